@@ -1,0 +1,59 @@
+# Shared build rules: one library per subsystem folder, one test program per test folder.
+
+find_program(KORVI_CCACHE ccache)
+if(KORVI_CCACHE)
+  # The precompiled headers need these relaxations, or ccache never hits.
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${KORVI_CCACHE})
+endif()
+
+if(KORVI_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KORVI_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Qt headers every target precompiles. Widgets headers stay out: non-window code never sees them.
+set(KORVI_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QFile> <QDir> <QFileInfo>
+    <vector> <string> <memory> <span> <mutex> <atomic> <functional>)
+
+# korvi_library(<target> <folder> DEPS <libs...>): every .cpp of the folder, no subfolders.
+function(korvi_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_precompile_headers(${target} PRIVATE ${KORVI_PCH_CORE})
+endfunction()
+
+# korvi_tests(<folder> DEPS <libs...>): the folder's *_test.cpp files make one program with label
+# unit, *_ui_test.cpp one with label ui, *_interop_test.cpp one with label interop.
+function(korvi_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  include(GoogleTest)
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  file(GLOB ui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_ui_test.cpp)
+  file(GLOB interop CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_interop_test.cpp)
+  set(unit ${all})
+  if(ui OR interop)
+    list(REMOVE_ITEM unit ${ui} ${interop})
+  endif()
+  foreach(kind unit ui interop)
+    if(${kind})
+      set(exe korvi_${folder}_${kind}_tests)
+      add_executable(${exe} ${${kind}} ${CMAKE_CURRENT_SOURCE_DIR}/test_main.cpp)
+      target_link_libraries(${exe} PRIVATE ${ARG_DEPS} korvi_testsupport GTest::gtest GTest::gmock)
+      target_compile_definitions(${exe} PRIVATE KORVI_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
+      target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> ${KORVI_PCH_CORE})
+      set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+      gtest_discover_tests(${exe} PROPERTIES LABELS ${kind} DISCOVERY_TIMEOUT 60
+                           ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+  endforeach()
+endfunction()

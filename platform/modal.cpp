@@ -1,0 +1,128 @@
+#include "platform/modal.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex hookMutex;
+ModalHook installedHook;
+MessageBoxRunner installedRunner;
+std::function<bool()> stopPredicate;
+
+template <typename T>
+T copyUnderLock(const T& value)
+{
+    std::lock_guard lock(hookMutex);
+    return value;
+}
+
+bool onInterfaceThread()
+{
+    auto* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+int runHere(const ModalRequest& request)
+{
+    if (auto hook = copyUnderLock(installedHook))
+        return hook(request);
+    if (request.kind == ModalRequest::Kind::Dialog)
+        return request.run ? request.run() : IDCANCEL;
+    if (auto runner = copyUnderLock(installedRunner))
+        return runner(request.text, request.caption, request.flags);
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(request.caption), qUtf8Printable(request.text));
+    return DefaultAnswer(request.flags);
+}
+
+// The answer a worker waits for; shared so that a worker that gave up leaves it safely behind.
+struct PendingAnswer {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    bool abandoned = false;
+    int answer = IDCANCEL;
+};
+
+}  // namespace
+
+ModalHook SetModalHook(ModalHook hook)
+{
+    std::lock_guard lock(hookMutex);
+    std::swap(installedHook, hook);
+    return hook;
+}
+
+void SetMessageBoxRunner(MessageBoxRunner runner)
+{
+    std::lock_guard lock(hookMutex);
+    installedRunner = std::move(runner);
+}
+
+void SetModalStopPredicate(std::function<bool()> stopRequested)
+{
+    std::lock_guard lock(hookMutex);
+    stopPredicate = std::move(stopRequested);
+}
+
+int DefaultAnswer(unsigned flags)
+{
+    const bool second = (flags & MB_DEFBUTTON2) != 0;
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return second ? IDNO : IDYES;
+    default: return IDOK;
+    }
+}
+
+int RunModal(const ModalRequest& request)
+{
+    if (onInterfaceThread())
+        return runHere(request);
+
+    auto pending = std::make_shared<PendingAnswer>();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pending, request] {
+            {
+                std::lock_guard lock(pending->mutex);
+                if (pending->abandoned)
+                    return;
+            }
+            const int answer = runHere(request);
+            std::lock_guard lock(pending->mutex);
+            pending->answer = answer;
+            pending->done = true;
+            pending->ready.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    const auto stop = copyUnderLock(stopPredicate);
+    std::unique_lock lock(pending->mutex);
+    while (!pending->done) {
+        pending->ready.wait_for(lock, std::chrono::milliseconds(50));
+        if (!pending->done && stop && stop()) {
+            pending->abandoned = true;
+            return IDCANCEL;
+        }
+    }
+    return pending->answer;
+}
+
+int ShowMessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    ModalRequest request;
+    request.kind = ModalRequest::Kind::MessageBox;
+    request.text = text;
+    request.caption = caption;
+    request.flags = flags;
+    return RunModal(request);
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/messages.h"
+#include "platform/modal.h"
+#include "support/modal_recorder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace platform;
+
+TEST(ModalHook, AnswersFromTheHookAndRecordsTheText)
+{
+    ModalRecorder recorder;
+    recorder.queueAnswer(IDNO);
+    EXPECT_EQ(ShowMessageBox("削除しますか?", "Korvi", MB_YESNO), IDNO);
+    EXPECT_EQ(ShowMessageBox("second", "Korvi", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(ShowMessageBox("third", "Korvi", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(recorder.texts(), QStringList({"削除しますか?", "second", "third"}));
+}
+
+TEST(ModalHook, WorkerRequestIsAnsweredOnTheInterfaceThread)
+{
+    ModalRecorder recorder;
+    recorder.queueAnswer(IDYES);
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = ShowMessageBox("from worker", "Korvi", MB_YESNO); });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (answer != 0)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    worker.join();
+    EXPECT_EQ(answer, IDYES);
+    EXPECT_EQ(recorder.texts(), QStringList({"from worker"}));
+}
+
+TEST(ModalHook, StopRequestEndsAWorkersWait)
+{
+    ModalRecorder recorder;
+    std::atomic<bool> stop{false};
+    SetModalStopPredicate([&] { return stop.load(); });
+    std::atomic<int> answer{0};
+    // Nobody pumps the interface thread's events here, so only the stop request can end the wait.
+    std::thread worker([&] { answer = ShowMessageBox("never shown", "Korvi", MB_OK); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+    worker.join();
+    SetModalStopPredicate({});
+    EXPECT_EQ(answer, IDCANCEL);
+    QCoreApplication::processEvents();  // the abandoned request must not show a box afterwards
+    EXPECT_EQ(recorder.count(), 0);
+}
+
+namespace {
+class Receiver : public QObject {
+public:
+    QList<unsigned> seen;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != FrameMessageEvent::eventType())
+            return QObject::event(e);
+        seen.append(static_cast<FrameMessageEvent*>(e)->message());
+        return true;
+    }
+};
+}  // namespace
+
+TEST(FrameMessages, ArriveInTheOrderPostedFromAnyThread)
+{
+    Receiver receiver;
+    EXPECT_FALSE(PostFrameMessage(WM_USER + 1, 0, 0));  // no frame yet
+    SetMainFrameReceiver(&receiver);
+    std::thread worker([] {
+        for (unsigned i = 0; i < 100; ++i)
+            PostFrameMessage(WM_USER + i, i, 0);
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    SetMainFrameReceiver(nullptr);
+    ASSERT_EQ(receiver.seen.size(), 100);
+    for (unsigned i = 0; i < 100; ++i)
+        EXPECT_EQ(receiver.seen[i], WM_USER + i);
+}
