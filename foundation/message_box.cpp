@@ -57,6 +57,16 @@ QString ApplicationTitle()
     return QStringLiteral("Korvi");
 }
 
+QString FormatStringText(const QString& pattern, const QString& arg1)
+{
+    return insertArguments(pattern, arg1, nullptr);
+}
+
+QString FormatStringText(const QString& pattern, const QString& arg1, const QString& arg2)
+{
+    return insertArguments(pattern, arg1, &arg2);
+}
+
 QString FormatStringById(int id, const QString& arg1)
 {
     return insertArguments(StringTableText(id), arg1, nullptr);

@@ -31,8 +31,11 @@ extern const char16_t OutOfMemoryBoxText[];
 // The caption of the program's boxes.
 QString ApplicationTitle();
 
-// The text of id with every "%1" replaced by arg1 and every "%2" by arg2, in one pass, so that
-// an inserted text is never searched again.
+// The pattern with every "%1" replaced by arg1 and every "%2" by arg2, in one pass, so that an
+// inserted text is never searched again; without arg2 "%2" stays.
+QString FormatStringText(const QString& pattern, const QString& arg1);
+QString FormatStringText(const QString& pattern, const QString& arg1, const QString& arg2);
+// The same on the string-table text of id.
 QString FormatStringById(int id, const QString& arg1);
 QString FormatStringById(int id, const QString& arg1, const QString& arg2);
 
