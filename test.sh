@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk python3
+  tzdata
 )
 
 missing=()

@@ -1,0 +1,215 @@
+#include "foundation/japanese_unicode.h"
+
+#include "foundation/char_classes.h"
+#include "foundation/japanese_codecs.h"
+#include "platform/code_page_932.h"
+
+#include <QDir>
+#include <QLibrary>
+#include <QTemporaryFile>
+#include <QTime>
+#include <QtEndian>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char16_t kByteOrderMark = 0xFEFF;
+
+// Setting read here; the mailer settings take it over once they are loaded.
+bool AddBomWordOn() { return true; }
+
+// Every line end (CR LF, a lone CR, a lone LF) as the given sequence; out holds 2n bytes.
+qsizetype RewriteLineEnds(const char* src, qsizetype n, const char* lineEnd, qsizetype lineEndLength, char* out)
+{
+    char* const start = out;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (src[i] == kCr || src[i] == kLf) {
+            if (src[i] == kCr && i + 1 < n && src[i + 1] == kLf)
+                ++i;
+            for (qsizetype k = 0; k < lineEndLength; ++k)
+                *out++ = lineEnd[k];
+        } else {
+            *out++ = src[i];
+        }
+    }
+    return out - start;
+}
+
+using ToShiftJis = qsizetype (*)(const char*, char*, qsizetype, bool);
+
+// Converts to Shift_JIS first (line ends made CR LF there when asked), then to UTF-16.
+QByteArray ViaShiftJisToUtf16(const char* bytes, qsizetype n, bool expandLineEnds, bool noMark, ToShiftJis convert)
+{
+    if (n <= 0)
+        return QByteArray("");
+    std::unique_ptr<char[]> shiftJis(new (std::nothrow) char[2 * n + 100]);
+    if (!shiftJis)
+        return {};
+    const qsizetype length = convert(bytes, shiftJis.get(), n, expandLineEnds);
+    return ShiftJisToUtf16Buffer(shiftJis.get(), length, false, noMark);
+}
+
+}  // namespace
+
+QString LfToCrLf(const QString& text)
+{
+    return NormalizeLineEndsToCrLf(text);
+}
+
+bool HasIbmExtensionChars(const QString& text)
+{
+    const QByteArray bytes = MakeAnsiString(text);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (!platform::IsCp932LeadByte(lead))
+            continue;
+        if (lead == 0xED || lead == 0xEE || (lead >= 0xFA && lead <= 0xFC))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+qsizetype ShiftJisToUtf8(const char* bytes, char* out, qsizetype n, int lineMode)
+{
+    if (n <= 0)
+        return 0;
+    QByteArray normalized;
+    if (lineMode != 0) {
+        normalized.resize(n);
+        normalized.truncate(RewriteLineEnds(bytes, n, lineMode == 1 ? "\r" : "\n", 1, normalized.data()));
+        bytes = normalized.constData();
+        n = normalized.size();
+    }
+    const QString text = platform::Cp932BytesToString(QByteArrayView(bytes, n));
+    return Utf16ToUtf8(QStringView(text).utf16(), 2 * text.size(), out);
+}
+
+QString ShiftJisToUtf8String(const QByteArray& bytes)
+{
+    QByteArray utf8(3 * bytes.size() + 100, Qt::Uninitialized);
+    utf8.truncate(ShiftJisToUtf8(bytes.constData(), utf8.data(), bytes.size(), 0));
+    return platform::Cp932BytesToString(utf8);
+}
+
+qsizetype AnsiToUtf16(const char* bytes, char* out, qsizetype n, bool expandLineEnds, bool noMark)
+{
+    if (n <= 0)
+        return 0;
+    QByteArray expanded;
+    if (expandLineEnds) {
+        expanded.resize(2 * n);
+        expanded.truncate(RewriteLineEnds(bytes, n, "\r\n", 2, expanded.data()));
+        bytes = expanded.constData();
+        n = expanded.size();
+    }
+    char* const start = out;
+    if (!noMark && AddBomWordOn()) {
+        qToLittleEndian<quint16>(kByteOrderMark, out);
+        out += 2;
+    }
+    const QString text = platform::Cp932BytesToString(QByteArrayView(bytes, n));
+    qToLittleEndian<quint16>(QStringView(text).utf16(), text.size(), out);
+    out += 2 * text.size();
+    return out - start;
+}
+
+QByteArray ShiftJisToUtf16Buffer(const char* bytes, qsizetype n, bool expandLineEnds, bool noMark)
+{
+    if (n <= 0)
+        return QByteArray("");
+    QByteArray utf16;
+    utf16.resize(2 + (expandLineEnds ? 4 : 2) * n);
+    utf16.truncate(AnsiToUtf16(bytes, utf16.data(), n, expandLineEnds, noMark));
+    return utf16;
+}
+
+QByteArray Iso2022JpToUtf16Buffer(const char* bytes, qsizetype n, bool expandLineEnds, bool noMark)
+{
+    return ViaShiftJisToUtf16(bytes, n, expandLineEnds, noMark, Iso2022JpToShiftJisExt);
+}
+
+QByteArray EucJpToUtf16Buffer(const char* bytes, qsizetype n, bool expandLineEnds, bool noMark)
+{
+    return ViaShiftJisToUtf16(bytes, n, expandLineEnds, noMark, EucJpToShiftJisExt);
+}
+
+QString ShiftJisBytesToString(const char* bytes, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    return platform::Cp932BytesToString(QByteArrayView(bytes, n));
+}
+
+QString Iso2022JpBytesToString(const char* bytes, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    QByteArray shiftJis(2 * n + 100, Qt::Uninitialized);
+    shiftJis.truncate(Iso2022JpToShiftJisExt(bytes, shiftJis.data(), n, false));
+    return platform::Cp932BytesToString(shiftJis);
+}
+
+QString EucJpBytesToString(const char* bytes, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    QByteArray shiftJis(2 * n + 100, Qt::Uninitialized);
+    shiftJis.truncate(EucJpToShiftJisExt(bytes, shiftJis.data(), n, false));
+    return platform::Cp932BytesToString(shiftJis);
+}
+
+QString DecodeIso2022JpToText(const QString& text)
+{
+    const QByteArray bytes = NarrowToBytes(text);
+    return Iso2022JpBytesToString(bytes.constData(), bytes.size());
+}
+
+QByteArray EncodeIso2022JpString(const QString& text)
+{
+    const QByteArray bytes = MakeAnsiString(text);
+    QByteArray encoded(Iso2022JpEncodedCapacity(bytes.size()), Qt::Uninitialized);
+    encoded.truncate(ShiftJisToIso2022Jp(bytes.constData(), encoded.data(), bytes.size(), 0));
+    return encoded;
+}
+
+QByteArray NarrowToBytes(const QString& text)
+{
+    return MakeStringAFromWideBuffer(QStringView(text).utf16(), text.size());
+}
+
+QByteArray MakeStringAFromWideBuffer(const char16_t* units, qsizetype n)
+{
+    QByteArray bytes(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>(units[i] & 0xFF);
+    return bytes;
+}
+
+bool LoadSpellEngineLibrary()
+{
+    // The handle stays for the life of the process; a failed load is tried again next time.
+    static std::unique_ptr<QLibrary> engine;
+    if (engine)
+        return true;
+    auto library = std::make_unique<QLibrary>(QStringLiteral("hunspell-1.7"), 0);
+    if (!library->load())
+        return false;
+    engine = std::move(library);
+    return true;
+}
+
+bool IsFolderWritable(const QString& folder)
+{
+    // A name of its own, never an existing file: a user's file that happens to carry the
+    // probe's name must not be overwritten and deleted.
+    const QString name = QStringLiteral("temp") + QTime::currentTime().toString(QStringLiteral("HHmmss"))
+                         + QStringLiteral("XXXXXX.txt");
+    QTemporaryFile probe(QDir(folder).filePath(name));
+    if (!probe.open())
+        return false;
+    return probe.write("test") == 4;
+}
