@@ -2,6 +2,7 @@
 
 #include "foundation/char_classes.h"
 #include "foundation/japanese_unicode.h"
+#include "foundation/mailer_settings.h"
 #include "platform/code_page_932.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ namespace {
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kSs2 = 0x8E;
-
-// Settings read here; the mailer settings take these over once they are loaded.
-bool ExtendJisKoutOn() { return true; }
-bool ViewByEucOn() { return false; }
 
 const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 unsigned char* Bytes(char* p) { return reinterpret_cast<unsigned char*>(p); }
@@ -49,7 +46,7 @@ qsizetype DecodeIso2022Jp(const char* source, char* destination, qsizetype n, bo
     const unsigned char* src = Bytes(source);
     unsigned char* out = Bytes(destination);
     unsigned char* const start = out;
-    const bool brokenEscapeEndsKanji = ExtendJisKoutOn();
+    const bool brokenEscapeEndsKanji = ExtendJisKout != 0;
     Mode mode = Mode::Ascii;
     qsizetype i = 0;
     while (i < n) {
@@ -404,7 +401,7 @@ QString DecodeEucIfDetected(const QString& text)
 
 void ConvertEucLikeText(QString& text)
 {
-    if (ViewByEucOn())
+    if (ViewByEuc)
         text = DecodeEucIfDetected(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/char_classes.h"
 #include "foundation/japanese_codecs.h"
+#include "foundation/mailer_settings.h"
 #include "platform/code_page_932.h"
 
 #include <QDir>
@@ -17,9 +18,6 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char16_t kByteOrderMark = 0xFEFF;
-
-// Setting read here; the mailer settings take it over once they are loaded.
-bool AddBomWordOn() { return true; }
 
 // Every line end (CR LF, a lone CR, a lone LF) as the given sequence; out holds 2n bytes.
 qsizetype RewriteLineEnds(const char* src, qsizetype n, const char* lineEnd, qsizetype lineEndLength, char* out)
@@ -107,7 +105,7 @@ qsizetype AnsiToUtf16(const char* bytes, char* out, qsizetype n, bool expandLine
         n = expanded.size();
     }
     char* const start = out;
-    if (!noMark && AddBomWordOn()) {
+    if (!noMark && AddBomWord) {
         qToLittleEndian<quint16>(kByteOrderMark, out);
         out += 2;
     }
