@@ -43,11 +43,9 @@ QByteArray ViaShiftJisToUtf16(const char* bytes, qsizetype n, bool expandLineEnd
 {
     if (n <= 0)
         return QByteArray("");
-    std::unique_ptr<char[]> shiftJis(new (std::nothrow) char[2 * n + 100]);
-    if (!shiftJis)
-        return {};
-    const qsizetype length = convert(bytes, shiftJis.get(), n, expandLineEnds);
-    return ShiftJisToUtf16Buffer(shiftJis.get(), length, false, noMark);
+    QByteArray shiftJis(2 * n + 100, Qt::Uninitialized);
+    const qsizetype length = convert(bytes, shiftJis.data(), n, expandLineEnds);
+    return ShiftJisToUtf16Buffer(shiftJis.constData(), length, false, noMark);
 }
 
 }  // namespace
@@ -109,9 +107,14 @@ qsizetype AnsiToUtf16(const char* bytes, char* out, qsizetype n, bool expandLine
         qToLittleEndian<quint16>(kByteOrderMark, out);
         out += 2;
     }
-    const QString text = platform::Cp932BytesToString(QByteArrayView(bytes, n));
-    qToLittleEndian<quint16>(QStringView(text).utf16(), text.size(), out);
-    out += 2 * text.size();
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes);
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && reinterpret_cast<quintptr>(out) % alignof(char16_t) == 0) {
+        out += 2 * platform::Cp932ToUtf16(src, n, reinterpret_cast<char16_t*>(out));
+    } else {
+        const QString text = platform::Cp932BytesToString(QByteArrayView(bytes, n));
+        qToLittleEndian<quint16>(QStringView(text).utf16(), text.size(), out);
+        out += 2 * text.size();
+    }
     return out - start;
 }
 
