@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <mutex>
 
 namespace platform {
 namespace {
 std::mutex receiverMutex;
 QPointer<QObject> frameReceiver;
+std::atomic<bool> quitPosted{false};
+std::atomic<int> quitExitCode{0};
 }  // namespace
 
 FrameMessageEvent::FrameMessageEvent(unsigned message, quintptr wParam, qintptr lParam)
@@ -43,6 +46,32 @@ bool PostFrameMessage(unsigned message, quintptr wParam, qintptr lParam)
         return false;
     QCoreApplication::postEvent(frameReceiver.data(), new FrameMessageEvent(message, wParam, lParam));
     return true;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    quitExitCode = exitCode;
+    quitPosted = true;
+    // Queued like any posted message. quit() rather than exit(): outside the main loop (a test, or
+    // start-up) exit() would make every later event loop of the thread return at once.
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+int QuitExitCode()
+{
+    return quitExitCode;
+}
+
+bool QuitMessagePosted()
+{
+    return quitPosted;
+}
+
+void ClearQuitMessage()
+{
+    quitPosted = false;
+    quitExitCode = 0;
 }
 
 }  // namespace platform

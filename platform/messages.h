@@ -36,4 +36,12 @@ QObject* MainFrameReceiver();
 // whatever lParam points to.
 bool PostFrameMessage(unsigned message, quintptr wParam, qintptr lParam);
 
+// The application's quit message. Posting it ends the main event loop; every message pump that
+// sees it posted stops its wait and reports failure. It stays posted until the main loop has
+// ended (tests clear it); the program's exit code is that of the last post.
+void PostQuitMessage(int exitCode);
+bool QuitMessagePosted();
+int QuitExitCode();
+void ClearQuitMessage();
+
 }  // namespace platform

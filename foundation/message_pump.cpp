@@ -1,0 +1,192 @@
+#include "foundation/message_pump.h"
+
+#include "foundation/busy_state.h"
+#include "foundation/scope_guards.h"
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+std::atomic<IdleProcessing> idleProcessing{nullptr};
+std::atomic<DialUpStatusQuery*> dialUpStatusQuery{nullptr};
+
+constexpr qint64 RasHangUpLimitMs = 3000;
+// A timed wait on the event loop wakes at least this often, so that a worker notices a request to
+// end without an event.
+constexpr int LongestSleepMs = 50;
+
+// The [Mailer] setting ComWaitingMs2 (default 500, valid 0 to 5000).
+int comWaitingMs2()
+{
+    return 500;
+}
+
+bool onInterfaceThread()
+{
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool threadAskedToEnd()
+{
+    if (onInterfaceThread())
+        return platform::QuitMessagePosted();
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+void runIdleProcessing()
+{
+    if (!onInterfaceThread())
+        return;
+    if (IdleProcessing idle = idleProcessing.load()) {
+        for (long count = 0; idle(count); ++count) {
+        }
+    }
+}
+
+// Processes the calling thread's events. The event loop object gives a worker thread started
+// outside Qt an event dispatcher of its own.
+bool pumpThread(QEventLoop::ProcessEventsFlags flags)
+{
+    if (threadAskedToEnd())
+        return false;
+    QEventLoop loop;
+    loop.processEvents(flags);
+    if (threadAskedToEnd())
+        return false;
+    runIdleProcessing();
+    return true;
+}
+
+bool pumpInterfaceThread(QEventLoop::ProcessEventsFlags flags)
+{
+    const int before = MessagePumpActive.exchange(1);
+    const bool pumped = pumpThread(flags);
+    // A scope that cleared the flag meanwhile keeps it clear.
+    if (MessagePumpActive != 0)
+        MessagePumpActive = before;
+    if (!pumped) {
+        platform::PostQuitMessage(1);
+        return false;
+    }
+    return true;
+}
+
+bool pumpHere(QEventLoop::ProcessEventsFlags flags)
+{
+    return IsMainUiThread() ? pumpInterfaceThread(flags) : pumpThread(flags);
+}
+
+// Pumps, sleeping on the event loop, until done() or pumping fails; a repeating timer of period
+// wakeMs makes the sleep return regularly even when no event arrives.
+template <typename Done>
+bool pumpUntil(Done done, int wakeMs, bool interfaceThread)
+{
+    QEventLoop ensureDispatcher;
+    QTimer wake;
+    wake.start(wakeMs);
+    auto pump = [interfaceThread](QEventLoop::ProcessEventsFlags flags) {
+        return interfaceThread ? pumpInterfaceThread(flags) : pumpThread(flags);
+    };
+    for (;;) {
+        if (!pump(QEventLoop::AllEvents))
+            return false;
+        if (done())
+            return true;
+        if (!pump(QEventLoop::WaitForMoreEvents))
+            return false;
+        if (done())
+            return true;
+    }
+}
+
+}  // namespace
+
+bool PumpThreadMessages()
+{
+    return pumpThread(QEventLoop::AllEvents);
+}
+
+bool PumpWaitingMessages()
+{
+    return pumpInterfaceThread(QEventLoop::AllEvents);
+}
+
+bool WaitSecondsPumping(int seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limitMs = qint64(seconds) * 1000;
+    if (!pumpHere(QEventLoop::AllEvents))
+        return false;
+    if (clock.elapsed() >= limitMs)
+        return true;
+
+    QEventLoop ensureDispatcher;
+    QTimer wake;
+    wake.setSingleShot(true);
+    for (;;) {
+        const qint64 remaining = limitMs - clock.elapsed();
+        if (remaining <= 0)
+            return true;
+        wake.start(int(std::min<qint64>(remaining, LongestSleepMs)));
+        if (!pumpHere(QEventLoop::WaitForMoreEvents))
+            return false;
+    }
+}
+
+bool WaitUntilFlagSet(const std::atomic<int>& flag, bool /*receiveKind*/)
+{
+    return pumpUntil([&flag] { return flag.load() != 0; }, comWaitingMs2(), true);
+}
+
+bool WaitUntilFlagSetInThread(const std::atomic<int>& flag)
+{
+    return pumpUntil([&flag] { return flag.load() != 0; }, comWaitingMs2(), false);
+}
+
+void SetIdleProcessing(IdleProcessing idle)
+{
+    idleProcessing = idle;
+}
+
+void SetDialUpStatusQuery(DialUpStatusQuery* query)
+{
+    dialUpStatusQuery = query;
+}
+
+void WaitForRasHangUp(quintptr connection, bool pump)
+{
+    DialUpStatusQuery* query = dialUpStatusQuery.load();
+    if (!query)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < RasHangUpLimitMs) {
+        if (query->GetConnectStatus(connection) == ErrorInvalidHandle)
+            return;
+        std::this_thread::yield();
+        if (pump)
+            PumpWaitingMessages();
+    }
+}
+
+bool IsMainUiThread()
+{
+    if (WorkerThreadSwitch == 0)
+        return true;
+    auto* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+QObject* GetMainWindow()
+{
+    return platform::MainFrameReceiver();
+}

@@ -1,0 +1,461 @@
+#include "platform/file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Open files of the process by device and inode, so that the share rule holds however a file
+// is named.
+struct OpenCounts {
+    int readers = 0;
+    int writers = 0;
+};
+
+std::mutex& RegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::pair<quint64, quint64>, OpenCounts>& Registry()
+{
+    static std::map<std::pair<quint64, quint64>, OpenCounts> registry;
+    return registry;
+}
+
+bool RegisterOpen(quint64 device, quint64 inode, bool writer)
+{
+    std::lock_guard lock(RegistryMutex());
+    OpenCounts& counts = Registry()[{device, inode}];
+    const bool refused = writer ? (counts.readers > 0 || counts.writers > 0) : counts.writers > 0;
+    if (refused)
+        return false;
+    ++(writer ? counts.writers : counts.readers);
+    return true;
+}
+
+void UnregisterOpen(quint64 device, quint64 inode, bool writer)
+{
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find({device, inode});
+    if (it == Registry().end())
+        return;
+    --(writer ? it->second.writers : it->second.readers);
+    if (it->second.readers <= 0 && it->second.writers <= 0)
+        Registry().erase(it);
+}
+
+std::mutex& HookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+FileFaultHook& Hook()
+{
+    static FileFaultHook hook;
+    return hook;
+}
+
+std::atomic<bool> hookInstalled{false};
+
+bool FaultInjected(FileOp op, const QString& path)
+{
+    if (!hookInstalled.load(std::memory_order_acquire))
+        return false;
+    FileFaultHook hook;
+    {
+        std::lock_guard lock(HookMutex());
+        hook = Hook();
+    }
+    return hook && hook(op, path);
+}
+
+FileError InjectedError(FileOp op)
+{
+    return op == FileOp::Read || op == FileOp::Seek ? FileError::Io : FileError::DiskFull;
+}
+
+bool IsFolder(const QByteArray& path)
+{
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+FileError ErrorFromErrno(int error, const QString& path)
+{
+    switch (error) {
+    case ENOENT:
+        // A missing file in an existing folder is "not found"; a missing folder is a bad path.
+        return IsFolder(QFile::encodeName(QFileInfo(path).absolutePath())) ? FileError::NotFound
+                                                                            : FileError::BadPath;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return FileError::BadPath;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return FileError::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return FileError::DiskFull;
+    case EINVAL:
+    case ESPIPE:
+        return FileError::BadSeek;
+    default:
+        return FileError::Io;
+    }
+}
+
+bool WriteAll(int fd, const char* data, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t written = ::write(fd, data, size_t(n));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        n -= written;
+    }
+    return true;
+}
+
+void SyncFolderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+FileFaultHook SetFileFaultHook(FileFaultHook hook)
+{
+    std::lock_guard lock(HookMutex());
+    FileFaultHook previous = std::exchange(Hook(), std::move(hook));
+    hookInstalled.store(bool(Hook()), std::memory_order_release);
+    return previous;
+}
+
+File::~File()
+{
+    close();
+}
+
+File::File(File&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        writer_ = other.writer_;
+        device_ = other.device_;
+        inode_ = other.inode_;
+        path_ = std::move(other.path_);
+        reportedPath_ = std::move(other.reportedPath_);
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+bool File::fail(FileError error)
+{
+    error_ = error;
+    return false;
+}
+
+bool File::faulted(FileOp op)
+{
+    if (!FaultInjected(op, reportedPath_))
+        return false;
+    error_ = InjectedError(op);
+    return true;
+}
+
+bool File::open(const QString& path, Mode mode)
+{
+    return openAs(path, mode, path);
+}
+
+bool File::openAs(const QString& path, Mode mode, const QString& reportedPath)
+{
+    close();
+    error_ = FileError::None;
+    path_ = path;
+    reportedPath_ = reportedPath;
+    if (faulted(FileOp::Open))
+        return false;
+
+    // O_NONBLOCK keeps a named pipe from blocking the open; it is cleared once the path is known
+    // to be a regular file.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    switch (mode) {
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::CreateReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    case Mode::OpenReadWrite:
+        flags |= O_RDWR;
+        break;
+    }
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(ErrorFromErrno(errno, path));
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(FileError::AccessDenied);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    const bool writer = mode != Mode::Read;
+    if (!RegisterOpen(info.st_dev, info.st_ino, writer)) {
+        ::close(fd);
+        return fail(FileError::SharingViolation);
+    }
+    fd_ = fd;
+    writer_ = writer;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    // Truncated only once the share rule allowed the open, so a refused open changes nothing.
+    if (mode == Mode::CreateReadWrite && info.st_size > 0 && ::ftruncate(fd_, 0) != 0) {
+        const FileError error = ErrorFromErrno(errno, path);
+        close();
+        return fail(error);
+    }
+    return true;
+}
+
+void File::close()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    UnregisterOpen(device_, inode_, writer_);
+    fd_ = -1;
+}
+
+bool File::ready(FileOp op)
+{
+    if (fd_ < 0)
+        return fail(FileError::Io);
+    return !faulted(op);
+}
+
+qint64 File::length()
+{
+    struct stat info {};
+    if (fd_ < 0) {
+        fail(FileError::Io);
+        return -1;
+    }
+    if (::fstat(fd_, &info) != 0) {
+        fail(ErrorFromErrno(errno, path_));
+        return -1;
+    }
+    return info.st_size;
+}
+
+bool File::seek(qint64 position)
+{
+    if (!ready(FileOp::Seek))
+        return false;
+    if (position < 0)
+        return fail(FileError::BadSeek);
+    if (::lseek(fd_, off_t(position), SEEK_SET) < 0)
+        return fail(ErrorFromErrno(errno, path_));
+    return true;
+}
+
+qint64 File::seekToEnd()
+{
+    if (!ready(FileOp::Seek))
+        return -1;
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) {
+        fail(ErrorFromErrno(errno, path_));
+        return -1;
+    }
+    return end;
+}
+
+qint64 File::read(void* buffer, qint64 n)
+{
+    if (!ready(FileOp::Read))
+        return -1;
+    char* out = static_cast<char*>(buffer);
+    qint64 total = 0;
+    while (total < n) {
+        const ssize_t got = ::read(fd_, out + total, size_t(n - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            fail(ErrorFromErrno(errno, path_));
+            return -1;
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+bool File::write(const void* data, qint64 n)
+{
+    if (fd_ < 0)
+        return fail(FileError::Io);
+    const char* bytes = static_cast<const char*>(data);
+    if (faulted(FileOp::Write)) {
+        // A full disk takes what fits before it refuses.
+        WriteAll(fd_, bytes, n / 2);
+        return false;
+    }
+    if (n < 0)
+        return fail(FileError::Io);
+    if (!WriteAll(fd_, bytes, n))
+        return fail(ErrorFromErrno(errno, path_));
+    return true;
+}
+
+bool File::setLength(qint64 n)
+{
+    if (!ready(FileOp::SetLength))
+        return false;
+    if (n < 0)
+        return fail(FileError::BadSeek);
+    if (::ftruncate(fd_, off_t(n)) != 0)
+        return fail(ErrorFromErrno(errno, path_));
+    return true;
+}
+
+bool File::flushToDisk()
+{
+    if (!ready(FileOp::Flush))
+        return false;
+    if (::fsync(fd_) != 0)
+        return fail(ErrorFromErrno(errno, path_));
+    return true;
+}
+
+FileReplacement::~FileReplacement()
+{
+    discard();
+}
+
+bool FileReplacement::fail(FileError error)
+{
+    error_ = error;
+    discard();
+    return false;
+}
+
+void FileReplacement::discard()
+{
+    content_.close();
+    if (!temporaryPath_.isEmpty())
+        ::unlink(QFile::encodeName(temporaryPath_).constData());
+    temporaryPath_.clear();
+    original_.close();
+}
+
+bool FileReplacement::begin(const QString& path)
+{
+    discard();
+    error_ = FileError::None;
+    reportedPath_ = path;
+    // Writing through a symbolic link replaces the file it points to, as writing in place would.
+    const QFileInfo info(path);
+    target_ = info.isSymLink() ? info.symLinkTarget() : path;
+
+    if (!original_.openAs(target_, File::Mode::OpenReadWrite, path)
+        && original_.error() != FileError::NotFound)
+        return fail(original_.error());
+
+    if (FaultInjected(FileOp::Open, path))
+        return fail(InjectedError(FileOp::Open));
+    const QFileInfo targetInfo(target_);
+    const QString prefix = targetInfo.absolutePath() + "/." + targetInfo.fileName() + ".new-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        int fd = -1;
+        do {
+            fd = ::open(QFile::encodeName(candidate).constData(),
+                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fail(ErrorFromErrno(errno, candidate));
+        struct stat created {};
+        ::fstat(fd, &created);
+        RegisterOpen(created.st_dev, created.st_ino, true);
+        content_.fd_ = fd;
+        content_.writer_ = true;
+        content_.device_ = created.st_dev;
+        content_.inode_ = created.st_ino;
+        content_.path_ = candidate;
+        content_.reportedPath_ = path;
+        content_.error_ = FileError::None;
+        temporaryPath_ = candidate;
+        return true;
+    }
+    return fail(FileError::Io);
+}
+
+bool FileReplacement::commit()
+{
+    if (!content_.isOpen())
+        return fail(FileError::Io);
+    if (!content_.flushToDisk())
+        return fail(content_.error());
+    if (original_.isOpen()) {
+        struct stat old {};
+        if (::fstat(original_.fd_, &old) == 0)
+            ::fchmod(content_.fd_, old.st_mode & 07777);
+    }
+    content_.close();
+    if (FaultInjected(FileOp::Rename, reportedPath_))
+        return fail(InjectedError(FileOp::Rename));
+    if (::rename(QFile::encodeName(temporaryPath_).constData(), QFile::encodeName(target_).constData()) != 0)
+        return fail(ErrorFromErrno(errno, target_));
+    temporaryPath_.clear();
+    SyncFolderOf(target_);
+    original_.close();
+    return true;
+}
+
+}  // namespace platform

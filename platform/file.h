@@ -1,0 +1,114 @@
+#pragma once
+// The file object the program's file routines stand on: open with the program's share rule,
+// seek, read, write, set length, and errors as results. Every open denies writing to others:
+// readers may share a file with readers, while a file open for writing is open nowhere else in
+// the process. Opens that break the rule fail with SharingViolation, as a locked file would.
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+namespace platform {
+
+enum class FileOp { Open, Read, Write, Seek, SetLength, Flush, Rename };
+
+enum class FileError {
+    None,
+    NotFound,          // the folder exists, the file does not
+    BadPath,           // a folder on the way is missing or not a folder
+    AccessDenied,      // no permission, read-only, or not a regular file
+    SharingViolation,  // open elsewhere in the process in a conflicting way
+    DiskFull,
+    BadSeek,
+    Io,
+};
+
+// Test hook: called before each operation with the path the caller named; returning true makes
+// that operation fail as a full disk would (a write stores the first half of its bytes first).
+// Returns the previous hook; an empty hook ends the faults.
+using FileFaultHook = std::function<bool(FileOp op, const QString& path)>;
+FileFaultHook SetFileFaultHook(FileFaultHook hook);
+
+class File {
+public:
+    enum class Mode {
+        Read,             // an existing file, read access
+        CreateReadWrite,  // created, or an existing file truncated; read and write access
+        OpenReadWrite,    // an existing file, not truncated; read and write access
+    };
+
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool open(const QString& path, Mode mode);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const QString& path() const { return path_; }
+    // The cause of the last failed call.
+    FileError error() const { return error_; }
+
+    qint64 length();  // -1 on failure
+    bool seek(qint64 position);
+    qint64 seekToEnd();  // the new position (the length), -1 on failure
+    // Reads until n bytes or the end of the file; returns the count, -1 on failure.
+    qint64 read(void* buffer, qint64 n);
+    // Writes all n bytes; a short write is a failure.
+    bool write(const void* data, qint64 n);
+    bool setLength(qint64 n);
+    // Waits until the data written so far is on the disk.
+    bool flushToDisk();
+
+private:
+    friend class FileReplacement;
+    bool fail(FileError error);
+    bool faulted(FileOp op);
+    bool ready(FileOp op);  // open and not faulted
+    bool openAs(const QString& path, Mode mode, const QString& reportedPath);
+
+    int fd_ = -1;
+    bool writer_ = false;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
+    QString path_;
+    QString reportedPath_;  // the name faults are reported under
+    FileError error_ = FileError::None;
+};
+
+// New content for a file, written beside it and put in its place by one rename, so that a crash
+// leaves the old content or the new one, never a mixture. While it lasts the file itself is held
+// open for writing (nobody else in the process may open it); the new file keeps the old one's
+// permissions. Without commit() the file is left as it was.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Claims the file (which need not exist yet) and creates the temporary beside it.
+    bool begin(const QString& path);
+    // The file being replaced, when it existed (open for read and write); else not open.
+    File& original() { return original_; }
+    // The new content, open for read and write.
+    File& content() { return content_; }
+    // Flushes the new content to disk and renames it over the file.
+    bool commit();
+    FileError error() const { return error_; }
+
+private:
+    bool fail(FileError error);
+    void discard();
+
+    File original_;
+    File content_;
+    QString target_;  // the file renamed over: the path named, or the file its link points to
+    QString reportedPath_;
+    QString temporaryPath_;
+    FileError error_ = FileError::None;
+};
+
+}  // namespace platform

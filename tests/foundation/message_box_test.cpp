@@ -1,0 +1,158 @@
+#include "foundation/message_box.h"
+#include "support/modal_recorder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const QString kOutOfMemoryText =
+    u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_qs;
+
+// Records the whole request (caption and style as well), answering with the default button.
+class RequestRecorder {
+public:
+    RequestRecorder()
+    {
+        previous_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
+            requests.push_back(request);
+            return request.kind == platform::ModalRequest::Kind::Dialog
+                       ? (request.run ? request.run() : IDCANCEL)
+                       : platform::DefaultAnswer(request.flags);
+        });
+    }
+    ~RequestRecorder() { platform::SetModalHook(previous_); }
+    std::vector<platform::ModalRequest> requests;
+
+private:
+    platform::ModalHook previous_;
+};
+
+}  // namespace
+
+TEST(MessageBoxByStringId, OutOfMemoryShowsTheFixedBoxWhateverTheEntry)
+{
+    RequestRecorder recorder;
+    EXPECT_EQ(MessageBoxByStringId(59399, MB_YESNO), IDOK);
+    EXPECT_EQ(MessageBoxByStringId(59399, MB_OKCANCEL, u"x"_qs), IDOK);
+    EXPECT_EQ(MessageBoxByStringId(59399, MB_OK, u"x"_qs, u"y"_qs), IDOK);
+    EXPECT_EQ(MessageBoxById(59399, MB_YESNO), IDOK);
+    EXPECT_EQ(MessageBoxIdOrDefault(59399, MB_YESNO, IDNO), IDOK);
+    ASSERT_EQ(recorder.requests.size(), 5u);
+    for (const auto& request : recorder.requests) {
+        EXPECT_EQ(request.text, kOutOfMemoryText);
+        EXPECT_EQ(request.caption, u"Korvi"_qs);
+        EXPECT_EQ(request.flags, 0x1010u);
+    }
+}
+
+TEST(MessageBoxByStringId, InsertsTheArgumentsIntoTheStringTableText)
+{
+    struct Case {
+        const char* name;
+        int id;
+        int argumentCount;
+        QString arg1, arg2;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no argument leaves %1", 212, 0, {}, {},
+         u"%1 はメールボックスとして使うことは許可されていません。サーバー管理者に連絡してください。"_qs},
+        {"one argument", 212, 1, u"/home/u/メール"_qs, {},
+         u"/home/u/メール はメールボックスとして使うことは許可されていません。サーバー管理者に連絡してください。"_qs},
+        {"empty argument is still inserted", 208, 1, u""_qs, {},
+         u"ログオンユーザー名  に対応したKorvi情報がありません。サーバー管理者に連絡してください。"_qs},
+        {"an argument holding %1 is not searched again", 59883, 1, u"a%1b"_qs, {},
+         u"Supportフォルダ中に、バックアップファイル a%1b が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestRecorder recorder;
+        if (c.argumentCount == 0)
+            EXPECT_EQ(MessageBoxByStringId(c.id, MB_OK), IDOK);
+        else
+            EXPECT_EQ(MessageBoxByStringId(c.id, MB_OK, c.arg1), IDOK);
+        ASSERT_EQ(recorder.requests.size(), 1u);
+        EXPECT_EQ(recorder.requests[0].text, c.expected);
+        EXPECT_EQ(recorder.requests[0].caption, u"Korvi"_qs);
+    }
+}
+
+TEST(FormatStringText, ReplacesEveryMarkerInOnePass)
+{
+    struct Case {
+        const char* name;
+        QString pattern;
+        int argumentCount;
+        QString expected;
+    };
+    const QString arg1 = u"受信"_qs;
+    const QString arg2 = u"%1箱"_qs;
+    const Case cases[] = {
+        {"%1 twice", u"%1 と %1"_qs, 1, u"受信 と 受信"_qs},
+        {"%2 without arg2 stays", u"%1/%2"_qs, 1, u"受信/%2"_qs},
+        {"both, arg2 holding a marker", u"%2:%1"_qs, 2, u"%1箱:受信"_qs},
+        {"other markers and a final %", u"%3 %% 100%"_qs, 2, u"%3 %% 100%"_qs},
+        {"marker at the end", u"件名 %1"_qs, 1, u"件名 受信"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.argumentCount == 1 ? FormatStringText(c.pattern, arg1) : FormatStringText(c.pattern, arg1, arg2),
+                  c.expected);
+    }
+    EXPECT_EQ(FormatStringById(59883, u"%2"_qs, u"X"_qs),
+              u"Supportフォルダ中に、バックアップファイル %2 が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_qs);
+    EXPECT_TRUE(FormatStringById(1, u"a"_qs).isEmpty());  // no such id
+}
+
+TEST(MessageBoxByStringId, AnswerIsTheButtonPressed)
+{
+    ModalRecorder recorder;
+    recorder.queueAnswer(IDNO);
+    recorder.queueAnswer(IDCANCEL);
+    EXPECT_EQ(MessageBoxByStringId(59547, MB_YESNO | MB_ICONQUESTION, u"a.txt"_qs), IDNO);
+    EXPECT_EQ(MessageBoxText(u"続けますか?"_qs, MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxTextOrDefault(u"ok"_qs, MB_OK, IDCANCEL), IDOK);
+    EXPECT_EQ(recorder.flags(), (QList<unsigned>{MB_YESNO | MB_ICONQUESTION, MB_OKCANCEL, MB_OK}));
+}
+
+TEST(MessageBoxById, FromAWorkerIsAnsweredOnTheInterfaceThread)
+{
+    ModalRecorder recorder;
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = MessageBoxById(59421, MB_OK); });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (answer != 0)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    worker.join();
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(recorder.texts(), QStringList{u"データファイルの内容が不正です。データは読み飛ばされます。"_qs});
+}
+
+namespace {
+QString shownReport;
+void recordReport(const QString& text)
+{
+    shownReport = text;
+}
+}  // namespace
+
+TEST(ShowErrorNumberReport, ShowsNothingWhileMoreErrorInfoIsOff)
+{
+    RequestRecorder recorder;
+    shownReport.clear();
+    SetMoreErrorDialog(recordReport);
+    ShowErrorNumberReport(10061, u"connect failed"_qs);
+    SetMoreErrorDialog(nullptr);
+    EXPECT_TRUE(recorder.requests.empty());
+    EXPECT_TRUE(shownReport.isEmpty());
+}
