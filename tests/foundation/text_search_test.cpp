@@ -86,6 +86,72 @@ TEST(FindInWideBuffer, FindsAMatchAtEveryPositionOfBuffersOfEveryLength)
     }
 }
 
+TEST(FindInWideBuffer, LongPatternsFoldOnlyAsciiLetters)
+{
+    const QString text = u"...X-KORVI-status:[Ｘ]@`end"_s;
+    EXPECT_EQ(WideIndex(text, u"x-korvi-STATUS:[Ｘ]@`", true, false), 3);
+    EXPECT_EQ(WideIndex(text, u"x-korvi-STATUS:{Ｘ]@`", true, false), -1);
+    EXPECT_EQ(WideIndex(text, u"x-korvi-STATUS:[ｘ]@`", true, false), -1);
+    EXPECT_EQ(WideIndex(text, u"x-korvi-STATUS:[Ｘ]@@", true, false), -1);
+    EXPECT_EQ(WideIndex(text, u"X-KORVI-status:[Ｘ]@`end", false, true), 3);
+}
+
+// A plain reading of the rules, to compare the screened search against on random input.
+qsizetype NaiveWideIndex(QStringView buffer, QStringView pattern, bool first, bool caseSensitive)
+{
+    auto fold = [caseSensitive](QChar c) {
+        const char16_t u = c.unicode();
+        return !caseSensitive && u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    };
+    qsizetype found = -1;
+    for (qsizetype p = 0; p + pattern.size() <= buffer.size(); ++p) {
+        bool equal = true;
+        for (qsizetype i = 0; i < pattern.size() && equal; ++i)
+            equal = fold(buffer[p + i]) == fold(pattern[i]);
+        if (equal) {
+            found = p;
+            if (first)
+                break;
+        }
+    }
+    return buffer.isEmpty() ? -1 : found;
+}
+
+TEST(FindInWideBuffer, AgreesWithAPlainReadingOnRandomInput)
+{
+    const char16_t alphabet[] = {u'a', u'A', u'b', u'B', u'[', u'{', u'@', u'`', u'z', u'Z', 0x3042, 0xFF41, 0};
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QString buffer;
+        const quint32 length = next(64);
+        for (quint32 i = 0; i < length; ++i)
+            buffer += QChar(alphabet[next(std::size(alphabet))]);
+        QString pattern;
+        const quint32 patternLength = 1 + next(20);
+        if (length > 0 && next(2) == 0) { // often a piece of the buffer, in other cases
+            const quint32 at = next(length);
+            for (quint32 i = at; i < length && i < at + patternLength; ++i) {
+                const QChar c = buffer[i];
+                pattern += next(2) ? c.toUpper() : c.toLower();
+            }
+        } else {
+            for (quint32 i = 0; i < patternLength; ++i)
+                pattern += QChar(alphabet[next(std::size(alphabet))]);
+        }
+        for (bool first : {true, false}) {
+            for (bool caseSensitive : {true, false}) {
+                ASSERT_EQ(WideIndex(buffer, pattern, first, caseSensitive),
+                          NaiveWideIndex(buffer, pattern, first, caseSensitive))
+                    << "round " << round;
+            }
+        }
+    }
+}
+
 TEST(FindInWideBuffer, SingleCharacterPatternAndBothTwins)
 {
     const QString buffer = QString(37, u'-') + u"Q"_s + QString(20, u'-') + u"q"_s;
@@ -129,6 +195,78 @@ TEST(FindInMbcsBuffer, StepsByCharactersAndFoldsFullWidthCapitals)
     };
     for (const MbcsCase& c : cases)
         EXPECT_EQ(MbcsIndex(c.buffer, c.pattern, c.first, c.caseSensitive), c.expected) << c.name;
+}
+
+// Splits Shift_JIS bytes into characters the plain way: a lead byte takes the next byte along.
+QList<QByteArray> Characters(const QByteArray& bytes)
+{
+    QList<QByteArray> characters;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar b = uchar(bytes[i]);
+        const bool lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+        const qsizetype width = lead && i + 1 < bytes.size() ? 2 : 1;
+        characters.append(bytes.mid(i, width));
+        i += width;
+    }
+    return characters;
+}
+
+QByteArray FoldCharacter(QByteArray c)
+{
+    if (c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z')
+        c[0] = char(c[0] + 32);
+    if (c.size() == 2 && uchar(c[0]) == 0x82 && uchar(c[1]) >= 0x60 && uchar(c[1]) <= 0x79)
+        c[1] = char(uchar(c[1]) + 0x21);
+    return c;
+}
+
+TEST(FindInMbcsBuffer, AgreesWithAPlainReadingOnRandomInput)
+{
+    const QByteArray pieces[] = {"a", "A", "\\", "\x82\x60", "\x82\x81", "\x95\x5c", "\x83\x5c", "\x82", "@", "`"};
+    quint32 seed = 777;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray buffer;
+        for (quint32 i = next(24); i > 0; --i)
+            buffer += pieces[next(std::size(pieces))];
+        QByteArray pattern;
+        for (quint32 i = 1 + next(4); i > 0; --i)
+            pattern += pieces[next(std::size(pieces))];
+        if (next(3) == 0 && buffer.size() > 1)
+            pattern = buffer.mid(next(buffer.size()), 1 + next(6));
+        const QList<QByteArray> characters = Characters(buffer);
+        for (bool first : {true, false}) {
+            for (bool caseSensitive : {true, false}) {
+                qsizetype expected = -1;
+                qsizetype offset = 0;
+                for (const QByteArray& c : characters) {
+                    // Compare character by character of the pattern.
+                    const QByteArray candidate = buffer.mid(offset, pattern.size());
+                    bool equal = candidate.size() == pattern.size();
+                    if (equal && !caseSensitive) {
+                        const QList<QByteArray> a = Characters(candidate);
+                        const QList<QByteArray> b = Characters(pattern);
+                        equal = a.size() == b.size();
+                        for (qsizetype i = 0; equal && i < a.size(); ++i)
+                            equal = FoldCharacter(a[i]) == FoldCharacter(b[i]);
+                    } else if (equal) {
+                        equal = candidate == pattern;
+                    }
+                    if (equal && !(buffer.size() < 2 && IsShiftJisLeadByte(uchar(pattern[0])))) {
+                        expected = offset;
+                        if (first)
+                            break;
+                    }
+                    offset += c.size();
+                }
+                ASSERT_EQ(MbcsIndex(buffer, pattern, first, caseSensitive), expected)
+                    << "round " << round << " " << buffer.toHex().constData() << " / " << pattern.toHex().constData();
+            }
+        }
+    }
 }
 
 TEST(FindInMbcsBufferCr, LeadByteBeforeCrStepsAsOneByte)

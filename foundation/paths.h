@@ -1,0 +1,78 @@
+#pragma once
+// Path arithmetic on paths held as texts, existence tests, the rules for valid and safe file
+// names, the companion files of a mail folder, single-file moves and deletes, and the free-space
+// check that guards receiving and sending. Paths use '/'; a folder path ends in '/' where a
+// routine says so.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <span>
+
+// The companion files of a mail folder <dir>/<name>.ctx lie in <dir>/<name>/<name><extension>.
+inline constexpr QStringView kFolderPropertyExtension = u".prx";
+inline constexpr QStringView kDisplayPropertyExtension = u".pry";
+inline constexpr QStringView kImapInfoExtension = u".ifx";
+inline constexpr QStringView kThreadInfoExtension = u".thx";
+
+// Longest file name, in characters, that the name rules accept.
+inline constexpr qsizetype kMaxFileNameChars = 260;
+
+// Path parts.
+QString GetPathFolder(const QString& path);            // the folder with its trailing '/'
+QString GetPathFileName(const QString& path);          // name with extension
+QString GetPathExtension(const QString& path);         // extension with its dot, or empty
+QString GetPathFileTitle(const QString& path);         // name without folder and extension
+QString GetPathWithoutExtension(const QString& path);  // folder and title
+// The path without a final '/'; the root "/" and a path without any other '/' stay unchanged.
+QString RemoveTrailingBackslash(const QString& path);
+// The path ending in '/'; an empty path gives "/".
+QString AppendBackslash(const QString& path);
+// Writes the path of every folder level that ends in a '/' (the root excepted) into levels, in
+// order, and returns their number; 0 for an empty path or when the number reaches max.
+int SplitPathLevels(const QString& path, QStringList& levels, int max);
+// True for the root of the file system, the only path that names a whole drive here.
+bool IsDriveSpec(const QString& text);
+
+// Existence tests.
+bool FileExists(const QString& path);        // a file, a folder or a link of that name exists
+bool IsExistingFolder(const QString& folder);  // folder given without trailing '/'
+bool FolderExists(const QString& folder);    // folder given with trailing '/'
+bool PathIsFolder(const QString& path);
+bool HasCompanionFolder(const QString& path);
+bool FileExistsInFolder(const QString& name, const QString& folder);
+
+// File names.
+bool IsValidFileName(const QString& name);
+QString SanitizeFileName(const QString& name);
+bool IsHtmlFileName(const QString& extension);
+bool IsNetscapeExe(const QString& path);
+// The path itself when it is empty or free, else the first free <folder><title>_<i><extension>
+// for i = 1..1999; empty when every one of them is taken.
+QString MakeUniqueFileName(const QString& path);
+
+// Companion paths of a folder's status-file path; the Named forms use name in place of the title.
+QString GetFolderPropertyPath(const QString& path);
+QString GetFolderPropertyPathNamed(const QString& path, const QString& name);
+QString GetDisplayPropPath(const QString& path);
+QString GetDisplayPropPathNamed(const QString& path, const QString& name);
+QString GetImapInfoPath(const QString& path);
+QString GetImapInfoPathNamed(const QString& path, const QString& name);
+QString GetThreadInfoPath(const QString& path);
+QString GetThreadInfoPathNamed(const QString& path, const QString& name);
+
+// Single-file operations.
+bool DeleteFileQuietly(const QString& path);
+void DeleteFiles(std::span<const QString> paths);
+bool MoveFileIfTargetAbsent(const QString& from, const QString& to);
+bool MoveFolder(const QString& from, const QString& to);
+
+// Disk space.
+// The bytes this user can still write on the file system of the path; ok tells whether the
+// query succeeded (0 on failure).
+qint64 GetDiskFreeBytes(const QString& root, bool& ok);
+// The file's size in KB, raised to the next whole KB, with ',' between groups of three digits;
+// empty for an empty path or a size of 0.
+QString FormatFileSizeKb(const QString& path);
