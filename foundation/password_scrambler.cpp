@@ -1,6 +1,7 @@
 #include "foundation/password_scrambler.h"
 
-#include <QCryptographicHash>
+#include "foundation/md5.h"
+
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -89,31 +90,19 @@ unsigned char LowByte(QChar c)
     return static_cast<unsigned char>(c.unicode() & 0xFF);
 }
 
-// MD5 in lower-case hexadecimal over the first n bytes of the text's UTF-16LE storage, n being
-// the length in characters (the filler's established input).
-QString Md5HexOfText(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    bytes.truncate(text.size());
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-}
-
 // Two bytes of MD5 over the password's UTF-16LE units: the check value of the wide form.
 std::array<unsigned char, 2> WideCheck(const QString& password)
 {
-    QByteArray bytes;
-    bytes.reserve(password.size() * 2);
+    MD5Context context;
+    MD5Init(context);
     for (QChar c : password) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
+        const unsigned char unit[2] = {static_cast<unsigned char>(c.unicode() & 0xFF),
+                                       static_cast<unsigned char>(c.unicode() >> 8)};
+        MD5Update(context, unit, 2);
     }
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
-    return {static_cast<unsigned char>(digest[0]), static_cast<unsigned char>(digest[1])};
+    unsigned char digest[16];
+    MD5Final(digest, context);
+    return {digest[0], digest[1]};
 }
 
 QString ScrambleWide(const QString& password)
@@ -286,7 +275,7 @@ QString MakeScrambleFiller(const QString& text)
     QString filler;
     filler.reserve(kScrambleBlockLength);
     for (const char* salt : kFillerSalts)
-        filler.append(Md5HexOfText(text + QLatin1String(salt)));
+        filler.append(Md5Hex(text + QLatin1String(salt)));
     return filler;
 }
 
