@@ -303,6 +303,8 @@ TEST(LineFinding, BlankLineStyle)
         {"h\r\nx\r\r", 0, 4, 2},
         {"h\r\n\r\nx\r\r", 0, 1, 4},
         {"abc", 0, -1, 2},
+        {"\x82\n\nx", 0, -1, 2},  // the first LF is the trail byte of a Shift_JIS character
+        {"\x82\nx\n\n", 0, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toPercentEncoding().constData());
@@ -324,6 +326,12 @@ TEST(LineFinding, FirstLineEndOrQuote)
         const QString wide = Wide(text);
         const char16_t* found = FindFirstLineEndOrQuote(wide);
         EXPECT_EQ(found ? found - reinterpret_cast<const char16_t*>(wide.utf16()) : -1, at) << text.constData();
+    }
+    // Bytes step over Shift_JIS characters, but a lead byte before CR stands alone.
+    const std::pair<QByteArray, qsizetype> shiftJis[] = {{"\x82\"a\"", 3}, {"\x82\r\n", 1}, {"\x82\xa0\"", 2}};
+    for (const auto& [text, at] : shiftJis) {
+        const char* bytes = FindFirstLineEndOrQuoteA(text);
+        EXPECT_EQ(bytes ? bytes - text.constData() : -1, at) << text.toHex().constData();
     }
 }
 
