@@ -1,15 +1,13 @@
 #include "platform/profile.h"
 
+#include "platform/code_page_932.h"
+
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace platform {
 
 namespace {
-
-constexpr char kAnsiCodePage[] = "CP932";
 
 bool IsBlank(QChar c)
 {
@@ -34,18 +32,13 @@ QStringView WithoutQuotes(QStringView value)
     return value;
 }
 
-// Lead bytes of a double-byte character in code page 932; the byte after one is never a letter
-// of its own, so it must not be folded.
-bool IsAnsiLeadByte(char16_t unit)
-{
-    return (unit >= 0x81 && unit <= 0x9F) || (unit >= 0xE0 && unit <= 0xFC);
-}
-
 char16_t FoldAscii(char16_t unit)
 {
     return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
 }
 
+// The byte after a lead byte of code page 932 is never a letter of its own, so it is compared
+// exactly, never folded.
 bool SameAnsiName(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
@@ -53,7 +46,7 @@ bool SameAnsiName(QStringView a, QStringView b)
     for (qsizetype i = 0; i < a.size(); ++i) {
         const char16_t unitA = a[i].unicode();
         const char16_t unitB = b[i].unicode();
-        if (IsAnsiLeadByte(unitA)) {
+        if (unitA <= 0xFF && IsCp932LeadByte(static_cast<unsigned char>(unitA))) {
             if (unitA != unitB)
                 return false;
             if (i + 1 < a.size() && a[i + 1] != b[i + 1])
@@ -69,18 +62,12 @@ bool SameAnsiName(QStringView a, QStringView b)
 
 QString AnsiToText(const QByteArray& bytes)
 {
-    QStringDecoder decoder(kAnsiCodePage);
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder(bytes);
+    return Cp932BytesToString(bytes);
 }
 
 QByteArray TextToAnsi(QStringView text)
 {
-    QStringEncoder encoder(kAnsiCodePage);
-    if (!encoder.isValid())
-        return text.toLatin1();
-    return encoder(text);
+    return StringToCp932Bytes(text);
 }
 
 QStringView UpToLineBreak(QStringView value)
