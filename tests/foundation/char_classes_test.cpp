@@ -182,6 +182,13 @@ TEST(CharClasses, ImapUtf7AgreesWithTheReference)
     EXPECT_LE(EncodeImapUtf7(worst).size(), 4 * worst.size() + 2);
 }
 
+TEST(CharClasses, Utf7BufferDecoding)
+{
+    const std::u16string utf7 = u"Hi+AGEAYgBj-!";
+    EXPECT_EQ(DecodeUtf7Buffer(utf7.data(), utf7.size()), QStringLiteral("Hiabc!"));
+    EXPECT_EQ(DecodeUtf7Buffer(utf7.data(), 2), QStringLiteral("Hi"));
+}
+
 TEST(CharClasses, ByteAndAnsiConversions)
 {
     EXPECT_EQ(BytesToString("\x88\x9F", 2), QString(QChar(0x88)) + QChar(0x9F));

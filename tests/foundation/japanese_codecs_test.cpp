@@ -1,6 +1,7 @@
 #include "foundation/char_classes.h"
 #include "foundation/japanese_codecs.h"
 #include "foundation/japanese_unicode.h"
+#include "foundation/mailer_settings.h"
 #include "japanese_fixtures.h"
 #include "platform/code_page_932.h"
 
@@ -211,10 +212,17 @@ TEST(JapaneseCodecs, EncoderLineModes)
     EXPECT_EQ(Convert(ShiftJisToIso2022Jp, QByteArray("a\x88\x9F"), 0, 100), QByteArray("a\x1b$B\x30\x21\x1b(B"));
 }
 
-TEST(JapaneseCodecs, BrokenEscapeInKanjiRunReturnsToAscii)
+TEST(JapaneseCodecs, BrokenEscapeInKanjiRunReturnsToAsciiWhenSet)
 {
     // ESC $ B, one kanji, then a lone ESC where ESC ( B should be.
-    EXPECT_EQ(Convert(Iso2022JpToShiftJis, QByteArray("\x1b$B\x30\x21\x1b" "AB"), false), QByteArray("\x88\x9F" "AB"));
+    const QByteArray broken("\x1b$B\x30\x21\x1b" "AB");
+    ASSERT_EQ(ExtendJisKout, 1);
+    EXPECT_EQ(Convert(Iso2022JpToShiftJis, broken, false), QByteArray("\x88\x9F" "AB"));
+    // Switched off, the ESC and the "A" make one (unmappable) JIS pair and the kanji run goes on.
+    ExtendJisKout = 0;
+    EXPECT_EQ(Convert(Iso2022JpToShiftJis, broken, false), QByteArray("\x88\x9F\0\0" "B", 5));
+    EXPECT_EQ(Convert(Iso2022JpToShiftJisExt, broken, false), QByteArray("\x88\x9F  B"));
+    ExtendJisKout = 1;
 }
 
 TEST(JapaneseCodecs, HostileInputStaysInsideItsBuffers)

@@ -1,5 +1,7 @@
 #include "foundation/char_classes.h"
 #include "foundation/japanese_mail_text.h"
+#include "foundation/japanese_codecs.h"
+#include "foundation/mailer_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,21 @@ TEST(JapaneseMailText, EucPairs)
     EXPECT_FALSE(ConvertEucPairIfEnabled(a2, b2));
     EXPECT_EQ(a2, Chars("\xB0\xA1"));
     EXPECT_EQ(b2, Chars("x\xB0\xA1"));
+}
+
+TEST(JapaneseMailText, EucViewSwitchConvertsListTextsAndPairs)
+{
+    ViewByEuc = 1;
+    QString text = Chars("x\xB0\xA1");
+    ConvertEucLikeText(text);
+    EXPECT_EQ(text, Chars("x\x88\x9F"));
+    QString sjis = Chars("x\x88\x9F");
+    ConvertEucLikeText(sjis);
+    EXPECT_EQ(sjis, Chars("x\x88\x9F"));
+    QString a = Chars("\xB0\xA1");
+    QString b = Chars("x\xB0\xA1");
+    EXPECT_TRUE(ConvertEucPairIfEnabled(a, b));
+    EXPECT_EQ(a, Chars("\x88\x9F"));
+    EXPECT_EQ(b, Chars("x\x88\x9F"));
+    ViewByEuc = 0;
 }

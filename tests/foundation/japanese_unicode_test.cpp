@@ -1,5 +1,6 @@
 #include "foundation/char_classes.h"
 #include "foundation/japanese_unicode.h"
+#include "foundation/mailer_settings.h"
 #include "japanese_fixtures.h"
 
 #include <QDir>
@@ -57,6 +58,9 @@ TEST(JapaneseUnicode, AnsiToUtf16MarksAndExpandsLineEnds)
     EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, true)), Utf16Le(QString::fromUtf8("a亜")));
     EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\nb\r\nc\r", out, 7, true, true)), Utf16Le(QStringLiteral("a\r\nb\r\nc\r\n")));
     EXPECT_EQ(AnsiToUtf16("x", out, 0, true, false), 0);
+    AddBomWord = 0;
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a", out, 1, false, false)), Utf16Le(QStringLiteral("a")));
+    AddBomWord = 1;
 
     // A file made of line ends grows to twice its bytes before conversion and still fits.
     const QByteArray lineEnds(1000, '\n');
