@@ -1,6 +1,7 @@
 #include "foundation/base64_utf.h"
 
-#include <QStringEncoder>
+#include "foundation/char_classes.h"
+
 #include <array>
 #include <cstring>
 #include <new>
@@ -20,13 +21,6 @@ constexpr std::array<signed char, 256> MakeValueTable()
     return table;
 }
 constexpr std::array<signed char, 256> kValue = MakeValueTable();
-
-// Stand-in until the code page 932 codec lands.
-QByteArray TextToSystemCodePage(const QString& text)
-{
-    QStringEncoder encoder("Shift_JIS");
-    return encoder.encode(text);
-}
 
 template <typename Char>
 int ValueOf(Char c)
@@ -382,7 +376,7 @@ QByteArray EncodeBase64A(const QByteArray& bytes, bool lineBreaks)
 
 QString EncodeBase64Text(const QString& text, bool lineBreaks)
 {
-    return QString::fromLatin1(EncodeBase64A(TextToSystemCodePage(text), lineBreaks));
+    return QString::fromLatin1(EncodeBase64A(MakeAnsiString(text), lineBreaks));
 }
 
 QString DecodeQuotedPrintable(const QString& text)
@@ -490,7 +484,7 @@ QByteArray DecodeUtf8ToCodePage(const QString& bytes)
             raw[i] = static_cast<char>(bytes.at(i).unicode() & 0xFF);
         return raw;
     }
-    return TextToSystemCodePage(QString(reinterpret_cast<const QChar*>(buffer.get()), written));
+    return MakeAnsiString(QString(reinterpret_cast<const QChar*>(buffer.get()), written));
 }
 
 void SwapBytePairs(unsigned char* bytes, qsizetype n)

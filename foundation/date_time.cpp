@@ -1,5 +1,6 @@
 #include "foundation/date_time.h"
 
+#include "foundation/mailer_settings.h"
 #include "foundation/text_search.h"
 
 #include <QStringList>
@@ -20,10 +21,6 @@ constexpr ZoneName kZones[] = {
     {u"MST", -7}, {u"MDT", -6}, {u"PST", -8}, {u"PDT", -7}, {u"JST", 9},  {u"Z", 0},
     {u"A", -1},   {u"M", -12},  {u"N", 1},    {u"Y", 12},
 };
-
-// Stand-ins until the [Mailer] settings land: the defaults.
-bool IgnoreSummerTimeSetting() { return false; }
-int AdjustingZoneDiffMinutesSetting() { return 0; }
 
 // The run-time library's decimal reading: leading blanks, an optional sign, the digits that
 // follow; 0 when none.
@@ -202,7 +199,7 @@ int ZoneCorrectionMinutes(QStringView token)
     int bias = 0;
     if (!ok || GetTimeZoneBias(&bias) == kTimeZoneIdInvalid)
         return 0;
-    return zone + bias + AdjustingZoneDiffMinutesSetting();
+    return zone + bias + AdjustingZoneDiffMinutes;
 }
 
 int GetTimeZoneBias(int* minutes)
@@ -215,7 +212,7 @@ int GetTimeZoneBias(int* minutes)
         return kTimeZoneIdInvalid;
     // timezone: seconds west of UTC in standard time; tm_gmtoff: seconds east now.
     const int standardBias = int(timezone / 60);
-    if (!IgnoreSummerTimeSetting() && daylight && fields.tm_isdst > 0)
+    if (!IgnoreSummerTime && daylight && fields.tm_isdst > 0)
         *minutes = int(-fields.tm_gmtoff / 60);
     else
         *minutes = standardBias;

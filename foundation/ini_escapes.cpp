@@ -1,28 +1,17 @@
 #include "foundation/ini_escapes.h"
 
+#include "foundation/char_classes.h"
+#include "platform/code_page_932.h"
+
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <optional>
 
 namespace {
 
 constexpr qsizetype kValueLimit = 255;
 
-// Stand-ins until the private-profile functions and the code page 932 codec land: the value of
-// key in section (both without regard to case), trimmed and without enclosing quotation marks.
-QString SystemCodePageToText(const QByteArray& bytes)
-{
-    QStringDecoder decoder("Shift_JIS");
-    return decoder.decode(bytes);
-}
-
-QByteArray TextToSystemCodePage(const QString& text)
-{
-    QStringEncoder encoder("Shift_JIS");
-    return encoder.encode(text);
-}
-
+// Stand-in until the private-profile functions land: the value of key in section (both without
+// regard to case), trimmed and without enclosing quotation marks.
 std::optional<QString> ReadProfileValue(const QString& section, const QString& key,
                                         const QString& iniPath, bool ansiFile)
 {
@@ -34,7 +23,7 @@ std::optional<QString> ReadProfileValue(const QString& section, const QString& k
     if (!ansiFile && raw.startsWith("\xff\xfe"))
         text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
     else
-        text = SystemCodePageToText(raw);
+        text = platform::Cp932BytesToString(raw);
     bool inSection = false;
     for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
@@ -128,8 +117,8 @@ QString GetProfileStringEscAnsi(const QString& section, const QString& key,
                                 const QString& defaultValue, const QString& iniPath, bool unescape)
 {
     const std::optional<QString> stored = ReadProfileValue(section, key, iniPath, true);
-    const QByteArray bytes = TextToSystemCodePage(stored.value_or(defaultValue)).left(kValueLimit);
-    const QString value = SystemCodePageToText(bytes);
+    const QByteArray bytes = MakeAnsiString(stored.value_or(defaultValue)).left(kValueLimit);
+    const QString value = platform::Cp932BytesToString(bytes);
     return unescape ? UnescapeIniValue(value) : value;
 }
 

@@ -3,8 +3,125 @@
 #include "foundation/mailer_settings.h"
 
 #include "foundation/mailer_settings_catalogue.h"
+#include "platform/profile.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+const QString kMailerSection = QStringLiteral("Mailer");
+
+IniValueWriter* installedWriter = nullptr;
+// The profile and the writer of a load or save in progress, which the second half continues.
+const platform::ProfileFile* loadingProfile = nullptr;
+IniValueWriter* savingWriter = nullptr;
+
+// Writes into the profile file itself, kept in memory during the save and written back once.
+class ProfileFileWriter final : public IniValueWriter {
+public:
+    explicit ProfileFileWriter(const QString& path)
+        : path_(path), profile_(platform::ProfileFile::Load(path, &readable_))
+    {
+    }
+    bool WriteIniInt(const QString& section, const QString& key, int value) override
+    {
+        return WriteIniValueDirect(section, key, QString::number(value));
+    }
+    bool WriteIniValueDirect(const QString& section, const QString& key, const QString& text) override
+    {
+        profile_.SetValue(section, key, text);
+        return true;
+    }
+    // A profile that exists but could not be read is left alone rather than replaced.
+    bool Flush() const { return readable_ && profile_.Save(path_); }
+
+private:
+    QString path_;
+    bool readable_ = true;
+    platform::ProfileFile profile_;
+};
+
+// The decimal conversion of the C library: blanks, a sign, digits up to the first other
+// character; out-of-range numbers stop at the largest or smallest value.
+qint64 DecimalToInt64(const QString& text)
+{
+    return std::strtoll(text.toLatin1().constData(), nullptr, 10);
+}
+
+std::span<const MailerSetting> FirstHalf()
+{
+    const auto catalogue = MailerSettingsCatalogue();
+    const auto second = std::find_if(catalogue.begin(), catalogue.end(), [](const MailerSetting& setting) {
+        return qstrcmp(setting.key, "EnAutoFwd") == 0;
+    });
+    return catalogue.first(static_cast<std::size_t>(second - catalogue.begin()));
+}
+
+std::span<const MailerSetting> SecondHalf()
+{
+    return MailerSettingsCatalogue().subspan(FirstHalf().size());
+}
+
+void LoadSetting(const MailerSetting& setting, const platform::ProfileFile& profile)
+{
+    const auto stored = profile.Value(kMailerSection, QString::fromLatin1(setting.key));
+    switch (setting.kind) {
+    case MailerSetting::Kind::Integer: {
+        int value = stored ? platform::ProfileValueToInt(*stored, setting.integerDefault) : setting.integerDefault;
+        value = setting.rule.Apply(value);
+        *setting.integer = value;
+        if (setting.integerToSave)
+            *setting.integerToSave = value;
+        break;
+    }
+    case MailerSetting::Kind::Text: {
+        QString value = stored ? *stored : QString::fromUtf16(setting.textDefault);
+        if (setting.textCheck)
+            setting.textCheck(value, QStringView(setting.textDefault));
+        *setting.text = value;
+        if (setting.textToSave)
+            *setting.textToSave = value;
+        break;
+    }
+    case MailerSetting::Kind::Int64: {
+        qint64 value = DecimalToInt64(stored ? *stored : QString::fromUtf16(setting.textDefault));
+        if (setting.int64Check)
+            setting.int64Check(value);
+        *setting.int64 = value;
+        break;
+    }
+    case MailerSetting::Kind::AccountOrder:
+        ParseOrderList50(stored ? *stored : QString());
+        break;
+    }
+}
+
+void SaveSetting(const MailerSetting& setting, IniValueWriter& writer)
+{
+    if (!setting.written)
+        return;
+    const QString key = QString::fromLatin1(setting.key);
+    switch (setting.kind) {
+    case MailerSetting::Kind::Integer:
+        writer.WriteIniInt(kMailerSection, key, setting.integerToSave ? *setting.integerToSave : *setting.integer);
+        break;
+    case MailerSetting::Kind::Text: {
+        const QString& value = setting.textToSave ? *setting.textToSave : *setting.text;
+        writer.WriteIniValueDirect(kMailerSection, key, setting.textSaveForm ? setting.textSaveForm(value) : value);
+        break;
+    }
+    case MailerSetting::Kind::Int64:
+        writer.WriteIniValueDirect(kMailerSection, key, QString::number(*setting.int64));
+        break;
+    case MailerSetting::Kind::AccountOrder:
+        writer.WriteIniValueDirect(kMailerSection, key, FormatOrderList50());
+        break;
+    }
+}
+
+}  // namespace
 
 int IntRule::Apply(int value) const
 {
@@ -44,21 +161,28 @@ void ParseOrderList50(const QString& text)
     if (text.isEmpty())
         return;
 
-    // Numbers separated by commas, read as far as the format holds (at most 50).
+    // Up to 50 numbers separated by commas, read as far as the format holds: each number may
+    // have blanks and a sign before it; the comma must follow it directly; text after the 50th
+    // number is ignored.
     std::array<quint32, 50> numbers{};
     int count = 0;
     qsizetype pos = 0;
     while (count < 50) {
-        const qsizetype start = pos;
+        while (pos < text.size() && text[pos].isSpace())
+            ++pos;
+        bool negative = false;
+        if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+'))
+            negative = text[pos++] == u'-';
+        const qsizetype digits = pos;
         quint32 number = 0;
         while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
             number = number * 10 + static_cast<quint32>(text[pos].unicode() - u'0');
             ++pos;
         }
-        if (pos == start)
+        if (pos == digits)
             break;
-        numbers[static_cast<std::size_t>(count++)] = number;
-        if (pos >= text.size() || text[pos] != u',')
+        numbers[static_cast<std::size_t>(count++)] = negative ? 0u - number : number;
+        if (count == 50 || pos >= text.size() || text[pos] != u',')
             break;
         ++pos;
     }
@@ -90,4 +214,62 @@ QString FormatOrderList50()
         text += QString::number(SeamlessAccountArray[slot]);
     }
     return text;
+}
+
+IniValueWriter* SetIniValueWriter(IniValueWriter* writer)
+{
+    return std::exchange(installedWriter, writer);
+}
+
+void LoadSettings(const QString& profilePath)
+{
+    const platform::ProfileFile profile = platform::ProfileFile::Load(profilePath);
+    for (const MailerSetting& setting : FirstHalf())
+        LoadSetting(setting, profile);
+    loadingProfile = &profile;
+    LoadSettingsSecondHalf(profilePath);
+    loadingProfile = nullptr;
+}
+
+void LoadSettingsSecondHalf(const QString& profilePath)
+{
+    if (loadingProfile) {
+        for (const MailerSetting& setting : SecondHalf())
+            LoadSetting(setting, *loadingProfile);
+        return;
+    }
+    const platform::ProfileFile profile = platform::ProfileFile::Load(profilePath);
+    for (const MailerSetting& setting : SecondHalf())
+        LoadSetting(setting, profile);
+}
+
+void SaveSettings(const QString& profilePath)
+{
+    if (installedWriter) {
+        for (const MailerSetting& setting : FirstHalf())
+            SaveSetting(setting, *installedWriter);
+        SaveSettingsSecondHalf(profilePath);
+        return;
+    }
+    ProfileFileWriter fileWriter(profilePath);
+    for (const MailerSetting& setting : FirstHalf())
+        SaveSetting(setting, fileWriter);
+    savingWriter = &fileWriter;
+    SaveSettingsSecondHalf(profilePath);
+    savingWriter = nullptr;
+    fileWriter.Flush();
+}
+
+void SaveSettingsSecondHalf(const QString& profilePath)
+{
+    IniValueWriter* writer = savingWriter ? savingWriter : installedWriter;
+    if (writer) {
+        for (const MailerSetting& setting : SecondHalf())
+            SaveSetting(setting, *writer);
+        return;
+    }
+    ProfileFileWriter fileWriter(profilePath);
+    for (const MailerSetting& setting : SecondHalf())
+        SaveSetting(setting, fileWriter);
+    fileWriter.Flush();
 }

@@ -1,6 +1,7 @@
 #include "foundation/md5.h"
 
-#include <QStringEncoder>
+#include "foundation/char_classes.h"
+
 #include <cstring>
 
 namespace {
@@ -91,13 +92,6 @@ QByteArray HexOfDigest(const unsigned char* bytes, size_t length)
     return QByteArray(hex, 32);
 }
 
-// Stand-in until the code page 932 codec lands.
-QByteArray TextToSystemCodePage(const QString& text)
-{
-    QStringEncoder encoder("Shift_JIS");
-    return encoder.encode(text);
-}
-
 const unsigned char* Bytes(const QByteArray& a)
 {
     return reinterpret_cast<const unsigned char*>(a.constData());
@@ -166,7 +160,7 @@ QByteArray Md5HexA(const QByteArray& bytes)
 
 QString Md5HexOfAnsi(const QString& text)
 {
-    return QString::fromLatin1(Md5HexA(TextToSystemCodePage(text)));
+    return QString::fromLatin1(Md5HexA(MakeAnsiString(text)));
 }
 
 QByteArray HmacMd5(const QByteArray& key, const QByteArray& data)
@@ -202,5 +196,5 @@ QString HmacMd5Text(const QString& key, const QString& data)
     QByteArray dataBytes(data.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < data.size(); ++i)
         dataBytes[i] = static_cast<char>(data.at(i).unicode() & 0xFF);
-    return QString::fromLatin1(HmacMd5(TextToSystemCodePage(key), dataBytes));
+    return QString::fromLatin1(HmacMd5(MakeAnsiString(key), dataBytes));
 }

@@ -1,4 +1,5 @@
 #include "foundation/date_time.h"
+#include "foundation/mailer_settings.h"
 #include "text_printers.h"
 
 #include <QDate>
@@ -120,6 +121,14 @@ TEST(TimeZoneBias, FromTheTzZone)
         EXPECT_EQ(minutes, 120) << "the daylight bias is added while daylight time is in force";
         EXPECT_EQ(ZoneCorrectionMinutes(u"+0900"), 540 + 120);
         EXPECT_EQ(ZoneCorrectionMinutes(u"bogus"), 0);
+
+        IgnoreSummerTime = 1;
+        EXPECT_EQ(GetTimeZoneBias(&minutes), 1);
+        EXPECT_EQ(minutes, 180) << "the standard bias only";
+        IgnoreSummerTime = 0;
+        AdjustingZoneDiffMinutes = -30;
+        EXPECT_EQ(ZoneCorrectionMinutes(u"GMT"), 120 - 30);
+        AdjustingZoneDiffMinutes = 0;
     }
     {
         ScopedTimeZone zone("Europe/Berlin");
