@@ -1,0 +1,295 @@
+#include "foundation/data_folder.h"
+
+#include "foundation/global_locks.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "foundation/program_data_file.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <pwd.h>
+#include <unistd.h>
+#include <utility>
+
+DataFolderPaths DataFolders;
+DataFolderInputs DataFolderInput;
+
+namespace {
+
+// The platform's buffer for the program's path: a path that fills it counts as unreadable.
+constexpr qsizetype kProgramPathBuffer = 522;
+
+constexpr int kContactAdministrator = 204;
+constexpr int kReadingBackupFile = 59883;
+constexpr char16_t kUserNameToken[] = u"%DIDAVIREDUZIV%";
+
+StartupExitServices* installedServices = nullptr;
+
+StartupExitServices& Services()
+{
+    static StartupExitServices none;
+    return installedServices ? *installedServices : none;
+}
+
+QString ProgramFilePath()
+{
+    if (!DataFolderInput.programFilePath.isEmpty())
+        return DataFolderInput.programFilePath;
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+// True when the folder (ending in '/') exists or could be created.
+bool MakeFolder(const QString& folder)
+{
+    if (FolderExists(folder))
+        return true;
+    return QDir().mkpath(folder) && FolderExists(folder);
+}
+
+// Reads the program data file; when it is refused and its backup exists, says so and reads the
+// backup instead. Only when neither can be read does the start-up ask for the administrator.
+void LoadProgramDataFile()
+{
+    if (LoadDataFile(DataFolders.dataFile))
+        return;
+    const QString backup = GetDataFileBackupPath();
+    if (!backup.isEmpty() && FileExists(backup) && !PathIsFolder(backup)) {
+        MessageBoxByStringId(kReadingBackupFile, MB_OK, GetPathFileName(backup));
+        if (LoadDataFile(backup))
+            return;
+    }
+    MessageBoxById(kContactAdministrator, MB_OK);
+}
+
+QString BackupPathOf(const QString& dataFilePath)
+{
+    if (DataFolders.supportFolder.isEmpty() || dataFilePath.isEmpty())
+        return {};
+    QString name = GetPathFileName(dataFilePath).toLower();
+    const qsizetype dot = name.lastIndexOf('.');
+    name.insert(dot >= 0 ? dot : name.size(), QStringLiteral("_bk"));
+    return DataFolders.supportFolder + name;
+}
+
+}  // namespace
+
+QString ProgramPathWithExtension(const QString& programPath, const QString& ext)
+{
+    const QString name = GetPathFileName(programPath);
+    if (name.size() >= 5 && name.at(name.size() - 4) == '.')
+        return programPath.chopped(3) + ext;
+    return programPath + '.' + ext;
+}
+
+QString JoinFolderAndFileName(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty() || folder.endsWith('/'))
+        return folder + fileName;
+    return folder + '/' + fileName;
+}
+
+void RebaseToDataFolder(QString& path, const QString& folder)
+{
+    path = JoinFolderAndFileName(folder, GetPathFileName(path));
+}
+
+QString LogonUserName()
+{
+    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name && *entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    for (const char* variable : {"LOGNAME", "USER"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return {};
+}
+
+QString UserDataFolderFromOption(const QString& option)
+{
+    const QString token = QString::fromUtf16(kUserNameToken);
+    if (!option.contains(token, Qt::CaseInsensitive))
+        return {};
+    const QString name = LogonUserName();
+    // The name becomes a folder level: it must not climb out of the pattern's folder.
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains(QChar(0)))
+        return {};
+    QString folder = option;
+    folder.replace(token, name, Qt::CaseInsensitive);
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+QString GetDataSubFolder(const QString& name)
+{
+    if (DataFolders.baseFolder.isEmpty())
+        return {};
+    const QString folder = DataFolders.baseFolder + name;
+    return MakeFolder(folder) ? folder : QString();
+}
+
+bool SetUpDataFolders()
+{
+    DataFolders = DataFolderPaths();
+    DataFolderPaths& p = DataFolders;
+
+    const QString programPath = ProgramFilePath();
+    if (programPath.isEmpty() || programPath.size() >= kProgramPathBuffer)
+        return false;
+    p.dataFile = ProgramPathWithExtension(programPath, QStringLiteral("dat"));
+    if (!DataFolderInput.multiUserDataFolder.isEmpty())
+        RebaseToDataFolder(p.dataFile, DataFolderInput.multiUserDataFolder);
+
+    p.baseFolder = GetPathFolder(p.dataFile);
+    const QString& base = p.baseFolder;
+    if (!MakeFolder(base + QStringLiteral("Support/")))
+        return false;
+    p.supportFolder = base + QStringLiteral("Support/");
+    p.smtpLog = p.supportFolder + QStringLiteral("smtp.log");
+    p.pop3Log = p.supportFolder + QStringLiteral("pop3.log");
+    p.nntpLog = p.supportFolder + QStringLiteral("nntp.log");
+    p.imap4Log = p.supportFolder + QStringLiteral("imap4.log");
+    p.socketLog = p.supportFolder + QStringLiteral("socket.log");
+    p.outgoingTextCopy = p.supportFolder + QStringLiteral("korvi$.tmp1");
+
+    const std::pair<QString DataFolderPaths::*, const char*> created[] = {
+        {&DataFolderPaths::attachmentFolder, "Attachment/"},
+        {&DataFolderPaths::addressFolder, "Address/"},
+        {&DataFolderPaths::templateFolder, "Template/"},
+        {&DataFolderPaths::accountFolder, "Account/"},
+        {&DataFolderPaths::macroFolder, "Macro/"},
+    };
+    for (const auto& [member, name] : created) {
+        const QString folder = base + QLatin1String(name);
+        if (!MakeFolder(folder))
+            return false;
+        p.*member = folder;
+        if (member == &DataFolderPaths::addressFolder)
+            Services().MigrateDefaultAddressBookName();
+    }
+
+    const std::pair<QString DataFolderPaths::*, const char*> subFolders[] = {
+        {&DataFolderPaths::sendLogFolder, "Log/Send/"},
+        {&DataFolderPaths::receiveLogFolder, "Log/Receive/"},
+        {&DataFolderPaths::filterLogFolder, "Log/Filter/"},
+        {&DataFolderPaths::workFolder, "Work/"},
+        {&DataFolderPaths::sourceFolder, "Source/"},
+    };
+    for (const auto& [member, name] : subFolders) {
+        const QString folder = GetDataSubFolder(QLatin1String(name));
+        if (folder.isEmpty())
+            return false;
+        p.*member = folder;
+    }
+
+    p.dataFolder = base;
+
+    if (DataFolderInput.pluginsEnabled) {
+        const QString plugins = GetDataSubFolder(QStringLiteral("Plugins/"));
+        if (plugins.isEmpty())
+            return false;
+        p.pluginFolder = plugins;
+    } else {
+        p.pluginFolder = base + QStringLiteral("Plugins/");
+    }
+
+    const QString option = base + QStringLiteral("Option/");
+    if (!MakeFolder(option))
+        return false;
+    p.optionFolder = option;
+    return true;
+}
+
+QString MakeHtmlWorkFileName(qint64 secondsSinceEpoch)
+{
+    QString digits = QString::number(secondsSinceEpoch);
+    if (digits.size() > 6)
+        digits = digits.right(6);
+    return QStringLiteral("$i") + digits + QStringLiteral(".html");
+}
+
+QString MakeHtmlWorkFileName()
+{
+    return MakeHtmlWorkFileName(QDateTime::currentSecsSinceEpoch());
+}
+
+QString GetDataFileBackupPath()
+{
+    return BackupPathOf(DataFolders.dataFile);
+}
+
+QString GetSecondDataFileBackupPath(const QString& secondDataFilePath)
+{
+    return BackupPathOf(secondDataFilePath);
+}
+
+StartupExitServices* SetStartupExitServices(StartupExitServices* services)
+{
+    return std::exchange(installedServices, services);
+}
+
+void CTesmoAppBase::LoadStartupData()
+{
+    StartupExitServices& services = Services();
+    // A folder that could not be made shows up later, when a feature cannot write into it.
+    SetUpDataFolders();
+    LoadSettings(profilePath);
+    if (!DataFolders.dataFile.isEmpty())
+        LoadProgramDataFile();
+
+    int usedSlot = ActiveAccountIndex;
+    if (!services.GetValidAccountIndex(ActiveAccountIndex, usedSlot))
+        ActiveAccountIndex = usedSlot;
+    services.SetDefaultAccountPaths(ActiveAccountIndex);
+    services.LoadAccountSettingsFile();
+
+    InitGlobalLocks();
+
+    menuItemCounts = services.LoadPopupMenus(kStartupPopupMenus, kTrimmedPopupMenus);
+    services.LoadTemplateIndexes();
+    services.ReadNicknameFile();
+    services.LoadDialUpLibrary();
+    services.LoadApplicationIcon(kApplicationIconResource);
+    services.LoadUserTools();
+    if (UseColorTriangle)
+        services.LoadTriangleBitmaps(328, 329);
+    else
+        services.LoadTriangleBitmaps(319, 320);
+    shellVersion = services.ReadShellVersion();
+    services.LoadRejectList();
+    services.LoadSpamList();
+    services.LoadSimpleSortingList();
+    DataFolders.htmlWorkFileName = MakeHtmlWorkFileName();
+    if (OffHtmlOnThisAction)
+        DisplayHtmlMail = 0;
+}
+
+void CTesmoAppBase::SaveExitData()
+{
+    StartupExitServices& services = Services();
+    SaveSettings(profilePath);
+    if (!DataFolders.dataFile.isEmpty()) {
+        DataFile.SaveDataFile(DataFolders.dataFile, BackupDatDaa && !secondDataFileLoadFailed);
+        services.SaveAccountSettingsFile();
+    }
+    services.SaveTemplateIndexes();
+    services.DeleteTriangleBitmaps();
+    services.SaveRejectList();
+    services.SaveSpamList();
+    // Last: the list saves above may still take their locks.
+    DeleteGlobalLocks();
+}
+
+void CTesmoAppBase::RegisterMailWindowTemplate()
+{
+    Services().RegisterMailWindowTemplate(kMailWindowTemplateResource);
+}
+
+void MinimizeMainWindowAtStart()
+{
+    if (StartWithMinimized)
+        Services().MinimizeMainWindow();
+}
