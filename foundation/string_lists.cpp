@@ -219,6 +219,22 @@ int SplitByCharA(QByteArrayView bytes, char ch, QList<QByteArray>& array, int ma
     return SplitAt(bytes, ch, array, max);
 }
 
+int SplitNulListA(QByteArrayView bytes, QStringList& array, int max)
+{
+    array.clear();
+    qsizetype pos = 0;
+    while (int(array.size()) < max && pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\0', pos);
+        if (end < 0)
+            end = bytes.size(); // a last string without its NUL ends at the buffer's end
+        if (end == pos)
+            break;
+        array.append(MakeStringFromMbcs(bytes.data() + pos, end - pos));
+        pos = end + 1;
+    }
+    return int(array.size());
+}
+
 const QChar* NulListAt(const QChar* list, qsizetype length, int n)
 {
     const qsizetype offset = NulListStart(list, length, n);

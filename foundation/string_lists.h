@@ -41,6 +41,10 @@ int SplitBlankSeparatedTokens(QStringView text, QStringList& array, int max);
 int SplitByChar(QStringView text, QChar ch, QStringList& array, int max);
 int SplitByCharA(QByteArrayView bytes, char ch, QList<QByteArray>& array, int max);
 
+// The NUL-separated strings of a byte buffer, converted from the system code page, up to the
+// first empty string, the buffer's end or max.
+int SplitNulListA(QByteArrayView bytes, QStringList& array, int max);
+
 // Start (pointer or offset) of string n of a NUL list in a buffer of length units; with n equal
 // to the number of strings, the terminating empty string. nullptr / -1 when the list holds fewer
 // strings or runs off the buffer.

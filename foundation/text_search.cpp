@@ -1,5 +1,7 @@
 #include "foundation/text_search.h"
 
+#include "platform/code_page_932.h"
+
 #include <cstring>
 #include <limits>
 
@@ -811,6 +813,11 @@ QString MakeStringW(const QChar* buffer, qsizetype n)
 QByteArray MakeStringA(const char* bytes, qsizetype n)
 {
     return bytes && n > 0 ? QByteArray(bytes, n) : QByteArray();
+}
+
+QString MakeStringFromMbcs(const char* bytes, qsizetype n)
+{
+    return bytes && n > 0 ? platform::Cp932BytesToString(QByteArrayView(bytes, n)) : QString();
 }
 
 QString RepeatBlanks(qsizetype n)

@@ -199,3 +199,17 @@ TEST(GetLastAngleItems, LastMessageIdsOfReferences)
     EXPECT_EQ(GetLastAngleItems(u"", ids, 2), 0);
     EXPECT_EQ(GetLastAngleItems(references, ids, 0), 0);
 }
+
+TEST(NulLists, SplitNulListAConvertsFromTheCodePage)
+{
+    // 日本語 and 表 in code page 932 (from Python's cp932 codec).
+    const QByteArray list("\x93\xfa\x96\x7b\x8c\xea\0abc\0\x95\x5c\0\0ignored\0", 21);
+    QStringList items;
+    EXPECT_EQ(SplitNulListA(list, items, 10), 3);
+    EXPECT_EQ(items, QStringList({u"日本語"_s, u"abc"_s, u"表"_s}));
+    EXPECT_EQ(SplitNulListA(list, items, 2), 2);
+    // Without the terminating empty string the buffer's end ends the list.
+    EXPECT_EQ(SplitNulListA(QByteArrayView("a\0bc", 4), items, 10), 2);
+    EXPECT_EQ(items, QStringList({u"a"_s, u"bc"_s}));
+    EXPECT_EQ(SplitNulListA(QByteArrayView(), items, 10), 0);
+}

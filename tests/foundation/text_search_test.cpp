@@ -611,6 +611,10 @@ TEST(Conversions, MakeStringsAndBlanks)
     EXPECT_EQ(MakeStringW(nullptr, 3), QString());
     EXPECT_EQ(MakeStringA("xyz", 2), "xy");
     EXPECT_EQ(MakeStringA("xyz", -1), QByteArray());
+    // 日本語 in code page 932 (from Python's cp932 codec), then a cut-off lead byte.
+    EXPECT_EQ(MakeStringFromMbcs("\x93\xfa\x96\x7b\x8c\xea", 6), u"日本語"_s);
+    EXPECT_EQ(MakeStringFromMbcs("\x93\xfa\x96\x7b\x8c\xea", 4), u"日本"_s);
+    EXPECT_EQ(MakeStringFromMbcs("ab", 0), QString());
     EXPECT_EQ(RepeatBlanks(3), u"   "_s);
     EXPECT_EQ(RepeatBlanks(0), QString());
     EXPECT_EQ(RepeatBlanks(-2), QString());
