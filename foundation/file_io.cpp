@@ -11,8 +11,11 @@
 #include "platform/file.h"
 
 #include <bit>
+#include <cstdint>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 // The program's own files are UTF-16LE; buffers hand them over without swapping bytes.
 static_assert(std::endian::native == std::endian::little);
@@ -26,6 +29,19 @@ namespace {
 constexpr qint64 OneMiB = 1048576;
 // Whole-file buffers keep this much room after the data.
 constexpr qsizetype SpareBytes = 10;
+
+// A whole folder file is tens of megabytes. Backing such a block with large pages costs one fault
+// per 2 MiB instead of one per 4 KiB, which otherwise takes longer than reading the file.
+constexpr qsizetype LargeBlockBytes = 4 * 1048576;
+
+void AdviseLargeBlock(void* block, qsizetype bytes)
+{
+    static const uintptr_t pageBytes = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(block) + pageBytes - 1) & ~(pageBytes - 1);
+    const uintptr_t end = (uintptr_t(block) + uintptr_t(bytes)) & ~(pageBytes - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 ByteBuffer EmptyFileBuffer()
 {
@@ -87,6 +103,8 @@ ByteBuffer AllocNoThrow(qsizetype bytes)
         MessageBoxById(OutOfMemoryStringId, MB_OK);
         return {};
     }
+    if (bytes >= LargeBlockBytes)
+        AdviseLargeBlock(block, bytes);
     return ByteBuffer(block, bytes);
 }
 

@@ -26,6 +26,20 @@ public:
 
     virtual ~CMailManeger() = default;
 
+    // ---- Header fields, encoded words and MIME structure ----
+    // (field look-up, unfolding, encoded words, content types, transfer encodings, parts)
+
+    // ---- Parsed message records, address extraction and dot-stuffing ----
+    // (filling a ParsedMessageRecord from a header; name and address splitting; end-of-data line)
+
+    // ---- The program's own header fields, reply subjects, summaries and field rewriting ----
+    // (X-Korvi- fields; thread identifiers; display and quote summaries; repeated fields)
+
+    // ---- Mail text utilities and date routines ----
+    // (small mail text helpers; Date field reading and writing)
+
+    // ---- Charset numbers and text conversion ----
+
     // The code page of a charset number; kNoCodePage (foundation/charsets.h) when it has none.
     int CodePageOfCharset(int charsetNumber) const;
 

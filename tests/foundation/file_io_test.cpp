@@ -1,5 +1,7 @@
 #include "foundation/file_io.h"
 
+#include "foundation/global_locks.h"
+#include "foundation/scope_guards.h"
 #include "platform/file.h"
 #include "support/modal_recorder.h"
 
@@ -9,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 
 using platform::File;
 using platform::FileOp;
@@ -166,6 +171,27 @@ TEST_F(FileIoTest, PartReadsStayInsideTheFile)
     EXPECT_EQ(QStringView(wide.data(), 3), QString("234"));
     std::array<char, 1> one{};
     EXPECT_EQ(ReadFilePart(path("none"), 0, one), 0);
+}
+
+TEST_F(FileIoTest, LockedPartReadsWaitForTheMailboxFileLock)
+{
+    writeFile("a.mbx", "0123");
+    std::atomic<int> done{0};
+    std::thread reader;
+    {
+        CCriticSec appending(MailboxFileLock);
+        ASSERT_TRUE(appending.Entered());
+        reader = std::thread([&] {
+            std::array<char, 4> bytes{};
+            std::array<char16_t, 2> wide{};
+            done += ReadFilePartLocked(path("a.mbx"), 0, bytes) == 4;
+            done += ReadFilePartWide(path("a.mbx"), 0, wide) == 2;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(done, 0) << "no part is read while the file is being changed";
+    }
+    reader.join();
+    EXPECT_EQ(done, 2);
 }
 
 TEST_F(FileIoTest, UnicodeTextFileAndItsByteOrderMark)
