@@ -106,7 +106,7 @@ void SaveSetting(const MailerSetting& setting, IniValueWriter& writer)
         break;
     }
     case MailerSetting::Kind::Int64:
-        writer.WriteIniValueDirect(kMailerSection, key, QString::number(*setting.int64));
+        writer.WriteIniValueDirect(kMailerSection, key, Int64ToString(*setting.int64));
         break;
     case MailerSetting::Kind::AccountOrder:
         writer.WriteIniValueDirect(kMailerSection, key, FormatOrderList50());
@@ -265,4 +265,9 @@ void SaveSettingsSecondHalf(const QString& profilePath)
     for (const MailerSetting& setting : SecondHalf())
         SaveSetting(setting, fileWriter);
     fileWriter.Flush();
+}
+
+QString Int64ToString(qint64 number)
+{
+    return QString::number(number);
 }

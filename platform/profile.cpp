@@ -1,9 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/code_page_932.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/file.h"
 
 namespace platform {
 
@@ -148,15 +146,22 @@ ProfileFile ProfileFile::FromBytes(const QByteArray& bytes)
 
 ProfileFile ProfileFile::Load(const QString& path, bool* readable)
 {
-    QFile file(path);
     if (readable)
         *readable = true;
-    if (!file.open(QIODevice::ReadOnly)) {
+    File file;
+    if (!file.open(path, File::Mode::Read)) {
         if (readable)
-            *readable = !file.exists();
+            *readable = file.error() == FileError::NotFound || file.error() == FileError::BadPath;
         return {};
     }
-    return FromBytes(file.readAll());
+    const qint64 length = file.length();
+    QByteArray bytes(length > 0 ? length : 0, Qt::Uninitialized);
+    if (length < 0 || file.read(bytes.data(), length) != length) {
+        if (readable)
+            *readable = false;
+        return {};
+    }
+    return FromBytes(bytes);
 }
 
 QByteArray ProfileFile::ToBytes() const
@@ -184,13 +189,11 @@ QByteArray ProfileFile::ToBytes() const
 
 bool ProfileFile::Save(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    FileReplacement replacement;
+    if (!replacement.begin(path))
         return false;
     const QByteArray bytes = ToBytes();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return replacement.content().write(bytes.constData(), bytes.size()) && replacement.commit();
 }
 
 bool ProfileFile::SameName(QStringView a, QStringView b) const
