@@ -328,7 +328,8 @@ QByteArray EncodeImapUtf7(QStringView text)
 
 QString DecodeUtf7Buffer(const char16_t* buffer, qsizetype n)
 {
-    return DecodeUtf7String(QString::fromUtf16(buffer, std::max<qsizetype>(n, 0)));
+    // QStringView, not QString::fromUtf16, which would take a leading U+FEFF or U+FFFE as a byte-order mark.
+    return DecodeUtf7String(QStringView(buffer, std::max<qsizetype>(n, 0)).toString());
 }
 
 QString BytesToString(const char* bytes, qsizetype n)

@@ -187,6 +187,9 @@ TEST(CharClasses, Utf7BufferDecoding)
     const std::u16string utf7 = u"Hi+AGEAYgBj-!";
     EXPECT_EQ(DecodeUtf7Buffer(utf7.data(), utf7.size()), QStringLiteral("Hiabc!"));
     EXPECT_EQ(DecodeUtf7Buffer(utf7.data(), 2), QStringLiteral("Hi"));
+    // A leading U+FEFF or U+FFFE is a character like any other, not a byte-order mark.
+    const char16_t marked[] = {0xFFFE, u'a', 0xFEFF};
+    EXPECT_EQ(DecodeUtf7Buffer(marked, 3), QStringView(marked, 3).toString());
 }
 
 TEST(CharClasses, ByteAndAnsiConversions)

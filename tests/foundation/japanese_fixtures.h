@@ -32,7 +32,7 @@ inline QByteArray Hex(const QString& field)
 inline QString Utf16Hex(const QString& field)
 {
     const QByteArray bytes = Hex(field);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    return QStringView(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2).toString();
 }
 
 // Hex text for readable assertion messages.
