@@ -1,0 +1,376 @@
+#include "foundation/data_folder.h"
+#include "foundation/global_locks.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/program_data_file.h"
+#include "platform/profile.h"
+#include "resources/string_table.h"
+#include "support/modal_recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray Fixture(const char* name)
+{
+    return ReadAll(QStringLiteral(KORVI_TEST_DATA "/") + QLatin1String(name));
+}
+
+// Restores the globals that a test changes.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        savedInput = DataFolderInput;
+        DataFolders = DataFolderPaths();
+        DataFile = CDataFile();
+        for (int i = 0; i < kForeignSectionCount; ++i)
+            InstallDataFileSection(static_cast<ForeignSection>(i), nullptr);
+    }
+    void TearDown() override
+    {
+        DataFolderInput = savedInput;
+        DataFolders = DataFolderPaths();
+        DataFile = CDataFile();
+    }
+
+    QString Path(const QString& relative) const { return root.path() + '/' + relative; }
+
+    QTemporaryDir root;
+    DataFolderInputs savedInput;
+};
+
+}  // namespace
+
+TEST_F(DataFolderTest, LayoutBesideTheProgram)
+{
+    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), true};
+    ASSERT_TRUE(SetUpDataFolders());
+    const QString base = Path("Prog/");
+    EXPECT_EQ(DataFolders.dataFile, Path("Prog/duvuvi.dat"));
+    EXPECT_EQ(DataFolders.baseFolder, base);
+    EXPECT_EQ(DataFolders.dataFolder, base);
+    EXPECT_EQ(DataFolders.supportFolder, base + "Support/");
+    EXPECT_EQ(GetDataFileBackupPath(), base + "Support/duvuvi_bk.dat");
+    EXPECT_EQ(DataFolders.smtpLog, base + "Support/smtp.log");
+    EXPECT_EQ(DataFolders.pop3Log, base + "Support/pop3.log");
+    EXPECT_EQ(DataFolders.nntpLog, base + "Support/nntp.log");
+    EXPECT_EQ(DataFolders.imap4Log, base + "Support/imap4.log");
+    EXPECT_EQ(DataFolders.socketLog, base + "Support/socket.log");
+    EXPECT_EQ(DataFolders.outgoingTextCopy, base + "Support/korvi$.tmp1");
+    const std::pair<QString, const char*> folders[] = {
+        {DataFolders.supportFolder, "Support/"},        {DataFolders.attachmentFolder, "Attachment/"},
+        {DataFolders.addressFolder, "Address/"},        {DataFolders.templateFolder, "Template/"},
+        {DataFolders.accountFolder, "Account/"},        {DataFolders.macroFolder, "Macro/"},
+        {DataFolders.sendLogFolder, "Log/Send/"},       {DataFolders.receiveLogFolder, "Log/Receive/"},
+        {DataFolders.filterLogFolder, "Log/Filter/"},   {DataFolders.workFolder, "Work/"},
+        {DataFolders.sourceFolder, "Source/"},          {DataFolders.pluginFolder, "Plugins/"},
+        {DataFolders.optionFolder, "Option/"},
+    };
+    for (const auto& [path, name] : folders) {
+        EXPECT_EQ(path, base + name);
+        EXPECT_TRUE(QFileInfo(path).isDir()) << name;
+    }
+    EXPECT_EQ(GetSecondDataFileBackupPath(Path("Prog/duvuvi.daa")), base + "Support/duvuvi_bk.daa");
+}
+
+TEST_F(DataFolderTest, MultiUserDataFolderHoldsEverything)
+{
+    DataFolderInput = {Path("Prog/duvuvi.exe"), Path("Users/u1/"), true};
+    ASSERT_TRUE(SetUpDataFolders());
+    EXPECT_EQ(DataFolders.dataFile, Path("Users/u1/duvuvi.dat"));
+    EXPECT_EQ(DataFolders.supportFolder, Path("Users/u1/Support/"));
+    EXPECT_EQ(DataFolders.optionFolder, Path("Users/u1/Option/"));
+    EXPECT_FALSE(QFileInfo::exists(Path("Prog")));
+}
+
+TEST_F(DataFolderTest, ProgramPathsWithoutAnExtensionGetOne)
+{
+    EXPECT_EQ(ProgramPathWithExtension("/opt/korvi/bin/korvi", "dat"), QStringLiteral("/opt/korvi/bin/korvi.dat"));
+    EXPECT_EQ(ProgramPathWithExtension("/opt/korvi/duvuvi.exe", "daa"), QStringLiteral("/opt/korvi/duvuvi.daa"));
+    EXPECT_EQ(ProgramPathWithExtension("/opt/k.d/korvi", "dat"), QStringLiteral("/opt/k.d/korvi.dat"));
+    EXPECT_EQ(JoinFolderAndFileName("/a/b", "c.dat"), QStringLiteral("/a/b/c.dat"));
+    EXPECT_EQ(JoinFolderAndFileName("/a/b/", "c.dat"), QStringLiteral("/a/b/c.dat"));
+    QString path = QStringLiteral("/opt/korvi/korvi.dat");
+    RebaseToDataFolder(path, "/home/u1/mail/");
+    EXPECT_EQ(path, QStringLiteral("/home/u1/mail/korvi.dat"));
+}
+
+TEST_F(DataFolderTest, PluginFolderIsCreatedOnlyWithPluginsOn)
+{
+    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), false};
+    ASSERT_TRUE(SetUpDataFolders());
+    EXPECT_EQ(DataFolders.pluginFolder, Path("Prog/Plugins/"));
+    EXPECT_FALSE(QFileInfo::exists(Path("Prog/Plugins")));
+    EXPECT_TRUE(QFileInfo(Path("Prog/Option")).isDir());
+}
+
+TEST_F(DataFolderTest, FolderThatCannotBeMadeStopsTheLayout)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("Prog")));
+    WriteAll(Path("Prog/Template"), "a file in the way");
+    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), true};
+    EXPECT_FALSE(SetUpDataFolders());
+    EXPECT_EQ(DataFolders.addressFolder, Path("Prog/Address/"));
+    EXPECT_TRUE(DataFolders.templateFolder.isEmpty());
+    EXPECT_TRUE(DataFolders.accountFolder.isEmpty());
+    EXPECT_TRUE(DataFolders.optionFolder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Path("Prog/Account")));
+}
+
+TEST_F(DataFolderTest, UnreadableProgramPathLeavesTheDataFileEmpty)
+{
+    DataFolderInput = {QString(600, QChar('a')), QString(), true};
+    DataFolderInput.programFilePath.prepend('/');
+    EXPECT_FALSE(SetUpDataFolders());
+    EXPECT_TRUE(DataFolders.dataFile.isEmpty());
+    EXPECT_TRUE(GetDataFileBackupPath().isEmpty());
+}
+
+TEST_F(DataFolderTest, SubFolderIsCreatedOnDemand)
+{
+    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), true};
+    ASSERT_TRUE(SetUpDataFolders());
+    EXPECT_EQ(GetDataSubFolder("Extra/Deep/"), Path("Prog/Extra/Deep/"));
+    EXPECT_TRUE(QFileInfo(Path("Prog/Extra/Deep")).isDir());
+    WriteAll(Path("Prog/Blocked"), "x");
+    EXPECT_EQ(GetDataSubFolder("Blocked/"), QString());
+}
+
+TEST(DataFolderNames, HtmlWorkFileName)
+{
+    EXPECT_EQ(MakeHtmlWorkFileName(1234567890), QStringLiteral("$i567890.html"));
+    EXPECT_EQ(MakeHtmlWorkFileName(999), QStringLiteral("$i999.html"));
+    EXPECT_EQ(MakeHtmlWorkFileName(1000000), QStringLiteral("$i000000.html"));
+    EXPECT_TRUE(QRegularExpression("^\\$i\\d{6}\\.html$").match(MakeHtmlWorkFileName()).hasMatch());
+}
+
+TEST(DataFolderNames, UserNameTokenBecomesTheLoginName)
+{
+    const QString user = LogonUserName();
+    ASSERT_FALSE(user.isEmpty());
+    EXPECT_EQ(UserDataFolderFromOption("/srv/mail/%DIDAVIREDUZIV%"), "/srv/mail/" + user + "/");
+    EXPECT_EQ(UserDataFolderFromOption("/srv/%didaviReduziv%/mail/"), "/srv/" + user + "/mail/");
+    EXPECT_EQ(UserDataFolderFromOption("/srv/mail/"), QString());
+}
+
+namespace {
+
+// Records every call of the start-up and exit, with whether the global locks existed then.
+class RecordingServices : public StartupExitServices, public DataFileServices {
+public:
+    QStringList calls;
+    int firstUsedSlot = -1;  // -1: the given slot is used
+
+    void Note(const QString& call) { calls.append(call + (GlobalLocksPresent() ? " +locks" : "")); }
+
+    bool GetValidAccountIndex(int slot, int& used) override
+    {
+        Note(QStringLiteral("GetValidAccountIndex %1").arg(slot));
+        if (firstUsedSlot < 0)
+            return true;
+        used = firstUsedSlot;
+        return false;
+    }
+    void SetDefaultAccountPaths(int slot) override { Note(QStringLiteral("SetDefaultAccountPaths %1").arg(slot)); }
+    void LoadAccountSettingsFile() override { Note("LoadAccountSettingsFile"); }
+    void SaveAccountSettingsFile() override { Note("SaveAccountSettingsFile"); }
+    void LoadDialUpLibrary() override { Note("LoadDialUpLibrary"); }
+    std::array<int, 5> LoadPopupMenus(const std::array<int, 10>& menus, const std::array<int, 5>& trimmed) override
+    {
+        Note(QStringLiteral("LoadPopupMenus %1 %2").arg(menus[0]).arg(trimmed[0]));
+        return {5, 4, 3, 2, 1};
+    }
+    void LoadApplicationIcon(int id) override { Note(QStringLiteral("LoadApplicationIcon %1").arg(id)); }
+    void LoadTriangleBitmaps(int up, int down) override { Note(QStringLiteral("LoadTriangleBitmaps %1 %2").arg(up).arg(down)); }
+    void DeleteTriangleBitmaps() override { Note("DeleteTriangleBitmaps"); }
+    std::array<int, 2> ReadShellVersion() override
+    {
+        Note("ReadShellVersion");
+        return {6, 1};
+    }
+    void LoadTemplateIndexes() override { Note("LoadTemplateIndexes"); }
+    void SaveTemplateIndexes() override { Note("SaveTemplateIndexes"); }
+    void LoadRejectList() override { Note("LoadRejectList"); }
+    void LoadSpamList() override { Note("LoadSpamList"); }
+    void LoadSimpleSortingList() override { Note("LoadSimpleSortingList"); }
+    void SaveRejectList() override { Note("SaveRejectList"); }
+    void SaveSpamList() override { Note("SaveSpamList"); }
+    void MigrateDefaultAddressBookName() override { Note("MigrateDefaultAddressBookName"); }
+    void ReadNicknameFile() override { Note("ReadNicknameFile"); }
+    void LoadUserTools() override { Note("LoadUserTools"); }
+    void MinimizeMainWindow() override { Note("MinimizeMainWindow"); }
+    void RegisterMailWindowTemplate(int id) override { Note(QStringLiteral("RegisterMailWindowTemplate %1").arg(id)); }
+    // Called at the end of every program data file load: shows that the settings came first.
+    void ApplyAdminSlotTemplates() override { Note(QStringLiteral("LoadDataFile ActiveAccountIndex=%1").arg(ActiveAccountIndex)); }
+};
+
+class StartupExitTest : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        previousStartup = SetStartupExitServices(&services);
+        previousDataFile = SetDataFileServices(&services);
+        DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), true};
+        app.profilePath = Path("duvuvi.ini");
+        saved = {ActiveAccountIndex, OffHtmlOnThisAction, DisplayHtmlMail, UseColorTriangle, BackupDatDaa, StartWithMinimized};
+    }
+    void TearDown() override
+    {
+        SetStartupExitServices(previousStartup);
+        SetDataFileServices(previousDataFile);
+        std::tie(ActiveAccountIndex, OffHtmlOnThisAction, DisplayHtmlMail, UseColorTriangle, BackupDatDaa, StartWithMinimized) =
+            std::tuple(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
+        if (GlobalLocksPresent())
+            DeleteGlobalLocks();
+        DataFolderTest::TearDown();
+    }
+
+    void WriteProfile(const QByteArray& mailerLines) { WriteAll(app.profilePath, "[Mailer]\r\n" + mailerLines); }
+
+    RecordingServices services;
+    StartupExitServices* previousStartup = nullptr;
+    DataFileServices* previousDataFile = nullptr;
+    CTesmoAppBase app;
+    std::array<int, 6> saved{};
+};
+
+}  // namespace
+
+TEST_F(StartupExitTest, StartupRunsInItsOrder)
+{
+    WriteProfile("ActiveAccountIndex=3\r\nUseColorTriangle=1\r\nOffHtmlOnThisAction=1\r\nDisplayHtmlMail=1\r\n");
+    services.firstUsedSlot = 1;
+    ModalRecorder boxes;
+    app.LoadStartupData();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(services.calls, QStringList({
+                                  "MigrateDefaultAddressBookName",
+                                  "LoadDataFile ActiveAccountIndex=3",  // a missing file: defaults
+                                  "GetValidAccountIndex 3",
+                                  "SetDefaultAccountPaths 1",
+                                  "LoadAccountSettingsFile",
+                                  "LoadPopupMenus 149 172 +locks",
+                                  "LoadTemplateIndexes +locks",
+                                  "ReadNicknameFile +locks",
+                                  "LoadDialUpLibrary +locks",
+                                  "LoadApplicationIcon 194 +locks",
+                                  "LoadUserTools +locks",
+                                  "LoadTriangleBitmaps 328 329 +locks",
+                                  "ReadShellVersion +locks",
+                                  "LoadRejectList +locks",
+                                  "LoadSpamList +locks",
+                                  "LoadSimpleSortingList +locks",
+                              }));
+    EXPECT_EQ(ActiveAccountIndex, 1);
+    EXPECT_EQ(app.menuItemCounts, (std::array<int, 5>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(app.shellVersion, (std::array<int, 2>{6, 1}));
+    EXPECT_TRUE(QRegularExpression("^\\$i\\d{6}\\.html$").match(DataFolders.htmlWorkFileName).hasMatch());
+    EXPECT_EQ(DisplayHtmlMail, 0);
+}
+
+TEST_F(StartupExitTest, ExitSavesInItsOrderAndDeletesTheLocksLast)
+{
+    WriteProfile("OffHtmlOnThisAction=1\r\nDisplayHtmlMail=1\r\nBackupDatDaa=1\r\n");
+    app.LoadStartupData();
+    DataFile.openWithPrograms = {QStringLiteral("/usr/bin/viewer")};
+    services.calls.clear();
+    app.SaveExitData();
+    EXPECT_EQ(services.calls, QStringList({
+                                  "SaveAccountSettingsFile +locks",
+                                  "SaveTemplateIndexes +locks",
+                                  "DeleteTriangleBitmaps +locks",
+                                  "SaveRejectList +locks",
+                                  "SaveSpamList +locks",
+                              }));
+    EXPECT_FALSE(GlobalLocksPresent());
+    // The setting switched off for the run is saved off.
+    EXPECT_EQ(platform::ProfileFile::Load(app.profilePath).Value(u"Mailer", u"DisplayHtmlMail"), QStringLiteral("0"));
+    const QByteArray written = ReadAll(DataFolders.dataFile);
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_EQ(ReadAll(GetDataFileBackupPath()), written);
+}
+
+TEST_F(StartupExitTest, NoBackupWhenTheSecondDataFileFailedOrTheSettingIsOff)
+{
+    for (const auto& [backupSetting, secondFailed] : {std::pair{1, true}, std::pair{0, false}}) {
+        WriteProfile(QByteArray("BackupDatDaa=") + QByteArray::number(backupSetting) + "\r\n");
+        app.LoadStartupData();
+        QFile::remove(GetDataFileBackupPath());
+        app.secondDataFileLoadFailed = secondFailed;
+        app.SaveExitData();
+        EXPECT_TRUE(QFileInfo::exists(DataFolders.dataFile));
+        EXPECT_FALSE(QFileInfo::exists(GetDataFileBackupPath())) << backupSetting << secondFailed;
+    }
+}
+
+TEST_F(StartupExitTest, RefusedDataFileIsReadFromItsBackup)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("Prog/Support")));
+    QByteArray broken = Fixture("program-data-full.dat");
+    broken.chop(3);
+    WriteAll(Path("Prog/duvuvi.dat"), broken);
+    WriteAll(Path("Prog/Support/duvuvi_bk.dat"), Fixture("program-data-full.dat"));
+    ModalRecorder boxes;
+    app.LoadStartupData();
+    EXPECT_EQ(boxes.texts(), QStringList({StringTableText(59421),
+                                          StringTableText(59883).replace("%1", "duvuvi_bk.dat")}));
+    EXPECT_EQ(DataFile.openWithPrograms.size(), 2);
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), broken);  // reading never writes
+}
+
+TEST_F(StartupExitTest, DataFileAndBackupBothRefusedAskForTheAdministrator)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("Prog/Support")));
+    WriteAll(Path("Prog/duvuvi.dat"), "bad");
+    ModalRecorder withoutBackup;
+    app.LoadStartupData();
+    EXPECT_EQ(withoutBackup.texts(), QStringList({StringTableText(59421), StringTableText(204)}));
+    DeleteGlobalLocks();
+
+    WriteAll(Path("Prog/Support/duvuvi_bk.dat"), "also bad");
+    ModalRecorder withBadBackup;
+    app.LoadStartupData();
+    EXPECT_EQ(withBadBackup.texts(),
+              QStringList({StringTableText(59421), StringTableText(59883).replace("%1", "duvuvi_bk.dat"),
+                           StringTableText(59421), StringTableText(204)}));
+    EXPECT_EQ(DataFile.openWithPrograms, QStringList());
+}
+
+TEST_F(StartupExitTest, WithoutAProgramPathNoDataFileIsReadOrWritten)
+{
+    DataFolderInput.programFilePath = QString(600, QChar('x'));
+    app.LoadStartupData();
+    app.SaveExitData();
+    EXPECT_FALSE(services.calls.join('\n').contains("LoadDataFile"));
+    EXPECT_TRUE(services.calls.contains("LoadAccountSettingsFile"));
+    EXPECT_FALSE(services.calls.join('\n').contains("SaveAccountSettingsFile"));
+}
+
+TEST_F(StartupExitTest, MinimiseAndTemplateGoThroughTheShell)
+{
+    StartWithMinimized = 0;
+    MinimizeMainWindowAtStart();
+    StartWithMinimized = 1;
+    MinimizeMainWindowAtStart();
+    app.RegisterMailWindowTemplate();
+    EXPECT_EQ(services.calls, QStringList({"MinimizeMainWindow", "RegisterMailWindowTemplate 128"}));
+}
