@@ -1,6 +1,7 @@
 #include "foundation/account_paths.h"
 
 #include "foundation/char_classes.h"
+#include "foundation/data_folder.h"
 #include "foundation/file_io.h"
 #include "foundation/folder_operations.h"
 #include "foundation/global_locks.h"
@@ -22,6 +23,12 @@ constexpr qsizetype kUtf16ProbeBytes = 2048;
 constexpr int kMaxDatFilesLooked = 8;
 constexpr qsizetype kMaxRelativePathChars = 260;
 
+constexpr int kAccountSlots = 50;
+const QString kSentFolderTitle = QStringLiteral("送信");
+const QString kDefaultReserveBoxTitle = QStringLiteral("予約");
+const QString kDraftsBoxTitle = QStringLiteral("草稿");
+const QString kFolderExtension = QStringLiteral(".ctx");
+
 bool hasParentComponent(QStringView path)
 {
     for (const QStringView component : path.split(u'/')) {
@@ -32,6 +39,74 @@ bool hasParentComponent(QStringView path)
 }
 
 }  // namespace
+
+QString GetAccountFolderPath(int slot)
+{
+    if (slot < 0 || slot >= kAccountSlots || DataFolders.accountFolder.isEmpty())
+        return {};
+    return DataFolders.accountFolder + QStringLiteral("Account") + QString::number(slot + 1) + u'/';
+}
+
+QString GetFolderPathInAccount(const QString& path)
+{
+    const QString prefix = DataFolders.accountFolder + QStringLiteral("Account");
+    if (DataFolders.accountFolder.isEmpty() || !path.startsWith(prefix))
+        return {};
+    qsizetype i = prefix.size();
+    qsizetype digits = 0;
+    while (i < path.size() && digits < 3 && path[i] >= u'0' && path[i] <= u'9') {
+        ++i;
+        ++digits;
+    }
+    if (digits < 1 || digits > 2 || i >= path.size() || path[i] != u'/')
+        return {};
+    return path.mid(i + 1);
+}
+
+QString GetReserveBoxPath()
+{
+    const QString title = RsvBoxTitle.isEmpty() ? kDefaultReserveBoxTitle : RsvBoxTitle;
+    return kSentFolderTitle + u'/' + title + kFolderExtension;
+}
+
+QString GetAccountReserveBoxPath(int slot)
+{
+    const QString accountFolder = GetAccountFolderPath(slot);
+    return accountFolder.isEmpty() ? QString() : accountFolder + GetReserveBoxPath();
+}
+
+bool IsReserveBox(const QString& folderPath, bool isRelative)
+{
+    // Folder names compare with case, as the files they name do.
+    const QString inAccount = isRelative ? folderPath : GetFolderPathInAccount(folderPath);
+    return !inAccount.isEmpty() && inAccount == GetReserveBoxPath();
+}
+
+QString GetAccountDraftsBoxPath(int slot)
+{
+    const QString accountFolder = GetAccountFolderPath(slot);
+    if (accountFolder.isEmpty())
+        return {};
+    return accountFolder + kSentFolderTitle + u'/' + kDraftsBoxTitle + kFolderExtension;
+}
+
+QString StripAttachmentFolderPrefix(const QString& path)
+{
+    const QString& folder = DataFolders.attachmentFolder;
+    if (folder.isEmpty() || !path.startsWith(folder))
+        return path;
+    return path.mid(folder.size());
+}
+
+bool IsAttachmentPathAllowed(const QString& path)
+{
+    // Whatever the level, the path has to lie in the attachment folder: the references come from
+    // received messages.
+    const QString& folder = DataFolders.attachmentFolder;
+    if (folder.isEmpty() || path.size() <= folder.size() || !path.startsWith(folder))
+        return false;
+    return IsRelativePathAllowed(path.mid(folder.size()));
+}
 
 bool IsRelativePathAllowed(const QString& relativePath)
 {

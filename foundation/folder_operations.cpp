@@ -1,10 +1,13 @@
 #include "foundation/folder_operations.h"
 
+#include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "platform/file.h"
 #include "platform/modal.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -276,6 +279,44 @@ bool copyFileReplacing(const QString& source, const QString& target)
     return out.commit();
 }
 
+// The removers' guard: only the accounts folder and what lies in it may go.
+bool isRemovableFolder(const QString& folder)
+{
+    const QString& accounts = DataFolders.accountFolder;
+    if (folder.isEmpty() || !folder.endsWith(u'/') || folder == u"/" || accounts.isEmpty()
+        || !folder.startsWith(accounts))
+        return false;
+    for (const QStringView component : QStringView(folder).mid(accounts.size()).split(u'/')) {
+        if (component == u"." || component == u"..")
+            return false;
+    }
+    // A link on the way must not lead out of the accounts folder.
+    const QString resolvedFolder = QFileInfo(folder).canonicalFilePath();
+    const QString resolvedAccounts = QFileInfo(accounts).canonicalFilePath();
+    if (resolvedFolder.isEmpty() || resolvedAccounts.isEmpty())
+        return false;
+    return resolvedFolder == resolvedAccounts || resolvedFolder.startsWith(resolvedAccounts + u'/');
+}
+
+void pruneLogFolder(const QString& folder, qsizetype capacity)
+{
+    if (folder.isEmpty())
+        return;
+    QStringList files;
+    const qsizetype count = ListMatchingFiles(folder + QStringLiteral("*.mbx"), files, capacity);
+    if (count <= AllowedLogCount)
+        return;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    std::vector<std::pair<qint64, QString>> byTime;
+    for (const QString& file : std::as_const(files)) {
+        const QDateTime modified = QFileInfo(file).lastModified();
+        byTime.emplace_back(modified.isValid() ? modified.toSecsSinceEpoch() : now, file);
+    }
+    std::stable_sort(byTime.begin(), byTime.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = size_t(std::max(AllowedLogCount, 0)); i < byTime.size(); ++i)
+        DeleteFileQuietly(byTime[i].second);
+}
+
 }  // namespace
 
 int FindFirstFolderShared(const QString& pattern, QString& out, bool fullPath)
@@ -421,6 +462,50 @@ void SetWaitCursorSwitch(WaitCursorSwitch cursorSwitch)
 {
     std::lock_guard lock(hooksMutex);
     waitCursorSwitch = std::move(cursorSwitch);
+}
+
+bool RemoveFolderWithFiles(const QString& folder, bool onlyFolder)
+{
+    if (!isRemovableFolder(folder))
+        return false;
+    const QString withoutSeparator = folder.chopped(1);
+    if (!onlyFolder) {
+        QStringList files;
+        if (ListMatchingFiles(folder + QStringLiteral("*.*"), files, kFolderListCapacity) < 0) {
+            showTooManyEntries();
+            return false;
+        }
+        DeleteFiles(files);
+    }
+    return QDir().rmdir(withoutSeparator);
+}
+
+bool RemoveFolderTree(const QString& folder, bool onlyFolders)
+{
+    if (!isRemovableFolder(folder))
+        return false;
+    QStringList folders;
+    if (ListFolderTree(folder + QStringLiteral("*.*"), folders, kFolderListCapacity) < 0) {
+        showTooManyEntries();
+        return false;
+    }
+    QStringList deepestFirst;
+    OrderPathsByDepth(folders.size(), folders, deepestFirst);
+    bool allRemoved = true;
+    for (const QString& sub : std::as_const(deepestFirst)) {
+        if (!RemoveFolderWithFiles(sub, onlyFolders))
+            allRemoved = false;
+    }
+    return RemoveFolderWithFiles(folder, onlyFolders) && allRemoved;
+}
+
+void PruneLogMailboxes()
+{
+    if (!DeleteOverCountedLog)
+        return;
+    const qsizetype capacity = (DataFolders.receiveLogFolder.size() + 20) * 2000 + 1024;
+    pruneLogFolder(DataFolders.receiveLogFolder, capacity);
+    pruneLogFolder(DataFolders.sendLogFolder, capacity);
 }
 
 int AskToOverwrite(const QString& target, const QString& shownName, bool copying)

@@ -41,6 +41,16 @@ qsizetype ListMatchingFilesInTree(const QString& pattern, QStringList& out, qsiz
 
 // Creates every missing level of the path (at most 29 levels); true when all of them exist.
 bool CreateFolderPath(const QString& path);
+// The removers take only folders that lie in the accounts folder (the data folder's "Account/"):
+// a path that is empty, does not end in '/', is "/", lies elsewhere, holds a "." or ".."
+// component, or leads elsewhere through a link is refused with false.
+//
+// Removes the folder's files and then the folder; with onlyFolder only the folder, when empty.
+// True when the folder is gone.
+bool RemoveFolderWithFiles(const QString& folder, bool onlyFolder);
+// Removes every folder below the folder, deepest first, and then the folder itself, each with
+// RemoveFolderWithFiles. True when every one of them is gone.
+bool RemoveFolderTree(const QString& folder, bool onlyFolders);
 // The first count paths of the list with at least two separators, deepest first; paths of equal
 // depth keep their order. Returns how many were written.
 qsizetype OrderPathsByDepth(qsizetype count, const QStringList& list, QStringList& out);
@@ -59,6 +69,10 @@ bool CopyFolderFiles(const QString& target, const QString& source, bool ask, int
 // Copies (or moves) every file of the source tree into the target tree. False when the list
 // overflows, the user cancels, or a file could not be copied or moved.
 bool CopyFolderTree(const QString& target, const QString& source, bool move);
+
+// With DeleteOverCountedLog on, keeps the AllowedLogCount newest log mailboxes of the receive and
+// the send log folders and deletes the older ones.
+void PruneLogMailboxes();
 
 // The window layer shows a wait cursor while a long folder operation runs.
 using WaitCursorSwitch = std::function<void(bool on)>;

@@ -4,7 +4,6 @@
 #include "foundation/address_text.h"
 #include "foundation/line_ends.h"
 #include "foundation/text_search.h"
-#include "platform/code_page_932.h"
 
 #include <QDate>
 
@@ -314,11 +313,9 @@ QString GetLastLineOfBytes(const char* bytes, qsizetype n)
     if (view.endsWith("\r\n"))
         view.chop(2);
     const qsizetype lineEnd = view.lastIndexOf("\r\n");
-    if (lineEnd >= 0)
-        view = view.sliced(lineEnd + 2);
-    else
-        view = QByteArrayView(bytes, n);
-    return platform::Cp932BytesToString(view);
+    if (lineEnd < 0)
+        return MakeStringFromMbcs(bytes, n);
+    return MakeStringFromMbcs(bytes + lineEnd + 2, view.size() - lineEnd - 2);
 }
 
 QString ReplaceFirstTab(const QString& text, const QString& insert)

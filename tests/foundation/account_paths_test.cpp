@@ -1,6 +1,7 @@
 #include "foundation/account_paths.h"
 
 #include "foundation/mailer_settings.h"
+#include "temporary_data_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,87 @@ TEST(IniSectionText, CutsOneSection)
     EXPECT_EQ(GetIniSectionText(QStringLiteral("[AB]\r\ny=1\r\n"), QStringLiteral("A"), false), QString());
     EXPECT_EQ(GetIniSectionText(QString(), QStringLiteral("A"), false), QString());
     EXPECT_EQ(GetIniSectionText(text, QString(), false), QString());
+}
+
+}  // namespace
+
+namespace {
+
+class AccountFolders : public ::testing::Test {
+protected:
+    TemporaryDataFolder data;
+    QString accounts = DataFolders.accountFolder;
+    QString attachments = DataFolders.attachmentFolder;
+};
+
+TEST_F(AccountFolders, AccountBoxes)
+{
+    EXPECT_EQ(GetAccountFolderPath(0), accounts + QStringLiteral("Account1/"));
+    EXPECT_EQ(GetAccountFolderPath(49), accounts + QStringLiteral("Account50/"));
+    EXPECT_EQ(GetAccountFolderPath(50), QString());
+    EXPECT_EQ(GetAccountFolderPath(-1), QString());
+
+    const QString savedTitle = RsvBoxTitle;
+    RsvBoxTitle.clear();
+    EXPECT_EQ(GetReserveBoxPath(), QStringLiteral("送信/予約.ctx"));
+    EXPECT_EQ(GetAccountReserveBoxPath(0), accounts + QStringLiteral("Account1/送信/予約.ctx"));
+    EXPECT_EQ(GetAccountDraftsBoxPath(1), accounts + QStringLiteral("Account2/送信/草稿.ctx"));
+    EXPECT_EQ(GetAccountReserveBoxPath(50), QString());
+
+    // Only the part inside the account folder is compared, so any account's box counts.
+    EXPECT_TRUE(IsReserveBox(GetAccountReserveBoxPath(3), false));
+    EXPECT_TRUE(IsReserveBox(QStringLiteral("送信/予約.ctx"), true));
+    EXPECT_FALSE(IsReserveBox(QStringLiteral("送信/予約.ctx"), false));
+    EXPECT_FALSE(IsReserveBox(accounts + QStringLiteral("Account1/受信.ctx"), false));
+    EXPECT_FALSE(IsReserveBox(accounts + QStringLiteral("Account1/送信/予約.CTX"), false));
+    EXPECT_FALSE(IsReserveBox(QString(), true));
+
+    RsvBoxTitle = QStringLiteral("Later");
+    EXPECT_EQ(GetAccountReserveBoxPath(0), accounts + QStringLiteral("Account1/送信/Later.ctx"));
+    EXPECT_TRUE(IsReserveBox(accounts + QStringLiteral("Account7/送信/Later.ctx"), false));
+    RsvBoxTitle = savedTitle;
+}
+
+TEST_F(AccountFolders, FolderPathInAccount)
+{
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("Account12/受信.ctx")), QStringLiteral("受信.ctx"));
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("Account1/送信/待ち.ctx")), QStringLiteral("送信/待ち.ctx"));
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("Account123/受信.ctx")), QString());
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("AccountX/受信.ctx")), QString());
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("Account1")), QString());
+    EXPECT_EQ(GetFolderPathInAccount(QStringLiteral("/elsewhere/Account/Account1/受信.ctx")), QString());
+}
+
+TEST_F(AccountFolders, AttachmentPathsStayInTheAttachmentFolderAtEveryLevel)
+{
+    EXPECT_EQ(StripAttachmentFolderPrefix(attachments + QStringLiteral("12345678_a/b.txt")),
+              QStringLiteral("12345678_a/b.txt"));
+    EXPECT_EQ(StripAttachmentFolderPrefix(QStringLiteral("/other/b.txt")), QStringLiteral("/other/b.txt"));
+    EXPECT_EQ(StripAttachmentFolderPrefix(QString()), QString());
+
+    struct Case {
+        QString path;
+        bool level0;
+        bool level1;
+        bool level2;
+    };
+    const Case cases[] = {
+        {attachments + QStringLiteral("12345678_a/b.txt"), true, true, true},
+        {attachments + QStringLiteral("b.txt"), true, true, false},
+        {attachments + QStringLiteral("../Account/Account1/受信.ctx"), false, false, false},
+        {attachments + QStringLiteral("12345678_a/../../secret"), false, false, false},
+        {QStringLiteral("/etc/passwd"), false, false, false},
+        {attachments, false, false, false},
+        {attachments.toUpper() + QStringLiteral("12345678_a/b.txt"), false, false, false},
+        {QString(), false, false, false},
+    };
+    for (const auto& c : cases) {
+        for (int level : {0, 1, 2}) {
+            CheckLevel checkLevel(level);
+            const bool expected = level == 0 ? c.level0 : level == 1 ? c.level1 : c.level2;
+            EXPECT_EQ(IsAttachmentPathAllowed(c.path), expected) << "level " << level << ": " << c.path.toStdString();
+        }
+    }
 }
 
 }  // namespace

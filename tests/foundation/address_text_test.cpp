@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <random>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -381,6 +383,34 @@ TEST(HtmlTests, HtmlReferencesGif)
     EXPECT_TRUE(HtmlReferencesGif(QString(), file));
     EXPECT_TRUE(HtmlReferencesGif(q(u"no gif"), file));
     EXPECT_TRUE(HtmlReferencesGif(q(u"<img src=\"y.gif\">!"), dir.path() + QStringLiteral("/missing.html")));
+}
+
+// Header values from outside in every broken shape: nothing crashes, a found address is a piece
+// of the text, names keep none of the marks they were cut from, cache paths stay in their folder.
+TEST(AddressHostileInput, ParsersKeepTheirPromises)
+{
+    const QString alphabet = q(u"\"<>(),@[]:;. /\\\r\nab?#=%\u3000\u3042") + QChar(0xD800) + QChar(0xDC00) + QChar(0);
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = int(random() % 40);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[qsizetype(random() % alphabet.size())];
+        const QString address = ExtractMailAddress(text);
+        ASSERT_TRUE(address.isEmpty() || text.contains(address)) << round;
+        QString plain;
+        QString name;
+        SplitNameAndAddress(text, plain, name);
+        ASSERT_EQ(plain, ExtractMailAddressPlain(text)) << round;
+        for (QChar mark : {u'"', u'<', u'>', u'(', u')'})
+            ASSERT_FALSE(name.contains(mark)) << round;
+        ToDisplayNameList(text);
+        const QString local = MapUrlToLocalPath(q(u"http://") + text, q(u"/base/"), false);
+        if (!local.isEmpty()) {
+            ASSERT_TRUE(local.startsWith(u"/base/")) << round;
+            ASSERT_FALSE(local.split(u'/').contains(q(u".."))) << round;
+        }
+    }
 }
 
 }  // namespace

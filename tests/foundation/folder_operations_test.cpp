@@ -1,9 +1,12 @@
 #include "foundation/folder_operations.h"
 
+#include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "platform/file.h"
 #include "support/modal_recorder.h"
+#include "temporary_data_folder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -333,6 +336,136 @@ TEST_F(FolderOperations, CopyFolderTreeCancelAndFailure)
         return op == platform::FileOp::Read && p == failing;
     });
     EXPECT_FALSE(CopyFolderTree(path(QStringLiteral("other/")), path(QStringLiteral("src/")), false));
+}
+
+}  // namespace
+
+namespace {
+
+class Removers : public ::testing::Test {
+protected:
+    TemporaryDataFolder data;
+    ModalRecorder boxes;
+    QString accounts = DataFolders.accountFolder;
+    void writeFile(const QString& path, const QByteArray& content = "x")
+    {
+        ASSERT_TRUE(QDir().mkpath(GetPathFolder(path)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(content);
+    }
+};
+
+TEST_F(Removers, RemoveFolderWithFiles)
+{
+    const QString folder = accounts + QStringLiteral("Account1/受信/");
+    writeFile(folder + QStringLiteral("受信.mbx"));
+    writeFile(folder + QStringLiteral("受信.hdx"));
+    EXPECT_FALSE(RemoveFolderWithFiles(folder, true));  // not empty
+    EXPECT_TRUE(FileExists(folder + QStringLiteral("受信.mbx")));
+    EXPECT_TRUE(RemoveFolderWithFiles(folder, false));
+    EXPECT_FALSE(FileExists(RemoveTrailingBackslash(folder)));
+    EXPECT_FALSE(RemoveFolderWithFiles(folder, false));  // already gone
+
+    const QString empty = accounts + QStringLiteral("Account1/empty/");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    EXPECT_TRUE(RemoveFolderWithFiles(empty, true));
+}
+
+TEST_F(Removers, GuardRefusesEverythingOutsideTheAccountsFolder)
+{
+    const QString base = data.base();
+    writeFile(base + QStringLiteral("Work/keep.txt"));
+    writeFile(base + QStringLiteral("AccountXYZ/keep.txt"));  // as long as the accounts folder, beside it
+    writeFile(accounts + QStringLiteral("Account1/keep.txt"));
+    QTemporaryDir outside;
+    writeFile(outside.path() + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(QFile::link(outside.path(), accounts + QStringLiteral("Account1/link")));
+
+    const QString refused[] = {
+        QString(),
+        QStringLiteral("/"),
+        base,
+        base + QStringLiteral("Work/"),
+        base + QStringLiteral("AccountXYZ/"),
+        accounts + QStringLiteral("Account1"),                       // no final separator
+        accounts + QStringLiteral("../Work/"),                       // leads back out
+        accounts + QStringLiteral("Account1/../../Work/"),
+        accounts + QStringLiteral("./Account1/"),
+        accounts + QStringLiteral("Account1/link/"),                 // a link to a folder elsewhere
+        outside.path() + u'/',
+    };
+    for (const QString& folder : refused) {
+        EXPECT_FALSE(RemoveFolderWithFiles(folder, false)) << folder.toStdString();
+        EXPECT_FALSE(RemoveFolderTree(folder, false)) << folder.toStdString();
+    }
+    EXPECT_TRUE(FileExists(base + QStringLiteral("Work/keep.txt")));
+    EXPECT_TRUE(FileExists(base + QStringLiteral("AccountXYZ/keep.txt")));
+    EXPECT_TRUE(FileExists(accounts + QStringLiteral("Account1/keep.txt")));
+    EXPECT_TRUE(FileExists(outside.path() + QStringLiteral("/keep.txt")));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(Removers, RemoveFolderTreeRemovesLinksNotWhatTheyPointAt)
+{
+    const QString folder = accounts + QStringLiteral("Account1/送信/");
+    writeFile(folder + QStringLiteral("待ち/待ち.mbx"));
+    writeFile(folder + QStringLiteral("待ち/deeper/x.hdx"));
+    writeFile(folder + QStringLiteral("草稿/草稿.ctx"));
+    writeFile(folder + QStringLiteral("送信.mbx"));
+    QTemporaryDir outside;
+    writeFile(outside.path() + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(QFile::link(outside.path(), folder + QStringLiteral("草稿/link")));
+    EXPECT_TRUE(RemoveFolderTree(folder, false));
+    EXPECT_FALSE(FileExists(RemoveTrailingBackslash(folder)));
+    EXPECT_TRUE(FileExists(outside.path() + QStringLiteral("/keep.txt")));
+}
+
+TEST_F(Removers, RemoveFolderTreeReportsWhatCouldNotBeRemoved)
+{
+    const QString folder = accounts + QStringLiteral("Account1/tree/");
+    writeFile(folder + QStringLiteral("a/file.txt"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("b/c")));
+    // Only empty folders go: a keeps its file, so neither a nor the tree can be removed.
+    EXPECT_FALSE(RemoveFolderTree(folder, true));
+    EXPECT_FALSE(FileExists(folder + QStringLiteral("b")));
+    EXPECT_TRUE(FileExists(folder + QStringLiteral("a/file.txt")));
+    EXPECT_TRUE(RemoveFolderTree(folder, false));
+    EXPECT_FALSE(FileExists(RemoveTrailingBackslash(folder)));
+}
+
+TEST_F(Removers, PruneLogMailboxesKeepsTheNewest)
+{
+    const int savedSwitch = DeleteOverCountedLog;
+    const int savedCount = AllowedLogCount;
+    AllowedLogCount = 3;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString receive = DataFolders.receiveLogFolder;
+    for (int i = 0; i < 5; ++i) {
+        const QString path = receive + QStringLiteral("2024010%1.mbx").arg(i);
+        writeFile(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        // File i is i days old: 3 and 4 are the oldest.
+        ASSERT_TRUE(file.setFileTime(now.addDays(-i), QFileDevice::FileModificationTime));
+    }
+    writeFile(receive + QStringLiteral("notes.txt"));
+    writeFile(DataFolders.sendLogFolder + QStringLiteral("only.mbx"));
+
+    DeleteOverCountedLog = 0;
+    PruneLogMailboxes();
+    EXPECT_TRUE(FileExists(receive + QStringLiteral("20240104.mbx")));
+
+    DeleteOverCountedLog = 1;
+    PruneLogMailboxes();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(FileExists(receive + QStringLiteral("2024010%1.mbx").arg(i))) << i;
+    EXPECT_FALSE(FileExists(receive + QStringLiteral("20240103.mbx")));
+    EXPECT_FALSE(FileExists(receive + QStringLiteral("20240104.mbx")));
+    EXPECT_TRUE(FileExists(receive + QStringLiteral("notes.txt")));
+    EXPECT_TRUE(FileExists(DataFolders.sendLogFolder + QStringLiteral("only.mbx")));
+    DeleteOverCountedLog = savedSwitch;
+    AllowedLogCount = savedCount;
 }
 
 }  // namespace
