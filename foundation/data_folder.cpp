@@ -187,7 +187,7 @@ bool SetUpDataFolders()
 
     p.dataFolder = base;
 
-    if (DataFolderInput.pluginsEnabled) {
+    if (DataFolderInput.EnPlugins) {
         const QString plugins = GetDataSubFolder(QStringLiteral("Plugins/"));
         if (plugins.isEmpty())
             return false;
