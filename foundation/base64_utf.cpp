@@ -113,15 +113,26 @@ qsizetype EncodedCapacity(qsizetype n, bool lineBreaks)
     return 4 * ((n + 2) / 3) + (lineBreaks ? 2 * (n / 54 + 1) : 0);
 }
 
-int HexValue(char16_t c)
+constexpr std::array<signed char, 256> MakeHexTable()
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    std::array<signed char, 256> table{};
+    for (auto& v : table)
+        v = -1;
+    for (int i = 0; i < 10; ++i)
+        table['0' + i] = static_cast<signed char>(i);
+    for (int i = 0; i < 6; ++i) {
+        table['A' + i] = static_cast<signed char>(10 + i);
+        table['a' + i] = static_cast<signed char>(10 + i);
+    }
+    return table;
+}
+constexpr std::array<signed char, 256> kHexValue = MakeHexTable();
+
+template <typename Char>
+int HexOf(Char c)
+{
+    const auto code = static_cast<std::make_unsigned_t<Char>>(c);
+    return code < 256 ? kHexValue[code] : -1;
 }
 
 // Quoted-printable over either width; Out is QString or QByteArray, the result never longer than
@@ -130,36 +141,35 @@ template <typename Char, typename Out>
 Out DecodeQp(const Char* in, qsizetype n)
 {
     Out result(n, Qt::Uninitialized);
-    auto* out = reinterpret_cast<Char*>(result.data());
-    qsizetype written = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        // Runs without '=' are copied whole.
-        qsizetype run = i;
-        while (run < n && in[run] != Char('='))
-            ++run;
-        std::memcpy(out + written, in + i, size_t(run - i) * sizeof(Char));
-        written += run - i;
-        i = run;
-        if (i >= n)
-            break;
-        if (n - i < 3)
-            break;  // '=' with fewer than two characters after it: dropped with them
-        if (in[i + 1] == Char('\r')) {
-            i += 3;
+    Char* const begin = reinterpret_cast<Char*>(result.data());
+    Char* out = begin;
+    const Char* p = in;
+    const Char* const end = in + n;
+    while (p < end) {
+        const Char c = *p;
+        if (c != Char('=')) {
+            *out++ = c;
+            ++p;
             continue;
         }
-        const int high = HexValue(char16_t(in[i + 1])), low = HexValue(char16_t(in[i + 2]));
-        if (high >= 0 && low >= 0) {
-            out[written++] = static_cast<Char>(high * 16 + low);
-        } else {
-            out[written++] = in[i];
-            out[written++] = in[i + 1];
-            out[written++] = in[i + 2];
+        if (end - p < 3)
+            break;  // '=' with fewer than two characters after it: dropped with them
+        if (p[1] == Char('\r')) {
+            p += 3;  // soft line break
+            continue;
         }
-        i += 3;
+        const int high = HexOf(p[1]), low = HexOf(p[2]);
+        if ((high | low) >= 0) {
+            *out++ = static_cast<Char>(high * 16 + low);
+        } else {
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+            out += 3;
+        }
+        p += 3;
     }
-    result.truncate(written);
+    result.truncate(out - begin);
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "foundation/char_classes.h"
 
+#include "foundation/base64_utf.h"
 #include "foundation/japanese_codecs.h"
+#include "foundation/mailer_settings.h"
 #include "platform/code_page_932.h"
 
 #include <QtEndian>
@@ -15,10 +17,6 @@ constexpr char16_t kCr = u'\r';
 constexpr char16_t kLf = u'\n';
 constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr char16_t kReplacementChar = 0xFFFD;
-
-// Settings read here; the mailer settings take these over once they are loaded.
-int PropAdjustValueSetting() { return 13; }
-int PropNewAdjustValueSetting() { return 0; }
 
 constexpr std::array<char16_t, 11> kWideLatin1 = {0x00A2, 0x00A3, 0x00A7, 0x00A8, 0x00AC, 0x00B0,
                                                   0x00B1, 0x00B4, 0x00B6, 0x00D7, 0x00F7};
@@ -171,7 +169,7 @@ int GetDisplayWidth(QStringView text)
 
 int GetPropAdjustedWidth(int averageCharWidth)
 {
-    const int width = averageCharWidth * PropAdjustValueSetting() / 10 + PropNewAdjustValueSetting();
+    const int width = averageCharWidth * PropAdjustValue / 10 + PropNewAdjustValue;
     return std::max(width, 1);
 }
 
@@ -326,6 +324,12 @@ QByteArray EncodeImapUtf7(QStringView text)
     QByteArray encoded(4 * text.size() + 2, Qt::Uninitialized);
     encoded.truncate(EncodeImapUtf7(QStringView(text).utf16(), 2 * text.size(), encoded.data()));
     return encoded;
+}
+
+QString DecodeUtf7Buffer(const char16_t* buffer, qsizetype n)
+{
+    // QStringView, not QString::fromUtf16, which would take a leading U+FEFF or U+FFFE as a byte-order mark.
+    return DecodeUtf7String(QStringView(buffer, std::max<qsizetype>(n, 0)).toString());
 }
 
 QString BytesToString(const char* bytes, qsizetype n)

@@ -60,6 +60,8 @@ qsizetype Utf16ToUtf8(const char16_t* src, qsizetype lengthInBytes, char* dst);
 // IMAP4's modified UTF-7 for folder names. dst must hold 4 bytes per code unit plus 2.
 qsizetype EncodeImapUtf7(const char16_t* src, qsizetype lengthInBytes, char* dst);
 QByteArray EncodeImapUtf7(QStringView text);
+// UTF-7 (RFC 2152) decoding of n bytes held one per character.
+QString DecodeUtf7Buffer(const char16_t* buffer, qsizetype n);
 
 QString BytesToString(const char* bytes, qsizetype n);
 // One UTF-16 unit per byte in a new buffer with 100 units to spare; *count is n.

@@ -1,13 +1,21 @@
 #include "foundation/file_io.h"
 
+#include "foundation/char_classes.h"
+#include "foundation/global_locks.h"
+#include "foundation/japanese_unicode.h"
 #include "foundation/line_ends.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/scope_guards.h"
+#include "platform/code_page_932.h"
 #include "platform/file.h"
-#include "platform/modal.h"
 
-#include <QStringDecoder>
 #include <bit>
-#include <mutex>
+#include <cstdint>
+#include <limits>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 // The program's own files are UTF-16LE; buffers hand them over without swapping bytes.
 static_assert(std::endian::native == std::endian::little);
@@ -18,49 +26,21 @@ using platform::FileReplacement;
 
 namespace {
 
-// PENDING: the out-of-memory box, the mailbox-file lock, the attachment size setting, the
-// UTF-16 test, the code-page conversion and the LF conversion come from their own units.
-void ShowOutOfMemory()
-{
-    platform::ShowMessageBox(QStringLiteral("メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"),
-                             QStringLiteral("Korvi"), 0x1010);
-}
-
-std::recursive_mutex& PendingMailboxFileLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-constexpr qint64 PendingMaxAttachmentFileMB = 30;
-
 constexpr qint64 OneMiB = 1048576;
 // Whole-file buffers keep this much room after the data.
 constexpr qsizetype SpareBytes = 10;
 
-QString FromSystemCodePage(QByteArrayView bytes)
-{
-    QStringDecoder decoder("windows-31j");
-    return decoder(bytes);
-}
+// A whole folder file is tens of megabytes. Backing such a block with large pages costs one fault
+// per 2 MiB instead of one per 4 KiB, which otherwise takes longer than reading the file.
+constexpr qsizetype LargeBlockBytes = 4 * 1048576;
 
-bool LooksLikeUtf16(QByteArrayView bytes)
+void AdviseLargeBlock(void* block, qsizetype bytes)
 {
-    if (bytes.size() < 2)
-        return false;
-    return (uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE) || bytes.contains('\0');
-}
-
-QString InsertCrBeforeLoneLf(const QString& text)
-{
-    QString result;
-    result.reserve(text.size() + text.count(u'\n'));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
-            result += u'\r';
-        result += text[i];
-    }
-    return result;
+    static const uintptr_t pageBytes = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(block) + pageBytes - 1) & ~(pageBytes - 1);
+    const uintptr_t end = (uintptr_t(block) + uintptr_t(bytes)) & ~(pageBytes - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 ByteBuffer EmptyFileBuffer()
@@ -120,16 +100,18 @@ ByteBuffer AllocNoThrow(qsizetype bytes)
 {
     void* block = bytes >= 0 ? ::operator new(size_t(std::max<qsizetype>(bytes, 1)), std::nothrow) : nullptr;
     if (!block) {
-        ShowOutOfMemory();
+        MessageBoxById(OutOfMemoryStringId, MB_OK);
         return {};
     }
+    if (bytes >= LargeBlockBytes)
+        AdviseLargeBlock(block, bytes);
     return ByteBuffer(block, bytes);
 }
 
 WideBuffer AllocWideNoThrow(qsizetype characters)
 {
     if (characters < 0 || characters > std::numeric_limits<qsizetype>::max() / 2) {
-        ShowOutOfMemory();
+        MessageBoxById(OutOfMemoryStringId, MB_OK);
         return {};
     }
     return AllocNoThrow(characters * 2).as<char16_t>();
@@ -183,7 +165,7 @@ qsizetype ReadFilePart(const QString& path, qint64 offset, std::span<char> buffe
 
 qsizetype ReadFilePartLocked(const QString& path, qint64 offset, std::span<char> buffer)
 {
-    std::lock_guard guard(PendingMailboxFileLock());
+    CCriticSec guard(MailboxFileLock);
     return ReadFilePart(path, offset, buffer);
 }
 
@@ -240,7 +222,7 @@ ByteBuffer ReadFileToGlobalMemory(const QString& path)
     if (!file.open(path, File::Mode::Read))
         return {};
     const qint64 length = file.length();
-    if (length < 0 || length > PendingMaxAttachmentFileMB * OneMiB)
+    if (length < 0 || length > qint64(MaxAttachmentFileMB) * OneMiB)
         return {};
     return ReadOpenFile(file, length, length, false);
 }
@@ -277,14 +259,14 @@ QString ReadTextFileAutoDetect(const QString& path, qint64 maxBytes, bool* ok, b
     if (!bytes)
         return {};
     QString text;
-    if (LooksLikeUtf16(QByteArrayView(bytes.data(), bytes.length()))) {
+    if (IsUtf16Buffer(bytes.data(), bytes.length())) {
         text = TextOfBuffer(bytes);
         if (stripBom)
             StripByteOrderMark(text);
     } else {
-        text = FromSystemCodePage(QByteArrayView(bytes.data(), bytes.length()));
+        text = platform::Cp932BytesToString(QByteArrayView(bytes.data(), bytes.length()));
     }
-    return InsertCrBeforeLoneLf(text);
+    return LfToCrLf(text);
 }
 
 qsizetype ReadTextFileLines(const QString& path, std::span<QString> lines, qsizetype maxCharacters)

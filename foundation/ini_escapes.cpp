@@ -54,6 +54,14 @@ bool IsEscapeLetter(QChar c)
     }
 }
 
+// Whether what the character at i is written as begins with an escape letter or a backslash, so
+// that a backslash before it must be doubled.
+bool StartsEscape(QStringView value, qsizetype i, qsizetype first, qsizetype last)
+{
+    const QChar c = value[i];
+    return IsEscapeLetter(c) || c == u'\r' || c == u'\n' || (c == u' ' && (i < first || i >= last));
+}
+
 }  // namespace
 
 QString UnescapeIniValue(QStringView value)
@@ -97,7 +105,7 @@ QString EscapeIniValue(QStringView value)
             result.append(u"\\n");
             if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n')
                 ++i;
-        } else if (c == u'\\' && i + 1 < value.size() && IsEscapeLetter(value[i + 1])) {
+        } else if (c == u'\\' && i + 1 < value.size() && StartsEscape(value, i + 1, first, last)) {
             result.append(u"\\\\");
         } else {
             result.append(c);

@@ -2,6 +2,7 @@
 
 #include "foundation/char_classes.h"
 #include "foundation/japanese_unicode.h"
+#include "foundation/mailer_settings.h"
 #include "platform/code_page_932.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ namespace {
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kSs2 = 0x8E;
-
-// Settings read here; the mailer settings take these over once they are loaded.
-bool ExtendJisKoutOn() { return true; }
-bool ViewByEucOn() { return false; }
 
 const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 unsigned char* Bytes(char* p) { return reinterpret_cast<unsigned char*>(p); }
@@ -43,13 +40,14 @@ qsizetype WriteCrLf(const unsigned char* src, qsizetype i, qsizetype n, unsigned
     return src[i] == kCr && i + 1 < n && src[i + 1] == kLf ? 2 : 1;
 }
 
-qsizetype DecodeIso2022Jp(const char* source, char* destination, qsizetype n, bool crlf, CharConverter convert)
+template <CharConverter convert>
+qsizetype DecodeIso2022Jp(const char* source, char* destination, qsizetype n, bool crlf)
 {
     enum class Mode { Ascii, Kanji, Katakana };
     const unsigned char* src = Bytes(source);
     unsigned char* out = Bytes(destination);
     unsigned char* const start = out;
-    const bool brokenEscapeEndsKanji = ExtendJisKoutOn();
+    const bool brokenEscapeEndsKanji = ExtendJisKout != 0;
     Mode mode = Mode::Ascii;
     qsizetype i = 0;
     while (i < n) {
@@ -106,7 +104,8 @@ qsizetype ApplyLineMode(const unsigned char* src, qsizetype i, qsizetype n, int 
     return 1;
 }
 
-qsizetype EncodeIso2022Jp(const char* source, char* destination, qsizetype n, int lineMode, CharConverter convert)
+template <CharConverter convert>
+qsizetype EncodeIso2022Jp(const char* source, char* destination, qsizetype n, int lineMode)
 {
     const unsigned char* src = Bytes(source);
     unsigned char* out = Bytes(destination);
@@ -137,7 +136,8 @@ qsizetype EncodeIso2022Jp(const char* source, char* destination, qsizetype n, in
     return out - start;
 }
 
-qsizetype DecodeEucJp(const char* source, char* destination, qsizetype n, bool crlf, CharConverter convert)
+template <CharConverter convert>
+qsizetype DecodeEucJp(const char* source, char* destination, qsizetype n, bool crlf)
 {
     const unsigned char* src = Bytes(source);
     unsigned char* out = Bytes(destination);
@@ -168,7 +168,7 @@ qsizetype DecodeEucJp(const char* source, char* destination, qsizetype n, bool c
 // EUC-JP to Shift_JIS through the code page only (no extension rows).
 qsizetype EucJpToShiftJisPlain(const char* src, char* dst, qsizetype n, bool crlf)
 {
-    return DecodeEucJp(src, dst, n, crlf, JisCharToShiftJisPlain);
+    return DecodeEucJp<JisCharToShiftJisPlain>(src, dst, n, crlf);
 }
 
 bool IsHighByte(unsigned unit) { return unit >= 0x80; }
@@ -282,27 +282,27 @@ void ShiftJisCharToJisExt(unsigned char s1, unsigned char s2, unsigned char* out
 
 qsizetype Iso2022JpToShiftJis(const char* src, char* dst, qsizetype n, bool crlf)
 {
-    return DecodeIso2022Jp(src, dst, n, crlf, JisCharToShiftJisPlain);
+    return DecodeIso2022Jp<JisCharToShiftJisPlain>(src, dst, n, crlf);
 }
 
 qsizetype Iso2022JpToShiftJisExt(const char* src, char* dst, qsizetype n, bool crlf)
 {
-    return DecodeIso2022Jp(src, dst, n, crlf, JisCharToShiftJis);
+    return DecodeIso2022Jp<JisCharToShiftJis>(src, dst, n, crlf);
 }
 
 qsizetype ShiftJisToIso2022Jp(const char* src, char* dst, qsizetype n, int lineMode)
 {
-    return EncodeIso2022Jp(src, dst, n, lineMode, SjisCharToJis);
+    return EncodeIso2022Jp<SjisCharToJis>(src, dst, n, lineMode);
 }
 
 qsizetype ShiftJisToIso2022JpExt(const char* src, char* dst, qsizetype n, int lineMode)
 {
-    return EncodeIso2022Jp(src, dst, n, lineMode, ShiftJisCharToJisExt);
+    return EncodeIso2022Jp<ShiftJisCharToJisExt>(src, dst, n, lineMode);
 }
 
 qsizetype EucJpToShiftJisExt(const char* src, char* dst, qsizetype n, bool crlf)
 {
-    return DecodeEucJp(src, dst, n, crlf, JisCharToShiftJis);
+    return DecodeEucJp<JisCharToShiftJis>(src, dst, n, crlf);
 }
 
 qsizetype ShiftJisToEuc(const char* source, char* destination, qsizetype n, int lineMode)
@@ -404,7 +404,7 @@ QString DecodeEucIfDetected(const QString& text)
 
 void ConvertEucLikeText(QString& text)
 {
-    if (ViewByEucOn())
+    if (ViewByEuc)
         text = DecodeEucIfDetected(text);
 }
 

@@ -3,11 +3,9 @@
 #include "foundation/char_classes.h"
 #include "foundation/japanese_codecs.h"
 #include "foundation/japanese_unicode.h"
+#include "foundation/mailer_settings.h"
 
 namespace {
-
-// Setting read here; the mailer settings take it over once they are loaded.
-bool ViewByEucOn() { return false; }
 
 bool LooksLikeEucText(const QString& text)
 {
@@ -100,5 +98,5 @@ bool ConvertEucPair(QString& a, QString& b)
 
 bool ConvertEucPairIfEnabled(QString& a, QString& b)
 {
-    return ViewByEucOn() && ConvertEucPair(a, b);
+    return ViewByEuc && ConvertEucPair(a, b);
 }

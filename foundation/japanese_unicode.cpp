@@ -2,6 +2,7 @@
 
 #include "foundation/char_classes.h"
 #include "foundation/japanese_codecs.h"
+#include "foundation/mailer_settings.h"
 #include "platform/code_page_932.h"
 
 #include <QDir>
@@ -17,9 +18,6 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char16_t kByteOrderMark = 0xFEFF;
-
-// Setting read here; the mailer settings take it over once they are loaded.
-bool AddBomWordOn() { return true; }
 
 // Every line end (CR LF, a lone CR, a lone LF) as the given sequence; out holds 2n bytes.
 qsizetype RewriteLineEnds(const char* src, qsizetype n, const char* lineEnd, qsizetype lineEndLength, char* out)
@@ -45,11 +43,9 @@ QByteArray ViaShiftJisToUtf16(const char* bytes, qsizetype n, bool expandLineEnd
 {
     if (n <= 0)
         return QByteArray("");
-    std::unique_ptr<char[]> shiftJis(new (std::nothrow) char[2 * n + 100]);
-    if (!shiftJis)
-        return {};
-    const qsizetype length = convert(bytes, shiftJis.get(), n, expandLineEnds);
-    return ShiftJisToUtf16Buffer(shiftJis.get(), length, false, noMark);
+    QByteArray shiftJis(2 * n + 100, Qt::Uninitialized);
+    const qsizetype length = convert(bytes, shiftJis.data(), n, expandLineEnds);
+    return ShiftJisToUtf16Buffer(shiftJis.constData(), length, false, noMark);
 }
 
 }  // namespace
@@ -107,13 +103,18 @@ qsizetype AnsiToUtf16(const char* bytes, char* out, qsizetype n, bool expandLine
         n = expanded.size();
     }
     char* const start = out;
-    if (!noMark && AddBomWordOn()) {
+    if (!noMark && AddBomWord) {
         qToLittleEndian<quint16>(kByteOrderMark, out);
         out += 2;
     }
-    const QString text = platform::Cp932BytesToString(QByteArrayView(bytes, n));
-    qToLittleEndian<quint16>(QStringView(text).utf16(), text.size(), out);
-    out += 2 * text.size();
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes);
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && reinterpret_cast<quintptr>(out) % alignof(char16_t) == 0) {
+        out += 2 * platform::Cp932ToUtf16(src, n, reinterpret_cast<char16_t*>(out));
+    } else {
+        const QString text = platform::Cp932BytesToString(QByteArrayView(bytes, n));
+        qToLittleEndian<quint16>(QStringView(text).utf16(), text.size(), out);
+        out += 2 * text.size();
+    }
     return out - start;
 }
 

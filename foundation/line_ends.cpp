@@ -1,8 +1,9 @@
 #include "foundation/line_ends.h"
 
+#include "foundation/text_search.h"
+#include "platform/code_page_932.h"
 #include "platform/file.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 
@@ -11,16 +12,24 @@ namespace {
 constexpr char16_t Cr = u'\r';
 constexpr char16_t Lf = u'\n';
 
-// PENDING: the Shift_JIS-aware searches and the code-page conversion come from the text search unit.
+// First match, exact, stepping over Shift_JIS characters; -1 when none.
 qsizetype FindMbcs(QByteArrayView bytes, QByteArrayView pattern)
 {
-    return bytes.indexOf(pattern);
+    const char* found = FindInMbcsBuffer(bytes.data(), bytes.size(), pattern, true, true);
+    return found ? found - bytes.data() : -1;
 }
 
-QString FromSystemCodePage(QByteArrayView bytes)
+// The same, but a lead byte before CR steps alone, so a broken character cannot hide a line end.
+qsizetype FindMbcsCr(QByteArrayView bytes, QByteArrayView pattern)
 {
-    QStringDecoder decoder("windows-31j");
-    return decoder(bytes);
+    const char* found = FindInMbcsBufferCr(bytes.data(), bytes.size(), pattern, true, true);
+    return found ? found - bytes.data() : -1;
+}
+
+qsizetype FindWide(QStringView text, QStringView pattern)
+{
+    const QChar* found = FindInWideBuffer(text.data(), text.size(), pattern, true, false);
+    return found ? found - text.data() : -1;
 }
 
 // The earlier of two positions where -1 means none.
@@ -208,13 +217,13 @@ const char* FindBlankLineStyle(QByteArrayView bytes, int mode, qsizetype* length
 
 const char16_t* FindFirstLineEndOrQuote(QStringView text)
 {
-    const qsizetype found = Earlier(text.indexOf(u"\r\n"), text.indexOf(u'"'));
+    const qsizetype found = Earlier(FindWide(text, u"\r\n"), FindWide(text, u"\""));
     return found < 0 ? nullptr : text.utf16() + found;
 }
 
 const char* FindFirstLineEndOrQuoteA(QByteArrayView bytes)
 {
-    const qsizetype found = Earlier(FindMbcs(bytes, "\r\n"), FindMbcs(bytes, "\""));
+    const qsizetype found = Earlier(FindMbcsCr(bytes, "\r\n"), FindMbcsCr(bytes, "\""));
     return found < 0 ? nullptr : bytes.data() + found;
 }
 
@@ -260,7 +269,7 @@ QString GetFirstByteLine(QByteArrayView bytes, qsizetype* consumed)
     const qsizetype cr = NextCr(Units(bytes), 0);
     if (consumed)
         *consumed = std::min(cr + 2, bytes.size());
-    return FromSystemCodePage(bytes.first(cr));
+    return platform::Cp932BytesToString(bytes.first(cr));
 }
 
 QString JoinFirstLineBreak(const QString& text)

@@ -3,10 +3,10 @@
 #include "foundation/mailer_settings.h"
 
 #include "foundation/mailer_settings_catalogue.h"
+#include "foundation/text_search.h"
 #include "platform/profile.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -42,13 +42,6 @@ private:
     bool readable_ = true;
     platform::ProfileFile profile_;
 };
-
-// The decimal conversion of the C library: blanks, a sign, digits up to the first other
-// character; out-of-range numbers stop at the largest or smallest value.
-qint64 DecimalToInt64(const QString& text)
-{
-    return std::strtoll(text.toLatin1().constData(), nullptr, 10);
-}
 
 std::span<const MailerSetting> FirstHalf()
 {
@@ -86,7 +79,7 @@ void LoadSetting(const MailerSetting& setting, const platform::ProfileFile& prof
         break;
     }
     case MailerSetting::Kind::Int64: {
-        qint64 value = DecimalToInt64(stored ? *stored : QString::fromUtf16(setting.textDefault));
+        qint64 value = StringToInt64(stored ? *stored : QString::fromUtf16(setting.textDefault));
         if (setting.int64Check)
             setting.int64Check(value);
         *setting.int64 = value;
@@ -113,7 +106,7 @@ void SaveSetting(const MailerSetting& setting, IniValueWriter& writer)
         break;
     }
     case MailerSetting::Kind::Int64:
-        writer.WriteIniValueDirect(kMailerSection, key, QString::number(*setting.int64));
+        writer.WriteIniValueDirect(kMailerSection, key, Int64ToString(*setting.int64));
         break;
     case MailerSetting::Kind::AccountOrder:
         writer.WriteIniValueDirect(kMailerSection, key, FormatOrderList50());
@@ -272,4 +265,9 @@ void SaveSettingsSecondHalf(const QString& profilePath)
     for (const MailerSetting& setting : SecondHalf())
         SaveSetting(setting, fileWriter);
     fileWriter.Flush();
+}
+
+QString Int64ToString(qint64 number)
+{
+    return QString::number(number);
 }

@@ -948,3 +948,6 @@ void SaveSettingsSecondHalf(const QString& profilePath);
 // FormatOrderList50 gives the text of SeamlessAccountArray.
 void ParseOrderList50(const QString& text);
 QString FormatOrderList50();
+
+// The decimal text of a 64-bit number, as the four time keys are written.
+QString Int64ToString(qint64 number);

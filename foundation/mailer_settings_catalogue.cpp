@@ -4,6 +4,8 @@
 #include "foundation/mailer_settings_catalogue.h"
 
 #include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
+#include "foundation/text_search.h"
 
 #include <climits>
 
@@ -965,17 +967,6 @@ void FixPropFont(int& value)
 
 // --- Text rules ---
 
-bool IsValidFolderFileName(const QString& name)
-{
-    if (name.isEmpty() || name.size() > 260)
-        return false;
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0xA0 || QStringView(u"\\/:,;*?\"<>|").contains(c))
-            return false;
-    }
-    return true;
-}
-
 void CheckHtmlExtension(QString& value, QStringView)
 {
     if (value.isEmpty() || (value.size() <= 10 && value.front() == u'.'))
@@ -986,14 +977,14 @@ void CheckHtmlExtension(QString& value, QStringView)
 void CheckGroupFolderName(QString& value, QStringView defaultText)
 {
     value = value.trimmed();
-    if (value.isEmpty() || value.size() > 50 || !IsValidFolderFileName(value))
+    if (value.isEmpty() || value.size() > 50 || !IsValidFileName(value))
         value = defaultText.toString();
 }
 
 void CheckReservedBoxTitle(QString& value, QStringView)
 {
     value = value.trimmed();
-    if (!IsValidFolderFileName(value) || value.size() > 100)
+    if (!IsValidFileName(value) || value.size() > 100)
         value.clear();
 }
 
@@ -1022,7 +1013,7 @@ void CheckPgpVersion(QString& value, QStringView)
 // HtmlIniStr keeps its line breaks as backslash n in the profile.
 void TurnEscapedLineBreaks(QString& value, QStringView)
 {
-    value.replace(QLatin1StringView("\\n"), QLatin1StringView("\r\n"), Qt::CaseInsensitive);
+    value = ReplaceAllNoCase(value, u"\\n", u"\r\n");
 }
 
 QString EscapeLineBreaks(const QString& value)
@@ -1934,7 +1925,7 @@ const bool kDefaultsSet = [] {
                 *setting.integerToSave = setting.integerDefault;
         }
         if (setting.int64)
-            *setting.int64 = QStringView(setting.textDefault).toLongLong();
+            *setting.int64 = StringToInt64(QStringView(setting.textDefault));
         if (setting.order) {
             for (int slot = 0; slot < 50; ++slot)
                 (*setting.order)[static_cast<std::size_t>(slot)] = slot;

@@ -1,5 +1,6 @@
 #include "foundation/message_box.h"
 
+#include "foundation/mailer_settings.h"
 #include "resources/string_table.h"
 
 #include <atomic>
@@ -12,12 +13,6 @@ namespace {
 std::atomic<MoreErrorDialogFunction> moreErrorDialog{nullptr};
 
 constexpr qsizetype MaxErrorReportLength = 10240;
-
-// The [Mailer] setting MoreErrorInfo (default 0).
-bool MoreErrorInfoEnabled()
-{
-    return false;
-}
 
 int showOutOfMemoryBox()
 {
@@ -125,7 +120,7 @@ void SetMoreErrorDialog(MoreErrorDialogFunction show)
 
 void ShowErrorNumberReport(int errorNumber, const QString& detail)
 {
-    if (!MoreErrorInfoEnabled())
+    if (MoreErrorInfo == 0)
         return;
     QString text = QStringLiteral("エラー番号 : ") + QString::number(errorNumber) + QStringLiteral("\r\n\r\n") + detail;
     if (text.size() > MaxErrorReportLength)

@@ -1,6 +1,7 @@
 #include "foundation/message_pump.h"
 
 #include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
 #include "platform/messages.h"
 
@@ -21,12 +22,6 @@ constexpr qint64 RasHangUpLimitMs = 3000;
 // A timed wait on the event loop wakes at least this often, so that a worker notices a request to
 // end without an event.
 constexpr int LongestSleepMs = 50;
-
-// The [Mailer] setting ComWaitingMs2 (default 500, valid 0 to 5000).
-int comWaitingMs2()
-{
-    return 500;
-}
 
 bool onInterfaceThread()
 {
@@ -144,12 +139,12 @@ bool WaitSecondsPumping(int seconds)
 
 bool WaitUntilFlagSet(const std::atomic<int>& flag, bool /*receiveKind*/)
 {
-    return pumpUntil([&flag] { return flag.load() != 0; }, comWaitingMs2(), true);
+    return pumpUntil([&flag] { return flag.load() != 0; }, ComWaitingMs2, true);
 }
 
 bool WaitUntilFlagSetInThread(const std::atomic<int>& flag)
 {
-    return pumpUntil([&flag] { return flag.load() != 0; }, comWaitingMs2(), false);
+    return pumpUntil([&flag] { return flag.load() != 0; }, ComWaitingMs2, false);
 }
 
 void SetIdleProcessing(IdleProcessing idle)

@@ -1,5 +1,13 @@
 #include "foundation/paths.h"
 
+#include "foundation/address_text.h"
+#include "foundation/data_folder.h"
+#include "foundation/file_io.h"
+#include "foundation/folder_operations.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/text_search.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +58,20 @@ QString fitNameBytes(const QString& name)
             title.chop(1);
     }
     return title + extension;
+}
+
+constexpr qint64 kFourGigabytes = 4LL * 1024 * 1024 * 1024;
+constexpr qsizetype kWorkFileListCapacity = 10400;
+constexpr int kDiskSpaceWarningMessage = 59654;
+constexpr int kDiskSpaceRefusalMessage = 59655;
+
+bool hasDotComponent(QStringView path)
+{
+    for (const QStringView component : path.split(u'/')) {
+        if (component == u"." || component == u"..")
+            return true;
+    }
+    return false;
 }
 
 QString companionPath(const QString& path, const QString& title, QStringView extension)
@@ -187,6 +209,35 @@ QString SanitizeFileName(const QString& name)
     return fitNameBytes(result);
 }
 
+bool IsValidAttachmentName(const QString& name)
+{
+    return name.size() <= MaxAttachNameLen && IsValidFileName(name);
+}
+
+QString LimitAttachmentName(const QString& name)
+{
+    return SanitizeFileName(TruncateString(name, MaxAttachNameLen));
+}
+
+QString MakeNameFromAddress(const QString& display)
+{
+    return MakeUniqueName(false) + u'_' + GetAddressDomainPart(ExtractMailAddress(display));
+}
+
+bool IsHtmlExtension(const QString& extension)
+{
+    if (extension.compare(u"html", Qt::CaseInsensitive) == 0 || extension.compare(u".htm", Qt::CaseInsensitive) == 0)
+        return true;
+    const QString& extra = ExtHtmlExt;
+    if (extra.isEmpty())
+        return false;
+    if (extra.size() < 4)
+        return extension.right(extra.size()).compare(extra, Qt::CaseInsensitive) == 0;
+    if (extra.size() == 4)
+        return extension.compare(extra, Qt::CaseInsensitive) == 0;
+    return extension.compare(extra.right(4), Qt::CaseInsensitive) == 0;
+}
+
 bool IsHtmlFileName(const QString& extension)
 {
     static const QStringList htmlExtensions = {
@@ -201,6 +252,29 @@ bool IsNetscapeExe(const QString& path)
     const QString name = GetPathFileName(path);
     return name.compare(u"netscape.exe", Qt::CaseInsensitive) == 0
         || name.compare(u"netscape", Qt::CaseInsensitive) == 0;
+}
+
+qsizetype DropMediaAndArchiveEntries(QStringList& paths, qsizetype count, const QString& ownEntry)
+{
+    static const QStringList mediaExtensions = {
+        QStringLiteral(".gif"), QStringLiteral(".jpeg"), QStringLiteral(".jpg"), QStringLiteral(".jpe"),
+        QStringLiteral(".png"), QStringLiteral(".wav"), QStringLiteral(".lzh"), QStringLiteral(".zip"),
+        QStringLiteral(".mid"), QStringLiteral(".midi"), QStringLiteral(".bmp"), QStringLiteral(".mpe"),
+        QStringLiteral(".mpeg"), QStringLiteral(".mpg"), QStringLiteral(".mp3"), QStringLiteral(".mov"),
+        QStringLiteral(".avi")};
+    count = std::clamp<qsizetype>(count, 0, paths.size());
+    qsizetype remaining = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        QString& entry = paths[i];
+        const QString extension = GetPathExtension(entry);
+        // Paths compare with case: on Linux two spellings name two files.
+        if ((!extension.isEmpty() && mediaExtensions.contains(extension, Qt::CaseInsensitive))
+            || (!CheckMeToo && !ownEntry.isEmpty() && entry == ownEntry))
+            entry.clear();
+        if (!entry.isEmpty())
+            ++remaining;
+    }
+    return remaining;
 }
 
 QString MakeUniqueFileName(const QString& path)
@@ -258,6 +332,32 @@ QString GetThreadInfoPathNamed(const QString& path, const QString& name)
     return companionPath(path, name, kThreadInfoExtension);
 }
 
+QString RebaseAccountPath(const QString& path)
+{
+    const QString& accounts = DataFolders.accountFolder;
+    if (accounts.isEmpty() || path.size() < 16 || path.startsWith(accounts))
+        return path;
+    // A data folder brought over from Windows keeps its paths with backslashes.
+    for (const QStringView marker : {QStringView(u"/Account/Account"), QStringView(u"\\Account\\Account")}) {
+        const qsizetype at = FindNoCase(path, marker);
+        if (at < 0)
+            continue;
+        QString rest = path.mid(at + 9);
+        if (marker.front() == u'\\')
+            rest.replace(u'\\', u'/');
+        return accounts + rest;
+    }
+    return path;
+}
+
+QString RelativeToDataFolder(const QString& path)
+{
+    const QString& dataFolder = DataFolders.dataFolder;
+    if (dataFolder.isEmpty() || !path.startsWith(dataFolder))
+        return path;
+    return path.mid(dataFolder.size());
+}
+
 bool DeleteFileQuietly(const QString& path)
 {
     if (path.isEmpty())
@@ -287,6 +387,50 @@ bool MoveFolder(const QString& from, const QString& to)
     if (from.isEmpty() || to.isEmpty() || IsExistingFolder(to))
         return false;
     return QDir().rename(from, to);
+}
+
+void DeleteWorkFilesByEmlExt()
+{
+    if (DataFolders.workFolder.isEmpty())
+        return;
+    QStringList files;
+    ListMatchingFiles(DataFolders.workFolder + u'*' + EmlExt, files, kWorkFileListCapacity);
+    DeleteFiles(files);
+}
+
+void DeleteSignatureOriginal(const QString& path)
+{
+    const QString& folder = DataFolders.attachmentFolder;
+    if (folder.isEmpty() || !path.startsWith(folder) || hasDotComponent(QStringView(path).mid(folder.size())))
+        return;
+    if (GetPathExtension(path).compare(u".sig", Qt::CaseInsensitive) != 0)
+        return;
+    DeleteFileQuietly(GetPathWithoutExtension(path) + QStringLiteral("_$org$_.txt"));
+}
+
+QString CreateEmptyWorkFile(const QString& name)
+{
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u".." || DataFolders.workFolder.isEmpty())
+        return {};
+    const QString path = DataFolders.workFolder + name;
+    // Writing through a link would create or empty a file outside the work folder.
+    if (QFileInfo(path).isSymLink())
+        return {};
+    return WriteBufferToFile(path, QByteArrayView(), false) ? path : QString();
+}
+
+bool CheckDiskFreeSpace(bool strict)
+{
+    if (DiskFreeSpaceCheckType == 0 || (DiskFreeSpaceCheckType == 1 && !strict))
+        return true;
+    bool ok = false;
+    const qint64 free = GetDiskFreeBytes(DataFolders.accountFolder, ok);
+    if (!ok || free >= kFourGigabytes)
+        return true;
+    if (free >= qint64(MinDiskFreeSpaceKb) * 1024)
+        return true;
+    MessageBoxById(strict ? kDiskSpaceWarningMessage : kDiskSpaceRefusalMessage, MB_OK);
+    return false;
 }
 
 qint64 GetDiskFreeBytes(const QString& root, bool& ok)

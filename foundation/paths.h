@@ -47,8 +47,16 @@ bool FileExistsInFolder(const QString& name, const QString& folder);
 // File names.
 bool IsValidFileName(const QString& name);
 QString SanitizeFileName(const QString& name);
+bool IsValidAttachmentName(const QString& name);
+QString LimitAttachmentName(const QString& name);
+// A unique name + "_" + the at-sign-and-domain part of the display string's address.
+QString MakeNameFromAddress(const QString& display);
 bool IsHtmlFileName(const QString& extension);
+bool IsHtmlExtension(const QString& extension);
 bool IsNetscapeExe(const QString& path);
+// Empties the entries of the first count paths that name images, sounds, videos or archives, and,
+// with CheckMeToo off, the entry equal to ownEntry; returns how many non-empty entries remain.
+qsizetype DropMediaAndArchiveEntries(QStringList& paths, qsizetype count, const QString& ownEntry);
 // The path itself when it is empty or free, else the first free <folder><title>_<i><extension>
 // for i = 1..1999; empty when every one of them is taken.
 QString MakeUniqueFileName(const QString& path);
@@ -63,16 +71,32 @@ QString GetImapInfoPathNamed(const QString& path, const QString& name);
 QString GetThreadInfoPath(const QString& path);
 QString GetThreadInfoPathNamed(const QString& path, const QString& name);
 
+// Data-folder paths.
+
+// A path stored under an older data folder (this machine's or another's, with either separator)
+// moved onto the current accounts folder.
+QString RebaseAccountPath(const QString& path);
+QString RelativeToDataFolder(const QString& path);
+
 // Single-file operations.
 bool DeleteFileQuietly(const QString& path);
 void DeleteFiles(std::span<const QString> paths);
 bool MoveFileIfTargetAbsent(const QString& from, const QString& to);
 bool MoveFolder(const QString& from, const QString& to);
+void DeleteWorkFilesByEmlExt();
+// Deletes the original kept beside a signature file of the attachment folder.
+void DeleteSignatureOriginal(const QString& path);
+// Creates the empty file <work folder><name>; its path, or empty when the name is empty or not a
+// plain file name, or the file cannot be written.
+QString CreateEmptyWorkFile(const QString& name);
 
 // Disk space.
 // The bytes this user can still write on the file system of the path; ok tells whether the
 // query succeeded (0 on failure).
 qint64 GetDiskFreeBytes(const QString& root, bool& ok);
+// True to go on; false (after telling the user) when the file system of the accounts folder is
+// short of space.
+bool CheckDiskFreeSpace(bool strict);
 // The file's size in KB, raised to the next whole KB, with ',' between groups of three digits;
 // empty for an empty path or a size of 0.
 QString FormatFileSizeKb(const QString& path);

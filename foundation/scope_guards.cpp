@@ -1,11 +1,9 @@
 #include "foundation/scope_guards.h"
 
 #include "foundation/global_locks.h"
-#include "foundation/message_box.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 std::atomic<int> WorkerThreadSwitch{1};
 COptManager OptManager;
@@ -46,14 +44,12 @@ CSetTheFlag::~CSetTheFlag()
         sharedFlag_->store(value);
 }
 
-char* CWorkBuf::Alloc(std::size_t bytes)
+char* CWorkBuf::Alloc(qsizetype bytes)
 {
     if (buffer_)
         return nullptr;
-    buffer_.reset(new (std::nothrow) char[bytes]);
-    if (!buffer_)
-        MessageBoxById(OutOfMemoryStringId, MB_OK);
-    return buffer_.get();
+    buffer_ = AllocNoThrow(bytes);
+    return buffer_.data();
 }
 
 CTempmfManager::CTempmfManager(std::size_t bytes)

@@ -4,6 +4,8 @@
 // CSetTheFlag (a state flag set for the block), CWorkBuf and CTempmfManager (owned heap
 // buffers), and COptManager, the table of owned pointers released at exit.
 
+#include "foundation/file_io.h"
+
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -60,11 +62,11 @@ public:
 
     // The new buffer; null when the allocation failed (after the out-of-memory box) or when a
     // buffer is already held (which is kept).
-    char* Alloc(std::size_t bytes);
-    char* Buffer() const { return buffer_.get(); }
+    char* Alloc(qsizetype bytes);
+    char* Buffer() const { return buffer_.data(); }
 
 private:
-    std::unique_ptr<char[]> buffer_;
+    ByteBuffer buffer_;
 };
 
 // A zero-filled buffer of a fixed size for a scope; throws std::bad_alloc when memory runs out,

@@ -1,5 +1,11 @@
 #include "foundation/string_parsing.h"
 
+#include "foundation/account_paths.h"
+#include "foundation/address_text.h"
+#include "foundation/line_ends.h"
+#include "foundation/text_search.h"
+#include "platform/code_page_932.h"
+
 #include <QDate>
 
 #include <array>
@@ -64,6 +70,68 @@ QString escapeForMacro(const QString& text)
 }
 
 const QString kMacroSeparator = QStringLiteral(" , ");
+
+constexpr qsizetype kLocationHeadLength = 2048;
+
+// The text with its line breaks removed: CR LF first, then a lone CR, then a lone LF.
+QString removeLineBreaks(QString text)
+{
+    text.remove(QStringLiteral("\r\n"));
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
+// Outside "<pre>" ... "</pre>" sections the line breaks go (HTML does not show them); each
+// section is kept as it stands, tags included.
+QString convertPreBlocks(const QString& html)
+{
+    QString result;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype open = FindNoCaseFrom(html, pos, u"<pre>");
+        const qsizetype close = open < 0 ? -1 : FindNoCaseFrom(html, open, u"</pre>");
+        if (open < 0 || close < 0)
+            break;
+        result += removeLineBreaks(html.mid(pos, open - pos));
+        result += QStringView(html).mid(open, close + 6 - open);
+        pos = close + 6;
+    }
+    return result + removeLineBreaks(html.mid(pos));
+}
+
+// Every part from the start pattern through the end pattern removed (without regard to case); an
+// unterminated part stays.
+QString removeBetween(const QString& text, QStringView start, QStringView end)
+{
+    if (text.isEmpty() || start.isEmpty() || end.isEmpty())
+        return {};
+    QString result;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype from = pos < text.size() ? FindNoCaseFrom(text, pos, start) : -1;
+        const qsizetype to = from < 0 ? -1 : FindNoCaseFrom(text, from + start.size(), end);
+        if (from < 0 || to < 0) {
+            result += QStringView(text).mid(pos);
+            return result;
+        }
+        result += QStringView(text).mid(pos, from - pos);
+        pos = to + end.size();
+    }
+}
+
+QString decodeCharacterReferences(const QString& text)
+{
+    // "&amp;" last, so that an escaped escape decodes one level only.
+    static constexpr std::pair<QStringView, QStringView> kReferences[] = {
+        {u"&lt;", u"<"},   {u"&gt;", u">"},   {u"&quot;", u"\""}, {u"&#60;", u"<"},  {u"&#62;", u">"},
+        {u"&#38;", u"&"},  {u"&#34;", u"\""}, {u"&#39;", u"'"},   {u"&nbsp;", u" "}, {u"&amp;", u"&"},
+    };
+    QString result = text;
+    for (const auto& [reference, character] : kReferences)
+        result = ReplaceAllNoCase(result, reference, character);
+    return result;
+}
 
 }  // namespace
 
@@ -165,6 +233,12 @@ qint64 ParseTimeText(const QString& text)
     return formed == std::time_t(-1) ? now : qint64(formed);
 }
 
+qsizetype EstimateCountFromLength(const QString& text, bool isPath)
+{
+    const qint64 length = (isPath && !text.isEmpty()) ? GetFileSizeStatusLocked(text) : text.size();
+    return qsizetype(length / 7 + 10);
+}
+
 int DaysInMonth(int year, int month)
 {
     if (month < 1 || month > 12)
@@ -232,6 +306,21 @@ QString GetTextAfterLine(const QString& text, qsizetype start)
     return text.mid(lineEnd + 2);
 }
 
+QString GetLastLineOfBytes(const char* bytes, qsizetype n)
+{
+    if (!bytes || n <= 0)
+        return {};
+    QByteArrayView view(bytes, n);
+    if (view.endsWith("\r\n"))
+        view.chop(2);
+    const qsizetype lineEnd = view.lastIndexOf("\r\n");
+    if (lineEnd >= 0)
+        view = view.sliced(lineEnd + 2);
+    else
+        view = QByteArrayView(bytes, n);
+    return platform::Cp932BytesToString(view);
+}
+
 QString ReplaceFirstTab(const QString& text, const QString& insert)
 {
     const qsizetype tab = text.indexOf(u'\t');
@@ -257,6 +346,27 @@ QString ParseNameAndNumber(const QString& text, int& number)
     }
     number = value;
     return text.left(colon);
+}
+
+QString GetLocationHeader(const QString& response)
+{
+    const QString head = NormalizeLineEndsString(response.left(kLocationHeadLength));
+    const qsizetype headEnd = head.indexOf(u"\r\n\r\n");
+    if (headEnd < 0)
+        return {};
+    // Field names are compared without regard to case, as HTTP defines them.
+    const QString header = head.left(headEnd + 2);
+    const qsizetype field = FindNoCase(header, u"\r\nLocation:");
+    if (field < 0)
+        return {};
+    const qsizetype valueStart = field + 11;
+    const qsizetype valueEnd = header.indexOf(u"\r\n", valueStart);
+    QStringView value = QStringView(header).mid(valueStart, valueEnd - valueStart);
+    while (!value.isEmpty() && (value.front() == u' ' || value.front() == u'\t'))
+        value = value.mid(1);
+    while (!value.isEmpty() && (value.back() == u' ' || value.back() == u'\t'))
+        value.chop(1);
+    return value.toString();
 }
 
 QString ExtractHttpSchemeAndHost(const QString& text, qsizetype& position)
@@ -352,6 +462,18 @@ qsizetype CopyTruncatedToBuffer(std::span<QChar> buffer, const QString& text, qs
     std::copy_n(text.constData(), length, buffer.begin());
     buffer[length] = QChar(0);
     return length;
+}
+
+QString HtmlToPlainText(const QString& html, bool preBlocks, bool trimEdges)
+{
+    if (html.isEmpty())
+        return html;
+    QString text = preBlocks ? convertPreBlocks(html) : html;
+    for (const QStringView lineBreak : {QStringView(u"<br>"), QStringView(u"<p>"), QStringView(u"</p>")})
+        text = ReplaceAllNoCase(text, lineBreak, u"\r\n");
+    text = StripHtmlTags(removeBetween(text, u"<style", u"</style>"));
+    text = decodeCharacterReferences(text);
+    return trimEdges ? TrimBlanksAndIdeographicSpaces(text) : text;
 }
 
 MacroLanguageHooks SetMacroLanguageHooks(const MacroLanguageHooks& hooks)

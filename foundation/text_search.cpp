@@ -1,5 +1,7 @@
 #include "foundation/text_search.h"
 
+#include "platform/code_page_932.h"
+
 #include <cstring>
 #include <limits>
 
@@ -33,11 +35,30 @@ uchar FoldShiftJisTrail(uchar lead, uchar trail)
     return lead == 0x82 && trail >= 0x60 && trail <= 0x79 ? uchar(trail + 0x21) : trail;
 }
 
+#if defined(__SSE2__)
+// ASCII capitals of eight characters turned into small letters; everything else unchanged.
+__m128i FoldAsciiBlock(__m128i chars)
+{
+    const __m128i offset = _mm_sub_epi16(chars, _mm_set1_epi16('A'));
+    const __m128i isCapital = _mm_cmpeq_epi16(_mm_subs_epu16(offset, _mm_set1_epi16(25)), _mm_setzero_si128());
+    return _mm_add_epi16(chars, _mm_and_si128(isCapital, _mm_set1_epi16(0x20)));
+}
+#endif
+
 bool WideMatchesAt(const char16_t* s, const char16_t* pattern, qsizetype k, bool caseSensitive)
 {
     if (caseSensitive)
         return std::memcmp(s, pattern, size_t(k) * sizeof(char16_t)) == 0;
-    for (qsizetype i = 0; i < k; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= k; i += 8) {
+        const __m128i text = FoldAsciiBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        const __m128i wanted = FoldAsciiBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + i)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(text, wanted)) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < k; ++i) {
         if (s[i] != pattern[i] && FoldAscii(s[i]) != FoldAscii(pattern[i]))
             return false;
     }
@@ -792,6 +813,11 @@ QString MakeStringW(const QChar* buffer, qsizetype n)
 QByteArray MakeStringA(const char* bytes, qsizetype n)
 {
     return bytes && n > 0 ? QByteArray(bytes, n) : QByteArray();
+}
+
+QString MakeStringFromMbcs(const char* bytes, qsizetype n)
+{
+    return bytes && n > 0 ? platform::Cp932BytesToString(QByteArrayView(bytes, n)) : QString();
 }
 
 QString RepeatBlanks(qsizetype n)

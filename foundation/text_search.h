@@ -151,4 +151,6 @@ qint64 StringToInt64(QStringView text);
 qint64 WideToInt64(const QChar* nulTerminated);
 QString MakeStringW(const QChar* buffer, qsizetype n);
 QByteArray MakeStringA(const char* bytes, qsizetype n);
+// n bytes of the system code page (932) as a text.
+QString MakeStringFromMbcs(const char* bytes, qsizetype n);
 QString RepeatBlanks(qsizetype n);

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -40,14 +41,46 @@ int runHere(const ModalRequest& request)
     return DefaultAnswer(request.flags);
 }
 
-// The answer a worker waits for; shared so that a worker that gave up leaves it safely behind.
+// A worker's request and the answer it waits for; shared so that a worker that gave up leaves it
+// safely behind.
 struct PendingAnswer {
+    ModalRequest request;
     std::mutex mutex;
     std::condition_variable ready;
     bool done = false;
     bool abandoned = false;
     int answer = IDCANCEL;
 };
+
+// Workers' requests travel in this queue under our own lock; the call posted to the interface
+// thread carries nothing, so that no request data is shared through the event queue's internals
+// (which the thread checker cannot see into).
+std::mutex queueMutex;
+std::deque<std::shared_ptr<PendingAnswer>> queuedRequests;
+
+void answerQueuedRequests()
+{
+    for (;;) {
+        std::shared_ptr<PendingAnswer> pending;
+        {
+            std::lock_guard lock(queueMutex);
+            if (queuedRequests.empty())
+                return;
+            pending = std::move(queuedRequests.front());
+            queuedRequests.pop_front();
+        }
+        {
+            std::lock_guard lock(pending->mutex);
+            if (pending->abandoned)
+                continue;
+        }
+        const int answer = runHere(pending->request);
+        std::lock_guard lock(pending->mutex);
+        pending->answer = answer;
+        pending->done = true;
+        pending->ready.notify_all();
+    }
+}
 
 }  // namespace
 
@@ -87,21 +120,12 @@ int RunModal(const ModalRequest& request)
         return runHere(request);
 
     auto pending = std::make_shared<PendingAnswer>();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [pending, request] {
-            {
-                std::lock_guard lock(pending->mutex);
-                if (pending->abandoned)
-                    return;
-            }
-            const int answer = runHere(request);
-            std::lock_guard lock(pending->mutex);
-            pending->answer = answer;
-            pending->done = true;
-            pending->ready.notify_all();
-        },
-        Qt::QueuedConnection);
+    pending->request = request;
+    {
+        std::lock_guard lock(queueMutex);
+        queuedRequests.push_back(pending);
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { answerQueuedRequests(); }, Qt::QueuedConnection);
 
     const auto stop = copyUnderLock(stopPredicate);
     std::unique_lock lock(pending->mutex);

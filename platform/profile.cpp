@@ -1,15 +1,11 @@
 #include "platform/profile.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/code_page_932.h"
+#include "platform/file.h"
 
 namespace platform {
 
 namespace {
-
-constexpr char kAnsiCodePage[] = "CP932";
 
 bool IsBlank(QChar c)
 {
@@ -34,18 +30,13 @@ QStringView WithoutQuotes(QStringView value)
     return value;
 }
 
-// Lead bytes of a double-byte character in code page 932; the byte after one is never a letter
-// of its own, so it must not be folded.
-bool IsAnsiLeadByte(char16_t unit)
-{
-    return (unit >= 0x81 && unit <= 0x9F) || (unit >= 0xE0 && unit <= 0xFC);
-}
-
 char16_t FoldAscii(char16_t unit)
 {
     return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
 }
 
+// The byte after a lead byte of code page 932 is never a letter of its own, so it is compared
+// exactly, never folded.
 bool SameAnsiName(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
@@ -53,7 +44,7 @@ bool SameAnsiName(QStringView a, QStringView b)
     for (qsizetype i = 0; i < a.size(); ++i) {
         const char16_t unitA = a[i].unicode();
         const char16_t unitB = b[i].unicode();
-        if (IsAnsiLeadByte(unitA)) {
+        if (unitA <= 0xFF && IsCp932LeadByte(static_cast<unsigned char>(unitA))) {
             if (unitA != unitB)
                 return false;
             if (i + 1 < a.size() && a[i + 1] != b[i + 1])
@@ -69,18 +60,12 @@ bool SameAnsiName(QStringView a, QStringView b)
 
 QString AnsiToText(const QByteArray& bytes)
 {
-    QStringDecoder decoder(kAnsiCodePage);
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder(bytes);
+    return Cp932BytesToString(bytes);
 }
 
 QByteArray TextToAnsi(QStringView text)
 {
-    QStringEncoder encoder(kAnsiCodePage);
-    if (!encoder.isValid())
-        return text.toLatin1();
-    return encoder(text);
+    return StringToCp932Bytes(text);
 }
 
 QStringView UpToLineBreak(QStringView value)
@@ -161,15 +146,22 @@ ProfileFile ProfileFile::FromBytes(const QByteArray& bytes)
 
 ProfileFile ProfileFile::Load(const QString& path, bool* readable)
 {
-    QFile file(path);
     if (readable)
         *readable = true;
-    if (!file.open(QIODevice::ReadOnly)) {
+    File file;
+    if (!file.open(path, File::Mode::Read)) {
         if (readable)
-            *readable = !file.exists();
+            *readable = file.error() == FileError::NotFound || file.error() == FileError::BadPath;
         return {};
     }
-    return FromBytes(file.readAll());
+    const qint64 length = file.length();
+    QByteArray bytes(length > 0 ? length : 0, Qt::Uninitialized);
+    if (length < 0 || file.read(bytes.data(), length) != length) {
+        if (readable)
+            *readable = false;
+        return {};
+    }
+    return FromBytes(bytes);
 }
 
 QByteArray ProfileFile::ToBytes() const
@@ -197,13 +189,11 @@ QByteArray ProfileFile::ToBytes() const
 
 bool ProfileFile::Save(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    FileReplacement replacement;
+    if (!replacement.begin(path))
         return false;
     const QByteArray bytes = ToBytes();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return replacement.content().write(bytes.constData(), bytes.size()) && replacement.commit();
 }
 
 bool ProfileFile::SameName(QStringView a, QStringView b) const

@@ -98,7 +98,7 @@ TEST(IniEscapeForm, EscapedValuesReadBackUnchanged)
 {
     const QString values[] = {
         "C:\\new\\set", "two\r\nlines", " both edges ", "", "a\\\\b", "trailing\\", "\\", "\\\\",
-        "\\e", "mid  blanks", "日本\\s語",
+        "\\e", "mid  blanks", "日本\\s語", "a\\\r\nb", "a\\ ", "\\ x",
     };
     for (const QString& value : values) {
         const QString stored = EscapeIniValue(value);

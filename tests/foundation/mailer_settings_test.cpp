@@ -4,6 +4,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "foundation/mailer_settings_catalogue.h"
+#include "platform/file.h"
 
 #include <gtest/gtest.h>
 
@@ -705,6 +706,20 @@ TEST_F(MailerSettingsTest, BinaryFileInPlaceOfTheProfile)
     EXPECT_EQ(IconCLen, 4);
     SaveSettings(ProfilePath());
     EXPECT_TRUE(ReadBytes(ProfilePath()).endsWith(QByteArray("\x01", 1)));
+}
+
+// A save that cannot read the profile, or cannot finish writing it, leaves the file as it was.
+TEST_F(MailerSettingsTest, FailedSaveLeavesTheProfile)
+{
+    LoadMailer(QStringLiteral("IconCLen=4\r\n"));
+    const QByteArray original = ReadBytes(ProfilePath());
+    for (platform::FileOp failing : {platform::FileOp::Open, platform::FileOp::Write, platform::FileOp::Rename}) {
+        const auto previous = platform::SetFileFaultHook(
+            [failing](platform::FileOp op, const QString&) { return op == failing; });
+        SaveSettings(ProfilePath());
+        platform::SetFileFaultHook(previous);
+        EXPECT_EQ(ReadBytes(ProfilePath()), original) << static_cast<int>(failing);
+    }
 }
 
 TEST_F(MailerSettingsTest, MissingProfileGivesDefaultsAndSaveCreatesAUtf16Profile)

@@ -1,3 +1,4 @@
+#include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "support/modal_recorder.h"
 
@@ -155,4 +156,28 @@ TEST(ShowErrorNumberReport, ShowsNothingWhileMoreErrorInfoIsOff)
     SetMoreErrorDialog(nullptr);
     EXPECT_TRUE(recorder.requests.empty());
     EXPECT_TRUE(shownReport.isEmpty());
+}
+
+TEST(ShowErrorNumberReport, ShowsTheNumberAndDetailInTheDetailedErrorDialog)
+{
+    const int saved = MoreErrorInfo;
+    MoreErrorInfo = 1;
+    RequestRecorder recorder;
+    SetMoreErrorDialog(recordReport);
+
+    ShowErrorNumberReport(10061, u"接続できません"_qs);
+    EXPECT_EQ(shownReport, u"エラー番号 : 10061\r\n\r\n接続できません"_qs);
+    ASSERT_EQ(recorder.requests.size(), 1u);
+    EXPECT_EQ(recorder.requests[0].kind, platform::ModalRequest::Kind::Dialog);
+    EXPECT_EQ(recorder.requests[0].text, u"CMoreErrorDialog"_qs);
+    EXPECT_EQ(recorder.requests[0].caption, u"詳細エラー(保守用)"_qs);
+
+    // A long detail is cut so that the whole text is 10,240 characters.
+    const QString prefix = u"エラー番号 : -1\r\n\r\n"_qs;
+    ShowErrorNumberReport(-1, QString(20000, u'x'));
+    EXPECT_EQ(shownReport.size(), 10240);
+    EXPECT_EQ(shownReport, prefix + QString(10240 - prefix.size(), u'x'));
+
+    SetMoreErrorDialog(nullptr);
+    MoreErrorInfo = saved;
 }

@@ -1,6 +1,12 @@
 #include "foundation/paths.h"
 
+#include "foundation/mailer_settings.h"
+#include "support/modal_recorder.h"
+#include "temporary_data_folder.h"
+
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -260,6 +266,154 @@ TEST_F(PathsOnDisk, SizesAndFreeSpace)
     ok = false;
     EXPECT_EQ(GetDiskFreeBytes(path(QStringLiteral("missing/deeper")), ok), 0);
     EXPECT_FALSE(ok);
+}
+
+}  // namespace
+
+namespace {
+
+class PathsInDataFolder : public ::testing::Test {
+protected:
+    QString base() const { return data.base(); }
+    TemporaryDataFolder data;
+    ModalRecorder boxes;
+};
+
+TEST_F(PathsInDataFolder, AttachmentNames)
+{
+    const int saved = MaxAttachNameLen;
+    MaxAttachNameLen = 100;
+    EXPECT_TRUE(IsValidAttachmentName(QString(100, u'a')));
+    EXPECT_FALSE(IsValidAttachmentName(QString(101, u'a')));
+    EXPECT_FALSE(IsValidAttachmentName(QStringLiteral("a:b")));
+    EXPECT_EQ(LimitAttachmentName(QStringLiteral("../") + QString(150, u'x')),
+              QStringLiteral("..$") + QString(97, u'x'));
+    EXPECT_EQ(LimitAttachmentName(QStringLiteral("..")), QStringLiteral("$$"));
+    MaxAttachNameLen = saved;
+
+    const QRegularExpression form(QStringLiteral("^\\d{14}\\.[0-9A-Z]{10}_@example\\.jp$"));
+    EXPECT_TRUE(form.match(MakeNameFromAddress(QStringLiteral("Taro <taro@example.jp>"))).hasMatch());
+}
+
+TEST_F(PathsInDataFolder, HtmlExtensions)
+{
+    const QString saved = ExtHtmlExt;
+    ExtHtmlExt.clear();
+    EXPECT_TRUE(IsHtmlExtension(QStringLiteral("HTML")));
+    EXPECT_TRUE(IsHtmlExtension(QStringLiteral(".htm")));
+    EXPECT_FALSE(IsHtmlExtension(QStringLiteral(".txt")));
+    ExtHtmlExt = QStringLiteral(".xht");
+    EXPECT_TRUE(IsHtmlExtension(QStringLiteral(".XHT")));
+    EXPECT_FALSE(IsHtmlExtension(QStringLiteral(".xhtm")));
+    ExtHtmlExt = QStringLiteral("ht");  // fewer than 4: the end of the extension
+    EXPECT_TRUE(IsHtmlExtension(QStringLiteral(".pht")));
+    EXPECT_FALSE(IsHtmlExtension(QStringLiteral(".txt")));
+    ExtHtmlExt = QStringLiteral(".xhtml");  // more than 4: its last 4 characters
+    EXPECT_TRUE(IsHtmlExtension(QStringLiteral("html")));
+    EXPECT_FALSE(IsHtmlExtension(QStringLiteral(".xhtml")));
+    ExtHtmlExt = saved;
+}
+
+TEST_F(PathsInDataFolder, DropMediaAndArchiveEntries)
+{
+    const int saved = CheckMeToo;
+    const QStringList original = {QStringLiteral("/a/x.GIF"), QStringLiteral("/a/y.txt"), QStringLiteral("/a/z"),
+                                  QStringLiteral("/a/own.html"), QStringLiteral("/a/m.Mp3"), QStringLiteral("/a/k.zip")};
+    CheckMeToo = 1;
+    QStringList paths = original;
+    EXPECT_EQ(DropMediaAndArchiveEntries(paths, paths.size(), QStringLiteral("/a/own.html")), 3);
+    EXPECT_EQ(paths, QStringList({QString(), QStringLiteral("/a/y.txt"), QStringLiteral("/a/z"),
+                                  QStringLiteral("/a/own.html"), QString(), QString()}));
+    CheckMeToo = 0;
+    paths = original;
+    EXPECT_EQ(DropMediaAndArchiveEntries(paths, paths.size(), QStringLiteral("/a/own.html")), 2);
+    EXPECT_TRUE(paths[3].isEmpty());
+    paths = original;
+    EXPECT_EQ(DropMediaAndArchiveEntries(paths, paths.size(), QStringLiteral("/a/OWN.html")), 3);
+    paths = original;
+    EXPECT_EQ(DropMediaAndArchiveEntries(paths, 2, QString()), 1);
+    EXPECT_EQ(paths[5], original[5]);
+    CheckMeToo = saved;
+}
+
+TEST_F(PathsInDataFolder, RebaseAccountPath)
+{
+    const QString accounts = DataFolders.accountFolder;
+    EXPECT_EQ(RebaseAccountPath(QStringLiteral("/old/Korvi/Account/Account3/受信.ctx")),
+              accounts + QStringLiteral("Account3/受信.ctx"));
+    EXPECT_EQ(RebaseAccountPath(QStringLiteral("/old/Korvi/account/ACCOUNT3/受信.ctx")),
+              accounts + QStringLiteral("ACCOUNT3/受信.ctx"));
+    EXPECT_EQ(RebaseAccountPath(QStringLiteral("C:\\Korvi\\Account\\Account3\\送信\\待ち.ctx")),
+              accounts + QStringLiteral("Account3/送信/待ち.ctx"));
+    const QString current = accounts + QStringLiteral("Account1/受信.ctx");
+    EXPECT_EQ(RebaseAccountPath(current), current);
+    EXPECT_EQ(RebaseAccountPath(QStringLiteral("/Account/Account")), accounts + QStringLiteral("Account"));
+    EXPECT_EQ(RebaseAccountPath(QStringLiteral("\\Account\\Accoun")), QStringLiteral("\\Account\\Accoun"));
+    EXPECT_EQ(RebaseAccountPath(QStringLiteral("/somewhere/else/受信.ctx")), QStringLiteral("/somewhere/else/受信.ctx"));
+
+    EXPECT_EQ(RelativeToDataFolder(base() + QStringLiteral("Account/Account1/受信.ctx")),
+              QStringLiteral("Account/Account1/受信.ctx"));
+    EXPECT_EQ(RelativeToDataFolder(QStringLiteral("/other/x")), QStringLiteral("/other/x"));
+}
+
+TEST_F(PathsInDataFolder, WorkAndSignatureFiles)
+{
+    const QString work = DataFolders.workFolder;
+    ASSERT_TRUE(touch(work + QStringLiteral("a.eml")));
+    ASSERT_TRUE(touch(work + QStringLiteral("b.txt")));
+    const QString savedExt = EmlExt;
+    EmlExt = QStringLiteral(".eml");
+    DeleteWorkFilesByEmlExt();
+    EmlExt = savedExt;
+    EXPECT_FALSE(FileExists(work + QStringLiteral("a.eml")));
+    EXPECT_TRUE(FileExists(work + QStringLiteral("b.txt")));
+
+    const QString created = CreateEmptyWorkFile(QStringLiteral("new.txt"));
+    EXPECT_EQ(created, work + QStringLiteral("new.txt"));
+    EXPECT_TRUE(FileExists(created));
+    EXPECT_EQ(QFileInfo(created).size(), 0);
+    EXPECT_EQ(CreateEmptyWorkFile(QString()), QString());
+    EXPECT_EQ(CreateEmptyWorkFile(QStringLiteral("../escape.txt")), QString());
+    EXPECT_EQ(CreateEmptyWorkFile(QStringLiteral("..")), QString());
+    EXPECT_FALSE(FileExists(base() + QStringLiteral("escape.txt")));
+    QTemporaryDir outside;
+    const QString victim = outside.path() + QStringLiteral("/victim.txt");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    ASSERT_TRUE(QFile::link(victim, work + QStringLiteral("link.txt")));
+    EXPECT_EQ(CreateEmptyWorkFile(QStringLiteral("link.txt")), QString());
+    EXPECT_EQ(QFileInfo(victim).size(), 4);
+
+    const QString folder = DataFolders.attachmentFolder + QStringLiteral("12345678_x/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(touch(folder + QStringLiteral("s_$org$_.txt")));
+    ASSERT_TRUE(touch(folder + QStringLiteral("t_$org$_.txt")));
+    DeleteSignatureOriginal(folder + QStringLiteral("t.txt"));
+    EXPECT_TRUE(FileExists(folder + QStringLiteral("t_$org$_.txt")));
+    DeleteSignatureOriginal(folder + QStringLiteral("s.SIG"));
+    EXPECT_FALSE(FileExists(folder + QStringLiteral("s_$org$_.txt")));
+    ASSERT_TRUE(touch(base() + QStringLiteral("u_$org$_.txt")));
+    DeleteSignatureOriginal(DataFolders.attachmentFolder + QStringLiteral("../u.sig"));
+    DeleteSignatureOriginal(base() + QStringLiteral("u.sig"));
+    EXPECT_TRUE(FileExists(base() + QStringLiteral("u_$org$_.txt")));
+}
+
+TEST_F(PathsInDataFolder, DiskFreeSpaceCheck)
+{
+    const int savedType = DiskFreeSpaceCheckType;
+    DiskFreeSpaceCheckType = 0;
+    EXPECT_TRUE(CheckDiskFreeSpace(true));
+    DiskFreeSpaceCheckType = 1;
+    DataFolders.accountFolder.clear();  // no query is made for a check that is not strict
+    EXPECT_TRUE(CheckDiskFreeSpace(false));
+    // A failed query lets the work go on.
+    EXPECT_TRUE(CheckDiskFreeSpace(true));
+    DiskFreeSpaceCheckType = 2;
+    EXPECT_TRUE(CheckDiskFreeSpace(false));
+    EXPECT_EQ(boxes.count(), 0);
+    DiskFreeSpaceCheckType = savedType;
 }
 
 }  // namespace

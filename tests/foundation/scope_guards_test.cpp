@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -191,17 +192,26 @@ TEST(CWorkBuf, SecondAllocReturnsNullAndKeepsTheFirstBuffer)
 
 TEST(CWorkBuf, FailedAllocShowsTheOutOfMemoryBoxOnceAndReturnsNull)
 {
+    const QString outOfMemory =
+        u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_qs;
+    ModalRecorder recorder;
+    CWorkBuf buffer;
+    EXPECT_EQ(buffer.Alloc(-1), nullptr);  // a size computed from a broken length
+    EXPECT_EQ(buffer.Buffer(), nullptr);
+    EXPECT_EQ(recorder.texts(), QStringList{outOfMemory});
+    // Nothing held, so a later allocation may still succeed.
+    EXPECT_NE(buffer.Alloc(64), nullptr);
+    EXPECT_EQ(recorder.count(), 1);
+}
+
+TEST(CWorkBuf, AllocBeyondTheMemoryFailsWithTheBox)
+{
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocators report an impossible size instead of failing";
 #else
     ModalRecorder recorder;
     CWorkBuf buffer;
-    EXPECT_EQ(buffer.Alloc(std::size_t(-1) / 2), nullptr);
-    EXPECT_EQ(buffer.Buffer(), nullptr);
-    EXPECT_EQ(recorder.texts(),
-              QStringList{u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_qs});
-    // Nothing held, so a later allocation may still succeed.
-    EXPECT_NE(buffer.Alloc(64), nullptr);
+    EXPECT_EQ(buffer.Alloc(std::numeric_limits<qsizetype>::max() / 2), nullptr);
     EXPECT_EQ(recorder.count(), 1);
 #endif
 }

@@ -1,6 +1,8 @@
 #include "foundation/string_parsing.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -226,6 +228,59 @@ TEST(CopyTruncatedToBuffer, CutsAndNeverWritesPastTheBuffer)
     EXPECT_EQ(buffer[0], QChar(0));
     EXPECT_EQ(CopyTruncatedToBuffer(buffer, QStringLiteral("abcdefghijk"), 100), 7);
     EXPECT_EQ(buffer[7], QChar(0));
+}
+
+TEST(HtmlToPlainText, KeepsPreBlocksAndDecodesReferences)
+{
+    const QString html = QStringLiteral(
+        "<html><head><STYLE>p { color: red; }</style></head>\r\n<body>one\r\ntwo<br>three<P>"
+        "<pre>a\r\n  b</pre>&lt;x&gt; &amp;lt; &quot;q&quot;&nbsp;&#39;s&#38;</body></html>");
+    EXPECT_EQ(HtmlToPlainText(html, true, false),
+              QStringLiteral("onetwo\r\nthree\r\na\r\n  b<x> &lt; \"q\" 's&"));
+    EXPECT_EQ(HtmlToPlainText(QStringLiteral("a\r\nb<br>c"), false, false), QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(HtmlToPlainText(QStringLiteral("\u3000 <b>x</b> \u3000"), false, true), QStringLiteral("x"));
+    // An unterminated style block stays (only its tag goes).
+    EXPECT_EQ(HtmlToPlainText(QStringLiteral("a<style>unterminated"), false, false), QStringLiteral("aunterminated"));
+    EXPECT_EQ(HtmlToPlainText(QString(), true, true), QString());
+}
+
+TEST(GetLocationHeader, ValueOfTheRedirectField)
+{
+    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 302 Found\r\nLocation:  http://h/x \r\n\r\nbody")),
+              QStringLiteral("http://h/x"));
+    // Bare line ends and a field name in small letters, as some servers send them.
+    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 302 Found\nlocation: /y\n\nbody")), QStringLiteral("/y"));
+    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 302 Found\r\nLocation: /y\r\n")), QString());
+    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 200 OK\r\n\r\nLocation: /y\r\n")), QString());
+    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 302\r\n") + QString(2100, u'x')
+                                + QStringLiteral("\r\nLocation: /y\r\n\r\n")),
+              QString());
+}
+
+TEST(GetLastLineOfBytes, LastLineInTheSystemCodePage)
+{
+    // "テスト" in Shift_JIS (83 65 83 58 83 67), checked with Python's cp932 codec.
+    const QByteArray bytes = QByteArray("first\r\n") + QByteArray::fromHex("836583588367") + "\r\n";
+    EXPECT_EQ(GetLastLineOfBytes(bytes.constData(), bytes.size()), QStringLiteral("テスト"));
+    // Without another line end the whole buffer is the line.
+    EXPECT_EQ(GetLastLineOfBytes("only\r\n", 6), QStringLiteral("only\r\n"));
+    EXPECT_EQ(GetLastLineOfBytes("a\r\nb\r\nc", 7), QStringLiteral("c"));
+    EXPECT_EQ(GetLastLineOfBytes("whole", 5), QStringLiteral("whole"));
+    EXPECT_EQ(GetLastLineOfBytes(nullptr, 0), QString());
+}
+
+TEST(EstimateCountFromLength, TextLengthOrFileSize)
+{
+    EXPECT_EQ(EstimateCountFromLength(QString(70, u'x'), false), 20);
+    EXPECT_EQ(EstimateCountFromLength(QString(), true), 10);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/a.ctx");
+    EXPECT_EQ(EstimateCountFromLength(path, true), 10);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(700, 'x'));
+    file.close();
+    EXPECT_EQ(EstimateCountFromLength(path, true), 110);
 }
 
 TEST(MacroArguments, SeparatorsAndInstalledEscaper)

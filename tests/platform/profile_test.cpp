@@ -3,6 +3,8 @@
 
 #include "platform/profile.h"
 
+#include "platform/file.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -218,39 +220,34 @@ TEST_F(ProfileTest, HostileFilesNeverLoseBytes)
     EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"", u"d", Path()), QStringLiteral("d"));
 }
 
-TEST_F(ProfileTest, FileThatCannotBeReadIsNotReplaced)
+// Faults are injected below the profile: the file cannot be opened, or the disk fills up while
+// the new content is written.
+TEST_F(ProfileTest, FailedReadOrWriteLeavesTheFileAsItWas)
 {
-    Write(Utf16Le(QStringLiteral("[S]\r\nk=1\r\n")));
-    QFile::setPermissions(Path(), QFileDevice::WriteOwner);
-    QFile probe(Path());
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
-    EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"k", u"2", Path()));
-    QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(Read(), Utf16Le(QStringLiteral("[S]\r\nk=1\r\n")));
+    const QByteArray original = Utf16Le(QStringLiteral("[S]\r\nk=1\r\n"));
+    Write(original);
+    const struct {
+        const char* name;
+        platform::FileOp op;
+    } faults[] = {{"open", platform::FileOp::Open}, {"write", platform::FileOp::Write},
+                  {"flush", platform::FileOp::Flush}, {"rename", platform::FileOp::Rename}};
+    for (const auto& fault : faults) {
+        const auto previous = platform::SetFileFaultHook(
+            [op = fault.op](platform::FileOp current, const QString&) { return current == op; });
+        EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"k", u"2", Path())) << fault.name;
+        platform::SetFileFaultHook(previous);
+        EXPECT_EQ(Read(), original) << fault.name;
+    }
+    // A read that fails gives the default, as a missing key does.
+    const auto previous = platform::SetFileFaultHook(
+        [](platform::FileOp op, const QString&) { return op == platform::FileOp::Read; });
+    EXPECT_EQ(platform::GetPrivateProfileInt(u"S", u"k", 7, Path()), 7);
+    platform::SetFileFaultHook(previous);
 }
 
-TEST_F(ProfileTest, FailedWriteLeavesTheOldContent)
+TEST_F(ProfileTest, WriteIntoAMissingFolderFails)
 {
-    // The folder of the file cannot take a new file, so the whole-file replacement fails.
-    const QString folder = dir.filePath(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/p.ini");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Utf16Le(QStringLiteral("[S]\r\nk=1\r\n")));
-    }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QFile probe(folder + QStringLiteral("/probe"));
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.remove();
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "running with rights that write any folder";
-    }
-    EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"k", u"2", path));
-    EXPECT_EQ(platform::GetPrivateProfileInt(u"S", u"k", 0, path), 1);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"k", u"1", dir.filePath(QStringLiteral("no/p.ini"))));
 }
 
 }  // namespace

@@ -1,0 +1,353 @@
+#include "mail/mail_manager.h"
+
+#include "foundation/char_classes.h"
+#include "foundation/charsets.h"
+#include "foundation/japanese_codecs.h"
+#include "foundation/japanese_unicode.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/text_search.h"
+
+#include <array>
+
+namespace {
+
+constexpr int kIso2022JpCodePage = 50220;
+
+// ---- Header reading that these members need. The full header library replaces these with its
+// field lookup, field occurrences, parameter reading and Content-Type analysis. ----
+
+// Every occurrence of a field at a line start (name compared without regard to case), with its
+// continuation lines and final CR LF; an occurrence whose last line has no CR LF is not taken.
+QList<QStringView> FieldOccurrences(QStringView text, QStringView name, qsizetype limit)
+{
+    QList<QStringView> found;
+    qsizetype from = 0;
+    while (found.size() < limit) {
+        const qsizetype hit = FindNoCaseFrom(text, from, name);
+        if (hit < 0)
+            break;
+        from = hit + 1;
+        if (hit != 0 && !(hit >= 2 && text[hit - 2] == u'\r' && text[hit - 1] == u'\n'))
+            continue;
+        qsizetype end = hit;
+        bool complete = false;
+        while (true) {
+            const qsizetype lineEnd = text.indexOf(u"\r\n", end);
+            if (lineEnd < 0)
+                break;
+            end = lineEnd + 2;
+            if (end < text.size() && (text[end] == u' ' || text[end] == u'\t'))
+                continue;
+            complete = true;
+            break;
+        }
+        if (complete)
+            found.append(text.mid(hit, end - hit));
+    }
+    return found;
+}
+
+// A parameter's value: after the first occurrence of the name, control characters, blanks and
+// '=' are skipped; a quotation mark opens a quoted value; the value runs to a control character
+// (or blank, unquoted), a quotation mark or the end.
+QString HeaderParam(QStringView field, QStringView name)
+{
+    qsizetype i = FindNoCase(field, name);
+    if (i < 0)
+        return QString();
+    i += name.size();
+    bool quoted = false;
+    while (i < field.size()) {
+        const QChar c = field[i];
+        if (c == u'"') {
+            quoted = true;
+            ++i;
+            break;
+        }
+        if (c.unicode() > 32 && c != u'=')
+            break;
+        ++i;
+    }
+    const qsizetype start = i;
+    const char16_t stop = quoted ? 0x20 : 0x21;
+    while (i < field.size() && field[i].unicode() >= stop && field[i] != u'"')
+        ++i;
+    return field.mid(start, i - start).toString();
+}
+
+bool StartsWithNoCase(QStringView text, QStringView prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// The charset number of a charset value, by the first prefix that matches (longer names before
+// the names that begin them).
+int CharsetNumberOfName(QStringView value)
+{
+    static const struct { const char16_t* name; int number; } kNames[] = {
+        {u"ISO-2022-JP", 0}, {u"UTF-7", 1}, {u"UTF-8", 2}, {u"shift_jis", 3}, {u"euc-jp", 4},
+        {u"x-sjis", 3}, {u"x-euc", 4}, {u"BIG5", 7}, {u"GB2312", 8}, {u"HZ-GB-2312", 9},
+        {u"GB18030", 10}, {u"euc-kr", 11}, {u"iso-2022-kr", 12}, {u"KS_C_5601-1987", 13},
+        {u"ISO-8859-10", 30}, {u"ISO-8859-11", 31}, {u"ISO-8859-12", 32}, {u"ISO-8859-13", 33},
+        {u"ISO-8859-14", 34}, {u"ISO-8859-15", 35}, {u"ISO-8859-16", 36}, {u"ISO-8859-8-I", 49},
+        {u"ISO-8859-1", 21}, {u"ISO-8859-2", 22}, {u"ISO-8859-3", 23}, {u"ISO-8859-4", 24},
+        {u"ISO-8859-5", 25}, {u"ISO-8859-6", 26}, {u"ISO-8859-7", 27}, {u"ISO-8859-8", 28},
+        {u"ISO-8859-9", 29}, {u"windows-874", 37}, {u"windows-1250", 38}, {u"windows-1251", 39},
+        {u"windows-1252", 40}, {u"windows-1253", 41}, {u"windows-1255", 42}, {u"windows-1256", 43},
+        {u"windows-1257", 44}, {u"windows-1258", 45}, {u"KOI8-R", 46}, {u"KOI8-U", 47},
+        {u"ASMO-708", 48},
+    };
+    for (const auto& entry : kNames) {
+        if (StartsWithNoCase(value, QStringView(entry.name)))
+            return entry.number;
+    }
+    return value.isEmpty() ? 60 : 59;
+}
+
+struct ContentHeaders {
+    int charsetNumber = 59;
+    int transferEncoding = 9;
+};
+
+// The charset number and the transfer encoding of a header.
+ContentHeaders ClassifyContent(QStringView text)
+{
+    ContentHeaders result;
+    const QList<QStringView> type = FieldOccurrences(text, u"Content-Type:", 1);
+    if (type.isEmpty()) {
+        result.charsetNumber = 60;
+    } else {
+        const QString field = UnfoldHeaderLines(type.front()) + QStringLiteral("\r\n");
+        // The main type is text by the first of these tests that holds, each anywhere in the field.
+        bool text = false;
+        if (FindNoCase(field, u"multipart/") >= 0)
+            text = false;
+        else if (FindNoCase(field, u"text/") >= 0)
+            text = true;
+        else if (FindNoCase(field, u"image/") >= 0 || FindNoCase(field, u"application/") >= 0)
+            text = false;
+        else
+            text = FindNoCase(field, u"text") >= 0;
+        if (text)
+            result.charsetNumber = CharsetNumberOfName(HeaderParam(field, u"charset"));
+    }
+    const QList<QStringView> encoding = FieldOccurrences(text, u"Content-Transfer-Encoding:", 1);
+    if (!encoding.isEmpty()) {
+        static const struct { const char16_t* name; int code; } kCodes[] = {
+            {u"7bit", 0}, {u"base64", 1}, {u"quoted-printable", 2}, {u"8bit", 3}, {u"x-uuencode", 4},
+        };
+        for (const auto& entry : kCodes) {
+            if (FindNoCase(encoding.front(), QStringView(entry.name)) >= 0) {
+                result.transferEncoding = entry.code;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// The Content-Type line that an HTML document's head declares with a meta tag.
+QString HtmlContentTypeLine(QStringView html)
+{
+    const QString fallback = QStringLiteral("Content-Type: text/html;");
+    const qsizetype headStart = FindNoCase(html, u"<head");
+    if (headStart < 0)
+        return fallback;
+    const qsizetype headEnd = FindNoCaseFrom(html, headStart, u"</head");
+    if (headEnd < 0)
+        return fallback;
+    const QStringView head = html.mid(headStart, headEnd - headStart);
+    qsizetype from = 0;
+    for (int tags = 0; tags < 20; ++tags) {
+        const qsizetype meta = FindNoCaseFrom(head, from, u"<meta");
+        if (meta < 0)
+            break;
+        qsizetype close = head.indexOf(u'>', meta);
+        if (close < 0)
+            close = head.size();
+        const QStringView tag = head.mid(meta, close - meta);
+        from = close;
+        if (FindNoCase(tag, u"Content-Type") < 0)
+            continue;
+        const qsizetype at = FindNoCase(tag, u"charset");
+        if (at < 0)
+            return fallback;
+        // The tag runs to its '>', so the text after "charset" is taken from the head.
+        QStringView rest = head.mid(meta + at + 7);
+        qsizetype skip = 0;
+        while (skip < rest.size() && (rest[skip] == u' ' || rest[skip] == u'=' || rest[skip] == u'"'
+                                      || rest[skip] == u'\'' || rest[skip] == u'\t'))
+            ++skip;
+        rest = rest.mid(skip);
+        qsizetype end = 0;
+        while (end < rest.size() && !QStringView(u" \"'>\t\r\n").contains(rest[end]))
+            ++end;
+        const QStringView charset = end < rest.size() ? rest.left(end).trimmed() : QStringView();
+        return charset.isEmpty() ? fallback : fallback + QStringLiteral(" charset=") + charset.toString();
+    }
+    return fallback;
+}
+
+QString BytesAsCharacters(const char* bytes, qsizetype length)
+{
+    return QString::fromLatin1(bytes, length);
+}
+
+QByteArray SystemConversion(int codePage, QStringView text, bool* ok)
+{
+    if (codePage == kIso2022JpCodePage)
+        return EncodeIso2022JpString(text.toString());
+    if (std::optional<QByteArray> bytes = TextToCodePageBytes(codePage, text))
+        return *bytes;
+    if (ok)
+        *ok = false;
+    return MakeAnsiString(text);
+}
+
+}  // namespace
+
+int CMailManeger::CodePageOfCharset(int charsetNumber) const
+{
+    switch (charsetNumber) {
+    case 0: return 50220;
+    case 1: return 65000;
+    case 2: return 65001;
+    case 3: return 932;
+    case 4: return 51932;
+    case 7: return 950;
+    case 8: return 936;
+    case 9: return 52936;
+    case 10: return 54936;
+    case 11: return 51949;
+    case 12: return 50225;
+    case 13: return 949;
+    case 35: return 28605;
+    case 37: return 874;
+    case 46: return 20866;
+    case 47: return 21866;
+    case 48: return 708;
+    case 49: return 38598;
+    default: break;
+    }
+    if (charsetNumber >= 21 && charsetNumber <= 29)
+        return 28591 + charsetNumber - 21;
+    if (charsetNumber >= 38 && charsetNumber <= 41)
+        return 1250 + charsetNumber - 38;
+    if (charsetNumber >= 42 && charsetNumber <= 45)
+        return 1255 + charsetNumber - 42;
+    return kNoCodePage;
+}
+
+QString CMailManeger::DecodeBytesToText(int charsetNumber, const char* bytes, qsizetype length, bool* ok) const
+{
+    if (ok)
+        *ok = true;
+    if (length <= 0)
+        return QString();
+    if (charsetNumber >= 30 && charsetNumber <= 36)
+        return DecodeSingleByteCharset(charsetNumber, bytes, length);
+
+    if (charsetNumber == 0 && !LooksLikeIso2022JpHead(bytes, length) && LooksLikeEucJpHead(bytes, length))
+        charsetNumber = 4;
+    else if (charsetNumber == 60)
+        charsetNumber = LooksLikeIso2022JpHead(bytes, length) ? 0 : LooksLikeEucJpHead(bytes, length) ? 4 : 60;
+
+    std::optional<QString> text;
+    if (charsetNumber == 4) {
+        text = EucJpBytesToString(bytes, length);
+    } else if (charsetNumber == 0) {
+        text = Iso2022JpBytesToString(bytes, length);
+    } else {
+        const int codePage = CodePageOfCharset(charsetNumber);
+        text = CodePageBytesToText(codePage == kNoCodePage ? kSystemCodePage : codePage,
+                                   QByteArrayView(bytes, length));
+        if (!text)
+            text = Iso2022JpBytesToString(bytes, length);
+    }
+    if (!text || text->size() > qsizetype(MaxReceiveMailLen)) {
+        if (ok)
+            *ok = false;
+        return BytesAsCharacters(bytes, length);
+    }
+    return *text;
+}
+
+QByteArray CMailManeger::EncodeTextToCharset(int charsetNumber, QStringView text, bool* ok) const
+{
+    if (ok)
+        *ok = true;
+    if (text.isEmpty())
+        return QByteArray();
+    switch (charsetNumber) {
+    case 0: case 59: case 60:
+        return EncodeIso2022JpString(text.toString());
+    case 4: {
+        const QByteArray shiftJis = MakeAnsiString(text);
+        return ShiftJisToEucString(shiftJis.constData(), shiftJis.size(), 0);
+    }
+    case 3:
+        return MakeAnsiString(text);
+    default:
+        break;
+    }
+    const int codePage = CodePageOfCharset(charsetNumber);
+    if (codePage == kNoCodePage)
+        return EncodeIso2022JpString(text.toString());
+    return SystemConversion(codePage, text, ok);
+}
+
+QByteArray CMailManeger::EncodeTextForSendCharset(int sendCharsetIndex, QStringView text, bool* ok) const
+{
+    if (ok)
+        *ok = true;
+    if (text.isEmpty())
+        return QByteArray();
+    int codePage = SendCharsetToCodePage(sendCharsetIndex);
+    if (codePage == kNoCodePage)
+        codePage = kIso2022JpCodePage;
+    return SystemConversion(codePage, text, ok);
+}
+
+int CMailManeger::ClassifyMessageCharset(const QString& header) const
+{
+    if (header.isEmpty())
+        return CharsetClassNone;
+    const QList<QStringView> fields = FieldOccurrences(header, u"Content-Type:", 2);
+    if (fields.isEmpty())
+        return CharsetClassNone;
+    const QString field = UnfoldHeaderLines(fields.back());
+    const QString charset = HeaderParam(field, u"charset");
+    if (charset.isEmpty())
+        return CharsetClassNone;
+    if (FindNoCase(charset, u"ISO-2022-JP") >= 0)
+        return CharsetClassIso2022Jp;
+    if (FindNoCase(charset, u"US-ASCII") >= 0)
+        return CharsetClassUsAscii;
+    if (FindNoCase(charset, u"ISO-8859-1") >= 0)
+        return CharsetClassIso8859_1;
+    if (FindNoCase(charset, u"ISO-8859-2") >= 0)
+        return CharsetClassIso8859_2;
+    return CharsetClassOther;
+}
+
+int CMailManeger::GetMessageCharsetIndex(const QString& html) const
+{
+    if (html.isEmpty())
+        return 60;
+    const QString line = HtmlContentTypeLine(html);
+    if (FindNoCase(line, u"charset") < 0)
+        return 60;
+    return ClassifyContent(line + QStringLiteral("\r\n\r\n")).charsetNumber;
+}
+
+int CMailManeger::GetMessageCharsetIndexA(const QByteArray& html) const
+{
+    return GetMessageCharsetIndex(QString::fromLatin1(html));
+}
+
+bool CMailManeger::NeedsBodyDecoding(const QString& header) const
+{
+    const ContentHeaders content = ClassifyContent(header);
+    return content.transferEncoding == 1 || content.transferEncoding == 2 || content.charsetNumber == 1
+           || content.charsetNumber == 2;
+}

@@ -1,0 +1,255 @@
+#include "foundation/account_paths.h"
+
+#include "foundation/mailer_settings.h"
+#include "temporary_data_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+class CheckLevel {
+public:
+    explicit CheckLevel(int level) : saved_(AheaderCheckLevel) { AheaderCheckLevel = level; }
+    ~CheckLevel() { AheaderCheckLevel = saved_; }
+
+private:
+    int saved_;
+};
+
+TEST(AttachmentReferences, RelativePathByLevel)
+{
+    struct Case {
+        const char16_t* path;
+        bool level0;
+        bool level1;
+        bool level2;
+    };
+    const Case cases[] = {
+        {u"12345678_file.txt", true, true, true},
+        {u"12345678_dir/file.txt", true, true, true},
+        {u"1234567_file.txt", true, true, false},
+        {u"12345678-file.txt", true, true, false},
+        {u"1234567a_file.txt", true, true, false},
+        {u"12345678_", true, true, false},
+        {u"x", true, true, false},
+        {u"", true, false, false},
+        {u"12345678_a\u0001b", true, false, false},
+        {u"12345678_./x", true, false, false},
+        {u"12345678_.\\x", true, false, false},
+        // Leaving the attachment folder is refused at every level.
+        {u"..\\x", true, false, false},  // a plain name here: '\' separates nothing on Linux
+        {u"../x", false, false, false},
+        {u"12345678_x/../../../etc/passwd", false, false, false},
+        {u"12345678_x/..", false, false, false},
+        {u"..", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromUtf16(c.path);
+        {
+            CheckLevel level(0);
+            EXPECT_EQ(IsRelativePathAllowed(path), c.level0) << "level 0: " << path.toStdString();
+        }
+        {
+            CheckLevel level(1);
+            EXPECT_EQ(IsRelativePathAllowed(path), c.level1) << "level 1: " << path.toStdString();
+        }
+        {
+            CheckLevel level(2);
+            EXPECT_EQ(IsRelativePathAllowed(path), c.level2) << "level 2: " << path.toStdString();
+        }
+    }
+    CheckLevel level(1);
+    EXPECT_TRUE(IsRelativePathAllowed(QString(260, u'a')));
+    EXPECT_FALSE(IsRelativePathAllowed(QString(261, u'a')));
+}
+
+TEST(SpecialFolders, SystemFoldersAndTheProgramsOwnData)
+{
+    EXPECT_EQ(GetSpecialFolderPath(kProgramFilesFolder), QStringLiteral("/usr/"));
+    EXPECT_EQ(GetSpecialFolderPath(kSystemRootFolder), QStringLiteral("/etc/"));
+    EXPECT_EQ(GetSpecialFolderPath(kSystemFolder), QStringLiteral("/usr/lib/"));
+    EXPECT_EQ(GetSpecialFolderPath(0), QString());
+    EXPECT_TRUE(GetSpecialFolderPath(kAppDataFolder).endsWith(u'/'));
+    EXPECT_TRUE(GetAppDataFolderPath(true).endsWith(ProgramExecutableName() + u'/'));
+    EXPECT_TRUE(GetAppDataFolderPath(false).endsWith(ProgramExecutableName()));
+
+    EXPECT_TRUE(IsUnderSystemFolders(QStringLiteral("/usr/local/korvi/")));
+    EXPECT_TRUE(IsUnderSystemFolders(QStringLiteral("/usr")));
+    EXPECT_TRUE(IsUnderSystemFolders(QStringLiteral("/etc/korvi")));
+    EXPECT_FALSE(IsUnderSystemFolders(QStringLiteral("/home/user/usr/korvi/")));
+    EXPECT_FALSE(IsUnderSystemFolders(QStringLiteral("/usrdata/korvi/")));
+    EXPECT_FALSE(IsUnderSystemFolders(QString()));
+    QTemporaryDir dir;
+    EXPECT_FALSE(IsUnderSystemFolders(dir.path()));
+    // A link into a system folder is resolved.
+    const QString link = dir.path() + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share"), link));
+    EXPECT_TRUE(IsUnderSystemFolders(link));
+}
+
+TEST(SpecialFolders, HasForeignDatFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    EXPECT_FALSE(HasForeignDatFile(folder));
+    ASSERT_TRUE(writeBytes(folder + ProgramExecutableName() + QStringLiteral(".dat"), "x"));
+    EXPECT_FALSE(HasForeignDatFile(folder));
+    EXPECT_FALSE(HasForeignDatFile(dir.path()));
+    ASSERT_TRUE(writeBytes(folder + ProgramExecutableName().toUpper() + QStringLiteral(".dat"), "x"));
+    EXPECT_FALSE(HasForeignDatFile(folder));
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("other.dat"), "x"));
+    EXPECT_TRUE(HasForeignDatFile(folder));
+}
+
+TEST(FileHeads, Utf16AndNulTests)
+{
+    QTemporaryDir dir;
+    const QString utf16 = dir.path() + QStringLiteral("/utf16.txt");
+    const QString bom = dir.path() + QStringLiteral("/bom.txt");
+    const QString sjis = dir.path() + QStringLiteral("/sjis.txt");
+    const QString empty = dir.path() + QStringLiteral("/empty.txt");
+    ASSERT_TRUE(writeBytes(utf16, QByteArray("a\0b\0", 4)));
+    ASSERT_TRUE(writeBytes(bom, QByteArray::fromHex("fffe3042")));
+    ASSERT_TRUE(writeBytes(sjis, QByteArray::fromHex("82a082a2")));
+    ASSERT_TRUE(writeBytes(empty, QByteArray()));
+    EXPECT_TRUE(IsUtf16File(utf16));
+    EXPECT_TRUE(IsUtf16File(bom));
+    EXPECT_FALSE(IsUtf16File(sjis));
+    EXPECT_TRUE(IsUtf16File(empty));
+    EXPECT_TRUE(IsUtf16File(dir.path() + QStringLiteral("/missing")));
+
+    const QString nul = dir.path() + QStringLiteral("/nul.bin");
+    ASSERT_TRUE(writeBytes(nul, QByteArray("a\0b\0\0\0c\0", 8)));
+    EXPECT_TRUE(FileHeadHasNulChar(nul, 8));
+    EXPECT_FALSE(FileHeadHasNulChar(nul, 4));
+    // A zero byte that is half of a unit is not a zero unit.
+    EXPECT_FALSE(FileHeadHasNulChar(utf16, 4));
+    EXPECT_FALSE(FileHeadHasNulChar(dir.path() + QStringLiteral("/missing"), 8));
+}
+
+TEST(FileHeads, ReadsUnderTheFileStatusLock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/a.ctx");
+    const QString text = QStringLiteral("1000000\r\n0100000\r\n");
+    ASSERT_TRUE(writeBytes(path, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)));
+    EXPECT_EQ(GetFileSizeStatusLocked(path), text.size() * 2);
+    EXPECT_EQ(GetFileSizeStatusLocked(dir.path() + QStringLiteral("/missing")), 0);
+    std::array<char, 4> bytes{};
+    EXPECT_EQ(ReadFilePartStatusLocked(path, 2, bytes), 4);
+    EXPECT_EQ(QByteArray(bytes.data(), 4), QByteArray("0\0" "0\0", 4));
+    std::array<char16_t, 7> chars{};
+    EXPECT_EQ(ReadFilePartCharsStatusLocked(path, 9, chars), 7);
+    EXPECT_EQ(QString::fromUtf16(chars.data(), 7), QStringLiteral("0100000"));
+    EXPECT_EQ(ReadFilePartCharsStatusLocked(path, 100, chars), 0);
+}
+
+TEST(IniSectionText, CutsOneSection)
+{
+    const QString text = QStringLiteral("[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n");
+    EXPECT_EQ(GetIniSectionText(text, QStringLiteral("A"), false), QStringLiteral("x=1\r\n"));
+    EXPECT_EQ(GetIniSectionText(text, QStringLiteral("b"), false), QStringLiteral("y=2\r\nz=3\r\n"));
+    EXPECT_EQ(GetIniSectionText(text, QStringLiteral("[B]"), true), QStringLiteral("y=2\r\nz=3\r\n"));
+    EXPECT_EQ(GetIniSectionText(text, QStringLiteral("C"), false), QString());
+    EXPECT_EQ(GetIniSectionText(QStringLiteral("[A]\r\n[B]\r\ny=2"), QStringLiteral("A"), false), QString());
+    EXPECT_EQ(GetIniSectionText(QStringLiteral("[A]\r\n[B]\r\ny=2"), QStringLiteral("B"), false), QStringLiteral("y=2"));
+    // A header must stand at the start of a line and end it.
+    EXPECT_EQ(GetIniSectionText(QStringLiteral("x[A]\r\ny=1\r\n"), QStringLiteral("A"), false), QString());
+    EXPECT_EQ(GetIniSectionText(QStringLiteral("[AB]\r\ny=1\r\n"), QStringLiteral("A"), false), QString());
+    EXPECT_EQ(GetIniSectionText(QString(), QStringLiteral("A"), false), QString());
+    EXPECT_EQ(GetIniSectionText(text, QString(), false), QString());
+}
+
+}  // namespace
+
+namespace {
+
+class AccountFolders : public ::testing::Test {
+protected:
+    TemporaryDataFolder data;
+    QString accounts = DataFolders.accountFolder;
+    QString attachments = DataFolders.attachmentFolder;
+};
+
+TEST_F(AccountFolders, AccountBoxes)
+{
+    EXPECT_EQ(GetAccountFolderPath(0), accounts + QStringLiteral("Account1/"));
+    EXPECT_EQ(GetAccountFolderPath(49), accounts + QStringLiteral("Account50/"));
+    EXPECT_EQ(GetAccountFolderPath(50), QString());
+    EXPECT_EQ(GetAccountFolderPath(-1), QString());
+
+    const QString savedTitle = RsvBoxTitle;
+    RsvBoxTitle.clear();
+    EXPECT_EQ(GetReserveBoxPath(), QStringLiteral("送信/予約.ctx"));
+    EXPECT_EQ(GetAccountReserveBoxPath(0), accounts + QStringLiteral("Account1/送信/予約.ctx"));
+    EXPECT_EQ(GetAccountDraftsBoxPath(1), accounts + QStringLiteral("Account2/送信/草稿.ctx"));
+    EXPECT_EQ(GetAccountReserveBoxPath(50), QString());
+
+    // Only the part inside the account folder is compared, so any account's box counts.
+    EXPECT_TRUE(IsReserveBox(GetAccountReserveBoxPath(3), false));
+    EXPECT_TRUE(IsReserveBox(QStringLiteral("送信/予約.ctx"), true));
+    EXPECT_FALSE(IsReserveBox(QStringLiteral("送信/予約.ctx"), false));
+    EXPECT_FALSE(IsReserveBox(accounts + QStringLiteral("Account1/受信.ctx"), false));
+    EXPECT_FALSE(IsReserveBox(accounts + QStringLiteral("Account1/送信/予約.CTX"), false));
+    EXPECT_FALSE(IsReserveBox(QString(), true));
+
+    RsvBoxTitle = QStringLiteral("Later");
+    EXPECT_EQ(GetAccountReserveBoxPath(0), accounts + QStringLiteral("Account1/送信/Later.ctx"));
+    EXPECT_TRUE(IsReserveBox(accounts + QStringLiteral("Account7/送信/Later.ctx"), false));
+    RsvBoxTitle = savedTitle;
+}
+
+TEST_F(AccountFolders, FolderPathInAccount)
+{
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("Account12/受信.ctx")), QStringLiteral("受信.ctx"));
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("Account1/送信/待ち.ctx")), QStringLiteral("送信/待ち.ctx"));
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("Account123/受信.ctx")), QString());
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("AccountX/受信.ctx")), QString());
+    EXPECT_EQ(GetFolderPathInAccount(accounts + QStringLiteral("Account1")), QString());
+    EXPECT_EQ(GetFolderPathInAccount(QStringLiteral("/elsewhere/Account/Account1/受信.ctx")), QString());
+}
+
+TEST_F(AccountFolders, AttachmentPathsStayInTheAttachmentFolderAtEveryLevel)
+{
+    EXPECT_EQ(StripAttachmentFolderPrefix(attachments + QStringLiteral("12345678_a/b.txt")),
+              QStringLiteral("12345678_a/b.txt"));
+    EXPECT_EQ(StripAttachmentFolderPrefix(QStringLiteral("/other/b.txt")), QStringLiteral("/other/b.txt"));
+    EXPECT_EQ(StripAttachmentFolderPrefix(QString()), QString());
+
+    struct Case {
+        QString path;
+        bool level0;
+        bool level1;
+        bool level2;
+    };
+    const Case cases[] = {
+        {attachments + QStringLiteral("12345678_a/b.txt"), true, true, true},
+        {attachments + QStringLiteral("b.txt"), true, true, false},
+        {attachments + QStringLiteral("../Account/Account1/受信.ctx"), false, false, false},
+        {attachments + QStringLiteral("12345678_a/../../secret"), false, false, false},
+        {QStringLiteral("/etc/passwd"), false, false, false},
+        {attachments, false, false, false},
+        {attachments.toUpper() + QStringLiteral("12345678_a/b.txt"), false, false, false},
+        {QString(), false, false, false},
+    };
+    for (const auto& c : cases) {
+        for (int level : {0, 1, 2}) {
+            CheckLevel checkLevel(level);
+            const bool expected = level == 0 ? c.level0 : level == 1 ? c.level1 : c.level2;
+            EXPECT_EQ(IsAttachmentPathAllowed(c.path), expected) << "level " << level << ": " << c.path.toStdString();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "foundation/char_classes.h"
+#include "foundation/japanese_unicode.h"
+#include "foundation/mailer_settings.h"
+#include "japanese_fixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Utf16Le(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), 2 * text.size());
+}
+
+const QByteArray kMark("\xFF\xFE");
+
+}  // namespace
+
+TEST(JapaneseUnicode, LfToCrLf)
+{
+    EXPECT_EQ(LfToCrLf(QStringLiteral("a\r\nb")), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(LfToCrLf(QStringLiteral("a\nb\n")), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_EQ(LfToCrLf(QStringLiteral("\na\rb")), QStringLiteral("\r\na\rb"));
+}
+
+TEST(JapaneseUnicode, IbmExtensionCharacters)
+{
+    EXPECT_FALSE(HasIbmExtensionChars(QString::fromUtf8("漢字とかな①")));
+    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("髙")));      // 0xFB 0xFC
+    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("a﨑")));     // 0xFA 0xB1
+    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("ⅰ")));       // 0xEE 0xEF
+    // A trail byte of 0xED (as in ｱ + a lead byte) is not a lead byte.
+    EXPECT_FALSE(HasIbmExtensionChars(QString::fromUtf8("ﾝ")));
+}
+
+TEST(JapaneseUnicode, ShiftJisToUtf8AgreesWithTheReferenceAndRewritesLineEnds)
+{
+    for (const QStringList& c : ReadFixture("japanese_conversions.txt")) {
+        SCOPED_TRACE(c[0].toStdString());
+        const QByteArray sjis = Hex(c[1]);
+        QByteArray out(3 * sjis.size(), '\xCC');
+        out.truncate(ShiftJisToUtf8(sjis.constData(), out.data(), sjis.size(), 0));
+        EXPECT_EQ(HexOf(out), HexOf(Utf16Hex(c[4]).toUtf8()));
+    }
+    char out[64];
+    EXPECT_EQ(QByteArray(out, ShiftJisToUtf8("a\r\nb\rc\nd", out, 8, 1)), QByteArray("a\rb\rc\rd"));
+    EXPECT_EQ(QByteArray(out, ShiftJisToUtf8("a\r\nb\rc\nd", out, 8, 2)), QByteArray("a\nb\nc\nd"));
+    EXPECT_EQ(QByteArray(out, ShiftJisToUtf8("a\r\nb", out, 4, 0)), QByteArray("a\r\nb"));
+    EXPECT_EQ(ShiftJisToUtf8("", out, 0, 0), 0);
+}
+
+TEST(JapaneseUnicode, AnsiToUtf16MarksAndExpandsLineEnds)
+{
+    char out[64];
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, false)), kMark + Utf16Le(QString::fromUtf8("a亜")));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, true)), Utf16Le(QString::fromUtf8("a亜")));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\nb\r\nc\r", out, 7, true, true)), Utf16Le(QStringLiteral("a\r\nb\r\nc\r\n")));
+    EXPECT_EQ(AnsiToUtf16("x", out, 0, true, false), 0);
+    AddBomWord = 0;
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a", out, 1, false, false)), Utf16Le(QStringLiteral("a")));
+    AddBomWord = 1;
+
+    // A file made of line ends grows to twice its bytes before conversion and still fits.
+    const QByteArray lineEnds(1000, '\n');
+    const QByteArray utf16 = ShiftJisToUtf16Buffer(lineEnds.constData(), lineEnds.size(), true, false);
+    EXPECT_EQ(utf16, kMark + Utf16Le(QStringLiteral("\r\n").repeated(1000)));
+}
+
+TEST(JapaneseUnicode, BufferAndStringConversionsAgreeWithTheReference)
+{
+    for (const QStringList& c : ReadFixture("japanese_conversions.txt")) {
+        SCOPED_TRACE(c[0].toStdString());
+        const QByteArray sjis = Hex(c[1]);
+        const QByteArray iso = Hex(c[2]);
+        const QByteArray euc = Hex(c[3]);
+        const QString text = Utf16Hex(c[4]);
+        EXPECT_EQ(ShiftJisToUtf16Buffer(sjis.constData(), sjis.size(), false, false), kMark + Utf16Le(text));
+        EXPECT_EQ(Iso2022JpToUtf16Buffer(iso.constData(), iso.size(), false, true), Utf16Le(text));
+        EXPECT_EQ(EucJpToUtf16Buffer(euc.constData(), euc.size(), false, true), Utf16Le(text));
+        EXPECT_EQ(DecodeIso2022JpToText(BytesToString(iso.constData(), iso.size())), text);
+    }
+    // Line ends expanded in the Shift_JIS step of the ISO-2022-JP and EUC-JP imports.
+    const QByteArray iso("\x1b$B\x30\x21\x1b(B\n");
+    EXPECT_EQ(Iso2022JpToUtf16Buffer(iso.constData(), iso.size(), true, true), Utf16Le(QString::fromUtf8("亜\r\n")));
+    EXPECT_EQ(EucJpToUtf16Buffer("\xB0\xA1\r", 3, true, false), kMark + Utf16Le(QString::fromUtf8("亜\r\n")));
+
+    EXPECT_EQ(ShiftJisBytesToString("", 0), QString());
+    EXPECT_EQ(Iso2022JpBytesToString("", 0), QString());
+    EXPECT_EQ(EucJpBytesToString("", 0), QString());
+}
+
+TEST(JapaneseUnicode, NarrowingKeepsTheLowByte)
+{
+    EXPECT_EQ(NarrowToBytes(QString::fromUtf8("aあ")), QByteArray("a\x42"));
+    const char16_t units[] = {0x1FF, 0x80, u'z'};
+    EXPECT_EQ(MakeStringAFromWideBuffer(units, 2), QByteArray("\xFF\x80"));
+    EXPECT_EQ(EncodeIso2022JpString(QString()), QByteArray());
+}
+
+TEST(JapaneseUnicode, FolderWritableProbeLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_TRUE(IsFolderWritable(dir.path()));
+    EXPECT_TRUE(IsFolderWritable(dir.path() + "/"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(IsFolderWritable(dir.path() + "/missing"));
+}
+
+TEST(JapaneseUnicode, SpellEngineLoadIsStable)
+{
+    const bool loaded = LoadSpellEngineLibrary();
+    EXPECT_EQ(LoadSpellEngineLibrary(), loaded);
+}

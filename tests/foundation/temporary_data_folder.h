@@ -1,0 +1,37 @@
+#pragma once
+// A data folder laid out in a temporary folder for the length of a test: the paths of
+// DataFolders point into it (the previous paths come back afterwards) and the folders that the
+// path and folder routines use exist.
+
+#include "foundation/data_folder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+class TemporaryDataFolder {
+public:
+    TemporaryDataFolder() : saved_(DataFolders)
+    {
+        const QString base = dir_.path() + u'/';
+        DataFolders = DataFolderPaths();
+        DataFolders.baseFolder = base;
+        DataFolders.dataFolder = base;
+        DataFolders.accountFolder = base + QStringLiteral("Account/");
+        DataFolders.attachmentFolder = base + QStringLiteral("Attachment/");
+        DataFolders.workFolder = base + QStringLiteral("Work/");
+        DataFolders.sendLogFolder = base + QStringLiteral("Log/Send/");
+        DataFolders.receiveLogFolder = base + QStringLiteral("Log/Receive/");
+        for (const QString* folder : {&DataFolders.accountFolder, &DataFolders.attachmentFolder, &DataFolders.workFolder,
+                                      &DataFolders.sendLogFolder, &DataFolders.receiveLogFolder})
+            QDir().mkpath(*folder);
+    }
+    ~TemporaryDataFolder() { DataFolders = saved_; }
+    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
+    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
+
+    QString base() const { return DataFolders.baseFolder; }
+
+private:
+    QTemporaryDir dir_;
+    DataFolderPaths saved_;
+};
