@@ -135,7 +135,7 @@ qsizetype FindParamName(View field, View name, char16_t after, qsizetype from = 
         qsizetype i = pos + name.size();
         while (i < field.size() && IsBlankOrTab(UnitAt(field, i)))
             ++i;
-        if (i < field.size() && UnitAt(field, i) == after)
+        if (i < field.size() && (after ? UnitAt(field, i) == after : UnitAt(field, i) == u'=' || UnitAt(field, i) == u'*'))
             return pos;
     }
     return -1;

@@ -122,7 +122,10 @@ qsizetype PartAt(View text, qsizetype headerLength, View boundary, int k, qsizet
         // Truncated mail: a bare "--" boundary at a line start, else the end of the text.
         end = text.size();
         for (qsizetype at = text.indexOf(dashBoundary, pos); at >= 0; at = text.indexOf(dashBoundary, at + 1)) {
-            if (at > 0 && UnitAt(text, at - 1) == u'\n') {
+            const qsizetype behind = at + dashBoundary.size();
+            // Not a longer boundary that begins with this one.
+            const bool bare = behind >= text.size() || UnitAt(text, behind) == u'-' || UnitAt(text, behind) <= u' ';
+            if (bare && at > 0 && UnitAt(text, at - 1) == u'\n') {
                 end = at >= 2 && UnitAt(text, at - 2) == u'\r' && at - 2 >= pos ? at - 2 : at - 1;
                 break;
             }
