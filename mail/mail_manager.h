@@ -55,6 +55,10 @@ public:
     // the line, so that no look-up of an own field or of a kept former value can find it.
     QString RenameForeignOwnFields(const QString& messageText) const;
     QByteArray RenameForeignOwnFieldsA(const QByteArray& messageText) const;
+    // The receive log mailbox of today for the account at accountIndex: "Log/Receive/" of the data
+    // folder, "a", accountIndex + 1, "_", the date as yymmdd and ".mbx"; empty when the folder
+    // cannot be made.
+    QString MakeReceiveLogName(int accountIndex) const;
 
     // The rest of the subject behind one reply prefix ("Re:", "Re2:", "RE[3]:", "Re^2 "); count
     // gets the number of replies the prefix states (0 when there is no prefix).

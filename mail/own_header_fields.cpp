@@ -1,8 +1,11 @@
 #include "mail/own_header_fields.h"
 
+#include "foundation/data_folder.h"
 #include "foundation/text_search.h"
 #include "mail/header_rewriting.h"
 #include "mail/mail_manager.h"
+
+#include <QDate>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +85,14 @@ QByteArray CMailManeger::RenameForeignOwnFieldsA(const QByteArray& messageText) 
 {
     // Latin-1 maps every byte to one character and back, so the bytes pass unchanged.
     return RenameOwnFieldLines(QString::fromLatin1(messageText)).toLatin1();
+}
+
+QString CMailManeger::MakeReceiveLogName(int accountIndex) const
+{
+    const QString folder = GetDataSubFolder(u"Log/Receive/"_s);
+    if (folder.isEmpty())
+        return {};
+    return folder + u"a%1_%2.mbx"_s.arg(accountIndex + 1).arg(QDate::currentDate().toString(u"yyMMdd"_s));
 }
 
 QString MakeAttachmentFileField(const QStringList& paths)

@@ -1,6 +1,11 @@
+#include "foundation/data_folder.h"
 #include "mail/mail_manager.h"
 #include "mail/own_header_fields.h"
 
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -146,4 +151,19 @@ TEST(OwnHeaderFields, RenamingSurvivesHostileText)
     const QString renamed = manager.RenameForeignOwnFields(huge);
     EXPECT_EQ(renamed.size(), huge.size() + 100000 * 12);
     EXPECT_TRUE(manager.CollectFieldText(renamed, u"X-Korvi-Status:").isEmpty());
+}
+
+TEST(OwnHeaderFields, ReceiveLogNameIsDatedPerAccount)
+{
+    const CMailManeger manager;
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString savedBase = DataFolders.baseFolder;
+    DataFolders.baseFolder = base.path() + u'/';
+    const QString name = manager.MakeReceiveLogName(2);
+    EXPECT_EQ(name, base.path() + u"/Log/Receive/a3_"_s + QDate::currentDate().toString(u"yyMMdd"_s) + u".mbx"_s);
+    EXPECT_TRUE(QFileInfo(base.path() + u"/Log/Receive"_s).isDir());
+    DataFolders.baseFolder.clear();
+    EXPECT_EQ(manager.MakeReceiveLogName(0), QString());
+    DataFolders.baseFolder = savedBase;
 }
