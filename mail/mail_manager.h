@@ -10,9 +10,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QByteArrayView>
+#include <array>
 #include <memory>
+
+struct ExtraHeaderFields;
 
 class CMailManeger {
 public:
@@ -134,6 +138,87 @@ public:
 
     // ---- The program's own header fields, reply subjects, summaries and field rewriting ----
     // (X-Korvi- fields; thread identifiers; display and quote summaries; repeated fields)
+
+    // "X-Korvi-Status: " with "1" for 1, "2" for 2 and "0" for anything else, then CR LF.
+    QString MakeStatusHeaderLine(int value) const;
+    // "X-Korvi-Log: " name, offset and length separated by blanks, CR LF; empty for an empty name.
+    QString MakeLogHeader(const QString& fileName, qint64 offset, qint64 length) const;
+    // The log file name of the message's "X-Korvi-Log: " field with its offset and length; an
+    // empty name and both numbers 0 when the field is missing or any item is malformed.
+    QString ParseLogHeaderLine(QStringView message, qint64* offset, qint64* length) const;
+    // The identifier a server copy is known by when the server gives no UIDL: the Message-Id
+    // value as written; empty when the message has none.
+    QString ComputeMessageUidl(QStringView messageText, bool textIsBytes) const;
+    // Incoming mail may carry fields that look like the program's own; left as they are, they
+    // would be believed (attachment paths, log offsets, schedules, parents). Before the store adds
+    // its own fields, every header line beginning with "X-Korvi" is renamed to "X-Korvi-Org-" +
+    // the line, so that no look-up of an own field or of a kept former value can find it.
+    QString RenameForeignOwnFields(const QString& messageText) const;
+    QByteArray RenameForeignOwnFieldsA(const QByteArray& messageText) const;
+    // The receive log mailbox of today for the account at accountIndex: "Log/Receive/" of the data
+    // folder, "a", accountIndex + 1, "_", the date as yymmdd and ".mbx"; empty when the folder
+    // cannot be made.
+    QString MakeReceiveLogName(int accountIndex) const;
+
+    // The rest of the subject behind one reply prefix ("Re:", "Re2:", "RE[3]:", "Re^2 "); count
+    // gets the number of replies the prefix states (0 when there is no prefix).
+    QString StripReplyPrefix(const QString& subject, int* count) const;
+    // The subject of a reply in the folder's style (folderStyle v > 0 means style v - 1; 0 means
+    // the global ReplySubjectStyle).
+    QString MakeReplySubject(const QString& subject, int folderStyle = 0) const;
+    QString MakeForwardSubject(const QString& subject) const;
+    // "Message-Id: " value unfolded, with its angle brackets; empty when absent.
+    QString GetMessageId(QStringView messageText) const;
+    // The id this message answers as one angle-bracket item (In-Reply-To, else References).
+    QString GetParentMessageId(QStringView messageText) const;
+    // Fills the record with the fields whose bit is set in mask (bit i: field i of the record).
+    void GetExtraHeaderFields(QStringView messageText, ExtraHeaderFields* record, int mask) const;
+
+    // Every occurrence of a field: its name at the text start or behind CR LF (case ignored),
+    // through the CR LF of its last continuation line. An occurrence without a final CR LF is
+    // not taken.
+    qsizetype CollectFieldLines(QStringView text, QStringView fieldName, QStringList* lines,
+                                qsizetype capacity) const;
+    QString CollectFieldText(QStringView text, QStringView fieldName) const;
+    QString RemoveFieldFromHeader(QStringView text, QStringView fieldName) const;
+    QString RemoveHeaderLine(QStringView messageText, QStringView fieldName) const;
+    // The unfolded values of at most 20 occurrences joined with CR LF.
+    QString JoinFieldValues(QStringView text, QStringView fieldName) const;
+    // Replaces (or with addIfMissing adds) a field; an empty newLine removes it. With keepOld the
+    // first change leaves the former field as "X-Korvi-Org-" + field (or "X-Korvi-Org-" + name +
+    // " none" when there was none), which later changes never overwrite.
+    QString ReplaceHeaderField(const QString& header, QStringView fieldName, const QString& newLine,
+                               bool addIfMissing, bool keepOld) const;
+    QString ReplaceMessageField(const QString& messageText, QStringView fieldName,
+                                const QString& newLine, bool addIfMissing, bool keepOld) const;
+    QString MakeInReplyToLine(const QString& header, const QString& messageId, const QString& date) const;
+    QString ExtractMimeFields(const QString& header, bool* hasSubject) const;
+    QString RemoveMimeFields(const QString& header, bool keepSubject) const;
+    // Distinct field names (with their colon) in header order, at most capacity.
+    qsizetype ListHeaderFieldNames(QStringView header, QStringList* names, qsizetype capacity) const;
+    // Every occurrence of a field as display lines: name right-aligned to nameWidth, continuation
+    // lines indented by continuationIndent blanks.
+    QString GetFieldDisplayLines(QStringView header, QStringView fieldName, int nameWidth,
+                                 int continuationIndent) const;
+    // The header as the reading view shows it, from the display-field list of the data file.
+    QString BuildDisplayHeader(QStringView header) const;
+    // The values the rules match against, in a fixed order without gaps; fromAddress gets the
+    // bare address of From. 0 when capacity is under 19 or the text is empty.
+    qsizetype GetRuleFieldValues(QStringView messageText, QStringList* values, qsizetype capacity,
+                                 bool isNews, QString* fromAddress) const;
+    // From, To (all joined), Subject, X-Mailer and Received values for the filters.
+    void GetFilterFields(QStringView messageText, std::array<QString, 5>* fields) const;
+    QString GetReplyToForDisplay(QStringView messageText) const;
+
+    // The short header block of the reading view and the reply openings, by RegulateViewHeader
+    // (BuildViewHeader when DispMultiHeaderLine is on).
+    QString BuildHeaderSummary(const QString& header) const;
+    // The same block showing every occurrence of From, Reply-To, To and Cc.
+    QString BuildViewHeader(const QString& header) const;
+    // The block of the user's own field list.
+    QString BuildCustomHeaderView(const QString& header) const;
+    // Subject, Date, From, To and Message-Id, each display line behind "> ".
+    QString BuildQuoteHeaderBlock(const QString& header) const;
 
     // ---- Mail text utilities and date routines ----
     // (small mail text helpers; Date field reading and writing)

@@ -61,7 +61,8 @@ TEST(MailTextUtilities, CharacterRemoval)
 
 TEST(MailTextUtilities, UnfoldingAndJoiningLines)
 {
-    EXPECT_EQ(UnfoldHeaderLines(u"a b \r\n\tc  d\r\n e"), u"a bc  de");
+    // Unfolding removes only the line breaks; the blank or TAB of the fold stays (RFC 5322).
+    EXPECT_EQ(UnfoldHeaderLines(u"a b \r\n\tc  d\r\n e"), u"a b \tc  d e");
     EXPECT_EQ(UnfoldHeaderLinesKeepSpace(u"=?a?=\r\n\t  more\r\n x", false), u"=?a?=  morex");
     EXPECT_EQ(UnfoldHeaderLinesKeepSpace(u"one\r\n\ttwo", true), u"onetwo\r\n");
     EXPECT_EQ(JoinLinesWithBlank(u" a \r\n\tb\nc\r\n"), u"a b c");

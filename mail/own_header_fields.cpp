@@ -1,0 +1,178 @@
+#include "mail/own_header_fields.h"
+
+#include "foundation/data_folder.h"
+#include "foundation/text_search.h"
+#include "mail/header_rewriting.h"
+#include "mail/mail_manager.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kAttachmentFileName = u"X-Korvi-Attachment-File: ";
+constexpr QStringView kSendReservedTime = u"\r\nX-Korvi-SendReserved: 2 ";
+constexpr qsizetype kScheduledTimeDigits = 20;
+
+// Renames every header line that begins with "X-Korvi" (case ignored) to "X-Korvi-Org-" + line.
+QString RenameOwnFieldLines(QStringView message)
+{
+    const qsizetype headerEnd = HeaderPartLength(message);
+    QString result;
+    result.reserve(message.size() + 64);
+    qsizetype lineStart = 0;
+    while (lineStart < headerEnd) {
+        qsizetype lineEnd = message.indexOf(u"\r\n", lineStart);
+        lineEnd = lineEnd < 0 || lineEnd >= headerEnd ? headerEnd : lineEnd + 2;
+        const QStringView line = message.mid(lineStart, lineEnd - lineStart);
+        if (line.startsWith(u"X-Korvi", Qt::CaseInsensitive))
+            result += u"X-Korvi-Org-"_s;
+        result += line;
+        lineStart = lineEnd;
+    }
+    result += message.mid(headerEnd);
+    return result;
+}
+
+}  // namespace
+
+QString CMailManeger::MakeStatusHeaderLine(int value) const
+{
+    const QChar digit = value == 1 ? u'1' : value == 2 ? u'2' : u'0';
+    return u"X-Korvi-Status: "_s + digit + u"\r\n"_s;
+}
+
+QString CMailManeger::MakeLogHeader(const QString& fileName, qint64 offset, qint64 length) const
+{
+    if (fileName.isEmpty())
+        return {};
+    return u"X-Korvi-Log: %1 %2 %3\r\n"_s.arg(fileName).arg(offset).arg(length);
+}
+
+QString CMailManeger::ParseLogHeaderLine(QStringView message, qint64* offset, qint64* length) const
+{
+    *offset = 0;
+    *length = 0;
+    const QString value = TrimWhiteSpace(MessageHeaderFieldValue(message, u"X-Korvi-Log:")).toString();
+    const QStringList items = value.split(u' ', Qt::SkipEmptyParts);
+    if (items.size() != 3 || items[0].size() > 50)
+        return {};
+    bool offsetOk = false;
+    bool lengthOk = false;
+    const qint64 offsetValue = items[1].toLongLong(&offsetOk);
+    const qint64 lengthValue = items[2].toLongLong(&lengthOk);
+    if (!offsetOk || !lengthOk || offsetValue < 0 || lengthValue <= 0)
+        return {};
+    *offset = offsetValue;
+    *length = lengthValue;
+    return items[0];
+}
+
+QString CMailManeger::ComputeMessageUidl(QStringView messageText, bool textIsBytes) const
+{
+    // A Message-Id is ASCII, so a text whose characters hold bytes reads the same.
+    Q_UNUSED(textIsBytes);
+    return GetMessageId(messageText);
+}
+
+QString CMailManeger::RenameForeignOwnFields(const QString& messageText) const
+{
+    return RenameOwnFieldLines(messageText);
+}
+
+QByteArray CMailManeger::RenameForeignOwnFieldsA(const QByteArray& messageText) const
+{
+    // Latin-1 maps every byte to one character and back, so the bytes pass unchanged.
+    return RenameOwnFieldLines(QString::fromLatin1(messageText)).toLatin1();
+}
+
+QString CMailManeger::MakeReceiveLogName(int accountIndex) const
+{
+    const QString folder = GetDataSubFolder(u"Log/Receive/"_s);
+    if (folder.isEmpty())
+        return {};
+    return folder + u"a%1_%2.mbx"_s.arg(accountIndex + 1).arg(QDate::currentDate().toString(u"yyMMdd"_s));
+}
+
+QString MakeAttachmentFileField(const QStringList& paths)
+{
+    QString field;
+    for (const QString& path : paths) {
+        field += field.isEmpty() ? kAttachmentFileName.toString() : QString(kAttachmentFileName.size(), u' ');
+        if (path.contains(u' ') || path.contains(u','))
+            field += u'"' + path + u'"';
+        else
+            field += path;
+        field += u",\r\n"_s;
+    }
+    return field;
+}
+
+QStringList SplitAttachmentFileList(QStringView value)
+{
+    QStringList entries;
+    QString entry;
+    bool quoted = false;
+    auto finish = [&] {
+        const QString trimmed = TrimWhiteSpace(entry).toString();
+        if (!trimmed.isEmpty())
+            entries.append(trimmed);
+        entry.clear();
+    };
+    for (QChar ch : value) {
+        if (ch == u'"')
+            quoted = !quoted;
+        else if (ch == u',' && !quoted)
+            finish();
+        else
+            entry += ch;
+    }
+    finish();
+    return entries;
+}
+
+QString MakeSendReservedLine(qint64 time)
+{
+    return u"X-Korvi-SendReserved: 2 "_s + u"%1"_s.arg(time, kScheduledTimeDigits, 10, QChar(u'0')) + u"\r\n"_s;
+}
+
+qint64 ParseSendReservedTime(QStringView messageText)
+{
+    // Only the header counts: a quoted or forwarded message in the body must not schedule this one.
+    const QStringView header = messageText.left(HeaderPartLength(messageText));
+    const qsizetype found = FindNoCase(header, kSendReservedTime);
+    if (found < 0)
+        return -1;
+    const qsizetype start = found + kSendReservedTime.size();
+    const qsizetype lineEnd = messageText.indexOf(u"\r\n", start);
+    const QStringView digits = messageText.mid(start, lineEnd < 0 ? -1 : lineEnd - start);
+    if (digits.size() != kScheduledTimeDigits || !IsAllDigits(digits))
+        return -1;
+    bool ok = false;
+    const qint64 time = digits.toLongLong(&ok);
+    return ok ? time : -1;
+}
+
+bool ParseParentValue(QStringView value, ParentReference* reference)
+{
+    const QList<QStringView> items = value.split(u'\t');
+    if (items.size() < 4)
+        return false;
+    const int kind = items[0].toInt();
+    if (kind != 1 && kind != 2)
+        return false;
+    reference->kind = kind;
+    reference->folder = items[1].toString();
+    reference->number = items[2].toString();
+    reference->note = items[3].toString();
+    return true;
+}
+
+int ParseStatus2Value(QStringView value)
+{
+    const QStringView trimmed = TrimWhiteSpace(value);
+    if (trimmed.size() == 1 && trimmed[0] >= u'1' && trimmed[0] <= u'4')
+        return trimmed[0].unicode() - u'0';
+    return 0;
+}
