@@ -268,7 +268,7 @@ qsizetype NextMbcsNoCase(const QByteArray& bytes, qsizetype pos, QByteArrayView 
 
 bool IsShiftJisLeadByte(uchar byte)
 {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    return platform::IsCp932LeadByte(byte);
 }
 
 const QChar* FindInWideBuffer(const QChar* buffer, qsizetype length, QStringView pattern, bool first,

@@ -277,7 +277,9 @@ TEST(FindInMbcsBufferCr, LeadByteBeforeCrStepsAsOneByte)
     EXPECT_EQ(MbcsIndex(broken, "\r\n", true, true), -1);
     // A whole character is still one step.
     const QByteArray whole = kHyou + "\\";
-    EXPECT_EQ(FindInMbcsBufferCr(whole.constData(), whole.size(), "\\", true, true), whole.constData() + 2);
+    const char* hit = FindInMbcsBufferCr(whole.constData(), whole.size(), "\\", true, true);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit - whole.constData(), 2);
 }
 
 TEST(IndexHelpers, ReturnIndicesOrMinusOne)
