@@ -2,47 +2,12 @@
 
 #include "foundation/char_classes.h"
 #include "platform/code_page_932.h"
-
-#include <QFile>
-#include <optional>
+#include "platform/profile.h"
 
 namespace {
 
-constexpr qsizetype kValueLimit = 255;
-
-// Stand-in until the private-profile functions land: the value of key in section (both without
-// regard to case), trimmed and without enclosing quotation marks.
-std::optional<QString> ReadProfileValue(const QString& section, const QString& key,
-                                        const QString& iniPath, bool ansiFile)
-{
-    QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray raw = file.readAll();
-    QString text;
-    if (!ansiFile && raw.startsWith("\xff\xfe"))
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
-    else
-        text = platform::Cp932BytesToString(raw);
-    bool inSection = false;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        line = line.trimmed();
-        if (line.startsWith(u'[')) {
-            const qsizetype close = line.indexOf(u']');
-            inSection = close > 0 && line.mid(1, close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (!inSection || equals < 0 || line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        QStringView value = line.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && ((value.front() == u'"' && value.back() == u'"')
-                                  || (value.front() == u'\'' && value.back() == u'\'')))
-            value = value.mid(1, value.size() - 2);
-        return value.toString();
-    }
-    return std::nullopt;
-}
+// A value is read into a buffer of 256 characters (bytes in the ANSI form).
+constexpr int kValueBuffer = 256;
 
 bool IsEscapeLetter(QChar c)
 {
@@ -117,15 +82,15 @@ QString EscapeIniValue(QStringView value)
 QString GetProfileStringEscaped(const QString& section, const QString& key,
                                 const QString& defaultValue, const QString& iniPath, bool unescape)
 {
-    QString value = ReadProfileValue(section, key, iniPath, false).value_or(defaultValue).left(kValueLimit);
+    const QString value = platform::GetPrivateProfileString(section, key, defaultValue, iniPath, kValueBuffer);
     return unescape ? UnescapeIniValue(value) : value;
 }
 
 QString GetProfileStringEscAnsi(const QString& section, const QString& key,
                                 const QString& defaultValue, const QString& iniPath, bool unescape)
 {
-    const std::optional<QString> stored = ReadProfileValue(section, key, iniPath, true);
-    const QByteArray bytes = MakeAnsiString(stored.value_or(defaultValue)).left(kValueLimit);
+    const QByteArray bytes = platform::GetPrivateProfileStringAnsi(MakeAnsiString(section), MakeAnsiString(key),
+                                                                   MakeAnsiString(defaultValue), iniPath, kValueBuffer);
     const QString value = platform::Cp932BytesToString(bytes);
     return unescape ? UnescapeIniValue(value) : value;
 }
@@ -133,13 +98,5 @@ QString GetProfileStringEscAnsi(const QString& section, const QString& key,
 int GetProfileIntAnsi(const QString& section, const QString& key, int defaultValue,
                       const QString& iniPath)
 {
-    const std::optional<QString> stored = ReadProfileValue(section, key, iniPath, true);
-    if (!stored)
-        return defaultValue;
-    qsizetype digits = 0;
-    const qsizetype sign = stored->startsWith(u'-') ? 1 : 0;
-    while (sign + digits < stored->size() && stored->at(sign + digits).isDigit()
-           && stored->at(sign + digits).unicode() < 128)
-        ++digits;
-    return digits == 0 ? 0 : stored->left(sign + digits).toInt();
+    return platform::GetPrivateProfileIntAnsi(MakeAnsiString(section), MakeAnsiString(key), defaultValue, iniPath);
 }

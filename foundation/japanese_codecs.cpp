@@ -3,6 +3,7 @@
 #include "foundation/char_classes.h"
 #include "foundation/japanese_unicode.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/text_conversions.h"
 #include "platform/code_page_932.h"
 
 #include <algorithm>
@@ -22,12 +23,6 @@ void WritePair(unsigned code, unsigned char* out)
 {
     out[0] = static_cast<unsigned char>(code >> 8);
     out[1] = static_cast<unsigned char>(code & 0xFF);
-}
-
-// The code page's JIS to Shift_JIS conversion; two NUL bytes when it fails.
-void JisCharToShiftJisPlain(unsigned char c1, unsigned char c2, unsigned char* out)
-{
-    WritePair(platform::JisToShiftJisCode((c1 << 8) | c2), out);
 }
 
 using CharConverter = void (*)(unsigned char, unsigned char, unsigned char*);
@@ -165,12 +160,6 @@ qsizetype DecodeEucJp(const char* source, char* destination, qsizetype n, bool c
     return out - start;
 }
 
-// EUC-JP to Shift_JIS through the code page only (no extension rows).
-qsizetype EucJpToShiftJisPlain(const char* src, char* dst, qsizetype n, bool crlf)
-{
-    return DecodeEucJp<JisCharToShiftJisPlain>(src, dst, n, crlf);
-}
-
 bool IsHighByte(unsigned unit) { return unit >= 0x80; }
 bool IsShiftJisOnlyByte(unsigned unit) { return (unit >= 0x80 && unit <= 0x8D) || (unit >= 0x90 && unit <= 0x9F); }
 
@@ -282,7 +271,7 @@ void ShiftJisCharToJisExt(unsigned char s1, unsigned char s2, unsigned char* out
 
 qsizetype Iso2022JpToShiftJis(const char* src, char* dst, qsizetype n, bool crlf)
 {
-    return DecodeIso2022Jp<JisCharToShiftJisPlain>(src, dst, n, crlf);
+    return DecodeIso2022Jp<JisCharToShiftJisBasic>(src, dst, n, crlf);
 }
 
 qsizetype Iso2022JpToShiftJisExt(const char* src, char* dst, qsizetype n, bool crlf)
@@ -416,7 +405,7 @@ QString DecodeEucString(const QString& text)
     std::unique_ptr<char[]> work(new (std::nothrow) char[2 * bytes.size() + 100]);
     if (!work)
         return text;
-    const qsizetype length = EucJpToShiftJisPlain(bytes.constData(), work.get(), bytes.size(), false);
+    const qsizetype length = EucJpToShiftJis(bytes.constData(), work.get(), bytes.size(), false);
     return BytesToString(work.get(), length);
 }
 
@@ -438,7 +427,7 @@ QString DecodeMbcsBufferEucAware(const char* bytes, qsizetype n)
     std::unique_ptr<char[]> work(new (std::nothrow) char[2 * n + 100]);
     if (!work)
         return platform::Cp932BytesToString(QByteArrayView(bytes, n));
-    const qsizetype length = EucJpToShiftJisPlain(bytes, work.get(), n, false);
+    const qsizetype length = EucJpToShiftJis(bytes, work.get(), n, false);
     return platform::Cp932BytesToString(QByteArrayView(work.get(), length));
 }
 
@@ -449,4 +438,13 @@ QByteArray ShiftJisToEucString(const char* bytes, qsizetype n, int lineMode)
     QByteArray converted(2 * n + 1024, Qt::Uninitialized);
     converted.truncate(ShiftJisToEuc(bytes, converted.data(), n, lineMode));
     return converted;
+}
+
+QString ConvertKanaBytesString(const char* bytes, qsizetype n, int lineMode)
+{
+    if (n <= 0)
+        return {};
+    QByteArray converted(2 * n + 1024, Qt::Uninitialized);
+    const qsizetype length = ShiftJisKanaToEuc(bytes, converted.data(), n, lineMode);
+    return BytesToString(converted.constData(), length);
 }

@@ -84,3 +84,6 @@ QByteArray DecodeEucStringA(const QByteArray& bytes);
 // The bytes as a text of the code page, converted from EUC-JP first when their head looks so.
 QString DecodeMbcsBufferEucAware(const char* bytes, qsizetype n);
 QByteArray ShiftJisToEucString(const char* bytes, qsizetype n, int lineMode);
+// Only the half-width katakana of the Shift_JIS bytes put after SS2 (and CR LF by lineMode), one
+// character per resulting byte.
+QString ConvertKanaBytesString(const char* bytes, qsizetype n, int lineMode);

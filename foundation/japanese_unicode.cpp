@@ -3,6 +3,8 @@
 #include "foundation/char_classes.h"
 #include "foundation/japanese_codecs.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/text_conversions.h"
+#include "platform/file.h"
 #include "platform/code_page_932.h"
 
 #include <QDir>
@@ -46,6 +48,41 @@ QByteArray ViaShiftJisToUtf16(const char* bytes, qsizetype n, bool expandLineEnd
     QByteArray shiftJis(2 * n + 100, Qt::Uninitialized);
     const qsizetype length = convert(bytes, shiftJis.data(), n, expandLineEnds);
     return ShiftJisToUtf16Buffer(shiftJis.constData(), length, false, noMark);
+}
+
+constexpr qint64 kMaxImportedFile = 10 * 1024 * 1024;
+
+bool BeginsWithBigEndianMark(platform::File& file)
+{
+    unsigned char head[2] = {};
+    const bool bigEndian = file.read(head, 2) == 2 && head[0] == 0xFE && head[1] == 0xFF;
+    file.seek(0);
+    return bigEndian;
+}
+
+// UTF-16 file bytes as little-endian with CR LF line ends (an existing CR LF is kept).
+qsizetype Utf16FileToCrLf(const char* bytes, qsizetype n, bool bigEndian, char* out)
+{
+    char* const start = out;
+    const qsizetype units = n / 2;
+    auto unitAt = [&](qsizetype i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes) + 2 * i;
+        return bigEndian ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+    };
+    for (qsizetype i = 0; i < units; ++i) {
+        const quint16 unit = unitAt(i);
+        if (unit == u'\r' || unit == u'\n') {
+            if (unit == u'\r' && i + 1 < units && unitAt(i + 1) == u'\n')
+                ++i;
+            qToLittleEndian<quint16>(u'\r', out);
+            qToLittleEndian<quint16>(u'\n', out + 2);
+            out += 4;
+        } else {
+            qToLittleEndian<quint16>(unit, out);
+            out += 2;
+        }
+    }
+    return out - start;
 }
 
 }  // namespace
@@ -188,6 +225,82 @@ QByteArray MakeStringAFromWideBuffer(const char16_t* units, qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         bytes[i] = static_cast<char>(units[i] & 0xFF);
     return bytes;
+}
+
+ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* length, int* outEncoding,
+                               int* outLineEnds)
+{
+    if (length)
+        *length = 0;
+    if (outEncoding)
+        *outEncoding = TextKindUtf16;
+    if (outLineEnds)
+        *outLineEnds = LineEndCrLf + 1;
+    platform::File file;
+    if (!file.open(path, platform::File::Mode::Read))
+        return {};
+    int lineEnd = LineEndCrLf;
+    int kind = DetectFileTextKind(file, &lineEnd, encoding == TextKindUtf16);
+    if (encoding >= TextKindShiftJis && encoding <= TextKindUtf16)
+        kind = encoding;
+    // A big-endian file is turned around even when its line ends are right.
+    const bool bigEndian = kind == TextKindUtf16 && BeginsWithBigEndianMark(file);
+    if (kind == TextKindUtf16 && lineEnd == LineEndCrLf && !bigEndian)
+        return {};
+    const qint64 size = file.length();
+    if (size < 0 || size > kMaxImportedFile)
+        return {};
+
+    ByteBuffer source = AllocNoThrow(qsizetype(size) + 100);
+    if (!source)
+        return {};
+    const qint64 read = file.read(source.data(), size);
+    if (read < 0)
+        return {};
+    const qsizetype n = qsizetype(read);
+    const bool expand = lineEnd != LineEndCrLf;
+    // Room for every byte becoming a CR LF pair of UTF-16 units, and the mark.
+    ByteBuffer result = AllocNoThrow(4 * n + 100);
+    if (!result)
+        return {};
+    qsizetype written = 0;
+    switch (kind) {
+    case TextKindIso2022Jp:
+    case TextKindEucJp: {
+        ByteBuffer shiftJis = AllocNoThrow(2 * n + 100);
+        if (!shiftJis)
+            return {};
+        const qsizetype shiftJisLength = kind == TextKindIso2022Jp
+                                             ? Iso2022JpToShiftJisExt(source.data(), shiftJis.data(), n, expand)
+                                             : EucJpToShiftJisExt(source.data(), shiftJis.data(), n, expand);
+        written = AnsiToUtf16(shiftJis.data(), result.data(), shiftJisLength, false, false);
+        break;
+    }
+    case TextKindUtf16:
+        written = Utf16FileToCrLf(source.data(), n, bigEndian, result.data());
+        break;
+    default:
+        written = AnsiToUtf16(source.data(), result.data(), n, expand, false);
+        break;
+    }
+    result.setLength(written);
+    if (length)
+        *length = written;
+    if (outEncoding)
+        *outEncoding = kind;
+    if (outLineEnds)
+        *outLineEnds = lineEnd + 1;
+    return result;
+}
+
+bool ConvertTextFileToUtf16(const QString& sourcePath, int encoding, const QString& targetPath, int* outEncoding,
+                            int* outLineEnds)
+{
+    qsizetype length = 0;
+    const ByteBuffer converted = ReadTextFileAsUtf16(sourcePath, encoding, &length, outEncoding, outLineEnds);
+    if (!converted)
+        return false;
+    return WriteBufferToFile(targetPath, QByteArrayView(converted.data(), length), false);
 }
 
 bool LoadSpellEngineLibrary()

@@ -3,6 +3,8 @@
 // or must leave: Shift_JIS (the system code page), ISO-2022-JP and EUC-JP in; UTF-8 and
 // ISO-2022-JP out; and two small probes of the environment.
 
+#include "foundation/file_io.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,6 +40,17 @@ QByteArray EncodeIso2022JpString(const QString& text);
 // The low byte of each UTF-16 unit, without any conversion.
 QByteArray NarrowToBytes(const QString& text);
 QByteArray MakeStringAFromWideBuffer(const char16_t* units, qsizetype n);
+
+// A text file of any of the Japanese encodings (encoding 1 Shift_JIS, 2 ISO-2022-JP, 3 EUC-JP,
+// 4 UTF-16; anything else: detected) as UTF-16 little-endian with CR LF line ends, for the editor.
+// Null when the file cannot be read, is over 10 MiB, or is UTF-16 with CR LF already (the caller
+// uses it unchanged). *outEncoding is the encoding used (4 until known), *outLineEnds the line end
+// found: 1 CR LF, 2 CR, 3 LF.
+ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* length, int* outEncoding,
+                               int* outLineEnds);
+// ReadTextFileAsUtf16 written to targetPath (replaced); false when nothing was converted.
+bool ConvertTextFileToUtf16(const QString& sourcePath, int encoding, const QString& targetPath, int* outEncoding,
+                            int* outLineEnds);
 
 // Loads the spelling engine's library once; true while it is loaded.
 bool LoadSpellEngineLibrary();

@@ -331,4 +331,6 @@ TEST(JapaneseCodecs, TextWrappers)
     EXPECT_EQ(DecodeMbcsBufferEucAware("\xB0\xA1", 2), QString::fromUtf8("亜"));
     EXPECT_EQ(DecodeMbcsBufferEucAware("\x88\x9F", 2), QString::fromUtf8("亜"));
     EXPECT_EQ(ShiftJisToEucString("\x88\x9F\xB1\r\n", 5, 2), QByteArray("\xB0\xA1\x8E\xB1\n"));
+    EXPECT_EQ(ConvertKanaBytesString("\x88\x9F\xB1\r\n", 5, 1), BytesToString("\x88\x9F\x8E\xB1\r", 5));
+    EXPECT_EQ(ConvertKanaBytesString("", 0, 0), QString());
 }

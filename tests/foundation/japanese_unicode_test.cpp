@@ -4,6 +4,7 @@
 #include "japanese_fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,33 @@ QByteArray Utf16Le(const QString& text)
 }
 
 const QByteArray kMark("\xFF\xFE");
+
+class TextFileImport : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // The converted bytes, or "none" when nothing was converted.
+    QByteArray import(const QString& path, int encoding = 0)
+    {
+        qsizetype length = -1;
+        const ByteBuffer buffer = ReadTextFileAsUtf16(path, encoding, &length, &encoding_, &lineEnds_);
+        if (!buffer)
+            return "none";
+        EXPECT_EQ(length, buffer.length());
+        return QByteArray(buffer.data(), length);
+    }
+
+    QTemporaryDir dir_;
+    int encoding_ = -1;
+    int lineEnds_ = -1;
+};
 
 }  // namespace
 
@@ -113,4 +141,65 @@ TEST(JapaneseUnicode, SpellEngineLoadIsStable)
 {
     const bool loaded = LoadSpellEngineLibrary();
     EXPECT_EQ(LoadSpellEngineLibrary(), loaded);
+}
+
+TEST_F(TextFileImport, Utf16WithCrLfIsLeftAloneAndWithLfIsConverted)
+{
+    const QString text = QString::fromUtf8("一行目\r\n二行目\r\n");
+    EXPECT_EQ(import(write("crlf.txt", kMark + Utf16Le(text))), "none");
+    EXPECT_EQ(encoding_, 4);
+    EXPECT_EQ(import(write("lf.txt", kMark + Utf16Le(QString::fromUtf8("一行目\n二行目\n")))), kMark + Utf16Le(text));
+    EXPECT_EQ(encoding_, 4);
+    EXPECT_EQ(lineEnds_, 3);
+    // Big-endian text is turned into the little-endian form the editor reads.
+    QByteArray bigEndian("\xFE\xFF");
+    for (const QChar c : text)
+        bigEndian += char(c.unicode() >> 8), bigEndian += char(c.unicode() & 0xFF);
+    EXPECT_EQ(import(write("be.txt", bigEndian)), kMark + Utf16Le(text));
+}
+
+TEST_F(TextFileImport, JapaneseEncodingsImportWithCrLfAndMark)
+{
+    const QByteArray expected = kMark + Utf16Le(QString::fromUtf8("亜\r\nｱ\r\n"));
+    EXPECT_EQ(import(write("sjis.txt", "\x88\x9F\n\xB1\n")), expected);
+    EXPECT_EQ(encoding_, 1);
+    EXPECT_EQ(lineEnds_, 3);
+    EXPECT_EQ(import(write("jis.txt", "\x1b$B\x30\x21\x1b(B\r\x1b(I1\x1b(B\r")), expected);
+    EXPECT_EQ(encoding_, 2);
+    EXPECT_EQ(lineEnds_, 2);
+    EXPECT_EQ(import(write("euc.txt", "\xB0\xA1\r\n\x8E\xB1\r\n")), expected);
+    EXPECT_EQ(encoding_, 3);
+    EXPECT_EQ(lineEnds_, 1);
+    // A requested encoding wins over the detected one.
+    EXPECT_EQ(import(write("forced.txt", "\xB0\xA1\r\n"), 1), kMark + Utf16Le(QString::fromUtf8("ｰ｡\r\n")));
+    EXPECT_EQ(encoding_, 1);
+
+    AddBomWord = 0;
+    EXPECT_EQ(import(write("nomark.txt", "a\n")), Utf16Le(QStringLiteral("a\r\n")));
+    AddBomWord = 1;
+}
+
+TEST_F(TextFileImport, LargeAndMissingFilesAreNotConverted)
+{
+    EXPECT_EQ(import(dir_.filePath("missing.txt")), "none");
+    EXPECT_EQ(encoding_, 4);
+    EXPECT_EQ(lineEnds_, 1);
+    EXPECT_EQ(import(write("big.txt", QByteArray(11 * 1024 * 1024, 'a'))), "none");
+    EXPECT_NE(import(write("limit.txt", QByteArray(10 * 1024 * 1024 - 1, 'a') + "\n")), "none");
+}
+
+TEST_F(TextFileImport, ConvertWritesTheTarget)
+{
+    const QString target = dir_.filePath("out.txt");
+    write("out.txt", "old content that is longer than the new");
+    int encoding = 0;
+    int lineEnds = 0;
+    EXPECT_TRUE(ConvertTextFileToUtf16(write("in.txt", "a\nb"), 0, target, &encoding, &lineEnds));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kMark + Utf16Le(QStringLiteral("a\r\nb")));
+    EXPECT_EQ(lineEnds, 3);
+    EXPECT_FALSE(ConvertTextFileToUtf16(write("ready.txt", kMark + Utf16Le(QStringLiteral("a\r\n"))), 0,
+                                        dir_.filePath("none.txt"), &encoding, &lineEnds));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("none.txt")));
 }
