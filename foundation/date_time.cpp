@@ -1,6 +1,7 @@
 #include "foundation/date_time.h"
 
 #include "foundation/mailer_settings.h"
+#include "foundation/string_lists.h"
 #include "foundation/text_search.h"
 
 #include <QStringList>
@@ -36,17 +37,6 @@ int64_t DecimalValue(QStringView text)
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value < 100000000000LL; ++i)
         value = value * 10 + (text[i].unicode() - u'0');
     return negative ? -value : value;
-}
-
-// Commas and colons become blanks; the text splits at runs of blanks into at most 10 tokens.
-QStringList SplitDateTokens(const QString& text)
-{
-    QString copy = text;
-    copy.replace(u',', u' ').replace(u':', u' ');
-    QStringList tokens = copy.split(u' ', Qt::SkipEmptyParts);
-    if (tokens.size() > 10)
-        tokens.resize(10);
-    return tokens;
 }
 
 QString AddMissingSeconds(const QString& text)
@@ -106,7 +96,9 @@ QString FormatLocal(int64_t time, const char* format)
 bool ParseRfc822Date(const QString& text, int64_t* time, int* correction)
 {
     *correction = 0;
-    QStringList tokens = SplitDateTokens(AddMissingSeconds(text));
+    // Commas and colons become blanks, hyphens stay; at most 10 tokens.
+    QStringList tokens;
+    SplitSeparatedList(AddMissingSeconds(text), tokens, 10, true, true);
     if (tokens.size() < 6)
         return false;
     // Without the weekday the day comes first; shift so that the day is always token 1.
