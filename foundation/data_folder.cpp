@@ -1,5 +1,6 @@
 #include "foundation/data_folder.h"
 
+#include "foundation/folder_operations.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <pwd.h>
 #include <unistd.h>
 #include <utility>
@@ -45,7 +45,7 @@ bool MakeFolder(const QString& folder)
 {
     if (FolderExists(folder))
         return true;
-    return QDir().mkpath(folder) && FolderExists(folder);
+    return CreateFolderPath(folder) && FolderExists(folder);
 }
 
 // Reads the program data file; when it is refused and its backup exists, says so and reads the
@@ -187,7 +187,7 @@ bool SetUpDataFolders()
 
     p.dataFolder = base;
 
-    if (DataFolderInput.pluginsEnabled) {
+    if (DataFolderInput.EnPlugins) {
         const QString plugins = GetDataSubFolder(QStringLiteral("Plugins/"));
         if (plugins.isEmpty())
             return false;

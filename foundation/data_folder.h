@@ -43,8 +43,8 @@ struct DataFolderInputs {
     // The user's data folder when the multi-user data folder is in use (the shell's switch is on
     // and a data folder was given), else empty.
     QString multiUserDataFolder;
-    // The shell's [Settings] switch EnPlugins (default 1).
-    bool pluginsEnabled = true;
+    // The shell's [Settings] switch EnPlugins (default 1): the plug-in folder is created only with it on.
+    int EnPlugins = 1;
 };
 
 extern DataFolderInputs DataFolderInput;

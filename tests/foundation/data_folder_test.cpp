@@ -61,7 +61,7 @@ protected:
 
 TEST_F(DataFolderTest, LayoutBesideTheProgram)
 {
-    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), true};
+    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), 1};
     ASSERT_TRUE(SetUpDataFolders());
     const QString base = Path("Prog/");
     EXPECT_EQ(DataFolders.dataFile, Path("Prog/duvuvi.dat"));
@@ -93,7 +93,7 @@ TEST_F(DataFolderTest, LayoutBesideTheProgram)
 
 TEST_F(DataFolderTest, MultiUserDataFolderHoldsEverything)
 {
-    DataFolderInput = {Path("Prog/duvuvi.exe"), Path("Users/u1/"), true};
+    DataFolderInput = {Path("Prog/duvuvi.exe"), Path("Users/u1/"), 1};
     ASSERT_TRUE(SetUpDataFolders());
     EXPECT_EQ(DataFolders.dataFile, Path("Users/u1/duvuvi.dat"));
     EXPECT_EQ(DataFolders.supportFolder, Path("Users/u1/Support/"));
@@ -115,7 +115,7 @@ TEST_F(DataFolderTest, ProgramPathsWithoutAnExtensionGetOne)
 
 TEST_F(DataFolderTest, PluginFolderIsCreatedOnlyWithPluginsOn)
 {
-    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), false};
+    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), 0};
     ASSERT_TRUE(SetUpDataFolders());
     EXPECT_EQ(DataFolders.pluginFolder, Path("Prog/Plugins/"));
     EXPECT_FALSE(QFileInfo::exists(Path("Prog/Plugins")));
@@ -126,7 +126,7 @@ TEST_F(DataFolderTest, FolderThatCannotBeMadeStopsTheLayout)
 {
     ASSERT_TRUE(QDir().mkpath(Path("Prog")));
     WriteAll(Path("Prog/Template"), "a file in the way");
-    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), true};
+    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), 1};
     EXPECT_FALSE(SetUpDataFolders());
     EXPECT_EQ(DataFolders.addressFolder, Path("Prog/Address/"));
     EXPECT_TRUE(DataFolders.templateFolder.isEmpty());
@@ -137,7 +137,7 @@ TEST_F(DataFolderTest, FolderThatCannotBeMadeStopsTheLayout)
 
 TEST_F(DataFolderTest, UnreadableProgramPathLeavesTheDataFileEmpty)
 {
-    DataFolderInput = {QString(600, QChar('a')), QString(), true};
+    DataFolderInput = {QString(600, QChar('a')), QString(), 1};
     DataFolderInput.programFilePath.prepend('/');
     EXPECT_FALSE(SetUpDataFolders());
     EXPECT_TRUE(DataFolders.dataFile.isEmpty());
@@ -146,7 +146,7 @@ TEST_F(DataFolderTest, UnreadableProgramPathLeavesTheDataFileEmpty)
 
 TEST_F(DataFolderTest, SubFolderIsCreatedOnDemand)
 {
-    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), true};
+    DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), 1};
     ASSERT_TRUE(SetUpDataFolders());
     EXPECT_EQ(GetDataSubFolder("Extra/Deep/"), Path("Prog/Extra/Deep/"));
     EXPECT_TRUE(QFileInfo(Path("Prog/Extra/Deep")).isDir());
@@ -229,7 +229,7 @@ protected:
         DataFolderTest::SetUp();
         previousStartup = SetStartupExitServices(&services);
         previousDataFile = SetDataFileServices(&services);
-        DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), true};
+        DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), 1};
         app.profilePath = Path("duvuvi.ini");
         saved = {ActiveAccountIndex, OffHtmlOnThisAction, DisplayHtmlMail, UseColorTriangle, BackupDatDaa, StartWithMinimized};
     }
