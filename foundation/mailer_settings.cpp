@@ -3,6 +3,7 @@
 #include "foundation/mailer_settings.h"
 
 #include "foundation/mailer_settings_catalogue.h"
+#include "foundation/string_parsing.h"
 #include "foundation/text_search.h"
 #include "platform/profile.h"
 
@@ -267,7 +268,3 @@ void SaveSettingsSecondHalf(const QString& profilePath)
     fileWriter.Flush();
 }
 
-QString Int64ToString(qint64 number)
-{
-    return QString::number(number);
-}

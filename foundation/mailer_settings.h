@@ -17,6 +17,9 @@
 #include <QtGlobal>
 #include <array>
 
+// Int64ToString, with which the time keys are written, lives with the other number texts.
+#include "foundation/string_parsing.h"
+
 // IMAP4
 extern int WarningForRemote;
 extern int RemoteBarTop;
@@ -948,6 +951,3 @@ void SaveSettingsSecondHalf(const QString& profilePath);
 // FormatOrderList50 gives the text of SeamlessAccountArray.
 void ParseOrderList50(const QString& text);
 QString FormatOrderList50();
-
-// The decimal text of a 64-bit number, as the four time keys are written.
-QString Int64ToString(qint64 number);

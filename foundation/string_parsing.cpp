@@ -181,6 +181,11 @@ QString IntToDecimalString(int n)
     return QString::number(n);
 }
 
+QString Int64ToString(qint64 number)
+{
+    return QString::number(number);
+}
+
 QString BoolToTrueFalse(bool flag)
 {
     return flag ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

@@ -19,6 +19,8 @@ int ParseIntInRange(const QString& text, int min, int max, int defaultValue);
 // False for an empty text, "FALSE" and "0" (exact); true otherwise.
 bool IsTrueString(const QString& text);
 QString IntToDecimalString(int n);
+// The decimal text of a 64-bit number (the four time keys of the settings are written so).
+QString Int64ToString(qint64 number);
 QString BoolToTrueFalse(bool flag);
 // Seconds since the epoch from the digit groups of a text: three groups are year, month and day,
 // six add hour, minute and second. Any other text gives the current time.

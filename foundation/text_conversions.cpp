@@ -297,6 +297,9 @@ qsizetype CrLfEveryBreak(const char16_t* in, char16_t* out, qsizetype n)
     qsizetype written = 0;
     for (qsizetype i = 0; i < n; ++i) {
         if (in[i] == u'\r' || in[i] == u'\n') {
+            // An existing CR LF is one break, not two; only a lone CR or LF is expanded.
+            if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+                ++i;
             out[written++] = u'\r';
             out[written++] = u'\n';
         } else {

@@ -59,7 +59,8 @@ qsizetype EucJpToShiftJis(const char* src, char* dst, qsizetype n, bool crlf);
 // other value LF) change; double-byte characters and every other byte are copied. dst must hold
 // 2n bytes.
 qsizetype ShiftJisKanaToEuc(const char* src, char* dst, qsizetype n, int lineMode);
-// Every CR and every LF becomes CR LF (so CR LF becomes two line breaks); out must hold 2n units.
+// Every line break becomes CR LF: an existing CR LF stays one break, a lone CR or LF is expanded;
+// out must hold 2n units.
 qsizetype CrLfEveryBreak(const char16_t* in, char16_t* out, qsizetype n);
 // The index after the last CR (and after an LF right behind it); n when there is no CR.
 qsizetype IndexAfterLastLineEnd(const char16_t* text, qsizetype n);

@@ -648,17 +648,18 @@ QString ShortenForDisplay(const QString& text)
 
 QString UnfoldHeaderLines(QStringView value)
 {
+    // Unfolding removes the line breaks only: the blank or tab that begins a continuation line is
+    // the space between the words it separates. Space between encoded words goes when they are
+    // decoded, not here.
     QString result;
     result.reserve(value.size());
-    qsizetype pos = 0;
-    while (pos <= value.size()) {
-        qsizetype end = value.indexOf(u"\r\n", pos);
-        if (end < 0)
-            end = value.size();
-        result.append(TrimWhiteSpace(value.sliced(pos, end - pos)));
-        pos = end + 2;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n')
+            continue;
+        if (value[i] != u'\n')
+            result.append(value[i]);
     }
-    return result;
+    return TrimWhiteSpace(result).toString();
 }
 
 bool HasNonAsciiChar(QStringView text)

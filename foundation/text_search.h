@@ -125,7 +125,8 @@ void NulToBlankA(QByteArray& bytes, qsizetype n);
 // An attachment name cut to at most 40 characters for captions (never splitting a surrogate pair).
 QString ShortenForDisplay(const QString& text);
 
-// Every line of a header value (CR LF separated) trimmed at both ends, joined without separator.
+// A folded header value as one line (RFC 5322): every line break removed, the blank or tab that
+// begins a continuation line kept; white space at both ends trimmed.
 QString UnfoldHeaderLines(QStringView value);
 
 // ---- Character tests and small conversions ----

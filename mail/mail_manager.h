@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <QByteArrayView>
+#include <memory>
 
 class CMailManeger {
 public:
@@ -28,6 +30,104 @@ public:
 
     // ---- Header fields, encoded words and MIME structure ----
     // (field look-up, unfolding, encoded words, content types, transfer encodings, parts)
+    //
+    // Wide text is UTF-16 as folders keep it; byte text is the 8-bit form as received. Lines end
+    // in CR LF; a bare LF is read as a line end too, so that LF-only text parses the same way.
+    // Field names are passed with their colon ("Subject:"); a blank after the colon in the name
+    // ("Message-Id: ") also matches a field written without one, so cut values with
+    // GetHeaderValue or HeaderFieldValue, never by the length of the name.
+
+    static constexpr int kAccountSlots = 50;
+
+    CMailManeger();
+
+    // Clears the last stored folder and number of one account, or of all with index -1.
+    void ResetAccountLastStore(int accountIndex);
+
+    // Length of the header part (through the line end of its last line); 0 when the text has no
+    // empty line (and is not a message in POP3 form that ends in a line of one dot).
+    qsizetype SplitHeaderBody(QStringView text) const;
+    qsizetype SplitHeaderBodyA(QByteArrayView bytes) const;
+    // Length of the body and its start behind the empty line; 0 and offset 0 for an empty text.
+    qsizetype GetBodyRange(QStringView text, qsizetype* offset) const;
+    qsizetype GetBodyRangeA(QByteArrayView bytes, qsizetype* offset) const;
+    QString GetBodyText(const QString& text) const;
+    // The header part, with decode set decoded by DecodeHeaderText.
+    QString GetHeaderPart(QStringView text, bool decode) const;
+    QByteArray GetHeaderPartA(QByteArrayView bytes) const;
+    // The header part of byte text as decoded text; accountCharset is the receive-charset setting
+    // of the job's account, -1 without a job.
+    QString DecodeHeaderPartA(QByteArrayView bytes, int accountCharset = -1) const;
+
+    // The first field of that name at a line start, through the line end of its last continuation
+    // line; empty when absent or when its last line has no line end.
+    QString GetHeaderField(QStringView text, QStringView name) const;
+    QByteArray GetHeaderFieldA(QByteArrayView bytes, QByteArrayView name) const;
+    // GetHeaderField on the undecoded header part of a message.
+    QString GetHeaderLine(const QString& message, const QString& name) const;
+    // That line without its name, the blanks behind the colon and the final line end.
+    QString GetHeaderValue(const QString& message, const QString& name) const;
+    // The value of a parameter of a field ("charset", "boundary", "name"); empty when absent.
+    QString GetHeaderParam(QStringView field, QStringView name) const;
+    QByteArray GetHeaderParamA(QByteArrayView field, QByteArrayView name) const;
+
+    // Header text with every RFC 2047 encoded word decoded.
+    QString DecodeHeaderText(QStringView text) const;
+    // eucHint: the body looked like EUC-JP; accountCharset as in DecodeHeaderPartA.
+    QString DecodeHeaderTextA(QByteArrayView bytes, bool eucHint = false, int accountCharset = -1) const;
+    // The lenient decoder that the two above fall back to on an encoded word without its end.
+    QString DecodeEncodedWordsLoose(QStringView text) const;
+    QString DecodeEncodedWordsLooseA(QByteArrayView bytes, bool eucHint = false, int rawCharset = 3) const;
+
+    // Content-Type and Content-Transfer-Encoding of a message or part: main type and subtype
+    // codes, charset number, the "name" parameter and the transfer encoding code.
+    void ClassifyContentHeaders(const QString& text, int* mainType, int* subtype, int* charsetNumber,
+                                QString* name, int* transferEncoding) const;
+    // The same on the text up to the end of its first Content-Type line; false without one.
+    bool ClassifyFirstContentType(const QString& text, int* mainType, int* subtype, int* charsetNumber,
+                                  QString* name, int* transferEncoding) const;
+    // ISO-2022-JP bytes converted to Shift_JIS in a new buffer of 2n + 100 bytes; null when n is 0
+    // or memory is short (length 0).
+    std::unique_ptr<char[]> JisToShiftJisBuffer(const char* bytes, qsizetype n, qsizetype* outLength) const;
+
+    // Content types: main type 0 multipart, 1 text, 2 image, 3 application, 4 audio, 5 video,
+    // 99 other; subtype 200 mixed, 201 plain, 202 html, 203 gif, 204 jpeg, 205 octet-stream,
+    // 206 mac-binhex40, 207 x-uuencode, 208 applefile, 209 rfc822-headers, 299 other; transfer
+    // encoding 0 7bit, 1 base64, 2 quoted-printable, 3 8bit, 4 x-uuencode, 9 other.
+    void ClassifyContentType(const QString& contentType, int* mainType, int* subtype) const;
+    void ClassifyTransferEncoding(const QString& transferEncoding, int* code) const;
+    // True when the text has a header whose Content-Type is multipart with a boundary.
+    bool GetMultipartBoundary(QStringView text, QString* boundary) const;
+    bool GetMultipartBoundaryA(QByteArrayView bytes, QByteArray* boundary) const;
+    bool CountMultipartParts(QStringView text, QString* boundary, int* count) const;
+    bool CountMultipartPartsA(QByteArrayView bytes, QByteArray* boundary, int* count) const;
+    // Length and start of part k (from 0), its own header lines first; 0 when there is none.
+    qsizetype GetMultipartPart(int k, QStringView boundary, QStringView text, qsizetype* start) const;
+    qsizetype GetMultipartPartA(int k, QByteArrayView boundary, QByteArrayView bytes, qsizetype* start) const;
+    QString ExtensionForContentType(int mainType, int subtype) const;
+    // The message with its first Content-Type line (and attachment-file line) made inert by "X-";
+    // partHeaderLeft tells whether a part's Content-Type line is still in it.
+    QString NeutraliseContentTypeLines(const QString& message, bool* partHeaderLeft) const;
+    bool ContainsFromLine(const QString& text) const;
+
+    // Store state: per account the folder and number of the last message stored; the context of
+    // the store call in progress; the running unread count; the unread-count cache of the tree.
+    struct FolderValueEntry {
+        QString folderPath;
+        int value = 0;
+    };
+    QString LastStoredFolder[kAccountSlots];
+    int LastStoredNumber[kAccountSlots];
+    int StoreContextKind = -1;
+    QString StoreContextStrings[2];
+    int RunningCountActive = 0;
+    int RunningCount = 0;
+    QString RunningCountFolder;
+    int FolderValueCacheCount = 0;
+    int FolderValueCacheNext = 0;
+    FolderValueEntry FolderValueCache[kAccountSlots];
+    int DownloadStoreFlag = 0;
+    int StoreOption = 0;
 
     // ---- Parsed message records, address extraction and dot-stuffing ----
     // (filling a ParsedMessageRecord from a header; name and address splitting; end-of-data line)

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kIso2022JpCodePage = 50220;
 
-// ---- Header reading that these members need. The full header library replaces these with its
-// field lookup, field occurrences, parameter reading and Content-Type analysis. ----
+// ---- Header reading that these members need and the header library does not give: every
+// occurrence of a field, not only the first. ----
 
 // Every occurrence of a field at a line start (name compared without regard to case), with its
 // continuation lines and final CR LF; an occurrence whose last line has no CR LF is not taken.
@@ -45,105 +45,6 @@ QList<QStringView> FieldOccurrences(QStringView text, QStringView name, qsizetyp
             found.append(text.mid(hit, end - hit));
     }
     return found;
-}
-
-// A parameter's value: after the first occurrence of the name, control characters, blanks and
-// '=' are skipped; a quotation mark opens a quoted value; the value runs to a control character
-// (or blank, unquoted), a quotation mark or the end.
-QString HeaderParam(QStringView field, QStringView name)
-{
-    qsizetype i = FindNoCase(field, name);
-    if (i < 0)
-        return QString();
-    i += name.size();
-    bool quoted = false;
-    while (i < field.size()) {
-        const QChar c = field[i];
-        if (c == u'"') {
-            quoted = true;
-            ++i;
-            break;
-        }
-        if (c.unicode() > 32 && c != u'=')
-            break;
-        ++i;
-    }
-    const qsizetype start = i;
-    const char16_t stop = quoted ? 0x20 : 0x21;
-    while (i < field.size() && field[i].unicode() >= stop && field[i] != u'"')
-        ++i;
-    return field.mid(start, i - start).toString();
-}
-
-bool StartsWithNoCase(QStringView text, QStringView prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
-// The charset number of a charset value, by the first prefix that matches (longer names before
-// the names that begin them).
-int CharsetNumberOfName(QStringView value)
-{
-    static const struct { const char16_t* name; int number; } kNames[] = {
-        {u"ISO-2022-JP", 0}, {u"UTF-7", 1}, {u"UTF-8", 2}, {u"shift_jis", 3}, {u"euc-jp", 4},
-        {u"x-sjis", 3}, {u"x-euc", 4}, {u"BIG5", 7}, {u"GB2312", 8}, {u"HZ-GB-2312", 9},
-        {u"GB18030", 10}, {u"euc-kr", 11}, {u"iso-2022-kr", 12}, {u"KS_C_5601-1987", 13},
-        {u"ISO-8859-10", 30}, {u"ISO-8859-11", 31}, {u"ISO-8859-12", 32}, {u"ISO-8859-13", 33},
-        {u"ISO-8859-14", 34}, {u"ISO-8859-15", 35}, {u"ISO-8859-16", 36}, {u"ISO-8859-8-I", 49},
-        {u"ISO-8859-1", 21}, {u"ISO-8859-2", 22}, {u"ISO-8859-3", 23}, {u"ISO-8859-4", 24},
-        {u"ISO-8859-5", 25}, {u"ISO-8859-6", 26}, {u"ISO-8859-7", 27}, {u"ISO-8859-8", 28},
-        {u"ISO-8859-9", 29}, {u"windows-874", 37}, {u"windows-1250", 38}, {u"windows-1251", 39},
-        {u"windows-1252", 40}, {u"windows-1253", 41}, {u"windows-1255", 42}, {u"windows-1256", 43},
-        {u"windows-1257", 44}, {u"windows-1258", 45}, {u"KOI8-R", 46}, {u"KOI8-U", 47},
-        {u"ASMO-708", 48},
-    };
-    for (const auto& entry : kNames) {
-        if (StartsWithNoCase(value, QStringView(entry.name)))
-            return entry.number;
-    }
-    return value.isEmpty() ? 60 : 59;
-}
-
-struct ContentHeaders {
-    int charsetNumber = 59;
-    int transferEncoding = 9;
-};
-
-// The charset number and the transfer encoding of a header.
-ContentHeaders ClassifyContent(QStringView text)
-{
-    ContentHeaders result;
-    const QList<QStringView> type = FieldOccurrences(text, u"Content-Type:", 1);
-    if (type.isEmpty()) {
-        result.charsetNumber = 60;
-    } else {
-        const QString field = UnfoldHeaderLines(type.front()) + QStringLiteral("\r\n");
-        // The main type is text by the first of these tests that holds, each anywhere in the field.
-        bool text = false;
-        if (FindNoCase(field, u"multipart/") >= 0)
-            text = false;
-        else if (FindNoCase(field, u"text/") >= 0)
-            text = true;
-        else if (FindNoCase(field, u"image/") >= 0 || FindNoCase(field, u"application/") >= 0)
-            text = false;
-        else
-            text = FindNoCase(field, u"text") >= 0;
-        if (text)
-            result.charsetNumber = CharsetNumberOfName(HeaderParam(field, u"charset"));
-    }
-    const QList<QStringView> encoding = FieldOccurrences(text, u"Content-Transfer-Encoding:", 1);
-    if (!encoding.isEmpty()) {
-        static const struct { const char16_t* name; int code; } kCodes[] = {
-            {u"7bit", 0}, {u"base64", 1}, {u"quoted-printable", 2}, {u"8bit", 3}, {u"x-uuencode", 4},
-        };
-        for (const auto& entry : kCodes) {
-            if (FindNoCase(encoding.front(), QStringView(entry.name)) >= 0) {
-                result.transferEncoding = entry.code;
-                break;
-            }
-        }
-    }
-    return result;
 }
 
 // The Content-Type line that an HTML document's head declares with a meta tag.
@@ -316,7 +217,7 @@ int CMailManeger::ClassifyMessageCharset(const QString& header) const
     if (fields.isEmpty())
         return CharsetClassNone;
     const QString field = UnfoldHeaderLines(fields.back());
-    const QString charset = HeaderParam(field, u"charset");
+    const QString charset = GetHeaderParam(field, u"charset");
     if (charset.isEmpty())
         return CharsetClassNone;
     if (FindNoCase(charset, u"ISO-2022-JP") >= 0)
@@ -337,7 +238,9 @@ int CMailManeger::GetMessageCharsetIndex(const QString& html) const
     const QString line = HtmlContentTypeLine(html);
     if (FindNoCase(line, u"charset") < 0)
         return 60;
-    return ClassifyContent(line + QStringLiteral("\r\n\r\n")).charsetNumber;
+    int charset = 60;
+    ClassifyContentHeaders(line + QStringLiteral("\r\n\r\n"), nullptr, nullptr, &charset, nullptr, nullptr);
+    return charset;
 }
 
 int CMailManeger::GetMessageCharsetIndexA(const QByteArray& html) const
@@ -347,7 +250,8 @@ int CMailManeger::GetMessageCharsetIndexA(const QByteArray& html) const
 
 bool CMailManeger::NeedsBodyDecoding(const QString& header) const
 {
-    const ContentHeaders content = ClassifyContent(header);
-    return content.transferEncoding == 1 || content.transferEncoding == 2 || content.charsetNumber == 1
-           || content.charsetNumber == 2;
+    int charset = 60;
+    int encoding = 9;
+    ClassifyContentHeaders(header, nullptr, nullptr, &charset, nullptr, &encoding);
+    return encoding == 1 || encoding == 2 || charset == 1 || charset == 2;
 }

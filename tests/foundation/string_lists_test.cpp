@@ -42,7 +42,7 @@ TEST(SplitQuotedList, HeaderModeUnfoldsAndKeepsBlanks)
     EXPECT_EQ(SplitQuotedList(u"Foo Bar <a@example.jp>,\r\n\tBaz <c@example.jp>", items, 10, true, false), 2);
     EXPECT_EQ(items, QStringList({u"Foo Bar <a@example.jp>"_s, u"Baz <c@example.jp>"_s}));
     EXPECT_EQ(SplitQuotedList(u"\"Foo\r\n Bar\" <a@example.jp>", items, 10, true, false), 1);
-    EXPECT_EQ(items, QStringList({u"FooBar <a@example.jp>"_s}));
+    EXPECT_EQ(items, QStringList({u"Foo Bar <a@example.jp>"_s}));  // the fold is a blank
     EXPECT_EQ(SplitQuotedList(u"a\tb", items, 10, true, false), 1);
     EXPECT_EQ(items, QStringList({u"a b"_s}));
 }

@@ -105,10 +105,21 @@ TEST(TextKinds, EucJpAndKanaConversions)
 
 TEST(TextKinds, LineEndHelpers)
 {
-    const std::u16string text = u"a\r\nb\rc\nd";
-    std::vector<char16_t> out(text.size() * 2);
-    const qsizetype written = CrLfEveryBreak(text.data(), out.data(), qsizetype(text.size()));
-    EXPECT_EQ(std::u16string(out.data(), size_t(written)), u"a\r\n\r\nb\r\nc\r\nd");
+    // Mixed line ends: CR LF must not double, lone CR and LF expand, LF CR is two breaks.
+    const struct {
+        std::u16string in, out;
+    } cases[] = {
+        {u"a\r\nb\rc\nd", u"a\r\nb\r\nc\r\nd"},
+        {u"\r\n\r\n", u"\r\n\r\n"},
+        {u"a\n\rb", u"a\r\n\r\nb"},
+        {u"end\r", u"end\r\n"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char16_t> out(c.in.size() * 2 + 1);
+        const qsizetype written = CrLfEveryBreak(c.in.data(), out.data(), qsizetype(c.in.size()));
+        EXPECT_EQ(std::u16string(out.data(), size_t(written)), c.out);
+    }
 
     EXPECT_EQ(IndexAfterLastLineEnd(u"ab\r\ncd", 6), 4);
     EXPECT_EQ(IndexAfterLastLineEnd(u"ab\rcd", 5), 3);

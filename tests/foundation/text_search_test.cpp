@@ -525,10 +525,12 @@ TEST(Cutting, ShortenForDisplayCutsTheNameToFortyCharacters)
     EXPECT_EQ(ShortenForDisplay(astral), QString(39, u'a'));
 }
 
-TEST(Unfolding, LinesTrimmedAndJoinedWithoutSeparator)
+TEST(Unfolding, LineBreaksGoWhiteSpaceOfTheFoldStays)
 {
-    EXPECT_EQ(UnfoldHeaderLines(u"abc\r\n def"), u"abcdef"_s);
-    EXPECT_EQ(UnfoldHeaderLines(u"=?a?= \r\n\t=?b?=\r\n"), u"=?a?==?b?="_s);
+    // RFC 5322 section 2.2.3: unfolding removes the CR LF only.
+    EXPECT_EQ(UnfoldHeaderLines(u"abc\r\n def"), u"abc def"_s);
+    EXPECT_EQ(UnfoldHeaderLines(u"=?a?= \r\n\t=?b?=\r\n"), u"=?a?= \t=?b?="_s);
+    EXPECT_EQ(UnfoldHeaderLines(u"Subject: a\n b\r\n"), u"Subject: a b"_s);
     EXPECT_EQ(UnfoldHeaderLines(u"  one  "), u"one"_s);
     EXPECT_EQ(UnfoldHeaderLines(u""), QString());
 }

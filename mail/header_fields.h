@@ -1,0 +1,72 @@
+#pragma once
+// Free helpers of the header-field reading of CMailManeger that other mail files share.
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <type_traits>
+
+// The value of a field found by CMailManeger::GetHeaderField: the text behind the name (and,
+// when the name ends in a blank, behind every blank and tab after the colon), without the final
+// line end.
+QString HeaderFieldValue(QStringView field, QStringView name);
+
+// The charset number of a charset value, by the first known name that begins it (longer names
+// before the names that begin them); 60 for an empty value, 59 for an unknown one.
+int CharsetNumberOfName(QStringView value);
+
+// Reading the wide and the byte form alike: the twins of this library share one template each.
+namespace header_text {
+
+template <typename View>
+char16_t UnitAt(View text, qsizetype i)
+{
+    if constexpr (std::is_same_v<View, QStringView>)
+        return text[i].unicode();
+    else
+        return static_cast<unsigned char>(text[i]);
+}
+
+inline char16_t FoldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+template <typename View, typename Pattern>
+bool MatchesNoCaseAt(View text, qsizetype pos, Pattern pattern)
+{
+    if (pos < 0 || pattern.size() > text.size() - pos)
+        return false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (FoldAscii(UnitAt(text, pos + i)) != FoldAscii(UnitAt(pattern, i)))
+            return false;
+    }
+    return true;
+}
+
+template <typename View>
+qsizetype IndexOfUnit(View text, char16_t unit, qsizetype from)
+{
+    if constexpr (std::is_same_v<View, QStringView>)
+        return text.indexOf(QChar(unit), from);
+    else
+        return text.indexOf(char(unit), from);
+}
+
+// Index of a two-unit ASCII pattern ("?=", "\r\n") at or after from; -1 when none.
+template <typename View>
+qsizetype IndexOfPair(View text, char16_t first, char16_t second, qsizetype from)
+{
+    for (qsizetype i = IndexOfUnit(text, first, from); i >= 0; i = IndexOfUnit(text, first, i + 1)) {
+        if (i + 1 < text.size() && UnitAt(text, i + 1) == second)
+            return i;
+    }
+    return -1;
+}
+
+inline bool IsBlankOrTab(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+}  // namespace header_text

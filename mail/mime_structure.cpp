@@ -1,0 +1,328 @@
+// MIME structure read straight from the text: content type codes, transfer encoding codes,
+// multipart boundaries, and where each part of a multipart body lies. No tree is built; a nested
+// multipart part is walked the same way with its own boundary.
+
+#include "foundation/mailer_settings.h"
+#include "foundation/text_search.h"
+#include "mail/header_fields.h"
+#include "mail/mail_manager.h"
+
+using namespace header_text;
+
+namespace {
+
+bool EqualsNoCase(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The media type token of a Content-Type field or value ("text/html"), behind the field name,
+// white space and comments; the parameters never take part.
+QStringView MediaTypeToken(QStringView text)
+{
+    const QStringView name = u"Content-Type:";
+    qsizetype i = 0;
+    auto skipSpaceAndComments = [&] {
+        while (i < text.size()) {
+            const QChar c = text[i];
+            if (c.unicode() <= u' ') {
+                ++i;
+            } else if (c == u'(') {
+                const qsizetype close = text.indexOf(u')', i);
+                i = close < 0 ? text.size() : close + 1;
+            } else {
+                break;
+            }
+        }
+    };
+    skipSpaceAndComments();
+    if (text.sliced(i).startsWith(name, Qt::CaseInsensitive)) {
+        i += name.size();
+        skipSpaceAndComments();
+    }
+    const qsizetype start = i;
+    while (i < text.size() && text[i].unicode() > u' ' && text[i] != u';' && text[i] != u'(' && text[i] != u'"')
+        ++i;
+    return text.sliced(start, i - start);
+}
+
+// ---- Part delimiters ----
+
+struct Delimiter {
+    qsizetype lineStart = -1;  // where the line break in front of "--" begins (the part ends here)
+    qsizetype next = -1;       // behind the delimiter line's own line break
+    bool close = false;        // "--" boundary "--"
+};
+
+// The next delimiter line "--" boundary at or after from: at a line start, followed by optional
+// blanks and tabs (transport padding) and a line end, or by "--" for the close delimiter (also at
+// the end of the text). Line ends are CR LF or LF.
+template <typename View>
+Delimiter NextDelimiter(View text, View dashBoundary, qsizetype from)
+{
+    const qsizetype n = text.size();
+    for (qsizetype at = text.indexOf(dashBoundary, std::max<qsizetype>(from + 1, 1)); at >= 0;
+         at = text.indexOf(dashBoundary, at + 1)) {
+        if (UnitAt(text, at - 1) != u'\n')
+            continue;
+        Delimiter found;
+        found.lineStart = at >= 2 && UnitAt(text, at - 2) == u'\r' ? at - 2 : at - 1;
+        if (found.lineStart < from)
+            continue;
+        qsizetype i = at + dashBoundary.size();
+        if (i + 1 < n && UnitAt(text, i) == u'-' && UnitAt(text, i + 1) == u'-') {
+            found.close = true;
+            i += 2;
+        }
+        while (i < n && IsBlankOrTab(UnitAt(text, i)))
+            ++i;
+        if (i < n && UnitAt(text, i) == u'\r' && i + 1 < n && UnitAt(text, i + 1) == u'\n')
+            found.next = i + 2;
+        else if (i < n && UnitAt(text, i) == u'\n')
+            found.next = i + 1;
+        else if (i == n && found.close)
+            found.next = n;
+        else
+            continue;  // "--" boundary followed by more: another boundary that begins with this one
+        return found;
+    }
+    return {};
+}
+
+template <typename View>
+View DashBoundaryOf(View boundary, typename std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray>& storage)
+{
+    storage = "--";
+    storage += boundary;
+    return View(storage);
+}
+
+template <typename View>
+qsizetype PartAt(View text, qsizetype headerLength, View boundary, int k, qsizetype* start)
+{
+    *start = 0;
+    if (headerLength <= 0 || boundary.isEmpty() || k < 0)
+        return 0;
+    std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray> storage;
+    const View dashBoundary = DashBoundaryOf(boundary, storage);
+    qsizetype pos = headerLength;
+    Delimiter opening;
+    for (int i = 0; i <= k; ++i) {
+        // Only a delimiter (not a close delimiter) opens a part.
+        do {
+            opening = NextDelimiter(text, dashBoundary, pos);
+            if (opening.lineStart < 0)
+                return 0;
+            pos = opening.next;
+        } while (opening.close);
+    }
+    const Delimiter ending = NextDelimiter(text, dashBoundary, pos);
+    qsizetype end = ending.lineStart;
+    if (end < 0) {
+        // Truncated mail: a bare "--" boundary at a line start, else the end of the text.
+        end = text.size();
+        for (qsizetype at = text.indexOf(dashBoundary, pos); at >= 0; at = text.indexOf(dashBoundary, at + 1)) {
+            const qsizetype behind = at + dashBoundary.size();
+            // Not a longer boundary that begins with this one.
+            const bool bare = behind >= text.size() || UnitAt(text, behind) == u'-' || UnitAt(text, behind) <= u' ';
+            if (bare && at > 0 && UnitAt(text, at - 1) == u'\n') {
+                end = at >= 2 && UnitAt(text, at - 2) == u'\r' && at - 2 >= pos ? at - 2 : at - 1;
+                break;
+            }
+        }
+    }
+    *start = opening.next;
+    return std::max<qsizetype>(0, end - opening.next);
+}
+
+template <typename View>
+int CountParts(View text, qsizetype headerLength, View boundary)
+{
+    std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray> storage;
+    const View dashBoundary = DashBoundaryOf(boundary, storage);
+    int count = 0;
+    qsizetype pos = headerLength;
+    while (true) {
+        const Delimiter found = NextDelimiter(text, dashBoundary, pos);
+        if (found.lineStart < 0)
+            break;
+        pos = found.next;
+        if (found.close)
+            continue;
+        // A delimiter with nothing behind it, or only the end line of a message in POP3 form,
+        // opens no part.
+        if (pos >= text.size())
+            break;
+        const View rest = text.sliced(pos);
+        if (rest.size() == 3 && UnitAt(rest, 0) == u'.' && UnitAt(rest, 1) == u'\r' && UnitAt(rest, 2) == u'\n')
+            break;
+        ++count;
+    }
+    return count;
+}
+
+QString ToText(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+}  // namespace
+
+void CMailManeger::ClassifyContentType(const QString& contentType, int* mainType, int* subtype) const
+{
+    *mainType = 99;
+    *subtype = 299;
+    const QStringView token = MediaTypeToken(contentType);
+    if (token.isEmpty())
+        return;
+    const qsizetype slash = token.indexOf(u'/');
+    const QStringView type = slash < 0 ? token : token.first(slash);
+    const QStringView sub = slash < 0 ? QStringView() : token.sliced(slash + 1);
+    static const struct { const char16_t* name; int code; } kTypes[] = {
+        {u"multipart", 0}, {u"text", 1}, {u"image", 2}, {u"application", 3}, {u"audio", 4}, {u"video", 5},
+    };
+    for (const auto& entry : kTypes) {
+        if (EqualsNoCase(type, entry.name))
+            *mainType = entry.code;
+    }
+    static const struct { const char16_t* name; int code; } kSubtypes[] = {
+        {u"mixed", 200}, {u"plain", 201}, {u"html", 202}, {u"gif", 203}, {u"jpeg", 204},
+        {u"octet-stream", 205}, {u"mac-binhex40", 206}, {u"x-uuencode", 207}, {u"applefile", 208},
+        {u"rfc822-headers", 209},
+    };
+    for (const auto& entry : kSubtypes) {
+        if (EqualsNoCase(sub, entry.name))
+            *subtype = entry.code;
+    }
+}
+
+void CMailManeger::ClassifyTransferEncoding(const QString& transferEncoding, int* code) const
+{
+    static const struct { const char16_t* name; int code; } kCodes[] = {
+        {u"7bit", 0}, {u"base64", 1}, {u"quoted-printable", 2}, {u"8bit", 3}, {u"x-uuencode", 4},
+    };
+    *code = 9;
+    for (const auto& entry : kCodes) {
+        if (FindNoCase(transferEncoding, entry.name) >= 0) {
+            *code = entry.code;
+            return;
+        }
+    }
+}
+
+bool CMailManeger::GetMultipartBoundary(QStringView text, QString* boundary) const
+{
+    boundary->clear();
+    if (SplitHeaderBody(text) == 0)
+        return false;
+    const QString field = UnfoldHeaderLines(GetHeaderField(text, u"Content-Type:"));
+    int main = 99;
+    int sub = 299;
+    ClassifyContentType(field, &main, &sub);
+    if (main != 0)
+        return false;
+    *boundary = GetHeaderParam(field, u"boundary");
+    return !boundary->isEmpty();
+}
+
+bool CMailManeger::GetMultipartBoundaryA(QByteArrayView bytes, QByteArray* boundary) const
+{
+    boundary->clear();
+    if (SplitHeaderBodyA(bytes) == 0)
+        return false;
+    const QString field = UnfoldHeaderLines(ToText(GetHeaderFieldA(bytes, "Content-Type:")));
+    int main = 99;
+    int sub = 299;
+    ClassifyContentType(field, &main, &sub);
+    if (main != 0)
+        return false;
+    *boundary = GetHeaderParam(field, u"boundary").toLatin1();
+    return !boundary->isEmpty();
+}
+
+bool CMailManeger::CountMultipartParts(QStringView text, QString* boundary, int* count) const
+{
+    boundary->clear();
+    *count = 0;
+    const qsizetype headerLength = SplitHeaderBody(text);
+    if (headerLength == 0)
+        return false;
+    // Exactly: only the message's own header decides, not a header quoted in its body.
+    const QStringView searched = CheckMultiPartExactly ? text.first(headerLength) : text;
+    const QString field = UnfoldHeaderLines(GetHeaderField(searched, u"Content-Type:"));
+    int main = 99;
+    int sub = 299;
+    ClassifyContentType(field, &main, &sub);
+    if (main != 0)
+        return false;
+    *boundary = GetHeaderParam(field, u"boundary");
+    if (boundary->isEmpty())
+        return false;
+    *count = CountParts(text, headerLength, QStringView(*boundary));
+    return *count > 0;
+}
+
+bool CMailManeger::CountMultipartPartsA(QByteArrayView bytes, QByteArray* boundary, int* count) const
+{
+    boundary->clear();
+    *count = 0;
+    const qsizetype headerLength = SplitHeaderBodyA(bytes);
+    if (headerLength == 0)
+        return false;
+    const QByteArrayView searched = CheckMultiPartExactly ? bytes.first(headerLength) : bytes;
+    const QString field = UnfoldHeaderLines(ToText(GetHeaderFieldA(searched, "Content-Type:")));
+    int main = 99;
+    int sub = 299;
+    ClassifyContentType(field, &main, &sub);
+    if (main != 0)
+        return false;
+    *boundary = GetHeaderParam(field, u"boundary").toLatin1();
+    if (boundary->isEmpty())
+        return false;
+    *count = CountParts(bytes, headerLength, QByteArrayView(*boundary));
+    return *count > 0;
+}
+
+qsizetype CMailManeger::GetMultipartPart(int k, QStringView boundary, QStringView text, qsizetype* start) const
+{
+    return PartAt(text, SplitHeaderBody(text), boundary, k, start);
+}
+
+qsizetype CMailManeger::GetMultipartPartA(int k, QByteArrayView boundary, QByteArrayView bytes,
+                                          qsizetype* start) const
+{
+    return PartAt(bytes, SplitHeaderBodyA(bytes), boundary, k, start);
+}
+
+QString CMailManeger::ExtensionForContentType(int mainType, int subtype) const
+{
+    if (mainType == 1 && subtype == 201)
+        return QStringLiteral(".txt");
+    if (mainType == 1 && subtype == 202)
+        return QStringLiteral(".html");
+    if (mainType == 2 && subtype == 203)
+        return QStringLiteral(".gif");
+    if (mainType == 2 && subtype == 204)
+        return QStringLiteral(".jpg");
+    return QString();
+}
+
+QString CMailManeger::NeutraliseContentTypeLines(const QString& message, bool* partHeaderLeft) const
+{
+    *partHeaderLeft = false;
+    const qsizetype typeLine = FindNoCase(message, u"\r\nContent-Type:");
+    if (typeLine < 0)
+        return message;
+    QString result = message;
+    result.insert(typeLine + 2, QStringLiteral("X-"));
+    const qsizetype fileLine = FindNoCase(result, u"\r\nX-Korvi-Attachment-File: ");
+    if (fileLine >= 0)
+        result.insert(fileLine + 2, QStringLiteral("X-"));
+    *partHeaderLeft = FindNoCase(result, u"\r\nContent-Type:") >= 0;
+    return result;
+}
+
+bool CMailManeger::ContainsFromLine(const QString& text) const
+{
+    return FindNoCase(text, u"\r\nFrom:") >= 0;
+}
