@@ -1144,7 +1144,7 @@ constinit const MailerSetting kCatalogue[] = {
     Int("SaveDialingBoxPos", SaveDialingBoxPos),
     Int("DialingBoxLeftPos", DialingBoxLeftPos).Check(Valid(0, 10000, 0)),
     Int("DialingBoxTopPos", DialingBoxTopPos).Check(Valid(0, 10000, 0)),
-    Int("EnProgressBox", EnProgressBox),
+    Int("EnProgressBox", EnProgressBox),  // before the three progress boxes it switches off
     Int("DisplayDialingBox", DisplayDialingBox, 1).Check(Custom(OffWithoutProgressBox)),
     Int("DoNotOpenErrorBoxForTR", DoNotOpenErrorBoxForTR, 1),
     Int("EnableDialUpConnect", EnableDialUpConnect, 1),
@@ -1753,7 +1753,7 @@ constinit const MailerSetting kCatalogue[] = {
     Int("DiskFreeSpaceCheckType", DiskFreeSpaceCheckType, 1).Check(Above(2, 1)),
     Int("MinDiskFreeSpaceKb", MinDiskFreeSpaceKb, 500).Check(Valid(100, 102400, 500)),
     Int("CompactionTarget", CompactionTarget).Check(Above(3, 0)),
-    Int("PrevVerType", PrevVerType),
+    Int("PrevVerType", PrevVerType),  // before bSeamlessAccount, which it may turn on
     Int("bSeamlessAccount", bSeamlessAccount, 1).Check(Custom(UpgradeSeamlessAccount)),
     AccountOrder("SeamlessAccountArray", SeamlessAccountArray),
     Int("SendFromOpenedAccount", SendFromOpenedAccount, 1),
