@@ -246,9 +246,10 @@ qsizetype EucJpToShiftJis(const char* src, char* dst, qsizetype n, bool crlf)
     for (qsizetype i = 0; i < n;) {
         const unsigned char b = in[i];
         if (crlf && (b == '\r' || b == '\n')) {
+            // An existing CR LF is one break; only a lone CR or LF is expanded.
             out[written++] = '\r';
             out[written++] = '\n';
-            ++i;
+            i += (b == '\r' && i + 1 < n && in[i + 1] == '\n') ? 2 : 1;
         } else if (b < 0x80) {
             out[written++] = b;
             ++i;

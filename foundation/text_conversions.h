@@ -52,7 +52,8 @@ bool ConvertTextFile(const QString& sourcePath, int requestedKind, const QString
 
 // The run-time library's JIS to Shift_JIS conversion of one character; a failure gives 0x00 0x00.
 void JisCharToShiftJisBasic(unsigned char c1, unsigned char c2, unsigned char* out);
-// EUC-JP to Shift_JIS without the vendor extension rows; with crlf every CR or LF becomes CR LF.
+// EUC-JP to Shift_JIS without the vendor extension rows; with crlf every line break becomes CR LF
+// (an existing CR LF stays one break).
 // dst must hold 2n bytes. Returns the bytes written.
 qsizetype EucJpToShiftJis(const char* src, char* dst, qsizetype n, bool crlf);
 // Only half-width katakana (written after SS2) and CR LF (lineMode 0 keeps it, 1 writes CR, any

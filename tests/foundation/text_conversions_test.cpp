@@ -83,7 +83,8 @@ TEST(TextKinds, EucJpAndKanaConversions)
 {
     EXPECT_EQ(EucToSjis("\xc6\xfc\xcb\xdc\xb8\xec\n\x8e\xb6\x8e\xc5\xc4\xab", false),
               "\x93\xfa\x96{\x8c\xea\n\xb6\xc5\x92\xa9");
-    EXPECT_EQ(EucToSjis("a\r\nb", true), "a\r\n\r\nb") << "every CR and LF becomes CR LF";
+    EXPECT_EQ(EucToSjis("a\r\nb", true), "a\r\nb") << "an existing CR LF is not doubled";
+    EXPECT_EQ(EucToSjis("a\rb\nc\n\r", true), "a\r\nb\r\nc\r\n\r\n") << "lone CR and LF become CR LF";
     EXPECT_EQ(EucToSjis("ab\xc6", false), "ab") << "a lead byte at the end is dropped";
     EXPECT_EQ(EucToSjis("a\x80\xff" "b\x8e", false), "ab") << "stray high bytes are dropped";
     EXPECT_EQ(EucToSjis("\xad\xa1", false), "\x87\x40") << "NEC row 13";
