@@ -17,6 +17,7 @@
 #include <memory>
 
 struct ExtraHeaderFields;
+struct ParsedMessageRecord;
 
 class CMailManeger {
 public:
@@ -135,6 +136,28 @@ public:
 
     // ---- Parsed message records, address extraction and dot-stuffing ----
     // (filling a ParsedMessageRecord from a header; name and address splitting; end-of-data line)
+    //
+    // The parser does not decode encoded words: callers pass a header decoded already, or decode
+    // the record's strings themselves. Settings read: EnableExheader, PriorNewsgroups, EncodeType,
+    // MultiMessageIdCount, AheaderCheckLevel.
+
+    // Fills the record from a message text; false for an empty text. undoDotStuffing: the body
+    // leaves transfer form. keepThreadIds false: parent id and references are prepared for a
+    // reply to this message. extraHeader: the lines of the fields the program does not handle.
+    bool ParseMessageHeader(const QString& text, ParsedMessageRecord& record, bool undoDotStuffing,
+                            bool keepThreadIds, QString* extraHeader = nullptr, QString* htmlPath = nullptr,
+                            int* htmlBody = nullptr) const;
+    // The value for the to list: "To:", else "Newsgroups:" (the other way round with PriorNewsgroups).
+    QString GetToOrNewsgroups(const QString& header, qsizetype n) const;
+    // The value for the bcc list: "Bcc:", else "Followup-To:" (the other way round with PriorNewsgroups).
+    QString GetBccOrFollowupTo(const QString& header, qsizetype n) const;
+    // The header lines of the first n characters whose fields the program does not handle, each
+    // with CR LF; *omitted becomes true when a line was left out.
+    QString ExtractExtraHeaderLines(const QString& text, qsizetype n, bool* omitted = nullptr) const;
+    QString ExtractExtraHeaderLines2(const QString& text, qsizetype n, bool* omitted = nullptr) const;
+    bool IsKnownHeaderLine(QStringView line) const;
+    // The first path ending in ".html" or ".htm" (case ignored), else empty.
+    QString FindHtmlPath(const QString* paths, int count) const;
 
     // ---- The program's own header fields, reply subjects, summaries and field rewriting ----
     // (X-Korvi- fields; thread identifiers; display and quote summaries; repeated fields)

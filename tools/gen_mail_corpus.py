@@ -5,9 +5,9 @@ Run once by hand; the output is committed and the tests never run Python. Messag
 with Python's email package from values chosen here; expectations.json holds those values (what
 went in), so the parser is checked against them and not against its own output.
 
-Header fields are unfolded by joining the trimmed lines without a blank, so an ASCII value that is
-folded is expected without the blanks at its folds; encoded values are folded between whole
-encoded words, which decoding joins without anything between them.
+Header fields are unfolded as RFC 5322 does, by removing the line breaks and keeping the blank of
+each fold; encoded values are folded between whole encoded words, which decoding joins without
+anything between them (RFC 2047).
 """
 import base64
 import email.utils
@@ -66,7 +66,7 @@ def pick_charset(text):
 
 
 def spec_unfold(raw):
-    return ''.join(line.strip(' \t') for line in raw.split('\r\n'))
+    return raw.replace('\r\n', '')
 
 
 def make_address():
@@ -134,7 +134,7 @@ def make_message(n):
         msg['In-Reply-To'] = refs[-1]
         msg['References'] = '\r\n '.join(refs)
     expect['in_reply_to'] = refs[-1] if refs else ''
-    expect['references'] = ''.join(refs)
+    expect['references'] = ' '.join(refs)
     if rng.randrange(3) == 0:
         msg['X-Mailer'] = 'Generator %d' % n
     body = rng.choice(['Hello.\r\n', '本文です。\r\n', '.leading dot\r\n..two\r\n'])

@@ -1,0 +1,301 @@
+#include "mail/parsed_message_record.h"
+
+#include "foundation/address_text.h"
+#include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
+#include "mail/mail_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kCorpus = QStringLiteral(KORVI_TEST_DATA "/corpus/");
+
+QByteArray readFixture(const QString& name)
+{
+    QFile file(kCorpus + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Settings the parser reads, set for one test and put back after it.
+class SettingsScope {
+public:
+    SettingsScope() : multiIds(MultiMessageIdCount), prior(PriorNewsgroups), level(AheaderCheckLevel), encode(EncodeType) {}
+    ~SettingsScope()
+    {
+        MultiMessageIdCount = multiIds;
+        PriorNewsgroups = prior;
+        AheaderCheckLevel = level;
+        EncodeType = encode;
+    }
+
+private:
+    int multiIds, prior, level, encode;
+};
+
+struct Parsed {
+    std::unique_ptr<ParsedMessageRecord> record = std::make_unique<ParsedMessageRecord>();
+    bool ok = false;
+};
+
+// Undecoded message text: every character holds one byte, as received.
+Parsed parseBytes(const QByteArray& bytes, bool keepThreadIds = true)
+{
+    CMailManeger manager;
+    Parsed parsed;
+    parsed.ok = manager.ParseMessageHeader(QString::fromLatin1(bytes), *parsed.record, true, keepThreadIds);
+    return parsed;
+}
+
+QString decoded(const QString& undecoded)
+{
+    return CMailManeger().DecodeHeaderTextA(undecoded.toLatin1());
+}
+
+QString nameOf(const QString& display)
+{
+    QString address, name;
+    SplitNameAndAddress(decoded(display), address, name);
+    return name;
+}
+
+QString addressOf(const QString& display)
+{
+    return ExtractMailAddress(decoded(display));
+}
+
+// Generated messages: the record holds, once decoded, what Python put into each message.
+TEST(ParsedMessageCorpus, GeneratedMessagesGiveTheValuesPutIn)
+{
+    SettingsScope settings;
+    MultiMessageIdCount = 50;
+    QFile file(kCorpus + "expectations.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray expectations = QJsonDocument::fromJson(file.readAll()).array();
+    ASSERT_GE(expectations.size(), 200);
+    for (const QJsonValue& value : expectations) {
+        const QJsonObject expect = value.toObject();
+        const QString fileName = expect["file"].toString();
+        SCOPED_TRACE(fileName.toStdString());
+        const Parsed parsed = parseBytes(readFixture(fileName));
+        ASSERT_TRUE(parsed.ok);
+        const ParsedMessageRecord& record = *parsed.record;
+        EXPECT_EQ(decoded(record.subject), expect["subject"].toString());
+        EXPECT_EQ(addressOf(record.sender), expect["from_address"].toString());
+        EXPECT_EQ(nameOf(record.sender), expect["from_name"].toString());
+        const auto checkList = [](const QString* list, int count, const QJsonArray& expected) {
+            ASSERT_EQ(count, expected.size());
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(nameOf(list[i]), expected[i].toArray()[0].toString()) << list[i].toStdString();
+                EXPECT_EQ(addressOf(list[i]), expected[i].toArray()[1].toString()) << list[i].toStdString();
+            }
+        };
+        checkList(record.to, record.toCount, expect["to"].toArray());
+        checkList(record.cc, record.ccCount, expect["cc"].toArray());
+        EXPECT_EQ(record.date, expect["date"].toString());
+        EXPECT_EQ(record.messageId, expect["message_id"].toString());
+        EXPECT_EQ(record.parentId, expect["in_reply_to"].toString());
+        EXPECT_EQ(record.references, expect["references"].toString());
+        EXPECT_EQ(record.replyToCount, 0);
+        EXPECT_EQ(record.bccCount, 0);
+    }
+}
+
+// By hand: the forms generators do not make.
+TEST(ParsedMessageCorpus, HandMadeMessages)
+{
+    SettingsScope settings;
+    {
+        SCOPED_TRACE("duplicated fields: the first one counts");
+        const Parsed p = parseBytes(readFixture("duplicated-fields.eml"));
+        EXPECT_EQ(p.record->subject, "first");
+        ASSERT_EQ(p.record->toCount, 1);
+        EXPECT_EQ(p.record->to[0], "a@example.com");
+        EXPECT_EQ(p.record->sender, "\"Yamada, Taro\" <taro@example.jp>");
+    }
+    {
+        SCOPED_TRACE("reply-to without from");
+        const Parsed p = parseBytes(readFixture("reply-to-without-from.eml"));
+        EXPECT_TRUE(p.record->sender.isEmpty());
+        ASSERT_EQ(p.record->replyToCount, 1);
+        EXPECT_EQ(p.record->replyTo[0], "reply@example.jp");
+    }
+    {
+        SCOPED_TRACE("8-bit Shift_JIS header");
+        const Parsed p = parseBytes(readFixture("8bit-shift-jis-header.eml"));
+        EXPECT_EQ(decoded(p.record->subject), QString::fromUtf8("日本語"));
+        EXPECT_EQ(nameOf(p.record->sender), QString::fromUtf8("山田"));
+        EXPECT_EQ(addressOf(p.record->sender), "taro@example.jp");
+    }
+    {
+        SCOPED_TRACE("broken encoded words keep the addresses");
+        const Parsed p = parseBytes(readFixture("broken-encoded-words.eml"));
+        EXPECT_EQ(addressOf(p.record->sender), "taro@example.jp");
+        EXPECT_TRUE(p.record->subject.startsWith("=?UTF-8?B?"));
+        ASSERT_EQ(p.record->toCount, 1);
+    }
+    {
+        SCOPED_TRACE("NUL bytes in the header and body");
+        const Parsed p = parseBytes(readFixture("header-with-nul.eml"));
+        EXPECT_EQ(p.record->subject, QString::fromLatin1("a\0b", 3));
+        EXPECT_EQ(p.record->messageId, "<nul@example.jp>");
+        EXPECT_EQ(p.record->body, QString::fromLatin1("body\0\r\n", 7));
+    }
+    {
+        SCOPED_TRACE("no empty line: no header");
+        const Parsed p = parseBytes(readFixture("header-without-empty-line.eml"));
+        EXPECT_TRUE(p.ok);
+        EXPECT_TRUE(p.record->sender.isEmpty());
+        EXPECT_TRUE(p.record->subject.isEmpty());
+    }
+    {
+        SCOPED_TRACE("news article: newsgroups and followup-to, dot-stuffing undone");
+        const Parsed p = parseBytes(readFixture("news-article.eml"));
+        ASSERT_EQ(p.record->toCount, 2);
+        EXPECT_EQ(p.record->to[0], "fj.comp.mail");
+        EXPECT_EQ(p.record->to[1], "fj.test");
+        ASSERT_EQ(p.record->bccCount, 1);
+        EXPECT_EQ(p.record->bcc[0], "fj.test");
+        EXPECT_EQ(p.record->body, ".dot");
+    }
+}
+
+// Address lists as real senders write them: each entry and the address and name in it.
+TEST(ParsedMessageAddresses, ListFormsTable)
+{
+    const Parsed p = parseBytes(readFixture("address-forms.eml"));
+    struct {
+        const char* entry;
+        const char* address;
+        const char* name;
+    } const expected[] = {
+        {"\"Doe, John\" <john@example.com>", "john@example.com", "Doe, John"},
+        {"alice@example.com (Alice A)", "alice@example.com", "Alice A"},
+        {"Team: b@example.com", "b@example.com", ""},
+        {"c@example.com;", "c@example.com", ""},
+        {"<bare@example.org>", "bare@example.org", ""},
+    };
+    ASSERT_EQ(p.record->toCount, int(std::size(expected)));
+    for (int i = 0; i < p.record->toCount; ++i) {
+        EXPECT_EQ(p.record->to[i].trimmed(), expected[i].entry);
+        QString address, name;
+        SplitNameAndAddress(p.record->to[i], address, name);
+        EXPECT_EQ(address, expected[i].address) << expected[i].entry;
+        EXPECT_EQ(name, expected[i].name) << expected[i].entry;
+    }
+    ASSERT_EQ(p.record->ccCount, 1);
+    EXPECT_TRUE(ExtractMailAddress(p.record->cc[0]).isEmpty());
+}
+
+TEST(ParsedMessageRecord, ListsStopAtTheirLimits)
+{
+    QByteArray message = "From: a@example.com\r\nTo: ";
+    for (int i = 0; i < 250; ++i)
+        message += "user" + QByteArray::number(i) + "@example.com, ";
+    message += "\r\n\r\nbody";
+    const Parsed p = parseBytes(message);
+    ASSERT_EQ(p.record->toCount, 200);
+    EXPECT_EQ(p.record->to[199], "user199@example.com");
+}
+
+TEST(ParsedMessageRecord, ThreadIdentifiers)
+{
+    SettingsScope settings;
+    const QByteArray message = "Message-Id: <own@x>\r\nIn-Reply-To: <p1@x> (comment) <p2@x>\r\n"
+                               "References: <r1@x>\r\n <r2@x> <r3@x>\r\n\t<r4@x>\r\n\r\nbody";
+    MultiMessageIdCount = 1;
+    Parsed p = parseBytes(message);
+    EXPECT_EQ(p.record->parentId, "<p2@x>");
+    EXPECT_EQ(p.record->references, "<r4@x>");
+    // Prepared for a reply: the last MultiMessageIdCount - 1 ids and then the own id.
+    MultiMessageIdCount = 3;
+    p = parseBytes(message, false);
+    EXPECT_EQ(p.record->parentId, "<own@x>");
+    EXPECT_EQ(p.record->references, "<r3@x><r4@x><own@x>");
+    MultiMessageIdCount = 1;
+    p = parseBytes(message, false);
+    EXPECT_EQ(p.record->references, "<own@x>");
+}
+
+TEST(ParsedMessageRecord, StatusAndAttachments)
+{
+    SettingsScope settings;
+    DataFolders.attachmentFolder = "/data/Attachment/";
+    AheaderCheckLevel = 2;
+    EncodeType = 0;
+    const QByteArray message = "X-Korvi-Attachment-File: C:\\evil.exe, 20261214_0001/a.pdf, ../../etc/passwd\r\n"
+                               "X-Korvi-Status: 1000\r\nX-Korvi-Status2: 7\r\n\r\n";
+    Parsed p = parseBytes(message);
+    ASSERT_EQ(p.record->attachmentCount, 1);
+    EXPECT_EQ(p.record->attachmentPaths[0], "/data/Attachment/20261214_0001/a.pdf");
+    EXPECT_EQ(p.record->attachmentEncoding, 1);
+    EXPECT_EQ(p.record->flags, 0);
+    p = parseBytes("X-Korvi-Status2: 3\r\n\r\n");
+    EXPECT_EQ(p.record->flags, 3);
+    EXPECT_EQ(p.record->attachmentEncoding, 0);
+    EXPECT_FALSE(parseBytes("").ok);
+}
+
+TEST(ParsedMessageRecord, ExtraHeaderLines)
+{
+    CMailManeger manager;
+    const QString header = "From: a@x\r\nX-Custom: one\r\n two\r\nList-Id: <l.x>\r\nIn-Reply-To: <p@x>\r\n"
+                           "X-Korvi-Status: 1\r\nnot a field\r\n";
+    bool omitted = false;
+    EXPECT_EQ(manager.ExtractExtraHeaderLines(header, header.size(), &omitted), "X-Custom: one\r\nList-Id: <l.x>\r\n");
+    EXPECT_TRUE(omitted);
+    EXPECT_TRUE(manager.IsKnownHeaderLine(u"message-id: <a@x>"));
+    EXPECT_FALSE(manager.IsKnownHeaderLine(u"X-Custom: 1"));
+    const QString paths[] = {"/a/b.txt", "/a/c.HTM", "/a/d.html"};
+    EXPECT_EQ(manager.FindHtmlPath(paths, 3), "/a/c.HTM");
+    EXPECT_TRUE(manager.FindHtmlPath(paths, 1).isEmpty());
+}
+
+TEST(ParsedMessageRecord, ClearAndCopy)
+{
+    QDir().mkpath(QDir::tempPath());
+    const QString existing = QDir::tempPath() + "/korvi_parsed_record_attachment.txt";
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto source = std::make_unique<ParsedMessageRecord>();
+    source->sender = "a@x";
+    source->body = "body";
+    source->attachmentCount = 2;
+    source->attachmentPaths[0] = "/nonexistent/korvi/file";
+    source->attachmentPaths[1] = existing;
+    source->toCount = 1;
+    source->to[0] = "b@x";
+    auto target = std::make_unique<ParsedMessageRecord>();
+    CopyParsedMessageRecord(*source, *target);
+    EXPECT_TRUE(target->body.isEmpty());
+    EXPECT_EQ(target->attachmentCount, 1);
+    EXPECT_EQ(target->attachmentPaths[0], existing);
+    EXPECT_EQ(target->to[0], "b@x");
+    source->Clear();
+    EXPECT_TRUE(source->sender.isEmpty());
+    EXPECT_EQ(source->toCount, 0);
+    EXPECT_EQ(source->to[0], "b@x");
+    QFile::remove(existing);
+}
+
+// A 50 MiB header: no crash, the fields behind the filler still found (ctest bounds the time).
+TEST(ParsedMessageRecord, HugeHeader)
+{
+    QByteArray message = "From: a@example.com\r\nSubject: huge\r\nX-Filler: ";
+    message.append(QByteArray(50 * 1024 * 1024, 'x'));
+    message.append("\r\nTo: b@example.com\r\n\r\nbody");
+    const Parsed p = parseBytes(message);
+    EXPECT_EQ(p.record->subject, "huge");
+    ASSERT_EQ(p.record->toCount, 1);
+    EXPECT_EQ(p.record->body, "body");
+}
+
+}  // namespace
