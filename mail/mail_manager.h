@@ -19,7 +19,7 @@
 struct ExtraHeaderFields;
 struct ParsedMessageRecord;
 
-class CMailManeger {
+class CMailManeger final {
 public:
     // Message charset classes of ClassifyMessageCharset.
     enum MessageCharsetClass {
@@ -246,6 +246,16 @@ public:
     // ---- Mail text utilities and date routines ----
     // (small mail text helpers; Date field reading and writing)
 
+    // ---- Object state, job state, store notices and per-message state ----
+
+    // ---- Folder files, locked file primitives and companion paths ----
+
+    // ---- Message list records, the list cache and storing received messages ----
+
+    // ---- Attachments, BinHex and uuencode, PGP/MIME, embedded messages, multipart store ----
+
+    // ---- Outgoing header lines, message assembly and HTML mail ----
+
     // ---- Charset numbers and text conversion ----
 
     // The code page of a charset number; kNoCodePage (foundation/charsets.h) when it has none.
@@ -271,4 +281,16 @@ public:
     int GetMessageCharsetIndexA(const QByteArray& html) const;
     // True when the body is base64 or quoted-printable, or in UTF-7 or UTF-8.
     bool NeedsBodyDecoding(const QString& header) const;
+
+private:
+    // ---- State: the object, job and store context ----
+
+    // ---- State: folder files (last-stored table, unread-count cache) ----
+
+    // ---- State: list cache and storing ----
+
+    // ---- State: attachments and outgoing assembly ----
 };
+
+// The program's one mail manager.
+CMailManeger& TheMailManager();

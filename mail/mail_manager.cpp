@@ -1,0 +1,7 @@
+#include "mail_manager.h"
+
+CMailManeger& TheMailManager()
+{
+    static CMailManeger manager;
+    return manager;
+}
