@@ -4,8 +4,11 @@
 // An append that fails part way cuts the files it already lengthened back to where they were,
 // so that record n of ".ctx" and record n of ".hdx" always describe the same message. An append
 // that never finished (the process was killed, or cutting back failed) is found by the next
-// append to the folder, which cuts its pieces off before appending; nothing of a message whose
-// append returned is ever cut.
+// append to the folder, which first brings the files into step: a partial record at the end of
+// ".ctx" or ".hdx" is cut off, and a message with text and index record but no status record
+// gets one. Nothing of a complete message is ever cut. A folder damaged in any other way
+// (records of another size, status records beyond the index, index records naming text beyond
+// ".mbx", files over the reading limits) takes no more messages until it is repaired.
 
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
@@ -19,6 +22,8 @@
 #include <QFile>
 
 #include <cerrno>
+
+using namespace Qt::StringLiterals;
 #include <sys/stat.h>
 
 namespace {
@@ -48,18 +53,17 @@ bool CutFileLocked(const QString& path, CriticalSection& lock, qint64 length)
 }
 
 // Where the complete index records of an index text end: the character after the CR LF of every
-// eighth line. records gets their number, lastStart where the last of them begins; maxEnd the
-// largest end (offset + length) in ".mbx" that they name, or -1 when one of them names no
-// readable stretch.
-qsizetype CompleteIndexRecords(QStringView index, qsizetype* records, qsizetype* lastStart, qint64* maxEnd)
+// eighth line. records gets their number; maxEnd the largest end (offset + length) in ".mbx"
+// that they name, or -1 when one of them names no readable stretch.
+qsizetype CompleteIndexRecords(QStringView index, qsizetype* records, qint64* maxEnd)
 {
     *records = 0;
-    *lastStart = 0;
     *maxEnd = 0;
     qsizetype complete = 0;
     qsizetype lineStart = 0;
     int line = 0;
     qint64 offset = -1;
+    qint64 recordEnd = -1;  // of the record being read; -1 when it names no readable stretch
     for (;;) {
         const qsizetype cr = index.indexOf(u"\r\n", lineStart);
         if (cr < 0)
@@ -68,21 +72,18 @@ qsizetype CompleteIndexRecords(QStringView index, qsizetype* records, qsizetype*
         bool ok = false;
         if (line == FolderIndexRecord::Offset) {
             offset = text.toLongLong(&ok);
-            if (!ok || offset < 0)
+            if (!ok)
                 offset = -1;
         } else if (line == FolderIndexRecord::ByteLength) {
             const qint64 length = text.toLongLong(&ok);
-            if (offset < 0 || !ok || length < 0 || *maxEnd < 0)
-                *maxEnd = -1;
-            else
-                *maxEnd = std::max(*maxEnd, offset + length);
+            recordEnd = offset >= 0 && ok && length >= 0 ? offset + length : -1;
         }
         lineStart = cr + 2;
         if (++line == FolderIndexRecord::LineCount) {
             line = 0;
             ++*records;
-            *lastStart = complete;
             complete = lineStart;
+            *maxEnd = recordEnd < 0 || *maxEnd < 0 ? -1 : std::max(*maxEnd, recordEnd);
         }
     }
 }
@@ -100,7 +101,7 @@ bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& 
         if (known != checkedFolderLengths_.end() && known->second == lengths)
             return true;
     }
-    // Files over the reading limits could not be read back, and could not be checked here.
+    // Files over the reading limits could not be read back, and cannot be checked here.
     if (lengths.status > kMaxStatusFileChars * 2 || lengths.index > kMaxIndexFileChars * 2)
         return false;
     const QString status = ReadStatusFileLocked(folder, kMaxStatusFileChars);
@@ -108,29 +109,42 @@ bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& 
     if (status.size() * 2 != (lengths.status & ~qint64(1)) || index.size() * 2 != (lengths.index & ~qint64(1)))
         return false;  // changed under us, or unreadable
 
-    const qint64 statusRecords = status.size() / FolderStatusRecord::Length;
-    qsizetype indexRecords = 0, lastRecordStart = 0;
+    // Records of another size, or lines out of place, leave no record boundary to append at.
+    const qsizetype statusRecords = status.size() / FolderStatusRecord::Length;
+    for (qsizetype i = 0; i < statusRecords; ++i) {
+        const qsizetype end = (i + 1) * FolderStatusRecord::Length;
+        if (status[end - 2] != u'\r' || status[end - 1] != u'\n')
+            return false;
+    }
+    qsizetype indexRecords = 0;
     qint64 maxEnd = 0;
-    const qsizetype indexComplete = CompleteIndexRecords(index, &indexRecords, &lastRecordStart, &maxEnd);
+    const qsizetype indexComplete = CompleteIndexRecords(index, &indexRecords, &maxEnd);
     // A record that names text beyond ".mbx" would read a later message's text once more is
     // appended; such a folder needs repair, not more messages.
     if (maxEnd < 0 || maxEnd > lengths.mailbox)
         return false;
-
-    qint64 keepIndex = qint64(indexComplete) * 2;
-    if (indexRecords == statusRecords + 1) {
-        // The index record of an append that never wrote its status record.
-        keepIndex = qint64(lastRecordStart) * 2;
-    } else if (indexRecords != statusRecords) {
+    // Status records without index records: nothing tells which messages they belonged to.
+    if (indexRecords < statusRecords)
         return false;
-    }
-    const qint64 keepStatus = statusRecords * kStatusRecordBytes;
+
+    // What a broken-off append leaves: part of a record at the end of either file (cut off),
+    // and index records without their status records (completed as unread new messages, so
+    // that no message whose text and index were stored is lost; a receiver whose store call
+    // did not return fetches the message again).
+    const qint64 keepIndex = qint64(indexComplete) * 2;
+    const qint64 keepStatus = qint64(statusRecords) * kStatusRecordBytes;
     if (keepIndex != lengths.index && !CutFileLocked(indexPath, IndexFileLock, keepIndex))
         return false;
     if (keepStatus != lengths.status && !CutFileLocked(folder, StatusByteLock, keepStatus))
         return false;
     lengths.index = keepIndex;
     lengths.status = keepStatus;
+    if (indexRecords > statusRecords) {
+        const QString missing = QString(u"10000\r\n"_s).repeated(indexRecords - statusRecords);
+        if (!WriteWideFileLocked(folder, missing, true))
+            return false;
+        lengths.status += missing.size() * 2;
+    }
     std::lock_guard lock(folderStateMutex_);
     checkedFolderLengths_[folder] = lengths;
     return true;

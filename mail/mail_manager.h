@@ -340,9 +340,10 @@ public:
     // to ".hdx", statusRecord to ".ctx", and records folder and number as the job's account's
     // last store. Returns the new message's number, or -1 with the three files as they were
     // before (error 8, 9 or 10 shown to the maintainer). indexRecord (when given) gets the record
-    // written. A folder whose files do not agree is first brought back to the last complete
-    // message when only an unfinished append left it so; otherwise nothing is appended and -1
-    // returned. The caller holds MessageFileLock when it chose the folder under it.
+    // written. What a broken-off append left is first put in step (a partial record cut off, a
+    // stored message without status record given one as unread); a folder damaged otherwise
+    // takes nothing and gives -1 (error 10). The caller holds MessageFileLock when it chose the
+    // folder under it.
     // headerText is the header the index record is built from (empty: the header part of the
     // message text).
     int AppendMessageToFolder(const FolderStoreJob* job, const QString& folder, QStringView messageText,
