@@ -178,6 +178,11 @@ public:
     // the line, so that no look-up of an own field or of a kept former value can find it.
     QString RenameForeignOwnFields(const QString& messageText) const;
     QByteArray RenameForeignOwnFieldsA(const QByteArray& messageText) const;
+    // The attachment form of part partIndex of a multipart message: 1 when its subtype or its
+    // transfer encoding is x-uuencode, 2 when its subtype is mac-binhex40, else 0 (also when the
+    // part does not exist). The part's header is decoded before it is read.
+    int GetAttachmentEncoding(QStringView text, int partIndex, QStringView boundary) const;
+    int GetAttachmentEncodingA(QByteArrayView bytes, int partIndex, QByteArrayView boundary) const;
     // The receive log mailbox of today for the account at accountIndex: "Log/Receive/" of the data
     // folder, "a", accountIndex + 1, "_", the date as yymmdd and ".mbx"; empty when the folder
     // cannot be made.
@@ -207,6 +212,9 @@ public:
     QString RemoveHeaderLine(QStringView messageText, QStringView fieldName) const;
     // The unfolded values of at most 20 occurrences joined with CR LF.
     QString JoinFieldValues(QStringView text, QStringView fieldName) const;
+    // Every occurrence (at most 200) on one line: the first occurrence unfolded with its name,
+    // then ", " and the unfolded value of each further non-empty occurrence.
+    QString JoinRepeatedField(QStringView text, QStringView fieldName) const;
     // Replaces (or with addIfMissing adds) a field; an empty newLine removes it. With keepOld the
     // first change leaves the former field as "X-Korvi-Org-" + field (or "X-Korvi-Org-" + name +
     // " none" when there was none), which later changes never overwrite.
