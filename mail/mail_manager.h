@@ -384,6 +384,17 @@ public:
 
     // ---- Attachments, BinHex and uuencode, PGP/MIME, embedded messages, multipart store ----
 
+    // The "Content-Disposition: attachment;" field naming the file in RFC 2231 form: pieces of 12
+    // characters (at most 20), each plain or escaped ISO-2022-JP on its own; CR LF at the end with
+    // finalLineBreak. Empty for an empty name.
+    QString BuildContentDispositionFileName(const QString& fileName, bool finalLineBreak) const;
+    // The RFC 2231 "filename*" value of a Content-Disposition field (its lines joined in order and
+    // decoded in the charset the value names); empty when the field has no "filename*".
+    QString GetRfc2231FileName(QStringView field) const;
+    // The file name of a header's Content-Disposition field: the RFC 2231 form first, else the
+    // "filename" parameter with its encoded words decoded.
+    QString GetDispositionFileName(const QString& header) const;
+
     // ---- Outgoing header lines, message assembly and HTML mail ----
 
     // ---- Charset numbers and text conversion ----
