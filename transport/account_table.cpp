@@ -1,0 +1,2 @@
+#include "transport/account_table.h"
+
