@@ -5,6 +5,7 @@
 // repeated sound and its tray-icon animation at once.
 
 #include "foundation/program_data_file.h"
+#include "transport/account_file.h"
 
 #include <QString>
 #include <atomic>
@@ -45,6 +46,11 @@ public:
     int receivingSoundEvent = 0; // sound event repeated while this account receives
 
     // ---- Account settings loaded from the account file ----
+    AccountOptions options;          // the account's options, read when the job is made
+    AccountRuleBlocks ruleBlocks;    // its sorting rules and server filter as stored
+    QString inboxFolder;             // the standard folders besides sent and outbox
+    QString draftsFolder;
+    QString trashFolder;
 
     // ---- Job words ----
     int tooManyReadWarning = 0;  // the POP3 client found more kept messages than the warning count
