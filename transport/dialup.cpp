@@ -14,7 +14,7 @@ std::atomic<int> DialSuccessFlag{0};
 std::atomic<quintptr> OwnConnectionHandle{0};
 std::atomic<int> DialedByUsFlag{0};
 std::atomic<int> StatusTextHoldFlag{0};
-CWaitDiscDialog* DisconnectWaitWindow = nullptr;
+std::atomic<CWaitDiscDialog*> DisconnectWaitWindow{nullptr};
 
 namespace {
 

@@ -33,8 +33,9 @@ extern std::atomic<int> DialSuccessFlag;     // the dial window ended connected
 extern std::atomic<quintptr> OwnConnectionHandle;  // the connection dialled here
 extern std::atomic<int> DialedByUsFlag;      // the current connection was dialled here
 extern std::atomic<int> StatusTextHoldFlag;  // the status bar keeps the dial window's text
-// The open countdown window before an automatic hang-up, or null (interface thread only).
-extern CWaitDiscDialog* DisconnectWaitWindow;
+// The open countdown window before an automatic hang-up, or null. Written on the interface
+// thread; a job on a worker only tests it.
+extern std::atomic<CWaitDiscDialog*> DisconnectWaitWindow;
 
 // The notification of the service: posts (state, error) to the dial window, if there is one.
 void DialNotifyCallback(unsigned state, unsigned error);

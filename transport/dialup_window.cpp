@@ -70,8 +70,8 @@ void CentreOnScreen(QWidget* window)
 // Esc key-downs seen by the application, for the dial wait that polls the key.
 class EscapeWatcher : public QObject {
 public:
-    bool down = false;
-    bool pending = false;
+    std::atomic<bool> down{false};
+    std::atomic<bool> pending{false};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -111,8 +111,7 @@ public:
 
     void CloseDisconnectWaitWindow() override
     {
-        if (CWaitDiscDialog* window = DisconnectWaitWindow) {
-            DisconnectWaitWindow = nullptr;
+        if (CWaitDiscDialog* window = DisconnectWaitWindow.exchange(nullptr)) {
             window->deleteLater();
             window->hide();
         }
@@ -156,9 +155,7 @@ public:
 
     bool DiscardPendingEscape() override
     {
-        const bool pending = watcher().pending;
-        watcher().pending = false;
-        return pending;
+        return watcher().pending.exchange(false);
     }
 
     static EscapeWatcher& watcher()
@@ -467,8 +464,8 @@ CWaitDiscDialog::CWaitDiscDialog(int seconds) : seconds_(seconds)
 
 CWaitDiscDialog::~CWaitDiscDialog()
 {
-    if (DisconnectWaitWindow == this)
-        DisconnectWaitWindow = nullptr;
+    CWaitDiscDialog* self = this;
+    DisconnectWaitWindow.compare_exchange_strong(self, nullptr);
 }
 
 void CWaitDiscDialog::ShowLeft()
@@ -495,8 +492,8 @@ void CWaitDiscDialog::accept()
     ended_ = true;
     killTimer(timer_);
     CallHangUpFunction();
-    if (DisconnectWaitWindow == this)
-        DisconnectWaitWindow = nullptr;
+    CWaitDiscDialog* self = this;
+    DisconnectWaitWindow.compare_exchange_strong(self, nullptr);
     hide();
     deleteLater();
 }
@@ -507,8 +504,8 @@ void CWaitDiscDialog::reject()
         return;
     ended_ = true;
     killTimer(timer_);
-    if (DisconnectWaitWindow == this)
-        DisconnectWaitWindow = nullptr;
+    CWaitDiscDialog* self = this;
+    DisconnectWaitWindow.compare_exchange_strong(self, nullptr);
     hide();
     deleteLater();
 }

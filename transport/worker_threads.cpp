@@ -15,6 +15,7 @@ std::atomic<int> TourReceiveFlag{0};
 std::atomic<int> DialingFlag{0};
 std::atomic<int> ReceiveAfterSendFlag{0};
 std::atomic<int> RunningJobBodies{0};
+std::atomic<int> StoppedJobRunningFlag{0};
 
 namespace {
 
@@ -30,11 +31,17 @@ int AccountFlagsOf(JobBodies* bodies, const CComInfo* job)
     return bodies ? bodies->AccountFlags(job->accountIndex) : 0;
 }
 
+void JobBodyEnded()
+{
+    if (--RunningJobBodies == 0)
+        StoppedJobRunningFlag = 0;
+}
+
 // The last act of a worker: hand the job to the frame. Without a frame (the program is ending)
 // nobody else would ever free the job, so the thread does.
 void PostJobDone(unsigned message, quintptr wParam, CComInfo* job)
 {
-    --RunningJobBodies;
+    JobBodyEnded();
     if (!platform::PostFrameMessage(message, wParam, reinterpret_cast<qintptr>(job)))
         delete job;
 }
@@ -73,6 +80,24 @@ bool StartThread(Work work)
 }
 
 }  // namespace
+
+void NoteStopWhileJobsRun()
+{
+    // Set first and withdrawn when nothing runs: a body that ends meanwhile clears it itself.
+    StoppedJobRunningFlag = 1;
+    if (RunningJobBodies == 0)
+        StoppedJobRunningFlag = 0;
+}
+
+CRunningJobBody::CRunningJobBody()
+{
+    ++RunningJobBodies;
+}
+
+CRunningJobBody::~CRunningJobBody()
+{
+    JobBodyEnded();
+}
 
 void SetPop3SelectionCountQuery(SelectionCountQuery query)
 {
@@ -206,7 +231,7 @@ bool StartJobThread(JobThreadProc proc, CComInfo* job)
     // Counted before the thread exists, so that the job is running from the starter's view.
     ++RunningJobBodies;
     if (!StartThread([proc, job] { proc(job); })) {
-        --RunningJobBodies;
+        JobBodyEnded();
         return false;
     }
     return true;

@@ -20,6 +20,20 @@ extern std::atomic<int> ReceiveAfterSendFlag;  // a send starts the receive that
 // Job bodies running now, on worker threads or inline. A stopped session counts as running
 // until its body has returned.
 extern std::atomic<int> RunningJobBodies;
+// The user stopped the transfers while job bodies still ran; cleared once the last of them has
+// returned. Until then no new job may start beside them.
+extern std::atomic<int> StoppedJobRunningFlag;
+// The stop command's note that job bodies may still be running.
+void NoteStopWhileJobsRun();
+
+// Counts an inline job body as running for its scope.
+class CRunningJobBody {
+public:
+    CRunningJobBody();
+    ~CRunningJobBody();
+    CRunningJobBody(const CRunningJobBody&) = delete;
+    CRunningJobBody& operator=(const CRunningJobBody&) = delete;
+};
 
 // The selection count of the global POP3 client (messages chosen for a selective receive);
 // installed by the POP3 client, 0 without it.
