@@ -51,7 +51,7 @@ qsizetype MeasureSortingRulesLayout(QByteArrayView data)
         in.SkipString();  // target folder
         in.ReadInt32();   // item 1
         in.SkipString();  // pattern 1
-        in.ReadBytes(16); // options 1, conjunction, item 2
+        in.ReadBytes(12); // options 1, conjunction, item 2
         in.SkipString();  // pattern 2
         in.ReadBytes(8);  // options 2, action
         if (!in.Ok())
@@ -73,7 +73,7 @@ qsizetype MeasureServerFilterLayout(QByteArrayView data)
             return 0;
         in.ReadBytes(12);  // enabled, action, item 1
         in.SkipString();   // pattern 1
-        in.ReadBytes(16);  // options 1, conjunction, item 2
+        in.ReadBytes(12);  // options 1, conjunction, item 2
         in.SkipString();   // pattern 2
         in.ReadBytes(8);   // options 2, reserved
         in.SkipString();   // action text

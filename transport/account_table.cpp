@@ -635,8 +635,13 @@ CComInfo* CAccountManeger::NewAccountInfo(int index)
     if (!Used(index))
         index = CurrentAccountIndex;
     AccountFolderSet set;
-    if (!ValidIndex(index) || !FormFolderSet(index, set))
+    if (!ValidIndex(index))
         return nullptr;
+    if (!FormFolderSet(index, set)) {
+        // Said once here, so that every starter can end quietly on a refused job.
+        MessageBoxByStringId(kMissingFolderMessage, MB_OK | MB_ICONWARNING, RemoveTrailingBackslash(set.account));
+        return nullptr;
+    }
     auto* job = new CComInfo();
     job->accountIndex = index;
     job->accountFolder = set.account;

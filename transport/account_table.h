@@ -243,8 +243,8 @@ public:
     QString ResetAccountSlot(int index);
     QString MakeNewAccountName() const;
     // A job for the account (CurrentAccountIndex for an unused slot), owned by the caller. Null
-    // when the account folder neither exists nor can be created: such a job could only run with
-    // another account's folders, so it is refused.
+    // when the account folder neither exists nor can be created (message 59652 names the folder):
+    // such a job could only run with another account's folders, so it is refused.
     CComInfo* NewAccountInfo(int index);
     void SetDefaultAccountPaths(int index);
     void ChangeDefaultAccount(int index);

@@ -348,8 +348,11 @@ TEST_F(AccountFolders, JobsAreMadeForTheirAccountOrRefused)
     // When the account folder cannot be made, no job runs with another account's settings.
     WriteAll(accounts + u"Account5x"_qs, "");
     DataFolders.accountFolder = accounts + u"Account5x/"_qs;  // a file where the folder should be
+    ModalRecorder recorder;
     EXPECT_EQ(table.NewAccountInfo(4), nullptr);
     EXPECT_EQ(table.NewAccountInfo(0), nullptr);
+    ASSERT_EQ(recorder.count(), 2);
+    EXPECT_EQ(recorder.texts().value(0), accounts + u"Account5x/Account5 がありません。"_qs);
     DataFolders.accountFolder = accounts;
     ResetGlobalTable();
 }
