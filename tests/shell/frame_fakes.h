@@ -44,7 +44,6 @@ public:
     bool recording = false;
     bool playing = false;
     int beeps = 0;
-    bool listImap = false;
     bool logOnOk = true;
     bool pop3Ok = true;
     int setTooManyRead = 0;
@@ -86,7 +85,6 @@ public:
         ++beeps;
     }
     void ResetMailManager() override { Note("reset"); }
-    bool ListImapOperationActive() override { return listImap; }
     void StoreMessageBeingEdited() override { Note("store edited"); }
     void RefreshMessageListIfSet() override { Note("refresh"); }
     void NotifyNewMail(int accountIndex, int count) override { Note(QStringLiteral("notify %1 %2").arg(accountIndex).arg(count)); }
@@ -221,6 +219,7 @@ protected:
         DialedByUsFlag = 0;
         OwnConnectionHandle = 0;
         DisconnectWaitWindow = nullptr;
+        ListImapOperationFlag = 0;
     }
 
     FakeFrameServices services;

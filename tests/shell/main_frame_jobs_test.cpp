@@ -177,7 +177,7 @@ TEST_F(JobStartersTest, NewsAndBoardAccountsSendThroughTheirOwnStarter)
 
 TEST_F(JobStartersTest, SendCommandIsRefusedWhileTheListMovesToImap)
 {
-    services.listImap = true;
+    ListImapOperationFlag = 1;
     frame->OnSendQueued();
     EXPECT_EQ(services.beeps, 1);
     EXPECT_TRUE(services.Calls().isEmpty());
