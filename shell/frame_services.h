@@ -32,8 +32,6 @@ public:
 
     // The mail manager's per-job reset.
     virtual void ResetMailManager() = 0;
-    // The message list copies or moves messages to an IMAP4 folder.
-    virtual bool ListImapOperationActive() = 0;
     // The message view stores a message being edited in mail-edit mode.
     virtual void StoreMessageBeingEdited() = 0;
     virtual void RefreshMessageListIfSet() = 0;

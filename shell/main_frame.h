@@ -14,6 +14,8 @@ struct DialupBlock;
 // The hang-up request of the disconnect command while a session runs; the protocol clients pass
 // it to their error reports.
 extern std::atomic<int> DisconnectRequestFlag;
+// 1 while the message list copies or moves messages to an IMAP4 folder (set by the list).
+extern std::atomic<int> ListImapOperationFlag;
 // The beep of a refused command: [Settings] BeepSoundType.
 extern int BeepSoundType;
 

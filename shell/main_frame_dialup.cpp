@@ -200,7 +200,7 @@ void CMainFrame::HangUpAllConnections()
     platform::DialupService* service = RasLibrary();
     if (!service)
         return;
-    CCriticSec guard(DialupHangUpLock);
+    CCriticSec guard(HangUpLock);
     DialedByUsFlag = 0;
     const quintptr own = OwnConnectionHandle.exchange(0);
     // Only the connection dialled here: other programs' connections are theirs to end.

@@ -16,6 +16,7 @@
 #include <optional>
 
 int BeepSoundType = 48;
+std::atomic<int> ListImapOperationFlag{0};
 
 namespace {
 
@@ -125,7 +126,7 @@ void CMainFrame::OnSendQueued()
     FrameServices* services = Services.load();
     if (!services)
         return;
-    if (services->ListImapOperationActive()) {
+    if (ListImapOperationFlag != 0) {
         Beep();
         return;
     }

@@ -6,6 +6,7 @@
 // On Linux the service binding finds no service (platform/dialup.h), so nothing is ever dialled
 // or hung up and jobs go straight to their servers.
 
+#include "foundation/global_locks.h"
 #include "platform/dialup.h"
 
 #include <QString>
@@ -15,6 +16,9 @@ class CDialDialog;
 class CWaitDiscDialog;
 class QObject;
 struct DialupBlock;
+
+// Keeps two hang-ups apart.
+inline CriticalSection& HangUpLock = DialupHangUpLock;
 
 // Binds the dial-up service; false (and no service) when there is none.
 bool LoadRasLibrary();

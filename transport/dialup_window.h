@@ -71,10 +71,12 @@ public:
 
     static int TimerPeriodMs;
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    // OK ("切断", or the end of the count) hangs up; cancel closes without hanging up.
     void accept() override;
     void reject() override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void ShowLeft();
@@ -127,7 +129,7 @@ public:
     void ParseMacroParameter(const QString& text);
     QString FormatMacroParameter() const;
 
-protected:
+    // Keeps the dialog open without a selection or with a name that is no longer an account.
     void accept() override;
 
 private:

@@ -1,0 +1,233 @@
+#pragma once
+// Fakes of what the frame's job code reaches in other subsystems, and a fixture that installs
+// them around a CMainFrame.
+
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+#include "shell/frame_services.h"
+#include "shell/main_frame.h"
+#include "support/modal_recorder.h"
+#include "transport/com_info.h"
+#include "transport/dialup.h"
+#include "transport/transfer_progress.h"
+#include "transport/worker_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QThread>
+#include <mutex>
+
+template <typename Done>
+inline bool PumpUntil(Done done, int limitMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+class FakeFrameServices : public FrameServices {
+public:
+    std::mutex mutex;
+    QStringList calls;
+    int currentAccount = 2;
+    int flags = 0;
+    bool makeJobs = true;
+    int jobsMade = 0;
+    bool recording = false;
+    bool playing = false;
+    int beeps = 0;
+    bool logOnOk = true;
+    bool pop3Ok = true;
+    int setTooManyRead = 0;
+    bool remoteImap = false;
+    bool imapAccess = true;
+
+    void Note(const QString& call)
+    {
+        std::lock_guard lock(mutex);
+        calls << call;
+    }
+    QStringList Calls()
+    {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+
+    int CurrentAccountIndex() override { return currentAccount; }
+    CComInfo* NewAccountInfo(int accountIndex) override
+    {
+        Note(QStringLiteral("new job %1").arg(accountIndex));
+        if (!makeJobs)
+            return nullptr;
+        ++jobsMade;
+        auto* job = new CComInfo;
+        job->accountIndex = accountIndex;
+        job->outboxFolder = QStringLiteral("/data/Account3/outbox.ctx");
+        job->sentFolder = QStringLiteral("/data/Account3/sent.ctx");
+        return job;
+    }
+    int AccountFlags(int) override { return flags; }
+    QString AccountName(int accountIndex) override { return QStringLiteral("アカウント%1").arg(accountIndex + 1); }
+    void RecordOperation(int kind, int commandId) override { Note(QStringLiteral("record %1 %2").arg(kind).arg(commandId)); }
+    bool MacroRecording() override { return recording; }
+    bool MacroPlaying() override { return playing; }
+    void Beep(int soundType) override
+    {
+        EXPECT_EQ(soundType, 48);
+        ++beeps;
+    }
+    void ResetMailManager() override { Note("reset"); }
+    void StoreMessageBeingEdited() override { Note("store edited"); }
+    void RefreshMessageListIfSet() override { Note("refresh"); }
+    void NotifyNewMail(int accountIndex, int count) override { Note(QStringLiteral("notify %1 %2").arg(accountIndex).arg(count)); }
+    void CloseComposer(CTesmoDoc*) override { Note("close composer"); }
+    int ReceiveNewsAccountInline(CComInfo*, int, int*, int*) override { Note("news inline"); return 1; }
+    int ReceiveBoardAccountInline(CComInfo*, int, int*, int*) override { Note("board inline"); return 1; }
+    int ReceiveImapAccountInline(CComInfo*, int, int*, int*) override { Note("imap inline"); return 1; }
+    bool GetLogOn(int accountIndex, QString* user, QString* password) override
+    {
+        Note(QStringLiteral("log on %1").arg(accountIndex));
+        *user = QStringLiteral("taro");
+        *password = QStringLiteral("secret");
+        return logOnOk;
+    }
+    void ForgetLogOn(int accountIndex) override { Note(QStringLiteral("forget %1").arg(accountIndex)); }
+    bool RunPop3Session(CComInfo* job, const QString& user, const QString&, int* newMailCount) override
+    {
+        Note(QStringLiteral("pop3 %1 %2 %3")
+                 .arg(user)
+                 .arg(newMailCount ? "count" : "all")
+                 .arg(QThread::currentThread() == qApp->thread() ? "ui" : "worker"));
+        job->tooManyReadWarning = setTooManyRead;
+        return pop3Ok;
+    }
+    int StartQueuedPost(CComInfo*) override { Note("queued post"); return 1; }
+    bool IsRemoteImapFolder(const QString&) override { return remoteImap; }
+    bool CheckImapFolderAccess(const QString&) override { return imapAccess; }
+};
+
+// Bodies of worker threads; the receive can be held until released.
+class FakeJobBodies : public JobBodies {
+public:
+    std::atomic<bool> hold{false};
+    std::atomic<bool> inBody{false};
+    std::atomic<bool> useSession{false};
+    std::mutex mutex;
+    QStringList ran;
+
+    void Note(const QString& what)
+    {
+        std::lock_guard lock(mutex);
+        ran << what;
+    }
+    QStringList Ran()
+    {
+        std::lock_guard lock(mutex);
+        return ran;
+    }
+    void Work()
+    {
+        inBody = true;
+        if (useSession)
+            BeginBusy();
+        while (hold)
+            QThread::msleep(1);
+        if (useSession)
+            EndBusy();
+        inBody = false;
+    }
+    int AccountFlags(int) override { return 0; }
+    int ReceiveAccount(CComInfo*, int partOfTour, int*, int*) override
+    {
+        Note(QStringLiteral("receive %1").arg(partOfTour));
+        Work();
+        return 1;
+    }
+    int SendComposedPlugin(CComInfo*, int*) override { return 0; }
+    int PostComposedNntp(CComInfo*) override { return 0; }
+    int PostComposedBoard(CComInfo*) override { return 0; }
+    int SendComposedSmtp(CComInfo*) override { return 0; }
+    int SendQueuePlugin(CComInfo*, int*) override { return 0; }
+    int PostQueueNntp(CComInfo*) override { return 0; }
+    int PostQueueBoard(CComInfo*) override { return 0; }
+    int SendQueueSmtp(CComInfo*) override
+    {
+        Note("send");
+        Work();
+        return 1;
+    }
+    int AutoForwardBody(CComInfo*) override { return 0; }
+    int ReservedSendBody(CComInfo*) override { return 0; }
+};
+
+class CountingEffects : public JobEffects {
+public:
+    std::atomic<int> sounds{0};
+    std::atomic<int> soundStops{0};
+    std::atomic<int> icons{0};
+    std::atomic<int> iconStops{0};
+    void StartSound(int) override { ++sounds; }
+    void StopSound() override { ++soundStops; }
+    void StartTrayAnimation(int, int) override { ++icons; }
+    void StopTrayAnimation() override { ++iconStops; }
+};
+
+class FrameFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousServices_ = SetFrameServices(&services);
+        previousBodies_ = SetJobBodies(&bodies);
+        previousEffects_ = SetJobEffects(&effects);
+        frame = std::make_unique<CMainFrame>();
+        ResetWords();
+    }
+    void TearDown() override
+    {
+        bodies.hold = false;
+        WaitForJobThreads();
+        PumpUntil([] { return RunningJobBodies == 0; });
+        QCoreApplication::processEvents();
+        frame.reset();
+        SetFrameServices(previousServices_);
+        SetJobBodies(previousBodies_);
+        SetJobEffects(previousEffects_);
+        ResetWords();
+    }
+    static void ResetWords()
+    {
+        WorkerThreadSwitch = 1;
+        EndBusy(true);
+        StopRequestFlag = 0;
+        SelectiveReceiveFlag = 0;
+        PatrolReceiveFlag = 0;
+        TourReceiveFlag = 0;
+        DialingFlag = 0;
+        ReceiveJobFlag = 0;
+        SendJobFlag = 0;
+        ReceiveAfterSendFlag = 0;
+        StoppedJobRunningFlag = 0;
+        DisconnectRequestFlag = 0;
+        DialedByUsFlag = 0;
+        OwnConnectionHandle = 0;
+        DisconnectWaitWindow = nullptr;
+        ListImapOperationFlag = 0;
+    }
+
+    FakeFrameServices services;
+    FakeJobBodies bodies;
+    CountingEffects effects;
+    ModalRecorder boxes;
+    std::unique_ptr<CMainFrame> frame;
+    FrameServices* previousServices_ = nullptr;
+    JobBodies* previousBodies_ = nullptr;
+    JobEffects* previousEffects_ = nullptr;
+};

@@ -1,0 +1,47 @@
+#include "frame_fakes.h"
+
+#include <thread>
+
+namespace {
+
+using StatusMessageTest = FrameFixture;
+
+TEST_F(StatusMessageTest, AccountNamePrefixAndPostingByMode)
+{
+    struct Case {
+        const char* name;
+        int threaded;
+        int post;
+        int account;
+        const char* shown;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"threaded posts", 1, 0, 3, "アカウント4 : 受信中", false},
+        {"inline with post posts", 0, 1, -1, "受信中", false},
+        {"inline without post is direct", 0, 0, -1, "受信中", true},
+        {"inline direct with account", 0, 0, 0, "アカウント1 : 受信中", true},
+    };
+    for (const Case& c : cases) {
+        WorkerThreadSwitch = c.threaded;
+        frame->SetStatusMessageNow(QString(), -1);
+        frame->SetStatusMessage(QStringLiteral("受信中"), c.post, c.account);
+        EXPECT_EQ(frame->StatusText().isEmpty(), !c.direct) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->StatusText(), QString::fromUtf8(c.shown)) << c.name;
+    }
+}
+
+// Reporters on a worker thread reach the frame through its queue, in order.
+TEST_F(StatusMessageTest, WorkerTextsArriveInOrder)
+{
+    std::thread worker([] {
+        for (int i = 0; i < 50; ++i)
+            ShowStatusMessage(QString::number(i), 1, -1);
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->StatusText(), "49");
+}
+
+}  // namespace
