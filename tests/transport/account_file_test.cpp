@@ -1,0 +1,424 @@
+#include "transport/account_file.h"
+
+#include "foundation/base64_utf.h"
+#include "foundation/temporary_data_folder.h"
+#include "platform/file.h"
+#include "support/modal_recorder.h"
+#include "support/test_files.h"
+#include "transport/account_table.h"
+#include "stored_bytes.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+QByteArray FontBytes(const LogFontRecord& font)
+{
+    QByteArray room(LogFontRecord::kSize, 0);
+    DataFileWriter out(std::span<char>(room.data(), room.size()));
+    font.Write(out);
+    return room;
+}
+
+QByteArray DefaultFont()
+{
+    LogFontRecord font = FixedFontFace(kDefaultFontFaceIndex);
+    font.height = 9;
+    return FontBytes(font);
+}
+
+// The 24 sections at the defaults of the published table, built by hand.
+std::map<int, QByteArray> DefaultSections()
+{
+    std::map<int, QByteArray> s;
+    s[1] = Word(0);
+    s[2] = Word(0) + Str(u""_qs) + Word(5) + Word(5) + Word(0) + Str(u""_qs) + Str(u""_qs) + Word(0);
+    s[3] = Word(1) + Str(u"\"> \""_qs) + Word(1) + Word(0);
+    s[4] = Str(u""_qs);
+    s[5] = Word(10) + Word(2);
+    s[6] = Word(0) + Word(1) + Str(u"ac"_qs) + Str(u""_qs);
+    s[7] = Word(0) + Word(0) + Word(0) + Word(0) + Word(0);
+    s[8] = Str(u""_qs);
+    for (int i = 0; i < 7; ++i)
+        s[9] += Str(u""_qs);
+    s[10] = Word(0) + Str(u""_qs) + Str(u""_qs);
+    s[11] = Word(0) + Word(7);
+    s[12] = Str(u""_qs) + Str(u"> "_qs);
+    s[13] = Word(0) + Word(3) + Word(0) + Word(1439) + Word(1) + Word(0) + Word(0);
+    s[14] = Word(0) + Word(1000);
+    s[15] = Word(0) + Word(0) + Word(0) + Word(0) + DefaultFont();
+    s[16] = DefaultFont() + DefaultFont();
+    s[17] = Word(0);
+    s[18] = Word(0) + Str(u""_qs) + Word(0) + Str(u""_qs) + Word(80) + Word(0) + Word(80) + Str(u""_qs);
+    s[19] = Word(0) + Word(4);
+    for (int i = 0; i < 4; ++i)
+        s[19] += Word(0) + DefaultFont();
+    s[20] = Str(u""_qs) + Str(u""_qs);
+    s[21] = Str(u"Trash"_qs) + Str(u""_qs);
+    s[22] = Str(u"Draft"_qs) + Str(u"Wait"_qs) + Str(u"Sent"_qs) + Word(0);
+    s[23] = Word(0) + Word(0) + Word(0) + Word(0) + Word(1) + Word(0);
+    s[24] = Word(0) + Word(0) + Word(0) + Str(u""_qs) + Str(u""_qs) + Str(u""_qs) + Str(u""_qs);
+    return s;
+}
+
+QByteArray Join(const std::map<int, QByteArray>& sections, int last = 24)
+{
+    QByteArray bytes;
+    for (const auto& [number, section] : sections) {
+        if (number <= last)
+            bytes += section;
+    }
+    return bytes;
+}
+
+// Every field away from its default.
+AccountOptions FilledOptions()
+{
+    AccountOptions o;
+    o.sortReceived = 0;
+    o.replyQuoteMark = u"\">> \""_qs;
+    o.deleteAfterReceive = 0;
+    o.checkAfterSend = 1;
+    o.signatureTitle = u"署名A"_qs;
+    o.selectiveReceiveLines = 99;
+    o.replySubjectForm = 7;
+    o.keepSendLog = 1;
+    o.keepReceivedSource = 0;
+    o.logFilePrefix = u"zz"_qs;
+    o.replyHeaderTemplate = u"返信ヘッダ"_qs;
+    o.newMailSound = 3;
+    o.sendingSound = 4;
+    o.receivingSound = 5;
+    o.manualSound = 6;
+    o.reservedSound = 7;
+    o.extraHeaderTemplate = u"X-Extra"_qs;
+    for (int i = 0; i < 7; ++i)
+        o.folderNames[i] = u"folder"_qs + QString::number(i);
+    o.openFolderKind = 2;
+    o.lastShownFolder = u"/data/Account/Account1/受信.ctx"_qs;
+    o.chosenFolder = u"/data/Account/Account1/ごみ箱.ctx"_qs;
+    o.deleteOldOnServer = 1;
+    o.deleteAfterDays = 1000;
+    o.forwardHeaderTemplate = u"転送"_qs;
+    o.forwardQuoteMark = u"| "_qs;
+    o.splitLargeMessages = 1;
+    o.splitSizeKb = 64;
+    o.receiveCharset = 33;
+    o.sendCharset = 32;
+    o.sendEncoding = 3;
+    o.useCustomFont = 1;
+    o.customFont.height = -12;
+    o.customFont.SetFaceName(u"IPAGothic");
+    o.listFont.weight = 700;
+    o.fieldFont.italic = 1;
+    o.popBeforeSmtpWait = 300;
+    o.autoCc = 1;
+    o.ccAddresses = u"cc@example.jp"_qs;
+    o.autoBcc = 1;
+    o.bccAddresses = u"bcc@example.jp"_qs;
+    o.httpPort = 8080;
+    o.useProxy = 1;
+    o.proxyPort = 3128;
+    o.proxyServer = u"proxy.example.jp"_qs;
+    o.switchFontByCharset = 1;
+    for (int i = 0; i < 4; ++i) {
+        o.charsetFonts[i].enabled = 1;
+        o.charsetFonts[i].font.height = 10 + i;
+    }
+    o.smtpAuthUserId = u"smtpuser"_qs;
+    o.smtpAuthPassword = u"smtp-秘密"_qs;
+    o.imapTrashFolder = u"Deleted"_qs;
+    o.imapMailDirectory = u"INBOX."_qs;
+    o.imapDraftsFolder = u"Drafts"_qs;
+    o.imapWaitingFolder = u"Outbox"_qs;
+    o.imapSentFolder = u"Sent Items"_qs;
+    o.imapFlagMark = 3;
+    o.receiveSecurity = 1;
+    o.receiveTlsVariant = 3;
+    o.smtpSecurity = 2;
+    o.smtpTlsVariant = 2;
+    o.verifyCertificate = 0;
+    o.useClientCertificate = 1;
+    o.useDelivery = 1;
+    o.deliveryMinKb = 500;
+    o.deliveryAsk = 1;
+    o.deliveryAddress = u"files@example.jp"_qs;
+    o.deliveryPassword = u"deliver-パス"_qs;
+    o.deliveryName = u"名前"_qs;
+    o.deliveryReserved = u"r"_qs;
+    return o;
+}
+
+class AccountFileTest : public ::testing::Test {
+protected:
+    QString PathOf(const char* name) const { return data.base() + QLatin1String(name); }
+
+    int Read(const QString& path)
+    {
+        return ReadAccountSettingsFile(path, {options, rules, dataFile});
+    }
+
+    TemporaryDataFolder data;
+    ModalRecorder recorder;
+    AccountOptions options;
+    AccountRuleBlocks rules;
+    CDataFile dataFile;
+};
+
+TEST_F(AccountFileTest, DefaultsAreWrittenAsTheTableLaysThemOut)
+{
+    AccountOptions defaults;
+    AccountRuleBlocks defaultRules;
+    CDataFile defaultDataFile;
+    QByteArray bytes;
+    ASSERT_TRUE(BuildAccountSettingsFile({defaults, defaultRules, defaultDataFile}, &bytes));
+    const QByteArray expected = Join(DefaultSections());
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(defaults.replyQuoteMark, u"\"> \""_qs);
+}
+
+TEST_F(AccountFileTest, EveryFieldComesBackAndTheFileIsRewrittenByteForByte)
+{
+    AccountOptions filled = FilledOptions();
+    AccountRuleBlocks filledRules;
+    filledRules.sortingRules = Word(1) + Word(0x10001) + Str(u"/t.ctx"_qs) + Word(0) + Str(u"pat"_qs) + Word(0)
+                               + Word(0) + Word(0) + Str(u""_qs) + Word(0) + Word(0);
+    filledRules.serverFilter = Word(1) + Word(1) + Word(2) + Word(0) + Str(u"spam"_qs) + Word(0) + Word(0) + Word(0)
+                               + Str(u""_qs) + Word(0) + Word(0) + Str(u"log"_qs) + Word(0)  // one rule
+                               + Word(2) + Word(60) + Word(600) + Word(0) + Word(1) + Word(10);
+    CDataFile filledDataFile;
+    filledDataFile.dialup.useDialup = 1;
+    filledDataFile.dialup.entryName = u"ISP"_qs;
+    filledDataFile.dialup.password = u"dialPw"_qs;
+    const QString path = PathOf("korvi.acd");
+    ASSERT_EQ(WriteAccountSettingsFile(path, {filled, filledRules, filledDataFile}), 1);
+    const QByteArray written = ReadAll(path);
+
+    ASSERT_EQ(Read(path), 1);
+    EXPECT_TRUE(options == filled);
+    EXPECT_EQ(options.smtpAuthPassword, u"smtp-秘密"_qs);
+    EXPECT_EQ(options.deliveryPassword, u"deliver-パス"_qs);
+    EXPECT_TRUE(rules == filledRules);
+    EXPECT_EQ(dataFile.dialup, filledDataFile.dialup);
+
+    ASSERT_EQ(WriteAccountSettingsFile(path, {options, rules, dataFile}), 1);
+    EXPECT_EQ(ReadAll(path), written);
+    EXPECT_EQ(recorder.count(), 0);
+
+    // No password stands in the file in the clear, in either byte order or as base64.
+    for (const QString& password : {filled.smtpAuthPassword, filled.deliveryPassword, filledDataFile.dialup.password}) {
+        EXPECT_FALSE(written.contains(Utf16(password))) << password.toStdString();
+        EXPECT_FALSE(written.contains(Utf16(EncodeBase64Text(password, true)))) << password.toStdString();
+    }
+}
+
+TEST_F(AccountFileTest, TheOldBase64DeliveryPasswordIsReadOnceAndStoredScrambledAfter)
+{
+    std::map<int, QByteArray> sections = DefaultSections();
+    sections[24] = Word(1) + Word(0) + Word(0) + Str(u"a@b"_qs) + Str(EncodeBase64Text(u"pass1234"_qs, true))
+                   + Str(u""_qs) + Str(u""_qs);
+    const QString path = PathOf("old.acd");
+    WriteAll(path, Join(sections));
+    ASSERT_EQ(Read(path), 1);
+    EXPECT_EQ(options.deliveryPassword, u"pass1234"_qs);
+
+    ASSERT_EQ(WriteAccountSettingsFile(path, {options, rules, dataFile}), 1);
+    const QByteArray rewritten = ReadAll(path);
+    EXPECT_FALSE(rewritten.contains(Utf16(EncodeBase64Text(u"pass1234"_qs, true))));
+    EXPECT_FALSE(rewritten.contains(Utf16(u"pass1234"_qs)));
+    options.deliveryPassword.clear();
+    ASSERT_EQ(Read(path), 1);
+    EXPECT_EQ(options.deliveryPassword, u"pass1234"_qs);
+}
+
+TEST_F(AccountFileTest, ValidationSectionBySection)
+{
+    const std::map<int, QByteArray> d = DefaultSections();
+    auto with = [&](int number, const QByteArray& section, int last) {
+        std::map<int, QByteArray> s = d;
+        s[number] = section;
+        return Join(s, last);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"three bytes", QByteArray(3, 0), false},
+        {"0x3C000 bytes", QByteArray(0x3C000, 0), false},
+        {"sections 1 to 5 only", Join(d, 5), true},
+        {"every section", Join(d), true},
+        {"section 5 with 7 bytes left", Join(d, 4) + QByteArray(7, 0), false},
+        {"signature without its zero", Join(d, 3) + Utf16(u"sig"_qs), false},
+        {"section 19 with 6 entries", with(19, Word(0) + Word(6) + (Word(0) + DefaultFont()).repeated(6), 24), true},
+        {"section 19 with count 0", with(19, Word(0) + Word(0), 24), false},
+        {"section 19 with count 51", with(19, Word(0) + Word(51) + (Word(0) + DefaultFont()).repeated(51), 24), false},
+        {"section 19 cut inside its entries", with(19, Word(0) + Word(4) + Word(0), 19), false},
+        {"501 sorting rules", with(1, Word(501), 24), false},
+        {"sorting rule cut short", with(1, Word(1) + Word(0), 24), false},
+        {"101 server-filter rules", with(13, Word(101), 24), false},
+        {"server filter without its six words", with(13, Word(0) + Word(3), 13), false},
+        {"dial-up block cut in its strings", Join(d, 1) + Word(1) + Utf16(u"entry"_qs), false},
+        {"trailing bytes after section 24", Join(d) + Word(0), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidateAccountSettingsFile(c.bytes.size(), c.bytes.constData()), c.valid) << c.name;
+}
+
+TEST_F(AccountFileTest, AShortFileKeepsTheDefaultsOfTheMissingSections)
+{
+    std::map<int, QByteArray> sections = DefaultSections();
+    sections[4] = Str(u"my signature"_qs);
+    const QString path = PathOf("short.acd");
+    WriteAll(path, Join(sections, 5));
+    options.imapTrashFolder = u"changed"_qs;
+    ASSERT_EQ(Read(path), 1);
+    EXPECT_EQ(options.signatureTitle, u"my signature"_qs);
+    EXPECT_EQ(options.imapTrashFolder, u"Trash"_qs);
+    EXPECT_EQ(options.imapDraftsFolder, u"Draft"_qs);
+    EXPECT_EQ(options.imapWaitingFolder, u"Wait"_qs);
+    EXPECT_EQ(options.imapSentFolder, u"Sent"_qs);
+    EXPECT_EQ(options.verifyCertificate, 1);
+    EXPECT_EQ(recorder.count(), 0);
+}
+
+TEST_F(AccountFileTest, OutOfRangeDaysAndExtraCharsetFonts)
+{
+    struct Case {
+        qint32 stored;
+        qint32 read;
+    } days[] = {{0, 7}, {1, 1}, {1000, 1000}, {1001, 7}, {-5, 7}};
+    for (const Case& c : days) {
+        std::map<int, QByteArray> sections = DefaultSections();
+        sections[11] = Word(1) + Word(c.stored);
+        WriteAll(PathOf("days.acd"), Join(sections, 11));
+        ASSERT_EQ(Read(PathOf("days.acd")), 1);
+        EXPECT_EQ(options.deleteAfterDays, c.read) << c.stored;
+    }
+
+    std::map<int, QByteArray> sections = DefaultSections();
+    LogFontRecord marked = FixedFontFace(0);
+    marked.height = 77;
+    QByteArray entries;
+    for (int i = 0; i < 6; ++i)
+        entries += Word(i + 1) + FontBytes(marked);
+    sections[19] = Word(1) + Word(6) + entries;
+    WriteAll(PathOf("fonts.acd"), Join(sections));
+    ASSERT_EQ(Read(PathOf("fonts.acd")), 1);
+    EXPECT_EQ(options.charsetFonts[3].enabled, 4);
+    EXPECT_EQ(options.charsetFonts[3].font.height, 77);
+    EXPECT_EQ(options.smtpAuthUserId, u""_qs);  // section 20 read from after the skipped entries
+    EXPECT_EQ(options.imapTrashFolder, u"Trash"_qs);
+}
+
+TEST_F(AccountFileTest, AnInvalidFileLoadsDefaultsAndStaysOnDiskUntilTheNextSave)
+{
+    const QString path = PathOf("bad.acd");
+    const QByteArray bad = Join(DefaultSections(), 4) + QByteArray(7, 0);
+    WriteAll(path, bad);
+    options.signatureTitle = u"before"_qs;
+    EXPECT_EQ(Read(path), 0);
+    EXPECT_EQ(options.signatureTitle, u""_qs);
+    ASSERT_EQ(recorder.count(), 1);
+    EXPECT_EQ(recorder.texts().value(0), u"データファイルの内容が不正です。データは読み飛ばされます。"_qs);
+    EXPECT_EQ(ReadAll(path), bad);
+
+    ASSERT_EQ(WriteAccountSettingsFile(path, {options, rules, dataFile}), 1);
+    EXPECT_EQ(Read(path), 1);
+}
+
+TEST_F(AccountFileTest, MissingAndUnreadableFiles)
+{
+    EXPECT_EQ(Read(PathOf("absent.acd")), 0);
+    EXPECT_EQ(Read(PathOf("no-folder/absent.acd")), 0);
+    EXPECT_EQ(recorder.count(), 0);
+
+    QDir().mkpath(PathOf("folder.acd"));
+    EXPECT_EQ(Read(PathOf("folder.acd")), 0);
+    ASSERT_EQ(recorder.count(), 1);
+    EXPECT_EQ(recorder.texts().value(0), u"データファイルの読み込みでエラーが発生しました。対応するデータはデフォルト値となります。"_qs);
+}
+
+TEST_F(AccountFileTest, AFailedSaveLeavesTheOldFileWhole)
+{
+    const QString path = PathOf("keep.acd");
+    AccountOptions first = FilledOptions();
+    ASSERT_EQ(WriteAccountSettingsFile(path, {first, rules, dataFile}), 1);
+    const QByteArray before = ReadAll(path);
+
+    platform::FileFaultHook previous = platform::SetFileFaultHook(
+        [](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
+    AccountOptions second;
+    EXPECT_EQ(WriteAccountSettingsFile(path, {second, rules, dataFile}), 0);
+    platform::SetFileFaultHook(previous);
+    EXPECT_EQ(recorder.texts().value(0), u"データファイルの書き込みでエラーが発生しました。対応するデータは保存できません。"_qs);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QDir(data.base()).entryList(QDir::Files), QStringList{u"keep.acd"_qs});
+}
+
+TEST_F(AccountFileTest, ContentTooLongForTheFileIsRefusedWhole)
+{
+    const QString path = PathOf("long.acd");
+    ASSERT_EQ(WriteAccountSettingsFile(path, {options, rules, dataFile}), 1);
+    const QByteArray before = ReadAll(path);
+    AccountOptions huge;
+    huge.ccAddresses = QString(130000, u'a');  // 260,002 bytes on its own
+    EXPECT_EQ(WriteAccountSettingsFile(path, {huge, rules, dataFile}), 0);
+    EXPECT_EQ(recorder.count(), 1);
+    EXPECT_EQ(ReadAll(path), before);
+
+    // The longest content that fits is written and read back.
+    huge.ccAddresses = QString(100000, u'a');
+    ASSERT_EQ(WriteAccountSettingsFile(path, {huge, rules, dataFile}), 1);
+    ASSERT_EQ(Read(path), 1);
+    EXPECT_EQ(options.ccAddresses.size(), 100000);
+}
+
+TEST_F(AccountFileTest, NewsListInfoOfTheAccountIniFile)
+{
+    CAccountManeger table;
+    QString date = u"stale"_qs;
+    EXPECT_EQ(table.ReadNewsListInfo(0, &date), 0);
+    EXPECT_EQ(date, u""_qs);
+    EXPECT_EQ(table.GetAccountIniPath(3), u""_qs);  // unused slot
+
+    QDir().mkpath(table.GetAccountFolderPath(0));
+    table.WriteNewsListInfo(0, 1, u"20261214 170000"_qs);
+    EXPECT_EQ(table.GetAccountIniPath(0), DataFolders.accountFolder + u"Account1/korvi.aci"_qs);
+    EXPECT_EQ(table.ReadNewsListInfo(0, &date), 1);
+    EXPECT_EQ(date, u"20261214 170000"_qs);
+    table.WriteNewsListInfo(3, 1, u"x"_qs);  // nothing for an unused slot
+    EXPECT_FALSE(QFile::exists(DataFolders.accountFolder + u"Account4/korvi.aci"_qs));
+}
+
+TEST_F(AccountFileTest, SignatureAndFontOfTheCurrentAndTheSelectedAccount)
+{
+    class Templates : public AccountTableServices {
+    public:
+        QString ReadSignatureContent(const QString& title) override { return u"-- "_qs + title; }
+    } services;
+    AccountTableServices* previous = SetAccountTableServices(&services);
+    DefaultAccountOptions.signatureTitle = u"default"_qs;
+    SelectedAccountOptions.signatureTitle.clear();
+    EXPECT_EQ(GetDefaultAccountSignatureText(true), u"\r\n\r\n-- default"_qs);
+    EXPECT_EQ(GetDefaultAccountSignatureText(false), u"-- default"_qs);
+    EXPECT_EQ(GetCurrentAccountSignatureText(true), u""_qs);
+
+    LogFontRecord font;
+    font.height = 42;
+    SelectedAccountOptions.useCustomFont = 1;
+    SelectedAccountOptions.customFont.height = -16;
+    EXPECT_EQ(GetDefaultAccountFont(&font), 0);
+    EXPECT_EQ(font.height, 42);
+    EXPECT_EQ(GetCurrentAccountFont(&font), 1);
+    EXPECT_EQ(font.height, -16);
+    DefaultAccountOptions = AccountOptions();
+    SelectedAccountOptions = AccountOptions();
+    SetAccountTableServices(previous);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "transport/logon_dialog.h"
+
+#include "platform/modal.h"
+#include "transport/account_table.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QLineEdit* Edit(QWidget* dialog, int id)
+{
+    return dialog->findChild<QLineEdit*>(QString::number(id));
+}
+
+QLabel* Label(QWidget* dialog, int id)
+{
+    return dialog->findChild<QLabel*>(QString::number(id));
+}
+
+// Runs every dialog request for real on the offscreen screen; once the dialog is up, act looks
+// at it and closes it.
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(QDialog*)> act) : act_(std::move(act))
+    {
+        previous_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
+            ++requests;
+            if (request.kind != platform::ModalRequest::Kind::Dialog)
+                return platform::DefaultAnswer(request.flags);
+            QTimer::singleShot(0, [this] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                act_(dialog);
+            });
+            return request.run();
+        });
+    }
+    ~DialogDriver() { platform::SetModalHook(previous_); }
+
+    int requests = 0;
+
+private:
+    std::function<void(QDialog*)> act_;
+    platform::ModalHook previous_;
+};
+
+TEST(LogOnDialog, ShowsTheTemplateTextsWithoutAFlag)
+{
+    QString caption, label, focused;
+    int userMax = 0;
+    bool hidden = false;
+    DialogDriver driver([&](QDialog* dialog) {
+        caption = dialog->windowTitle();
+        label = Label(dialog, 549)->text();
+        userMax = Edit(dialog, 1037)->maxLength();
+        hidden = Edit(dialog, 1038)->echoMode() == QLineEdit::Password;
+        focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        dialog->reject();
+    });
+    CLogOnDialog dialog;
+    EXPECT_EQ(dialog.pop3Flag + dialog.smtpFlag + dialog.imap4Flag, 0);
+    platform::ModalRequest request;
+    request.kind = platform::ModalRequest::Kind::Dialog;
+    request.run = [&] { return dialog.DoModal(); };
+    EXPECT_EQ(platform::RunModal(request), platform::IDCANCEL);
+    EXPECT_EQ(caption, u"ログオン"_qs);
+    EXPECT_EQ(label, u"ユーザー名(&N):"_qs);
+    EXPECT_EQ(userMax, 256);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(focused, u"1037"_qs);
+}
+
+TEST(LogOnDialog, FlagsSetTheCaptionAndTheUserIdLabel)
+{
+    struct Case {
+        int pop3, smtp, imap4;
+        QString caption;
+    } cases[] = {
+        {1, 0, 0, u"POP3"_qs},
+        {0, 1, 0, u"SMTP"_qs},
+        {0, 0, 1, u"IMAP4"_qs},
+        {1, 0, 1, u"IMAP4"_qs},  // the last flag tested wins
+        {1, 1, 0, u"SMTP"_qs},
+    };
+    for (const Case& c : cases) {
+        QString caption, label;
+        DialogDriver driver([&](QDialog* dialog) {
+            caption = dialog->windowTitle();
+            label = Label(dialog, 549)->text();
+            dialog->reject();
+        });
+        CLogOnDialog dialog;
+        dialog.pop3Flag = c.pop3;
+        dialog.smtpFlag = c.smtp;
+        dialog.imap4Flag = c.imap4;
+        platform::ModalRequest request;
+        request.kind = platform::ModalRequest::Kind::Dialog;
+        request.run = [&] { return dialog.DoModal(); };
+        platform::RunModal(request);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(label, u"ユーザーID(&I):"_qs);
+    }
+}
+
+TEST(LogOnDialog, APresetUserWithoutPasswordPutsTheFocusOnThePassword)
+{
+    QString focused, shownUser;
+    DialogDriver driver([&](QDialog* dialog) {
+        focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        shownUser = Edit(dialog, 1037)->text();
+        Edit(dialog, 1038)->setText(u"typed secret"_qs);
+        dialog->accept();
+    });
+    QString user = u"taro"_qs;
+    QString password;
+    InstallLogOnDialogPrompt();
+    ASSERT_TRUE(AskLogOn(LogOnKind::Pop3, user, password));
+    EXPECT_EQ(focused, u"1038"_qs);
+    EXPECT_EQ(shownUser, u"taro"_qs);
+    EXPECT_EQ(user, u"taro"_qs);
+    EXPECT_EQ(password, u"typed secret"_qs);
+    SetLogOnPrompt(nullptr);
+}
+
+TEST(LogOnDialog, CancelKeepsTheCallersPair)
+{
+    DialogDriver driver([](QDialog* dialog) {
+        Edit(dialog, 1037)->setText(u"changed"_qs);
+        dialog->reject();
+    });
+    InstallLogOnDialogPrompt();
+    QString user = u"u"_qs;
+    QString password = u"p"_qs;
+    EXPECT_FALSE(AskLogOn(LogOnKind::Imap4, user, password));
+    EXPECT_EQ(user, u"u"_qs);
+    EXPECT_EQ(password, u"p"_qs);
+    EXPECT_EQ(driver.requests, 1);
+    SetLogOnPrompt(nullptr);
+}
+
+TEST(LogOnDialog, AWorkersPromptIsShownOnTheInterfaceThread)
+{
+    DialogDriver driver([](QDialog* dialog) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        Edit(dialog, 1037)->setText(u"worker user"_qs);
+        Edit(dialog, 1038)->setText(u"worker pw"_qs);
+        dialog->accept();
+    });
+    InstallLogOnDialogPrompt();
+    QString user, password;
+    bool answered = false;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        answered = AskLogOn(LogOnKind::Pop3, user, password);
+        done = true;
+    });
+    while (!done)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(user, u"worker user"_qs);
+    EXPECT_EQ(password, u"worker pw"_qs);
+    SetLogOnPrompt(nullptr);
+}
+
+}  // namespace
