@@ -149,11 +149,11 @@ void CMainFrame::OnSendQueued()
 int CMainFrame::StartReceiveWithSoundAndIcon(CComInfo* job)
 {
     if (WorkerThreadSwitch != 0) {
-        job->StartSoundRepeat(job->receivingSoundEvent);
+        job->StartSoundRepeat(job->options.receivingSound);
         job->StartTrayIcon(0);
         return StartReceive(job, 0, nullptr, nullptr);
     }
-    CSoundRepeatSx sound(job->receivingSoundEvent);
+    CSoundRepeatSx sound(job->options.receivingSound);
     CTrayIcon icon(job, 0);
     return StartReceive(job, 0, nullptr, nullptr);
 }
@@ -233,7 +233,7 @@ int CMainFrame::RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCoun
         result = 0;
         ShowDisconnectWaitWindow(0, 0);
     }
-    if (job->deleteAfterReceive == 0 && job->tooManyReadWarning != 0)
+    if (job->options.deleteAfterReceive == 0 && job->tooManyReadWarning != 0)
         MessageBoxByStringId(59625, MB_OK | MB_ICONWARNING, QString::number(ReadCountForWarning));
     job->tooManyReadWarning = 0;
     services->RefreshMessageListIfSet();
@@ -302,7 +302,7 @@ int CMainFrame::RunInlineSend(CComInfo* job)
     if (!outbox->ReadOutbox(job->outboxFolder) || !outbox->IsMessageIndexValid(count - 1))
         return 0;
 
-    CSoundRepeatSx sound(job->sendingSoundEvent);
+    CSoundRepeatSx sound(job->options.sendingSound);
     std::optional<CTrayIcon> icon(std::in_place, job, 0);
     if (!ConnectBeforeJob(job))
         return 0;
@@ -364,7 +364,7 @@ int CMainFrame::RunInlineSend(CComInfo* job)
     progress.reset();
     outbox->DeleteFolderMessages(job->outboxFolder, sentMarks);
 
-    if (job->receiveAfterSend == 0) {
+    if (job->options.checkAfterSend == 0) {
         if (job->dataFile.ShouldAutoDisconnect())
             ShowDisconnectWaitWindow(0, 0);
         return result;

@@ -272,7 +272,7 @@ TEST_F(InlineStartersTest, TooManyKeptMessagesWarnOnce)
 {
     services.setTooManyRead = 1;
     CComInfo* job = services.NewAccountInfo(1);
-    job->deleteAfterReceive = 0;
+    job->options.deleteAfterReceive = 0;
     frame->StartReceive(job, 0, nullptr, nullptr);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.texts()[0].startsWith(
@@ -452,7 +452,7 @@ TEST_F(InlineSendTest, ReceiveAfterSendRunsTheReceiveOfTheAccount)
 {
     outbox.waiting = {true};
     CComInfo* job = services.NewAccountInfo(2);
-    job->receiveAfterSend = 1;
+    job->options.checkAfterSend = 1;
     EXPECT_EQ(frame->StartSend(job), 1);
     EXPECT_TRUE(services.Calls().contains("pop3 taro all ui"));
     EXPECT_EQ(ReceiveAfterSendFlag.load(), 0);
