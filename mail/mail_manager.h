@@ -147,6 +147,21 @@ public:
     bool ParseMessageHeader(const QString& text, ParsedMessageRecord& record, bool undoDotStuffing,
                             bool keepThreadIds, QString* extraHeader = nullptr, QString* htmlPath = nullptr,
                             int* htmlBody = nullptr) const;
+    // The same for a message whose HTML part was split off into a file (FindHtmlAttachment kind
+    // not 0): for kinds 2 to 4 the body is the HTML file with its image references made absolute
+    // (htmlBody 1), and the HTML file and the images it shows leave the attachment list of kinds 3
+    // and 4; an unreadable file leaves the text body. Kind 1 keeps the body and sets htmlBody.
+    bool ParseMessageHeaderHtml(const QString& text, ParsedMessageRecord& record, bool undoDotStuffing,
+                                bool keepThreadIds, QString* extraHeader = nullptr, int* htmlBody = nullptr) const;
+    // The HTML kind of a stored message by its header: 0 none, 1 a text/html message without its
+    // attachment folder, 2 with it, 3 an HTML file of a multipart/alternative or related message,
+    // 4 another HTML attachment. folder gets the attachment folder of the message (when it
+    // exists), htmlPath the HTML file of kinds 3 and 4.
+    int FindHtmlAttachment(const QString& header, QString* folder, QString* htmlPath) const;
+    // A record of a text file: the file (at most half of MaxReceiveMailLen) in the system code
+    // page with CR LF line ends as body, the active account's From text as sender and only
+    // recipient, the file name as subject. False when the file cannot be read or is too large.
+    bool MakeMessageFromTextFile(const QString& path, ParsedMessageRecord& record) const;
     // The value for the to list: "To:", else "Newsgroups:" (the other way round with PriorNewsgroups).
     QString GetToOrNewsgroups(const QString& header, qsizetype n) const;
     // The value for the bcc list: "Bcc:", else "Followup-To:" (the other way round with PriorNewsgroups).
@@ -178,6 +193,11 @@ public:
     // the line, so that no look-up of an own field or of a kept former value can find it.
     QString RenameForeignOwnFields(const QString& messageText) const;
     QByteArray RenameForeignOwnFieldsA(const QByteArray& messageText) const;
+    // The attachment form of part partIndex of a multipart message: 1 when its subtype or its
+    // transfer encoding is x-uuencode, 2 when its subtype is mac-binhex40, else 0 (also when the
+    // part does not exist). The part's header is decoded before it is read.
+    int GetAttachmentEncoding(QStringView text, int partIndex, QStringView boundary) const;
+    int GetAttachmentEncodingA(QByteArrayView bytes, int partIndex, QByteArrayView boundary) const;
     // The receive log mailbox of today for the account at accountIndex: "Log/Receive/" of the data
     // folder, "a", accountIndex + 1, "_", the date as yymmdd and ".mbx"; empty when the folder
     // cannot be made.
@@ -207,6 +227,9 @@ public:
     QString RemoveHeaderLine(QStringView messageText, QStringView fieldName) const;
     // The unfolded values of at most 20 occurrences joined with CR LF.
     QString JoinFieldValues(QStringView text, QStringView fieldName) const;
+    // Every occurrence (at most 200) on one line: the first occurrence unfolded with its name,
+    // then ", " and the unfolded value of each further non-empty occurrence.
+    QString JoinRepeatedField(QStringView text, QStringView fieldName) const;
     // Replaces (or with addIfMissing adds) a field; an empty newLine removes it. With keepOld the
     // first change leaves the former field as "X-Korvi-Org-" + field (or "X-Korvi-Org-" + name +
     // " none" when there was none), which later changes never overwrite.
@@ -247,6 +270,10 @@ public:
     // (small mail text helpers; Date field reading and writing)
 
     // ---- Object state, job state, store notices and per-message state ----
+
+    // Removes the first attachment entry of the record (an HTML file shown as the body), then
+    // every entry whose file name is one of the names (with case); the rest move up.
+    void DropAttachmentEntries(ParsedMessageRecord& record, const QStringList& names) const;
 
     // ---- Folder files, locked file primitives and companion paths ----
 
