@@ -191,7 +191,7 @@ bool CMailManeger::isInlinePartText(QByteArrayView part, int accountCharset) con
         return false;
     int mainType = 0, subtype = 0, charset = 0, encoding = 0;
     bool isInline = false;
-    ClassifyPart(DecodeHeaderPartA(part.first(SplitHeaderBodyA(part)), accountCharset), &mainType, &subtype,
+    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
                  &charset, nullptr, &encoding, &isInline);
     return isInline;
 }
@@ -260,7 +260,7 @@ bool CMailManeger::DecodeTextPartA(QByteArrayView part, QString* text, int accou
         return false;
     int mainType = 0, subtype = 0, charset = 0, encoding = 0;
     bool isInline = false;
-    ClassifyPart(DecodeHeaderPartA(part.first(SplitHeaderBodyA(part)), accountCharset), &mainType, &subtype,
+    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
                  &charset, nullptr, &encoding, &isInline);
     if (!isInline)
         return false;
@@ -292,7 +292,7 @@ QString CMailManeger::partFileName(QByteArrayView message, QByteArrayView part, 
 {
     int mainType = 0, subtype = 0, charset = 0, encoding = 0;
     QString name;
-    ClassifyPart(DecodeHeaderPartA(part.first(SplitHeaderBodyA(part)), accountCharset), &mainType, &subtype,
+    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
                  &charset, &name, &encoding, nullptr);
     name = SafeAttachmentFileName(name);
     if (name.isEmpty()) {
@@ -377,7 +377,7 @@ QString CMailManeger::BuildAttachmentFileField(QStringView text, QStringView bou
 QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const
 {
     *ok = true;
-    const QString header = DecodeHeaderPartA(part.first(SplitHeaderBodyA(part)), accountCharset);
+    const QString header = DecodeHeaderPartA(part, accountCharset);
     int mainType = 0, subtype = 0, charset = 0, encoding = 0;
     ClassifyContentHeaders(header, &mainType, &subtype, &charset, nullptr, &encoding);
     const QByteArrayView body = partBody(*this, part);
@@ -453,9 +453,12 @@ bool CMailManeger::savePartBytes(QByteArrayView part, const QString& folder, con
     if (!QDir().mkpath(root + folder))
         return false;
     bool ok = true;
-    // A part that cannot be decoded gives an empty file, as a part that cannot be located does.
     const QByteArray data = part.isEmpty() ? QByteArray() : DecodePartForFile(part, accountCharset, &ok);
-    return WriteAttachmentFile(root + folder + u'/' + fileName, ok ? QByteArrayView(data) : QByteArrayView());
+    // A part that does not decode (a BinHex block with a bad CRC, say) writes no file: the
+    // conversion then fails and the message is kept as it arrived, the part with it.
+    if (!ok)
+        return false;
+    return WriteAttachmentFile(root + folder + u'/' + fileName, data);
 }
 
 bool CMailManeger::SavePartIfAttachmentA(QByteArrayView bytes, int index, QByteArrayView boundary,
