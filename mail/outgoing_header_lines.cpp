@@ -27,7 +27,9 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr qsizetype kMaxHeaderLine = 76;    // RFC 2047: a line that holds encoded words
-constexpr qsizetype kMaxEncodedWord = 75;   // RFC 2047: one encoded word
+// RFC 2047 allows 75 characters; shorter words let the first one stand on the field's own line
+// behind the longest field name ("Resent-From: ") or a ' filename="' within 76 characters.
+constexpr qsizetype kMaxEncodedWord = 62;
 constexpr qsizetype kListFoldBound = 73;
 constexpr QStringView kListIndent = u"    ";
 constexpr int kMissingAddressListId = 59652;
@@ -195,8 +197,7 @@ QString encodeRun(int index, const QString& text, bool keepParentheses, qsizetyp
 }
 
 // Words of a file name stand inside the quotes of a name parameter, where mail readers look for
-// them; shorter words keep the folded line within bounds with ' filename="' in front.
-constexpr qsizetype kMaxFileNameWord = 62;
+// them.
 
 QString encodeFileNameText(const QString& name, const OutgoingAccountSettings* job)
 {
@@ -204,7 +205,7 @@ QString encodeFileNameText(const QString& name, const OutgoingAccountSettings* j
     if (MakeEncodedWordPrefix(GetSendCharsetAndEncoding(job, nullptr), name, &index).isEmpty())
         return name;
     const bool jis = index == kSendCharsetIso2022Jp || index == 0;
-    return encodeRun(index, jis ? HalfWidthKanaToFullWidth(name) : name, false, kMaxFileNameWord);
+    return encodeRun(index, jis ? HalfWidthKanaToFullWidth(name) : name, false, kMaxEncodedWord);
 }
 
 // The file name of a path as a header word: one line, encoded in the header charset.
@@ -322,11 +323,14 @@ QString FoldHeaderLines(const QString& lines)
         while (line.size() > kMaxHeaderLine) {
             // The last blank that keeps the line short, with text before it; else the first one
             // after the limit, which at least shortens the line.
+            // A field's first line keeps some of its value: readers take a value that begins on a
+            // continuation line as beginning with a blank.
+            const qsizetype valueStart = isBlank(line.front()) ? 0 : line.indexOf(u' ');
             auto foldable = [&](qsizetype p) {
                 if (!isBlank(line[p]))
                     return false;
                 bool textBefore = false;
-                for (qsizetype k = 0; k < p && !textBefore; ++k)
+                for (qsizetype k = std::max<qsizetype>(valueStart, 0); k < p && !textBefore; ++k)
                     textBefore = !isBlank(line[k]);
                 bool textAfter = false;
                 for (qsizetype k = p; k < line.size() && !textAfter; ++k)
