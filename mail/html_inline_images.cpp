@@ -6,6 +6,7 @@
 
 #include "foundation/address_text.h"
 #include "foundation/message_box.h"
+#include "mail/dot_stuffing.h"
 #include "mail/html_image_references.h"
 #include "mail/html_text.h"
 #include "mail/outgoing_header_lines.h"
@@ -26,9 +27,11 @@ QString closing(const QString& boundary)
     return QStringLiteral("--") + boundary + QStringLiteral("--") + kCrLf;
 }
 
-QString withFinalCrLf(const QString& text)
+// A part's text in its transfer encoding, ending with CR LF and dot-stuffed unless it is base64.
+QString partText(const QString& encoded, int encoding)
 {
-    return text.endsWith(kCrLf) ? text : text + kCrLf;
+    const QString text = encoded.endsWith(kCrLf) ? encoded : encoded + kCrLf;
+    return encoding == 1 ? text : ApplyDotStuffing(text, false);
 }
 
 // The plain-text part and the HTML part under boundary A, closed by "--A--". Each part's header
@@ -41,40 +44,15 @@ QString alternativePair(const OutgoingAccountSettings* job, const QString& sourc
     const QString plain = TheOutgoingServices().HtmlToText(ParagraphEndsToBreaks(GetFromBodyTag(sourceHtml)));
     int plainIndex = 0;
     int plainEncoding = 0;
-    const QString plainPart = withFinalCrLf(smtp.EncodeTextForSending(job, plain, &plainIndex, &plainEncoding));
+    const QString plainEncoded = smtp.EncodeTextForSending(job, plain, &plainIndex, &plainEncoding);
+    const QString plainPart = partText(plainEncoded, plainEncoding);
     int htmlIndex = 0;
     int htmlEncoding = 0;
-    const QString htmlPart = withFinalCrLf(smtp.EncodeTextForSending(job, html, &htmlIndex, &htmlEncoding));
+    const QString htmlEncoded = smtp.EncodeTextForSending(job, html, &htmlIndex, &htmlEncoding);
+    const QString htmlPart = partText(htmlEncoded, htmlEncoding);
     return dashes(boundary) + MakeTextPartHeader(false, plainIndex, plainEncoding) + kCrLf + plainPart
            + dashes(boundary) + MakeTextPartHeader(true, htmlIndex, htmlEncoding) + kCrLf + htmlPart
            + closing(boundary);
-}
-
-// The image parts under the boundary; empty when one of them was refused.
-bool appendImageParts(const OutgoingAccountSettings* job, const ParsedMessageRecord& record, const QStringList& paths,
-                      const QStringList& ids, const QString& boundary, QString* body)
-{
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString part =
-            TheSmtpManager().BuildAttachmentPart(job, paths[i], boundary, record.attachmentEncoding, ids[i]);
-        if (part.isEmpty())
-            return false;
-        *body += part;
-    }
-    return true;
-}
-
-bool appendAttachmentParts(const OutgoingAccountSettings* job, const ParsedMessageRecord& record, int count,
-                           const QString& boundary, QString* body)
-{
-    for (int i = 0; i < count; ++i) {
-        const QString part = TheSmtpManager().BuildAttachmentPart(job, record.attachmentPaths[i], boundary,
-                                                                  record.attachmentEncoding, QString());
-        if (part.isEmpty())
-            return false;
-        *body += part;
-    }
-    return true;
 }
 
 }  // namespace
@@ -87,34 +65,59 @@ int GetOutgoingBodyKind(const ParsedMessageRecord& record)
 QString CSmtpManeger::BuildHtmlBody(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
                                     const QString& boundary) const
 {
-    const int kind = GetOutgoingBodyKind(record);
-    if (kind & 2)
-        return BuildHtmlMixedBody(job, record, boundary);
-    if (kind == 0)
-        return alternativePair(job, record.body, record.body, boundary) + kCrLf;
-
-    QStringList paths;
-    QStringList ids;
-    const QString html = TheFindReplaceManager().RewriteImagesForSending(record.body, &paths, &ids, nullptr);
-    const QString alternative = MakeMimeBoundary() + QStringLiteral("_02");
-    QString body = dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
-                   + alternativePair(job, record.body, html, alternative) + kCrLf;
-    if (!appendImageParts(job, record, paths, ids, boundary, &body))
-        return {};
-    return body + kCrLf + closing(boundary);
+    QString body;
+    return appendHtmlBody(body, job, record, boundary) ? body : QString();
 }
 
 QString CSmtpManeger::BuildHtmlMixedBody(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
                                          const QString& boundary) const
 {
+    QString body;
+    return appendHtmlMixedBody(body, job, record, boundary) ? body : QString();
+}
+
+bool CSmtpManeger::appendHtmlBody(QString& out, const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
+                                  const QString& boundary) const
+{
+    const int kind = GetOutgoingBodyKind(record);
+    if (kind & 2)
+        return appendHtmlMixedBody(out, job, record, boundary);
+    if (kind == 0) {
+        out += alternativePair(job, record.body, record.body, boundary) + kCrLf;
+        return true;
+    }
+    QStringList paths;
+    QStringList ids;
+    const QString html = TheFindReplaceManager().RewriteImagesForSending(record.body, &paths, &ids, nullptr);
+    const QString alternative = MakeMimeBoundary() + QStringLiteral("_02");
+    out += dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
+           + alternativePair(job, record.body, html, alternative) + kCrLf;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (!appendAttachmentPart(out, job, paths[i], boundary, record.attachmentEncoding, ids[i]))
+            return false;
+    out += kCrLf + closing(boundary);
+    return true;
+}
+
+bool CSmtpManeger::appendHtmlMixedBody(QString& out, const OutgoingAccountSettings* job,
+                                       const ParsedMessageRecord& record, const QString& boundary) const
+{
     int attachments = std::min(record.attachmentCount, ParsedMessageRecord::kMaxAttachments);
+    const auto appendAttachments = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            if (!appendAttachmentPart(out, job, record.attachmentPaths[i], boundary, record.attachmentEncoding,
+                                      QString()))
+                return false;
+        return true;
+    };
     if (!TheFindReplaceManager().HasLocalInlineImages(record.body)) {
         const QString alternative = MakeMimeBoundary() + QStringLiteral("_02");
-        QString body = dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
-                       + alternativePair(job, record.body, record.body, alternative);
-        if (!appendAttachmentParts(job, record, attachments, boundary, &body))
-            return {};
-        return body + kCrLf + closing(boundary);
+        out += dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
+               + alternativePair(job, record.body, record.body, alternative);
+        if (!appendAttachments(attachments))
+            return false;
+        out += kCrLf + closing(boundary);
+        return true;
     }
 
     QStringList paths;
@@ -127,13 +130,15 @@ QString CSmtpManeger::BuildHtmlMixedBody(const OutgoingAccountSettings* job, con
     const QString fresh = MakeMimeBoundary();
     const QString related = fresh + QStringLiteral("_02");
     const QString alternative = fresh + QStringLiteral("_03");
-    QString body = dashes(boundary) + MakeMultipartRelatedLine(related) + kCrLf + kCrLf + dashes(related)
-                   + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
-                   + alternativePair(job, record.body, html, alternative) + kCrLf;
-    if (!appendImageParts(job, record, paths, ids, related, &body))
-        return {};
-    body += kCrLf + closing(related) + kCrLf;
-    if (!appendAttachmentParts(job, record, attachments, boundary, &body))
-        return {};
-    return body + kCrLf + closing(boundary);
+    out += dashes(boundary) + MakeMultipartRelatedLine(related) + kCrLf + kCrLf + dashes(related)
+           + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
+           + alternativePair(job, record.body, html, alternative) + kCrLf;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (!appendAttachmentPart(out, job, paths[i], related, record.attachmentEncoding, ids[i]))
+            return false;
+    out += kCrLf + closing(related) + kCrLf;
+    if (!appendAttachments(attachments))
+        return false;
+    out += kCrLf + closing(boundary);
+    return true;
 }

@@ -21,6 +21,8 @@
 #include "mail/pgp_mime.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLatin1StringView>
 
 #include <random>
 
@@ -109,10 +111,56 @@ std::optional<QByteArray> readAttachment(const QString& path)
     return bytes;
 }
 
-// The end-of-data line after a dot-stuffed text.
-QString withEndOfData(const QString& stuffed)
+// The end-of-data line after a dot-stuffed text, in place.
+void appendEndOfData(QString& text)
 {
-    return stuffed.endsWith(kCrLf) ? stuffed + QStringLiteral(".\r\n") : stuffed + QStringLiteral("\r\n.\r\n");
+    text += text.endsWith(kCrLf) ? QStringLiteral(".\r\n") : QStringLiteral("\r\n.\r\n");
+}
+
+// A piece that begins at a line start, dot-stuffed as it is added.
+void appendStuffed(QString& out, const QString& piece)
+{
+    out += ApplyDotStuffing(piece, false);
+}
+
+// Base64 of the bytes in lines of 72 characters (the last without its line end), written in
+// pieces straight into the text: a large attachment is never held twice. Base64 has no ".".
+void appendBase64(QString& out, const QByteArray& bytes)
+{
+    constexpr qsizetype kChunk = 54 * 1024;
+    char encoded[kChunk / 54 * 74];
+    for (qsizetype offset = 0; offset < bytes.size(); offset += kChunk) {
+        const qsizetype n = std::min(kChunk, bytes.size() - offset);
+        qsizetype written =
+            Base64Encode(reinterpret_cast<const unsigned char*>(bytes.constData()) + offset, n, encoded, true);
+        if (offset + n == bytes.size() && written >= 2 && encoded[written - 2] == '\r')
+            written -= 2;
+        out += QLatin1StringView(encoded, written);
+    }
+}
+
+// A text already in its transfer encoding: base64 as it is, anything else dot-stuffed.
+void appendEncodedText(QString& out, const QString& encoded, int encoding)
+{
+    if (encoding == 1)
+        out += encoded;
+    else
+        appendStuffed(out, encoded);
+}
+
+qint64 fileSizeOrZero(const QString& path)
+{
+    return std::max<qint64>(QFileInfo(path).size(), 0);
+}
+
+// Room for the whole text, so that it is allocated once.
+qsizetype estimatedLength(const ParsedMessageRecord& record, const QString& header)
+{
+    qint64 length = header.size() + qint64(record.body.size()) * 3 + 4096;
+    const int count = std::min(record.attachmentCount, ParsedMessageRecord::kMaxAttachments);
+    for (int i = 0; i < count; ++i)
+        length += fileSizeOrZero(record.attachmentPaths[i]) * 74 / 54 + 1024;
+    return qsizetype(std::min<qint64>(length, qint64(1) << 30));
 }
 
 void writeLocalCopies(const QString& text)
@@ -169,10 +217,12 @@ QString CSmtpManeger::BuildOutgoingMessage(const OutgoingAccountSettings* job, c
         header = BuildNewsHeaderBlock(&account, record, extraHeaders, dateLine, boundary);
     else
         header = buildMailHeaderBlock(account, record, extraHeaders, dateLine, boundary, QString(), false);
-    const QString body = buildRawBody(account, record, boundary);
-    if (body.isEmpty())
+    QString text;
+    text.reserve(estimatedLength(record, header));
+    appendStuffed(text, header);
+    if (!appendRawBody(text, account, record, boundary))
         return {};
-    const QString text = withEndOfData(ApplyDotStuffing(header + body, false));
+    appendEndOfData(text);
     if (MakeLocalMail)
         writeLocalCopies(text);
     return text;
@@ -194,10 +244,12 @@ QString CSmtpManeger::BuildOutgoingBody(const OutgoingAccountSettings* job, cons
 {
     if (currentBoundary.isEmpty())
         currentBoundary = MakeMimeBoundary();
-    const QString body = buildRawBody(resolvedAccount(job), record, currentBoundary);
-    if (body.isEmpty())
+    QString body;
+    body.reserve(estimatedLength(record, QString()));
+    if (!appendRawBody(body, resolvedAccount(job), record, currentBoundary))
         return {};
-    return withEndOfData(ApplyDotStuffing(body, false));
+    appendEndOfData(body);
+    return body;
 }
 
 QString CSmtpManeger::buildMailHeaderBlock(const OutgoingAccountSettings& job, const ParsedMessageRecord& record,
@@ -290,15 +342,17 @@ QString CSmtpManeger::BuildHtmlHeaderBlock(const OutgoingAccountSettings* job, c
     return buildMailHeaderBlock(account, record, extraHeaders, dateLine, boundary, contentType, account.isNews);
 }
 
-QString CSmtpManeger::buildRawBody(const OutgoingAccountSettings& job, const ParsedMessageRecord& record,
-                                   const QString& boundary) const
+bool CSmtpManeger::appendRawBody(QString& out, const OutgoingAccountSettings& job, const ParsedMessageRecord& record,
+                                 const QString& boundary) const
 {
     if (IsHtmlSending(record))
-        return BuildHtmlBody(&job, record, boundary);
+        return appendHtmlBody(out, &job, record, boundary);
     if (record.attachmentCount > 0)
-        return BuildMixedBody(&job, record, boundary);
-    if (record.body.isEmpty())
-        return kCrLf;
+        return appendMixedBody(out, &job, record, boundary);
+    if (record.body.isEmpty()) {
+        out += kCrLf;
+        return true;
+    }
     int index = 0;
     int encoding = 0;
     const QString text = withCrLf(record.body);
@@ -308,7 +362,8 @@ QString CSmtpManeger::buildRawBody(const OutgoingAccountSettings& job, const Par
     const bool jis = index == kSendCharsetIso2022Jp || index == 0;
     if (jis && (encoding == 0 || encoding == 3) && !body.endsWith(u'\n') && !body.endsWith(QStringLiteral("\x1b(B")))
         body += QStringLiteral("\x1b(B");
-    return body;
+    appendEncodedText(out, body, encoding);
+    return true;
 }
 
 QString CSmtpManeger::EncodeTextForSending(const OutgoingAccountSettings* job, const QString& text, int* charsetIndex,
@@ -329,66 +384,89 @@ QString CSmtpManeger::EncodeTextForSending(const OutgoingAccountSettings* job, c
 QString CSmtpManeger::BuildMixedBody(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
                                      const QString& boundary) const
 {
-    if (isPgpMimeRecord(record))
-        return BuildPgpMimeBody(job, record, boundary);
+    QString body;
+    return appendMixedBody(body, job, record, boundary) ? body : QString();
+}
+
+bool CSmtpManeger::appendMixedBody(QString& out, const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
+                                   const QString& boundary) const
+{
+    if (isPgpMimeRecord(record)) {
+        const QString body = BuildPgpMimeBody(job, record, boundary);
+        out += body;
+        return !body.isEmpty();
+    }
     const OutgoingAccountSettings account = resolvedAccount(job);
     int index = 0;
     int encoding = 0;
     const QString text = EncodeTextForSending(&account, record.body, &index, &encoding);
-    QString body = kCrLf + QStringLiteral("--") + boundary + kCrLf + MakeTextPartHeader(false, index, encoding) + kCrLf + text;
+    out += kCrLf + QStringLiteral("--") + boundary + kCrLf + MakeTextPartHeader(false, index, encoding) + kCrLf;
+    appendEncodedText(out, text, encoding);
     const int count = std::min(record.attachmentCount, ParsedMessageRecord::kMaxAttachments);
     for (int i = 0; i < count; ++i) {
-        const QString part = BuildAttachmentPart(&account, record.attachmentPaths[i], boundary,
-                                                 record.attachmentEncoding, QString());
-        if (part.isEmpty())
-            return {};
-        body += part;
+        if (!appendAttachmentPart(out, &account, record.attachmentPaths[i], boundary, record.attachmentEncoding,
+                                  QString()))
+            return false;
     }
-    return body + kCrLf + QStringLiteral("--") + boundary + QStringLiteral("--") + kCrLf;
+    out += kCrLf + QStringLiteral("--") + boundary + QStringLiteral("--") + kCrLf;
+    return true;
 }
 
 QString CSmtpManeger::BuildAttachmentPart(const OutgoingAccountSettings* job, const QString& path,
                                           const QString& boundary, int encoding, const QString& contentId) const
 {
-    if (EnableMessageRfc822 && GetPathExtension(path).compare(EmlExt, Qt::CaseInsensitive) == 0 && !EmlExt.isEmpty())
-        return BuildMessagePart(job, path, boundary);
+    QString part;
+    return appendAttachmentPart(part, job, path, boundary, encoding, contentId) ? part : QString();
+}
+
+bool CSmtpManeger::appendAttachmentPart(QString& out, const OutgoingAccountSettings* job, const QString& path,
+                                        const QString& boundary, int encoding, const QString& contentId) const
+{
+    if (EnableMessageRfc822 && !EmlExt.isEmpty() && GetPathExtension(path).compare(EmlExt, Qt::CaseInsensitive) == 0) {
+        const QString part = BuildMessagePart(job, path, boundary);
+        out += part;
+        return !part.isEmpty();
+    }
     const std::optional<QByteArray> data = readAttachment(path);
     if (!data)
-        return {};
+        return false;
     // An unknown encoding value travels as base64, which its header lines already say, rather
     // than as a part without its data.
     const int dataEncoding = encoding == 1 || encoding == 2 ? encoding : 0;
     const QString head = kCrLf + QStringLiteral("--") + boundary + kCrLf;
-    const auto binaryHeader = [&] {
-        QString lines = MakeAttachmentContentType(path, dataEncoding, job) + kCrLf;
-        lines += MakeTransferEncodingLine(dataEncoding) + kCrLf;
-        if (!contentId.isEmpty())
-            lines += QStringLiteral("Content-ID: <") + OneLineHeaderValue(contentId) + QStringLiteral(">") + kCrLf;
-        else
-            lines += MakeContentDisposition(0, path, true, job);
-        return lines;
-    };
     if (JisAttachment) {
         const QString type = MakeContentTypeLine(3, path, QString(), job);
         if (type.contains(u": text/") && !data->contains('\0')) {
             QString text = MakeStringFromMbcs(data->constData(), data->size());
             text = HalfWidthKanaToFullWidth(withCrLf(text));
-            return head + type + kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf + kCrLf
-                   + bytesAsText(TheMailManager().EncodeTextForSendCharset(kSendCharsetIso2022Jp, text));
+            out += head + type + kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf + kCrLf;
+            appendStuffed(out, bytesAsText(TheMailManager().EncodeTextForSendCharset(kSendCharsetIso2022Jp, text)));
+            return true;
         }
     }
-    QString part = head + binaryHeader() + kCrLf;
+    out += head + MakeAttachmentContentType(path, dataEncoding, job) + kCrLf;
+    out += MakeTransferEncodingLine(dataEncoding) + kCrLf;
+    if (!contentId.isEmpty())
+        out += QStringLiteral("Content-ID: <") + OneLineHeaderValue(contentId) + QStringLiteral(">") + kCrLf;
+    else
+        out += MakeContentDisposition(0, path, true, job);
+    out += kCrLf;
     if (data->isEmpty())
-        return part;
+        return true;
     const QByteArray name = TextToCodePageBytes(kSystemCodePage, GetPathFileName(path)).value_or(QByteArray());
     switch (dataEncoding) {
     case 1:
-        return part + bytesAsText(UuEncode(data->constData(), data->size(), name)) + kCrLf;
+        appendStuffed(out, bytesAsText(UuEncode(data->constData(), data->size(), name)));
+        break;
     case 2:
-        return part + bytesAsText(BinHexEncode(data->constData(), data->size(), GetPathFileName(path))) + kCrLf;
+        appendStuffed(out, bytesAsText(BinHexEncode(data->constData(), data->size(), GetPathFileName(path))));
+        break;
     default:
-        return part + base64Lines(*data) + kCrLf;
+        appendBase64(out, *data);
+        break;
     }
+    out += kCrLf;
+    return true;
 }
 
 QString CSmtpManeger::BuildMessagePart(const OutgoingAccountSettings* job, const QString& path,
@@ -397,11 +475,13 @@ QString CSmtpManeger::BuildMessagePart(const OutgoingAccountSettings* job, const
     const std::optional<QByteArray> data = readAttachment(path);
     if (!data)
         return {};
-    // The stored message goes as it is, with its lines ended by CR LF; the dot-stuffing of the
-    // whole text then protects its lines like every other line of the message.
-    return kCrLf + QStringLiteral("--") + boundary + kCrLf + MakeContentTypeLine(8, path, QString(), job) + kCrLf
-           + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf + MakeMessagePartDisposition(path, true, job) + kCrLf
-           + bytesAsText(bytesWithCrLf(*data));
+    // The stored message goes as it is, with its lines ended by CR LF and dot-stuffed like every
+    // other line, so that a "." line in it cannot end the transfer.
+    QString part = kCrLf + QStringLiteral("--") + boundary + kCrLf + MakeContentTypeLine(8, path, QString(), job)
+                   + kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf
+                   + MakeMessagePartDisposition(path, true, job) + kCrLf;
+    appendStuffed(part, bytesAsText(bytesWithCrLf(*data)));
+    return part;
 }
 
 QString CSmtpManeger::BuildPgpMimeBody(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
@@ -425,7 +505,7 @@ QString CSmtpManeger::BuildPgpMimeBody(const OutgoingAccountSettings* job, const
                 MessageBoxByStringId(kAttachmentRefusedId, MB_OK | MB_ICONWARNING);
             return {};
         }
-        body += signedText;
+        appendStuffed(body, signedText);
         const QString second = BuildPgpSecondPart(last, boundary);
         if (second.isEmpty())
             return {};
@@ -437,8 +517,8 @@ QString CSmtpManeger::BuildPgpMimeBody(const OutgoingAccountSettings* job, const
     }
     body += kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf + kCrLf;
     if (isSignature(last) && !record.body.isEmpty())
-        body += bytesAsText(TheMailManager().EncodeTextForSendCharset(
-            kSendCharsetIso2022Jp, HalfWidthKanaToFullWidth(withCrLf(record.body))));
+        appendStuffed(body, bytesAsText(TheMailManager().EncodeTextForSendCharset(
+                                kSendCharsetIso2022Jp, HalfWidthKanaToFullWidth(withCrLf(record.body)))));
     const QString second = BuildPgpSecondPart(last, boundary);
     if (second.isEmpty())
         return {};
@@ -455,6 +535,6 @@ QString CSmtpManeger::BuildPgpSecondPart(const QString& path, const QString& bou
                                         : QStringLiteral("Content-Type: application/octet-stream"))
                    + kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf + kCrLf;
     if (!data->contains('\0'))
-        part += withCrLf(MakeStringFromMbcs(data->constData(), data->size())) + kCrLf;
+        appendStuffed(part, withCrLf(MakeStringFromMbcs(data->constData(), data->size())) + kCrLf);
     return part;
 }

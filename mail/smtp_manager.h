@@ -55,8 +55,9 @@ public:
     // The body, dot-stuffed, with the end-of-data line.
     QString BuildOutgoingBody(const OutgoingAccountSettings* job, const ParsedMessageRecord& record) const;
 
-    // The writers below return text that is not dot-stuffed yet; the whole message is stuffed
-    // once when it is put together. Empty means the build was refused.
+    // The writers below return text already dot-stuffed (each line once: text, stored messages
+    // and uuencode are stuffed as they are written; base64 has no "." to stuff). Empty means the
+    // build was refused.
     QString BuildMixedBody(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
                            const QString& boundary) const;
     // One attachment part; with a content id it is an inline image (Content-ID instead of
@@ -69,7 +70,7 @@ public:
                              const QString& boundary) const;
     QString BuildPgpSecondPart(const QString& path, const QString& boundary) const;
     // The text in the charset and transfer encoding the account's codes choose for it;
-    // charsetIndex and encoding, when given, get the choice.
+    // charsetIndex and encoding, when given, get the choice. Not dot-stuffed.
     QString EncodeTextForSending(const OutgoingAccountSettings* job, const QString& text, int* charsetIndex = nullptr,
                                  int* encoding = nullptr) const;
     QString BuildNewsHeaderBlock(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
@@ -87,11 +88,21 @@ public:
                                const QString& boundary) const;
 
 private:
+    // The writers append to the text of the message being built, so that a large attachment is
+    // written once, in place; false when the build is refused.
+    bool appendRawBody(QString& out, const OutgoingAccountSettings& job, const ParsedMessageRecord& record,
+                       const QString& boundary) const;
+    bool appendMixedBody(QString& out, const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
+                         const QString& boundary) const;
+    bool appendAttachmentPart(QString& out, const OutgoingAccountSettings* job, const QString& path,
+                              const QString& boundary, int encoding, const QString& contentId) const;
+    bool appendHtmlBody(QString& out, const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
+                        const QString& boundary) const;
+    bool appendHtmlMixedBody(QString& out, const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
+                             const QString& boundary) const;
     QString buildMailHeaderBlock(const OutgoingAccountSettings& job, const ParsedMessageRecord& record,
                                  const QString& extraHeaders, const QString& dateLine, const QString& boundary,
                                  const QString& contentType, bool news) const;
-    QString buildRawBody(const OutgoingAccountSettings& job, const ParsedMessageRecord& record,
-                         const QString& boundary) const;
 };
 
 // The program's one SMTP manager.
