@@ -151,17 +151,6 @@ QString trimLeft(QStringView text)
     return text.mid(i).toString();
 }
 
-// The scheme and host of a URL: through the first '/' after "//", that '/' left out; a URL whose
-// host has no '/' after it is all scheme and host.
-QString urlSchemeAndHost(const QString& url)
-{
-    const qsizetype slashes = url.indexOf(u"//");
-    if (slashes < 0)
-        return {};
-    const qsizetype slash = url.indexOf(u'/', slashes + 2);
-    return slash < 0 ? url : url.left(slash);
-}
-
 // host + path resolved: "." segments dropped, ".." taking back the segment before it but never
 // the host. Empty when the host itself is "." or "..".
 QString resolveWebSegments(const QString& host, const QString& path)
@@ -600,6 +589,17 @@ QString StripUrlFragment(const QString& url)
     return url;
 }
 
+QString GetUrlSchemeAndHost(const QString& url, bool withSlash)
+{
+    const qsizetype slashes = url.indexOf(u"//");
+    if (slashes < 0)
+        return {};
+    const qsizetype slash = url.indexOf(u'/', slashes + 2);
+    if (slash < 0)
+        return {};
+    return url.left(withSlash ? slash + 1 : slash);
+}
+
 QString UrlExtension(const QString& url)
 {
     if (url.size() <= 1 || url.endsWith(u'/'))
@@ -618,8 +618,11 @@ QString ResolveRelativeUrl(const QString& base, const QString& href)
         page.truncate(query);
     if (page.isEmpty() || href.isEmpty() || href.startsWith(u"http://") || href.startsWith(u"https://"))
         return href;
-    if (href.startsWith(u'/'))
-        return urlSchemeAndHost(page) + href;
+    if (href.startsWith(u'/')) {
+        // A base that is all scheme and host ("http://example.jp") has no path to cut off.
+        const QString root = GetUrlSchemeAndHost(page, false);
+        return (root.isEmpty() && page.contains(u"//") ? page : root) + href;
+    }
     return UrlBaseFolder(page) + href;
 }
 

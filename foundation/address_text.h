@@ -82,6 +82,9 @@ QString UrlBaseFolder(const QString& url);
 QString UrlFolderPart(const QString& url, bool keepSlash);
 QString StripUrlFragment(const QString& url);
 QString UrlExtension(const QString& url);
+// The URL up to the first '/' after "//" (that '/' included with withSlash); empty when the URL
+// has no "//" or no '/' after it.
+QString GetUrlSchemeAndHost(const QString& url, bool withSlash);
 QString ResolveRelativeUrl(const QString& base, const QString& href);
 
 // HTML.

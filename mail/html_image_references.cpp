@@ -1,6 +1,12 @@
 #include "mail/html_image_references.h"
 
+#include "foundation/address_text.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "mail/html_text.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -74,6 +80,15 @@ bool IsAbsoluteReference(QStringView value)
     return value.contains(u"file://") || (value.size() > 1 && value[1] == u':') || value.startsWith(u'/');
 }
 
+// The path with ".", ".." and links resolved, so that two spellings of one file compare equal.
+QString ComparablePath(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+constexpr int kTooManyImagesId = 59715;
+
 struct Replacement {
     qsizetype start;
     qsizetype length;
@@ -105,6 +120,11 @@ QString CFindReplaceManeger::RewriteImagesForDisplay(const QString& html, QStrin
         }
         recorded.append(text.toString());
         replacements.push_back({value.start, value.length, prefix + base + text.toString()});
+        // The message's own images may go out again with a reply or forward; a value that leads
+        // out of its folder may not.
+        const QString file = ComparablePath(base + text.toString());
+        if (!base.isEmpty() && file.startsWith(ComparablePath(base) + u'/'))
+            allowImage(file);
     };
 
     const QStringView text(html);
@@ -130,6 +150,137 @@ QString CFindReplaceManeger::RewriteImagesForDisplay(const QString& html, QStrin
         *values = recorded;
     if (count)
         *count = int(recorded.size());
+    return result;
+}
+
+void CFindReplaceManeger::AllowInlineImage(const QString& path)
+{
+    allowImage(path);
+}
+
+void CFindReplaceManeger::allowImage(const QString& path) const
+{
+    if (path.isEmpty())
+        return;
+    const QString comparable = ComparablePath(path);
+    const std::lock_guard lock(allowedMutex_);
+    allowedImages_.insert(comparable);
+}
+
+bool CFindReplaceManeger::IsInlineImageAllowed(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    const QString comparable = ComparablePath(path);
+    const std::lock_guard lock(allowedMutex_);
+    return allowedImages_.count(comparable) > 0;
+}
+
+void CFindReplaceManeger::ClearAllowedInlineImages()
+{
+    const std::lock_guard lock(allowedMutex_);
+    allowedImages_.clear();
+}
+
+qsizetype CFindReplaceManeger::ScanImgTag(const QString& html, qsizetype tagStart, QString* value,
+                                          qsizetype* valuePosition) const
+{
+    const AttributeValue found = FindAttributeValue(html, tagStart, u"SRC");
+    if (value)
+        *value = found.start < 0 ? QString() : html.mid(found.start, found.length);
+    if (valuePosition)
+        *valuePosition = found.start;
+    const qsizetype end = html.indexOf(u'>', tagStart);
+    return end < 0 ? html.size() : end + 1;
+}
+
+qsizetype CFindReplaceManeger::ScanBodyTag(const QString& html, qsizetype tagStart, QString* value,
+                                           qsizetype* valuePosition) const
+{
+    const AttributeValue found = FindAttributeValue(html, tagStart, u"BACKGROUND");
+    if (value)
+        *value = found.start < 0 ? QString() : html.mid(found.start, found.length);
+    if (valuePosition)
+        *valuePosition = found.start;
+    const qsizetype end = html.indexOf(u'>', tagStart);
+    return end < 0 ? html.size() : end + 1;
+}
+
+namespace {
+
+// The local file a reference names, as the sending rewrite reads it.
+QString ReferencedFile(QStringView value)
+{
+    return FileUrlToPath(PercentDecode(value.toString()), true);
+}
+
+}  // namespace
+
+bool CFindReplaceManeger::HasLocalInlineImages(const QString& html) const
+{
+    const QStringView text(html);
+    auto carries = [&](AttributeValue value) {
+        if (value.start < 0 || value.length == 0)
+            return false;
+        const QStringView reference = text.sliced(value.start, value.length);
+        return !IsRemoteReference(reference) && IsInlineImageAllowed(ReferencedFile(reference));
+    };
+    const qsizetype body = FindTag(text, 0, u"<BODY ");
+    if (body >= 0 && carries(FindAttributeValue(text, body, u"BACKGROUND")))
+        return true;
+    for (qsizetype tag = FindTag(text, 0, u"<IMG "); tag >= 0; tag = FindTag(text, tag + 1, u"<IMG "))
+        if (carries(FindAttributeValue(text, tag, u"SRC")))
+            return true;
+    return false;
+}
+
+QString CFindReplaceManeger::RewriteImagesForSending(const QString& html, QStringList* paths, QStringList* ids,
+                                                      int* count) const
+{
+    QStringList collectedPaths;
+    QStringList collectedIds;
+    std::vector<Replacement> replacements;
+    const QStringView text(html);
+    auto visit = [&](AttributeValue value) {
+        if (value.start < 0 || value.length == 0 || collectedPaths.size() >= kMaxImages)
+            return;
+        const QStringView reference = text.sliced(value.start, value.length);
+        if (IsRemoteReference(reference))
+            return;
+        const QString file = ReferencedFile(reference);
+        if (!IsInlineImageAllowed(file))
+            return;
+        const QString id = MakeUniqueName(false);
+        collectedPaths.append(file);
+        collectedIds.append(id);
+        replacements.push_back({value.start, value.length, u"cid:"_s + id});
+    };
+    if (!html.isEmpty()) {
+        const qsizetype body = FindTag(text, 0, u"<BODY ");
+        if (body >= 0)
+            visit(FindAttributeValue(text, body, u"BACKGROUND"));
+        for (qsizetype tag = FindTag(text, 0, u"<IMG "); tag >= 0 && collectedPaths.size() < kMaxImages;
+             tag = FindTag(text, tag + 1, u"<IMG "))
+            visit(FindAttributeValue(text, tag, u"SRC"));
+    }
+    std::sort(replacements.begin(), replacements.end(),
+              [](const Replacement& a, const Replacement& b) { return a.start < b.start; });
+    QString result;
+    qsizetype copied = 0;
+    for (const Replacement& replacement : replacements) {
+        result += text.sliced(copied, replacement.start - copied);
+        result += replacement.text;
+        copied = replacement.start + replacement.length;
+    }
+    result += text.sliced(copied);
+    if (collectedPaths.size() >= kMaxImages)
+        MessageBoxByStringId(kTooManyImagesId, MB_OK | MB_ICONWARNING);
+    if (paths)
+        *paths = collectedPaths;
+    if (ids)
+        *ids = collectedIds;
+    if (count)
+        *count = int(collectedPaths.size());
     return result;
 }
 

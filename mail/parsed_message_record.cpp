@@ -13,6 +13,7 @@
 #include "mail/html_image_references.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
+#include "mail/mail_text_utilities.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -48,16 +49,6 @@ int splitAddresses(const QString& value, QString* list, int max)
     for (int i = 0; i < count; ++i)
         list[i] = items[i];
     return count;
-}
-
-// The text from the last '<' through the next '>'; the whole text without such a pair.
-QString lastAngleItem(const QString& value)
-{
-    const qsizetype open = value.lastIndexOf(u'<');
-    if (open < 0)
-        return value;
-    const qsizetype close = value.indexOf(u'>', open);
-    return close < 0 ? value : value.sliced(open, close - open + 1);
 }
 
 // The references a reply to a message carries: its references (at most the last
@@ -161,9 +152,9 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
 
     record.messageId = unfoldedValue(manager, header, u"Message-Id: ");
     const QString inReplyTo = unfoldedValue(manager, header, u"In-Reply-To: ");
-    record.parentId = inReplyTo.isEmpty() ? QString() : lastAngleItem(inReplyTo);
+    record.parentId = inReplyTo.isEmpty() ? QString() : ExtractBetweenDelimiters(inReplyTo, u'<', u'>', true, true);
     const QString threadReferences = unfoldedValue(manager, header, u"References: ");
-    record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? lastAngleItem(threadReferences)
+    record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? ExtractBetweenDelimiters(threadReferences, u'<', u'>', true, true)
                                                                                : threadReferences;
     if (!keepThreadIds) {
         record.references = referencesForReply(threadReferences, record.messageId);

@@ -414,3 +414,12 @@ TEST(AddressHostileInput, ParsersKeepTheirPromises)
 }
 
 }  // namespace
+
+TEST(Urls, GetUrlSchemeAndHost)
+{
+    EXPECT_EQ(GetUrlSchemeAndHost(q(u"http://h.example/a/b.html"), false), q(u"http://h.example"));
+    EXPECT_EQ(GetUrlSchemeAndHost(q(u"http://h.example/a/b.html"), true), q(u"http://h.example/"));
+    // Empty when the "//" or the slash after the host is missing.
+    EXPECT_EQ(GetUrlSchemeAndHost(q(u"http://h.example"), true), QString());
+    EXPECT_EQ(GetUrlSchemeAndHost(q(u"h.example/a"), false), QString());
+}

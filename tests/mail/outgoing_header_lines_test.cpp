@@ -1,0 +1,339 @@
+#include "mail/outgoing_header_lines.h"
+
+#include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
+#include "mail/mail_manager.h"
+#include "mail/parsed_message_record.h"
+#include "mail/smtp_manager.h"
+#include "support/modal_recorder.h"
+#include "support/test_files.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString q(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+// Every physical line of a header text, without its CR LF.
+QStringList physicalLines(const QString& lines)
+{
+    QStringList result = lines.split(QStringLiteral("\r\n"));
+    if (!result.isEmpty() && result.back().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+QStringList encodedWordsOf(const QString& text)
+{
+    QStringList words;
+    static const QRegularExpression word(QStringLiteral("=\\?[^?]+\\?B\\?[^?]*\\?="));
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        words.append(it.next().captured());
+    return words;
+}
+
+// Checks that hold for every header line the builders write: CR LF only as a line end, each
+// continuation line begins with a blank or TAB, no line passes 76 characters, every encoded word
+// fits in 75 characters, decodes on its own (whole characters) and stands apart from other text.
+void expectWellFormed(const QString& lines, const char* what, bool quotedWords = false)
+{
+    ASSERT_TRUE(lines.endsWith(QStringLiteral("\r\n"))) << what;
+    const QStringList physical = physicalLines(lines);
+    for (qsizetype i = 0; i < physical.size(); ++i) {
+        const QString& line = physical[i];
+        EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n')) << what;
+        EXPECT_LE(line.size(), 76) << what << ": " << line.toStdString();
+        if (i > 0) {
+            EXPECT_TRUE(line.startsWith(u' ') || line.startsWith(u'\t')) << what << ": " << line.toStdString();
+        }
+    }
+    const QString unfolded = QString(lines).remove(QStringLiteral("\r\n"));
+    for (const QString& word : encodedWordsOf(unfolded)) {
+        EXPECT_LE(word.size(), 75) << what;
+        const qsizetype at = unfolded.indexOf(word);
+        // File names keep their words inside the quotes of the name parameter, where readers look.
+        const auto apart = [&](qsizetype i) {
+            return i < 0 || i >= unfolded.size() || unfolded[i] == u' ' || unfolded[i] == u'\t'
+                || (quotedWords && unfolded[i] == u'"');
+        };
+        EXPECT_TRUE(apart(at - 1)) << what << " glued before";
+        EXPECT_TRUE(apart(at + word.size())) << what << " glued after";
+        const QString alone = TheMailManager().DecodeHeaderText(word);
+        EXPECT_NE(alone, word) << what << " word does not decode";
+        EXPECT_FALSE(alone.contains(QChar(0xFFFD))) << what << " word splits a character";
+    }
+}
+
+class HeaderLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override { job.charsetCode = 0; }
+    std::unique_ptr<ParsedMessageRecord> record = std::make_unique<ParsedMessageRecord>();
+    OutgoingAccountSettings job;
+};
+
+TEST_F(HeaderLinesTest, EncodedWordsStandApart)
+{
+    struct Case {
+        const char* name;
+        const char16_t* subject;
+        const char16_t* line;
+    };
+    // Expected words from Python's iso-2022-jp codec and base64.
+    const Case cases[] = {
+        {"all ASCII unchanged", u"Meeting (3)", u"Subject: Meeting (3)\r\n"},
+        {"parenthesised number stays plain", u"Re: 会議 (3)", u"Subject: Re: =?iso-2022-jp?B?GyRCMnE1RBsoQg==?= (3)\r\n"},
+        {"ASCII glued to the run is encoded with it", u"Re:会議", u"Subject: =?iso-2022-jp?B?UmU6GyRCMnE1RBsoQg==?=\r\n"},
+        {"empty subject still written", u"", u"Subject: \r\n"},
+    };
+    for (const Case& c : cases) {
+        record->subject = q(c.subject);
+        EXPECT_EQ(MakeSubjectLine(&job, *record), q(c.line)) << c.name;
+    }
+    // A quoted name becomes encoded words without its quotes; the address stays plain.
+    record->sender = q(u"\"山田 太郎\" <taro@example.jp>");
+    EXPECT_EQ(MakeFromLine(&job, *record), q(u"From: =?iso-2022-jp?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.jp>\r\n"));
+    // With the parentheses flag the run reaches through the comment; the address after it stays.
+    record->sender = q(u"山田 (営業) <y@example.jp>");
+    const QString from = MakeFromLine(&job, *record);
+    EXPECT_TRUE(from.endsWith(QStringLiteral("?= <y@example.jp>\r\n"))) << from.toStdString();
+    EXPECT_EQ(TheMailManager().DecodeHeaderText(from.mid(6, from.size() - 8)), q(u"山田 (営業) <y@example.jp>"));
+    expectWellFormed(from, "from with comment");
+}
+
+TEST_F(HeaderLinesTest, LongValuesSplitBetweenWholeCharacters)
+{
+    struct Case {
+        const char* name;
+        int charsetCode;
+        const char16_t* unit;  // repeated to make a long value
+    };
+    const Case cases[] = {
+        {"iso-2022-jp", 0, u"日本語のテスト、"},
+        {"utf-8 for what Shift_JIS lacks", 0, u"한국어 문장과 日本語 "},
+        {"utf-7", 2, u"한국어"},
+        {"fixed utf-8 with surrogate pairs", 3, u"𠮷野家の𩸽"},
+        {"mixed ASCII words", 0, u"word 日本 text "},
+    };
+    for (const Case& c : cases) {
+        job.charsetCode = c.charsetCode;
+        QString subject;
+        while (subject.size() < 300)
+            subject += q(c.unit);
+        record->subject = subject;
+        const QString line = MakeSubjectLine(&job, *record);
+        expectWellFormed(line, c.name);
+        QString unfolded = line;
+        unfolded.remove(QStringLiteral("\r\n"));
+        unfolded = unfolded.mid(9);
+        EXPECT_EQ(TheMailManager().DecodeHeaderText(unfolded), subject) << c.name;
+    }
+}
+
+TEST_F(HeaderLinesTest, NoFieldStartsANewHeaderLine)
+{
+    const QString hostile = q(u"x\r\nBcc: victim@example.org\r\n\r\nbody");
+    record->subject = hostile;
+    record->sender = hostile;
+    record->toCount = record->ccCount = record->bccCount = record->replyToCount = 1;
+    record->to[0] = record->cc[0] = record->bcc[0] = record->replyTo[0] = hostile;
+    record->messageId = record->parentId = record->references = hostile;
+    record->flags = 1;
+    record->date = hostile;
+    job.ownFromAddress = hostile;
+    const QString lines[] = {
+        MakeSubjectLine(&job, *record), MakeFromLine(&job, *record),    MakeToLine(&job, *record),
+        MakeCcLine(&job, *record),      MakeBccLine(&job, *record),     MakeReplyToLine(&job, *record),
+        BuildDateLine(*record),         MakeResentFromLine(&job),       MakeOriginalMessageIdLine(*record),
+        BuildInReplyToLine(*record),    MakeReferencesLine(*record),    MakeNewsgroupsLine(*record),
+        MakeFollowupToLine(*record),    MakeContentTypeLine(2, hostile, QString(), &job),
+        MakeContentDisposition(0, hostile, true, &job),
+    };
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList physical = physicalLines(line);
+        for (qsizetype i = 1; i < physical.size(); ++i)
+            EXPECT_TRUE(physical[i].startsWith(u' ') || physical[i].startsWith(u'\t'));
+        EXPECT_FALSE(line.contains(QStringLiteral("\r\nBcc:")));
+        EXPECT_FALSE(line.contains(QStringLiteral("\r\n\r\n")));
+    }
+    // A folded value unfolds instead of gaining a blank.
+    EXPECT_EQ(OneLineHeaderValue(u"a\r\n b\rc\nd"), q(u"a b c d"));
+}
+
+TEST_F(HeaderLinesTest, AddressListsFold)
+{
+    record->toCount = 12;
+    for (int i = 0; i < 12; ++i)
+        record->to[i] = QStringLiteral("user%1@example.jp").arg(i);
+    const QString line = MakeToLine(&job, *record);
+    expectWellFormed(line, "to list");
+    EXPECT_TRUE(line.startsWith(QStringLiteral("To: user0@example.jp, user1@example.jp, user2@example.jp, ")));
+    EXPECT_TRUE(line.contains(QStringLiteral(", \r\n    user")));
+    // A single long entry: no continuation is inserted before it.
+    record->toCount = 1;
+    record->to[0] = QStringLiteral("a-very-long-local-part-for-testing-the-fold@sub.domain.example.jp");
+    EXPECT_EQ(MakeToLine(&job, *record), QStringLiteral("To: ") + record->to[0] + QStringLiteral("\r\n"));
+    record->toCount = 0;
+    EXPECT_TRUE(MakeToLine(&job, *record).isEmpty());
+    // Japanese names in a list each become their own encoded words.
+    record->ccCount = 6;
+    for (int i = 0; i < 6; ++i)
+        record->cc[i] = q(u"山田 太郎 <taro") + QString::number(i) + q(u"@example.jp>");
+    const QString cc = MakeCcLine(&job, *record);
+    expectWellFormed(cc, "cc list");
+    EXPECT_EQ(TheMailManager().DecodeHeaderText(QString(cc).remove(QStringLiteral("\r\n"))).count(q(u"山田 太郎 <taro")), 6);
+}
+
+TEST_F(HeaderLinesTest, ReferencesAndNews)
+{
+    const int saved = MultiMessageIdCount;
+    record->references = QStringLiteral("<1@a> <2@a> <3@a> <4@a> <5@a>");
+    MultiMessageIdCount = 3;
+    EXPECT_EQ(MakeReferencesLine(*record), QStringLiteral("References: <2@a>\r\n\t<3@a>\r\n\t<4@a>\r\n\t<5@a>\r\n"));
+    MultiMessageIdCount = 1;
+    EXPECT_EQ(MakeReferencesLine(*record), QStringLiteral("References: <1@a> <2@a> <3@a> <4@a> <5@a>\r\n"));
+    MultiMessageIdCount = saved;
+
+    record->toCount = 2;
+    record->to[0] = QStringLiteral("fj.test");
+    record->to[1] = QStringLiteral("japan.test");
+    EXPECT_EQ(MakeNewsgroupsLine(*record), QStringLiteral("Newsgroups: fj.test,japan.test\r\n"));
+    record->bccCount = 1;
+    record->bcc[0] = QStringLiteral("fj.test");
+    EXPECT_EQ(MakeFollowupToLine(*record), QStringLiteral("Followup-To: fj.test\r\n"));
+}
+
+TEST_F(HeaderLinesTest, CharsetDecisions)
+{
+    struct Case {
+        const char* name;
+        int code;
+        int accountEncoding;
+        const char16_t* body;
+        const char* charset;
+        int encoding;
+    };
+    const Case cases[] = {
+        {"ascii", 0, 1, u"hello", "us-ascii", 0},
+        {"japanese, automatic", 0, 1, u"日本語", "iso-2022-jp", 0},
+        {"korean, automatic", 0, 0, u"한국어", "utf-8", 2},
+        {"korean, code 1 keeps the account's base64", 1, 1, u"한국어", "utf-8", 1},
+        {"korean, code 2", 2, 1, u"한국어", "utf-7", 0},
+        {"fixed shift_jis 7bit says 8bit", 37, 0, u"日本語", "shift_jis", 3},
+        {"fixed shift_jis base64", 37, 1, u"日本語", "shift_jis", 1},
+        {"unknown code", 99, 1, u"日本語", "iso-2022-jp", 0},
+    };
+    for (const Case& c : cases) {
+        record->body = q(c.body);
+        int index = -1;
+        int encoding = -1;
+        EXPECT_EQ(ChooseBodyCharset(c.code, c.accountEncoding, *record, &index, &encoding), QString::fromLatin1(c.charset))
+            << c.name;
+        EXPECT_EQ(encoding, c.encoding) << c.name;
+        EXPECT_EQ(SendCharsetName(index), QString::fromLatin1(c.charset)) << c.name;
+    }
+    // A line too long for 7bit travels quoted-printable.
+    record->body = QString(1200, u'a');
+    int encoding = -1;
+    EXPECT_EQ(ChooseBodyCharset(0, 0, *record, nullptr, &encoding), QStringLiteral("us-ascii"));
+    EXPECT_EQ(encoding, 2);
+    EXPECT_EQ(MakeEncodedWordPrefix(0, q(u"日本"), nullptr), QStringLiteral("=?iso-2022-jp?B?"));
+    EXPECT_EQ(MakeEncodedWordPrefix(2, q(u"한"), nullptr), QStringLiteral("=?utf-7?B?"));
+    EXPECT_EQ(MakeEncodedWordPrefix(0, QStringLiteral("abc"), nullptr), QString());
+}
+
+TEST_F(HeaderLinesTest, PartLines)
+{
+    EXPECT_EQ(MakeAttachmentContentType(QStringLiteral("/a/A.TXT"), 0, &job),
+              QStringLiteral("Content-Type: application/octet-stream; name=\"A.TXT\""));
+    EXPECT_EQ(MakeAttachmentContentType(QStringLiteral("/a/a.txt"), 0, &job),
+              QStringLiteral("Content-Type: text/plain; name=\"a.txt\""));
+    EXPECT_EQ(MakeContentTypeLine(3, QStringLiteral("/a/a.txt"), QString(), &job),
+              QStringLiteral("Content-Type: text/plain; charset=ISO-2022-JP; name=\"a.txt\""));
+    EXPECT_EQ(MakeContentTypeLine(0, QString(), QStringLiteral("B"), &job),
+              QStringLiteral("Content-Type: multipart/mixed; boundary=\"B\""));
+    EXPECT_EQ(MakeTransferEncodingLine(1), QStringLiteral("Content-Transfer-Encoding: x-uuencode"));
+    EXPECT_EQ(MakeContentDisposition(0, QStringLiteral("/a/b \"c\".pdf"), true, &job),
+              QStringLiteral("Content-Disposition: attachment; filename=\"b \\\"c\\\".pdf\"\r\n"));
+    const QString japanese = MakeContentDisposition(0, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.pdf"), true, &job);
+    expectWellFormed(japanese, "disposition", true);
+    expectWellFormed(MakeContentTypeLine(4, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.txt"), QString(), &job)
+                         + QStringLiteral("\r\n"),
+                     "type with name", true);
+    EXPECT_FALSE(NeedsRfc2231FileName(QString(25, u'a')));
+    EXPECT_TRUE(NeedsRfc2231FileName(QString(26, u'a')));
+    EXPECT_TRUE(NeedsRfc2231FileName(q(u"日本.txt")));
+    EXPECT_EQ(GetProgramVersionNumber(), QStringLiteral("5.00"));
+}
+
+TEST_F(HeaderLinesTest, MessageIdAndDate)
+{
+    const QString withAddress = MakeNewMessageIdLine(QStringLiteral("Taro <taro@example.jp>"), QStringLiteral("smtp.x"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Message-Id: <\\d{14}\\.[0-9A-Z]{10}@example\\.jp>\r\n$"))
+                    .match(withAddress)
+                    .hasMatch())
+        << withAddress.toStdString();
+    EXPECT_TRUE(MakeNewMessageIdLine(QStringLiteral("Taro"), QStringLiteral("<smtp>")).endsWith(QStringLiteral("@xsmtpx>\r\n")));
+    // Without a domain anywhere, the machine's name gives one.
+    const QString machine = MakeNewMessageIdLine(QStringLiteral("Taro"), QString());
+    EXPECT_FALSE(machine.contains(QStringLiteral("@>"))) << machine.toStdString();
+
+    const QRegularExpression date(
+        QStringLiteral("^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                       "\\d{4} \\d\\d:\\d\\d:\\d\\d ([+-]\\d{4}|GMT)\r\n$"));
+    EXPECT_TRUE(date.match(BuildDateLine(*record)).hasMatch()) << BuildDateLine(*record).toStdString();
+    record->flags = 2;
+    record->date = QStringLiteral("Tue, 01 Jan 2030 00:00:00 +0900");
+    EXPECT_EQ(BuildDateLine(*record), QStringLiteral("Date: Tue, 01 Jan 2030 00:00:00 +0900\r\n"));
+    EXPECT_TRUE(MakeResentDateLine().startsWith(QStringLiteral("Resent-Date: ")));
+}
+
+TEST(AddressListFiles, ReadAndRefuse)
+{
+    QTemporaryDir base;
+    const QString savedFolder = DataFolders.addressFolder;
+    DataFolders.addressFolder = base.path() + QStringLiteral("/Address/");
+    QDir().mkpath(DataFolders.addressFolder);
+    const auto writeUtf16 = [](const QString& path, const QString& text) {
+        QByteArray bytes("\xff\xfe", 2);
+        bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        WriteAll(path, bytes);
+    };
+    writeUtf16(DataFolders.addressFolder + QStringLiteral("$$team.adx"),
+               QStringLiteral("a@example.jp\r\n// comment\r\n  b@example.jp\tBee\r\n\r\nc@example.jp\r\n"));
+    int count = -1;
+    EXPECT_EQ(ReadAddressListFile(QStringLiteral("$$team"), &count),
+              QStringList({QStringLiteral("a@example.jp"), QStringLiteral("b@example.jp"), QStringLiteral("c@example.jp")}));
+    EXPECT_EQ(count, 3);
+
+    // A name that reaches outside the address folder names no file, and no box is shown for it.
+    QDir().mkpath(base.path() + QStringLiteral("/secret"));
+    writeUtf16(base.path() + QStringLiteral("/secret/$$x.adx"), QStringLiteral("z@example.jp\r\n"));
+    ModalRecorder boxes;
+    for (const QString& name : {QStringLiteral("$$../secret/$$x"), QStringLiteral("$$a/b"), QStringLiteral("$$..\\x"),
+                                QStringLiteral("$$x\r\ny"), QStringLiteral("team"), QStringLiteral("$$")}) {
+        EXPECT_TRUE(ReadAddressListFile(name, &count).isEmpty()) << name.toStdString();
+        EXPECT_EQ(count, 0);
+    }
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(ReadAddressListFile(QStringLiteral("$$missing"), &count).isEmpty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("$$missing.adx")));
+
+    // 5101 lines are refused with the default limit.
+    QString many;
+    for (int i = 0; i < 5101; ++i)
+        many += QStringLiteral("u%1@example.jp\r\n").arg(i);
+    writeUtf16(DataFolders.addressFolder + QStringLiteral("$$many.adx"), many);
+    EXPECT_TRUE(ReadAddressListFile(QStringLiteral("$$many"), &count).isEmpty());
+    DataFolders.addressFolder = savedFolder;
+}
+
+}  // namespace
