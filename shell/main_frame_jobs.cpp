@@ -149,11 +149,11 @@ void CMainFrame::OnSendQueued()
 int CMainFrame::StartReceiveWithSoundAndIcon(CComInfo* job)
 {
     if (WorkerThreadSwitch != 0) {
-        job->StartSoundRepeat(job->options.receivingSound);
+        job->StartSoundRepeat(job->receivingSoundEvent);
         job->StartTrayIcon(0);
         return StartReceive(job, 0, nullptr, nullptr);
     }
-    CSoundRepeatSx sound(job->options.receivingSound);
+    CSoundRepeatSx sound(job->receivingSoundEvent);
     CTrayIcon icon(job, 0);
     return StartReceive(job, 0, nullptr, nullptr);
 }
@@ -302,7 +302,7 @@ int CMainFrame::RunInlineSend(CComInfo* job)
     if (!outbox->ReadOutbox(job->outboxFolder) || !outbox->IsMessageIndexValid(count - 1))
         return 0;
 
-    CSoundRepeatSx sound(job->options.sendingSound);
+    CSoundRepeatSx sound(job->sendingSoundEvent);
     std::optional<CTrayIcon> icon(std::in_place, job, 0);
     if (!ConnectBeforeJob(job))
         return 0;
@@ -364,7 +364,7 @@ int CMainFrame::RunInlineSend(CComInfo* job)
     progress.reset();
     outbox->DeleteFolderMessages(job->outboxFolder, sentMarks);
 
-    if (job->options.checkAfterSend == 0) {
+    if (job->receiveAfterSend == 0) {
         if (job->dataFile.ShouldAutoDisconnect())
             ShowDisconnectWaitWindow(0, 0);
         return result;

@@ -41,6 +41,9 @@ public:
     int accountIndex = 0;        // 0..49 in the account table
     QString sentFolder;          // ".ctx" path that receives copies of sent messages
     QString outboxFolder;        // ".ctx" path of the messages waiting to be sent
+    int receiveAfterSend = 0;    // a send job of this account starts a receive when it has sent
+    int sendingSoundEvent = 0;   // sound event repeated while this account sends
+    int receivingSoundEvent = 0; // sound event repeated while this account receives
 
     // ---- Account settings loaded from the account file ----
     AccountOptions options;          // the account's options, read when the job is made

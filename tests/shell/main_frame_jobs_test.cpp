@@ -452,7 +452,7 @@ TEST_F(InlineSendTest, ReceiveAfterSendRunsTheReceiveOfTheAccount)
 {
     outbox.waiting = {true};
     CComInfo* job = services.NewAccountInfo(2);
-    job->options.checkAfterSend = 1;
+    job->receiveAfterSend = 1;
     EXPECT_EQ(frame->StartSend(job), 1);
     EXPECT_TRUE(services.Calls().contains("pop3 taro all ui"));
     EXPECT_EQ(ReceiveAfterSendFlag.load(), 0);
