@@ -223,6 +223,20 @@ bool IsFileOnlyPart(int mainType, int subtype)
            || subtype == kSubtypeJpeg || subtype == kSubtypeOctetStream;
 }
 
+// A re-store replaces a message of its source folder; when that one was read, so is its
+// replacement.
+bool ReplacedMessageWasRead()
+{
+    const CMailManeger& manager = TheMailManager();
+    const int number = manager.StoreContextKind;
+    const QString& sourceFolder = manager.StoreContextStrings[1];
+    if (number < 0 || sourceFolder.isEmpty())
+        return false;
+    const QString status = manager.ReadFolderStatus(sourceFolder);
+    const qsizetype at = qsizetype(number) * FolderStatusRecord::Length;
+    return at < status.size() && status[at] == u'0';
+}
+
 // The decision of the rules step for one message (run under MessageFileLock).
 StoreDecision DecideTarget(CComInfo* job, QStringView header, QStringView text, const QString& defaultFolder,
                            int storeKind)
@@ -236,9 +250,12 @@ StoreDecision DecideTarget(CComInfo* job, QStringView header, QStringView text, 
     request.defaultFolder = defaultFolder;
     request.storeKind = storeKind;
     StoreRulesStep* rules = installedRules.load();
-    if (rules != nullptr) {
+    if (rules != nullptr)
         rules->ApplyRules(request, &decision);
-        if (storeKind != 0 && storeKind != 1)
+    if (storeKind != 0 && storeKind != 1) {
+        if (ReplacedMessageWasRead())
+            decision.seen = 1;
+        if (rules != nullptr)
             rules->FinishIncomingTarget(request, &decision);
     }
     decision.mark = (decision.mark >= 0 && decision.mark <= 8) ? decision.mark : 0;

@@ -313,6 +313,32 @@ TEST_F(StoreReceivedTest, RulesPickDropAndMark)
     EXPECT_EQ(rules_.finishedIncoming, 2);
 }
 
+TEST_F(StoreReceivedTest, ReStoreOfAReadMessageStaysSeenAndCarriesItsContext)
+{
+    WorkerThreadSwitch = 0;
+    const QString source = MakeFolder(u"source"_qs);
+    WriteAll(source, QByteArray("1\0" "0\0" "0\0" "0\0" "0\0" "\r\0\n\0" "0\0" "1\0" "0\0" "0\0" "0\0" "\r\0\n\0", 28));
+    CMailManeger& manager = TheMailManager();
+    struct Case {
+        int replaced;
+        const char* status;  // the stored message's status record
+    } cases[] = {{0, "10000\r\n"}, {1, "11000\r\n"}};  // replaces an unread / a read message
+    for (const auto& c : cases) {
+        const QString target = MakeFolder(u"target%1"_qs.arg(c.replaced));
+        manager.StoreContextKind = c.replaced;
+        manager.StoreContextStrings[0] = u"<old@x>"_qs;
+        manager.StoreContextStrings[1] = source;
+        const bool stored = Store("Subject: again\r\n\r\nx\r\n.\r\n", target);
+        manager.StoreContextKind = -1;
+        manager.StoreContextStrings[0].clear();
+        manager.StoreContextStrings[1].clear();
+        ASSERT_TRUE(stored);
+        ASSERT_FALSE(views_.appended.empty());
+        EXPECT_EQ(views_.appended.back().statusRecord, QString::fromLatin1(c.status)) << c.replaced;
+        EXPECT_EQ(views_.appended.back().replacedNumber, c.replaced);
+    }
+}
+
 TEST_F(StoreReceivedTest, PlainFileTargetIsReplacedAndNothingElse)
 {
     WorkerThreadSwitch = 0;
