@@ -448,6 +448,7 @@ private:
     QString decodeBodyBytes(QByteArrayView body, int transferEncoding, int charsetNumber, bool isText,
                             int accountCharset) const;
     QString partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const;
+    QStringList partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans, int accountCharset) const;
     QByteArray DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const;
     bool savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName, int accountCharset) const;
     void RemoveAttachmentFolder(const QString& folder) const;
