@@ -135,21 +135,23 @@ int CMailManeger::CountNewMessages(const QString& folder) const
 
 bool CMailManeger::FolderHasUnread(const QString& folder) const
 {
-    return FolderHasUnreadMarked(folder, -2);
+    const QString status = ReadFolderStatus(folder);
+    for (qsizetype i = 0, records = StatusRecordCount(status); i < records; ++i) {
+        if (status[i * kRecord] == u'1')
+            return true;
+    }
+    return false;
 }
 
 bool CMailManeger::FolderHasUnreadMarked(const QString& folder, int m) const
 {
-    if (m < -2 || m > 7)
+    if (m < -1 || m > 7)
         return false;
     const QString status = ReadFolderStatus(folder);
     for (qsizetype i = 0, records = StatusRecordCount(status); i < records; ++i) {
         const qsizetype at = i * kRecord;
-        if (status[at] != u'1')
-            continue;
         const int mark = status[at + FolderStatusRecord::Mark].unicode() - u'0';
-        // -2 stands for "unread, whatever the mark" (FolderHasUnread).
-        if (m == -2 || (mark >= 1 && mark <= 8 && (m == -1 || mark == m + 1)))
+        if (status[at] == u'1' && mark >= 1 && mark <= 8 && (m == -1 || mark == m + 1))
             return true;
     }
     return false;

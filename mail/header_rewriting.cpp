@@ -11,6 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Occurrences of one field that JoinRepeatedField joins.
+constexpr qsizetype kMaxRepeatedFields = 200;
 
 bool IsBlankOrTab(QChar ch) { return ch == u' ' || ch == u'\t'; }
 
@@ -186,6 +188,24 @@ QString CMailManeger::JoinFieldValues(QStringView text, QStringView fieldName) c
         values.append(UnfoldHeaderLines(text.mid(start + fieldName.size(), end - start - fieldName.size())));
     });
     return values.join(kCrLf);
+}
+
+QString CMailManeger::JoinRepeatedField(QStringView text, QStringView fieldName) const
+{
+    QString joined;
+    bool first = true;
+    ForEachOccurrence(text, fieldName, kMaxRepeatedFields, [&](qsizetype start, qsizetype end) {
+        const QStringView occurrence = text.mid(start, end - start);
+        if (first) {
+            joined = UnfoldHeaderLines(occurrence);
+            first = false;
+            return;
+        }
+        const QString value = UnfoldHeaderLines(occurrence.mid(fieldName.size()));
+        if (!value.isEmpty())
+            joined += u", "_s + value;
+    });
+    return joined;
 }
 
 QString CMailManeger::ReplaceHeaderField(const QString& header, QStringView fieldName, const QString& newLine,
@@ -395,11 +415,7 @@ void CMailManeger::GetFilterFields(QStringView messageText, std::array<QString, 
         field.clear();
     const QStringView header = messageText.left(HeaderPartLength(messageText));
     (*fields)[0] = MessageHeaderFieldValue(messageText, u"From:");
-    QStringList toValues;
-    ForEachOccurrence(header, u"To:", -1, [&](qsizetype start, qsizetype end) {
-        toValues.append(UnfoldHeaderLines(header.mid(start + 3, end - start - 3)));
-    });
-    (*fields)[1] = toValues.join(u", ");
+    (*fields)[1] = UnfoldHeaderLines(QStringView(JoinRepeatedField(header, u"To:")).mid(3));
     (*fields)[2] = MessageHeaderFieldValue(messageText, u"Subject:");
     (*fields)[3] = MessageHeaderFieldValue(messageText, u"X-Mailer:");
     (*fields)[4] = CheckMultiHeaderField != 0 ? JoinFieldValues(header, u"Received:")

@@ -224,6 +224,13 @@ QString BuildDateHeaderLine(qint64 time, bool withoutName)
            + FormatZoneOffset(-biasMinutes);
 }
 
+QString FormatUtcOffset()
+{
+    int biasMinutes = 0;
+    GetTimeZoneBias(&biasMinutes);
+    return FormatZoneOffset(-biasMinutes);
+}
+
 QString BuildDateHeaderLineFixedZone(qint64 time, bool withoutName)
 {
     if (time == -1)

@@ -43,6 +43,9 @@ QString MakeNewsMessageIdLine(const QString& address, QStringView domain);
 QString BuildDateHeaderLine(qint64 time, bool withoutName);
 // The same in the fixed zone "+0900"; a time of -1 counts as 0.
 QString BuildDateHeaderLineFixedZone(qint64 time, bool withoutName);
+// The local offset from UTC now (daylight saving time included while in force): "+" or "-" with
+// hours and minutes as four digits ("+0900"), or "GMT" for no offset.
+QString FormatUtcOffset();
 
 // The zone of a Date value: the offset, and with a further field a blank and that field (the zone
 // comment). Empty when the value has no recognisable day, time and zone.

@@ -14,6 +14,10 @@ namespace {
 constexpr QStringView kAttachmentFileName = u"X-Korvi-Attachment-File: ";
 constexpr QStringView kSendReservedTime = u"\r\nX-Korvi-SendReserved: 2 ";
 constexpr qsizetype kScheduledTimeDigits = 20;
+// Content type and transfer encoding codes of the attachment forms.
+constexpr int kSubtypeBinHex = 206;
+constexpr int kSubtypeUuencode = 207;
+constexpr int kTransferUuencode = 4;
 
 // Renames every header line that begins with "X-Korvi" (case ignored) to "X-Korvi-Org-" + line.
 QString RenameOwnFieldLines(QStringView message)
@@ -35,7 +39,41 @@ QString RenameOwnFieldLines(QStringView message)
     return result;
 }
 
+// The attachment form of a part by its decoded header.
+int AttachmentEncodingOfPartHeader(const CMailManeger& manager, const QString& header)
+{
+    int mainType = 0;
+    int subtype = 0;
+    int charsetNumber = 0;
+    int transferEncoding = 0;
+    QString name;
+    manager.ClassifyContentHeaders(header, &mainType, &subtype, &charsetNumber, &name, &transferEncoding);
+    if (subtype == kSubtypeUuencode || transferEncoding == kTransferUuencode)
+        return 1;
+    return subtype == kSubtypeBinHex ? 2 : 0;
+}
+
 }  // namespace
+
+int CMailManeger::GetAttachmentEncoding(QStringView text, int partIndex, QStringView boundary) const
+{
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPart(partIndex, boundary, text, &start);
+    if (length <= 0)
+        return 0;
+    const QStringView part = text.mid(start, length);
+    return AttachmentEncodingOfPartHeader(*this, DecodeHeaderText(part.first(SplitHeaderBody(part))));
+}
+
+int CMailManeger::GetAttachmentEncodingA(QByteArrayView bytes, int partIndex, QByteArrayView boundary) const
+{
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(partIndex, boundary, bytes, &start);
+    if (length <= 0)
+        return 0;
+    const QByteArrayView part = bytes.sliced(start, std::min(length, bytes.size() - start));
+    return AttachmentEncodingOfPartHeader(*this, DecodeHeaderTextA(part.first(SplitHeaderBodyA(part))));
+}
 
 QString CMailManeger::MakeStatusHeaderLine(int value) const
 {

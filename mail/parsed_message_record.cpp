@@ -2,15 +2,24 @@
 
 #include "foundation/account_paths.h"
 #include "foundation/data_folder.h"
+#include "foundation/file_io.h"
+#include "foundation/japanese_unicode.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
 #include "foundation/string_lists.h"
 #include "foundation/text_search.h"
 #include "mail/dot_stuffing.h"
 #include "mail/header_fields.h"
+#include "mail/html_image_references.h"
+#include "mail/job_state.h"
 #include "mail/mail_manager.h"
 
 #include <QFileInfo>
 #include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+int MultiFieldSwitch = 0;
 
 namespace {
 
@@ -66,19 +75,47 @@ QString referencesForReply(const QString& references, const QString& ownId)
     return result.size() > kMaxReferencesChars ? ownId : result;
 }
 
-// The accepted attachment references of the own attachment field, prefixed with the attachment
-// folder.
-int readAttachmentPaths(const QString& value, QString* paths)
+// The accepted attachment references of a list, prefixed with the attachment folder.
+int keepAllowedAttachmentPaths(const QStringList& references, QString* paths)
+{
+    int count = 0;
+    for (const QString& reference : references) {
+        if (count < ParsedMessageRecord::kMaxAttachments && IsRelativePathAllowed(reference))
+            paths[count++] = DataFolders.attachmentFolder + reference;
+    }
+    return count;
+}
+
+// The entries of the own attachment field as written (relative to the attachment folder).
+QStringList attachmentReferences(const QString& value)
 {
     QStringList items;
     SplitQuotedList(value, items, ParsedMessageRecord::kMaxAttachments, true, false);
-    int count = 0;
-    for (const QString& item : items) {
-        if (!IsRelativePathAllowed(item))
-            continue;
-        paths[count++] = DataFolders.attachmentFolder + item;
-    }
-    return count;
+    return items;
+}
+
+// The body behind the empty line, whichever line end it has.
+QString bodyBehindHeader(const QString& text, qsizetype headerLength, bool undoDotStuffing)
+{
+    qsizetype bodyStart = headerLength + 2;
+    if (headerLength < text.size() && text[headerLength] == u'\n')
+        bodyStart = headerLength + 1;
+    QString body = bodyStart < text.size() ? text.sliced(bodyStart) : QString();
+    return undoDotStuffing ? UndoDotStuffing(body, true) : body;
+}
+
+// The media type of a Content-Type value ("multipart/related"), lower case, without parameters.
+QString mediaTypeOf(const QString& contentType)
+{
+    return TrimWhiteSpace(QStringView(contentType).first(contentType.indexOf(u';') < 0 ? contentType.size()
+                                                                                     : contentType.indexOf(u';')))
+        .toString()
+        .toLower();
+}
+
+bool isHtmlFilePath(const QString& path)
+{
+    return path.endsWith(u".html", Qt::CaseInsensitive) || path.endsWith(u".htm", Qt::CaseInsensitive);
 }
 
 // Known fields: the ones the record and the program's own fields hold.
@@ -87,6 +124,61 @@ constexpr QStringView kKnownFieldNames[] = {
     u"Subject:", u"Date:", u"Reply-To:", u"Cc:", u"Bcc:", u"X-Mailer:", u"In-Reply-To: ", u"References: ",
     u"Message-Id: ", u"Newsgroups:", u"Followup-To:", u"X-Newsreader:",
 };
+
+// The header fields of the record (sender through date) from the first headerLength characters;
+// with shownImages the attachment list loses its first entry (the HTML file) and those images.
+void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetype headerLength,
+                      ParsedMessageRecord& record, bool keepThreadIds, const QStringList* shownImages)
+{
+    const QStringView header = QStringView(text).first(headerLength);
+    record.sender = unfoldedValue(manager, header, u"From:");
+    record.replyToCount = splitAddresses(unfoldedValue(manager, header, u"Reply-To:"), record.replyTo,
+                                         ParsedMessageRecord::kMaxAddresses);
+    record.toCount = splitAddresses(manager.GetToOrNewsgroups(text, headerLength), record.to, ParsedMessageRecord::kMaxAddresses);
+    const QString cc = MultiFieldSwitch != 0 ? UnfoldHeaderLines(HeaderFieldValue(manager.JoinRepeatedField(header, u"Cc:"), u"Cc:"))
+                                             : unfoldedValue(manager, header, u"Cc:");
+    record.ccCount = splitAddresses(cc, record.cc, ParsedMessageRecord::kMaxAddresses);
+    record.bccCount = splitAddresses(manager.GetBccOrFollowupTo(text, headerLength), record.bcc,
+                                     ParsedMessageRecord::kMaxAddresses);
+    record.subject = unfoldedValue(manager, header, u"Subject:");
+
+    QStringList references = attachmentReferences(unfoldedValue(manager, header, u"X-Korvi-Attachment-File: "));
+    if (shownImages) {
+        // The HTML file and the images it shows are the body, not attachments.
+        record.attachmentCount = int(references.size());
+        for (int i = 0; i < record.attachmentCount; ++i)
+            record.attachmentPaths[i] = references[i];
+        manager.DropAttachmentEntries(record, *shownImages);
+        references = QStringList(record.attachmentPaths, record.attachmentPaths + record.attachmentCount);
+    }
+    record.attachmentCount = keepAllowedAttachmentPaths(references, record.attachmentPaths);
+    record.attachmentEncoding = std::clamp(EncodeType, 0, 2);
+    if (record.attachmentCount > 0) {
+        const QString status = unfoldedValue(manager, header, u"X-Korvi-Status: ");
+        if (!status.isEmpty() && status[0] >= u'0' && status[0] <= u'2')
+            record.attachmentEncoding = status[0].unicode() - u'0';
+    }
+
+    record.messageId = unfoldedValue(manager, header, u"Message-Id: ");
+    const QString inReplyTo = unfoldedValue(manager, header, u"In-Reply-To: ");
+    record.parentId = inReplyTo.isEmpty() ? QString() : lastAngleItem(inReplyTo);
+    const QString threadReferences = unfoldedValue(manager, header, u"References: ");
+    record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? lastAngleItem(threadReferences)
+                                                                               : threadReferences;
+    if (!keepThreadIds) {
+        record.references = referencesForReply(threadReferences, record.messageId);
+        record.parentId = record.messageId;
+    }
+
+    const QString status2 = unfoldedValue(manager, header, u"X-Korvi-Status2: ");
+    qsizetype digits = 0;
+    while (digits < status2.size() && digits < 2 && status2[digits].isDigit())
+        ++digits;
+    const int kind = digits > 0 ? status2.first(digits).toInt() : 0;
+    record.flags = kind >= 1 && kind <= 4 ? kind : 0;
+
+    record.date = unfoldedValue(manager, header, u"Date:");
+}
 
 }  // namespace
 
@@ -188,7 +280,7 @@ QString CMailManeger::ExtractExtraHeaderLines2(const QString& text, qsizetype n,
 QString CMailManeger::FindHtmlPath(const QString* paths, int count) const
 {
     for (int i = 0; i < count; ++i) {
-        if (paths[i].endsWith(u".html", Qt::CaseInsensitive) || paths[i].endsWith(u".htm", Qt::CaseInsensitive))
+        if (isHtmlFilePath(paths[i]))
             return paths[i];
     }
     return {};
@@ -200,59 +292,108 @@ bool CMailManeger::ParseMessageHeader(const QString& text, ParsedMessageRecord& 
 {
     if (text.isEmpty())
         return false;
-    if (htmlPath)
-        htmlPath->clear();
+    const qsizetype headerLength = SplitHeaderBody(text);
+    if (htmlPath) {
+        QString folder;
+        if (FindHtmlAttachment(text.first(headerLength), &folder, htmlPath) != 0)
+            return ParseMessageHeaderHtml(text, record, undoDotStuffing, keepThreadIds, extraHeader, htmlBody);
+    }
+    if (htmlBody)
+        *htmlBody = 0;
+    if (extraHeader)
+        *extraHeader = EnableExheader ? ExtractExtraHeaderLines(text, headerLength, nullptr) : QString();
+    record.body = bodyBehindHeader(text, headerLength, undoDotStuffing);
+    fillHeaderFields(*this, text, headerLength, record, keepThreadIds, nullptr);
+    return true;
+}
+
+bool CMailManeger::ParseMessageHeaderHtml(const QString& text, ParsedMessageRecord& record, bool undoDotStuffing,
+                                          bool keepThreadIds, QString* extraHeader, int* htmlBody) const
+{
+    if (text.isEmpty())
+        return false;
     if (htmlBody)
         *htmlBody = 0;
     const qsizetype headerLength = SplitHeaderBody(text);
-    const QStringView header = QStringView(text).first(headerLength);
-
+    QString folder;
+    QString htmlPath;
+    int kind = FindHtmlAttachment(text.first(headerLength), &folder, &htmlPath);
     if (extraHeader)
         *extraHeader = EnableExheader ? ExtractExtraHeaderLines(text, headerLength, nullptr) : QString();
+    record.body = bodyBehindHeader(text, headerLength, undoDotStuffing);
 
-    // The body starts behind the empty line, whichever line end it has.
-    qsizetype bodyStart = headerLength + 2;
-    if (headerLength < text.size() && text[headerLength] == u'\n')
-        bodyStart = headerLength + 1;
-    record.body = bodyStart < text.size() ? text.sliced(bodyStart) : QString();
-    if (undoDotStuffing)
-        record.body = UndoDotStuffing(record.body, true);
-
-    record.sender = unfoldedValue(*this, header, u"From:");
-    record.replyToCount = splitAddresses(unfoldedValue(*this, header, u"Reply-To:"), record.replyTo,
-                                         ParsedMessageRecord::kMaxAddresses);
-    record.toCount = splitAddresses(GetToOrNewsgroups(text, headerLength), record.to, ParsedMessageRecord::kMaxAddresses);
-    record.ccCount = splitAddresses(unfoldedValue(*this, header, u"Cc:"), record.cc, ParsedMessageRecord::kMaxAddresses);
-    record.bccCount = splitAddresses(GetBccOrFollowupTo(text, headerLength), record.bcc,
-                                     ParsedMessageRecord::kMaxAddresses);
-    record.subject = unfoldedValue(*this, header, u"Subject:");
-
-    record.attachmentCount = readAttachmentPaths(unfoldedValue(*this, header, u"X-Korvi-Attachment-File: "),
-                                                 record.attachmentPaths);
-    record.attachmentEncoding = std::clamp(EncodeType, 0, 2);
-    if (record.attachmentCount > 0) {
-        const QString status = unfoldedValue(*this, header, u"X-Korvi-Status: ");
-        if (!status.isEmpty() && status[0] >= u'0' && status[0] <= u'2')
-            record.attachmentEncoding = status[0].unicode() - u'0';
+    QStringList shownImages;
+    if (kind >= 2) {
+        const ByteBuffer file = ReadWholeFileToBuffer(htmlPath, std::max(MaxReceiveMailLen, 0), false, false);
+        if (file && !htmlPath.isEmpty()) {
+            const QString html = MakeStringFromMbcs(file.data(), file.length());
+            record.body = TheFindReplaceManager().RewriteImagesForDisplay(html, &shownImages, GetPathFolder(htmlPath),
+                                                                         nullptr);
+            if (htmlBody)
+                *htmlBody = 1;
+        } else {
+            kind = 0;
+        }
+    } else if (kind == 1 && htmlBody) {
+        *htmlBody = 1;
     }
+    fillHeaderFields(*this, text, headerLength, record, keepThreadIds, kind == 3 || kind == 4 ? &shownImages : nullptr);
+    return true;
+}
 
-    record.messageId = unfoldedValue(*this, header, u"Message-Id: ");
-    const QString inReplyTo = unfoldedValue(*this, header, u"In-Reply-To: ");
-    record.parentId = inReplyTo.isEmpty() ? QString() : lastAngleItem(inReplyTo);
-    const QString references = unfoldedValue(*this, header, u"References: ");
-    record.references = MultiMessageIdCount == 1 && !references.isEmpty() ? lastAngleItem(references) : references;
-    if (!keepThreadIds) {
-        record.references = referencesForReply(references, record.messageId);
-        record.parentId = record.messageId;
+int CMailManeger::FindHtmlAttachment(const QString& header, QString* folder, QString* htmlPath) const
+{
+    folder->clear();
+    htmlPath->clear();
+    QString paths[ParsedMessageRecord::kMaxAttachments];
+    const int count = keepAllowedAttachmentPaths(
+        attachmentReferences(unfoldedValue(*this, header, u"X-Korvi-Attachment-File: ")), paths);
+    if (count > 0) {
+        const QString first = GetPathFolder(paths[0]);
+        if (FolderExists(first))
+            *folder = first;
     }
+    int mainType = 0;
+    int subtype = 0;
+    int charsetNumber = 0;
+    int transferEncoding = 0;
+    QString name;
+    ClassifyContentHeaders(header, &mainType, &subtype, &charsetNumber, &name, &transferEncoding);
+    const int textHtmlKind = folder->isEmpty() ? 1 : 2;
+    if (mainType == 1 && subtype == 202)
+        return FindNoCase(header, u"text/html;") < 0 ? 0 : textHtmlKind;
+    if (count == 0)
+        return 0;
+    if (!isHtmlFilePath(paths[0])) {
+        // A Content-Type line anywhere in the header counts, the first line included.
+        if (FindNoCase(u"\r\n"_s + header, u"\r\nContent-Type: text/htm") >= 0)
+            return textHtmlKind;
+        const QString html = count >= 2 ? FindHtmlPath(paths, count) : QString();
+        if (!html.isEmpty() && !header.isEmpty() && !folder->isEmpty() && QFileInfo(html).isFile()) {
+            *htmlPath = html;
+            return 4;
+        }
+        return 0;
+    }
+    if (folder->isEmpty() || !QFileInfo(paths[0]).isFile())
+        return 0;
+    *htmlPath = paths[0];
+    const QString mediaType = mediaTypeOf(unfoldedValue(*this, header, u"Content-Type:"));
+    return mediaType == u"multipart/alternative" || mediaType == u"multipart/related" ? 3 : 4;
+}
 
-    const QString status2 = unfoldedValue(*this, header, u"X-Korvi-Status2: ");
-    qsizetype digits = 0;
-    while (digits < status2.size() && digits < 2 && status2[digits].isDigit())
-        ++digits;
-    const int kind = digits > 0 ? status2.first(digits).toInt() : 0;
-    record.flags = kind >= 1 && kind <= 4 ? kind : 0;
-
-    record.date = unfoldedValue(*this, header, u"Date:");
+bool CMailManeger::MakeMessageFromTextFile(const QString& path, ParsedMessageRecord& record) const
+{
+    const ByteBuffer file = ReadWholeFileToBuffer(path, std::max(MaxReceiveMailLen, 0) / 2, false, false);
+    if (!file)
+        return false;
+    MailTransportServices* const transport = TheMailTransportServices();
+    const QString from = transport ? transport->MakeFromAddress() : QString();
+    record.Clear();
+    record.body = LfToCrLf(MakeStringFromMbcs(file.data(), file.length()));
+    record.sender = from;
+    record.to[0] = from;
+    record.toCount = 1;
+    record.subject = GetPathFileName(path);
     return true;
 }

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+// While on (a switch of the composer), the parser collects every "Cc:" field, not only the first.
+extern int MultiFieldSwitch;
+
 struct ParsedMessageRecord {
     static constexpr int kMaxAddresses = 200;
     static constexpr int kMaxAttachments = 50;

@@ -56,6 +56,25 @@ TEST(HeaderRewriting, RepeatedValuesJoinedOrFirstOnly)
     CheckMultiHeaderField = saved;
 }
 
+TEST(HeaderRewriting, RepeatedFieldJoinedOnOneLine)
+{
+    const CMailManeger manager;
+    struct Row { const char* name; QString header; QStringView field; QString expected; };
+    const Row rows[] = {
+        {"two From fields", u"From: a@x\r\nSubject: s\r\nFrom: B\r\n <b@y>\r\n"_s, u"From:", u"From: a@x, B <b@y>"_s},
+        {"empty later occurrence left out", u"Cc: a\r\nCc:\r\ncc: c\r\n"_s, u"Cc:", u"Cc: a, c"_s},
+        {"name inside another field is no occurrence", u"Reply-To: r\r\nTo: t\r\n"_s, u"To:", u"To: t"_s},
+        {"absent", u"Subject: s\r\n"_s, u"To:", QString()},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(manager.JoinRepeatedField(row.header, row.field), row.expected) << row.name;
+    // At most 200 occurrences are joined.
+    QString many;
+    for (int i = 0; i < 250; ++i)
+        many += u"To: %1\r\n"_s.arg(i);
+    EXPECT_EQ(manager.JoinRepeatedField(many, u"To:").count(u", "), 199);
+}
+
 TEST(HeaderRewriting, RemovingAFieldTakesEveryOccurrenceAndItsContinuations)
 {
     const CMailManeger manager;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <array>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -93,6 +96,28 @@ TEST(DateHeaderLines, FixedZoneAndLocalZone)
     EXPECT_TRUE(local.contains(u" Dec 2005 ")) << local.toStdString();
     const QString zone = local.section(u' ', -1);
     EXPECT_TRUE(zone == u"GMT" || (zone.size() == 5 && (zone[0] == u'+' || zone[0] == u'-')));
+}
+
+TEST(DateHeaderLines, UtcOffsetOfTheLocalZone)
+{
+    // POSIX zone strings name the offset west of UTC, so "JST-9" is nine hours east.
+    const struct {
+        const char* zone;
+        const char16_t* expected;
+    } cases[] = {
+        {"JST-9", u"+0900"}, {"UTC0", u"GMT"}, {"EST5", u"-0500"}, {"IST-5:30", u"+0530"}, {"NST+3:30", u"-0330"},
+    };
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    for (const auto& entry : cases) {
+        setenv("TZ", entry.zone, 1);
+        EXPECT_EQ(FormatUtcOffset(), QString::fromUtf16(entry.expected)) << entry.zone;
+    }
+    if (saved)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(DateHeaderLines, ZonePartOfADateValue)

@@ -167,3 +167,34 @@ TEST(OwnHeaderFields, ReceiveLogNameIsDatedPerAccount)
     EXPECT_EQ(manager.MakeReceiveLogName(0), QString());
     DataFolders.baseFolder = savedBase;
 }
+
+TEST(OwnHeaderFields, AttachmentFormOfAPart)
+{
+    const CMailManeger manager;
+    // Part 0 is the text; the store asks for part 1, the first attachment.
+    auto message = [](const QString& partHeader) {
+        return u"Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+               "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+               "--b1\r\n"_s
+               + partHeader + u"\r\ndata\r\n--b1--\r\n"_s;
+    };
+    struct Row { const char* name; QString partHeader; int expected; };
+    const Row rows[] = {
+        {"uuencode subtype", u"Content-Type: application/x-uuencode; name=a.bin\r\n"_s, 1},
+        {"uuencode transfer encoding",
+         u"Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: x-uuencode\r\n"_s, 1},
+        {"binhex", u"Content-Type: application/mac-binhex40; name=a.hqx\r\n"_s, 2},
+        {"base64 attachment", u"Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n"_s, 0},
+        // The header is decoded first: an encoded word in it does not hide the type.
+        {"encoded name", u"Content-Type: application/mac-binhex40;\r\n name=\"=?ISO-2022-JP?B?GyRCJUYbKEI=?=\"\r\n"_s, 2},
+    };
+    for (const Row& row : rows) {
+        const QString text = message(row.partHeader);
+        EXPECT_EQ(manager.GetAttachmentEncoding(text, 1, u"b1"), row.expected) << row.name;
+        EXPECT_EQ(manager.GetAttachmentEncodingA(text.toLatin1(), 1, "b1"), row.expected) << row.name;
+    }
+    // A part that does not exist, and a text that is not multipart.
+    EXPECT_EQ(manager.GetAttachmentEncoding(message(rows[2].partHeader), 5, u"b1"), 0);
+    EXPECT_EQ(manager.GetAttachmentEncoding(u"Subject: x\r\n\r\nbody"_s, 1, u"b1"), 0);
+    EXPECT_EQ(manager.GetAttachmentEncodingA(QByteArray(), 1, "b1"), 0);
+}

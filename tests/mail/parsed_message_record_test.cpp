@@ -3,6 +3,7 @@
 #include "foundation/address_text.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "mail/job_state.h"
 #include "mail/mail_manager.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -299,3 +301,206 @@ TEST(ParsedMessageRecord, HugeHeader)
 }
 
 }  // namespace
+
+namespace {
+
+// A data folder with the attachment folder of one stored HTML message: its HTML body (in
+// Shift_JIS), an image it shows and a real attachment.
+class HtmlMessageFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        savedAttachmentFolder = DataFolders.attachmentFolder;
+        savedMaxLen = MaxReceiveMailLen;
+        savedPrefix = AddFileUrlPrefix;
+        MaxReceiveMailLen = 1024 * 1024;
+        AddFileUrlPrefix = 1;
+        DataFolders.attachmentFolder = temp.path() + "/Attachment/";
+        folder = DataFolders.attachmentFolder + "20261214_101010_abc123/";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // "日本" in Shift_JIS, as iconv gives it.
+        write("body.html", "<p>\x93\xfa\x96\x7b</p><img src=\"image1.gif\"><img src=\"http://x/y.gif\">");
+        write("image1.gif", "GIF89a");
+        write("doc.pdf", "%PDF");
+    }
+    void TearDown() override
+    {
+        DataFolders.attachmentFolder = savedAttachmentFolder;
+        MaxReceiveMailLen = savedMaxLen;
+        AddFileUrlPrefix = savedPrefix;
+    }
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QString attachmentField(const QStringList& names)
+    {
+        QStringList entries;
+        for (const QString& name : names)
+            entries.append("20261214_101010_abc123/" + name);
+        return "X-Korvi-Attachment-File: " + entries.join(",\r\n ") + ",\r\n";
+    }
+
+    QTemporaryDir temp;
+    SettingsScope settings;
+    QString folder;
+    QString savedAttachmentFolder;
+    int savedMaxLen = 0;
+    int savedPrefix = 0;
+};
+
+class FakeTransport : public MailTransportServices {
+public:
+    QString MakeFromAddress() override { return "Taro <taro@example.jp>"; }
+};
+
+}  // namespace
+
+TEST_F(HtmlMessageFolder, HtmlKindsOfStoredMessages)
+{
+    CMailManeger manager;
+    struct Row {
+        const char* name;
+        QString header;
+        int kind;
+        bool folderFound;
+        QString htmlFile;
+    };
+    const QString alternative = "Content-Type: multipart/alternative; boundary=\"b\"\r\n";
+    const QString mixed = "Content-Type: multipart/mixed; boundary=\"b\"\r\n";
+    const Row rows[] = {
+        {"plain message", "Subject: s\r\n", 0, false, {}},
+        {"text/html without attachment folder", "Content-Type: text/html; charset=utf-8\r\n", 1, false, {}},
+        {"text/html without parameters", "Content-Type: text/html\r\n", 0, false, {}},
+        {"text/html with attachment folder",
+         "Content-Type: text/html; charset=utf-8\r\n" + attachmentField({"image1.gif"}), 2, true, {}},
+        {"split alternative", alternative + attachmentField({"body.html", "image1.gif"}), 3, true, "body.html"},
+        {"split mixed", mixed + attachmentField({"body.html"}), 4, true, "body.html"},
+        {"html behind another attachment", mixed + attachmentField({"doc.pdf", "body.html"}), 4, true, "body.html"},
+        {"html file missing", mixed + attachmentField({"gone.html"}), 0, true, {}},
+        {"no html attachment", mixed + attachmentField({"doc.pdf"}), 0, true, {}},
+        // The media type decides, not a substring of a parameter.
+        {"boundary names a multipart type",
+         "Content-Type: multipart/mixed; boundary=\"multipart/related\"\r\n" + attachmentField({"body.html"}), 4, true,
+         "body.html"},
+        {"attachment folder that does not exist", alternative + "X-Korvi-Attachment-File: 20260101_000000_zzzzzz/a.html,\r\n",
+         0, false, {}},
+    };
+    for (const Row& row : rows) {
+        QString foundFolder = "stale";
+        QString htmlPath = "stale";
+        EXPECT_EQ(manager.FindHtmlAttachment(row.header, &foundFolder, &htmlPath), row.kind) << row.name;
+        EXPECT_EQ(foundFolder, row.folderFound ? folder : QString()) << row.name;
+        EXPECT_EQ(htmlPath, row.htmlFile.isEmpty() ? QString() : folder + row.htmlFile) << row.name;
+    }
+}
+
+TEST_F(HtmlMessageFolder, HtmlBodyReplacesTheTextAndLeavesTheAttachmentList)
+{
+    CMailManeger manager;
+    const QString message = "From: a@x\r\nSubject: html\r\nContent-Type: multipart/alternative; boundary=\"b\"\r\n"
+                          + attachmentField({"body.html", "image1.gif", "doc.pdf"}) + "\r\ntext body\r\n";
+    auto record = std::make_unique<ParsedMessageRecord>();
+    QString htmlPath;
+    int htmlBody = -1;
+    ASSERT_TRUE(manager.ParseMessageHeader(message, *record, true, true, nullptr, &htmlPath, &htmlBody));
+    EXPECT_EQ(htmlPath, folder + "body.html");
+    EXPECT_EQ(htmlBody, 1);
+    EXPECT_EQ(record->body, QString::fromUtf8("<p>日本</p><img src=\"file://") + folder
+                                + "image1.gif\"><img src=\"http://x/y.gif\">");
+    ASSERT_EQ(record->attachmentCount, 1);
+    EXPECT_EQ(record->attachmentPaths[0], folder + "doc.pdf");
+    EXPECT_EQ(record->subject, "html");
+
+    // An HTML file over MaxReceiveMailLen makes the message a plain one: text body, every attachment.
+    MaxReceiveMailLen = 10;
+    ASSERT_TRUE(manager.ParseMessageHeaderHtml(message, *record, true, true, nullptr, &htmlBody));
+    EXPECT_EQ(htmlBody, 0);
+    EXPECT_EQ(record->body, "text body\r\n");
+    EXPECT_EQ(record->attachmentCount, 3);
+
+    // Without a request for the HTML path the message is parsed as text.
+    MaxReceiveMailLen = 1024 * 1024;
+    ASSERT_TRUE(manager.ParseMessageHeader(message, *record, true, true));
+    EXPECT_EQ(record->body, "text body\r\n");
+    EXPECT_EQ(record->attachmentCount, 3);
+}
+
+TEST(ParsedMessageRecord, DroppingAttachmentEntries)
+{
+    CMailManeger manager;
+    auto record = std::make_unique<ParsedMessageRecord>();
+    const QString entries[] = {"/d/body.html", "/d/a.gif", "/d/b.pdf", "", "/d/A.gif", "/e/a.gif"};
+    record->attachmentCount = 6;
+    std::copy(std::begin(entries), std::end(entries), record->attachmentPaths);
+    manager.DropAttachmentEntries(*record, {"a.gif"});
+    ASSERT_EQ(record->attachmentCount, 2);
+    EXPECT_EQ(record->attachmentPaths[0], "/d/b.pdf");
+    EXPECT_EQ(record->attachmentPaths[1], "/d/A.gif");
+    EXPECT_TRUE(record->attachmentPaths[2].isEmpty());
+    // Only the first entry goes when no names are given; an empty list stays empty.
+    manager.DropAttachmentEntries(*record, {});
+    ASSERT_EQ(record->attachmentCount, 1);
+    EXPECT_EQ(record->attachmentPaths[0], "/d/A.gif");
+    record->attachmentCount = 0;
+    manager.DropAttachmentEntries(*record, {});
+    EXPECT_EQ(record->attachmentCount, 0);
+}
+
+TEST(ParsedMessageRecord, EveryCcFieldWhileTheMultiFieldSwitchIsOn)
+{
+    const QByteArray message = "Cc: a@x\r\nSubject: s\r\nCc: b@y, c@z\r\n\r\n";
+    EXPECT_EQ(parseBytes(message).record->ccCount, 1);
+    MultiFieldSwitch = 1;
+    const Parsed p = parseBytes(message);
+    MultiFieldSwitch = 0;
+    ASSERT_EQ(p.record->ccCount, 3);
+    EXPECT_EQ(p.record->cc[2], "c@z");
+}
+
+TEST(ParsedMessageRecord, RecordFromATextFile)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const int savedMax = MaxReceiveMailLen;
+    MaxReceiveMailLen = 200;
+    FakeTransport transport;
+    MailTransportServices* const saved = SetMailTransportServices(&transport);
+    const QString path = temp.path() + QString::fromUtf8("/メモ.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
+    for (int i = 0; i < 10; ++i)
+        lines += "line " + QByteArray::number(i) + (i == 3 ? "\r\n" : "\n");
+    lines += "\x93\xfa\x96\x7b";  // "日本" in Shift_JIS
+    file.write(lines);
+    file.close();
+
+    CMailManeger manager;
+    auto record = std::make_unique<ParsedMessageRecord>();
+    record->ccCount = 4;
+    record->attachmentCount = 2;
+    ASSERT_TRUE(manager.MakeMessageFromTextFile(path, *record));
+    QString expected;
+    for (int i = 0; i < 10; ++i)
+        expected += "line " + QString::number(i) + "\r\n";
+    EXPECT_EQ(record->body, expected + QString::fromUtf8("日本"));
+    EXPECT_EQ(record->subject, QString::fromUtf8("メモ.txt"));
+    EXPECT_EQ(record->sender, "Taro <taro@example.jp>");
+    ASSERT_EQ(record->toCount, 1);
+    EXPECT_EQ(record->to[0], "Taro <taro@example.jp>");
+    EXPECT_EQ(record->ccCount, 0);
+    EXPECT_EQ(record->attachmentCount, 0);
+    EXPECT_TRUE(record->messageId.isEmpty());
+
+    // Larger than half of MaxReceiveMailLen, or missing: refused.
+    MaxReceiveMailLen = 100;
+    EXPECT_FALSE(manager.MakeMessageFromTextFile(path, *record));
+    MaxReceiveMailLen = 200;
+    EXPECT_FALSE(manager.MakeMessageFromTextFile(temp.path() + "/missing.txt", *record));
+    SetMailTransportServices(saved);
+    MaxReceiveMailLen = savedMax;
+}
