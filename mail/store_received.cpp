@@ -11,6 +11,9 @@
 #include "mail/folder_views.h"
 #include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
+#include "mail/multipart_store.h"
+#include "mail/own_header_fields.h"
+#include "mail/stored_attachments.h"
 #include "platform/messages.h"
 
 #include <memory>
@@ -43,6 +46,9 @@ constexpr int kTypeNone = -1;  // no Content-Type field
 constexpr int kSubtypeGif = 203;
 constexpr int kSubtypeJpeg = 204;
 constexpr int kSubtypeOctetStream = 205;
+constexpr int kSubtypeBinHex = 206;
+constexpr int kSubtypeUuencode = 207;
+constexpr int kEncodingUuencode = 4;
 constexpr int kEncoding7bit = 0;
 constexpr int kEncodingBase64 = 1;
 constexpr int kEncodingQuotedPrintable = 2;
@@ -117,26 +123,17 @@ Text RenameForeignFields(const Text& text)
         return text.first(keep) + TheMailManager().RenameForeignOwnFieldsA(rest);
 }
 
-// A message without the empty line behind its header gets one, so that its body is empty and its
-// end line stays the end line.
-template <typename Text>
-Text RepairMissingBody(Text text)
+// A message without the empty line behind its header gets one and an empty body line.
+QByteArray RepairMissingBody(QByteArray text)
 {
-    if (!AddEnterIfNoEmptyLine)
-        return text;
-    qsizetype headerEnd = text.indexOf(Lit<Text>("\r\n\r\n"));
-    if (headerEnd >= 0)
-        headerEnd += 4;
-    if (headerEnd >= 0 && headerEnd < text.size() - kHeaderEndNearEnd)
-        return text;
-    if (text.endsWith(Lit<Text>(".\r\n"))) {
-        const qsizetype dot = text.size() - 3;
-        const bool lineEndBefore = dot >= 2 && text.sliced(dot - 2, 2) == Lit<Text>("\r\n");
-        text.insert(dot, Lit<Text>(lineEndBefore ? "\r\n" : "\r\n\r\n"));
-    } else if (headerEnd < 0) {
-        text.append(Lit<Text>("\r\n"));
-    }
-    return text;
+    QByteArray repaired = TheMailManager().AddEmptyBodyLineA(text);
+    return repaired.isEmpty() ? text : repaired;
+}
+
+QString RepairMissingBody(QString text)
+{
+    QString repaired = TheMailManager().AddEmptyBodyLine(text);
+    return repaired.isEmpty() ? text : repaired;
 }
 
 // The body without the end line of the transfer form (a last line holding only ".").
@@ -168,10 +165,7 @@ QString DecodeBody(QByteArrayView body, int mainType, int charset, int encoding)
             return text;
         }
     } else if (encoding == kEncodingQuotedPrintable) {
-        // Undone before decoding so that an encoded "=2E" at a line start cannot pass for
-        // stuffing, and done again on the decoded lines.
-        const QByteArray plain = UndoDotStuffingA(WithoutEndLine(body).toByteArray(), false);
-        QByteArray decoded = DecodeQuotedPrintableA(plain);
+        QByteArray decoded = DecodeQuotedPrintableKeepingDots(WithoutEndLine(body).toByteArray());
         if (textType && decoded.contains('\n')) {
             QByteArray normalised;
             normalised.reserve(decoded.size() + decoded.size() / 32);
@@ -182,8 +176,13 @@ QString DecodeBody(QByteArrayView body, int mainType, int charset, int encoding)
             }
             decoded = std::move(normalised);
         }
-        decoded = ApplyDotStuffingA(decoded, false);
         return manager.DecodeBytesToText(charset, decoded.constData(), decoded.size());
+    }
+    if (charset == 0 || charset == 60) {
+        // A stuffed line that starts with an escape sequence keeps its stuffing once the escape
+        // is gone.
+        const QByteArray stuffed = StuffJisDotLines(body);
+        return manager.DecodeBytesToText(charset, stuffed.constData(), stuffed.size());
     }
     return manager.DecodeBytesToText(charset, body.data(), body.size());
 }
@@ -293,9 +292,12 @@ bool PostMessageStored(const QString& folder, const QString& statusRecord, const
 
 // ---- The entry points ----
 
-bool CMailManeger::StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder,
-                                        int storeKind, const QString* extraHeader, int* ruleHit, bool takeStoreLock,
-                                        bool keepSource)
+namespace {
+
+// The entry of both twins: Text is QByteArray for bytes as received, QString for UTF-16 text.
+template <typename Text>
+bool StoreMessageEntry(CMailManeger& manager, CComInfo* job, Text text, const QString& defaultFolder, int storeKind,
+                       const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource)
 {
     std::unique_lock<CriticalSection> storeLock(StoreLock, std::defer_lock);
     if (takeStoreLock)
@@ -305,21 +307,27 @@ bool CMailManeger::StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, con
     currentRuleHit = 0;
     const int account = AccountIndexOf(job);
     if (IsValidSlot(account))
-        ResetAccountLastStore(account);
-
-    QByteArray text = bytes.toByteArray();
+        manager.ResetAccountLastStore(account);
     if (!storingLocalMessage && storeKind != 1)
         text = RenameForeignFields(text);
 
     bool stored = false;
-    QByteArray boundary;
+    Text boundary;
     int partCount = 0;
-    if (CountMultipartPartsA(text, &boundary, &partCount)) {
-        stored = StoreMultipartMessageA(job, text, partCount, boundary, defaultFolder, storeKind, extraHeader,
-                                        keepSource);
+    if constexpr (std::is_same_v<Text, QByteArray>) {
+        if (manager.CountMultipartPartsA(text, &boundary, &partCount))
+            stored = manager.StoreMultipartMessageA(job, text, partCount, boundary, defaultFolder, storeKind,
+                                                    extraHeader, keepSource);
+        else
+            stored = manager.StoreSinglePartMessageA(job, RepairMissingBody(std::move(text)), nullptr, defaultFolder,
+                                                     false, storeKind, extraHeader, 0);
     } else {
-        text = RepairMissingBody(std::move(text));
-        stored = StoreSinglePartMessageA(job, text, nullptr, defaultFolder, false, storeKind, extraHeader, 0);
+        if (manager.CountMultipartParts(text, &boundary, &partCount))
+            stored = manager.StoreMultipartMessage(job, text, partCount, boundary, defaultFolder, storeKind,
+                                                   extraHeader, keepSource);
+        else
+            stored = manager.StoreSinglePartMessage(job, RepairMissingBody(std::move(text)), nullptr, defaultFolder,
+                                                    false, storeKind, extraHeader, 0);
     }
     StoreRulesStep* rules = installedRules.load();
     if (stored && rules != nullptr && rules->IsCurrentWaitingFolder(defaultFolder))
@@ -329,40 +337,22 @@ bool CMailManeger::StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, con
     return stored;
 }
 
+}  // namespace
+
+bool CMailManeger::StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder,
+                                        int storeKind, const QString* extraHeader, int* ruleHit, bool takeStoreLock,
+                                        bool keepSource)
+{
+    return StoreMessageEntry(*this, job, bytes.toByteArray(), defaultFolder, storeKind, extraHeader, ruleHit,
+                             takeStoreLock, keepSource);
+}
+
 bool CMailManeger::StoreReceivedMessageW(CComInfo* job, QStringView text, const QString& defaultFolder,
                                          int storeKind, const QString* extraHeader, int* ruleHit,
                                          bool takeStoreLock, bool keepSource)
 {
-    std::unique_lock<CriticalSection> storeLock(StoreLock, std::defer_lock);
-    if (takeStoreLock)
-        storeLock.lock();
-    if (ruleHit != nullptr)
-        *ruleHit = 0;
-    currentRuleHit = 0;
-    const int account = AccountIndexOf(job);
-    if (IsValidSlot(account))
-        ResetAccountLastStore(account);
-
-    QString message = text.toString();
-    if (!storingLocalMessage && storeKind != 1)
-        message = RenameForeignFields(message);
-
-    bool stored = false;
-    QString boundary;
-    int partCount = 0;
-    if (CountMultipartParts(message, &boundary, &partCount)) {
-        stored = StoreMultipartMessage(job, message, partCount, boundary, defaultFolder, storeKind, extraHeader,
-                                       keepSource);
-    } else {
-        message = RepairMissingBody(std::move(message));
-        stored = StoreSinglePartMessage(job, message, nullptr, defaultFolder, false, storeKind, extraHeader, 0);
-    }
-    StoreRulesStep* rules = installedRules.load();
-    if (stored && rules != nullptr && rules->IsCurrentWaitingFolder(defaultFolder))
-        WaitingMessageCount = 1;
-    if (ruleHit != nullptr)
-        *ruleHit = currentRuleHit;
-    return stored;
+    return StoreMessageEntry(*this, job, text.toString(), defaultFolder, storeKind, extraHeader, ruleHit,
+                             takeStoreLock, keepSource);
 }
 
 bool CMailManeger::StoreMessageFromWideBuffer(CComInfo* job, QStringView buffer, const QString& defaultFolder,
@@ -437,7 +427,7 @@ namespace {
 bool StoreTextInFolder(CComInfo* job, const QString& stored, const QString& indexSource, const QString& defaultFolder,
                        int storeKind, int replyKind)
 {
-    if (!defaultFolder.endsWith(u".ctx", Qt::CaseInsensitive))
+    if (IsPlainFileTarget(defaultFolder))
         return WriteWideBufferToFile(defaultFolder, stored, false);
 
     CMailManeger& manager = TheMailManager();
@@ -548,21 +538,100 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
                                           const QByteArray& boundary, const QString& defaultFolder, int storeKind,
                                           const QString* extraHeader, bool keepSource)
 {
-    Q_UNUSED(partCount);
-    Q_UNUSED(boundary);
     Q_UNUSED(keepSource);
-    // Until the parts can be saved as attachment files, the message is kept whole as it came.
-    const QByteArray text = RepairMissingBody(bytes.toByteArray());
-    return StoreSinglePartMessageA(job, text, nullptr, defaultFolder, false, storeKind, extraHeader, 0);
+    const int charset = ReceiveCharsetOf(job);
+    const QString extra = extraHeader != nullptr ? *extraHeader : QString();
+    const auto storeWhole = [&] {
+        const QByteArray text = RepairMissingBody(bytes.toByteArray());
+        return StoreSinglePartMessageA(job, text, nullptr, defaultFolder, false, storeKind, extraHeader, 0);
+    };
+    if (partCount < 1)
+        return storeWhole();
+
+    // Inline text parts joined into one body, the other parts as files.
+    if (SpreadPartInline && partCount >= 2) {
+        const int inlineCount = CountInlineTextPartsA(bytes, boundary, partCount, charset);
+        const bool firstInline = IsInlineTextPartA(bytes, 0, boundary, charset);
+        if ((firstInline && inlineCount > 1) || (!firstInline && inlineCount >= 1)) {
+            QString converted;
+            QString attachmentFolder;
+            if (!ConvertMultipartForStoreA(bytes, extra, charset, &converted, &attachmentFolder))
+                return storeWhole();  // not one to convert: kept as it arrived
+            const bool stored = StoreTextInFolder(job, converted, GetHeaderPart(converted, false), defaultFolder,
+                                                  storeKind, 0);
+            if (!stored)
+                RemoveAttachmentFolder(attachmentFolder);
+            return stored;
+        }
+    }
+
+    // Part 0 becomes the text, every other part a file. The header lists the files twice over:
+    // A without part 0 (stored as text) and B with it (when part 0 cannot be text).
+    const QString header = DecodeHeaderPartA(bytes, charset) + extra;
+    const QString attachmentFolder = MakeAttachmentFolderName();
+    if (attachmentFolder.isEmpty())
+        return false;
+    const QStringList names = GetPartFileNamesA(bytes, boundary, partCount, charset);
+    QStringList paths;
+    for (int k = 0; k < partCount; ++k)
+        paths.append(attachmentFolder + u'/' + names.value(k));
+    QString statusLine;
+    if (partCount > 1) {
+        qsizetype start = 0;
+        const qsizetype length = GetMultipartPartA(1, boundary, bytes, &start);
+        const QString partHeader = QString::fromLatin1(GetHeaderPartA(bytes.sliced(start, length)));
+        const ContentClass part1 = ClassifyForStore(partHeader);
+        const int kind = (part1.subtype == kSubtypeUuencode || part1.encoding == kEncodingUuencode) ? 1
+                         : part1.subtype == kSubtypeBinHex                                       ? 2
+                                                                                                  : 0;
+        statusLine = MakeStatusHeaderLine(kind);
+    }
+    QString textA = header + (paths.size() > 1 ? MakeAttachmentFileField(paths.mid(1)) : QString()) + statusLine;
+    const QString textB = header + MakeAttachmentFileField(paths) + statusLine;
+
+    qsizetype partStart = 0;
+    const qsizetype partLength = GetMultipartPartA(0, boundary, bytes, &partStart);
+    const QByteArray part0 = RepairMissingBody(bytes.sliced(partStart, partLength).toByteArray());
+    if (GetPgpMimeKind(header) == 0)
+        textA += WrapOriginalHeader(QString::fromLatin1(part0));
+    const int replyKind = GetPgpPartKindA(GetHeaderPartA(bytes), bytes, partCount, boundary);
+
+    // The files are written before the message that lists them is stored, so that a stored
+    // message never lists a file that is not there.
+    const ContentClass first = ClassifyForStore(QString::fromLatin1(GetHeaderPartA(part0)));
+    const bool firstIsText = first.mainType == kTypeText || first.mainType == kTypeNone
+                             || !IsFileOnlyPart(first.mainType, first.subtype);
+    for (int k = firstIsText ? 1 : 0; k < partCount; ++k) {
+        if (!SavePartAsFileA(bytes, k, boundary, attachmentFolder, names.value(k), charset)) {
+            RemoveAttachmentFolder(attachmentFolder);
+            return false;
+        }
+    }
+    bool stored = false;
+    if (firstIsText) {
+        stored = StoreSinglePartMessageA(job, part0, &textA, defaultFolder, true, storeKind, nullptr, replyKind);
+    } else {
+        const QString text = textB + u"\r\n"_qs + kEndOfDataText.toString();
+        stored = StoreTextInFolder(job, text, textB, defaultFolder, storeKind, replyKind);
+    }
+    if (!stored)
+        RemoveAttachmentFolder(attachmentFolder);
+    return stored;
 }
 
 bool CMailManeger::StoreMultipartMessage(CComInfo* job, QStringView text, int partCount, const QString& boundary,
                                          const QString& defaultFolder, int storeKind, const QString* extraHeader,
                                          bool keepSource)
 {
-    Q_UNUSED(partCount);
-    Q_UNUSED(boundary);
-    Q_UNUSED(keepSource);
+    // The part walk and the attachment saver work on the bytes as received; a text that holds
+    // only byte values goes that way, any other is kept whole as it came.
+    bool bytesOnly = true;
+    for (const QChar c : text)
+        bytesOnly = bytesOnly && c.unicode() < 0x100;
+    if (bytesOnly) {
+        return StoreMultipartMessageA(job, text.toLatin1(), partCount, boundary.toLatin1(), defaultFolder, storeKind,
+                                      extraHeader, keepSource);
+    }
     const QString message = RepairMissingBody(text.toString());
     return StoreSinglePartMessage(job, message, nullptr, defaultFolder, false, storeKind, extraHeader, 0);
 }

@@ -1,5 +1,6 @@
 #include "mail/store_received.h"
 
+#include "foundation/data_folder.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -241,8 +243,9 @@ TEST_F(StoreReceivedTest, BodiesAreStoredAsSpecified)
 {
     WorkerThreadSwitch = 0;
     const BodyCase cases[] = {
-        {"no empty line after the header", "Subject: a\r\n.\r\n", u"Subject: a\r\n\r\n.\r\n"_qs},
-        {"no empty line, no line end before the dot", "Subject: a.\r\n", u"Subject: a\r\n\r\n.\r\n"_qs},
+        // The header ends in the end line: an empty line and an empty body line go in between.
+        {"no empty line after the header", "Subject: a\r\n.\r\n", u"Subject: a\r\n\r\n\r\n.\r\n"_qs},
+        {"no end line and a dot in the header", "Subject: a.\r\n", u"Subject: a.\r\n\r\n\r\n.\r\n"_qs},
         {"header end overlapping the end line", "Subject: b\r\n\r\n.\r\n", u"Subject: b\r\n\r\n\r\n.\r\n"_qs},
         {"no end line and no header end", "Subject: c\r\n", u"Subject: c\r\n\r\n\r\n.\r\n"_qs},
         // "line1\nline2\n" in base64; decoded, not stuffed again, given CR LF line ends.
@@ -408,16 +411,107 @@ TEST_F(StoreReceivedTest, WrappersAndBookkeeping)
     EXPECT_EQ(rules_.newMailNotes, 1);
 }
 
-TEST_F(StoreReceivedTest, MultipartMessageIsKeptWhole)
+class StoreMultipartTest : public StoreReceivedTest {
+protected:
+    void SetUp() override
+    {
+        StoreReceivedTest::SetUp();
+        savedAttachments_ = DataFolders.attachmentFolder;
+        DataFolders.attachmentFolder = dir_.filePath(u"Attachment/"_qs);
+        QDir().mkpath(DataFolders.attachmentFolder);
+        savedSpread_ = SpreadPartInline;
+    }
+    void TearDown() override
+    {
+        DataFolders.attachmentFolder = savedAttachments_;
+        SpreadPartInline = savedSpread_;
+        StoreReceivedTest::TearDown();
+    }
+    // Every attachment file written, relative to the attachment folder.
+    QStringList AttachmentFiles()
+    {
+        QStringList files;
+        QDirIterator it(DataFolders.attachmentFolder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next().mid(DataFolders.attachmentFolder.size()));
+        files.sort();
+        return files;
+    }
+    QString savedAttachments_;
+    int savedSpread_ = 0;
+};
+
+// "AAEC" is base64 of the bytes 00 01 02.
+const QByteArray kTextAndFile = "Subject: parts\r\n"
+                                "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                                "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+                                "--b1\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+                                "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b1--\r\n.\r\n";
+
+TEST_F(StoreMultipartTest, TextFirstPartIsTheBodyAndTheOthersFiles)
 {
     WorkerThreadSwitch = 0;
-    const QByteArray message = "Subject: parts\r\n"
-                               "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-                               "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
-                               "--b1\r\nContent-Type: application/octet-stream\r\n"
-                               "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b1--\r\n.\r\n";
+    ASSERT_TRUE(Store(kTextAndFile, inbox_));
+    const QStringList files = AttachmentFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(u"/data.bin"_qs));
+    EXPECT_EQ(ReadAll(DataFolders.attachmentFolder + files[0]), QByteArray("\x00\x01\x02", 3));
+
+    const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
+    const QString expected = u"Subject: parts\r\n"
+                             "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
+                             "X-Korvi-Attachment-File: "_qs
+                             + files[0] + u",\r\n"
+                                          "X-Korvi-Status: 0\r\n"
+                                          "Content-Type: text/plain\r\n"
+                                          "\r\n"
+                                          "hello\r\n"_qs;
+    EXPECT_TRUE(stored.startsWith(expected)) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"_qs));
+    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0)[6], u"10"_qs);  // has attachments
+}
+
+TEST_F(StoreMultipartTest, ImageFirstPartLeavesAnEmptyBody)
+{
+    WorkerThreadSwitch = 0;
+    const QByteArray message = "Subject: photo\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b2\"\r\n\r\n"
+                               "--b2\r\nContent-Type: image/gif; name=\"a.gif\"\r\n"
+                               "Content-Transfer-Encoding: base64\r\n\r\nR0lG\r\n"
+                               "--b2\r\nContent-Type: text/plain\r\n\r\nnote\r\n--b2--\r\n.\r\n";
     ASSERT_TRUE(Store(message, inbox_));
-    EXPECT_EQ(ReadUtf16(CompanionPath(inbox_, ".mbx")), QString::fromLatin1(message));
+    const QStringList files = AttachmentFiles();
+    ASSERT_EQ(files.size(), 2);  // every part becomes a file
+    const QStringList gif = files.filter(u"/a.gif"_qs);
+    ASSERT_EQ(gif.size(), 1);
+    EXPECT_EQ(ReadAll(DataFolders.attachmentFolder + gif[0]), QByteArray("GIF"));
+    const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
+    EXPECT_TRUE(stored.contains(u"X-Korvi-Attachment-File: "_qs)) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(u"X-Korvi-Status: 0\r\n\r\n\r\n.\r\n"_qs)) << stored.toStdString();
+}
+
+TEST_F(StoreMultipartTest, FailedStoreLeavesNoFilesBehind)
+{
+    WorkerThreadSwitch = 0;
+    const QString noDirectory = dir_.filePath(u"missing.ctx"_qs);
+    EXPECT_FALSE(Store(kTextAndFile, noDirectory));
+    EXPECT_TRUE(AttachmentFiles().isEmpty());
+}
+
+TEST_F(StoreMultipartTest, InlineTextPartsJoinedWhenSpreading)
+{
+    WorkerThreadSwitch = 0;
+    SpreadPartInline = 1;
+    const QByteArray message = "Subject: two texts\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b3\"\r\n\r\n"
+                               "--b3\r\nContent-Type: text/plain\r\n\r\nfirst\r\n"
+                               "--b3\r\nContent-Type: text/plain\r\n\r\nsecond\r\n--b3--\r\n.\r\n";
+    ASSERT_TRUE(Store(message, inbox_));
+    const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
+    EXPECT_TRUE(stored.contains(u"first"_qs));
+    EXPECT_TRUE(stored.contains(u"second"_qs));
+    EXPECT_FALSE(stored.contains(u"--b3"_qs)) << stored.toStdString();
+    EXPECT_TRUE(AttachmentFiles().isEmpty());
 }
 
 // Whatever the order of stores, list reads and cache drops, the list's cache gives what a fresh
