@@ -8,13 +8,17 @@
 // 38-41 windows-1250 to -1253, 42-45 windows-1255 to -1258, 46 KOI8-R, 47 KOI8-U, 48 ASMO-708,
 // 49 ISO-8859-8-I, 59 named but unknown, 60 none.
 
+#include "mail/folder_files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QByteArrayView>
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 
 struct ExtraHeaderFields;
 struct ParsedMessageRecord;
@@ -276,10 +280,120 @@ public:
     void DropAttachmentEntries(ParsedMessageRecord& record, const QStringList& names) const;
 
     // ---- Folder files, locked file primitives and companion paths ----
+    // (mail/folder_files.h has the formats; mail/folder_paths.h the paths of the companion files)
+    //
+    // "folder" is always the path of the folder's ".ctx" file. A missing or unreadable file reads
+    // as an empty text, which callers take as a folder without messages.
+
+    // The whole ".ctx" under StatusByteLock; empty when missing or over kMaxStatusFileChars.
+    QString ReadFolderStatus(const QString& folder) const;
+    // The whole ".hdx" under IndexFileLock; empty when missing or over kMaxIndexFileChars.
+    QString ReadFolderIndex(const QString& folder) const;
+    // The text of message n: offset and length from record n of the index text, read from ".mbx"
+    // under MailboxFileLock. Empty when the record is missing or malformed, its length is above
+    // kMaxMessageBytes or the stretch lies outside the file. lines, when given, gets the record.
+    QString ReadMessageText(const QString& folder, int n, const QString& indexText,
+                            FolderIndexRecord* lines = nullptr) const;
+    // True when the index text's line count is a multiple of 8 and n is below line count / 8.
+    bool IsMessageIndexValid(int n, QStringView indexText) const;
+    // True when character 7n exists and is "1".
+    bool IsMessageUnread(int n, QStringView statusText) const;
+    // True when the first record of ".ctx" can be read and its new-mail flag is "1".
+    bool HasFolderNewFlag(const QString& folder) const;
+    // The number of records; unread (when given) gets how many of them are unread.
+    int CountFolderMessages(const QString& folder, int* unread) const;
+    // The records that are unread and new; 0 while the folder's new-mail flag is off.
+    int CountNewMessages(const QString& folder) const;
+    bool FolderHasUnread(const QString& folder) const;
+    // The message list exists, n is a message of the folder and its index record carries the id
+    // (and, for MessageMatches, also that subject and time): the number still names the message.
+    bool MessageHasId(const QString& folder, int n, const QString& messageId) const;
+    bool MessageMatches(const QString& folder, int n, const QString& messageId, const QString& subject,
+                        qint64 time) const;
+    // Some record is unread with a mark: any mark for m = -1, else mark m + 1 (m in 0..7).
+    bool FolderHasUnreadMarked(const QString& folder, int m) const;
+    // The count shown beside the folder in the tree: cached, else "Info"/"UnreadCount" of ".ifx"
+    // (-1 when absent), which is then cached.
+    int GetFolderUnreadCount(const QString& folder);
+
+    // Rewrites the whole ".ctx" (through a new file renamed over the old one).
+    bool WriteFolderStatus(const QString& folder, QStringView statusText);
+    // Sets the new-mail flag of record 0 when the file holds a record.
+    void SetFolderNewFlag(const QString& folder);
+    // Record edits in a status text held by the caller, who writes it back. A position outside
+    // the text changes nothing.
+    void SetMessageMark(QString& statusText, int n, int mark) const;
+    void SetReplyKindChar(QString& statusText, int n, int kind) const;
+    int GetReplyKindChar(QStringView statusText, int n) const;
+    // After a reply (kind 1) or forward (2) was sent, or to clear the mark (0).
+    void SetMessageReplyMark(int kind, const QString& folder, int n, const QString& messageId);
+    void SetFolderUnreadCount(const QString& folder, int count, bool updateTree);
+    void AddFolderUnreadCount(const QString& folder, int added, bool updateTree);
+    // After an append: raises the folder's new-mail state for the new records among them.
+    void MarkFolderHasNewMail(const QString& folder, QStringView statusRecords);
+    void DeleteThreadIndexFile(const QString& folder);
+
+    // Locked file primitives: one whole-file operation each under its file lock. Texts are UTF-16
+    // written as UTF-16LE; with append the text goes after the end and oldLength (when given) gets
+    // the file's byte length before. A failed append leaves the file as it was; a whole write
+    // replaces the file through a new one renamed over it.
+    bool WriteWideFileLocked(const QString& path, QStringView text, bool append, qint64* oldLength = nullptr);
+    bool WriteIndexFileLocked(const QString& path, QStringView text, bool append, qint64* oldLength = nullptr);
+    bool WriteMailboxFileLocked(const QString& path, QStringView text, bool append, qint64* oldLength = nullptr);
+    // The whole file as text; empty when missing, unreadable or over maxChars characters.
+    QString ReadStatusFileLocked(const QString& path, qsizetype maxChars) const;
+    QString ReadIndexFileLocked(const QString& path, qsizetype maxChars) const;
+    // Replaces bytes [offset, offset + oldLength) by newBytes; false (file unchanged) when the
+    // range lies outside the file or the result would exceed maxSize bytes.
+    bool ReplaceFileRangeLocked(const QString& path, qint64 maxSize, qint64 offset, qint64 oldLength,
+                                QByteArrayView newBytes);
+    bool ReplaceFileRangeW(const QString& path, qint64 maxSize, qint64 offset, qint64 oldLength, QStringView newText);
+
+    // The 7-character record of a new message (mark above 8 taken as 0, replyKind outside 1..4
+    // as 0). storeKind 0 means a store without a job.
+    QString BuildStatusRecord(const FolderStoreJob* job, const QString& folder, int mark, int storeKind,
+                              int replyKind, bool seenFlag) const;
+    // The 8 lines of a new message's index record, each with CR LF, from its header text.
+    QString BuildIndexRecord(const FolderStoreJob* job, const QString& headerText, qint64 byteOffset,
+                             qsizetype lengthChars, int threadState) const;
+    // The same with the offset in characters.
+    QString BuildIndexRecordAtChar(const FolderStoreJob* job, const QString& headerText, qint64 charOffset,
+                                   qsizetype lengthChars, int threadState) const;
+    // In-Reply-To may name the parent: CheckInReplyTo off, or the value begins with "<", or its
+    // first ">" stands at index length - 10 or later.
+    bool IsInReplyToUsable(QStringView value) const;
+
+    // Appends one message to a folder: its text to ".mbx", the index record built from its header
+    // to ".hdx", statusRecord to ".ctx", and records folder and number as the job's account's
+    // last store. Returns the new message's number, or -1 with the three files as they were
+    // before (error 8, 9 or 10 shown to the maintainer). indexRecord (when given) gets the record
+    // written. A folder whose files do not agree is first brought back to the last complete
+    // message when only an unfinished append left it so; otherwise nothing is appended and -1
+    // returned. The caller holds MessageFileLock when it chose the folder under it.
+    // headerText is the header the index record is built from (empty: the header part of the
+    // message text).
+    int AppendMessageToFolder(const FolderStoreJob* job, const QString& folder, QStringView messageText,
+                              const QString& headerText, QStringView statusRecord, int threadState,
+                              QString* indexRecord = nullptr);
+    // Puts the folder's three files on the disk (and their directory entries). A receiver calls
+    // it before it lets a server delete what was stored or records it as received, not after
+    // every message.
+    bool FlushFolderFiles(const QString& folder);
 
     // ---- Message list records, the list cache and storing received messages ----
 
     // ---- Attachments, BinHex and uuencode, PGP/MIME, embedded messages, multipart store ----
+
+    // The "Content-Disposition: attachment;" field naming the file in RFC 2231 form: pieces of 12
+    // characters (at most 20), each plain or escaped ISO-2022-JP on its own; CR LF at the end with
+    // finalLineBreak. Empty for an empty name.
+    QString BuildContentDispositionFileName(const QString& fileName, bool finalLineBreak) const;
+    // The RFC 2231 "filename*" value of a Content-Disposition field (its lines joined in order and
+    // decoded in the charset the value names); empty when the field has no "filename*".
+    QString GetRfc2231FileName(QStringView field) const;
+    // The file name of a header's Content-Disposition field: the RFC 2231 form first, else the
+    // "filename" parameter with its encoded words decoded.
+    QString GetDispositionFileName(const QString& header) const;
 
     // ---- Outgoing header lines, message assembly and HTML mail ----
 
@@ -313,6 +427,18 @@ private:
     // ---- State: the object, job and store context ----
 
     // ---- State: folder files (last-stored table, unread-count cache) ----
+    // The last-stored table and the unread-count cache (public fields above) are touched under
+    // this lock; the lengths of the three files of each folder last seen agreeing, so that an
+    // append checks the folder again only after someone else changed it.
+    mutable std::mutex folderStateMutex_;
+    struct FolderFileLengths {
+        qint64 status = -1, index = -1, mailbox = -1;
+        friend bool operator==(const FolderFileLengths&, const FolderFileLengths&) = default;
+    };
+    std::map<QString, FolderFileLengths> checkedFolderLengths_;
+    bool ReadRecordWithId(const QString& folder, int n, const QString& messageId, FolderIndexRecord* record) const;
+    void CacheFolderUnreadCount(const QString& folder, int count);  // with folderStateMutex_ held
+    bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath);
 
     // ---- State: list cache and storing ----
 

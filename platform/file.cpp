@@ -153,6 +153,19 @@ void SyncFolderOf(const QString& path)
 
 }  // namespace
 
+bool FlushFolderOfFile(const QString& path)
+{
+    if (FaultInjected(FileOp::Flush, path))
+        return false;
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 FileFaultHook SetFileFaultHook(FileFaultHook hook)
 {
     std::lock_guard lock(HookMutex());

@@ -29,6 +29,10 @@ enum class FileError {
 using FileFaultHook = std::function<bool(FileOp op, const QString& path)>;
 FileFaultHook SetFileFaultHook(FileFaultHook hook);
 
+// Puts the entry of the named file in its folder (its creation or a rename) on the disk; true
+// when that folder's changes are there.
+bool FlushFolderOfFile(const QString& path);
+
 class File {
 public:
     enum class Mode {

@@ -1,0 +1,332 @@
+// Reading a folder's status and index texts, counting and flagging its messages, and the
+// unread counts shown in the folder tree.
+
+#include "foundation/file_io.h"
+#include "foundation/global_locks.h"
+#include "foundation/line_ends.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_pump.h"
+#include "foundation/paths.h"
+#include "foundation/scope_guards.h"
+#include "mail/folder_paths.h"
+#include "mail/folder_views.h"
+#include "mail/mail_manager.h"
+#include "platform/profile.h"
+
+#include <array>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kRecord = FolderStatusRecord::Length;
+
+// The number of complete records of a status text; a damaged text with a broken last record
+// holds only the complete ones before it.
+qsizetype StatusRecordCount(QStringView status)
+{
+    return status.size() / kRecord;
+}
+
+bool IsUnreadAndNew(QStringView status, qsizetype record)
+{
+    const qsizetype at = record * kRecord;
+    return status[at + FolderStatusRecord::ReadState] != u'0' && status[at + FolderStatusRecord::SeenState] == u'0';
+}
+
+// StatusByteLock entered directly, and only while SyncItemExistCheck is on.
+std::unique_lock<CriticalSection> StatusFlagLock()
+{
+    return SyncItemExistCheck != 0 ? std::unique_lock<CriticalSection>(StatusByteLock)
+                                   : std::unique_lock<CriticalSection>();
+}
+
+// The views, on the interface thread only: a worker leaves the window to the notice it posts.
+FolderViews* ViewsHere()
+{
+    return IsMainUiThread() ? GetFolderViews() : nullptr;
+}
+
+bool IsKeptFolder(const FolderViews& views, const QString& folder)
+{
+    return (EnableRestingMark != 0 && views.IsOutboxOrDraftsPath(folder))
+           || (EnableTrashMark != 0 && views.IsTrashFolderPath(folder));
+}
+
+}  // namespace
+
+QString CMailManeger::ReadFolderStatus(const QString& folder) const
+{
+    return ReadStatusFileLocked(folder, kMaxStatusFileChars);
+}
+
+QString CMailManeger::ReadFolderIndex(const QString& folder) const
+{
+    return ReadIndexFileLocked(GetIndexPath(folder), kMaxIndexFileChars);
+}
+
+QString CMailManeger::ReadMessageText(const QString& folder, int n, const QString& indexText,
+                                      FolderIndexRecord* lines) const
+{
+    FolderIndexRecord record;
+    if (n < 0 || GetTextLines(indexText, record.lines, qsizetype(n) * FolderIndexRecord::LineCount) == 0)
+        record = {};
+    if (lines)
+        *lines = record;
+    bool offsetOk = false, lengthOk = false;
+    const qint64 offset = record.lines[FolderIndexRecord::Offset].toLongLong(&offsetOk);
+    const qint64 length = record.lines[FolderIndexRecord::ByteLength].toLongLong(&lengthOk);
+    // The length is taken as unsigned: a negative one is as unusable as a huge one.
+    if (!offsetOk || !lengthOk || offset < 0 || quint64(length) > quint64(kMaxMessageBytes) || length < 2)
+        return {};
+    QString text(qsizetype(length / 2), Qt::Uninitialized);
+    const qsizetype read = ReadFilePartWide(GetMailboxPath(folder), offset,
+                                            {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
+    text.truncate(std::max<qsizetype>(read, 0));
+    return text;
+}
+
+bool CMailManeger::IsMessageIndexValid(int n, QStringView indexText) const
+{
+    const qsizetype lines = CountTextLines(indexText);
+    return lines % FolderIndexRecord::LineCount == 0 && n >= 0 && n < lines / FolderIndexRecord::LineCount;
+}
+
+bool CMailManeger::IsMessageUnread(int n, QStringView statusText) const
+{
+    const qsizetype at = qsizetype(n) * kRecord;
+    return n >= 0 && at < statusText.size() && statusText[at] == u'1';
+}
+
+bool CMailManeger::HasFolderNewFlag(const QString& folder) const
+{
+    std::array<char16_t, kRecord> head{};
+    const auto lock = StatusFlagLock();
+    return ReadFileHeadWide(folder, head) == kRecord && head[FolderStatusRecord::NewMailFlag] == u'1';
+}
+
+int CMailManeger::CountFolderMessages(const QString& folder, int* unread) const
+{
+    const QString status = ReadFolderStatus(folder);
+    const qsizetype count = std::min(CountTextLines(status), StatusRecordCount(status));
+    int unreadCount = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (status[i * kRecord] == u'1')
+            ++unreadCount;
+    }
+    if (unread)
+        *unread = unreadCount;
+    return int(count);
+}
+
+int CMailManeger::CountNewMessages(const QString& folder) const
+{
+    const QString status = ReadFolderStatus(folder);
+    if (status.size() < kRecord || status[FolderStatusRecord::NewMailFlag] == u'0')
+        return 0;
+    int count = 0;
+    for (qsizetype i = 0, records = StatusRecordCount(status); i < records; ++i) {
+        if (IsUnreadAndNew(status, i))
+            ++count;
+    }
+    return count;
+}
+
+bool CMailManeger::FolderHasUnread(const QString& folder) const
+{
+    const QString status = ReadFolderStatus(folder);
+    for (qsizetype i = 0, records = StatusRecordCount(status); i < records; ++i) {
+        if (status[i * kRecord] == u'1')
+            return true;
+    }
+    return false;
+}
+
+bool CMailManeger::FolderHasUnreadMarked(const QString& folder, int m) const
+{
+    if (m < -1 || m > 7)
+        return false;
+    const QString status = ReadFolderStatus(folder);
+    for (qsizetype i = 0, records = StatusRecordCount(status); i < records; ++i) {
+        const qsizetype at = i * kRecord;
+        const int mark = status[at + FolderStatusRecord::Mark].unicode() - u'0';
+        if (status[at] == u'1' && mark >= 1 && mark <= 8 && (m == -1 || mark == m + 1))
+            return true;
+    }
+    return false;
+}
+
+int CMailManeger::GetFolderUnreadCount(const QString& folder)
+{
+    {
+        std::lock_guard lock(folderStateMutex_);
+        for (int i = 0; i < FolderValueCacheCount; ++i) {
+            if (FolderValueCache[i].folderPath.compare(folder, Qt::CaseInsensitive) == 0)
+                return FolderValueCache[i].value;
+        }
+    }
+    const int count = platform::GetPrivateProfileInt(u"Info", u"UnreadCount", -1, GetImapInfoPath(folder));
+    std::lock_guard lock(folderStateMutex_);
+    CacheFolderUnreadCount(folder, count);
+    return count;
+}
+
+void CMailManeger::CacheFolderUnreadCount(const QString& folder, int count)
+{
+    for (int i = 0; i < FolderValueCacheCount; ++i) {
+        if (FolderValueCache[i].folderPath.compare(folder, Qt::CaseInsensitive) == 0) {
+            FolderValueCache[i].value = count;
+            return;
+        }
+    }
+    // A new folder takes the next entry; after the last one the oldest is overwritten.
+    FolderValueCache[FolderValueCacheNext] = {folder, count};
+    FolderValueCacheCount = std::min(FolderValueCacheCount + 1, kAccountSlots);
+    FolderValueCacheNext = (FolderValueCacheNext + 1) % kAccountSlots;
+}
+
+bool CMailManeger::WriteFolderStatus(const QString& folder, QStringView statusText)
+{
+    return WriteWideFileLocked(folder, statusText, false);
+}
+
+void CMailManeger::SetFolderNewFlag(const QString& folder)
+{
+    const auto lock = StatusFlagLock();
+    QString status = ReadFolderStatus(folder);
+    if (status.size() < kRecord)
+        return;
+    status[FolderStatusRecord::NewMailFlag] = u'1';
+    WriteFolderStatus(folder, status);
+}
+
+void CMailManeger::SetMessageMark(QString& statusText, int n, int mark) const
+{
+    const qsizetype at = qsizetype(n) * kRecord + FolderStatusRecord::Mark;
+    if (n >= 0 && mark >= 0 && mark <= 8 && at < statusText.size())
+        statusText[at] = QChar(u'0' + mark);
+}
+
+void CMailManeger::SetReplyKindChar(QString& statusText, int n, int kind) const
+{
+    const qsizetype at = qsizetype(n) * kRecord + FolderStatusRecord::ReplyKind;
+    if (n < 0 || at >= statusText.size())
+        return;
+    if (kind < 0 || kind > 4)
+        kind = 0;
+    statusText[at] = QChar(char16_t((statusText[at].unicode() & 0xC0) | (u'0' + kind)));
+}
+
+int CMailManeger::GetReplyKindChar(QStringView statusText, int n) const
+{
+    const qsizetype at = qsizetype(n) * kRecord + FolderStatusRecord::ReplyKind;
+    return n >= 0 && at < statusText.size() ? statusText[at].unicode() & 0x0F : 0;
+}
+
+void CMailManeger::SetMessageReplyMark(int kind, const QString& folder, int n, const QString& messageId)
+{
+    if (ModifyListIcon == 0 || kind < 0 || kind > 2)
+        return;
+    FolderViews* views = ViewsHere();
+    if (!views || !views->ListExists())
+        return;
+    if (views->ListFolderPath().compare(folder, Qt::CaseInsensitive) != 0) {
+        views->UpdateReplyMark(kind, folder, n, messageId);
+        return;
+    }
+    CCriticSec guard(MessageFileLock);
+    if (!MessageHasId(folder, n, messageId))
+        return;
+    QString status = ReadFolderStatus(folder);
+    if (GetReplyKindChar(status, n) == kind)
+        return;
+    views->RefreshListItem(n);
+    SetReplyKindChar(status, n, kind);
+    WriteFolderStatus(folder, status);
+}
+
+void CMailManeger::SetFolderUnreadCount(const QString& folder, int count, bool updateTree)
+{
+    platform::WritePrivateProfileString(u"Info", u"UnreadCount", QString::number(count), GetImapInfoPath(folder));
+    {
+        std::lock_guard lock(folderStateMutex_);
+        CacheFolderUnreadCount(folder, count);
+    }
+    FolderViews* views = ViewsHere();
+    if (!updateTree || !views || !views->TreeExists() || DispFolderUnreadCount == 0)
+        return;
+    int shown = count;
+    if (IsKeptFolder(*views, folder))
+        CountFolderMessages(folder, &shown);
+    views->UpdateFolderCountLabel(folder, shown);
+}
+
+void CMailManeger::AddFolderUnreadCount(const QString& folder, int added, bool updateTree)
+{
+    if (folder.isEmpty() || added == 0)
+        return;
+    const int known = GetFolderUnreadCount(folder);
+    const int count = known >= 0 ? known + added : CountNewMessages(folder);
+    SetFolderUnreadCount(folder, std::max(count, 0), updateTree);
+}
+
+void CMailManeger::MarkFolderHasNewMail(const QString& folder, QStringView statusRecords)
+{
+    int added = 0;
+    for (qsizetype at = 0; at < statusRecords.size() - (kRecord - 1); at += kRecord) {
+        if (statusRecords[at] == u'1' && statusRecords[at + 1] == u'0')
+            ++added;
+    }
+    FolderViews* views = ViewsHere();
+    const bool kept = views && views->TreeExists() && IsKeptFolder(*views, folder);
+    if (added > 0) {
+        if (!HasFolderNewFlag(folder))
+            SetFolderNewFlag(folder);
+        AddFolderUnreadCount(folder, added, !kept);
+    }
+    if (kept) {
+        int unread = 0;
+        CountFolderMessages(folder, &unread);
+        views->UpdateFolderCountLabel(folder, unread);
+    }
+}
+
+void CMailManeger::DeleteThreadIndexFile(const QString& folder)
+{
+    if (!folder.isEmpty())
+        DeleteFileQuietly(GetThreadInfoPath(folder));
+}
+
+bool CMailManeger::MessageHasId(const QString& folder, int n, const QString& messageId) const
+{
+    return ReadRecordWithId(folder, n, messageId, nullptr);
+}
+
+bool CMailManeger::MessageMatches(const QString& folder, int n, const QString& messageId, const QString& subject,
+                                  qint64 time) const
+{
+    FolderIndexRecord record;
+    return ReadRecordWithId(folder, n, messageId, &record) && record.lines[FolderIndexRecord::Subject] == subject
+           && record.lines[FolderIndexRecord::Time].toLongLong() == time;
+}
+
+bool CMailManeger::ReadRecordWithId(const QString& folder, int n, const QString& messageId,
+                                    FolderIndexRecord* record) const
+{
+    const FolderViews* views = GetFolderViews();
+    if (!views || !views->ListExists() || n < 0 || n >= CountFolderMessages(folder, nullptr))
+        return false;
+    const QString status = ReadFolderStatus(folder);
+    const QString index = ReadFolderIndex(folder);
+    if (status.isEmpty() || index.isEmpty() || !IsMessageIndexValid(n, index))
+        return false;
+    FolderIndexRecord lines;
+    if (GetTextLines(index, lines.lines, qsizetype(n) * FolderIndexRecord::LineCount) != FolderIndexRecord::LineCount)
+        return false;
+    if (lines.lines[FolderIndexRecord::Ids].section(QChar(1), 0, 0) != messageId)
+        return false;
+    if (record)
+        *record = std::move(lines);
+    return true;
+}

@@ -1,0 +1,159 @@
+#include "mail/message_list_records.h"
+
+#include "foundation/line_ends.h"
+#include "foundation/string_parsing.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr qsizetype kStatusRecordLength = 7;
+constexpr qsizetype kIndexLinesPerRecord = 8;
+// A status file larger than this reads as empty, so a larger one never needs more room.
+constexpr qint64 kStatusFileByteLimit = 0xA00000;
+
+// Walks the lines of a text: a line ends at CR (an LF right behind it belongs to the line end),
+// as the line count of the index text is the number of its CRs.
+class LineCursor {
+public:
+    explicit LineCursor(QStringView text) : text_(text) {}
+
+    QStringView Next()
+    {
+        const qsizetype start = pos_;
+        qsizetype end = text_.indexOf(u'\r', start);
+        if (end < 0) {
+            end = text_.size();
+            pos_ = end;
+        } else {
+            pos_ = end + 1;
+            if (pos_ < text_.size() && text_[pos_] == u'\n')
+                ++pos_;
+        }
+        return text_.mid(start, end - start);
+    }
+
+    // Steps over n lines.
+    void Skip(qsizetype n)
+    {
+        for (; n > 0 && pos_ < text_.size(); --n)
+            Next();
+    }
+
+private:
+    QStringView text_;
+    qsizetype pos_ = 0;
+};
+
+quint8 DigitValue(QChar c)
+{
+    return (c >= u'0' && c <= u'9') ? quint8(c.unicode() - u'0') : 0;
+}
+
+quint8 DigitAt(QStringView text, qsizetype i)
+{
+    return i < text.size() ? DigitValue(text[i]) : 0;
+}
+
+// Decimal digits of an index line; the stored values are written with "%ld", so anything else
+// (a damaged file) reads as 0.
+qint64 ParseSigned(QStringView line)
+{
+    bool ok = false;
+    const qint64 value = line.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+quint32 ParseUnsigned(QStringView line)
+{
+    bool ok = false;
+    const qulonglong value = line.toULongLong(&ok);
+    return ok && value <= std::numeric_limits<quint32>::max() ? quint32(value) : 0;
+}
+
+// The reply/forward digit of status character 4 together with its two high flag bits, which the
+// status updates keep beside the digit.
+quint8 ReplyStateOf(QChar c)
+{
+    const unsigned value = c.unicode();
+    const unsigned digit = value & 0x3F;
+    const unsigned kind = (digit >= u'1' && digit <= u'4') ? digit - u'0' : 0;
+    return quint8(kind | (value & 0xC0));
+}
+
+void FillFromStatus(QStringView statusText, qsizetype n, MessageListRecord* record)
+{
+    const qsizetype start = n * kStatusRecordLength;
+    const QStringView status = start < statusText.size() ? statusText.mid(start, kStatusRecordLength) : QStringView();
+    record->unread = !status.isEmpty() && status[0] == u'1' ? 1 : 0;
+    record->seen = DigitAt(status, 1);
+    record->mark = DigitAt(status, 3);
+    record->replyState = status.size() > 4 ? ReplyStateOf(status[4]) : 0;
+}
+
+// Fills the index fields from the cursor's next 8 lines.
+void FillFromIndex(LineCursor& lines, MessageListRecord* record)
+{
+    record->offset = ParseUnsigned(lines.Next());
+    record->length = ParseUnsigned(lines.Next());
+    record->from = lines.Next().toString();
+    record->recipients = lines.Next().toString();
+    record->subject = lines.Next().toString();
+    record->time = ParseSigned(lines.Next());
+    const QStringView flags = lines.Next();
+    record->attachment = DigitAt(flags, 0);
+    record->threadState = flags.size() > 1 ? quint8(flags[1].unicode() & 0x0F) : 0;
+    const QStringView ids = lines.Next();
+    const qsizetype firstEnd = ids.indexOf(u'\x01');
+    if (firstEnd < 0) {
+        record->messageId = ids.toString();
+        record->parentId.clear();
+    } else {
+        record->messageId = ids.left(firstEnd).toString();
+        const QStringView rest = ids.mid(firstEnd + 1);
+        const qsizetype secondEnd = rest.indexOf(u'\x01');
+        record->parentId = (secondEnd < 0 ? rest : rest.left(secondEnd)).toString();
+    }
+    record->threadDepth = 0;
+    record->row = 0;
+}
+
+}  // namespace
+
+bool ParseItemFromListText(qsizetype n, QStringView indexText, QStringView statusText, MessageListRecord* record)
+{
+    if (n < 0 || record == nullptr)
+        return false;
+    const qsizetype lineCount = CountTextLines(indexText);
+    if (lineCount % kIndexLinesPerRecord != 0 || lineCount <= n * kIndexLinesPerRecord)
+        return false;
+    LineCursor lines(indexText);
+    lines.Skip(n * kIndexLinesPerRecord);
+    FillFromIndex(lines, record);
+    FillFromStatus(statusText, n, record);
+    return true;
+}
+
+qsizetype FillListRecords(std::span<MessageListRecord> items, QStringView indexText, QStringView statusText)
+{
+    const qsizetype lineCount = CountTextLines(indexText);
+    if (lineCount % kIndexLinesPerRecord != 0)
+        return 0;
+    const qsizetype count = std::min<qsizetype>(lineCount / kIndexLinesPerRecord, qsizetype(items.size()));
+    LineCursor lines(indexText);
+    for (qsizetype n = 0; n < count; ++n) {
+        FillFromIndex(lines, &items[n]);
+        FillFromStatus(statusText, n, &items[n]);
+    }
+    return count;
+}
+
+CMlistManager::CMlistManager(const QString& statusTextOrPath, bool isPath)
+{
+    qsizetype capacity = EstimateCountFromLength(statusTextOrPath, isPath);
+    // A damaged or foreign file of any size must not make the list allocate without bound.
+    capacity = std::clamp<qsizetype>(capacity, 10, qsizetype(kStatusFileByteLimit / kStatusRecordLength + 10));
+    capacity_ = int(capacity);
+    items_.resize(std::size_t(capacity));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The message list's record of one message, parsed from the folder's status text (7 characters a
+// message) and index text (8 lines a message), and the holder of one folder's record array.
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <span>
+#include <vector>
+
+struct MessageListRecord {
+    quint8 unread = 0;       // status character 0 is "1"
+    quint32 offset = 0;      // byte offset in the ".mbx" (index line 1)
+    quint32 length = 0;      // byte length (index line 2)
+    QString subject;         // index line 5
+    QString from;            // index line 3
+    QString recipients;      // index line 4 whole, its U+0001 appendix included
+    qint64 time = 0;         // index line 6 as a signed decimal, 0 when empty
+    quint8 threadState = 0;  // low four bits of the second character of index line 7
+    quint8 attachment = 0;   // first character of index line 7 as a number
+    quint8 seen = 0;         // status character 1 as a number: 0 new, 1 not new
+    quint8 replyState = 0;   // status character 4: the digit 1..4, with its bits 0x40 and 0x80
+    QString messageId;       // first U+0001 field of index line 8
+    QString parentId;        // second U+0001 field of index line 8
+    quint8 threadDepth = 0;  // set by the thread view
+    quint16 row = 0;         // the item's row in the thread view
+    quint8 mark = 0;         // status character 3 as a number (0 none, 1..8)
+
+    friend bool operator==(const MessageListRecord&, const MessageListRecord&) = default;
+};
+
+// Record n of a folder: false (record untouched) unless the index text's line count is a
+// multiple of 8 and more than 8n. A status record that is missing or short reads as zeros.
+bool ParseItemFromListText(qsizetype n, QStringView indexText, QStringView statusText, MessageListRecord* record);
+
+// Every record of a folder in one pass over the texts, into items[0..]; returns the number filled:
+// the index's records, at most items.size(); 0 when the index's line count is not a multiple of 8.
+qsizetype FillListRecords(std::span<MessageListRecord> items, QStringView indexText, QStringView statusText);
+
+// Holder of one folder's record array, sized once from the status file so that it never grows
+// while the folder is parsed.
+class CMlistManager {
+public:
+    // From a status text, or with isPath from the byte size of the named ".ctx" file: capacity =
+    // length / 7 + 10 (about twice the record count for a file's bytes), every record empty.
+    CMlistManager(const QString& statusTextOrPath, bool isPath);
+    virtual ~CMlistManager() = default;
+    CMlistManager(const CMlistManager&) = delete;
+    CMlistManager& operator=(const CMlistManager&) = delete;
+
+    std::span<MessageListRecord> Records() { return items_; }
+    int Capacity() const { return capacity_; }
+
+private:
+    std::vector<MessageListRecord> items_;
+    int capacity_ = 0;
+};

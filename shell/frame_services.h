@@ -1,0 +1,96 @@
+#pragma once
+// What the frame's job starters use of the other subsystems: the account table, the macro
+// recorder, the mail store and its views, the protocol sessions and the composers. The program
+// installs the real services at start-up; tests install fakes.
+
+#include <QByteArray>
+#include <QString>
+
+class CComInfo;
+class CTesmoDoc;
+class CSendProgress;
+
+class FrameServices {
+public:
+    virtual ~FrameServices() = default;
+
+    // The account table.
+    virtual int CurrentAccountIndex() = 0;
+    // A new job for the account (the current one when that slot is unused); null when none
+    // could be made (the failure was shown).
+    virtual CComInfo* NewAccountInfo(int accountIndex) = 0;
+    virtual int AccountFlags(int accountIndex) = 0;
+    virtual QString AccountName(int accountIndex) = 0;
+
+    // Macros: records a command; whether a macro is being recorded or played back.
+    virtual void RecordOperation(int kind, int commandId) = 0;
+    virtual bool MacroRecording() = 0;
+    virtual bool MacroPlaying() = 0;
+
+    // The refusal beep of the given sound type.
+    virtual void Beep(int soundType) = 0;
+
+    // The mail manager's per-job reset.
+    virtual void ResetMailManager() = 0;
+    // The message list copies or moves messages to an IMAP4 folder.
+    virtual bool ListImapOperationActive() = 0;
+    // The message view stores a message being edited in mail-edit mode.
+    virtual void StoreMessageBeingEdited() = 0;
+    virtual void RefreshMessageListIfSet() = 0;
+    virtual void NotifyNewMail(int accountIndex, int count) = 0;
+    virtual void CloseComposer(CTesmoDoc* composer) = 0;
+
+    // The inline receive bodies of the other kinds.
+    virtual int ReceiveNewsAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;
+    virtual int ReceiveBoardAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;
+    virtual int ReceiveImapAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;
+    // The POP3 log-on pair: the account's stored one, the one remembered for this run, or the
+    // prompt; false when the user cancelled.
+    virtual bool GetLogOn(int accountIndex, QString* userName, QString* password) = 0;
+    // Forgets the pair remembered for this run.
+    virtual void ForgetLogOn(int accountIndex) = 0;
+    // The POP3 session of the global client: counts new messages into newMailCount when given,
+    // else receives them all. True on success.
+    virtual bool RunPop3Session(CComInfo* job, const QString& userName, const QString& password,
+                                int* newMailCount) = 0;
+
+    // The news and board send starter.
+    virtual int StartQueuedPost(CComInfo* job) = 0;
+    // IMAP4 folders of the send paths.
+    virtual bool IsRemoteImapFolder(const QString& folder) = 0;
+    virtual bool CheckImapFolderAccess(const QString& folder) = 0;
+};
+
+// The outbox, the sent folder and the SMTP session of the inline send.
+class OutboxServices {
+public:
+    virtual ~OutboxServices() = default;
+    // The number of messages in the outbox and, in waiting, how many still wait to be sent.
+    virtual int CountFolderMessages(const QString& outbox, int* waiting) = 0;
+    // Reads the outbox's status and index files; false when they cannot be read.
+    virtual bool ReadOutbox(const QString& outbox) = 0;
+    virtual bool IsMessageIndexValid(int index) = 0;
+    // The message still waits to be sent.
+    virtual bool IsMessageWaiting(int index) = 0;
+    // Loads the message's record and text; its subject for the progress line.
+    virtual bool LoadMessageRecord(int index, QString* subject) = 0;
+    // The number of parts of a message for mobile recipients; below 2: not divided.
+    virtual int DivideMessage(int index) = 0;
+    // The text to send: the whole message (part -1) or part 0.., with its part subject.
+    virtual QByteArray BuildOutgoingMessage(CComInfo* job, int index, int part) = 0;
+    // The whole of a divided message once more, as its copy in the sent folder.
+    virtual QByteArray BuildSentCopyOfDivided(CComInfo* job, int index) = 0;
+    virtual bool OpenSession(CComInfo* job) = 0;
+    virtual bool SendMessageSplitting(CComInfo* job, const QByteArray& text, CSendProgress* progress) = 0;
+    virtual void CloseSession(CComInfo* job) = 0;
+    virtual bool SaveMessageToFolder(const QString& folder, const QByteArray& text) = 0;
+    // Marks a message as no longer waiting, leaving it in the outbox.
+    virtual void MarkMessageSent(const QString& outbox, int index) = 0;
+    // Deletes the marked messages (nonzero bytes) from the outbox and purges the list.
+    virtual void DeleteFolderMessages(const QString& outbox, const QByteArray& marks) = 0;
+};
+
+FrameServices* SetFrameServices(FrameServices* services);
+FrameServices* InstalledFrameServices();
+OutboxServices* SetOutboxServices(OutboxServices* services);
+OutboxServices* InstalledOutboxServices();

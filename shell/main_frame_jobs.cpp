@@ -1,0 +1,392 @@
+// The frame's job starters, the busy test and the job-done handlers.
+
+#include "shell/main_frame.h"
+
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/message_pump.h"
+#include "foundation/scope_guards.h"
+#include "shell/frame_services.h"
+#include "transport/com_info.h"
+#include "transport/transfer_progress.h"
+#include "transport/worker_threads.h"
+
+#include <memory>
+#include <optional>
+
+int BeepSoundType = 48;
+
+namespace {
+
+constexpr int kRecordCommand = 512;
+
+std::atomic<FrameServices*> Services{nullptr};
+std::atomic<OutboxServices*> Outbox{nullptr};
+
+// The words a starter waits on while a macro is recorded or played. They outlive any wait, so
+// a wait that ends early (the program is quitting) never leaves a job pointing at a dead word.
+std::atomic<int> ReceiveDoneWord{0};
+std::atomic<int> SendDoneWord{0};
+
+bool AnyOf(std::initializer_list<bool> flags)
+{
+    for (bool flag : flags) {
+        if (flag)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FrameServices* SetFrameServices(FrameServices* services)
+{
+    return Services.exchange(services);
+}
+
+FrameServices* InstalledFrameServices()
+{
+    return Services.load();
+}
+
+OutboxServices* SetOutboxServices(OutboxServices* services)
+{
+    return Outbox.exchange(services);
+}
+
+OutboxServices* InstalledOutboxServices()
+{
+    return Outbox.load();
+}
+
+int IsBusy(int kind)
+{
+    // A stopped job still winding down: its session no longer counts as communicating, yet its
+    // body still works on the folders and the protocol client.
+    if (StoppedJobRunningFlag != 0)
+        return 1;
+    const bool communicating = CommunicatingFlag != 0;
+    const bool selective = SelectiveReceiveFlag != 0;
+    const bool selection = Pop3SelectionCount() != 0;
+    const bool patrol = PatrolReceiveFlag != 0;
+    const bool tour = TourReceiveFlag != 0;
+    const bool dialing = DialingFlag != 0;
+    if (kind == 0 || WorkerThreadSwitch == 0)
+        return AnyOf({communicating, selective, selection, patrol, tour, dialing}) ? 1 : 0;
+    if (kind == 1) {
+        if (AnyOf({selective, selection, patrol, tour, dialing, ReceiveJobFlag != 0}))
+            return 1;
+        if (SendJobFlag != 0)
+            return 0;
+        return communicating ? 1 : 0;
+    }
+    if (kind == 2) {
+        if (AnyOf({selective, selection, dialing, SendJobFlag != 0}))
+            return 1;
+        if (AnyOf({ReceiveJobFlag != 0, patrol, tour}))
+            return 0;
+        return communicating ? 1 : 0;
+    }
+    return 1;
+}
+
+void CMainFrame::Beep()
+{
+    if (FrameServices* services = Services.load())
+        services->Beep(BeepSoundType);
+}
+
+void CMainFrame::OnReceiveMail()
+{
+    FrameServices* services = Services.load();
+    if (!services)
+        return;
+    services->RecordOperation(kRecordCommand, ID_RECEIVE_MAIL);
+    if (IsBusy(1)) {
+        Beep();
+        return;
+    }
+    // The job first: a job that cannot be made must not leave the receive marked as running.
+    CComInfo* job = services->NewAccountInfo(services->CurrentAccountIndex());
+    if (!job)
+        return;
+    ReceiveJobFlag = 1;
+    job->MarkReceiveJob();
+    services->ResetMailManager();
+    const bool threaded = WorkerThreadSwitch != 0;
+    StartReceiveWithSoundAndIcon(job);
+    if (!threaded)
+        delete job;
+}
+
+void CMainFrame::OnSendQueued()
+{
+    FrameServices* services = Services.load();
+    if (!services)
+        return;
+    if (services->ListImapOperationActive()) {
+        Beep();
+        return;
+    }
+    commandResult_ = 0;
+    services->RecordOperation(kRecordCommand, ID_SEND_QUEUED);
+    if (IsBusy(2)) {
+        Beep();
+        return;
+    }
+    services->StoreMessageBeingEdited();
+    CComInfo* job = services->NewAccountInfo(services->CurrentAccountIndex());
+    if (!job)
+        return;
+    const bool threaded = WorkerThreadSwitch != 0;
+    commandResult_ = StartQueuedSend(job);
+    if (!threaded)
+        delete job;
+}
+
+int CMainFrame::StartReceiveWithSoundAndIcon(CComInfo* job)
+{
+    if (WorkerThreadSwitch != 0) {
+        job->StartSoundRepeat(job->receivingSoundEvent);
+        job->StartTrayIcon(0);
+        return StartReceive(job, 0, nullptr, nullptr);
+    }
+    CSoundRepeatSx sound(job->receivingSoundEvent);
+    CTrayIcon icon(job, 0);
+    return StartReceive(job, 0, nullptr, nullptr);
+}
+
+int CMainFrame::StartReceive(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline)
+{
+    if (WorkerThreadSwitch == 0 || forceInline)
+        return RunInlineReceive(job, partOfTour, newMailCount, forceInline);
+
+    job->receiveArg1 = partOfTour;
+    job->receiveArg2 = newMailCount;
+    FrameServices* services = Services.load();
+    const bool macroActive = services && (services->MacroRecording() || services->MacroPlaying());
+    if (!macroActive || PatrolReceiveFlag != 0) {
+        if (!StartJobThread(&ReceiveThreadProc, job)) {
+            delete job;
+            return 0;
+        }
+        return 1;
+    }
+    // A recorded or played macro goes on only once the receive has ended.
+    ReceiveDoneWord = 0;
+    job->doneWord = &ReceiveDoneWord;
+    if (!StartJobThread(&ReceiveThreadProc, job)) {
+        delete job;
+        return 0;
+    }
+    WaitUntilFlagSet(ReceiveDoneWord, true);
+    return 1;
+}
+
+int CMainFrame::RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline)
+{
+    FrameServices* services = Services.load();
+    if (!services)
+        return 0;
+    CRunningJobBody running;
+    const int flags = services->AccountFlags(job->accountIndex);
+    if (flags & (kAccountNewsFlag | kAccountBoardFlag | kAccountImapFlag)) {
+        if (partOfTour == 0)
+            services->ResetMailManager();
+        int result = 0;
+        if (flags & kAccountNewsFlag)
+            result = services->ReceiveNewsAccountInline(job, partOfTour, newMailCount, forceInline);
+        else if (flags & kAccountBoardFlag)
+            result = services->ReceiveBoardAccountInline(job, partOfTour, newMailCount, forceInline);
+        else
+            result = services->ReceiveImapAccountInline(job, partOfTour, newMailCount, forceInline);
+        services->RefreshMessageListIfSet();
+        if (partOfTour == 0)
+            services->NotifyNewMail(job->accountIndex, 1);
+        return result;
+    }
+
+    // POP3.
+    if (partOfTour == 0)
+        services->ResetMailManager();
+    job->tooManyReadWarning = 0;
+    if (newMailCount)
+        *newMailCount = 0;
+    if (CommunicatingFlag != 0 || Pop3SelectionCount() != 0) {
+        Beep();
+        return 0;
+    }
+    if (!ConnectBeforeJob(job))
+        return 0;
+    QString userName;
+    QString password;
+    if (!services->GetLogOn(job->accountIndex, &userName, &password))
+        return 0;
+    int result = 1;
+    if (!services->RunPop3Session(job, userName, password, newMailCount)) {
+        services->ForgetLogOn(job->accountIndex);
+        result = 0;
+    }
+    if (partOfTour == 0 && job->dataFile.ShouldAutoDisconnect()) {
+        result = 0;
+        ShowDisconnectWaitWindow(0, 0);
+    }
+    if (job->deleteAfterReceive == 0 && job->tooManyReadWarning != 0)
+        MessageBoxByStringId(59625, MB_OK | MB_ICONWARNING, QString::number(ReadCountForWarning));
+    job->tooManyReadWarning = 0;
+    services->RefreshMessageListIfSet();
+    if (partOfTour == 0)
+        services->NotifyNewMail(job->accountIndex, 1);
+    return result;
+}
+
+int CMainFrame::StartQueuedSend(CComInfo* job)
+{
+    FrameServices* services = Services.load();
+    const int flags = services ? services->AccountFlags(job->accountIndex) : 0;
+    if (services && (flags & (kAccountNewsFlag | kAccountBoardFlag)))
+        return services->StartQueuedPost(job);
+    return StartSend(job);
+}
+
+int CMainFrame::StartSend(CComInfo* job)
+{
+    const bool threaded = WorkerThreadSwitch != 0;
+    FrameServices* services = Services.load();
+    auto refuse = [&] {
+        Beep();
+        if (threaded)
+            delete job;
+        return 0;
+    };
+    if (threaded ? IsBusy(2) != 0 : CommunicatingFlag != 0)
+        return refuse();
+    if (services && (services->IsRemoteImapFolder(job->sentFolder) || services->IsRemoteImapFolder(job->outboxFolder))
+        && !services->CheckImapFolderAccess(job->sentFolder))
+        return refuse();
+    SendJobFlag = 1;
+    job->MarkSendJob();
+    if (!threaded)
+        return RunInlineSend(job);
+
+    const bool macroActive = services && (services->MacroRecording() || services->MacroPlaying());
+    if (!macroActive) {
+        if (!StartJobThread(&SendQueueThreadProc, job)) {
+            delete job;
+            return 0;
+        }
+        return 1;
+    }
+    SendDoneWord = 0;
+    job->doneWord = &SendDoneWord;
+    if (!StartJobThread(&SendQueueThreadProc, job)) {
+        delete job;
+        return 0;
+    }
+    WaitUntilFlagSet(SendDoneWord, false);
+    return 1;
+}
+
+int CMainFrame::RunInlineSend(CComInfo* job)
+{
+    OutboxServices* outbox = Outbox.load();
+    if (!outbox)
+        return 0;
+    CRunningJobBody running;
+    int waiting = 0;
+    const int count = outbox->CountFolderMessages(job->outboxFolder, &waiting);
+    if (waiting <= 0 || count <= 0)
+        return 1;
+    if (!outbox->ReadOutbox(job->outboxFolder) || !outbox->IsMessageIndexValid(count - 1))
+        return 0;
+
+    CSoundRepeatSx sound(job->sendingSoundEvent);
+    std::optional<CTrayIcon> icon(std::in_place, job, 0);
+    if (!ConnectBeforeJob(job))
+        return 0;
+
+    QByteArray sentMarks(count, '\0');
+    auto progress = std::make_unique<CSendProgress>(0, job->accountIndex);
+    int result = 1;
+    int counted = 0;
+    // A message that went out but whose copy could not be stored in the sent folder must not
+    // wait again (it would go out twice), nor leave the outbox (that would lose it): it stays
+    // there, no longer waiting.
+    auto keepCopy = [&](int index, const QByteArray& copy) {
+        if (outbox->SaveMessageToFolder(job->sentFolder, copy))
+            sentMarks[index] = 1;
+        else
+            outbox->MarkMessageSent(job->outboxFolder, index);
+    };
+    for (int i = 0; i < count && result; ++i) {
+        if (!outbox->IsMessageWaiting(i))
+            continue;
+        ++counted;
+        progress->SetCounts(waiting, counted - 1);
+        progress->ShowItemCount(QStringLiteral("メッセージ作成中"));
+        QString subject;
+        outbox->LoadMessageRecord(i, &subject);
+        const int parts = outbox->DivideMessage(i);
+        if (parts < 2) {
+            const QByteArray text = outbox->BuildOutgoingMessage(job, i, -1);
+            progress->SetItem(subject, false, text.size());
+            if (counted == 1 && !outbox->OpenSession(job)) {
+                result = 0;
+                break;
+            }
+            if (!outbox->SendMessageSplitting(job, text, progress.get())) {
+                result = 0;
+                break;
+            }
+            keepCopy(i, text);
+            continue;
+        }
+        for (int part = 0; part < parts; ++part) {
+            const QByteArray text = outbox->BuildOutgoingMessage(job, i, part);
+            progress->SetItem(subject, false, text.size());
+            if (counted == 1 && part == 0 && !outbox->OpenSession(job)) {
+                result = 0;
+                break;
+            }
+            if (!outbox->SendMessageSplitting(job, text, progress.get())) {
+                result = 0;
+                break;
+            }
+        }
+        if (result)
+            keepCopy(i, outbox->BuildSentCopyOfDivided(job, i));
+    }
+    if (counted > 0)
+        outbox->CloseSession(job);
+    progress->ClearStatusWord();
+    progress.reset();
+    outbox->DeleteFolderMessages(job->outboxFolder, sentMarks);
+
+    if (job->receiveAfterSend == 0) {
+        if (job->dataFile.ShouldAutoDisconnect())
+            ShowDisconnectWaitWindow(0, 0);
+        return result;
+    }
+    icon.reset();
+    PumpWaitingMessages();
+    ReceiveAfterSendFlag = 1;
+    const int received = StartReceiveWithSoundAndIcon(job);
+    ReceiveAfterSendFlag = 0;
+    return received;
+}
+
+void CMainFrame::OnJobDone(unsigned message, quintptr wParam, CComInfo* job)
+{
+    if (!job)
+        return;
+    if (message == WM_SEND_COMPOSED_DONE && job->closeComposer && job->composer) {
+        if (FrameServices* services = Services.load())
+            services->CloseComposer(job->composer);
+    }
+    if (job->doneWord)
+        *job->doneWord = 1;
+    if (message == WM_RECEIVE_DONE && job->resultWord)
+        *job->resultWord = static_cast<int>(wParam);
+    delete job;
+}

@@ -1,0 +1,130 @@
+// The frame object itself, its status message and the dispatch of the messages that worker
+// threads post to it.
+
+#include "shell/main_frame.h"
+
+#include "foundation/scope_guards.h"
+#include "platform/messages.h"
+#include "shell/frame_services.h"
+#include "transport/com_info.h"
+#include "transport/dialup.h"
+#include "transport/transfer_progress.h"
+#include "transport/worker_threads.h"
+
+#include <QEvent>
+
+namespace {
+
+constexpr unsigned WM_POSTED_STATUS = platform::WM_USER + 52;
+constexpr unsigned WM_SHOW_DISCONNECT_WAIT = platform::WM_USER + 77;
+constexpr unsigned WM_CLOSE_DISCONNECT_WAIT = platform::WM_USER + 78;
+
+std::atomic<CMainFrame*> Frame{nullptr};
+
+void StatusMessageThunk(const QString& text, int post, int accountIndex)
+{
+    if (CMainFrame* frame = Frame.load())
+        frame->SetStatusMessage(text, post, accountIndex);
+}
+
+void HangUpThunk()
+{
+    if (CMainFrame* frame = Frame.load())
+        frame->HangUpAllConnections();
+}
+
+}  // namespace
+
+CMainFrame* TheMainFrame()
+{
+    return Frame.load();
+}
+
+CMainFrame::CMainFrame()
+{
+    Frame = this;
+    platform::SetMainFrameReceiver(this);
+    SetStatusMessageSink(&StatusMessageThunk);
+    SetHangUpFunction(&HangUpThunk);
+}
+
+CMainFrame::~CMainFrame()
+{
+    SetHangUpFunction(nullptr);
+    SetStatusMessageSink(nullptr);
+    if (platform::MainFrameReceiver() == this)
+        platform::SetMainFrameReceiver(nullptr);
+    CMainFrame* self = this;
+    Frame.compare_exchange_strong(self, nullptr);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == platform::FrameMessageEvent::eventType()) {
+        auto* message = static_cast<platform::FrameMessageEvent*>(event);
+        OnFrameMessage(message->message(), message->wParam(), message->lParam());
+        return true;
+    }
+    return QObject::event(event);
+}
+
+void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lParam)
+{
+    switch (message) {
+    case WM_POSTED_STATUS: {
+        // The sender allocated the text and handed it over with the post.
+        auto* text = reinterpret_cast<QString*>(lParam);
+        if (text) {
+            SetStatusText(*text);
+            delete text;
+        }
+        break;
+    }
+    case WM_RECEIVE_DONE:
+    case WM_SEND_COMPOSED_DONE:
+    case WM_SEND_QUEUE_DONE:
+        OnJobDone(message, wParam, reinterpret_cast<CComInfo*>(lParam));
+        break;
+    case WM_SHOW_DISCONNECT_WAIT:
+        OnShowDisconnectWaitWindow(static_cast<int>(wParam));
+        break;
+    case WM_CLOSE_DISCONNECT_WAIT:
+        OnCloseDisconnectWaitWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::SetStatusMessage(const QString& text, int post, int accountIndex)
+{
+    QString full = text;
+    if (accountIndex != -1) {
+        if (FrameServices* services = InstalledFrameServices())
+            full = services->AccountName(accountIndex) + QStringLiteral(" : ") + text;
+    }
+    // With worker threads on every text goes through the queue, even from the interface
+    // thread, so that the texts appear in the order they were given.
+    if (WorkerThreadSwitch != 0 || post == 1) {
+        auto* posted = new QString(full);
+        if (!platform::PostFrameMessage(WM_POSTED_STATUS, 0, reinterpret_cast<qintptr>(posted)))
+            delete posted;
+        return;
+    }
+    SetStatusText(full);
+}
+
+void CMainFrame::SetStatusMessageNow(const QString& text, int accountIndex)
+{
+    QString full = text;
+    if (accountIndex != -1) {
+        if (FrameServices* services = InstalledFrameServices())
+            full = services->AccountName(accountIndex) + QStringLiteral(" : ") + text;
+    }
+    SetStatusText(full);
+}
+
+void CMainFrame::SetStatusText(const QString& text)
+{
+    statusText_ = text;
+}

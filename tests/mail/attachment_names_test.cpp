@@ -1,0 +1,190 @@
+#include "mail/attachment_names.h"
+
+#include "foundation/mailer_settings.h"
+#include "mail/mail_manager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const CMailManeger& manager()
+{
+    return TheMailManager();
+}
+
+}  // namespace
+
+// Expected escapes made with Python: "".join(c if c.isalnum() and c.isascii() else "%%%02X" % ord(c)
+// for c in name.encode("iso-2022-jp").decode("latin1")).
+TEST(Rfc2231Names, WrittenField)
+{
+    const struct {
+        const char* name;
+        QString fileName;
+        QString field;
+    } cases[] = {
+        {"twelve ASCII characters: one plain parameter", QStringLiteral("abcdefgh.txt"),
+         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename=abcdefgh.txt\r\n")},
+        {"thirteen: two plain sections", QStringLiteral("abcdefghi.txt"),
+         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*0=abcdefghi.tx;\r\n\tfilename*1=t\r\n")},
+        {"Japanese: escaped with the prefix, the escape byte escaped too", QStringLiteral("日本語名前"),
+         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'"
+                        "%1B%24BF%7CK%5C8lL%3EA0%1B%28B\r\n")},
+        {"a blank forces the escaped form", QStringLiteral("a b.txt"),
+         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'a%20b%2Etxt\r\n")},
+        {"half-width katakana become full-width", QStringLiteral("ﾃｽﾄ"),
+         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'"
+                        "%1B%24B%25F%259%25H%1B%28B\r\n")},
+        {"plain first piece, escaped second without the prefix", QStringLiteral("abcdefghijkl報告書"),
+         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*0=abcdefghijkl;\r\n"
+                        "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(manager().BuildContentDispositionFileName(c.fileName, true), c.field) << c.name;
+        EXPECT_EQ(manager().BuildContentDispositionFileName(c.fileName, false), c.field.chopped(2)) << c.name;
+    }
+    EXPECT_TRUE(manager().BuildContentDispositionFileName(QString(), true).isEmpty());
+    // 250 characters: 20 sections of 12, the rest is lost.
+    const QString field = manager().BuildContentDispositionFileName(QString(250, u'x'), true);
+    EXPECT_EQ(field.count(u"filename*"), 20);
+    EXPECT_EQ(field.count(u'x'), 240);
+    EXPECT_TRUE(field.endsWith(u"xxx\r\n"));
+}
+
+TEST(Rfc2231Names, ReadField)
+{
+    const struct {
+        const char* name;
+        QString field;
+        QString fileName;
+    } cases[] = {
+        // Python's email package folds a long UTF-8 name into sections like these.
+        {"UTF-8 in sections",
+         QStringLiteral("Content-Disposition: attachment;\r\n"
+                        " filename*0*=utf-8''%E6%97%A5%E6%9C%AC%E8%AA%9E%E3%81%AE%E9%95%B7%E3%81%84;\r\n"
+                        " filename*1*=%E3%83%95%E3%82%A1%E3%82%A4%E3%83%AB.;\r\n"
+                        " filename*2*=pdf\r\n"),
+         QStringLiteral("日本語の長いファイル.pdf")},
+        {"UTF-8 unsplit", QStringLiteral("Content-Disposition: attachment; filename*=UTF-8''%E6%97%A5%E6%9C%AC.txt\r\n"),
+         QStringLiteral("日本.txt")},
+        {"ISO-8859-1 with a language",
+         QStringLiteral("Content-Disposition: attachment; filename*=iso-8859-1'en'caf%E9.txt\r\n"),
+         QStringLiteral("café.txt")},
+        {"ISO-2022-JP split inside its escapes",
+         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*0*=iso-2022-jp'ja'%1B%24BF%7CK%5C;\r\n"
+                        "\tfilename*1*=8lL%3EA0%1B%28B\r\n"),
+         QStringLiteral("日本語名前")},
+        {"plain and escaped sections mixed",
+         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*0=abcdefghijkl;\r\n"
+                        "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n"),
+         QStringLiteral("abcdefghijkl報告書")},
+        {"quoted plain section", QStringLiteral("Content-Disposition: attachment;\r\n filename*0=\"a b\";\r\n filename*1=\".txt\"\r\n"),
+         QStringLiteral("a b.txt")},
+        {"control characters removed", QStringLiteral("Content-Disposition: attachment; filename*=utf-8''a%0D%0Ab%07.txt\r\n"),
+         QStringLiteral("ab.txt")},
+        {"only the plain parameter", QStringLiteral("Content-Disposition: attachment; filename=\"a.txt\"\r\n"), QString()},
+        {"one quote without a second", QStringLiteral("Content-Disposition: attachment; filename*=utf-8'abc\r\n"), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager().GetRfc2231FileName(c.field), c.fileName) << c.name;
+}
+
+TEST(Rfc2231Names, WrittenFieldReadsBack)
+{
+    const QString names[] = {QStringLiteral("報告書2026年12月版の最終稿（確定）.pdf"), QStringLiteral("a;b c.txt"),
+                             QStringLiteral("plain-but-long-name-of-a-file.tar.gz")};
+    for (const QString& name : names) {
+        const QString field = manager().BuildContentDispositionFileName(name, true);
+        const QString read = manager().GetRfc2231FileName(field);
+        if (field.contains(u"filename*")) {
+            EXPECT_EQ(read, name) << name.toStdString();
+        }
+    }
+}
+
+TEST(Rfc2231Names, OneLine)
+{
+    bool section = true;
+    QString charset;
+    EXPECT_EQ(ParseRfc2231FilenameLine(u"\tfilename*1*=%41%42;", &section, &charset), "AB");
+    EXPECT_TRUE(section);
+    EXPECT_TRUE(charset.isEmpty());
+    EXPECT_EQ(ParseRfc2231FilenameLine(u" filename*=utf-8'ja'%41", &section, &charset), "A");
+    EXPECT_FALSE(section);
+    EXPECT_EQ(charset, u"utf-8");
+    // Without quotes the value is percent-decoded only when its name ends in "*".
+    EXPECT_EQ(ParseRfc2231FilenameLine(u" filename*1=%41", &section), "%41");
+    EXPECT_EQ(ParseRfc2231FilenameLine(u" name=a.txt", &section), "");
+    EXPECT_EQ(ParseRfc2231FilenameLine(u" filename*", &section), "");
+    EXPECT_EQ(MakeRfc2231FilenameParameter(u"a.txt", -1, u"p'"), u"\tfilename=a.txt");
+    EXPECT_EQ(MakeRfc2231FilenameParameter(u"a b", 2, u""), u"\tfilename*2*=a%20b");
+}
+
+TEST(Rfc2231Names, DispositionFileNameForms)
+{
+    const struct {
+        const char* name;
+        QString header;
+        QString fileName;
+    } cases[] = {
+        {"extended form first",
+         QStringLiteral("Content-Disposition: attachment; filename=\"plain.txt\";\r\n filename*=utf-8''%E6%97%A5.txt\r\n"),
+         QStringLiteral("日.txt")},
+        {"plain parameter", QStringLiteral("Content-Disposition: attachment; filename=\"plain.txt\"\r\n"),
+         QStringLiteral("plain.txt")},
+        {"encoded word", QStringLiteral("Content-Disposition: attachment; filename=\"=?UTF-8?B?5pel5pys?=.txt\"\r\n"),
+         QStringLiteral("日本.txt")},
+        {"no disposition", QStringLiteral("Content-Type: text/plain\r\n"), QString()},
+        {"too short", QStringLiteral("X: y\r\n"), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager().GetDispositionFileName(c.header), c.fileName) << c.name;
+}
+
+// Names taken from messages, each an attempt to write outside the attachment folder or to hide
+// what the file is. The result must be one plain name component.
+TEST(SafeAttachmentFileName, AttackForms)
+{
+    const int saved = MaxAttachNameLen;
+    MaxAttachNameLen = 100;
+    const struct {
+        const char* name;
+        QString input;
+        QString safe;
+    } cases[] = {
+        {"ordinary", QStringLiteral("report.pdf"), QStringLiteral("report.pdf")},
+        {"Japanese", QStringLiteral("報告書.pdf"), QStringLiteral("報告書.pdf")},
+        {"parent folder", QStringLiteral("../../.bashrc"), QStringLiteral("bashrc")},
+        {"parent folder, backslashes", QStringLiteral("..\\..\\evil.exe"), QStringLiteral("evil.exe")},
+        {"absolute path", QStringLiteral("/etc/passwd"), QStringLiteral("passwd")},
+        {"drive path", QStringLiteral("C:\\Windows\\win.ini"), QStringLiteral("win.ini")},
+        {"drive letter only", QStringLiteral("C:evil.txt"), QStringLiteral("C$evil.txt")},
+        {"only dots", QStringLiteral(".."), QString()},
+        {"folder at the end", QStringLiteral("a/b/"), QString()},
+        {"trailing dots and blanks", QStringLiteral("a.txt. . "), QStringLiteral("a.txt")},
+        {"device name", QStringLiteral("CON"), QStringLiteral("_CON")},
+        {"device name with extension", QStringLiteral("nul.txt"), QStringLiteral("_nul.txt")},
+        {"numbered device", QStringLiteral("com1.log"), QStringLiteral("_com1.log")},
+        {"not a device", QStringLiteral("console.txt"), QStringLiteral("console.txt")},
+        {"control characters", QStringLiteral("a\r\nb\x01" ".txt"), QStringLiteral("a$$b$.txt")},
+        {"delete character", QStringLiteral("a\x7f" "b"), QStringLiteral("a$b")},
+        {"direction override", QStringLiteral("invoice\u202Etxt.exe"), QStringLiteral("invoice$txt.exe")},
+        {"characters files cannot hold", QStringLiteral("a*b?c\"d<e>f|g:h"), QStringLiteral("a$b$c$d$e$f$g$h")},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SafeAttachmentFileName(c.input), c.safe) << c.name;
+
+    // Over-long names are cut in the title and keep their extension.
+    const QString longName = SafeAttachmentFileName(QString(300, u'a') + QStringLiteral(".pdf"));
+    EXPECT_EQ(longName.size(), 100);
+    EXPECT_TRUE(longName.endsWith(u".pdf"));
+    const QString longAscii = SafeAttachmentFileName(QString(300, u'a'));
+    EXPECT_EQ(longAscii, QString(100, u'a'));
+    MaxAttachNameLen = 255;
+    // 255 characters of three UTF-8 bytes each would pass the file system's 255 bytes.
+    const QString wide = SafeAttachmentFileName(QString(255, u'長') + QStringLiteral(".pdf"));
+    EXPECT_LE(wide.toUtf8().size(), 255);
+    EXPECT_TRUE(wide.endsWith(u".pdf"));
+    MaxAttachNameLen = saved;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// A mail folder in a temporary directory for one test, the byte form of expected texts, a fixed
+// time zone, and a stand-in for the mail window's tree and list.
+
+#include "mail/folder_views.h"
+#include "mail/mail_manager.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <QStringList>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+// A folder <tmp>/受信.ctx with its companion directory <tmp>/受信/.
+class TestFolder {
+public:
+    TestFolder()
+    {
+        QDir().mkpath(dir_.path() + QStringLiteral("/受信"));
+        folder_ = dir_.path() + QStringLiteral("/受信.ctx");
+    }
+    const QString& folder() const { return folder_; }
+    QString index() const { return dir_.path() + QStringLiteral("/受信/受信.hdx"); }
+    QString mailbox() const { return dir_.path() + QStringLiteral("/受信/受信.mbx"); }
+    QString info() const { return dir_.path() + QStringLiteral("/受信/受信.ifx"); }
+    QString dir() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+// UTF-16 little-endian bytes, made here and not by the code under test.
+inline QByteArray Utf16Le(QStringView text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// The TZ zone for the length of a scope.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The tree and list as the folder files see them; records what they were told.
+class FakeFolderViews : public FolderViews {
+public:
+    FakeFolderViews() { previous_ = SetFolderViews(this); }
+    ~FakeFolderViews() override { SetFolderViews(previous_); }
+
+    bool TreeExists() const override { return treeExists; }
+    bool ListExists() const override { return listExists; }
+    QString ListFolderPath() const override { return listFolder; }
+    bool IsOutboxOrDraftsPath(const QString& folder) const override { return folder == outboxFolder; }
+    bool IsTrashFolderPath(const QString& folder) const override { return folder == trashFolder; }
+    void UpdateFolderCountLabel(const QString& folder, int count) override
+    {
+        labels.append(folder + u'=' + QString::number(count));
+    }
+    void UpdateUnreadMark(const QString& folder) override { unreadMarks.append(folder); }
+    void RefreshListItem(int n) override { refreshed.append(n); }
+    void UpdateReplyMark(int kind, const QString& folder, int n, const QString& messageId) override
+    {
+        replyMarks.append(QString::number(kind) + u' ' + folder + u' ' + QString::number(n) + u' ' + messageId);
+    }
+
+    bool treeExists = true;
+    bool listExists = true;
+    QString listFolder;
+    QString outboxFolder;
+    QString trashFolder;
+    QStringList labels;
+    QStringList unreadMarks;
+    QList<int> refreshed;
+    QStringList replyMarks;
+
+private:
+    FolderViews* previous_ = nullptr;
+};

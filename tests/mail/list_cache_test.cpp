@@ -1,0 +1,267 @@
+#include "mail/list_cache.h"
+
+#include "foundation/mailer_settings.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+class ListCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedCount_ = ListCacheCount;
+        savedLeast_ = LeastCacheCount;
+        ListCacheCount = 20000;
+        LeastCacheCount = 1;
+    }
+    void TearDown() override
+    {
+        ListCacheCount = savedCount_;
+        LeastCacheCount = savedLeast_;
+    }
+
+    // n records whose subjects name the folder and the record.
+    static std::vector<MessageListRecord> Records(const QString& folder, int n)
+    {
+        std::vector<MessageListRecord> items{std::size_t(n)};
+        for (int i = 0; i < n; ++i) {
+            items[i].subject = folder + u'#' + QString::number(i);
+            items[i].offset = quint32(i * 100);
+            items[i].messageId = u"<%1@%2>"_qs.arg(i).arg(folder);
+        }
+        return items;
+    }
+
+    void PutFolder(const QString& key, int n, std::vector<int> rows = {})
+    {
+        const auto items = Records(key, n);
+        cache_.Put(key, n, items, int(rows.size()), rows);
+    }
+
+    bool Cached(const QString& key) { return cache_.GetCachedItemCount(key) != -1; }
+
+    CListCacheManeger cache_;
+    int savedCount_ = 0;
+    int savedLeast_ = 0;
+};
+
+TEST_F(ListCacheTest, TakesBackExactCopies)
+{
+    const QString key = u"/data/Account1/受信.ctx"_qs;
+    PutFolder(key, 3, {2, 0, 1});
+    EXPECT_EQ(cache_.GetCachedItemCount(key), 3);
+
+    std::vector<MessageListRecord> items(3 + 2000);
+    int count = 0;
+    ASSERT_TRUE(cache_.TakeItems(key, &count, items));
+    EXPECT_EQ(count, 3);
+    const auto expected = Records(key, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(items[i], expected[i]) << i;
+
+    int rows[3] = {};
+    ASSERT_TRUE(cache_.TakeRowTable(key, &count, rows));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(rows[0], 2);
+    EXPECT_EQ(rows[2], 1);
+}
+
+TEST_F(ListCacheTest, KeysDifferingOnlyInCaseAreOneEntry)
+{
+    PutFolder(u"/data/Account1/Inbox.ctx"_qs, 2);
+    EXPECT_EQ(cache_.GetCachedItemCount(u"/DATA/account1/INBOX.CTX"_qs), 2);
+    PutFolder(u"/DATA/ACCOUNT1/inbox.ctx"_qs, 5);  // replaces, not adds
+    EXPECT_EQ(cache_.GetCachedItemCount(u"/data/Account1/Inbox.ctx"_qs), 5);
+    EXPECT_TRUE(cache_.Remove(u"/data/account1/inbox.ctx"_qs));
+    EXPECT_FALSE(Cached(u"/data/Account1/Inbox.ctx"_qs));
+    EXPECT_FALSE(cache_.Remove(u"/data/Account1/Inbox.ctx"_qs));
+}
+
+TEST_F(ListCacheTest, RecordLimitSettingIsReadAsSpecified)
+{
+    // Three folders of 3000 records: a limit of 5000 keeps only the last; 20000 keeps all three.
+    struct Case {
+        const char* name;
+        int setting;
+        bool firstKept;
+        bool lastKept;
+    } cases[] = {
+        {"off", 0, false, false},
+        {"100 reads as 20000", 100, true, true},
+        {"4999 reads as 20000", 4999, true, true},
+        {"negative reads as 20000", -5, true, true},
+        {"above 200000 reads as 20000", 200001, true, true},
+        {"5000 taken as it is", 5000, false, true},
+    };
+    for (const auto& c : cases) {
+        ListCacheCount = c.setting;
+        CListCacheManeger cache;
+        for (const QString& key : {u"a"_qs, u"b"_qs, u"c"_qs}) {
+            const auto items = Records(key, 3000);
+            cache.Put(key, 3000, items, 0, {});
+        }
+        EXPECT_EQ(cache.GetCachedItemCount(u"a"_qs) != -1, c.firstKept) << c.name;
+        EXPECT_EQ(cache.GetCachedItemCount(u"c"_qs) != -1, c.lastKept) << c.name;
+    }
+}
+
+TEST_F(ListCacheTest, SmallFoldersAreNotCached)
+{
+    PutFolder(u"empty"_qs, 0);
+    EXPECT_FALSE(Cached(u"empty"_qs));
+    LeastCacheCount = 0;  // taken as 1: an empty folder is still not cached
+    PutFolder(u"empty"_qs, 0);
+    EXPECT_FALSE(Cached(u"empty"_qs));
+    LeastCacheCount = 4;
+    PutFolder(u"three"_qs, 3);
+    PutFolder(u"four"_qs, 4);
+    EXPECT_FALSE(Cached(u"three"_qs));
+    EXPECT_TRUE(Cached(u"four"_qs));
+}
+
+TEST_F(ListCacheTest, FolderLargerThanTheLimitEmptiesTheCacheAndIsStored)
+{
+    ListCacheCount = 5000;
+    PutFolder(u"a"_qs, 10);
+    PutFolder(u"b"_qs, 10);
+    PutFolder(u"big"_qs, 6000);
+    EXPECT_FALSE(Cached(u"a"_qs));
+    EXPECT_FALSE(Cached(u"b"_qs));
+    EXPECT_EQ(cache_.GetCachedItemCount(u"big"_qs), 6000);
+}
+
+TEST_F(ListCacheTest, HundredAndFirstFolderDropsTheLeastRecentlyUsed)
+{
+    for (int i = 0; i < 100; ++i)
+        PutFolder(QString::number(i), 1);
+    // Using folder 0 makes folder 1 the least recently used.
+    std::vector<MessageListRecord> items(1);
+    int count = 0;
+    ASSERT_TRUE(cache_.TakeItems(u"0"_qs, &count, items));
+    PutFolder(u"new"_qs, 1);
+    EXPECT_TRUE(Cached(u"0"_qs));
+    EXPECT_FALSE(Cached(u"1"_qs));
+    EXPECT_TRUE(Cached(u"2"_qs));
+    EXPECT_TRUE(Cached(u"new"_qs));
+}
+
+// Order is observed through the trim: with a limit of 5000 and entries of 2000, a third put keeps
+// only the front entry of the two.
+TEST_F(ListCacheTest, FailedTakesLeaveTheOrderAlone)
+{
+    ListCacheCount = 5000;
+    PutFolder(u"A"_qs, 2000, {1, 2, 3});
+    PutFolder(u"B"_qs, 2000);  // order: B, A
+
+    int rows[2] = {};
+    int count = -7;
+    EXPECT_FALSE(cache_.TakeRowTable(u"A"_qs, &count, rows));  // room for 2 of 3 rows
+    EXPECT_EQ(count, -7);
+    std::vector<MessageListRecord> tooSmall(1999);
+    EXPECT_FALSE(cache_.TakeItems(u"A"_qs, &count, tooSmall));
+    EXPECT_EQ(count, -7);
+    EXPECT_TRUE(tooSmall[0].subject.isEmpty());  // nothing written into a short array
+    PutFolder(u"C"_qs, 2000);
+    EXPECT_FALSE(Cached(u"A"_qs));
+    EXPECT_TRUE(Cached(u"B"_qs));
+}
+
+TEST_F(ListCacheTest, SuccessfulTakesMoveTheEntryToTheFront)
+{
+    ListCacheCount = 5000;
+    PutFolder(u"A"_qs, 2000, {1, 2, 3});
+    PutFolder(u"B"_qs, 2000);
+    int rows[3] = {};
+    int count = 0;
+    EXPECT_TRUE(cache_.TakeRowTable(u"A"_qs, &count, rows));
+    PutFolder(u"C"_qs, 2000);
+    EXPECT_TRUE(Cached(u"A"_qs));
+    EXPECT_FALSE(Cached(u"B"_qs));
+
+    // An entry without rows is found (and moved) but reports false.
+    EXPECT_FALSE(cache_.TakeRowTable(u"C"_qs, &count, rows));
+    EXPECT_EQ(count, 0);
+    PutFolder(u"D"_qs, 2000);
+    EXPECT_TRUE(Cached(u"C"_qs));
+    EXPECT_FALSE(Cached(u"A"_qs));
+}
+
+TEST_F(ListCacheTest, OffCacheAnswersNotFound)
+{
+    PutFolder(u"a"_qs, 5);
+    ListCacheCount = 0;
+    std::vector<MessageListRecord> items(5);
+    int count = 0;
+    EXPECT_EQ(cache_.GetCachedItemCount(u"a"_qs), -1);
+    EXPECT_FALSE(cache_.TakeItems(u"a"_qs, &count, items));
+    EXPECT_FALSE(cache_.Remove(u"a"_qs));
+    EXPECT_EQ(cache_.GetCachedItemCount(QString()), -1);
+}
+
+TEST_F(ListCacheTest, CountsBeyondTheCallersSpansAreRefused)
+{
+    const auto items = Records(u"a"_qs, 2);
+    cache_.Put(u"a"_qs, 3, items, 0, {});
+    EXPECT_FALSE(Cached(u"a"_qs));
+    const int rows[1] = {0};
+    cache_.Put(u"a"_qs, 2, items, 2, rows);
+    EXPECT_FALSE(Cached(u"a"_qs));
+}
+
+// The list's use of the cache against folders that change: whatever the order of changes, reads,
+// leaves and drops, a folder taken from the cache equals a fresh parse of its texts.
+TEST_F(ListCacheTest, RandomInterleavingMatchesFreshParse)
+{
+    ListCacheCount = 5000;
+    QRandomGenerator random(20261214);
+    std::map<QString, std::vector<MessageListRecord>> folders;  // the "files"
+    const QStringList keys = {u"inbox"_qs, u"Inbox/sub"_qs, u"sent"_qs, u"trash"_qs, u"big"_qs};
+    for (int step = 0; step < 2000; ++step) {
+        const QString key = keys[int(random.bounded(keys.size()))];
+        auto& files = folders[key];
+        switch (random.bounded(5)) {
+        case 0:  // a store appends records and drops the cached entry, as the store paths do
+        case 1: {
+            const int added = key == u"big"_qs ? 150 : 1 + int(random.bounded(3));
+            for (int i = 0; i < added; ++i) {
+                MessageListRecord r;
+                r.subject = key + u" "_qs + QString::number(files.size());
+                r.offset = quint32(files.size());
+                r.unread = 1;
+                files.push_back(r);
+            }
+            cache_.Remove(key);
+            break;
+        }
+        case 2: {  // the list opens the folder and later leaves it
+            std::vector<MessageListRecord> shown;
+            const int cached = cache_.GetCachedItemCount(key);
+            if (cached != -1) {
+                shown.resize(std::size_t(cached) + 2000);
+                int count = 0;
+                ASSERT_TRUE(cache_.TakeItems(key, &count, shown)) << step;
+                shown.resize(std::size_t(count));
+                ASSERT_EQ(shown, files) << "step " << step << " folder " << key.toStdString();
+            } else {
+                shown = files;  // a fresh parse
+            }
+            cache_.Put(key, int(shown.size()), shown, 0, {});
+            break;
+        }
+        case 3:
+            cache_.Remove(keys[int(random.bounded(keys.size()))]);
+            break;
+        default:
+            if (random.bounded(20) == 0)
+                cache_.Clear();
+            break;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#pragma once
+// A scripted server on 127.0.0.1 for the socket tests: it listens on a free port, accepts one
+// connection on a thread of its own and runs the test's script on it with Qt's blocking socket
+// calls, so the client under test can block on the test's thread. Also the settings and busy words
+// the socket's waits read, set for a test and restored after it.
+
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QThread>
+#include <functional>
+#include <future>
+#include <memory>
+
+namespace sockettest {
+
+// Blocking helpers for the server's scripts; each gives up after a few seconds.
+inline QByteArray ReadLine(QSslSocket& socket)
+{
+    for (int i = 0; i < 100 && !socket.canReadLine(); ++i) {
+        if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
+            break;
+    }
+    return socket.readLine();
+}
+
+inline QByteArray ReadBytes(QSslSocket& socket, qint64 count)
+{
+    QByteArray data;
+    while (data.size() < count) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(5000))
+            break;
+        data += socket.read(count - data.size());
+    }
+    return data;
+}
+
+inline void WriteAll(QSslSocket& socket, const QByteArray& data)
+{
+    socket.write(data);
+    while (socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(5000))
+            break;
+    }
+}
+
+// Starts the server side of TLS with the certificate and key files (one PEM may hold both).
+inline bool StartServerTls(QSslSocket& socket, const QString& certificatePem, const QString& keyPem,
+                           const QString& clientCaPem = QString())
+{
+    QFile keyFile(keyPem);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray keyData = keyFile.readAll();
+    QSslKey key(keyData, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyData, QSsl::Rsa, QSsl::Pem);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(QSslCertificate::fromPath(certificatePem));
+    configuration.setPrivateKey(key);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    if (clientCaPem.isEmpty()) {
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    } else {
+        configuration.setCaCertificates(QSslCertificate::fromPath(clientCaPem));
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    }
+    socket.setSslConfiguration(configuration);
+    socket.startServerEncryption();
+    return socket.waitForEncrypted(10000);
+}
+
+class ScriptedServer {
+public:
+    using Script = std::function<void(QSslSocket&)>;
+
+    explicit ScriptedServer(Script script)
+    {
+        std::promise<quint16> portPromise;
+        std::future<quint16> portFuture = portPromise.get_future();
+        thread_.reset(QThread::create([script = std::move(script), promise = std::move(portPromise)]() mutable {
+            DescriptorServer server;
+            if (!server.listen(QHostAddress::LocalHost, 0)) {
+                promise.set_value(0);
+                return;
+            }
+            promise.set_value(server.serverPort());
+            if (!server.waitForNewConnection(10000) || server.descriptor < 0)
+                return;
+            QSslSocket socket;
+            socket.setSocketDescriptor(server.descriptor);
+            script(socket);
+            if (socket.state() == QAbstractSocket::ConnectedState) {
+                socket.disconnectFromHost();
+                if (socket.state() != QAbstractSocket::UnconnectedState)
+                    socket.waitForDisconnected(2000);
+            }
+        }));
+        thread_->start();
+        port_ = portFuture.get();
+    }
+
+    ~ScriptedServer() { Wait(); }
+
+    quint16 Port() const { return port_; }
+    // Waits for the script to end (at most the given time); true when it did.
+    bool Wait(int milliseconds = 15000) { return thread_->wait(milliseconds); }
+
+private:
+    // Hands the accepted descriptor over instead of making a plain socket of it.
+    class DescriptorServer : public QTcpServer {
+    public:
+        qintptr descriptor = -1;
+
+    protected:
+        void incomingConnection(qintptr handle) override { descriptor = handle; }
+    };
+
+    std::unique_ptr<QThread> thread_;
+    quint16 port_ = 0;
+};
+
+// The words the socket's waits read, set for one test and restored afterwards.
+class SocketSettingsScope {
+public:
+    SocketSettingsScope(int workerThreads, int waitPeriodMs = 100)
+        : enableWaiting_(EnableWaitingTime2),
+          waitingMs_(ComWaitingMs2),
+          retry_(RetrySocketRcv),
+          hostFirst_(UseReceiveHostFirst),
+          workerSwitch_(WorkerThreadSwitch),
+          communicating_(CommunicatingFlag)
+    {
+        EnableWaitingTime2 = 1;
+        ComWaitingMs2 = waitPeriodMs;
+        RetrySocketRcv = 1;
+        UseReceiveHostFirst = 1;
+        WorkerThreadSwitch = workerThreads;
+        CommunicatingFlag = 1;
+    }
+    ~SocketSettingsScope()
+    {
+        EnableWaitingTime2 = enableWaiting_;
+        ComWaitingMs2 = waitingMs_;
+        RetrySocketRcv = retry_;
+        UseReceiveHostFirst = hostFirst_;
+        WorkerThreadSwitch = workerSwitch_;
+        CommunicatingFlag = communicating_;
+    }
+    SocketSettingsScope(const SocketSettingsScope&) = delete;
+    SocketSettingsScope& operator=(const SocketSettingsScope&) = delete;
+
+private:
+    int enableWaiting_, waitingMs_, retry_, hostFirst_, workerSwitch_, communicating_;
+};
+
+// Runs the client's part on the test's thread (inline form, worker threads off) or on a worker
+// thread of its own (threaded form), and waits for it.
+inline void RunClient(bool onWorker, const std::function<void()>& client)
+{
+    if (!onWorker) {
+        client();
+        return;
+    }
+    std::unique_ptr<QThread> worker(QThread::create(client));
+    worker->start();
+    worker->wait();
+}
+
+}  // namespace sockettest

@@ -1,0 +1,202 @@
+#pragma once
+// The account settings file "korvi.acd" in every account folder, the record AccountOptions that
+// holds its values in memory, and the account's small ini file "korvi.aci".
+//
+// The file has no header, version or checksum: 24 sections back to back, integers 32-bit
+// little-endian, strings UTF-16LE ended by one zero unit, fonts 92-byte font records. It is 4 to
+// 0x3BFFF bytes long and may end after any section; missing sections keep their defaults. A
+// file is validated whole before one value is taken over; an invalid file loads nothing and
+// stays on disk as it is until the next successful save, which writes the new content beside it
+// and renames it into place, so that a failed save never leaves a cut file.
+//
+// Passwords are plain in memory and stored only through the password scrambler.
+
+#include "foundation/program_data_file.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+class CComInfo;
+
+// The account's options: the fields of sections 3 to 12 and 14 to 24, in file order.
+struct AccountOptions {
+    struct CharsetFont {
+        qint32 enabled = 0;
+        LogFontRecord font;
+        bool operator==(const CharsetFont&) const = default;
+    };
+
+    AccountOptions();
+
+    // 3
+    qint32 sortReceived = 1;
+    QString replyQuoteMark;  // "> " in double quotes: the settings page strips and adds the pair
+    qint32 deleteAfterReceive = 1;
+    qint32 checkAfterSend = 0;
+    // 4
+    QString signatureTitle;
+    // 5
+    qint32 selectiveReceiveLines = 10;
+    qint32 replySubjectForm = 2;
+    // 6
+    qint32 keepSendLog = 0;
+    qint32 keepReceivedSource = 1;
+    QString logFilePrefix;
+    QString replyHeaderTemplate;
+    // 7
+    qint32 newMailSound = 0;
+    qint32 sendingSound = 0;
+    qint32 receivingSound = 0;
+    qint32 manualSound = 0;
+    qint32 reservedSound = 0;
+    // 8
+    QString extraHeaderTemplate;
+    // 9: inbox, sent, waiting, drafts, trash, import, remote (empty: the built-in name)
+    std::array<QString, 7> folderNames;
+    // 10
+    qint32 openFolderKind = 0;
+    QString lastShownFolder;
+    QString chosenFolder;
+    // 11
+    qint32 deleteOldOnServer = 0;
+    qint32 deleteAfterDays = 7;
+    // 12
+    QString forwardHeaderTemplate;
+    QString forwardQuoteMark;
+    // 14
+    qint32 splitLargeMessages = 0;
+    qint32 splitSizeKb = 1000;
+    // 15
+    qint32 receiveCharset = 0;
+    qint32 sendCharset = 0;
+    qint32 sendEncoding = 0;
+    qint32 useCustomFont = 0;
+    LogFontRecord customFont;
+    // 16
+    LogFontRecord listFont;
+    LogFontRecord fieldFont;
+    // 17
+    qint32 popBeforeSmtpWait = 0;
+    // 18
+    qint32 autoCc = 0;
+    QString ccAddresses;
+    qint32 autoBcc = 0;
+    QString bccAddresses;
+    qint32 httpPort = 80;
+    qint32 useProxy = 0;
+    qint32 proxyPort = 80;
+    QString proxyServer;
+    // 19: iso-2022-jp, us-ascii, iso-8859-1, iso-8859-2
+    qint32 switchFontByCharset = 0;
+    std::array<CharsetFont, 4> charsetFonts;
+    // 20
+    QString smtpAuthUserId;
+    QString smtpAuthPassword;
+    // 21
+    QString imapTrashFolder;
+    QString imapMailDirectory;
+    // 22
+    QString imapDraftsFolder;
+    QString imapWaitingFolder;
+    QString imapSentFolder;
+    qint32 imapFlagMark = 0;
+    // 23: connection 0 plain, 1 SSL from the start, 2 STARTTLS; variant 0 SSLv23 .. 3 TLSv1
+    qint32 receiveSecurity = 0;
+    qint32 receiveTlsVariant = 0;
+    qint32 smtpSecurity = 0;
+    qint32 smtpTlsVariant = 0;
+    qint32 verifyCertificate = 1;
+    qint32 useClientCertificate = 0;
+    // 24: the attachment-delivery service
+    qint32 useDelivery = 0;
+    qint32 deliveryMinKb = 0;
+    qint32 deliveryAsk = 0;
+    QString deliveryAddress;
+    QString deliveryPassword;
+    QString deliveryName;
+    QString deliveryReserved;
+
+    bool operator==(const AccountOptions&) const = default;
+};
+
+// The stored blocks of the account's sorting rules (section 1) and server filter (section 13).
+// The rules subsystem reads and writes them; this layer keeps and measures them.
+struct AccountRuleBlocks {
+    AccountRuleBlocks();
+    QByteArray sortingRules;
+    QByteArray serverFilter;
+    bool operator==(const AccountRuleBlocks&) const = default;
+};
+
+// How the rules subsystem measures its two blocks; it installs its own at start-up. Without one,
+// the blocks are measured by their stored layouts. Returns the previous one (null: the default).
+class AccountRuleBlockMeasure {
+public:
+    virtual ~AccountRuleBlockMeasure() = default;
+    virtual qsizetype MeasureSortingRules(QByteArrayView data) const = 0;
+    virtual qsizetype MeasureServerFilter(QByteArrayView data) const = 0;
+};
+AccountRuleBlockMeasure* SetAccountRuleBlockMeasure(AccountRuleBlockMeasure* measure);
+
+// One account's settings as the file holds them.
+struct AccountSettingsRef {
+    AccountOptions& options;
+    AccountRuleBlocks& rules;
+    CDataFile& dataFile;
+};
+
+// The options of CurrentAccountIndex and SelectedAccountIndex, with their blocks.
+extern AccountOptions DefaultAccountOptions;
+extern AccountOptions SelectedAccountOptions;
+extern AccountRuleBlocks DefaultAccountRules;
+extern AccountRuleBlocks SelectedAccountRules;
+extern CDataFile DefaultAccountDataFile;
+extern CDataFile SelectedAccountDataFile;
+
+// File limits: the build and read buffer, and the longest valid file.
+inline constexpr qsizetype kAccountFileBufferSize = 0x3C000;
+inline constexpr qsizetype kAccountFileMaxLength = kAccountFileBufferSize - 1;
+inline constexpr int kAccountFileSections = 24;
+
+// The section family: section is 1..24. The writer appends and returns the bytes written; the
+// reader takes a section that the measure accepted and returns the bytes consumed; the measure
+// returns the section's length at the start of data, or 0 when it does not lie whole within data
+// or breaks its bounds.
+void SetAccountSectionDefaults(int section, AccountSettingsRef target);
+qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSettingsRef& source);
+qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRef target);
+qsizetype MeasureAccountSection(int section, QByteArrayView data);
+
+// Every section of the target at its default.
+void SetAccountSettingsDefaults(AccountSettingsRef target);
+// The whole file; false (and nothing built) when it would pass kAccountFileMaxLength.
+bool BuildAccountSettingsFile(const AccountSettingsRef& source, QByteArray* out);
+// True when the length is 4..0x3BFFF and every section that starts before the end measures.
+bool ValidateAccountSettingsFile(qsizetype length, const char* buffer);
+// Reads the sections of a validated file into the target, which holds its defaults.
+void ParseAccountSettingsFile(QByteArrayView data, AccountSettingsRef target);
+
+// Writes the settings to path (temporary file, then rename). On failure shows 59420 and returns 0;
+// the file on disk is then as before.
+int WriteAccountSettingsFile(const QString& path, const AccountSettingsRef& source);
+// Sets the defaults, then reads path: a missing file returns 0 silently; a file that cannot be
+// read shows 59419, an invalid one 59421; both return 0 with the defaults in place. 1 when read.
+int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target);
+
+// The stored form of the delivery-service password (section 24) and back. The stored form is
+// the scrambled password behind a '*', which base64 never holds; a stored text without it is the
+// older base64 form, still read (and written in the new form at the next save).
+QString StoreDeliveryPassword(const QString& password);
+QString LoadDeliveryPassword(const QString& stored);
+
+// The signature of the current (Default) or selected (Current) account: empty when its title is
+// empty, else the template's content, preceded by "\r\n\r\n" with withBlankLine.
+QString GetDefaultAccountSignatureText(bool withBlankLine);
+QString GetCurrentAccountSignatureText(bool withBlankLine);
+// With the account's custom-font switch on, copies its font and returns 1; else 0, out untouched.
+int GetDefaultAccountFont(LogFontRecord* out);
+int GetCurrentAccountFont(LogFontRecord* out);

@@ -1,0 +1,1106 @@
+#include "transport/account_table.h"
+
+#include "foundation/account_paths.h"
+#include "foundation/data_folder.h"
+#include "foundation/folder_operations.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/password_scrambler.h"
+#include "foundation/paths.h"
+#include "foundation/program_data_file.h"
+#include "resources/string_table.h"
+#include "transport/com_info.h"
+
+int CurrentAccountIndex = 0;
+int SelectedAccountIndex = 0;
+AccountFolderSet CurrentFolderSet;
+AccountFolderSet SelectedFolderSet;
+int WaitingMessageCount = 0;
+const QString AccountFileName = QStringLiteral("korvi.acd");
+
+namespace {
+
+constexpr int kMissingFolderMessage = 59652;
+constexpr int kRemoveFromTabBarText = 59804;
+constexpr int kRemoveFromTabBarCommand = 35204;
+constexpr int kSelectAccountCommand = 34516;
+constexpr int kExpandAccountCommand = 34566;
+constexpr int kCollapseAccountCommand = 34616;
+constexpr int kFirstPartCount = 20;
+constexpr int kSecondPartCount = 30;
+
+AccountTableServices defaultServices;
+AccountTableServices* services = &defaultServices;
+
+bool ValidIndex(int index)
+{
+    return index >= 0 && index < kMaxAccounts;
+}
+
+// The folder file paths of an account folder, in the order inbox, sent, waiting, drafts, trash.
+void FormStandardFolders(AccountFolderSet& set)
+{
+    set.inbox = set.account + QStringLiteral("受信.ctx");
+    set.sent = set.account + QStringLiteral("送信.ctx");
+    set.waiting = set.account + QStringLiteral("送信/待ち.ctx");
+    set.drafts = set.account + QStringLiteral("送信/草稿.ctx");
+    set.trash = set.account + QStringLiteral("ごみ箱.ctx");
+}
+
+bool EnsureFolder(const QString& folder)
+{
+    return !folder.isEmpty() && (FolderExists(folder) || CreateFolderPath(folder));
+}
+
+// "(&7)" for accounts 1 to 9, "(1&2)" from account 10 on.
+QString AccountMnemonic(int index)
+{
+    const QString number = QString::number(index + 1);
+    if (number.size() == 1)
+        return QStringLiteral("(&") + number + u')';
+    return u'(' + number.left(1) + u'&' + number.mid(1) + u')';
+}
+
+int PartBase(bool firstPart)
+{
+    return firstPart ? 0 : kFirstPartCount;
+}
+
+int PartCount(bool firstPart)
+{
+    return firstPart ? kFirstPartCount : kSecondPartCount;
+}
+
+// The count rule of the three sections: nonzero, and 50 or at most the part's own count. A
+// negative count stands for an empty section of 4 bytes (emptySection).
+bool SectionCountValid(qint32 count, bool firstPart, bool& emptySection)
+{
+    emptySection = count < 0;
+    return count != 0 && (count == kMaxAccounts || count <= PartCount(firstPart));
+}
+
+QByteArrayView Within(QByteArrayView data, qsizetype length)
+{
+    return length < data.size() ? data.first(qMax<qsizetype>(length, 0)) : data;
+}
+
+struct SlotEntry {
+    qint32 inUse = 0;
+    AccountTableSlot slot;
+};
+
+SlotEntry ReadSlotEntry(DataFileReader& in)
+{
+    SlotEntry entry;
+    entry.inUse = in.ReadInt32();
+    if (entry.inUse == 0)
+        return entry;
+    AccountTableSlot& s = entry.slot;
+    s.inUse = entry.inUse;
+    s.accountName = in.ReadString();
+    s.smtpPort = in.ReadInt32();
+    s.smtpServer = in.ReadString();
+    s.receivePort = in.ReadInt32();
+    s.receiveServer = in.ReadString();
+    s.userId = in.ReadString();
+    s.password = in.ReadString();
+    UnscrambleStoredPassword(s.password);
+    s.displayName = in.ReadString();
+    s.mailAddress = in.ReadString();
+    return entry;
+}
+
+struct RecordEntry {
+    qint32 inUse = 0;
+    AccountNewsRecord record;
+};
+
+RecordEntry ReadRecordEntry(DataFileReader& in)
+{
+    RecordEntry entry;
+    entry.inUse = in.ReadInt32();
+    if (entry.inUse == 0)
+        return entry;
+    AccountNewsRecord& r = entry.record;
+    r.nntpPort = in.ReadInt32();
+    r.newsServer = in.ReadString();
+    r.newsUserId = in.ReadString();
+    r.newsPassword = in.ReadString();
+    UnscrambleStoredPassword(r.newsPassword);
+    r.newsDisplayName = in.ReadString();
+    r.newsMailAddress = in.ReadString();
+    r.pluginModuleName = in.ReadString();
+    r.optionWord = quint32(in.ReadInt32());
+    return entry;
+}
+
+std::mutex logOnPromptLock;
+LogOnPrompt logOnPrompt;
+
+}  // namespace
+
+AccountTableServices* SetAccountTableServices(AccountTableServices* replacement)
+{
+    AccountTableServices* previous = services == &defaultServices ? nullptr : services;
+    services = replacement ? replacement : &defaultServices;
+    return previous;
+}
+
+AccountTableServices& AccountServices()
+{
+    return *services;
+}
+
+QString DataFolderPath()
+{
+    return DataFolders.accountFolder;
+}
+
+QString AccountFolderName(int index)
+{
+    return QStringLiteral("Account") + QString::number(index + 1);
+}
+
+QString StripDataFolderPrefix(const QString& path)
+{
+    const qsizetype prefix = DataFolderPath().size();
+    return path.size() > prefix ? path.mid(prefix) : QString();
+}
+
+QString MakeDataFolderPath(const QString& relative)
+{
+    return DataFolderPath() + relative;
+}
+
+CAccountManeger& TheAccountManager()
+{
+    static CAccountManeger manager;
+    return manager;
+}
+
+CAccountManeger::CAccountManeger()
+{
+    flagWords_.fill(kNewAccountFlags);
+    ResetAccountSlot(0);
+}
+
+CAccountManeger::~CAccountManeger() = default;
+
+// ---- Table and flags
+
+int CAccountManeger::GetValidAccountIndex(int index, int* out) const
+{
+    if (out != nullptr)
+        *out = index;
+    int firstUsed = -1;
+    for (int i = 0; i < kMaxAccounts && firstUsed < 0; ++i) {
+        if (Used(i))
+            firstUsed = i;
+    }
+    if (firstUsed < 0)
+        return 0;
+    if (Used(index))
+        return 1;
+    if (out != nullptr)
+        *out = firstUsed;
+    return 0;
+}
+
+int CAccountManeger::CountUsedAccounts() const
+{
+    int count = 0;
+    for (int i = 0; i < kMaxAccounts; ++i)
+        count += Used(i) ? 1 : 0;
+    return count;
+}
+
+bool CAccountManeger::IsAccountUsed(int index) const
+{
+    return Used(index);
+}
+
+bool CAccountManeger::HasAccountFlag(int index, quint32 mask) const
+{
+    return ValidIndex(index) && (flagWords_[index] & mask) != 0;
+}
+
+void CAccountManeger::SetAccountFlag(int index, bool on, quint32 mask)
+{
+    if (!ValidIndex(index))
+        return;
+    if (on)
+        flagWords_[index] |= mask;
+    else
+        flagWords_[index] &= ~mask;
+}
+
+quint32 CAccountManeger::AccountFlags(int index) const
+{
+    return ValidIndex(index) ? flagWords_[index] : 0;
+}
+
+int CAccountManeger::CountAccountsWithFlag(quint32 mask) const
+{
+    int count = 0;
+    for (int i = 0; i < kMaxAccounts; ++i)
+        count += (Used(i) && (flagWords_[i] & mask)) ? 1 : 0;
+    return count;
+}
+
+int CAccountManeger::FindFirstAccountWithFlag(quint32 mask) const
+{
+    for (int i = 0; i < kMaxAccounts; ++i) {
+        if (Used(i) && (flagWords_[i] & mask))
+            return i;
+    }
+    return -1;
+}
+
+bool CAccountManeger::IsReceiveTourAccount(int index) const
+{
+    return HasAccountFlag(index, kFlagReceiveTour);
+}
+
+void CAccountManeger::SetReceiveTourAccount(int index, bool on)
+{
+    SetAccountFlag(index, on, kFlagReceiveTour);
+}
+
+int CAccountManeger::CountReceiveTourAccounts() const
+{
+    return CountAccountsWithFlag(kFlagReceiveTour);
+}
+
+int CAccountManeger::CountSendTourAccounts() const
+{
+    return CountAccountsWithFlag(kFlagSendTour);
+}
+
+void CAccountManeger::SetAccountIconKind(int index, int kind)
+{
+    if (!ValidIndex(index))
+        return;
+    const quint32 stored = (kind >= 0 && kind < 16) ? quint32(kind) : 0;
+    flagWords_[index] = (flagWords_[index] & ~quint32(kFlagIconKindMask)) | (stored << 8);
+}
+
+int CAccountManeger::GetAccountIconKind(int index) const
+{
+    if (!ValidIndex(index))
+        return 0;
+    const int kind = int((flagWords_[index] & kFlagIconKindMask) >> 8);
+    return kind >= 11 ? 0 : kind;
+}
+
+void CAccountManeger::GetAccountFlagArray(int n, const int* indices, quint32 mask, int* out) const
+{
+    if (n < 1 || n > kMaxAccounts || indices == nullptr || out == nullptr)
+        return;
+    for (int i = 0; i < n; ++i)
+        out[i] = HasAccountFlag(indices[i], mask) ? 1 : 0;
+}
+
+void CAccountManeger::SetAccountFlagArray(int n, const int* indices, quint32 mask, const int* onOff)
+{
+    if (n < 1 || n > kMaxAccounts || indices == nullptr || onOff == nullptr)
+        return;
+    for (int i = 0; i < n; ++i)
+        SetAccountFlag(indices[i], onOff[i] != 0, mask);
+}
+
+int CAccountManeger::HasAccountOption(int index, quint32 mask) const
+{
+    return Used(index) && (newsRecords_[index].optionWord & mask) ? 1 : 0;
+}
+
+AccountNewsRecord* CAccountManeger::SetAccountOption(int index, bool on, quint32 mask)
+{
+    if (!Used(index))
+        return nullptr;
+    AccountNewsRecord& record = newsRecords_[index];
+    if (on)
+        record.optionWord |= mask;
+    else
+        record.optionWord &= ~mask;
+    return &record;
+}
+
+bool CAccountManeger::IsPluginAccount(int index) const
+{
+    return services->PluginsEnabled() && PluginAccountKind(index) != kNoPluginAccountKind;
+}
+
+int CAccountManeger::PluginAccountKind(int index) const
+{
+    if (!Used(index) || !(flagWords_[index] & kFlagPlugin))
+        return kNoPluginAccountKind;
+    int kind = kNoPluginAccountKind;
+    if (services->FindAccountPlugin(index, &kind) < 0)
+        return kNoPluginAccountKind;
+    return (kind >= 0 && kind <= 3) ? kind : kNoPluginAccountKind;
+}
+
+// ---- Names and addresses
+
+QString CAccountManeger::GetAccountName(int index) const
+{
+    return Used(index) ? slots_[index].accountName : QString();
+}
+
+QString CAccountManeger::GetDefaultAccountName() const
+{
+    return GetAccountName(CurrentAccountIndex);
+}
+
+int CAccountManeger::FindAccountIndexByName(const QString& name) const
+{
+    for (int i = 0; i < kMaxAccounts; ++i) {
+        if (Used(i) && slots_[i].accountName == name)
+            return i;
+    }
+    return -1;
+}
+
+bool CAccountManeger::IsAccountNameTaken(int index, const QString& name) const
+{
+    if (name.isEmpty())
+        return false;
+    for (int i = 0; i < kMaxAccounts; ++i) {
+        if (i != index && Used(i) && slots_[i].accountName == name)
+            return true;
+    }
+    return false;
+}
+
+int CAccountManeger::RenameAccount(int index, const QString& name)
+{
+    if (name.isEmpty() || !Used(index) || FindAccountIndexByName(name) >= 0)
+        return 0;
+    slots_[index].accountName = name;
+    return 1;
+}
+
+QString CAccountManeger::MakeFromAddress(int index) const
+{
+    if (!Used(index))
+        return {};
+    const bool news = (flagWords_[index] & kFlagNews) != 0;
+    const QString& name = news ? newsRecords_[index].newsDisplayName : slots_[index].displayName;
+    const QString& address = news ? newsRecords_[index].newsMailAddress : slots_[index].mailAddress;
+    QString text = name;
+    if (!text.endsWith(u' '))
+        text += u' ';
+    return text + u'<' + address + u'>';
+}
+
+QString CAccountManeger::MakeDefaultFromAddress() const
+{
+    return MakeFromAddress(CurrentAccountIndex);
+}
+
+QString CAccountManeger::MakeFromAddressOfInfo(const CComInfo* job) const
+{
+    return job ? MakeFromAddress(job->accountIndex) : QString();
+}
+
+int CAccountManeger::ListFromAddresses(QStringList* out) const
+{
+    if (out != nullptr)
+        out->clear();
+    int count = 0;
+    for (int i = 0; i < kMaxAccounts; ++i) {
+        if (!Used(i))
+            continue;
+        if (out != nullptr)
+            out->append(MakeFromAddress(i));
+        ++count;
+    }
+    return count;
+}
+
+QString CAccountManeger::GetClientCertificateName(int index) const
+{
+    const QString setting = services->CertificateNameSetting();
+    if (!setting.isEmpty())
+        return setting;
+    return ValidIndex(index) ? slots_[index].displayName : QString();
+}
+
+int CAccountManeger::FindNewsAccountByServer(const QString& server, int port) const
+{
+    const int wanted = port == -1 ? 119 : port;
+    for (int i = 0; i < kMaxAccounts; ++i) {
+        if (Used(i) && (flagWords_[i] & kFlagNews) && newsRecords_[i].newsServer == server
+            && newsRecords_[i].nntpPort == wanted)
+            return i;
+    }
+    return -1;
+}
+
+// ---- Folders and paths
+
+QString CAccountManeger::GetAccountFolderPath(int index) const
+{
+    return ::GetAccountFolderPath(index);
+}
+
+QString CAccountManeger::GetAccountFolderPathChecked(int index, bool check) const
+{
+    const QString folder = GetAccountFolderPath(index);
+    if (check && (!Used(index) || !FolderExists(folder)))
+        return {};
+    return folder;
+}
+
+bool CAccountManeger::GetStandardFolderPaths(int index, AccountFolderSet* out) const
+{
+    if (out == nullptr)
+        return Used(index);
+    *out = AccountFolderSet();
+    if (!Used(index))
+        return false;
+    out->account = GetAccountFolderPath(index);
+    if (out->account.isEmpty())
+        return false;
+    FormStandardFolders(*out);
+    return true;
+}
+
+QString CAccountManeger::GetInboxFolderPath(int index) const
+{
+    return GetStandardFolderPath(index, 0);
+}
+
+QString CAccountManeger::GetTrashFolderPath(int index) const
+{
+    return GetStandardFolderPath(index, 4);
+}
+
+QString CAccountManeger::GetStandardFolderPath(int index, int kind) const
+{
+    AccountFolderSet set;
+    if (!GetStandardFolderPaths(index, &set))
+        return {};
+    switch (kind) {
+    case 1:
+        return set.sent;
+    case 2:
+        return set.waiting;
+    case 3:
+        return set.drafts;
+    case 4:
+        return set.trash;
+    default:
+        return set.inbox;
+    }
+}
+
+QString CAccountManeger::MakeAccountMailboxPath(int index, const QString& name) const
+{
+    const QString folder = GetAccountFolderPath(index);
+    return folder.isEmpty() ? QString() : folder + name + QStringLiteral(".ctx");
+}
+
+int CAccountManeger::GetAccountIndexOfFolder(const QString& path) const
+{
+    if (DataFolderPath().isEmpty())
+        return -1;
+    const QString prefix = DataFolderPath() + QStringLiteral("Account");
+    if (!path.startsWith(prefix) || path.size() < prefix.size() + 2)
+        return -1;
+    // Exactly two characters, read as a decimal number up to the first non-digit: "7/" is 7.
+    int number = 0;
+    for (qsizetype i = prefix.size(); i < prefix.size() + 2; ++i) {
+        const QChar c = path[i];
+        if (c < u'0' || c > u'9')
+            break;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    if (number < 1 || number > kMaxAccounts || !Used(number - 1))
+        return -1;
+    return number - 1;
+}
+
+int CAccountManeger::GetAccountIndexOfFolderChecked(const QString& path, bool report) const
+{
+    if (path.isEmpty())
+        return -1;
+    if (FileExists(path)) {
+        const int index = GetAccountIndexOfFolder(path);
+        if (index < 0)
+            services->Beep();
+        return index;
+    }
+    if (report)
+        MessageBoxByStringId(kMissingFolderMessage, MB_OK | MB_ICONWARNING, GetPathWithoutExtension(path));
+    return -1;
+}
+
+QString CAccountManeger::GetAccountNameOfFolder(const QString& path) const
+{
+    return GetAccountName(GetAccountIndexOfFolder(path));
+}
+
+QString CAccountManeger::GetOwningAccountFolderPath(const QString& path) const
+{
+    const int index = GetAccountIndexOfFolder(path);
+    return index < 0 ? QString() : GetAccountFolderPath(index);
+}
+
+QString CAccountManeger::MakeFolderDisplayPath(const QString& relativePath, bool cutExtension) const
+{
+    const int index = GetAccountIndexOfFolder(MakeDataFolderPath(relativePath));
+    const qsizetype slash = relativePath.indexOf(u'/');
+    if (index < 0 || slash < 0)
+        return relativePath;
+    QString text = slots_[index].accountName + relativePath.mid(slash);
+    if (cutExtension) {
+        // Only the last component's extension: a '.' in the account name is no extension.
+        const qsizetype dot = text.lastIndexOf(u'.');
+        if (dot > text.lastIndexOf(u'/'))
+            text.truncate(dot);
+    }
+    return text;
+}
+
+QString CAccountManeger::MakeFolderDisplayPathFromFull(const QString& fullPath) const
+{
+    if (fullPath.size() < 2)
+        return fullPath;
+    return MakeFolderDisplayPath(StripDataFolderPrefix(fullPath), true);
+}
+
+QString CAccountManeger::MakeFolderPathFromDisplayPath(const QString& displayPath) const
+{
+    const qsizetype slash = displayPath.indexOf(u'/');
+    if (slash < 0 || slash == displayPath.size() - 1)
+        return displayPath;
+    const int index = FindAccountIndexByName(displayPath.left(slash));
+    if (index < 0)
+        return displayPath;
+    return GetAccountFolderPath(index) + displayPath.mid(slash + 1);
+}
+
+QString CAccountManeger::MakeTabEntryText(const QString& relativePath, bool cutExtension, int flag) const
+{
+    QString text = MakeFolderDisplayPath(relativePath, cutExtension);
+    const QString label = services->FolderTreeLabel(MakeDataFolderPath(relativePath), flag);
+    const QString title = GetPathFileTitle(relativePath);
+    if (label.isEmpty() || title.isEmpty() || label == title)
+        return text;
+    const qsizetype at = text.lastIndexOf(title);
+    if (at >= 0)
+        text.replace(at, title.size(), label);
+    return text;
+}
+
+// ---- Accounts as a whole
+
+QString CAccountManeger::MakeNewAccountName() const
+{
+    for (int n = 1; n <= kMaxAccounts; ++n) {
+        const QString name = QStringLiteral("NewAcc") + QString::number(n).rightJustified(2, u'0');
+        if (FindAccountIndexByName(name) < 0)
+            return name;
+    }
+    return QStringLiteral("NewAcc51");
+}
+
+QString CAccountManeger::ResetAccountSlot(int index)
+{
+    if (!ValidIndex(index))
+        return {};
+    slots_[index].inUse = 0;
+    AccountTableSlot slot;
+    slot.accountName = MakeNewAccountName();
+    slot.inUse = 1;
+    slots_[index] = slot;
+    SetSessionLogon(index, QString(), QString());
+    flagWords_[index] = kNewAccountFlags;
+    newsRecords_[index] = AccountNewsRecord();
+    return slot.accountName;
+}
+
+bool CAccountManeger::FormFolderSet(int index, AccountFolderSet& set) const
+{
+    set.account = GetAccountFolderPath(index);
+    if (!EnsureFolder(set.account))
+        return false;
+    FormStandardFolders(set);
+    return true;
+}
+
+CComInfo* CAccountManeger::NewAccountInfo(int index)
+{
+    if (!Used(index))
+        index = CurrentAccountIndex;
+    AccountFolderSet set;
+    if (!ValidIndex(index) || !FormFolderSet(index, set))
+        return nullptr;
+    auto* job = new CComInfo();
+    job->accountIndex = index;
+    job->accountFolder = set.account;
+    job->inboxFolder = set.inbox;
+    job->sentFolder = set.sent;
+    job->outboxFolder = set.waiting;
+    job->draftsFolder = set.drafts;
+    job->trashFolder = set.trash;
+    LoadAccountSettingsInto(job);
+    return job;
+}
+
+void CAccountManeger::SetDefaultAccountPaths(int index)
+{
+    if (!Used(index))
+        return;
+    AccountFolderSet set;
+    if (!FormFolderSet(index, set)) {
+        CurrentFolderSet.account = set.account;
+        return;
+    }
+    CurrentAccountIndex = index;
+    CurrentFolderSet = set;
+}
+
+void CAccountManeger::SelectCurrentAccount(int index)
+{
+    if (!Used(index))
+        return;
+    AccountFolderSet set;
+    if (!FormFolderSet(index, set)) {
+        // The options in SelectedAccountOptions still belong to SelectedAccountIndex.
+        return;
+    }
+    SelectedAccountIndex = index;
+    SelectedFolderSet = set;
+    LoadSelectedAccountSettings(nullptr);
+}
+
+void CAccountManeger::ChangeDefaultAccount(int index)
+{
+    if (index == CurrentAccountIndex || !Used(index))
+        return;
+    const int old = CurrentAccountIndex;
+    const QString oldFolder = CurrentFolderSet.account;
+    services->SaveListReadingPosition();
+    services->NotifyAccountChange(101, old, false);
+    SaveAccountSettingsFile(nullptr);
+    SetDefaultAccountPaths(index);
+    if (CurrentAccountIndex != index) {
+        // The new account's folder cannot be made: stay with the old account and its options.
+        CurrentFolderSet.account = oldFolder;
+        return;
+    }
+    LoadAccountSettingsFile(nullptr, true);
+    WaitingMessageCount = CountWaitingMessages(index);
+    services->ClearListRememberedStrings();
+    services->NotifyAccountChange(100, index, true);
+}
+
+int CAccountManeger::CountWaitingMessages(int index) const
+{
+    const QString path = GetStandardFolderPath(index, 2);
+    return path.isEmpty() ? 0 : services->CountFolderMessages(path);
+}
+
+bool CAccountManeger::AnySendTourAccountWithWaitingMail() const
+{
+    for (int i = 0; i < kMaxAccounts; ++i) {
+        if (Used(i) && (flagWords_[i] & kFlagSendTour) && CountWaitingMessages(i) > 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<AccountMenuItem> CAccountManeger::MakeAccountMenuItems() const
+{
+    std::vector<AccountMenuItem> items;
+    if (bSeamlessAccount) {
+        const std::vector<int> order = services->TreeAccountOrder();
+        if (order.empty())
+            return items;
+        const bool ctrl = services->ControlHeld();
+        const bool shift = services->ShiftHeld();
+        QString prefix;
+        int base = kSelectAccountCommand;
+        if (ctrl != shift) {
+            prefix = ctrl ? QStringLiteral("閉じる : ") : QStringLiteral("開く : ");
+            base = ctrl ? kCollapseAccountCommand : kExpandAccountCommand;
+        }
+        for (size_t i = 0; i < order.size() && i < size_t(kMaxAccounts); ++i) {
+            const int index = order[i];
+            if (Used(index))
+                items.push_back({prefix + slots_[index].accountName + AccountMnemonic(index), base + index});
+        }
+    } else {
+        for (int i = 0; i < kMaxAccounts; ++i) {
+            if (Used(i))
+                items.push_back({slots_[i].accountName + AccountMnemonic(i), kSelectAccountCommand + i});
+        }
+    }
+    items.push_back({QString(), 0});
+    items.push_back({StringTableText(kRemoveFromTabBarText), kRemoveFromTabBarCommand});
+    return items;
+}
+
+void CAccountManeger::BuildAccountMenu(int x, int y, void* window)
+{
+    const std::vector<AccountMenuItem> items = MakeAccountMenuItems();
+    if (!items.empty())
+        services->TrackAccountMenu(items, x, y, window);
+}
+
+// ---- Sections of the program data file
+
+qsizetype CAccountManeger::WriteAccountSlotsSection(DataFileWriter& out, bool firstPart) const
+{
+    const qsizetype before = out.Size();
+    const int base = PartBase(firstPart);
+    const int count = PartCount(firstPart);
+    out.WriteInt32(count);
+    for (int i = base; i < base + count; ++i) {
+        const AccountTableSlot& s = slots_[i];
+        out.WriteInt32(s.inUse);
+        if (s.inUse == 0)
+            continue;
+        QString password = s.password;
+        ScrambleStoredPassword(password);
+        out.WriteString(s.accountName);
+        out.WriteInt32(s.smtpPort);
+        out.WriteString(s.smtpServer);
+        out.WriteInt32(s.receivePort);
+        out.WriteString(s.receiveServer);
+        out.WriteString(s.userId);
+        out.WriteString(password);
+        out.WriteString(s.displayName);
+        out.WriteString(s.mailAddress);
+    }
+    return out.Size() - before;
+}
+
+qsizetype CAccountManeger::ReadAccountSlotsSection(QByteArrayView data, bool firstPart)
+{
+    const qsizetype length = MeasureAccountSlotsSection(data, data.size(), firstPart);
+    if (length == 0)
+        return 0;
+    DataFileReader in(data.first(length));
+    const qint32 count = in.ReadInt32();
+    for (qint32 i = 0; i < count; ++i) {
+        const SlotEntry entry = ReadSlotEntry(in);
+        const int target = PartBase(firstPart) + i;
+        // Entries past the fiftieth account are read over and dropped.
+        if (target >= kMaxAccounts)
+            continue;
+        if (entry.inUse == 0)
+            slots_[target].inUse = 0;
+        else
+            slots_[target] = entry.slot;
+    }
+    return length;
+}
+
+qsizetype CAccountManeger::MeasureAccountSlotsSection(QByteArrayView data, qsizetype length, bool firstPart)
+{
+    DataFileReader in(Within(data, length));
+    const qint32 count = in.ReadInt32();
+    bool empty = false;
+    if (!in.Ok() || !SectionCountValid(count, firstPart, empty))
+        return 0;
+    if (empty)
+        return 4;
+    for (qint32 i = 0; i < count && in.Ok(); ++i)
+        ReadSlotEntry(in);
+    return in.Ok() ? in.Position() : 0;
+}
+
+qsizetype CAccountManeger::WriteFlagWordsSection(DataFileWriter& out, bool firstPart) const
+{
+    const qsizetype before = out.Size();
+    const int base = PartBase(firstPart);
+    const int count = PartCount(firstPart);
+    out.WriteInt32(count);
+    for (int i = base; i < base + count; ++i)
+        out.WriteInt32(qint32(flagWords_[i]));
+    return out.Size() - before;
+}
+
+qsizetype CAccountManeger::ReadFlagWordsSection(QByteArrayView data, bool firstPart)
+{
+    const qsizetype length = MeasureFlagWordsSection(data, data.size(), firstPart);
+    if (length == 0)
+        return 0;
+    DataFileReader in(data.first(length));
+    const qint32 count = in.ReadInt32();
+    for (qint32 i = 0; i < count; ++i) {
+        const quint32 word = quint32(in.ReadInt32());
+        const int target = PartBase(firstPart) + i;
+        if (target < kMaxAccounts)
+            flagWords_[target] = word;
+    }
+    return length;
+}
+
+qsizetype CAccountManeger::MeasureFlagWordsSection(QByteArrayView data, qsizetype length, bool firstPart)
+{
+    DataFileReader in(Within(data, length));
+    const qint32 count = in.ReadInt32();
+    bool empty = false;
+    if (!in.Ok() || !SectionCountValid(count, firstPart, empty))
+        return 0;
+    if (empty)
+        return 4;
+    const qsizetype size = 4 + 4 * qsizetype(count);
+    return size <= Within(data, length).size() ? size : 0;
+}
+
+qsizetype CAccountManeger::WriteAccountRecordsSection(DataFileWriter& out, bool firstPart) const
+{
+    const qsizetype before = out.Size();
+    const int base = PartBase(firstPart);
+    const int count = PartCount(firstPart);
+    out.WriteInt32(count);
+    for (int i = base; i < base + count; ++i) {
+        const qint32 inUse = slots_[i].inUse;
+        out.WriteInt32(inUse);
+        if (inUse == 0)
+            continue;
+        const AccountNewsRecord& r = newsRecords_[i];
+        QString password = r.newsPassword;
+        ScrambleStoredPassword(password);
+        out.WriteInt32(r.nntpPort);
+        out.WriteString(r.newsServer);
+        out.WriteString(r.newsUserId);
+        out.WriteString(password);
+        out.WriteString(r.newsDisplayName);
+        out.WriteString(r.newsMailAddress);
+        out.WriteString(r.pluginModuleName);
+        out.WriteInt32(qint32(r.optionWord));
+    }
+    return out.Size() - before;
+}
+
+qsizetype CAccountManeger::ReadAccountRecordsSection(QByteArrayView data, bool firstPart)
+{
+    const qsizetype length = MeasureAccountRecordsSection(data, data.size(), firstPart);
+    if (length == 0)
+        return 0;
+    DataFileReader in(data.first(length));
+    const qint32 count = in.ReadInt32();
+    for (qint32 i = 0; i < count; ++i) {
+        const RecordEntry entry = ReadRecordEntry(in);
+        const int target = PartBase(firstPart) + i;
+        if (target < kMaxAccounts && entry.inUse != 0)
+            newsRecords_[target] = entry.record;
+    }
+    return length;
+}
+
+qsizetype CAccountManeger::MeasureAccountRecordsSection(QByteArrayView data, qsizetype length, bool firstPart)
+{
+    DataFileReader in(Within(data, length));
+    const qint32 count = in.ReadInt32();
+    bool empty = false;
+    if (!in.Ok() || !SectionCountValid(count, firstPart, empty))
+        return 0;
+    if (empty)
+        return 4;
+    for (qint32 i = 0; i < count && in.Ok(); ++i)
+        ReadRecordEntry(in);
+    return in.Ok() ? in.Position() : 0;
+}
+
+// ---- Session log-on pairs
+
+void CAccountManeger::GetSessionLogon(int index, QString* userId, QString* password) const
+{
+    std::lock_guard lock(sessionLock_);
+    if (userId != nullptr)
+        *userId = ValidIndex(index) ? sessionUserIds_[index] : QString();
+    if (password != nullptr)
+        *password = ValidIndex(index) ? sessionPasswords_[index] : QString();
+}
+
+void CAccountManeger::SetSessionLogon(int index, const QString& userId, const QString& password)
+{
+    if (!ValidIndex(index))
+        return;
+    std::lock_guard lock(sessionLock_);
+    sessionUserIds_[index] = userId;
+    sessionPasswords_[index] = password;
+}
+
+// ---- New-mail tables
+
+void CAccountManeger::SetAccountHasNewMail(int index)
+{
+    if (ValidIndex(index))
+        newMailFlags_[index] = 1;
+}
+
+void CAccountManeger::ClearAccountHasNewMail(int index)
+{
+    if (ValidIndex(index))
+        newMailFlags_[index] = 0;
+}
+
+int CAccountManeger::AccountHasNewMail(int index) const
+{
+    return ValidIndex(index) ? newMailFlags_[index].load() : 0;
+}
+
+void CAccountManeger::SetAccountMailStoreValue(int index, int value)
+{
+    if (ValidIndex(index))
+        mailStoreValues_[index] = value;
+}
+
+int CAccountManeger::GetAccountMailStoreValue(int index) const
+{
+    return ValidIndex(index) ? mailStoreValues_[index].load() : 0;
+}
+
+void CAccountManeger::ClearAccountMailStoreValues()
+{
+    for (auto& value : mailStoreValues_)
+        value = 0;
+}
+
+AccountTableSlot* CAccountManeger::Slot(int index)
+{
+    return ValidIndex(index) ? &slots_[index] : nullptr;
+}
+
+const AccountTableSlot* CAccountManeger::Slot(int index) const
+{
+    return ValidIndex(index) ? &slots_[index] : nullptr;
+}
+
+AccountNewsRecord* CAccountManeger::NewsRecord(int index)
+{
+    return ValidIndex(index) ? &newsRecords_[index] : nullptr;
+}
+
+const AccountNewsRecord* CAccountManeger::NewsRecord(int index) const
+{
+    return ValidIndex(index) ? &newsRecords_[index] : nullptr;
+}
+
+// ---- The six sections in the program data file
+
+namespace {
+
+enum class AccountSectionKind { Slots, Flags, Records };
+
+class AccountDataFileSection final : public DataFileSection {
+public:
+    AccountDataFileSection(AccountSectionKind kind, bool firstPart) : kind_(kind), firstPart_(firstPart) {}
+
+    qsizetype Write(DataFileWriter& out) override
+    {
+        const CAccountManeger& table = TheAccountManager();
+        switch (kind_) {
+        case AccountSectionKind::Slots:
+            return table.WriteAccountSlotsSection(out, firstPart_);
+        case AccountSectionKind::Flags:
+            return table.WriteFlagWordsSection(out, firstPart_);
+        case AccountSectionKind::Records:
+            return table.WriteAccountRecordsSection(out, firstPart_);
+        }
+        return 0;
+    }
+
+    qsizetype Read(QByteArrayView data) override
+    {
+        CAccountManeger& table = TheAccountManager();
+        switch (kind_) {
+        case AccountSectionKind::Slots:
+            return table.ReadAccountSlotsSection(data, firstPart_);
+        case AccountSectionKind::Flags:
+            return table.ReadFlagWordsSection(data, firstPart_);
+        case AccountSectionKind::Records:
+            return table.ReadAccountRecordsSection(data, firstPart_);
+        }
+        return 0;
+    }
+
+    qsizetype Measure(QByteArrayView data) const override
+    {
+        switch (kind_) {
+        case AccountSectionKind::Slots:
+            return CAccountManeger::MeasureAccountSlotsSection(data, data.size(), firstPart_);
+        case AccountSectionKind::Flags:
+            return CAccountManeger::MeasureFlagWordsSection(data, data.size(), firstPart_);
+        case AccountSectionKind::Records:
+            return CAccountManeger::MeasureAccountRecordsSection(data, data.size(), firstPart_);
+        }
+        return 0;
+    }
+
+private:
+    AccountSectionKind kind_;
+    bool firstPart_;
+};
+
+}  // namespace
+
+void InstallAccountDataFileSections()
+{
+    static AccountDataFileSection slotsFirst(AccountSectionKind::Slots, true);
+    static AccountDataFileSection flagsFirst(AccountSectionKind::Flags, true);
+    static AccountDataFileSection recordsFirst(AccountSectionKind::Records, true);
+    static AccountDataFileSection slotsSecond(AccountSectionKind::Slots, false);
+    static AccountDataFileSection flagsSecond(AccountSectionKind::Flags, false);
+    static AccountDataFileSection recordsSecond(AccountSectionKind::Records, false);
+    InstallDataFileSection(ForeignSection::AccountSlotsFirst, &slotsFirst);
+    InstallDataFileSection(ForeignSection::AccountFlagsFirst, &flagsFirst);
+    InstallDataFileSection(ForeignSection::AccountRecordsFirst, &recordsFirst);
+    InstallDataFileSection(ForeignSection::AccountSlotsSecond, &slotsSecond);
+    InstallDataFileSection(ForeignSection::AccountFlagsSecond, &flagsSecond);
+    InstallDataFileSection(ForeignSection::AccountRecordsSecond, &recordsSecond);
+}
+
+// ---- The log-on rule
+
+LogOnPrompt SetLogOnPrompt(LogOnPrompt prompt)
+{
+    std::lock_guard lock(logOnPromptLock);
+    std::swap(logOnPrompt, prompt);
+    return prompt;
+}
+
+bool AskLogOn(LogOnKind kind, QString& userId, QString& password)
+{
+    LogOnPrompt prompt;
+    {
+        std::lock_guard lock(logOnPromptLock);
+        prompt = logOnPrompt;
+    }
+    return prompt ? prompt(kind, userId, password) : false;
+}
+
+bool GetCachedLogonOrAsk(int accountIndex, QString* userId, QString* password)
+{
+    CAccountManeger& table = TheAccountManager();
+    const AccountTableSlot* slot = table.Slot(accountIndex);
+    if (slot == nullptr || userId == nullptr || password == nullptr)
+        return false;
+    if (!slot->userId.isEmpty() && !slot->password.isEmpty()) {
+        *userId = slot->userId;
+        *password = slot->password;
+        return true;
+    }
+    QString user;
+    QString pass;
+    table.GetSessionLogon(accountIndex, &user, &pass);
+    if (EnterPassEvery || user.isEmpty() || pass.isEmpty()) {
+        user = slot->userId;
+        pass = slot->password;
+        const LogOnKind kind = table.HasAccountFlag(accountIndex, kFlagImap4) ? LogOnKind::Imap4 : LogOnKind::Pop3;
+        if (!AskLogOn(kind, user, pass))
+            return false;
+    }
+    table.SetSessionLogon(accountIndex, user, pass);
+    *userId = user;
+    *password = pass;
+    return true;
+}

@@ -1,0 +1,76 @@
+#include "transport/com_info.h"
+
+std::atomic<int> ReceiveJobFlag{0};
+std::atomic<int> SendJobFlag{0};
+
+namespace {
+
+std::atomic<JobEffects*> InstalledEffects{nullptr};
+// Set while one CSoundRepeatSx plays; the process plays one repeated sound at a time.
+std::atomic<bool> SoundRepeating{false};
+
+}  // namespace
+
+JobEffects* SetJobEffects(JobEffects* effects)
+{
+    return InstalledEffects.exchange(effects);
+}
+
+CSoundRepeatSx::CSoundRepeatSx(int eventId)
+{
+    bool expected = false;
+    if (!SoundRepeating.compare_exchange_strong(expected, true))
+        return;
+    playing_ = true;
+    if (JobEffects* effects = InstalledEffects.load())
+        effects->StartSound(eventId);
+}
+
+CSoundRepeatSx::~CSoundRepeatSx()
+{
+    if (!playing_)
+        return;
+    if (JobEffects* effects = InstalledEffects.load())
+        effects->StopSound();
+    SoundRepeating.store(false);
+}
+
+CTrayIcon::CTrayIcon(const CComInfo* job, int tour)
+{
+    if (JobEffects* effects = InstalledEffects.load())
+        effects->StartTrayAnimation(job ? job->accountIndex : -1, tour);
+}
+
+CTrayIcon::~CTrayIcon()
+{
+    if (JobEffects* effects = InstalledEffects.load())
+        effects->StopTrayAnimation();
+}
+
+CComInfo::CComInfo() = default;
+
+CComInfo::~CComInfo()
+{
+    // Sound first, then the icon, then the flags: the busy state of the job's kind ends only once
+    // nothing of the job is left running.
+    delete sound;
+    sound = nullptr;
+    delete trayIcon;
+    trayIcon = nullptr;
+    if (ownsSendFlag)
+        SendJobFlag.store(0);
+    if (ownsReceiveFlag)
+        ReceiveJobFlag.store(0);
+}
+
+void CComInfo::StartSoundRepeat(int eventId)
+{
+    if (!sound)
+        sound = new CSoundRepeatSx(eventId);
+}
+
+void CComInfo::StartTrayIcon(int tour)
+{
+    if (!trayIcon)
+        trayIcon = new CTrayIcon(this, tour);
+}

@@ -1,0 +1,143 @@
+#include "transport/dialup.h"
+
+#include "foundation/message_pump.h"
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <algorithm>
+#include <mutex>
+
+std::atomic<int> DialDoneFlag{0};
+std::atomic<int> DialSuccessFlag{0};
+std::atomic<quintptr> OwnConnectionHandle{0};
+std::atomic<int> DialedByUsFlag{0};
+std::atomic<int> StatusTextHoldFlag{0};
+std::atomic<CWaitDiscDialog*> DisconnectWaitWindow{nullptr};
+
+namespace {
+
+std::atomic<platform::DialupService*> BoundService{nullptr};
+std::atomic<DialupWindows*> Windows{nullptr};
+std::atomic<HangUpFunction> InstalledHangUp{nullptr};
+
+// The service's notifications come on a thread of the service while the interface thread may
+// be destroying the window: the window and its receiver are read and posted to only under this
+// lock, and the window unregisters under it before it goes.
+std::mutex DialWindowMutex;
+CDialDialog* CurrentDialWindow = nullptr;
+QObject* DialReceiver = nullptr;
+
+class HangUpStatus : public DialUpStatusQuery {
+public:
+    int GetConnectStatus(quintptr connection) override
+    {
+        platform::DialupService* service = BoundService.load();
+        return service ? static_cast<int>(service->GetConnectStatus(connection)) : ErrorInvalidHandle;
+    }
+};
+HangUpStatus StatusQuery;
+
+std::mutex RasTableMutex;
+RasConnectionTable RasConnections;
+
+}  // namespace
+
+bool LoadRasLibrary()
+{
+    platform::DialupService* service = platform::LoadDialupService();
+    BoundService = service;
+    SetDialUpStatusQuery(service ? &StatusQuery : nullptr);
+    return service != nullptr;
+}
+
+void FreeRasLibrary()
+{
+    BoundService = nullptr;
+    SetDialUpStatusQuery(nullptr);
+}
+
+platform::DialupService* RasLibrary()
+{
+    return BoundService.load();
+}
+
+CDialDialog* DialWindow()
+{
+    std::lock_guard lock(DialWindowMutex);
+    return CurrentDialWindow;
+}
+
+void SetDialWindow(CDialDialog* window, QObject* receiver)
+{
+    std::lock_guard lock(DialWindowMutex);
+    CurrentDialWindow = window;
+    DialReceiver = window ? receiver : nullptr;
+}
+
+void DialNotifyCallback(unsigned state, unsigned error)
+{
+    std::lock_guard lock(DialWindowMutex);
+    if (!DialReceiver)
+        return;
+    // The message number of the dial window's notice, with the state and the error.
+    QCoreApplication::postEvent(DialReceiver,
+                                new platform::FrameMessageEvent(platform::WM_USER + 54, state, error));
+}
+
+QString RasErrorText(unsigned error, bool withCode)
+{
+    platform::DialupService* service = BoundService.load();
+    const QString text = service ? service->ErrorString(error) : QString();
+    if (!text.isEmpty())
+        return text;
+    return withCode ? QStringLiteral("Undefined RAS Dial Error (%1).").arg(error)
+                    : QStringLiteral("Undefined RAS Dial Error.");
+}
+
+int CountRasConnections()
+{
+    platform::DialupService* service = BoundService.load();
+    if (!service)
+        return 0;
+    QList<quintptr> connections;
+    const unsigned result = service->EnumConnections(&connections);
+    std::lock_guard lock(RasTableMutex);
+    RasConnections.lastResult = result;
+    if (RasConnections.lastResult != 0) {
+        RasConnections.count = 0;
+        return 0;
+    }
+    RasConnections.count = static_cast<int>(std::min<qsizetype>(connections.size(), kMaxRasConnections));
+    for (int i = 0; i < RasConnections.count; ++i)
+        RasConnections.handles[i] = connections[i];
+    return RasConnections.count;
+}
+
+DialupWindows* SetDialupWindows(DialupWindows* windows)
+{
+    return Windows.exchange(windows);
+}
+
+DialupWindows* InstalledDialupWindows()
+{
+    return Windows.load();
+}
+
+RasConnectionTable RasConnectionsSnapshot()
+{
+    std::lock_guard lock(RasTableMutex);
+    return RasConnections;
+}
+
+void SetHangUpFunction(HangUpFunction hangUp)
+{
+    InstalledHangUp = hangUp;
+}
+
+void CallHangUpFunction()
+{
+    if (HangUpFunction hangUp = InstalledHangUp.load())
+        hangUp();
+}

@@ -1,0 +1,249 @@
+#include "transport/worker_threads.h"
+
+#include "foundation/mailer_settings.h"
+#include "transport/com_info.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
+
+std::atomic<int> SelectiveReceiveFlag{0};
+std::atomic<int> PatrolReceiveFlag{0};
+std::atomic<int> TourReceiveFlag{0};
+std::atomic<int> DialingFlag{0};
+std::atomic<int> ReceiveAfterSendFlag{0};
+std::atomic<int> RunningJobBodies{0};
+std::atomic<int> StoppedJobRunningFlag{0};
+
+namespace {
+
+std::atomic<SelectionCountQuery> InstalledSelectionCount{nullptr};
+std::atomic<JobBodies*> Bodies{nullptr};
+
+std::mutex ThreadCountMutex;
+std::condition_variable ThreadCountChanged;
+int LiveThreads = 0;
+
+int AccountFlagsOf(JobBodies* bodies, const CComInfo* job)
+{
+    return bodies ? bodies->AccountFlags(job->accountIndex) : 0;
+}
+
+void JobBodyEnded()
+{
+    if (--RunningJobBodies == 0)
+        StoppedJobRunningFlag = 0;
+}
+
+// The last act of a worker: hand the job to the frame. Without a frame (the program is ending)
+// nobody else would ever free the job, so the thread does.
+void PostJobDone(unsigned message, quintptr wParam, CComInfo* job)
+{
+    JobBodyEnded();
+    if (!platform::PostFrameMessage(message, wParam, reinterpret_cast<qintptr>(job)))
+        delete job;
+}
+
+void ThreadStarted()
+{
+    std::lock_guard lock(ThreadCountMutex);
+    ++LiveThreads;
+}
+
+void ThreadEnded()
+{
+    {
+        std::lock_guard lock(ThreadCountMutex);
+        --LiveThreads;
+    }
+    ThreadCountChanged.notify_all();
+}
+
+template <typename Work>
+bool StartThread(Work work)
+{
+    ThreadStarted();
+    QThread* thread = QThread::create([work] {
+        work();
+        ThreadEnded();
+    });
+    if (!thread) {
+        ThreadEnded();
+        return false;
+    }
+    // The thread object lives on the starting thread; it is freed there once the thread is over.
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return true;
+}
+
+}  // namespace
+
+void NoteStopWhileJobsRun()
+{
+    // Set first and withdrawn when nothing runs: a body that ends meanwhile clears it itself.
+    StoppedJobRunningFlag = 1;
+    if (RunningJobBodies == 0)
+        StoppedJobRunningFlag = 0;
+}
+
+CRunningJobBody::CRunningJobBody()
+{
+    ++RunningJobBodies;
+}
+
+CRunningJobBody::~CRunningJobBody()
+{
+    JobBodyEnded();
+}
+
+void SetPop3SelectionCountQuery(SelectionCountQuery query)
+{
+    InstalledSelectionCount = query;
+}
+
+int Pop3SelectionCount()
+{
+    SelectionCountQuery query = InstalledSelectionCount.load();
+    return query ? query() : 0;
+}
+
+JobBodies* SetJobBodies(JobBodies* bodies)
+{
+    return Bodies.exchange(bodies);
+}
+
+JobBodies* InstalledJobBodies()
+{
+    return Bodies.load();
+}
+
+void InitWorkerThreadState()
+{
+    // Sockets are notified through the thread's event dispatcher; a thread without one gets it
+    // here, before its first socket exists.
+    if (!QAbstractEventDispatcher::instance()) {
+        QEventLoop makesDispatcher;
+    }
+}
+
+unsigned ReceiveThreadProc(CComInfo* job)
+{
+    InitWorkerThreadState();
+    JobBodies* bodies = Bodies.load();
+    int result = 0;
+    if (bodies) {
+        if (EnSpecialFuncForIme != 0)
+            bodies->BringMainWindowToFront();
+        result = bodies->ReceiveAccount(job, job->receiveArg1, job->receiveArg2, nullptr);
+    }
+    PostJobDone(WM_RECEIVE_DONE, static_cast<quintptr>(result), job);
+    return 0;
+}
+
+unsigned SendThreadProc(CComInfo* job)
+{
+    InitWorkerThreadState();
+    JobBodies* bodies = Bodies.load();
+    if (bodies && job->composer) {
+        const int flags = AccountFlagsOf(bodies, job);
+        int handled = 0;
+        if (flags & kAccountPluginFlag)
+            bodies->SendComposedPlugin(job, &handled);
+        if (!(flags & kAccountPluginFlag) || !handled) {
+            if (flags & kAccountNewsFlag)
+                bodies->PostComposedNntp(job);
+            else if (flags & kAccountBoardFlag)
+                bodies->PostComposedBoard(job);
+            else
+                bodies->SendComposedSmtp(job);
+        }
+    }
+    PostJobDone(WM_SEND_COMPOSED_DONE, 0, job);
+    return 0;
+}
+
+unsigned SendQueueThreadProc(CComInfo* job)
+{
+    InitWorkerThreadState();
+    JobBodies* bodies = Bodies.load();
+    if (bodies) {
+        const int flags = AccountFlagsOf(bodies, job);
+        int handled = 0;
+        if (flags & kAccountPluginFlag)
+            bodies->SendQueuePlugin(job, &handled);
+        if (!handled) {
+            if (flags & kAccountNewsFlag)
+                bodies->PostQueueNntp(job);
+            else if (flags & kAccountBoardFlag)
+                bodies->PostQueueBoard(job);
+            else
+                bodies->SendQueueSmtp(job);
+        }
+    }
+    PostJobDone(WM_SEND_QUEUE_DONE, 0, job);
+    return 0;
+}
+
+unsigned AutoForwardThreadProc(CComInfo* job)
+{
+    InitWorkerThreadState();
+    JobBodies* bodies = Bodies.load();
+    if (bodies && !(AccountFlagsOf(bodies, job) & (kAccountNewsFlag | kAccountBoardFlag)))
+        bodies->AutoForwardBody(job);
+    PostJobDone(WM_SEND_QUEUE_DONE, 0, job);
+    return 0;
+}
+
+unsigned ReservedSendThreadProc(CComInfo* job)
+{
+    InitWorkerThreadState();
+    if (JobBodies* bodies = Bodies.load())
+        bodies->ReservedSendBody(job);
+    PostJobDone(WM_SEND_QUEUE_DONE, 0, job);
+    return 0;
+}
+
+unsigned BoardFetchThreadProc(BoardFetchTable* table)
+{
+    InitWorkerThreadState();
+    for (;;) {
+        const int slot = table->TakeNextBoardFetchSlot();
+        if (slot < 0)
+            break;
+        table->StoreSlotResult(slot, 1, 0, 0, 0);
+        if (table->IsSlotMarked(slot)) {
+            int a = 0, b = 0, c = 0;
+            const int result = table->FetchBoardSlot(slot, &a, &b, &c);
+            table->StoreSlotResult(slot, result, a, b, c);
+        }
+        // Whichever thread finishes the last slot ends the fetch for all of them.
+        if (table->FinishBoardFetchSlot(slot))
+            break;
+    }
+    return 0;
+}
+
+bool StartJobThread(JobThreadProc proc, CComInfo* job)
+{
+    // Counted before the thread exists, so that the job is running from the starter's view.
+    ++RunningJobBodies;
+    if (!StartThread([proc, job] { proc(job); })) {
+        JobBodyEnded();
+        return false;
+    }
+    return true;
+}
+
+bool StartBoardFetchThread(BoardFetchTable* table)
+{
+    return StartThread([table] { BoardFetchThreadProc(table); });
+}
+
+void WaitForJobThreads()
+{
+    std::unique_lock lock(ThreadCountMutex);
+    ThreadCountChanged.wait(lock, [] { return LiveThreads == 0; });
+}
