@@ -16,10 +16,12 @@
 #include <QStringView>
 #include <QByteArrayView>
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 
+class CComInfo;
 struct ExtraHeaderFields;
 struct ParsedMessageRecord;
 
@@ -381,6 +383,57 @@ public:
     bool FlushFolderFiles(const QString& folder);
 
     // ---- Message list records, the list cache and storing received messages ----
+    //
+    // A message is handed over in transfer form (header, empty line, dot-stuffed body, end line
+    // "."), as bytes or as UTF-16 text. The store decides the target folder through the rules
+    // step, turns the text into its stored form (header decoded, body transfer-decoded and in
+    // UTF-16, the program's own fields of the sender renamed out of the way), appends it to the
+    // folder's files and tells the tree and list: directly on the interface thread, by a posted
+    // StoredMessageNotice from a worker thread. It never flushes the files (receivers call the
+    // folder flush before a server may delete what was stored).
+    //
+    // job may be null (the current account). storeKind: 0 no job's rules, 1 created by the
+    // system, 2 and others incoming by the job account's rules (every kind but 0 needs a job).
+    // extraHeader: lines appended to the header. ruleHit: the number of the rule that hit.
+    // takeStoreLock: hold StoreLock for the whole store. A message that the rules drop counts as
+    // stored; a failed write reports error 8, 9 or 10 and returns false.
+    bool StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
+                              const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource);
+    bool StoreReceivedMessageW(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
+                               const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource);
+    // The low byte of every character through StoreReceivedMessage; true for an empty buffer.
+    bool StoreMessageFromWideBuffer(CComInfo* job, QStringView buffer, const QString& defaultFolder, int storeKind,
+                                    const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource);
+    // A message the system created: under StoreLock, no rule-hit value; store kind 1 with a job
+    // whose account is not a web board keeps the source.
+    bool StoreLocalMessage(CComInfo* job, QStringView buffer, const QString& folder, int storeKind,
+                           const QString* extraHeader, bool keepSource);
+    // IMAP download: the low bytes through StoreImapMessage; true for an empty buffer.
+    bool StoreWideBufferInFolder(CComInfo* job, QStringView buffer, const QString& folder, const QString* extraHeader,
+                                 int storeKind, int imapStoreFlag);
+    bool StoreImapMessage(CComInfo* job, QByteArrayView bytes, const QString& folder, const QString* extraHeader,
+                          int storeKind, int imapStoreFlag);
+    // The single-part writer. prefix: text placed before the header (the index is built from it
+    // then); split: an attachment-type part is refused (false) for the caller to save as a file;
+    // replyKind: the digit of status character 4.
+    bool StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, const QString* prefix,
+                                 const QString& defaultFolder, bool split, int storeKind, const QString* extraHeader,
+                                 int replyKind);
+    bool StoreSinglePartMessage(CComInfo* job, QStringView text, const QString* prefix, const QString& defaultFolder,
+                                bool split, int storeKind, const QString* extraHeader, int replyKind);
+    // The multipart writer.
+    bool StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, int partCount, const QByteArray& boundary,
+                                const QString& defaultFolder, int storeKind, const QString* extraHeader,
+                                bool keepSource);
+    bool StoreMultipartMessage(CComInfo* job, QStringView text, int partCount, const QString& boundary,
+                               const QString& defaultFolder, int storeKind, const QString* extraHeader,
+                               bool keepSource);
+    // After a receive that brought mail: the two new-mail flags, the account's new-mail state and
+    // the job's sound.
+    void NoteNewMailArrived(CComInfo* job);
+    // Messages received for each account in the current receive.
+    void SetAccountNewMailCount(int accountIndex, int count);
+    int GetAccountNewMailCount(int accountIndex) const;
 
     // ---- Attachments, BinHex and uuencode, PGP/MIME, embedded messages, multipart store ----
 
@@ -441,6 +494,8 @@ private:
     bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath);
 
     // ---- State: list cache and storing ----
+    // Messages received per account in the current receive; read and written by receive threads.
+    std::atomic<int> accountNewMailCounts_[kAccountSlots] = {};
 
     // ---- State: attachments and outgoing assembly ----
 };
