@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CComInfo;
 struct ExtraHeaderFields;
@@ -499,6 +500,141 @@ public:
     // "filename" parameter with its encoded words decoded.
     QString GetDispositionFileName(const QString& header) const;
 
+    // AppleSingle (application/applefile) part data: offset and length of its data fork (entry 1);
+    // false unless the magic 00 05 16 00, the Content-Type, 1 to 1000 entries inside the data and
+    // a data fork of at least one byte inside the data all hold.
+    bool FindAppleSingleFork(const QString& partHeader, const unsigned char* data, qsizetype size,
+                             qsizetype* offset, qsizetype* length) const;
+    // True when part partIndex is a message/rfc822 part; content (when given) gets the embedded
+    // message: the part after its header and the one empty line.
+    bool GetRfc822Content(QStringView text, int partIndex, QStringView boundary, QString* content) const;
+    bool GetRfc822ContentA(QByteArrayView bytes, int partIndex, QByteArrayView boundary, QByteArray* content) const;
+    bool HasRfc822Part(QStringView text, QStringView boundary, int partCount) const;
+    bool HasRfc822PartA(QByteArrayView bytes, QByteArrayView boundary, int partCount) const;
+    // The text put before an embedded message: (with separator) CR LF and AttachBoundaryText, an
+    // empty line, then the decoded header (wholeHeader) or its short summary, and CR LF.
+    QString MakeRfc822Intro(QStringView embedded, bool wholeHeader, bool separator) const;
+    // The same of byte text, in the system code page; accountCharset as in DecodeHeaderPartA.
+    QByteArray MakeRfc822IntroA(QByteArrayView embedded, bool wholeHeader, bool separator,
+                                int accountCharset = -1) const;
+    // True when the part's Content-Disposition file name or Content-Type name is not empty.
+    bool PartHasFileName(const QString& partHeader) const;
+    // A message that is one named part is an attachment as a whole.
+    bool IsNamedSinglePart(QStringView text) const;
+    bool IsNamedSinglePartA(QByteArrayView bytes) const;
+
+    // PGP/MIME (RFC 3156). Kinds: 0 signed (the Content-Type holds application/pgp-signature),
+    // 1 encrypted (application/pgp-encrypted), 10 neither. Part kinds of a two-part message:
+    // 3 its signature part, 4 its encryption control part, 0 none. Part roles: 0 signature data,
+    // 1 encrypted data, 10 none.
+    int GetPgpMimeKind(const QString& header) const;
+    int GetPgpPartKind(const QString& header, QStringView text, int partCount, QStringView boundary) const;
+    int GetPgpPartKindA(const QByteArray& header, QByteArrayView bytes, int partCount, QByteArrayView boundary) const;
+    bool HasPgpSignatureType(QStringView text) const;
+    bool HasPgpSignatureTypeA(QByteArrayView bytes) const;
+    int GetPgpPartRole(QStringView text, QStringView partText) const;
+    int GetPgpPartRoleA(QByteArrayView bytes, QByteArrayView partBytes) const;
+    // ".sig" for role 0, ".asc" for role 1, else empty.
+    QString GetPgpPartExtension(QStringView text, QStringView partText) const;
+    QString GetPgpPartExtensionA(QByteArrayView bytes, QByteArrayView partBytes) const;
+    // The record's last attachment is a ".sig" file (or the only one, a ".asc" file) whose first
+    // 1024 bytes hold "BEGIN" and "PGP"; with a text also the PGP feature switch and flag 0x20.
+    bool HasPgpAttachment(const ParsedMessageRecord& record, const QString* text) const;
+    int GetPgpState(const ParsedMessageRecord& record, const QString& text) const;
+    bool IsSignedWithSigAttachment(const ParsedMessageRecord& record, const QString& text) const;
+    bool IsArmouredCipherAttachment(const ParsedMessageRecord& record, const QString& text) const;
+    // Content-Type and Content-Transfer-Encoding lines, then the body out of transfer form.
+    QString MakeMimeEntity(const QString& text) const;
+    // The header between the lines "X-Korvi-PGP: 0" and "X-Korvi-PGP: 1", and back.
+    QString WrapOriginalHeader(const QString& text) const;
+    QString ExtractOriginalHeader(const QString& text) const;
+    // The decoded body of a decrypted text entity; any other text comes back unchanged.
+    QString DecodeDecryptedBody(const QString& text, int* count, QStringList* paths) const;
+    // Decrypts an encrypted message and puts the decrypted entity's header lines into the
+    // message header (own fields renamed); false when nothing was merged.
+    bool MergeDecryptedEntity(QString& text) const;
+    // Verification belongs to the PGP support; these answer false.
+    bool VerifySigAttachments(const QString& text, const ParsedMessageRecord& record) const;
+    bool VerifySignedBody(const QString& text, const ParsedMessageRecord& record) const;
+
+    // Stored attachments. A message's files lie in a folder of their own directly below the
+    // attachment folder, named by the time of storing and a random suffix of six characters.
+    QString MakeAttachmentSuffix() const;
+    // A new folder name ("yyyyMMdd_HHmmss_" + suffix) that does not exist yet; empty on failure.
+    QString MakeAttachmentFolderName() const;
+    // The unfolded Content-ID value, angle brackets included.
+    QString GetContentId(const QString& partHeader) const;
+    // The "X-Korvi-Attachment-File: " field for files of one folder (at most 50).
+    QString BuildAttachmentFieldFromList(const QString& folder, const QStringList& fileNames) const;
+    // The message's attachment files as absolute paths (at most 50); entries that could lead out
+    // of the attachment folder are left out. Returns their number.
+    int GetAttachmentFileList(const QString& text, QStringList* paths) const;
+    // A multipart message whose header lists no attachment file (or an empty field), and one that
+    // lists some: the message list tells stored conversions apart by these.
+    bool IsMultipartWithoutAttachmentField(QStringView text) const;
+    bool IsMultipartWithAttachmentField(QStringView text) const;
+    // The id, number and total of a message/partial Content-Type; true when id and a non-zero
+    // number are present (total 0 when absent).
+    bool ParsePartialInfo(const QString& text, QString* id, int* number, int* total) const;
+    // A "begin " line at a line start and a later "\r\nend"; strict: three digits of mode.
+    bool HasUuencodeBlock(QStringView text, bool strict) const;
+    // With UueOldEnableBegin: the default name with the extension of a uuencoded file named in
+    // the first 1024 characters of the body.
+    QString GetUuencodedExportName(const QString& text, const QString& defaultName) const;
+
+    // Multipart conversion. Part types as ClassifyContentHeaders gives them; a part is inline
+    // text when it names no file and is text/plain, text/rfc822-headers or untyped, is not a
+    // message/rfc822 part with ExcludeCapForInlineOkCase on, and has at most 2,097,152 units.
+    // Byte twins take the receive charset of the job's account (-1 without a job).
+    void ClassifyPart(const QString& partHeader, int* mainType, int* subtype, int* charsetNumber, QString* name,
+                      int* transferEncoding, bool* isInline) const;
+    bool IsInlineTextPart(QStringView text, int index, QStringView boundary) const;
+    bool IsInlineTextPartA(QByteArrayView bytes, int index, QByteArrayView boundary, int accountCharset = -1) const;
+    int CountInlineTextParts(QStringView text, QStringView boundary, int partCount) const;
+    int CountInlineTextPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
+                              int accountCharset = -1) const;
+    // An inline text part decoded (transfer encoding, then charset); false for any other part.
+    bool DecodeTextPart(QStringView part, QString* text) const;
+    bool DecodeTextPartA(QByteArrayView part, QString* text, int accountCharset = -1) const;
+    bool DecodeTextPartAt(QStringView text, int index, QStringView boundary, QString* out) const;
+    bool DecodeTextPartAtA(QByteArrayView bytes, int index, QByteArrayView boundary, QString* text,
+                           int accountCharset = -1) const;
+    // The file name of part index: its Content-Disposition or Content-Type name made safe
+    // (SafeAttachmentFileName), else "Attach$" + the type's extension (".sig" or ".asc" for the
+    // second part of a PGP/MIME message), else "Attach$.xxx".
+    QString GetPartFileName(QStringView text, int index, QStringView boundary) const;
+    QString GetPartFileNameA(QByteArrayView bytes, int index, QByteArrayView boundary, int accountCharset = -1) const;
+    // The names of all parts; names shared by several parts get "_01", "_02", ... in their title.
+    QStringList GetPartFileNames(QStringView text, QStringView boundary, int partCount) const;
+    QStringList GetPartFileNamesA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
+                                  int accountCharset = -1) const;
+    // field gets the attachment field for the parts that are not inline text, folder a new
+    // folder name; returns the field without its first path.
+    QString BuildAttachmentFileField(QStringView text, QStringView boundary, int partCount, QString* folder,
+                                     QString* field) const;
+    QString BuildAttachmentFileFieldA(QByteArrayView bytes, QByteArrayView boundary, int partCount, QString* folder,
+                                      QString* field, int accountCharset = -1) const;
+    // Decodes part index (base64, quoted-printable, BinHex, uuencode; the data fork of AppleSingle;
+    // text/plain re-encoded as Shift_JIS or UTF-16) into attachment folder + folder + "/" +
+    // fileName, replacing a file of that name. True when written.
+    bool SavePartAsFileA(QByteArrayView bytes, int index, QByteArrayView boundary, const QString& folder,
+                         const QString& fileName, int accountCharset = -1) const;
+    bool SavePartIfAttachment(QStringView text, int index, QStringView boundary, const QString& folder,
+                              const QString& fileName) const;
+    bool SavePartIfAttachmentA(QByteArrayView bytes, int index, QByteArrayView boundary, const QString& folder,
+                               const QString& fileName, int accountCharset = -1) const;
+    // A received multipart message (transfer form) as the text to store: the header with the
+    // attachment field, and the inline text parts joined, in transfer form again; the other
+    // parts are written to files first. False (nothing kept) when the message is not one to
+    // convert: fewer than two parts, no inline text part, more than 50 files, a file not written.
+    bool ConvertMultipartForStoreA(QByteArrayView message, const QString& extraHeader, int accountCharset,
+                                   QString* storedText, QString* folder) const;
+    // A header-only message gets its empty line and an empty body line; null when nothing changes.
+    QString AddEmptyBodyLine(QStringView text) const;
+    QByteArray AddEmptyBodyLineA(QByteArrayView bytes) const;
+    // The text with its attachment field listing exactly these paths (none: no field).
+    QString RemoveAttachmentPath(const QString& text, const QStringList& paths) const;
+
     // ---- Outgoing header lines, message assembly and HTML mail ----
 
     // ---- Charset numbers and text conversion ----
@@ -557,6 +693,27 @@ private:
     std::atomic<int> accountNewMailCounts_[kAccountSlots] = {};
 
     // ---- State: attachments and outgoing assembly ----
+    struct PartSpan {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    // Start and length of every part, found once: asking the part walker for part k walks the
+    // parts before it again.
+    std::vector<PartSpan> partSpans(QByteArrayView bytes, QByteArrayView boundary, int partCount) const;
+    bool isInlinePartText(QByteArrayView part, int accountCharset) const;
+    QString decodeBodyBytes(QByteArrayView body, int transferEncoding, int charsetNumber, bool isText,
+                            int accountCharset) const;
+    QString partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const;
+    QStringList partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans, int accountCharset) const;
+    QByteArray DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const;
+    bool savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName, int accountCharset) const;
+    void RemoveAttachmentFolder(const QString& folder) const;
+    // The header summary with the short block whatever RegulateViewHeader says.
+    QString ShortHeaderSummary(const QString& header) const;
+    // A part body in its transfer encoding and charset as text (bytes held one per character when
+    // the text is not all of one byte each are read as UTF-16 already).
+    QString DecodeBodyToText(QStringView body, int transferEncoding, int charsetNumber, bool isText,
+                             int accountCharset) const;
 };
 
 // The program's one mail manager.

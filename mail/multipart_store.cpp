@@ -1,0 +1,642 @@
+#include "mail/multipart_store.h"
+
+#include "foundation/base64_utf.h"
+#include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
+#include "foundation/text_search.h"
+#include "mail/attachment_names.h"
+#include "mail/binhex.h"
+#include "mail/dot_stuffing.h"
+#include "mail/mail_manager.h"
+#include "mail/own_header_fields.h"
+#include "mail/stored_attachments.h"
+#include "mail/uuencode.h"
+
+#include <QDir>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr qsizetype kMaxInlineLength = 2097152;
+constexpr QStringView kAttachmentField = u"X-Korvi-Attachment-File: ";
+
+QByteArray toBytes(QStringView text)
+{
+    return text.toLatin1();
+}
+
+bool isAllBytes(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+QByteArray crlfLineEnds(const QByteArray& bytes)
+{
+    if (!bytes.contains('\n'))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out.append('\r');
+        out.append(bytes[i]);
+    }
+    return out;
+}
+
+bool hasBareLf(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 1)) {
+        if (at == 0 || bytes[at - 1] != '\r')
+            return true;
+    }
+    return false;
+}
+
+// The part's body after its header and the empty line.
+QByteArrayView partBody(const CMailManeger& manager, QByteArrayView part)
+{
+    const qsizetype headerLength = manager.SplitHeaderBodyA(part);
+    QByteArrayView body = part.sliced(headerLength);
+    if (body.startsWith("\r\n"))
+        body = body.sliced(2);
+    else if (body.startsWith('\n'))
+        body = body.sliced(1);
+    return body;
+}
+
+QByteArray decodeTransfer(QByteArrayView body, int encoding, bool* ok)
+{
+    *ok = true;
+    if (encoding == 1) {
+        QByteArray out(body.size() / 4 * 3 + 3, Qt::Uninitialized);
+        const qsizetype n = Base64Decode(reinterpret_cast<const unsigned char*>(body.data()), body.size(),
+                                         reinterpret_cast<unsigned char*>(out.data()), out.size());
+        if (n < 0) {
+            *ok = false;
+            return QByteArray();
+        }
+        out.truncate(n);
+        return out;
+    }
+    if (encoding == 2)
+        return DecodeQuotedPrintableA(body.toByteArray());
+    return body.toByteArray();
+}
+
+bool hasDotLine(QByteArrayView text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (const void* found = std::memchr(p, '\n', size_t(end - p))) {
+        p = static_cast<const char*>(found) + 1;
+        if (p < end && *p == '.')
+            return true;
+    }
+    return false;
+}
+
+// The message out of transfer form. Most messages have no stuffed line but their end line; they
+// are only cut, not copied line by line.
+QByteArray outOfTransferForm(QByteArrayView message)
+{
+    QByteArrayView text = message;
+    if (text.endsWith("\r\n.\r\n"))
+        text.chop(3);
+    // The caller's message outlives the conversion, so its bytes are borrowed, not copied.
+    if (!text.startsWith('.') && !hasDotLine(text))
+        return QByteArray::fromRawData(text.data(), text.size());
+    return UndoDotStuffingA(message.toByteArray(), true);
+}
+
+}  // namespace
+
+QByteArray WrapAsMultipartMixed(QByteArrayView message)
+{
+    if (message.isEmpty())
+        return QByteArray();
+    const QByteArray boundary(kWrapBoundary);
+    QByteArray out;
+    out.reserve(message.size() + 300);
+    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n\r\n";
+    out += "--" + boundary + "\r\nContent-Type: text/plain; charset=US-ASCII\r\n"
+           "Content-Transfer-Encoding: 7bit\r\n\r\n\r\n";
+    out += "--" + boundary + "\r\n";
+    QByteArrayView payload = message;
+    const qsizetype endLine = payload.lastIndexOf("\r\n.\r\n");
+    if (endLine >= 0 && endLine + 5 == payload.size() && payload.size() - endLine <= 10)
+        payload.chop(5);
+    out += payload;
+    out += "\r\n--" + boundary + "--\r\n\r\n.\r\n";
+    return out;
+}
+
+QByteArray StuffJisDotLines(QByteArrayView bytes)
+{
+    if (CkAlternativeDotChar == 0 || bytes.size() < 4)
+        return bytes.toByteArray();
+    static const QByteArray escapeDot("\x1b(B.");
+    QByteArray out = bytes.toByteArray();
+    bool changed = false;
+    if (out.size() >= 6) {
+        QByteArray pattern = "\r\n" + escapeDot;
+        for (qsizetype at = out.indexOf(pattern); at >= 0; at = out.indexOf(pattern, at + pattern.size() + 1)) {
+            out.insert(at + pattern.size(), '.');
+            changed = true;
+        }
+    }
+    if (out.startsWith(escapeDot)) {
+        out.prepend('.');
+        changed = true;
+    }
+    return changed ? out : bytes.toByteArray();
+}
+
+QByteArray DecodeQuotedPrintableKeepingDots(const QByteArray& bytes)
+{
+    if (CkAlternativeDotChar == 0 || bytes.size() < 3)
+        return DecodeQuotedPrintableA(bytes);
+    QByteArray stuffed = bytes;
+    if (stuffed.startsWith("=2E"))
+        stuffed.prepend('.');
+    if (stuffed.size() >= 5) {
+        for (qsizetype at = stuffed.indexOf("\r\n=2E"); at >= 0; at = stuffed.indexOf("\r\n=2E", at + 6))
+            stuffed.insert(at + 5, '.');
+    }
+    return DecodeQuotedPrintableA(stuffed);
+}
+
+bool IsPlainFileTarget(const QString& path)
+{
+    const QString extension = GetPathExtension(path);
+    return !extension.isEmpty() && extension.compare(u".ctx", Qt::CaseInsensitive) != 0;
+}
+
+// ---- Classification and decoding ----
+
+void CMailManeger::ClassifyPart(const QString& partHeader, int* mainType, int* subtype, int* charsetNumber,
+                                QString* name, int* transferEncoding, bool* isInline) const
+{
+    QString partName;
+    ClassifyContentHeaders(partHeader, mainType, subtype, charsetNumber, &partName, transferEncoding);
+    const QString dispositionName = GetDispositionFileName(partHeader);
+    if (!dispositionName.isEmpty())
+        partName = dispositionName;
+    if (name)
+        *name = partName;
+    const bool textType = (*mainType == 1 && (*subtype == 201 || *subtype == 209))
+                          || (*mainType == 99 && *subtype == 299);
+    bool inlinePart = partName.isEmpty() && textType;
+    if (ExcludeCapForInlineOkCase != 0
+        && FindNoCase(GetHeaderField(partHeader, u"Content-Type:"), u"message/rfc822") >= 0)
+        inlinePart = false;
+    if (isInline)
+        *isInline = inlinePart;
+}
+
+bool CMailManeger::IsInlineTextPartA(QByteArrayView bytes, int index, QByteArrayView boundary,
+                                     int accountCharset) const
+{
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
+    if (length > kMaxInlineLength)
+        return false;
+    return isInlinePartText(bytes.sliced(start, length), accountCharset);
+}
+
+bool CMailManeger::isInlinePartText(QByteArrayView part, int accountCharset) const
+{
+    if (part.size() > kMaxInlineLength)
+        return false;
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    bool isInline = false;
+    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
+                 &charset, nullptr, &encoding, &isInline);
+    return isInline;
+}
+
+bool CMailManeger::IsInlineTextPart(QStringView text, int index, QStringView boundary) const
+{
+    return IsInlineTextPartA(toBytes(text), index, toBytes(boundary));
+}
+
+int CMailManeger::CountInlineTextPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
+                                        int accountCharset) const
+{
+    int count = 0;
+    for (const auto& span : partSpans(bytes, boundary, partCount)) {
+        if (isInlinePartText(bytes.sliced(span.start, span.length), accountCharset))
+            ++count;
+    }
+    return count;
+}
+
+int CMailManeger::CountInlineTextParts(QStringView text, QStringView boundary, int partCount) const
+{
+    return CountInlineTextPartsA(toBytes(text), toBytes(boundary), partCount);
+}
+
+std::vector<CMailManeger::PartSpan> CMailManeger::partSpans(QByteArrayView bytes, QByteArrayView boundary,
+                                                            int partCount) const
+{
+    std::vector<PartSpan> spans;
+    spans.reserve(size_t(qMax(0, partCount)));
+    for (int k = 0; k < partCount; ++k) {
+        PartSpan span;
+        span.length = GetMultipartPartA(k, boundary, bytes, &span.start);
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+QString CMailManeger::DecodeBodyToText(QStringView body, int transferEncoding, int charsetNumber, bool isText,
+                                       int accountCharset) const
+{
+    if (!isAllBytes(body))
+        return body.toString();  // read as UTF-16 already
+    return decodeBodyBytes(toBytes(body), transferEncoding, charsetNumber, isText, accountCharset);
+}
+
+QString CMailManeger::decodeBodyBytes(QByteArrayView body, int transferEncoding, int charsetNumber, bool isText,
+                                      int accountCharset) const
+{
+    bool ok = true;
+    QByteArray bytes = decodeTransfer(body, transferEncoding, &ok);
+    if ((transferEncoding == 1 || transferEncoding == 2) && isText && hasBareLf(bytes))
+        bytes = crlfLineEnds(bytes);
+    int charset = charsetNumber;
+    if (charset == 60 && accountCharset >= 0)
+        charset = accountCharset;
+    if (charset == 59 || charset == 60)
+        charset = 0;  // unnamed: ISO-2022-JP, which also reads ASCII and tells EUC-JP apart
+    return DecodeBytesToText(charset, bytes.constData(), bytes.size());
+}
+
+bool CMailManeger::DecodeTextPartA(QByteArrayView part, QString* text, int accountCharset) const
+{
+    text->clear();
+    if (part.isEmpty() || part.size() > kMaxInlineLength)
+        return false;
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    bool isInline = false;
+    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
+                 &charset, nullptr, &encoding, &isInline);
+    if (!isInline)
+        return false;
+    *text = decodeBodyBytes(partBody(*this, part), encoding, charset, mainType == 1, accountCharset);
+    return true;
+}
+
+bool CMailManeger::DecodeTextPart(QStringView part, QString* text) const
+{
+    return DecodeTextPartA(toBytes(part), text);
+}
+
+bool CMailManeger::DecodeTextPartAtA(QByteArrayView bytes, int index, QByteArrayView boundary, QString* text,
+                                     int accountCharset) const
+{
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
+    return DecodeTextPartA(bytes.sliced(start, length), text, accountCharset);
+}
+
+bool CMailManeger::DecodeTextPartAt(QStringView text, int index, QStringView boundary, QString* out) const
+{
+    return DecodeTextPartAtA(toBytes(text), index, toBytes(boundary), out);
+}
+
+// ---- Part file names ----
+
+QString CMailManeger::partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const
+{
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    QString name;
+    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
+                 &charset, &name, &encoding, nullptr);
+    name = SafeAttachmentFileName(name);
+    if (name.isEmpty()) {
+        QString extension = ExtensionForContentType(mainType, subtype);
+        if (index == 1 && extension.isEmpty())
+            extension = GetPgpPartExtensionA(message, part);
+        name = QStringLiteral("Attach$") + (extension.isEmpty() ? QStringLiteral(".xxx") : extension);
+    }
+    return name;
+}
+
+QString CMailManeger::GetPartFileNameA(QByteArrayView bytes, int index, QByteArrayView boundary,
+                                       int accountCharset) const
+{
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
+    return partFileName(bytes, bytes.sliced(start, length), index, accountCharset);
+}
+
+QString CMailManeger::GetPartFileName(QStringView text, int index, QStringView boundary) const
+{
+    return GetPartFileNameA(toBytes(text), index, toBytes(boundary));
+}
+
+QStringList CMailManeger::GetPartFileNamesA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
+                                            int accountCharset) const
+{
+    return partFileNames(bytes, partSpans(bytes, boundary, partCount), accountCharset);
+}
+
+QStringList CMailManeger::partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans,
+                                        int accountCharset) const
+{
+    const int partCount = int(spans.size());
+    QStringList names;
+    for (int k = 0; k < partCount; ++k)
+        names.append(partFileName(bytes, bytes.sliced(spans[k].start, spans[k].length), k, accountCharset));
+    // Parts that share a name get title + "_" + their number among them + extension.
+    for (int k = 0; k < partCount; ++k) {
+        const QString name = names[k];
+        if (name.isEmpty() || names.count(name) < 2)
+            continue;
+        const QString title = GetPathWithoutExtension(name);
+        const QString extension = GetPathExtension(name);
+        int number = 0;
+        for (int j = k; j < partCount; ++j) {
+            if (names[j] == name)
+                names[j] = title + QStringLiteral("_%1").arg(++number, 2, 10, QLatin1Char('0')) + extension;
+        }
+    }
+    return names;
+}
+
+QStringList CMailManeger::GetPartFileNames(QStringView text, QStringView boundary, int partCount) const
+{
+    return GetPartFileNamesA(toBytes(text), toBytes(boundary), partCount);
+}
+
+// ---- Attachment files ----
+
+QString CMailManeger::BuildAttachmentFileFieldA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
+                                               QString* folder, QString* field, int accountCharset) const
+{
+    folder->clear();
+    field->clear();
+    const QString folderName = MakeAttachmentFolderName();
+    if (folderName.isEmpty())
+        return QString();
+    const QStringList names = GetPartFileNamesA(bytes, boundary, partCount, accountCharset);
+    const auto spans = partSpans(bytes, boundary, partCount);
+    QStringList paths;
+    for (int k = 0; k < partCount; ++k) {
+        if (!isInlinePartText(bytes.sliced(spans[k].start, spans[k].length), accountCharset))
+            paths.append(folderName + u'/' + names[k]);
+    }
+    *folder = folderName;
+    *field = MakeAttachmentFileField(paths);
+    paths.removeFirst();
+    return paths.isEmpty() ? QString() : MakeAttachmentFileField(paths);
+}
+
+QString CMailManeger::BuildAttachmentFileField(QStringView text, QStringView boundary, int partCount, QString* folder,
+                                               QString* field) const
+{
+    return BuildAttachmentFileFieldA(toBytes(text), toBytes(boundary), partCount, folder, field);
+}
+
+QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const
+{
+    *ok = true;
+    const QString header = DecodeHeaderPartA(part, accountCharset);
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    ClassifyContentHeaders(header, &mainType, &subtype, &charset, nullptr, &encoding);
+    const QByteArrayView body = partBody(*this, part);
+    if (body.isEmpty())
+        return QByteArray();
+
+    QByteArray data;
+    if (mainType == 3 && subtype == 206) {
+        qsizetype length = 0;
+        const auto decoded = BinHexDecode(body.data(), body.size(), &length);
+        if (!decoded) {
+            *ok = false;
+            return QByteArray();
+        }
+        data = QByteArray(decoded.get(), length);
+    } else if ((mainType == 3 && subtype == 207) || encoding == 4) {
+        qsizetype length = 0;
+        const auto decoded = UuDecode(body.data(), body.size(), &length);
+        if (!decoded) {
+            *ok = false;
+            return QByteArray();
+        }
+        data = QByteArray(decoded.get(), length);
+    } else {
+        data = decodeTransfer(body, encoding, ok);
+        if (!*ok)
+            return QByteArray();
+    }
+
+    if (mainType == 1 && subtype == 201) {
+        int textCharset = charset;
+        if (textCharset == 60 && accountCharset >= 0)
+            textCharset = accountCharset;
+        const QString text = DecodeBytesToText(textCharset >= 59 ? 0 : textCharset, data.constData(), data.size());
+        const bool japanese = textCharset == 0 || textCharset == 3 || textCharset == 4 || textCharset >= 59;
+        if (japanese)
+            return EncodeTextForSendCharset(37, text);
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return utf16;
+    }
+    if (mainType == 1 && subtype == 202 && charset < 59) {
+        const int declared = GetMessageCharsetIndexA(data);
+        if (declared < 59 && declared != charset)
+            return EncodeTextToCharset(declared, DecodeBytesToText(charset, data.constData(), data.size()));
+    }
+    if (mainType == 3 && subtype == 208) {
+        qsizetype offset = 0, length = 0;
+        if (FindAppleSingleFork(header, reinterpret_cast<const unsigned char*>(data.constData()), data.size(), &offset,
+                                &length))
+            return data.mid(offset, length);
+    }
+    return data;
+}
+
+bool CMailManeger::SavePartAsFileA(QByteArrayView bytes, int index, QByteArrayView boundary, const QString& folder,
+                                   const QString& fileName, int accountCharset) const
+{
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
+    return savePartBytes(bytes.sliced(start, length), folder, fileName, accountCharset);
+}
+
+bool CMailManeger::savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName,
+                                 int accountCharset) const
+{
+    const QString root = DataFolders.attachmentFolder;
+    if (root.isEmpty() || folder.isEmpty() || fileName.isEmpty())
+        return false;
+    // Both names were made safe already; this is the last check before a file is written.
+    if (folder.contains(u'/') || fileName.contains(u'/') || folder.startsWith(u'.') || fileName.startsWith(u'.'))
+        return false;
+    if (!QDir().mkpath(root + folder))
+        return false;
+    bool ok = true;
+    const QByteArray data = part.isEmpty() ? QByteArray() : DecodePartForFile(part, accountCharset, &ok);
+    // A part that does not decode (a BinHex block with a bad CRC, say) writes no file: the
+    // conversion then fails and the message is kept as it arrived, the part with it.
+    if (!ok)
+        return false;
+    return WriteAttachmentFile(root + folder + u'/' + fileName, data);
+}
+
+bool CMailManeger::SavePartIfAttachmentA(QByteArrayView bytes, int index, QByteArrayView boundary,
+                                         const QString& folder, const QString& fileName, int accountCharset) const
+{
+    if (IsInlineTextPartA(bytes, index, boundary, accountCharset))
+        return true;
+    return SavePartAsFileA(bytes, index, boundary, folder, fileName, accountCharset);
+}
+
+bool CMailManeger::SavePartIfAttachment(QStringView text, int index, QStringView boundary, const QString& folder,
+                                        const QString& fileName) const
+{
+    return SavePartIfAttachmentA(toBytes(text), index, toBytes(boundary), folder, fileName);
+}
+
+// ---- The converted message ----
+
+bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QString& extraHeader, int accountCharset,
+                                             QString* storedText, QString* folder) const
+{
+    storedText->clear();
+    folder->clear();
+    // The parts are read out of transfer form; the stored text is stuffed again at the end, so
+    // that a decoded line of one "." can never end the stored message early.
+    const QByteArray plain = outOfTransferForm(message);
+    QByteArray boundary;
+    int partCount = 0;
+    if (!CountMultipartPartsA(plain, &boundary, &partCount) || partCount < 2)
+        return false;
+    const auto spans = partSpans(plain, boundary, partCount);
+    std::vector<bool> inlineParts(size_t(partCount), false);
+    int inlineCount = 0;
+    for (int k = 0; k < partCount; ++k) {
+        inlineParts[size_t(k)] = isInlinePartText(QByteArrayView(plain).sliced(spans[k].start, spans[k].length),
+                                                  accountCharset);
+        inlineCount += inlineParts[size_t(k)] ? 1 : 0;
+    }
+    if (inlineCount < 1 || inlineCount > partCount)
+        return false;
+    // More files than one message can list would be written and never found again: such a
+    // message is kept as it arrived instead.
+    if (partCount - inlineCount > kMaxAttachmentFiles)
+        return false;
+
+    // The sender's header, with lines that look like the program's own renamed, then ours.
+    QString header = RenameForeignOwnFields(DecodeHeaderPartA(plain, accountCharset) + QStringLiteral("\r\n"));
+    header.chop(2);
+    header += extraHeader;
+
+    QString field;
+    if (partCount > inlineCount) {
+        const QString folderName = MakeAttachmentFolderName();
+        if (folderName.isEmpty())
+            return false;
+        const QStringList names = partFileNames(plain, spans, accountCharset);
+        QStringList paths;
+        // The files are written before the message is stored: a stored message never lists a
+        // file that is not there.
+        for (int k = 0; k < partCount; ++k) {
+            if (inlineParts[size_t(k)])
+                continue;
+            if (!savePartBytes(QByteArrayView(plain).sliced(spans[k].start, spans[k].length), folderName, names[k],
+                               accountCharset)) {
+                RemoveAttachmentFolder(folderName);
+                return false;
+            }
+            paths.append(folderName + u'/' + names[k]);
+        }
+        field = MakeAttachmentFileField(paths);
+        *folder = folderName;
+    }
+
+    QString body;
+    bool first = true;
+    for (int k = 0; k < partCount; ++k) {
+        if (!inlineParts[size_t(k)])
+            continue;
+        QString text;
+        if (!DecodeTextPartA(QByteArrayView(plain).sliced(spans[k].start, spans[k].length), &text, accountCharset))
+            continue;
+        if (!first) {
+            if (!AttachBoundaryText.isEmpty()) {
+                body += u"\r\n";
+                if (!body.endsWith(u"\r\n\r\n"))
+                    body += u"\r\n";
+                body += AttachBoundaryText + QStringLiteral("\r\n\r\n");
+            } else if (!body.endsWith(u'\n')) {
+                body += u"\r\n";
+            }
+        }
+        body += text;
+        first = false;
+    }
+    *storedText = ApplyDotStuffing(header + field + QStringLiteral("\r\n") + body, true);
+    return true;
+}
+
+void CMailManeger::RemoveAttachmentFolder(const QString& folder) const
+{
+    if (folder.isEmpty() || folder.contains(u'/') || folder.startsWith(u'.') || DataFolders.attachmentFolder.isEmpty())
+        return;
+    QDir(DataFolders.attachmentFolder + folder).removeRecursively();
+}
+
+// ---- Stored-form helpers ----
+
+QString CMailManeger::AddEmptyBodyLine(QStringView text) const
+{
+    if (AddEnterIfNoEmptyLine == 0 || text.size() < 3)
+        return QString();
+    const qsizetype h = SplitHeaderBody(text);
+    if (h == 0)
+        return text.toString() + QStringLiteral("\r\n");
+    if (h >= text.size() || text.size() - h > 5)
+        return QString();
+    const QStringView rest = text.sliced(h);
+    if (rest == u"\r\n.\r\n")
+        return text.chopped(3).toString() + QStringLiteral("\r\n.\r\n");
+    if (rest == u".\r\n")
+        return text.chopped(3).toString() + QStringLiteral("\r\n\r\n.\r\n");
+    return QString();
+}
+
+QByteArray CMailManeger::AddEmptyBodyLineA(QByteArrayView bytes) const
+{
+    return AddEmptyBodyLine(QString::fromLatin1(bytes)).toLatin1();
+}
+
+QString CMailManeger::RemoveAttachmentPath(const QString& text, const QStringList& paths) const
+{
+    const QString header = GetHeaderPart(text, false);
+    const QString existing = GetHeaderField(header, kAttachmentField);
+    if (text.isEmpty() || (existing.isEmpty() && paths.isEmpty()))
+        return text;
+    QStringList relative;
+    const QString root = DataFolders.attachmentFolder;
+    for (const QString& path : paths)
+        relative.append(!root.isEmpty() && path.startsWith(root) ? path.mid(root.size()) : path);
+    const QString field = relative.isEmpty() ? QString() : MakeAttachmentFileField(relative);
+    if (existing.isEmpty()) {
+        // Appended to the header, before the empty line.
+        return header + field + text.mid(header.size());
+    }
+    QString result = text;
+    const qsizetype at = result.indexOf(existing);
+    result.replace(at, existing.size(), field);
+    return result;
+}

@@ -1,0 +1,264 @@
+#include "mail/multipart_store.h"
+
+#include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
+#include "mail/mail_manager.h"
+#include "mail/stored_attachments.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kData = QStringLiteral(KORVI_TEST_DATA "/multipart_store/");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+const CMailManeger& manager()
+{
+    return TheMailManager();
+}
+
+// A temporary attachment folder for each test.
+class MultipartStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        saved_ = DataFolders.attachmentFolder;
+        DataFolders.attachmentFolder = root_.path() + QStringLiteral("/Attachment/");
+        QDir().mkpath(DataFolders.attachmentFolder);
+    }
+    void TearDown() override { DataFolders.attachmentFolder = saved_; }
+
+    // Every file below the attachment folder, relative to it.
+    QStringList allFiles() const
+    {
+        QStringList files;
+        const QDir root(DataFolders.attachmentFolder);
+        for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QString& name : QDir(root.filePath(folder)).entryList(QDir::Files))
+                files.append(folder + u'/' + name);
+        }
+        return files;
+    }
+
+    QTemporaryDir root_;
+    QString saved_;
+};
+
+}  // namespace
+
+// Messages built with Python's email package and by hand: every attachment, read back through
+// the stored text's attachment field, holds exactly the bytes that were attached.
+TEST_F(MultipartStore, AttachmentsReadBackByteIdentical)
+{
+    const QList<QByteArray> rows = readFile(kData + QStringLiteral("expected.tsv")).split('\n');
+    QMap<QString, QList<QPair<QString, QString>>> expected;
+    for (const QByteArray& row : rows) {
+        const QList<QByteArray> cells = row.split('\t');
+        if (cells.size() == 3)
+            expected[QString::fromUtf8(cells[0])].append({QString::fromUtf8(cells[1]), QString::fromUtf8(cells[2])});
+    }
+    ASSERT_EQ(expected.size(), 2);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QByteArray message = readFile(kData + it.key());
+        ASSERT_FALSE(message.isEmpty()) << it.key().toStdString();
+        QString stored;
+        QString folder;
+        ASSERT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder))
+            << it.key().toStdString();
+        EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"));
+        QStringList paths;
+        ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), it.value().size()) << it.key().toStdString();
+        for (int i = 0; i < paths.size(); ++i) {
+            const auto& [name, payload] = it.value()[i];
+            EXPECT_EQ(paths[i], DataFolders.attachmentFolder + folder + u'/' + name) << it.key().toStdString();
+            EXPECT_EQ(readFile(paths[i]), readFile(kData + payload)) << name.toStdString();
+        }
+    }
+}
+
+TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
+{
+    const QString savedSeparator = AttachBoundaryText;
+    AttachBoundaryText = QString(50, u'-');
+    QString stored, folder;
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("hand-made.eml")), QString(), -1, &stored, &folder));
+    const qsizetype bodyStart = stored.indexOf(u"\r\n\r\n") + 4;
+    // The dot line of the UTF-8 part is stuffed in the stored form; the second text part follows
+    // the separator.
+    EXPECT_EQ(stored.mid(bodyStart), QStringLiteral("本文です。\r\n..dot line\r\n\r\n") + AttachBoundaryText
+                                         + QStringLiteral("\r\n\r\n二番目の本文\r\n.\r\n"));
+    // The sender's own attachment field is renamed, so only the program's field is believed.
+    EXPECT_TRUE(stored.contains(u"X-Korvi-Org-X-Korvi-Attachment-File: ../../../../etc/passwd"));
+    EXPECT_EQ(stored.count(u"\r\nX-Korvi-Attachment-File: "), 1);
+    AttachBoundaryText = QString();
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("python-email.eml")), QString(), -1, &stored,
+                                                    &folder));
+    EXPECT_EQ(stored.mid(stored.indexOf(u"\r\n\r\n") + 4),
+              QString::fromUtf8(readFile(kData + QStringLiteral("python-email.body.txt"))) + QStringLiteral(".\r\n"));
+    AttachBoundaryText = savedSeparator;
+}
+
+namespace {
+
+QByteArray twoPartMessage(const QByteArray& secondPart)
+{
+    return "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+           "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n--b\r\n"
+           + secondPart + "\r\n--b--\r\n.\r\n";
+}
+
+}  // namespace
+
+// Hostile parts never lose the message: the conversion refuses, the store keeps it as it arrived,
+// and no file is left behind.
+TEST_F(MultipartStore, HostileMessagesAreRefusedWithoutLeftovers)
+{
+    const QByteArray hqx = readFile(QStringLiteral(KORVI_TEST_DATA "/binhex/sample.hqx"));
+    QByteArray badCrc = hqx;
+    badCrc[hqx.size() / 2] = badCrc[hqx.size() / 2] == 'A' ? 'B' : 'A';
+    QByteArray fiftyOne = "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    for (int i = 0; i < 51; ++i)
+        fiftyOne += "--b\r\nContent-Type: application/octet-stream; name=\"f.bin\"\r\n\r\nx\r\n";
+    fiftyOne += "--b--\r\n.\r\n";
+    const struct {
+        const char* name;
+        QByteArray message;
+    } cases[] = {
+        {"BinHex with a bad CRC", twoPartMessage("Content-Type: application/mac-binhex40; name=\"a.bin\"\r\n\r\n" + badCrc)},
+        {"uuencode without a begin line",
+         twoPartMessage("Content-Type: application/octet-stream; name=\"u.bin\"\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n#0V%T\r\n")},
+        {"fifty-one attachments", fiftyOne},
+        {"no inline text part",
+         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: image/gif; name=\"a.gif\"\r\n\r\nGIF\r\n"
+         "--b\r\nContent-Type: image/gif; name=\"b.gif\"\r\n\r\nGIF\r\n--b--\r\n.\r\n"},
+        {"one part only", "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n.\r\n"},
+        {"not multipart", "Subject: x\r\n\r\nbody\r\n.\r\n"},
+    };
+    for (const auto& c : cases) {
+        QString stored, folder;
+        EXPECT_FALSE(manager().ConvertMultipartForStoreA(c.message, QString(), -1, &stored, &folder)) << c.name;
+        EXPECT_TRUE(stored.isEmpty()) << c.name;
+    }
+    EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(u' ').toStdString();
+}
+
+TEST_F(MultipartStore, OddButHarmlessParts)
+{
+    // A base64 part that is not base64 decodes to what its alphabet characters give; a uuencode
+    // block without "end" gives what its lines hold.
+    const struct {
+        const char* name;
+        QByteArray part;
+        QByteArray file;
+    } cases[] = {
+        {"base64 that is not base64",
+         "Content-Type: application/octet-stream; name=\"x.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n!!!! ???? ****", ""},
+        {"uuencode without end",
+         "Content-Type: application/octet-stream; name=\"x.bin\"\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n"
+         "begin 644 x.bin\r\n#0V%T\r\n", "Cat"},
+        {"empty body", "Content-Type: application/octet-stream; name=\"x.bin\"\r\n\r\n", ""},
+        {"hostile name", "Content-Type: application/octet-stream; name=\"../../x.bin\"\r\n\r\nabc", "abc"},
+    };
+    for (const auto& c : cases) {
+        QString stored, folder;
+        ASSERT_TRUE(manager().ConvertMultipartForStoreA(twoPartMessage(c.part), QString(), -1, &stored, &folder)) << c.name;
+        QStringList paths;
+        ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1) << c.name;
+        EXPECT_EQ(paths[0], DataFolders.attachmentFolder + folder + QStringLiteral("/x.bin")) << c.name;
+        EXPECT_EQ(readFile(paths[0]), c.file) << c.name;
+    }
+    // Nothing was written outside the attachment folder.
+    EXPECT_FALSE(QFile::exists(root_.path() + QStringLiteral("/x.bin")));
+}
+
+TEST_F(MultipartStore, TenThousandEmptyParts)
+{
+    QByteArray message = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    for (int i = 0; i < 10000; ++i)
+        message += "--b\r\n\r\n";
+    message += "--b--\r\n.\r\n";
+    QString stored, folder;
+    const QString savedSeparator = AttachBoundaryText;
+    AttachBoundaryText = QString();
+    EXPECT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
+    AttachBoundaryText = savedSeparator;
+    EXPECT_TRUE(folder.isEmpty());
+    EXPECT_TRUE(allFiles().isEmpty());
+    EXPECT_LT(stored.size(), 100000);
+}
+
+TEST_F(MultipartStore, PartFileNames)
+{
+    const QByteArray message =
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+        "--b\r\nContent-Type: text/plain; name=\"a.txt\"\r\n\r\n1\r\n"
+        "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"a.txt\"\r\n\r\n2\r\n"
+        "--b\r\nContent-Type: image/gif\r\n\r\nGIF\r\n"
+        "--b\r\nContent-Type: application/x-thing\r\n\r\n?\r\n"
+        "--b\r\nContent-Type: application/octet-stream; name=\"C:\\\\dir\\\\..\\\\nul.txt\"\r\n\r\n?\r\n"
+        "--b--\r\n";
+    const QStringList names = manager().GetPartFileNamesA(message, "b", 6);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Attach$.txt"), QStringLiteral("a_01.txt"), QStringLiteral("a_02.txt"),
+                                  QStringLiteral("Attach$.gif"), QStringLiteral("Attach$.xxx"), QStringLiteral("_nul.txt")}));
+    EXPECT_EQ(manager().CountInlineTextPartsA(message, "b", 6), 1);
+    QString folder, field;
+    manager().BuildAttachmentFileFieldA(message, "b", 6, &folder, &field);
+    EXPECT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(field.startsWith(QStringLiteral("X-Korvi-Attachment-File: ") + folder + QStringLiteral("/a_01.txt,\r\n")));
+    EXPECT_EQ(field.count(u",\r\n"), 5);
+}
+
+TEST_F(MultipartStore, WrappedSinglePart)
+{
+    const QByteArray single = "Content-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                              "AAEC\r\n.\r\n";
+    const QByteArray wrapped = WrapAsMultipartMixed(single);
+    EXPECT_TRUE(wrapped.startsWith("Content-Type: multipart/mixed; boundary=\"------------Boundary_Kv7/39xQRTmnaE,\"\r\n"));
+    EXPECT_TRUE(wrapped.endsWith("AAEC\r\n--------------Boundary_Kv7/39xQRTmnaE,--\r\n\r\n.\r\n"));
+    QString stored, folder;
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(wrapped, QString(), -1, &stored, &folder));
+    QStringList paths;
+    ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1);
+    EXPECT_EQ(readFile(paths[0]), QByteArray("\x00\x01\x02", 3));
+    EXPECT_TRUE(WrapAsMultipartMixed("").isEmpty());
+}
+
+TEST_F(MultipartStore, StoredFormHelpers)
+{
+    const int savedEnter = AddEnterIfNoEmptyLine;
+    AddEnterIfNoEmptyLine = 1;
+    EXPECT_EQ(manager().AddEmptyBodyLine(u"From: a\r\n.\r\n"), u"From: a\r\n\r\n\r\n.\r\n");
+    EXPECT_TRUE(manager().AddEmptyBodyLine(u"From: a\r\n\r\nreal body\r\n.\r\n").isNull());
+    AddEnterIfNoEmptyLine = savedEnter;
+
+    const int savedDots = CkAlternativeDotChar;
+    CkAlternativeDotChar = 1;
+    EXPECT_EQ(DecodeQuotedPrintableKeepingDots("=2E\r\nx"), QByteArray("..\r\nx"));
+    EXPECT_EQ(DecodeQuotedPrintableKeepingDots("a\r\n=2Eb"), QByteArray("a\r\n..b"));
+    EXPECT_EQ(StuffJisDotLines("a\r\n\x1b(B.b"), QByteArray("a\r\n\x1b(B..b"));
+    EXPECT_EQ(StuffJisDotLines("\x1b(B.b"), QByteArray(".\x1b(B.b"));
+    CkAlternativeDotChar = savedDots;
+
+    EXPECT_TRUE(IsPlainFileTarget(QStringLiteral("/x/out.eml")));
+    EXPECT_FALSE(IsPlainFileTarget(QStringLiteral("/x/inbox.ctx")));
+    EXPECT_FALSE(IsPlainFileTarget(QStringLiteral("/x/inbox")));
+
+    const QString message = QStringLiteral("Subject: s\r\nX-Korvi-Attachment-File: f/a.txt,\r\n"
+                                           "                         f/b c.txt,\r\n\r\nbody\r\n");
+    EXPECT_EQ(manager().RemoveAttachmentPath(message, {DataFolders.attachmentFolder + QStringLiteral("f/b c.txt")}),
+              QStringLiteral("Subject: s\r\nX-Korvi-Attachment-File: \"f/b c.txt\",\r\n\r\nbody\r\n"));
+    EXPECT_EQ(manager().RemoveAttachmentPath(message, {}), QStringLiteral("Subject: s\r\n\r\nbody\r\n"));
+}
