@@ -4,7 +4,9 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/text_search.h"
+#include "mail/header_fields.h"
 #include "mail/mail_manager.h"
+#include "mail/mail_text_utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +16,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 // Occurrences of one field that JoinRepeatedField joins.
 constexpr qsizetype kMaxRepeatedFields = 200;
 
-bool IsBlankOrTab(QChar ch) { return ch == u' ' || ch == u'\t'; }
+bool IsBlankOrTab(QChar ch) { return header_text::IsBlankOrTab(ch.unicode()); }
 
 // Start of the next occurrence of the name at or behind from: only at the text start or behind
 // CR LF; -1 when none.
@@ -90,46 +92,20 @@ bool IsOneOfNoCase(QStringView name, std::initializer_list<QStringView> names)
 
 }  // namespace
 
-QString FirstFieldOccurrence(QStringView text, QStringView fieldName)
-{
-    QString occurrence;
-    ForEachOccurrence(text, fieldName, 1, [&](qsizetype start, qsizetype end) {
-        occurrence = text.mid(start, end - start).toString();
-    });
-    return occurrence;
-}
-
-// A Subject occurrence unfolded with its inner spacing kept: only the line breaks go.
-QString UnfoldSubjectKeepingSpace(QStringView occurrence)
-{
-    QString text = occurrence.toString();
-    text.remove(kCrLf);
-    return text + kCrLf;
-}
+namespace {
 
 // One occurrence as a display line: the name right-aligned to nameWidth and every further line
-// trimmed on the left and indented by continuationIndent blanks.
+// (of 2 to 200) trimmed on the left and indented by continuationIndent blanks.
 QString FormatDisplayOccurrence(const QString& occurrence, QStringView fieldName, int nameWidth,
                                 int continuationIndent)
 {
     QString line = occurrence;
     if (fieldName.size() < nameWidth)
         line.prepend(QString(nameWidth - fieldName.size(), u' '));
-    if (continuationIndent <= 0)
-        return line;
-    QStringList lines = line.split(kCrLf);
-    // The split leaves one empty piece behind the final CR LF.
-    const qsizetype lineCount = lines.size() - (lines.last().isEmpty() ? 1 : 0);
-    if (lineCount < 2 || lineCount > 200)
-        return line;
-    for (qsizetype i = 1; i < lineCount; ++i) {
-        QStringView rest = lines[i];
-        while (!rest.isEmpty() && IsTrimmableSpace(rest.front()))
-            rest = rest.mid(1);
-        lines[i] = QString(continuationIndent, u' ') + rest.toString();
-    }
-    return lines.join(kCrLf);
+    return continuationIndent > 0 ? IndentContinuationLines(line, continuationIndent) : line;
 }
+
+}  // namespace
 
 qsizetype HeaderPartLength(QStringView messageText)
 {
@@ -141,10 +117,8 @@ qsizetype HeaderPartLength(QStringView messageText)
 
 QString MessageHeaderFieldValue(QStringView messageText, QStringView fieldName)
 {
-    const QString occurrence = FirstFieldOccurrence(messageText.left(HeaderPartLength(messageText)), fieldName);
-    if (occurrence.isEmpty())
-        return {};
-    return UnfoldHeaderLines(QStringView(occurrence).mid(fieldName.size()));
+    const QStringView header = messageText.left(HeaderPartLength(messageText));
+    return UnfoldHeaderLines(HeaderFieldValue(TheMailManager().GetHeaderField(header, fieldName), fieldName));
 }
 
 qsizetype CMailManeger::CollectFieldLines(QStringView text, QStringView fieldName, QStringList* lines,
@@ -214,7 +188,7 @@ QString CMailManeger::ReplaceHeaderField(const QString& header, QStringView fiel
     if (header.isEmpty() || fieldName.isEmpty())
         return header;
     const QString keptName = u"X-Korvi-Org-"_s + fieldName.toString();
-    const bool alreadyKept = !FirstFieldOccurrence(header, keptName).isEmpty();
+    const bool alreadyKept = !GetHeaderField(header, keptName).isEmpty();
     // The kept line goes behind the header's last line, never onto it.
     auto appendLine = [](QString& text, QStringView line) {
         if (!text.isEmpty() && !text.endsWith(kCrLf))
@@ -222,7 +196,7 @@ QString CMailManeger::ReplaceHeaderField(const QString& header, QStringView fiel
         text += line;
     };
 
-    const QString oldField = FirstFieldOccurrence(header, fieldName);
+    const QString oldField = GetHeaderField(header, fieldName);
     if (!oldField.isEmpty()) {
         const QString replacement = newLine.isEmpty() ? QString() : newLine + kCrLf;
         QString result = header;
@@ -349,8 +323,9 @@ QString CMailManeger::BuildDisplayHeader(QStringView header) const
         return {};
     auto showField = [&](QStringView source, QStringView name) {
         if (name.compare(u"Subject:", Qt::CaseInsensitive) == 0) {
-            const QString subject = FirstFieldOccurrence(source, name);
-            return subject.isEmpty() ? QString() : FormatDisplayOccurrence(UnfoldSubjectKeepingSpace(subject), name, 9, 10);
+            const QString subject = GetHeaderField(source, name);
+            return subject.isEmpty() ? QString()
+                                     : FormatDisplayOccurrence(UnfoldHeaderLines(subject) + u"\r\n"_s, name, 9, 10);
         }
         return GetFieldDisplayLines(source, name, 9, 10);
     };

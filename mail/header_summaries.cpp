@@ -2,8 +2,9 @@
 
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
-#include "mail/header_rewriting.h"
+#include "foundation/text_search.h"
 #include "mail/mail_manager.h"
+#include "mail/mail_text_utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,19 +16,15 @@ constexpr int kContinuationIndent = 10;
 // The first occurrence of the field as a display line; empty when the field is absent.
 QString DisplayLine(QStringView header, QStringView fieldName)
 {
-    const QString occurrence = FirstFieldOccurrence(header, fieldName);
-    return occurrence.isEmpty() ? QString()
-                                : FormatDisplayOccurrence(occurrence, fieldName, kNameWidth, kContinuationIndent);
+    const QString occurrence = TheMailManager().GetHeaderField(header, fieldName);
+    return occurrence.isEmpty() ? QString() : AlignLabelValue(occurrence, fieldName, kNameWidth, kContinuationIndent);
 }
 
 // The Subject on one line: every CR, LF and tab removed, the final line break kept.
 QString SubjectLine(QStringView header)
 {
-    QString subject = FirstFieldOccurrence(header, u"Subject:");
-    if (subject.isEmpty())
-        return {};
-    subject.remove(u'\r').remove(u'\n').remove(u'\t');
-    return FormatDisplayOccurrence(subject + u"\r\n"_s, u"Subject:", kNameWidth, kContinuationIndent);
+    const QString subject = TheMailManager().GetHeaderField(header, u"Subject:");
+    return subject.isEmpty() ? QString() : DisplayLine(RemoveLineBreaksAndTabs(subject, true), u"Subject:");
 }
 
 // The fields of the block for a RegulateViewHeader value other than 1, 2 and 7, in order.
@@ -75,10 +72,8 @@ QString CMailManeger::BuildViewHeader(const QString& header) const
     default: break;
     }
     auto showSubject = [&] {
-        const QString subject = FirstFieldOccurrence(header, u"Subject:");
-        return subject.isEmpty() ? QString()
-                                 : FormatDisplayOccurrence(UnfoldSubjectKeepingSpace(subject), u"Subject:",
-                                                           kNameWidth, kContinuationIndent);
+        const QString subject = GetHeaderField(header, u"Subject:");
+        return subject.isEmpty() ? QString() : DisplayLine(UnfoldHeaderLines(subject) + u"\r\n"_s, u"Subject:");
     };
     auto showField = [&](QStringView name) {
         if (name == u"Date:")

@@ -13,6 +13,7 @@
 #include "mail/html_image_references.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
+#include "mail/mail_text_utilities.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -41,6 +42,18 @@ QString unfoldedValue(const CMailManeger& manager, QStringView header, QStringVi
     return UnfoldHeaderLines(value);
 }
 
+// The unfolded value of the mail field, else of the news field (the other way round with
+// PriorNewsgroups), in the first n characters of the header.
+QString mailOrNewsValue(const CMailManeger& manager, const QString& header, qsizetype n, QStringView mailField,
+                        QStringView newsField)
+{
+    const QStringView text = QStringView(header).first(std::clamp<qsizetype>(n, 0, header.size()));
+    const QStringView first = PriorNewsgroups ? newsField : mailField;
+    const QStringView second = PriorNewsgroups ? mailField : newsField;
+    const QString value = unfoldedValue(manager, text, first);
+    return value.isEmpty() ? unfoldedValue(manager, text, second) : value;
+}
+
 int splitAddresses(const QString& value, QString* list, int max)
 {
     QStringList items;
@@ -48,16 +61,6 @@ int splitAddresses(const QString& value, QString* list, int max)
     for (int i = 0; i < count; ++i)
         list[i] = items[i];
     return count;
-}
-
-// The text from the last '<' through the next '>'; the whole text without such a pair.
-QString lastAngleItem(const QString& value)
-{
-    const qsizetype open = value.lastIndexOf(u'<');
-    if (open < 0)
-        return value;
-    const qsizetype close = value.indexOf(u'>', open);
-    return close < 0 ? value : value.sliced(open, close - open + 1);
 }
 
 // The references a reply to a message carries: its references (at most the last
@@ -161,9 +164,9 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
 
     record.messageId = unfoldedValue(manager, header, u"Message-Id: ");
     const QString inReplyTo = unfoldedValue(manager, header, u"In-Reply-To: ");
-    record.parentId = inReplyTo.isEmpty() ? QString() : lastAngleItem(inReplyTo);
+    record.parentId = inReplyTo.isEmpty() ? QString() : ExtractBetweenDelimiters(inReplyTo, u'<', u'>', true, true);
     const QString threadReferences = unfoldedValue(manager, header, u"References: ");
-    record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? lastAngleItem(threadReferences)
+    record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? ExtractBetweenDelimiters(threadReferences, u'<', u'>', true, true)
                                                                                : threadReferences;
     if (!keepThreadIds) {
         record.references = referencesForReply(threadReferences, record.messageId);
@@ -217,20 +220,12 @@ void CopyParsedMessageRecord(const ParsedMessageRecord& source, ParsedMessageRec
 
 QString CMailManeger::GetToOrNewsgroups(const QString& header, qsizetype n) const
 {
-    const QStringView text = QStringView(header).first(std::clamp<qsizetype>(n, 0, header.size()));
-    const QStringView first = PriorNewsgroups ? u"Newsgroups:" : u"To:";
-    const QStringView second = PriorNewsgroups ? u"To:" : u"Newsgroups:";
-    const QString value = unfoldedValue(*this, text, first);
-    return value.isEmpty() ? unfoldedValue(*this, text, second) : value;
+    return mailOrNewsValue(*this, header, n, u"To:", u"Newsgroups:");
 }
 
 QString CMailManeger::GetBccOrFollowupTo(const QString& header, qsizetype n) const
 {
-    const QStringView text = QStringView(header).first(std::clamp<qsizetype>(n, 0, header.size()));
-    const QStringView first = PriorNewsgroups ? u"Followup-To:" : u"Bcc:";
-    const QStringView second = PriorNewsgroups ? u"Bcc:" : u"Followup-To:";
-    const QString value = unfoldedValue(*this, text, first);
-    return value.isEmpty() ? unfoldedValue(*this, text, second) : value;
+    return mailOrNewsValue(*this, header, n, u"Bcc:", u"Followup-To:");
 }
 
 bool CMailManeger::IsKnownHeaderLine(QStringView line) const

@@ -4,6 +4,7 @@
 #include "foundation/text_search.h"
 #include "mail/header_rewriting.h"
 #include "mail/mail_manager.h"
+#include "mail/mail_text_utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,17 +31,6 @@ QChar ClosingBracket(QChar open)
     case u'{': return u'}';
     default: return {};
     }
-}
-
-// The last angle-bracket item: from the last "<" through the next ">"; the whole value when
-// there is no such pair.
-QString LastAngleItem(const QString& value)
-{
-    const qsizetype open = value.lastIndexOf(u'<');
-    if (open < 0)
-        return value;
-    const qsizetype close = value.indexOf(u'>', open);
-    return close < 0 ? value : value.mid(open, close - open + 1);
 }
 
 constexpr QStringView kExtraFieldNames[] = {
@@ -164,12 +154,12 @@ QString CMailManeger::GetParentMessageId(QStringView messageText) const
         usable = inReplyTo.startsWith(u'<') || (close >= 0 && inReplyTo.size() <= close + 10);
     }
     if (usable) {
-        const QString item = LastAngleItem(inReplyTo);
+        const QString item = ExtractBetweenDelimiters(inReplyTo, u'<', u'>', true, true);
         if (!item.isEmpty())
             return item;
     }
     const QString references = MessageHeaderFieldValue(messageText, u"References:");
-    return references.isEmpty() ? QString() : LastAngleItem(references);
+    return references.isEmpty() ? QString() : ExtractBetweenDelimiters(references, u'<', u'>', true, true);
 }
 
 void CMailManeger::GetExtraHeaderFields(QStringView messageText, ExtraHeaderFields* record, int mask) const
