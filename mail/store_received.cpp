@@ -236,6 +236,22 @@ bool ReplacedMessageWasRead()
     return at < status.size() && status[at] == u'0';
 }
 
+// A reply takes the thread state of its parent in the target folder: 1 stores it as seen, 2 as new.
+void InheritThreadState(QStringView text, StoreDecision* decision)
+{
+    const CMailManeger& manager = TheMailManager();
+    const QString parentId = manager.GetParentIdOfMessage(text);
+    bool found = false;
+    const int state = manager.GetParentThreadState(parentId, decision->folder, &found);
+    if (!found)
+        return;
+    if (state == 1)
+        decision->seen = 1;
+    else if (state == 2)
+        decision->seen = 0;
+    decision->threadState = state;
+}
+
 // The decision of the rules step for one message (run under MessageFileLock).
 StoreDecision DecideTarget(CComInfo* job, QStringView header, QStringView text, const QString& defaultFolder,
                            int storeKind)
@@ -254,6 +270,8 @@ StoreDecision DecideTarget(CComInfo* job, QStringView header, QStringView text, 
     if (storeKind != 0 && storeKind != 1) {
         if (ReplacedMessageWasRead())
             decision.seen = 1;
+        if (EnThreadProperty && !decision.folder.isEmpty())
+            InheritThreadState(text, &decision);
         if (rules != nullptr)
             rules->FinishIncomingTarget(request, &decision);
     }

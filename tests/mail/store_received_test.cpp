@@ -60,6 +60,8 @@ public:
         if (request.header.contains(u"Subject: spam"_qs)) {
             decision->folder.clear();
             decision->ruleHit = 7;
+        } else if (request.header.contains(u"Subject: thread root"_qs)) {
+            decision->threadState = 1;
         } else if (request.header.contains(u"Subject: sort me"_qs)) {
             decision->folder = sortedFolder;
             decision->mark = 5;
@@ -340,6 +342,25 @@ TEST_F(StoreReceivedTest, ReStoreOfAReadMessageStaysSeenAndCarriesItsContext)
         EXPECT_EQ(views_.appended.back().statusRecord, QString::fromLatin1(c.status)) << c.replaced;
         EXPECT_EQ(views_.appended.back().replacedNumber, c.replaced);
     }
+}
+
+TEST_F(StoreReceivedTest, ReplyInheritsItsParentsThreadState)
+{
+    WorkerThreadSwitch = 0;
+    const int saved = EnThreadProperty;
+    EnThreadProperty = 1;
+    const bool rootStored = Store("Subject: thread root\r\nMessage-Id: <root@x>\r\n\r\nx\r\n.\r\n", inbox_);
+    const bool replyStored =
+        Store("Subject: Re: root\r\nMessage-Id: <reply@x>\r\nIn-Reply-To: <root@x>\r\n\r\ny\r\n.\r\n", inbox_);
+    const bool strayStored =
+        Store("Subject: other\r\nMessage-Id: <o@x>\r\nIn-Reply-To: <nowhere@x>\r\n\r\nz\r\n.\r\n", inbox_);
+    EnThreadProperty = saved;
+    ASSERT_TRUE(rootStored && replyStored && strayStored);
+    const QString index = ReadUtf16(CompanionPath(inbox_, ".hdx"));
+    EXPECT_EQ(IndexLines(index, 0)[6], u"01"_qs);
+    EXPECT_EQ(IndexLines(index, 1)[6], u"01"_qs);  // inherited
+    EXPECT_EQ(IndexLines(index, 2)[6], u"00"_qs);  // parent not in the folder
+    EXPECT_EQ(ReadUtf16(inbox_).mid(7, 7), u"11000\r\n"_qs);  // state 1: stored as seen
 }
 
 TEST_F(StoreReceivedTest, PlainFileTargetIsReplacedAndNothingElse)
