@@ -35,8 +35,6 @@ thread_local int currentRuleHit = 0;
 // fields stay as they are.
 thread_local int storingLocalMessage = 0;
 
-constexpr qsizetype kHeaderEndNearEnd = 5;
-
 // Content type codes of ClassifyContentHeaders.
 constexpr int kTypeText = 1;
 constexpr int kTypeImage = 2;
@@ -165,18 +163,11 @@ QString DecodeBody(QByteArrayView body, int mainType, int charset, int encoding)
             return text;
         }
     } else if (encoding == kEncodingQuotedPrintable) {
-        QByteArray decoded = DecodeQuotedPrintableKeepingDots(WithoutEndLine(body).toByteArray());
-        if (textType && decoded.contains('\n')) {
-            QByteArray normalised;
-            normalised.reserve(decoded.size() + decoded.size() / 32);
-            for (qsizetype i = 0; i < decoded.size(); ++i) {
-                if (decoded[i] == '\n' && (i == 0 || decoded[i - 1] != '\r'))
-                    normalised.append('\r');
-                normalised.append(decoded[i]);
-            }
-            decoded = std::move(normalised);
-        }
-        return manager.DecodeBytesToText(charset, decoded.constData(), decoded.size());
+        const QByteArray decoded = DecodeQuotedPrintableKeepingDots(WithoutEndLine(body).toByteArray());
+        QString text = manager.DecodeBytesToText(charset, decoded.constData(), decoded.size());
+        if (textType && text.contains(u'\n'))
+            text = LfToCrLf(text);
+        return text;
     }
     if (charset == 0 || charset == 60) {
         // A stuffed line that starts with an escape sequence keeps its stuffing once the escape
