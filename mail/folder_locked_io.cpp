@@ -10,12 +10,24 @@
 
 namespace {
 
+using platform::File;
+
 QString ReadWideFile(const QString& path, qsizetype maxChars)
 {
-    const WideBuffer buffer = ReadWholeFileToWideBuffer(path, maxChars, false, true);
-    if (!buffer || buffer.length() == 0)
+    // Read straight into the text: a buffer copied into a text afterwards would hold a large
+    // index file twice while the list is built from it.
+    File file;
+    if (!file.open(path, File::Mode::Read))
         return {};
-    return QString(reinterpret_cast<const QChar*>(buffer.data()), buffer.length());
+    const qint64 length = file.length();
+    if (length <= 1 || length > qint64(maxChars) * 2)
+        return {};
+    QString text(qsizetype(length / 2), Qt::Uninitialized);
+    const qint64 got = file.read(text.data(), qint64(text.size()) * 2);
+    if (got < 0)
+        return {};
+    text.truncate(qsizetype(got / 2));
+    return text;
 }
 
 }  // namespace

@@ -335,29 +335,6 @@ int CharsetNumberOfName(QStringView value)
     return value.isEmpty() ? 60 : 59;
 }
 
-// ---- CMailManeger: the object and its store state ----
-
-CMailManeger::CMailManeger()
-{
-    for (int& number : LastStoredNumber)
-        number = -1;
-}
-
-void CMailManeger::ResetAccountLastStore(int accountIndex)
-{
-    if (accountIndex == -1) {
-        for (int i = 0; i < kAccountSlots; ++i) {
-            LastStoredFolder[i].clear();
-            LastStoredNumber[i] = -1;
-        }
-        return;
-    }
-    if (accountIndex < 0 || accountIndex >= kAccountSlots)
-        return;
-    LastStoredFolder[accountIndex].clear();
-    LastStoredNumber[accountIndex] = -1;
-}
-
 // ---- Header and body ----
 
 qsizetype CMailManeger::SplitHeaderBody(QStringView text) const

@@ -16,11 +16,13 @@
 #include <QStringView>
 #include <QByteArrayView>
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+class CComInfo;
 struct ExtraHeaderFields;
 struct ParsedMessageRecord;
 
@@ -275,6 +277,57 @@ public:
     // (small mail text helpers; Date field reading and writing)
 
     // ---- Object state, job state, store notices and per-message state ----
+    // (mail/job_state.h has the services of the higher subsystems these members call)
+
+    // Before every send or receive job: empties the ring of recently received messages (its
+    // strings kept) and resets every account's last store.
+    void ResetMailManager();
+    // True when the folder that received the account's last stored message is the trash.
+    bool TestAccountFolder(int accountIndex) const;
+    // Records a stored message for the new-mail pop-up (and, during a timed receive, for
+    // auto-forwarding), as the pop-up settings ask. textIsBytes: every character holds one byte
+    // of the message in charsetCode (the account's receive charset, -1 none).
+    void NoteReceivedMessage(int accountSlot, QStringView messageText, bool textIsBytes, int charsetCode);
+    // The decoded header's Subject, From and Message-Id values, unfolded.
+    void GetNoticeFields(QStringView messageText, QString* subject, QString* from, QString* messageId) const;
+    void GetNoticeFieldsA(QByteArrayView messageBytes, QString* subject, QString* from, QString* messageId,
+                          int charsetCode) const;
+    // Stores a message that replaces message messageNumber of folder (the store context of its
+    // notice: the number, contextString and the folder; storeOption for the rules step) and then
+    // marks that message read, unless the list shows it as the account's last store already.
+    bool StoreMessageAndMarkRead(CComInfo* job, int accountIndex, int messageNumber, const QString& contextString,
+                                 const QString& folder, QStringView text, int storeKind, int storeOption,
+                                 const QString* extraHeader);
+    // Marks the messages read in the folder's status file; false (nothing written) for no
+    // numbers, an empty status file or a number beyond it. Numbers above 51,999 are skipped.
+    bool MarkMessagesRead(const QString& folder, const QList<int>& numbers);
+    // Marks the messages seen in the status file at statusPath.
+    void MarkMessagesSeenInFile(const QString& statusPath, const QList<int>& numbers);
+    // The 7-character status record of message n; empty when the file does not hold it.
+    QString ReadStatusRecord(const QString& statusPath, int n) const;
+    // Unread but already seen: from the list when it shows the folder, else from the file.
+    bool IsUnreadButSeen(const QString& folder, int n) const;
+    // The low four bits of the record's second character; 0 for a shorter record.
+    int GetStatusDigit(QStringView statusRecord) const;
+    QString GetParentIdOfMessage(QStringView messageText) const;
+    // The thread state (0-3) of the parent's index record, searched from the end of the folder's
+    // index; 0 and found false when there is none.
+    int GetParentThreadState(const QString& parentId, const QString& folder, bool* found) const;
+    // The IMAP flag changes the job is to make on the server for the message's seen state and mark.
+    void ComputeImapFlagChanges(CComInfo* job, bool seen, int markNumber) const;
+    // The folder a message goes to when the job receives into requestedFolder and its rules chose
+    // ruleFolder; empty when it is to be moved on the server instead of stored now.
+    QString ResolveImapTargetFolder(CComInfo* job, const QString& requestedFolder, const QString& ruleFolder) const;
+    bool IsSpamCheckOn(const CComInfo* job) const;
+    // The job's spam-mark text when the spam check applies and finds the message to be spam.
+    QString GetSpamMarkText(CComInfo* job, QStringView messageText) const;
+    // Saves a composed message into a folder: a remote IMAP folder by upload, any other by the
+    // local store (storeKind and extraHeader as StoreLocalMessage takes them).
+    int SaveMessageToFolder(CComInfo* job, QStringView text, const QString& folder, int storeKind,
+                            const QString* extraHeader);
+    // The same from a worker thread: the upload runs on the interface thread.
+    int SaveMessageToFolderFromThread(CComInfo* job, QStringView text, const QString& folder, int storeKind,
+                                      const QString* extraHeader);
 
     // Removes the first attachment entry of the record (an HTML file shown as the body), then
     // every entry whose file name is one of the names (with case); the rest move up.
@@ -383,6 +436,57 @@ public:
     bool FlushFolderFiles(const QString& folder);
 
     // ---- Message list records, the list cache and storing received messages ----
+    //
+    // A message is handed over in transfer form (header, empty line, dot-stuffed body, end line
+    // "."), as bytes or as UTF-16 text. The store decides the target folder through the rules
+    // step, turns the text into its stored form (header decoded, body transfer-decoded and in
+    // UTF-16, the program's own fields of the sender renamed out of the way), appends it to the
+    // folder's files and tells the tree and list: directly on the interface thread, by a posted
+    // StoredMessageNotice from a worker thread. It never flushes the files (receivers call the
+    // folder flush before a server may delete what was stored).
+    //
+    // job may be null (the current account). storeKind: 0 no job's rules, 1 created by the
+    // system, 2 and others incoming by the job account's rules (every kind but 0 needs a job).
+    // extraHeader: lines appended to the header. ruleHit: the number of the rule that hit.
+    // takeStoreLock: hold StoreLock for the whole store. A message that the rules drop counts as
+    // stored; a failed write reports error 8, 9 or 10 and returns false.
+    bool StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
+                              const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource);
+    bool StoreReceivedMessageW(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
+                               const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource);
+    // The low byte of every character through StoreReceivedMessage; true for an empty buffer.
+    bool StoreMessageFromWideBuffer(CComInfo* job, QStringView buffer, const QString& defaultFolder, int storeKind,
+                                    const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource);
+    // A message the system created: under StoreLock, no rule-hit value; store kind 1 with a job
+    // whose account is not a web board keeps the source.
+    bool StoreLocalMessage(CComInfo* job, QStringView buffer, const QString& folder, int storeKind,
+                           const QString* extraHeader, bool keepSource);
+    // IMAP download: the low bytes through StoreImapMessage; true for an empty buffer.
+    bool StoreWideBufferInFolder(CComInfo* job, QStringView buffer, const QString& folder, const QString* extraHeader,
+                                 int storeKind, int imapStoreFlag);
+    bool StoreImapMessage(CComInfo* job, QByteArrayView bytes, const QString& folder, const QString* extraHeader,
+                          int storeKind, int imapStoreFlag);
+    // The single-part writer. prefix: text placed before the header (the index is built from it
+    // then); split: an attachment-type part is refused (false) for the caller to save as a file;
+    // replyKind: the digit of status character 4.
+    bool StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, const QString* prefix,
+                                 const QString& defaultFolder, bool split, int storeKind, const QString* extraHeader,
+                                 int replyKind);
+    bool StoreSinglePartMessage(CComInfo* job, QStringView text, const QString* prefix, const QString& defaultFolder,
+                                bool split, int storeKind, const QString* extraHeader, int replyKind);
+    // The multipart writer.
+    bool StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, int partCount, const QByteArray& boundary,
+                                const QString& defaultFolder, int storeKind, const QString* extraHeader,
+                                bool keepSource);
+    bool StoreMultipartMessage(CComInfo* job, QStringView text, int partCount, const QString& boundary,
+                               const QString& defaultFolder, int storeKind, const QString* extraHeader,
+                               bool keepSource);
+    // After a receive that brought mail: the two new-mail flags, the account's new-mail state and
+    // the job's sound.
+    void NoteNewMailArrived(CComInfo* job);
+    // Messages received for each account in the current receive.
+    void SetAccountNewMailCount(int accountIndex, int count);
+    int GetAccountNewMailCount(int accountIndex) const;
 
     // ---- Attachments, BinHex and uuencode, PGP/MIME, embedded messages, multipart store ----
 
@@ -562,6 +666,14 @@ public:
 
 private:
     // ---- State: the object, job and store context ----
+    // The last-stored table, the store context fields, the running count, the download store
+    // flag and the store option are the public fields of the header-field section: the store
+    // writes them under its locks. The ring of recently received messages (transport) is
+    // touched only under NewMailListLock.
+
+    // The account's last-stored folder and number, read under the folder-state lock; false (empty
+    // and -1) for an index outside the table.
+    bool ReadLastStore(int accountIndex, QString* folder, int* number) const;
 
     // ---- State: folder files (last-stored table, unread-count cache) ----
     // The last-stored table and the unread-count cache (public fields above) are touched under
@@ -578,6 +690,8 @@ private:
     bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath);
 
     // ---- State: list cache and storing ----
+    // Messages received per account in the current receive; read and written by receive threads.
+    std::atomic<int> accountNewMailCounts_[kAccountSlots] = {};
 
     // ---- State: attachments and outgoing assembly ----
     struct PartSpan {
@@ -591,6 +705,7 @@ private:
     QString decodeBodyBytes(QByteArrayView body, int transferEncoding, int charsetNumber, bool isText,
                             int accountCharset) const;
     QString partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const;
+    QStringList partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans, int accountCharset) const;
     QByteArray DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const;
     bool savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName, int accountCharset) const;
     void RemoveAttachmentFolder(const QString& folder) const;

@@ -35,7 +35,9 @@ struct MessageListRecord {
 bool ParseItemFromListText(qsizetype n, QStringView indexText, QStringView statusText, MessageListRecord* record);
 
 // Every record of a folder in one pass over the texts, into items[0..]; returns the number filled:
-// the index's records, at most items.size(); 0 when the index's line count is not a multiple of 8.
+// the records both texts hold, at most items.size(); 0 when the index's line count is not a
+// multiple of 8. A store appends the index record before the status record, so an index record
+// without its status record belongs to a store still under way (or one that failed) and is left out.
 qsizetype FillListRecords(std::span<MessageListRecord> items, QStringView indexText, QStringView statusText);
 
 // Holder of one folder's record array, sized once from the status file so that it never grows

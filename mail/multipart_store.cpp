@@ -14,6 +14,7 @@
 #include "mail/uuencode.h"
 
 #include <QDir>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -88,6 +89,31 @@ QByteArray decodeTransfer(QByteArrayView body, int encoding, bool* ok)
     if (encoding == 2)
         return DecodeQuotedPrintableA(body.toByteArray());
     return body.toByteArray();
+}
+
+bool hasDotLine(QByteArrayView text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (const void* found = std::memchr(p, '\n', size_t(end - p))) {
+        p = static_cast<const char*>(found) + 1;
+        if (p < end && *p == '.')
+            return true;
+    }
+    return false;
+}
+
+// The message out of transfer form. Most messages have no stuffed line but their end line; they
+// are only cut, not copied line by line.
+QByteArray outOfTransferForm(QByteArrayView message)
+{
+    QByteArrayView text = message;
+    if (text.endsWith("\r\n.\r\n"))
+        text.chop(3);
+    // The caller's message outlives the conversion, so its bytes are borrowed, not copied.
+    if (!text.startsWith('.') && !hasDotLine(text))
+        return QByteArray::fromRawData(text.data(), text.size());
+    return UndoDotStuffingA(message.toByteArray(), true);
 }
 
 }  // namespace
@@ -320,8 +346,14 @@ QString CMailManeger::GetPartFileName(QStringView text, int index, QStringView b
 QStringList CMailManeger::GetPartFileNamesA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
                                             int accountCharset) const
 {
+    return partFileNames(bytes, partSpans(bytes, boundary, partCount), accountCharset);
+}
+
+QStringList CMailManeger::partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans,
+                                        int accountCharset) const
+{
+    const int partCount = int(spans.size());
     QStringList names;
-    const auto spans = partSpans(bytes, boundary, partCount);
     for (int k = 0; k < partCount; ++k)
         names.append(partFileName(bytes, bytes.sliced(spans[k].start, spans[k].length), k, accountCharset));
     // Parts that share a name get title + "_" + their number among them + extension.
@@ -484,7 +516,7 @@ bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QStri
     folder->clear();
     // The parts are read out of transfer form; the stored text is stuffed again at the end, so
     // that a decoded line of one "." can never end the stored message early.
-    const QByteArray plain = UndoDotStuffingA(message.toByteArray(), true);
+    const QByteArray plain = outOfTransferForm(message);
     QByteArray boundary;
     int partCount = 0;
     if (!CountMultipartPartsA(plain, &boundary, &partCount) || partCount < 2)
@@ -514,7 +546,7 @@ bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QStri
         const QString folderName = MakeAttachmentFolderName();
         if (folderName.isEmpty())
             return false;
-        const QStringList names = GetPartFileNamesA(plain, boundary, partCount, accountCharset);
+        const QStringList names = partFileNames(plain, spans, accountCharset);
         QStringList paths;
         // The files are written before the message is stored: a stored message never lists a
         // file that is not there.

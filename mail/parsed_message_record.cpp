@@ -42,6 +42,18 @@ QString unfoldedValue(const CMailManeger& manager, QStringView header, QStringVi
     return UnfoldHeaderLines(value);
 }
 
+// The unfolded value of the mail field, else of the news field (the other way round with
+// PriorNewsgroups), in the first n characters of the header.
+QString mailOrNewsValue(const CMailManeger& manager, const QString& header, qsizetype n, QStringView mailField,
+                        QStringView newsField)
+{
+    const QStringView text = QStringView(header).first(std::clamp<qsizetype>(n, 0, header.size()));
+    const QStringView first = PriorNewsgroups ? newsField : mailField;
+    const QStringView second = PriorNewsgroups ? mailField : newsField;
+    const QString value = unfoldedValue(manager, text, first);
+    return value.isEmpty() ? unfoldedValue(manager, text, second) : value;
+}
+
 int splitAddresses(const QString& value, QString* list, int max)
 {
     QStringList items;
@@ -208,20 +220,12 @@ void CopyParsedMessageRecord(const ParsedMessageRecord& source, ParsedMessageRec
 
 QString CMailManeger::GetToOrNewsgroups(const QString& header, qsizetype n) const
 {
-    const QStringView text = QStringView(header).first(std::clamp<qsizetype>(n, 0, header.size()));
-    const QStringView first = PriorNewsgroups ? u"Newsgroups:" : u"To:";
-    const QStringView second = PriorNewsgroups ? u"To:" : u"Newsgroups:";
-    const QString value = unfoldedValue(*this, text, first);
-    return value.isEmpty() ? unfoldedValue(*this, text, second) : value;
+    return mailOrNewsValue(*this, header, n, u"To:", u"Newsgroups:");
 }
 
 QString CMailManeger::GetBccOrFollowupTo(const QString& header, qsizetype n) const
 {
-    const QStringView text = QStringView(header).first(std::clamp<qsizetype>(n, 0, header.size()));
-    const QStringView first = PriorNewsgroups ? u"Followup-To:" : u"Bcc:";
-    const QStringView second = PriorNewsgroups ? u"Bcc:" : u"Followup-To:";
-    const QString value = unfoldedValue(*this, text, first);
-    return value.isEmpty() ? unfoldedValue(*this, text, second) : value;
+    return mailOrNewsValue(*this, header, n, u"Bcc:", u"Followup-To:");
 }
 
 bool CMailManeger::IsKnownHeaderLine(QStringView line) const

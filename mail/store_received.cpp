@@ -1,0 +1,667 @@
+#include "mail/store_received.h"
+
+#include "foundation/base64_utf.h"
+#include "foundation/file_io.h"
+#include "foundation/global_locks.h"
+#include "foundation/japanese_unicode.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_pump.h"
+#include "mail/dot_stuffing.h"
+#include "mail/folder_files.h"
+#include "mail/folder_views.h"
+#include "mail/mail_dates.h"
+#include "mail/mail_manager.h"
+#include "mail/multipart_store.h"
+#include "mail/own_header_fields.h"
+#include "mail/stored_attachments.h"
+#include "platform/messages.h"
+
+#include <memory>
+#include <mutex>
+
+std::atomic<int> WaitingMessageCount{0};
+std::atomic<int> NewMailArrivedFlag{0};
+std::atomic<int> NewMailNoticeFlag{0};
+
+namespace {
+
+std::atomic<StoreRulesStep*> installedRules{nullptr};
+std::atomic<StoreViewUpdates*> installedViews{nullptr};
+
+// The number of the rule that hit in the store running on this thread. Stores run on several
+// threads at once, so the value an entry point hands back must not be shared between them.
+thread_local int currentRuleHit = 0;
+// Set while StoreLocalMessage runs on this thread: the text is the program's own, so its own
+// fields stay as they are.
+thread_local int storingLocalMessage = 0;
+
+// Content type codes of ClassifyContentHeaders.
+constexpr int kTypeText = 1;
+constexpr int kTypeImage = 2;
+constexpr int kTypeAudio = 4;
+constexpr int kTypeVideo = 5;
+constexpr int kTypeNone = -1;  // no Content-Type field
+constexpr int kSubtypeGif = 203;
+constexpr int kSubtypeJpeg = 204;
+constexpr int kSubtypeOctetStream = 205;
+constexpr int kSubtypeBinHex = 206;
+constexpr int kSubtypeUuencode = 207;
+constexpr int kEncodingUuencode = 4;
+constexpr int kEncoding7bit = 0;
+constexpr int kEncodingBase64 = 1;
+constexpr int kEncodingQuotedPrintable = 2;
+constexpr int kEncoding8bit = 3;
+constexpr int kEncodingNone = -1;  // no Content-Transfer-Encoding field
+
+// Literals for code written once for text and bytes.
+template <typename Text>
+Text Lit(const char* ascii)
+{
+    if constexpr (std::is_same_v<Text, QString>)
+        return QString::fromLatin1(ascii);
+    else
+        return QByteArray(ascii);
+}
+
+// What the folder files read of the job; without a job (or without the accounts side) the
+// current account.
+struct JobView {
+    FolderStoreJob view;
+    bool present = false;
+
+    explicit JobView(const CComInfo* job)
+    {
+        StoreRulesStep* rules = installedRules.load();
+        if (job != nullptr && rules != nullptr) {
+            rules->DescribeJob(job, &view);
+            present = true;
+        }
+    }
+    const FolderStoreJob* get() const { return present ? &view : nullptr; }
+    int AccountIndex() const { return present ? view.accountIndex : ActiveAccountIndex; }
+};
+
+int AccountIndexOf(const CComInfo* job)
+{
+    return JobView(job).AccountIndex();
+}
+
+int ReceiveCharsetOf(const CComInfo* job)
+{
+    StoreRulesStep* rules = installedRules.load();
+    return rules != nullptr ? rules->ReceiveCharsetOfJob(job) : -1;
+}
+
+void WarningBeep()
+{
+    if (StoreViewUpdates* views = installedViews.load())
+        views->WarningBeep();
+}
+
+bool IsValidSlot(int accountIndex)
+{
+    return accountIndex >= 0 && accountIndex < CMailManeger::kAccountSlots;
+}
+
+// Incoming mail may carry fields that look like the program's own; they are renamed before the
+// program adds its own. The receiver's own "X-Korvi-Uidl: " line, put in front of the message in
+// server-copy mode, is the one kept.
+template <typename Text>
+Text RenameForeignFields(const Text& text)
+{
+    qsizetype keep = 0;
+    if (text.startsWith(Lit<Text>("X-Korvi-Uidl: "))) {
+        const qsizetype end = text.indexOf(Lit<Text>("\r\n"));
+        keep = end < 0 ? 0 : end + 2;
+    }
+    const Text rest = text.sliced(keep);
+    if constexpr (std::is_same_v<Text, QString>)
+        return text.first(keep) + TheMailManager().RenameForeignOwnFields(rest);
+    else
+        return text.first(keep) + TheMailManager().RenameForeignOwnFieldsA(rest);
+}
+
+// A message without the empty line behind its header gets one and an empty body line.
+QByteArray RepairMissingBody(QByteArray text)
+{
+    QByteArray repaired = TheMailManager().AddEmptyBodyLineA(text);
+    return repaired.isEmpty() ? text : repaired;
+}
+
+QString RepairMissingBody(QString text)
+{
+    QString repaired = TheMailManager().AddEmptyBodyLine(text);
+    return repaired.isEmpty() ? text : repaired;
+}
+
+// The body without the end line of the transfer form (a last line holding only ".").
+QByteArrayView WithoutEndLine(QByteArrayView body)
+{
+    if (body == ".\r\n")
+        return {};
+    if (body.endsWith("\r\n.\r\n"))
+        return body.first(body.size() - 3);
+    return body;
+}
+
+// The body as stored: transfer encoding undone and converted to text from its charset.
+// base64 is decoded (and not stuffed again); quoted-printable is decoded with the stuffing of the
+// transfer form kept; other encodings are kept as they came.
+QString DecodeBody(QByteArrayView body, int mainType, int charset, int encoding)
+{
+    const CMailManeger& manager = TheMailManager();
+    const bool textType = mainType == kTypeText || mainType == kTypeNone;
+    if (encoding == kEncodingBase64 && textType) {
+        const QByteArrayView encoded = WithoutEndLine(body);
+        qsizetype length = 0;
+        const auto decoded = Base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(encoded.data()),
+                                                  encoded.size(), &length);
+        if (decoded != nullptr) {
+            QString text = manager.DecodeBytesToText(charset, reinterpret_cast<const char*>(decoded.get()), length);
+            if (text.contains(u'\n'))
+                text = LfToCrLf(text);
+            return text;
+        }
+    } else if (encoding == kEncodingQuotedPrintable) {
+        const QByteArray decoded = DecodeQuotedPrintableKeepingDots(WithoutEndLine(body).toByteArray());
+        QString text = manager.DecodeBytesToText(charset, decoded.constData(), decoded.size());
+        if (textType && text.contains(u'\n'))
+            text = LfToCrLf(text);
+        return text;
+    }
+    if (charset == 0 || charset == 60) {
+        // A stuffed line that starts with an escape sequence keeps its stuffing once the escape
+        // is gone.
+        const QByteArray stuffed = StuffJisDotLines(body);
+        return manager.DecodeBytesToText(charset, stuffed.constData(), stuffed.size());
+    }
+    return manager.DecodeBytesToText(charset, body.data(), body.size());
+}
+
+bool IsUnknownEncoding(int encoding)
+{
+    return encoding != kEncoding7bit && encoding != kEncoding8bit && encoding != kEncodingBase64
+           && encoding != kEncodingQuotedPrintable && encoding != kEncodingNone;
+}
+
+struct ContentClass {
+    int mainType = kTypeNone;
+    int subtype = 0;
+    int charset = 60;
+    int encoding = kEncodingNone;
+    QString name;
+};
+
+// The content headers, telling a missing field from an unknown value (both read as "other").
+ContentClass ClassifyForStore(const QString& header)
+{
+    const CMailManeger& manager = TheMailManager();
+    ContentClass content;
+    manager.ClassifyContentHeaders(header, &content.mainType, &content.subtype, &content.charset, &content.name,
+                                   &content.encoding);
+    if (manager.GetHeaderField(header, u"Content-Type:").isEmpty())
+        content.mainType = kTypeNone;
+    if (manager.GetHeaderField(header, u"Content-Transfer-Encoding:").isEmpty())
+        content.encoding = kEncodingNone;
+    return content;
+}
+
+// A single part that is itself an attachment: the caller saves it as a file instead.
+bool IsFileOnlyPart(int mainType, int subtype)
+{
+    return mainType == kTypeImage || mainType == kTypeAudio || mainType == kTypeVideo || subtype == kSubtypeGif
+           || subtype == kSubtypeJpeg || subtype == kSubtypeOctetStream;
+}
+
+// A re-store replaces a message of its source folder; when that one was read, so is its
+// replacement.
+bool ReplacedMessageWasRead()
+{
+    const CMailManeger& manager = TheMailManager();
+    const int number = manager.StoreContextKind;
+    const QString& sourceFolder = manager.StoreContextStrings[1];
+    if (number < 0 || sourceFolder.isEmpty())
+        return false;
+    const QString status = manager.ReadFolderStatus(sourceFolder);
+    const qsizetype at = qsizetype(number) * FolderStatusRecord::Length;
+    return at < status.size() && status[at] == u'0';
+}
+
+// A reply takes the thread state of its parent in the target folder: 1 stores it as seen, 2 as new.
+void InheritThreadState(QStringView text, StoreDecision* decision)
+{
+    const CMailManeger& manager = TheMailManager();
+    const QString parentId = manager.GetParentIdOfMessage(text);
+    bool found = false;
+    const int state = manager.GetParentThreadState(parentId, decision->folder, &found);
+    if (!found)
+        return;
+    if (state == 1)
+        decision->seen = 1;
+    else if (state == 2)
+        decision->seen = 0;
+    decision->threadState = state;
+}
+
+// The decision of the rules step for one message (run under MessageFileLock).
+StoreDecision DecideTarget(CComInfo* job, QStringView header, QStringView text, const QString& defaultFolder,
+                           int storeKind)
+{
+    StoreDecision decision;
+    decision.folder = defaultFolder;
+    StoreRulesRequest request;
+    request.job = job;
+    request.header = header;
+    request.text = text;
+    request.defaultFolder = defaultFolder;
+    request.storeKind = storeKind;
+    StoreRulesStep* rules = installedRules.load();
+    if (rules != nullptr)
+        rules->ApplyRules(request, &decision);
+    if (storeKind != 0 && storeKind != 1) {
+        if (ReplacedMessageWasRead())
+            decision.seen = 1;
+        if (EnThreadProperty && !decision.folder.isEmpty())
+            InheritThreadState(text, &decision);
+        if (rules != nullptr)
+            rules->FinishIncomingTarget(request, &decision);
+    }
+    decision.mark = (decision.mark >= 0 && decision.mark <= 8) ? decision.mark : 0;
+    return decision;
+}
+
+}  // namespace
+
+StoreRulesStep* SetStoreRulesStep(StoreRulesStep* step)
+{
+    return installedRules.exchange(step);
+}
+
+StoreViewUpdates* SetStoreViewUpdates(StoreViewUpdates* views)
+{
+    return installedViews.exchange(views);
+}
+
+bool PostMessageStored(const QString& folder, const QString& statusRecord, const QString& indexRecord,
+                       int replacedNumber, const QString& replacedId, const QString& sourceFolder, int newNumber)
+{
+    auto notice = std::make_unique<StoredMessageNotice>();
+    notice->strings[0] = folder;
+    notice->strings[1] = statusRecord;
+    notice->strings[2] = indexRecord;
+    notice->strings[3] = replacedId;
+    notice->strings[4] = sourceFolder;
+    notice->strings[5] = QString::number(newNumber);
+    if (!platform::PostFrameMessage(WM_MESSAGE_STORED, quintptr(qintptr(replacedNumber)),
+                                    reinterpret_cast<qintptr>(notice.get())))
+        return false;
+    notice.release();  // the frame's handler owns it now
+    return true;
+}
+
+// ---- The entry points ----
+
+namespace {
+
+// The entry of both twins: Text is QByteArray for bytes as received, QString for UTF-16 text.
+template <typename Text>
+bool StoreMessageEntry(CMailManeger& manager, CComInfo* job, Text text, const QString& defaultFolder, int storeKind,
+                       const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource)
+{
+    std::unique_lock<CriticalSection> storeLock(StoreLock, std::defer_lock);
+    if (takeStoreLock)
+        storeLock.lock();
+    if (ruleHit != nullptr)
+        *ruleHit = 0;
+    currentRuleHit = 0;
+    const int account = AccountIndexOf(job);
+    if (IsValidSlot(account))
+        manager.ResetAccountLastStore(account);
+    if (!storingLocalMessage && storeKind != 1)
+        text = RenameForeignFields(text);
+
+    bool stored = false;
+    Text boundary;
+    int partCount = 0;
+    if constexpr (std::is_same_v<Text, QByteArray>) {
+        if (manager.CountMultipartPartsA(text, &boundary, &partCount))
+            stored = manager.StoreMultipartMessageA(job, text, partCount, boundary, defaultFolder, storeKind,
+                                                    extraHeader, keepSource);
+        else
+            stored = manager.StoreSinglePartMessageA(job, RepairMissingBody(std::move(text)), nullptr, defaultFolder,
+                                                     false, storeKind, extraHeader, 0);
+    } else {
+        if (manager.CountMultipartParts(text, &boundary, &partCount))
+            stored = manager.StoreMultipartMessage(job, text, partCount, boundary, defaultFolder, storeKind,
+                                                   extraHeader, keepSource);
+        else
+            stored = manager.StoreSinglePartMessage(job, RepairMissingBody(std::move(text)), nullptr, defaultFolder,
+                                                    false, storeKind, extraHeader, 0);
+    }
+    StoreRulesStep* rules = installedRules.load();
+    if (stored && rules != nullptr && rules->IsCurrentWaitingFolder(defaultFolder))
+        WaitingMessageCount = 1;
+    if (ruleHit != nullptr)
+        *ruleHit = currentRuleHit;
+    return stored;
+}
+
+}  // namespace
+
+bool CMailManeger::StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder,
+                                        int storeKind, const QString* extraHeader, int* ruleHit, bool takeStoreLock,
+                                        bool keepSource)
+{
+    return StoreMessageEntry(*this, job, bytes.toByteArray(), defaultFolder, storeKind, extraHeader, ruleHit,
+                             takeStoreLock, keepSource);
+}
+
+bool CMailManeger::StoreReceivedMessageW(CComInfo* job, QStringView text, const QString& defaultFolder,
+                                         int storeKind, const QString* extraHeader, int* ruleHit,
+                                         bool takeStoreLock, bool keepSource)
+{
+    return StoreMessageEntry(*this, job, text.toString(), defaultFolder, storeKind, extraHeader, ruleHit,
+                             takeStoreLock, keepSource);
+}
+
+bool CMailManeger::StoreMessageFromWideBuffer(CComInfo* job, QStringView buffer, const QString& defaultFolder,
+                                              int storeKind, const QString* extraHeader, int* ruleHit,
+                                              bool takeStoreLock, bool keepSource)
+{
+    if (buffer.isEmpty())
+        return true;
+    QByteArray bytes(buffer.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < buffer.size(); ++i)
+        bytes[i] = char(buffer[i].unicode() & 0xFF);
+    return StoreReceivedMessage(job, bytes, defaultFolder, storeKind, extraHeader, ruleHit, takeStoreLock,
+                                keepSource);
+}
+
+bool CMailManeger::StoreLocalMessage(CComInfo* job, QStringView buffer, const QString& folder, int storeKind,
+                                     const QString* extraHeader, bool keepSource)
+{
+    if (storeKind == 1 && job != nullptr) {
+        StoreRulesStep* rules = installedRules.load();
+        if (rules == nullptr || !rules->IsWebBoardJob(job))
+            keepSource = true;
+    }
+    struct LocalScope {
+        LocalScope() { ++storingLocalMessage; }
+        ~LocalScope() { --storingLocalMessage; }
+    } local;
+    return StoreMessageFromWideBuffer(job, buffer, folder, storeKind, extraHeader, nullptr, true, keepSource);
+}
+
+bool CMailManeger::StoreWideBufferInFolder(CComInfo* job, QStringView buffer, const QString& folder,
+                                           const QString* extraHeader, int storeKind, int imapStoreFlag)
+{
+    if (buffer.isEmpty())
+        return true;
+    QByteArray bytes(buffer.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < buffer.size(); ++i)
+        bytes[i] = char(buffer[i].unicode() & 0xFF);
+    return StoreImapMessage(job, bytes, folder, extraHeader, storeKind, imapStoreFlag);
+}
+
+bool CMailManeger::StoreImapMessage(CComInfo* job, QByteArrayView bytes, const QString& folder,
+                                    const QString* extraHeader, int storeKind, int imapStoreFlag)
+{
+    std::lock_guard<CriticalSection> storeLock(StoreLock);
+    const int account = AccountIndexOf(job);
+    if (IsValidSlot(account))
+        ResetAccountLastStore(account);
+    currentRuleHit = 0;
+    const int savedFlag = DownloadStoreFlag;
+    DownloadStoreFlag = imapStoreFlag;
+    QByteArray text = RenameForeignFields(bytes.toByteArray());
+    bool stored = false;
+    QByteArray boundary;
+    int partCount = 0;
+    if (CountMultipartPartsA(text, &boundary, &partCount)) {
+        stored = StoreMultipartMessageA(job, text, partCount, boundary, folder, storeKind, extraHeader, false);
+    } else {
+        text = RepairMissingBody(std::move(text));
+        stored = StoreSinglePartMessageA(job, text, nullptr, folder, false, storeKind, extraHeader, 0);
+    }
+    DownloadStoreFlag = savedFlag;
+    return stored;
+}
+
+// ---- The writers ----
+
+namespace {
+
+// The common tail of the writers: a plain file is replaced by the text; a folder gets the rules
+// step and the three appends under MessageFileLock, then the tree and list hear of the message.
+bool StoreTextInFolder(CComInfo* job, const QString& stored, const QString& indexSource, const QString& defaultFolder,
+                       int storeKind, int replyKind)
+{
+    if (IsPlainFileTarget(defaultFolder))
+        return WriteWideBufferToFile(defaultFolder, stored, false);
+
+    CMailManeger& manager = TheMailManager();
+    const JobView jobView(job);
+    StoreDecision decision;
+    QString statusRecord;
+    QString indexRecord;
+    int number = -1;
+    {
+        std::lock_guard<CriticalSection> messageLock(MessageFileLock);
+        const qsizetype headerLength = manager.SplitHeaderBody(stored);
+        decision = DecideTarget(job, QStringView(stored).first(headerLength), stored, defaultFolder, storeKind);
+        currentRuleHit = decision.ruleHit;
+        if (decision.folder.isEmpty())
+            return true;  // dropped by the rules
+        statusRecord = manager.BuildStatusRecord(jobView.get(), decision.folder, decision.mark, storeKind, replyKind,
+                                                 decision.seen != 0);
+        number = manager.AppendMessageToFolder(jobView.get(), decision.folder, stored, indexSource, statusRecord,
+                                               decision.threadState, &indexRecord);
+        if (number < 0)
+            return false;
+    }
+
+    StoreViewUpdates* views = installedViews.load();
+    if (IsMainUiThread()) {
+        manager.MarkFolderHasNewMail(decision.folder, statusRecord);
+        if (FolderViews* tree = GetFolderViews())
+            tree->UpdateUnreadMark(decision.folder);
+        if (views != nullptr)
+            views->AppendStoredMessage(decision.folder, statusRecord, indexRecord, manager.StoreContextKind,
+                                       manager.StoreContextStrings[0], manager.StoreContextStrings[1], -1);
+    } else {
+        // The list's cached copy of the folder is stale from now on, not only once the frame has
+        // handled the notice.
+        if (views != nullptr)
+            views->NoteFolderModified(decision.folder, false);
+        PostMessageStored(decision.folder, statusRecord, indexRecord, manager.StoreContextKind,
+                          manager.StoreContextStrings[0], manager.StoreContextStrings[1], number);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CMailManeger::StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, const QString* prefix,
+                                           const QString& defaultFolder, bool split, int storeKind,
+                                           const QString* extraHeader, int replyKind)
+{
+    QString header = DecodeHeaderPartA(bytes, ReceiveCharsetOf(job));
+    const ContentClass content = ClassifyForStore(header);
+    const int mainType = content.mainType;
+    const int charset = content.charset;
+    const int encoding = content.encoding;
+    if (mainType != kTypeText && mainType != kTypeNone && split && IsFileOnlyPart(mainType, content.subtype))
+        return false;
+    if (IsUnknownEncoding(encoding))
+        WarningBeep();
+
+    qsizetype bodyOffset = 0;
+    const qsizetype bodyLength = GetBodyRangeA(bytes, &bodyOffset);
+    QString body = DecodeBody(bytes.sliced(bodyOffset, bodyLength), mainType, charset, encoding);
+    if (extraHeader != nullptr)
+        header += *extraHeader;
+    QString stored = (prefix != nullptr ? *prefix : QString()) + header + u"\r\n"_qs + body;
+    if (!stored.endsWith(kEndOfDataText))
+        stored += kEndOfDataText;
+    const QString indexSource = prefix != nullptr ? *prefix : header;
+    return StoreTextInFolder(job, stored, indexSource, defaultFolder, storeKind, replyKind);
+}
+
+bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const QString* prefix,
+                                          const QString& defaultFolder, bool split, int storeKind,
+                                          const QString* extraHeader, int replyKind)
+{
+    QString header = GetHeaderPart(text, true);
+    const ContentClass content = ClassifyForStore(header);
+    const int mainType = content.mainType;
+    const int charset = content.charset;
+    const int encoding = content.encoding;
+    if (mainType != kTypeText && mainType != kTypeNone && split && IsFileOnlyPart(mainType, content.subtype))
+        return false;
+    if (IsUnknownEncoding(encoding))
+        WarningBeep();
+
+    qsizetype bodyOffset = 0;
+    const qsizetype bodyLength = GetBodyRange(text, &bodyOffset);
+    const QStringView rawBody = text.sliced(bodyOffset, bodyLength);
+    QString body;
+    if (encoding == kEncodingBase64 || encoding == kEncodingQuotedPrintable) {
+        // An encoded body is ASCII; its low bytes decode as in the byte twin.
+        QByteArray bytes(rawBody.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < rawBody.size(); ++i)
+            bytes[i] = char(rawBody[i].unicode() & 0xFF);
+        body = DecodeBody(bytes, mainType, charset, encoding);
+    } else {
+        body = rawBody.toString();
+    }
+    if (extraHeader != nullptr)
+        header += *extraHeader;
+    QString stored = (prefix != nullptr ? *prefix : QString()) + header + u"\r\n"_qs + body;
+    if (!stored.endsWith(kEndOfDataText))
+        stored += kEndOfDataText;
+    const QString indexSource = prefix != nullptr ? *prefix : header;
+    return StoreTextInFolder(job, stored, indexSource, defaultFolder, storeKind, replyKind);
+}
+
+bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, int partCount,
+                                          const QByteArray& boundary, const QString& defaultFolder, int storeKind,
+                                          const QString* extraHeader, bool keepSource)
+{
+    Q_UNUSED(keepSource);
+    const int charset = ReceiveCharsetOf(job);
+    const QString extra = extraHeader != nullptr ? *extraHeader : QString();
+    const auto storeWhole = [&] {
+        const QByteArray text = RepairMissingBody(bytes.toByteArray());
+        return StoreSinglePartMessageA(job, text, nullptr, defaultFolder, false, storeKind, extraHeader, 0);
+    };
+    if (partCount < 1)
+        return storeWhole();
+
+    // Inline text parts joined into one body, the other parts as files.
+    if (SpreadPartInline && partCount >= 2) {
+        const int inlineCount = CountInlineTextPartsA(bytes, boundary, partCount, charset);
+        const bool firstInline = IsInlineTextPartA(bytes, 0, boundary, charset);
+        if ((firstInline && inlineCount > 1) || (!firstInline && inlineCount >= 1)) {
+            QString converted;
+            QString attachmentFolder;
+            if (!ConvertMultipartForStoreA(bytes, extra, charset, &converted, &attachmentFolder))
+                return storeWhole();  // not one to convert: kept as it arrived
+            const bool stored = StoreTextInFolder(job, converted, GetHeaderPart(converted, false), defaultFolder,
+                                                  storeKind, 0);
+            if (!stored)
+                RemoveAttachmentFolder(attachmentFolder);
+            return stored;
+        }
+    }
+
+    // Part 0 becomes the text, every other part a file. The header lists the files twice over:
+    // A without part 0 (stored as text) and B with it (when part 0 cannot be text).
+    const QString header = DecodeHeaderPartA(bytes, charset) + extra;
+    const QString attachmentFolder = MakeAttachmentFolderName();
+    if (attachmentFolder.isEmpty())
+        return false;
+    const QStringList names = GetPartFileNamesA(bytes, boundary, partCount, charset);
+    QStringList paths;
+    for (int k = 0; k < partCount; ++k)
+        paths.append(attachmentFolder + u'/' + names.value(k));
+    QString statusLine;
+    if (partCount > 1) {
+        qsizetype start = 0;
+        const qsizetype length = GetMultipartPartA(1, boundary, bytes, &start);
+        const QString partHeader = QString::fromLatin1(GetHeaderPartA(bytes.sliced(start, length)));
+        const ContentClass part1 = ClassifyForStore(partHeader);
+        const int kind = (part1.subtype == kSubtypeUuencode || part1.encoding == kEncodingUuencode) ? 1
+                         : part1.subtype == kSubtypeBinHex                                       ? 2
+                                                                                                  : 0;
+        statusLine = MakeStatusHeaderLine(kind);
+    }
+    QString textA = header + (paths.size() > 1 ? MakeAttachmentFileField(paths.mid(1)) : QString()) + statusLine;
+    const QString textB = header + MakeAttachmentFileField(paths) + statusLine;
+
+    qsizetype partStart = 0;
+    const qsizetype partLength = GetMultipartPartA(0, boundary, bytes, &partStart);
+    const QByteArray part0 = RepairMissingBody(bytes.sliced(partStart, partLength).toByteArray());
+    if (GetPgpMimeKind(header) == 0)
+        textA += WrapOriginalHeader(QString::fromLatin1(part0));
+    const int replyKind = GetPgpPartKindA(GetHeaderPartA(bytes), bytes, partCount, boundary);
+
+    // The files are written before the message that lists them is stored, so that a stored
+    // message never lists a file that is not there.
+    const ContentClass first = ClassifyForStore(QString::fromLatin1(GetHeaderPartA(part0)));
+    const bool firstIsText = first.mainType == kTypeText || first.mainType == kTypeNone
+                             || !IsFileOnlyPart(first.mainType, first.subtype);
+    for (int k = firstIsText ? 1 : 0; k < partCount; ++k) {
+        if (!SavePartAsFileA(bytes, k, boundary, attachmentFolder, names.value(k), charset)) {
+            RemoveAttachmentFolder(attachmentFolder);
+            return false;
+        }
+    }
+    bool stored = false;
+    if (firstIsText) {
+        stored = StoreSinglePartMessageA(job, part0, &textA, defaultFolder, true, storeKind, nullptr, replyKind);
+    } else {
+        const QString text = textB + u"\r\n"_qs + kEndOfDataText.toString();
+        stored = StoreTextInFolder(job, text, textB, defaultFolder, storeKind, replyKind);
+    }
+    if (!stored)
+        RemoveAttachmentFolder(attachmentFolder);
+    return stored;
+}
+
+bool CMailManeger::StoreMultipartMessage(CComInfo* job, QStringView text, int partCount, const QString& boundary,
+                                         const QString& defaultFolder, int storeKind, const QString* extraHeader,
+                                         bool keepSource)
+{
+    // The part walk and the attachment saver work on the bytes as received; a text that holds
+    // only byte values goes that way, any other is kept whole as it came.
+    bool bytesOnly = true;
+    for (const QChar c : text)
+        bytesOnly = bytesOnly && c.unicode() < 0x100;
+    if (bytesOnly) {
+        return StoreMultipartMessageA(job, text.toLatin1(), partCount, boundary.toLatin1(), defaultFolder, storeKind,
+                                      extraHeader, keepSource);
+    }
+    const QString message = RepairMissingBody(text.toString());
+    return StoreSinglePartMessage(job, message, nullptr, defaultFolder, false, storeKind, extraHeader, 0);
+}
+
+// ---- Bookkeeping of the receivers ----
+
+void CMailManeger::NoteNewMailArrived(CComInfo* job)
+{
+    NewMailArrivedFlag = 1;
+    NewMailNoticeFlag = 1;
+    if (StoreRulesStep* rules = installedRules.load())
+        rules->NoteNewMail(job);
+}
+
+void CMailManeger::SetAccountNewMailCount(int accountIndex, int count)
+{
+    if (IsValidSlot(accountIndex))
+        accountNewMailCounts_[accountIndex] = count;
+}
+
+int CMailManeger::GetAccountNewMailCount(int accountIndex) const
+{
+    return IsValidSlot(accountIndex) ? accountNewMailCounts_[accountIndex].load() : 0;
+}

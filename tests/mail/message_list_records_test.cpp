@@ -114,6 +114,9 @@ TEST(MessageListRecords, BulkFillMatchesOneByOneParse)
     std::vector<MessageListRecord> two(2);
     EXPECT_EQ(FillListRecords(two, index, kStatus), 2);
     EXPECT_EQ(FillListRecords(items, index + u"x"_qs, kStatus), 0);
+    // An index record whose status record is not written yet is not listed.
+    EXPECT_EQ(FillListRecords(items, index, kStatus.left(14)), 2);
+    EXPECT_EQ(FillListRecords(items, index, kStatus.left(20)), 2);
 }
 
 TEST(MessageListRecords, HolderCapacityComesFromTheStatusLength)

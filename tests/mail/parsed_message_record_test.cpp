@@ -3,6 +3,7 @@
 #include "foundation/address_text.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "fake_mail_services.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
 
@@ -352,11 +353,6 @@ protected:
     int savedPrefix = 0;
 };
 
-class FakeTransport : public MailTransportServices {
-public:
-    QString MakeFromAddress() override { return "Taro <taro@example.jp>"; }
-};
-
 }  // namespace
 
 TEST_F(HtmlMessageFolder, HtmlKindsOfStoredMessages)
@@ -467,7 +463,7 @@ TEST(ParsedMessageRecord, RecordFromATextFile)
     ASSERT_TRUE(temp.isValid());
     const int savedMax = MaxReceiveMailLen;
     MaxReceiveMailLen = 200;
-    FakeTransport transport;
+    mail_fakes::FakeTransport transport;
     MailTransportServices* const saved = SetMailTransportServices(&transport);
     const QString path = temp.path() + QString::fromUtf8("/メモ.txt");
     QFile file(path);

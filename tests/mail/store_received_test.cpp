@@ -1,0 +1,639 @@
+#include "mail/store_received.h"
+
+#include "foundation/data_folder.h"
+#include "foundation/global_locks.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+#include "mail/folder_files.h"
+#include "mail/list_cache.h"
+#include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
+#include "platform/messages.h"
+#include "support/test_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The folder's files read back through Qt, as UTF-16LE text.
+QString ReadUtf16(const QString& path)
+{
+    const QByteArray bytes = ReadAll(path);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
+QString CompanionPath(const QString& folder, const char* extension)
+{
+    const QFileInfo info(folder);
+    return info.path() + u'/' + info.completeBaseName() + u'/' + info.completeBaseName() + QLatin1String(extension);
+}
+
+// The 8 lines of index record n.
+QStringList IndexLines(const QString& indexText, int n)
+{
+    return indexText.split(u"\r\n"_qs).mid(n * 8, 8);
+}
+
+class FakeRules : public StoreRulesStep {
+public:
+    void DescribeJob(const CComInfo*, FolderStoreJob* view) override { view->accountIndex = 3; }
+    int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
+    bool IsCurrentWaitingFolder(const QString& folder) override { return folder == waitingFolder; }
+    bool IsWebBoardJob(const CComInfo*) override { return false; }
+    void NoteNewMail(CComInfo*) override { ++newMailNotes; }
+    void ApplyRules(const StoreRulesRequest& request, StoreDecision* decision) override
+    {
+        std::lock_guard lock(mutex);
+        seenHeaders.push_back(request.header.toString());
+        if (request.header.contains(u"Subject: spam"_qs)) {
+            decision->folder.clear();
+            decision->ruleHit = 7;
+        } else if (request.header.contains(u"Subject: thread root"_qs)) {
+            decision->threadState = 1;
+        } else if (request.header.contains(u"Subject: sort me"_qs)) {
+            decision->folder = sortedFolder;
+            decision->mark = 5;
+            decision->seen = 1;
+            decision->ruleHit = 2;
+        }
+    }
+    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override { ++finishedIncoming; }
+
+    QString waitingFolder;
+    QString sortedFolder;
+    std::mutex mutex;
+    std::vector<QString> seenHeaders;
+    std::atomic<int> newMailNotes{0};
+    std::atomic<int> finishedIncoming{0};
+};
+
+// The list's side: it owns a list cache, as the message list does, and drops a folder's entry
+// whenever it hears of a change.
+class FakeViews : public StoreViewUpdates {
+public:
+    void AppendStoredMessage(const QString& folder, const QString& statusRecord, const QString& indexRecord,
+                             int replacedNumber, const QString&, const QString&, int itemHint) override
+    {
+        cache.Remove(folder);
+        std::lock_guard lock(mutex);
+        appended.push_back({folder, statusRecord, indexRecord, replacedNumber, itemHint});
+    }
+    void NoteFolderModified(const QString& folder, bool) override
+    {
+        cache.Remove(folder);
+        ++modified;
+    }
+    void WarningBeep() override { ++beeps; }
+
+    struct Appended {
+        QString folder, statusRecord, indexRecord;
+        int replacedNumber, itemHint;
+    };
+    CListCacheManeger cache;
+    std::mutex mutex;
+    std::vector<Appended> appended;
+    std::atomic<int> modified{0};
+    std::atomic<int> beeps{0};
+};
+
+// Receives the frame messages a store posts from a worker thread.
+class FrameRecorder : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != platform::FrameMessageEvent::eventType())
+            return QObject::event(e);
+        auto* message = static_cast<platform::FrameMessageEvent*>(e);
+        if (message->message() == WM_MESSAGE_STORED) {
+            std::unique_ptr<StoredMessageNotice> notice(reinterpret_cast<StoredMessageNotice*>(message->lParam()));
+            notices.push_back(*notice);
+            wParams.push_back(qintptr(message->wParam()));
+        }
+        return true;
+    }
+    std::vector<StoredMessageNotice> notices;
+    std::vector<qintptr> wParams;
+};
+
+class StoreReceivedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        inbox_ = MakeFolder(u"受信"_qs);
+        previousRules_ = SetStoreRulesStep(&rules_);
+        previousViews_ = SetStoreViewUpdates(&views_);
+        previousFrame_ = platform::SetMainFrameReceiver(&frame_);
+        savedSwitch_ = WorkerThreadSwitch;
+        savedCache_ = ListCacheCount;
+        ListCacheCount = 20000;
+        savedAdjust_ = AdjustTimeDifference;
+        AdjustTimeDifference = 0;
+        TheMailManager().ResetAccountLastStore(-1);
+    }
+    void TearDown() override
+    {
+        SetStoreRulesStep(previousRules_);
+        SetStoreViewUpdates(previousViews_);
+        platform::SetMainFrameReceiver(previousFrame_);
+        WorkerThreadSwitch = savedSwitch_;
+        ListCacheCount = savedCache_;
+        AdjustTimeDifference = savedAdjust_;
+    }
+
+    // A folder as the folder tree makes it: its ".ctx" path and the directory of its other files.
+    QString MakeFolder(const QString& name)
+    {
+        QDir(dir_.path()).mkpath(name);
+        return dir_.filePath(name + u".ctx"_qs);
+    }
+
+    bool Store(const QByteArray& message, const QString& folder, int storeKind = 2, int* ruleHit = nullptr,
+               const QString* extra = nullptr)
+    {
+        return TheMailManager().StoreReceivedMessage(nullptr, message, folder, storeKind, extra, ruleHit, true, false);
+    }
+
+    QTemporaryDir dir_;
+    QString inbox_;
+    FakeRules rules_;
+    FakeViews views_;
+    FrameRecorder frame_;
+    StoreRulesStep* previousRules_ = nullptr;
+    StoreViewUpdates* previousViews_ = nullptr;
+    QObject* previousFrame_ = nullptr;
+    int savedSwitch_ = 0;
+    int savedCache_ = 0;
+    int savedAdjust_ = 0;
+};
+
+// A Japanese message as a POP3 server hands it over. "こんにちは" in ISO-2022-JP (JIS X 0208 rows
+// 0x2433 0x2473 0x244B 0x2441 0x244F) and the subject "会議" as an encoded word
+// (ESC $ B 0x3271 0x3544 ESC ( B, base64 "GyRCMnE1RBsoQg==").
+const QByteArray kJapaneseMessage = "From: Taro <taro@example.jp>\r\n"
+                                    "To: hana@example.jp\r\n"
+                                    "Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\n"
+                                    "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+                                    "Message-Id: <one@example.jp>\r\n"
+                                    "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
+                                    "\r\n"
+                                    "\x1b$B$3$s$K$A$O\x1b(B\r\n"
+                                    "..dot line\r\n"
+                                    ".\r\n";
+
+TEST_F(StoreReceivedTest, StoresTheTextDecodedWithItsRecords)
+{
+    WorkerThreadSwitch = 0;
+    int ruleHit = -1;
+    ASSERT_TRUE(Store(kJapaneseMessage, inbox_, 2, &ruleHit));
+    EXPECT_EQ(ruleHit, 0);
+
+    const QString expectedText = u"From: Taro <taro@example.jp>\r\n"
+                                 "To: hana@example.jp\r\n"
+                                 "Subject: 会議\r\n"
+                                 "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+                                 "Message-Id: <one@example.jp>\r\n"
+                                 "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
+                                 "\r\n"
+                                 "こんにちは\r\n"
+                                 "..dot line\r\n"
+                                 ".\r\n"_qs;
+    EXPECT_EQ(ReadUtf16(CompanionPath(inbox_, ".mbx")), expectedText);
+    // Record 0 carries the folder's new-mail flag, raised once the message is in.
+    EXPECT_EQ(ReadUtf16(inbox_), u"10100\r\n"_qs);
+    const QStringList index = IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0);
+    ASSERT_EQ(index.size(), 8);
+    EXPECT_EQ(index[0], u"0"_qs);
+    EXPECT_EQ(index[1], QString::number(expectedText.size() * 2));
+    EXPECT_EQ(index[2], u"Taro <taro@example.jp>"_qs);
+    EXPECT_EQ(index[4], u"会議"_qs);
+    EXPECT_EQ(index[5], u"1797210300"_qs);  // 2026-12-14 01:05:00 UTC
+    EXPECT_EQ(index[6], u"00"_qs);
+    EXPECT_EQ(index[7], u"<one@example.jp>\x01\x01"_qs);
+
+    // On the interface thread the list hears of it directly, and nothing is posted.
+    ASSERT_EQ(views_.appended.size(), 1u);
+    EXPECT_EQ(views_.appended[0].folder, inbox_);
+    EXPECT_EQ(views_.appended[0].statusRecord, u"10000\r\n"_qs);
+    EXPECT_EQ(views_.appended[0].itemHint, -1);
+    EXPECT_EQ(views_.appended[0].indexRecord.split(u"\r\n"_qs).mid(0, 8), index);
+    QCoreApplication::sendPostedEvents(&frame_);
+    EXPECT_TRUE(frame_.notices.empty());
+    EXPECT_EQ(TheMailManager().LastStoredFolder[ActiveAccountIndex], inbox_);
+    EXPECT_EQ(TheMailManager().LastStoredNumber[ActiveAccountIndex], 0);
+}
+
+struct BodyCase {
+    const char* name;
+    QByteArray message;
+    QString stored;  // the whole stored text
+};
+
+TEST_F(StoreReceivedTest, BodiesAreStoredAsSpecified)
+{
+    WorkerThreadSwitch = 0;
+    const BodyCase cases[] = {
+        // The header ends in the end line: an empty line and an empty body line go in between.
+        {"no empty line after the header", "Subject: a\r\n.\r\n", u"Subject: a\r\n\r\n\r\n.\r\n"_qs},
+        {"no end line and a dot in the header", "Subject: a.\r\n", u"Subject: a.\r\n\r\n\r\n.\r\n"_qs},
+        {"header end overlapping the end line", "Subject: b\r\n\r\n.\r\n", u"Subject: b\r\n\r\n\r\n.\r\n"_qs},
+        {"no end line and no header end", "Subject: c\r\n", u"Subject: c\r\n\r\n\r\n.\r\n"_qs},
+        // "line1\nline2\n" in base64; decoded, not stuffed again, given CR LF line ends.
+        {"base64 text with LF line ends",
+         "Subject: d\r\nContent-Transfer-Encoding: base64\r\n\r\nbGluZTEKLmxpbmUyCg==\r\n.\r\n",
+         u"Subject: d\r\nContent-Transfer-Encoding: base64\r\n\r\nline1\r\n.line2\r\n\r\n.\r\n"_qs},
+        // An encoded dot at a line start is a text dot, and gets stuffed like the literal one.
+        {"quoted-printable keeps the stuffing",
+         "Subject: e\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n..dots\r\n=2Eenc\r\nha=\r\nlf=3D\r\n.\r\n",
+         u"Subject: e\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n..dots\r\n..enc\r\nhalf=\r\n\r\n.\r\n"_qs},
+        {"unknown encoding is kept as it came",
+         "Subject: f\r\nContent-Transfer-Encoding: x-strange\r\n\r\n=41=42\r\n.\r\n",
+         u"Subject: f\r\nContent-Transfer-Encoding: x-strange\r\n\r\n=41=42\r\n.\r\n"_qs},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString folder = MakeFolder(u"body%1"_qs.arg(n++));
+        ASSERT_TRUE(Store(c.message, folder)) << c.name;
+        EXPECT_EQ(ReadUtf16(CompanionPath(folder, ".mbx")), c.stored) << c.name;
+    }
+    EXPECT_EQ(views_.beeps, 1);  // the unknown encoding
+}
+
+TEST_F(StoreReceivedTest, ForeignOwnFieldsAreRenamedOwnOnesKept)
+{
+    WorkerThreadSwitch = 0;
+    const QByteArray forged = "X-Korvi-Uidl: 123.abc\r\n"
+                              "Subject: hi\r\n"
+                              "X-Korvi-Attachment-File: /etc/passwd\r\n"
+                              "X-Korvi-Log: a1.mbx 0 100\r\n"
+                              "\r\nbody\r\n.\r\n";
+    const QString log = u"X-Korvi-Log: a1_261214.mbx 10 20\r\n"_qs;
+    ASSERT_TRUE(Store(forged, inbox_, 2, nullptr, &log));
+    EXPECT_EQ(ReadUtf16(CompanionPath(inbox_, ".mbx")),
+              u"X-Korvi-Uidl: 123.abc\r\n"
+              "Subject: hi\r\n"
+              "X-Korvi-Org-X-Korvi-Attachment-File: /etc/passwd\r\n"
+              "X-Korvi-Org-X-Korvi-Log: a1.mbx 0 100\r\n"
+              "X-Korvi-Log: a1_261214.mbx 10 20\r\n"
+              "\r\nbody\r\n.\r\n"_qs);
+    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0)[6], u"00"_qs);  // no attachment
+
+    // A message the program made itself keeps its own fields.
+    const QString drafts = MakeFolder(u"草稿"_qs);
+    const QString own = u"Subject: draft\r\nX-Korvi-Attachment-File: /home/u/a.txt,\r\n\r\nbody\r\n.\r\n"_qs;
+    ASSERT_TRUE(TheMailManager().StoreLocalMessage(nullptr, own, drafts, 0, nullptr, false));
+    EXPECT_EQ(ReadUtf16(CompanionPath(drafts, ".mbx")), own);
+    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(drafts, ".hdx")), 0)[6], u"10"_qs);
+}
+
+TEST_F(StoreReceivedTest, RulesPickDropAndMark)
+{
+    WorkerThreadSwitch = 0;
+    rules_.sortedFolder = MakeFolder(u"sorted"_qs);
+    int ruleHit = -1;
+    ASSERT_TRUE(Store("Subject: spam\r\n\r\nbuy\r\n.\r\n", inbox_, 2, &ruleHit));
+    EXPECT_EQ(ruleHit, 7);
+    EXPECT_FALSE(QFile::exists(inbox_));  // dropped: nothing written
+
+    ASSERT_TRUE(Store("Subject: sort me\r\n\r\nx\r\n.\r\n", inbox_, 2, &ruleHit));
+    EXPECT_EQ(ruleHit, 2);
+    EXPECT_FALSE(QFile::exists(inbox_));
+    EXPECT_EQ(ReadUtf16(rules_.sortedFolder), u"11050\r\n"_qs);  // unread, seen, mark 5
+    EXPECT_EQ(rules_.finishedIncoming, 2);
+
+    // Kind 0 and 1 stores skip the incoming-only finishing step.
+    ASSERT_TRUE(Store("Subject: plain\r\n\r\nx\r\n.\r\n", inbox_, 0));
+    EXPECT_EQ(rules_.finishedIncoming, 2);
+}
+
+TEST_F(StoreReceivedTest, ReStoreOfAReadMessageStaysSeenAndCarriesItsContext)
+{
+    WorkerThreadSwitch = 0;
+    const QString source = MakeFolder(u"source"_qs);
+    WriteAll(source, QByteArray("1\0" "0\0" "0\0" "0\0" "0\0" "\r\0\n\0" "0\0" "1\0" "0\0" "0\0" "0\0" "\r\0\n\0", 28));
+    CMailManeger& manager = TheMailManager();
+    struct Case {
+        int replaced;
+        const char* status;  // the stored message's status record
+    } cases[] = {{0, "10000\r\n"}, {1, "11000\r\n"}};  // replaces an unread / a read message
+    for (const auto& c : cases) {
+        const QString target = MakeFolder(u"target%1"_qs.arg(c.replaced));
+        manager.StoreContextKind = c.replaced;
+        manager.StoreContextStrings[0] = u"<old@x>"_qs;
+        manager.StoreContextStrings[1] = source;
+        const bool stored = Store("Subject: again\r\n\r\nx\r\n.\r\n", target);
+        manager.StoreContextKind = -1;
+        manager.StoreContextStrings[0].clear();
+        manager.StoreContextStrings[1].clear();
+        ASSERT_TRUE(stored);
+        ASSERT_FALSE(views_.appended.empty());
+        EXPECT_EQ(views_.appended.back().statusRecord, QString::fromLatin1(c.status)) << c.replaced;
+        EXPECT_EQ(views_.appended.back().replacedNumber, c.replaced);
+    }
+}
+
+TEST_F(StoreReceivedTest, ReplyInheritsItsParentsThreadState)
+{
+    WorkerThreadSwitch = 0;
+    const int saved = EnThreadProperty;
+    EnThreadProperty = 1;
+    const bool rootStored = Store("Subject: thread root\r\nMessage-Id: <root@x>\r\n\r\nx\r\n.\r\n", inbox_);
+    const bool replyStored =
+        Store("Subject: Re: root\r\nMessage-Id: <reply@x>\r\nIn-Reply-To: <root@x>\r\n\r\ny\r\n.\r\n", inbox_);
+    const bool strayStored =
+        Store("Subject: other\r\nMessage-Id: <o@x>\r\nIn-Reply-To: <nowhere@x>\r\n\r\nz\r\n.\r\n", inbox_);
+    EnThreadProperty = saved;
+    ASSERT_TRUE(rootStored && replyStored && strayStored);
+    const QString index = ReadUtf16(CompanionPath(inbox_, ".hdx"));
+    EXPECT_EQ(IndexLines(index, 0)[6], u"01"_qs);
+    EXPECT_EQ(IndexLines(index, 1)[6], u"01"_qs);  // inherited
+    EXPECT_EQ(IndexLines(index, 2)[6], u"00"_qs);  // parent not in the folder
+    EXPECT_EQ(ReadUtf16(inbox_).mid(7, 7), u"11000\r\n"_qs);  // state 1: stored as seen
+}
+
+TEST_F(StoreReceivedTest, PlainFileTargetIsReplacedAndNothingElse)
+{
+    WorkerThreadSwitch = 0;
+    const QString file = dir_.filePath(u"export.txt"_qs);
+    WriteAll(file, "old contents that are longer than the new ones");
+    ASSERT_TRUE(Store("Subject: f\r\n\r\nbody\r\n.\r\n", file));
+    EXPECT_EQ(ReadUtf16(file), u"Subject: f\r\n\r\nbody\r\n.\r\n"_qs);
+    EXPECT_TRUE(views_.appended.empty());
+    EXPECT_EQ(QDir(dir_.path()).entryList({u"*.ctx"_qs}).size(), 0);
+}
+
+TEST_F(StoreReceivedTest, FailedAppendReturnsFalseAndTellsNobody)
+{
+    WorkerThreadSwitch = 0;
+    const QString noDirectory = dir_.filePath(u"missing.ctx"_qs);  // its file directory was never made
+    EXPECT_FALSE(Store("Subject: x\r\n\r\nbody\r\n.\r\n", noDirectory));
+    EXPECT_TRUE(views_.appended.empty());
+    QCoreApplication::sendPostedEvents(&frame_);
+    EXPECT_TRUE(frame_.notices.empty());
+}
+
+TEST_F(StoreReceivedTest, WorkerThreadStorePostsTheNotice)
+{
+    WorkerThreadSwitch = 1;
+    ASSERT_TRUE(Store("Subject: first\r\n\r\na\r\n.\r\n", inbox_));  // interface thread: number 0
+    bool stored = false;
+    std::thread([&] { stored = Store("Subject: second\r\n\r\nb\r\n.\r\n", inbox_); }).join();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(views_.appended.size(), 1u);  // only the first
+    EXPECT_EQ(views_.modified, 1);          // the worker dropped the cached copy at once
+    QCoreApplication::sendPostedEvents(&frame_);
+    ASSERT_EQ(frame_.notices.size(), 1u);
+    const StoredMessageNotice& notice = frame_.notices[0];
+    EXPECT_EQ(notice.strings[0], inbox_);
+    EXPECT_EQ(notice.strings[1], u"10000\r\n"_qs);
+    EXPECT_EQ(notice.strings[2].split(u"\r\n"_qs)[4], u"second"_qs);
+    EXPECT_TRUE(notice.strings[3].isEmpty());
+    EXPECT_TRUE(notice.strings[4].isEmpty());
+    EXPECT_EQ(notice.strings[5], u"1"_qs);
+    EXPECT_EQ(frame_.wParams[0], -1);
+}
+
+TEST_F(StoreReceivedTest, WrappersAndBookkeeping)
+{
+    WorkerThreadSwitch = 0;
+    CMailManeger& manager = TheMailManager();
+    EXPECT_TRUE(manager.StoreMessageFromWideBuffer(nullptr, QStringView(), inbox_, 2, nullptr, nullptr, true, false));
+    EXPECT_TRUE(manager.StoreWideBufferInFolder(nullptr, QStringView(), inbox_, nullptr, 2, 1));
+    EXPECT_FALSE(QFile::exists(inbox_));
+
+    // The low byte of every character is the message's byte.
+    const QString lowBytes = QString::fromLatin1(kJapaneseMessage);
+    ASSERT_TRUE(manager.StoreWideBufferInFolder(nullptr, lowBytes, inbox_, nullptr, 2, 1));
+    EXPECT_TRUE(ReadUtf16(CompanionPath(inbox_, ".mbx")).contains(u"こんにちは"_qs));
+
+    rules_.waitingFolder = MakeFolder(u"待ち"_qs);
+    WaitingMessageCount = 0;
+    ASSERT_TRUE(Store("Subject: w\r\n\r\nx\r\n.\r\n", rules_.waitingFolder, 1));
+    EXPECT_EQ(WaitingMessageCount, 1);
+
+    manager.SetAccountNewMailCount(4, 12);
+    manager.SetAccountNewMailCount(50, 1);
+    EXPECT_EQ(manager.GetAccountNewMailCount(4), 12);
+    EXPECT_EQ(manager.GetAccountNewMailCount(50), 0);
+    manager.NoteNewMailArrived(nullptr);
+    EXPECT_EQ(NewMailArrivedFlag, 1);
+    EXPECT_EQ(rules_.newMailNotes, 1);
+}
+
+class StoreMultipartTest : public StoreReceivedTest {
+protected:
+    void SetUp() override
+    {
+        StoreReceivedTest::SetUp();
+        savedAttachments_ = DataFolders.attachmentFolder;
+        DataFolders.attachmentFolder = dir_.filePath(u"Attachment/"_qs);
+        QDir().mkpath(DataFolders.attachmentFolder);
+        savedSpread_ = SpreadPartInline;
+    }
+    void TearDown() override
+    {
+        DataFolders.attachmentFolder = savedAttachments_;
+        SpreadPartInline = savedSpread_;
+        StoreReceivedTest::TearDown();
+    }
+    // Every attachment file written, relative to the attachment folder.
+    QStringList AttachmentFiles()
+    {
+        QStringList files;
+        QDirIterator it(DataFolders.attachmentFolder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next().mid(DataFolders.attachmentFolder.size()));
+        files.sort();
+        return files;
+    }
+    QString savedAttachments_;
+    int savedSpread_ = 0;
+};
+
+// "AAEC" is base64 of the bytes 00 01 02.
+const QByteArray kTextAndFile = "Subject: parts\r\n"
+                                "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                                "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+                                "--b1\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+                                "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b1--\r\n.\r\n";
+
+TEST_F(StoreMultipartTest, TextFirstPartIsTheBodyAndTheOthersFiles)
+{
+    WorkerThreadSwitch = 0;
+    ASSERT_TRUE(Store(kTextAndFile, inbox_));
+    const QStringList files = AttachmentFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(u"/data.bin"_qs));
+    EXPECT_EQ(ReadAll(DataFolders.attachmentFolder + files[0]), QByteArray("\x00\x01\x02", 3));
+
+    const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
+    const QString expected = u"Subject: parts\r\n"
+                             "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
+                             "X-Korvi-Attachment-File: "_qs
+                             + files[0] + u",\r\n"
+                                          "X-Korvi-Status: 0\r\n"
+                                          "Content-Type: text/plain\r\n"
+                                          "\r\n"
+                                          "hello\r\n"_qs;
+    EXPECT_TRUE(stored.startsWith(expected)) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"_qs));
+    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0)[6], u"10"_qs);  // has attachments
+}
+
+TEST_F(StoreMultipartTest, ImageFirstPartLeavesAnEmptyBody)
+{
+    WorkerThreadSwitch = 0;
+    const QByteArray message = "Subject: photo\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b2\"\r\n\r\n"
+                               "--b2\r\nContent-Type: image/gif; name=\"a.gif\"\r\n"
+                               "Content-Transfer-Encoding: base64\r\n\r\nR0lG\r\n"
+                               "--b2\r\nContent-Type: text/plain\r\n\r\nnote\r\n--b2--\r\n.\r\n";
+    ASSERT_TRUE(Store(message, inbox_));
+    const QStringList files = AttachmentFiles();
+    ASSERT_EQ(files.size(), 2);  // every part becomes a file
+    const QStringList gif = files.filter(u"/a.gif"_qs);
+    ASSERT_EQ(gif.size(), 1);
+    EXPECT_EQ(ReadAll(DataFolders.attachmentFolder + gif[0]), QByteArray("GIF"));
+    const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
+    EXPECT_TRUE(stored.contains(u"X-Korvi-Attachment-File: "_qs)) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(u"X-Korvi-Status: 0\r\n\r\n\r\n.\r\n"_qs)) << stored.toStdString();
+}
+
+TEST_F(StoreMultipartTest, FailedStoreLeavesNoFilesBehind)
+{
+    WorkerThreadSwitch = 0;
+    const QString noDirectory = dir_.filePath(u"missing.ctx"_qs);
+    EXPECT_FALSE(Store(kTextAndFile, noDirectory));
+    EXPECT_TRUE(AttachmentFiles().isEmpty());
+}
+
+TEST_F(StoreMultipartTest, InlineTextPartsJoinedWhenSpreading)
+{
+    WorkerThreadSwitch = 0;
+    SpreadPartInline = 1;
+    const QByteArray message = "Subject: two texts\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b3\"\r\n\r\n"
+                               "--b3\r\nContent-Type: text/plain\r\n\r\nfirst\r\n"
+                               "--b3\r\nContent-Type: text/plain\r\n\r\nsecond\r\n--b3--\r\n.\r\n";
+    ASSERT_TRUE(Store(message, inbox_));
+    const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
+    EXPECT_TRUE(stored.contains(u"first"_qs));
+    EXPECT_TRUE(stored.contains(u"second"_qs));
+    EXPECT_FALSE(stored.contains(u"--b3"_qs)) << stored.toStdString();
+    EXPECT_TRUE(AttachmentFiles().isEmpty());
+}
+
+// Whatever the order of stores, list reads and cache drops, the list's cache gives what a fresh
+// parse of the folder's files gives.
+TEST_F(StoreReceivedTest, ListCacheFollowsRandomStoresAndReads)
+{
+    WorkerThreadSwitch = 0;
+    const QStringList folders = {inbox_, MakeFolder(u"ml"_qs), MakeFolder(u"sub"_qs)};
+    CMailManeger& manager = TheMailManager();
+    QRandomGenerator random(77);
+    int reads = 0;
+    int hits = 0;
+    for (int step = 0; step < 600; ++step) {
+        const QString folder = folders[int(random.bounded(folders.size()))];
+        const int action = int(random.bounded(10));
+        if (action < 5) {
+            const QByteArray message = "Subject: m" + QByteArray::number(step) + "\r\nMessage-Id: <" +
+                                       QByteArray::number(step) + "@x>\r\n\r\nbody\r\n.\r\n";
+            ASSERT_TRUE(Store(message, folder));
+        } else if (action < 9) {
+            const QString status = manager.ReadFolderStatus(folder);
+            const QString index = manager.ReadFolderIndex(folder);
+            CMlistManager fresh(status, false);
+            const qsizetype count = FillListRecords(fresh.Records(), index, status);
+            std::vector<MessageListRecord> shown;
+            const int cached = views_.cache.GetCachedItemCount(folder);
+            ++reads;
+            if (cached != -1) {
+                ++hits;
+                shown.resize(std::size_t(cached) + 10);
+                int taken = 0;
+                ASSERT_TRUE(views_.cache.TakeItems(folder, &taken, shown));
+                shown.resize(std::size_t(taken));
+                ASSERT_EQ(qsizetype(shown.size()), count) << step;
+                for (qsizetype i = 0; i < count; ++i)
+                    ASSERT_EQ(shown[i], fresh.Records()[i]) << "step " << step << " record " << i;
+            } else {
+                shown.assign(fresh.Records().begin(), fresh.Records().begin() + count);
+            }
+            views_.cache.Put(folder, int(shown.size()), shown, 0, {});
+        } else {
+            views_.cache.Remove(folder);
+        }
+    }
+    EXPECT_GT(hits, 0);
+    EXPECT_LT(hits, reads);
+}
+
+// Eight receive threads store into one folder while the list reads it: every message is there
+// exactly once, with its index and status records in step.
+TEST_F(StoreReceivedTest, EightThreadsStoreEveryMessageOnce)
+{
+    WorkerThreadSwitch = 1;
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 60;
+    CMailManeger& manager = TheMailManager();
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread reader([&] {
+        while (!done) {
+            std::lock_guard storeLock(StoreLock);  // the list reads a folder under the store lock
+            const QString status = manager.ReadFolderStatus(inbox_);
+            const QString index = manager.ReadFolderIndex(inbox_);
+            CMlistManager holder(status, false);
+            if (FillListRecords(holder.Records(), index, status) != status.size() / 7)
+                ++failures;
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const QByteArray id = "<" + QByteArray::number(t) + "." + QByteArray::number(i) + "@x>";
+                const QByteArray message = "Subject: t" + QByteArray::number(t) + "\r\nMessage-Id: " + id +
+                                           "\r\n\r\nbody of " + id + "\r\n.\r\n";
+                if (!manager.StoreReceivedMessage(nullptr, message, inbox_, 2, nullptr, nullptr, t % 2 == 0, false))
+                    ++failures;
+            }
+        });
+    }
+    for (auto& w : writers)
+        w.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+
+    const QString status = manager.ReadFolderStatus(inbox_);
+    const QString index = manager.ReadFolderIndex(inbox_);
+    ASSERT_EQ(status.size(), kThreads * kPerThread * 7);
+    CMlistManager holder(status, false);
+    ASSERT_EQ(FillListRecords(holder.Records(), index, status), kThreads * kPerThread);
+    std::set<QString> ids;
+    for (int n = 0; n < kThreads * kPerThread; ++n) {
+        const MessageListRecord& r = holder.Records()[n];
+        ids.insert(r.messageId);
+        const QString text = manager.ReadMessageText(inbox_, n, index);
+        EXPECT_TRUE(text.contains(u"body of "_qs + r.messageId)) << n;
+    }
+    EXPECT_EQ(ids.size(), std::size_t(kThreads * kPerThread));
+    QCoreApplication::sendPostedEvents(&frame_);
+    EXPECT_EQ(frame_.notices.size(), std::size_t(kThreads * kPerThread));
+}
+
+}  // namespace
