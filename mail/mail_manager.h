@@ -531,6 +531,16 @@ public:
     // the first 1024 characters of the body.
     QString GetUuencodedExportName(const QString& text, const QString& defaultName) const;
 
+    // The attachment paths of message n of a folder (at most 50); their number.
+    int GetMessageAttachments(const QString& folder, int n, const QString& indexText, QStringList* paths) const;
+    // Deletes the files of message n (and their signature originals), then their folder when it
+    // is empty; nothing when one of them is open in a composition window.
+    void DeleteMessageAttachments(const QString& folder, int n, const QString& indexText) const;
+    // Takes up to 50 uuencoded blocks of a stored-form text into files of a new attachment
+    // folder and lists them in the header (with CutUudataInBody the blocks become "[name]");
+    // true when a file was written.
+    bool AutoUudecodeInBody(QString& text, bool strict) const;
+
     // Multipart conversion. Part types as ClassifyContentHeaders gives them; a part is inline
     // text when it names no file and is text/plain, text/rfc822-headers or untyped, is not a
     // message/rfc822 part with ExcludeCapForInlineOkCase on, and has at most 2,097,152 units.
@@ -578,6 +588,17 @@ public:
     // convert: fewer than two parts, no inline text part, more than 50 files, a file not written.
     bool ConvertMultipartForStoreA(QByteArrayView message, const QString& extraHeader, int accountCharset,
                                    QString* storedText, QString* folder) const;
+    // Converts a received multipart message and stores it through the single-part writer into
+    // the target (the rules step decides the folder); false, with no file left, when the message
+    // is not converted or not stored, for the caller to store it as it arrived.
+    bool StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, const QString& target, int storeKind,
+                              const QString* extraHeader, int accountCharset);
+    bool StoreMultipartSplit(CComInfo* job, QStringView text, const QString& target, int storeKind,
+                             const QString* extraHeader);
+    // A single-part message that is an attachment as a whole (IsNamedSinglePart): wrapped as the
+    // second part of a multipart/mixed message and stored with an empty body and its file.
+    bool StoreSinglePartAttachment(CComInfo* job, int accountCharset, QByteArrayView bytes, const QString& target,
+                                   int storeKind, const QString* extraHeader);
     // A header-only message gets its empty line and an empty body line; null when nothing changes.
     QString AddEmptyBodyLine(QStringView text) const;
     QByteArray AddEmptyBodyLineA(QByteArrayView bytes) const;

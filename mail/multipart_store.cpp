@@ -640,3 +640,42 @@ QString CMailManeger::RemoveAttachmentPath(const QString& text, const QStringLis
     result.replace(at, existing.size(), field);
     return result;
 }
+
+// ---- Storing the converted message ----
+
+bool CMailManeger::StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, const QString& target, int storeKind,
+                                        const QString* extraHeader, int accountCharset)
+{
+    QString stored;
+    QString folder;
+    if (!ConvertMultipartForStoreA(bytes, extraHeader ? *extraHeader : QString(), accountCharset, &stored, &folder))
+        return false;
+    if (StoreSinglePartMessage(job, stored, nullptr, target, false, storeKind, nullptr, 0))
+        return true;
+    // Files of a message that was not stored would be listed nowhere.
+    RemoveAttachmentFolder(folder);
+    return false;
+}
+
+bool CMailManeger::StoreMultipartSplit(CComInfo* job, QStringView text, const QString& target, int storeKind,
+                                       const QString* extraHeader)
+{
+    if (!isAllBytes(text))
+        return false;
+    return StoreMultipartSplitA(job, toBytes(text), target, storeKind, extraHeader, -1);
+}
+
+bool CMailManeger::StoreSinglePartAttachment(CComInfo* job, int accountCharset, QByteArrayView bytes,
+                                             const QString& target, int storeKind, const QString* extraHeader)
+{
+    if (bytes.isEmpty())
+        return false;
+    // The sender's header stays the message's; its content fields describe the attachment, which
+    // becomes the second part of the wrapper.
+    const qsizetype headerLength = SplitHeaderBodyA(bytes);
+    QString outer = QString::fromLatin1(bytes.first(headerLength));
+    for (const char16_t* name : {u"Content-Type:", u"Content-Transfer-Encoding:", u"Content-Disposition:"})
+        outer = RemoveFieldFromHeader(outer, name);
+    const QByteArray message = outer.toLatin1() + WrapAsMultipartMixed(bytes);
+    return StoreMultipartSplitA(job, message, target, storeKind, extraHeader, accountCharset);
+}
