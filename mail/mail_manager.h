@@ -599,6 +599,40 @@ public:
     // second part of a multipart/mixed message and stored with an empty body and its file.
     bool StoreSinglePartAttachment(CComInfo* job, int accountCharset, QByteArrayView bytes, const QString& target,
                                    int storeKind, const QString* extraHeader);
+    // The flattened store of related and nested multipart messages: text parts joined into the
+    // body, every other part saved under a unique name in one new attachment folder, "cid:"
+    // references of a related message rewritten to the saved files' names.
+    struct FlatStoreFile {
+        QString name;
+        QString contentId;
+    };
+    struct FlatStoreState {
+        bool related = false;
+        int walks = 0;
+        QString body;
+        QString folder;
+        std::vector<FlatStoreFile> files;
+    };
+    // A text part (not named, with skipAttachmentTypes; not HTML, with skipHtml) decoded to text.
+    bool DecodeTextPartForStoreA(QByteArrayView part, QString* text, bool skipAttachmentTypes, bool skipHtml,
+                                 int accountCharset = -1) const;
+    bool DecodeTextPartForStore(QStringView part, QString* text, bool skipAttachmentTypes, bool skipHtml) const;
+    // Saves one part under a unique name in the folder; its file name and Content-ID.
+    bool SaveWalkPartA(QByteArrayView part, const QString& folder, QString* fileName, QString* contentId,
+                       int accountCharset = -1) const;
+    bool SaveWalkPart(QStringView part, const QString& folder, QString* fileName, QString* contentId) const;
+    // Walks the parts recursively (nested multiparts are not entered after 1000 walks); false
+    // when a part could not be saved or more than 50 files would be saved.
+    bool WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount, FlatStoreState* state,
+                    int accountCharset = -1) const;
+    bool WalkParts(QStringView text, QStringView boundary, int partCount, FlatStoreState* state) const;
+    // Replaces "cid:" references of the saved parts by their file names; true when any was.
+    bool RewriteCidInText(QString& text, const FlatStoreState& state) const;
+    bool RewriteCidInHtmlFile(const QString& path, const FlatStoreState& state) const;
+    bool StoreFlatPartsA(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
+                         const QString* extraHeader, int accountCharset);
+    bool StoreFlatParts(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
+                        const QString* extraHeader);
     // A header-only message gets its empty line and an empty body line; null when nothing changes.
     QString AddEmptyBodyLine(QStringView text) const;
     QByteArray AddEmptyBodyLineA(QByteArrayView bytes) const;

@@ -322,3 +322,28 @@ TEST_F(MultipartStore, UuencodedBlocksInABody)
     EXPECT_FALSE(manager().AutoUudecodeInBody(open, false));
     EXPECT_EQ(open, QStringLiteral("Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n"));
 }
+
+TEST_F(MultipartStore, FlattenedRelatedMessage)
+{
+    // A related HTML message whose image has a "%" in its Content-ID: the HTML writes it "%25".
+    const QByteArray message =
+        "From: a@example.com\r\nSubject: related\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n"
+        "--r\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+        "--a\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nplain text\r\n"
+        "--a\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n<img src=\"cid:img%251@example\">\r\n"
+        "--a--\r\n"
+        "--r\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-ID: <img%1@example>\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"
+        "--r--\r\n.\r\n";
+    QDir(root_.path()).mkpath(QStringLiteral("in"));
+    const QString inbox = root_.path() + QStringLiteral("/in.ctx");
+    ASSERT_TRUE(TheMailManager().StoreFlatPartsA(nullptr, message, inbox, 0, nullptr, -1));
+    const QString stored = manager().ReadMessageText(inbox, 0, manager().ReadFolderIndex(inbox));
+    QStringList paths;
+    ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 2);
+    EXPECT_TRUE(paths[0].endsWith(u"/Attach$.html"));
+    EXPECT_TRUE(paths[1].endsWith(u"/a.gif"));
+    EXPECT_EQ(readFile(paths[1]), QByteArray("GIF89a"));
+    EXPECT_EQ(readFile(paths[0]), QByteArray("<img src=\"a.gif\">"));  // the line end before a delimiter is the delimiter's
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nplain text"));
+}
