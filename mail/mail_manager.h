@@ -583,6 +583,16 @@ public:
     // the first 1024 characters of the body.
     QString GetUuencodedExportName(const QString& text, const QString& defaultName) const;
 
+    // The attachment paths of message n of a folder (at most 50); their number.
+    int GetMessageAttachments(const QString& folder, int n, const QString& indexText, QStringList* paths) const;
+    // Deletes the files of message n (and their signature originals), then their folder when it
+    // is empty; nothing when one of them is open in a composition window.
+    void DeleteMessageAttachments(const QString& folder, int n, const QString& indexText) const;
+    // Takes up to 50 uuencoded blocks of a stored-form text into files of a new attachment
+    // folder and lists them in the header (with CutUudataInBody the blocks become "[name]");
+    // true when a file was written.
+    bool AutoUudecodeInBody(QString& text, bool strict) const;
+
     // Multipart conversion. Part types as ClassifyContentHeaders gives them; a part is inline
     // text when it names no file and is text/plain, text/rfc822-headers or untyped, is not a
     // message/rfc822 part with ExcludeCapForInlineOkCase on, and has at most 2,097,152 units.
@@ -630,6 +640,51 @@ public:
     // convert: fewer than two parts, no inline text part, more than 50 files, a file not written.
     bool ConvertMultipartForStoreA(QByteArrayView message, const QString& extraHeader, int accountCharset,
                                    QString* storedText, QString* folder) const;
+    // Converts a received multipart message and stores it through the single-part writer into
+    // the target (the rules step decides the folder); false, with no file left, when the message
+    // is not converted or not stored, for the caller to store it as it arrived.
+    bool StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, const QString& target, int storeKind,
+                              const QString* extraHeader, int accountCharset);
+    bool StoreMultipartSplit(CComInfo* job, QStringView text, const QString& target, int storeKind,
+                             const QString* extraHeader);
+    // A single-part message that is an attachment as a whole (IsNamedSinglePart): wrapped as the
+    // second part of a multipart/mixed message and stored with an empty body and its file.
+    bool StoreSinglePartAttachment(CComInfo* job, int accountCharset, QByteArrayView bytes, const QString& target,
+                                   int storeKind, const QString* extraHeader);
+    // The flattened store of related and nested multipart messages: text parts joined into the
+    // body, every other part saved under a unique name in one new attachment folder, "cid:"
+    // references of a related message rewritten to the saved files' names.
+    struct FlatStoreFile {
+        QString name;
+        QString contentId;
+    };
+    struct FlatStoreState {
+        bool related = false;
+        int walks = 0;
+        QString body;
+        QString folder;
+        std::vector<FlatStoreFile> files;
+    };
+    // A text part (not named, with skipAttachmentTypes; not HTML, with skipHtml) decoded to text.
+    bool DecodeTextPartForStoreA(QByteArrayView part, QString* text, bool skipAttachmentTypes, bool skipHtml,
+                                 int accountCharset = -1) const;
+    bool DecodeTextPartForStore(QStringView part, QString* text, bool skipAttachmentTypes, bool skipHtml) const;
+    // Saves one part under a unique name in the folder; its file name and Content-ID.
+    bool SaveWalkPartA(QByteArrayView part, const QString& folder, QString* fileName, QString* contentId,
+                       int accountCharset = -1) const;
+    bool SaveWalkPart(QStringView part, const QString& folder, QString* fileName, QString* contentId) const;
+    // Walks the parts recursively (nested multiparts are not entered after 1000 walks); false
+    // when a part could not be saved or more than 50 files would be saved.
+    bool WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount, FlatStoreState* state,
+                    int accountCharset = -1) const;
+    bool WalkParts(QStringView text, QStringView boundary, int partCount, FlatStoreState* state) const;
+    // Replaces "cid:" references of the saved parts by their file names; true when any was.
+    bool RewriteCidInText(QString& text, const FlatStoreState& state) const;
+    bool RewriteCidInHtmlFile(const QString& path, const FlatStoreState& state) const;
+    bool StoreFlatPartsA(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
+                         const QString* extraHeader, int accountCharset);
+    bool StoreFlatParts(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
+                        const QString* extraHeader);
     // A header-only message gets its empty line and an empty body line; null when nothing changes.
     QString AddEmptyBodyLine(QStringView text) const;
     QByteArray AddEmptyBodyLineA(QByteArrayView bytes) const;

@@ -14,6 +14,7 @@
 #include "mail/uuencode.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -639,4 +640,221 @@ QString CMailManeger::RemoveAttachmentPath(const QString& text, const QStringLis
     const qsizetype at = result.indexOf(existing);
     result.replace(at, existing.size(), field);
     return result;
+}
+
+// ---- Storing the converted message ----
+
+bool CMailManeger::StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, const QString& target, int storeKind,
+                                        const QString* extraHeader, int accountCharset)
+{
+    QString stored;
+    QString folder;
+    if (!ConvertMultipartForStoreA(bytes, extraHeader ? *extraHeader : QString(), accountCharset, &stored, &folder))
+        return false;
+    if (StoreSinglePartMessage(job, stored, nullptr, target, false, storeKind, nullptr, 0))
+        return true;
+    // Files of a message that was not stored would be listed nowhere.
+    RemoveAttachmentFolder(folder);
+    return false;
+}
+
+bool CMailManeger::StoreMultipartSplit(CComInfo* job, QStringView text, const QString& target, int storeKind,
+                                       const QString* extraHeader)
+{
+    if (!isAllBytes(text))
+        return false;
+    return StoreMultipartSplitA(job, toBytes(text), target, storeKind, extraHeader, -1);
+}
+
+bool CMailManeger::StoreSinglePartAttachment(CComInfo* job, int accountCharset, QByteArrayView bytes,
+                                             const QString& target, int storeKind, const QString* extraHeader)
+{
+    if (bytes.isEmpty())
+        return false;
+    // The sender's header stays the message's; its content fields describe the attachment, which
+    // becomes the second part of the wrapper.
+    const qsizetype headerLength = SplitHeaderBodyA(bytes);
+    QString outer = QString::fromLatin1(bytes.first(headerLength));
+    for (const char16_t* name : {u"Content-Type:", u"Content-Transfer-Encoding:", u"Content-Disposition:"})
+        outer = RemoveFieldFromHeader(outer, name);
+    const QByteArray message = outer.toLatin1() + WrapAsMultipartMixed(bytes);
+    return StoreMultipartSplitA(job, message, target, storeKind, extraHeader, accountCharset);
+}
+
+// ---- The flattened store of related and nested multipart messages ----
+
+bool CMailManeger::DecodeTextPartForStoreA(QByteArrayView part, QString* text, bool skipAttachmentTypes,
+                                           bool skipHtml, int accountCharset) const
+{
+    text->clear();
+    if (part.size() > kMaxInlineLength)
+        return false;
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    QString name;
+    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype, &charset, &name, &encoding, nullptr);
+    const bool textType = mainType == 1 || (mainType == 99 && subtype == 299);
+    if (!textType || (skipAttachmentTypes && !name.isEmpty()) || (skipHtml && mainType == 1 && subtype == 202))
+        return false;
+    *text = decodeBodyBytes(partBody(*this, part), encoding, charset, true, accountCharset);
+    return true;
+}
+
+bool CMailManeger::DecodeTextPartForStore(QStringView part, QString* text, bool skipAttachmentTypes,
+                                          bool skipHtml) const
+{
+    return DecodeTextPartForStoreA(toBytes(part), text, skipAttachmentTypes, skipHtml, -1);
+}
+
+bool CMailManeger::SaveWalkPartA(QByteArrayView part, const QString& folder, QString* fileName, QString* contentId,
+                                 int accountCharset) const
+{
+    const QString root = DataFolders.attachmentFolder;
+    const QString planned = partFileName(QByteArrayView(), part, 0, accountCharset);
+    const QString path = MakeUniqueFilePath(root + folder + u'/' + planned);
+    *fileName = GetPathFileName(path);
+    *contentId = GetContentId(DecodeHeaderPartA(part, accountCharset));
+    return savePartBytes(part, folder, *fileName, accountCharset);
+}
+
+bool CMailManeger::SaveWalkPart(QStringView part, const QString& folder, QString* fileName, QString* contentId) const
+{
+    return SaveWalkPartA(toBytes(part), folder, fileName, contentId, -1);
+}
+
+bool CMailManeger::WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount, FlatStoreState* state,
+                              int accountCharset) const
+{
+    const QString header = DecodeHeaderPartA(bytes, accountCharset);
+    if (FindNoCase(GetHeaderField(header, u"Content-Type:"), u"multipart/related") >= 0)
+        state->related = true;
+    const auto spans = partSpans(bytes, boundary, partCount);
+    for (int k = 0; k < partCount; ++k) {
+        QByteArrayView part = bytes.sliced(spans[k].start, spans[k].length);
+        if (DoInlineCap != 0) {
+            QByteArray embedded;
+            if (GetRfc822ContentA(bytes, k, boundary, &embedded)) {
+                if (AddCapHeader != 0 && k > 0)
+                    state->body += QString::fromLatin1(MakeRfc822IntroA(embedded, AddCapHeader == 2, true, accountCharset));
+                QByteArray innerBoundary;
+                int innerCount = 0;
+                if (CountMultipartPartsA(embedded, &innerBoundary, &innerCount) && ++state->walks < 1000) {
+                    if (!WalkPartsA(embedded, innerBoundary, innerCount, state, accountCharset))
+                        return false;
+                    continue;
+                }
+                QString text;
+                if (DecodeTextPartForStoreA(embedded, &text, true, false, accountCharset)) {
+                    state->body += text;
+                    continue;
+                }
+            }
+        }
+        QByteArray innerBoundary;
+        int innerCount = 0;
+        if (CountMultipartPartsA(part, &innerBoundary, &innerCount)) {
+            if (++state->walks < 1000 && !WalkPartsA(part, innerBoundary, innerCount, state, accountCharset))
+                return false;
+            continue;
+        }
+        QString text;
+        const bool textCandidate = k == 0 || (DoInlineCap != 0 && GetPgpPartRoleA(bytes, part) != 0);
+        if (textCandidate && DecodeTextPartForStoreA(part, &text, true, k != 0, accountCharset)) {
+            state->body += text;
+            continue;
+        }
+        // More files than a message can list would be written and never found: the walk fails
+        // and the message is kept as it arrived.
+        if (state->files.size() >= kMaxAttachmentFiles)
+            return false;
+        FlatStoreFile file;
+        if (!SaveWalkPartA(part, state->folder, &file.name, &file.contentId, accountCharset))
+            return false;
+        state->files.push_back(file);
+    }
+    return true;
+}
+
+bool CMailManeger::WalkParts(QStringView text, QStringView boundary, int partCount, FlatStoreState* state) const
+{
+    return WalkPartsA(toBytes(text), toBytes(boundary), partCount, state, -1);
+}
+
+bool CMailManeger::RewriteCidInText(QString& text, const FlatStoreState& state) const
+{
+    bool replaced = false;
+    for (const FlatStoreFile& file : state.files) {
+        const QString& id = file.contentId;
+        if (id.size() < 3 || !id.startsWith(u'<') || !id.endsWith(u'>'))
+            continue;
+        QString inner = id.mid(1, id.size() - 2);
+        if (ReplacePercentInCid != 0)
+            inner.replace(u'%', QStringLiteral("%25"));
+        const QString reference = QStringLiteral("cid:") + inner;
+        for (qsizetype at = FindNoCase(text, reference); at >= 0; at = FindNoCaseFrom(text, at + file.name.size(), reference)) {
+            text.replace(at, reference.size(), file.name);
+            replaced = true;
+        }
+    }
+    return replaced;
+}
+
+bool CMailManeger::RewriteCidInHtmlFile(const QString& path, const FlatStoreState& state) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 0x1E00000)
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // References are ASCII; Latin-1 keeps every other byte as it is.
+    QString html = QString::fromLatin1(bytes);
+    if (!RewriteCidInText(html, state))
+        return false;
+    return WriteAttachmentFile(path, html.toLatin1());
+}
+
+bool CMailManeger::StoreFlatPartsA(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
+                                   const QString* extraHeader, int accountCharset)
+{
+    const QByteArray plain = outOfTransferForm(bytes);
+    QByteArray boundary;
+    int partCount = 0;
+    if (!CountMultipartPartsA(plain, &boundary, &partCount))
+        return false;
+    FlatStoreState state;
+    state.folder = MakeAttachmentFolderName();
+    if (state.folder.isEmpty())
+        return false;
+    if (!WalkPartsA(plain, boundary, partCount, &state, accountCharset)) {
+        RemoveAttachmentFolder(state.folder);
+        return false;
+    }
+    QString header = RenameForeignOwnFields(DecodeHeaderPartA(plain, accountCharset) + QStringLiteral("\r\n"));
+    header.chop(2);
+    if (extraHeader != nullptr)
+        header += *extraHeader;
+    QStringList names;
+    for (const FlatStoreFile& file : state.files)
+        names.append(file.name);
+    if (names.isEmpty())
+        RemoveAttachmentFolder(state.folder);
+    else
+        header += BuildAttachmentFieldFromList(state.folder, names);
+    if (state.related) {
+        for (const FlatStoreFile& file : state.files) {
+            if (file.name.endsWith(u".html", Qt::CaseInsensitive) || file.name.endsWith(u".htm", Qt::CaseInsensitive))
+                RewriteCidInHtmlFile(DataFolders.attachmentFolder + state.folder + u'/' + file.name, state);
+        }
+        RewriteCidInText(state.body, state);
+    }
+    const QString stored = ApplyDotStuffing(header + QStringLiteral("\r\n") + state.body, true);
+    if (StoreSinglePartMessage(job, stored, nullptr, defaultFolder, false, storeKind, nullptr, 0))
+        return true;
+    RemoveAttachmentFolder(state.folder);
+    return false;
+}
+
+bool CMailManeger::StoreFlatParts(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
+                                  const QString* extraHeader)
+{
+    return isAllBytes(text) && StoreFlatPartsA(job, toBytes(text), defaultFolder, storeKind, extraHeader, -1);
 }

@@ -209,7 +209,12 @@ QString CMailManeger::MakeMimeEntity(const QString& text) const
     const QStringView header = QStringView(text).first(headerLength);
     QString entity = GetHeaderField(header, u"Content-Type:");
     entity += GetHeaderField(header, u"Content-Transfer-Encoding:");
-    entity += UndoDotStuffing(text.mid(headerLength), true);
+    // Only the end line goes: the line end before it ends the body's last line, and a signature
+    // covers it.
+    QString rest = text.mid(headerLength);
+    if (rest.endsWith(u"\r\n.\r\n"))
+        rest.chop(3);
+    entity += UndoDotStuffing(rest, false);
     return entity;
 }
 

@@ -9,6 +9,9 @@
 #include "mail/header_fields.h"
 #include "mail/mail_manager.h"
 #include "mail/own_header_fields.h"
+#include "mail/dot_stuffing.h"
+#include "mail/parsed_message_record.h"
+#include "mail/uuencode.h"
 #include "platform/file.h"
 
 #include <QDateTime>
@@ -164,4 +167,147 @@ QString CMailManeger::GetUuencodedExportName(const QString& text, const QString&
     if (name.isEmpty() || name.size() >= 260 || !IsValidFileName(name))
         return defaultName;
     return GetPathWithoutExtension(defaultName) + GetPathExtension(name);
+}
+
+namespace {
+
+std::atomic<AttachmentInUseTest> installedInUseTest{nullptr};
+
+}  // namespace
+
+AttachmentInUseTest InstallAttachmentInUseTest(AttachmentInUseTest test)
+{
+    return installedInUseTest.exchange(test);
+}
+
+int CMailManeger::GetMessageAttachments(const QString& folder, int n, const QString& indexText,
+                                        QStringList* paths) const
+{
+    paths->clear();
+    const QString text = ReadMessageText(folder, n, indexText);
+    if (text.isEmpty())
+        return 0;
+    ParsedMessageRecord record;
+    if (!ParseMessageHeader(text, record, false, true))
+        return 0;
+    for (int i = 0; i < record.attachmentCount && i < kMaxAttachmentFiles; ++i)
+        paths->append(record.attachmentPaths[i]);
+    return int(paths->size());
+}
+
+void CMailManeger::DeleteMessageAttachments(const QString& folder, int n, const QString& indexText) const
+{
+    QStringList paths;
+    if (GetMessageAttachments(folder, n, indexText, &paths) == 0)
+        return;
+    if (const AttachmentInUseTest inUse = installedInUseTest.load()) {
+        for (const QString& path : paths) {
+            if (inUse(path))
+                return;
+        }
+    }
+    for (const QString& path : paths) {
+        if (!IsAttachmentPathAllowed(path))
+            continue;
+        DeleteFileQuietly(path);
+        DeleteSignatureOriginal(path);
+    }
+    // The folder goes only when nothing else is left in it.
+    if (IsAttachmentPathAllowed(paths.first()))
+        QDir().rmdir(GetPathFolder(paths.first()));
+}
+
+bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
+{
+    if (!HasUuencodeBlock(text, strict))
+        return false;
+    const QString plain = UndoDotStuffing(text, true);
+    const qsizetype headerLength = SplitHeaderBody(plain);
+    QString header = plain.left(headerLength);
+    QString body = plain.mid(headerLength);
+
+    struct Block {
+        qsizetype start = 0;
+        qsizetype end = 0;  // after the "end" line
+        QString name;
+    };
+    std::vector<Block> blocks;
+    for (qsizetype at = 0; blocks.size() < size_t(kMaxAttachmentFiles);) {
+        const qsizetype begin = body.indexOf(QStringLiteral("begin "), at);
+        if (begin < 0)
+            break;
+        if (begin > 0 && body[begin - 1] != u'\n') {
+            at = begin + 6;
+            continue;
+        }
+        const qsizetype lineEnd = body.indexOf(u'\n', begin);
+        const qsizetype endLine = body.indexOf(QStringLiteral("\r\nend"), begin);
+        if (lineEnd < 0 || endLine < 0)
+            break;
+        qsizetype blockEnd = body.indexOf(u'\n', endLine + 2);
+        blockEnd = blockEnd < 0 ? body.size() : blockEnd + 1;
+        // "begin" + blank + mode + blank + name.
+        const QString line = body.mid(begin, lineEnd - begin).trimmed();
+        const qsizetype nameStart = line.indexOf(u' ', 6);
+        Block block;
+        block.start = begin;
+        block.end = blockEnd;
+        block.name = SafeAttachmentFileName(nameStart < 0 ? QString() : line.mid(nameStart + 1).trimmed());
+        blocks.push_back(block);
+        at = blockEnd;
+    }
+    if (blocks.empty())
+        return false;
+    int unnamed = 0;
+    for (Block& block : blocks) {
+        if (block.name.isEmpty())
+            block.name = QStringLiteral("Attach$_%1.xxx").arg(++unnamed, 2, 10, QLatin1Char('0'));
+    }
+    // A name that a later block has too is changed, so that the last block of a name keeps it.
+    int renamed = 0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        for (size_t j = i + 1; j < blocks.size(); ++j) {
+            if (blocks[i].name.compare(blocks[j].name, Qt::CaseInsensitive) == 0) {
+                blocks[i].name = QStringLiteral("$%1_").arg(++renamed, 2, 10, QLatin1Char('0')) + blocks[i].name;
+                break;
+            }
+        }
+    }
+
+    const QString folderName = MakeAttachmentFolderName();
+    const QString root = DataFolders.attachmentFolder;
+    if (folderName.isEmpty() || root.isEmpty() || !QDir().mkpath(root + folderName))
+        return false;
+    QStringList written;
+    std::vector<bool> kept(blocks.size(), false);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const QByteArray bytes = body.mid(blocks[i].start, blocks[i].end - blocks[i].start).toLatin1();
+        qsizetype length = 0;
+        const auto data = UuDecode(bytes.constData(), bytes.size(), &length);
+        if (!data || !WriteAttachmentFile(root + folderName + u'/' + blocks[i].name, QByteArrayView(data.get(), length)))
+            continue;
+        written.append(folderName + u'/' + blocks[i].name);
+        kept[i] = true;
+    }
+    if (written.isEmpty()) {
+        RemoveAttachmentFolder(folderName);
+        return false;
+    }
+    if (CutUudataInBody != 0) {
+        for (size_t i = blocks.size(); i-- > 0;) {
+            if (kept[i])
+                body.replace(blocks[i].start, blocks[i].end - blocks[i].start,
+                             u'[' + blocks[i].name + QStringLiteral("]\r\n"));
+        }
+    }
+    const QString existing = GetHeaderField(header, kAttachmentField);
+    if (!existing.isEmpty()) {
+        QStringList paths = SplitAttachmentFileList(HeaderFieldValue(UnfoldHeaderLines(existing), kAttachmentField));
+        paths += written;
+        header.replace(header.indexOf(existing), existing.size(), MakeAttachmentFileField(paths.mid(0, kMaxAttachmentFiles)));
+    } else {
+        header += MakeAttachmentFileField(written);
+    }
+    text = ApplyDotStuffing(header + body, true);
+    return true;
 }

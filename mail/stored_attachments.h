@@ -17,3 +17,8 @@ QString MakeUniqueFilePath(const QString& path);
 // Writes the bytes as a new file (created, or replacing one of that name) and flushes it to disk,
 // so that a stored message never lists a file that a crash left empty. False on any failure.
 bool WriteAttachmentFile(const QString& path, QByteArrayView bytes);
+
+// Whether a file is open in a composition window; installed by the window side. Attachments in
+// use are not deleted. Returns the previous test; null: no file is in use.
+using AttachmentInUseTest = bool (*)(const QString& path);
+AttachmentInUseTest InstallAttachmentInUseTest(AttachmentInUseTest test);

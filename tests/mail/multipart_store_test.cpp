@@ -4,6 +4,7 @@
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
 #include "mail/stored_attachments.h"
+#include "foundation/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,4 +262,88 @@ TEST_F(MultipartStore, StoredFormHelpers)
     EXPECT_EQ(manager().RemoveAttachmentPath(message, {DataFolders.attachmentFolder + QStringLiteral("f/b c.txt")}),
               QStringLiteral("Subject: s\r\nX-Korvi-Attachment-File: \"f/b c.txt\",\r\n\r\nbody\r\n"));
     EXPECT_EQ(manager().RemoveAttachmentPath(message, {}), QStringLiteral("Subject: s\r\n\r\nbody\r\n"));
+}
+
+// Through the folder store: the converted message lands in the folder, and the attachments
+// listed in the text read back from it hold the sender's bytes.
+TEST_F(MultipartStore, StoredInAFolderAndReadBack)
+{
+    QDir(root_.path()).mkpath(QStringLiteral("受信"));
+    const QString inbox = root_.path() + QStringLiteral("/受信.ctx");
+    const QByteArray message = readFile(kData + QStringLiteral("hand-made.eml"));
+    ASSERT_TRUE(TheMailManager().StoreMultipartSplitA(nullptr, message, inbox, 0, nullptr, -1));
+
+    const QByteArray single = "From: a@example.com\r\nSubject: one file\r\n"
+                              "Content-Type: application/octet-stream; name=\"one.bin\"\r\n"
+                              "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n.\r\n";
+    ASSERT_TRUE(manager().IsNamedSinglePartA(single));
+    ASSERT_TRUE(TheMailManager().StoreSinglePartAttachment(nullptr, -1, single, inbox, 0, nullptr));
+
+    const QString index = manager().ReadFolderIndex(inbox);
+    const QString first = manager().ReadMessageText(inbox, 0, index);
+    QStringList paths;
+    ASSERT_EQ(manager().GetAttachmentFileList(first, &paths), 5);
+    EXPECT_EQ(readFile(paths[0]), readFile(kData + QStringLiteral("binary.bin")));
+    EXPECT_EQ(readFile(paths[4]), readFile(kData + QStringLiteral("applefile-data.bin")));
+    EXPECT_TRUE(first.contains(u"Subject: hand made\r\n"));
+
+    const QString second = manager().ReadMessageText(inbox, 1, index);
+    ASSERT_EQ(manager().GetAttachmentFileList(second, &paths), 1);
+    EXPECT_TRUE(paths[0].endsWith(u"/one.bin"));
+    EXPECT_EQ(readFile(paths[0]), QByteArray("\x00\x01\x02", 3));
+    EXPECT_TRUE(second.contains(u"Subject: one file\r\n"));
+
+    // Deleting the message's attachments removes its files and then its folder.
+    const QString folder = GetPathFolder(paths[0]);
+    TheMailManager().DeleteMessageAttachments(inbox, 1, index);
+    EXPECT_FALSE(QFile::exists(paths[0]));
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST_F(MultipartStore, UuencodedBlocksInABody)
+{
+    const QByteArray block = readFile(QStringLiteral(KORVI_TEST_DATA "/uuencode/sample-sharutils.uue")).replace("\n", "\r\n");
+    QString text = QStringLiteral("Subject: uu\r\n\r\nHere it is:\r\n") + QString::fromLatin1(block)
+                   + QStringLiteral("begin 644\r\n#0V%T\r\nend\r\nbye\r\n.\r\n");
+    const int savedCut = CutUudataInBody;
+    CutUudataInBody = 1;
+    ASSERT_TRUE(manager().AutoUudecodeInBody(text, true));
+    CutUudataInBody = savedCut;
+    QStringList paths;
+    ASSERT_EQ(manager().GetAttachmentFileList(text, &paths), 2);
+    EXPECT_TRUE(paths[0].endsWith(u"/sample.bin"));
+    EXPECT_EQ(readFile(paths[0]), readFile(QStringLiteral(KORVI_TEST_DATA "/uuencode/payload.bin")));
+    EXPECT_TRUE(paths[1].endsWith(u"/Attach$_01.xxx"));
+    EXPECT_EQ(readFile(paths[1]), QByteArray("Cat"));
+    EXPECT_TRUE(text.contains(u"Here it is:\r\n[sample.bin]\r\n[Attach$_01.xxx]\r\nbye\r\n.\r\n"));
+
+    // A begin line without an end line changes nothing.
+    QString open = QStringLiteral("Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n");
+    EXPECT_FALSE(manager().AutoUudecodeInBody(open, false));
+    EXPECT_EQ(open, QStringLiteral("Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n"));
+}
+
+TEST_F(MultipartStore, FlattenedRelatedMessage)
+{
+    // A related HTML message whose image has a "%" in its Content-ID: the HTML writes it "%25".
+    const QByteArray message =
+        "From: a@example.com\r\nSubject: related\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n"
+        "--r\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+        "--a\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nplain text\r\n"
+        "--a\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n<img src=\"cid:img%251@example\">\r\n"
+        "--a--\r\n"
+        "--r\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-ID: <img%1@example>\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"
+        "--r--\r\n.\r\n";
+    QDir(root_.path()).mkpath(QStringLiteral("in"));
+    const QString inbox = root_.path() + QStringLiteral("/in.ctx");
+    ASSERT_TRUE(TheMailManager().StoreFlatPartsA(nullptr, message, inbox, 0, nullptr, -1));
+    const QString stored = manager().ReadMessageText(inbox, 0, manager().ReadFolderIndex(inbox));
+    QStringList paths;
+    ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 2);
+    EXPECT_TRUE(paths[0].endsWith(u"/Attach$.html"));
+    EXPECT_TRUE(paths[1].endsWith(u"/a.gif"));
+    EXPECT_EQ(readFile(paths[1]), QByteArray("GIF89a"));
+    EXPECT_EQ(readFile(paths[0]), QByteArray("<img src=\"a.gif\">"));  // the line end before a delimiter is the delimiter's
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nplain text"));
 }
