@@ -607,10 +607,6 @@ int CAccountManeger::LoadAccountSettingsInto(CComInfo* job)
     const AccountSettingsRef target{job->options, job->ruleBlocks, job->dataFile};
     const int result = ReadAccountSettingsFile(SettingsPathOf(nullptr, job->accountFolder), target);
     AccountServices().ApplyAdminTemplate(job->accountIndex, 2, job);
-    // The job words that the job machinery reads by name.
-    job->receiveAfterSend = job->options.checkAfterSend;
-    job->sendingSoundEvent = job->options.sendingSound;
-    job->receivingSoundEvent = job->options.receivingSound;
     return result;
 }
 
