@@ -5,6 +5,7 @@
 #include "mail/html_image_references.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
+#include "mail/pgp_mime.h"
 #include "support/modal_recorder.h"
 #include "support/test_files.h"
 
@@ -263,6 +264,37 @@ TEST_F(AssemblyTest, JisTextAttachmentWithZeroByteGoesAsBase64)
     EXPECT_TRUE(message.contains(QStringLiteral("Content-Type: text/plain; name=\"binary.txt\"\r\n"
                                                 "Content-Transfer-Encoding: base64\r\n"
                                                 "Content-Disposition: attachment; filename=\"binary.txt\"\r\n\r\nYQBi\r\n")));
+}
+
+TEST_F(AssemblyTest, PgpMimeSignedAndEncrypted)
+{
+    const int savedPgp = EnPgpMime;
+    EnPgpMime = 1;
+    SetPgpAvailable(true);
+    record->flags = ParsedMessageRecord::kMayCarryPgpFlag;
+    record->body = q(u"署名した本文\r\n.dot");
+    record->attachmentCount = 1;
+    record->attachmentPaths[0] = file(QStringLiteral("body.sig"),
+                                      "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEz\r\n-----END PGP SIGNATURE-----\r\n");
+    QString message = build();
+    const QString boundary = boundaryOf(headerOf(message));
+    EXPECT_TRUE(headerOf(message).contains(QStringLiteral("Content-Type: multipart/signed;\r\n\tprotocol=\"application/"
+                                                          "pgp-signature\";\r\n\tmicalg=pgp-sha1;")));
+    EXPECT_TRUE(message.contains(QStringLiteral("--") + boundary
+                                 + QStringLiteral("\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
+                                                  "Content-Transfer-Encoding: 7bit\r\n\r\n\x1b$B")));
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n..dot")));
+    EXPECT_TRUE(message.contains(QStringLiteral("Content-Type: application/pgp-signature\r\nContent-Transfer-Encoding: "
+                                                "7bit\r\n\r\n-----BEGIN PGP SIGNATURE-----")));
+    expectOneEndLine(message);
+
+    record->attachmentPaths[0] = file(QStringLiteral("body.asc"), "-----BEGIN PGP MESSAGE-----\r\nhQEM\r\n");
+    message = build();
+    EXPECT_TRUE(headerOf(message).contains(QStringLiteral("Content-Type: multipart/encrypted;")));
+    EXPECT_TRUE(message.contains(QStringLiteral("Content-Type: application/pgp-encrypted\r\n")));
+    EXPECT_TRUE(message.contains(QStringLiteral("Content-Type: application/octet-stream\r\n")));
+    SetPgpAvailable(false);
+    EnPgpMime = savedPgp;
 }
 
 TEST_F(AssemblyTest, LocalCopiesOfTheText)
