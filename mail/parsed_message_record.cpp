@@ -26,6 +26,8 @@ namespace {
 
 // References longer than this are replaced by the own id alone.
 constexpr qsizetype kMaxReferencesChars = 30720;
+// The PGP test's answer for a message without PGP data.
+constexpr int kNoPgpData = 10;
 // Lines of a header that the extra-field extraction looks at.
 constexpr int kMaxExtraHeaderLines = 1200;
 
@@ -375,6 +377,17 @@ int CMailManeger::FindHtmlAttachment(const QString& header, QString* folder, QSt
     *htmlPath = paths[0];
     const QString mediaType = mediaTypeOf(unfoldedValue(*this, header, u"Content-Type:"));
     return mediaType == u"multipart/alternative" || mediaType == u"multipart/related" ? 3 : 4;
+}
+
+bool CMailManeger::LoadMessageRecord(const QString& folder, const QString& indexText, int n,
+                                     ParsedMessageRecord& record, QString* extraHeader, QString* htmlPath,
+                                     int* htmlBody) const
+{
+    const QString text = ReadMessageText(folder, n, indexText);
+    const bool parsed = ParseMessageHeader(text, record, true, true, extraHeader, htmlPath, htmlBody);
+    if (GetPgpState(record, text) != kNoPgpData)
+        record.flags |= ParsedMessageRecord::kMayCarryPgpFlag;
+    return parsed;
 }
 
 bool CMailManeger::MakeMessageFromTextFile(const QString& path, ParsedMessageRecord& record) const
