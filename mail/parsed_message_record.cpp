@@ -65,21 +65,6 @@ int splitAddresses(const QString& value, QString* list, int max)
     return count;
 }
 
-// The references a reply to a message carries: its references (at most the last
-// MultiMessageIdCount - 1 of them) followed by its own id.
-QString referencesForReply(const QString& references, const QString& ownId)
-{
-    const int keep = MultiMessageIdCount;
-    if (keep <= 1 || references.isEmpty())
-        return ownId;
-    QStringList ids;
-    GetLastAngleItems(references, ids, 50);
-    if (ids.size() >= keep)
-        ids = ids.mid(ids.size() - (keep - 1));
-    const QString result = ids.join(QString()) + ownId;
-    return result.size() > kMaxReferencesChars ? ownId : result;
-}
-
 // The accepted attachment references of a list, prefixed with the attachment folder.
 int keepAllowedAttachmentPaths(const QStringList& references, QString* paths)
 {
@@ -171,7 +156,7 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
     record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? ExtractBetweenDelimiters(threadReferences, u'<', u'>', true, true)
                                                                                : threadReferences;
     if (!keepThreadIds) {
-        record.references = referencesForReply(threadReferences, record.messageId);
+        record.references = AppendToReferences(threadReferences, record.messageId);
         record.parentId = record.messageId;
     }
 
@@ -186,6 +171,18 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
 }
 
 }  // namespace
+
+QString AppendToReferences(const QString& references, const QString& id)
+{
+    const int keep = MultiMessageIdCount;
+    if (keep <= 1 || references.isEmpty() || references.size() > kMaxReferencesChars)
+        return id;
+    if (references.count(u'<') < keep)
+        return references + id;
+    QStringList ids;
+    GetLastAngleItems(references, ids, keep - 1);
+    return ids.join(QString()) + id;
+}
 
 void ParsedMessageRecord::Clear()
 {
