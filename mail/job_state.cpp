@@ -27,7 +27,6 @@ std::atomic<MailRulesServices*> rulesServices{nullptr};
 
 // Texts recorded for the new-mail pop-up are cut to this length.
 constexpr qsizetype kMaxNoticeChars = 250;
-constexpr int kStatusRecordChars = 7;
 // An account whose rule folders of another account are taken as they are.
 constexpr int kAccountTakesRuleFolder = 0x8000000;
 
@@ -55,9 +54,9 @@ void ReadNoticeFields(const CMailManeger& manager, QStringView header, QString* 
 // Some record, searched from the last, is unread and new: the folder's new-mail flag.
 bool HasUnreadNewRecord(QStringView statusText)
 {
-    for (qsizetype record = statusText.size() / kStatusRecordChars - 1; record >= 0; --record) {
-        const qsizetype at = record * kStatusRecordChars;
-        if (statusText[at] != u'0' && statusText[at + 1] == u'0')
+    for (qsizetype record = statusText.size() / FolderStatusRecord::Length - 1; record >= 0; --record) {
+        const qsizetype at = record * FolderStatusRecord::Length;
+        if (statusText[at + FolderStatusRecord::ReadState] != u'0' && statusText[at + FolderStatusRecord::SeenState] == u'0')
             return true;
     }
     return false;
@@ -222,14 +221,14 @@ bool CMailManeger::MarkMessagesRead(const QString& folder, const QList<int>& num
     for (const int n : numbers) {
         if (n < 0 || n > kMaxMarkableMessage)
             continue;
-        const qsizetype at = qsizetype(n) * kStatusRecordChars;
-        if (at + 1 >= status.size())
+        const qsizetype at = qsizetype(n) * FolderStatusRecord::Length;
+        if (at + FolderStatusRecord::SeenState >= status.size())
             return false;
-        status[at] = u'0';
-        recount = recount || status[at + 1] == u'0';
+        status[at + FolderStatusRecord::ReadState] = u'0';
+        recount = recount || status[at + FolderStatusRecord::SeenState] == u'0';
     }
-    if (recount && status.size() > 2)
-        status[2] = HasUnreadNewRecord(status) ? u'1' : u'0';
+    if (recount && status.size() > FolderStatusRecord::NewMailFlag)
+        status[FolderStatusRecord::NewMailFlag] = HasUnreadNewRecord(status) ? u'1' : u'0';
     if (!WriteFolderStatus(folder, status))
         return false;
     FolderViews* const views = interfaceThread ? GetFolderViews() : nullptr;
@@ -249,14 +248,14 @@ void CMailManeger::MarkMessagesSeenInFile(const QString& statusPath, const QList
     if (SyncItemExistCheck != 0)
         statusLock.emplace(StatusByteLock);
     QString status = ReadStatusFileLocked(statusPath, kMaxStatusFileChars);
-    if (status.size() < kStatusRecordChars)
+    if (status.size() < FolderStatusRecord::Length)
         return;
     for (const int n : numbers) {
-        const qsizetype at = qsizetype(n) * kStatusRecordChars;
-        if (n >= 0 && at + 1 < status.size())
-            status[at + 1] = u'1';
+        const qsizetype at = qsizetype(n) * FolderStatusRecord::Length;
+        if (n >= 0 && at + FolderStatusRecord::SeenState < status.size())
+            status[at + FolderStatusRecord::SeenState] = u'1';
     }
-    status[2] = HasUnreadNewRecord(status) ? u'1' : u'0';
+    status[FolderStatusRecord::NewMailFlag] = HasUnreadNewRecord(status) ? u'1' : u'0';
     WriteWideFileLocked(statusPath, status, false);
 }
 
@@ -264,11 +263,11 @@ QString CMailManeger::ReadStatusRecord(const QString& statusPath, int n) const
 {
     if (n < 0)
         return {};
-    char16_t record[kStatusRecordChars];
+    char16_t record[FolderStatusRecord::Length];
     CCriticSec statusLock(StatusByteLock);
-    const qsizetype read = ReadFilePart(statusPath, qint64(n) * kStatusRecordChars * 2,
+    const qsizetype read = ReadFilePart(statusPath, qint64(n) * FolderStatusRecord::Length * 2,
                                         std::span(reinterpret_cast<char*>(record), sizeof(record)));
-    return read == qsizetype(sizeof(record)) ? QString::fromUtf16(record, kStatusRecordChars) : QString();
+    return read == qsizetype(sizeof(record)) ? QString::fromUtf16(record, FolderStatusRecord::Length) : QString();
 }
 
 bool CMailManeger::IsUnreadButSeen(const QString& folder, int n) const
@@ -278,7 +277,8 @@ bool CMailManeger::IsUnreadButSeen(const QString& folder, int n) const
     if (views && list && views->ListExists() && views->ListFolderPath() == folder)
         return list->IsItemRead(n);
     const QString record = ReadStatusRecord(folder, n);
-    return record.size() == kStatusRecordChars && record[0] != u'0' && record[1] != u'0';
+    return record.size() == FolderStatusRecord::Length && record[FolderStatusRecord::ReadState] != u'0'
+           && record[FolderStatusRecord::SeenState] != u'0';
 }
 
 int CMailManeger::GetStatusDigit(QStringView statusRecord) const

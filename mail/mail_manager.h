@@ -165,6 +165,10 @@ public:
     // 4 another HTML attachment. folder gets the attachment folder of the message (when it
     // exists), htmlPath the HTML file of kinds 3 and 4.
     int FindHtmlAttachment(const QString& header, QString* folder, QString* htmlPath) const;
+    // Reads message n of the folder (through the index text) and parses it with dot-stuffing
+    // undone and its thread ids kept; flag 0x20 is set when the message may carry PGP data.
+    bool LoadMessageRecord(const QString& folder, const QString& indexText, int n, ParsedMessageRecord& record,
+                           QString* extraHeader = nullptr, QString* htmlPath = nullptr, int* htmlBody = nullptr) const;
     // A record of a text file: the file (at most half of MaxReceiveMailLen) in the system code
     // page with CR LF line ends as body, the active account's From text as sender and only
     // recipient, the file name as subject. False when the file cannot be read or is too large.
@@ -200,6 +204,10 @@ public:
     // the line, so that no look-up of an own field or of a kept former value can find it.
     QString RenameForeignOwnFields(const QString& messageText) const;
     QByteArray RenameForeignOwnFieldsA(const QByteArray& messageText) const;
+    // Deletes the earlier saved copies of a composition from a folder: the unread messages whose
+    // "X-Korvi-MessageId: " value begins with compositionId, through the message list (listFlag
+    // passed on) and, for a remote IMAP folder, on the server. Called on the interface thread.
+    void DeleteStoredCopies(const QString& folder, const QString& compositionId, int listFlag);
     // The attachment form of part partIndex of a multipart message: 1 when its subtype or its
     // transfer encoding is x-uuencode, 2 when its subtype is mac-binhex40, else 0 (also when the
     // part does not exist). The part's header is decoded before it is read.

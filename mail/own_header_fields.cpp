@@ -2,7 +2,11 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/text_search.h"
+#include "mail/folder_files.h"
+#include "mail/header_fields.h"
 #include "mail/header_rewriting.h"
+#include "mail/job_state.h"
+#include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
 
 #include <QDate>
@@ -54,6 +58,35 @@ int AttachmentEncodingOfPartHeader(const CMailManeger& manager, const QString& h
 }
 
 }  // namespace
+
+void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& compositionId, int listFlag)
+{
+    const int count = CountFolderMessages(folder, nullptr);
+    if (count <= 0 || compositionId.isEmpty())
+        return;
+    const QString status = ReadFolderStatus(folder);
+    const QString index = ReadFolderIndex(folder);
+    if (!IsMessageIndexValid(count - 1, index))
+        return;
+    QList<int> copies;
+    for (int n = 0; n < count && qsizetype(n) * FolderStatusRecord::Length < status.size(); ++n) {
+        if (status[qsizetype(n) * FolderStatusRecord::Length + FolderStatusRecord::ReadState] != u'1')
+            continue;
+        const QString text = ReadMessageText(folder, n, index);
+        const QStringView header = QStringView(text).first(SplitHeaderBody(text));
+        const QString value = HeaderFieldValue(GetHeaderField(header, QStringView(kOwnMessageIdHeader)), QStringView(kOwnMessageIdHeader));
+        if (value.startsWith(compositionId))
+            copies.append(n);
+    }
+    if (copies.isEmpty())
+        return;
+    if (MailListServices* const list = TheMailListServices())
+        list->DeleteMessages(folder, copies, listFlag);
+    MailTransportServices* const transport = TheMailTransportServices();
+    MailFrameServices* const frame = TheMailFrameServices();
+    if (transport && frame && transport->IsRemoteImapFolder(folder))
+        frame->DeleteRemoteCopiesById(folder, compositionId);
+}
 
 int CMailManeger::GetAttachmentEncoding(QStringView text, int partIndex, QStringView boundary) const
 {

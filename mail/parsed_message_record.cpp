@@ -26,6 +26,8 @@ namespace {
 
 // References longer than this are replaced by the own id alone.
 constexpr qsizetype kMaxReferencesChars = 30720;
+// The PGP test's answer for a message without PGP data.
+constexpr int kNoPgpData = 10;
 // Lines of a header that the extra-field extraction looks at.
 constexpr int kMaxExtraHeaderLines = 1200;
 
@@ -61,21 +63,6 @@ int splitAddresses(const QString& value, QString* list, int max)
     for (int i = 0; i < count; ++i)
         list[i] = items[i];
     return count;
-}
-
-// The references a reply to a message carries: its references (at most the last
-// MultiMessageIdCount - 1 of them) followed by its own id.
-QString referencesForReply(const QString& references, const QString& ownId)
-{
-    const int keep = MultiMessageIdCount;
-    if (keep <= 1 || references.isEmpty())
-        return ownId;
-    QStringList ids;
-    GetLastAngleItems(references, ids, 50);
-    if (ids.size() >= keep)
-        ids = ids.mid(ids.size() - (keep - 1));
-    const QString result = ids.join(QString()) + ownId;
-    return result.size() > kMaxReferencesChars ? ownId : result;
 }
 
 // The accepted attachment references of a list, prefixed with the attachment folder.
@@ -169,7 +156,7 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
     record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? ExtractBetweenDelimiters(threadReferences, u'<', u'>', true, true)
                                                                                : threadReferences;
     if (!keepThreadIds) {
-        record.references = referencesForReply(threadReferences, record.messageId);
+        record.references = AppendToReferences(threadReferences, record.messageId);
         record.parentId = record.messageId;
     }
 
@@ -184,6 +171,18 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
 }
 
 }  // namespace
+
+QString AppendToReferences(const QString& references, const QString& id)
+{
+    const int keep = MultiMessageIdCount;
+    if (keep <= 1 || references.isEmpty() || references.size() > kMaxReferencesChars)
+        return id;
+    if (references.count(u'<') < keep)
+        return references + id;
+    QStringList ids;
+    GetLastAngleItems(references, ids, keep - 1);
+    return ids.join(QString()) + id;
+}
 
 void ParsedMessageRecord::Clear()
 {
@@ -375,6 +374,17 @@ int CMailManeger::FindHtmlAttachment(const QString& header, QString* folder, QSt
     *htmlPath = paths[0];
     const QString mediaType = mediaTypeOf(unfoldedValue(*this, header, u"Content-Type:"));
     return mediaType == u"multipart/alternative" || mediaType == u"multipart/related" ? 3 : 4;
+}
+
+bool CMailManeger::LoadMessageRecord(const QString& folder, const QString& indexText, int n,
+                                     ParsedMessageRecord& record, QString* extraHeader, QString* htmlPath,
+                                     int* htmlBody) const
+{
+    const QString text = ReadMessageText(folder, n, indexText);
+    const bool parsed = ParseMessageHeader(text, record, true, true, extraHeader, htmlPath, htmlBody);
+    if (GetPgpState(record, text) != kNoPgpData)
+        record.flags |= ParsedMessageRecord::kMayCarryPgpFlag;
+    return parsed;
 }
 
 bool CMailManeger::MakeMessageFromTextFile(const QString& path, ParsedMessageRecord& record) const

@@ -43,6 +43,12 @@ struct ParsedMessageRecord {
     void Clear();
 };
 
+// The References of a reply to a message with these References and this id: the id alone while
+// MultiMessageIdCount is 1 or below, for empty References or References over 30720 characters;
+// References and the id when it holds fewer ids than MultiMessageIdCount; else its last
+// MultiMessageIdCount - 1 ids and the id, with nothing between them.
+QString AppendToReferences(const QString& references, const QString& id);
+
 // Every field but the body (which the target gets empty); of the attachment paths only those
 // whose file exists, compacted in order.
 void CopyParsedMessageRecord(const ParsedMessageRecord& source, ParsedMessageRecord& target);

@@ -8,10 +8,12 @@
 #include "foundation/mailer_settings.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
+#include "mail/parsed_message_record.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -414,4 +416,58 @@ TEST_F(JobState, StoringAReplacementMarksTheOldMessageRead)
     EXPECT_TRUE(manager.StoreContextStrings[0].isEmpty());
     EXPECT_TRUE(manager.StoreContextStrings[1].isEmpty());
     EXPECT_EQ(manager.StoreOption, 0);
+}
+
+TEST_F(JobState, LoadingAStoredMessageIntoARecord)
+{
+    TestFolder folder;
+    const QString text = u"From: a@x\r\nSubject: stored\r\nMessage-Id: <s@x>\r\nIn-Reply-To: <p@x>\r\n\r\n"
+                         "..dotted\r\nbody\r\n.\r\n"_s;
+    ASSERT_TRUE(manager.StoreLocalMessage(nullptr, text, folder.folder(), 0, nullptr, false));
+    const QString index = manager.ReadFolderIndex(folder.folder());
+    auto record = std::make_unique<ParsedMessageRecord>();
+    ASSERT_TRUE(manager.LoadMessageRecord(folder.folder(), index, 0, *record));
+    EXPECT_EQ(record->subject, u"stored"_s);
+    // The end marker goes with the line end in front of it.
+    EXPECT_EQ(record->body, u".dotted\r\nbody"_s);
+    // Thread ids are kept as the message has them.
+    EXPECT_EQ(record->parentId, u"<p@x>"_s);
+    // The PGP support is off: the message never counts as carrying PGP data.
+    EXPECT_EQ(record->flags & ParsedMessageRecord::kMayCarryPgpFlag, 0);
+    // A number beyond the index gives no message and so no record.
+    EXPECT_FALSE(manager.LoadMessageRecord(folder.folder(), index, 1, *record));
+}
+
+TEST_F(JobState, DeletingEarlierCopiesOfAComposition)
+{
+    TestFolder folder;
+    auto draft = [](const QString& id, const QString& subject) {
+        return u"Subject: "_s + subject + u"\r\nX-Korvi-MessageId: "_s + id + u"\r\n\r\nbody\r\n.\r\n"_s;
+    };
+    ASSERT_TRUE(manager.StoreLocalMessage(nullptr, draft(u"20261214101010.abcdefghij"_s, u"one"_s), folder.folder(), 0,
+                                          nullptr, false));
+    ASSERT_TRUE(manager.StoreLocalMessage(nullptr, draft(u"20261214101010.zzzzzzzzzz"_s, u"other"_s), folder.folder(),
+                                          0, nullptr, false));
+    ASSERT_TRUE(manager.StoreLocalMessage(nullptr, draft(u"20261214101010.abcdefghij"_s, u"two"_s), folder.folder(), 0,
+                                          nullptr, false));
+    ASSERT_TRUE(manager.StoreLocalMessage(nullptr, u"Subject: plain\r\n\r\nbody\r\n.\r\n"_s, folder.folder(), 0,
+                                          nullptr, false));
+    // A read copy is not one of the saved copies.
+    ASSERT_TRUE(manager.MarkMessagesRead(folder.folder(), {2}));
+    services.list.changed.clear();
+
+    manager.DeleteStoredCopies(folder.folder(), u"20261214101010.abcdefghij"_s, 3);
+    EXPECT_EQ(services.list.deletedFolder, folder.folder());
+    EXPECT_EQ(services.list.deleted, QList<int>({0}));
+    EXPECT_EQ(services.list.deleteFlag, 3);
+    EXPECT_TRUE(services.frame.remoteDeletes.isEmpty());
+
+    // An empty id marks nothing; a remote IMAP folder also has the server's copies deleted.
+    services.list.deleted.clear();
+    manager.DeleteStoredCopies(folder.folder(), QString(), 0);
+    EXPECT_TRUE(services.list.deleted.isEmpty());
+    services.transport.remoteFolders = {folder.folder()};
+    manager.DeleteStoredCopies(folder.folder(), u"20261214101010.zzzz"_s, 0);
+    EXPECT_EQ(services.list.deleted, QList<int>({1}));
+    EXPECT_EQ(services.frame.remoteDeletes, QStringList({folder.folder() + u"|20261214101010.zzzz"_s}));
 }

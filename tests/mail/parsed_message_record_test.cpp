@@ -500,3 +500,21 @@ TEST(ParsedMessageRecord, RecordFromATextFile)
     SetMailTransportServices(saved);
     MaxReceiveMailLen = savedMax;
 }
+
+TEST(ParsedMessageRecord, ReferencesOfAReply)
+{
+    SettingsScope settings;
+    struct Row { const char* name; int setting; QString references; QString expected; };
+    const QString five = "<a@x> <b@x> <c@x> <d@x> <e@x>";
+    const Row rows[] = {
+        {"three of five: the last two and the id", 3, five, "<d@x><e@x><own@x>"},
+        {"fewer than the setting: all, then the id", 3, "<a@x> <b@x>", "<a@x> <b@x><own@x>"},
+        {"setting 1", 1, five, "<own@x>"},
+        {"no references", 3, "", "<own@x>"},
+        {"references over 30720 characters", 3, "<a@x>" + QString(30720, 'r'), "<own@x>"},
+    };
+    for (const Row& row : rows) {
+        MultiMessageIdCount = row.setting;
+        EXPECT_EQ(AppendToReferences(row.references, "<own@x>"), row.expected) << row.name;
+    }
+}
