@@ -5,6 +5,7 @@
 #include "foundation/message_pump.h"
 #include "foundation/scope_guards.h"
 #include "resources/string_table.h"
+#include "transport/transfer_progress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,7 @@ constexpr int SendPieceBytes = 1460;
 constexpr int LineRoomReserve = 100;
 constexpr int LineReadLimit = 2000;
 constexpr int MessageUntrustedServer = 59953;
+constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 std::mutex settingsMutex;
 QString clientCertificateFolder;
@@ -173,6 +175,9 @@ bool CAySocket::Create()
     // A worker thread started outside Qt gets its event dispatcher here, before any notifier.
     QEventLoop ensureDispatcher;
     socket_ = std::make_unique<QSslSocket>();
+    // A bounded buffer: a fast peer waits in the system's buffers instead of piling up here,
+    // where every read would move what is left behind it.
+    socket_->setReadBufferSize(ReadBufferBytes);
     connectSignals();
     return true;
 }
@@ -208,6 +213,8 @@ void CAySocket::connectSignals()
         }
     });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::SocketTimeoutError)
+            return;  // a poll that found nothing; the connection is fine
         if (error == QAbstractSocket::RemoteHostClosedError) {
             // The peer's orderly close: a read returns 0.
             OnClose(0);
@@ -449,6 +456,10 @@ int CAySocket::RawReceive(char* buf, int len, int* error, int flags, int* cancel
             }
             return int(got);
         }
+        // Nothing buffered: look at the system's buffer once without blocking. A bounded read
+        // buffer that was full may have left data there without a notification to come.
+        if (socket_->state() == QAbstractSocket::ConnectedState && socket_->waitForReadyRead(0))
+            continue;
         if (socket_->state() != QAbstractSocket::ConnectedState) {
             if (brokenError_ != 0) {
                 *error = brokenError_;
@@ -490,6 +501,20 @@ int CAySocket::sendPieces(const char* buf, int len, int flags, int* cancel, void
             report(reporter, sent);
     }
     return sent;
+}
+
+int CAySocket::SendAll(const char* buf, int len, int flags, CSendProgress* progress, int* cancel)
+{
+    return sendPieces(buf, len, flags, cancel,
+                      [](void* reporter, int done) { static_cast<CSendProgress*>(reporter)->ShowSending(done); },
+                      progress);
+}
+
+int CAySocket::SendAll(const char* buf, int len, int flags, CNewsProgress* progress, int* cancel)
+{
+    return sendPieces(buf, len, flags, cancel,
+                      [](void* reporter, int done) { static_cast<CNewsProgress*>(reporter)->ShowSending(done); },
+                      progress);
 }
 
 int CAySocket::ReceiveLine(char* buf, int len, int* error, int flags, int* cancel)

@@ -3,6 +3,7 @@
 #include "transport/ay_socket.h"
 
 #include "socket_test_server.h"
+#include "transport/transfer_progress.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -222,6 +223,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"CancelWorker", true, true, true, SocketErrorCancelled},
                       EndCase{"StopWorkerWithoutTimer", true, false, false, SocketErrorStopped}),
     [](const auto& info) { return std::string(info.param.name); });
+
+QStringList sendingTexts;
+
+TEST(AySocket, SendAllGoesOutInPiecesAndReportsEachOne)
+{
+    SocketSettingsScope settings(0);
+    const QByteArray message = randomBytes(3000);
+    QByteArray serverGot;
+    ScriptedServer server([&](QSslSocket& s) { serverGot = ReadBytes(s, message.size()); });
+    sendingTexts.clear();
+    const StatusMessageSink previous = SetStatusMessageSink(
+        [](const QString& text, int, int) { if (text.contains(u"送信中")) sendingTexts.append(text); });
+    CAySocket socket(0, 0, 1, 0);
+    ASSERT_TRUE(socket.Create());
+    int error = 0;
+    ASSERT_TRUE(socket.ConnectWait(QStringLiteral("127.0.0.1"), server.Port(), &error, nullptr));
+    CSendProgress progress(0);
+    progress.SetCounts(1, 0);
+    progress.SetItem(QStringLiteral("subject"), false, message.size());
+    EXPECT_EQ(socket.SendAll(message.constData(), int(message.size()), 0, &progress, nullptr), 3000);
+    SetStatusMessageSink(previous);
+    EXPECT_TRUE(server.Wait());
+    EXPECT_TRUE(serverGot == message);
+    // After 1,460, 2,920 and 3,000 bytes.
+    ASSERT_EQ(sendingTexts.size(), 3) << sendingTexts.join(u'|').toStdString();
+    EXPECT_TRUE(sendingTexts[0].contains(u"( 48 % )")) << sendingTexts[0].toStdString();
+    EXPECT_TRUE(sendingTexts[1].contains(u"( 97 % )")) << sendingTexts[1].toStdString();
+    EXPECT_TRUE(sendingTexts[2].contains(u"( 100 % )")) << sendingTexts[2].toStdString();
+}
 
 TEST(AySocket, TlsCallsDoNothingInPlainMode)
 {
