@@ -11,6 +11,7 @@
 #include "mail/folder_paths.h"
 #include "mail/folder_views.h"
 #include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
 #include "platform/profile.h"
 
 #include <array>
@@ -306,13 +307,12 @@ bool CMailManeger::MessageHasId(const QString& folder, int n, const QString& mes
 bool CMailManeger::MessageMatches(const QString& folder, int n, const QString& messageId, const QString& subject,
                                   qint64 time) const
 {
-    FolderIndexRecord record;
-    return ReadRecordWithId(folder, n, messageId, &record) && record.lines[FolderIndexRecord::Subject] == subject
-           && record.lines[FolderIndexRecord::Time].toLongLong() == time;
+    MessageListRecord record;
+    return ReadRecordWithId(folder, n, messageId, &record) && record.subject == subject && record.time == time;
 }
 
 bool CMailManeger::ReadRecordWithId(const QString& folder, int n, const QString& messageId,
-                                    FolderIndexRecord* record) const
+                                    MessageListRecord* record) const
 {
     const FolderViews* views = GetFolderViews();
     if (!views || !views->ListExists() || n < 0 || n >= CountFolderMessages(folder, nullptr))
@@ -321,12 +321,24 @@ bool CMailManeger::ReadRecordWithId(const QString& folder, int n, const QString&
     const QString index = ReadFolderIndex(folder);
     if (status.isEmpty() || index.isEmpty() || !IsMessageIndexValid(n, index))
         return false;
-    FolderIndexRecord lines;
-    if (GetTextLines(index, lines.lines, qsizetype(n) * FolderIndexRecord::LineCount) != FolderIndexRecord::LineCount)
-        return false;
-    if (lines.lines[FolderIndexRecord::Ids].section(QChar(1), 0, 0) != messageId)
+    MessageListRecord parsed;
+    if (!ParseItemFromListText(n, index, status, &parsed) || parsed.messageId != messageId)
         return false;
     if (record)
-        *record = std::move(lines);
+        *record = std::move(parsed);
     return true;
+}
+
+QString CMailManeger::ReadListItemText(const QString& folder, int n, const MessageListRecord* items, int count) const
+{
+    if (!items || n < 0 || n >= count)
+        return {};
+    const MessageListRecord& item = items[n];
+    if (quint64(item.length) > quint64(kMaxMessageBytes) || item.length < 2)
+        return {};
+    QString text(qsizetype(item.length / 2), Qt::Uninitialized);
+    const qsizetype read = ReadFilePartWide(GetMailboxPath(folder), item.offset,
+                                            {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
+    text.truncate(std::max<qsizetype>(read, 0));
+    return text;
 }
