@@ -36,6 +36,20 @@ bool IsUnreadAndNew(QStringView status, qsizetype record)
     return status[at + FolderStatusRecord::ReadState] != u'0' && status[at + FolderStatusRecord::SeenState] == u'0';
 }
 
+// The text of a stored message: length bytes at offset of ".mbx" (taken as unsigned, so that a
+// negative length is as unusable as a huge one); what lies inside the file of a stretch that
+// runs past its end.
+QString ReadMailboxStretch(const QString& folder, qint64 offset, qint64 length)
+{
+    if (offset < 0 || quint64(length) > quint64(kMaxMessageBytes) || length < 2)
+        return {};
+    QString text(qsizetype(length / 2), Qt::Uninitialized);
+    const qsizetype read = ReadFilePartWide(GetMailboxPath(folder), offset,
+                                            {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
+    text.truncate(std::max<qsizetype>(read, 0));
+    return text;
+}
+
 // StatusByteLock entered directly, and only while SyncItemExistCheck is on.
 std::unique_lock<CriticalSection> StatusFlagLock()
 {
@@ -78,14 +92,7 @@ QString CMailManeger::ReadMessageText(const QString& folder, int n, const QStrin
     bool offsetOk = false, lengthOk = false;
     const qint64 offset = record.lines[FolderIndexRecord::Offset].toLongLong(&offsetOk);
     const qint64 length = record.lines[FolderIndexRecord::ByteLength].toLongLong(&lengthOk);
-    // The length is taken as unsigned: a negative one is as unusable as a huge one.
-    if (!offsetOk || !lengthOk || offset < 0 || quint64(length) > quint64(kMaxMessageBytes) || length < 2)
-        return {};
-    QString text(qsizetype(length / 2), Qt::Uninitialized);
-    const qsizetype read = ReadFilePartWide(GetMailboxPath(folder), offset,
-                                            {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
-    text.truncate(std::max<qsizetype>(read, 0));
-    return text;
+    return offsetOk && lengthOk ? ReadMailboxStretch(folder, offset, length) : QString();
 }
 
 bool CMailManeger::IsMessageIndexValid(int n, QStringView indexText) const
@@ -333,12 +340,5 @@ QString CMailManeger::ReadListItemText(const QString& folder, int n, const Messa
 {
     if (!items || n < 0 || n >= count)
         return {};
-    const MessageListRecord& item = items[n];
-    if (quint64(item.length) > quint64(kMaxMessageBytes) || item.length < 2)
-        return {};
-    QString text(qsizetype(item.length / 2), Qt::Uninitialized);
-    const qsizetype read = ReadFilePartWide(GetMailboxPath(folder), item.offset,
-                                            {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
-    text.truncate(std::max<qsizetype>(read, 0));
-    return text;
+    return ReadMailboxStretch(folder, items[n].offset, items[n].length);
 }

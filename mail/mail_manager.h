@@ -292,7 +292,8 @@ public:
     QString ReadFolderIndex(const QString& folder) const;
     // The text of message n: offset and length from record n of the index text, read from ".mbx"
     // under MailboxFileLock. Empty when the record is missing or malformed, its length is above
-    // kMaxMessageBytes or the stretch lies outside the file. lines, when given, gets the record.
+    // kMaxMessageBytes or it starts beyond the file's end; a stretch that runs past the end gives
+    // what lies inside. lines, when given, gets the record (empty lines when there is none).
     QString ReadMessageText(const QString& folder, int n, const QString& indexText,
                             FolderIndexRecord* lines = nullptr) const;
     // The same, with offset and length from item n of a list's records (count of them).
