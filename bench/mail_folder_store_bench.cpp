@@ -48,4 +48,23 @@ void BM_AppendMessageToFolder(benchmark::State& state)
 }
 BENCHMARK(BM_AppendMessageToFolder)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The same with the folder's new-mail state raised after every append, as a store does: the
+// unread count goes to the folder's ".ifx" each time.
+void BM_AppendAndMarkNewMail(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/受信"));
+    const QString folder = dir.path() + QStringLiteral("/受信.ctx");
+    CMailManeger manager;
+    const QString message = MessageOf4KiB(1);
+    const QString record = manager.BuildStatusRecord(nullptr, folder, 0, 0, 0, false);
+    for (auto _ : state) {
+        if (manager.AppendMessageToFolder(nullptr, folder, message, QString(), record, 0) < 0)
+            state.SkipWithError("append failed");
+        manager.MarkFolderHasNewMail(folder, record);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendAndMarkNewMail)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "mail/folder_paths.h"
 #include "mail/folder_views.h"
 #include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
 #include "platform/profile.h"
 
 #include <array>
@@ -33,6 +34,20 @@ bool IsUnreadAndNew(QStringView status, qsizetype record)
 {
     const qsizetype at = record * kRecord;
     return status[at + FolderStatusRecord::ReadState] != u'0' && status[at + FolderStatusRecord::SeenState] == u'0';
+}
+
+// The text of a stored message: length bytes at offset of ".mbx" (taken as unsigned, so that a
+// negative length is as unusable as a huge one); what lies inside the file of a stretch that
+// runs past its end.
+QString ReadMailboxStretch(const QString& folder, qint64 offset, qint64 length)
+{
+    if (offset < 0 || quint64(length) > quint64(kMaxMessageBytes) || length < 2)
+        return {};
+    QString text(qsizetype(length / 2), Qt::Uninitialized);
+    const qsizetype read = ReadFilePartWide(GetMailboxPath(folder), offset,
+                                            {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
+    text.truncate(std::max<qsizetype>(read, 0));
+    return text;
 }
 
 // StatusByteLock entered directly, and only while SyncItemExistCheck is on.
@@ -77,14 +92,7 @@ QString CMailManeger::ReadMessageText(const QString& folder, int n, const QStrin
     bool offsetOk = false, lengthOk = false;
     const qint64 offset = record.lines[FolderIndexRecord::Offset].toLongLong(&offsetOk);
     const qint64 length = record.lines[FolderIndexRecord::ByteLength].toLongLong(&lengthOk);
-    // The length is taken as unsigned: a negative one is as unusable as a huge one.
-    if (!offsetOk || !lengthOk || offset < 0 || quint64(length) > quint64(kMaxMessageBytes) || length < 2)
-        return {};
-    QString text(qsizetype(length / 2), Qt::Uninitialized);
-    const qsizetype read = ReadFilePartWide(GetMailboxPath(folder), offset,
-                                            {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
-    text.truncate(std::max<qsizetype>(read, 0));
-    return text;
+    return offsetOk && lengthOk ? ReadMailboxStretch(folder, offset, length) : QString();
 }
 
 bool CMailManeger::IsMessageIndexValid(int n, QStringView indexText) const
@@ -306,13 +314,12 @@ bool CMailManeger::MessageHasId(const QString& folder, int n, const QString& mes
 bool CMailManeger::MessageMatches(const QString& folder, int n, const QString& messageId, const QString& subject,
                                   qint64 time) const
 {
-    FolderIndexRecord record;
-    return ReadRecordWithId(folder, n, messageId, &record) && record.lines[FolderIndexRecord::Subject] == subject
-           && record.lines[FolderIndexRecord::Time].toLongLong() == time;
+    MessageListRecord record;
+    return ReadRecordWithId(folder, n, messageId, &record) && record.subject == subject && record.time == time;
 }
 
 bool CMailManeger::ReadRecordWithId(const QString& folder, int n, const QString& messageId,
-                                    FolderIndexRecord* record) const
+                                    MessageListRecord* record) const
 {
     const FolderViews* views = GetFolderViews();
     if (!views || !views->ListExists() || n < 0 || n >= CountFolderMessages(folder, nullptr))
@@ -321,12 +328,17 @@ bool CMailManeger::ReadRecordWithId(const QString& folder, int n, const QString&
     const QString index = ReadFolderIndex(folder);
     if (status.isEmpty() || index.isEmpty() || !IsMessageIndexValid(n, index))
         return false;
-    FolderIndexRecord lines;
-    if (GetTextLines(index, lines.lines, qsizetype(n) * FolderIndexRecord::LineCount) != FolderIndexRecord::LineCount)
-        return false;
-    if (lines.lines[FolderIndexRecord::Ids].section(QChar(1), 0, 0) != messageId)
+    MessageListRecord parsed;
+    if (!ParseItemFromListText(n, index, status, &parsed) || parsed.messageId != messageId)
         return false;
     if (record)
-        *record = std::move(lines);
+        *record = std::move(parsed);
     return true;
+}
+
+QString CMailManeger::ReadListItemText(const QString& folder, int n, const MessageListRecord* items, int count) const
+{
+    if (!items || n < 0 || n >= count)
+        return {};
+    return ReadMailboxStretch(folder, items[n].offset, items[n].length);
 }

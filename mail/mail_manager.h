@@ -25,6 +25,7 @@
 class CComInfo;
 struct ExtraHeaderFields;
 struct ParsedMessageRecord;
+struct MessageListRecord;
 
 class CMailManeger final {
 public:
@@ -353,9 +354,12 @@ public:
     QString ReadFolderIndex(const QString& folder) const;
     // The text of message n: offset and length from record n of the index text, read from ".mbx"
     // under MailboxFileLock. Empty when the record is missing or malformed, its length is above
-    // kMaxMessageBytes or the stretch lies outside the file. lines, when given, gets the record.
+    // kMaxMessageBytes or it starts beyond the file's end; a stretch that runs past the end gives
+    // what lies inside. lines, when given, gets the record (empty lines when there is none).
     QString ReadMessageText(const QString& folder, int n, const QString& indexText,
                             FolderIndexRecord* lines = nullptr) const;
+    // The same, with offset and length from item n of a list's records (count of them).
+    QString ReadListItemText(const QString& folder, int n, const MessageListRecord* items, int count) const;
     // True when the index text's line count is a multiple of 8 and n is below line count / 8.
     bool IsMessageIndexValid(int n, QStringView indexText) const;
     // True when character 7n exists and is "1".
@@ -748,7 +752,7 @@ private:
         friend bool operator==(const FolderFileLengths&, const FolderFileLengths&) = default;
     };
     std::map<QString, FolderFileLengths> checkedFolderLengths_;
-    bool ReadRecordWithId(const QString& folder, int n, const QString& messageId, FolderIndexRecord* record) const;
+    bool ReadRecordWithId(const QString& folder, int n, const QString& messageId, MessageListRecord* record) const;
     void CacheFolderUnreadCount(const QString& folder, int count);  // with folderStateMutex_ held
     bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath);
 

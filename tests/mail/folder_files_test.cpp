@@ -8,6 +8,7 @@
 #include "foundation/mailer_settings.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
 #include "platform/profile.h"
 #include "support/test_files.h"
 
@@ -126,6 +127,16 @@ TEST(FolderFileLayout, MessagesReadBackThroughTheirIndexRecords)
         EXPECT_EQ(manager.ReadMessageText(dir.folder(), n, index, &record), messages[n]);
         EXPECT_EQ(record.lines[FolderIndexRecord::Time].size(), 10);
     }
+    // The list's records carry the same offsets and lengths.
+    MessageListRecord items[2];
+    items[1].offset = 362;
+    items[1].length = 466;
+    EXPECT_EQ(manager.ReadListItemText(dir.folder(), 1, items, 2), kMessage2);
+    EXPECT_EQ(manager.ReadListItemText(dir.folder(), 0, items, 2), QString());  // length 0
+    EXPECT_EQ(manager.ReadListItemText(dir.folder(), 2, items, 2), QString());
+    items[1].length = 0x3C00000 + 2;
+    EXPECT_EQ(manager.ReadListItemText(dir.folder(), 1, items, 2), QString());
+
     FolderIndexRecord none;
     none.lines[0] = u"stale"_s;
     EXPECT_EQ(manager.ReadMessageText(dir.folder(), 3, index, &none), QString());
