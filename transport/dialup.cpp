@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QObject>
 #include <algorithm>
+#include <deque>
 #include <mutex>
+#include <utility>
 
 std::atomic<int> DialDoneFlag{0};
 std::atomic<int> DialSuccessFlag{0};
@@ -28,6 +30,7 @@ std::atomic<HangUpFunction> InstalledHangUp{nullptr};
 std::mutex DialWindowMutex;
 CDialDialog* CurrentDialWindow = nullptr;
 QObject* DialReceiver = nullptr;
+std::deque<std::pair<unsigned, unsigned>> PendingNotices;
 
 class HangUpStatus : public DialUpStatusQuery {
 public:
@@ -74,6 +77,9 @@ void SetDialWindow(CDialDialog* window, QObject* receiver)
     std::lock_guard lock(DialWindowMutex);
     CurrentDialWindow = window;
     DialReceiver = window ? receiver : nullptr;
+    // Notices of an earlier dial never reach a later window.
+    if (!window)
+        PendingNotices.clear();
 }
 
 void DialNotifyCallback(unsigned state, unsigned error)
@@ -81,9 +87,32 @@ void DialNotifyCallback(unsigned state, unsigned error)
     std::lock_guard lock(DialWindowMutex);
     if (!DialReceiver)
         return;
-    // The message number of the dial window's notice, with the state and the error.
-    QCoreApplication::postEvent(DialReceiver,
-                                new platform::FrameMessageEvent(platform::WM_USER + 54, state, error));
+    // The notice travels in our own queue; the call posted to the window carries nothing, so
+    // that no notice data is shared through the event queue's internals.
+    PendingNotices.emplace_back(state, error);
+    QMetaObject::invokeMethod(DialReceiver, [] { DeliverDialNotices(); }, Qt::QueuedConnection);
+}
+
+// On the interface thread: hands the queued notices to the dial window, in order.
+void DeliverDialNotices()
+{
+    for (;;) {
+        QObject* receiver = nullptr;
+        std::pair<unsigned, unsigned> notice;
+        {
+            std::lock_guard lock(DialWindowMutex);
+            if (PendingNotices.empty())
+                return;
+            notice = PendingNotices.front();
+            PendingNotices.pop_front();
+            receiver = DialReceiver;
+        }
+        if (!receiver)
+            continue;
+        // The message number of the dial window's notice, with the state and the error.
+        platform::FrameMessageEvent event(platform::WM_USER + 54, notice.first, notice.second);
+        QCoreApplication::sendEvent(receiver, &event);
+    }
 }
 
 QString RasErrorText(unsigned error, bool withCode)

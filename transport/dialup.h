@@ -41,8 +41,10 @@ extern std::atomic<int> StatusTextHoldFlag;  // the status bar keeps the dial wi
 // thread; a job on a worker only tests it.
 extern std::atomic<CWaitDiscDialog*> DisconnectWaitWindow;
 
-// The notification of the service: posts (state, error) to the dial window, if there is one.
+// The notification of the service: queues (state, error) for the dial window, if there is one.
 void DialNotifyCallback(unsigned state, unsigned error);
+// On the interface thread: hands the queued notices to the dial window.
+void DeliverDialNotices();
 
 // The service's text for a dial error, or "Undefined RAS Dial Error (code)." when it has none
 // (withCode), "Undefined RAS Dial Error." otherwise.

@@ -6,18 +6,18 @@
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "resources/string_table.h"
+#include "transport/account_table.h"
 #include "transport/dialup.h"
+#include "transport/logon_dialog.h"
 #include "transport/transfer_progress.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -119,29 +119,22 @@ public:
 
     int AskDialLogOn(QString* userName, QString* password) override
     {
-        // The log-on prompt of the dial-up entry: user name and password, preset.
+        // The log-on prompt for the dial-up entry, preset with the pair.
         platform::ModalRequest request;
         request.kind = platform::ModalRequest::Kind::Dialog;
         request.text = QStringLiteral("CLogOnDialog");
         QString user = *userName;
         QString secret = *password;
         request.run = [&user, &secret] {
-            QDialog dialog;
-            auto* form = new QFormLayout(&dialog);
-            auto* userEdit = new QLineEdit(user, &dialog);
-            auto* passwordEdit = new QLineEdit(secret, &dialog);
-            passwordEdit->setEchoMode(QLineEdit::Password);
-            form->addRow(QStringLiteral("ユーザー名"), userEdit);
-            form->addRow(QStringLiteral("パスワード"), passwordEdit);
-            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-            QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-            QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-            form->addRow(buttons);
-            if (dialog.exec() != QDialog::Accepted)
-                return int(platform::IDCANCEL);
-            user = userEdit->text();
-            secret = passwordEdit->text();
-            return int(platform::IDOK);
+            CLogOnDialog dialog;
+            dialog.userName = user;
+            dialog.password = secret;
+            const int answer = dialog.DoModal();
+            if (answer == platform::IDOK) {
+                user = dialog.userName;
+                secret = dialog.password;
+            }
+            return answer;
         };
         const int answer = platform::RunModal(request);
         if (answer == platform::IDOK) {
@@ -579,7 +572,14 @@ CDialupConnectDialog::CDialupConnectDialog(QWidget* parent) : QDialog(parent)
 
 void CDialupConnectDialog::Fill()
 {
-    names_ = AccountNameSource() ? AccountNameSource()() : QStringList();
+    names_.clear();
+    if (AccountNameSource()) {
+        names_ = AccountNameSource()();
+    } else {
+        const CAccountManeger& accounts = TheAccountManager();
+        for (int index = 0; index < kMaxAccounts; ++index)
+            names_ << (accounts.IsAccountUsed(index) ? accounts.GetAccountName(index) : QString());
+    }
     accounts_->clear();
     QString given = accountIndex >= 0 && accountIndex < names_.size() ? names_[accountIndex] : QString();
     for (const QString& name : std::as_const(names_)) {
@@ -609,7 +609,9 @@ void CDialupConnectDialog::accept()
 {
     if (accounts_->currentIndex() < 0)
         return;
-    const int index = static_cast<int>(names_.indexOf(accounts_->currentText()));
+    const QString name = accounts_->currentText();
+    const int index = AccountNameSource() ? static_cast<int>(names_.indexOf(name))
+                                          : TheAccountManager().FindAccountIndexByName(name);
     if (index < 0)
         return;
     accountIndex = index;

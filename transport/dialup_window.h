@@ -111,7 +111,8 @@ class CDialupConnectDialog : public QDialog {
     Q_OBJECT
 public:
     enum Mode { Dial = 0, ReceiveFrom = 1, SendFrom = 2 };
-    // The used accounts' names by index ("" for an unused slot); installed by the account table.
+    // The accounts' names by index ("" for an unused slot); the account table's unless tests
+    // install their own.
     using AccountNames = std::function<QStringList()>;
     static void SetAccountNames(AccountNames names);
 

@@ -5,9 +5,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
-#include <QThread>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 std::atomic<int> SelectiveReceiveFlag{0};
 std::atomic<int> PatrolReceiveFlag{0};
@@ -22,9 +24,14 @@ namespace {
 std::atomic<SelectionCountQuery> InstalledSelectionCount{nullptr};
 std::atomic<JobBodies*> Bodies{nullptr};
 
-std::mutex ThreadCountMutex;
-std::condition_variable ThreadCountChanged;
-int LiveThreads = 0;
+// Workers are plain threads joined by the program, so that their end is visible to the thread
+// checker; a thread started outside Qt gets its event dispatcher from InitWorkerThreadState.
+struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+};
+std::mutex WorkersMutex;
+std::vector<Worker> Workers;
 
 int AccountFlagsOf(JobBodies* bodies, const CComInfo* job)
 {
@@ -46,36 +53,34 @@ void PostJobDone(unsigned message, quintptr wParam, CComInfo* job)
         delete job;
 }
 
-void ThreadStarted()
+// Joins the workers that have ended; the caller holds WorkersMutex.
+void ReapFinishedWorkers()
 {
-    std::lock_guard lock(ThreadCountMutex);
-    ++LiveThreads;
-}
-
-void ThreadEnded()
-{
-    {
-        std::lock_guard lock(ThreadCountMutex);
-        --LiveThreads;
+    for (auto it = Workers.begin(); it != Workers.end();) {
+        if (it->finished->load()) {
+            it->thread.join();
+            it = Workers.erase(it);
+        } else {
+            ++it;
+        }
     }
-    ThreadCountChanged.notify_all();
 }
 
 template <typename Work>
 bool StartThread(Work work)
 {
-    ThreadStarted();
-    QThread* thread = QThread::create([work] {
-        work();
-        ThreadEnded();
-    });
-    if (!thread) {
-        ThreadEnded();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(WorkersMutex);
+    ReapFinishedWorkers();
+    try {
+        Workers.push_back(Worker{std::thread([work, finished] {
+                                     work();
+                                     finished->store(true);
+                                 }),
+                                 finished});
+    } catch (const std::system_error&) {
         return false;
     }
-    // The thread object lives on the starting thread; it is freed there once the thread is over.
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
     return true;
 }
 
@@ -244,6 +249,15 @@ bool StartBoardFetchThread(BoardFetchTable* table)
 
 void WaitForJobThreads()
 {
-    std::unique_lock lock(ThreadCountMutex);
-    ThreadCountChanged.wait(lock, [] { return LiveThreads == 0; });
+    for (;;) {
+        std::vector<Worker> running;
+        {
+            std::lock_guard lock(WorkersMutex);
+            running.swap(Workers);
+        }
+        if (running.empty())
+            return;
+        for (Worker& worker : running)
+            worker.thread.join();
+    }
 }

@@ -109,7 +109,14 @@ public:
         job->tooManyReadWarning = setTooManyRead;
         return pop3Ok;
     }
-    int StartQueuedPost(CComInfo*) override { Note("queued post"); return 1; }
+    int StartQueuedPost(CComInfo* job) override
+    {
+        Note("queued post");
+        // A threaded starter takes the job over.
+        if (WorkerThreadSwitch != 0)
+            delete job;
+        return 1;
+    }
     bool IsRemoteImapFolder(const QString&) override { return remoteImap; }
     bool CheckImapFolderAccess(const QString&) override { return imapAccess; }
 };
