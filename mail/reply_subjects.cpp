@@ -147,13 +147,7 @@ QString CMailManeger::GetMessageId(QStringView messageText) const
 QString CMailManeger::GetParentMessageId(QStringView messageText) const
 {
     const QString inReplyTo = MessageHeaderFieldValue(messageText, u"In-Reply-To:");
-    bool usable = !inReplyTo.isEmpty();
-    if (usable && CheckInReplyTo != 0) {
-        // A bare address or a long text behind the id is not a usable reference.
-        const qsizetype close = inReplyTo.indexOf(u'>');
-        usable = inReplyTo.startsWith(u'<') || (close >= 0 && inReplyTo.size() <= close + 10);
-    }
-    if (usable) {
+    if (!inReplyTo.isEmpty() && IsInReplyToUsable(inReplyTo)) {
         const QString item = ExtractBetweenDelimiters(inReplyTo, u'<', u'>', true, true);
         if (!item.isEmpty())
             return item;
