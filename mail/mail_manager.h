@@ -705,6 +705,10 @@ public:
 
     // ---- Outgoing header lines, message assembly and HTML mail ----
 
+    // ---- Receive backups (the daily backup mailbox of received mail) ----
+
+    // ---- Division of outgoing mail into message/partial parts ----
+
     // ---- Charset numbers and text conversion ----
 
     // The code page of a charset number; kNoCodePage (foundation/charsets.h) when it has none.

@@ -78,6 +78,8 @@ public:
     QString BuildHtmlHeaderBlock(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
                                  const QString& extraHeaders, const QString& dateLine, const QString& boundary) const;
 
+    // ---- The SMTP session (transport/smtp_client.cpp) ----
+
     // ---- HTML bodies (html_inline_images.cpp) ----
 
     // The body of an HTML message: the plain-text and HTML pair, with the inline images as a

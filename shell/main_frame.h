@@ -81,6 +81,8 @@ public:
     // ---- Messages posted by worker threads ----
     void OnFrameMessage(unsigned message, quintptr wParam, qintptr lParam);
 
+    // ---- Receive bodies, the receive tour and the new-mail pop-up ----
+
 protected:
     bool event(QEvent* event) override;
 
