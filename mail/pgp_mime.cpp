@@ -2,6 +2,7 @@
 
 #include "foundation/base64_utf.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
 #include "foundation/text_search.h"
 #include "mail/dot_stuffing.h"
 #include "mail/mail_manager.h"
@@ -70,6 +71,11 @@ bool DecryptTextWithPgp(QString& messageText)
 {
     const PgpDecryptFunction decrypt = pgpDecrypt;
     return decrypt != nullptr && decrypt(messageText);
+}
+
+QString GetPgpOriginalTextPath(const QString& sigPath)
+{
+    return GetPathWithoutExtension(sigPath) + QStringLiteral("_$org$_.txt");
 }
 
 int CMailManeger::GetPgpMimeKind(const QString& header) const
