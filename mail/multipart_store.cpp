@@ -1006,9 +1006,9 @@ bool CMailManeger::StoreDigestA(CComInfo* job, QByteArrayView bytes, const QStri
                 return false;  // not a digest of texts: the writer tries its next way
             partHeader = DecodeHeaderPartA(part, accountCharset);
         }
-        body += QString::fromLatin1(dashBoundary) + QStringLiteral("\r\n") + partHeader + QStringLiteral("\r\n") + text;
-        if (!body.endsWith(u"\r\n"))
-            body += QStringLiteral("\r\n");
+        // The line end before a delimiter line belongs to the delimiter.
+        body += QString::fromLatin1(dashBoundary) + QStringLiteral("\r\n") + partHeader + QStringLiteral("\r\n") + text
+                + QStringLiteral("\r\n");
     }
     body += QString::fromLatin1(dashBoundary) + QStringLiteral("--\r\n");
     // The epilogue: what follows the close delimiter line.
@@ -1019,6 +1019,9 @@ bool CMailManeger::StoreDigestA(CComInfo* job, QByteArrayView bytes, const QStri
         if (lineEnd >= 0 && lineEnd + 1 < plain.size())
             body += decodeBodyBytes(QByteArrayView(plain).sliced(lineEnd + 1), 0, 60, true, accountCharset);
     }
+    // The last line end of the text is the end line's.
+    if (body.endsWith(u"\r\n"))
+        body.chop(2);
     QString header = RenameForeignOwnFields(DecodeHeaderPartA(plain, accountCharset) + QStringLiteral("\r\n"));
     header.chop(2);
     if (extraHeader != nullptr)

@@ -2,6 +2,8 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+#include "mail/dot_stuffing.h"
 #include "mail/mail_manager.h"
 #include "mail/stored_attachments.h"
 #include "foundation/paths.h"
@@ -346,4 +348,181 @@ TEST_F(MultipartStore, FlattenedRelatedMessage)
     EXPECT_EQ(readFile(paths[1]), QByteArray("GIF89a"));
     EXPECT_EQ(readFile(paths[0]), QByteArray("<img src=\"a.gif\">"));  // the line end before a delimiter is the delimiter's
     EXPECT_TRUE(stored.contains(u"\r\n\r\nplain text"));
+}
+
+// ---- Through the receive store's writers ----
+
+namespace {
+
+// Messages stored through StoreReceivedMessage into a real folder, then read back from its files.
+class ReceiveStoreWiring : public MultipartStore {
+protected:
+    void SetUp() override
+    {
+        MultipartStore::SetUp();
+        QDir(root_.path()).mkpath(QStringLiteral("受信"));
+        inbox_ = root_.path() + QStringLiteral("/受信.ctx");
+        savedSwitch_ = WorkerThreadSwitch;
+        WorkerThreadSwitch = 0;
+        savedInlineCap_ = DoInlineCap;
+        savedCapHeader_ = AddCapHeader;
+        savedSpread_ = SpreadPartInline;
+        savedSeparator_ = AttachBoundaryText;
+        AttachBoundaryText = QStringLiteral("-----");
+    }
+    void TearDown() override
+    {
+        WorkerThreadSwitch = savedSwitch_;
+        DoInlineCap = savedInlineCap_;
+        AddCapHeader = savedCapHeader_;
+        SpreadPartInline = savedSpread_;
+        AttachBoundaryText = savedSeparator_;
+        MultipartStore::TearDown();
+    }
+
+    // A message as a receiver hands it over: dot-stuffed, its last line end the end line's.
+    bool Store(const QByteArray& message)
+    {
+        const QByteArray text = message.endsWith("\r\n") ? message.chopped(2) : message;
+        return TheMailManager().StoreReceivedMessage(nullptr, ApplyDotStuffingA(text, true), inbox_, 0, nullptr,
+                                                     nullptr, true, false);
+    }
+    int Count() const { return manager().CountFolderMessages(inbox_, nullptr); }
+    QString Stored(int n) const { return manager().ReadMessageText(inbox_, n, manager().ReadFolderIndex(inbox_)); }
+    // The stored message's attachment files by file name.
+    QMap<QString, QByteArray> Files(const QString& stored) const
+    {
+        QStringList paths;
+        manager().GetAttachmentFileList(stored, &paths);
+        QMap<QString, QByteArray> files;
+        for (const QString& path : paths)
+            files.insert(GetPathFileName(path), readFile(path));
+        return files;
+    }
+    static QByteArray Fixture(const char* name) { return readFile(kData + QLatin1String(name)); }
+
+    QString inbox_;
+    int savedSwitch_ = 0;
+    int savedInlineCap_ = 0;
+    int savedCapHeader_ = 0;
+    int savedSpread_ = 0;
+    QString savedSeparator_;
+};
+
+// The bytes of an embedded message part: after its part header, up to the delimiter line.
+QByteArray EmbeddedPartBytes(const QByteArray& message)
+{
+    const qsizetype type = message.indexOf("Content-Type: message/rfc822");
+    const qsizetype start = message.indexOf("\r\n\r\n", type) + 4;
+    const qsizetype end = message.lastIndexOf("\r\n--");  // the outer close delimiter
+    return message.mid(start, end - start);
+}
+
+}  // namespace
+
+TEST_F(ReceiveStoreWiring, RelatedMessageWithInlineImages)
+{
+    ASSERT_TRUE(Store(Fixture("related.eml")));
+    const QString stored = Stored(0);
+    const auto files = Files(stored);
+    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.gif"), QStringLiteral("Attach$.html"),
+                                         QStringLiteral("logo.png")}));
+    EXPECT_EQ(files["logo.png"], Fixture("inline-image.png"));
+    EXPECT_EQ(files["Attach$.gif"], Fixture("inline-image.gif"));
+    // The references (in either case) point at the saved images; the base tag cannot send them away.
+    EXPECT_EQ(files["Attach$.html"], QByteArray("<html><head><!-- <base href=\"http://example.com/\"> --></head><body>"
+                                                "<img src=\"logo.png\"><img src=\"Attach$.gif\"></body></html>\r\n"));
+    EXPECT_TRUE(stored.contains(u"Subject: related\r\n"));
+    EXPECT_TRUE(stored.contains(u"\r\nX-Korvi-Status: 0\r\n"));
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nPlain version.\r\n"));
+    EXPECT_FALSE(stored.contains(u"base64"));
+}
+
+TEST_F(ReceiveStoreWiring, NestedMultipartAndEmbeddedMessages)
+{
+    ASSERT_TRUE(Store(Fixture("nested.eml")));
+    QString stored = Stored(0);
+    auto files = Files(stored);
+    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.html"), QStringLiteral("report.pdf")}));
+    EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
+    EXPECT_EQ(files["Attach$.html"], QByteArray("<p>Nested html</p>\r\n"));
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nNested plain text.\r\n"));
+
+    // An embedded message is a file of its own while embedded messages are not shown inline...
+    const QByteArray forwarded = Fixture("rfc822.eml");
+    DoInlineCap = 0;
+    ASSERT_TRUE(Store(forwarded));
+    stored = Stored(1);
+    files = Files(stored);
+    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("Attach$.xxx")});
+    EXPECT_EQ(files["Attach$.xxx"], EmbeddedPartBytes(forwarded));
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nSee the message below.\r\n"));
+
+    // ... and otherwise joins the body behind an introduction, its own attachment a file.
+    DoInlineCap = 1;
+    AddCapHeader = 2;
+    ASSERT_TRUE(Store(forwarded));
+    stored = Stored(2);
+    files = Files(stored);
+    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("report.pdf")});
+    EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
+    const qsizetype body = stored.indexOf(u"\r\n\r\n");
+    EXPECT_TRUE(stored.indexOf(u"See the message below.") > body);
+    EXPECT_TRUE(stored.indexOf(u"\r\n-----\r\n") > body);
+    EXPECT_TRUE(stored.indexOf(u"Subject: original") > body);
+    EXPECT_TRUE(stored.indexOf(u"Inner body.") > stored.indexOf(u"Subject: original"));
+    EXPECT_EQ(Count(), 3);
+}
+
+TEST_F(ReceiveStoreWiring, DigestIsOneMessageOfTexts)
+{
+    const QByteArray digest = Fixture("digest.eml");
+    ASSERT_TRUE(Store(digest));
+    const QString stored = Stored(0);
+    EXPECT_TRUE(Files(stored).isEmpty());
+    const QByteArray boundary = digest.mid(digest.indexOf("boundary=\"") + 10).split('"')[0];
+    const QString part = QStringLiteral("--") + QString::fromLatin1(boundary)
+                         + QStringLiteral("\r\nContent-Type: message/rfc822\r\nMIME-Version: 1.0\r\n\r\n"
+                                          "From: member%1@example.com\r\nSubject: item %1\r\n");
+    EXPECT_TRUE(stored.contains(part.arg(1))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(part.arg(2)));
+    EXPECT_TRUE(stored.contains(u"Item 2 text.\r\n"));
+    EXPECT_TRUE(stored.endsWith(QStringLiteral("--") + QString::fromLatin1(boundary) + QStringLiteral("--\r\n.\r\n"))) << stored.toStdString();
+
+    // Parts without a header of their own; a preamble and an epilogue.
+    const QByteArray bare = "Subject: bare digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+                            "preamble\r\n--d\r\n\r\nFrom: a@example.com\r\nSubject: one\r\n\r\n.line\r\n"
+                            "--d--\r\nepilogue\r\n";
+    ASSERT_TRUE(Store(bare));
+    EXPECT_TRUE(Stored(1).endsWith(u"\r\n\r\npreamble\r\n--d\r\n\r\nFrom: a@example.com\r\nSubject: one\r\n\r\n"
+                                   "..line\r\n--d--\r\nepilogue\r\n.\r\n"))
+        << Stored(1).toStdString();
+
+    // A digest with a part that is no text is stored the usual way: its parts become files.
+    const QByteArray mixed = "Subject: odd digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+                             "--d\r\n\r\nSubject: one\r\n\r\ntext\r\n"
+                             "--d\r\nContent-Type: application/octet-stream; name=\"x.bin\"\r\n"
+                             "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--d--\r\n";
+    ASSERT_TRUE(Store(mixed));
+    EXPECT_EQ(Files(Stored(2)).value(QStringLiteral("x.bin")), QByteArray("\x00\x01\x02", 3));
+}
+
+TEST_F(ReceiveStoreWiring, NamedSinglePartIsAnAttachmentMessage)
+{
+    ASSERT_TRUE(Store(Fixture("named-single.eml")));
+    const QString stored = Stored(0);
+    const auto files = Files(stored);
+    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("report.pdf")});
+    EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
+    EXPECT_TRUE(stored.contains(u"Subject: just a file\r\n"));
+    EXPECT_FALSE(stored.contains(u"application/pdf"));  // the content fields described the file
+    EXPECT_TRUE(stored.endsWith(u"\r\n\r\n\r\n.\r\n")) << stored.toStdString();
+
+    // A named part that cannot be converted is stored as it arrived, not lost.
+    const QByteArray badBinHex = "Subject: broken\r\nContent-Type: application/mac-binhex40; name=\"a.hqx\"\r\n\r\n"
+                                 "(This file must be converted with BinHex 4.0)\r\n:garbage\r\n";
+    ASSERT_TRUE(Store(badBinHex));
+    EXPECT_TRUE(Stored(1).contains(u":garbage"));
+    EXPECT_EQ(Files(Stored(1)).size(), 0);
+    EXPECT_EQ(allFiles().size(), 1);
 }
