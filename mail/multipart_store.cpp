@@ -684,7 +684,21 @@ QString CMailManeger::AddEmptyBodyLine(QStringView text) const
 
 QByteArray CMailManeger::AddEmptyBodyLineA(QByteArrayView bytes) const
 {
-    return AddEmptyBodyLine(QString::fromLatin1(bytes)).toLatin1();
+    // The same steps on the bytes: a message of many megabytes is not converted to find that it
+    // has a body.
+    if (AddEnterIfNoEmptyLine == 0 || bytes.size() < 3)
+        return QByteArray();
+    const qsizetype h = SplitHeaderBodyA(bytes);
+    if (h == 0)
+        return bytes.toByteArray() + "\r\n";
+    if (h >= bytes.size() || bytes.size() - h > 5)
+        return QByteArray();
+    const QByteArrayView rest = bytes.sliced(h);
+    if (rest == "\r\n.\r\n")
+        return bytes.chopped(3).toByteArray() + "\r\n.\r\n";
+    if (rest == ".\r\n")
+        return bytes.chopped(3).toByteArray() + "\r\n\r\n.\r\n";
+    return QByteArray();
 }
 
 QString CMailManeger::RemoveAttachmentPath(const QString& text, const QStringList& paths) const
@@ -962,7 +976,11 @@ bool CMailManeger::HasMultipartInPartA(QByteArrayView bytes, QByteArrayView boun
 {
     QByteArray innerBoundary;
     for (const auto& span : partSpans(bytes, boundary, partCount)) {
-        if (GetMultipartBoundaryA(bytes.sliced(span.start, span.length), &innerBoundary))
+        // Only the part's own header says what it is; its body may quote anything.
+        const QByteArrayView part = bytes.sliced(span.start, span.length);
+        qsizetype bodyOffset = 0;
+        GetBodyRangeA(part, &bodyOffset);
+        if (SplitHeaderBodyA(part) > 0 && GetMultipartBoundaryA(part.first(bodyOffset), &innerBoundary))
             return true;
     }
     return false;

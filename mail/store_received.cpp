@@ -112,11 +112,14 @@ Text RenameForeignFields(const Text& text)
         const qsizetype end = text.indexOf(Lit<Text>("\r\n"));
         keep = end < 0 ? 0 : end + 2;
     }
-    const Text rest = text.sliced(keep);
-    if constexpr (std::is_same_v<Text, QString>)
-        return text.first(keep) + TheMailManager().RenameForeignOwnFields(rest);
-    else
-        return text.first(keep) + TheMailManager().RenameForeignOwnFieldsA(rest);
+    if constexpr (std::is_same_v<Text, QString>) {
+        return text.first(keep) + TheMailManager().RenameForeignOwnFields(text.sliced(keep));
+    } else {
+        // A message of many megabytes is not copied when nothing in its header is renamed.
+        if (keep == 0)
+            return TheMailManager().RenameForeignOwnFieldsA(text);
+        return text.first(keep) + TheMailManager().RenameForeignOwnFieldsA(text.sliced(keep));
+    }
 }
 
 // A message without the empty line behind its header gets one and an empty body line.
@@ -381,8 +384,10 @@ bool CMailManeger::StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, con
                                         int storeKind, const QString* extraHeader, int* ruleHit, bool takeStoreLock,
                                         bool keepSource)
 {
-    return StoreMessageEntry(*this, job, bytes.toByteArray(), defaultFolder, storeKind, extraHeader, ruleHit,
-                             takeStoreLock, keepSource);
+    // The caller's bytes outlive the store and are only read; a step that changes the text works
+    // on a copy of its own.
+    return StoreMessageEntry(*this, job, QByteArray::fromRawData(bytes.data(), bytes.size()), defaultFolder,
+                             storeKind, extraHeader, ruleHit, takeStoreLock, keepSource);
 }
 
 bool CMailManeger::StoreReceivedMessageW(CComInfo* job, QStringView text, const QString& defaultFolder,

@@ -8,6 +8,10 @@
 #include "mail/stored_attachments.h"
 #include "foundation/paths.h"
 
+#include "foundation/base64_utf.h"
+#include "platform/file.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -525,4 +529,148 @@ TEST_F(ReceiveStoreWiring, NamedSinglePartIsAnAttachmentMessage)
     EXPECT_TRUE(Stored(1).contains(u":garbage"));
     EXPECT_EQ(Files(Stored(1)).size(), 0);
     EXPECT_EQ(allFiles().size(), 1);
+}
+
+TEST_F(ReceiveStoreWiring, HostileMessagesAreStoredWithoutStrayFiles)
+{
+    QByteArray emptyParts = "Subject: empty parts\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    for (int i = 0; i < 10000; ++i)
+        emptyParts += "--b\r\n\r\n";
+    emptyParts += "--b--\r\n";
+    QByteArray manyFiles = "Subject: many files\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                           "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    for (int i = 0; i < 51; ++i)
+        manyFiles += "--b\r\nContent-Type: application/octet-stream; name=\"f.bin\"\r\n\r\nx\r\n";
+    manyFiles += "--b--\r\n";
+    QByteArray deep = "Subject: deep\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    for (int i = 1; i < 1100; ++i)
+        deep += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b"
+                + QByteArray::number(i) + "\"\r\n\r\n";
+    deep += "--b1099\r\nContent-Type: text/plain\r\n\r\ninnermost\r\n";
+    const struct {
+        const char* name;
+        QByteArray message;
+        const char* mustHold;  // what the stored text keeps
+    } cases[] = {
+        // More files than a message can list: none is written, the message is kept as it came.
+        {"10,000 empty parts", emptyParts, "--b\r\n\r\n--b\r\n"},
+        {"51 attachments", manyFiles, "name=\"f.bin\""},
+        {"1,100 nested multiparts", deep, "Subject: deep"},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Store(c.message)) << c.name;
+        EXPECT_TRUE(Stored(stored).contains(QLatin1String(c.mustHold))) << c.name;
+        EXPECT_TRUE(allFiles().isEmpty()) << c.name << ": " << allFiles().join(u' ').toStdString();
+        ++stored;
+    }
+
+    // A base64 attachment that is not base64 gives the bytes its alphabet characters make.
+    ASSERT_TRUE(Store(twoPartMessage("Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
+                                     "Content-Transfer-Encoding: base64\r\n\r\n!!!! ???? ****\r\nQUJD\r\n")));
+    EXPECT_EQ(Files(Stored(stored)).value(QStringLiteral("x.bin")), QByteArray("ABC"));
+    EXPECT_EQ(Count(), stored + 1);
+}
+
+// A store that fails (the disk full under the message file) keeps what was stored before, leaves
+// no file of its own behind, and the next store works.
+TEST_F(ReceiveStoreWiring, FailedStoreKeepsWhatWasStored)
+{
+    ASSERT_TRUE(Store(Fixture("nested.eml")));
+    const QString first = Stored(0);
+    const QStringList firstFiles = allFiles();
+    ASSERT_EQ(firstFiles.size(), 2);
+    for (const char* name : {"related.eml", "named-single.eml", "digest.eml", "rfc822.eml"}) {
+        const auto previous = platform::SetFileFaultHook([](platform::FileOp op, const QString& path) {
+            return op == platform::FileOp::Write && path.endsWith(u".mbx");
+        });
+        EXPECT_FALSE(Store(Fixture(name))) << name;
+        platform::SetFileFaultHook(previous);
+        EXPECT_EQ(allFiles(), firstFiles) << name;
+        EXPECT_EQ(Count(), 1) << name;
+        EXPECT_EQ(Stored(0), first) << name;
+        EXPECT_EQ(Files(first).value(QStringLiteral("report.pdf")), Fixture("report.pdf"));
+    }
+    ASSERT_TRUE(Store(Fixture("related.eml")));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Files(Stored(1)).size(), 3);
+}
+
+namespace {
+
+// Peak resident memory since the last reset, in KiB (-1 where the system does not tell).
+qint64 PeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ')[0].toLongLong();
+    }
+    return -1;
+}
+
+bool ResetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+}  // namespace
+
+// A 200 MiB attachment, given to the store's own entry (a receiver caps a message at
+// MaxReceiveMailLen, 44 MB, before it gets this far). The message itself is in memory; the
+// attachment is decoded into its file a piece at a time, so the store needs far less than a
+// decoded copy on top of it.
+TEST_F(ReceiveStoreWiring, TwoHundredMiBAttachment)
+{
+    constexpr qsizetype kPayload = qsizetype(200) << 20;
+    constexpr qsizetype kPiece = 54 * 19418;  // whole lines of the encoder
+    QCryptographicHash expected(QCryptographicHash::Md5);
+    QByteArray message = "From: a@example.com\r\nSubject: big\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                         "--b\r\nContent-Type: text/plain\r\n\r\nA big file.\r\n"
+                         "--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
+                         "Content-Transfer-Encoding: base64\r\n\r\n";
+    message.reserve(kPayload / 3 * 4 + kPayload / 27 + 4096);
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    quint32 state = 7;
+    for (qsizetype done = 0; done < kPayload; done += piece.size()) {
+        piece.resize(std::min(kPiece, kPayload - done));
+        for (char& c : piece) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        expected.addData(piece);
+        message += EncodeBase64A(piece, true);
+    }
+    message += "--b--\r\n.\r\n";
+
+    const qint64 messageMiB = message.size() >> 20;
+    const bool measured = ResetPeakResident();
+    const qint64 before = PeakResidentKiB();
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, message, inbox_, 0, nullptr, nullptr, true, false));
+    const qint64 extraMiB = (PeakResidentKiB() - before) / 1024;
+    message.clear();
+    message.squeeze();
+
+    const auto paths = allFiles();
+    ASSERT_EQ(paths.size(), 1);
+    QFile file(DataFolders.attachmentFolder + paths[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), kPayload);
+    QCryptographicHash actual(QCryptographicHash::Md5);
+    ASSERT_TRUE(actual.addData(&file));
+    EXPECT_EQ(actual.result(), expected.result());
+    EXPECT_TRUE(Stored(0).contains(u"\r\n\r\nA big file."));
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory under the address sanitizer says nothing about the store";
+#endif
+    if (!measured || before < 0)
+        GTEST_SKIP() << "this system does not report peak memory";
+    std::printf("extra peak memory of the store: %lld MiB for a %lld MiB message\n", extraMiB, messageMiB);
+    // Neither a copy of the message (about 270 MiB of base64) nor a decoded copy of the
+    // attachment (200 MiB) fits in this bound.
+    EXPECT_LT(extraMiB, 64);
 }
