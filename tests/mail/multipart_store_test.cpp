@@ -9,6 +9,9 @@
 #include "foundation/paths.h"
 
 #include "foundation/base64_utf.h"
+#include "foundation/file_io.h"
+#include "mail/html_display_preparation.h"
+#include "mail/pgp_mime.h"
 #include "platform/file.h"
 
 #include <QCryptographicHash>
@@ -673,4 +676,153 @@ TEST_F(ReceiveStoreWiring, TwoHundredMiBAttachment)
     // Neither a copy of the message (about 270 MiB of base64) nor a decoded copy of the
     // attachment (200 MiB) fits in this bound.
     EXPECT_LT(extraMiB, 64);
+}
+
+// A signed message whose signed part is itself multipart: flattened, the signature saved as a
+// ".sig" file, and the signed part kept beside it byte for byte for later checking.
+TEST_F(ReceiveStoreWiring, SignedNestedMessageKeepsItsSignedSource)
+{
+    const QByteArray signedPart = "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+                                  "--m\r\nContent-Type: text/plain\r\n\r\nSigned text.\r\n"
+                                  "--m\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
+                                  "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--m--\r\n";
+    const QByteArray signature = "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEzBAEBCAAdFiEE\r\n-----END PGP SIGNATURE-----\r\n";
+    const QByteArray message = "From: a@example.com\r\nSubject: signed\r\n"
+                               "Content-Type: multipart/signed; micalg=pgp-sha256;\r\n"
+                               " protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
+                               "--s\r\n" + signedPart + "\r\n--s\r\nContent-Type: application/pgp-signature\r\n\r\n"
+                               + signature + "\r\n--s--\r\n";
+    ASSERT_TRUE(Store(message));
+    const QString stored = Stored(0);
+    const auto files = Files(stored);
+    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.sig"), QStringLiteral("a.bin")}));
+    EXPECT_EQ(files["Attach$.sig"], signature);
+    EXPECT_EQ(files["a.bin"], QByteArray("\x00\x01\x02", 3));
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nSigned text."));
+
+    QStringList paths;
+    manager().GetAttachmentFileList(stored, &paths);
+    const QString sigPath = paths.filter(QStringLiteral(".sig")).value(0);
+    const QString sourcePath = GetPgpOriginalTextPath(sigPath);
+    EXPECT_EQ(sourcePath, GetPathFolder(sigPath) + QStringLiteral("Attach$_$org$_.txt"));
+    // Each byte of the signed part is one UTF-16 unit of the file.
+    bool ok = false;
+    const QString source = ReadTextFileAutoDetect(sourcePath, 1 << 20, &ok, true);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(source.toLatin1(), signedPart);
+
+    // The source is written once: a file already there stays as it is.
+    ASSERT_TRUE(WriteAttachmentFile(sourcePath, "kept"));
+    CMailManeger::FlatStoreState state;
+    state.folder = GetPathFileName(GetPathFolder(sigPath).chopped(1));
+    state.files.push_back({QStringLiteral("Attach$.sig"), QString()});
+    const QString header = manager().DecodeHeaderPartA(message);
+    EXPECT_FALSE(manager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
+    EXPECT_EQ(readFile(sourcePath), QByteArray("kept"));
+    // Nothing for a message that is not signed, or whose signature was not saved as ".sig".
+    state.files.back().name = QStringLiteral("signature.asc");
+    QFile::remove(sourcePath);
+    EXPECT_FALSE(manager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
+    EXPECT_FALSE(manager().KeepPgpSourceOfSig(QStringLiteral("Content-Type: multipart/mixed; boundary=\"s\"\r\n"),
+                                              QByteArray(message), QByteArray("s"), state));
+    EXPECT_FALSE(QFile::exists(sourcePath));
+}
+
+// A first part that is a file by its kind, by its Content-Disposition name or as an embedded
+// message is saved as a file with the others; the message keeps the outer header and an empty body.
+TEST_F(ReceiveStoreWiring, FirstPartThatIsAFile)
+{
+    const QByteArray secondPart = "--b\r\nContent-Type: text/plain\r\n\r\nnote\r\n--b--\r\n";
+    const struct {
+        const char* name;
+        QByteArray firstPart;
+        const char* fileName;
+        QByteArray file;
+    } cases[] = {
+        {"octet-stream", "Content-Type: application/octet-stream; name=\"o.bin\"\r\n\r\nraw", "o.bin", "raw"},
+        {"named by its disposition",
+         "Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"r.pdf\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\nJVBERg==",
+         "r.pdf", "%PDF"},
+        {"embedded message", "Content-Type: message/rfc822\r\n\r\nSubject: inner\r\n\r\nhi", "Attach$.xxx",
+         "Subject: inner\r\n\r\nhi"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QByteArray message = "From: a@example.com\r\nSubject: first is a file\r\n"
+                                   "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                                   + c.firstPart + "\r\n" + secondPart;
+        ASSERT_TRUE(Store(message)) << c.name;
+        const QString stored = Stored(n++);
+        const auto files = Files(stored);
+        EXPECT_EQ(files.size(), 2) << c.name;
+        EXPECT_EQ(files.value(QLatin1String(c.fileName)), c.file) << c.name;
+        EXPECT_TRUE(stored.contains(u"Subject: first is a file\r\n")) << c.name;
+        EXPECT_TRUE(stored.endsWith(u"X-Korvi-Status: 0\r\n\r\n\r\n.\r\n")) << c.name << stored.toStdString();
+    }
+}
+
+// A named single part handed over as UTF-16 text goes the same way as bytes.
+TEST_F(ReceiveStoreWiring, NamedSinglePartAsText)
+{
+    const QByteArray single = "From: a@example.com\r\nSubject: wide\r\nContent-Type: image/gif; name=\"p.gif\"\r\n"
+                              "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n.\r\n";
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, QString::fromLatin1(single), inbox_, 0, nullptr,
+                                                       nullptr, true, false));
+    EXPECT_EQ(Files(Stored(0)).value(QStringLiteral("p.gif")), QByteArray("GIF89a"));
+}
+
+// Base64 written to its file a piece at a time gives what an independent decoder gives for the
+// whole: lines of every length, characters outside the alphabet, and a '=' that ends the data
+// far into the text.
+TEST_F(MultipartStore, LargeBase64AttachmentsDecodeAsAWhole)
+{
+    QByteArray payload(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    quint32 state = 99;
+    for (char& c : payload) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    const QByteArray encoded = payload.toBase64();
+    QByteArray ragged;  // lines of 1 to 97 characters, some with a stray character
+    for (qsizetype at = 0, line = 1; at < encoded.size(); at += line, line = line % 97 + 1) {
+        ragged += encoded.mid(at, line);
+        ragged += (line % 13 == 0) ? "!\r\n" : "\r\n";
+    }
+    QByteArray endedEarly = payload.left(2 * 1024 * 1024 + 2).toBase64() + "\r\n" + encoded.left(4000);
+    ASSERT_TRUE(endedEarly.contains("==\r\n"));  // the padding of a length not divisible by three
+    const QByteArray cases[] = {ragged, endedEarly, "!!!!\r\n" + QByteArray(2 * 1024 * 1024, '*') + "\r\nQUJD"};
+    for (const QByteArray& body : cases) {
+        const QByteArray message = twoPartMessage("Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
+                                                  "Content-Transfer-Encoding: base64\r\n\r\n" + body);
+        QString stored, folder;
+        ASSERT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
+        QStringList paths;
+        ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1);
+        // Qt's decoder skips what is not in the alphabet and stops at the padding, as mail readers do.
+        const QByteArray expected = QByteArray::fromBase64(body.left(body.indexOf('=') < 0 ? body.size() : body.indexOf('=') + 2));
+        EXPECT_EQ(readFile(paths[0]), expected) << body.size();
+    }
+}
+
+TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
+{
+    const struct {
+        const char* html;
+        const char* expected;
+    } cases[] = {
+        {"<html><HEAD><BASE HREF=\"http://x/\"></HEAD>b</html>", "<html><HEAD><!-- <BASE HREF=\"http://x/\"> --></HEAD>b</html>"},
+        {"<head><base href='y'><base href='z'></head>", "<head><!-- <base href='y'> --><base href='z'></head>"},
+        {"<head><base target=\"_blank\"></head>", "<head><base target=\"_blank\"></head>"},
+        {"<head></head><base href=\"x\">", "<head></head><base href=\"x\">"},
+        {"<body><base href=\"x\"></body>", "<body><base href=\"x\"></body>"},
+        {"<head><base href=\"x\"", "<head><base href=\"x\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TheHtmlManager().CommentOutBaseTag(QString::fromLatin1(c.html)), QString::fromLatin1(c.expected)) << c.html;
+    qsizetype at = -1;
+    EXPECT_EQ(TheHtmlManager().GetBaseTag(u"<title>t</title><Base href=\"u\" >", false, &at), QStringLiteral("href=\"u\""));
+    EXPECT_EQ(at, 21);
+    EXPECT_EQ(TheHtmlManager().GetHeadContent(u"<head x><title>t</title></head>", &at), QStringLiteral("<title>t</title>"));
+    EXPECT_EQ(at, 8);
 }
