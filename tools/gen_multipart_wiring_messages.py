@@ -5,10 +5,6 @@ embedded message/rfc822 part, a multipart/digest and a single named part. Built 
 package; lines end in CR LF; not yet in transfer form (the tests dot-stuff them). Run once; the
 output is committed as data.
 """
-import io
-import os
-from email import policy
-from email.generator import BytesGenerator
 from email.message import EmailMessage
 from email.mime.application import MIMEApplication
 from email.mime.image import MIMEImage
@@ -16,19 +12,7 @@ from email.mime.message import MIMEMessage
 from email.mime.multipart import MIMEMultipart
 from email.mime.text import MIMEText
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "tests", "mail", "data", "multipart_store")
-
-
-def write(name, data):
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(data)
-
-
-def as_bytes(message):
-    buffer = io.BytesIO()
-    BytesGenerator(buffer, policy=policy.SMTP).flatten(message)
-    return buffer.getvalue()
+from gen_attachment_messages import as_bytes, write
 
 
 def pseudo_random(n, seed):
