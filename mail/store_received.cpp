@@ -1,11 +1,13 @@
 #include "mail/store_received.h"
 
 #include "foundation/base64_utf.h"
+#include "foundation/data_folder.h"
 #include "foundation/file_io.h"
 #include "foundation/global_locks.h"
 #include "foundation/japanese_unicode.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_pump.h"
+#include "foundation/paths.h"
 #include "foundation/text_search.h"
 #include "mail/dot_stuffing.h"
 #include "mail/folder_files.h"
@@ -16,6 +18,8 @@
 #include "mail/own_header_fields.h"
 #include "mail/stored_attachments.h"
 #include "platform/messages.h"
+
+#include <QDir>
 
 #include <memory>
 #include <mutex>
@@ -243,6 +247,22 @@ bool IsNamedAttachmentMessage(const QString& header, const ContentClass& content
 {
     return content.mainType != kTypeText && content.mainType != kTypeNone
            && TheMailManager().PartHasFileName(header);
+}
+
+// The message as received, out of transfer form, in a new file of the source folder; its name
+// there, or empty when it could not be written.
+QString WriteReceivedSource(QByteArrayView message)
+{
+    const QString root = DataFolders.sourceFolder;
+    if (root.isEmpty() || !QDir().mkpath(root))
+        return QString();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString name = TheMailManager().MakeAttachmentFolderName() + u".txt"_qs;
+        if (name.size() <= 4 || FileExists(root + name))
+            continue;
+        return WriteBufferToFile(root + name, UndoDotStuffingA(message.toByteArray(), true), false) ? name : QString();
+    }
+    return QString();
 }
 
 // A re-store replaces a message of its source folder; when that one was read, so is its
@@ -601,7 +621,6 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
                                           const QByteArray& boundary, const QString& defaultFolder, int storeKind,
                                           const QString* extraHeader, bool keepSource)
 {
-    Q_UNUSED(keepSource);
     const int charset = ReceiveCharsetOf(job);
     const QString extra = extraHeader != nullptr ? *extraHeader : QString();
     const auto storeWhole = [&] {
@@ -661,8 +680,15 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     QString textA = header + (paths.size() > 1 ? MakeAttachmentFileField(paths.mid(1)) : QString()) + statusLine;
     const QString textB = header + MakeAttachmentFileField(paths) + statusLine;
 
-    if (GetPgpMimeKind(header) == 0)
+    if (GetPgpMimeKind(header) == 0) {
         textA += WrapOriginalHeader(QString::fromLatin1(part0));
+        // The signed part is stored decoded; the check of its signature needs it as it came.
+        if (keepSource && SaveOrgSource == 1 && NeedsBodyDecoding(DecodeHeaderPartA(part0, charset))) {
+            const QString sourceName = WriteReceivedSource(bytes);
+            if (!sourceName.isEmpty())
+                textA += QStringView(kSourceHeader).toString() + sourceName + u"\r\n"_qs;
+        }
+    }
     const int replyKind = GetPgpPartKindA(GetHeaderPartA(bytes), bytes, partCount, boundary);
 
     // The files are written before the message that lists them is stored, so that a stored

@@ -826,3 +826,31 @@ TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
     EXPECT_EQ(TheHtmlManager().GetHeadContent(u"<head x><title>t</title></head>", &at), QStringLiteral("<title>t</title>"));
     EXPECT_EQ(at, 8);
 }
+
+// A signed message whose signed text is stored decoded keeps what it received in a source file,
+// named in its header, when the receiver asks for sources.
+TEST_F(ReceiveStoreWiring, SignedMessageKeepsItsReceivedSource)
+{
+    const QString savedSource = DataFolders.sourceFolder;
+    DataFolders.sourceFolder = root_.path() + QStringLiteral("/Source/");
+    const QByteArray message = "From: a@example.com\r\nSubject: signed text\r\n"
+                               "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
+                               "--s\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                               "=E3=81=82 caf=C3=A9\r\n.dot line\r\n"
+                               "--s\r\nContent-Type: application/pgp-signature\r\n\r\n-----BEGIN PGP SIGNATURE-----\r\n"
+                               "--s--\r\n";
+    for (const bool keepSource : {true, false}) {
+        ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, ApplyDotStuffingA(message.chopped(2), true), inbox_, 0,
+                                                          nullptr, nullptr, true, keepSource));
+    }
+    const QString kept = Stored(0);
+    EXPECT_TRUE(kept.contains(QStringLiteral("\r\nX-Korvi-PGP: 0\r\nContent-Type: text/plain; charset=utf-8\r\n")));
+    EXPECT_TRUE(kept.contains(QStringLiteral("あ café\r\n..dot line")));
+    const qsizetype field = kept.indexOf(u"\r\nX-Korvi-Source: ");
+    ASSERT_GT(field, 0) << kept.toStdString();
+    const QString name = kept.mid(field + 18, kept.indexOf(u"\r\n", field + 2) - field - 18);
+    EXPECT_EQ(readFile(DataFolders.sourceFolder + name), message.chopped(2));
+    EXPECT_EQ(Files(kept).keys(), QStringList{QStringLiteral("Attach$.sig")});
+    EXPECT_FALSE(Stored(1).contains(u"X-Korvi-Source: "));
+    DataFolders.sourceFolder = savedSource;
+}
