@@ -843,7 +843,9 @@ bool CMailManeger::WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int
         QByteArray innerBoundary;
         int innerCount = 0;
         if (CountMultipartPartsA(part, &innerBoundary, &innerCount)) {
-            if (++state->walks < 1000 && !WalkPartsA(part, innerBoundary, innerCount, state, accountCharset))
+            // Deeper nesting than the walk enters would drop the parts inside it: the walk fails,
+            // and the message is stored another way with them.
+            if (++state->walks >= 1000 || !WalkPartsA(part, innerBoundary, innerCount, state, accountCharset))
                 return false;
             continue;
         }

@@ -558,7 +558,7 @@ TEST_F(ReceiveStoreWiring, HostileMessagesAreStoredWithoutStrayFiles)
         // More files than a message can list: none is written, the message is kept as it came.
         {"10,000 empty parts", emptyParts, "--b\r\n\r\n--b\r\n"},
         {"51 attachments", manyFiles, "name=\"f.bin\""},
-        {"1,100 nested multiparts", deep, "Subject: deep"},
+        {"1,100 nested multiparts", deep, "\r\ninnermost"},
     };
     int stored = 0;
     for (const auto& c : cases) {
