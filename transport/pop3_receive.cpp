@@ -156,8 +156,11 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
             ok = false;
             break;
         }
-        const QByteArrayView text = Data(length);
+        QByteArrayView text = Data(length);
         if (partial) {
+            // Only whole lines of what came are kept.
+            const qsizetype lastLineEnd = text.lastIndexOf('\n');
+            text = text.first(lastLineEnd + 1);
             // Stopped by the user: what came is kept as it is, but the message itself stays on
             // the server and unrecorded, so the whole of it comes next time.
             int flags = 0;
