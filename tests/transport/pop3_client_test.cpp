@@ -6,6 +6,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/temporary_data_folder.h"
 #include "mail/mail_manager.h"
+#include "mail/store_received.h"
 #include "platform/file.h"
 #include "pop3_fake_server.h"
 #include "platform/modal.h"
@@ -27,10 +28,6 @@
 #include <functional>
 #include <vector>
 
-// pop3_subject_rules_test.cpp: sorting rules by subject ("keep me" hits rule 1, "delete me"
-// rule 2, "keep and delete" rule 3), installed or removed.
-void InstallSubjectRules(bool install);
-
 namespace {
 
 using pop3test::FakeMailbox;
@@ -40,6 +37,28 @@ using sockettest::ScriptedServer;
 using sockettest::SocketSettingsScope;
 
 std::vector<ComErrorReport> errorReports;
+
+// Sorting rules by subject: "keep me" hits rule 1, "delete me" rule 2, "keep and delete" rule 3.
+class SubjectRules : public StoreRulesStep {
+public:
+    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override { view->accountIndex = job->accountIndex; }
+    int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
+    bool IsCurrentWaitingFolder(const QString&) override { return false; }
+    bool IsWebBoardJob(const CComInfo*) override { return false; }
+    void NoteNewMail(CComInfo*) override {}
+    void ApplyRules(const StoreRulesRequest& request, StoreDecision* decision) override
+    {
+        if (request.header.contains(u"keep and delete"))
+            decision->ruleHit = 3;
+        else if (request.header.contains(u"keep me"))
+            decision->ruleHit = 1;
+        else if (request.header.contains(u"delete me"))
+            decision->ruleHit = 2;
+    }
+    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override {}
+};
+
+
 
 void RecordComError(const ComErrorReport& report)
 {
@@ -90,7 +109,7 @@ protected:
         accounts.SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
         job.accountIndex = 0;
         SetUpAccountFolders();
-        InstallSubjectRules(true);
+        previousRules = SetStoreRulesStep(&rules);
         previousFilter = SetServerFilterServices(&filter);
         SetComErrorDialog(&RecordComError);
         // Dialogs run their recording stand-in; boxes are only noted.
@@ -106,7 +125,7 @@ protected:
     }
     ~Pop3Client() override
     {
-        InstallSubjectRules(false);
+        SetStoreRulesStep(previousRules);
         SetServerFilterServices(previousFilter);
         SetComErrorDialog(nullptr);
         platform::SetModalHook(previousHook);
@@ -199,6 +218,8 @@ protected:
     int savedTimeout = 0;
     CComInfo job;
     FakeFilter filter;
+    SubjectRules rules;
+    StoreRulesStep* previousRules = nullptr;
     ServerFilterServices* previousFilter = nullptr;
     QString protocolLog;
     QString socketLog;
