@@ -269,6 +269,9 @@ int CPop3Maneger::ReceiveAllMail(CComInfo* job, const QString& host, int port, c
 int CPop3Maneger::FetchServerList(CComInfo* job, const QString& host, int port, const QString& user,
                                   const QString& password, const QString& folder, CRecvProgress* listProgress)
 {
+    // Only the client that holds a selection can list for one.
+    if (!HasSelection())
+        return 0;
     ClearSelection();
     selectionIds_.clear();
     Session session(*this, job, host, port, user, password);

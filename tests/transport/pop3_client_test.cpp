@@ -512,6 +512,55 @@ TEST_F(Pop3Client, AFailedFlushNeitherDeletesNorRecords)
     EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
 }
 
+// A journal left by a killed receive: an entry whose message reached its folder is recorded and
+// not received again; an entry whose message the folder does not hold is received again.
+TEST_F(Pop3Client, AJournalLeftBehindIsRecordedWhereTheFolderHoldsTheMessage)
+{
+    FakeMailbox box = Mailbox(2);
+    KeepOnServer();
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessage(&job, box.messages[0].text + ".\r\n", job.inboxFolder, 2,
+                                                      nullptr, nullptr, true, true));
+    QFile journal(job.accountFolder + u"readuidl.pnd"_qs);
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("uid-1\t0\t" + job.inboxFolder.toUtf8() + "\nuid-2\t7\t" + job.inboxFolder.toUtf8() + "\nuid-");
+    journal.close();
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
+    EXPECT_FALSE(journal.exists());
+}
+
+// Only the first 11,000 server messages take part in a session; the ids of the others are not
+// dropped from the store for being unseen, and they are taken once room is made.
+TEST_F(Pop3Client, MessagesPastTheListLimitWaitForALaterSession)
+{
+    const int limit = CPop3Maneger::kMaxListedMessages;
+    FakeMailbox box;
+    QStringList ids;
+    std::vector<qint64> times;
+    const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 30 * 86400;
+    for (int n = 1; n <= limit + 3; ++n) {
+        pop3test::FakeMessage m{"Subject: Test " + QByteArray::number(n) + "\r\n\r\nx\r\n", "uid-" + QByteArray::number(n)};
+        box.messages.push_back(m);
+        if (n <= limit) {
+            ids << QString::fromLatin1(m.uidl);
+            times.push_back(n <= 5 ? longAgo : 0);
+        }
+    }
+    KeepOnServer();
+    job.options.deleteOldOnServer = 1;
+    job.options.deleteAfterDays = 7;
+    ASSERT_TRUE(TheReadManager().Rewrite(&job, ids.constData(), times.data(), limit));
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_TRUE(StoredSubjects().isEmpty());
+    EXPECT_EQ(int(box.messages.size()), limit - 2) << "the five old ones deleted";
+    EXPECT_EQ(job.tooManyReadWarning, 1);
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 11001"_qs, u"Test 11002"_qs, u"Test 11003"_qs}));
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects().size(), 3);
+}
+
 // Select-and-receive: the heads go into a folder with their identity; on the kept connection
 // message 1 is received and message 3 deleted.
 TEST_F(Pop3Client, SelectAndReceiveListsHeadsThenCarriesOutTheChoice)
