@@ -9,6 +9,7 @@
 // read their job's account while it runs. The session log-on pairs and the new-mail tables are
 // also written by worker threads and are guarded.
 
+#include "mail/store_received.h"
 #include "transport/account_file.h"
 
 #include <QByteArrayView>
@@ -161,8 +162,8 @@ extern int SelectedAccountIndex;
 // The folder sets of those two accounts.
 extern AccountFolderSet CurrentFolderSet;
 extern AccountFolderSet SelectedFolderSet;
-// The number of messages in the current account's waiting folder.
-extern int WaitingMessageCount;
+// The number of messages in the current account's waiting folder: WaitingMessageCount of
+// mail/store_received.h, which the store raises and the account change counts anew.
 // The name of the account settings file in every account folder.
 extern const QString AccountFileName;
 
