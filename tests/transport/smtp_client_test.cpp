@@ -8,7 +8,7 @@
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "socket_test_server.h"
-#include "support/modal_recorder.h"
+#include "platform/modal.h"
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
 #include "transport/com_info.h"
@@ -55,6 +55,37 @@ void recordErrorReport(const ComErrorReport& report)
     std::lock_guard lock(shownMutex);
     errorReports.append(report);
 }
+
+// Answers message boxes with their default button (recording their texts) and runs the dialogs'
+// own code, so that the communication error dialog's report reaches recordErrorReport.
+class ModalAnswers {
+public:
+    ModalAnswers()
+    {
+        previous_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
+            if (request.kind == platform::ModalRequest::Kind::Dialog)
+                return request.run ? request.run() : platform::IDCANCEL;
+            std::lock_guard lock(mutex_);
+            texts_.append(request.text);
+            return platform::DefaultAnswer(request.flags);
+        });
+    }
+    ~ModalAnswers() { platform::SetModalHook(previous_); }
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
+
+    QStringList texts() const
+    {
+        std::lock_guard lock(mutex_);
+        return texts_;
+    }
+    int count() const { return int(texts().size()); }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList texts_;
+    platform::ModalHook previous_;
+};
 
 class FakeFrame : public SmtpFrameServices {
 public:
@@ -129,7 +160,7 @@ protected:
         return statusLines;
     }
 
-    ModalRecorder modals_;
+    ModalAnswers modals_;
     SocketSettingsScope socketSettings_{0};
     FakeFrame frame_;
     CComInfo job_;
@@ -304,10 +335,12 @@ TEST_P(SmtpReplies, AreReadToTheirEndOrRefused)
     clock.start();
     EXPECT_EQ(SmtpSendCommand(&socket, QStringLiteral("NOOP"), &reply, false), c.code);
     EXPECT_LT(clock.elapsed(), 8000);
-    if (c.replySize >= 0)
+    if (c.replySize >= 0) {
         EXPECT_EQ(reply.size(), c.replySize);
-    if (c.nextCode)
+    }
+    if (c.nextCode) {
         EXPECT_EQ(SmtpSendCommand(&socket, QStringLiteral("NOOP"), &reply, false), c.nextCode);
+    }
     socket.Send("QUIT\r\n", 6, &error, 0, nullptr);
 }
 
@@ -445,7 +478,7 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
     EnableSimpleAdr = 1;
-    addRecipients({"victim\r\nRCPT TO:<intruder@example.jp>"});
+    addRecipients({"local\r\nRSET"});
     ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
     EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
@@ -453,7 +486,7 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
     TheSmtpManager().CloseSession();
     ASSERT_TRUE(server.Wait());
     for (const QByteArray& line : std::as_const(heard))
-        EXPECT_FALSE(line.contains("intruder")) << line.constData();
+        EXPECT_FALSE(line.contains("RSET")) << line.constData();
 }
 
 TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
@@ -570,8 +603,10 @@ TEST_P(SmtpOpeningFailures, ReportTheSendErrorAndClose)
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
-    if (*GetParam().logged)
-        EXPECT_TRUE(shown[0].protocolLog.contains(QString::fromLatin1(GetParam().logged))) << shown[0].protocolLog.toStdString();
+    if (*GetParam().logged) {
+        EXPECT_TRUE(shown[0].protocolLog.contains(QString::fromLatin1(GetParam().logged)))
+            << shown[0].protocolLog.toStdString();
+    }
     // The failed opening has left the busy state.
     EXPECT_EQ(CommunicatingFlag.load(), 0);
 }
