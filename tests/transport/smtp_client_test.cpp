@@ -3,6 +3,7 @@
 // reports of failed steps and the division of a long message into message/partial parts.
 #include "transport/smtp_client.h"
 
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "mail/dot_stuffing.h"
 #include "mail/parsed_message_record.h"
@@ -647,6 +648,92 @@ TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
         EXPECT_TRUE(reports().isEmpty());
         EXPECT_EQ(statuses().back(), hangUp ? QStringLiteral("切断") : QStringLiteral("中止"));
     }
+}
+
+TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
+{
+    QTemporaryDir base;
+    const QString savedFolder = DataFolders.addressFolder;
+    const int savedHuge = EnableHugeRcpt;
+    DataFolders.addressFolder = base.path() + QStringLiteral("/");
+    EnableHugeRcpt = 1;
+    const QString list = QStringLiteral("x@example.jp\r\n// comment\r\ny@example.jp\tWhy\r\n");
+    QFile file(DataFolders.addressFolder + QStringLiteral("$$team.adx"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char*>(list.utf16()), list.size() * 2));
+    file.close();
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    addRecipients({"a@example.jp"});
+    record_->cc[record_->ccCount++] = QStringLiteral("c@example.jp");
+    record_->bcc[record_->bccCount++] = QStringLiteral("$$team");
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+              1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<x@example.jp>",
+                                        "RCPT TO:<y@example.jp>", "RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>",
+                                        "DATA", "QUIT"}));
+    EXPECT_TRUE(statuses().contains(QStringLiteral("受取人アドレス送信中 ... 2/2")));
+    DataFolders.addressFolder = savedFolder;
+    EnableHugeRcpt = savedHuge;
+}
+
+TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
+{
+    AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
+    ASSERT_NE(slot, nullptr);
+    const AccountTableSlot savedSlot = *slot;
+    QList<QByteArray> popHeard;
+    ScriptedServer pop([&popHeard](QSslSocket& s) {
+        WriteAll(s, "+OK POP3 ready\r\n");
+        for (;;) {
+            const QByteArray line = ReadLine(s).trimmed();
+            if (line.isEmpty())
+                return;
+            popHeard.append(line);
+            WriteAll(s, "+OK\r\n");
+            if (line == "QUIT")
+                return;
+        }
+    });
+    slot->receiveServer = kHost;
+    slot->receivePort = pop.Port();
+    slot->userId = QStringLiteral("taro");
+    slot->password = QStringLiteral("pop-secret");
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(pop.Wait());
+    ASSERT_TRUE(server.Wait());
+    EXPECT_TRUE(popHeard.contains("USER taro"));
+    EXPECT_TRUE(popHeard.contains("QUIT"));
+    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "QUIT"}));
+    *slot = savedSlot;
+}
+
+TEST_F(SmtpClientTest, PopBeforeSmtpWithoutAPasswordEndsWhenThePromptIsCancelled)
+{
+    AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
+    ASSERT_NE(slot, nullptr);
+    const AccountTableSlot savedSlot = *slot;
+    slot->userId = QStringLiteral("taro");
+    slot->password.clear();
+    TheAccountManager().SetSessionLogon(kAccount, QString(), QString());
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
+    const LogOnPrompt savedPrompt = SetLogOnPrompt([](LogOnKind, QString&, QString&) { return false; });
+    // Nothing listens: the cancelled prompt must end the opening before any connection.
+    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, 1, nullptr), 0);
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_EQ(modals_.count(), 0);
+    SetLogOnPrompt(savedPrompt);
+    *slot = savedSlot;
 }
 
 // ---- Division on the wire ----
