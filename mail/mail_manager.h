@@ -708,6 +708,16 @@ public:
     // ---- Receive backups (the daily backup mailbox of received mail) ----
 
     // ---- Division of outgoing mail into message/partial parts ----
+    // Cuts the text (without dot-stuffing) into pieces of at most limit characters: a piece never
+    // ends between CR and LF, and ends right after its last line when that line end lies beyond
+    // its first 100 characters. The whole text is one piece when it is not longer than limit.
+    // Returns the number of pieces; 0 (with message 59645) when it would take 200 or more, and 0
+    // for a limit below 2.
+    int SplitTextForDivision(const QString& text, qsizetype limit, QStringList* pieces) const;
+    int SplitTextIntoParts(const QString& text, qsizetype limit, QStringList* pieces) const
+    {
+        return SplitTextForDivision(text, limit, pieces);
+    }
 
     // ---- Charset numbers and text conversion ----
 

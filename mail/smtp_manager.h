@@ -16,10 +16,16 @@
 // builds may run at once on different threads (a message queued on the interface thread while a
 // send thread builds).
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <atomic>
 
+class CAySocket;
+class CComInfo;
+class CSendProgress;
+struct DivisionSettings;
 struct OutgoingAccountSettings;
 struct ParsedMessageRecord;
 
@@ -79,6 +85,61 @@ public:
                                  const QString& extraHeaders, const QString& dateLine, const QString& boundary) const;
 
     // ---- The SMTP session (transport/smtp_client.cpp) ----
+    // One session at a time (the send busy flag refuses a second send job). Its socket, its two
+    // session logs and the server name of their prefix live in the transport layer. Calling
+    // order: OpenSession once; SendMessageSplitting once per message (a failure ends the run);
+    // CloseSession once, also after a failed message. A failed OpenSession has closed already.
+
+    // 1 when the session is open and ready for MAIL FROM; 0 after the failure was reported.
+    int OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress);
+    // Sends one message, divided into message/partial parts when it is longer than the job's
+    // division limit. text is the whole dot-stuffed text with its end-of-data line; empty builds
+    // it from the record. extraHeaders go into the header of every divided part. 1 when every
+    // part was accepted.
+    int SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
+                             const QString& host, int port, CSendProgress* progress, const QString& sender,
+                             const QString& text);
+    // QUIT when a socket exists, then the busy state is left and the socket deleted.
+    void CloseSession();
+
+    void AppendSmtpLog(const QString& text);
+    void AppendSocketLog(QStringView a, QStringView b, QStringView c, int number);
+    void ClearSessionLogs();
+    // The failure of a step: only the status line when the user stopped the session ("切断"
+    // after a hang-up request, else "中止"); otherwise the text of id (with %1) on the status
+    // line during automatic runs, or in the communication error dialog with the session logs.
+    void ReportError(int id, const QString* argument, bool stopped, bool hangUp);
+    // A new socket for the job's security settings with its TLS credentials prepared; null
+    // when it cannot be made (a credentials failure was reported). The caller owns it.
+    CAySocket* CreateSocket(CComInfo* job);
+    // The length through the CR LF that ends the first complete reply in bytes, or 0.
+    static qsizetype FindReplyEnd(QByteArrayView bytes);
+
+    // ---- Division of outgoing mail into message/partial parts (mail/message_partial.cpp) ----
+    // job as for the whole-message builders above. id: the partial id shared by all parts.
+
+    // Part number (1-based) of total: BuildPartialHeader followed by MakePartialBody(piece).
+    QString BuildPartialMessage(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
+                                const QString& piece, const QString& extraHeaders, int total, int number,
+                                const QString& id) const;
+    // The same, under the name the send path uses.
+    QString BuildPartialPart(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
+                             const QString& piece, const QString& extraHeaders, int total, int number,
+                             const QString& id) const
+    {
+        return BuildPartialMessage(job, record, piece, extraHeaders, total, number, id);
+    }
+    // The header block of a part with its empty line: the message's own header lines, the
+    // subject ending in " [number/total]" and Content-Type message/partial.
+    QString BuildPartialHeader(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
+                               const QString& extraHeaders, int total, int number, const QString& id) const;
+    // Divides a whole outgoing text (as BuildOutgoingMessage made it) and stores every part into
+    // the outbox folder as a locally created message of storeJob. Nothing when division is off
+    // or the text is not longer than the limit; the uuencode/BinHex refusal and the piece limit
+    // show their messages. Returns the number of parts stored (0: the caller keeps the message).
+    int QueueSplitMessage(const OutgoingAccountSettings* job, const DivisionSettings& division, CComInfo* storeJob,
+                          const QString& outboxFolder, const ParsedMessageRecord& record,
+                          const QString& extraHeaders, const QString& text) const;
 
     // ---- HTML bodies (html_inline_images.cpp) ----
 

@@ -1,0 +1,138 @@
+#pragma once
+// CPop3Maneger: the POP3 client (RFC 1939 with APOP, UIDL, TOP and STLS) over CAySocket. It
+// offers five sessions: receive all new mail of an account, count the new mail only, fetch the
+// heads of the server's messages for the select-and-receive window, receive or delete the
+// messages chosen there, and the POP-before-SMTP log-on. Every received message goes to the mail
+// manager's store; the ids of messages kept on the server go to the received-id store.
+//
+// Durability: the folders a session stored into are flushed to the disk before any message is
+// deleted on the server (DELE only counts once QUIT commits it) and before the ids of stored
+// messages are written to the received-id store. A receive killed at any moment can therefore
+// neither lose a message (nothing is deleted before it is on the disk) nor keep a stored message
+// unrecorded for long: a long session flushes and records in batches, so that at most one
+// batch can be received twice after a crash between its store and its record.
+//
+// One global instance (ThePop3Manager) serves the interface thread and holds the selection of
+// select-and-receive; a receive job on a worker thread makes its own instance without one.
+
+#include "transport/protocol_logs.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+class CAySocket;
+class CComInfo;
+class CRecvProgress;
+
+// One entry of the select-and-receive selection: entry i belongs to server message i + 1.
+struct Pop3SelectionEntry {
+    quint8 action = 0;  // 0 nothing, 1 receive, 3 delete
+    qint32 size = 0;    // as LIST announced it
+};
+
+class CPop3Maneger {
+public:
+    // The most server messages one session looks at.
+    static constexpr int kMaxListedMessages = 11000;
+    // A larger STAT count is taken as this.
+    static constexpr int kMaxStatCount = 50000;
+    // Actions of a selection entry.
+    static constexpr int kActionNone = 0;
+    static constexpr int kActionReceive = 1;
+    static constexpr int kActionDelete = 3;
+    // Results of the server filter for one message.
+    static constexpr int kFilterReceive = 0;
+    static constexpr int kFilterLeave = 1;
+    static constexpr int kFilterDelete = 2;
+    // Store flags: a sorting rule keeps the message on the server, deletes it there, or does not
+    // count it as new mail.
+    static constexpr int kStoreKeepOnServer = 0x1000;
+    static constexpr int kStoreDeleteOnServer = 0x2000;
+    static constexpr int kStoreNotNew = 0x8000;
+
+    // withSelection: the global instance, which holds the select-and-receive selection.
+    explicit CPop3Maneger(bool withSelection = false);
+    virtual ~CPop3Maneger();
+    CPop3Maneger(const CPop3Maneger&) = delete;
+    CPop3Maneger& operator=(const CPop3Maneger&) = delete;
+
+    // ---- Sessions: each returns 1 when it reached its normal end, else 0.
+    int ReceiveAllMail(CComInfo* job, const QString& host, int port, const QString& user, const QString& password);
+    // Works out how many messages a receive would take (id store and filters included) and
+    // downloads nothing; *newCount gets the number.
+    int CheckNewMail(CComInfo* job, const QString& host, int port, const QString& user, const QString& password,
+                     int* newCount);
+    // Stores the head of every server message into folder for the user to choose from, fills the
+    // selection and keeps the connection for ReceiveChosenMail.
+    int FetchServerList(CComInfo* job, const QString& host, int port, const QString& user,
+                        const QString& password, const QString& folder, CRecvProgress* progress);
+    // Carries out the chosen actions: on the kept connection by message number (chosenUidls
+    // null), else on a new connection matching messages by id against chosenUidls (entry i of
+    // the selection belongs to chosenUidls[i]). The selection count is 0 afterwards.
+    int ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidls, const QString& host, int port,
+                          const QString& user, const QString& password);
+    // Connect, log on, QUIT: the log-on that opens SMTP relaying on some servers.
+    int PopBeforeSmtp(CComInfo* job, const QString& host, int port, const QString& user, const QString& password);
+
+    // ---- The selection (empty on an instance without one)
+    int SelectionCount() const { return selectionCount_; }
+    void SetSelectionCount(int count);
+    bool HasSelection() const { return !selection_.empty(); }
+    int SelectionAction(int index) const;
+    void SetSelectionAction(int index, int action);
+    int SelectionSize(int index) const;
+    // Drops the selection and closes the kept connection.
+    void ClearSelection();
+
+    // ---- Storage helpers of the import and drop paths (no network). All store through
+    // CMailManeger::StoreReceivedMessage and return whether it succeeded.
+    // Stores the file (read whole, at most MaxReceiveMailLen bytes; with refuseZeroByte a file
+    // holding a zero byte is refused), or text when given, into folder without an account.
+    bool StoreMessageFileIntoFolder(const QString& filePath, const QByteArray* text, const QString& folder,
+                                    bool refuseZeroByte);
+    // The same for a UTF-16 file or text.
+    bool StoreMessageFileIntoFolderW(const QString& filePath, const QString* text, const QString& folder,
+                                     bool refuseZeroByte);
+    // Stores bytes into folder as received by the folder's account (its rules and settings);
+    // receiveTime, when not 0, stands for the time of receipt of the stored message.
+    bool StoreMessageIntoFolderPath(QByteArrayView bytes, const QString& folder, qint64 receiveTime = 0);
+    // Reads a UTF-16 message file, converts it to bytes and stores it through
+    // StoreMessageIntoFolderPath.
+    bool StoreMessageFileWithAccount(const QString& filePath, const QString& folder, qint64 receiveTime = 0);
+
+    // ---- Session state the callers and tests look at
+    int SessionByteCount() const { return sessionByteCount_; }
+    const QString& SessionProtocolLog() const { return logs_.ProtocolText(); }
+    const QString& SessionSocketLog() const { return logs_.SocketText(); }
+    // The cancel word handed to every socket wait (never set by the client itself).
+    int* CancelWord() { return &cancelWord_; }
+
+    // The internals of one session; defined in the implementation files.
+    struct Session;
+
+private:
+    friend struct Session;
+
+    int cancelWord_ = 0;
+    int selectionCount_ = 0;
+    std::vector<Pop3SelectionEntry> selection_;
+    char replyBuffer_[2048] = {};
+    int sessionByteCount_ = 0;
+    std::unique_ptr<CAySocket> keptSocket_;
+    // The session copies of the protocol and socket logs and the server name of their prefix.
+    SessionLogs logs_{ProtocolLog::Pop3};
+    // The read buffer reused by every session: Pop3RcvBufferKb x 1024 + 1 bytes.
+    QByteArray receiveBuffer_;
+    // The data buffer of multi-line replies, kept between messages so that its memory is reused.
+    QByteArray dataBuffer_;
+};
+
+// The global client of the interface thread (with the selection). The first call makes it and
+// installs its selection count as the POP3 selection-count query of the busy test.
+CPop3Maneger& ThePop3Manager();

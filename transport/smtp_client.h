@@ -1,0 +1,127 @@
+#pragma once
+// The SMTP client: the protocol steps over CAySocket and the session of the one CSmtpManeger
+// (its members OpenSession, SendMessageSplitting, CloseSession and the logs are defined in
+// smtp_client.cpp; the socket, the session logs and the server capabilities live there too).
+//
+// Every step returns 1 for success (a 2xx reply unless said otherwise) and 0 otherwise; the
+// command and reply readers return the reply code, or 999 when no reply could be read.
+//
+// What the client holds to, whatever the server sends:
+// - A reply is read to its real end: a multi-line reply arriving in pieces is read until its
+//   final line; of a reply longer than kSmtpReplyKeep bytes the first kSmtpReplyKeep are kept and
+//   the rest is read and dropped, so that the next command never reads a stale reply. A reply
+//   longer than kSmtpReplyMaxBytes, or one that does not end within SmtpReplyTimeoutMs, gives 999.
+// - AUTH goes only over TLS (TLS from the start, or after STARTTLS), unless the Mailer setting
+//   AllowPlainSmtpAuth allows it, and only with a mechanism the server's EHLO reply offers.
+// - STARTTLS is sent only when the EHLO reply offers it; the capabilities of the first EHLO are
+//   forgotten after the handshake and those of the second are used.
+// - Passwords and the CRAM-MD5 answer appear in no log ("*****").
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <atomic>
+
+class CAySocket;
+class CComInfo;
+class CSendProgress;
+struct ParsedMessageRecord;
+
+// The reply code given when no reply could be read.
+inline constexpr int kSmtpNoReply = 999;
+// The bytes of a reply that are kept (its text and the log show these).
+inline constexpr int kSmtpReplyKeep = 2049;
+// A reply longer than this is no SMTP reply (the standard allows 512 bytes a line); it is read
+// no further and the step fails.
+inline constexpr qsizetype kSmtpReplyMaxBytes = 64 * 1024;
+
+// The longest wait for one complete reply, in milliseconds (every step's reply, the greeting and
+// the final reply after DATA). Default 600000, the data-end time-out the standard asks clients to
+// allow; tests shorten it.
+extern std::atomic<int> SmtpReplyTimeoutMs;
+
+// [Mailer] AllowPlainSmtpAuth (default 0): 1 lets the SMTP authentication of an account go over
+// a connection without TLS, where a listener sees the user id and the password (AUTH LOGIN) or
+// can try passwords against the answer (CRAM-MD5). Read by LoadSmtpClientSettings.
+extern int AllowPlainSmtpAuth;
+// Reads the client's own [Mailer] keys from the ini profile; the start-up calls it after the
+// Mailer settings.
+void LoadSmtpClientSettings(const QString& profilePath);
+
+// The automatic runs whose errors go to the status line while DoNotOpenErrorBoxForTR is on: the
+// periodic receive's follow-up work, auto-forwarding and scheduled sending.
+extern std::atomic<int> TimerActionFlag;
+extern std::atomic<int> AutoForwardRunningFlag;
+extern std::atomic<int> ReservedSendRunningFlag;
+
+// What the session asks of the main frame: its stop and hang-up buttons and the hang-up
+// request word. The shell installs it; without it the buttons are left alone and no hang-up is
+// ever requested.
+class SmtpFrameServices {
+public:
+    virtual ~SmtpFrameServices() = default;
+    virtual void EnableStopButtons(int enable) { (void)enable; }
+    virtual bool DisconnectRequested() { return false; }
+    virtual void ClearDisconnectRequest() {}
+};
+// Returns the previous one; null restores the defaults.
+SmtpFrameServices* SetSmtpFrameServices(SmtpFrameServices* services);
+
+// What the EHLO reply of the session offered.
+struct SmtpCapabilities {
+    bool valid = false;      // an EHLO reply was read on this connection (since the last handshake)
+    bool startTls = false;
+    QStringList authMechanisms;  // upper case, as listed after "AUTH" (or "AUTH=")
+};
+// Reads the keywords of an EHLO reply (every line after the first).
+SmtpCapabilities ParseEhloCapabilities(const QString& reply);
+// The capabilities of the open session's last EHLO.
+const SmtpCapabilities& SmtpSessionCapabilities();
+
+// ---- Protocol steps ----
+int SmtpSendCommand(CAySocket* socket, const QString& line, QString* reply, bool secret);
+int SmtpReadReply(CAySocket* socket, QString* reply);
+int SmtpHelo(CAySocket* socket, const QString& host);
+// Also keeps the offered capabilities for the session.
+int SmtpEhlo(CAySocket* socket, const QString& host);
+int SmtpSendMailFrom(CAySocket* socket, const QString& sender);
+int SmtpRcptTo(CAySocket* socket, const QString* addresses, int count);
+int SmtpRcptToWithStatus(CAySocket* socket, const QString* addresses, int count);
+// text: the message's characters, one byte each, already dot-stuffed with its end-of-data line.
+int SmtpData(CAySocket* socket, const QString& text, qsizetype length, CSendProgress* progress);
+int SmtpQuit(CAySocket* socket);
+int SmtpStartTls(CAySocket* socket);
+int SmtpAuthCramMd5(CAySocket* socket, const QString& userId, const QString& password);
+int SmtpAuthLogin(CAySocket* socket, const QString& userId, const QString& password);
+int SmtpConnect(CComInfo* job, CAySocket* socket, const QString& host, int port);
+int SmtpConnectStartTls(CAySocket* socket, const QString& host, int port);
+
+// ---- Session steps ----
+int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgress* progress);
+// text: empty builds the header block and body from the record.
+int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QString& host, int port,
+                    CSendProgress* progress, const QString& sender, const QString& text);
+int PopBeforeSmtp(CComInfo* job, CSendProgress* progress);
+
+// ---- Small getters ----
+// The job's account index; without a job the current account's.
+int GetSendingAccountIndex(const CComInfo* job);
+bool IsStartTlsJob(const CComInfo* job);
+// EnableMessageRfc822 on and the name's extension (not empty) is EmlExt, case ignored.
+bool IsRfc822AttachmentName(const QString& fileName);
+// The argument of HELO and EHLO for the server.
+QString GetHeloName(const QString& host);
+// The decimal value of the first three characters; 0 when they are no number.
+int GetReplyCode(QStringView reply);
+
+// ---- Errors outside the session's report ----
+// A transfer error text: on the status line during automatic runs with DoNotOpenErrorBoxForTR
+// on, else in a message box.
+void ReportTransferError(const QString& text);
+void ShowSendErrorMessage(int id);
+
+// The addresses of the address-list file named by a Bcc entry "$$name" (see ReadAddressListFile);
+// empty, after a message naming the file when it is missing, when there are none.
+QStringList ExpandAddressListFile(const QString& entry, int* count);
