@@ -1,0 +1,895 @@
+#include "transport/smtp_client.h"
+
+#include "foundation/address_text.h"
+#include "foundation/base64_utf.h"
+#include "foundation/busy_state.h"
+#include "foundation/char_classes.h"
+#include "foundation/charsets.h"
+#include "foundation/global_locks.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/md5.h"
+#include "foundation/message_box.h"
+#include "foundation/message_pump.h"
+#include "foundation/paths.h"
+#include "foundation/scope_guards.h"
+#include "mail/dot_stuffing.h"
+#include "mail/mail_manager.h"
+#include "mail/message_partial.h"
+#include "mail/outgoing_header_lines.h"
+#include "mail/parsed_message_record.h"
+#include "mail/smtp_manager.h"
+#include "platform/profile.h"
+#include "resources/string_table.h"
+#include "transport/account_table.h"
+#include "transport/ay_socket.h"
+#include "transport/com_info.h"
+#include "transport/pop3_client.h"
+#include "transport/protocol_logs.h"
+#include "transport/transfer_progress.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+std::atomic<int> SmtpReplyTimeoutMs{600000};
+int AllowPlainSmtpAuth = 0;
+std::atomic<int> TimerActionFlag{0};
+std::atomic<int> AutoForwardRunningFlag{0};
+std::atomic<int> ReservedSendRunningFlag{0};
+
+namespace {
+
+constexpr int kConnectingId = 59536;
+constexpr int kConnectedId = 59537;
+constexpr int kSocketCreateErrorId = 59581;
+constexpr int kConnectErrorId = 59582;
+constexpr int kSendErrorId = 59587;
+constexpr int kEncodedMessageId = 59646;
+constexpr int kLocalAddressId = 59706;
+
+constexpr int kFlagPopBeforeSmtpBit = 0x20000;
+constexpr int kFlagAuthLoginBit = 0x400000;
+constexpr int kFlagAuthCramMd5Bit = 0x800000;
+
+// The pieces in which DATA hands the text to the socket; the progress follows each.
+constexpr int kDataPieceBytes = 16 * 1024;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The one session of the one CSmtpManeger (send jobs run one at a time).
+struct SmtpSession {
+    std::unique_ptr<CAySocket> socket;
+    SessionLogs logs{ProtocolLog::Smtp};
+    SmtpCapabilities capabilities;
+    // Set by the reply time-out; every socket wait of the session looks at it.
+    int cancelWord = 0;
+};
+
+SmtpSession& session()
+{
+    static SmtpSession instance;
+    return instance;
+}
+
+SmtpFrameServices defaultFrameServices;
+std::atomic<SmtpFrameServices*> installedFrameServices{&defaultFrameServices};
+
+SmtpFrameServices& frame()
+{
+    return *installedFrameServices.load();
+}
+
+bool isSuccess(int code)
+{
+    return code >= 200 && code <= 299;
+}
+
+bool automaticRun()
+{
+    return TimerActionFlag != 0 || AutoForwardRunningFlag != 0 || ReservedSendRunningFlag != 0;
+}
+
+bool stopped()
+{
+    return CommunicatingFlag == 0;
+}
+
+void showStatus(CSendProgress* progress, const QString& text)
+{
+    if (progress)
+        progress->ShowItemCount(text);
+    else
+        ShowStatusMessage(text, 0, -1);
+}
+
+QString replyText(QByteArrayView bytes)
+{
+    const std::optional<QString> text = CodePageBytesToText(kSystemCodePage, bytes);
+    return text ? *text : QString::fromLatin1(bytes.data(), bytes.size());
+}
+
+// The bytes of a text that holds one byte per character.
+QByteArray lowBytes(QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bytes[i] = char(text[i].unicode() & 0xFF);
+    return bytes;
+}
+
+// A line that ends a reply: a non-zero code and no "-" after it. head holds the first (up to
+// four) bytes of the line, its line end included when it is shorter.
+bool isFinalLine(QByteArrayView head)
+{
+    if (head.size() < 3)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (head[i] < '0' || head[i] > '9')
+            return false;
+    }
+    if ((head[0] - '0') * 100 + (head[1] - '0') * 10 + (head[2] - '0') == 0)
+        return false;
+    return head.size() < 4 || head[3] != '-';
+}
+
+// Sets the session's cancel word once the time allowed for a reply has passed.
+class ReplyDeadline {
+public:
+    explicit ReplyDeadline(int* cancelWord) : cancelWord_(cancelWord)
+    {
+        *cancelWord_ = 0;
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [word = cancelWord_] { *word = 1; });
+        timer_.start(std::max(1, SmtpReplyTimeoutMs.load()));
+    }
+    ~ReplyDeadline()
+    {
+        timer_.stop();
+        *cancelWord_ = 0;
+    }
+    ReplyDeadline(const ReplyDeadline&) = delete;
+    ReplyDeadline& operator=(const ReplyDeadline&) = delete;
+
+private:
+    int* cancelWord_;
+    QTimer timer_;
+};
+
+bool accountHasFlag(const CComInfo* job, quint32 mask)
+{
+    return job && TheAccountManager().HasAccountFlag(job->accountIndex, mask);
+}
+
+// The assembly's view of the job's account; null without a job (the assembly then takes the
+// current account's).
+std::unique_ptr<OutgoingAccountSettings> outgoingSettingsOf(const CComInfo* job)
+{
+    if (!job)
+        return nullptr;
+    auto settings = std::make_unique<OutgoingAccountSettings>();
+    settings->charsetCode = job->options.sendCharset;
+    settings->transferEncoding = job->options.sendEncoding;
+    settings->isNews = accountHasFlag(job, kFlagNews);
+    settings->makeMessageId = accountHasFlag(job, kFlagMakeMessageId);
+    if (const AccountTableSlot* slot = TheAccountManager().Slot(job->accountIndex))
+        settings->smtpServer = slot->smtpServer;
+    if (const AccountNewsRecord* news = TheAccountManager().NewsRecord(job->accountIndex))
+        settings->newsServer = news->newsServer;
+    settings->ownFromAddress = TheAccountManager().MakeFromAddressOfInfo(job);
+    return settings;
+}
+
+DivisionSettings divisionOf(const CComInfo* job)
+{
+    const AccountOptions& options = job ? job->options : DefaultAccountOptions;
+    return DivisionSettings{options.splitLargeMessages != 0, options.splitSizeKb};
+}
+
+// The address of a recipient entry for RCPT TO; empty when the entry fails the address test
+// (the message was shown).
+QString recipientAddress(const QString& entry)
+{
+    const QString address = ExtractMailAddress(entry);
+    if (!address.isEmpty())
+        return address;
+    if (EnableSimpleAdr)
+        return entry.trimmed();
+    ShowSendErrorMessage(kLocalAddressId);
+    return {};
+}
+
+int sendRecipients(CAySocket* socket, const QString* addresses, int count, bool withStatus)
+{
+    for (int i = 0; i < count; ++i) {
+        if (withStatus) {
+            ShowStatusMessage(QStringLiteral("受取人アドレス送信中 ... ") + QString::number(i + 1) + u'/'
+                                  + QString::number(count),
+                              0, -1);
+        }
+        const QString address = recipientAddress(addresses[i]);
+        if (address.isEmpty())
+            return 0;
+        if (!isSuccess(SmtpSendCommand(socket, QStringLiteral("RCPT TO:<") + address + u'>', nullptr, false)))
+            return 0;
+    }
+    return 1;
+}
+
+// The failure of an opening: reported, the busy state left and the socket deleted.
+int failOpening(int id, const QString* argument)
+{
+    TheSmtpManager().ReportError(id, argument, stopped(), frame().DisconnectRequested());
+    EndBusy(false);
+    session().socket.reset();
+    return 0;
+}
+
+// The steps 2-5 of every opening: logs, socket, busy state, connection. 1 when connected.
+int connectSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
+{
+    CSmtpManeger& manager = TheSmtpManager();
+    manager.ClearSessionLogs();
+    showStatus(progress, FormatStringById(kConnectingId, host));
+    std::unique_ptr<CAySocket> socket(manager.CreateSocket(job));
+    if (!socket) {
+        MessageBoxByStringId(kSocketCreateErrorId, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    session().socket = std::move(socket);
+    frame().ClearDisconnectRequest();
+    BeginBusy();
+    frame().EnableStopButtons(1);
+    if (!SmtpConnect(job, session().socket.get(), host, port)) {
+        showStatus(progress, QStringLiteral("接続ｴﾗｰ"));
+        return failOpening(kConnectErrorId, &host);
+    }
+    return 1;
+}
+
+}  // namespace
+
+// ---- Settings and services ----
+
+void LoadSmtpClientSettings(const QString& profilePath)
+{
+    AllowPlainSmtpAuth = platform::GetPrivateProfileInt(u"Mailer", u"AllowPlainSmtpAuth", 0, profilePath) != 0 ? 1 : 0;
+}
+
+SmtpFrameServices* SetSmtpFrameServices(SmtpFrameServices* services)
+{
+    SmtpFrameServices* previous = installedFrameServices.exchange(services ? services : &defaultFrameServices);
+    return previous == &defaultFrameServices ? nullptr : previous;
+}
+
+SmtpCapabilities ParseEhloCapabilities(const QString& reply)
+{
+    SmtpCapabilities capabilities;
+    capabilities.valid = true;
+    const QStringList lines = reply.split(kCrLf, Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString keywords = lines.at(i).mid(4).trimmed();
+        const QStringList words = keywords.split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString keyword = words.front().toUpper();
+        if (keyword == u"STARTTLS") {
+            capabilities.startTls = true;
+        } else if (keyword == u"AUTH" || keyword.startsWith(u"AUTH=")) {
+            // "AUTH=LOGIN" is the form of old servers.
+            QStringList mechanisms = words.mid(1);
+            if (keyword.startsWith(u"AUTH="))
+                mechanisms.prepend(keyword.mid(5));
+            for (const QString& mechanism : std::as_const(mechanisms)) {
+                const QString name = mechanism.toUpper();
+                if (!name.isEmpty() && !capabilities.authMechanisms.contains(name))
+                    capabilities.authMechanisms.append(name);
+            }
+        }
+    }
+    return capabilities;
+}
+
+const SmtpCapabilities& SmtpSessionCapabilities()
+{
+    return session().capabilities;
+}
+
+// ---- Small getters ----
+
+int GetSendingAccountIndex(const CComInfo* job)
+{
+    return job ? job->accountIndex : CurrentAccountIndex;
+}
+
+bool IsStartTlsJob(const CComInfo* job)
+{
+    return job && job->options.smtpSecurity == 2;
+}
+
+bool IsRfc822AttachmentName(const QString& fileName)
+{
+    if (!EnableMessageRfc822 || fileName.isEmpty())
+        return false;
+    const QString extension = GetPathExtension(fileName);
+    return !extension.isEmpty() && extension.compare(EmlExt, Qt::CaseInsensitive) == 0;
+}
+
+QString GetHeloName(const QString& host)
+{
+    if (!SmtpHeloName.isEmpty() && SmtpHeloName.startsWith(host, Qt::CaseInsensitive)) {
+        if (SmtpHeloName.size() >= host.size() + 2) {
+            const QString rest = SmtpHeloName.mid(host.size() + 1).trimmed();
+            if (!rest.isEmpty())
+                return rest;
+        }
+        return host;
+    }
+    if (EnNewHeloName && host.size() >= 2) {
+        const qsizetype dot = host.indexOf(u'.');
+        if (dot >= 0 && dot != host.size() - 1) {
+            const QString domain = host.mid(dot + 1);
+            if (domain.contains(u'.'))
+                return domain;
+        }
+    }
+    return host;
+}
+
+int GetReplyCode(QStringView reply)
+{
+    if (reply.size() < 3)
+        return 0;
+    int code = 0;
+    for (int i = 0; i < 3; ++i) {
+        const char16_t c = reply[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        code = code * 10 + (c - u'0');
+    }
+    return code;
+}
+
+// ---- Errors ----
+
+void ReportTransferError(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (DoNotOpenErrorBoxForTR && automaticRun()) {
+        ShowStatusMessage(text, 0, -1);
+        return;
+    }
+    MessageBoxText(text, MB_OK | MB_ICONWARNING);
+}
+
+void ShowSendErrorMessage(int id)
+{
+    if (DoNotOpenErrorBoxForTR && automaticRun()) {
+        ShowStatusMessage(StringTableText(id), 0, -1);
+        return;
+    }
+    MessageBoxByStringId(id, MB_OK | MB_ICONWARNING);
+}
+
+QStringList ExpandAddressListFile(const QString& entry, int* count)
+{
+    return ReadAddressListFile(entry, count);
+}
+
+// ---- Protocol steps ----
+
+int SmtpSendCommand(CAySocket* socket, const QString& line, QString* reply, bool secret)
+{
+    if (reply)
+        reply->clear();
+    CSmtpManeger& manager = TheSmtpManager();
+    const QString shown = secret ? SecretLogText.toString() : line;
+    manager.AppendSocketLog(shown, u"  ", u"", 0);
+    // A line end inside a command would start a command of its own: an address or a name taken
+    // from a message must never do that.
+    if (line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(0))) {
+        manager.AppendSocketLog(shown, u" Error=", u"", WSAEINVAL);
+        return kSmtpNoReply;
+    }
+    const QString wire = line + kCrLf;
+    QString logged;
+    if (secret)
+        logged = SecretLogText.toString() + kCrLf;
+    else if (line.startsWith(u"PASS "))
+        logged = QStringLiteral("PASS ") + SecretLogText.toString() + kCrLf;
+    else
+        logged = wire;
+    manager.AppendSmtpLog(logged);
+    if (!socket)
+        return kSmtpNoReply;
+    const QByteArray bytes = MakeAnsiString(wire);
+    int error = 0;
+    if (socket->Send(bytes.constData(), int(bytes.size()), &error, 0, &session().cancelWord) != bytes.size()) {
+        manager.AppendSocketLog(shown, u" Error=", u"", error);
+        return kSmtpNoReply;
+    }
+    return SmtpReadReply(socket, reply);
+}
+
+int SmtpReadReply(CAySocket* socket, QString* reply)
+{
+    if (reply)
+        reply->clear();
+    CSmtpManeger& manager = TheSmtpManager();
+    if (!socket)
+        return kSmtpNoReply;
+    ReplyDeadline deadline(&session().cancelWord);
+    QByteArray kept;
+    QByteArray lineHead;  // the first bytes of the line being read
+    qsizetype total = 0;
+    bool complete = false;
+    int error = 0;
+    char peeked[4096];
+    char taken[4096];
+    while (!complete) {
+        // Look first, then take exactly the bytes of this reply, so that nothing of what follows
+        // it is consumed.
+        const int available = socket->Receive(peeked, int(sizeof peeked), &error, MSG_PEEK, &session().cancelWord);
+        if (available <= 0) {
+            if (available == 0 && error == 0)
+                error = WSAECONNRESET;
+            break;
+        }
+        int take = available;
+        for (int i = 0; i < available; ++i) {
+            if (lineHead.size() < 4)
+                lineHead.append(peeked[i]);
+            if (peeked[i] == '\n') {
+                if (isFinalLine(lineHead)) {
+                    take = i + 1;
+                    complete = true;
+                    break;
+                }
+                lineHead.clear();
+            }
+        }
+        int got = 0;
+        while (got < take) {
+            const int n = socket->Receive(taken + got, take - got, &error, 0, &session().cancelWord);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got < take) {
+            complete = false;
+            if (error == 0)
+                error = WSAECONNRESET;
+            break;
+        }
+        if (kept.size() < kSmtpReplyKeep)
+            kept.append(taken, std::min<qsizetype>(got, kSmtpReplyKeep - kept.size()));
+        total += got;
+        if (!complete && total > kSmtpReplyMaxBytes) {
+            error = WSAEMSGSIZE;
+            break;
+        }
+    }
+    const QString text = replyText(kept);
+    if (reply)
+        *reply = text;
+    if (!text.isEmpty())
+        manager.AppendSmtpLog(text + kCrLf);
+    if (!complete) {
+        // A reply cut off, never ended or overlong: what was read of it says nothing reliable.
+        manager.AppendSocketLog(u"ReadReplyError=", u"", u"", error);
+        return kSmtpNoReply;
+    }
+    return GetReplyCode(text);
+}
+
+int SmtpHelo(CAySocket* socket, const QString& host)
+{
+    return isSuccess(SmtpSendCommand(socket, QStringLiteral("HELO ") + GetHeloName(host), nullptr, false)) ? 1 : 0;
+}
+
+int SmtpEhlo(CAySocket* socket, const QString& host)
+{
+    session().capabilities = SmtpCapabilities();
+    QString reply;
+    if (!isSuccess(SmtpSendCommand(socket, QStringLiteral("EHLO ") + GetHeloName(host), &reply, false)))
+        return 0;
+    session().capabilities = ParseEhloCapabilities(reply);
+    return 1;
+}
+
+int SmtpSendMailFrom(CAySocket* socket, const QString& sender)
+{
+    QString address = ExtractMailAddress(sender);
+    if (address.isEmpty()) {
+        const qsizetype open = sender.indexOf(u'<');
+        const qsizetype close = open < 0 ? -1 : sender.indexOf(u'>', open + 1);
+        if (close > open)
+            address = sender.mid(open + 1, close - open - 1);
+    }
+    return isSuccess(SmtpSendCommand(socket, QStringLiteral("MAIL FROM:<") + address + u'>', nullptr, false)) ? 1 : 0;
+}
+
+int SmtpRcptTo(CAySocket* socket, const QString* addresses, int count)
+{
+    return sendRecipients(socket, addresses, count, false);
+}
+
+int SmtpRcptToWithStatus(CAySocket* socket, const QString* addresses, int count)
+{
+    return sendRecipients(socket, addresses, count, true);
+}
+
+int SmtpData(CAySocket* socket, const QString& text, qsizetype length, CSendProgress* progress)
+{
+    CSmtpManeger& manager = TheSmtpManager();
+    if (SmtpSendCommand(socket, QStringLiteral("DATA"), nullptr, false) != 354)
+        return 0;
+    manager.AppendSocketLog(u"Data Start", u" ", u"", 0);
+    const QByteArray bytes = lowBytes(QStringView(text).left(std::clamp<qsizetype>(length, 0, text.size())));
+    // Bytes are compared with bytes: the text holds one byte per character, whatever its values.
+    qsizetype sent = 0;
+    int error = 0;
+    while (sent < bytes.size()) {
+        const int piece = int(std::min<qsizetype>(kDataPieceBytes, bytes.size() - sent));
+        const int n = socket->Send(bytes.constData() + sent, piece, &error, 0, &session().cancelWord);
+        if (n <= 0)
+            break;
+        sent += n;
+        if (progress)
+            progress->ShowSending(sent);
+    }
+    if (sent != bytes.size()) {
+        manager.AppendSocketLog(u"Data Start", u" Error=", u"", error);
+        return 0;
+    }
+    return isSuccess(SmtpReadReply(socket, nullptr)) ? 1 : 0;
+}
+
+int SmtpQuit(CAySocket* socket)
+{
+    return isSuccess(SmtpSendCommand(socket, QStringLiteral("QUIT"), nullptr, false)) ? 1 : 0;
+}
+
+int SmtpStartTls(CAySocket* socket)
+{
+    return isSuccess(SmtpSendCommand(socket, QStringLiteral("STARTTLS"), nullptr, false)) ? 1 : 0;
+}
+
+int SmtpAuthCramMd5(CAySocket* socket, const QString& userId, const QString& password)
+{
+    QString reply;
+    if (SmtpSendCommand(socket, QStringLiteral("AUTH CRAM-MD5"), &reply, false) != 334)
+        return 0;
+    const QString challenge = reply.mid(4).trimmed();
+    if (challenge.isEmpty())
+        return 0;
+    bool ok = false;
+    const QString decoded = DecodeBase64ToString(challenge, &ok);
+    if (!ok || decoded.isEmpty())
+        return 0;
+    const QString answer = userId + u' ' + HmacMd5Text(password, decoded);
+    return SmtpSendCommand(socket, EncodeBase64Text(answer, false), nullptr, true) == 235 ? 1 : 0;
+}
+
+int SmtpAuthLogin(CAySocket* socket, const QString& userId, const QString& password)
+{
+    const QString user = EncodeBase64Text(userId, false);
+    if (AuthLogin3Step) {
+        if (SmtpSendCommand(socket, QStringLiteral("AUTH LOGIN"), nullptr, false) != 334)
+            return 0;
+        if (SmtpSendCommand(socket, user, nullptr, false) != 334)
+            return 0;
+    } else if (SmtpSendCommand(socket, QStringLiteral("AUTH LOGIN ") + user, nullptr, false) != 334) {
+        return 0;
+    }
+    return SmtpSendCommand(socket, EncodeBase64Text(password, false), nullptr, true) == 235 ? 1 : 0;
+}
+
+namespace {
+
+// Connect with its log lines; the log name becomes the host.
+bool connectSocket(CAySocket* socket, const QString& host, int port)
+{
+    CSmtpManeger& manager = TheSmtpManager();
+    session().logs.Reset(host);  // the logs were emptied just before; the prefix names the server
+    session().capabilities = SmtpCapabilities();
+    manager.AppendSocketLog(u"Connect ", host, u" ", port);
+    int error = 0;
+    if (!socket->ConnectWait(host, port, &error, &session().cancelWord)) {
+        manager.AppendSocketLog(u"Connect Error=", u"", u"", error);
+        return false;
+    }
+    return true;
+}
+
+bool negotiateTls(CAySocket* socket, const QString& host)
+{
+    QString errorText;
+    if (socket->NegotiateTls(host, errorText))
+        return true;
+    ReportTransferError(errorText);
+    return false;
+}
+
+}  // namespace
+
+int SmtpConnect(CComInfo* job, CAySocket* socket, const QString& host, int port)
+{
+    if (IsStartTlsJob(job))
+        return SmtpConnectStartTls(socket, host, port);
+    if (!connectSocket(socket, host, port))
+        return 0;
+    if (socket->TlsMode() == 1 && !negotiateTls(socket, host))
+        return 0;
+    return isSuccess(SmtpReadReply(socket, nullptr)) ? 1 : 0;
+}
+
+int SmtpConnectStartTls(CAySocket* socket, const QString& host, int port)
+{
+    if (!connectSocket(socket, host, port))
+        return 0;
+    if (!isSuccess(SmtpReadReply(socket, nullptr)))
+        return 0;
+    if (!SmtpEhlo(socket, host))
+        return 0;
+    if (!session().capabilities.startTls) {
+        // The account asks for TLS: going on in the clear is no choice, and a server that does not
+        // offer STARTTLS would refuse it anyway.
+        TheSmtpManager().AppendSmtpLog(QStringLiteral("STARTTLS is not offered by the server\r\n"));
+        return 0;
+    }
+    if (!SmtpStartTls(socket))
+        return 0;
+    if (!negotiateTls(socket, host))
+        return 0;
+    // What the server said before the handshake may have been forged; only the second EHLO counts.
+    return SmtpEhlo(socket, host);
+}
+
+// ---- Session steps ----
+
+int PopBeforeSmtp(CComInfo* job, CSendProgress* progress)
+{
+    if (!accountHasFlag(job, kFlagPopBeforeSmtpBit))
+        return 1;
+    const AccountTableSlot* slot = TheAccountManager().Slot(job->accountIndex);
+    if (!slot)
+        return 0;
+    QString userId = slot->userId;
+    QString password = slot->password;
+    if ((userId.isEmpty() || password.isEmpty()) && !GetCachedLogonOrAsk(job->accountIndex, &userId, &password))
+        return 0;
+    CPop3Maneger pop3;
+    if (!pop3.PopBeforeSmtp(job, slot->receiveServer, slot->receivePort, userId, password))
+        return 0;
+    if (job->options.popBeforeSmtpWait > 0) {
+        showStatus(progress, QStringLiteral("POP before SMTP 送信待ち..."));
+        WaitSecondsPumping(job->options.popBeforeSmtpWait);
+    }
+    return 1;
+}
+
+int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
+{
+    CSmtpManeger& manager = TheSmtpManager();
+    QString userId = job->options.smtpAuthUserId;
+    QString password = job->options.smtpAuthPassword;
+    const bool useLogin = accountHasFlag(job, kFlagAuthLoginBit);
+    const QString mechanism = useLogin ? QStringLiteral("LOGIN") : QStringLiteral("CRAM-MD5");
+    if (job->options.smtpSecurity == 0 && !AllowPlainSmtpAuth) {
+        // Without TLS a listener would read the log-on (or try passwords against the answer).
+        manager.ClearSessionLogs();
+        manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism
+                              + QStringLiteral(" is not sent over a connection without TLS "
+                                               "(account security setting; Mailer AllowPlainSmtpAuth)\r\n"));
+        manager.ReportError(kSendErrorId, nullptr, false, false);
+        return 0;
+    }
+    if ((userId.isEmpty() || password.isEmpty()) && !AskLogOn(LogOnKind::Smtp, userId, password))
+        return 0;
+    if (!PopBeforeSmtp(job, progress))
+        return 0;
+    if (!connectSession(job, host, port, progress))
+        return 0;
+    CAySocket* socket = session().socket.get();
+    if (!IsStartTlsJob(job) && !SmtpEhlo(socket, host))
+        return failOpening(kSendErrorId, nullptr);
+    if (!session().capabilities.authMechanisms.contains(mechanism)) {
+        manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism + QStringLiteral(" is not offered by the server\r\n"));
+        return failOpening(kSendErrorId, nullptr);
+    }
+    const int done = useLogin ? SmtpAuthLogin(socket, userId, password) : SmtpAuthCramMd5(socket, userId, password);
+    if (!done)
+        return failOpening(kSendErrorId, nullptr);
+    return 1;
+}
+
+int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QString& host, int port,
+                    CSendProgress* progress, const QString& sender, const QString& text)
+{
+    Q_UNUSED(port);
+    CSmtpManeger& manager = TheSmtpManager();
+    CAySocket* socket = session().socket.get();
+    if (!socket)
+        return 0;
+    manager.ClearSessionLogs();
+    showStatus(progress, FormatStringById(kConnectingId, host));
+    frame().ClearDisconnectRequest();
+    frame().EnableStopButtons(1);
+    const auto fail = [&manager] {
+        manager.ReportError(kSendErrorId, nullptr, stopped(), frame().DisconnectRequested());
+        return 0;
+    };
+    if (!SmtpSendMailFrom(socket, sender))
+        return fail();
+    showStatus(progress, FormatStringById(kConnectedId, host));
+
+    const int toCount = std::clamp(record.toCount, 0, ParsedMessageRecord::kMaxAddresses);
+    const int ccCount = std::clamp(record.ccCount, 0, ParsedMessageRecord::kMaxAddresses);
+    const int bccCount = std::clamp(record.bccCount, 0, ParsedMessageRecord::kMaxAddresses);
+    const bool addressList = EnableHugeRcpt && bccCount == 1 && record.bcc[0].size() > 1 && record.bcc[0].startsWith(u"$$");
+    if (addressList) {
+        int count = 0;
+        const QStringList expanded = ExpandAddressListFile(record.bcc[0], &count);
+        if (expanded.isEmpty())
+            return fail();
+        if (!SmtpRcptToWithStatus(socket, expanded.constData(), int(expanded.size())))
+            return fail();
+    }
+    if (!SmtpRcptTo(socket, record.to, toCount) || !SmtpRcptTo(socket, record.cc, ccCount))
+        return fail();
+    if (!addressList && !SmtpRcptTo(socket, record.bcc, bccCount))
+        return fail();
+
+    QString message = text;
+    if (message.isEmpty()) {
+        const std::unique_ptr<OutgoingAccountSettings> account = outgoingSettingsOf(job);
+        message = manager.BuildHeaderBlock(account.get(), record, QString(), QString());
+        message += manager.BuildOutgoingBody(account.get(), record);
+    }
+    if (!SendBccHeader)
+        message = TheMailManager().RemoveHeaderLine(message, u"Bcc:");
+    if (!SmtpData(socket, message, message.size(), progress))
+        return fail();
+    showStatus(progress, QStringLiteral("送信完了"));
+    return 1;
+}
+
+// ---- CSmtpManeger: the session ----
+
+int CSmtpManeger::OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
+{
+    if (accountHasFlag(job, kFlagAuthLoginBit) || accountHasFlag(job, kFlagAuthCramMd5Bit))
+        return SmtpOpenAuthSession(job, host, port, progress);
+    if (!PopBeforeSmtp(job, progress))
+        return 0;
+    if (!connectSession(job, host, port, progress))
+        return 0;
+    if (!IsStartTlsJob(job) && !SmtpHelo(session().socket.get(), host))
+        return failOpening(kSendErrorId, nullptr);
+    return 1;
+}
+
+int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
+                                       const QString& host, int port, CSendProgress* progress,
+                                       const QString& sender, const QString& text)
+{
+    const std::unique_ptr<OutgoingAccountSettings> account = outgoingSettingsOf(job);
+    QString message = text;
+    if (message.isEmpty())
+        message = BuildOutgoingMessage(account.get(), record, QString(), QString());
+    const DivisionSettings division = divisionOf(job);
+    const qsizetype limit = DivisionLimitChars(division.sizeKb);
+    if (!division.divide || message.size() <= limit)
+        return SmtpSendMessage(job, record, host, port, progress, sender, message);
+    if (IsUuencodeOrBinHexMessage(message)) {
+        MessageBoxByStringId(kEncodedMessageId, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    QString plain = UndoDotStuffing(message, true);
+    if (!SendBccHeader)
+        plain = TheMailManager().RemoveHeaderLine(plain, u"Bcc:");
+    // The pieces are cut at the limit that decided the division, so a message over the job's
+    // limit is always divided to fit it.
+    QStringList pieces;
+    const int total = TheMailManager().SplitTextIntoParts(plain, limit, &pieces);
+    if (total == 0)
+        return 0;
+    if (total == 1)
+        return SmtpSendMessage(job, record, host, port, progress, sender, message);
+    const QString id = MakePartialId(record.sender);
+    for (int number = 1; number <= total; ++number) {
+        const QString part = BuildPartialPart(account.get(), record, pieces.at(number - 1), extraHeaders, total,
+                                              number, id);
+        if (progress)
+            progress->SetItem(QString::number(number) + u'/' + QString::number(total), false, part.size());
+        if (!SmtpSendMessage(job, record, host, port, progress, sender, part))
+            return 0;
+    }
+    return 1;
+}
+
+void CSmtpManeger::CloseSession()
+{
+    SmtpSession& state = session();
+    if (state.socket) {
+        SmtpQuit(state.socket.get());
+        EndBusy(false);
+        state.socket.reset();
+    } else {
+        EndBusy(false);
+    }
+}
+
+// ---- CSmtpManeger: logs, errors, socket ----
+
+void CSmtpManeger::AppendSmtpLog(const QString& text)
+{
+    session().logs.AppendProtocolLine(text);
+}
+
+void CSmtpManeger::AppendSocketLog(QStringView a, QStringView b, QStringView c, int number)
+{
+    session().logs.AppendSocketLine(a, b, c, number);
+}
+
+void CSmtpManeger::ClearSessionLogs()
+{
+    SessionLogs& logs = session().logs;
+    logs.Reset(logs.ServerName());
+}
+
+void CSmtpManeger::ReportError(int id, const QString* argument, bool stoppedByUser, bool hangUp)
+{
+    if (stoppedByUser) {
+        ShowStatusMessage(hangUp ? QStringLiteral("切断") : QStringLiteral("中止"), 0, -1);
+        return;
+    }
+    const QString text = argument ? FormatStringById(id, *argument) : StringTableText(id);
+    if (DoNotOpenErrorBoxForTR && automaticRun()) {
+        ShowStatusMessage(text, 0, -1);
+        return;
+    }
+    const SessionLogs& logs = session().logs;
+    ShowComErrorDialog(ComErrorReport{text, QStringLiteral("Smtpﾛｸﾞ(&P)"), logs.ProtocolText(), logs.SocketText()});
+}
+
+CAySocket* CSmtpManeger::CreateSocket(CComInfo* job)
+{
+    const AccountOptions& options = job ? job->options : DefaultAccountOptions;
+    auto socket = std::make_unique<CAySocket>(options.smtpSecurity, options.smtpTlsVariant, options.verifyCertificate,
+                                              options.useClientCertificate);
+    {
+        CCriticSec guard(SocketCreateLock);
+        if (!socket->Create())
+            return nullptr;
+    }
+    if (options.smtpSecurity != 0) {
+        QString errorText;
+        const QString certificate = TheAccountManager().GetClientCertificateName(GetSendingAccountIndex(job));
+        if (!socket->CreateTlsCredentials(certificate, errorText)) {
+            ReportTransferError(errorText);
+            return nullptr;
+        }
+    }
+    return socket.release();
+}
+
+qsizetype CSmtpManeger::FindReplyEnd(QByteArrayView bytes)
+{
+    // Line by line: a continuation line may itself hold the code and a blank in its text, so the
+    // end is the line end of the first line that is final, not the first "250 " anywhere.
+    qsizetype lineStart = 0;
+    while (lineStart < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', lineStart);
+        if (lf < 0)
+            return 0;
+        const QByteArrayView line = bytes.sliced(lineStart, lf + 1 - lineStart);
+        if (lf > lineStart && bytes[lf - 1] == '\r' && isFinalLine(line.first(std::min<qsizetype>(4, line.size()))))
+            return lf + 1;
+        lineStart = lf + 1;
+    }
+    return 0;
+}
