@@ -11,6 +11,7 @@ packages=(
   fonts-noto-cjk python3
   tzdata
   openssl
+  dovecot-core dovecot-pop3d
   postfix
 )
 

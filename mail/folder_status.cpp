@@ -14,6 +14,12 @@
 #include "mail/message_list_records.h"
 #include "platform/profile.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QThread>
+#include <QTimer>
+
 #include <array>
 #include <mutex>
 
@@ -69,7 +75,78 @@ bool IsKeptFolder(const FolderViews& views, const QString& folder)
            || (EnableTrashMark != 0 && views.IsTrashFolderPath(folder));
 }
 
+// The unread counts that new mail raised but that are not in the folders' ".ifx" yet. A receive
+// raises the count once per stored message; rewriting ".ifx" (a replacement put on the disk) for
+// each would cost more than storing the message. The count in memory is always the current one;
+// the file gets it at most once a second per folder while mail keeps arriving, and the rest when
+// the stream stops (a timer on the interface thread), at a flush, at exit, or at the next direct
+// set, whichever comes first. The count is recomputed from the status file whenever messages are
+// marked read, so a count that a crash left behind in the file does not stay.
+constexpr qint64 kUnreadCountWriteIntervalMs = 1000;
+
+struct DeferredUnreadCount {
+    int count = -1;          // the count still to write; -1 when the file has the latest
+    qint64 lastWrittenMs = -1;  // when this folder's count last went to the file
+};
+
+struct DeferredUnreadCounts {
+    std::mutex mutex;
+    QHash<QString, DeferredUnreadCount> byInfoPath;
+    QElapsedTimer clock;
+    bool timerArmed = false;
+};
+
+DeferredUnreadCounts& Deferred()
+{
+    static DeferredUnreadCounts deferred;
+    return deferred;
+}
+
+bool WriteUnreadCountToFile(const QString& infoPath, int count)
+{
+    return platform::WritePrivateProfileString(u"Info", u"UnreadCount", QString::number(count), infoPath);
+}
+
+// With the deferred lock held.
+void WriteAllDeferred(DeferredUnreadCounts& deferred)
+{
+    const qint64 now = deferred.clock.elapsed();
+    for (auto it = deferred.byInfoPath.begin(); it != deferred.byInfoPath.end(); ++it) {
+        if (it->count >= 0) {
+            WriteUnreadCountToFile(it.key(), it->count);
+            it->count = -1;
+            it->lastWrittenMs = now;
+        }
+    }
+}
+
+void WriteDeferredAtExit()
+{
+    CMailManeger::WritePendingUnreadCounts();
+}
+
+// Arms the one-shot write of what is still pending, on the interface thread's event loop. With
+// no application object (a tool, a benchmark) the next count, a flush or an explicit call writes it.
+void ArmDeferredWrite(DeferredUnreadCounts& deferred)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || deferred.timerArmed)
+        return;
+    deferred.timerArmed = true;
+    static std::once_flag exitRoutine;
+    std::call_once(exitRoutine, [] { qAddPostRoutine(WriteDeferredAtExit); });
+    QTimer::singleShot(kUnreadCountWriteIntervalMs, app, [] { CMailManeger::WritePendingUnreadCounts(); });
+}
+
 }  // namespace
+
+void CMailManeger::WritePendingUnreadCounts()
+{
+    DeferredUnreadCounts& deferred = Deferred();
+    std::lock_guard lock(deferred.mutex);
+    deferred.timerArmed = false;
+    WriteAllDeferred(deferred);
+}
 
 QString CMailManeger::ReadFolderStatus(const QString& folder) const
 {
@@ -174,7 +251,16 @@ int CMailManeger::GetFolderUnreadCount(const QString& folder)
                 return FolderValueCache[i].value;
         }
     }
-    const int count = platform::GetPrivateProfileInt(u"Info", u"UnreadCount", -1, GetImapInfoPath(folder));
+    const QString infoPath = GetImapInfoPath(folder);
+    int count = -1;
+    {
+        DeferredUnreadCounts& deferred = Deferred();
+        std::lock_guard lock(deferred.mutex);
+        const auto it = deferred.byInfoPath.constFind(infoPath);
+        count = it != deferred.byInfoPath.cend() ? it->count : -1;
+    }
+    if (count < 0)
+        count = platform::GetPrivateProfileInt(u"Info", u"UnreadCount", -1, infoPath);
     std::lock_guard lock(folderStateMutex_);
     CacheFolderUnreadCount(folder, count);
     return count;
@@ -256,7 +342,19 @@ void CMailManeger::SetMessageReplyMark(int kind, const QString& folder, int n, c
 
 void CMailManeger::SetFolderUnreadCount(const QString& folder, int count, bool updateTree)
 {
-    platform::WritePrivateProfileString(u"Info", u"UnreadCount", QString::number(count), GetImapInfoPath(folder));
+    {
+        // A count set directly replaces whatever new mail left pending for the folder.
+        DeferredUnreadCounts& deferred = Deferred();
+        std::lock_guard lock(deferred.mutex);
+        const QString infoPath = GetImapInfoPath(folder);
+        deferred.byInfoPath.remove(infoPath);
+        WriteUnreadCountToFile(infoPath, count);
+    }
+    ShowFolderUnreadCount(folder, count, updateTree);
+}
+
+void CMailManeger::ShowFolderUnreadCount(const QString& folder, int count, bool updateTree)
+{
     {
         std::lock_guard lock(folderStateMutex_);
         CacheFolderUnreadCount(folder, count);
@@ -291,7 +389,24 @@ void CMailManeger::MarkFolderHasNewMail(const QString& folder, QStringView statu
     if (added > 0) {
         if (!HasFolderNewFlag(folder))
             SetFolderNewFlag(folder);
-        AddFolderUnreadCount(folder, added, !kept);
+        const int known = GetFolderUnreadCount(folder);
+        const int count = std::max(known >= 0 ? known + added : CountNewMessages(folder), 0);
+        {
+            DeferredUnreadCounts& deferred = Deferred();
+            std::lock_guard lock(deferred.mutex);
+            if (!deferred.clock.isValid())
+                deferred.clock.start();
+            DeferredUnreadCount& entry = deferred.byInfoPath[GetImapInfoPath(folder)];
+            const qint64 now = deferred.clock.elapsed();
+            if (entry.lastWrittenMs < 0 || now - entry.lastWrittenMs >= kUnreadCountWriteIntervalMs) {
+                WriteUnreadCountToFile(GetImapInfoPath(folder), count);
+                entry = {-1, now};
+            } else {
+                entry.count = count;
+                ArmDeferredWrite(deferred);
+            }
+        }
+        ShowFolderUnreadCount(folder, count, !kept);
     }
     if (kept) {
         int unread = 0;

@@ -395,8 +395,13 @@ public:
     void SetMessageReplyMark(int kind, const QString& folder, int n, const QString& messageId);
     void SetFolderUnreadCount(const QString& folder, int count, bool updateTree);
     void AddFolderUnreadCount(const QString& folder, int added, bool updateTree);
-    // After an append: raises the folder's new-mail state for the new records among them.
+    // After an append: raises the folder's new-mail state for the new records among them. The
+    // raised count is current at once in memory and the tree; ".ifx" gets it at most once a second
+    // per folder while mail arrives, the rest shortly after (WritePendingUnreadCounts).
     void MarkFolderHasNewMail(const QString& folder, QStringView statusRecords);
+    // Writes the unread counts that new mail raised and that are not in ".ifx" yet (also run by a
+    // timer on the interface thread and at exit).
+    static void WritePendingUnreadCounts();
     void DeleteThreadIndexFile(const QString& folder);
 
     // Locked file primitives: one whole-file operation each under its file lock. Texts are UTF-16
@@ -768,6 +773,8 @@ private:
     std::map<QString, FolderFileLengths> checkedFolderLengths_;
     bool ReadRecordWithId(const QString& folder, int n, const QString& messageId, MessageListRecord* record) const;
     void CacheFolderUnreadCount(const QString& folder, int count);  // with folderStateMutex_ held
+    // Caches the count and shows it beside the folder in the tree; the file is the caller's.
+    void ShowFolderUnreadCount(const QString& folder, int count, bool updateTree);
     bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath);
 
     // ---- State: list cache and storing ----

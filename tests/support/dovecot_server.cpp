@@ -1,0 +1,341 @@
+#include "dovecot_server.h"
+
+#include "loopback_ports.h"
+#include "test_certificates.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace peers {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+constexpr int kStopTimeoutMs = 20000;
+
+QString DovecotProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("dovecot"),
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                           QStringLiteral("/usr/local/sbin")});
+}
+
+// The mail processes run as "dovecot": what they read and write must belong to it.
+bool GiveToDovecot(const QString& path)
+{
+    const passwd* user = ::getpwnam("dovecot");
+    const group* group = ::getgrnam("dovecot");
+    return user && group && ::chown(QFile::encodeName(path).constData(), user->pw_uid, group->gr_gid) == 0;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, bool forDovecot)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    if (forDovecot && (!GiveToDovecot(temporary) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)))
+        return false;
+    return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray ToLf(QByteArray message)
+{
+    message.replace("\r\n", "\n");
+    if (!message.endsWith('\n'))
+        message += '\n';
+    return message;
+}
+
+}  // namespace
+
+DovecotServer::DovecotServer() : dir_(std::make_unique<QTemporaryDir>())
+{
+    // The login processes run as "dovenull" and must reach the folder.
+    if (dir_->isValid())
+        ::chmod(QFile::encodeName(dir_->path()).constData(), 0755);
+}
+
+DovecotServer::~DovecotServer()
+{
+    Stop();
+}
+
+bool DovecotServer::CanRun(QString* why)
+{
+    QString reason;
+    if (::geteuid() != 0)
+        reason = QStringLiteral("Dovecot interop tests need root (the server switches to its own users)");
+    else if (DovecotProgram().isEmpty())
+        reason = QStringLiteral("dovecot is not installed (Debian packages dovecot-core, dovecot-pop3d)");
+    else if (!::getpwnam("dovecot") || !::getpwnam("dovenull"))
+        reason = QStringLiteral("the users dovecot and dovenull are missing");
+    if (why)
+        *why = reason;
+    return reason.isEmpty();
+}
+
+QString DovecotServer::Folder() const
+{
+    return dir_->path();
+}
+
+QString DovecotServer::CaFile() const
+{
+    return caFile_;
+}
+
+QString DovecotServer::MailboxPath(const QString& user) const
+{
+    return Folder() + QStringLiteral("/mail/") + user + QStringLiteral("/inbox");
+}
+
+QByteArray DovecotServer::LogText() const
+{
+    return ReadFile(Folder() + QStringLiteral("/dovecot.log"));
+}
+
+bool DovecotServer::Running() const
+{
+    return process_ && process_->state() == QProcess::Running;
+}
+
+bool DovecotServer::WriteConfiguration(const QByteArray& extraConfig, QString* error)
+{
+    const QByteArray dir = QFile::encodeName(Folder());
+    QByteArray config;
+    config += "base_dir = " + dir + "/run\n";
+    config += "state_dir = " + dir + "/state\n";
+    config += "log_path = " + dir + "/dovecot.log\n";
+    config += "protocols = pop3\n";
+    config += "listen = 127.0.0.1\n";
+    config += "ssl = yes\n";
+    config += "ssl_cert = <" + dir + "/server.pem\n";
+    config += "ssl_key = <" + dir + "/server.key\n";
+    config += "auth_mechanisms = plain login cram-md5 apop\n";
+    config += "disable_plaintext_auth = no\n";
+    // A wrong password in a test should not cost seconds.
+    config += "auth_failure_delay = 0\n";
+    config += "mail_location = mbox:" + dir + "/mail/%u:INBOX=" + dir + "/mail/%u/inbox\n";
+    config += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir + "/passwd\n}\n";
+    config += "userdb {\n  driver = static\n  args = uid=dovecot gid=dovecot home=" + dir + "/mail/%u\n}\n";
+    config += "service pop3-login {\n"
+              "  inet_listener pop3 {\n    port = " + QByteArray::number(pop3Port_) + "\n  }\n"
+              "  inet_listener pop3s {\n    port = " + QByteArray::number(pop3sPort_) + "\n    ssl = yes\n  }\n"
+              "}\n";
+    // Nothing else of the machine's own Dovecot: no other listeners.
+    config += "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n  inet_listener imaps {\n    port = 0\n  }\n}\n";
+    config += "default_login_user = dovenull\n";
+    config += "default_internal_user = dovecot\n";
+    config += "first_valid_uid = 100\n";
+    config += extraConfig;
+    if (!WriteFileAtomically(Folder() + QStringLiteral("/dovecot.conf"), config, false)) {
+        *error = QStringLiteral("cannot write the Dovecot configuration");
+        return false;
+    }
+    return true;
+}
+
+bool DovecotServer::Start(QString* error, const QByteArray& extraConfig)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (Running())
+        return true;
+    if (!CanRun(error))
+        return false;
+    if (!dir_->isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QDir dir(Folder());
+    if (caFile_.isEmpty()) {
+        TestCertificates certificates;
+        if (!MakeTestCertificates(Folder(), &certificates, error))
+            return false;
+        caFile_ = certificates.caPem;
+    }
+    for (const char* sub : {"run", "state", "mail"}) {
+        if (!dir.mkpath(QString::fromLatin1(sub))) {
+            *error = QStringLiteral("cannot make ") + dir.filePath(QString::fromLatin1(sub));
+            return false;
+        }
+    }
+    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("mail"))).constData(), 0755);
+    if (!QFile::exists(dir.filePath(QStringLiteral("passwd"))) && !WriteFileAtomically(dir.filePath(QStringLiteral("passwd")), {}, false)) {
+        *error = QStringLiteral("cannot write the password file");
+        return false;
+    }
+    extraConfig_ = extraConfig;
+    // Another test program may take a port between the check and Dovecot's bind: try new ones.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (StartOnce(error))
+            return true;
+        if (!error->contains(QStringLiteral("Address already in use")))
+            return false;
+    }
+    return false;
+}
+
+bool DovecotServer::StartOnce(QString* error)
+{
+    pop3Port_ = PickFreeLoopbackPort();
+    pop3sPort_ = PickFreeLoopbackPort();
+    if (pop3Port_ == 0 || pop3sPort_ == 0 || pop3Port_ == pop3sPort_) {
+        *error = QStringLiteral("no free loopback port");
+        return false;
+    }
+    if (!WriteConfiguration(extraConfig_, error))
+        return false;
+    process_ = std::make_unique<QProcess>();
+    process_->setStandardOutputFile(Folder() + QStringLiteral("/dovecot.out"), QIODevice::Append);
+    process_->setStandardErrorFile(Folder() + QStringLiteral("/dovecot.out"), QIODevice::Append);
+    // -F: the master stays our child, so Stop() can wait for it.
+    process_->start(DovecotProgram(), {QStringLiteral("-F"), QStringLiteral("-c"), Folder() + QStringLiteral("/dovecot.conf")});
+    bool up = process_->waitForStarted(kStartTimeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    for (const quint16 port : {pop3Port_, pop3sPort_}) {
+        while (up && !WaitForLoopbackPort(port, 200)) {
+            if (process_->state() != QProcess::Running || clock.elapsed() > kStartTimeoutMs)
+                up = false;
+        }
+    }
+    if (up)
+        return true;
+    *error = QStringLiteral("Dovecot did not start: ") + QString::fromLocal8Bit(ReadFile(Folder() + QStringLiteral("/dovecot.out")).right(2000))
+             + QStringLiteral(" / log: ") + QString::fromLocal8Bit(LogText().right(2000));
+    Stop();
+    return false;
+}
+
+void DovecotServer::Stop()
+{
+    if (!process_)
+        return;
+    if (process_->state() != QProcess::NotRunning) {
+        ::kill(pid_t(process_->processId()), SIGTERM);
+        if (!process_->waitForFinished(kStopTimeoutMs)) {
+            process_->kill();
+            process_->waitForFinished(kStopTimeoutMs);
+        }
+    }
+    process_.reset();
+    // A master that had to be killed leaves its pid file, which would stop the next start here.
+    QFile::remove(Folder() + QStringLiteral("/run/master.pid"));
+}
+
+bool DovecotServer::AddUser(const QString& user, const QString& password)
+{
+    // The password file separates its fields with colons and its lines with line ends.
+    if (user.isEmpty() || user.contains(u':') || password.contains(u':') || password.contains(u'\n'))
+        return false;
+    const QString passwdPath = Folder() + QStringLiteral("/passwd");
+    QList<QByteArray> lines = ReadFile(passwdPath).split('\n');
+    const QByteArray prefix = user.toUtf8() + ':';
+    lines.removeIf([&](const QByteArray& line) { return line.isEmpty() || line.startsWith(prefix); });
+    lines.append(prefix + "{PLAIN}" + password.toUtf8());
+    if (!WriteFileAtomically(passwdPath, lines.join('\n') + '\n', false))
+        return false;
+    const QString home = Folder() + QStringLiteral("/mail/") + user;
+    if (!QDir().mkpath(home) || !GiveToDovecot(home))
+        return false;
+    ::chmod(QFile::encodeName(home).constData(), 0700);
+    return QFile::exists(MailboxPath(user)) || WriteMailbox(user, {});
+}
+
+bool DovecotServer::WriteMailbox(const QString& user, const QList<QByteArray>& messages)
+{
+    QByteArray mbox;
+    qsizetype total = 0;
+    for (const QByteArray& message : messages)
+        total += message.size() + 64;
+    mbox.reserve(total);
+    for (const QByteArray& message : messages) {
+        mbox += "From interop@example.net Mon Dec 14 10:00:00 2026\n";
+        const QByteArray lf = ToLf(message);
+        // An mbox body line that begins "From " would start a new message.
+        qsizetype at = 0;
+        while (at < lf.size()) {
+            qsizetype end = lf.indexOf('\n', at);
+            end = end < 0 ? lf.size() : end + 1;
+            if (lf.mid(at, 5) == "From ")
+                mbox += '>';
+            mbox.append(lf.constData() + at, end - at);
+            at = end;
+        }
+        mbox += '\n';
+    }
+    // A new mailbox under an old index would make Dovecot reuse stale message ids.
+    QDir(Folder() + QStringLiteral("/mail/") + user + QStringLiteral("/.imap")).removeRecursively();
+    return WriteFileAtomically(MailboxPath(user), mbox, true);
+}
+
+QList<QByteArray> DovecotServer::ReadMailbox(const QString& user) const
+{
+    const QByteArray mbox = ReadFile(MailboxPath(user));
+    QList<QByteArray> messages;
+    qsizetype at = 0;
+    while (at < mbox.size()) {
+        // at is at the start of a "From " line.
+        const qsizetype bodyStart = mbox.indexOf('\n', at);
+        if (bodyStart < 0)
+            break;
+        qsizetype next = mbox.indexOf("\n\nFrom ", bodyStart);
+        const qsizetype end = next < 0 ? mbox.size() : next + 1;
+        QByteArray message = mbox.mid(bodyStart + 1, end - bodyStart - 1);
+        if (message.endsWith("\n\n"))
+            message.chop(1);
+        messages.append(message);
+        at = next < 0 ? mbox.size() : next + 2;
+    }
+    return messages;
+}
+
+QByteArray MakeTestMessage(int number, int totalBytes)
+{
+    const QByteArray n = QByteArray::number(number);
+    QByteArray message;
+    message.reserve(totalBytes + 200);
+    message += "Return-Path: <taro.yamada@example.net>\r\n"
+               "Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
+               "\tby mx.example.jp with ESMTPS id 4F2A0B3C" + n + "\r\n"
+               "\tfor <hanako@example.jp>; Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+               "From: =?UTF-8?B?5bGx55Sw5aSq6YOO?= <taro.yamada@example.net>\r\n"
+               "To: \"Hanako Sato\" <hanako@example.jp>\r\n"
+               "Subject: =?UTF-8?B?5Y+X5L+h6Kmm6aiT?= " + n + "\r\n"
+               "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+               "Message-ID: <interop." + n + "@example.net>\r\n"
+               "MIME-Version: 1.0\r\n"
+               "Content-Type: text/plain; charset=UTF-8\r\n"
+               "Content-Transfer-Encoding: 8bit\r\n"
+               "\r\n"
+               "Message " + n + ".\r\n"
+               "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x9c\xac\xe6\x96\x87\xe3\x81\xa7\xe3\x81\x99\xe3\x80\x82\r\n"
+               ". A line that begins with a dot.\r\n";
+    const QByteArray line = "The body of a message as received, one line after another, line ";
+    for (int i = 1; message.size() < totalBytes - 2; ++i)
+        message += line + QByteArray::number(i) + "\r\n";
+    message += "\r\n";
+    return message;
+}
+
+}  // namespace peers

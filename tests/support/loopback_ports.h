@@ -1,0 +1,16 @@
+#pragma once
+// Ports for the real servers the interop tests start on 127.0.0.1. Several test programs run at
+// once under ctest -j, each with its own servers, so a port is picked at random above 20000 and
+// checked free by binding it; a server that still loses the race is started again on new ports.
+
+#include <QtGlobal>
+
+namespace peers {
+
+// A port in 20000..59999 that nobody listens on at the moment of the call; 0 when none was found.
+quint16 PickFreeLoopbackPort();
+
+// Waits (at most timeoutMs) until something accepts connections on 127.0.0.1:port.
+bool WaitForLoopbackPort(quint16 port, int timeoutMs);
+
+}  // namespace peers

@@ -1,0 +1,162 @@
+// The throw-away Dovecot and the cutting proxy that the POP3 and SMTP interop tests build on,
+// spoken to with Qt's own sockets (not the code under test): plain log-on, APOP time stamp in the
+// greeting, STLS and POP3S with the throw-away authority, the mailbox as written, and a cut
+// inside a RETR.
+#include "support/cutting_proxy.h"
+#include "support/dovecot_server.h"
+
+#include <QCryptographicHash>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Pop3Talk {
+public:
+    explicit Pop3Talk(QSslSocket& socket) : socket_(socket) {}
+    QByteArray Line()
+    {
+        while (!socket_.canReadLine()) {
+            if (!socket_.waitForReadyRead(10000))
+                return socket_.readAll();
+        }
+        return socket_.readLine();
+    }
+    QByteArray Command(const QByteArray& command)
+    {
+        socket_.write(command + "\r\n");
+        socket_.waitForBytesWritten(10000);
+        return Line();
+    }
+    // The rest of a multi-line reply after its first line, up to and without ".\r\n"; what came
+    // before the connection ended when it ended first.
+    QByteArray Data(bool* complete)
+    {
+        QByteArray data;
+        *complete = false;
+        for (QByteArray line = Line(); !line.isEmpty(); line = Line()) {
+            if (line == ".\r\n") {
+                *complete = true;
+                break;
+            }
+            data += line;
+        }
+        return data;
+    }
+
+private:
+    QSslSocket& socket_;
+};
+
+QSslConfiguration TrustingOnly(const QString& caFile)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(QSslCertificate::fromPath(caFile));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return configuration;
+}
+
+class DovecotFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!peers::DovecotServer::CanRun(&why))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(dovecot.Start(&why)) << why.toStdString();
+        ASSERT_TRUE(dovecot.AddUser(QStringLiteral("taro"), QStringLiteral("pa ss-word")));
+        ASSERT_TRUE(dovecot.WriteMailbox(QStringLiteral("taro"),
+                                         {peers::MakeTestMessage(1, 4096), peers::MakeTestMessage(2, 100000),
+                                          peers::MakeTestMessage(3, 600)}));
+    }
+    peers::DovecotServer dovecot;
+};
+
+TEST_F(DovecotFixture, PlainLogOnListsTheMailboxAsWritten)
+{
+    QSslSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), dovecot.Pop3Port());
+    ASSERT_TRUE(socket.waitForConnected(10000));
+    Pop3Talk pop(socket);
+    const QByteArray greeting = pop.Line();
+    ASSERT_TRUE(greeting.startsWith("+OK")) << greeting.constData();
+    // The APOP time stamp, and the digest made from it as RFC 1939 says.
+    const qsizetype open = greeting.indexOf('<');
+    const qsizetype close = greeting.indexOf('>', open);
+    ASSERT_GT(open, 0);
+    ASSERT_GT(close, open);
+    const QByteArray digest =
+        QCryptographicHash::hash(greeting.mid(open, close - open + 1) + "pa ss-word", QCryptographicHash::Md5).toHex();
+    EXPECT_TRUE(pop.Command("APOP taro " + digest).startsWith("+OK"));
+    EXPECT_EQ(pop.Command("STAT").left(6), "+OK 3 ");
+    ASSERT_TRUE(pop.Command("RETR 1").startsWith("+OK"));
+    bool complete = false;
+    const QByteArray message = pop.Data(&complete);
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(message.contains("Message-ID: <interop.1@example.net>\r\n"));
+    // The leading dot comes stuffed.
+    EXPECT_TRUE(message.contains("\r\n.. A line that begins with a dot.\r\n"));
+    EXPECT_TRUE(pop.Command("QUIT").startsWith("+OK"));
+    EXPECT_EQ(dovecot.MailboxMessageCount(QStringLiteral("taro")), 3);
+}
+
+TEST_F(DovecotFixture, StlsAndPop3sPresentACertificateOfTheThrowAwayAuthority)
+{
+    {
+        QSslSocket socket;
+        socket.setSslConfiguration(TrustingOnly(dovecot.CaFile()));
+        socket.connectToHost(QStringLiteral("localhost"), dovecot.Pop3Port());
+        ASSERT_TRUE(socket.waitForConnected(10000));
+        Pop3Talk pop(socket);
+        ASSERT_TRUE(pop.Line().startsWith("+OK"));
+        ASSERT_TRUE(pop.Command("STLS").startsWith("+OK"));
+        socket.startClientEncryption();
+        ASSERT_TRUE(socket.waitForEncrypted(10000)) << socket.errorString().toStdString();
+        EXPECT_TRUE(pop.Command("USER taro").startsWith("+OK"));
+        EXPECT_TRUE(pop.Command("PASS pa ss-word").startsWith("+OK"));
+    }
+    QSslSocket socket;
+    socket.setSslConfiguration(TrustingOnly(dovecot.CaFile()));
+    socket.connectToHostEncrypted(QStringLiteral("localhost"), dovecot.Pop3sPort());
+    ASSERT_TRUE(socket.waitForEncrypted(10000)) << socket.errorString().toStdString();
+    Pop3Talk pop(socket);
+    EXPECT_TRUE(pop.Line().startsWith("+OK"));
+    EXPECT_TRUE(pop.Command("USER taro").startsWith("+OK"));
+    EXPECT_TRUE(pop.Command("PASS wrong").startsWith("-ERR"));
+}
+
+TEST_F(DovecotFixture, ProxyCutsInsideTheChosenRetrOnce)
+{
+    peers::CuttingProxy proxy(dovecot.Pop3Port());
+    ASSERT_TRUE(proxy.Start());
+    proxy.CutInsideRetr(2, 5000);
+    for (int round = 0; round < 2; ++round) {
+        QSslSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), proxy.Port());
+        ASSERT_TRUE(socket.waitForConnected(10000));
+        Pop3Talk pop(socket);
+        ASSERT_TRUE(pop.Line().startsWith("+OK"));
+        ASSERT_TRUE(pop.Command("USER taro").startsWith("+OK"));
+        ASSERT_TRUE(pop.Command("PASS pa ss-word").startsWith("+OK"));
+        bool complete = false;
+        ASSERT_TRUE(pop.Command("RETR 1").startsWith("+OK"));
+        pop.Data(&complete);
+        EXPECT_TRUE(complete);
+        const QByteArray first = pop.Command("RETR 2");
+        const QByteArray data = pop.Data(&complete);
+        if (round == 0) {
+            // 5,000 bytes of the reply, its first line included, then the end of the connection.
+            EXPECT_FALSE(complete);
+            EXPECT_EQ(first.size() + data.size(), 5000);
+        } else {
+            EXPECT_TRUE(complete);
+            EXPECT_GT(data.size(), 100000);
+            pop.Command("QUIT");
+        }
+    }
+    EXPECT_EQ(proxy.CutCount(), 1);
+}
+
+}  // namespace
