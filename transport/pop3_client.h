@@ -55,6 +55,8 @@ public:
     static constexpr int kStoreKeepOnServer = 0x1000;
     static constexpr int kStoreDeleteOnServer = 0x2000;
     static constexpr int kStoreNotNew = 0x8000;
+    // How long a reply may stay silent before the session gives up on the server.
+    static inline int ReplyTimeoutMs = 120000;
 
     // withSelection: the global instance, which holds the select-and-receive selection.
     explicit CPop3Maneger(bool withSelection = false);
@@ -125,6 +127,8 @@ private:
     char replyBuffer_[2048] = {};
     int sessionByteCount_ = 0;
     std::unique_ptr<CAySocket> keptSocket_;
+    // The identities of the listed messages, for recording what the chosen receive takes.
+    std::vector<QString> selectionIds_;
     // The session copies of the protocol and socket logs and the server name of their prefix.
     SessionLogs logs_{ProtocolLog::Pop3};
     // The read buffer reused by every session: Pop3RcvBufferKb x 1024 + 1 bytes.
@@ -132,6 +136,19 @@ private:
     // The data buffer of multi-line replies, kept between messages so that its memory is reused.
     QByteArray dataBuffer_;
 };
+
+// What a session asks of the main frame; installed by the shell, nothing without it.
+class Pop3FrameHooks {
+public:
+    virtual ~Pop3FrameHooks() = default;
+    virtual void EnableStopButtons(int enable) = 0;
+    // The refusal beep (a filter step that could not read sizes or heads).
+    virtual void Beep() = 0;
+    // The user asked to hang up rather than to stop: a stopped session shows "切断".
+    virtual bool DisconnectRequested() = 0;
+};
+// Returns the previous hooks.
+Pop3FrameHooks* SetPop3FrameHooks(Pop3FrameHooks* hooks);
 
 // The global client of the interface thread (with the selection). The first call makes it and
 // installs its selection count as the POP3 selection-count query of the busy test.
