@@ -108,6 +108,23 @@ void ForgetSessionLogOn(int accountIndex)
     TheAccountManager().SetSessionLogon(accountIndex, QString(), QString());
 }
 
+// Pumps the interface thread's messages, waking at least every ComWaitingMs2 milliseconds (the
+// tour's timer), until done() holds. False when pumping failed (the program is ending).
+template <typename Done>
+bool PumpUntil(Done done)
+{
+    QTimer wake;
+    wake.start(std::max(ComWaitingMs2, 10));
+    QEventLoop sleeper;
+    for (;;) {
+        if (!PumpWaitingMessages())
+            return false;
+        if (done())
+            return true;
+        sleeper.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 int AccountFlagsOf(int accountIndex)
 {
     FrameServices* services = InstalledFrameServices();
@@ -252,37 +269,32 @@ void CMainFrame::FinishReceive(int accountIndex, int partOfTour, bool inlineRun)
 
 bool CMainFrame::WaitForAccountJob(int tourPosition)
 {
-    QTimer wake;
-    wake.start(std::max(ComWaitingMs2, 10));
-    QEventLoop sleeper;
-    for (;;) {
-        if (!PumpWaitingMessages())
-            return true;
+    bool aborted = false;
+    const bool pumped = PumpUntil([&] {
         // A job that ended without connecting (dial failed, log-on cancelled) never writes its
         // connected word: its end is as good as a connection for the wait.
         if (TourConnectedWord != 0 || TourDoneWords[tourPosition] != 0)
-            return false;
-        if (StopRequestFlag != 0)
             return true;
-        sleeper.processEvents(QEventLoop::WaitForMoreEvents);
-    }
+        aborted = StopRequestFlag != 0;
+        return aborted;
+    });
+    return !pumped || aborted;
 }
 
 int CMainFrame::WaitForTourJob(int started)
 {
-    QTimer wake;
-    wake.start(std::max(ComWaitingMs2, 10));
-    QEventLoop sleeper;
-    for (;;) {
-        if (!PumpWaitingMessages())
-            return -1;
+    int finished = -1;
+    const bool pumped = PumpUntil([&] {
         for (int i = 0; i < started; ++i) {
             int ended = 1;
-            if (TourDoneWords[i].compare_exchange_strong(ended, -1))
-                return i;
+            if (TourDoneWords[i].compare_exchange_strong(ended, -1)) {
+                finished = i;
+                return true;
+            }
         }
-        sleeper.processEvents(QEventLoop::WaitForMoreEvents);
-    }
+        return false;
+    });
+    return pumped ? finished : -1;
 }
 
 void CMainFrame::RunReceiveTourPass(CComInfo* job)

@@ -35,11 +35,27 @@ inline bool PumpUntil(Done done, int limitMs = 10000)
     return done();
 }
 
-// The frame's services, and the POP3 sessions that its receive bodies run.
-class FakeFrameServices : public FrameServices, public Pop3Sessions {
+// What a fake was asked, in order; worker threads call fakes too.
+class CallLog {
 public:
     std::mutex mutex;
     QStringList calls;
+
+    void Note(const QString& call)
+    {
+        std::lock_guard lock(mutex);
+        calls << call;
+    }
+    QStringList Calls()
+    {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+};
+
+// The frame's services, and the POP3 sessions that its receive bodies run.
+class FakeFrameServices : public FrameServices, public Pop3Sessions, public CallLog {
+public:
     int currentAccount = 2;
     int flags = 0;
     bool makeJobs = true;
@@ -53,17 +69,6 @@ public:
     int newMailFound = 0;
     bool remoteImap = false;
     bool imapAccess = true;
-
-    void Note(const QString& call)
-    {
-        std::lock_guard lock(mutex);
-        calls << call;
-    }
-    QStringList Calls()
-    {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
 
     int CurrentAccountIndex() override { return currentAccount; }
     CComInfo* NewAccountInfo(int accountIndex) override

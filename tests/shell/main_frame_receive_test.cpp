@@ -13,25 +13,13 @@ namespace {
 constexpr unsigned WM_SHOW_COM_ERROR = platform::WM_USER + 80;
 
 // The folder tree and the other kinds' receive bodies.
-class FakeReceiveServices : public ReceiveServices {
+class FakeReceiveServices : public ReceiveServices, public CallLog {
 public:
-    std::mutex mutex;
-    QStringList calls;
     bool treeExists = true;
     std::vector<int> tourAccounts;
     bool pluginHandles = false;
     bool inTray = false;
 
-    void Note(const QString& call)
-    {
-        std::lock_guard lock(mutex);
-        calls << call;
-    }
-    QStringList Calls()
-    {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
     bool FolderTreeExists() override { return treeExists; }
     int GetSecondTourAccountsInTreeOrder(int* accounts) override
     {
