@@ -15,7 +15,6 @@ int CurrentAccountIndex = 0;
 int SelectedAccountIndex = 0;
 AccountFolderSet CurrentFolderSet;
 AccountFolderSet SelectedFolderSet;
-int WaitingMessageCount = 0;
 const QString AccountFileName = QStringLiteral("korvi.acd");
 
 namespace {

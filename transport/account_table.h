@@ -162,7 +162,7 @@ extern int SelectedAccountIndex;
 extern AccountFolderSet CurrentFolderSet;
 extern AccountFolderSet SelectedFolderSet;
 // The number of messages in the current account's waiting folder.
-extern int WaitingMessageCount;
+extern std::atomic<int> WaitingMessageCount;  // defined with the mail store, which recounts it too
 // The name of the account settings file in every account folder.
 extern const QString AccountFileName;
 
