@@ -1,11 +1,12 @@
 #include "postfix_server.h"
 
+#include "loopback_ports.h"
+#include "test_certificates.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -19,7 +20,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-namespace postfixtest {
+namespace peers {
 
 namespace {
 
@@ -94,19 +95,6 @@ private:
     QByteArray pending_;
 };
 
-bool runProgram(const QString& program, const QStringList& arguments, QString* error)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *error = program + u' ' + arguments.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()) +
-                 process.errorString();
-        return false;
-    }
-    return true;
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -128,39 +116,12 @@ QString daemonDirectory(const QString& configDirectory)
     return QStringLiteral("/usr/lib/postfix/sbin");
 }
 
-bool acceptsConnections(quint16 port)
-{
-    LoopbackConnection connection(port);
-    return connection.isOpen();
-}
-
 QString domainOf(const QString& address)
 {
     return address.mid(address.lastIndexOf(u'@') + 1);
 }
 
 } // namespace
-
-quint16 FreeLoopbackPort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return 0;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        quint16 port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        ::close(fd);
-        if (port > 20000)
-            return port;
-    }
-    return 0;
-}
 
 bool SendWithPlainSocket(quint16 port, const QByteArray& from, const QByteArray& to, const QByteArray& message,
                          QByteArray* transcript)
@@ -192,65 +153,25 @@ bool SendWithPlainSocket(quint16 port, const QByteArray& from, const QByteArray&
     return sent;
 }
 
-QList<QByteArray> ReadMbox(const QString& path)
+PostfixServer::PostfixServer(PostfixOptions options)
+    : options_(std::move(options)), dir_(std::make_unique<QTemporaryDir>())
 {
-    QFile file(path);
-    QList<QByteArray> messages;
-    if (!file.open(QIODevice::ReadOnly))
-        return messages;
-    const QByteArray text = file.readAll();
-    qsizetype start = text.startsWith("From ") ? 0 : -1;
-    while (start >= 0) {
-        const qsizetype bodyStart = text.indexOf('\n', start);
-        if (bodyStart < 0)
-            break;
-        const qsizetype next = text.indexOf("\nFrom ", bodyStart);
-        QByteArray message = text.mid(bodyStart + 1, next < 0 ? -1 : next + 1 - (bodyStart + 1));
-        // The blank line that the delivery agent writes after every message belongs to the mbox.
-        if (message.endsWith("\n\n"))
-            message.chop(1);
-        messages.append(message);
-        start = next < 0 ? -1 : next + 1;
-    }
-    return messages;
-}
-
-PostfixServer::PostfixServer(PostfixOptions options) : options_(std::move(options))
-{
-    dir_.setAutoRemove(true);
 }
 
 PostfixServer::~PostfixServer()
 {
-    stop();
+    Stop();
 }
 
-QString PostfixServer::folder() const
+QString PostfixServer::Folder() const
 {
-    return dir_.path();
+    return dir_->path();
 }
 
-bool PostfixServer::makeCertificate()
-{
-    if (!options_.certificatePath.isEmpty()) {
-        certificatePath_ = options_.certificatePath;
-        keyPath_ = options_.keyPath;
-        return true;
-    }
-    certificatePath_ = dir_.filePath(QStringLiteral("smtp-cert.pem"));
-    keyPath_ = dir_.filePath(QStringLiteral("smtp-key.pem"));
-    return runProgram(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath_, QStringLiteral("-out"),
-                       certificatePath_, QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")},
-                      &error_);
-}
 
-bool PostfixServer::writeConfiguration()
+bool PostfixServer::WriteConfiguration(QString* error)
 {
-    const QDir base(dir_.path());
+    const QDir base(dir_->path());
     const QString conf = base.filePath(QStringLiteral("conf"));
 
     uid_t uid = options_.mailboxUid;
@@ -258,7 +179,7 @@ bool PostfixServer::writeConfiguration()
     if (uid == 0) {
         const passwd* owner = ::getpwnam("dovecot");
         if (!owner) {
-            error_ = QStringLiteral("no user dovecot to own the mailboxes");
+            *error = QStringLiteral("no user dovecot to own the mailboxes");
             return false;
         }
         uid = owner->pw_uid;
@@ -269,13 +190,13 @@ bool PostfixServer::writeConfiguration()
     // map holds the mbox paths as they are, wherever the Dovecot fixture keeps them.
     QByteArray mailboxMap;
     QStringList domains;
-    for (const Mailbox& mailbox : options_.mailboxes) {
+    for (const PostfixMailbox& mailbox : options_.mailboxes) {
         mailboxMap += mailbox.address.toUtf8() + ' ' + QDir::cleanPath(mailbox.mboxPath).mid(1).toUtf8() + '\n';
         if (!domains.contains(domainOf(mailbox.address)))
             domains.append(domainOf(mailbox.address));
     }
 
-    const QByteArray root = dir_.path().toUtf8();
+    const QByteArray root = dir_->path().toUtf8();
     QByteArray main;
     main += "compatibility_level = 3.6\n"
             "queue_directory = " + root + "/queue\n"
@@ -292,22 +213,22 @@ bool PostfixServer::writeConfiguration()
             "alias_database =\n"
             "local_recipient_maps =\n"
             "relay_domains =\n"
-            "smtpd_relay_restrictions = reject_unauth_destination\n"
-            "biff = no\n"
-            "smtpd_peername_lookup = no\n"
             // Nothing ever leaves the machine: every destination but the test mailboxes is refused.
+            "smtpd_relay_restrictions = reject_unauth_destination\n"
             "default_transport = error:no outside delivery in tests\n"
             "relay_transport = error:no outside delivery in tests\n"
+            "biff = no\n"
+            "smtpd_peername_lookup = no\n"
             "virtual_mailbox_domains = " + domains.join(u' ').toUtf8() + "\n"
             "virtual_mailbox_base = /\n"
             "virtual_mailbox_maps = texthash:" + conf.toUtf8() + "/virtual_mailboxes\n"
             "virtual_uid_maps = static:" + QByteArray::number(uid) + "\n"
             "virtual_gid_maps = static:" + QByteArray::number(gid) + "\n"
             "virtual_minimum_uid = 1\n"
-            "message_size_limit = " + QByteArray::number(options_.messageSizeLimit) + "\n"
             "virtual_mailbox_limit = 0\n"
-            "smtpd_tls_cert_file = " + certificatePath_.toUtf8() + "\n"
-            "smtpd_tls_key_file = " + keyPath_.toUtf8() + "\n"
+            "message_size_limit = 20480000\n"
+            "smtpd_tls_cert_file = " + serverPem_.toUtf8() + "\n"
+            "smtpd_tls_key_file = " + serverKey_.toUtf8() + "\n"
             "smtpd_tls_security_level = may\n"
             "smtpd_tls_loglevel = 1\n";
     if (!options_.saslSocketPath.isEmpty()) {
@@ -318,6 +239,7 @@ bool PostfixServer::writeConfiguration()
                 "smtpd_tls_auth_only = " + QByteArray(options_.authOverPlain ? "no" : "yes") + "\n";
     }
 
+    // Foreground services only (no chroot): the queue lives in the temporary folder.
     const QByteArray smtpPort = QByteArray::number(smtpPort_);
     const QByteArray smtpsPort = QByteArray::number(smtpsPort_);
     const QByteArray master =
@@ -344,19 +266,23 @@ bool PostfixServer::writeConfiguration()
         "scache unix - - n - 1 scache\n"
         "postlog unix-dgram n - n - 1 postlogd\n";
 
-    return base.mkpath(QStringLiteral("conf")) && writeFile(conf + QStringLiteral("/main.cf"), main) &&
-           writeFile(conf + QStringLiteral("/master.cf"), master) &&
-           writeFile(conf + QStringLiteral("/virtual_mailboxes"), mailboxMap);
+    if (!base.mkpath(QStringLiteral("conf")) || !writeFile(conf + QStringLiteral("/main.cf"), main) ||
+        !writeFile(conf + QStringLiteral("/master.cf"), master) ||
+        !writeFile(conf + QStringLiteral("/virtual_mailboxes"), mailboxMap)) {
+        *error = QStringLiteral("cannot write the configuration in ") + conf;
+        return false;
+    }
+    return true;
 }
 
 // The queue folders with the owners and modes of Postfix's own installation list ("postfix check"
 // makes the same, but takes seconds with its other checks).
-bool PostfixServer::makeQueueFolders()
+bool PostfixServer::MakeQueueFolders(QString* error)
 {
     const passwd* postfixUser = ::getpwnam("postfix");
     const group* postdrop = ::getgrnam("postdrop");
     if (!postfixUser || !postdrop) {
-        error_ = QStringLiteral("the postfix user or the postdrop group is missing (is Postfix installed?)");
+        *error = QStringLiteral("the postfix user or the postdrop group is missing (is Postfix installed?)");
         return false;
     }
     const uid_t postfixUid = postfixUser->pw_uid;
@@ -378,10 +304,10 @@ bool PostfixServer::makeQueueFolders()
     const char* const privateFolders[] = {"active", "bounce", "corrupt", "defer", "deferred", "flush",
                                           "hold", "incoming", "private", "saved", "trace"};
     const auto make = [&](const QString& name, uid_t owner, gid_t group, mode_t mode) {
-        const QByteArray path = QFile::encodeName(dir_.filePath(name));
+        const QByteArray path = QFile::encodeName(dir_->filePath(name));
         if ((::mkdir(path.constData(), mode) != 0 && errno != EEXIST) || ::chown(path.constData(), owner, group) != 0 ||
             ::chmod(path.constData(), mode) != 0) {
-            error_ = QStringLiteral("cannot make ") + name;
+            *error = QStringLiteral("cannot make ") + name;
             return false;
         }
         return true;
@@ -395,14 +321,14 @@ bool PostfixServer::makeQueueFolders()
     return true;
 }
 
-bool PostfixServer::launch()
+bool PostfixServer::Launch(QString* error)
 {
-    const QString conf = dir_.filePath(QStringLiteral("conf"));
-    if (!makeQueueFolders())
+    const QString conf = dir_->filePath(QStringLiteral("conf"));
+    if (!MakeQueueFolders(error))
         return false;
 
     // The master runs in the foreground under this object, as the leader of a process group of its
-    // own (its stop signal takes down that group and nothing else) and dies with the test program.
+    // own (its stop signal takes down that group and nothing else), and dies with the test program.
     master_ = std::make_unique<QProcess>();
     master_->setProcessChannelMode(QProcess::MergedChannels);
     master_->setChildProcessModifier([] {
@@ -412,55 +338,64 @@ bool PostfixServer::launch()
     master_->start(daemonDirectory(conf) + QStringLiteral("/master"),
                    {QStringLiteral("-c"), conf, QStringLiteral("-d"), QStringLiteral("-e"), QString::number(MasterExitSeconds)});
     if (!master_->waitForStarted(10000)) {
-        error_ = QStringLiteral("master did not start: ") + master_->errorString();
+        *error = QStringLiteral("master did not start: ") + master_->errorString();
         master_.reset();
         return false;
     }
+    // One successful probe per port; both become SMTP sessions in the log, which is waited for,
+    // so that the tests find a quiet server whose counts do not move under them.
     const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        if (master_->state() != QProcess::Running || master_->waitForFinished(0)) {
-            error_ = QStringLiteral("master ended: ") + QString::fromLocal8Bit(master_->readAll()) + logText();
-            master_.reset();
-            return false;
+    for (const quint16 port : {smtpPort_, smtpsPort_}) {
+        while (!WaitForLoopbackPort(port, 50)) {
+            if (master_->waitForFinished(0) || master_->state() != QProcess::Running) {
+                *error = QStringLiteral("master ended: ") + QString::fromLocal8Bit(master_->readAll()) + LogText();
+                master_.reset();
+                return false;
+            }
+            if (deadline.hasExpired())
+                break;
         }
-        if (acceptsConnections(smtpPort_) && acceptsConnections(smtpsPort_))
-            return true;
-        QThread::msleep(50);
     }
-    error_ = QStringLiteral("Postfix did not listen in time: ") + logText();
-    stop();
+    if (!deadline.hasExpired() && WaitForSessionSummaries(2, 15000) && WaitForIdle())
+        return true;
+    *error = QStringLiteral("Postfix did not listen in time: ") + LogText();
+    Stop();
     return false;
 }
 
-bool PostfixServer::start()
+bool PostfixServer::Start(QString* error)
 {
-    if (!dir_.isValid()) {
-        error_ = QStringLiteral("no temporary folder");
+    if (!dir_->isValid()) {
+        *error = QStringLiteral("no temporary folder");
         return false;
     }
     // The postfix user's services and the mailbox owner's delivery agent walk through this folder.
-    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                           QFileDevice::ExeOther);
-    if (!makeCertificate())
+    QFile::setPermissions(dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::ExeOther);
+    TestCertificates certificates;
+    if (!MakeTestCertificates(dir_->path(), &certificates, error))
         return false;
-    // Another test program may take a port between our look and the master's bind; try afresh then.
+    caPem_ = certificates.caPem;
+    serverPem_ = certificates.serverPem;
+    serverKey_ = certificates.serverKey;
+    // Another test program may take a port between the pick and the master's bind; try afresh then.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        smtpPort_ = FreeLoopbackPort();
-        smtpsPort_ = FreeLoopbackPort();
+        smtpPort_ = PickFreeLoopbackPort();
+        smtpsPort_ = PickFreeLoopbackPort();
         if (smtpPort_ == 0 || smtpsPort_ == 0 || smtpPort_ == smtpsPort_)
             continue;
-        if (!writeConfiguration())
+        if (!WriteConfiguration(error))
             return false;
-        if (launch())
+        if (Launch(error))
             return true;
-        if (!error_.contains(QStringLiteral("in use")))
+        if (!error->contains(QStringLiteral("in use")))
             return false;
     }
     return false;
 }
 
-void PostfixServer::stop()
+void PostfixServer::Stop()
 {
     if (!master_)
         return;
@@ -478,21 +413,21 @@ void PostfixServer::stop()
         QThread::msleep(20);
 }
 
-QString PostfixServer::logText() const
+QString PostfixServer::LogText() const
 {
-    QFile file(dir_.filePath(QStringLiteral("postfix.log")));
+    QFile file(dir_->filePath(QStringLiteral("postfix.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-int PostfixServer::deliveryCount() const
+int PostfixServer::DeliveryCount() const
 {
-    return int(logText().count(QStringLiteral("status=sent (delivered to mailbox)")));
+    return int(LogText().count(QStringLiteral("status=sent (delivered to mailbox)")));
 }
 
-bool PostfixServer::waitForDeliveries(int count, int timeoutMs) const
+bool PostfixServer::WaitForDeliveries(int count, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
-    while (deliveryCount() < count) {
+    while (DeliveryCount() < count) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
@@ -500,20 +435,20 @@ bool PostfixServer::waitForDeliveries(int count, int timeoutMs) const
     return true;
 }
 
-QStringList PostfixServer::sessionSummaries() const
+QStringList PostfixServer::SessionSummaries() const
 {
     QStringList summaries;
-    const QStringList lines = logText().split(u'\n');
+    const QStringList lines = LogText().split(u'\n');
     for (const QString& line : lines)
         if (line.contains(QStringLiteral("/smtpd[")) && line.contains(QStringLiteral(": disconnect from ")))
             summaries.append(line);
     return summaries;
 }
 
-bool PostfixServer::waitForSessionSummaries(int count, int timeoutMs) const
+bool PostfixServer::WaitForSessionSummaries(int count, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
-    while (sessionSummaries().size() < count) {
+    while (SessionSummaries().size() < count) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
@@ -521,4 +456,27 @@ bool PostfixServer::waitForSessionSummaries(int count, int timeoutMs) const
     return true;
 }
 
-} // namespace postfixtest
+int PostfixServer::ConnectionCount() const
+{
+    return int(LogText().count(QStringLiteral("]: connect from ")));
+}
+
+bool PostfixServer::WaitForIdle(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    qsizetype lastLength = -1;
+    int quietRounds = 0;
+    while (!deadline.hasExpired()) {
+        const QString log = LogText();
+        const bool allEnded = log.count(QStringLiteral("]: connect from ")) ==
+                              log.count(QStringLiteral("]: disconnect from "));
+        quietRounds = allEnded && log.size() == lastLength ? quietRounds + 1 : 0;
+        if (quietRounds >= 3)
+            return true;
+        lastLength = log.size();
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace peers
