@@ -156,8 +156,11 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
             ok = false;
             break;
         }
-        const QByteArrayView text = Data(length);
+        QByteArrayView text = Data(length);
         if (partial) {
+            // Only whole lines of what came are kept.
+            const qsizetype lastLineEnd = text.lastIndexOf('\n');
+            text = text.first(lastLineEnd + 1);
             // Stopped by the user: what came is kept as it is, but the message itself stays on
             // the server and unrecorded, so the whole of it comes next time.
             int flags = 0;
@@ -266,6 +269,9 @@ int CPop3Maneger::ReceiveAllMail(CComInfo* job, const QString& host, int port, c
 int CPop3Maneger::FetchServerList(CComInfo* job, const QString& host, int port, const QString& user,
                                   const QString& password, const QString& folder, CRecvProgress* listProgress)
 {
+    // Only the client that holds a selection can list for one.
+    if (!HasSelection())
+        return 0;
     ClearSelection();
     selectionIds_.clear();
     Session session(*this, job, host, port, user, password);
