@@ -9,6 +9,7 @@
 #include "foundation/scope_guards.h"
 
 #include <QFile>
+#include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -49,6 +50,31 @@ inline void WriteAll(QSslSocket& socket, const QByteArray& data)
         if (!socket.waitForBytesWritten(5000))
             break;
     }
+}
+
+// One step of a line protocol's dialogue: reads the client's next line into heard (without its
+// CR LF) and writes the reply, which may be several lines or none.
+inline void HearAndAnswer(QSslSocket& socket, QList<QByteArray>& heard, const QByteArray& reply)
+{
+    QByteArray line = ReadLine(socket);
+    if (line.endsWith("\r\n"))
+        line.chop(2);
+    heard.append(line);
+    if (!reply.isEmpty())
+        WriteAll(socket, reply);
+}
+
+// Reads what the client sends up to and including the marker (the end-of-data line of a
+// message); gives up after a few seconds without data.
+inline QByteArray ReadUntil(QSslSocket& socket, const QByteArray& marker)
+{
+    QByteArray data;
+    while (!data.endsWith(marker)) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(5000))
+            break;
+        data += socket.readAll();
+    }
+    return data;
 }
 
 // Starts the server side of TLS with the certificate and key files (one PEM may hold both).

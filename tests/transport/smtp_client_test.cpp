@@ -1,0 +1,775 @@
+// The SMTP client against scripted servers on 127.0.0.1: what goes on the wire in each kind of
+// session, replies in pieces, overlong and never-ending replies, the AUTH rules, STARTTLS, the
+// reports of failed steps and the division of a long message into message/partial parts.
+#include "transport/smtp_client.h"
+
+#include "foundation/mailer_settings.h"
+#include "mail/dot_stuffing.h"
+#include "mail/parsed_message_record.h"
+#include "mail/smtp_manager.h"
+#include "socket_test_server.h"
+#include "support/modal_recorder.h"
+#include "transport/account_table.h"
+#include "transport/ay_socket.h"
+#include "transport/com_info.h"
+#include "transport/protocol_logs.h"
+#include "transport/transfer_progress.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using sockettest::HearAndAnswer;
+using sockettest::ReadLine;
+using sockettest::ReadUntil;
+using sockettest::ScriptedServer;
+using sockettest::SocketSettingsScope;
+using sockettest::StartServerTls;
+using sockettest::WriteAll;
+
+constexpr int kAccount = 6;
+const QString kHost = QStringLiteral("127.0.0.1");
+const QString kSender = QStringLiteral("Taro <taro@example.jp>");
+
+// What the code under test showed: status lines and communication error reports.
+std::mutex shownMutex;
+QStringList statusLines;
+QList<ComErrorReport> errorReports;
+
+void recordStatus(const QString& text, int, int)
+{
+    std::lock_guard lock(shownMutex);
+    statusLines.append(text);
+}
+
+void recordErrorReport(const ComErrorReport& report)
+{
+    std::lock_guard lock(shownMutex);
+    errorReports.append(report);
+}
+
+class FakeFrame : public SmtpFrameServices {
+public:
+    bool DisconnectRequested() override { return hangUp; }
+    bool hangUp = false;
+};
+
+// The settings and services one test touches, set to known values and restored afterwards.
+class SmtpClientTest : public ::testing::Test {
+protected:
+    SmtpClientTest()
+        : saved_{AllowPlainSmtpAuth, AuthLogin3Step, EnNewHeloName, EnableSimpleAdr, SendBccHeader,
+                 ShorterDividing, DoNotOpenErrorBoxForTR, CollectLog},
+          savedHelo_(SmtpHeloName),
+          savedTimeout_(SmtpReplyTimeoutMs.load()),
+          savedDefault_(DefaultAccountOptions),
+          savedFlags_(TheAccountManager().AccountFlags(kAccount))
+    {
+        AllowPlainSmtpAuth = 0;
+        AuthLogin3Step = 1;
+        EnNewHeloName = 0;
+        SmtpHeloName.clear();
+        EnableSimpleAdr = 0;
+        SendBccHeader = 0;
+        ShorterDividing = 0;
+        DoNotOpenErrorBoxForTR = 1;
+        CollectLog = 1;
+        SmtpReplyTimeoutMs = 10000;
+        TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
+        previousSink_ = SetStatusMessageSink(recordStatus);
+        SetComErrorDialog(recordErrorReport);
+        SetSmtpFrameServices(&frame_);
+        {
+            std::lock_guard lock(shownMutex);
+            statusLines.clear();
+            errorReports.clear();
+        }
+        job_.accountIndex = kAccount;
+        job_.options.smtpAuthUserId = QStringLiteral("taro");
+        job_.options.smtpAuthPassword = QStringLiteral("secret");
+        record_ = std::make_unique<ParsedMessageRecord>();
+        record_->sender = kSender;
+    }
+    ~SmtpClientTest() override
+    {
+        SetSmtpFrameServices(nullptr);
+        SetComErrorDialog(nullptr);
+        SetStatusMessageSink(previousSink_);
+        std::tie(AllowPlainSmtpAuth, AuthLogin3Step, EnNewHeloName, EnableSimpleAdr, SendBccHeader, ShorterDividing,
+                 DoNotOpenErrorBoxForTR, CollectLog) = saved_;
+        SmtpHeloName = savedHelo_;
+        SmtpReplyTimeoutMs = savedTimeout_;
+        DefaultAccountOptions = savedDefault_;
+        TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
+        TheAccountManager().SetAccountFlag(kAccount, true, savedFlags_);
+    }
+
+    void addRecipients(std::initializer_list<const char*> to)
+    {
+        for (const char* address : to)
+            record_->to[record_->toCount++] = QString::fromLatin1(address);
+    }
+
+    QList<ComErrorReport> reports() const
+    {
+        std::lock_guard lock(shownMutex);
+        return errorReports;
+    }
+    QStringList statuses() const
+    {
+        std::lock_guard lock(shownMutex);
+        return statusLines;
+    }
+
+    ModalRecorder modals_;
+    SocketSettingsScope socketSettings_{0};
+    FakeFrame frame_;
+    CComInfo job_;
+    std::unique_ptr<ParsedMessageRecord> record_;
+
+private:
+    std::tuple<int, int, int, int, int, int, int, int> saved_;
+    QString savedHelo_;
+    int savedTimeout_;
+    AccountOptions savedDefault_;
+    quint32 savedFlags_;
+    StatusMessageSink previousSink_ = nullptr;
+};
+
+// A server that takes every command: 250, 354 for DATA (the message is kept), 221 for QUIT.
+// ehloReply answers EHLO.
+ScriptedServer::Script sinkServer(QList<QByteArray>& heard, QList<QByteArray>& messages,
+                                  QByteArray ehloReply = "250 hello\r\n")
+{
+    return [&heard, &messages, ehloReply](QSslSocket& s) {
+        WriteAll(s, "220 mail.example.jp ESMTP\r\n");
+        for (;;) {
+            QByteArray line = ReadLine(s);
+            if (line.isEmpty())
+                return;
+            line.chop(2);
+            heard.append(line);
+            if (line.startsWith("EHLO")) {
+                WriteAll(s, ehloReply);
+            } else if (line == "DATA") {
+                WriteAll(s, "354 go ahead\r\n");
+                messages.append(ReadUntil(s, "\r\n.\r\n"));
+                WriteAll(s, "250 queued\r\n");
+            } else if (line == "QUIT") {
+                WriteAll(s, "221 bye\r\n");
+                return;
+            } else {
+                WriteAll(s, "250 ok\r\n");
+            }
+        }
+    };
+}
+
+QByteArray lowBytes(const QString& text)
+{
+    QByteArray bytes;
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF));
+    return bytes;
+}
+
+// ---- Small routines ----
+
+TEST(SmtpReplyCode, IsTheNumberOfTheFirstThreeCharacters)
+{
+    const struct {
+        const char* reply;
+        int code;
+    } cases[] = {{"250 ok", 250}, {"354", 354}, {"25", 0}, {"", 0}, {"2x0 ok", 0}, {"999-x", 999}, {" 250", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetReplyCode(QString::fromLatin1(c.reply)), c.code) << c.reply;
+}
+
+TEST(SmtpReplyEnd, IsTheLineEndOfTheFinalLine)
+{
+    const struct {
+        const char* bytes;
+        qsizetype end;
+    } cases[] = {
+        {"250 ok\r\n", 8},
+        {"250 ok\r\n221 next\r\n", 8},
+        {"250 ok", 0},
+        {"250-a\r\n250-b\r\n", 0},
+        {"250-a\r\n250 b\r\nxyz", 14},
+        // "250 " inside a continuation line is no final line.
+        {"250-SIZE 250 x\r\n250 HELP\r\n", 26},
+        {"250\r\n", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSmtpManeger::FindReplyEnd(QByteArrayView(c.bytes)), c.end) << c.bytes;
+}
+
+TEST(SmtpHeloName, FollowsTheSettingAndTheServerName)
+{
+    const QString savedName = SmtpHeloName;
+    const int savedNew = EnNewHeloName;
+    const struct {
+        const char* setting;
+        int newName;
+        const char* host;
+        const char* argument;
+    } cases[] = {
+        {"", 0, "smtp.mail.example.jp", "smtp.mail.example.jp"},
+        {"", 1, "smtp.mail.example.jp", "mail.example.jp"},
+        {"", 1, "smtp.example", "smtp.example"},          // the rest after the first dot has no dot
+        {"", 1, "localhost", "localhost"},                // no dot
+        {"", 1, "mailhost.", "mailhost."},                // the only dot is the last character
+        {"smtp.example.jp client.example.jp", 0, "smtp.example.jp", "client.example.jp"},
+        {"smtp.example.jp   pc1.example.jp  ", 1, "smtp.example.jp", "pc1.example.jp"},
+        {"smtp.example.jp ", 1, "smtp.example.jp", "smtp.example.jp"},  // nothing after the separator
+        {"other.example.jp pc1", 0, "smtp.mail.example.jp", "smtp.mail.example.jp"},
+        {"other.example.jp pc1", 1, "smtp.mail.example.jp", "mail.example.jp"},
+    };
+    for (const auto& c : cases) {
+        SmtpHeloName = QString::fromLatin1(c.setting);
+        EnNewHeloName = c.newName;
+        EXPECT_EQ(GetHeloName(QString::fromLatin1(c.host)), QString::fromLatin1(c.argument))
+            << c.setting << " / " << c.host;
+    }
+    SmtpHeloName = savedName;
+    EnNewHeloName = savedNew;
+}
+
+TEST(SmtpCapabilities, AreReadFromTheEhloReply)
+{
+    const SmtpCapabilities none = ParseEhloCapabilities(QStringLiteral("250 mail.example.jp\r\n"));
+    EXPECT_FALSE(none.startTls);
+    EXPECT_TRUE(none.authMechanisms.isEmpty());
+    const SmtpCapabilities some = ParseEhloCapabilities(
+        QStringLiteral("250-mail.example.jp\r\n250-PIPELINING\r\n250-starttls\r\n250-AUTH PLAIN login\r\n"
+                       "250-AUTH=CRAM-MD5\r\n250 8BITMIME\r\n"));
+    EXPECT_TRUE(some.startTls);
+    EXPECT_EQ(some.authMechanisms, (QStringList{QStringLiteral("PLAIN"), QStringLiteral("LOGIN"), QStringLiteral("CRAM-MD5")}));
+    // The greeting line's text is no capability.
+    EXPECT_FALSE(ParseEhloCapabilities(QStringLiteral("250 STARTTLS\r\n")).startTls);
+}
+
+TEST(SmtpRfc822Name, NeedsTheEmlExtension)
+{
+    const int savedSwitch = EnableMessageRfc822;
+    const QString savedExt = EmlExt;
+    EnableMessageRfc822 = 1;
+    EmlExt = QStringLiteral(".eml");
+    EXPECT_TRUE(IsRfc822AttachmentName(QStringLiteral("/tmp/message.EML")));
+    EXPECT_FALSE(IsRfc822AttachmentName(QStringLiteral("/tmp/message.txt")));
+    EXPECT_FALSE(IsRfc822AttachmentName(QStringLiteral("/tmp/message")));
+    EXPECT_FALSE(IsRfc822AttachmentName(QString()));
+    EnableMessageRfc822 = 0;
+    EXPECT_FALSE(IsRfc822AttachmentName(QStringLiteral("/tmp/message.eml")));
+    EnableMessageRfc822 = savedSwitch;
+    EmlExt = savedExt;
+}
+
+// ---- Reading replies ----
+
+struct ReplyCase {
+    const char* name;
+    std::function<void(QSslSocket&)> serve;  // runs after the client's command was read
+    int code;
+    int replySize;     // -1: not checked
+    int nextCode;      // the code of a second command's reply; 0: none sent
+};
+
+class SmtpReplies : public SmtpClientTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(SmtpReplies, AreReadToTheirEndOrRefused)
+{
+    SmtpReplyTimeoutMs = 700;
+    const ReplyCase& c = GetParam();
+    ScriptedServer server([&c](QSslSocket& s) {
+        ReadLine(s);
+        c.serve(s);
+        // Stays until the client goes.
+        ReadLine(s);
+    });
+    CAySocket socket(0, 0, 1, 0);
+    ASSERT_TRUE(socket.Create());
+    int error = 0;
+    ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
+    QString reply;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(SmtpSendCommand(&socket, QStringLiteral("NOOP"), &reply, false), c.code);
+    EXPECT_LT(clock.elapsed(), 8000);
+    if (c.replySize >= 0)
+        EXPECT_EQ(reply.size(), c.replySize);
+    if (c.nextCode)
+        EXPECT_EQ(SmtpSendCommand(&socket, QStringLiteral("NOOP"), &reply, false), c.nextCode);
+    socket.Send("QUIT\r\n", 6, &error, 0, nullptr);
+}
+
+const QByteArray kLongLine = "250 " + QByteArray(3000, 'x') + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmtpReplies,
+    ::testing::Values(
+        ReplyCase{"MultiLineInPieces",
+                  [](QSslSocket& s) {
+                      WriteAll(s, "250-first\r\n25");
+                      QThread::msleep(100);
+                      WriteAll(s, "0-sec");
+                      QThread::msleep(100);
+                      WriteAll(s, "ond\r\n250 last\r\n");
+                  },
+                  250, 33, 0},
+        // The cut reply keeps its first 2049 bytes; its rest must not be taken for the next reply.
+        ReplyCase{"LongerThanTheBuffer",
+                  [](QSslSocket& s) {
+                      WriteAll(s, kLongLine);
+                      ReadLine(s);
+                      WriteAll(s, "251 second\r\n");
+                  },
+                  250, 2049, 251},
+        ReplyCase{"LongMultiLineReply",
+                  [](QSslSocket& s) {
+                      QByteArray reply;
+                      for (int i = 0; i < 100; ++i)
+                          reply += "250-" + QByteArray(40, char('a' + i % 26)) + "\r\n";
+                      WriteAll(s, reply + "250 end\r\n");
+                      ReadLine(s);
+                      WriteAll(s, "252 second\r\n");
+                  },
+                  250, 2049, 252},
+        ReplyCase{"OneMebibyteLine",
+                  [](QSslSocket& s) { WriteAll(s, "250 " + QByteArray(1024 * 1024, 'y') + "\r\n"); }, 999, -1, 0},
+        ReplyCase{"ContinuationLinesWithoutEnd",
+                  [](QSslSocket& s) {
+                      for (int i = 0; i < 10000 && s.state() == QAbstractSocket::ConnectedState; ++i)
+                          WriteAll(s, "250-more\r\n");
+                  },
+                  999, -1, 0},
+        ReplyCase{"SilentAfterTheFirstLine", [](QSslSocket& s) { WriteAll(s, "250-first\r\n"); }, 999, -1, 0},
+        ReplyCase{"LineWithoutEnd", [](QSslSocket& s) { WriteAll(s, "250 no line end"); }, 999, -1, 0},
+        ReplyCase{"CutInTheMiddle",
+                  [](QSslSocket& s) {
+                      WriteAll(s, "250-first\r\n");
+                      s.disconnectFromHost();
+                  },
+                  999, -1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Sessions ----
+
+TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
+{
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    addRecipients({"a@example.jp", "Hanako <b@example.jp>"});
+    // Bytes held one per character: UTF-8 of "日本" and a line that needs its dot doubled.
+    const QString text = QStringLiteral("Subject: test\r\nBcc: hidden@example.jp\r\n\r\n")
+                         + QString::fromLatin1("\xe6\x97\xa5\xe6\x9c\xac\r\n..dot\r\n.\r\n");
+    CSendProgress progress(0, kAccount);
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), &progress), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), &progress,
+                                                    kSender, text),
+              1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
+                                        "RCPT TO:<b@example.jp>", "DATA", "QUIT"}));
+    ASSERT_EQ(messages.size(), 1);
+    // The Bcc field stays off the wire; the 8-bit bytes go as they are.
+    EXPECT_EQ(messages[0], QByteArray("Subject: test\r\n\r\n\xe6\x97\xa5\xe6\x9c\xac\r\n..dot\r\n.\r\n"));
+    EXPECT_TRUE(reports().isEmpty());
+    const QStringList shown = statuses();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& line) { return line.endsWith(QStringLiteral("送信完了")); }));
+}
+
+TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
+{
+    QList<QByteArray> heard;
+    ScriptedServer server([&heard](QSslSocket& s) {
+        WriteAll(s, "220 ready\r\n");
+        HearAndAnswer(s, heard, "250 hello\r\n");
+        HearAndAnswer(s, heard, "250 ok\r\n");
+        HearAndAnswer(s, heard, "250 ok\r\n");
+        HearAndAnswer(s, heard, "550 no such user\r\n");
+        HearAndAnswer(s, heard, "221 bye\r\n");
+    });
+    addRecipients({"a@example.jp", "b@example.jp", "c@example.jp"});
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+              0);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
+                                        "RCPT TO:<b@example.jp>", "QUIT"}));
+    const QList<ComErrorReport> shown = reports();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
+    EXPECT_EQ(shown[0].logLabel, QStringLiteral("Smtpﾛｸﾞ(&P)"));
+    // The dialog shows the failed message's exchange only.
+    EXPECT_TRUE(shown[0].protocolLog.contains(QStringLiteral("550 no such user")));
+    EXPECT_FALSE(shown[0].protocolLog.contains(QStringLiteral("HELO")));
+}
+
+TEST_F(SmtpClientTest, AddressWithoutAtSignIsRefusedUnlessAllowed)
+{
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    addRecipients({"localuser"});
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+              0);
+    ASSERT_GE(modals_.count(), 1);
+    EXPECT_TRUE(modals_.texts().front().contains(QStringLiteral("ローカルアドレス")));
+    EnableSimpleAdr = 1;
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+              1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_TRUE(heard.contains("RCPT TO:<localuser>"));
+}
+
+TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
+{
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    EnableSimpleAdr = 1;
+    addRecipients({"victim\r\nRCPT TO:<intruder@example.jp>"});
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+              0);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    for (const QByteArray& line : std::as_const(heard))
+        EXPECT_FALSE(line.contains("intruder")) << line.constData();
+}
+
+TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
+{
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthLogin);
+    // Nothing listens: the refusal comes before any connection.
+    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, 1, nullptr), 0);
+    const QList<ComErrorReport> shown = reports();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
+    EXPECT_TRUE(shown[0].protocolLog.contains(QStringLiteral("without TLS")));
+    EXPECT_EQ(modals_.count(), 0);  // not even the log-on prompt
+}
+
+struct AuthLoginCase {
+    const char* name;
+    int threeStep;
+    QList<QByteArray> wire;
+};
+
+class SmtpAuthLogin : public SmtpClientTest, public ::testing::WithParamInterface<AuthLoginCase> {};
+
+TEST_P(SmtpAuthLogin, SendsTheStepsAndKeepsThePasswordOutOfTheLogs)
+{
+    AllowPlainSmtpAuth = 1;
+    AuthLogin3Step = GetParam().threeStep;
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthLogin | kFlagSmtpAuthCramMd5);
+    QList<QByteArray> heard;
+    ScriptedServer server([&heard](QSslSocket& s) {
+        WriteAll(s, "220 ready\r\n");
+        HearAndAnswer(s, heard, "250-mail.example.jp\r\n250-AUTH PLAIN LOGIN CRAM-MD5\r\n250 8BITMIME\r\n");
+        for (;;) {
+            const QByteArray line = ReadLine(s).trimmed();
+            if (line.isEmpty())
+                return;
+            heard.append(line);
+            if (line == "QUIT") {
+                WriteAll(s, "221 bye\r\n");
+                return;
+            }
+            WriteAll(s, line == "c2VjcmV0" ? "235 accepted\r\n" : "334 VXNlcm5hbWU6\r\n");
+        }
+    });
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, GetParam().wire);
+    for (ProtocolLog log : {ProtocolLog::Smtp, ProtocolLog::Socket}) {
+        const QString text = SharedLogText(log);
+        EXPECT_FALSE(text.contains(QStringLiteral("c2VjcmV0")));
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+        EXPECT_TRUE(text.contains(QStringLiteral("*****")));
+    }
+}
+
+// With both flags set, LOGIN is used. base64("taro") and base64("secret") from Python's base64.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SmtpAuthLogin,
+    ::testing::Values(
+        AuthLoginCase{"ThreeSteps", 1, {"EHLO 127.0.0.1", "AUTH LOGIN", "dGFybw==", "c2VjcmV0", "QUIT"}},
+        AuthLoginCase{"TwoSteps", 0, {"EHLO 127.0.0.1", "AUTH LOGIN dGFybw==", "c2VjcmV0", "QUIT"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SmtpClientTest, CramMd5AnswersTheChallengeOfRfc2195)
+{
+    AllowPlainSmtpAuth = 1;
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthCramMd5);
+    job_.options.smtpAuthUserId = QStringLiteral("tim");
+    job_.options.smtpAuthPassword = QStringLiteral("tanstaaftanstaaf");
+    QList<QByteArray> heard;
+    ScriptedServer server([&heard](QSslSocket& s) {
+        WriteAll(s, "220 ready\r\n");
+        HearAndAnswer(s, heard, "250-mail.example.jp\r\n250 AUTH CRAM-MD5\r\n");
+        HearAndAnswer(s, heard, "334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+\r\n");
+        const QByteArray answer = ReadLine(s);
+        heard.append(answer.trimmed());
+        WriteAll(s, answer == "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw\r\n" ? "235 ok\r\n" : "535 no\r\n");
+        HearAndAnswer(s, heard, "221 bye\r\n");
+    });
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "AUTH CRAM-MD5",
+                                        "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw", "QUIT"}));
+    EXPECT_FALSE(SharedLogText(ProtocolLog::Smtp).contains(QStringLiteral("dGltIGI5MTNh")));
+}
+
+struct OpeningFailure {
+    const char* name;
+    quint32 flags;
+    QByteArray ehloReply;
+    QList<QByteArray> wire;
+    const char* logged;  // what the session log says of the cause; empty: not checked
+};
+
+class SmtpOpeningFailures : public SmtpClientTest, public ::testing::WithParamInterface<OpeningFailure> {};
+
+TEST_P(SmtpOpeningFailures, ReportTheSendErrorAndClose)
+{
+    AllowPlainSmtpAuth = 1;
+    TheAccountManager().SetAccountFlag(kAccount, true, GetParam().flags);
+    QList<QByteArray> heard;
+    const QByteArray ehloReply = GetParam().ehloReply;
+    ScriptedServer server([&heard, ehloReply](QSslSocket& s) {
+        WriteAll(s, "220 ready\r\n");
+        HearAndAnswer(s, heard, ehloReply);
+        const QByteArray more = ReadLine(s).trimmed();
+        if (!more.isEmpty())
+            heard.append(more);
+    });
+    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, GetParam().wire);
+    const QList<ComErrorReport> shown = reports();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
+    if (*GetParam().logged)
+        EXPECT_TRUE(shown[0].protocolLog.contains(QString::fromLatin1(GetParam().logged))) << shown[0].protocolLog.toStdString();
+    // The failed opening has left the busy state.
+    EXPECT_EQ(CommunicatingFlag.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmtpOpeningFailures,
+    ::testing::Values(
+        // An authenticating account never falls back to HELO.
+        OpeningFailure{"EhloRejected", kFlagSmtpAuthLogin, "502 command not recognized\r\n", {"EHLO 127.0.0.1"}, ""},
+        OpeningFailure{"MechanismNotOffered", kFlagSmtpAuthCramMd5, "250-mail\r\n250 AUTH PLAIN LOGIN\r\n",
+                       {"EHLO 127.0.0.1"}, "AUTH CRAM-MD5 is not offered"},
+        OpeningFailure{"NoAuthAtAll", kFlagSmtpAuthLogin, "250 mail\r\n", {"EHLO 127.0.0.1"}, "AUTH LOGIN is not offered"},
+        // Without authentication HELO is sent, never EHLO.
+        OpeningFailure{"HeloRejected", 0, "501 no\r\n", {"HELO 127.0.0.1"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
+{
+    for (bool hangUp : {false, true}) {
+        {
+            std::lock_guard lock(shownMutex);
+            statusLines.clear();
+            errorReports.clear();
+        }
+        frame_.hangUp = hangUp;
+        CommunicatingFlag = 1;
+        ScriptedServer server([](QSslSocket& s) {
+            WriteAll(s, "220 ready\r\n");
+            ReadLine(s);  // HELO, never answered
+            ReadLine(s);
+        });
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            CommunicatingFlag = 0;
+        });
+        EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+        stopper.join();
+        EXPECT_TRUE(reports().isEmpty());
+        EXPECT_EQ(statuses().back(), hangUp ? QStringLiteral("切断") : QStringLiteral("中止"));
+    }
+}
+
+// ---- Division on the wire ----
+
+// The body of a received message/partial part as RFC 2046 reassembly takes it: the text after
+// the part's header, without dot-stuffing and the end-of-data line.
+QByteArray partBody(const QByteArray& data)
+{
+    const qsizetype headerEnd = data.indexOf("\r\n\r\n");
+    QByteArray body = data.mid(headerEnd + 4);
+    body.chop(3);  // ".\r\n"
+    QByteArray plain;
+    qsizetype start = 0;
+    while (start < body.size()) {
+        qsizetype end = body.indexOf("\r\n", start);
+        end = end < 0 ? body.size() : end + 2;
+        QByteArray line = body.mid(start, end - start);
+        if (line.startsWith('.'))
+            line.remove(0, 1);
+        plain += line;
+        start = end;
+    }
+    return plain;
+}
+
+TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
+{
+    // The job divides at 1 KiB; the current account's options say 100 KiB. A message of about
+    // 3 KiB must go in parts that each fit the job's limit.
+    job_.options.splitLargeMessages = 1;
+    job_.options.splitSizeKb = 1;
+    DefaultAccountOptions.splitLargeMessages = 1;
+    DefaultAccountOptions.splitSizeKb = 100;
+    record_->subject = QStringLiteral("report");
+    addRecipients({"a@example.jp"});
+    QString original = QStringLiteral("From: taro@example.jp\r\nTo: a@example.jp\r\nSubject: report\r\n"
+                                      "Message-Id: <1@example.jp>\r\n\r\n");
+    for (int i = 0; i < 50; ++i)
+        original += QStringLiteral(".line %1 of the report, long enough to fill the parts quickly\r\n").arg(i);
+    const QString text = ApplyDotStuffing(original, true);
+
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, text),
+              1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+
+    ASSERT_GE(messages.size(), 3);
+    const int total = int(messages.size());
+    QByteArray reassembled;
+    QByteArray firstId;
+    for (int i = 0; i < total; ++i) {
+        const QByteArray& part = messages[i];
+        const QRegularExpression form(QStringLiteral(
+            "Content-Type: message/partial;\r\n\ttotal=(\\d+);\r\n\tid=\"([^\"]+)\";\r\n\tnumber=(\\d+)\r\n"));
+        const QRegularExpressionMatch match = form.match(QString::fromLatin1(part));
+        ASSERT_TRUE(match.hasMatch()) << part.constData();
+        EXPECT_EQ(match.captured(1).toInt(), total);
+        EXPECT_EQ(match.captured(3).toInt(), i + 1);
+        if (i == 0)
+            firstId = match.captured(2).toLatin1();
+        EXPECT_EQ(match.captured(2).toLatin1(), firstId);
+        EXPECT_TRUE(part.contains("Subject: report [" + QByteArray::number(i + 1) + "/" + QByteArray::number(total)
+                                  + "]\r\n"));
+        const QByteArray body = partBody(part);
+        EXPECT_LE(body.size(), 1024);
+        reassembled += body;
+    }
+    EXPECT_EQ(reassembled, lowBytes(original));
+    EXPECT_TRUE(firstId.endsWith("_@example.jp")) << firstId.constData();
+    // Every part is a message of its own on the same session.
+    EXPECT_EQ(heard.count("DATA"), total);
+    EXPECT_EQ(heard.count("HELO 127.0.0.1"), 1);
+}
+
+// ---- TLS ----
+
+// A self-signed server certificate made with openssl for the STARTTLS tests; the account
+// accepts untrusted servers, so no authority is needed.
+class StartTlsCertificate : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir->path());
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                       QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=localhost")});
+        made = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    }
+    void TearDown() override { dir.reset(); }
+
+    static inline std::unique_ptr<QTemporaryDir> dir;
+    static inline bool made = false;
+};
+
+const auto* const startTlsEnvironment = ::testing::AddGlobalTestEnvironment(new StartTlsCertificate);
+
+TEST_F(SmtpClientTest, StartTlsComesBeforeAuthAndTheSecondEhloCounts)
+{
+    ASSERT_TRUE(StartTlsCertificate::made);
+    const QString certificate = StartTlsCertificate::dir->filePath(QStringLiteral("server.pem"));
+    const QString key = StartTlsCertificate::dir->filePath(QStringLiteral("server.key"));
+    job_.options.smtpSecurity = 2;
+    job_.options.verifyCertificate = 0;
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthLogin);
+    QList<QByteArray> heard;
+    bool encrypted = false;
+    ScriptedServer server([&](QSslSocket& s) {
+        WriteAll(s, "220 ready\r\n");
+        // Before TLS only CRAM-MD5 is offered; the account's LOGIN must be judged by the second list.
+        HearAndAnswer(s, heard, "250-mail.example.jp\r\n250-STARTTLS\r\n250 AUTH CRAM-MD5\r\n");
+        HearAndAnswer(s, heard, "220 go ahead\r\n");
+        encrypted = StartServerTls(s, certificate, key);
+        if (!encrypted)
+            return;
+        HearAndAnswer(s, heard, "250-mail.example.jp\r\n250 AUTH LOGIN\r\n");
+        HearAndAnswer(s, heard, "334 VXNlcm5hbWU6\r\n");
+        HearAndAnswer(s, heard, "334 UGFzc3dvcmQ6\r\n");
+        HearAndAnswer(s, heard, "235 ok\r\n");
+        HearAndAnswer(s, heard, "221 bye\r\n");
+    });
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_FALSE(SmtpSessionCapabilities().startTls);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_TRUE(encrypted);
+    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "STARTTLS", "EHLO 127.0.0.1", "AUTH LOGIN", "dGFybw==",
+                                        "c2VjcmV0", "QUIT"}));
+}
+
+TEST_F(SmtpClientTest, StartTlsNotOfferedIsAConnectError)
+{
+    job_.options.smtpSecurity = 2;
+    job_.options.verifyCertificate = 0;
+    QList<QByteArray> heard;
+    ScriptedServer server([&heard](QSslSocket& s) {
+        WriteAll(s, "220 ready\r\n");
+        HearAndAnswer(s, heard, "250-mail.example.jp\r\n250 AUTH LOGIN\r\n");
+        const QByteArray more = ReadLine(s).trimmed();
+        if (!more.isEmpty())
+            heard.append(more);
+    });
+    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1"}));
+    const QList<ComErrorReport> shown = reports();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, QStringLiteral("127.0.0.1 への接続エラーが発生しました。"));
+    EXPECT_TRUE(shown[0].protocolLog.contains(QStringLiteral("STARTTLS is not offered")));
+}
+
+}  // namespace
