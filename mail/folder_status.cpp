@@ -79,8 +79,8 @@ bool IsKeptFolder(const FolderViews& views, const QString& folder)
 // raises the count once per stored message; rewriting ".ifx" (a replacement put on the disk) for
 // each would cost more than storing the message. The count in memory is always the current one;
 // the file gets it at most once a second per folder while mail keeps arriving, and the rest when
-// the stream stops (a timer on the interface thread), at a flush, at exit, or at the next direct
-// set, whichever comes first. The count is recomputed from the status file whenever messages are
+// the stream stops (a timer on the interface thread), at exit, on an explicit
+// WritePendingUnreadCounts, or at the next direct set, whichever comes first. The count is recomputed from the status file whenever messages are
 // marked read, so a count that a crash left behind in the file does not stay.
 constexpr qint64 kUnreadCountWriteIntervalMs = 1000;
 
