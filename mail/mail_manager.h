@@ -686,10 +686,12 @@ public:
     bool DecodeTextPartForStoreA(QByteArrayView part, QString* text, bool skipAttachmentTypes, bool skipHtml,
                                  int accountCharset = -1) const;
     bool DecodeTextPartForStore(QStringView part, QString* text, bool skipAttachmentTypes, bool skipHtml) const;
-    // Saves one part under a unique name in the folder; its file name and Content-ID.
-    bool SaveWalkPartA(QByteArrayView part, const QString& folder, QString* fileName, QString* contentId,
-                       int accountCharset = -1) const;
-    bool SaveWalkPart(QStringView part, const QString& folder, QString* fileName, QString* contentId) const;
+    // Saves part index of a multipart message under a unique name in the folder; its file name
+    // and Content-ID.
+    bool SaveWalkPartA(QByteArrayView bytes, int index, QByteArrayView boundary, const QString& folder,
+                       QString* fileName, QString* contentId, int accountCharset = -1) const;
+    bool SaveWalkPart(QStringView text, int index, QStringView boundary, const QString& folder, QString* fileName,
+                      QString* contentId) const;
     // Walks the parts recursively (nested multiparts are not entered after 1000 walks); false
     // when a part could not be saved or more than 50 files would be saved.
     bool WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount, FlatStoreState* state,
@@ -698,10 +700,36 @@ public:
     // Replaces "cid:" references of the saved parts by their file names; true when any was.
     bool RewriteCidInText(QString& text, const FlatStoreState& state) const;
     bool RewriteCidInHtmlFile(const QString& path, const FlatStoreState& state) const;
+    // state (when given) gets what the walk collected, for KeepPgpSourceOfSig.
     bool StoreFlatPartsA(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
-                         const QString* extraHeader, int accountCharset);
+                         const QString* extraHeader, int accountCharset, FlatStoreState* state = nullptr);
     bool StoreFlatParts(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
                         const QString* extraHeader);
+    // A multipart/digest message stored as one message: its header, the preamble, every part as
+    // its header and its content decoded as text, the epilogue. False (nothing stored) when a
+    // part does not decode as text.
+    bool StoreDigestA(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
+                      const QString* extraHeader, int accountCharset);
+    bool StoreDigest(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
+                     const QString* extraHeader);
+    // After the flattened store of a PGP/MIME signed message whose signature part became a ".sig"
+    // file: the signed first part, exactly as it was signed, is kept as that file's companion
+    // source text (GetPgpOriginalTextPath) unless one exists. True when written.
+    bool KeepPgpSourceOfSig(const QString& header, QByteArrayView bytes, QByteArrayView boundary,
+                            const FlatStoreState& state) const;
+    bool KeepPgpSourceOfSig(const QString& header, QStringView text, QStringView boundary,
+                            const FlatStoreState& state) const;
+    // The Content-Type of the header holds multipart/related, multipart/digest (case ignored).
+    bool IsMultipartRelated(const QString& header) const;
+    bool IsMultipartDigest(const QString& header) const;
+    // One of the first partCount parts is itself multipart with a boundary.
+    bool HasMultipartInPartA(QByteArrayView bytes, QByteArrayView boundary, int partCount) const;
+    bool HasMultipartInPart(QStringView text, QStringView boundary, int partCount) const;
+    // header + CR LF + body (in stored form) with the end line, stored like the single-part
+    // writer stores its text (rules step, the three appends, the notice); true when stored or
+    // dropped by the rules. replyKind: the digit of status character 4.
+    bool StoreHeaderAndBody(CComInfo* job, const QString& body, const QString& header, const QString& defaultFolder,
+                            int storeKind, int replyKind = 0);
     // A header-only message gets its empty line and an empty body line; null when nothing changes.
     QString AddEmptyBodyLine(QStringView text) const;
     QByteArray AddEmptyBodyLineA(QByteArrayView bytes) const;
@@ -800,6 +828,9 @@ private:
     QStringList partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans, int accountCharset) const;
     QByteArray DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const;
     bool savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName, int accountCharset) const;
+    // Saves a part of message (its index there) under a unique name; see SaveWalkPartA.
+    bool saveWalkPart(QByteArrayView message, QByteArrayView part, int index, const QString& folder,
+                      QString* fileName, QString* contentId, int accountCharset) const;
     void RemoveAttachmentFolder(const QString& folder) const;
     // The header summary with the short block whatever RegulateViewHeader says.
     QString ShortHeaderSummary(const QString& header) const;

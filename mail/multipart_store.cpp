@@ -2,19 +2,25 @@
 
 #include "foundation/base64_utf.h"
 #include "foundation/data_folder.h"
+#include "foundation/file_io.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "foundation/text_search.h"
 #include "mail/attachment_names.h"
 #include "mail/binhex.h"
 #include "mail/dot_stuffing.h"
+#include "mail/html_display_preparation.h"
 #include "mail/mail_manager.h"
 #include "mail/own_header_fields.h"
+#include "mail/pgp_mime.h"
 #include "mail/stored_attachments.h"
 #include "mail/uuencode.h"
+#include "platform/file.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -407,6 +413,62 @@ QString CMailManeger::BuildAttachmentFileField(QStringView text, QStringView bou
     return BuildAttachmentFileFieldA(toBytes(text), toBytes(boundary), partCount, folder, field);
 }
 
+namespace {
+
+// A part whose file is its body as it stands or base64-decoded, with nothing that needs the whole
+// data at once (BinHex and uuencode check the data as a whole, text is re-encoded, an AppleSingle
+// part gives its data fork by the offsets of its header, an HTML part its declared charset).
+bool isWrittenInPieces(int mainType, int subtype, int charset, int encoding)
+{
+    if (encoding == 2 || encoding == 4)
+        return false;
+    if (mainType == 3 && (subtype == 206 || subtype == 207 || subtype == 208))
+        return false;
+    if (mainType == 1 && (subtype == 201 || (subtype == 202 && charset < 59)))
+        return false;
+    return true;
+}
+
+// Writes a part body to a new file, base64-decoded with encoding 1, a piece at a time: a large
+// attachment never needs its decoded copy in memory. The decoded bytes are those that decoding
+// the body whole gives.
+bool writeBodyInPieces(QByteArrayView body, int encoding, const QString& path)
+{
+    platform::File file;
+    if (!file.open(path, platform::File::Mode::CreateReadWrite))
+        return false;
+    if (encoding != 1)
+        return file.write(body.data(), body.size()) && file.flushToDisk();
+    static const std::array<bool, 256> counted = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = Base64CharValue(char16_t(c)) != -2;  // the alphabet and '='
+        return table;
+    }();
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    QByteArray decoded(kPiece / 4 * 3 + 6, Qt::Uninitialized);
+    const auto* data = reinterpret_cast<const unsigned char*>(body.data());
+    for (qsizetype at = 0; at < body.size();) {
+        // A piece ends behind a whole number of four-character groups, so that no group is cut
+        // (it holds at most kPiece + 3 of them, whatever else stands between them).
+        qsizetype end = at;
+        qsizetype characters = 0;
+        while (end < body.size() && (end - at < kPiece || characters % 4 != 0))
+            characters += counted[data[end++]] ? 1 : 0;
+        const qsizetype written = Base64Decode(data + at, end - at, reinterpret_cast<unsigned char*>(decoded.data()),
+                                               decoded.size());
+        if (written < 0 || !file.write(decoded.constData(), written))
+            return false;
+        // A '=' that ends the data ends the decoding, as it does for the body decoded whole.
+        if (written < characters / 4 * 3)
+            break;
+        at = end;
+    }
+    return file.flushToDisk();
+}
+
+}  // namespace
+
 QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const
 {
     *ok = true;
@@ -485,6 +547,10 @@ bool CMailManeger::savePartBytes(QByteArrayView part, const QString& folder, con
         return false;
     if (!QDir().mkpath(root + folder))
         return false;
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    ClassifyContentHeaders(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype, &charset, nullptr, &encoding);
+    if (isWrittenInPieces(mainType, subtype, charset, encoding))
+        return writeBodyInPieces(partBody(*this, part), encoding, root + folder + u'/' + fileName);
     bool ok = true;
     const QByteArray data = part.isEmpty() ? QByteArray() : DecodePartForFile(part, accountCharset, &ok);
     // A part that does not decode (a BinHex block with a bad CRC, say) writes no file: the
@@ -618,7 +684,21 @@ QString CMailManeger::AddEmptyBodyLine(QStringView text) const
 
 QByteArray CMailManeger::AddEmptyBodyLineA(QByteArrayView bytes) const
 {
-    return AddEmptyBodyLine(QString::fromLatin1(bytes)).toLatin1();
+    // The same steps on the bytes: a message of many megabytes is not converted to find that it
+    // has a body.
+    if (AddEnterIfNoEmptyLine == 0 || bytes.size() < 3)
+        return QByteArray();
+    const qsizetype h = SplitHeaderBodyA(bytes);
+    if (h == 0)
+        return bytes.toByteArray() + "\r\n";
+    if (h >= bytes.size() || bytes.size() - h > 5)
+        return QByteArray();
+    const QByteArrayView rest = bytes.sliced(h);
+    if (rest == "\r\n.\r\n")
+        return bytes.chopped(3).toByteArray() + "\r\n.\r\n";
+    if (rest == ".\r\n")
+        return bytes.chopped(3).toByteArray() + "\r\n\r\n.\r\n";
+    return QByteArray();
 }
 
 QString CMailManeger::RemoveAttachmentPath(const QString& text, const QStringList& paths) const
@@ -651,7 +731,9 @@ bool CMailManeger::StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, con
     QString folder;
     if (!ConvertMultipartForStoreA(bytes, extraHeader ? *extraHeader : QString(), accountCharset, &stored, &folder))
         return false;
-    if (StoreSinglePartMessage(job, stored, nullptr, target, false, storeKind, nullptr, 0))
+    // The text is in stored form already: it is appended as it is, never decoded a second time.
+    const qsizetype headerLength = SplitHeaderBody(stored);
+    if (StoreHeaderAndBody(job, stored.sliced(headerLength + 2), stored.first(headerLength), target, storeKind))
         return true;
     // Files of a message that was not stored would be listed nowhere.
     RemoveAttachmentFolder(folder);
@@ -705,20 +787,29 @@ bool CMailManeger::DecodeTextPartForStore(QStringView part, QString* text, bool 
     return DecodeTextPartForStoreA(toBytes(part), text, skipAttachmentTypes, skipHtml, -1);
 }
 
-bool CMailManeger::SaveWalkPartA(QByteArrayView part, const QString& folder, QString* fileName, QString* contentId,
-                                 int accountCharset) const
+bool CMailManeger::saveWalkPart(QByteArrayView message, QByteArrayView part, int index, const QString& folder,
+                                QString* fileName, QString* contentId, int accountCharset) const
 {
     const QString root = DataFolders.attachmentFolder;
-    const QString planned = partFileName(QByteArrayView(), part, 0, accountCharset);
+    const QString planned = partFileName(message, part, index, accountCharset);
     const QString path = MakeUniqueFilePath(root + folder + u'/' + planned);
     *fileName = GetPathFileName(path);
     *contentId = GetContentId(DecodeHeaderPartA(part, accountCharset));
     return savePartBytes(part, folder, *fileName, accountCharset);
 }
 
-bool CMailManeger::SaveWalkPart(QStringView part, const QString& folder, QString* fileName, QString* contentId) const
+bool CMailManeger::SaveWalkPartA(QByteArrayView bytes, int index, QByteArrayView boundary, const QString& folder,
+                                 QString* fileName, QString* contentId, int accountCharset) const
 {
-    return SaveWalkPartA(toBytes(part), folder, fileName, contentId, -1);
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
+    return saveWalkPart(bytes, bytes.sliced(start, length), index, folder, fileName, contentId, accountCharset);
+}
+
+bool CMailManeger::SaveWalkPart(QStringView text, int index, QStringView boundary, const QString& folder,
+                                QString* fileName, QString* contentId) const
+{
+    return SaveWalkPartA(toBytes(text), index, toBytes(boundary), folder, fileName, contentId, -1);
 }
 
 bool CMailManeger::WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount, FlatStoreState* state,
@@ -752,7 +843,9 @@ bool CMailManeger::WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int
         QByteArray innerBoundary;
         int innerCount = 0;
         if (CountMultipartPartsA(part, &innerBoundary, &innerCount)) {
-            if (++state->walks < 1000 && !WalkPartsA(part, innerBoundary, innerCount, state, accountCharset))
+            // Deeper nesting than the walk enters would drop the parts inside it: the walk fails,
+            // and the message is stored another way with them.
+            if (++state->walks >= 1000 || !WalkPartsA(part, innerBoundary, innerCount, state, accountCharset))
                 return false;
             continue;
         }
@@ -767,7 +860,7 @@ bool CMailManeger::WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int
         if (state->files.size() >= kMaxAttachmentFiles)
             return false;
         FlatStoreFile file;
-        if (!SaveWalkPartA(part, state->folder, &file.name, &file.contentId, accountCharset))
+        if (!saveWalkPart(bytes, part, k, state->folder, &file.name, &file.contentId, accountCharset))
             return false;
         state->files.push_back(file);
     }
@@ -795,6 +888,9 @@ bool CMailManeger::RewriteCidInText(QString& text, const FlatStoreState& state) 
             replaced = true;
         }
     }
+    // The references point at the local files now; a base tag would send them elsewhere.
+    if (replaced)
+        text = TheHtmlManager().CommentOutBaseTag(text);
     return replaced;
 }
 
@@ -813,7 +909,7 @@ bool CMailManeger::RewriteCidInHtmlFile(const QString& path, const FlatStoreStat
 }
 
 bool CMailManeger::StoreFlatPartsA(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
-                                   const QString* extraHeader, int accountCharset)
+                                   const QString* extraHeader, int accountCharset, FlatStoreState* outState)
 {
     const QByteArray plain = outOfTransferForm(bytes);
     QByteArray boundary;
@@ -839,6 +935,8 @@ bool CMailManeger::StoreFlatPartsA(CComInfo* job, QByteArrayView bytes, const QS
         RemoveAttachmentFolder(state.folder);
     else
         header += BuildAttachmentFieldFromList(state.folder, names);
+    if (partCount > 1)
+        header += MakeStatusHeaderLine(GetAttachmentEncodingA(plain, 1, boundary));
     if (state.related) {
         for (const FlatStoreFile& file : state.files) {
             if (file.name.endsWith(u".html", Qt::CaseInsensitive) || file.name.endsWith(u".htm", Qt::CaseInsensitive))
@@ -846,15 +944,143 @@ bool CMailManeger::StoreFlatPartsA(CComInfo* job, QByteArrayView bytes, const QS
         }
         RewriteCidInText(state.body, state);
     }
-    const QString stored = ApplyDotStuffing(header + QStringLiteral("\r\n") + state.body, true);
-    if (StoreSinglePartMessage(job, stored, nullptr, defaultFolder, false, storeKind, nullptr, 0))
-        return true;
-    RemoveAttachmentFolder(state.folder);
-    return false;
+    const int replyKind = GetPgpPartKindA(GetHeaderPartA(plain), plain, partCount, boundary);
+    // The body is put in stored form here; the header goes as it is.
+    const QString body = ApplyDotStuffing(state.body, true);
+    if (!StoreHeaderAndBody(job, body, header, defaultFolder, storeKind, replyKind)) {
+        RemoveAttachmentFolder(state.folder);
+        return false;
+    }
+    if (outState != nullptr)
+        *outState = std::move(state);
+    return true;
 }
 
 bool CMailManeger::StoreFlatParts(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
                                   const QString* extraHeader)
 {
     return isAllBytes(text) && StoreFlatPartsA(job, toBytes(text), defaultFolder, storeKind, extraHeader, -1);
+}
+
+// ---- Digests, signed sources and the multipart tests of the writer ----
+
+bool CMailManeger::IsMultipartRelated(const QString& header) const
+{
+    return FindNoCase(GetHeaderField(header, u"Content-Type:"), u"multipart/related") >= 0;
+}
+
+bool CMailManeger::IsMultipartDigest(const QString& header) const
+{
+    return FindNoCase(GetHeaderField(header, u"Content-Type:"), u"multipart/digest") >= 0;
+}
+
+bool CMailManeger::HasMultipartInPartA(QByteArrayView bytes, QByteArrayView boundary, int partCount) const
+{
+    QByteArray innerBoundary;
+    for (const auto& span : partSpans(bytes, boundary, partCount)) {
+        // Only the part's own header says what it is; its body may quote anything.
+        const QByteArrayView part = bytes.sliced(span.start, span.length);
+        qsizetype bodyOffset = 0;
+        GetBodyRangeA(part, &bodyOffset);
+        if (SplitHeaderBodyA(part) > 0 && GetMultipartBoundaryA(part.first(bodyOffset), &innerBoundary))
+            return true;
+    }
+    return false;
+}
+
+bool CMailManeger::HasMultipartInPart(QStringView text, QStringView boundary, int partCount) const
+{
+    return isAllBytes(text) && HasMultipartInPartA(toBytes(text), toBytes(boundary), partCount);
+}
+
+bool CMailManeger::StoreDigestA(CComInfo* job, QByteArrayView bytes, const QString& defaultFolder, int storeKind,
+                                const QString* extraHeader, int accountCharset)
+{
+    const QByteArray plain = outOfTransferForm(bytes);
+    QByteArray boundary;
+    int partCount = 0;
+    if (!CountMultipartPartsA(plain, &boundary, &partCount) || partCount < 1)
+        return false;
+    const auto spans = partSpans(plain, boundary, partCount);
+    const QByteArray dashBoundary = "--" + boundary;
+    QString body;
+    // The preamble: what stands between the header and the first delimiter line.
+    qsizetype bodyStart = 0;
+    GetBodyRangeA(plain, &bodyStart);
+    const qsizetype firstDelimiter = plain.lastIndexOf(dashBoundary, spans[0].start);
+    if (firstDelimiter > bodyStart)
+        body += decodeBodyBytes(QByteArrayView(plain).sliced(bodyStart, firstDelimiter - bodyStart), 0, 60, true,
+                                accountCharset);
+    for (const auto& span : spans) {
+        const QByteArrayView part = QByteArrayView(plain).sliced(span.start, span.length);
+        QString partHeader;
+        QString text;
+        if (part.startsWith("\r\n") || part.startsWith('\n') || part.isEmpty()) {
+            // No header of its own: the part is an embedded message, kept whole as text.
+            const QByteArrayView content = part.sliced(part.startsWith("\r\n") ? 2 : part.startsWith('\n') ? 1 : 0);
+            if (content.size() > kMaxInlineLength)
+                return false;
+            text = decodeBodyBytes(content, 0, 60, true, accountCharset);
+        } else {
+            if (!DecodeTextPartForStoreA(part, &text, false, false, accountCharset))
+                return false;  // not a digest of texts: the writer tries its next way
+            partHeader = DecodeHeaderPartA(part, accountCharset);
+        }
+        // The line end before a delimiter line belongs to the delimiter.
+        body += QString::fromLatin1(dashBoundary) + QStringLiteral("\r\n") + partHeader + QStringLiteral("\r\n") + text
+                + QStringLiteral("\r\n");
+    }
+    body += QString::fromLatin1(dashBoundary) + QStringLiteral("--\r\n");
+    // The epilogue: what follows the close delimiter line.
+    const PartSpan& last = spans.back();
+    const qsizetype close = plain.indexOf(dashBoundary + "--", last.start + last.length);
+    if (close >= 0) {
+        const qsizetype lineEnd = plain.indexOf('\n', close);
+        if (lineEnd >= 0 && lineEnd + 1 < plain.size())
+            body += decodeBodyBytes(QByteArrayView(plain).sliced(lineEnd + 1), 0, 60, true, accountCharset);
+    }
+    // The last line end of the text is the end line's.
+    if (body.endsWith(u"\r\n"))
+        body.chop(2);
+    QString header = RenameForeignOwnFields(DecodeHeaderPartA(plain, accountCharset) + QStringLiteral("\r\n"));
+    header.chop(2);
+    if (extraHeader != nullptr)
+        header += *extraHeader;
+    return StoreHeaderAndBody(job, ApplyDotStuffing(body, true), header, defaultFolder, storeKind);
+}
+
+bool CMailManeger::StoreDigest(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
+                               const QString* extraHeader)
+{
+    return isAllBytes(text) && StoreDigestA(job, toBytes(text), defaultFolder, storeKind, extraHeader, -1);
+}
+
+bool CMailManeger::KeepPgpSourceOfSig(const QString& header, QByteArrayView bytes, QByteArrayView boundary,
+                                      const FlatStoreState& state) const
+{
+    if (state.files.empty() || GetPgpMimeKind(header) != 0)
+        return false;
+    const QByteArray plain = outOfTransferForm(bytes);
+    int partCount = 0;
+    QByteArray countedBoundary;
+    if (!CountMultipartPartsA(plain, &countedBoundary, &partCount) || countedBoundary != boundary
+        || GetPgpPartKindA(GetHeaderPartA(plain), plain, partCount, boundary) != 3)
+        return false;
+    // The signature is the message's last part, so its file is the last one the walk saved.
+    const QString& sigName = state.files.back().name;
+    if (GetPathExtension(sigName).compare(u".sig", Qt::CaseInsensitive) != 0)
+        return false;
+    const QString source = GetPgpOriginalTextPath(DataFolders.attachmentFolder + state.folder + u'/' + sigName);
+    if (FileExists(source))
+        return false;
+    // The signed entity byte for byte, each byte one UTF-16 unit, as the outgoing assembly reads it.
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(0, boundary, plain, &start);
+    return WriteWideBufferToFile(source, QString::fromLatin1(QByteArrayView(plain).sliced(start, length)), false);
+}
+
+bool CMailManeger::KeepPgpSourceOfSig(const QString& header, QStringView text, QStringView boundary,
+                                      const FlatStoreState& state) const
+{
+    return isAllBytes(text) && KeepPgpSourceOfSig(header, toBytes(text), toBytes(boundary), state);
 }

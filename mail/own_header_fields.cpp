@@ -154,8 +154,18 @@ QString CMailManeger::RenameForeignOwnFields(const QString& messageText) const
 
 QByteArray CMailManeger::RenameForeignOwnFieldsA(const QByteArray& messageText) const
 {
-    // Latin-1 maps every byte to one character and back, so the bytes pass unchanged.
-    return RenameOwnFieldLines(QString::fromLatin1(messageText)).toLatin1();
+    // Only the header changes, so a large body is neither converted nor copied. Latin-1 maps
+    // every byte to one character and back, so the header's bytes pass unchanged.
+    // The header as HeaderPartLength finds it in the text.
+    const qsizetype emptyLine = messageText.indexOf("\r\n\r\n");
+    const qsizetype headerEnd = messageText.startsWith("\r\n") ? 0
+                                : emptyLine < 0                  ? messageText.size()
+                                                                 : emptyLine + 2;
+    const QString header = QString::fromLatin1(QByteArrayView(messageText).first(headerEnd));
+    const QString renamed = RenameOwnFieldLines(header);
+    if (renamed == header)
+        return messageText;
+    return renamed.toLatin1().append(QByteArrayView(messageText).sliced(headerEnd));
 }
 
 QString CMailManeger::MakeReceiveLogName(int accountIndex) const

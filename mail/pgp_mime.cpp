@@ -2,6 +2,7 @@
 
 #include "foundation/base64_utf.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
 #include "foundation/text_search.h"
 #include "mail/dot_stuffing.h"
 #include "mail/mail_manager.h"
@@ -72,6 +73,11 @@ bool DecryptTextWithPgp(QString& messageText)
     return decrypt != nullptr && decrypt(messageText);
 }
 
+QString GetPgpOriginalTextPath(const QString& sigPath)
+{
+    return GetPathWithoutExtension(sigPath) + QStringLiteral("_$org$_.txt");
+}
+
 int CMailManeger::GetPgpMimeKind(const QString& header) const
 {
     if (header.isEmpty())
@@ -108,8 +114,23 @@ int CMailManeger::GetPgpPartKind(const QString& header, QStringView text, int pa
 int CMailManeger::GetPgpPartKindA(const QByteArray& header, QByteArrayView bytes, int partCount,
                                   QByteArrayView boundary) const
 {
-    return GetPgpPartKind(QString::fromLatin1(header), QString::fromLatin1(bytes), partCount,
-                          QString::fromLatin1(boundary));
+    if (header.isEmpty() || bytes.isEmpty() || boundary.isEmpty() || partCount != 2)
+        return 0;
+    const int kind = GetPgpMimeKind(QString::fromLatin1(header));
+    if (kind == 10)
+        return 0;
+    // Only the part header is read as text: the message may be many megabytes.
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(kind == 0 ? 1 : 0, boundary, bytes, &start);
+    if (length <= 0)
+        return 0;
+    const QByteArrayView part = bytes.sliced(start, length);
+    const QString partHeader = DecodeHeaderTextA(part.first(SplitHeaderBodyA(part)));
+    if (kind == 0 && containsNoCase(partHeader, kSignatureType))
+        return 3;
+    if (kind == 1 && containsNoCase(partHeader, kEncryptedType))
+        return 4;
+    return 0;
 }
 
 bool CMailManeger::HasPgpSignatureType(QStringView text) const

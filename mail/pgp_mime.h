@@ -19,3 +19,8 @@ bool IsPgpFeatureOn();
 void InstallPgpDecryption(PgpDecryptFunction decrypt);
 // The installed decryption of the text; false when none is installed or it fails.
 bool DecryptTextWithPgp(QString& messageText);
+
+// The companion source text of a ".sig" file in the same folder: the path without its extension
+// + "_$org$_.txt" (the file DeleteSignatureOriginal removes with it). The store writes the signed
+// part there; the outgoing assembly reads it back as UTF-16 for a PGP/MIME signed body.
+QString GetPgpOriginalTextPath(const QString& sigPath);

@@ -1,11 +1,14 @@
 #include "mail/store_received.h"
 
 #include "foundation/base64_utf.h"
+#include "foundation/data_folder.h"
 #include "foundation/file_io.h"
 #include "foundation/global_locks.h"
 #include "foundation/japanese_unicode.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_pump.h"
+#include "foundation/paths.h"
+#include "foundation/text_search.h"
 #include "mail/dot_stuffing.h"
 #include "mail/folder_files.h"
 #include "mail/folder_views.h"
@@ -15,6 +18,8 @@
 #include "mail/own_header_fields.h"
 #include "mail/stored_attachments.h"
 #include "platform/messages.h"
+
+#include <QDir>
 
 #include <memory>
 #include <mutex>
@@ -44,9 +49,6 @@ constexpr int kTypeNone = -1;  // no Content-Type field
 constexpr int kSubtypeGif = 203;
 constexpr int kSubtypeJpeg = 204;
 constexpr int kSubtypeOctetStream = 205;
-constexpr int kSubtypeBinHex = 206;
-constexpr int kSubtypeUuencode = 207;
-constexpr int kEncodingUuencode = 4;
 constexpr int kEncoding7bit = 0;
 constexpr int kEncodingBase64 = 1;
 constexpr int kEncodingQuotedPrintable = 2;
@@ -114,11 +116,14 @@ Text RenameForeignFields(const Text& text)
         const qsizetype end = text.indexOf(Lit<Text>("\r\n"));
         keep = end < 0 ? 0 : end + 2;
     }
-    const Text rest = text.sliced(keep);
-    if constexpr (std::is_same_v<Text, QString>)
-        return text.first(keep) + TheMailManager().RenameForeignOwnFields(rest);
-    else
-        return text.first(keep) + TheMailManager().RenameForeignOwnFieldsA(rest);
+    if constexpr (std::is_same_v<Text, QString>) {
+        return text.first(keep) + TheMailManager().RenameForeignOwnFields(text.sliced(keep));
+    } else {
+        // A message of many megabytes is not copied when nothing in its header is renamed.
+        if (keep == 0)
+            return TheMailManager().RenameForeignOwnFieldsA(text);
+        return text.first(keep) + TheMailManager().RenameForeignOwnFieldsA(text.sliced(keep));
+    }
 }
 
 // A message without the empty line behind its header gets one and an empty body line.
@@ -178,6 +183,15 @@ QString DecodeBody(QByteArrayView body, int mainType, int charset, int encoding)
     return manager.DecodeBytesToText(charset, body.data(), body.size());
 }
 
+bool IsAllByteValues(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
 bool IsUnknownEncoding(int encoding)
 {
     return encoding != kEncoding7bit && encoding != kEncoding8bit && encoding != kEncodingBase64
@@ -211,6 +225,44 @@ bool IsFileOnlyPart(int mainType, int subtype)
 {
     return mainType == kTypeImage || mainType == kTypeAudio || mainType == kTypeVideo || subtype == kSubtypeGif
            || subtype == kSubtypeJpeg || subtype == kSubtypeOctetStream;
+}
+
+// What the single-part writer refuses to store as text with the split flag on, for the multipart
+// writer to save as a file instead: a part that is a file by its kind, with AttachThanInline one
+// whose Content-Disposition names a file, and an embedded message.
+bool IsRefusedAsSplitText(const QString& header, const ContentClass& content)
+{
+    if (content.mainType == kTypeText || content.mainType == kTypeNone)
+        return false;
+    if (IsFileOnlyPart(content.mainType, content.subtype))
+        return true;
+    const CMailManeger& manager = TheMailManager();
+    if (AttachThanInline != 0 && !manager.GetDispositionFileName(header).isEmpty())
+        return true;
+    return FindNoCase(manager.GetHeaderField(header, u"Content-Type:"), u"message/rfc822") >= 0;
+}
+
+// A single part whose header names a file is an attachment as a whole (split flag off).
+bool IsNamedAttachmentMessage(const QString& header, const ContentClass& content)
+{
+    return content.mainType != kTypeText && content.mainType != kTypeNone
+           && TheMailManager().PartHasFileName(header);
+}
+
+// The message as received, out of transfer form, in a new file of the source folder; its name
+// there, or empty when it could not be written.
+QString WriteReceivedSource(QByteArrayView message)
+{
+    const QString root = DataFolders.sourceFolder;
+    if (root.isEmpty() || !QDir().mkpath(root))
+        return QString();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString name = TheMailManager().MakeAttachmentFolderName() + u".txt"_qs;
+        if (name.size() <= 4 || FileExists(root + name))
+            continue;
+        return WriteBufferToFile(root + name, UndoDotStuffingA(message.toByteArray(), true), false) ? name : QString();
+    }
+    return QString();
 }
 
 // A re-store replaces a message of its source folder; when that one was read, so is its
@@ -352,8 +404,10 @@ bool CMailManeger::StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, con
                                         int storeKind, const QString* extraHeader, int* ruleHit, bool takeStoreLock,
                                         bool keepSource)
 {
-    return StoreMessageEntry(*this, job, bytes.toByteArray(), defaultFolder, storeKind, extraHeader, ruleHit,
-                             takeStoreLock, keepSource);
+    // The caller's bytes outlive the store and are only read; a step that changes the text works
+    // on a copy of its own.
+    return StoreMessageEntry(*this, job, QByteArray::fromRawData(bytes.data(), bytes.size()), defaultFolder,
+                             storeKind, extraHeader, ruleHit, takeStoreLock, keepSource);
 }
 
 bool CMailManeger::StoreReceivedMessageW(CComInfo* job, QStringView text, const QString& defaultFolder,
@@ -481,17 +535,32 @@ bool StoreTextInFolder(CComInfo* job, const QString& stored, const QString& inde
 
 }  // namespace
 
+bool CMailManeger::StoreHeaderAndBody(CComInfo* job, const QString& body, const QString& header,
+                                      const QString& defaultFolder, int storeKind, int replyKind)
+{
+    QString stored = header + u"\r\n"_qs + body;
+    if (!stored.endsWith(kEndOfDataText))
+        stored += kEndOfDataText;
+    return StoreTextInFolder(job, stored, header, defaultFolder, storeKind, replyKind);
+}
+
 bool CMailManeger::StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, const QString* prefix,
                                            const QString& defaultFolder, bool split, int storeKind,
                                            const QString* extraHeader, int replyKind)
 {
-    QString header = DecodeHeaderPartA(bytes, ReceiveCharsetOf(job));
+    const int accountCharset = ReceiveCharsetOf(job);
+    QString header = DecodeHeaderPartA(bytes, accountCharset);
     const ContentClass content = ClassifyForStore(header);
     const int mainType = content.mainType;
     const int charset = content.charset;
     const int encoding = content.encoding;
-    if (mainType != kTypeText && mainType != kTypeNone && split && IsFileOnlyPart(mainType, content.subtype))
+    if (split && IsRefusedAsSplitText(header, content))
         return false;
+    // A message that is one named file keeps its header with an empty body and the file beside
+    // it. When it cannot be converted it is stored as it arrived.
+    if (!split && prefix == nullptr && IsNamedAttachmentMessage(header, content)
+        && StoreSinglePartAttachment(job, accountCharset, bytes, defaultFolder, storeKind, extraHeader))
+        return true;
     if (IsUnknownEncoding(encoding))
         WarningBeep();
 
@@ -516,8 +585,13 @@ bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const
     const int mainType = content.mainType;
     const int charset = content.charset;
     const int encoding = content.encoding;
-    if (mainType != kTypeText && mainType != kTypeNone && split && IsFileOnlyPart(mainType, content.subtype))
+    if (split && IsRefusedAsSplitText(header, content))
         return false;
+    // The attachment store works on the bytes as received; a text that holds other characters is
+    // kept whole.
+    if (!split && prefix == nullptr && IsNamedAttachmentMessage(header, content) && IsAllByteValues(text)
+        && StoreSinglePartAttachment(job, -1, text.toLatin1(), defaultFolder, storeKind, extraHeader))
+        return true;
     if (IsUnknownEncoding(encoding))
         WarningBeep();
 
@@ -547,7 +621,6 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
                                           const QByteArray& boundary, const QString& defaultFolder, int storeKind,
                                           const QString* extraHeader, bool keepSource)
 {
-    Q_UNUSED(keepSource);
     const int charset = ReceiveCharsetOf(job);
     const QString extra = extraHeader != nullptr ? *extraHeader : QString();
     const auto storeWhole = [&] {
@@ -556,27 +629,45 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     };
     if (partCount < 1)
         return storeWhole();
+    const QString outerHeader = DecodeHeaderPartA(bytes, charset);
+
+    // Related and nested messages (and embedded messages shown inline) are flattened: every text
+    // part joins the body, every other part becomes a file. When that cannot be done the next
+    // ways are tried.
+    if (IsMultipartRelated(outerHeader) || HasMultipartInPartA(bytes, boundary, partCount)
+        || (DoInlineCap != 0 && HasRfc822PartA(bytes, boundary, partCount))) {
+        FlatStoreState state;
+        if (StoreFlatPartsA(job, bytes, defaultFolder, storeKind, extraHeader, charset, &state)) {
+            KeepPgpSourceOfSig(outerHeader, bytes, boundary, state);
+            return true;
+        }
+    }
+    if (IsMultipartDigest(outerHeader) && StoreDigestA(job, bytes, defaultFolder, storeKind, extraHeader, charset))
+        return true;
 
     // Inline text parts joined into one body, the other parts as files.
     if (SpreadPartInline && partCount >= 2) {
         const int inlineCount = CountInlineTextPartsA(bytes, boundary, partCount, charset);
         const bool firstInline = IsInlineTextPartA(bytes, 0, boundary, charset);
         if ((firstInline && inlineCount > 1) || (!firstInline && inlineCount >= 1)) {
-            QString converted;
-            QString attachmentFolder;
-            if (!ConvertMultipartForStoreA(bytes, extra, charset, &converted, &attachmentFolder))
-                return storeWhole();  // not one to convert: kept as it arrived
-            const bool stored = StoreTextInFolder(job, converted, GetHeaderPart(converted, false), defaultFolder,
-                                                  storeKind, 0);
-            if (!stored)
-                RemoveAttachmentFolder(attachmentFolder);
-            return stored;
+            if (StoreMultipartSplitA(job, bytes, defaultFolder, storeKind, extraHeader, charset))
+                return true;
+            return storeWhole();  // not one to convert: kept as it arrived
         }
     }
 
     // Part 0 becomes the text, every other part a file. The header lists the files twice over:
     // A without part 0 (stored as text) and B with it (when part 0 cannot be text).
-    const QString header = DecodeHeaderPartA(bytes, charset) + extra;
+    qsizetype partStart = 0;
+    const qsizetype partLength = GetMultipartPartA(0, boundary, bytes, &partStart);
+    const QByteArray part0 = RepairMissingBody(bytes.sliced(partStart, partLength).toByteArray());
+    const bool firstIsText = !IsRefusedAsSplitText(DecodeHeaderPartA(part0, charset),
+                                                   ClassifyForStore(DecodeHeaderPartA(part0, charset)));
+    // More files than one message can list would be written and never found again: such a
+    // message is kept as it arrived.
+    if (partCount - (firstIsText ? 1 : 0) > kMaxAttachmentFiles)
+        return storeWhole();
+    const QString header = outerHeader + extra;
     const QString attachmentFolder = MakeAttachmentFolderName();
     if (attachmentFolder.isEmpty())
         return false;
@@ -584,32 +675,24 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     QStringList paths;
     for (int k = 0; k < partCount; ++k)
         paths.append(attachmentFolder + u'/' + names.value(k));
-    QString statusLine;
-    if (partCount > 1) {
-        qsizetype start = 0;
-        const qsizetype length = GetMultipartPartA(1, boundary, bytes, &start);
-        const QString partHeader = QString::fromLatin1(GetHeaderPartA(bytes.sliced(start, length)));
-        const ContentClass part1 = ClassifyForStore(partHeader);
-        const int kind = (part1.subtype == kSubtypeUuencode || part1.encoding == kEncodingUuencode) ? 1
-                         : part1.subtype == kSubtypeBinHex                                       ? 2
-                                                                                                  : 0;
-        statusLine = MakeStatusHeaderLine(kind);
-    }
+    const QString statusLine = partCount > 1 ? MakeStatusHeaderLine(GetAttachmentEncodingA(bytes, 1, boundary))
+                                             : QString();
     QString textA = header + (paths.size() > 1 ? MakeAttachmentFileField(paths.mid(1)) : QString()) + statusLine;
     const QString textB = header + MakeAttachmentFileField(paths) + statusLine;
 
-    qsizetype partStart = 0;
-    const qsizetype partLength = GetMultipartPartA(0, boundary, bytes, &partStart);
-    const QByteArray part0 = RepairMissingBody(bytes.sliced(partStart, partLength).toByteArray());
-    if (GetPgpMimeKind(header) == 0)
+    if (GetPgpMimeKind(header) == 0) {
         textA += WrapOriginalHeader(QString::fromLatin1(part0));
+        // The signed part is stored decoded; the check of its signature needs it as it came.
+        if (keepSource && SaveOrgSource == 1 && NeedsBodyDecoding(DecodeHeaderPartA(part0, charset))) {
+            const QString sourceName = WriteReceivedSource(bytes);
+            if (!sourceName.isEmpty())
+                textA += QStringView(kSourceHeader).toString() + sourceName + u"\r\n"_qs;
+        }
+    }
     const int replyKind = GetPgpPartKindA(GetHeaderPartA(bytes), bytes, partCount, boundary);
 
     // The files are written before the message that lists them is stored, so that a stored
     // message never lists a file that is not there.
-    const ContentClass first = ClassifyForStore(QString::fromLatin1(GetHeaderPartA(part0)));
-    const bool firstIsText = first.mainType == kTypeText || first.mainType == kTypeNone
-                             || !IsFileOnlyPart(first.mainType, first.subtype);
     for (int k = firstIsText ? 1 : 0; k < partCount; ++k) {
         if (!SavePartAsFileA(bytes, k, boundary, attachmentFolder, names.value(k), charset)) {
             RemoveAttachmentFolder(attachmentFolder);

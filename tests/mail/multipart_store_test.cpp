@@ -2,10 +2,19 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+#include "mail/dot_stuffing.h"
 #include "mail/mail_manager.h"
 #include "mail/stored_attachments.h"
 #include "foundation/paths.h"
 
+#include "foundation/base64_utf.h"
+#include "foundation/file_io.h"
+#include "mail/html_display_preparation.h"
+#include "mail/pgp_mime.h"
+#include "platform/file.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -346,4 +355,502 @@ TEST_F(MultipartStore, FlattenedRelatedMessage)
     EXPECT_EQ(readFile(paths[1]), QByteArray("GIF89a"));
     EXPECT_EQ(readFile(paths[0]), QByteArray("<img src=\"a.gif\">"));  // the line end before a delimiter is the delimiter's
     EXPECT_TRUE(stored.contains(u"\r\n\r\nplain text"));
+}
+
+// ---- Through the receive store's writers ----
+
+namespace {
+
+// Messages stored through StoreReceivedMessage into a real folder, then read back from its files.
+class ReceiveStoreWiring : public MultipartStore {
+protected:
+    void SetUp() override
+    {
+        MultipartStore::SetUp();
+        QDir(root_.path()).mkpath(QStringLiteral("受信"));
+        inbox_ = root_.path() + QStringLiteral("/受信.ctx");
+        savedSwitch_ = WorkerThreadSwitch;
+        WorkerThreadSwitch = 0;
+        savedInlineCap_ = DoInlineCap;
+        savedCapHeader_ = AddCapHeader;
+        savedSpread_ = SpreadPartInline;
+        savedSeparator_ = AttachBoundaryText;
+        AttachBoundaryText = QStringLiteral("-----");
+    }
+    void TearDown() override
+    {
+        WorkerThreadSwitch = savedSwitch_;
+        DoInlineCap = savedInlineCap_;
+        AddCapHeader = savedCapHeader_;
+        SpreadPartInline = savedSpread_;
+        AttachBoundaryText = savedSeparator_;
+        MultipartStore::TearDown();
+    }
+
+    // A message as a receiver hands it over: dot-stuffed, its last line end the end line's.
+    bool Store(const QByteArray& message)
+    {
+        const QByteArray text = message.endsWith("\r\n") ? message.chopped(2) : message;
+        return TheMailManager().StoreReceivedMessage(nullptr, ApplyDotStuffingA(text, true), inbox_, 0, nullptr,
+                                                     nullptr, true, false);
+    }
+    int Count() const { return manager().CountFolderMessages(inbox_, nullptr); }
+    QString Stored(int n) const { return manager().ReadMessageText(inbox_, n, manager().ReadFolderIndex(inbox_)); }
+    // The stored message's attachment files by file name.
+    QMap<QString, QByteArray> Files(const QString& stored) const
+    {
+        QStringList paths;
+        manager().GetAttachmentFileList(stored, &paths);
+        QMap<QString, QByteArray> files;
+        for (const QString& path : paths)
+            files.insert(GetPathFileName(path), readFile(path));
+        return files;
+    }
+    static QByteArray Fixture(const char* name) { return readFile(kData + QLatin1String(name)); }
+
+    QString inbox_;
+    int savedSwitch_ = 0;
+    int savedInlineCap_ = 0;
+    int savedCapHeader_ = 0;
+    int savedSpread_ = 0;
+    QString savedSeparator_;
+};
+
+// The bytes of an embedded message part: after its part header, up to the delimiter line.
+QByteArray EmbeddedPartBytes(const QByteArray& message)
+{
+    const qsizetype type = message.indexOf("Content-Type: message/rfc822");
+    const qsizetype start = message.indexOf("\r\n\r\n", type) + 4;
+    const qsizetype end = message.lastIndexOf("\r\n--");  // the outer close delimiter
+    return message.mid(start, end - start);
+}
+
+}  // namespace
+
+TEST_F(ReceiveStoreWiring, RelatedMessageWithInlineImages)
+{
+    ASSERT_TRUE(Store(Fixture("related.eml")));
+    const QString stored = Stored(0);
+    const auto files = Files(stored);
+    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.gif"), QStringLiteral("Attach$.html"),
+                                         QStringLiteral("logo.png")}));
+    EXPECT_EQ(files["logo.png"], Fixture("inline-image.png"));
+    EXPECT_EQ(files["Attach$.gif"], Fixture("inline-image.gif"));
+    // The references (in either case) point at the saved images; the base tag cannot send them away.
+    EXPECT_EQ(files["Attach$.html"], QByteArray("<html><head><!-- <base href=\"http://example.com/\"> --></head><body>"
+                                                "<img src=\"logo.png\"><img src=\"Attach$.gif\"></body></html>\r\n"));
+    EXPECT_TRUE(stored.contains(u"Subject: related\r\n"));
+    EXPECT_TRUE(stored.contains(u"\r\nX-Korvi-Status: 0\r\n"));
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nPlain version.\r\n"));
+    EXPECT_FALSE(stored.contains(u"base64"));
+}
+
+TEST_F(ReceiveStoreWiring, NestedMultipartAndEmbeddedMessages)
+{
+    ASSERT_TRUE(Store(Fixture("nested.eml")));
+    QString stored = Stored(0);
+    auto files = Files(stored);
+    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.html"), QStringLiteral("report.pdf")}));
+    EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
+    EXPECT_EQ(files["Attach$.html"], QByteArray("<p>Nested html</p>\r\n"));
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nNested plain text.\r\n"));
+
+    // An embedded message is a file of its own while embedded messages are not shown inline...
+    const QByteArray forwarded = Fixture("rfc822.eml");
+    DoInlineCap = 0;
+    ASSERT_TRUE(Store(forwarded));
+    stored = Stored(1);
+    files = Files(stored);
+    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("Attach$.xxx")});
+    EXPECT_EQ(files["Attach$.xxx"], EmbeddedPartBytes(forwarded));
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nSee the message below.\r\n"));
+
+    // ... and otherwise joins the body behind an introduction, its own attachment a file.
+    DoInlineCap = 1;
+    AddCapHeader = 2;
+    ASSERT_TRUE(Store(forwarded));
+    stored = Stored(2);
+    files = Files(stored);
+    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("report.pdf")});
+    EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
+    const qsizetype body = stored.indexOf(u"\r\n\r\n");
+    EXPECT_TRUE(stored.indexOf(u"See the message below.") > body);
+    EXPECT_TRUE(stored.indexOf(u"\r\n-----\r\n") > body);
+    EXPECT_TRUE(stored.indexOf(u"Subject: original") > body);
+    EXPECT_TRUE(stored.indexOf(u"Inner body.") > stored.indexOf(u"Subject: original"));
+    EXPECT_EQ(Count(), 3);
+}
+
+TEST_F(ReceiveStoreWiring, DigestIsOneMessageOfTexts)
+{
+    const QByteArray digest = Fixture("digest.eml");
+    ASSERT_TRUE(Store(digest));
+    const QString stored = Stored(0);
+    EXPECT_TRUE(Files(stored).isEmpty());
+    const QByteArray boundary = digest.mid(digest.indexOf("boundary=\"") + 10).split('"')[0];
+    const QString part = QStringLiteral("--") + QString::fromLatin1(boundary)
+                         + QStringLiteral("\r\nContent-Type: message/rfc822\r\nMIME-Version: 1.0\r\n\r\n"
+                                          "From: member%1@example.com\r\nSubject: item %1\r\n");
+    EXPECT_TRUE(stored.contains(part.arg(1))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(part.arg(2)));
+    EXPECT_TRUE(stored.contains(u"Item 2 text.\r\n"));
+    EXPECT_TRUE(stored.endsWith(QStringLiteral("--") + QString::fromLatin1(boundary) + QStringLiteral("--\r\n.\r\n"))) << stored.toStdString();
+
+    // Parts without a header of their own; a preamble and an epilogue.
+    const QByteArray bare = "Subject: bare digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+                            "preamble\r\n--d\r\n\r\nFrom: a@example.com\r\nSubject: one\r\n\r\n.line\r\n"
+                            "--d--\r\nepilogue\r\n";
+    ASSERT_TRUE(Store(bare));
+    EXPECT_TRUE(Stored(1).endsWith(u"\r\n\r\npreamble\r\n--d\r\n\r\nFrom: a@example.com\r\nSubject: one\r\n\r\n"
+                                   "..line\r\n--d--\r\nepilogue\r\n.\r\n"))
+        << Stored(1).toStdString();
+
+    // A digest with a part that is no text is stored the usual way: its parts become files.
+    const QByteArray mixed = "Subject: odd digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+                             "--d\r\n\r\nSubject: one\r\n\r\ntext\r\n"
+                             "--d\r\nContent-Type: application/octet-stream; name=\"x.bin\"\r\n"
+                             "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--d--\r\n";
+    ASSERT_TRUE(Store(mixed));
+    EXPECT_EQ(Files(Stored(2)).value(QStringLiteral("x.bin")), QByteArray("\x00\x01\x02", 3));
+}
+
+TEST_F(ReceiveStoreWiring, NamedSinglePartIsAnAttachmentMessage)
+{
+    ASSERT_TRUE(Store(Fixture("named-single.eml")));
+    const QString stored = Stored(0);
+    const auto files = Files(stored);
+    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("report.pdf")});
+    EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
+    EXPECT_TRUE(stored.contains(u"Subject: just a file\r\n"));
+    EXPECT_FALSE(stored.contains(u"application/pdf"));  // the content fields described the file
+    EXPECT_TRUE(stored.endsWith(u"\r\n\r\n\r\n.\r\n")) << stored.toStdString();
+
+    // A named part that cannot be converted is stored as it arrived, not lost.
+    const QByteArray badBinHex = "Subject: broken\r\nContent-Type: application/mac-binhex40; name=\"a.hqx\"\r\n\r\n"
+                                 "(This file must be converted with BinHex 4.0)\r\n:garbage\r\n";
+    ASSERT_TRUE(Store(badBinHex));
+    EXPECT_TRUE(Stored(1).contains(u":garbage"));
+    EXPECT_EQ(Files(Stored(1)).size(), 0);
+    EXPECT_EQ(allFiles().size(), 1);
+}
+
+TEST_F(ReceiveStoreWiring, HostileMessagesAreStoredWithoutStrayFiles)
+{
+    QByteArray emptyParts = "Subject: empty parts\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    for (int i = 0; i < 10000; ++i)
+        emptyParts += "--b\r\n\r\n";
+    emptyParts += "--b--\r\n";
+    QByteArray manyFiles = "Subject: many files\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                           "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    for (int i = 0; i < 51; ++i)
+        manyFiles += "--b\r\nContent-Type: application/octet-stream; name=\"f.bin\"\r\n\r\nx\r\n";
+    manyFiles += "--b--\r\n";
+    QByteArray deep = "Subject: deep\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    for (int i = 1; i < 1100; ++i)
+        deep += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b"
+                + QByteArray::number(i) + "\"\r\n\r\n";
+    deep += "--b1099\r\nContent-Type: text/plain\r\n\r\ninnermost\r\n";
+    const struct {
+        const char* name;
+        QByteArray message;
+        const char* mustHold;  // what the stored text keeps
+    } cases[] = {
+        // More files than a message can list: none is written, the message is kept as it came.
+        {"10,000 empty parts", emptyParts, "--b\r\n\r\n--b\r\n"},
+        {"51 attachments", manyFiles, "name=\"f.bin\""},
+        {"1,100 nested multiparts", deep, "\r\ninnermost"},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Store(c.message)) << c.name;
+        EXPECT_TRUE(Stored(stored).contains(QLatin1String(c.mustHold))) << c.name;
+        EXPECT_TRUE(allFiles().isEmpty()) << c.name << ": " << allFiles().join(u' ').toStdString();
+        ++stored;
+    }
+
+    // A base64 attachment that is not base64 gives the bytes its alphabet characters make.
+    ASSERT_TRUE(Store(twoPartMessage("Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
+                                     "Content-Transfer-Encoding: base64\r\n\r\n!!!! ???? ****\r\nQUJD\r\n")));
+    EXPECT_EQ(Files(Stored(stored)).value(QStringLiteral("x.bin")), QByteArray("ABC"));
+    EXPECT_EQ(Count(), stored + 1);
+}
+
+// A store that fails (the disk full under the message file) keeps what was stored before, leaves
+// no file of its own behind, and the next store works.
+TEST_F(ReceiveStoreWiring, FailedStoreKeepsWhatWasStored)
+{
+    ASSERT_TRUE(Store(Fixture("nested.eml")));
+    const QString first = Stored(0);
+    const QStringList firstFiles = allFiles();
+    ASSERT_EQ(firstFiles.size(), 2);
+    for (const char* name : {"related.eml", "named-single.eml", "digest.eml", "rfc822.eml"}) {
+        const auto previous = platform::SetFileFaultHook([](platform::FileOp op, const QString& path) {
+            return op == platform::FileOp::Write && path.endsWith(u".mbx");
+        });
+        EXPECT_FALSE(Store(Fixture(name))) << name;
+        platform::SetFileFaultHook(previous);
+        EXPECT_EQ(allFiles(), firstFiles) << name;
+        EXPECT_EQ(Count(), 1) << name;
+        EXPECT_EQ(Stored(0), first) << name;
+        EXPECT_EQ(Files(first).value(QStringLiteral("report.pdf")), Fixture("report.pdf"));
+    }
+    ASSERT_TRUE(Store(Fixture("related.eml")));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Files(Stored(1)).size(), 3);
+}
+
+namespace {
+
+// Peak resident memory since the last reset, in KiB (-1 where the system does not tell).
+qint64 PeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ')[0].toLongLong();
+    }
+    return -1;
+}
+
+bool ResetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+}  // namespace
+
+// A 200 MiB attachment, given to the store's own entry (a receiver caps a message at
+// MaxReceiveMailLen, 44 MB, before it gets this far). The message itself is in memory; the
+// attachment is decoded into its file a piece at a time, so the store needs far less than a
+// decoded copy on top of it.
+TEST_F(ReceiveStoreWiring, TwoHundredMiBAttachment)
+{
+    constexpr qsizetype kPayload = qsizetype(200) << 20;
+    constexpr qsizetype kPiece = 54 * 19418;  // whole lines of the encoder
+    QCryptographicHash expected(QCryptographicHash::Md5);
+    QByteArray message = "From: a@example.com\r\nSubject: big\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                         "--b\r\nContent-Type: text/plain\r\n\r\nA big file.\r\n"
+                         "--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
+                         "Content-Transfer-Encoding: base64\r\n\r\n";
+    message.reserve(kPayload / 3 * 4 + kPayload / 27 + 4096);
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    quint32 state = 7;
+    for (qsizetype done = 0; done < kPayload; done += piece.size()) {
+        piece.resize(std::min(kPiece, kPayload - done));
+        for (char& c : piece) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        expected.addData(piece);
+        message += EncodeBase64A(piece, true);
+    }
+    message += "--b--\r\n.\r\n";
+
+    const qint64 messageMiB = message.size() >> 20;
+    const bool measured = ResetPeakResident();
+    const qint64 before = PeakResidentKiB();
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, message, inbox_, 0, nullptr, nullptr, true, false));
+    const qint64 extraMiB = (PeakResidentKiB() - before) / 1024;
+    message.clear();
+    message.squeeze();
+
+    const auto paths = allFiles();
+    ASSERT_EQ(paths.size(), 1);
+    QFile file(DataFolders.attachmentFolder + paths[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), kPayload);
+    QCryptographicHash actual(QCryptographicHash::Md5);
+    ASSERT_TRUE(actual.addData(&file));
+    EXPECT_EQ(actual.result(), expected.result());
+    EXPECT_TRUE(Stored(0).contains(u"\r\n\r\nA big file."));
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory under the address sanitizer says nothing about the store";
+#endif
+    if (!measured || before < 0)
+        GTEST_SKIP() << "this system does not report peak memory";
+    std::printf("extra peak memory of the store: %lld MiB for a %lld MiB message\n", extraMiB, messageMiB);
+    // Neither a copy of the message (about 270 MiB of base64) nor a decoded copy of the
+    // attachment (200 MiB) fits in this bound.
+    EXPECT_LT(extraMiB, 64);
+}
+
+// A signed message whose signed part is itself multipart: flattened, the signature saved as a
+// ".sig" file, and the signed part kept beside it byte for byte for later checking.
+TEST_F(ReceiveStoreWiring, SignedNestedMessageKeepsItsSignedSource)
+{
+    const QByteArray signedPart = "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+                                  "--m\r\nContent-Type: text/plain\r\n\r\nSigned text.\r\n"
+                                  "--m\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
+                                  "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--m--\r\n";
+    const QByteArray signature = "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEzBAEBCAAdFiEE\r\n-----END PGP SIGNATURE-----\r\n";
+    const QByteArray message = "From: a@example.com\r\nSubject: signed\r\n"
+                               "Content-Type: multipart/signed; micalg=pgp-sha256;\r\n"
+                               " protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
+                               "--s\r\n" + signedPart + "\r\n--s\r\nContent-Type: application/pgp-signature\r\n\r\n"
+                               + signature + "\r\n--s--\r\n";
+    ASSERT_TRUE(Store(message));
+    const QString stored = Stored(0);
+    const auto files = Files(stored);
+    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.sig"), QStringLiteral("a.bin")}));
+    EXPECT_EQ(files["Attach$.sig"], signature);
+    EXPECT_EQ(files["a.bin"], QByteArray("\x00\x01\x02", 3));
+    EXPECT_TRUE(stored.contains(u"\r\n\r\nSigned text."));
+
+    QStringList paths;
+    manager().GetAttachmentFileList(stored, &paths);
+    const QString sigPath = paths.filter(QStringLiteral(".sig")).value(0);
+    const QString sourcePath = GetPgpOriginalTextPath(sigPath);
+    EXPECT_EQ(sourcePath, GetPathFolder(sigPath) + QStringLiteral("Attach$_$org$_.txt"));
+    // Each byte of the signed part is one UTF-16 unit of the file.
+    bool ok = false;
+    const QString source = ReadTextFileAutoDetect(sourcePath, 1 << 20, &ok, true);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(source.toLatin1(), signedPart);
+
+    // The source is written once: a file already there stays as it is.
+    ASSERT_TRUE(WriteAttachmentFile(sourcePath, "kept"));
+    CMailManeger::FlatStoreState state;
+    state.folder = GetPathFileName(GetPathFolder(sigPath).chopped(1));
+    state.files.push_back({QStringLiteral("Attach$.sig"), QString()});
+    const QString header = manager().DecodeHeaderPartA(message);
+    EXPECT_FALSE(manager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
+    EXPECT_EQ(readFile(sourcePath), QByteArray("kept"));
+    // Nothing for a message that is not signed, or whose signature was not saved as ".sig".
+    state.files.back().name = QStringLiteral("signature.asc");
+    QFile::remove(sourcePath);
+    EXPECT_FALSE(manager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
+    EXPECT_FALSE(manager().KeepPgpSourceOfSig(QStringLiteral("Content-Type: multipart/mixed; boundary=\"s\"\r\n"),
+                                              QByteArray(message), QByteArray("s"), state));
+    EXPECT_FALSE(QFile::exists(sourcePath));
+}
+
+// A first part that is a file by its kind, by its Content-Disposition name or as an embedded
+// message is saved as a file with the others; the message keeps the outer header and an empty body.
+TEST_F(ReceiveStoreWiring, FirstPartThatIsAFile)
+{
+    const QByteArray secondPart = "--b\r\nContent-Type: text/plain\r\n\r\nnote\r\n--b--\r\n";
+    const struct {
+        const char* name;
+        QByteArray firstPart;
+        const char* fileName;
+        QByteArray file;
+    } cases[] = {
+        {"octet-stream", "Content-Type: application/octet-stream; name=\"o.bin\"\r\n\r\nraw", "o.bin", "raw"},
+        {"named by its disposition",
+         "Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"r.pdf\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\nJVBERg==",
+         "r.pdf", "%PDF"},
+        {"embedded message", "Content-Type: message/rfc822\r\n\r\nSubject: inner\r\n\r\nhi", "Attach$.xxx",
+         "Subject: inner\r\n\r\nhi"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QByteArray message = "From: a@example.com\r\nSubject: first is a file\r\n"
+                                   "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                                   + c.firstPart + "\r\n" + secondPart;
+        ASSERT_TRUE(Store(message)) << c.name;
+        const QString stored = Stored(n++);
+        const auto files = Files(stored);
+        EXPECT_EQ(files.size(), 2) << c.name;
+        EXPECT_EQ(files.value(QLatin1String(c.fileName)), c.file) << c.name;
+        EXPECT_TRUE(stored.contains(u"Subject: first is a file\r\n")) << c.name;
+        EXPECT_TRUE(stored.endsWith(u"X-Korvi-Status: 0\r\n\r\n\r\n.\r\n")) << c.name << stored.toStdString();
+    }
+}
+
+// A named single part handed over as UTF-16 text goes the same way as bytes.
+TEST_F(ReceiveStoreWiring, NamedSinglePartAsText)
+{
+    const QByteArray single = "From: a@example.com\r\nSubject: wide\r\nContent-Type: image/gif; name=\"p.gif\"\r\n"
+                              "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n.\r\n";
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, QString::fromLatin1(single), inbox_, 0, nullptr,
+                                                       nullptr, true, false));
+    EXPECT_EQ(Files(Stored(0)).value(QStringLiteral("p.gif")), QByteArray("GIF89a"));
+}
+
+// Base64 written to its file a piece at a time gives what an independent decoder gives for the
+// whole: lines of every length, characters outside the alphabet, and a '=' that ends the data
+// far into the text.
+TEST_F(MultipartStore, LargeBase64AttachmentsDecodeAsAWhole)
+{
+    QByteArray payload(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    quint32 state = 99;
+    for (char& c : payload) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    const QByteArray encoded = payload.toBase64();
+    QByteArray ragged;  // lines of 1 to 97 characters, some with a stray character
+    for (qsizetype at = 0, line = 1; at < encoded.size(); at += line, line = line % 97 + 1) {
+        ragged += encoded.mid(at, line);
+        ragged += (line % 13 == 0) ? "!\r\n" : "\r\n";
+    }
+    QByteArray endedEarly = payload.left(2 * 1024 * 1024 + 2).toBase64() + "\r\n" + encoded.left(4000);
+    ASSERT_TRUE(endedEarly.contains("==\r\n"));  // the padding of a length not divisible by three
+    const QByteArray cases[] = {ragged, endedEarly, "!!!!\r\n" + QByteArray(2 * 1024 * 1024, '*') + "\r\nQUJD"};
+    for (const QByteArray& body : cases) {
+        const QByteArray message = twoPartMessage("Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
+                                                  "Content-Transfer-Encoding: base64\r\n\r\n" + body);
+        QString stored, folder;
+        ASSERT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
+        QStringList paths;
+        ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1);
+        // Qt's decoder skips what is not in the alphabet and stops at the padding, as mail readers do.
+        const QByteArray expected = QByteArray::fromBase64(body.left(body.indexOf('=') < 0 ? body.size() : body.indexOf('=') + 2));
+        EXPECT_EQ(readFile(paths[0]), expected) << body.size();
+    }
+}
+
+TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
+{
+    const struct {
+        const char* html;
+        const char* expected;
+    } cases[] = {
+        {"<html><HEAD><BASE HREF=\"http://x/\"></HEAD>b</html>", "<html><HEAD><!-- <BASE HREF=\"http://x/\"> --></HEAD>b</html>"},
+        {"<head><base href='y'><base href='z'></head>", "<head><!-- <base href='y'> --><base href='z'></head>"},
+        {"<head><base target=\"_blank\"></head>", "<head><base target=\"_blank\"></head>"},
+        {"<head></head><base href=\"x\">", "<head></head><base href=\"x\">"},
+        {"<body><base href=\"x\"></body>", "<body><base href=\"x\"></body>"},
+        {"<head><base href=\"x\"", "<head><base href=\"x\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TheHtmlManager().CommentOutBaseTag(QString::fromLatin1(c.html)), QString::fromLatin1(c.expected)) << c.html;
+    qsizetype at = -1;
+    EXPECT_EQ(TheHtmlManager().GetBaseTag(u"<title>t</title><Base href=\"u\" >", false, &at), QStringLiteral("href=\"u\""));
+    EXPECT_EQ(at, 21);
+    EXPECT_EQ(TheHtmlManager().GetHeadContent(u"<head x><title>t</title></head>", &at), QStringLiteral("<title>t</title>"));
+    EXPECT_EQ(at, 8);
+}
+
+// A signed message whose signed text is stored decoded keeps what it received in a source file,
+// named in its header, when the receiver asks for sources.
+TEST_F(ReceiveStoreWiring, SignedMessageKeepsItsReceivedSource)
+{
+    const QString savedSource = DataFolders.sourceFolder;
+    DataFolders.sourceFolder = root_.path() + QStringLiteral("/Source/");
+    const QByteArray message = "From: a@example.com\r\nSubject: signed text\r\n"
+                               "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
+                               "--s\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                               "=E3=81=82 caf=C3=A9\r\n.dot line\r\n"
+                               "--s\r\nContent-Type: application/pgp-signature\r\n\r\n-----BEGIN PGP SIGNATURE-----\r\n"
+                               "--s--\r\n";
+    for (const bool keepSource : {true, false}) {
+        ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, ApplyDotStuffingA(message.chopped(2), true), inbox_, 0,
+                                                          nullptr, nullptr, true, keepSource));
+    }
+    const QString kept = Stored(0);
+    EXPECT_TRUE(kept.contains(QStringLiteral("\r\nX-Korvi-PGP: 0\r\nContent-Type: text/plain; charset=utf-8\r\n")));
+    EXPECT_TRUE(kept.contains(QStringLiteral("あ café\r\n..dot line")));
+    const qsizetype field = kept.indexOf(u"\r\nX-Korvi-Source: ");
+    ASSERT_GT(field, 0) << kept.toStdString();
+    const QString name = kept.mid(field + 18, kept.indexOf(u"\r\n", field + 2) - field - 18);
+    EXPECT_EQ(readFile(DataFolders.sourceFolder + name), message.chopped(2));
+    EXPECT_EQ(Files(kept).keys(), QStringList{QStringLiteral("Attach$.sig")});
+    EXPECT_FALSE(Stored(1).contains(u"X-Korvi-Source: "));
+    DataFolders.sourceFolder = savedSource;
 }
