@@ -12,6 +12,7 @@ packages=(
   tzdata
   openssl
   dovecot-core dovecot-pop3d
+  postfix
 )
 
 missing=()
@@ -23,6 +24,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
+  # Postfix's package would ask for a mail setup and start a system mailer; the tests run their
+  # own throw-away instances and need neither, so the package is left unconfigured.
+  if printf '%s\n' "${missing[@]}" | grep -qx postfix; then
+    printf '%s\n' "postfix postfix/main_mailer_type select No configuration" \
+      "postfix postfix/mailname string localhost" | $sudo debconf-set-selections
+  fi
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 

@@ -42,15 +42,6 @@ public:
     virtual int ReceiveNewsAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;
     virtual int ReceiveBoardAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;
     virtual int ReceiveImapAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;
-    // The POP3 log-on pair: the account's stored one, the one remembered for this run, or the
-    // prompt; false when the user cancelled.
-    virtual bool GetLogOn(int accountIndex, QString* userName, QString* password) = 0;
-    // Forgets the pair remembered for this run.
-    virtual void ForgetLogOn(int accountIndex) = 0;
-    // The POP3 session of the global client: counts new messages into newMailCount when given,
-    // else receives them all. True on success.
-    virtual bool RunPop3Session(CComInfo* job, const QString& userName, const QString& password,
-                                int* newMailCount) = 0;
 
     // The news and board send starter.
     virtual int StartQueuedPost(CComInfo* job) = 0;

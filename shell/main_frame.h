@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
+#include <optional>
 
 class CComInfo;
 struct DialupBlock;
@@ -29,6 +31,23 @@ int DiscardPendingEscape();
 bool IsOwnDialupConnection();
 // The hang-up after a periodic receive may go ahead.
 bool MayHangUpAfterPeriodicReceive();
+
+// The words of a receive tour pass, by the account's position in the pass. A job started by
+// the pass writes its count, connected and done words from its thread; the frame's job-done
+// handler writes the result. A done word is 0 while its job runs, 1 once it has ended, -1 when
+// the pass has taken its result or skipped the account.
+extern int TourNewMailCounts[50];
+extern std::atomic<int> TourDoneWords[51];
+extern int TourResultWords[51];
+// 0, then 1 once the pass's first job has connected or 2 when it failed to.
+extern std::atomic<int> TourConnectedWord;
+extern int TourPosition;
+extern int TourSize;
+
+// A session runs or a selective, patrol or tour receive or a dial is in progress.
+bool IsSessionBusy();
+// Nonzero when the patrol-receive option is on for the job.
+int IsPatrolOptionSet(CComInfo* job);
 
 class CMainFrame : public QObject {
     Q_OBJECT
@@ -82,6 +101,24 @@ public:
     void OnFrameMessage(unsigned message, quintptr wParam, qintptr lParam);
 
     // ---- Receive bodies, the receive tour and the new-mail pop-up ----
+    // The receive body of a job of any kind (on the job's thread); 1 on success. Outside a tour
+    // it resets the mail manager first and posts the new-mail notice at its end.
+    int ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
+    // One pass of the periodic receive over the accounts marked for it, several jobs at once,
+    // counting new mail only; the job (of the current account, used for the dial) is deleted.
+    void RunReceiveTourPass(CComInfo* job);
+    // Receives or deletes the messages chosen in the select-and-receive window.
+    void ReceiveChosenMessages(CComInfo* job, const QStringList* chosenUidls);
+    // Opens the new-mail pop-up for the accounts, taking over an open one; 1 when one was made.
+    int ShowNewMailPopup(const int* accounts, int count);
+    // Pumps until the tour's job at the position has connected (or failed to, or ended); true
+    // when the wait was aborted (stop request, or the program is ending).
+    bool WaitForAccountJob(int tourPosition);
+    // WM_USER+59, WM_USER+75 (wParam = account index), WM_USER+80 (lParam = a heap array of four
+    // texts: message, log label, protocol log, socket log; freed here).
+    int OnShowNewMailPopup();
+    int OnReceiveFinished(int accountIndex);
+    int OnShowComError(QString* texts);
 
 protected:
     bool event(QEvent* event) override;
@@ -89,6 +126,14 @@ protected:
 private:
     int RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline);
     int RunInlineSend(CComInfo* job);
+    // The POP3 receive of a job, shared by the job thread and the inline run. Empty when it
+    // ended before the session (busy, dial failed, log-on cancelled); else the session's result.
+    std::optional<int> ReceivePop3Account(CComInfo* job, int partOfTour, int* newMailCount, bool inlineRun);
+    // The refresh of the list and, outside a tour, the new-mail notice after a receive.
+    void FinishReceive(int accountIndex, int partOfTour, bool inlineRun);
+    // Waits for the next ended job among the first started positions of the tour pass; marks it
+    // taken and returns its position, or -1 when the pump failed.
+    int WaitForTourJob(int started);
     void Beep();
     void SetStatusText(const QString& text);
     void OnJobDone(unsigned message, quintptr wParam, CComInfo* job);

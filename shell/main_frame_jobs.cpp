@@ -167,7 +167,9 @@ int CMainFrame::StartReceive(CComInfo* job, int partOfTour, int* newMailCount, i
     job->receiveArg2 = newMailCount;
     FrameServices* services = Services.load();
     const bool macroActive = services && (services->MacroRecording() || services->MacroPlaying());
-    if (!macroActive || PatrolReceiveFlag != 0) {
+    // A job whose done word is taken already belongs to a tour, which waits for it itself:
+    // taking the word over would leave the tour waiting for ever.
+    if (!macroActive || PatrolReceiveFlag != 0 || job->doneWord) {
         if (!StartJobThread(&ReceiveThreadProc, job)) {
             delete job;
             return 0;
@@ -191,54 +193,23 @@ int CMainFrame::RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCoun
     if (!services)
         return 0;
     CRunningJobBody running;
-    const int flags = services->AccountFlags(job->accountIndex);
-    if (flags & (kAccountNewsFlag | kAccountBoardFlag | kAccountImapFlag)) {
-        if (partOfTour == 0)
-            services->ResetMailManager();
-        int result = 0;
-        if (flags & kAccountNewsFlag)
-            result = services->ReceiveNewsAccountInline(job, partOfTour, newMailCount, forceInline);
-        else if (flags & kAccountBoardFlag)
-            result = services->ReceiveBoardAccountInline(job, partOfTour, newMailCount, forceInline);
-        else
-            result = services->ReceiveImapAccountInline(job, partOfTour, newMailCount, forceInline);
-        services->RefreshMessageListIfSet();
-        if (partOfTour == 0)
-            services->NotifyNewMail(job->accountIndex, 1);
-        return result;
-    }
-
-    // POP3.
     if (partOfTour == 0)
         services->ResetMailManager();
-    job->tooManyReadWarning = 0;
-    if (newMailCount)
-        *newMailCount = 0;
-    if (CommunicatingFlag != 0 || Pop3SelectionCount() != 0) {
-        Beep();
-        return 0;
+    const int flags = services->AccountFlags(job->accountIndex);
+    int result = 0;
+    if (flags & kAccountNewsFlag) {
+        result = services->ReceiveNewsAccountInline(job, partOfTour, newMailCount, forceInline);
+    } else if (flags & kAccountBoardFlag) {
+        result = services->ReceiveBoardAccountInline(job, partOfTour, newMailCount, forceInline);
+    } else if (flags & kAccountImapFlag) {
+        result = services->ReceiveImapAccountInline(job, partOfTour, newMailCount, forceInline);
+    } else {
+        const std::optional<int> session = ReceivePop3Account(job, partOfTour, newMailCount, true);
+        if (!session)
+            return 0;
+        result = *session;
     }
-    if (!ConnectBeforeJob(job))
-        return 0;
-    QString userName;
-    QString password;
-    if (!services->GetLogOn(job->accountIndex, &userName, &password))
-        return 0;
-    int result = 1;
-    if (!services->RunPop3Session(job, userName, password, newMailCount)) {
-        services->ForgetLogOn(job->accountIndex);
-        result = 0;
-    }
-    if (partOfTour == 0 && job->dataFile.ShouldAutoDisconnect()) {
-        result = 0;
-        ShowDisconnectWaitWindow(0, 0);
-    }
-    if (job->options.deleteAfterReceive == 0 && job->tooManyReadWarning != 0)
-        MessageBoxByStringId(59625, MB_OK | MB_ICONWARNING, QString::number(ReadCountForWarning));
-    job->tooManyReadWarning = 0;
-    services->RefreshMessageListIfSet();
-    if (partOfTour == 0)
-        services->NotifyNewMail(job->accountIndex, 1);
+    FinishReceive(job->accountIndex, partOfTour, true);
     return result;
 }
 

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr unsigned WM_POSTED_STATUS = platform::WM_USER + 52;
+constexpr unsigned WM_SHOW_NEW_MAIL_POPUP = platform::WM_USER + 59;
+constexpr unsigned WM_RECEIVE_FINISHED = platform::WM_USER + 75;
+constexpr unsigned WM_SHOW_COM_ERROR = platform::WM_USER + 80;
 constexpr unsigned WM_SHOW_DISCONNECT_WAIT = platform::WM_USER + 77;
 constexpr unsigned WM_CLOSE_DISCONNECT_WAIT = platform::WM_USER + 78;
 
@@ -84,6 +87,15 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
     case WM_SEND_COMPOSED_DONE:
     case WM_SEND_QUEUE_DONE:
         OnJobDone(message, wParam, reinterpret_cast<CComInfo*>(lParam));
+        break;
+    case WM_SHOW_NEW_MAIL_POPUP:
+        OnShowNewMailPopup();
+        break;
+    case WM_RECEIVE_FINISHED:
+        OnReceiveFinished(static_cast<int>(wParam));
+        break;
+    case WM_SHOW_COM_ERROR:
+        OnShowComError(reinterpret_cast<QString*>(lParam));
         break;
     case WM_SHOW_DISCONNECT_WAIT:
         OnShowDisconnectWaitWindow(static_cast<int>(wParam));

@@ -7,7 +7,9 @@
 #include "foundation/scope_guards.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "shell/receive_services.h"
 #include "support/modal_recorder.h"
+#include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
 #include "transport/transfer_progress.h"
@@ -33,22 +35,11 @@ inline bool PumpUntil(Done done, int limitMs = 10000)
     return done();
 }
 
-class FakeFrameServices : public FrameServices {
+// What a fake was asked, in order; worker threads call fakes too.
+class CallLog {
 public:
     std::mutex mutex;
     QStringList calls;
-    int currentAccount = 2;
-    int flags = 0;
-    bool makeJobs = true;
-    int jobsMade = 0;
-    bool recording = false;
-    bool playing = false;
-    int beeps = 0;
-    bool logOnOk = true;
-    bool pop3Ok = true;
-    int setTooManyRead = 0;
-    bool remoteImap = false;
-    bool imapAccess = true;
 
     void Note(const QString& call)
     {
@@ -60,6 +51,24 @@ public:
         std::lock_guard lock(mutex);
         return calls;
     }
+};
+
+// The frame's services, and the POP3 sessions that its receive bodies run.
+class FakeFrameServices : public FrameServices, public Pop3Sessions, public CallLog {
+public:
+    int currentAccount = 2;
+    int flags = 0;
+    bool makeJobs = true;
+    int jobsMade = 0;
+    bool recording = false;
+    bool playing = false;
+    int beeps = 0;
+    bool logOnOk = true;
+    bool pop3Ok = true;
+    int setTooManyRead = 0;
+    int newMailFound = 0;
+    bool remoteImap = false;
+    bool imapAccess = true;
 
     int CurrentAccountIndex() override { return currentAccount; }
     CComInfo* NewAccountInfo(int accountIndex) override
@@ -92,22 +101,41 @@ public:
     int ReceiveNewsAccountInline(CComInfo*, int, int*, int*) override { Note("news inline"); return 1; }
     int ReceiveBoardAccountInline(CComInfo*, int, int*, int*) override { Note("board inline"); return 1; }
     int ReceiveImapAccountInline(CComInfo*, int, int*, int*) override { Note("imap inline"); return 1; }
-    bool GetLogOn(int accountIndex, QString* user, QString* password) override
+    // The log-on prompt.
+    bool AskLogOn(LogOnKind kind, QString& user, QString& password)
     {
-        Note(QStringLiteral("log on %1").arg(accountIndex));
-        *user = QStringLiteral("taro");
-        *password = QStringLiteral("secret");
-        return logOnOk;
+        Note(QStringLiteral("log on %1").arg(kind == LogOnKind::Imap4 ? "IMAP4" : "POP3"));
+        if (!logOnOk)
+            return false;
+        user = QStringLiteral("taro");
+        password = QStringLiteral("secret");
+        return true;
     }
-    void ForgetLogOn(int accountIndex) override { Note(QStringLiteral("forget %1").arg(accountIndex)); }
-    bool RunPop3Session(CComInfo* job, const QString& user, const QString&, int* newMailCount) override
+    int Session(const char* what, CComInfo* job, const QString& user, bool onGlobalClient)
     {
-        Note(QStringLiteral("pop3 %1 %2 %3")
+        Note(QStringLiteral("pop3 %1 %2 %3%4")
                  .arg(user)
-                 .arg(newMailCount ? "count" : "all")
-                 .arg(QThread::currentThread() == qApp->thread() ? "ui" : "worker"));
+                 .arg(what)
+                 .arg(QThread::currentThread() == qApp->thread() ? "ui" : "worker")
+                 .arg(onGlobalClient ? "" : " own"));
         job->tooManyReadWarning = setTooManyRead;
-        return pop3Ok;
+        return pop3Ok ? 1 : 0;
+    }
+    int ReceiveAllMail(bool onGlobalClient, CComInfo* job, const QString&, int, const QString& user,
+                       const QString&) override
+    {
+        return Session("all", job, user, onGlobalClient);
+    }
+    int CheckNewMail(bool onGlobalClient, CComInfo* job, const QString&, int, const QString& user, const QString&,
+                     int* newCount) override
+    {
+        *newCount = newMailFound;
+        return Session("count", job, user, onGlobalClient);
+    }
+    int ReceiveChosenMail(CComInfo* job, const QStringList*, const QString&, int, const QString& user,
+                          const QString&) override
+    {
+        return Session("chosen", job, user, true);
     }
     int StartQueuedPost(CComInfo* job) override
     {
@@ -194,6 +222,11 @@ protected:
         previousServices_ = SetFrameServices(&services);
         previousBodies_ = SetJobBodies(&bodies);
         previousEffects_ = SetJobEffects(&effects);
+        previousSessions_ = SetPop3Sessions(&services);
+        previousPrompt_ = SetLogOnPrompt([this](LogOnKind kind, QString& user, QString& password) {
+            return services.AskLogOn(kind, user, password);
+        });
+        ForgetAllLogOns();
         frame = std::make_unique<CMainFrame>();
         ResetWords();
     }
@@ -207,7 +240,19 @@ protected:
         SetFrameServices(previousServices_);
         SetJobBodies(previousBodies_);
         SetJobEffects(previousEffects_);
+        SetPop3Sessions(previousSessions_);
+        SetLogOnPrompt(previousPrompt_);
+        ForgetAllLogOns();
         ResetWords();
+    }
+    // No account stores a log-on pair, and none is remembered: every receive asks.
+    static void ForgetAllLogOns()
+    {
+        for (int i = 0; i < kMaxAccounts; ++i) {
+            TheAccountManager().Slot(i)->userId.clear();
+            TheAccountManager().Slot(i)->password.clear();
+            TheAccountManager().SetSessionLogon(i, QString(), QString());
+        }
     }
     static void ResetWords()
     {
@@ -237,4 +282,6 @@ protected:
     FrameServices* previousServices_ = nullptr;
     JobBodies* previousBodies_ = nullptr;
     JobEffects* previousEffects_ = nullptr;
+    Pop3Sessions* previousSessions_ = nullptr;
+    LogOnPrompt previousPrompt_;
 };

@@ -229,7 +229,7 @@ TEST_F(InlineStartersTest, ReceiveRunsOnTheInterfaceThreadAndTheCommandDeletesTh
 {
     frame->OnReceiveMail();
     EXPECT_EQ(ReceiveJobFlag.load(), 0);
-    EXPECT_EQ(services.Calls(), (QStringList{"record 512 33111", "new job 2", "reset", "reset", "log on 2",
+    EXPECT_EQ(services.Calls(), (QStringList{"record 512 33111", "new job 2", "reset", "reset", "log on POP3",
                                              "pop3 taro all ui", "refresh", "notify 2 1"}));
     EXPECT_TRUE(bodies.Ran().isEmpty());
     EXPECT_EQ(effects.soundStops.load(), effects.sounds.load());
@@ -241,7 +241,10 @@ TEST_F(InlineStartersTest, FailedSessionForgetsTheRememberedLogOn)
     services.pop3Ok = false;
     CComInfo* job = services.NewAccountInfo(4);
     EXPECT_EQ(frame->StartReceive(job, 0, nullptr, nullptr), 0);
-    EXPECT_TRUE(services.Calls().contains("forget 4"));
+    QString user;
+    QString password;
+    TheAccountManager().GetSessionLogon(4, &user, &password);
+    EXPECT_TRUE(user.isEmpty() && password.isEmpty());
     delete job;
 }
 

@@ -1,0 +1,159 @@
+#include "shell/new_mail_popup_window.h"
+#include "shell/result_dialog.h"
+
+#include "platform/modal.h"
+#include "transport/account_table.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QTreeWidget* List(QWidget* window, int id)
+{
+    return window->findChild<QTreeWidget*>(QString::number(id));
+}
+
+QStringList RowTexts(QTreeWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << item->text(c);
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+class NamedAccounts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 4; ++i) {
+            TheAccountManager().Slot(i)->inUse = 1;
+            TheAccountManager().Slot(i)->accountName = QStringLiteral("アカウント%1").arg(i + 1);
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 4; ++i) {
+            TheAccountManager().Slot(i)->inUse = 0;
+            TheAccountManager().Slot(i)->accountName.clear();
+        }
+    }
+};
+
+using ResultDialogTest = NamedAccounts;
+
+TEST_F(ResultDialogTest, ListsOnlyTheAccountsWithNewMailInTheirOrder)
+{
+    const int counts[] = {0, 3, 0, 12};
+    const int accounts[] = {0, 1, 2, 3};
+    CResultDialog dialog(counts, accounts, 4);
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Korvi"));
+    EXPECT_EQ(RowTexts(List(&dialog, CResultDialog::ListId)),
+              (QStringList{QStringLiteral("アカウント2|3"), QStringLiteral("アカウント4|12")}));
+
+    CResultDialog empty(counts, accounts, 0);
+    empty.OnInitDialog();
+    EXPECT_EQ(List(&empty, CResultDialog::ListId)->topLevelItemCount(), 0);
+}
+
+using NewMailPopupWindowTest = NamedAccounts;
+
+NewMailPopupContent TwoAccountsThreeRows()
+{
+    NewMailPopupContent content;
+    content.news[1] = 2;
+    content.totals[1] = 2;
+    content.totals[3] = 5;
+    content.replacementCount = 2;
+    content.rows = {{QStringLiteral("花子"), QStringLiteral("会議"), QStringLiteral("/d/in.ctx"), 4, QString()},
+                    {},
+                    {QStringLiteral("次郎"), QStringLiteral("報告"), QStringLiteral("/d/in.ctx"), 1, QString()}};
+    return content;
+}
+
+TEST_F(NewMailPopupWindowTest, ShowsTheCountsAndTheMessagesWithTheSeparator)
+{
+    CNMPopupWnd popup(TwoAccountsThreeRows());
+    EXPECT_TRUE(popup.windowTitle().startsWith(QStringLiteral("新着通知 - ")));
+    EXPECT_TRUE(popup.windowTitle().endsWith(QStringLiteral(" - (3)")));
+    EXPECT_TRUE(popup.windowFlags() & Qt::WindowStaysOnTopHint);
+    // A zero count shows as empty text.
+    EXPECT_EQ(RowTexts(List(&popup, CNMPopupWnd::AccountListId)),
+              (QStringList{QStringLiteral("アカウント2|2|2"), QStringLiteral("アカウント4||5")}));
+    EXPECT_EQ(RowTexts(List(&popup, CNMPopupWnd::MessageListId)),
+              (QStringList{QStringLiteral("会議|花子"), QStringLiteral("|"), QStringLiteral("報告|次郎")}));
+
+    NewMailPopupContent countsOnly;
+    countsOnly.news[0] = countsOnly.totals[0] = 1;
+    CNMPopupWnd bare(countsOnly);
+    EXPECT_FALSE(bare.windowTitle().contains('('));
+    EXPECT_EQ(List(&bare, CNMPopupWnd::MessageListId), nullptr);
+}
+
+TEST_F(NewMailPopupWindowTest, ClosingRuleActsWhenItsTimeHasCome)
+{
+    struct Case {
+        int type;
+        bool closed, minimised;
+    };
+    const Case cases[] = {{1, false, true}, {2, true, false}};
+    for (const Case& c : cases) {
+        NewMailPopupContent content = TwoAccountsThreeRows();
+        content.closingType = c.type;
+        content.closingSeconds = 0;
+        auto* popup = new CNMPopupWnd(content);
+        QPointer<CNMPopupWnd> alive(popup);
+        popup->show();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alive.isNull(), c.closed) << c.type;
+        if (alive) {
+            EXPECT_EQ(alive->isMinimized(), c.minimised) << c.type;
+            delete alive.data();
+        }
+    }
+}
+
+TEST_F(NewMailPopupWindowTest, InstalledHostKeepsOnePopupUntilItIsClosed)
+{
+    NewMailWindows* previous = SetNewMailWindows(nullptr);
+    InstallNewMailWindows();
+    NewMailWindows* windows = InstalledNewMailWindows();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_FALSE(windows->PopupOpen());
+    ASSERT_TRUE(windows->CreatePopup(TwoAccountsThreeRows(), -5000, -5000, 230, 160, true));
+    EXPECT_TRUE(windows->PopupOpen());
+    EXPECT_EQ(windows->PopupContent().totals[3], 5);
+    EXPECT_EQ(windows->PopupContent().rows.size(), 3u);
+
+    // A place off the screen is brought back to the corner.
+    CNMPopupWnd* popup = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = dynamic_cast<CNMPopupWnd*>(top))
+            popup = found;
+    }
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->pos(), QPoint(0, 0));
+
+    // The close button ends it at once for the frame, even before the window is gone.
+    popup->findChild<QPushButton*>(QString::number(CNMPopupWnd::CloseCommand))->click();
+    EXPECT_FALSE(windows->PopupOpen());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(windows->CreatePopup(TwoAccountsThreeRows(), 10, 10, 230, 160, false));
+    windows->DestroyPopup();
+    EXPECT_FALSE(windows->PopupOpen());
+    SetNewMailWindows(previous);
+}
+
+}  // namespace

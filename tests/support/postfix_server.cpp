@@ -1,0 +1,482 @@
+#include "postfix_server.h"
+
+#include "loopback_ports.h"
+#include "test_certificates.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <netinet/in.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace peers {
+
+namespace {
+
+constexpr int MasterExitSeconds = 1800; // a master left behind by a crashed test ends by itself
+
+// A blocking loopback connection with a receive time-out, closed when it goes out of scope.
+class LoopbackConnection {
+public:
+    explicit LoopbackConnection(quint16 port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0)
+            return;
+        timeval timeout{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LoopbackConnection()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    LoopbackConnection(const LoopbackConnection&) = delete;
+    LoopbackConnection& operator=(const LoopbackConnection&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    bool send(const QByteArray& bytes)
+    {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        return true;
+    }
+
+    // One whole SMTP reply (through the line whose code is followed by a blank); empty on failure.
+    QByteArray readReply()
+    {
+        QByteArray reply;
+        for (;;) {
+            const qsizetype lineEnd = pending_.indexOf("\r\n");
+            if (lineEnd >= 0) {
+                const QByteArray line = pending_.left(lineEnd + 2);
+                pending_.remove(0, lineEnd + 2);
+                reply += line;
+                if (line.size() < 4 || line.at(3) != '-')
+                    return reply;
+                continue;
+            }
+            char chunk[4096];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return {};
+            pending_.append(chunk, n);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    QByteArray pending_;
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Postfix's programs live where the package put them; postconf knows (asked about our own
+// configuration: the machine may have none).
+QString daemonDirectory(const QString& configDirectory)
+{
+    QProcess postconf;
+    postconf.start(QStringLiteral("postconf"),
+                   {QStringLiteral("-c"), configDirectory, QStringLiteral("-h"), QStringLiteral("daemon_directory")});
+    if (postconf.waitForFinished(30000) && postconf.exitCode() == 0) {
+        const QString dir = QString::fromLocal8Bit(postconf.readAllStandardOutput()).trimmed();
+        if (!dir.isEmpty())
+            return dir;
+    }
+    return QStringLiteral("/usr/lib/postfix/sbin");
+}
+
+QString domainOf(const QString& address)
+{
+    return address.mid(address.lastIndexOf(u'@') + 1);
+}
+
+} // namespace
+
+bool SendWithPlainSocket(quint16 port, const QByteArray& from, const QByteArray& to, const QByteArray& message,
+                         QByteArray* transcript)
+{
+    LoopbackConnection connection(port);
+    QByteArray log;
+    const auto step = [&](const QByteArray& command, const char* expectedCode) {
+        if (!command.isEmpty()) {
+            log += "C: " + command;
+            if (!connection.send(command))
+                return false;
+        }
+        const QByteArray reply = connection.readReply();
+        log += "S: " + reply;
+        return reply.startsWith(expectedCode);
+    };
+    // Dot-stuffing: a line that begins with "." gets a second one.
+    QByteArray data = message;
+    if (!data.endsWith("\r\n"))
+        data += "\r\n";
+    data.replace("\r\n.", "\r\n..");
+    if (data.startsWith('.'))
+        data.prepend('.');
+    const bool sent = connection.isOpen() && step({}, "220") && step("EHLO localhost\r\n", "250") &&
+                      step("MAIL FROM:<" + from + ">\r\n", "250") && step("RCPT TO:<" + to + ">\r\n", "250") &&
+                      step("DATA\r\n", "354") && step(data + ".\r\n", "250") && step("QUIT\r\n", "221");
+    if (transcript)
+        *transcript = log;
+    return sent;
+}
+
+PostfixServer::PostfixServer(PostfixOptions options)
+    : options_(std::move(options)), dir_(std::make_unique<QTemporaryDir>())
+{
+}
+
+PostfixServer::~PostfixServer()
+{
+    Stop();
+}
+
+QString PostfixServer::Folder() const
+{
+    return dir_->path();
+}
+
+
+bool PostfixServer::WriteConfiguration(QString* error)
+{
+    const QDir base(dir_->path());
+    const QString conf = base.filePath(QStringLiteral("conf"));
+
+    uid_t uid = options_.mailboxUid;
+    gid_t gid = options_.mailboxGid;
+    if (uid == 0) {
+        const passwd* owner = ::getpwnam("dovecot");
+        if (!owner) {
+            *error = QStringLiteral("no user dovecot to own the mailboxes");
+            return false;
+        }
+        uid = owner->pw_uid;
+        gid = owner->pw_gid;
+    }
+
+    // The virtual delivery agent prepends its base to every map result; with "/" as the base the
+    // map holds the mbox paths as they are, wherever the Dovecot fixture keeps them.
+    QByteArray mailboxMap;
+    QStringList domains;
+    for (const PostfixMailbox& mailbox : options_.mailboxes) {
+        mailboxMap += mailbox.address.toUtf8() + ' ' + QDir::cleanPath(mailbox.mboxPath).mid(1).toUtf8() + '\n';
+        if (!domains.contains(domainOf(mailbox.address)))
+            domains.append(domainOf(mailbox.address));
+    }
+
+    const QByteArray root = dir_->path().toUtf8();
+    QByteArray main;
+    main += "compatibility_level = 3.6\n"
+            "queue_directory = " + root + "/queue\n"
+            "data_directory = " + root + "/data\n"
+            "maillog_file_prefixes = " + root + "\n"
+            "maillog_file = " + root + "/postfix.log\n"
+            "myhostname = smtp.korvi-test.example\n"
+            "mydomain = korvi-test.example\n"
+            "mydestination =\n"
+            "inet_interfaces = 127.0.0.1\n"
+            "inet_protocols = ipv4\n"
+            "mynetworks = 127.0.0.0/8\n"
+            "alias_maps =\n"
+            "alias_database =\n"
+            "local_recipient_maps =\n"
+            "relay_domains =\n"
+            // Nothing ever leaves the machine: every destination but the test mailboxes is refused.
+            "smtpd_relay_restrictions = reject_unauth_destination\n"
+            "default_transport = error:no outside delivery in tests\n"
+            "relay_transport = error:no outside delivery in tests\n"
+            "biff = no\n"
+            "smtpd_peername_lookup = no\n"
+            "virtual_mailbox_domains = " + domains.join(u' ').toUtf8() + "\n"
+            "virtual_mailbox_base = /\n"
+            "virtual_mailbox_maps = texthash:" + conf.toUtf8() + "/virtual_mailboxes\n"
+            "virtual_uid_maps = static:" + QByteArray::number(uid) + "\n"
+            "virtual_gid_maps = static:" + QByteArray::number(gid) + "\n"
+            "virtual_minimum_uid = 1\n"
+            "virtual_mailbox_limit = 0\n"
+            "message_size_limit = 20480000\n"
+            "smtpd_tls_cert_file = " + serverPem_.toUtf8() + "\n"
+            "smtpd_tls_key_file = " + serverKey_.toUtf8() + "\n"
+            "smtpd_tls_security_level = may\n"
+            "smtpd_tls_loglevel = 1\n";
+    if (!options_.saslSocketPath.isEmpty()) {
+        main += "smtpd_sasl_auth_enable = yes\n"
+                "smtpd_sasl_type = dovecot\n"
+                "smtpd_sasl_path = " + options_.saslSocketPath.toUtf8() + "\n"
+                "smtpd_sasl_security_options = noanonymous\n"
+                "smtpd_tls_auth_only = " + QByteArray(options_.authOverPlain ? "no" : "yes") + "\n";
+    }
+
+    // Foreground services only (no chroot): the queue lives in the temporary folder.
+    const QByteArray smtpPort = QByteArray::number(smtpPort_);
+    const QByteArray smtpsPort = QByteArray::number(smtpsPort_);
+    const QByteArray master =
+        "127.0.0.1:" + smtpPort + " inet n - n - - smtpd\n"
+        "127.0.0.1:" + smtpsPort + " inet n - n - - smtpd -o smtpd_tls_wrappermode=yes -o smtpd_tls_security_level=encrypt\n"
+        "pickup unix n - n 60 1 pickup\n"
+        "cleanup unix n - n - 0 cleanup\n"
+        "qmgr unix n - n 300 1 qmgr\n"
+        "tlsmgr unix - - n 1000? 1 tlsmgr\n"
+        "rewrite unix - - n - - trivial-rewrite\n"
+        "bounce unix - - n - 0 bounce\n"
+        "defer unix - - n - 0 bounce\n"
+        "trace unix - - n - 0 bounce\n"
+        "verify unix - - n - 1 verify\n"
+        "flush unix n - n 1000? 0 flush\n"
+        "proxymap unix - - n - - proxymap\n"
+        "smtp unix - - n - - smtp\n"
+        "showq unix n - n - - showq\n"
+        "error unix - - n - - error\n"
+        "retry unix - - n - - error\n"
+        "discard unix - - n - - discard\n"
+        "virtual unix - n n - - virtual\n"
+        "anvil unix - - n - 1 anvil\n"
+        "scache unix - - n - 1 scache\n"
+        "postlog unix-dgram n - n - 1 postlogd\n";
+
+    if (!base.mkpath(QStringLiteral("conf")) || !writeFile(conf + QStringLiteral("/main.cf"), main) ||
+        !writeFile(conf + QStringLiteral("/master.cf"), master) ||
+        !writeFile(conf + QStringLiteral("/virtual_mailboxes"), mailboxMap)) {
+        *error = QStringLiteral("cannot write the configuration in ") + conf;
+        return false;
+    }
+    return true;
+}
+
+// The queue folders with the owners and modes of Postfix's own installation list ("postfix check"
+// makes the same, but takes seconds with its other checks).
+bool PostfixServer::MakeQueueFolders(QString* error)
+{
+    const passwd* postfixUser = ::getpwnam("postfix");
+    const group* postdrop = ::getgrnam("postdrop");
+    if (!postfixUser || !postdrop) {
+        *error = QStringLiteral("the postfix user or the postdrop group is missing (is Postfix installed?)");
+        return false;
+    }
+    const uid_t postfixUid = postfixUser->pw_uid;
+    const gid_t postfixGid = postfixUser->pw_gid;
+    const gid_t postdropGid = postdrop->gr_gid;
+    struct Folder {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Folder folders[] = {
+        {"queue", 0, 0, 0755},
+        {"queue/pid", 0, 0, 0755},
+        {"queue/maildrop", postfixUid, postdropGid, 0730},
+        {"queue/public", postfixUid, postdropGid, 0710},
+        {"data", postfixUid, postfixGid, 0700},
+    };
+    const char* const privateFolders[] = {"active", "bounce", "corrupt", "defer", "deferred", "flush",
+                                          "hold", "incoming", "private", "saved", "trace"};
+    const auto make = [&](const QString& name, uid_t owner, gid_t group, mode_t mode) {
+        const QByteArray path = QFile::encodeName(dir_->filePath(name));
+        if ((::mkdir(path.constData(), mode) != 0 && errno != EEXIST) || ::chown(path.constData(), owner, group) != 0 ||
+            ::chmod(path.constData(), mode) != 0) {
+            *error = QStringLiteral("cannot make ") + name;
+            return false;
+        }
+        return true;
+    };
+    for (const Folder& folder : folders)
+        if (!make(QString::fromLatin1(folder.name), folder.owner, folder.group, folder.mode))
+            return false;
+    for (const char* name : privateFolders)
+        if (!make(QStringLiteral("queue/") + QString::fromLatin1(name), postfixUid, 0, 0700))
+            return false;
+    return true;
+}
+
+bool PostfixServer::Launch(QString* error)
+{
+    const QString conf = dir_->filePath(QStringLiteral("conf"));
+    if (!MakeQueueFolders(error))
+        return false;
+
+    // The master runs in the foreground under this object, as the leader of a process group of its
+    // own (its stop signal takes down that group and nothing else), and dies with the test program.
+    master_ = std::make_unique<QProcess>();
+    master_->setProcessChannelMode(QProcess::MergedChannels);
+    master_->setChildProcessModifier([] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
+    master_->start(daemonDirectory(conf) + QStringLiteral("/master"),
+                   {QStringLiteral("-c"), conf, QStringLiteral("-d"), QStringLiteral("-e"), QString::number(MasterExitSeconds)});
+    if (!master_->waitForStarted(10000)) {
+        *error = QStringLiteral("master did not start: ") + master_->errorString();
+        master_.reset();
+        return false;
+    }
+    // One successful probe per port; both become SMTP sessions in the log, which is waited for,
+    // so that the tests find a quiet server whose counts do not move under them.
+    const QDeadlineTimer deadline(15000);
+    for (const quint16 port : {smtpPort_, smtpsPort_}) {
+        while (!WaitForLoopbackPort(port, 50)) {
+            if (master_->waitForFinished(0) || master_->state() != QProcess::Running) {
+                *error = QStringLiteral("master ended: ") + QString::fromLocal8Bit(master_->readAll()) + LogText();
+                master_.reset();
+                return false;
+            }
+            if (deadline.hasExpired())
+                break;
+        }
+    }
+    if (!deadline.hasExpired() && WaitForSessionSummaries(2, 15000) && WaitForIdle())
+        return true;
+    *error = QStringLiteral("Postfix did not listen in time: ") + LogText();
+    Stop();
+    return false;
+}
+
+bool PostfixServer::Start(QString* error)
+{
+    if (!dir_->isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    // The postfix user's services and the mailbox owner's delivery agent walk through this folder.
+    QFile::setPermissions(dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::ExeOther);
+    TestCertificates certificates;
+    if (!MakeTestCertificates(dir_->path(), &certificates, error))
+        return false;
+    caPem_ = certificates.caPem;
+    serverPem_ = certificates.serverPem;
+    serverKey_ = certificates.serverKey;
+    // Another test program may take a port between the pick and the master's bind; try afresh then.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        smtpPort_ = PickFreeLoopbackPort();
+        smtpsPort_ = PickFreeLoopbackPort();
+        if (smtpPort_ == 0 || smtpsPort_ == 0 || smtpPort_ == smtpsPort_)
+            continue;
+        if (!WriteConfiguration(error))
+            return false;
+        if (Launch(error))
+            return true;
+        if (!error->contains(QStringLiteral("in use")))
+            return false;
+    }
+    return false;
+}
+
+void PostfixServer::Stop()
+{
+    if (!master_)
+        return;
+    const pid_t group = pid_t(master_->processId());
+    master_->terminate();
+    if (!master_->waitForFinished(10000)) {
+        master_->kill();
+        master_->waitForFinished(5000);
+    }
+    master_.reset();
+    // The master signals its whole group on the way out; wait for the last service to go so that
+    // nothing writes into the temporary folder while it is removed.
+    const QDeadlineTimer deadline(10000);
+    while (group > 0 && ::kill(-group, 0) == 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+}
+
+QString PostfixServer::LogText() const
+{
+    QFile file(dir_->filePath(QStringLiteral("postfix.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int PostfixServer::DeliveryCount() const
+{
+    return int(LogText().count(QStringLiteral("status=sent (delivered to mailbox)")));
+}
+
+bool PostfixServer::WaitForDeliveries(int count, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (DeliveryCount() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QStringList PostfixServer::SessionSummaries() const
+{
+    QStringList summaries;
+    const QStringList lines = LogText().split(u'\n');
+    for (const QString& line : lines)
+        if (line.contains(QStringLiteral("/smtpd[")) && line.contains(QStringLiteral(": disconnect from ")))
+            summaries.append(line);
+    return summaries;
+}
+
+bool PostfixServer::WaitForSessionSummaries(int count, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (SessionSummaries().size() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+int PostfixServer::ConnectionCount() const
+{
+    return int(LogText().count(QStringLiteral("]: connect from ")));
+}
+
+bool PostfixServer::WaitForIdle(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    qsizetype lastLength = -1;
+    int quietRounds = 0;
+    while (!deadline.hasExpired()) {
+        const QString log = LogText();
+        const bool allEnded = log.count(QStringLiteral("]: connect from ")) ==
+                              log.count(QStringLiteral("]: disconnect from "));
+        quietRounds = allEnded && log.size() == lastLength ? quietRounds + 1 : 0;
+        if (quietRounds >= 3)
+            return true;
+        lastLength = log.size();
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace peers

@@ -1,0 +1,228 @@
+// The whole road of one message: assembled by the mail manager, sent by the SMTP client through a
+// real Postfix, delivered into a real Dovecot's mbox, received back by the POP3 client into the
+// account's inbox folder, and compared through the store's own reading (the folder's index and
+// message text, the stored attachment files) with what was sent.
+#include "foundation/mailer_settings.h"
+#include "mail/mail_manager.h"
+#include "mail/outgoing_header_lines.h"
+#include "mail/parsed_message_record.h"
+#include "mail/smtp_manager.h"
+#include "mail/store_received.h"
+#include "platform/modal.h"
+#include "support/dovecot_server.h"
+#include "support/postfix_server.h"
+#include "support/test_files.h"
+#include "foundation/temporary_data_folder.h"
+#include "transport/account_table.h"
+#include "transport/com_info.h"
+#include "transport/pop3_client.h"
+#include "transport/protocol_logs.h"
+#include "transport/smtp_client.h"
+#include "transport/transfer_progress.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QString q(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+const QString Host = QStringLiteral("127.0.0.1");
+const QString User = QStringLiteral("taro");
+const QString Password = QStringLiteral("Kagi-7f3q");
+
+std::vector<ComErrorReport> comErrors;
+void RecordComError(const ComErrorReport& report)
+{
+    comErrors.push_back(report);
+}
+
+// The store asks the rules subsystem where a message goes; here every message stays in the
+// folder the receive names, as with no sorting rules.
+class NoRules : public StoreRulesStep {
+public:
+    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override { view->accountIndex = job->accountIndex; }
+    int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
+    bool IsCurrentWaitingFolder(const QString&) override { return false; }
+    bool IsWebBoardJob(const CComInfo*) override { return false; }
+    void NoteNewMail(CComInfo*) override {}
+    void ApplyRules(const StoreRulesRequest&, StoreDecision*) override {}
+    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override {}
+};
+
+// Text with CR LF line ends and none at the very end, as both sides are compared.
+QString Normalised(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    while (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    return text;
+}
+
+class MailRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "Postfix and Dovecot run their services as other users and need root";
+        QString error;
+        ASSERT_TRUE(dovecot_.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(dovecot_.AddUser(User, Password));
+        postfix_ = std::make_unique<peers::PostfixServer>(
+            peers::PostfixOptions{.mailboxes = {{QStringLiteral("taro@example.test"), dovecot_.MailboxPath(User)}}});
+        ASSERT_TRUE(postfix_->Start(&error)) << error.toStdString();
+
+        previousRules_ = SetStoreRulesStep(&rules_);
+        SetComErrorDialog(RecordComError);
+        comErrors.clear();
+        previousHook_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
+            if (request.kind == platform::ModalRequest::Kind::Dialog && request.run)
+                return request.run();
+            boxes_.append(request.text);
+            return platform::DefaultAnswer(request.flags);
+        });
+
+        CAccountManeger& accounts = TheAccountManager();
+        AccountTableSlot* slot = accounts.Slot(0);
+        *slot = AccountTableSlot();
+        slot->inUse = 1;
+        slot->accountName = QStringLiteral("round trip");
+        slot->smtpServer = Host;
+        slot->smtpPort = postfix_->SmtpPort();
+        slot->receiveServer = Host;
+        slot->receivePort = dovecot_.Pop3Port();
+        slot->userId = User;
+        slot->password = Password;
+        slot->mailAddress = QStringLiteral("hanako@example.org");
+        for (quint32 flag : {quint32(kFlagPopBeforeSmtp), quint32(kFlagSmtpAuthLogin), quint32(kFlagSmtpAuthCramMd5),
+                             quint32(kFlagApop), quint32(kFlagSkipReceived)})
+            accounts.SetAccountFlag(0, false, flag);
+        job_.accountIndex = 0;
+        job_.accountFolder = accounts.GetAccountFolderPath(0);
+        ASSERT_TRUE(QDir().mkpath(job_.accountFolder + QStringLiteral("受信")));
+        job_.inboxFolder = job_.accountFolder + QStringLiteral("受信.ctx");
+        job_.options.smtpSecurity = 0;
+        job_.options.deleteAfterReceive = 1;
+        ASSERT_TRUE(attachments_.isValid());
+    }
+    void TearDown() override
+    {
+        SetStoreRulesStep(previousRules_);
+        SetComErrorDialog(nullptr);
+        platform::SetModalHook(previousHook_);
+    }
+
+    QString writeAttachment(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = attachments_.filePath(name);
+        WriteAll(path, bytes);
+        return path;
+    }
+
+    TemporaryDataFolder dataFolder_;
+    peers::DovecotServer dovecot_;
+    std::unique_ptr<peers::PostfixServer> postfix_;
+    NoRules rules_;
+    StoreRulesStep* previousRules_ = nullptr;
+    platform::ModalHook previousHook_;
+    QStringList boxes_;
+    CComInfo job_;
+    QTemporaryDir attachments_;
+};
+
+TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
+{
+    // Two attachments: every byte value (a binary file), and a text file with a Japanese name in
+    // Shift_JIS, the code page the store writes text attachments in (bytes made by Python's codec).
+    QByteArray binary;
+    for (int i = 0; i < 256 * 64; ++i)
+        binary.append(char((i * 7 + i / 256) % 256));
+    const QString binaryPath = writeAttachment(QStringLiteral("all-bytes.bin"), binary);
+    // "議事録" CR LF ".で始まる行" CR LF "最後の行" CR LF
+    const QByteArray document = QByteArray::fromHex("8b638e96985e0d0a2e82c58e6e82dc82e98d730d0a8dc58ce382cc8d730d0a");
+    const QString documentPath = writeAttachment(q(u"会議の議事録.txt"), document);
+
+    ParsedMessageRecord record;
+    record.sender = q(u"山田 花子 <hanako@example.org>");
+    record.toCount = 1;
+    record.to[0] = q(u"田中 太郎 <taro@example.test>");
+    record.subject = q(u"来週の会議について（第三回）");
+    // No half-width kana: ISO-2022-JP cannot carry them, so the sender writes them full-width.
+    record.body = q(u"田中様\r\n\r\n来週の会議の資料を添付します。\r\n.で始まる行もそのまま届くこと。\r\n"
+                    u"記号「」と全角英数ＡＢＣ１２３も。\r\n\r\n山田");
+    record.attachmentCount = 2;
+    record.attachmentPaths[0] = binaryPath;
+    record.attachmentPaths[1] = documentPath;
+    record.attachmentEncoding = 0; // MIME base64
+
+    OutgoingAccountSettings settings;
+    settings.charsetCode = 0; // iso-2022-jp, 7bit
+    settings.transferEncoding = 0;
+    settings.makeMessageId = true;
+    settings.smtpServer = Host;
+    CSmtpManeger& smtp = TheSmtpManager();
+    const QString text = smtp.BuildOutgoingMessage(&settings, record, QString(), QString());
+    ASSERT_FALSE(text.isEmpty());
+    CMailManeger& mail = TheMailManager();
+    const QString sentDate = mail.GetHeaderValue(text, QStringLiteral("Date:")).trimmed();
+    const QString sentId = mail.GetHeaderValue(text, QStringLiteral("Message-Id:")).trimmed();
+    ASSERT_FALSE(sentDate.isEmpty());
+    ASSERT_TRUE(sentId.startsWith(u'<')) << sentId.toStdString();
+
+    // Out through Postfix.
+    CSendProgress progress(0, 0);
+    ASSERT_EQ(smtp.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
+    EXPECT_EQ(smtp.SendMessageSplitting(&job_, record, QString(), Host, postfix_->SmtpPort(), &progress, record.sender,
+                                        text),
+              1);
+    smtp.CloseSession();
+    ASSERT_TRUE(comErrors.empty()) << comErrors.front().protocolLog.toStdString();
+    ASSERT_TRUE(postfix_->WaitForDeliveries(1)) << postfix_->LogText().toStdString();
+    ASSERT_EQ(dovecot_.MailboxMessageCount(User), 1);
+
+    // In through Dovecot's POP3 into the inbox folder; delete-after-receive empties the mailbox.
+    CPop3Maneger pop3;
+    ASSERT_EQ(pop3.ReceiveAllMail(&job_, Host, dovecot_.Pop3Port(), User, Password), 1)
+        << pop3.SessionProtocolLog().toStdString();
+    EXPECT_TRUE(comErrors.empty());
+    // Dovecot keeps a pseudo message of its own in an emptied mbox; the received one is gone.
+    for (const QByteArray& left : dovecot_.ReadMailbox(User))
+        EXPECT_FALSE(left.contains(sentId.toLatin1())) << left.toStdString();
+
+    // Read back as the program reads its folders: the index, the stored text, its parse.
+    const QString index = mail.ReadFolderIndex(job_.inboxFolder);
+    ASSERT_TRUE(mail.IsMessageIndexValid(0, index));
+    EXPECT_FALSE(mail.IsMessageIndexValid(1, index));
+    ParsedMessageRecord received;
+    ASSERT_TRUE(mail.LoadMessageRecord(job_.inboxFolder, index, 0, received));
+    const QString stored = mail.ReadMessageText(job_.inboxFolder, 0, index);
+    EXPECT_EQ(mail.DecodeHeaderText(received.subject), record.subject);
+    EXPECT_EQ(mail.DecodeHeaderText(received.sender), record.sender);
+    ASSERT_EQ(received.toCount, 1);
+    EXPECT_EQ(mail.DecodeHeaderText(received.to[0]), record.to[0]);
+    EXPECT_EQ(received.date.trimmed(), sentDate);
+    EXPECT_EQ(received.messageId.trimmed(), sentId);
+    EXPECT_EQ(Normalised(received.body), Normalised(record.body)) << stored.toStdString();
+
+    ASSERT_EQ(received.attachmentCount, 2) << stored.toStdString();
+    QStringList files;
+    EXPECT_EQ(mail.GetMessageAttachments(job_.inboxFolder, 0, index, &files), 2);
+    EXPECT_EQ(files, QStringList({received.attachmentPaths[0], received.attachmentPaths[1]}));
+    EXPECT_EQ(QFileInfo(received.attachmentPaths[0]).fileName(), QStringLiteral("all-bytes.bin"));
+    EXPECT_EQ(QFileInfo(received.attachmentPaths[1]).fileName(), q(u"会議の議事録.txt"));
+    EXPECT_EQ(ReadAll(received.attachmentPaths[0]), binary);
+    EXPECT_EQ(ReadAll(received.attachmentPaths[1]), document);
+    for (int i = 0; i < received.attachmentCount; ++i)
+        EXPECT_TRUE(received.attachmentPaths[i].startsWith(DataFolders.attachmentFolder))
+            << received.attachmentPaths[i].toStdString();
+}
+
+} // namespace
