@@ -395,6 +395,36 @@ INSTANTIATE_TEST_SUITE_P(
                   999, -1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On a worker thread the socket pumps the thread's own events: the reply time-out must fire
+// there too, and a good reply after it must still be read.
+TEST_F(SmtpClientTest, ReplyTimeOutEndsTheWaitOnAWorkerThread)
+{
+    SocketSettingsScope worker(1);
+    SmtpReplyTimeoutMs = 500;
+    ScriptedServer server([](QSslSocket& s) {
+        ReadLine(s);
+        WriteAll(s, "250-first\r\n");
+        ReadLine(s);
+    });
+    int code = 0;
+    qint64 elapsed = 0;
+    sockettest::RunClient(true, [&] {
+        CAySocket socket(0, 0, 1, 0);
+        ASSERT_TRUE(socket.HasSocketWindow());
+        ASSERT_TRUE(socket.Create());
+        int error = 0;
+        ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
+        QElapsedTimer clock;
+        clock.start();
+        code = SmtpSendCommand(&socket, QStringLiteral("NOOP"), nullptr, false);
+        elapsed = clock.elapsed();
+        socket.Send("QUIT\r\n", 6, &error, 0, nullptr);
+    });
+    EXPECT_EQ(code, 999);
+    EXPECT_GE(elapsed, 400);
+    EXPECT_LT(elapsed, 5000);
+}
+
 // ---- Sessions ----
 
 TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
