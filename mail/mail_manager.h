@@ -707,6 +707,10 @@ public:
 
     // ---- Receive backups (the daily backup mailbox of received mail) ----
 
+    // The job account's backup mailbox of today (MakeReceiveLogName of its account); empty when
+    // the folder cannot be made.
+    QString MakeBackupMailboxName(const CComInfo* job) const;
+
     // ---- Division of outgoing mail into message/partial parts ----
 
     // ---- Charset numbers and text conversion ----

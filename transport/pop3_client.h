@@ -5,12 +5,15 @@
 // messages chosen there, and the POP-before-SMTP log-on. Every received message goes to the mail
 // manager's store; the ids of messages kept on the server go to the received-id store.
 //
-// Durability: the folders a session stored into are flushed to the disk before any message is
-// deleted on the server (DELE only counts once QUIT commits it) and before the ids of stored
-// messages are written to the received-id store. A receive killed at any moment can therefore
-// neither lose a message (nothing is deleted before it is on the disk) nor keep a stored message
-// unrecorded for long: a long session flushes and records in batches, so that at most one
-// batch can be received twice after a crash between its store and its record.
+// Durability: the folders a session stored into are flushed to the disk before the QUIT that
+// commits deletions on the server (DELE only marks) and before the ids of stored messages are
+// written to the received-id store; a failed flush sends no QUIT and records nothing. Between
+// the store of a message and its record, its id waits in the account's journal "readuidl.pnd",
+// written without a sync right after the store: a killed receive leaves the journal, and the
+// next session records the entries whose messages are in their folders before it looks for new
+// mail. A long session flushes and records in batches. A delete-after-receive account records
+// what it deletes too (and forgets it once QUIT succeeded), so that a message stored by a
+// receive that never reached its QUIT is deleted next time instead of stored again.
 //
 // One global instance (ThePop3Manager) serves the interface thread and holds the selection of
 // select-and-receive; a receive job on a worker thread makes its own instance without one.
@@ -55,6 +58,8 @@ public:
     static constexpr int kStoreKeepOnServer = 0x1000;
     static constexpr int kStoreDeleteOnServer = 0x2000;
     static constexpr int kStoreNotNew = 0x8000;
+    // How long a reply may stay silent before the session gives up on the server.
+    static inline int ReplyTimeoutMs = 120000;
 
     // withSelection: the global instance, which holds the select-and-receive selection.
     explicit CPop3Maneger(bool withSelection = false);
@@ -125,6 +130,8 @@ private:
     char replyBuffer_[2048] = {};
     int sessionByteCount_ = 0;
     std::unique_ptr<CAySocket> keptSocket_;
+    // The identities of the listed messages, for recording what the chosen receive takes.
+    std::vector<QString> selectionIds_;
     // The session copies of the protocol and socket logs and the server name of their prefix.
     SessionLogs logs_{ProtocolLog::Pop3};
     // The read buffer reused by every session: Pop3RcvBufferKb x 1024 + 1 bytes.
@@ -132,6 +139,19 @@ private:
     // The data buffer of multi-line replies, kept between messages so that its memory is reused.
     QByteArray dataBuffer_;
 };
+
+// What a session asks of the main frame; installed by the shell, nothing without it.
+class Pop3FrameHooks {
+public:
+    virtual ~Pop3FrameHooks() = default;
+    virtual void EnableStopButtons(int enable) = 0;
+    // The refusal beep (a filter step that could not read sizes or heads).
+    virtual void Beep() = 0;
+    // The user asked to hang up rather than to stop: a stopped session shows "切断".
+    virtual bool DisconnectRequested() = 0;
+};
+// Returns the previous hooks.
+Pop3FrameHooks* SetPop3FrameHooks(Pop3FrameHooks* hooks);
 
 // The global client of the interface thread (with the selection). The first call makes it and
 // installs its selection count as the POP3 selection-count query of the busy test.

@@ -1,0 +1,51 @@
+// Backups of received messages: the account's daily backup mailbox and the rotating copies of
+// the last messages in the support folder.
+
+#include "transport/pop3_session.h"
+
+#include "foundation/data_folder.h"
+#include "foundation/file_io.h"
+#include "foundation/mailer_settings.h"
+#include "mail/dot_stuffing.h"
+#include "mail/mail_manager.h"
+#include "transport/com_info.h"
+
+#include <QFileInfo>
+
+QString CMailManeger::MakeBackupMailboxName(const CComInfo* job) const
+{
+    return job != nullptr ? MakeReceiveLogName(job->accountIndex) : QString();
+}
+
+namespace {
+
+// Overwrites the next of the rotating "Backup" + NN + ".eml" files with the message as it was
+// sent (dot-stuffing undone). The numbers run from 01 to MaxBackupFileCount + 1.
+void WriteRotatingBackup(QByteArrayView message)
+{
+    const QString folder = GetDataSubFolder(QStringLiteral("Support/"));
+    if (folder.isEmpty())
+        return;
+    const QString name = folder + QStringLiteral("Backup%1.eml").arg(BackupFileIndex + 1, 2, 10, QChar(u'0'));
+    WriteBufferToFile(name, UndoDotStuffingA(message.toByteArray(), true), false);
+    ++BackupFileIndex;
+    if (BackupFileIndex > MaxBackupFileCount)
+        BackupFileIndex = 0;
+}
+
+}  // namespace
+
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message)
+{
+    CMailManeger& manager = TheMailManager();
+    QString logField;
+    if (job->options.keepReceivedSource != 0) {
+        const QString mailbox = manager.MakeBackupMailboxName(job);
+        qint64 offset = 0;
+        if (!mailbox.isEmpty() && WriteBufferToFile(mailbox, message, true, &offset))
+            logField = manager.MakeLogHeader(QFileInfo(mailbox).fileName(), offset, message.size());
+    }
+    if (MakeReceiveBackupFile != 0)
+        WriteRotatingBackup(message);
+    return logField;
+}

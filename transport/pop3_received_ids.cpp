@@ -1,0 +1,163 @@
+// Recording what a receive stored, so that no message is lost and none is stored twice, whenever
+// the program may be killed.
+//
+// The order for each message: store it; write its id, folder and number to the account's
+// journal "readuidl.pnd" (one unsynced append, so a killed process leaves it in place); mark it
+// for deletion with DELE when it is to go. Every kBatchSize messages, and always before the QUIT
+// that commits the deletions, the folders written are flushed to the disk and only then the
+// journalled ids are appended to the received-id store and the journal emptied. A failed flush
+// records nothing and sends no QUIT, so nothing the disk may not hold is deleted or recorded.
+//
+// The next session first reads a journal that was left behind: an entry whose message is in its
+// folder (the folder's index holds that number) was stored; its folder is flushed and its id
+// recorded. An entry whose message did not reach the folder (the disk lost it) is dropped and
+// the message is received again.
+
+#include "transport/pop3_session.h"
+
+#include "foundation/busy_state.h"
+#include "mail/mail_manager.h"
+#include "transport/com_info.h"
+#include "transport/received_id_store.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace {
+
+QString JournalPath(const CComInfo* job)
+{
+    QString folder = job->accountFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + QStringLiteral("readuidl.pnd");
+}
+
+}  // namespace
+
+CPop3Maneger::Session::~Session()
+{
+    // Every session path ends through End; this only guards against a path that did not.
+    if (busy)
+        EndBusy();
+    if (journal && pendingIds.isEmpty()) {
+        journal->file.close();
+        QFile::remove(JournalPath(job));
+    }
+}
+
+void CPop3Maneger::Session::NoteStored(const QString& id, bool recordIt)
+{
+    const int slot = job->accountIndex;
+    QString folder;
+    int number = -1;
+    if (slot >= 0 && slot < CMailManeger::kAccountSlots) {
+        folder = TheMailManager().LastStoredFolder[slot];
+        number = TheMailManager().LastStoredNumber[slot];
+    }
+    // The receive folder is flushed whatever the rules chose: it is where a message goes
+    // unless a rule sends it elsewhere.
+    foldersWritten.insert(job->inboxFolder);
+    if (!folder.isEmpty())
+        foldersWritten.insert(folder);
+    if (!recordIt || id.isEmpty())
+        return;
+    pendingIds.append(id);
+    if (!journal) {
+        journal = std::make_unique<Journal>();
+        journal->file.setFileName(JournalPath(job));
+        if (!journal->file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+    }
+    if (!journal->file.isOpen())
+        return;
+    // id TAB number TAB folder LF; ids hold no control characters (UIDL is printable ASCII, a
+    // Message-ID or digest one unfolded line).
+    const QByteArray entry = id.toUtf8() + '\t' + QByteArray::number(folder.isEmpty() ? -1 : number) + '\t'
+                             + folder.toUtf8() + '\n';
+    journal->file.write(entry);
+}
+
+bool CPop3Maneger::Session::CommitStored()
+{
+    for (const QString& folder : std::as_const(foldersWritten)) {
+        if (!folder.isEmpty() && !TheMailManager().FlushFolderFiles(folder))
+            return false;
+    }
+    foldersWritten.clear();
+    if (pendingIds.isEmpty())
+        return true;
+    if (!TheReadManager().Append(job, pendingIds.constData(), int(pendingIds.size()), true, true)) {
+        // The journal keeps them; the next session records them.
+        return true;
+    }
+    committedIds += pendingIds;
+    pendingIds.clear();
+    if (journal && journal->file.isOpen())
+        journal->file.resize(0);
+    else
+        QFile::remove(JournalPath(job));
+    return true;
+}
+
+bool CPop3Maneger::Session::RecoverJournal()
+{
+    const QString path = JournalPath(job);
+    if (!QFile::exists(path))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    file.close();
+    QStringList ids;
+    QHash<QString, QString> indexTexts;
+    QSet<QString> folders;
+    for (const QByteArray& entry : text.split('\n')) {
+        const QList<QByteArray> fields = entry.split('\t');
+        if (fields.size() != 3 || fields[0].isEmpty())
+            continue;  // the last entry of a killed write may be cut
+        const QString id = QString::fromUtf8(fields[0]);
+        const int number = fields[1].toInt();
+        const QString folder = QString::fromUtf8(fields[2]);
+        if (!folder.isEmpty()) {
+            auto found = indexTexts.find(folder);
+            if (found == indexTexts.end())
+                found = indexTexts.insert(folder, TheMailManager().ReadFolderIndex(folder));
+            if (number < 0 || !TheMailManager().IsMessageIndexValid(number, *found))
+                continue;
+            folders.insert(folder);
+        }
+        ids.append(id);
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        if (!TheMailManager().FlushFolderFiles(folder))
+            return false;
+    }
+    if (!ids.isEmpty() && !TheReadManager().Append(job, ids.constData(), int(ids.size()), true, true))
+        return false;
+    QFile::remove(path);
+    return true;
+}
+
+void CPop3Maneger::Session::ForgetDeletedIds()
+{
+    if (deletedRecordedIds.isEmpty())
+        return;
+    const QSet<QString> gone(deletedRecordedIds.cbegin(), deletedRecordedIds.cend());
+    std::vector<QString> ids(size_t(CReadManeger::kMaxEntries));
+    std::vector<qint64> times(size_t(CReadManeger::kMaxEntries));
+    const int count = TheReadManager().Load(job, ids.data(), times.data());
+    if (count <= 0)
+        return;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (gone.contains(ids[size_t(i)]))
+            continue;
+        ids[size_t(kept)] = ids[size_t(i)];
+        times[size_t(kept)] = times[size_t(i)];
+        ++kept;
+    }
+    if (kept != count)
+        TheReadManager().Rewrite(job, ids.data(), times.data(), kept);
+}

@@ -1,0 +1,258 @@
+// Commands and replies of a POP3 session: single-line replies of at most 2,048 bytes and the
+// multi-line data of LIST, UIDL, TOP and RETR, read through one reused input buffer.
+
+#include "transport/pop3_session.h"
+
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "transport/ay_socket.h"
+#include "transport/transfer_progress.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int kDataSlack = 10240;
+constexpr int kMaxGrowths = 550;
+// A reply line longer than this is cut in the protocol log.
+constexpr int kLoggedLineChars = 256;
+// Progress texts at most this often: a status text per read would cost more than the read.
+constexpr qint64 kProgressPeriodMs = 100;
+
+QString LoggedLine(QByteArrayView line)
+{
+    QString text = QString::fromLatin1(line.first(std::min<qsizetype>(line.size(), kLoggedLineChars)));
+    return text + QStringLiteral("\r\n");
+}
+
+}  // namespace
+
+bool CPop3Maneger::Session::SendCommand(const QByteArray& command)
+{
+    const QByteArray wire = command + "\r\n";
+    client.logs_.AppendSentCommand(QString::fromLatin1(wire));
+    int error = 0;
+    if (socket->SendAll(wire.constData(), int(wire.size()), 0, static_cast<CSendProgress*>(nullptr),
+                        &client.cancelWord_) < 0) {
+        // SendAll reports no error code; the connection is gone or the session was stopped.
+        error = CommunicatingFlag == 0 ? SocketErrorStopped : WSAECONNRESET;
+        client.logs_.AppendSocketLine(u"Send Command", u" Error=", u"", error);
+        desynchronised = true;
+        return false;
+    }
+    return true;
+}
+
+int CPop3Maneger::Session::Receive(char* into, int length)
+{
+    // A silent server must not hold the session for ever: the reply time-out sets the cancel
+    // word, which ends the socket's wait.
+    client.cancelWord_ = 0;
+    timedOut = false;
+    if (!replyTimer) {
+        replyTimer = std::make_unique<QTimer>();
+        replyTimer->setSingleShot(true);
+        QObject::connect(replyTimer.get(), &QTimer::timeout, [this] {
+            timedOut = true;
+            client.cancelWord_ = 1;
+        });
+    }
+    replyTimer->start(std::max(1, CPop3Maneger::ReplyTimeoutMs));
+    int error = 0;
+    const int n = socket->Receive(into, length, &error, 0, &client.cancelWord_);
+    replyTimer->stop();
+    client.cancelWord_ = 0;
+    lastError = error;
+    if (n < 0 && timedOut)
+        lastError = WSAETIMEDOUT;
+    return n;
+}
+
+int CPop3Maneger::Session::FillInput()
+{
+    QByteArray& buffer = client.receiveBuffer_;
+    if (inStart == inEnd) {
+        inStart = inEnd = 0;
+    } else if (inEnd == buffer.size() && inStart > 0) {
+        std::memmove(buffer.data(), buffer.constData() + inStart, size_t(inEnd - inStart));
+        inEnd -= inStart;
+        inStart = 0;
+    }
+    const int n = Receive(buffer.data() + inEnd, int(buffer.size() - inEnd));
+    if (n > 0)
+        inEnd += n;
+    return n;
+}
+
+bool CPop3Maneger::Session::ReadLine(QStringView what)
+{
+    if (!ReadLineOnce(what)) {
+        desynchronised = true;
+        return false;
+    }
+    return true;
+}
+
+bool CPop3Maneger::Session::ReadLineOnce(QStringView what)
+{
+    for (;;) {
+        const char* base = client.receiveBuffer_.constData();
+        const qsizetype held = inEnd - inStart;
+        const void* lineFeed = std::memchr(base + inStart, '\n', size_t(std::min<qsizetype>(held, kPop3ReplyBytes)));
+        if (lineFeed != nullptr) {
+            const qsizetype end = static_cast<const char*>(lineFeed) - base;
+            qsizetype length = end - inStart;
+            if (length > 0 && base[inStart + length - 1] == '\r')
+                --length;
+            line = QByteArray(base + inStart, length);
+            inStart = end + 1;
+            client.logs_.AppendProtocolLine(LoggedLine(line));
+            return true;
+        }
+        if (held >= kPop3ReplyBytes) {
+            // No line end within the reply buffer: what follows would be read as the next
+            // reply, so the session cannot go on.
+            client.logs_.AppendProtocolLine(LoggedLine(QByteArrayView(base + inStart, held)));
+            client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
+            return false;
+        }
+        const int n = FillInput();
+        if (n < 0) {
+            client.logs_.AppendSocketLine(what, u" Error=", u"", lastError);
+            return false;
+        }
+        if (n == 0) {
+            client.logs_.AppendSocketLine(what, u" Error=", u"", WSAECONNRESET);
+            return false;
+        }
+    }
+}
+
+bool CPop3Maneger::Session::ReplyOk() const
+{
+    return line.size() >= 3 && line.startsWith("+OK");
+}
+
+bool CPop3Maneger::Session::Command(const QByteArray& command)
+{
+    return SendCommand(command) && ReadLine(u"Read Server Reply") && ReplyOk();
+}
+
+bool CPop3Maneger::Session::ReadData(DataKind kind, qint64 expectedSize, qsizetype* length, bool* partial)
+{
+    if (!ReadDataOnce(kind, expectedSize, length, partial) || *partial) {
+        desynchronised = true;
+        return *partial;
+    }
+    return true;
+}
+
+bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsizetype* length, bool* partial)
+{
+    *length = 0;
+    *partial = false;
+    const QStringView what = kind == DataKind::List ? u"Read Server ListData"
+                             : kind == DataKind::Top ? u"Read Server TopData"
+                                                     : u"Read Server Data";
+    QByteArray& data = client.dataBuffer_;
+    const qsizetype chunk = client.receiveBuffer_.size();
+    const qsizetype initial = chunk + kDataSlack + (kind == DataKind::Retr ? std::max<qint64>(expectedSize, 0) : 0);
+    const qsizetype growth = std::max(ReallocLenForOver, 1024);
+    qsizetype limit = initial + qsizetype(kMaxGrowths) * growth;
+    // A message never needs more room than the largest message received and one read.
+    if (kind == DataKind::Retr)
+        limit = std::min(limit, std::max(initial, qsizetype(MaxReceiveMailLen) + 5 + chunk));
+    // The buffer keeps its memory between messages; only its use starts anew.
+    if (data.size() < initial)
+        data.resize(initial);
+    qsizetype used = 0;
+    qsizetype scanned = 0;
+    const bool retrieving = kind == DataKind::Retr;
+    qint64 messageBytes = 0;
+
+    // Where the data ends: ".\r\n" at its very start (nothing), else "\r\n.\r\n".
+    auto findEnd = [&]() -> qsizetype {
+        const char* p = data.constData();
+        if (scanned == 0 && used >= 3 && std::memcmp(p, ".\r\n", 3) == 0)
+            return 3;
+        const qsizetype from = std::max<qsizetype>(0, scanned - 4);
+        const qsizetype at = QByteArrayView(p, used).indexOf(QByteArrayView("\r\n.\r\n", 5), from);
+        scanned = used;
+        return at < 0 ? -1 : at + 5;
+    };
+    // Grown in large steps, within the bound that fixed steps of ReallocLenForOver would reach,
+    // so that an unannounced large message is not copied once per step.
+    auto room = [&](qsizetype wanted) -> bool {
+        while (data.size() - used < wanted) {
+            if (data.size() >= limit)
+                return false;
+            data.resize(std::min(limit, std::max(data.size() + growth, data.size() + data.size() / 2)));
+        }
+        return true;
+    };
+
+    for (;;) {
+        const qsizetype held = inEnd - inStart;
+        if (held > 0) {
+            if (!room(held)) {
+                if (retrieving)
+                    Fail(59584);
+                client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
+                return false;
+            }
+            std::memcpy(data.data() + used, client.receiveBuffer_.constData() + inStart, size_t(held));
+            used += held;
+            inStart = inEnd = 0;
+        }
+        const qsizetype end = findEnd();
+        if (end >= 0) {
+            // Anything behind the end line belongs to the next reply.
+            const qsizetype extra = used - end;
+            if (extra > 0) {
+                std::memcpy(client.receiveBuffer_.data(), data.constData() + end, size_t(extra));
+                inStart = 0;
+                inEnd = extra;
+            }
+            *length = end;
+            return true;
+        }
+        if (!room(1)) {
+            if (retrieving)
+                Fail(59584);
+            client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
+            return false;
+        }
+        // Reads go straight into the data buffer, at most one input buffer at a time so that
+        // whatever follows the end line still fits back into the input buffer.
+        const int want = int(std::min<qsizetype>({data.size() - used, chunk, qsizetype(INT_MAX)}));
+        const int n = Receive(data.data() + used, want);
+        if (n < 0) {
+            client.logs_.AppendSocketLine(what, u" Error=", u"", lastError);
+            if (lastError == SocketErrorStopped && used > 0 && StopType != 0) {
+                *length = used;
+                *partial = true;
+                return true;
+            }
+            return false;
+        }
+        if (n == 0) {
+            // The connection closed before the end line: the data is cut, never a whole reply.
+            client.logs_.AppendSocketLine(what, u" Error=", u"", WSAECONNRESET);
+            return false;
+        }
+        used += n;
+        if (retrieving) {
+            client.sessionByteCount_ += n;
+            messageBytes += n;
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (progress && now - lastProgressMs >= kProgressPeriodMs) {
+                lastProgressMs = now;
+                progress->ShowReceiving(client.sessionByteCount_, &messageBytes);
+            }
+        }
+    }
+}

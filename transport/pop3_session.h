@@ -1,0 +1,168 @@
+#pragma once
+// The inside of one POP3 session, shared by the client's implementation files: the connection,
+// the buffered reply reader, the server's message table and the received-id bookkeeping.
+
+#include "transport/ay_socket.h"
+#include "transport/pop3_client.h"
+#include "transport/transfer_progress.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class CComInfo;
+
+// One server message of the session (message number = index + 1).
+struct Pop3Message {
+    QString id;          // UIDL, or the identity computed from its head; empty when unknown
+    qint64 size = -1;    // as LIST announced it; -1 unknown
+    int filter = 0;      // CPop3Maneger::kFilterReceive, kFilterLeave or kFilterDelete
+    bool old = false;    // found in the received-id store
+    bool deleteOld = false;  // old and due for deletion on the server
+};
+
+struct CPop3Maneger::Session {
+    Session(CPop3Maneger& client, CComInfo* job, const QString& host, int port, const QString& user,
+            const QString& password);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    CPop3Maneger& client;
+    CComInfo* job;
+    QString host;
+    int port;
+    QString user;
+    QString password;
+
+    CAySocket* socket = nullptr;
+    std::unique_ptr<CAySocket> ownedSocket;
+    std::unique_ptr<CRecvProgress> progress;
+    bool busy = false;
+    bool connected = false;
+    // A read or send failed part-way: the next reply cannot be told from the rest of this one.
+    bool desynchronised = false;
+    // The message the failure reports (0: the general receive error).
+    int errorMessageId = 0;
+    QString errorArgument;
+    bool errorReported = false;
+    bool receivedSomething = false;
+
+    // ---- Frame (pop3_sessions.cpp)
+    // Reset, socket, connect, greeting and log-on; false after reporting the failure.
+    // logOnFailureId: the message of a failed log-on instead of the usual one.
+    bool Open(const QString& connectingStatus, int logOnFailureId = 0);
+    QString ConnectingText() const;
+    bool Stat(int* count, qint64* size);
+    // QUIT; true when the server answered +OK (it then commits the deletions).
+    bool Quit();
+    // The end step: the error report of a failure, the final texts, EndBusy.
+    void End(bool ok, bool keepSocket = false);
+    void Fail(int messageId, const QString& argument = QString());
+    void ReportError(int messageId, const QString& argument);
+    void ReportText(const QString& text);
+    void Status(const QString& text);
+    bool KeepOnServer() const;
+    bool IsApop() const;
+
+    // ---- Replies (pop3_reply.cpp)
+    bool SendCommand(const QByteArray& command);
+    // One reply line; false on a socket failure, a closed connection or an overlong line.
+    bool ReadLine(QStringView what);
+    bool ReadLineOnce(QStringView what);
+    // The last line began "+OK".
+    bool ReplyOk() const;
+    // A command and its single-line reply; true only for "+OK".
+    bool Command(const QByteArray& command);
+    enum class DataKind { List, Top, Retr };
+    // The multi-line data after a "+OK" first line, through its end line, in client.dataBuffer_
+    // [0, *length). *partial: the user stopped with StopType on, and what came so far is given.
+    bool ReadData(DataKind kind, qint64 expectedSize, qsizetype* length, bool* partial);
+    bool ReadDataOnce(DataKind kind, qint64 expectedSize, qsizetype* length, bool* partial);
+    int Receive(char* into, int length);
+    int FillInput();
+    QByteArrayView Data(qsizetype length) const { return QByteArrayView(client.dataBuffer_.constData(), length); }
+
+    QByteArray line;  // the last reply line without its line end
+    qsizetype inStart = 0;
+    qsizetype inEnd = 0;
+    int lastError = 0;
+    bool timedOut = false;
+    std::unique_ptr<QTimer> replyTimer;
+    qint64 lastProgressMs = 0;
+
+    // ---- Listing, new messages, filtering (pop3_listing.cpp)
+    std::vector<Pop3Message> messages;  // the first kMaxListedMessages of the server's
+    int serverCount = 0;                 // the server's count (STAT, at most kMaxStatCount)
+    bool uidlRefused = false;
+    bool ListUidls();
+    bool ListSizes();
+    // "TOP n lines"; the head (or head and lines) in client.dataBuffer_[0, *length).
+    bool Top(int number, int lines, qsizetype* length);
+    // The identity of a message head: its Message-ID, else a digest of the head.
+    static QString IdentityOfHead(QByteArrayView head);
+    bool ComputeIdentitiesWithTop();
+    // Loads the received-id store and marks old messages; false when the session must not go on.
+    bool FindNewMessages(bool needIdentities);
+    // Tests the messages (those with action when selected) against the reject list and server
+    // filter; returns how many remain to be received.
+    int FilterMessages(const std::vector<Pop3SelectionEntry>* selection);
+    bool FilterWanted() const;
+    // Whether the new-message search needs every message's identity.
+    bool NeedIdentities() const;
+    int CountToReceive() const;
+
+    // ---- Received ids (pop3_received_ids.cpp)
+    std::vector<QString> storeIds;
+    std::vector<qint64> storeTimes;
+    int storeCount = 0;
+    QSet<QString> foldersWritten;
+    QStringList pendingIds;       // stored, not yet in the received-id store
+    QStringList committedIds;     // put in the received-id store in this session
+    QStringList deletedRecordedIds;  // recorded because their DELE was sent (delete accounts)
+    struct Journal {
+        QFile file;
+    };
+    std::unique_ptr<Journal> journal;
+    // What a receive cut off before its ids were recorded left behind.
+    bool RecoverJournal();
+    // A stored message: its folder is noted and its id journalled.
+    void NoteStored(const QString& id, bool recordIt);
+    // Flushes the folders written and moves the pending ids into the received-id store.
+    bool CommitStored();
+    // After QUIT committed the deletions of a delete-after-receive account: their ids leave the store.
+    void ForgetDeletedIds();
+
+    // ---- Receiving (pop3_receive.cpp)
+    // RETR n into the data buffer; false after the failure was set.
+    bool Retrieve(int number, qsizetype* length, bool* partial);
+    // Backup and store; *flags gets the rules' server flags. False after the failure was set.
+    bool StoreMessage(QByteArrayView message, int* flags);
+    // The new-mail notes of a stored message.
+    void NoteNewMessage(QByteArrayView message, int flags);
+    // Receives (and deletes) the listed messages: the new ones the filter lets through, or, with
+    // actions, those chosen (entry i for message i + 1). False when the session failed.
+    bool ReceiveListed(const std::vector<int>* actions);
+    // Flush, record, QUIT; the session's result.
+    bool FinishReceive(bool ok);
+    int storedCount = 0;
+    bool newMailNoted = false;
+    bool stopped = false;      // the user stopped the session in the middle of a message
+    bool flushFailed = false;  // the folders could not be put on the disk
+};
+
+// The backups of a received message: with the account's switch, appended to its daily backup
+// mailbox (the "X-Korvi-Log: " line of its place is returned, else empty); with
+// MakeReceiveBackupFile, written over the next rotating "Backup" + NN + ".eml" file.
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message);
+
+// The frame's beep through the installed hooks.
+void Pop3Beep();
+
+// The longest single-line reply read.
+constexpr int kPop3ReplyBytes = 2048;
