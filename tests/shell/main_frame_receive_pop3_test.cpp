@@ -4,6 +4,7 @@
 
 #include "foundation/temporary_data_folder.h"
 #include "mail/mail_manager.h"
+#include "mail/store_received.h"
 #include "transport/pop3_client.h"
 #include "transport/pop3_fake_server.h"
 
@@ -30,11 +31,31 @@ public:
     bool DiscardPendingEscape() override { return false; }
 };
 
+// Stands between the posted messages and the frame: the store's notices of stored messages
+// belong to the views, which the frame does not have here; they are freed, the rest go on.
+class WithoutViews : public QObject {
+public:
+    CMainFrame* frame = nullptr;
+    bool event(QEvent* event) override
+    {
+        if (event->type() != platform::FrameMessageEvent::eventType())
+            return QObject::event(event);
+        auto* message = static_cast<platform::FrameMessageEvent*>(event);
+        if (message->message() == WM_MESSAGE_STORED)
+            delete reinterpret_cast<StoredMessageNotice*>(message->lParam());
+        else
+            frame->OnFrameMessage(message->message(), message->wParam(), message->lParam());
+        return true;
+    }
+};
+
 class ReceiveWithPop3Client : public FrameFixture {
 protected:
     void SetUp() override
     {
         FrameFixture::SetUp();
+        withoutViews_.frame = frame.get();
+        platform::SetMainFrameReceiver(&withoutViews_);
         // The real client, not the fake sessions.
         SetPop3Sessions(nullptr);
         previousDialup_ = SetDialupWindows(&hangUps);
@@ -54,6 +75,7 @@ protected:
         EnableAutoDisconnectSwitch = savedSwitch_;
         MakeReceiveBackupFile = savedBackup_;
         SetDialupWindows(previousDialup_);
+        platform::SetMainFrameReceiver(frame.get());
         FrameFixture::TearDown();
     }
     std::unique_ptr<CComInfo> Job()
@@ -86,6 +108,7 @@ protected:
     }
 
     TemporaryDataFolder data;
+    WithoutViews withoutViews_;
     HangUps hangUps;
     DialupWindows* previousDialup_ = nullptr;
     int savedSwitch_ = 0;
