@@ -5,12 +5,15 @@
 // messages chosen there, and the POP-before-SMTP log-on. Every received message goes to the mail
 // manager's store; the ids of messages kept on the server go to the received-id store.
 //
-// Durability: the folders a session stored into are flushed to the disk before any message is
-// deleted on the server (DELE only counts once QUIT commits it) and before the ids of stored
-// messages are written to the received-id store. A receive killed at any moment can therefore
-// neither lose a message (nothing is deleted before it is on the disk) nor keep a stored message
-// unrecorded for long: a long session flushes and records in batches, so that at most one
-// batch can be received twice after a crash between its store and its record.
+// Durability: the folders a session stored into are flushed to the disk before the QUIT that
+// commits deletions on the server (DELE only marks) and before the ids of stored messages are
+// written to the received-id store; a failed flush sends no QUIT and records nothing. Between
+// the store of a message and its record, its id waits in the account's journal "readuidl.pnd",
+// written without a sync right after the store: a killed receive leaves the journal, and the
+// next session records the entries whose messages are in their folders before it looks for new
+// mail. A long session flushes and records in batches. A delete-after-receive account records
+// what it deletes too (and forgets it once QUIT succeeded), so that a message stored by a
+// receive that never reached its QUIT is deleted next time instead of stored again.
 //
 // One global instance (ThePop3Manager) serves the interface thread and holds the selection of
 // select-and-receive; a receive job on a worker thread makes its own instance without one.

@@ -1,0 +1,671 @@
+// The POP3 client against a fake POP3 server on 127.0.0.1, storing into a real account folder
+// of a temporary data folder and reading the folder back.
+#include "transport/pop3_client.h"
+
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/temporary_data_folder.h"
+#include "mail/mail_manager.h"
+#include "mail/store_received.h"
+#include "platform/file.h"
+#include "pop3_fake_server.h"
+#include "platform/modal.h"
+#include "transport/account_table.h"
+#include "transport/com_info.h"
+#include "transport/protocol_logs.h"
+#include "transport/received_id_store.h"
+#include "transport/server_filter.h"
+#include "transport/worker_threads.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using pop3test::FakeMailbox;
+using pop3test::MakeMessage;
+using pop3test::ServePop3;
+using sockettest::ScriptedServer;
+using sockettest::SocketSettingsScope;
+
+std::vector<ComErrorReport> errorReports;
+
+// Sorting rules by subject: "keep me" hits rule 1, "delete me" rule 2, "keep and delete" rule 3.
+class SubjectRules : public StoreRulesStep {
+public:
+    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override { view->accountIndex = job->accountIndex; }
+    int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
+    bool IsCurrentWaitingFolder(const QString&) override { return false; }
+    bool IsWebBoardJob(const CComInfo*) override { return false; }
+    void NoteNewMail(CComInfo*) override {}
+    void ApplyRules(const StoreRulesRequest& request, StoreDecision* decision) override
+    {
+        if (request.header.contains(u"keep and delete"))
+            decision->ruleHit = 3;
+        else if (request.header.contains(u"keep me"))
+            decision->ruleHit = 1;
+        else if (request.header.contains(u"delete me"))
+            decision->ruleHit = 2;
+    }
+    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override {}
+};
+
+
+
+void RecordComError(const ComErrorReport& report)
+{
+    errorReports.push_back(report);
+}
+
+// The rules subsystem's side: rule flags, and a server filter that deletes "spam" heads.
+class FakeFilter : public ServerFilterServices {
+public:
+    bool IsActiveNow(const CComInfo*) override { return active; }
+    bool HasSizeRule(const CComInfo*) override { return false; }
+    int SizeLimitKb(const CComInfo*) override { return 0; }
+    bool AllowsRejectCheck(const CComInfo*) override { return false; }
+    int FilterServerHeaders(CComInfo*, QByteArrayView header, qint64, QString*) override
+    {
+        ++tested;
+        return header.contains("spam") ? 2 : 0;
+    }
+    void AppendDeletedToLog(CComInfo*, const QString&) override {}
+    bool RejectListHasEntries() override { return false; }
+    bool RejectServerMessage(QByteArrayView, QString*) override { return false; }
+    void AppendToRejectLog(const QString&) override {}
+    int StoreFlagsOfRule(CComInfo*, int ruleHit) override
+    {
+        return ruleHit == 1 ? 0x1000 : ruleHit == 2 ? 0x2000 : ruleHit == 3 ? 0x3000 : 0;
+    }
+    bool active = false;
+    int tested = 0;
+};
+
+class Pop3Client : public ::testing::Test {
+protected:
+    Pop3Client()
+        : settings(0),
+          saved{MakeReceiveBackupFile, CollectLog, StopType, MaxReceiveMailLen, DoNotOpenErrorBoxForTR, UseNormalRetr,
+                ReadCountForWarning}
+    {
+        MakeReceiveBackupFile = 0;
+        CollectLog = 1;
+        StopType = 0;
+        DoNotOpenErrorBoxForTR = 0;
+        savedTimeout = CPop3Maneger::ReplyTimeoutMs;
+        CAccountManeger& accounts = TheAccountManager();
+        AccountTableSlot* slot = accounts.Slot(0);
+        *slot = AccountTableSlot();
+        slot->inUse = 1;
+        slot->accountName = u"test"_qs;
+        accounts.SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
+        job.accountIndex = 0;
+        SetUpAccountFolders();
+        previousRules = SetStoreRulesStep(&rules);
+        previousFilter = SetServerFilterServices(&filter);
+        SetComErrorDialog(&RecordComError);
+        // Dialogs run their recording stand-in; boxes are only noted.
+        previousHook = platform::SetModalHook([this](const platform::ModalRequest& request) {
+            if (request.kind == platform::ModalRequest::Kind::Dialog && request.run)
+                return request.run();
+            boxes << request.text;
+            return platform::DefaultAnswer(request.flags);
+        });
+        errorReports.clear();
+        Pop3LogText.clear();
+        SocketLogText.clear();
+    }
+    ~Pop3Client() override
+    {
+        SetStoreRulesStep(previousRules);
+        SetServerFilterServices(previousFilter);
+        SetComErrorDialog(nullptr);
+        platform::SetModalHook(previousHook);
+        MakeReceiveBackupFile = saved[0];
+        CollectLog = saved[1];
+        StopType = saved[2];
+        MaxReceiveMailLen = saved[3];
+        DoNotOpenErrorBoxForTR = saved[4];
+        UseNormalRetr = saved[5];
+        ReadCountForWarning = saved[6];
+        CPop3Maneger::ReplyTimeoutMs = savedTimeout;
+        TheAccountManager().SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
+    }
+
+    // The account folder and its inbox in the data folder of the moment.
+    void SetUpAccountFolders()
+    {
+        job.accountFolder = TheAccountManager().GetAccountFolderPath(0);
+        QDir().mkpath(job.accountFolder + u"受信"_qs);
+        job.inboxFolder = job.accountFolder + u"受信.ctx"_qs;
+    }
+
+    void KeepOnServer()
+    {
+        job.options.deleteAfterReceive = 0;
+        TheAccountManager().SetAccountFlag(0, true, kFlagSkipReceived);
+    }
+
+    // One session against the mailbox, on the test's thread.
+    int Run(FakeMailbox& box, const std::function<int(CPop3Maneger&, quint16)>& session)
+    {
+        ScriptedServer server([&box](QSslSocket& s) { ServePop3(s, box); });
+        CPop3Maneger client;
+        const int result = session(client, server.Port());
+        protocolLog = client.SessionProtocolLog();
+        socketLog = client.SessionSocketLog();
+        server.Wait();
+        return result;
+    }
+
+    int Receive(FakeMailbox& box)
+    {
+        return Run(box, [this](CPop3Maneger& client, quint16 port) {
+            return client.ReceiveAllMail(&job, u"127.0.0.1"_qs, port, u"alice"_qs, u"tanstaaf"_qs);
+        });
+    }
+
+    // The subjects of the inbox's messages, read back through the store's own reading.
+    QStringList StoredSubjects() const
+    {
+        CMailManeger& manager = TheMailManager();
+        const QString index = manager.ReadFolderIndex(job.inboxFolder);
+        QStringList subjects;
+        for (int n = 0; manager.IsMessageIndexValid(n, index); ++n)
+            subjects << manager.GetHeaderValue(manager.ReadMessageText(job.inboxFolder, n, index), u"Subject:"_qs).trimmed();
+        return subjects;
+    }
+
+    QStringList ServerSubjects(const FakeMailbox& box) const
+    {
+        QStringList subjects;
+        for (const pop3test::FakeMessage& m : box.messages) {
+            const QRegularExpressionMatch match = QRegularExpression(u"Subject: ([^\r]*)"_qs).match(QString::fromLatin1(m.text));
+            subjects << match.captured(1);
+        }
+        return subjects;
+    }
+
+    QStringList RecordedIds() const
+    {
+        std::vector<QString> ids(CReadManeger::kMaxEntries);
+        std::vector<qint64> times(CReadManeger::kMaxEntries);
+        const int count = TheReadManager().Load(&job, ids.data(), times.data());
+        return QStringList(ids.begin(), ids.begin() + std::max(count, 0));
+    }
+
+    static FakeMailbox Mailbox(int count, bool withMessageIds = true)
+    {
+        FakeMailbox box;
+        for (int n = 1; n <= count; ++n)
+            box.messages.push_back(MakeMessage(n, withMessageIds));
+        return box;
+    }
+
+    TemporaryDataFolder data;
+    SocketSettingsScope settings;
+    platform::ModalHook previousHook;
+    QStringList boxes;
+    int saved[7];
+    int savedTimeout = 0;
+    CComInfo job;
+    FakeFilter filter;
+    SubjectRules rules;
+    StoreRulesStep* previousRules = nullptr;
+    ServerFilterServices* previousFilter = nullptr;
+    QString protocolLog;
+    QString socketLog;
+};
+
+const QStringList kThreeSubjects{u"Test 1"_qs, u"Test 2"_qs, u"Test 3"_qs};
+
+// Delete-after-receive with USER/PASS: every message stored once, in order, with its dot line
+// intact; all deleted on the server; the password in no log.
+TEST_F(Pop3Client, ReceivesStoresAndDeletesWithThePasswordInNoLog)
+{
+    FakeMailbox box = Mailbox(3);
+    job.options.deleteAfterReceive = 1;
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), kThreeSubjects);
+    EXPECT_TRUE(box.messages.empty());
+    EXPECT_EQ(box.quits, 1);
+    const QString index = TheMailManager().ReadFolderIndex(job.inboxFolder);
+    // Folders keep the transfer form.
+    EXPECT_TRUE(TheMailManager().ReadMessageText(job.inboxFolder, 0, index).contains(u"\r\n..leading dot line\r\n"_qs));
+    EXPECT_TRUE(box.commands.contains("PASS tanstaaf"));
+    EXPECT_TRUE(protocolLog.contains(u"PASS *****"_qs));
+    for (const QString& log : {protocolLog, socketLog, SharedLogText(ProtocolLog::Pop3), SharedLogText(ProtocolLog::Socket)})
+        EXPECT_FALSE(log.contains(u"tanstaaf"_qs)) << log.toStdString();
+    EXPECT_TRUE(errorReports.empty());
+    EXPECT_EQ(TheMailManager().GetAccountNewMailCount(0), 3);
+}
+
+TEST_F(Pop3Client, EmptyMailboxQuitsWithoutListing)
+{
+    FakeMailbox box;
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(box.commands, (QList<QByteArray>{"USER alice", "PASS tanstaaf", "STAT", "QUIT"}));
+}
+
+// The RFC 1939 example: time stamp <1896.697170952@dbc.mtview.ca.us> and secret "tanstaaf"
+// give the digest c4c9334bac560ecc979e58001b3e22fb.
+TEST_F(Pop3Client, ApopSendsTheDigestOfTheTimeStampAndMasksIt)
+{
+    FakeMailbox box = Mailbox(1);
+    TheAccountManager().SetAccountFlag(0, true, kFlagApop);
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(box.commands.value(0), QByteArray("APOP alice c4c9334bac560ecc979e58001b3e22fb"));
+    EXPECT_TRUE(protocolLog.contains(u"APOP alice *****"_qs));
+    EXPECT_FALSE(protocolLog.contains(u"c4c9334b"_qs));
+    EXPECT_FALSE(SharedLogText(ProtocolLog::Pop3).contains(u"c4c9334b"_qs));
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_qs});
+}
+
+TEST_F(Pop3Client, ApopWithoutATimeStampGivesItsMessageAndNoLogOn)
+{
+    FakeMailbox box = Mailbox(1);
+    box.greeting = "+OK no stamp here";
+    TheAccountManager().SetAccountFlag(0, true, kFlagApop);
+    EXPECT_EQ(Receive(box), 0);
+    EXPECT_TRUE(box.commands.isEmpty());
+    ASSERT_EQ(errorReports.size(), 1u);
+    EXPECT_TRUE(errorReports[0].message.startsWith(u"このアカウントのサーバーは APOP をサポートしていません。"_qs));
+    EXPECT_EQ(errorReports[0].logLabel, u"Pop3ﾛｸﾞ(&P)"_qs);
+}
+
+TEST_F(Pop3Client, AWrongPasswordFailsWithTheReceiveError)
+{
+    FakeMailbox box = Mailbox(1);
+    box.password = "other";
+    EXPECT_EQ(Receive(box), 0);
+    ASSERT_EQ(errorReports.size(), 1u);
+    EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_qs);
+    EXPECT_FALSE(errorReports[0].protocolLog.contains(u"tanstaaf"_qs));
+    EXPECT_EQ(StoredSubjects(), QStringList());
+}
+
+// Keep on server: the second receive stores nothing again; the ids are recorded; a message
+// older than the configured days is deleted without being received again.
+TEST_F(Pop3Client, KeepOnServerReceivesEachMessageOnceAndDeletesByAge)
+{
+    FakeMailbox box = Mailbox(3);
+    KeepOnServer();
+    ASSERT_EQ(Receive(box), 1);
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), kThreeSubjects);
+    EXPECT_EQ(ServerSubjects(box), kThreeSubjects);
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs, u"uid-3"_qs}));
+    EXPECT_FALSE(box.commands.contains("RETR 1") && box.commands.count("RETR 1") > 1);
+
+    // Message 2 was received 10 days ago; the account deletes after 7.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString ids[] = {u"uid-1"_qs, u"uid-2"_qs, u"uid-3"_qs};
+    const qint64 times[] = {now, now - 10 * 86400, 0};
+    ASSERT_TRUE(TheReadManager().Rewrite(&job, ids, times, 3));
+    job.options.deleteOldOnServer = 1;
+    job.options.deleteAfterDays = 7;
+    box.messages.push_back(MakeMessage(4));
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 3"_qs, u"Test 4"_qs}));
+    EXPECT_EQ(StoredSubjects(), kThreeSubjects + QStringList{u"Test 4"_qs});
+    EXPECT_EQ(box.commands.count("RETR 2"), 1);
+}
+
+// Without UIDL the identity comes from the head read with TOP: the Message-ID, or, without one,
+// a digest of the head. Either way a kept message is received once.
+TEST_F(Pop3Client, WithoutUidlKeptMessagesAreReceivedOnceWithOrWithoutMessageId)
+{
+    for (const bool withIds : {true, false}) {
+        SCOPED_TRACE(withIds ? "Message-ID" : "no Message-ID");
+        TemporaryDataFolder fresh;
+        SetUpAccountFolders();
+        FakeMailbox box = Mailbox(3, withIds);
+        box.uidl = false;
+        KeepOnServer();
+        ASSERT_EQ(Receive(box), 1);
+        ASSERT_EQ(Receive(box), 1);
+        EXPECT_EQ(StoredSubjects(), kThreeSubjects);
+        EXPECT_EQ(RecordedIds().size(), 3);
+        if (withIds) {
+            EXPECT_EQ(RecordedIds().value(0), u"<m1@example.com>"_qs);
+        }
+        EXPECT_EQ(box.commands.count("RETR 1"), 1);
+    }
+}
+
+// Store flags of the sorting rules: 0x1000 keeps a message on the server, 0x2000 deletes it
+// (unless 0x1000 is set too), for accounts with and without delete-after-receive.
+TEST_F(Pop3Client, RuleFlagsDecideTheDeletionOnTheServer)
+{
+    struct Case {
+        const char* name;
+        int deleteAfterReceive;
+        QStringList left;
+    } cases[] = {
+        {"delete after receive", 1, {u"Test 1 keep me"_qs, u"Test 4 keep and delete"_qs}},
+        {"leave on server", 0, {u"Test 1 keep me"_qs, u"Test 3 plain"_qs, u"Test 4 keep and delete"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMailbox box;
+        box.messages = {MakeMessage(1, true, " keep me"), MakeMessage(2, true, " delete me"),
+                        MakeMessage(3, true, " plain"), MakeMessage(4, true, " keep and delete")};
+        job.options.deleteAfterReceive = c.deleteAfterReceive;
+        ASSERT_EQ(Receive(box), 1);
+        EXPECT_EQ(ServerSubjects(box), c.left);
+    }
+}
+
+// A connection cut in the middle of a RETR: the cut message is neither stored nor deleted, the
+// one before it is stored once, and the next receive takes the rest without duplicates.
+TEST_F(Pop3Client, ACutRetrStoresNothingOfItAndTheNextReceiveCompletes)
+{
+    for (const int deleteAfterReceive : {1, 0}) {
+        SCOPED_TRACE(deleteAfterReceive ? "delete after receive" : "keep on server");
+        TemporaryDataFolder fresh;
+        SetUpAccountFolders();
+        FakeMailbox box = Mailbox(3);
+        if (deleteAfterReceive)
+            job.options.deleteAfterReceive = 1;
+        else
+            KeepOnServer();
+        box.cutRetrOf = 2;
+        box.cutAfterBytes = 40;
+        errorReports.clear();
+        EXPECT_EQ(Receive(box), 0);
+        EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_qs});
+        EXPECT_EQ(ServerSubjects(box), kThreeSubjects) << "nothing may be deleted without QUIT";
+        EXPECT_EQ(box.quits, 0);
+        ASSERT_EQ(errorReports.size(), 1u);
+        EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_qs);
+        EXPECT_TRUE(errorReports[0].socketLog.contains(u"Read Server Data Error="_qs));
+
+        box.cutRetrOf = 0;
+        box.commands.clear();
+        ASSERT_EQ(Receive(box), 1);
+        EXPECT_EQ(StoredSubjects(), kThreeSubjects);
+        EXPECT_FALSE(box.commands.contains("RETR 1"));
+        EXPECT_EQ(ServerSubjects(box), deleteAfterReceive ? QStringList() : kThreeSubjects);
+        if (deleteAfterReceive) {
+            EXPECT_TRUE(RecordedIds().isEmpty()) << "ids of deleted messages leave the store after QUIT";
+        }
+    }
+}
+
+// Replies that are overlong, never end or make no sense end the session with the error report
+// within the reply time-out, never a hang.
+TEST_F(Pop3Client, MalformedOverlongAndEndlessRepliesFailWithinTheTimeOut)
+{
+    CPop3Maneger::ReplyTimeoutMs = 500;
+    struct Case {
+        const char* name;
+        std::function<void(FakeMailbox&)> set;
+        QString message;
+    } cases[] = {
+        {"1 MiB greeting", [](FakeMailbox& b) { b.greeting = "+OK " + QByteArray(1024 * 1024, 'g'); },
+         u"127.0.0.1 への接続エラーが発生しました。"_qs},
+        {"1 MiB STAT reply", [](FakeMailbox& b) { b.overlongReplyTo = "STAT"; }, u"受信エラーが発生しました。"_qs},
+        {"STAT reply never ends", [](FakeMailbox& b) { b.silentAfter = "STAT"; }, u"受信エラーが発生しました。"_qs},
+        {"UIDL data never ends", [](FakeMailbox& b) { b.silentAfter = "UIDL"; }, u"受信エラーが発生しました。"_qs},
+        {"STAT without numbers", [](FakeMailbox& b) { b.malformedStat = "+OK lots"; }, u"受信エラーが発生しました。"_qs},
+        {"STAT count without size", [](FakeMailbox& b) { b.malformedStat = "+OK 3 0"; }, u"受信エラーが発生しました。"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMailbox box = Mailbox(2);
+        KeepOnServer();
+        c.set(box);
+        errorReports.clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Receive(box), 0);
+        EXPECT_LT(clock.elapsed(), 8000);
+        ASSERT_EQ(errorReports.size(), 1u);
+        EXPECT_EQ(errorReports[0].message, c.message);
+        EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+        EXPECT_LE(errorReports[0].protocolLog.size(), SessionLogLimit + 300);
+    }
+}
+
+TEST_F(Pop3Client, AMessageAnnouncedAboveTheLimitIsRefused)
+{
+    FakeMailbox box = Mailbox(2);
+    job.options.deleteAfterReceive = 1;
+    box.retrFirstLine = "+OK 50000000 octets";
+    MaxReceiveMailLen = 1000000;
+    EXPECT_EQ(Receive(box), 0);
+    ASSERT_EQ(errorReports.size(), 1u);
+    EXPECT_EQ(errorReports[0].message, u"メールサイズが大き過ぎて受信できません。"_qs);
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+    EXPECT_TRUE(StoredSubjects().isEmpty());
+}
+
+// A RETR reply that does not say the size: the buffer grows until the whole message is in.
+TEST_F(Pop3Client, AMessageOfUnannouncedSizeIsReadWhole)
+{
+    FakeMailbox box;
+    pop3test::FakeMessage big = MakeMessage(1);
+    for (int i = 0; i < 20000; ++i)
+        big.text += "line " + QByteArray::number(i) + " of a long message\r\n";
+    box.messages = {big};
+    box.retrFirstLine = "+OK message follows";
+    job.options.deleteAfterReceive = 1;
+    ASSERT_EQ(Receive(box), 1);
+    const QString index = TheMailManager().ReadFolderIndex(job.inboxFolder);
+    const QString stored = TheMailManager().ReadMessageText(job.inboxFolder, 0, index);
+    EXPECT_TRUE(stored.contains(u"line 19999 of a long message\r\n.\r\n"_qs));
+    EXPECT_TRUE(box.messages.empty());
+}
+
+// StopType 2 keeps what came of the stopped message but never deletes the original; the next
+// receive deletes the message stored before the stop (its QUIT never came) without storing it
+// again, and takes the stopped one whole.
+TEST_F(Pop3Client, AStoppedMessageIsKeptPartlyButLeftOnTheServer)
+{
+    FakeMailbox box = Mailbox(2);
+    job.options.deleteAfterReceive = 1;
+    StopType = 2;
+    box.stallRetrOf = 2;
+    QTimer::singleShot(700, [] { CommunicatingFlag = 0; });
+    EXPECT_EQ(Receive(box), 0);
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+    const QStringList afterStop = StoredSubjects();
+    ASSERT_EQ(afterStop.size(), 2);
+    EXPECT_EQ(afterStop[0], u"Test 1"_qs);
+    EXPECT_EQ(RecordedIds(), QStringList{u"uid-1"_qs});
+
+    CommunicatingFlag = 1;
+    box.stallRetrOf = 0;
+    box.commands.clear();
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_TRUE(box.messages.empty());
+    EXPECT_FALSE(box.commands.contains("RETR 1"));
+    EXPECT_EQ(StoredSubjects().mid(2), QStringList{u"Test 2"_qs});
+    EXPECT_TRUE(RecordedIds().isEmpty());
+}
+
+// A failed TOP while filtering leaves the untested messages on the server instead of receiving
+// them unfiltered.
+TEST_F(Pop3Client, AFailedTopWhileFilteringLeavesTheUntestedMessages)
+{
+    FakeMailbox box;
+    box.messages = {MakeMessage(1, true, " spam"), MakeMessage(2), MakeMessage(3)};
+    box.topFailsFrom = 2;
+    job.options.deleteAfterReceive = 1;
+    filter.active = true;
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_TRUE(StoredSubjects().isEmpty());
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 2"_qs, u"Test 3"_qs}));
+    EXPECT_TRUE(protocolLog.contains(u"TOPコマンドでのメールヘッダ取得に失敗"_qs));
+}
+
+// The folders are on the disk before QUIT and before the ids are recorded: with the flush
+// failing, nothing is deleted and nothing recorded.
+TEST_F(Pop3Client, AFailedFlushNeitherDeletesNorRecords)
+{
+    FakeMailbox box = Mailbox(2);
+    KeepOnServer();
+    const platform::FileFaultHook previous =
+        platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Flush; });
+    const int result = Receive(box);
+    platform::SetFileFaultHook(previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(box.quits, 0);
+    EXPECT_TRUE(RecordedIds().isEmpty());
+    ASSERT_EQ(errorReports.size(), 1u);
+    EXPECT_TRUE(errorReports[0].message.startsWith(u"フォルダへの書き込み"_qs));
+
+    // The journal of what was stored lets the next receive record them instead of storing them again.
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
+}
+
+// A journal left by a killed receive: an entry whose message reached its folder is recorded and
+// not received again; an entry whose message the folder does not hold is received again.
+TEST_F(Pop3Client, AJournalLeftBehindIsRecordedWhereTheFolderHoldsTheMessage)
+{
+    FakeMailbox box = Mailbox(2);
+    KeepOnServer();
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessage(&job, box.messages[0].text + ".\r\n", job.inboxFolder, 2,
+                                                      nullptr, nullptr, true, true));
+    QFile journal(job.accountFolder + u"readuidl.pnd"_qs);
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("uid-1\t0\t" + job.inboxFolder.toUtf8() + "\nuid-2\t7\t" + job.inboxFolder.toUtf8() + "\nuid-");
+    journal.close();
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
+    EXPECT_FALSE(journal.exists());
+}
+
+// Only the first 11,000 server messages take part in a session; the ids of the others are not
+// dropped from the store for being unseen, and they are taken once room is made.
+TEST_F(Pop3Client, MessagesPastTheListLimitWaitForALaterSession)
+{
+    const int limit = CPop3Maneger::kMaxListedMessages;
+    FakeMailbox box;
+    QStringList ids;
+    std::vector<qint64> times;
+    const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 30 * 86400;
+    for (int n = 1; n <= limit + 3; ++n) {
+        pop3test::FakeMessage m{"Subject: Test " + QByteArray::number(n) + "\r\n\r\nx\r\n", "uid-" + QByteArray::number(n)};
+        box.messages.push_back(m);
+        if (n <= limit) {
+            ids << QString::fromLatin1(m.uidl);
+            times.push_back(n <= 5 ? longAgo : 0);
+        }
+    }
+    KeepOnServer();
+    job.options.deleteOldOnServer = 1;
+    job.options.deleteAfterDays = 7;
+    ASSERT_TRUE(TheReadManager().Rewrite(&job, ids.constData(), times.data(), limit));
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_TRUE(StoredSubjects().isEmpty());
+    EXPECT_EQ(int(box.messages.size()), limit - 2) << "the five old ones deleted";
+    EXPECT_EQ(job.tooManyReadWarning, 1);
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 11001"_qs, u"Test 11002"_qs, u"Test 11003"_qs}));
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects().size(), 3);
+}
+
+// Select-and-receive: the heads go into a folder with their identity; on the kept connection
+// message 1 is received and message 3 deleted.
+TEST_F(Pop3Client, SelectAndReceiveListsHeadsThenCarriesOutTheChoice)
+{
+    FakeMailbox box = Mailbox(3);
+    job.options.deleteAfterReceive = 0;
+    job.options.selectiveReceiveLines = 1;
+    const QString listFolder = job.accountFolder + u"リモート.ctx"_qs;
+    QDir().mkpath(job.accountFolder + u"リモート"_qs);
+    ScriptedServer server([&box](QSslSocket& s) { ServePop3(s, box); });
+    CPop3Maneger client(true);
+    ASSERT_EQ(client.FetchServerList(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs, listFolder,
+                                     nullptr),
+              1);
+    EXPECT_EQ(client.SelectionCount(), 3);
+    EXPECT_EQ(client.SelectionSize(0), int(box.messages[0].text.size()));
+    const QString index = TheMailManager().ReadFolderIndex(listFolder);
+    const QString head = TheMailManager().ReadMessageText(listFolder, 1, index);
+    EXPECT_TRUE(head.contains(u"X-Korvi-Uidl: uid-2"_qs));
+    EXPECT_TRUE(head.contains(u"Body of message 2"_qs));
+    EXPECT_FALSE(head.contains(u"last line"_qs));
+
+    client.SetSelectionAction(0, CPop3Maneger::kActionReceive);
+    client.SetSelectionAction(2, CPop3Maneger::kActionDelete);
+    ASSERT_EQ(client.ReceiveChosenMail(&job, nullptr, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs), 1);
+    server.Wait();
+    EXPECT_EQ(client.SelectionCount(), 0);
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_qs});
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+}
+
+TEST_F(Pop3Client, PopBeforeSmtpLogsOnAndQuits)
+{
+    FakeMailbox box = Mailbox(1);
+    EXPECT_EQ(Run(box, [this](CPop3Maneger& client, quint16 port) {
+                  return client.PopBeforeSmtp(&job, u"127.0.0.1"_qs, port, u"alice"_qs, u"tanstaaf"_qs);
+              }),
+              1);
+    EXPECT_EQ(box.commands, (QList<QByteArray>{"USER alice", "PASS tanstaaf", "QUIT"}));
+
+    box.password = "other";
+    EXPECT_EQ(Run(box, [this](CPop3Maneger& client, quint16 port) {
+                  return client.PopBeforeSmtp(&job, u"127.0.0.1"_qs, port, u"alice"_qs, u"tanstaaf"_qs);
+              }),
+              0);
+    ASSERT_EQ(errorReports.size(), 1u);
+    EXPECT_EQ(errorReports[0].message, u"POP before SMTP 認証中にエラーが発生しました。"_qs);
+}
+
+TEST_F(Pop3Client, CheckNewMailCountsWithoutDownloading)
+{
+    FakeMailbox box = Mailbox(3);
+    KeepOnServer();
+    const QString ids[] = {u"uid-2"_qs};
+    const qint64 times[] = {0};
+    ASSERT_TRUE(TheReadManager().Rewrite(&job, ids, times, 1));
+    int count = -1;
+    ASSERT_EQ(Run(box, [&](CPop3Maneger& client, quint16 port) {
+                  return client.CheckNewMail(&job, u"127.0.0.1"_qs, port, u"alice"_qs, u"tanstaaf"_qs, &count);
+              }),
+              1);
+    EXPECT_EQ(count, 2);
+    for (const QByteArray& command : box.commands)
+        EXPECT_FALSE(command.startsWith("RETR"));
+}
+
+// A receive job on a worker thread uses its own client; the global client answers the busy
+// test's selection count.
+TEST_F(Pop3Client, ReceivesOnAWorkerThreadAndTheGlobalClientAnswersTheSelectionCount)
+{
+    SocketSettingsScope threaded(1);
+    FakeMailbox box = Mailbox(2);
+    job.options.deleteAfterReceive = 1;
+    ScriptedServer server([&box](QSslSocket& s) { ServePop3(s, box); });
+    int result = -1;
+    sockettest::RunClient(true, [&] {
+        CPop3Maneger client;
+        result = client.ReceiveAllMail(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs);
+    });
+    server.Wait();
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(box.messages.empty());
+
+    CPop3Maneger& global = ThePop3Manager();
+    global.SetSelectionCount(4);
+    EXPECT_EQ(Pop3SelectionCount(), 4);
+    global.ClearSelection();
+    EXPECT_EQ(Pop3SelectionCount(), 0);
+}
+
+}  // namespace
