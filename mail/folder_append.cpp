@@ -150,6 +150,30 @@ bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& 
     return true;
 }
 
+namespace {
+
+thread_local FolderAppendObserver* appendObserver = nullptr;
+
+// The folder was put in step before the append, so its next message number is its status
+// record count.
+void NotifyAppendObserver(const QString& folder, const QString& indexRecord)
+{
+    if (appendObserver)
+        appendObserver->AboutToAppend(folder, int(FileLengthOrZero(folder) / kStatusRecordBytes), indexRecord);
+}
+
+}  // namespace
+
+FolderAppendObserverScope::FolderAppendObserverScope(FolderAppendObserver* observer) : previous_(appendObserver)
+{
+    appendObserver = observer;
+}
+
+FolderAppendObserverScope::~FolderAppendObserverScope()
+{
+    appendObserver = previous_;
+}
+
 int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString& folder, QStringView messageText,
                                         const QString& headerText, QStringView statusRecord, int threadState,
                                         QString* indexRecord)
@@ -177,6 +201,7 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
                                        ? messageText.left(HeaderPartLength(messageText)).toString()
                                        : headerText;
             record = BuildIndexRecord(job, header, mailboxLength, messageText.size(), threadState);
+            NotifyAppendObserver(folder, record);
             bool cutOk = true;
             if (!WriteIndexFileLocked(indexPath, record, true, &indexLength)) {
                 error = kIndexWriteError;

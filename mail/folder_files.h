@@ -58,6 +58,28 @@ struct FolderStoreJob {
     quint32 imapKeyNumber = 0;
 };
 
+// Told, on the appending thread, the folder, number and index record (its 8 lines, each with
+// CR LF) a message will have, just before that record makes the message part of the folder. A
+// receiver journals what it is about to store there: should the process die between the append
+// and the receiver's own record of it, the journal still names the message, and the folder's
+// index tells whether its append finished with that very record.
+class FolderAppendObserver {
+public:
+    virtual ~FolderAppendObserver() = default;
+    virtual void AboutToAppend(const QString& folder, int number, const QString& indexRecord) = 0;
+};
+// Installs an observer of this thread's appends for its lifetime.
+class FolderAppendObserverScope {
+public:
+    explicit FolderAppendObserverScope(FolderAppendObserver* observer);
+    ~FolderAppendObserverScope();
+    FolderAppendObserverScope(const FolderAppendObserverScope&) = delete;
+    FolderAppendObserverScope& operator=(const FolderAppendObserverScope&) = delete;
+
+private:
+    FolderAppendObserver* previous_;
+};
+
 // The folders that count as outgoing for a store without a job: the current account's sent,
 // waiting and drafts folders and the sent and waiting folders of the second standard set. The
 // accounts side installs it; without it, the three folders of the active account are taken.

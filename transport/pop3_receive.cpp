@@ -8,6 +8,7 @@
 #include "foundation/file_io.h"
 #include "foundation/mailer_settings.h"
 #include "mail/dot_stuffing.h"
+#include "mail/folder_files.h"
 #include "mail/mail_manager.h"
 #include "resources/string_table.h"
 #include "transport/account_table.h"
@@ -72,15 +73,44 @@ bool CPop3Maneger::Session::Retrieve(int number, qsizetype* length, bool* partia
     return true;
 }
 
-bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags)
+namespace {
+
+// Journals the message's id with the folder and number of each append the store makes for it,
+// before the append writes: a process killed after the append but before the session's own
+// record still leaves the id where the next session finds it.
+class JournalingAppendObserver final : public FolderAppendObserver {
+public:
+    explicit JournalingAppendObserver(CPop3Maneger::Session& session) : session_(session) {}
+    void AboutToAppend(const QString& folder, int number, const QString& indexRecord) override
+    {
+        session_.foldersWritten.insert(folder);
+        if (session_.appendingId.isEmpty())
+            return;
+        session_.WriteJournalLine(session_.appendingId, number, folder, IndexRecordDigest(indexRecord));
+        session_.appendJournalled = true;
+    }
+
+private:
+    CPop3Maneger::Session& session_;
+};
+
+}  // namespace
+
+bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, const QString& id)
 {
     *flags = 0;
     CMailManeger& manager = TheMailManager();
     const QString logField = WriteReceiveBackups(job, message);
     int ruleHit = 0;
     const QString* extraHeader = NoneLogField == 0 && !logField.isEmpty() ? &logField : nullptr;
-    if (!manager.StoreReceivedMessage(job, message, job->inboxFolder, kStoreKindIncoming, extraHeader, &ruleHit, true,
-                                      true)) {
+    appendingId = id;
+    appendJournalled = false;
+    JournalingAppendObserver observer(*this);
+    const FolderAppendObserverScope observing(&observer);
+    const bool stored = manager.StoreReceivedMessage(job, message, job->inboxFolder, kStoreKindIncoming, extraHeader,
+                                                     &ruleHit, true, true);
+    appendingId.clear();
+    if (!stored) {
         Fail(kMessageStoreFailed);
         return false;
     }
@@ -180,15 +210,14 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
         if (id.isEmpty())
             id = IdentityOfHead(text);
         int flags = 0;
-        if (!StoreMessage(text, &flags)) {
+        if (!StoreMessage(text, &flags, id)) {
             ok = false;
             break;
         }
         const bool deleteIt = deleteAfterReceive ? !(flags & kStoreKeepOnServer)
                                                  : (flags & kStoreDeleteOnServer) && !(flags & kStoreKeepOnServer);
         // A delete account records what it deletes, so that a receive cut off before QUIT deletes
-        // the message next time instead of storing it again. The journal entry is written at
-        // once, before anything else, to keep the moment between store and record short.
+        // the message next time instead of storing it again.
         NoteStored(id, keep || deleteIt);
         NoteNewMessage(text, flags);
         if (deleteIt) {

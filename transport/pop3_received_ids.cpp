@@ -1,25 +1,28 @@
 // Recording what a receive stored, so that no message is lost and none is stored twice, whenever
 // the program may be killed.
 //
-// The order for each message: store it; write its id, folder and number to the account's
-// journal "readuidl.pnd" (one unsynced append, so a killed process leaves it in place); mark it
-// for deletion with DELE when it is to go. Every kBatchSize messages, and always before the QUIT
+// The order for each message: write its id with the folder and number its append will give it
+// to the account's journal "readuidl.pnd" (one unsynced append, so a killed process leaves it in
+// place), just before the store's append writes anything; store it; mark it for deletion with
+// DELE when it is to go. Every kBatchSize messages, and always before the QUIT
 // that commits the deletions, the folders written are flushed to the disk and only then the
 // journalled ids are appended to the received-id store and the journal emptied. A failed flush
 // records nothing and sends no QUIT, so nothing the disk may not hold is deleted or recorded.
 //
 // The next session first reads a journal that was left behind: an entry whose message is in its
-// folder (the folder's index holds that number) was stored; its folder is flushed and its id
-// recorded. An entry whose message did not reach the folder (the disk lost it) is dropped and
-// the message is received again.
+// folder (the folder's index holds the very record its append was about to write) was stored;
+// its folder is flushed and its id recorded. An entry whose message did not reach the folder (the process died inside the
+// append, or the disk lost it) is dropped and the message is received again.
 
 #include "transport/pop3_session.h"
 
 #include "foundation/busy_state.h"
+#include "mail/folder_files.h"
 #include "mail/mail_manager.h"
 #include "transport/com_info.h"
 #include "transport/received_id_store.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 
@@ -49,20 +52,38 @@ CPop3Maneger::Session::~Session()
 void CPop3Maneger::Session::NoteStored(const QString& id, bool recordIt)
 {
     const int slot = job->accountIndex;
-    QString folder;
-    int number = -1;
-    if (slot >= 0 && slot < CMailManeger::kAccountSlots) {
-        folder = TheMailManager().LastStoredFolder[slot];
-        number = TheMailManager().LastStoredNumber[slot];
-    }
     // The receive folder is flushed whatever the rules chose: it is where a message goes
-    // unless a rule sends it elsewhere.
+    // unless a rule sends it elsewhere. The folders the store appended to were noted by the
+    // journalling observer.
     foldersWritten.insert(job->inboxFolder);
-    if (!folder.isEmpty())
-        foldersWritten.insert(folder);
-    if (!recordIt || id.isEmpty())
+    if (slot >= 0 && slot < CMailManeger::kAccountSlots) {
+        const QString folder = TheMailManager().LastStoredFolder[slot];
+        if (!folder.isEmpty())
+            foldersWritten.insert(folder);
+    }
+    if (!recordIt || id.isEmpty()) {
+        // The append journalled it before the store's flags said it stays unrecorded.
+        if (appendJournalled && !id.isEmpty())
+            WriteJournalLine(id, -2, QString(), QByteArray());
         return;
+    }
     pendingIds.append(id);
+    // A message the rules took without appending it anywhere has no folder to look in.
+    if (!appendJournalled)
+        WriteJournalLine(id, -1, QString(), QByteArray());
+}
+
+QByteArray IndexRecordDigest(QStringView indexRecord)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(indexRecord.utf16()),
+                                                   indexRecord.size() * 2),
+                                    QCryptographicHash::Md5)
+        .toHex();
+}
+
+void CPop3Maneger::Session::WriteJournalLine(const QString& id, int number, const QString& folder,
+                                             const QByteArray& recordDigest)
+{
     if (!journal) {
         journal = std::make_unique<Journal>();
         journal->file.setFileName(JournalPath(job));
@@ -71,11 +92,10 @@ void CPop3Maneger::Session::NoteStored(const QString& id, bool recordIt)
     }
     if (!journal->file.isOpen())
         return;
-    // id TAB number TAB folder LF; ids hold no control characters (UIDL is printable ASCII, a
-    // Message-ID or digest one unfolded line).
-    const QByteArray entry = id.toUtf8() + '\t' + QByteArray::number(folder.isEmpty() ? -1 : number) + '\t'
-                             + folder.toUtf8() + '\n';
-    journal->file.write(entry);
+    // id TAB number TAB folder TAB digest LF; ids hold no control characters (UIDL is printable
+    // ASCII, a Message-ID or digest one unfolded line).
+    journal->file.write(id.toUtf8() + '\t' + QByteArray::number(number) + '\t' + folder.toUtf8() + '\t'
+                        + recordDigest + '\n');
 }
 
 bool CPop3Maneger::Session::CommitStored()
@@ -115,16 +135,30 @@ bool CPop3Maneger::Session::RecoverJournal()
     QSet<QString> folders;
     for (const QByteArray& entry : text.split('\n')) {
         const QList<QByteArray> fields = entry.split('\t');
-        if (fields.size() != 3 || fields[0].isEmpty())
+        if (fields.size() != 4 || fields[0].isEmpty())
             continue;  // the last entry of a killed write may be cut
         const QString id = QString::fromUtf8(fields[0]);
         const int number = fields[1].toInt();
         const QString folder = QString::fromUtf8(fields[2]);
+        if (number == -2) {
+            ids.removeOne(id);
+            continue;
+        }
         if (!folder.isEmpty()) {
             auto found = indexTexts.find(folder);
             if (found == indexTexts.end())
                 found = indexTexts.insert(folder, TheMailManager().ReadFolderIndex(folder));
+            // The append finished only when record number of the folder is the one it was about
+            // to write; a record there of another message (appended after a broken-off one)
+            // does not count.
             if (number < 0 || !TheMailManager().IsMessageIndexValid(number, *found))
+                continue;
+            FolderIndexRecord record;
+            TheMailManager().ReadMessageText(folder, number, *found, &record);
+            QString recordText;
+            for (const QString& line : record.lines)
+                recordText += line + QStringLiteral("\r\n");
+            if (IndexRecordDigest(recordText) != fields[3])
                 continue;
             folders.insert(folder);
         }

@@ -131,8 +131,17 @@ struct CPop3Maneger::Session {
     std::unique_ptr<Journal> journal;
     // What a receive cut off before its ids were recorded left behind.
     bool RecoverJournal();
-    // A stored message: its folder is noted and its id journalled.
+    // A stored message: its folder is noted and its id to be recorded (or not).
     void NoteStored(const QString& id, bool recordIt);
+    // The journal line of an id: the folder, number and index record (as its digest) its append
+    // was about to get; number -1
+    // (no folder) for a message the rules took without storing it, -2 to take back an id whose
+    // message is not to be recorded after all.
+    void WriteJournalLine(const QString& id, int number, const QString& folder, const QByteArray& recordDigest);
+    // The id of the message being stored, journalled by the store's append itself, and whether
+    // that happened.
+    QString appendingId;
+    bool appendJournalled = false;
     // Flushes the folders written and moves the pending ids into the received-id store.
     bool CommitStored();
     // After QUIT committed the deletions of a delete-after-receive account: their ids leave the store.
@@ -142,7 +151,8 @@ struct CPop3Maneger::Session {
     // RETR n into the data buffer; false after the failure was set.
     bool Retrieve(int number, qsizetype* length, bool* partial);
     // Backup and store; *flags gets the rules' server flags. False after the failure was set.
-    bool StoreMessage(QByteArrayView message, int* flags);
+    // id: the message's id when it may be recorded as received (empty: it is not, e.g. a part).
+    bool StoreMessage(QByteArrayView message, int* flags, const QString& id = QString());
     // The new-mail notes of a stored message.
     void NoteNewMessage(QByteArrayView message, int flags);
     // Receives (and deletes) the listed messages: the new ones the filter lets through, or, with
@@ -166,3 +176,6 @@ void Pop3Beep();
 
 // The longest single-line reply read.
 constexpr int kPop3ReplyBytes = 2048;
+
+// The digest by which a journal entry recognises the index record of its message.
+QByteArray IndexRecordDigest(QStringView indexRecord);

@@ -5,6 +5,7 @@
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/temporary_data_folder.h"
+#include "mail/folder_files.h"
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
 #include "platform/file.h"
@@ -13,6 +14,7 @@
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/protocol_logs.h"
+#include "transport/pop3_session.h"
 #include "transport/received_id_store.h"
 #include "transport/server_filter.h"
 #include "transport/worker_threads.h"
@@ -529,21 +531,31 @@ TEST_F(Pop3Client, AFailedFlushNeitherDeletesNorRecords)
     EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
 }
 
-// A journal left by a killed receive: an entry whose message reached its folder is recorded and
-// not received again; an entry whose message the folder does not hold is received again.
+// A journal left by a killed receive: an entry whose message reached its folder with the record
+// its append was about to write is recorded and not received again; an entry whose append never
+// finished is received again, also when a later append put another message at its number.
 TEST_F(Pop3Client, AJournalLeftBehindIsRecordedWhereTheFolderHoldsTheMessage)
 {
-    FakeMailbox box = Mailbox(2);
+    FakeMailbox box = Mailbox(3);
     KeepOnServer();
     ASSERT_TRUE(TheMailManager().StoreReceivedMessage(&job, box.messages[0].text + ".\r\n", job.inboxFolder, 2,
                                                       nullptr, nullptr, true, true));
+    FolderIndexRecord record;
+    TheMailManager().ReadMessageText(job.inboxFolder, 0, TheMailManager().ReadFolderIndex(job.inboxFolder), &record);
+    QString recordText;
+    for (const QString& line : record.lines)
+        recordText += line + u"\r\n"_qs;
+    const QByteArray folder = job.inboxFolder.toUtf8();
     QFile journal(job.accountFolder + u"readuidl.pnd"_qs);
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    journal.write("uid-1\t0\t" + job.inboxFolder.toUtf8() + "\nuid-2\t7\t" + job.inboxFolder.toUtf8() + "\nuid-");
+    journal.write("uid-1\t0\t" + folder + "\t" + IndexRecordDigest(recordText) + "\n"  // stored
+                  + "uid-2\t7\t" + folder + "\t0123\n"                               // never appended
+                  + "uid-3\t0\t" + folder + "\t" + IndexRecordDigest(u"other"_qs) + "\n"  // another's record
+                  + "uid-");                                                           // cut by the kill
     journal.close();
     ASSERT_EQ(Receive(box), 1);
-    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
-    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs, u"Test 3"_qs}));
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs, u"uid-3"_qs}));
     EXPECT_FALSE(journal.exists());
 }
 

@@ -128,10 +128,7 @@ TEST_P(Pop3Kill, NoMessageIsLostWhereverTheReceiveIsKilled)
     EXPECT_EQ(stored.value(0), 0);  // nothing but the test messages
 }
 
-// Off until the client notes a message before it stores it: a kill in the moment between the
-// store's append and the note of the message in the receive's journal leaves the message stored
-// but unrecorded, and the next receive stores it again (one duplicate per such kill).
-TEST_P(Pop3Kill, DISABLED_NoMessageIsStoredTwiceWhereverTheReceiveIsKilled)
+TEST_P(Pop3Kill, NoMessageIsStoredTwiceWhereverTheReceiveIsKilled)
 {
     QString runs;
     const QMap<int, int> stored = KillAtEveryPointThenFinish(&runs);
