@@ -262,16 +262,9 @@ int CPop3Maneger::ReceiveAllMail(CComInfo* job, const QString& host, int port, c
                                  const QString& password)
 {
     Session session(*this, job, host, port, user, password);
-    if (!session.Open(session.ConnectingText())) {
-        session.End(false);
-        return 0;
-    }
     int count = 0;
-    qint64 size = 0;
-    if (!session.Stat(&count, &size)) {
-        session.End(false);
+    if (!session.OpenAndStat(&count))
         return 0;
-    }
     TheMailManager().SetAccountNewMailCount(job->accountIndex, 0);
     if (count == 0) {
         session.Status(kNoNewMail);
@@ -313,16 +306,9 @@ int CPop3Maneger::FetchServerList(CComInfo* job, const QString& host, int port, 
     ClearSelection();
     selectionIds_.clear();
     Session session(*this, job, host, port, user, password);
-    if (!session.Open(session.ConnectingText())) {
-        session.End(false);
-        return 0;
-    }
     int count = 0;
-    qint64 size = 0;
-    if (!session.Stat(&count, &size)) {
-        session.End(false);
+    if (!session.OpenAndStat(&count))
         return 0;
-    }
     if (count == 0) {
         session.Status(kNoNewMail);
         const bool ok = session.Quit();

@@ -59,6 +59,8 @@ struct CPop3Maneger::Session {
     bool Open(const QString& connectingStatus, int logOnFailureId = 0);
     QString ConnectingText() const;
     bool Stat(int* count, qint64* size);
+    // Connects, logs on and asks STAT; on failure the session has been ended.
+    bool OpenAndStat(int* count);
     // QUIT; true when the server answered +OK (it then commits the deletions).
     bool Quit();
     // The end step: the error report of a failure, the final texts, EndBusy.

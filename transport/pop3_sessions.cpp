@@ -253,6 +253,15 @@ void CPop3Maneger::Session::End(bool ok, bool keepSocket)
 
 // ---- The sessions that receive nothing ----
 
+bool CPop3Maneger::Session::OpenAndStat(int* count)
+{
+    qint64 size = 0;
+    if (Open(ConnectingText()) && Stat(count, &size))
+        return true;
+    End(false);
+    return false;
+}
+
 QString CPop3Maneger::Session::ConnectingText() const
 {
     QString text = FormatStringById(kMessageConnecting, host);
@@ -267,16 +276,9 @@ int CPop3Maneger::CheckNewMail(CComInfo* job, const QString& host, int port, con
     if (newCount != nullptr)
         *newCount = 0;
     Session session(*this, job, host, port, user, password);
-    if (!session.Open(session.ConnectingText())) {
-        session.End(false);
-        return 0;
-    }
     int count = 0;
-    qint64 size = 0;
-    if (!session.Stat(&count, &size)) {
-        session.End(false);
+    if (!session.OpenAndStat(&count))
         return 0;
-    }
     int found = 0;
     if (count > 0) {
         session.messages.assign(size_t(std::min(count, kMaxListedMessages)), Pop3Message{});
