@@ -3,12 +3,13 @@
 // reports of failed steps and the division of a long message into message/partial parts.
 #include "transport/smtp_client.h"
 
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "mail/dot_stuffing.h"
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "socket_test_server.h"
-#include "support/modal_recorder.h"
+#include "platform/modal.h"
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
 #include "transport/com_info.h"
@@ -55,6 +56,37 @@ void recordErrorReport(const ComErrorReport& report)
     std::lock_guard lock(shownMutex);
     errorReports.append(report);
 }
+
+// Answers message boxes with their default button (recording their texts) and runs the dialogs'
+// own code, so that the communication error dialog's report reaches recordErrorReport.
+class ModalAnswers {
+public:
+    ModalAnswers()
+    {
+        previous_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
+            if (request.kind == platform::ModalRequest::Kind::Dialog)
+                return request.run ? request.run() : platform::IDCANCEL;
+            std::lock_guard lock(mutex_);
+            texts_.append(request.text);
+            return platform::DefaultAnswer(request.flags);
+        });
+    }
+    ~ModalAnswers() { platform::SetModalHook(previous_); }
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
+
+    QStringList texts() const
+    {
+        std::lock_guard lock(mutex_);
+        return texts_;
+    }
+    int count() const { return int(texts().size()); }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList texts_;
+    platform::ModalHook previous_;
+};
 
 class FakeFrame : public SmtpFrameServices {
 public:
@@ -129,7 +161,7 @@ protected:
         return statusLines;
     }
 
-    ModalRecorder modals_;
+    ModalAnswers modals_;
     SocketSettingsScope socketSettings_{0};
     FakeFrame frame_;
     CComInfo job_;
@@ -304,10 +336,12 @@ TEST_P(SmtpReplies, AreReadToTheirEndOrRefused)
     clock.start();
     EXPECT_EQ(SmtpSendCommand(&socket, QStringLiteral("NOOP"), &reply, false), c.code);
     EXPECT_LT(clock.elapsed(), 8000);
-    if (c.replySize >= 0)
+    if (c.replySize >= 0) {
         EXPECT_EQ(reply.size(), c.replySize);
-    if (c.nextCode)
+    }
+    if (c.nextCode) {
         EXPECT_EQ(SmtpSendCommand(&socket, QStringLiteral("NOOP"), &reply, false), c.nextCode);
+    }
     socket.Send("QUIT\r\n", 6, &error, 0, nullptr);
 }
 
@@ -360,6 +394,36 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   999, -1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a worker thread the socket pumps the thread's own events: the reply time-out must fire
+// there too, and a good reply after it must still be read.
+TEST_F(SmtpClientTest, ReplyTimeOutEndsTheWaitOnAWorkerThread)
+{
+    SocketSettingsScope worker(1);
+    SmtpReplyTimeoutMs = 500;
+    ScriptedServer server([](QSslSocket& s) {
+        ReadLine(s);
+        WriteAll(s, "250-first\r\n");
+        ReadLine(s);
+    });
+    int code = 0;
+    qint64 elapsed = 0;
+    sockettest::RunClient(true, [&] {
+        CAySocket socket(0, 0, 1, 0);
+        ASSERT_TRUE(socket.HasSocketWindow());
+        ASSERT_TRUE(socket.Create());
+        int error = 0;
+        ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
+        QElapsedTimer clock;
+        clock.start();
+        code = SmtpSendCommand(&socket, QStringLiteral("NOOP"), nullptr, false);
+        elapsed = clock.elapsed();
+        socket.Send("QUIT\r\n", 6, &error, 0, nullptr);
+    });
+    EXPECT_EQ(code, 999);
+    EXPECT_GE(elapsed, 400);
+    EXPECT_LT(elapsed, 5000);
+}
 
 // ---- Sessions ----
 
@@ -445,7 +509,7 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
     EnableSimpleAdr = 1;
-    addRecipients({"victim\r\nRCPT TO:<intruder@example.jp>"});
+    addRecipients({"local\r\nRSET"});
     ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
     EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
@@ -453,7 +517,7 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
     TheSmtpManager().CloseSession();
     ASSERT_TRUE(server.Wait());
     for (const QByteArray& line : std::as_const(heard))
-        EXPECT_FALSE(line.contains("intruder")) << line.constData();
+        EXPECT_FALSE(line.contains("RSET")) << line.constData();
 }
 
 TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
@@ -570,8 +634,10 @@ TEST_P(SmtpOpeningFailures, ReportTheSendErrorAndClose)
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
-    if (*GetParam().logged)
-        EXPECT_TRUE(shown[0].protocolLog.contains(QString::fromLatin1(GetParam().logged))) << shown[0].protocolLog.toStdString();
+    if (*GetParam().logged) {
+        EXPECT_TRUE(shown[0].protocolLog.contains(QString::fromLatin1(GetParam().logged)))
+            << shown[0].protocolLog.toStdString();
+    }
     // The failed opening has left the busy state.
     EXPECT_EQ(CommunicatingFlag.load(), 0);
 }
@@ -612,6 +678,92 @@ TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
         EXPECT_TRUE(reports().isEmpty());
         EXPECT_EQ(statuses().back(), hangUp ? QStringLiteral("切断") : QStringLiteral("中止"));
     }
+}
+
+TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
+{
+    QTemporaryDir base;
+    const QString savedFolder = DataFolders.addressFolder;
+    const int savedHuge = EnableHugeRcpt;
+    DataFolders.addressFolder = base.path() + QStringLiteral("/");
+    EnableHugeRcpt = 1;
+    const QString list = QStringLiteral("x@example.jp\r\n// comment\r\ny@example.jp\tWhy\r\n");
+    QFile file(DataFolders.addressFolder + QStringLiteral("$$team.adx"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char*>(list.utf16()), list.size() * 2));
+    file.close();
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    addRecipients({"a@example.jp"});
+    record_->cc[record_->ccCount++] = QStringLiteral("c@example.jp");
+    record_->bcc[record_->bccCount++] = QStringLiteral("$$team");
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+              1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<x@example.jp>",
+                                        "RCPT TO:<y@example.jp>", "RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>",
+                                        "DATA", "QUIT"}));
+    EXPECT_TRUE(statuses().contains(QStringLiteral("受取人アドレス送信中 ... 2/2")));
+    DataFolders.addressFolder = savedFolder;
+    EnableHugeRcpt = savedHuge;
+}
+
+TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
+{
+    AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
+    ASSERT_NE(slot, nullptr);
+    const AccountTableSlot savedSlot = *slot;
+    QList<QByteArray> popHeard;
+    ScriptedServer pop([&popHeard](QSslSocket& s) {
+        WriteAll(s, "+OK POP3 ready\r\n");
+        for (;;) {
+            const QByteArray line = ReadLine(s).trimmed();
+            if (line.isEmpty())
+                return;
+            popHeard.append(line);
+            WriteAll(s, "+OK\r\n");
+            if (line == "QUIT")
+                return;
+        }
+    });
+    slot->receiveServer = kHost;
+    slot->receivePort = pop.Port();
+    slot->userId = QStringLiteral("taro");
+    slot->password = QStringLiteral("pop-secret");
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(pop.Wait());
+    ASSERT_TRUE(server.Wait());
+    EXPECT_TRUE(popHeard.contains("USER taro"));
+    EXPECT_TRUE(popHeard.contains("QUIT"));
+    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "QUIT"}));
+    *slot = savedSlot;
+}
+
+TEST_F(SmtpClientTest, PopBeforeSmtpWithoutAPasswordEndsWhenThePromptIsCancelled)
+{
+    AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
+    ASSERT_NE(slot, nullptr);
+    const AccountTableSlot savedSlot = *slot;
+    slot->userId = QStringLiteral("taro");
+    slot->password.clear();
+    TheAccountManager().SetSessionLogon(kAccount, QString(), QString());
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
+    const LogOnPrompt savedPrompt = SetLogOnPrompt([](LogOnKind, QString&, QString&) { return false; });
+    // Nothing listens: the cancelled prompt must end the opening before any connection.
+    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, 1, nullptr), 0);
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_EQ(modals_.count(), 0);
+    SetLogOnPrompt(savedPrompt);
+    *slot = savedSlot;
 }
 
 // ---- Division on the wire ----
