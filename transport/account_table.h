@@ -9,7 +9,6 @@
 // read their job's account while it runs. The session log-on pairs and the new-mail tables are
 // also written by worker threads and are guarded.
 
-#include "mail/store_received.h"
 #include "transport/account_file.h"
 
 #include <QByteArrayView>

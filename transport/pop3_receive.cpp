@@ -87,13 +87,18 @@ bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags)
     *flags = StoreFlagsOfRule(job, ruleHit);
     ++storedCount;
     receivedSomething = true;
+    return true;
+}
+
+void CPop3Maneger::Session::NoteNewMessage(QByteArrayView message, int flags)
+{
+    CMailManeger& manager = TheMailManager();
     const int account = job->accountIndex;
-    if (!newMailNoted && !(DsNewMailIcon != 0 && manager.TestAccountFolder(account)) && !(*flags & kStoreNotNew)) {
+    if (!newMailNoted && !(DsNewMailIcon != 0 && manager.TestAccountFolder(account)) && !(flags & kStoreNotNew)) {
         newMailNoted = true;
         manager.NoteNewMailArrived(job);
     }
     manager.NoteReceivedMessage(account, QString::fromLatin1(message), true, -1);
-    return true;
 }
 
 // ---- Receive all new mail ----
@@ -164,8 +169,10 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
             // Stopped by the user: what came is kept as it is, but the message itself stays on
             // the server and unrecorded, so the whole of it comes next time.
             int flags = 0;
-            StoreMessage(text, &flags);
-            NoteStored(QString(), false);
+            if (StoreMessage(text, &flags)) {
+                NoteStored(QString(), false);
+                NoteNewMessage(text, flags);
+            }
             stopped = true;
             break;
         }
@@ -180,8 +187,10 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
         const bool deleteIt = deleteAfterReceive ? !(flags & kStoreKeepOnServer)
                                                  : (flags & kStoreDeleteOnServer) && !(flags & kStoreKeepOnServer);
         // A delete account records what it deletes, so that a receive cut off before QUIT deletes
-        // the message next time instead of storing it again.
+        // the message next time instead of storing it again. The journal entry is written at
+        // once, before anything else, to keep the moment between store and record short.
         NoteStored(id, keep || deleteIt);
+        NoteNewMessage(text, flags);
         if (deleteIt) {
             if (!keep)
                 deletedRecordedIds.append(id);

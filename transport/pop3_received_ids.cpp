@@ -55,7 +55,11 @@ void CPop3Maneger::Session::NoteStored(const QString& id, bool recordIt)
         folder = TheMailManager().LastStoredFolder[slot];
         number = TheMailManager().LastStoredNumber[slot];
     }
-    foldersWritten.insert(folder.isEmpty() ? job->inboxFolder : folder);
+    // The receive folder is flushed whatever the rules chose: it is where a message goes
+    // unless a rule sends it elsewhere.
+    foldersWritten.insert(job->inboxFolder);
+    if (!folder.isEmpty())
+        foldersWritten.insert(folder);
     if (!recordIt || id.isEmpty())
         return;
     pendingIds.append(id);

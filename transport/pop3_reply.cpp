@@ -162,7 +162,10 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
     const qsizetype chunk = client.receiveBuffer_.size();
     const qsizetype initial = chunk + kDataSlack + (kind == DataKind::Retr ? std::max<qint64>(expectedSize, 0) : 0);
     const qsizetype growth = std::max(ReallocLenForOver, 1024);
-    const qsizetype limit = initial + qsizetype(kMaxGrowths) * growth;
+    qsizetype limit = initial + qsizetype(kMaxGrowths) * growth;
+    // A message never needs more room than the largest message received and one read.
+    if (kind == DataKind::Retr)
+        limit = std::min(limit, std::max(initial, qsizetype(MaxReceiveMailLen) + 5 + chunk));
     // The buffer keeps its memory between messages; only its use starts anew.
     if (data.size() < initial)
         data.resize(initial);

@@ -143,6 +143,8 @@ struct CPop3Maneger::Session {
     bool Retrieve(int number, qsizetype* length, bool* partial);
     // Backup and store; *flags gets the rules' server flags. False after the failure was set.
     bool StoreMessage(QByteArrayView message, int* flags);
+    // The new-mail notes of a stored message.
+    void NoteNewMessage(QByteArrayView message, int flags);
     // Receives (and deletes) the listed messages: the new ones the filter lets through, or, with
     // actions, those chosen (entry i for message i + 1). False when the session failed.
     bool ReceiveListed(const std::vector<int>* actions);

@@ -30,6 +30,7 @@ constexpr int kMessageReceiveError = 59588;
 constexpr int kMessageApopUnsupported = 59623;
 constexpr int kMessageApopFailed = 59624;
 constexpr int kMessagePopBeforeSmtpFailed = 59657;
+constexpr qsizetype kKeptDataBufferBytes = 4 * 1024 * 1024;
 
 std::atomic<Pop3FrameHooks*> installedHooks{nullptr};
 
@@ -241,6 +242,9 @@ void CPop3Maneger::Session::End(bool ok, bool keepSocket)
         Status(done);
     }
     progress.reset();
+    // The data buffer is kept for the next session, unless a large message made it large.
+    if (client.dataBuffer_.size() > kKeptDataBufferBytes)
+        client.dataBuffer_ = QByteArray();
     if (busy) {
         busy = false;
         EndBusy();

@@ -448,6 +448,23 @@ TEST_F(Pop3Client, AMessageAnnouncedAboveTheLimitIsRefused)
     EXPECT_TRUE(StoredSubjects().isEmpty());
 }
 
+// A RETR reply that does not say the size: the buffer grows until the whole message is in.
+TEST_F(Pop3Client, AMessageOfUnannouncedSizeIsReadWhole)
+{
+    FakeMailbox box;
+    pop3test::FakeMessage big = MakeMessage(1);
+    for (int i = 0; i < 20000; ++i)
+        big.text += "line " + QByteArray::number(i) + " of a long message\r\n";
+    box.messages = {big};
+    box.retrFirstLine = "+OK message follows";
+    job.options.deleteAfterReceive = 1;
+    ASSERT_EQ(Receive(box), 1);
+    const QString index = TheMailManager().ReadFolderIndex(job.inboxFolder);
+    const QString stored = TheMailManager().ReadMessageText(job.inboxFolder, 0, index);
+    EXPECT_TRUE(stored.contains(u"line 19999 of a long message\r\n.\r\n"_qs));
+    EXPECT_TRUE(box.messages.empty());
+}
+
 // StopType 2 keeps what came of the stopped message but never deletes the original; the next
 // receive deletes the message stored before the stop (its QUIT never came) without storing it
 // again, and takes the stopped one whole.

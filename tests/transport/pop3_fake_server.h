@@ -34,6 +34,10 @@ struct FakeMailbox {
     QByteArray silentAfter;        // this command is answered by "+OK" without a line end, then silence
     QByteArray malformedStat;      // replaces the STAT reply when not empty
 
+    QString tlsCertificate;        // PEM certificate and key: STLS is answered, and ...
+    QString tlsKey;
+    bool tlsFromStart = false;     // ... with this, TLS starts before the greeting
+
     QList<QByteArray> commands;    // what the client sent, in order, over all sessions
     int quits = 0;
 };
@@ -70,6 +74,8 @@ inline void ServePop3(QSslSocket& s, FakeMailbox& box)
         const int n = argument.toInt(&ok);
         return ok && n >= 1 && n <= count && !marked[size_t(n - 1)] ? n : 0;
     };
+    if (box.tlsFromStart && !sockettest::StartServerTls(s, box.tlsCertificate, box.tlsKey))
+        return;
     WriteAll(s, box.greeting + "\r\n");
     for (;;) {
         QByteArray line = ReadLine(s);
@@ -88,7 +94,11 @@ inline void ServePop3(QSslSocket& s, FakeMailbox& box)
             Wait(s, 3000);
             return;
         }
-        if (verb == "USER") {
+        if (verb == "STLS" && !box.tlsCertificate.isEmpty() && !box.tlsFromStart) {
+            WriteAll(s, "+OK Begin TLS negotiation\r\n");
+            if (!sockettest::StartServerTls(s, box.tlsCertificate, box.tlsKey))
+                return;
+        } else if (verb == "USER") {
             WriteAll(s, "+OK\r\n");
         } else if (verb == "PASS") {
             WriteAll(s, words.value(1) == box.password ? "+OK logged in\r\n" : "-ERR wrong\r\n");
