@@ -133,8 +133,9 @@ bool DovecotServer::WriteConfiguration(const QByteArray& extraConfig, QString* e
     config += "disable_plaintext_auth = no\n";
     // A wrong password in a test should not cost seconds.
     config += "auth_failure_delay = 0\n";
+    config += "auth_verbose = yes\n";
     config += "mail_location = mbox:" + dir + "/mail/%u:INBOX=" + dir + "/mail/%u/inbox\n";
-    config += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir + "/passwd\n}\n";
+    config += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir + "/users/%u\n}\n";
     config += "userdb {\n  driver = static\n  args = uid=dovecot gid=dovecot home=" + dir + "/mail/%u\n}\n";
     config += "service pop3-login {\n"
               "  inet_listener pop3 {\n    port = " + QByteArray::number(pop3Port_) + "\n  }\n"
@@ -173,17 +174,13 @@ bool DovecotServer::Start(QString* error, const QByteArray& extraConfig)
             return false;
         caFile_ = certificates.caPem;
     }
-    for (const char* sub : {"run", "state", "mail"}) {
+    for (const char* sub : {"run", "state", "mail", "users"}) {
         if (!dir.mkpath(QString::fromLatin1(sub))) {
             *error = QStringLiteral("cannot make ") + dir.filePath(QString::fromLatin1(sub));
             return false;
         }
     }
     ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("mail"))).constData(), 0755);
-    if (!QFile::exists(dir.filePath(QStringLiteral("passwd"))) && !WriteFileAtomically(dir.filePath(QStringLiteral("passwd")), {}, false)) {
-        *error = QStringLiteral("cannot write the password file");
-        return false;
-    }
     extraConfig_ = extraConfig;
     // Another test program may take a port between the check and Dovecot's bind: try new ones.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -246,15 +243,19 @@ void DovecotServer::Stop()
 bool DovecotServer::AddUser(const QString& user, const QString& password)
 {
     // The password file separates its fields with colons and its lines with line ends.
-    if (user.isEmpty() || user.contains(u':') || password.contains(u':') || password.contains(u'\n'))
+    if (user.isEmpty() || user.contains(u':') || user.contains(u'/') || password.contains(u':')
+        || password.contains(u'\n'))
         return false;
-    const QString passwdPath = Folder() + QStringLiteral("/passwd");
-    QList<QByteArray> lines = ReadFile(passwdPath).split('\n');
-    const QByteArray prefix = user.toUtf8() + ':';
-    lines.removeIf([&](const QByteArray& line) { return line.isEmpty() || line.startsWith(prefix); });
-    lines.append(prefix + "{PLAIN}" + password.toUtf8());
-    if (!WriteFileAtomically(passwdPath, lines.join('\n') + '\n', false))
+    // One password file per user: Dovecot looks at a password file it knows at most once a
+    // second, so a user added to a shared file could stay unknown for that long; a file it has not
+    // opened yet is read at once.
+    const QString passwdPath = Folder() + QStringLiteral("/users/") + user;
+    const bool changed = QFile::exists(passwdPath);
+    if (!QDir().mkpath(Folder() + QStringLiteral("/users"))
+        || !WriteFileAtomically(passwdPath, user.toUtf8() + ":{PLAIN}" + password.toUtf8() + '\n', false))
         return false;
+    if (changed)
+        QThread::msleep(1100);
     const QString home = Folder() + QStringLiteral("/mail/") + user;
     if (!QDir().mkpath(home) || !GiveToDovecot(home))
         return false;
@@ -304,7 +305,10 @@ QList<QByteArray> DovecotServer::ReadMailbox(const QString& user) const
         QByteArray message = mbox.mid(bodyStart + 1, end - bodyStart - 1);
         if (message.endsWith("\n\n"))
             message.chop(1);
-        messages.append(message);
+        // Dovecot keeps its mailbox state in a first message of its own once it rewrote the file.
+        const QByteArray header = message.left(message.indexOf("\n\n") + 1);
+        if (!header.contains("\nX-IMAP: ") && !header.startsWith("X-IMAP: "))
+            messages.append(message);
         at = next < 0 ? mbox.size() : next + 2;
     }
     return messages;

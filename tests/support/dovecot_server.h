@@ -49,7 +49,7 @@ public:
     // in one write. Only while no session of that user is open.
     bool WriteMailbox(const QString& user, const QList<QByteArray>& messages);
     // The messages now in the user's mailbox, with LF line ends and Dovecot's own status fields
-    // as it wrote them.
+    // as it wrote them (its internal first message left out).
     QList<QByteArray> ReadMailbox(const QString& user) const;
     int MailboxMessageCount(const QString& user) const { return int(ReadMailbox(user).size()); }
 
