@@ -52,4 +52,28 @@ void BM_StoreMessageWith10MiBAttachment(benchmark::State& state)
 // Real time: the file is flushed to disk, and that wait is part of storing.
 BENCHMARK(BM_StoreMessageWith10MiBAttachment)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same message through the receive store's entry into a folder: the multipart writer keeps the
+// text part as the body, writes the attachment's file and appends the message to the folder.
+void BM_ReceiveStoreWith10MiBAttachment(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString saved = DataFolders.attachmentFolder;
+    DataFolders.attachmentFolder = root.path() + QStringLiteral("/Attachment/");
+    QDir().mkpath(DataFolders.attachmentFolder);
+    QDir(root.path()).mkpath(QStringLiteral("inbox"));
+    const QString inbox = root.path() + QStringLiteral("/inbox.ctx");
+    const QByteArray message = messageWithAttachment();
+    for (auto _ : state) {
+        if (!TheMailManager().StoreReceivedMessage(nullptr, message, inbox, 0, nullptr, nullptr, true, false))
+            state.SkipWithError("store failed");
+        state.PauseTiming();
+        for (const QString& folder : QDir(DataFolders.attachmentFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(DataFolders.attachmentFolder + folder).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kAttachmentBytes);
+    DataFolders.attachmentFolder = saved;
+}
+BENCHMARK(BM_ReceiveStoreWith10MiBAttachment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -826,6 +826,7 @@ private:
                             int accountCharset) const;
     QString partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const;
     QStringList partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans, int accountCharset) const;
+    bool hasMultipartIn(QByteArrayView bytes, const std::vector<PartSpan>& spans) const;
     QByteArray DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const;
     bool savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName, int accountCharset) const;
     // Saves a part of message (its index there) under a unique name; see SaveWalkPartA.

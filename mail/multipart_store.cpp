@@ -976,8 +976,13 @@ bool CMailManeger::IsMultipartDigest(const QString& header) const
 
 bool CMailManeger::HasMultipartInPartA(QByteArrayView bytes, QByteArrayView boundary, int partCount) const
 {
+    return hasMultipartIn(bytes, partSpans(bytes, boundary, partCount));
+}
+
+bool CMailManeger::hasMultipartIn(QByteArrayView bytes, const std::vector<PartSpan>& spans) const
+{
     QByteArray innerBoundary;
-    for (const auto& span : partSpans(bytes, boundary, partCount)) {
+    for (const auto& span : spans) {
         // Only the part's own header says what it is; its body may quote anything.
         const QByteArrayView part = bytes.sliced(span.start, span.length);
         qsizetype bodyOffset = 0;

@@ -49,6 +49,9 @@ constexpr int kTypeNone = -1;  // no Content-Type field
 constexpr int kSubtypeGif = 203;
 constexpr int kSubtypeJpeg = 204;
 constexpr int kSubtypeOctetStream = 205;
+constexpr int kSubtypeBinHex = 206;
+constexpr int kSubtypeUuencode = 207;
+constexpr int kEncodingUuencode = 4;
 constexpr int kEncoding7bit = 0;
 constexpr int kEncodingBase64 = 1;
 constexpr int kEncodingQuotedPrintable = 2;
@@ -630,11 +633,14 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     if (partCount < 1)
         return storeWhole();
     const QString outerHeader = DecodeHeaderPartA(bytes, charset);
+    // Where each part lies, found once: every search for a part walks the message from its start.
+    const std::vector<PartSpan> spans = partSpans(bytes, boundary, partCount);
+    const auto partAt = [&](int k) { return bytes.sliced(spans[size_t(k)].start, spans[size_t(k)].length); };
 
     // Related and nested messages (and embedded messages shown inline) are flattened: every text
     // part joins the body, every other part becomes a file. When that cannot be done the next
     // ways are tried.
-    if (IsMultipartRelated(outerHeader) || HasMultipartInPartA(bytes, boundary, partCount)
+    if (IsMultipartRelated(outerHeader) || hasMultipartIn(bytes, spans)
         || (DoInlineCap != 0 && HasRfc822PartA(bytes, boundary, partCount))) {
         FlatStoreState state;
         if (StoreFlatPartsA(job, bytes, defaultFolder, storeKind, extraHeader, charset, &state)) {
@@ -658,11 +664,9 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
 
     // Part 0 becomes the text, every other part a file. The header lists the files twice over:
     // A without part 0 (stored as text) and B with it (when part 0 cannot be text).
-    qsizetype partStart = 0;
-    const qsizetype partLength = GetMultipartPartA(0, boundary, bytes, &partStart);
-    const QByteArray part0 = RepairMissingBody(bytes.sliced(partStart, partLength).toByteArray());
-    const bool firstIsText = !IsRefusedAsSplitText(DecodeHeaderPartA(part0, charset),
-                                                   ClassifyForStore(DecodeHeaderPartA(part0, charset)));
+    const QByteArray part0 = RepairMissingBody(partAt(0).toByteArray());
+    const QString part0Header = DecodeHeaderPartA(part0, charset);
+    const bool firstIsText = !IsRefusedAsSplitText(part0Header, ClassifyForStore(part0Header));
     // More files than one message can list would be written and never found again: such a
     // message is kept as it arrived.
     if (partCount - (firstIsText ? 1 : 0) > kMaxAttachmentFiles)
@@ -671,12 +675,19 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     const QString attachmentFolder = MakeAttachmentFolderName();
     if (attachmentFolder.isEmpty())
         return false;
-    const QStringList names = GetPartFileNamesA(bytes, boundary, partCount, charset);
+    const QStringList names = partFileNames(bytes, spans, charset);
     QStringList paths;
     for (int k = 0; k < partCount; ++k)
         paths.append(attachmentFolder + u'/' + names.value(k));
-    const QString statusLine = partCount > 1 ? MakeStatusHeaderLine(GetAttachmentEncodingA(bytes, 1, boundary))
-                                             : QString();
+    QString statusLine;
+    if (partCount > 1) {
+        // The attachment form of part 1: uuencode or BinHex.
+        const ContentClass part1 = ClassifyForStore(DecodeHeaderPartA(partAt(1), charset));
+        const int kind = (part1.subtype == kSubtypeUuencode || part1.encoding == kEncodingUuencode) ? 1
+                         : part1.subtype == kSubtypeBinHex                                       ? 2
+                                                                                                  : 0;
+        statusLine = MakeStatusHeaderLine(kind);
+    }
     QString textA = header + (paths.size() > 1 ? MakeAttachmentFileField(paths.mid(1)) : QString()) + statusLine;
     const QString textB = header + MakeAttachmentFileField(paths) + statusLine;
 
@@ -694,7 +705,7 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     // The files are written before the message that lists them is stored, so that a stored
     // message never lists a file that is not there.
     for (int k = firstIsText ? 1 : 0; k < partCount; ++k) {
-        if (!SavePartAsFileA(bytes, k, boundary, attachmentFolder, names.value(k), charset)) {
+        if (!savePartBytes(partAt(k), attachmentFolder, names.value(k), charset)) {
             RemoveAttachmentFolder(attachmentFolder);
             return false;
         }

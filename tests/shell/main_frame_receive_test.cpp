@@ -484,6 +484,26 @@ TEST_F(ReceiveTourTest, WithOneThreadAFailedAccountAsksWhetherToGoOn)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+TEST_F(ReceiveTourTest, WhileAMacroIsRecordedTheTourStillSeesItsJobsEnd)
+{
+    services.recording = true;
+    tourBodies.releaseAll = true;
+    tourBodies.newMail[1] = 2;
+    receive.tourAccounts = {1};
+    // Should the pass never see its job end, the program's end stops it instead of the test hanging.
+    QTimer endOfProgram;
+    endOfProgram.setSingleShot(true);
+    QObject::connect(&endOfProgram, &QTimer::timeout, [] { platform::PostQuitMessage(1); });
+    endOfProgram.start(5000);
+    RunPass();
+    endOfProgram.stop();
+    const bool quit = platform::QuitMessagePosted();
+    platform::ClearQuitMessage();
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(TourDoneWords[0].load(), -1);
+    EXPECT_EQ(windows.results.size(), 1u);
+}
+
 TEST_F(ReceiveTourTest, AnAccountWhoseRootCannotBeSelectedIsSkipped)
 {
     class RootlessTree : public FakeReceiveServices {
