@@ -159,7 +159,13 @@ protected:
     int ReceiveOnWorker(CComInfo* job, int partOfTour, int* newMailCount)
     {
         int result = -1;
-        std::thread worker([&] { result = frame->ReceiveAccount(job, partOfTour, newMailCount, 0); });
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            result = frame->ReceiveAccount(job, partOfTour, newMailCount, 0);
+            done = true;
+        });
+        // A worker's boxes and dialogs are shown on this thread: keep it pumping.
+        PumpUntil([&] { return done.load(); });
         worker.join();
         QCoreApplication::processEvents();
         return result;
