@@ -214,14 +214,10 @@ protected:
         return TheSmtpManager().BuildOutgoingMessage(&settings, record, QString(), QString());
     }
 
-    // Opens a session, sends one message and closes; the results of the open and the send.
-    std::pair<int, int> sendOne(int port, const QString& subject, QString* uniqueSubject = nullptr,
-                                const QString& body = QStringLiteral("Hello from the client.\r\n"))
+    // Opens a session, sends the record's built text and closes, as a sender does; the results of
+    // the open and of the send.
+    std::pair<int, int> sendText(int port, const ParsedMessageRecord& record, const QString& text)
     {
-        ParsedMessageRecord record;
-        const QString text = buildMessage(record, subject, body);
-        if (uniqueSubject)
-            *uniqueSubject = record.subject;
         CSendProgress progress(0, 0);
         CSmtpManeger& smtp = TheSmtpManager();
         const int opened = smtp.OpenSession(&job_, Host, port, &progress);
@@ -231,6 +227,16 @@ protected:
             smtp.CloseSession();
         }
         return {opened, sent};
+    }
+
+    // The same for a small message built here; uniqueSubject gets its subject.
+    std::pair<int, int> sendOne(int port, const QString& subject, QString* uniqueSubject = nullptr)
+    {
+        ParsedMessageRecord record;
+        const QString text = buildMessage(record, subject, QStringLiteral("Hello from the client.\r\n"));
+        if (uniqueSubject)
+            *uniqueSubject = record.subject;
+        return sendText(port, record, text);
     }
 
     // The delivered messages whose header holds the line (with its line end).
@@ -322,13 +328,7 @@ TEST_F(SmtpPostfixInterop, EightBitBodyArrivesUnchangedAndCountsAsSent)
     const QString text = buildMessage(record, QStringLiteral("8bit"),
                                       QString::fromUtf16(u"日本語の本文です。\r\n半角ｶﾀｶﾅと記号「」も。\r\n"), ShiftJisCode, 0);
     ASSERT_TRUE(text.contains(QStringLiteral("Content-Transfer-Encoding: 8bit"))) << text.toStdString();
-    CSendProgress progress(0, 0);
-    CSmtpManeger& smtp = TheSmtpManager();
-    ASSERT_EQ(smtp.OpenSession(&job_, Host, servers->postfix->SmtpPort(), &progress), 1);
-    EXPECT_EQ(smtp.SendMessageSplitting(&job_, record, QString(), Host, servers->postfix->SmtpPort(), &progress,
-                                        record.sender, text),
-              1);
-    smtp.CloseSession();
+    EXPECT_EQ(sendText(servers->postfix->SmtpPort(), record, text), std::make_pair(1, 1));
     EXPECT_TRUE(comErrors.empty());
     ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 1));
     const QList<QByteArray> delivered = deliveredWith("Subject: " + record.subject.toLatin1());
@@ -466,13 +466,7 @@ TEST_F(SmtpPostfixInterop, LongMessageArrivesAsPartialsThatReassemble)
     ParsedMessageRecord record;
     const QString text = buildMessage(record, QStringLiteral("divided"), body);
     ASSERT_GT(text.size(), 4 * 2048);
-    CSendProgress progress(0, 0);
-    CSmtpManeger& smtp = TheSmtpManager();
-    ASSERT_EQ(smtp.OpenSession(&job_, Host, servers->postfix->SmtpPort(), &progress), 1);
-    EXPECT_EQ(smtp.SendMessageSplitting(&job_, record, QString(), Host, servers->postfix->SmtpPort(), &progress,
-                                        record.sender, text),
-              1);
-    smtp.CloseSession();
+    EXPECT_EQ(sendText(servers->postfix->SmtpPort(), record, text), std::make_pair(1, 1));
     job_.options.splitLargeMessages = 0;
     EXPECT_TRUE(comErrors.empty());
 
