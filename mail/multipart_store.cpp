@@ -508,8 +508,18 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
             textCharset = accountCharset;
         const QString text = DecodeBytesToText(textCharset >= 59 ? 0 : textCharset, data.constData(), data.size());
         const bool japanese = textCharset == 0 || textCharset == 3 || textCharset == 4 || textCharset >= 59;
-        if (japanese)
-            return EncodeTextForSendCharset(37, text);
+        if (japanese) {
+            // Japanese text files are kept in Shift_JIS, the code page their readers expect.
+            // Bytes without a JIS escape were read as Shift_JIS, so written back as Shift_JIS
+            // they must come out unchanged; when they do not, they were of another charset
+            // (UTF-8 sent without a charset, a binary file called text) and are kept as they
+            // came rather than written with their characters lost.
+            QByteArray shiftJis = EncodeTextForSendCharset(37, text);
+            const bool readAsShiftJis = (textCharset == 0 || textCharset >= 59) && !data.contains('\x1b');
+            if (readAsShiftJis && shiftJis != data)
+                return data;
+            return shiftJis;
+        }
         QByteArray utf16("\xFF\xFE", 2);
         utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         return utf16;

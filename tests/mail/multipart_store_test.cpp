@@ -534,6 +534,35 @@ TEST_F(ReceiveStoreWiring, NamedSinglePartIsAnAttachmentMessage)
     EXPECT_EQ(allFiles().size(), 1);
 }
 
+// Text files without a charset are kept in Shift_JIS when they are Japanese text; a file whose
+// bytes are of another charset is kept as it came instead of losing its characters.
+TEST_F(ReceiveStoreWiring, TextAttachmentsWithoutCharset)
+{
+    const QByteArray utf8 = QString::fromUtf16(u"最後の行\r\n").toUtf8();
+    const QByteArray jis = QByteArray::fromHex("1b24423a473865244e39541b28420d0a");  // the same text, ISO-2022-JP
+    const QByteArray sjis = QByteArray::fromHex("8dc58ce382cc8d730d0a");               // and in Shift_JIS
+    const struct {
+        const char* name;
+        QByteArray content;
+        QByteArray file;
+    } cases[] = {
+        {"utf8.txt", utf8, utf8},
+        {"jis.txt", jis, sjis},
+        {"sjis.txt", sjis, sjis},
+    };
+    for (const auto& c : cases) {
+        const QByteArray message = "Subject: t\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                                   "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+                                   "--b\r\nContent-Type: text/plain; name=\"" + QByteArray(c.name) + "\"\r\n"
+                                   "Content-Transfer-Encoding: base64\r\n\r\n" + c.content.toBase64() + "\r\n"
+                                   "--b--\r\n";
+        ASSERT_TRUE(Store(message)) << c.name;
+        const QMap<QString, QByteArray> files = Files(Stored(Count() - 1));
+        ASSERT_EQ(files.size(), 1) << c.name;
+        EXPECT_EQ(files.first().toHex(), c.file.toHex()) << c.name;
+    }
+}
+
 TEST_F(ReceiveStoreWiring, HostileMessagesAreStoredWithoutStrayFiles)
 {
     QByteArray emptyParts = "Subject: empty parts\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
