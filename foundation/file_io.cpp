@@ -321,6 +321,12 @@ bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, q
                              oldLength);
 }
 
+bool OverwriteFileUnsynced(const QString& path, QByteArrayView bytes)
+{
+    File file;
+    return file.open(path, File::Mode::CreateReadWrite) && file.write(bytes.data(), bytes.size());
+}
+
 bool CopyFileThroughMemory(const QString& target, const QString& source)
 {
     const ByteBuffer block = ReadFileToGlobalMemory(source);
