@@ -321,6 +321,18 @@ bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, q
                              oldLength);
 }
 
+bool OverwriteFileUnsynced(const QString& path, QByteArrayView bytes)
+{
+    // Written over the old bytes and cut to length afterwards, not truncated first: a file cut to
+    // nothing and written again is pushed to the disk when it is closed on common file systems
+    // (their guard for programs that replace files that way), nearly the cost of a sync.
+    File file;
+    if (!file.open(path, File::Mode::OpenReadWrite)
+        && (file.error() != FileError::NotFound || !file.open(path, File::Mode::CreateReadWrite)))
+        return false;
+    return file.write(bytes.data(), bytes.size()) && file.setLength(bytes.size());
+}
+
 bool CopyFileThroughMemory(const QString& target, const QString& source)
 {
     const ByteBuffer block = ReadFileToGlobalMemory(source);

@@ -119,6 +119,11 @@ qsizetype ReadTextFileLines(const QString& path, std::span<QString> lines, qsize
 // file). A failed append leaves the file as it was. false on any failure, *oldLength untouched.
 bool WriteBufferToFile(const QString& path, QByteArrayView bytes, bool append, qint64* oldLength = nullptr);
 bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, qint64* oldLength = nullptr);
+// Writes the bytes over the file (created when missing) and cuts it to their length, in place,
+// with no sync of file or folder: for copies that may be lost on a crash (diagnostic copies
+// rewritten for every message), where the atomic, synced replacement of WriteBufferToFile would
+// cost far more than the write. A failure may leave the file partly written.
+bool OverwriteFileUnsynced(const QString& path, QByteArrayView bytes);
 // The source (at most MaxAttachmentFileMB MiB, not empty) written to the target.
 bool CopyFileThroughMemory(const QString& target, const QString& source);
 // Replaces the oldLength bytes at offset by newBytes, moving the rest of the file. false, with

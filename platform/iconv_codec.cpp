@@ -1,5 +1,7 @@
 #include "platform/iconv_codec.h"
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -84,11 +86,51 @@ void IconvCodec::finish(QByteArray& out)
     out.append(chunk, qsizetype(output - chunk));
 }
 
+namespace {
+
+bool IsAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The conversions that give exactly what iconv gives, without its per-call set-up and its
+// character-at-a-time loop (a large part of receiving mail): UTF-8 that is valid (iconv keeps a
+// leading byte order mark, so the decoder must too; noncharacters pass in both), every byte of
+// Latin-1, and ASCII in the code pages that hold it unchanged. Anything else goes to iconv.
+std::optional<QString> DecodeWithoutIconv(int codePage, QByteArrayView bytes)
+{
+    switch (codePage) {
+    case 65001:
+        if (!bytes.isValidUtf8())
+            return std::nullopt;
+        return QStringDecoder(QStringConverter::Utf8,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
+            .decode(bytes);
+    case 28591:
+        return QString::fromLatin1(bytes);
+    case 65000:  // '+' starts an encoded run
+    case 50225:  // escape sequences and shift bytes are ASCII
+        return std::nullopt;
+    default:
+        if (!IsAscii(bytes))
+            return std::nullopt;
+        return QString::fromLatin1(bytes);
+    }
+}
+
+}  // namespace
+
 std::optional<QString> DecodeCodePage(int codePage, QByteArrayView bytes)
 {
     const char* name = IconvNameOfCodePage(codePage);
     if (!name)
         return std::nullopt;
+    if (std::optional<QString> text = DecodeWithoutIconv(codePage, bytes))
+        return text;
     IconvCodec codec("UTF-16LE", name);
     if (!codec.isValid())
         return std::nullopt;

@@ -27,7 +27,8 @@ void WriteRotatingBackup(QByteArrayView message)
     if (folder.isEmpty())
         return;
     const QString name = folder + QStringLiteral("Backup%1.eml").arg(BackupFileIndex + 1, 2, 10, QChar(u'0'));
-    WriteBufferToFile(name, UndoDotStuffingA(message.toByteArray(), true), false);
+    // A diagnostic copy, rewritten for every message: a sync here would cost more than the receive.
+    OverwriteFileUnsynced(name, UndoDotStuffingA(message.toByteArray(), true));
     ++BackupFileIndex;
     if (BackupFileIndex > MaxBackupFileCount)
         BackupFileIndex = 0;

@@ -382,6 +382,26 @@ TEST_F(FileIoTest, AFailedAppendLeavesNoPartialRecord)
     EXPECT_EQ(contents("new.ctx"), "");
 }
 
+TEST_F(FileIoTest, UnsyncedOverwriteReplacesInPlaceWithoutAnySync)
+{
+    int flushes = 0;
+    platform::SetFileFaultHook([&](FileOp op, const QString&) {
+        flushes += op == FileOp::Flush;
+        return false;
+    });
+    writeFile("Backup01.eml", "a much longer old content");
+    EXPECT_TRUE(OverwriteFileUnsynced(path("Backup01.eml"), "new"));
+    EXPECT_TRUE(OverwriteFileUnsynced(path("Backup02.eml"), QByteArray("a\0b", 3)));
+    EXPECT_FALSE(OverwriteFileUnsynced(path("nofolder/a.eml"), "x"));
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(flushes, 0);
+    EXPECT_EQ(contents("Backup01.eml"), "new");
+    EXPECT_EQ(contents("Backup02.eml"), QByteArray("a\0b", 3));
+    EXPECT_TRUE(OverwriteFileUnsynced(path("Backup01.eml"), ""));
+    EXPECT_EQ(contents("Backup01.eml"), "");
+    EXPECT_EQ(entries(), QStringList({"Backup01.eml", "Backup02.eml"})) << "no temporary file is left";
+}
+
 TEST_F(FileIoTest, ReplaceFileRangeMovesTheTail)
 {
     struct Case {

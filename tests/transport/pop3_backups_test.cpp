@@ -1,0 +1,85 @@
+#include "transport/pop3_session.h"
+
+#include "foundation/mailer_settings.h"
+#include "foundation/temporary_data_folder.h"
+#include "platform/file.h"
+#include "transport/com_info.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class Pop3BackupsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        job.accountIndex = 2;
+        job.options.keepReceivedSource = 1;
+        MakeReceiveBackupFile = 1;
+        MaxBackupFileCount = 1;
+        BackupFileIndex = 0;
+        platform::SetFileFaultHook([this](platform::FileOp op, const QString&) {
+            flushes += op == platform::FileOp::Flush;
+            return false;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetFileFaultHook({});
+        MakeReceiveBackupFile = saved[0];
+        MaxBackupFileCount = saved[1];
+        BackupFileIndex = saved[2];
+    }
+
+    TemporaryDataFolder data;
+    CComInfo job;
+    int flushes = 0;
+    int saved[3] = {MakeReceiveBackupFile, MaxBackupFileCount, BackupFileIndex};
+};
+
+// The copies are rewritten for every message received, so none of them may wait for the disk;
+// the message itself is made durable by the folder's flush before QUIT.
+TEST_F(Pop3BackupsTest, CopiesRotateUnstuffedAndNothingIsSynced)
+{
+    const QByteArray first = "Subject: 1\r\n\r\n..dot\r\nbody\r\n.\r\n";
+    const QByteArray second = "Subject: 2\r\n\r\nsecond\r\n.\r\n";
+    const QByteArray third = "Subject: 3\r\n\r\nx\r\n.\r\n";
+    const QString mailbox = data.base() + QStringLiteral("Log/Receive/a3_%1.mbx")
+                                              .arg(QDate::currentDate().toString(QStringLiteral("yyMMdd")));
+
+    EXPECT_EQ(WriteReceiveBackups(&job, first), QStringLiteral("X-Korvi-Log: %1 0 %2\r\n")
+                                                    .arg(mailbox.section(u'/', -1))
+                                                    .arg(first.size()));
+    const QString support = data.base() + QStringLiteral("Support/");
+    EXPECT_EQ(Contents(support + QStringLiteral("Backup01.eml")), "Subject: 1\r\n\r\n.dot\r\nbody")
+        << "the copy holds the message without the transfer's stuffing and end line";
+    EXPECT_EQ(WriteReceiveBackups(&job, second),
+              QStringLiteral("X-Korvi-Log: %1 %2 %3\r\n").arg(mailbox.section(u'/', -1)).arg(first.size()).arg(second.size()));
+    WriteReceiveBackups(&job, third);
+
+    EXPECT_EQ(Contents(support + QStringLiteral("Backup01.eml")), "Subject: 3\r\n\r\nx") << "the third wraps round, cut to its length";
+    EXPECT_EQ(Contents(support + QStringLiteral("Backup02.eml")), "Subject: 2\r\n\r\nsecond");
+    EXPECT_EQ(QDir(support).entryList(QDir::Files), QStringList({"Backup01.eml", "Backup02.eml"}));
+    EXPECT_EQ(Contents(mailbox), first + second + third) << "the daily mailbox keeps the messages as sent";
+    EXPECT_EQ(flushes, 0);
+}
+
+TEST_F(Pop3BackupsTest, SwitchesLeaveEachCopyOut)
+{
+    MakeReceiveBackupFile = 0;
+    job.options.keepReceivedSource = 0;
+    EXPECT_EQ(WriteReceiveBackups(&job, "Subject: 1\r\n\r\nx\r\n.\r\n"), QString());
+    EXPECT_FALSE(QFile::exists(data.base() + QStringLiteral("Support/Backup01.eml")));
+    EXPECT_TRUE(QDir(data.base() + QStringLiteral("Log/Receive/")).isEmpty());
+}
+
+}  // namespace
