@@ -40,6 +40,39 @@ struct Server {
 
 std::unique_ptr<Server> server;
 
+peers::Pop3AccountSettings BenchAccount(const Server& server)
+{
+    peers::Pop3AccountSettings account;
+    account.port = server.dovecot.Pop3Port();
+    account.user = kUser;
+    account.password = kPassword;
+    account.keepOnServer = true;
+    return account;
+}
+
+// A fresh data folder and job for one whole receive into it.
+struct ReceiveRun {
+    QTemporaryDir data;
+    std::unique_ptr<CComInfo> job;
+    CPop3Maneger client;
+
+    explicit ReceiveRun(const peers::Pop3AccountSettings& account)
+    {
+        if (peers::PreparePop3Account(data.path(), account))
+            job = peers::MakePop3Job(account);
+    }
+    int Receive(const peers::Pop3AccountSettings& account)
+    {
+        const int result = client.ReceiveAllMail(job.get(), account.host, account.port, account.user, account.password);
+        CMailManeger::WritePendingUnreadCounts();
+        return result;
+    }
+    bool StoredEveryMessage() const
+    {
+        return TheMailManager().CountFolderMessages(job->inboxFolder, nullptr) == kMessageCount;
+    }
+};
+
 Server& TheServer()
 {
     if (!server) {
@@ -51,6 +84,15 @@ Server& TheServer()
             messages.append(peers::MakeTestMessage(i, kMessageBytes));
         s->up = s->dovecot.Start(&s->error) && s->dovecot.AddUser(kUser, kPassword)
                 && s->dovecot.WriteMailbox(kUser, messages);
+        // Dovecot builds its index and UIDL cache in the first session; one untimed receive pays
+        // for that, so neither client is timed against a cold server.
+        if (s->up) {
+            const peers::Pop3AccountSettings account = BenchAccount(*s);
+            ReceiveRun warmUp(account);
+            s->up = warmUp.job && warmUp.Receive(account) == 1;
+            if (!s->up)
+                s->error = QStringLiteral("the warm-up receive failed");
+        }
     }
     return *server;
 }
@@ -108,38 +150,30 @@ void BM_Pop3ReceiveAndStore(benchmark::State& state)
         state.SkipWithError(server.error.toStdString().c_str());
         return;
     }
-    peers::Pop3AccountSettings account;
-    account.port = server.dovecot.Pop3Port();
-    account.user = kUser;
-    account.password = kPassword;
-    account.keepOnServer = true;
+    const peers::Pop3AccountSettings account = BenchAccount(server);
     const int savedBackup = MakeReceiveBackupFile;
     MakeReceiveBackupFile = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir data;
-        std::unique_ptr<CComInfo> job;
-        if (peers::PreparePop3Account(data.path(), account))
-            job = peers::MakePop3Job(account);
-        if (!job) {
+        auto run = std::make_unique<ReceiveRun>(account);
+        if (!run->job) {
             state.SkipWithError("no account");
-            return;
-        }
-        CPop3Maneger client;
-        state.ResumeTiming();
-        const int result = client.ReceiveAllMail(job.get(), account.host, account.port, account.user, account.password);
-        CMailManeger::WritePendingUnreadCounts();
-        state.PauseTiming();
-        if (result != 1 || TheMailManager().CountFolderMessages(job->inboxFolder, nullptr) != kMessageCount) {
-            state.SkipWithError(("the receive failed: " + client.SessionProtocolLog().right(500)).toStdString().c_str());
             break;
         }
+        state.ResumeTiming();
+        const int result = run->Receive(account);
+        state.PauseTiming();
+        if (result != 1 || !run->StoredEveryMessage()) {
+            state.SkipWithError(("the receive failed: " + run->client.SessionProtocolLog().right(500)).toStdString().c_str());
+            break;
+        }
+        run.reset();
         state.ResumeTiming();
     }
     MakeReceiveBackupFile = savedBackup;
     state.SetItemsProcessed(state.iterations() * kMessageCount);
 }
-BENCHMARK(BM_Pop3ReceiveAndStore)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Pop3ReceiveAndStore)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_Fetchmail(benchmark::State& state)
 {
