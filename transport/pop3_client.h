@@ -1,5 +1,6 @@
 #pragma once
-// CPop3Maneger: the POP3 client (RFC 1939 with APOP, UIDL, TOP and STLS) over CAySocket. It
+// CPop3Maneger: the POP3 client (RFC 1939 with APOP, UIDL, TOP, STLS, and RFC 2449's CAPA for
+// pipelined RETRs where the server announces PIPELINING) over CAySocket. It
 // offers five sessions: receive all new mail of an account, count the new mail only, fetch the
 // heads of the server's messages for the select-and-receive window, receive or delete the
 // messages chosen there, and the POP-before-SMTP log-on. Every received message goes to the mail
@@ -9,11 +10,13 @@
 // commits deletions on the server (DELE only marks) and before the ids of stored messages are
 // written to the received-id store; a failed flush sends no QUIT and records nothing. Between
 // the store of a message and its record, its id waits in the account's journal "readuidl.pnd",
-// written without a sync right after the store: a killed receive leaves the journal, and the
-// next session records the entries whose messages are in their folders before it looks for new
-// mail. A long session flushes and records in batches. A delete-after-receive account records
-// what it deletes too (and forgets it once QUIT succeeded), so that a message stored by a
-// receive that never reached its QUIT is deleted next time instead of stored again.
+// written without a sync by the store's append, with the folder, number and a digest of the index
+// record, after the message text and before that record: a killed receive leaves the journal, and
+// the next session records the entries whose messages are in their folders with that record
+// before it looks for new mail. A long session flushes and records in batches. A
+// delete-after-receive account records what it deletes too (and forgets it once QUIT succeeded),
+// so that a message stored by a receive that never reached its QUIT is deleted next time instead
+// of stored again.
 //
 // One global instance (ThePop3Manager) serves the interface thread and holds the selection of
 // select-and-receive; a receive job on a worker thread makes its own instance without one.

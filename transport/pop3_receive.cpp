@@ -41,7 +41,11 @@ bool CPop3Maneger::Session::Retrieve(int number, qsizetype* length, bool* partia
 {
     *length = 0;
     *partial = false;
-    if (!SendCommand("RETR " + QByteArray::number(number)) || !ReadLine(u"Read Server Reply") || !ReplyOk())
+    const bool sentAhead = retrAhead == number;
+    if (sentAhead)
+        retrAhead = 0;
+    if ((!sentAhead && !SendCommand("RETR " + QByteArray::number(number))) || !ReadLine(u"Read Server Reply")
+        || !ReplyOk())
         return false;
     // "+OK size ..." when the server says the size.
     const QList<QByteArray> items = line.simplified().split(' ');
@@ -133,6 +137,33 @@ void CPop3Maneger::Session::NoteNewMessage(QByteArrayView message, int flags)
 
 // ---- Receive all new mail ----
 
+int CPop3Maneger::Session::NextRetrieved(int i, const std::vector<int>* actions) const
+{
+    for (int next = i + 1; next < int(messages.size()); ++next) {
+        if (actions != nullptr) {
+            const int action = (*actions)[size_t(next)];
+            if (action == kActionReceive)
+                return next;
+            if (action == kActionDelete)
+                return -1;
+            continue;
+        }
+        // As the receive loop takes them: left alone, deleted, old (maybe deleted), received.
+        const Pop3Message& message = messages[size_t(next)];
+        if (message.filter == kFilterLeave)
+            continue;
+        if (message.filter == kFilterDelete)
+            return -1;
+        if (message.old) {
+            if (message.deleteOld)
+                return -1;
+            continue;
+        }
+        return next;
+    }
+    return -1;
+}
+
 bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
 {
     const bool keep = KeepOnServer();
@@ -151,6 +182,8 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
     }
     if (progress)
         progress->SetTotals(total, toReceive, TheAccountManager().GetAccountName(job->accountIndex));
+    if (toReceive > 1 && !AskPipelining())
+        return false;
     for (int i = 0; i < count && ok; ++i) {
         Pop3Message& message = messages[size_t(i)];
         const int number = i + 1;
@@ -209,6 +242,14 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
         QString id = message.id;
         if (id.isEmpty())
             id = IdentityOfHead(text);
+        // The next message is asked for now, so that the server sends it while this one is stored.
+        if (const int next = pipelining ? NextRetrieved(i, actions) : -1; next >= 0) {
+            if (!SendCommand("RETR " + QByteArray::number(next + 1))) {
+                ok = false;
+                break;
+            }
+            retrAhead = next + 1;
+        }
         int flags = 0;
         if (!StoreMessage(text, &flags, id)) {
             ok = false;
@@ -223,7 +264,10 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
         if (deleteIt) {
             if (!keep)
                 deletedRecordedIds.append(id);
-            if (!Command("DELE " + numberText)) {
+            // Behind a RETR sent ahead, the DELE waits until that reply is read.
+            if (retrAhead != 0)
+                deletesBehind.push_back(number);
+            else if (!Command("DELE " + numberText)) {
                 ok = false;
                 break;
             }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,8 @@ QString LoggedLine(QByteArrayView line)
 
 bool CPop3Maneger::Session::SendCommand(const QByteArray& command)
 {
+    if ((retrAhead != 0 || !deletesBehind.empty()) && !SettlePipeline())
+        return false;
     const QByteArray wire = command + "\r\n";
     client.logs_.AppendSentCommand(QString::fromLatin1(wire));
     int error = 0;
@@ -255,4 +258,47 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
             }
         }
     }
+}
+
+bool CPop3Maneger::Session::AskPipelining()
+{
+    pipelining = false;
+    if (!SendCommand("CAPA") || !ReadLine(u"Read Server Reply"))
+        return false;
+    // A server without CAPA answers -ERR and is spoken to one command at a time.
+    if (!ReplyOk())
+        return true;
+    qsizetype length = 0;
+    bool partial = false;
+    if (!ReadData(DataKind::List, 0, &length, &partial) || partial) {
+        desynchronised = true;
+        return false;
+    }
+    for (const QByteArray& capability : Data(length).toByteArray().split('\n')) {
+        if (capability.trimmed().compare("PIPELINING", Qt::CaseInsensitive) == 0)
+            pipelining = true;
+    }
+    return true;
+}
+
+bool CPop3Maneger::Session::SettlePipeline()
+{
+    if (retrAhead != 0) {
+        retrAhead = 0;
+        if (!ReadLine(u"Read Server Reply"))
+            return false;
+        qsizetype length = 0;
+        bool partial = false;
+        // The message is not wanted now; its data only has to be passed over.
+        if (ReplyOk() && (!ReadData(DataKind::Top, 0, &length, &partial) || partial)) {
+            desynchronised = true;
+            return false;
+        }
+    }
+    const std::vector<int> deletes = std::exchange(deletesBehind, {});
+    for (const int number : deletes) {
+        if (!Command("DELE " + QByteArray::number(number)))
+            return false;
+    }
+    return true;
 }

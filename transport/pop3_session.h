@@ -162,6 +162,21 @@ struct CPop3Maneger::Session {
     bool ReceiveListed(const std::vector<int>* actions);
     // Flush, record, QUIT; the session's result.
     bool FinishReceive(bool ok);
+    // Whether the message after index i (of the listed ones, with actions when selected) is the
+    // next command's business, i.e. nothing is sent between it and this one: its index, else -1.
+    int NextRetrieved(int i, const std::vector<int>* actions) const;
+
+    // ---- Pipelining (pop3_reply.cpp): with a server that announces PIPELINING, the RETR of the
+    // next message goes out before the current one is stored, so that the server sends it while
+    // the store writes. Replies are still read strictly in the order of their commands.
+    // CAPA; false only when the session broke.
+    bool AskPipelining();
+    // The unread reply of a RETR sent ahead, read and dropped, and the DELEs held behind it sent:
+    // before any other command, so that no reply is taken for another's.
+    bool SettlePipeline();
+    bool pipelining = false;
+    int retrAhead = 0;               // the message whose RETR is out with its reply unread
+    std::vector<int> deletesBehind;  // DELEs decided while that RETR was out
     int storedCount = 0;
     bool newMailNoted = false;
     bool stopped = false;      // the user stopped the session in the middle of a message

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -400,6 +401,94 @@ TEST_F(Pop3Client, ACutRetrStoresNothingOfItAndTheNextReceiveCompletes)
             EXPECT_TRUE(RecordedIds().isEmpty()) << "ids of deleted messages leave the store after QUIT";
         }
     }
+}
+
+// With a server that announces PIPELINING the next RETR goes out before a message is stored, and
+// a DELE decided meanwhile waits behind it: every reply must still be taken for its own command.
+// Keep and delete accounts, a rule deleting one message, old messages before a new one, and a
+// connection cut inside a RETR sent ahead: each message stored once, nothing lost.
+TEST_F(Pop3Client, PipelinedRetrievalTakesEachReplyForItsOwnCommand)
+{
+    const QStringList five{u"Test 1"_qs, u"Test 2 delete me"_qs, u"Test 3"_qs, u"Test 4"_qs, u"Test 5"_qs};
+    const QStringList keptByKeepAccount{u"Test 1"_qs, u"Test 3"_qs, u"Test 4"_qs, u"Test 5"_qs, u"Test 6"_qs};
+    struct Case {
+        const char* name;
+        int deleteAfterReceive;
+        int cutRetrOf;  // the first receive is cut inside this RETR (0: not cut)
+        QStringList storedFirst;
+        std::optional<QStringList> leftAtEnd;  // the server after the second receive, where it is sure
+    };
+    const Case cases[] = {
+        {"keep on server", 0, 0, five, keptByKeepAccount},
+        {"delete after receive", 1, 0, five, QStringList()},
+        // The rule's DELE of message 2 went out behind RETR 3 but the cut came before QUIT.
+        {"keep, cut inside RETR 4", 0, 4, five.mid(0, 3), std::nullopt},
+        {"delete, cut inside RETR 3", 1, 3, five.mid(0, 2), QStringList()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDataFolder fresh;
+        SetUpAccountFolders();
+        FakeMailbox box = Mailbox(5);
+        box.messages[1] = MakeMessage(2, true, " delete me");
+        box.pipelining = true;
+        if (c.deleteAfterReceive)
+            job.options.deleteAfterReceive = 1;
+        else
+            KeepOnServer();
+        box.cutRetrOf = c.cutRetrOf;
+        box.cutAfterBytes = 40;
+        errorReports.clear();
+        EXPECT_EQ(Receive(box), c.cutRetrOf == 0 ? 1 : 0);
+        EXPECT_EQ(StoredSubjects(), c.storedFirst);
+        EXPECT_TRUE(box.commands.contains("CAPA"));
+        if (c.cutRetrOf != 0) {
+            EXPECT_EQ(box.quits, 0);
+            EXPECT_EQ(ServerSubjects(box), five) << "nothing may be deleted without QUIT";
+        } else {
+            EXPECT_TRUE(errorReports.empty());
+        }
+
+        // A second receive, with a message added behind the old ones: only the new ones come.
+        box.cutRetrOf = 0;
+        box.commands.clear();
+        box.messages.push_back(MakeMessage(6));
+        ASSERT_EQ(Receive(box), 1);
+        EXPECT_EQ(StoredSubjects(), five + QStringList{u"Test 6"_qs});
+        if (c.leftAtEnd) {
+            EXPECT_EQ(ServerSubjects(box), *c.leftAtEnd);
+        }
+        const auto retrs = std::count_if(box.commands.begin(), box.commands.end(),
+                                         [](const QByteArray& command) { return command.startsWith("RETR "); });
+        EXPECT_EQ(retrs, 6 - c.storedFirst.size()) << "each RETR of the second receive is a message not yet stored";
+    }
+}
+
+// A store that fails while the next RETR is already out: that reply is passed over before QUIT,
+// so the QUIT's answer is its own and the deletion sent behind the RETR takes effect.
+TEST_F(Pop3Client, AStoreFailureWithARetrSentAheadQuitsInStep)
+{
+    FakeMailbox box = Mailbox(4);
+    box.pipelining = true;
+    job.options.deleteAfterReceive = 1;
+    int appends = 0;
+    const platform::FileFaultHook previous =
+        platform::SetFileFaultHook([&appends](platform::FileOp op, const QString& path) {
+            return op == platform::FileOp::Write && path.endsWith(u"受信/受信.mbx"_qs) && ++appends == 2;
+        });
+    const int result = Receive(box);
+    platform::SetFileFaultHook(previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_qs});
+    EXPECT_EQ(box.quits, 1);
+    EXPECT_EQ(box.commands.value(box.commands.size() - 1), QByteArray("QUIT"));
+    EXPECT_TRUE(protocolLog.trimmed().endsWith(u"+OK bye"_qs)) << "the QUIT's own reply was read";
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 2"_qs, u"Test 3"_qs, u"Test 4"_qs}));
+
+    errorReports.clear();
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs, u"Test 3"_qs, u"Test 4"_qs}));
+    EXPECT_TRUE(box.messages.empty());
 }
 
 // Replies that are overlong, never end or make no sense end the session with the error report

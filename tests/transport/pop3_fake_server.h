@@ -2,7 +2,7 @@
 // A small POP3 server for the client's tests, run as the script of a ScriptedServer: it keeps a
 // mailbox across sessions (deletions take effect at QUIT, as RFC 1939 says), records every
 // command it got, and can misbehave on request: no UIDL, no TOP, a cut RETR, an overlong or a
-// never-ending reply.
+// never-ending reply. Commands sent together are answered in their order, as pipelining needs.
 
 #include "socket_test_server.h"
 
@@ -33,6 +33,7 @@ struct FakeMailbox {
     QByteArray overlongReplyTo;    // this command is answered by a 1 MiB line
     QByteArray silentAfter;        // this command is answered by "+OK" without a line end, then silence
     QByteArray malformedStat;      // replaces the STAT reply when not empty
+    bool pipelining = false;       // CAPA is answered and announces PIPELINING (else -ERR)
 
     QString tlsCertificate;        // PEM certificate and key: STLS is answered, and ...
     QString tlsKey;
@@ -98,6 +99,8 @@ inline void ServePop3(QSslSocket& s, FakeMailbox& box)
             WriteAll(s, "+OK Begin TLS negotiation\r\n");
             if (!sockettest::StartServerTls(s, box.tlsCertificate, box.tlsKey))
                 return;
+        } else if (verb == "CAPA" && box.pipelining) {
+            WriteAll(s, "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n");
         } else if (verb == "USER") {
             WriteAll(s, "+OK\r\n");
         } else if (verb == "PASS") {
