@@ -50,15 +50,8 @@ bool SplitNumberedLine(QByteArrayView line, int* number, QByteArrayView* value)
 
 }  // namespace
 
-bool CPop3Maneger::Session::ListUidls()
+bool CPop3Maneger::Session::ReadNumberedData(const std::function<void(Pop3Message&, QByteArrayView)>& take)
 {
-    uidlRefused = false;
-    if (!SendCommand("UIDL") || !ReadLine(u"Read Server Reply"))
-        return false;
-    if (!ReplyOk()) {
-        uidlRefused = true;
-        return false;
-    }
     qsizetype length = 0;
     bool partial = false;
     if (!ReadData(DataKind::List, 0, &length, &partial) || partial)
@@ -68,31 +61,34 @@ bool CPop3Maneger::Session::ListUidls()
         int number = 0;
         QByteArrayView value;
         if (SplitNumberedLine(text, &number, &value) && number >= 1 && number <= count)
-            messages[size_t(number - 1)].id = QString::fromLatin1(value);
+            take(messages[size_t(number - 1)], value);
     });
     return true;
+}
+
+bool CPop3Maneger::Session::ListUidls()
+{
+    uidlRefused = false;
+    if (!SendCommand("UIDL") || !ReadLine(u"Read Server Reply"))
+        return false;
+    if (!ReplyOk()) {
+        uidlRefused = true;
+        return false;
+    }
+    return ReadNumberedData(
+        [](Pop3Message& message, QByteArrayView value) { message.id = QString::fromLatin1(value); });
 }
 
 bool CPop3Maneger::Session::ListSizes()
 {
     if (!Command("LIST"))
         return false;
-    qsizetype length = 0;
-    bool partial = false;
-    if (!ReadData(DataKind::List, 0, &length, &partial) || partial)
-        return false;
-    const int count = int(messages.size());
-    ForEachDataLine(Data(length), [&](QByteArrayView text) {
-        int number = 0;
-        QByteArrayView value;
+    return ReadNumberedData([](Pop3Message& message, QByteArrayView value) {
         bool ok = false;
-        if (SplitNumberedLine(text, &number, &value) && number >= 1 && number <= count) {
-            const qint64 size = value.toLongLong(&ok);
-            if (ok && size >= 0)
-                messages[size_t(number - 1)].size = size;
-        }
+        const qint64 size = value.toLongLong(&ok);
+        if (ok && size >= 0)
+            message.size = size;
     });
-    return true;
 }
 
 bool CPop3Maneger::Session::Top(int number, int lines, qsizetype* length)

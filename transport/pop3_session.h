@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,9 @@ struct CPop3Maneger::Session {
     std::vector<Pop3Message> messages;  // the first kMaxListedMessages of the server's
     int serverCount = 0;                 // the server's count (STAT, at most kMaxStatCount)
     bool uidlRefused = false;
+    // The data of UIDL or LIST: take is called with each "n value" line's message (n one of the
+    // session's) and value.
+    bool ReadNumberedData(const std::function<void(Pop3Message&, QByteArrayView)>& take);
     bool ListUidls();
     bool ListSizes();
     // "TOP n lines"; the head (or head and lines) in client.dataBuffer_[0, *length).
