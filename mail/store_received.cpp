@@ -536,15 +536,27 @@ bool StoreTextInFolder(CComInfo* job, const QString& stored, const QString& inde
     return true;
 }
 
+// A decoded message as stored: the text placed before the header when there is one (the index is
+// built from it then), the header with the extra lines, the empty line and the body, closed by
+// the end line.
+bool StoreDecodedText(CComInfo* job, const QString* prefix, QString header, const QString* extraHeader,
+                      const QString& body, const QString& defaultFolder, int storeKind, int replyKind)
+{
+    if (extraHeader != nullptr)
+        header += *extraHeader;
+    QString stored = (prefix != nullptr ? *prefix : QString()) + header + u"\r\n"_qs + body;
+    if (!stored.endsWith(kEndOfDataText))
+        stored += kEndOfDataText;
+    const QString indexSource = prefix != nullptr ? *prefix : header;
+    return StoreTextInFolder(job, stored, indexSource, defaultFolder, storeKind, replyKind);
+}
+
 }  // namespace
 
 bool CMailManeger::StoreHeaderAndBody(CComInfo* job, const QString& body, const QString& header,
                                       const QString& defaultFolder, int storeKind, int replyKind)
 {
-    QString stored = header + u"\r\n"_qs + body;
-    if (!stored.endsWith(kEndOfDataText))
-        stored += kEndOfDataText;
-    return StoreTextInFolder(job, stored, header, defaultFolder, storeKind, replyKind);
+    return StoreDecodedText(job, nullptr, header, nullptr, body, defaultFolder, storeKind, replyKind);
 }
 
 bool CMailManeger::StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, const QString* prefix,
@@ -570,13 +582,7 @@ bool CMailManeger::StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, 
     qsizetype bodyOffset = 0;
     const qsizetype bodyLength = GetBodyRangeA(bytes, &bodyOffset);
     QString body = DecodeBody(bytes.sliced(bodyOffset, bodyLength), mainType, charset, encoding);
-    if (extraHeader != nullptr)
-        header += *extraHeader;
-    QString stored = (prefix != nullptr ? *prefix : QString()) + header + u"\r\n"_qs + body;
-    if (!stored.endsWith(kEndOfDataText))
-        stored += kEndOfDataText;
-    const QString indexSource = prefix != nullptr ? *prefix : header;
-    return StoreTextInFolder(job, stored, indexSource, defaultFolder, storeKind, replyKind);
+    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind);
 }
 
 bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const QString* prefix,
@@ -611,13 +617,7 @@ bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const
     } else {
         body = rawBody.toString();
     }
-    if (extraHeader != nullptr)
-        header += *extraHeader;
-    QString stored = (prefix != nullptr ? *prefix : QString()) + header + u"\r\n"_qs + body;
-    if (!stored.endsWith(kEndOfDataText))
-        stored += kEndOfDataText;
-    const QString indexSource = prefix != nullptr ? *prefix : header;
-    return StoreTextInFolder(job, stored, indexSource, defaultFolder, storeKind, replyKind);
+    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind);
 }
 
 bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, int partCount,
