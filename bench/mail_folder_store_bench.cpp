@@ -30,38 +30,43 @@ QString MessageOf4KiB(int number)
     return message + QStringLiteral("\r\n.\r\n");
 }
 
+// An empty folder in a temporary data folder, a 4 KiB message and its status record.
+struct EmptyFolder {
+    QTemporaryDir dir;
+    QString folder = MakeFolder(dir);
+    CMailManeger manager;
+    QString message = MessageOf4KiB(1);
+    QString record = manager.BuildStatusRecord(nullptr, folder, 0, 0, 0, false);
+
+    static QString MakeFolder(const QTemporaryDir& dir)
+    {
+        QDir().mkpath(dir.path() + QStringLiteral("/受信"));
+        return dir.path() + QStringLiteral("/受信.ctx");
+    }
+};
+
 void BM_AppendMessageToFolder(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    QDir().mkpath(dir.path() + QStringLiteral("/受信"));
-    const QString folder = dir.path() + QStringLiteral("/受信.ctx");
-    CMailManeger manager;
-    const QString message = MessageOf4KiB(1);
-    const QString record = manager.BuildStatusRecord(nullptr, folder, 0, 0, 0, false);
+    EmptyFolder f;
     for (auto _ : state) {
-        if (manager.AppendMessageToFolder(nullptr, folder, message, QString(), record, 0) < 0)
+        if (f.manager.AppendMessageToFolder(nullptr, f.folder, f.message, QString(), f.record, 0) < 0)
             state.SkipWithError("append failed");
     }
-    manager.FlushFolderFiles(folder);
+    f.manager.FlushFolderFiles(f.folder);
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * message.size() * 2);
+    state.SetBytesProcessed(state.iterations() * f.message.size() * 2);
 }
 BENCHMARK(BM_AppendMessageToFolder)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The same with the folder's new-mail state raised after every append, as a store does: the
-// unread count goes to the folder's ".ifx" each time.
+// unread count rises in memory and reaches the folder's ".ifx" at most once a second.
 void BM_AppendAndMarkNewMail(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    QDir().mkpath(dir.path() + QStringLiteral("/受信"));
-    const QString folder = dir.path() + QStringLiteral("/受信.ctx");
-    CMailManeger manager;
-    const QString message = MessageOf4KiB(1);
-    const QString record = manager.BuildStatusRecord(nullptr, folder, 0, 0, 0, false);
+    EmptyFolder f;
     for (auto _ : state) {
-        if (manager.AppendMessageToFolder(nullptr, folder, message, QString(), record, 0) < 0)
+        if (f.manager.AppendMessageToFolder(nullptr, f.folder, f.message, QString(), f.record, 0) < 0)
             state.SkipWithError("append failed");
-        manager.MarkFolderHasNewMail(folder, record);
+        f.manager.MarkFolderHasNewMail(f.folder, f.record);
     }
     state.SetItemsProcessed(state.iterations());
 }
