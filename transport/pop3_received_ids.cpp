@@ -17,12 +17,12 @@
 #include "transport/pop3_session.h"
 
 #include "foundation/busy_state.h"
+#include "foundation/md5.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
 #include "transport/com_info.h"
 #include "transport/received_id_store.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 
@@ -75,10 +75,7 @@ void CPop3Maneger::Session::NoteStored(const QString& id, bool recordIt)
 
 QByteArray IndexRecordDigest(QStringView indexRecord)
 {
-    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(indexRecord.utf16()),
-                                                   indexRecord.size() * 2),
-                                    QCryptographicHash::Md5)
-        .toHex();
+    return Md5HexA(QByteArray(reinterpret_cast<const char*>(indexRecord.utf16()), indexRecord.size() * 2));
 }
 
 void CPop3Maneger::Session::WriteJournalLine(const QString& id, int number, const QString& folder,
