@@ -13,6 +13,7 @@ packages=(
   openssl
   dovecot-core dovecot-pop3d
   postfix
+  fetchmail
 )
 
 missing=()
