@@ -162,28 +162,38 @@ bool accountHasFlag(const CComInfo* job, quint32 mask)
     return job && TheAccountManager().HasAccountFlag(job->accountIndex, mask);
 }
 
-// The assembly's view of the job's account; null without a job (the assembly then takes the
-// current account's).
-std::unique_ptr<OutgoingAccountSettings> outgoingSettingsOf(const CComInfo* job)
+// The option block a send reads: the job's; without a job, that of the message's own account
+// (the selected account, loaded with it) when SendFromOpenedAccount is on, else the global block
+// of the current account. Goes with GetSendingAccountIndex.
+const AccountOptions& sendOptionsOf(const CComInfo* job)
 {
-    if (!job)
-        return nullptr;
-    auto settings = std::make_unique<OutgoingAccountSettings>();
-    settings->charsetCode = job->options.sendCharset;
-    settings->transferEncoding = job->options.sendEncoding;
-    settings->isNews = accountHasFlag(job, kFlagNews);
-    settings->makeMessageId = accountHasFlag(job, kFlagMakeMessageId);
-    if (const AccountTableSlot* slot = TheAccountManager().Slot(job->accountIndex))
-        settings->smtpServer = slot->smtpServer;
-    if (const AccountNewsRecord* news = TheAccountManager().NewsRecord(job->accountIndex))
-        settings->newsServer = news->newsServer;
-    settings->ownFromAddress = TheAccountManager().MakeFromAddressOfInfo(job);
+    if (job)
+        return job->options;
+    return SendFromOpenedAccount ? SelectedAccountOptions : DefaultAccountOptions;
+}
+
+// The assembly's view of the sending account.
+OutgoingAccountSettings outgoingSettingsOf(const CComInfo* job)
+{
+    const CAccountManeger& accounts = TheAccountManager();
+    const int index = GetSendingAccountIndex(job);
+    const AccountOptions& options = sendOptionsOf(job);
+    OutgoingAccountSettings settings;
+    settings.charsetCode = options.sendCharset;
+    settings.transferEncoding = options.sendEncoding;
+    settings.isNews = accounts.HasAccountFlag(index, kFlagNews);
+    settings.makeMessageId = accounts.HasAccountFlag(index, kFlagMakeMessageId);
+    if (const AccountTableSlot* slot = accounts.Slot(index))
+        settings.smtpServer = slot->smtpServer;
+    if (const AccountNewsRecord* news = accounts.NewsRecord(index))
+        settings.newsServer = news->newsServer;
+    settings.ownFromAddress = accounts.MakeFromAddress(index);
     return settings;
 }
 
 DivisionSettings divisionOf(const CComInfo* job)
 {
-    const AccountOptions& options = job ? job->options : DefaultAccountOptions;
+    const AccountOptions& options = sendOptionsOf(job);
     return DivisionSettings{options.splitLargeMessages != 0, options.splitSizeKb};
 }
 
@@ -300,7 +310,9 @@ const SmtpCapabilities& SmtpSessionCapabilities()
 
 int GetSendingAccountIndex(const CComInfo* job)
 {
-    return job ? job->accountIndex : CurrentAccountIndex;
+    if (job)
+        return job->accountIndex;
+    return SendFromOpenedAccount ? SelectedAccountIndex : CurrentAccountIndex;
 }
 
 bool IsStartTlsJob(const CComInfo* job)
@@ -678,8 +690,9 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
     QString password = job->options.smtpAuthPassword;
     const bool useLogin = accountHasFlag(job, kFlagAuthLoginBit);
     const QString mechanism = useLogin ? QStringLiteral("LOGIN") : QStringLiteral("CRAM-MD5");
-    if (job->options.smtpSecurity == 0 && !AllowPlainSmtpAuth) {
-        // Without TLS a listener would read the log-on (or try passwords against the answer).
+    if (useLogin && job->options.smtpSecurity == 0 && !AllowPlainSmtpAuth) {
+        // AUTH LOGIN sends the password itself: without TLS a listener would read it. CRAM-MD5
+        // sends only the answer to the server's challenge, so it needs no TLS.
         manager.ClearSessionLogs();
         manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism
                               + QStringLiteral(" is not sent over a connection without TLS "
@@ -745,9 +758,9 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
 
     QString message = text;
     if (message.isEmpty()) {
-        const std::unique_ptr<OutgoingAccountSettings> account = outgoingSettingsOf(job);
-        message = manager.BuildHeaderBlock(account.get(), record, QString(), QString());
-        message += manager.BuildOutgoingBody(account.get(), record);
+        const OutgoingAccountSettings account = outgoingSettingsOf(job);
+        message = manager.BuildHeaderBlock(&account, record, QString(), QString());
+        message += manager.BuildOutgoingBody(&account, record);
     }
     if (!SendBccHeader)
         message = TheMailManager().RemoveHeaderLine(message, u"Bcc:");
@@ -776,10 +789,10 @@ int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord&
                                        const QString& host, int port, CSendProgress* progress,
                                        const QString& sender, const QString& text)
 {
-    const std::unique_ptr<OutgoingAccountSettings> account = outgoingSettingsOf(job);
+    const OutgoingAccountSettings account = outgoingSettingsOf(job);
     QString message = text;
     if (message.isEmpty())
-        message = BuildOutgoingMessage(account.get(), record, QString(), QString());
+        message = BuildOutgoingMessage(&account, record, QString(), QString());
     const DivisionSettings division = divisionOf(job);
     const qsizetype limit = DivisionLimitChars(division.sizeKb);
     if (!division.divide || message.size() <= limit)
@@ -801,7 +814,7 @@ int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord&
         return SmtpSendMessage(job, record, host, port, progress, sender, message);
     const QString id = MakePartialId(record.sender);
     for (int number = 1; number <= total; ++number) {
-        const QString part = BuildPartialPart(account.get(), record, pieces.at(number - 1), extraHeaders, total,
+        const QString part = BuildPartialPart(&account, record, pieces.at(number - 1), extraHeaders, total,
                                               number, id);
         if (progress)
             progress->SetItem(QString::number(number) + u'/' + QString::number(total), false, part.size());
@@ -858,7 +871,7 @@ void CSmtpManeger::ReportError(int id, const QString* argument, bool stoppedByUs
 
 CAySocket* CSmtpManeger::CreateSocket(CComInfo* job)
 {
-    const AccountOptions& options = job ? job->options : DefaultAccountOptions;
+    const AccountOptions& options = sendOptionsOf(job);
     auto socket = std::make_unique<CAySocket>(options.smtpSecurity, options.smtpTlsVariant, options.verifyCertificate,
                                               options.useClientCertificate);
     {

@@ -11,8 +11,10 @@
 //   final line; of a reply longer than kSmtpReplyKeep bytes the first kSmtpReplyKeep are kept and
 //   the rest is read and dropped, so that the next command never reads a stale reply. A reply
 //   longer than kSmtpReplyMaxBytes, or one that does not end within SmtpReplyTimeoutMs, gives 999.
-// - AUTH goes only over TLS (TLS from the start, or after STARTTLS), unless the Mailer setting
-//   AllowPlainSmtpAuth allows it, and only with a mechanism the server's EHLO reply offers.
+// - AUTH LOGIN, which sends the password itself, goes only over TLS (TLS from the start, or after
+//   STARTTLS), unless the Mailer setting AllowPlainSmtpAuth allows it; AUTH CRAM-MD5 sends only
+//   the answer to the server's challenge and goes over any connection. Either goes only when the
+//   server's EHLO reply offers the mechanism.
 // - STARTTLS is sent only when the EHLO reply offers it; the capabilities of the first EHLO are
 //   forgotten after the handshake and those of the second are used.
 // - Passwords and the CRAM-MD5 answer appear in no log ("*****").
@@ -42,9 +44,8 @@ inline constexpr qsizetype kSmtpReplyMaxBytes = 64 * 1024;
 // allow; tests shorten it.
 extern std::atomic<int> SmtpReplyTimeoutMs;
 
-// [Mailer] AllowPlainSmtpAuth (default 0): 1 lets the SMTP authentication of an account go over
-// a connection without TLS, where a listener sees the user id and the password (AUTH LOGIN) or
-// can try passwords against the answer (CRAM-MD5). Read by LoadSmtpClientSettings.
+// [Mailer] AllowPlainSmtpAuth (default 0): 1 lets AUTH LOGIN go over a connection without TLS,
+// where a listener sees the user id and the password. Read by LoadSmtpClientSettings.
 extern int AllowPlainSmtpAuth;
 // Reads the client's own [Mailer] keys from the ini profile; the start-up calls it after the
 // Mailer settings.
@@ -106,7 +107,8 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
 int PopBeforeSmtp(CComInfo* job, CSendProgress* progress);
 
 // ---- Small getters ----
-// The job's account index; without a job the current account's.
+// The job's account index. Without a job, the account of the message being sent (the selected
+// account) when SendFromOpenedAccount is on, else the current account.
 int GetSendingAccountIndex(const CComInfo* job);
 bool IsStartTlsJob(const CComInfo* job);
 // EnableMessageRfc822 on and the name's extension (not empty) is EmlExt, case ignored.

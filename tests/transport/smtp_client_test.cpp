@@ -6,6 +6,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "mail/dot_stuffing.h"
+#include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "socket_test_server.h"
@@ -103,6 +104,8 @@ protected:
           savedHelo_(SmtpHeloName),
           savedTimeout_(SmtpReplyTimeoutMs.load()),
           savedDefault_(DefaultAccountOptions),
+          savedSelected_(SelectedAccountOptions),
+          savedAccounts_{SendFromOpenedAccount, SelectedAccountIndex, CurrentAccountIndex},
           savedFlags_(TheAccountManager().AccountFlags(kAccount))
     {
         AllowPlainSmtpAuth = 0;
@@ -140,6 +143,8 @@ protected:
         SmtpHeloName = savedHelo_;
         SmtpReplyTimeoutMs = savedTimeout_;
         DefaultAccountOptions = savedDefault_;
+        SelectedAccountOptions = savedSelected_;
+        std::tie(SendFromOpenedAccount, SelectedAccountIndex, CurrentAccountIndex) = savedAccounts_;
         TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
         TheAccountManager().SetAccountFlag(kAccount, true, savedFlags_);
     }
@@ -172,6 +177,8 @@ private:
     QString savedHelo_;
     int savedTimeout_;
     AccountOptions savedDefault_;
+    AccountOptions savedSelected_;
+    std::tuple<int, int, int> savedAccounts_;
     quint32 savedFlags_;
     StatusMessageSink previousSink_ = nullptr;
 };
@@ -522,14 +529,26 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
 
 TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
 {
-    TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthLogin);
-    // Nothing listens: the refusal comes before any connection.
-    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, 1, nullptr), 0);
-    const QList<ComErrorReport> shown = reports();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
-    EXPECT_TRUE(shown[0].protocolLog.contains(QStringLiteral("without TLS")));
-    EXPECT_EQ(modals_.count(), 0);  // not even the log-on prompt
+    // AUTH LOGIN would send the password in the clear; with both flags set LOGIN is the mechanism.
+    for (quint32 flags : {quint32(kFlagSmtpAuthLogin), quint32(kFlagSmtpAuthLogin | kFlagSmtpAuthCramMd5)}) {
+        SCOPED_TRACE(flags);
+        {
+            std::lock_guard lock(shownMutex);
+            errorReports.clear();
+        }
+        TheAccountManager().SetAccountFlag(kAccount, true, flags);
+        // Nothing listens: the refusal comes before any connection.
+        EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, 1, nullptr), 0);
+        const QList<ComErrorReport> shown = reports();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
+        EXPECT_TRUE(shown[0].protocolLog.contains(QStringLiteral("AUTH LOGIN is not sent over a connection without TLS")))
+            << shown[0].protocolLog.toStdString();
+        // No connection was even tried, so no byte of the password can have left.
+        EXPECT_FALSE(shown[0].socketLog.contains(QStringLiteral("Connect"))) << shown[0].socketLog.toStdString();
+        EXPECT_EQ(modals_.count(), 0);  // not even the log-on prompt
+        TheAccountManager().SetAccountFlag(kAccount, false, flags);
+    }
 }
 
 struct AuthLoginCase {
@@ -581,28 +600,34 @@ INSTANTIATE_TEST_SUITE_P(
         AuthLoginCase{"TwoSteps", 0, {"EHLO 127.0.0.1", "AUTH LOGIN dGFybw==", "c2VjcmV0", "QUIT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// CRAM-MD5 never sends the password, so it goes over a connection without TLS whatever
+// AllowPlainSmtpAuth says.
 TEST_F(SmtpClientTest, CramMd5AnswersTheChallengeOfRfc2195)
 {
-    AllowPlainSmtpAuth = 1;
     TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthCramMd5);
     job_.options.smtpAuthUserId = QStringLiteral("tim");
     job_.options.smtpAuthPassword = QStringLiteral("tanstaaftanstaaf");
-    QList<QByteArray> heard;
-    ScriptedServer server([&heard](QSslSocket& s) {
-        WriteAll(s, "220 ready\r\n");
-        HearAndAnswer(s, heard, "250-mail.example.jp\r\n250 AUTH CRAM-MD5\r\n");
-        HearAndAnswer(s, heard, "334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+\r\n");
-        const QByteArray answer = ReadLine(s);
-        heard.append(answer.trimmed());
-        WriteAll(s, answer == "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw\r\n" ? "235 ok\r\n" : "535 no\r\n");
-        HearAndAnswer(s, heard, "221 bye\r\n");
-    });
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    TheSmtpManager().CloseSession();
-    ASSERT_TRUE(server.Wait());
-    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "AUTH CRAM-MD5",
-                                        "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw", "QUIT"}));
-    EXPECT_FALSE(SharedLogText(ProtocolLog::Smtp).contains(QStringLiteral("dGltIGI5MTNh")));
+    for (int allowPlain : {1, 0}) {
+        SCOPED_TRACE(allowPlain);
+        AllowPlainSmtpAuth = allowPlain;
+        QList<QByteArray> heard;
+        ScriptedServer server([&heard](QSslSocket& s) {
+            WriteAll(s, "220 ready\r\n");
+            HearAndAnswer(s, heard, "250-mail.example.jp\r\n250 AUTH CRAM-MD5\r\n");
+            HearAndAnswer(s, heard, "334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+\r\n");
+            const QByteArray answer = ReadLine(s);
+            heard.append(answer.trimmed());
+            WriteAll(s, answer == "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw\r\n" ? "235 ok\r\n" : "535 no\r\n");
+            HearAndAnswer(s, heard, "221 bye\r\n");
+        });
+        ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+        TheSmtpManager().CloseSession();
+        ASSERT_TRUE(server.Wait());
+        EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "AUTH CRAM-MD5",
+                                            "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw", "QUIT"}));
+        EXPECT_FALSE(SharedLogText(ProtocolLog::Smtp).contains(QStringLiteral("dGltIGI5MTNh")));
+        EXPECT_TRUE(reports().isEmpty());
+    }
 }
 
 struct OpeningFailure {
@@ -842,6 +867,82 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     EXPECT_EQ(heard.count("DATA"), total);
     EXPECT_EQ(heard.count("HELO 127.0.0.1"), 1);
 }
+
+// ---- Sending without a job ----
+
+struct JoblessCase {
+    const char* name;
+    int sendFromOpenedAccount;
+    int account;            // the account the send is for
+    bool divided;           // the long text went in message/partial parts
+    const char* charset;    // of the message built from the record
+    const char* encoding;
+};
+
+class SmtpJobless : public SmtpClientTest, public ::testing::WithParamInterface<JoblessCase> {};
+
+// Without a job the message's own account (the selected one) and its option block are used when
+// the account-specific switch is on; otherwise the current account and the global block. The
+// two blocks differ in the division and in the charset and transfer encoding.
+TEST_P(SmtpJobless, SettingsComeFromTheMessagesAccountOrTheGlobalBlock)
+{
+    const JoblessCase& c = GetParam();
+    SendFromOpenedAccount = c.sendFromOpenedAccount;
+    SelectedAccountIndex = 3;
+    CurrentAccountIndex = 5;
+    SelectedAccountOptions = AccountOptions();
+    SelectedAccountOptions.splitLargeMessages = 1;
+    SelectedAccountOptions.splitSizeKb = 1;
+    SelectedAccountOptions.sendCharset = kSendCharsetUtf8;
+    SelectedAccountOptions.sendEncoding = 1;  // base64
+    DefaultAccountOptions = AccountOptions();
+    DefaultAccountOptions.splitLargeMessages = 0;
+    DefaultAccountOptions.sendCharset = kSendCharsetUtf8;
+    DefaultAccountOptions.sendEncoding = 2;  // quoted-printable
+
+    EXPECT_EQ(GetSendingAccountIndex(nullptr), c.account);
+    EXPECT_EQ(GetSendingAccountIndex(&job_), kAccount);  // a job always names its own
+
+    addRecipients({"a@example.jp"});
+    record_->subject = QStringLiteral("report");
+    record_->body = QStringLiteral("日本語の本文です。\r\n");
+    QString longText = QStringLiteral("Subject: report\r\n\r\n");
+    for (int i = 0; i < 50; ++i)
+        longText += QStringLiteral("line %1 of a report long enough to be divided at one KiB\r\n").arg(i);
+    longText += QStringLiteral(".\r\n");
+
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    ASSERT_EQ(TheSmtpManager().OpenSession(nullptr, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(nullptr, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, longText),
+              1);
+    const qsizetype longParts = messages.size();
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(nullptr, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, QString()),
+              1);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+
+    if (c.divided) {
+        EXPECT_GE(longParts, 3);
+        EXPECT_TRUE(messages.front().contains("Content-Type: message/partial;"));
+    } else {
+        EXPECT_EQ(longParts, 1);
+        EXPECT_EQ(messages.front(), longText.toLatin1());
+    }
+    ASSERT_EQ(messages.size(), longParts + 1);
+    const QByteArray built = messages.back();
+    EXPECT_TRUE(built.toLower().contains("charset=" + QByteArray(c.charset).toLower())) << built.constData();
+    EXPECT_TRUE(built.contains("Content-Transfer-Encoding: " + QByteArray(c.encoding))) << built.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switch, SmtpJobless,
+    ::testing::Values(JoblessCase{"AccountSpecific", 1, 3, true, "UTF-8", "base64"},
+                      JoblessCase{"Global", 0, 5, false, "UTF-8", "quoted-printable"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- TLS ----
 

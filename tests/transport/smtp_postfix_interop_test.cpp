@@ -280,6 +280,8 @@ const ConnectionCase kConnectionCases[] = {
      "sasl_method=CRAM-MD5, sasl_username=taro"},
     {"smtps auth login", 1, kFlagSmtpAuthLogin, "ehlo=1 auth=1 mail=1", "sasl_method=LOGIN, sasl_username=taro"},
     {"smtps auth cram-md5", 1, kFlagSmtpAuthCramMd5, "ehlo=1 auth=1 mail=1", "sasl_method=CRAM-MD5, sasl_username=taro"},
+    // CRAM-MD5 never sends the password: no TLS is needed, AllowPlainSmtpAuth stays off.
+    {"plain auth cram-md5", 0, kFlagSmtpAuthCramMd5, "ehlo=1 auth=1 mail=1", "sasl_method=CRAM-MD5, sasl_username=taro"},
 };
 
 TEST_F(SmtpPostfixInterop, EveryConnectionKindDeliversTheMessage)
@@ -342,7 +344,7 @@ TEST_F(SmtpPostfixInterop, EightBitBodyArrivesUnchangedAndCountsAsSent)
     EXPECT_TRUE(body.contains(char(0x93))); // some bytes above 0x7F went through
 }
 
-// An account that asks for authentication on a connection without TLS: the client refuses to
+// An account that authenticates with AUTH LOGIN on a connection without TLS: the client refuses to
 // send the password in the clear (Postfix would take it), unless the Mailer setting allows it.
 TEST_F(SmtpPostfixInterop, AuthOverAPlainConnectionOnlyWhenAllowed)
 {
