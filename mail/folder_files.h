@@ -56,6 +56,9 @@ struct FolderStoreJob {
     // The IMAP server's key of the message being stored (empty and 0 outside an IMAP download).
     QString imapKeyText;
     quint32 imapKeyNumber = 0;
+    // When not 0, the time of receipt (seconds since 1970 UTC) that stands for the date of a
+    // message whose Date does not parse, instead of the time of storing.
+    qint64 receiveTime = 0;
 };
 
 // Told, on the appending thread, the folder, number and index record (its 8 lines, each with

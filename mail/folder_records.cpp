@@ -38,8 +38,9 @@ QString FirstEntry(const QString& value)
     return entries.isEmpty() ? QString() : entries.front();
 }
 
-// Seconds since 1970 UTC of the Date value; the time of storing when it does not parse.
-qint64 IndexTime(const QString& dateValue)
+// Seconds since 1970 UTC of the Date value; when it does not parse, the time of receipt
+// (receiveTime, when not 0) or else the time of storing.
+qint64 IndexTime(const QString& dateValue, qint64 receiveTime)
 {
     int64_t time = 0;
     int correction = 0;
@@ -54,7 +55,7 @@ qint64 IndexTime(const QString& dateValue)
         const int minutes = zone.isEmpty() ? 0 : ZoneTokenMinutes(zone, &ok);
         zoneMinutes = ok ? minutes : 0;
     } else {
-        clock = qint64(std::time(nullptr));
+        clock = receiveTime != 0 ? receiveTime : qint64(std::time(nullptr));
     }
     qint64 result = clock - 60 * qint64(zoneMinutes);
     int bias = 0;
@@ -131,7 +132,7 @@ QString CMailManeger::BuildIndexRecord(const FolderStoreJob* job, const QString&
     line(value(u"From:"));
     line(recipients);
     line(value(u"Subject:"));
-    line(QString::number(IndexTime(value(u"Date:"))));
+    line(QString::number(IndexTime(value(u"Date:"), job ? job->receiveTime : 0)));
     line(QString(hasAttachment ? u'1' : u'0') + threadDigit);
     line(GetMessageId(headerText) + QChar(1) + GetParentMessageId(headerText) + QChar(1));
     return record;

@@ -12,6 +12,7 @@
 #include "mail/folder_views.h"
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
+#include "platform/messages.h"
 #include "platform/profile.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -245,7 +247,17 @@ bool CMailManeger::FolderHasUnreadMarked(const QString& folder, int m) const
 int CMailManeger::GetFolderUnreadCount(const QString& folder)
 {
     {
-        std::lock_guard lock(folderStateMutex_);
+        std::unique_lock lock(folderStateMutex_);
+        if (IsRunningCountFolder(folder)) {
+            if (RunningCount >= 0)
+                return RunningCount;
+            lock.unlock();
+            const int counted = CountNewMessages(folder);
+            lock.lock();
+            if (IsRunningCountFolder(folder))
+                RunningCount = counted;
+            return counted;
+        }
         for (int i = 0; i < FolderValueCacheCount; ++i) {
             if (FolderValueCache[i].folderPath.compare(folder, Qt::CaseInsensitive) == 0)
                 return FolderValueCache[i].value;
@@ -266,8 +278,17 @@ int CMailManeger::GetFolderUnreadCount(const QString& folder)
     return count;
 }
 
+bool CMailManeger::IsRunningCountFolder(const QString& folder) const
+{
+    return RunningCountActive != 0 && !folder.isEmpty() && RunningCountFolder.compare(folder, Qt::CaseInsensitive) == 0;
+}
+
 void CMailManeger::CacheFolderUnreadCount(const QString& folder, int count)
 {
+    if (IsRunningCountFolder(folder)) {
+        RunningCount = count < 0 ? -1 : count;
+        return;
+    }
     for (int i = 0; i < FolderValueCacheCount; ++i) {
         if (FolderValueCache[i].folderPath.compare(folder, Qt::CaseInsensitive) == 0) {
             FolderValueCache[i].value = count;
@@ -322,7 +343,14 @@ void CMailManeger::SetMessageReplyMark(int kind, const QString& folder, int n, c
 {
     if (ModifyListIcon == 0 || kind < 0 || kind > 2)
         return;
-    FolderViews* views = ViewsHere();
+    if (!IsMainUiThread()) {
+        // Which folder the list shows is known only on the interface thread: the mark is set there.
+        auto notice = std::make_unique<ReplyMarkNotice>(ReplyMarkNotice{kind, folder, n, messageId});
+        if (platform::PostFrameMessage(WM_SET_REPLY_MARK, 0, reinterpret_cast<qintptr>(notice.get())))
+            notice.release();  // the frame's handler owns it now
+        return;
+    }
+    FolderViews* views = GetFolderViews();
     if (!views || !views->ListExists())
         return;
     if (views->ListFolderPath().compare(folder, Qt::CaseInsensitive) != 0) {
@@ -338,6 +366,13 @@ void CMailManeger::SetMessageReplyMark(int kind, const QString& folder, int n, c
     views->RefreshListItem(n);
     SetReplyKindChar(status, n, kind);
     WriteFolderStatus(folder, status);
+}
+
+void ApplyPostedReplyMark(qintptr lParam)
+{
+    const std::unique_ptr<ReplyMarkNotice> notice(reinterpret_cast<ReplyMarkNotice*>(lParam));
+    if (notice)
+        TheMailManager().SetMessageReplyMark(notice->kind, notice->folder, notice->n, notice->messageId);
 }
 
 void CMailManeger::SetFolderUnreadCount(const QString& folder, int count, bool updateTree)

@@ -5,6 +5,7 @@
 // interface thread; a store on a worker thread leaves the window to the notice it posts.
 
 #include <QString>
+#include <QtGlobal>
 
 class FolderViews {
 public:
@@ -34,3 +35,16 @@ public:
 FolderViews* SetFolderViews(FolderViews* views);
 // The installed implementation, or null.
 FolderViews* GetFolderViews();
+
+// A reply mark set off the interface thread is posted to the main frame with this message; the
+// frame's handler passes lParam to ApplyPostedReplyMark.
+constexpr unsigned WM_SET_REPLY_MARK = 0x0400 + 120;
+struct ReplyMarkNotice {
+    int kind = 0;
+    QString folder;
+    int n = -1;
+    QString messageId;
+};
+// On the interface thread: sets the posted mark (CMailManeger::SetMessageReplyMark) and frees the
+// notice.
+void ApplyPostedReplyMark(qintptr lParam);

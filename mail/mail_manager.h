@@ -133,6 +133,9 @@ public:
     int LastStoredNumber[kAccountSlots];
     int StoreContextKind = -1;
     QString StoreContextStrings[2];
+    // The running count: while active, the unread count of RunningCountFolder is kept here and
+    // not in the cache (-1: counted again from the status file when next asked for). Written
+    // under the folder-state lock by the unread-count updates.
     int RunningCountActive = 0;
     int RunningCount = 0;
     QString RunningCountFolder;
@@ -141,6 +144,10 @@ public:
     FolderValueEntry FolderValueCache[kAccountSlots];
     int DownloadStoreFlag = 0;
     int StoreOption = 0;
+    // Set by the interface for the next store without a job's rules (store kind 0): that store
+    // takes the uuencoded blocks of its body out into files, whatever the settings say, and
+    // clears the request.
+    std::atomic<int> UudecodeOnceRequest{0};
 
     // ---- Parsed message records, address extraction and dot-stuffing ----
     // (filling a ParsedMessageRecord from a header; name and address splitting; end-of-data line)
@@ -483,6 +490,11 @@ public:
                                  int storeKind, int imapStoreFlag);
     bool StoreImapMessage(CComInfo* job, QByteArrayView bytes, const QString& folder, const QString* extraHeader,
                           int storeKind, int imapStoreFlag);
+    // A downloaded multipart message as its first part only: the outer header (with the extra
+    // lines and an attachment field without entries) in front of part 0 stored as a single part;
+    // the header with an empty body when there is no part 0. The other parts are not saved.
+    bool StoreFirstPartOnlyA(CComInfo* job, QByteArrayView bytes, const QByteArray& boundary, const QString& folder,
+                             const QString* extraHeader, int storeKind);
     // The single-part writer. prefix: text placed before the header (the index is built from it
     // then); split: an attachment-type part is refused (false) for the caller to save as a file;
     // replyKind: the digit of status character 4.
@@ -804,7 +816,10 @@ private:
     };
     std::map<QString, FolderFileLengths> checkedFolderLengths_;
     bool ReadRecordWithId(const QString& folder, int n, const QString& messageId, MessageListRecord* record) const;
-    void CacheFolderUnreadCount(const QString& folder, int count);  // with folderStateMutex_ held
+    // While the running count is active for the folder, its unread count is kept there instead
+    // of in the cache. Both with folderStateMutex_ held.
+    bool IsRunningCountFolder(const QString& folder) const;
+    void CacheFolderUnreadCount(const QString& folder, int count);
     // Caches the count and shows it beside the folder in the tree; the file is the caller's.
     void ShowFolderUnreadCount(const QString& folder, int count, bool updateTree);
     bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath);

@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 std::atomic<int> WaitingMessageCount{0};
 std::atomic<int> NewMailArrivedFlag{0};
@@ -57,6 +58,9 @@ constexpr int kEncodingBase64 = 1;
 constexpr int kEncodingQuotedPrintable = 2;
 constexpr int kEncoding8bit = 3;
 constexpr int kEncodingNone = -1;  // no Content-Transfer-Encoding field
+constexpr QStringView kAttachmentFieldName = u"X-Korvi-Attachment-File: ";
+// The store kind of incoming mail that the receiving job's account rules decide.
+constexpr int kStoreKindIncoming = 2;
 
 // Literals for code written once for text and bytes.
 template <typename Text>
@@ -473,15 +477,31 @@ bool CMailManeger::StoreImapMessage(CComInfo* job, QByteArrayView bytes, const Q
     QByteArray text = RenameForeignFields(bytes.toByteArray());
     bool stored = false;
     QByteArray boundary;
-    int partCount = 0;
-    if (CountMultipartPartsA(text, &boundary, &partCount)) {
-        stored = StoreMultipartMessageA(job, text, partCount, boundary, folder, storeKind, extraHeader, false);
+    if (GetMultipartBoundaryA(text, &boundary)) {
+        stored = StoreFirstPartOnlyA(job, text, boundary, folder, extraHeader, storeKind);
     } else {
         text = RepairMissingBody(std::move(text));
         stored = StoreSinglePartMessageA(job, text, nullptr, folder, false, storeKind, extraHeader, 0);
     }
     DownloadStoreFlag = savedFlag;
     return stored;
+}
+
+bool CMailManeger::StoreFirstPartOnlyA(CComInfo* job, QByteArrayView bytes, const QByteArray& boundary,
+                                       const QString& folder, const QString* extraHeader, int storeKind)
+{
+    // The header says the message has attachments, and lists none: the server keeps them.
+    QString header = DecodeHeaderPartA(bytes, ReceiveCharsetOf(job));
+    if (extraHeader != nullptr)
+        header += *extraHeader;
+    header += kAttachmentFieldName;
+    header += u"\r\n";
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPartA(0, boundary, bytes, &start);
+    if (length <= 0)
+        return StoreHeaderAndBody(job, QString(), header, folder, storeKind, 0);
+    const QByteArray part0 = RepairMissingBody(bytes.sliced(start, length).toByteArray());
+    return StoreSinglePartMessageA(job, part0, &header, folder, false, storeKind, nullptr, 0);
 }
 
 // ---- The writers ----
@@ -536,18 +556,38 @@ bool StoreTextInFolder(CComInfo* job, const QString& stored, const QString& inde
     return true;
 }
 
+// Whether the single-part writer takes uuencoded blocks out of the body into files, and with
+// the strict test or not: incoming mail with the setting on (a single part that is itself an
+// attachment is not looked into), or one store without a job's rules that the interface asked
+// for, which uses the request up.
+std::optional<bool> UudecodeTest(int storeKind, bool split)
+{
+    if (storeKind == kStoreKindIncoming && !split && ::AutoUudecodeInBody != 0)
+        return CheckUuencodeMore != 0;
+    if (storeKind == 0 && TheMailManager().UudecodeOnceRequest.exchange(0) != 0)
+        return false;
+    return std::nullopt;
+}
+
 // A decoded message as stored: the text placed before the header when there is one (the index is
 // built from it then), the header with the extra lines, the empty line and the body, closed by
-// the end line.
+// the end line. With uudecodeStrict, uuencoded blocks of the body become files first.
 bool StoreDecodedText(CComInfo* job, const QString* prefix, QString header, const QString* extraHeader,
-                      const QString& body, const QString& defaultFolder, int storeKind, int replyKind)
+                      const QString& body, const QString& defaultFolder, int storeKind, int replyKind,
+                      std::optional<bool> uudecodeStrict = std::nullopt)
 {
     if (extraHeader != nullptr)
         header += *extraHeader;
     QString stored = (prefix != nullptr ? *prefix : QString()) + header + u"\r\n"_qs + body;
+    QString indexSource = prefix != nullptr ? *prefix : header;
+    if (uudecodeStrict.has_value()) {
+        const CMailManeger& manager = TheMailManager();
+        // The header gained the files' field: the index is built from it as it is now.
+        if (manager.AutoUudecodeInBody(stored, *uudecodeStrict))
+            indexSource = stored.first(manager.SplitHeaderBody(stored));
+    }
     if (!stored.endsWith(kEndOfDataText))
         stored += kEndOfDataText;
-    const QString indexSource = prefix != nullptr ? *prefix : header;
     return StoreTextInFolder(job, stored, indexSource, defaultFolder, storeKind, replyKind);
 }
 
@@ -582,7 +622,8 @@ bool CMailManeger::StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, 
     qsizetype bodyOffset = 0;
     const qsizetype bodyLength = GetBodyRangeA(bytes, &bodyOffset);
     QString body = DecodeBody(bytes.sliced(bodyOffset, bodyLength), mainType, charset, encoding);
-    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind);
+    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind,
+                            UudecodeTest(storeKind, split));
 }
 
 bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const QString* prefix,
@@ -617,7 +658,8 @@ bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const
     } else {
         body = rawBody.toString();
     }
-    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind);
+    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind,
+                            UudecodeTest(storeKind, split));
 }
 
 bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, int partCount,

@@ -4,6 +4,7 @@
 #include "shell/main_frame.h"
 
 #include "foundation/scope_guards.h"
+#include "mail/folder_views.h"
 #include "platform/messages.h"
 #include "shell/frame_services.h"
 #include "transport/com_info.h"
@@ -102,6 +103,9 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         break;
     case WM_CLOSE_DISCONNECT_WAIT:
         OnCloseDisconnectWaitWindow();
+        break;
+    case WM_SET_REPLY_MARK:
+        ApplyPostedReplyMark(lParam);
         break;
     default:
         break;

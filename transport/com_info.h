@@ -53,6 +53,9 @@ public:
     QString trashFolder;
 
     // ---- Job words ----
+    // When not 0, the time of receipt (seconds since 1970 UTC) of the message the job stores: it
+    // stands for the date of a message whose Date does not parse.
+    qint64 receiveTime = 0;
     int tooManyReadWarning = 0;  // the POP3 client found more kept messages than the warning count
     CTesmoDoc* composer = nullptr;
     int closeComposer = 0;       // the send-done handler closes the composer

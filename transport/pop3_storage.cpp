@@ -80,8 +80,6 @@ bool CPop3Maneger::StoreMessageFileIntoFolderW(const QString& filePath, const QS
 
 bool CPop3Maneger::StoreMessageIntoFolderPath(QByteArrayView bytes, const QString& folder, qint64 receiveTime)
 {
-    // The store keeps no receive time of its own yet; the time of storing stands for it.
-    Q_UNUSED(receiveTime);
     CAccountManeger& accounts = TheAccountManager();
     int account = accounts.GetAccountIndexOfFolder(folder);
     if (account < 0)
@@ -89,6 +87,8 @@ bool CPop3Maneger::StoreMessageIntoFolderPath(QByteArrayView bytes, const QStrin
     std::unique_ptr<CComInfo> job(accounts.NewAccountInfo(account));
     if (!job)
         return false;
+    if (receiveTime != 0)
+        job->receiveTime = receiveTime;
     return TheMailManager().StoreReceivedMessage(job.get(), ApplyDotStuffingA(bytes.toByteArray(), true), folder,
                                                  kStoreKindIncoming, nullptr, nullptr, true, false);
 }

@@ -6,15 +6,19 @@
 #include "folder_test_support.h"
 
 #include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
+#include "platform/messages.h"
 #include "platform/profile.h"
 #include "support/test_files.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -156,6 +160,30 @@ TEST(FolderFileLayout, AnUndatedMessageTakesTheTimeOfStoring)
         const qint64 time = record.split(u"\r\n"_s)[FolderIndexRecord::Time].toLongLong();
         EXPECT_GE(time, before);
         EXPECT_LE(time, after);
+    }
+}
+
+TEST(FolderFileLayout, AJobsReceiveTimeStandsForAMissingDate)
+{
+    SettingsGuard settings;
+    AdjustTimeDifference = 0;
+    ScopedTimeZone timeZone("UTC");
+    CMailManeger manager;
+    FolderStoreJob job;
+    job.receiveTime = 1797206400;  // 2026-12-14 00:00:00 UTC
+    const struct {
+        const char* name;
+        QString header;
+        qint64 expected;
+    } cases[] = {
+        {"no date", u"Subject: x\r\n"_s, 1797206400},
+        {"date that does not parse", u"Subject: x\r\nDate: yesterday\r\n"_s, 1797206400},
+        {"date wins", u"Subject: x\r\nDate: Thu, 01 Jan 1970 00:01:00 +0000\r\n"_s, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString record = manager.BuildIndexRecord(&job, c.header, 0, 10, 0);
+        EXPECT_EQ(record.split(u"\r\n"_s)[FolderIndexRecord::Time].toLongLong(), c.expected);
     }
 }
 
@@ -412,6 +440,36 @@ TEST(FolderUnreadCount, AddWithoutAKnownCountCountsNewMessages)
     EXPECT_EQ(manager.GetFolderUnreadCount(dir.folder()), 2);
 }
 
+TEST(FolderUnreadCount, TheRunningCountKeepsItsFolderOutOfTheCache)
+{
+    TestFolder dir;
+    CMailManeger manager;
+    WriteAll(dir.folder(), Utf16Le(u"10100\r\n10000\r\n11000\r\n"_s));  // two unread new
+    const QString other = dir.dir() + u"/other.ctx"_s;
+    QDir().mkpath(dir.dir() + u"/other"_s);
+    manager.RunningCountActive = 1;
+    manager.RunningCountFolder = dir.folder();
+    manager.RunningCount = -1;
+
+    EXPECT_EQ(manager.GetFolderUnreadCount(dir.folder()), 2);  // -1: counted again
+    EXPECT_EQ(manager.RunningCount, 2);
+    manager.MarkFolderHasNewMail(dir.folder(), u"10000\r\n"_s);
+    EXPECT_EQ(manager.RunningCount, 3);
+    EXPECT_EQ(manager.GetFolderUnreadCount(dir.folder()), 3);
+    manager.AddFolderUnreadCount(dir.folder(), -5, false);
+    EXPECT_EQ(manager.RunningCount, 0);  // never below 0
+    manager.SetFolderUnreadCount(other, 4, false);
+    EXPECT_EQ(manager.RunningCount, 0);
+    ASSERT_EQ(manager.FolderValueCacheCount, 1);  // only the other folder is cached
+    EXPECT_EQ(manager.FolderValueCache[0].folderPath, other);
+
+    // Once the running count stops, the folder's count is read as usual, and the file has it.
+    manager.RunningCountActive = 0;
+    CMailManeger::WritePendingUnreadCounts();
+    EXPECT_EQ(manager.GetFolderUnreadCount(dir.folder()), 0);
+    EXPECT_EQ(manager.FolderValueCacheCount, 2);
+}
+
 TEST(FolderViewsNotices, NewMailRaisesTheFlagAndTheCount)
 {
     TestFolder dir;
@@ -469,6 +527,58 @@ TEST(FolderViewsNotices, ReplyMarkGoesToTheFileOnlyForTheFolderOnShow)
     EXPECT_FALSE(manager.MessageHasId(dir.folder(), 3, u"<c3@example.jp>"_s));
     views.listExists = false;
     EXPECT_FALSE(manager.MessageHasId(dir.folder(), 2, u"<c3@example.jp>"_s));
+}
+
+// The main frame's side of a posted reply mark: it sets the mark on the interface thread.
+class ReplyMarkFrame : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != platform::FrameMessageEvent::eventType())
+            return QObject::event(e);
+        auto* message = static_cast<platform::FrameMessageEvent*>(e);
+        if (message->message() == WM_SET_REPLY_MARK) {
+            ++posted;
+            ApplyPostedReplyMark(message->lParam());
+        }
+        return true;
+    }
+    int posted = 0;
+};
+
+TEST(FolderViewsNotices, ReplyMarkFromAWorkerThreadIsSetOnTheInterfaceThread)
+{
+    ScopedTimeZone timeZone("UTC");
+    TestFolder dir;
+    FakeFolderViews views;
+    ReplyMarkFrame frame;
+    QObject* const previousFrame = platform::SetMainFrameReceiver(&frame);
+    const int savedSwitch = WorkerThreadSwitch;
+    WorkerThreadSwitch = 1;
+    CMailManeger manager;
+    StoreFixedSet(manager, dir.folder());
+
+    views.listFolder = dir.folder();
+    std::thread([&] { manager.SetMessageReplyMark(2, dir.folder(), 0, u"<a1@example.jp>"_s); }).join();
+    EXPECT_EQ(manager.ReadFolderStatus(dir.folder()), kExpectedStatus);  // nothing yet
+    QCoreApplication::sendPostedEvents(&frame);
+    EXPECT_EQ(frame.posted, 1);
+    EXPECT_EQ(manager.ReadFolderStatus(dir.folder()).left(7), u"10002\r\n"_s);
+    EXPECT_EQ(views.refreshed, QList<int>{0});
+
+    // A folder not on show: the list takes the mark.
+    views.listFolder = u"/elsewhere.ctx"_s;
+    std::thread([&] { manager.SetMessageReplyMark(1, dir.folder(), 1, u"<b2@example.org>"_s); }).join();
+    QCoreApplication::sendPostedEvents(&frame);
+    EXPECT_EQ(views.replyMarks, QStringList{u"1 "_s + dir.folder() + u" 1 <b2@example.org>"_s});
+
+    // Nothing is posted for a call that sets no mark.
+    std::thread([&] { manager.SetMessageReplyMark(3, dir.folder(), 0, u"<a1@example.jp>"_s); }).join();
+    QCoreApplication::sendPostedEvents(&frame);
+    EXPECT_EQ(frame.posted, 2);
+
+    WorkerThreadSwitch = savedSwitch;
+    platform::SetMainFrameReceiver(previousFrame);
 }
 
 TEST(FolderFiles, ThreadIndexFileDeleted)

@@ -441,11 +441,19 @@ protected:
         DataFolders.attachmentFolder = dir_.filePath(u"Attachment/"_qs);
         QDir().mkpath(DataFolders.attachmentFolder);
         savedSpread_ = SpreadPartInline;
+        savedUudecode_ = AutoUudecodeInBody;
+        savedUuStrict_ = CheckUuencodeMore;
+        savedUuCut_ = CutUudataInBody;
+        TheMailManager().UudecodeOnceRequest = 0;
     }
     void TearDown() override
     {
         DataFolders.attachmentFolder = savedAttachments_;
         SpreadPartInline = savedSpread_;
+        AutoUudecodeInBody = savedUudecode_;
+        CheckUuencodeMore = savedUuStrict_;
+        CutUudataInBody = savedUuCut_;
+        TheMailManager().UudecodeOnceRequest = 0;
         StoreReceivedTest::TearDown();
     }
     // Every attachment file written, relative to the attachment folder.
@@ -460,6 +468,9 @@ protected:
     }
     QString savedAttachments_;
     int savedSpread_ = 0;
+    int savedUudecode_ = 0;
+    int savedUuStrict_ = 0;
+    int savedUuCut_ = 0;
 };
 
 // "AAEC" is base64 of the bytes 00 01 02.
@@ -533,6 +544,108 @@ TEST_F(StoreMultipartTest, InlineTextPartsJoinedWhenSpreading)
     EXPECT_TRUE(stored.contains(u"second"_qs));
     EXPECT_FALSE(stored.contains(u"--b3"_qs)) << stored.toStdString();
     EXPECT_TRUE(AttachmentFiles().isEmpty());
+}
+
+// A body holding a uuencoded block, made with Python's binascii.b2a_uu from the bytes
+// "Hello, uuencode!\n"; the mode of the begin line is filled in by the case.
+QByteArray UuencodedMessage(const char* mode)
+{
+    return QByteArray("Subject: uu\r\n\r\nSee the file:\r\nbegin ") + mode
+           + " hello.txt\r\n12&5L;&\\L('5U96YC;V1E(0H`\r\n`\r\nend\r\n.\r\n";
+}
+
+TEST_F(StoreMultipartTest, UuencodedBlocksOfTheBodyBecomeFilesWhenAskedFor)
+{
+    WorkerThreadSwitch = 0;
+    const struct {
+        const char* name;
+        int setting;
+        int strict;
+        int request;
+        int storeKind;
+        const char* mode;
+        bool decoded;
+    } cases[] = {
+        {"incoming, setting on", 1, 1, 0, 2, "644", true},
+        {"incoming, setting off", 0, 1, 0, 2, "644", false},
+        {"incoming, strict test refuses a mode without digits", 1, 1, 0, 2, "rw-", false},
+        {"incoming, loose test", 1, 0, 0, 2, "rw-", true},
+        {"created by the system", 1, 1, 0, 1, "644", false},
+        {"no job's rules, setting on", 1, 1, 0, 0, "644", false},
+        {"no job's rules, asked for once, loose", 0, 1, 1, 0, "rw-", true},
+        {"incoming leaves the request alone", 0, 1, 1, 2, "644", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataFolders.attachmentFolder).removeRecursively();
+        QDir().mkpath(DataFolders.attachmentFolder);
+        const QString folder = MakeFolder(QString::fromLatin1(c.name).replace(u' ', u'_').remove(u','));
+        AutoUudecodeInBody = c.setting;
+        CheckUuencodeMore = c.strict;
+        CutUudataInBody = 0;
+        TheMailManager().UudecodeOnceRequest = c.request;
+        ASSERT_TRUE(Store(UuencodedMessage(c.mode), folder, c.storeKind));
+
+        const QString stored = ReadUtf16(CompanionPath(folder, ".mbx"));
+        const QStringList files = AttachmentFiles();
+        const QString flags = IndexLines(ReadUtf16(CompanionPath(folder, ".hdx")), 0)[6];
+        // The block stays in the body either way.
+        EXPECT_TRUE(stored.contains(u"\r\nbegin "_qs + QLatin1String(c.mode) + u" hello.txt\r\n"_qs));
+        EXPECT_TRUE(stored.endsWith(u"\r\nend\r\n.\r\n"_qs)) << stored.toStdString();
+        if (c.decoded) {
+            ASSERT_EQ(files.size(), 1);
+            EXPECT_TRUE(files[0].endsWith(u"/hello.txt"_qs));
+            EXPECT_EQ(ReadAll(DataFolders.attachmentFolder + files[0]), QByteArray("Hello, uuencode!\n"));
+            EXPECT_TRUE(stored.startsWith(u"Subject: uu\r\nX-Korvi-Attachment-File: "_qs + files[0] + u",\r\n\r\n"_qs))
+                << stored.toStdString();
+            EXPECT_EQ(flags, u"10"_qs);  // the index knows of the file
+        } else {
+            EXPECT_TRUE(files.isEmpty());
+            EXPECT_TRUE(stored.startsWith(u"Subject: uu\r\n\r\nSee the file:\r\n"_qs)) << stored.toStdString();
+            EXPECT_EQ(flags, u"00"_qs);
+        }
+        // A store without a job's rules uses the request up; no other store touches it.
+        EXPECT_EQ(TheMailManager().UudecodeOnceRequest, c.storeKind == 0 ? 0 : c.request);
+    }
+}
+
+TEST_F(StoreMultipartTest, ImapDownloadKeepsOnlyTheFirstPart)
+{
+    WorkerThreadSwitch = 0;
+    const QString extra = u"X-Extra: 1\r\n"_qs;
+    const struct {
+        const char* name;
+        QByteArray message;
+        QString expected;
+    } cases[] = {
+        {"text and file", kTextAndFile,
+         u"Subject: parts\r\n"
+         "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
+         "X-Extra: 1\r\n"
+         "X-Korvi-Attachment-File: \r\n"
+         "Content-Type: text/plain\r\n"
+         "\r\n"
+         "hello\r\n"_qs},
+        {"no part", "Subject: none\r\nContent-Type: multipart/mixed; boundary=\"b9\"\r\n\r\nno parts here\r\n.\r\n",
+         u"Subject: none\r\n"
+         "Content-Type: multipart/mixed; boundary=\"b9\"\r\n"
+         "X-Extra: 1\r\n"
+         "X-Korvi-Attachment-File: \r\n"
+         "\r\n"
+         "\r\n.\r\n"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = MakeFolder(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        ASSERT_TRUE(TheMailManager().StoreImapMessage(nullptr, c.message, folder, &extra, 2, 1));
+        const QString stored = ReadUtf16(CompanionPath(folder, ".mbx"));
+        EXPECT_TRUE(stored.startsWith(c.expected)) << stored.toStdString();
+        EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"_qs));
+        EXPECT_FALSE(stored.contains(u"AAEC"_qs));
+        EXPECT_EQ(stored.count(u"X-Korvi-Attachment-File:"_qs), 1);
+        EXPECT_TRUE(AttachmentFiles().isEmpty());
+        EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(folder, ".hdx")), 0)[6], u"00"_qs);
+    }
 }
 
 // Whatever the order of stores, list reads and cache drops, the list's cache gives what a fresh

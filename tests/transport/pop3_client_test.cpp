@@ -44,7 +44,11 @@ std::vector<ComErrorReport> errorReports;
 // Sorting rules by subject: "keep me" hits rule 1, "delete me" rule 2, "keep and delete" rule 3.
 class SubjectRules : public StoreRulesStep {
 public:
-    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override { view->accountIndex = job->accountIndex; }
+    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override
+    {
+        view->accountIndex = job->accountIndex;
+        view->receiveTime = job->receiveTime;
+    }
     int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
     bool IsCurrentWaitingFolder(const QString&) override { return false; }
     bool IsWebBoardJob(const CComInfo*) override { return false; }
@@ -767,6 +771,25 @@ TEST_F(Pop3Client, ReceivesOnAWorkerThreadAndTheGlobalClientAnswersTheSelectionC
     EXPECT_EQ(Pop3SelectionCount(), 4);
     global.ClearSelection();
     EXPECT_EQ(Pop3SelectionCount(), 0);
+}
+
+// A message stored from a file with its time of receipt: an undated message is listed at that
+// time, a dated one at its date.
+TEST_F(Pop3Client, AStoreIntoAFolderPathListsAnUndatedMessageAtItsReceiveTime)
+{
+    const int savedAdjust = AdjustTimeDifference;
+    AdjustTimeDifference = 0;
+    CPop3Maneger client;
+    constexpr qint64 kReceived = 1797206400;  // 2026-12-14 00:00:00 UTC
+    ASSERT_TRUE(client.StoreMessageIntoFolderPath("Subject: undated\r\n\r\nbody\r\n", job.inboxFolder, kReceived));
+    ASSERT_TRUE(client.StoreMessageIntoFolderPath(
+        "Subject: dated\r\nDate: Thu, 01 Jan 1970 00:01:00 +0000\r\n\r\nbody\r\n", job.inboxFolder, kReceived));
+    const QStringList index = TheMailManager().ReadFolderIndex(job.inboxFolder).split(u"\r\n"_qs);
+    ASSERT_GE(index.size(), 16);
+    EXPECT_EQ(index[FolderIndexRecord::Subject], u"undated"_qs);
+    EXPECT_EQ(index[FolderIndexRecord::Time], QString::number(kReceived));
+    EXPECT_EQ(index[8 + FolderIndexRecord::Time], u"60"_qs);
+    AdjustTimeDifference = savedAdjust;
 }
 
 }  // namespace
