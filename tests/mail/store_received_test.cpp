@@ -241,7 +241,7 @@ struct BodyCase {
     QString stored;  // the whole stored text
 };
 
-TEST_F(StoreReceivedTest, BodiesAreStoredAsSpecified)
+TEST_F(StoreReceivedTest, BodiesAreStoredDecodedWithTheirHeaderEndAndEndLine)
 {
     WorkerThreadSwitch = 0;
     const BodyCase cases[] = {
