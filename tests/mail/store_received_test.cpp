@@ -271,6 +271,25 @@ TEST_F(StoreReceivedTest, BodiesAreStoredDecodedWithTheirHeaderEndAndEndLine)
     EXPECT_EQ(views_.beeps, 1);  // the unknown encoding
 }
 
+// A quoted-printable body whose lines end in a bare LF (soft breaks included) is stored as its
+// CR LF twin is: "こんにちは" split by a soft break, then "x=" (Python's quopri gives the bytes).
+TEST_F(StoreReceivedTest, QuotedPrintableWithLfLineEndsIsStoredAsWithCrLf)
+{
+    WorkerThreadSwitch = 0;
+    const QByteArray header = "Subject: qp\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                              "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    const QByteArray crlfBody = "=E3=81=93=E3=82=93=\r\n=E3=81=AB=E3=81=A1=E3=81=AF\r\nx=3D\r\n";
+    // The line before the end line keeps its CR LF, as the end line's search needs it.
+    const QByteArray lfBody = "=E3=81=93=E3=82=93=\n=E3=81=AB=E3=81=A1=E3=81=AF\nx=3D\r\n";
+    const QString expected = QString::fromLatin1(header) + u"こんにちは\r\nx=\r\n\r\n.\r\n"_qs;
+    int n = 0;
+    for (const QByteArray& body : {crlfBody, lfBody}) {
+        const QString folder = MakeFolder(u"qp%1"_qs.arg(n++));
+        ASSERT_TRUE(Store(header + body + ".\r\n", folder));
+        EXPECT_EQ(ReadUtf16(CompanionPath(folder, ".mbx")), expected) << body.toStdString();
+    }
+}
+
 TEST_F(StoreReceivedTest, ForeignOwnFieldsAreRenamedOwnOnesKept)
 {
     WorkerThreadSwitch = 0;
