@@ -75,27 +75,89 @@ QString scanMailAddress(const QString& text, bool acceptBrackets)
     return {};
 }
 
-QString removeNameMarks(QString text)
+// Index just past the quoted string that opens at `open`, or -1 when it never closes. A backslash
+// takes the character after it into the string (a quoted pair).
+qsizetype quotedStringEnd(QStringView text, qsizetype open)
 {
-    text.remove(u'"');
-    text.remove(u'<');
-    text.remove(u'>');
-    text.remove(u'(');
-    text.remove(u')');
-    return TrimWhiteSpace(text).toString();
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (text[i] == u'\\')
+            ++i;
+        else if (text[i] == u'"')
+            return i + 1;
+    }
+    return -1;
+}
+
+bool isNameMark(QChar c)
+{
+    return c == u'"' || c == u'<' || c == u'>' || c == u'(' || c == u')';
+}
+
+// A name as shown. A quoted string gives its text with the quoted pairs unescaped, its marks kept:
+// they belong to the name, not to a comment or the address. Elsewhere the quotation marks, angle
+// brackets and comment parentheses go; an unclosed quotation mark is one of them.
+QString cleanName(QStringView text)
+{
+    QString name;
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = text[i] == u'"' ? quotedStringEnd(text, i) : -1;
+        if (end >= 0) {
+            for (qsizetype j = i + 1; j < end - 1; ++j) {
+                if (text[j] == u'\\')
+                    ++j;
+                name += text[j];
+            }
+            i = end - 1;
+        } else if (!isNameMark(text[i])) {
+            name += text[i];
+        }
+    }
+    return TrimWhiteSpace(name).toString();
+}
+
+// The first '<' outside quoted strings, or -1.
+qsizetype angleOutsideQuotes(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'<')
+            return i;
+        const qsizetype end = text[i] == u'"' ? quotedStringEnd(text, i) : -1;
+        if (end >= 0)
+            i = end - 1;
+    }
+    return -1;
+}
+
+// Where the address stands in the display: its first occurrence outside quoted strings (a quoted
+// name may spell the address too), else its first occurrence at all.
+qsizetype addressPosition(QStringView display, QStringView address)
+{
+    for (qsizetype i = 0; i < display.size(); ++i) {
+        const qsizetype end = display[i] == u'"' ? quotedStringEnd(display, i) : -1;
+        if (end >= 0)
+            i = end - 1;
+        else if (display.sliced(i).startsWith(address))
+            return i;
+    }
+    return display.indexOf(address);
 }
 
 // The part of a group's text before its list ("Team: a@example.com" names the group, not the
-// member): the text through the last colon outside quotes.
+// member): the text through the last colon outside quotes. After an unclosed quotation mark
+// nothing counts.
 qsizetype groupLabelEnd(QStringView text)
 {
     qsizetype end = -1;
-    bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'"')
-            quoted = !quoted;
-        else if (text[i] == u':' && !quoted)
+        if (text[i] == u'"') {
+            const qsizetype close = quotedStringEnd(text, i);
+            if (close < 0)
+                break;
+            i = close - 1;
+        } else if (text[i] == u':') {
             end = i + 1;
+        }
     }
     return end;
 }
@@ -204,27 +266,27 @@ void SplitNameAndAddress(const QString& display, QString& address, QString& name
         return;
     address = ExtractMailAddressPlain(display);
     if (address.isEmpty()) {
-        const qsizetype angle = display.indexOf(u'<');
-        name = removeNameMarks(angle >= 0 ? display.left(angle) : display);
+        const qsizetype angle = angleOutsideQuotes(display);
+        name = cleanName(angle >= 0 ? QStringView(display).left(angle) : QStringView(display));
         return;
     }
-    const qsizetype at = display.indexOf(address);
+    const qsizetype at = addressPosition(display, address);
     if (at < 0)
         return;
-    QString before = display.left(at);
+    QStringView before = QStringView(display).left(at);
     QString after = display.mid(at + address.size());
     if (before.isEmpty() && after.isEmpty())
         return;
     // Group syntax: the label before the colon and the ';' that ends the group are no name.
     const qsizetype labelEnd = groupLabelEnd(before);
     if (labelEnd >= 0)
-        before = before.mid(labelEnd);
+        before = before.sliced(labelEnd);
     after.remove(u';');
-    before = removeNameMarks(before);
-    after = removeNameMarks(after);
-    if (before.size() > after.size())
-        name = before;
-    else if (after.size() > before.size())
+    const QString nameBefore = cleanName(before);
+    after = cleanName(after);
+    if (nameBefore.size() > after.size())
+        name = nameBefore;
+    else if (after.size() > nameBefore.size())
         name = after;
 }
 

@@ -1,5 +1,6 @@
 #include "mail/store_received.h"
 
+#include "foundation/address_text.h"
 #include "foundation/data_folder.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
@@ -287,6 +288,34 @@ TEST_F(StoreReceivedTest, QuotedPrintableWithLfLineEndsIsStoredAsWithCrLf)
         const QString folder = MakeFolder(u"qp%1"_qs.arg(n++));
         ASSERT_TRUE(Store(header + body + ".\r\n", folder));
         EXPECT_EQ(ReadUtf16(CompanionPath(folder, ".mbx")), expected) << body.toStdString();
+    }
+}
+
+// The message list shows the sender's name from the stored index record: a quoted name keeps its
+// marks and loses the backslashes of its quoted pairs (names as Python's email.headerregistry
+// gives them; "GyRCOzNFRBsoQg==" is "山田" in ISO-2022-JP).
+TEST_F(StoreReceivedTest, ListRecordsGiveTheSendersName)
+{
+    WorkerThreadSwitch = 0;
+    const struct {
+        const char* from;
+        QString name;
+    } cases[] = {
+        {"\"Yamada (Sales)\" <y@example.jp>", u"Yamada (Sales)"_qs},
+        {"\"Suzuki <Tokyo>\" <s@example.jp>", u"Suzuki <Tokyo>"_qs},
+        {"\"Taro \\\"TJ\\\" Yamada\" <t@example.jp>", u"Taro \"TJ\" Yamada"_qs},
+        {"=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <y@example.jp>", u"山田"_qs},
+        {"taro@example.jp (Taro Yamada)", u"Taro Yamada"_qs},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(Store(QByteArray("From: ") + c.from + "\r\nSubject: s\r\n\r\nbody\r\n.\r\n", inbox_)) << c.from;
+    std::vector<MessageListRecord> records(std::size(cases) + 1);
+    ASSERT_EQ(FillListRecords(records, ReadUtf16(CompanionPath(inbox_, ".hdx")), ReadUtf16(inbox_)),
+              qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        QString address, name;
+        SplitNameAndAddress(records[i].from, address, name);
+        EXPECT_EQ(name, cases[i].name) << cases[i].from;
     }
 }
 
