@@ -88,6 +88,28 @@ qsizetype quotedStringEnd(QStringView text, qsizetype open)
     return -1;
 }
 
+// The quoted strings of a text, asked for in order of their opening marks. Once a quotation mark
+// finds no close, no later one can (its scan would run as the failed one did), so from there on
+// the text is plain: a hostile value full of quotation marks costs one pass, not one per mark.
+class QuotedStrings {
+public:
+    explicit QuotedStrings(QStringView text) : text_(text) {}
+
+    // Index just past the quoted string that opens at i, or -1 when none opens there.
+    qsizetype EndAt(qsizetype i)
+    {
+        if (!closedOnesLeft_ || text_[i] != u'"')
+            return -1;
+        const qsizetype end = quotedStringEnd(text_, i);
+        closedOnesLeft_ = end >= 0;
+        return end;
+    }
+
+private:
+    QStringView text_;
+    bool closedOnesLeft_ = true;
+};
+
 bool isNameMark(QChar c)
 {
     return c == u'"' || c == u'<' || c == u'>' || c == u'(' || c == u')';
@@ -100,8 +122,9 @@ QString cleanName(QStringView text)
 {
     QString name;
     name.reserve(text.size());
+    QuotedStrings quotes(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype end = text[i] == u'"' ? quotedStringEnd(text, i) : -1;
+        const qsizetype end = quotes.EndAt(i);
         if (end >= 0) {
             for (qsizetype j = i + 1; j < end - 1; ++j) {
                 if (text[j] == u'\\')
@@ -119,10 +142,11 @@ QString cleanName(QStringView text)
 // The first '<' outside quoted strings, or -1.
 qsizetype angleOutsideQuotes(QStringView text)
 {
+    QuotedStrings quotes(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'<')
             return i;
-        const qsizetype end = text[i] == u'"' ? quotedStringEnd(text, i) : -1;
+        const qsizetype end = quotes.EndAt(i);
         if (end >= 0)
             i = end - 1;
     }
@@ -133,12 +157,15 @@ qsizetype angleOutsideQuotes(QStringView text)
 // name may spell the address too), else its first occurrence at all.
 qsizetype addressPosition(QStringView display, QStringView address)
 {
-    for (qsizetype i = 0; i < display.size(); ++i) {
-        const qsizetype end = display[i] == u'"' ? quotedStringEnd(display, i) : -1;
-        if (end >= 0)
-            i = end - 1;
-        else if (display.sliced(i).startsWith(address))
-            return i;
+    QuotedStrings quotes(display);
+    qsizetype outside = 0;  // a place outside quoted strings, at or before the occurrence
+    for (qsizetype at = display.indexOf(address); at >= 0; at = display.indexOf(address, outside)) {
+        qsizetype end = -1;
+        while (outside < at && (end = quotes.EndAt(outside)) <= at)
+            outside = end >= 0 ? end : outside + 1;
+        if (outside == at)
+            return at;
+        outside = end;  // the occurrence lies in the quoted string that ends here
     }
     return display.indexOf(address);
 }

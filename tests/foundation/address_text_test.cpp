@@ -73,6 +73,10 @@ const AddressCase kAddressCases[] = {
     {"quoted name and a shorter comment", u"\"Yamada (Sales)\" <y@example.jp> (Tokyo)", u"y@example.jp",
      u"y@example.jp", u"Yamada (Sales)"},
     {"empty quoted name", u"\"\" <e@example.jp>", u"e@example.jp", u"e@example.jp", u""},
+    {"quoted name spelling the address", u"\"y@example.jp (Sales)\" <y@example.jp>", u"y@example.jp",
+     u"y@example.jp", u"y@example.jp (Sales)"},
+    {"quoted address inside the name", u"Sales \"<y@example.jp>\" <y@example.jp>", u"y@example.jp",
+     u"y@example.jp", u"Sales <y@example.jp>"},
     {"quoted name with a broken address", u"\"Suzuki <Tokyo>\" <someone>", u"", u"", u"Suzuki <Tokyo>"},
     {"empty", u"", u"", u"", u""},
 };
