@@ -75,27 +75,116 @@ QString scanMailAddress(const QString& text, bool acceptBrackets)
     return {};
 }
 
-QString removeNameMarks(QString text)
+// Index just past the quoted string that opens at `open`, or -1 when it never closes. A backslash
+// takes the character after it into the string (a quoted pair).
+qsizetype quotedStringEnd(QStringView text, qsizetype open)
 {
-    text.remove(u'"');
-    text.remove(u'<');
-    text.remove(u'>');
-    text.remove(u'(');
-    text.remove(u')');
-    return TrimWhiteSpace(text).toString();
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (text[i] == u'\\')
+            ++i;
+        else if (text[i] == u'"')
+            return i + 1;
+    }
+    return -1;
+}
+
+// The quoted strings of a text, asked for in order of their opening marks. Once a quotation mark
+// finds no close, no later one can (its scan would run as the failed one did), so from there on
+// the text is plain: a hostile value full of quotation marks costs one pass, not one per mark.
+class QuotedStrings {
+public:
+    explicit QuotedStrings(QStringView text) : text_(text) {}
+
+    // Index just past the quoted string that opens at i, or -1 when none opens there.
+    qsizetype EndAt(qsizetype i)
+    {
+        if (!closedOnesLeft_ || text_[i] != u'"')
+            return -1;
+        const qsizetype end = quotedStringEnd(text_, i);
+        closedOnesLeft_ = end >= 0;
+        return end;
+    }
+
+private:
+    QStringView text_;
+    bool closedOnesLeft_ = true;
+};
+
+bool isNameMark(QChar c)
+{
+    return c == u'"' || c == u'<' || c == u'>' || c == u'(' || c == u')';
+}
+
+// A name as shown. A quoted string gives its text with the quoted pairs unescaped, its marks kept:
+// they belong to the name, not to a comment or the address. Elsewhere the quotation marks, angle
+// brackets and comment parentheses go; an unclosed quotation mark is one of them.
+QString cleanName(QStringView text)
+{
+    QString name;
+    name.reserve(text.size());
+    QuotedStrings quotes(text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = quotes.EndAt(i);
+        if (end >= 0) {
+            for (qsizetype j = i + 1; j < end - 1; ++j) {
+                if (text[j] == u'\\')
+                    ++j;
+                name += text[j];
+            }
+            i = end - 1;
+        } else if (!isNameMark(text[i])) {
+            name += text[i];
+        }
+    }
+    return TrimWhiteSpace(name).toString();
+}
+
+// The first '<' outside quoted strings, or -1.
+qsizetype angleOutsideQuotes(QStringView text)
+{
+    QuotedStrings quotes(text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'<')
+            return i;
+        const qsizetype end = quotes.EndAt(i);
+        if (end >= 0)
+            i = end - 1;
+    }
+    return -1;
+}
+
+// Where the address stands in the display: its first occurrence outside quoted strings (a quoted
+// name may spell the address too), else its first occurrence at all.
+qsizetype addressPosition(QStringView display, QStringView address)
+{
+    QuotedStrings quotes(display);
+    qsizetype outside = 0;  // a place outside quoted strings, at or before the occurrence
+    for (qsizetype at = display.indexOf(address); at >= 0; at = display.indexOf(address, outside)) {
+        qsizetype end = -1;
+        while (outside < at && (end = quotes.EndAt(outside)) <= at)
+            outside = end >= 0 ? end : outside + 1;
+        if (outside == at)
+            return at;
+        outside = end;  // the occurrence lies in the quoted string that ends here
+    }
+    return display.indexOf(address);
 }
 
 // The part of a group's text before its list ("Team: a@example.com" names the group, not the
-// member): the text through the last colon outside quotes.
+// member): the text through the last colon outside quotes. After an unclosed quotation mark
+// nothing counts.
 qsizetype groupLabelEnd(QStringView text)
 {
     qsizetype end = -1;
-    bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'"')
-            quoted = !quoted;
-        else if (text[i] == u':' && !quoted)
+        if (text[i] == u'"') {
+            const qsizetype close = quotedStringEnd(text, i);
+            if (close < 0)
+                break;
+            i = close - 1;
+        } else if (text[i] == u':') {
             end = i + 1;
+        }
     }
     return end;
 }
@@ -204,27 +293,27 @@ void SplitNameAndAddress(const QString& display, QString& address, QString& name
         return;
     address = ExtractMailAddressPlain(display);
     if (address.isEmpty()) {
-        const qsizetype angle = display.indexOf(u'<');
-        name = removeNameMarks(angle >= 0 ? display.left(angle) : display);
+        const qsizetype angle = angleOutsideQuotes(display);
+        name = cleanName(angle >= 0 ? QStringView(display).left(angle) : QStringView(display));
         return;
     }
-    const qsizetype at = display.indexOf(address);
+    const qsizetype at = addressPosition(display, address);
     if (at < 0)
         return;
-    QString before = display.left(at);
+    QStringView before = QStringView(display).left(at);
     QString after = display.mid(at + address.size());
     if (before.isEmpty() && after.isEmpty())
         return;
     // Group syntax: the label before the colon and the ';' that ends the group are no name.
     const qsizetype labelEnd = groupLabelEnd(before);
     if (labelEnd >= 0)
-        before = before.mid(labelEnd);
+        before = before.sliced(labelEnd);
     after.remove(u';');
-    before = removeNameMarks(before);
-    after = removeNameMarks(after);
-    if (before.size() > after.size())
-        name = before;
-    else if (after.size() > before.size())
+    const QString nameBefore = cleanName(before);
+    after = cleanName(after);
+    if (nameBefore.size() > after.size())
+        name = nameBefore;
+    else if (after.size() > nameBefore.size())
         name = after;
 }
 

@@ -152,6 +152,10 @@ Out DecodeQp(const Char* in, qsizetype n)
             ++p;
             continue;
         }
+        if (end - p >= 2 && p[1] == Char('\n')) {
+            p += 2;  // soft line break of a text with bare LF line ends
+            continue;
+        }
         if (end - p < 3)
             break;  // '=' with fewer than two characters after it: dropped with them
         if (p[1] == Char('\r')) {

@@ -106,7 +106,7 @@ constexpr int kForeignSectionCount = 16;
 
 // Installs the owner of a section and returns the previous one (null while the stand-in serves).
 // Null puts a fresh stand-in in place: until its owner exists, a section keeps the bytes that the
-// last load found for it and writes them back unchanged (its specified empty or default form when
+// last load found for it and writes them back unchanged (its empty or default form when
 // nothing was loaded), and it measures them by the owner's layout, so the file stays whole.
 DataFileSection* InstallDataFileSection(ForeignSection section, DataFileSection* owner);
 

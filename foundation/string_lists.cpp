@@ -23,7 +23,13 @@ QString ReadQuotedItem(QStringView text, bool headerMode, bool keepQuotes, qsize
         const char16_t c = text[i].unicode();
         if (!quoted && (IsListSeparator(c, headerMode) || c == u','))
             break;
-        if (c == u'"') {
+        if (quoted && headerMode && keepQuotes && c == u'\\' && i + 1 < n) {
+            // A quoted pair of a header value stays whole for the parser that reads the item again:
+            // its quotation mark neither ends the quoted string nor pairs with the next one.
+            item += QChar(c);
+            item += text[i + 1];
+            i += 2;
+        } else if (c == u'"') {
             if (i + 1 < n && text[i + 1] == u'"') {
                 item += u'"';
                 i += 2;

@@ -15,8 +15,9 @@
 
 // Items separated by commas and blanks, double quotes grouping (two double quotes give one).
 // headerMode: only control characters other than TAB separate, TAB becomes a blank and each item
-// is unfolded. keepQuotes: the grouping quotes stay in the items. An item of 512 characters or
-// more ends the list.
+// is unfolded. keepQuotes: the grouping quotes stay in the items (in header mode a backslash
+// inside quotes takes the next character with it, as in a quoted pair). An item of 512 characters
+// or more ends the list.
 int SplitQuotedList(QStringView text, QStringList& array, int max, bool headerMode, bool keepQuotes);
 
 // The text in double quotes when it holds a blank (or, with alsoComma, a comma).

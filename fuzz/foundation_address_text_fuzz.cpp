@@ -1,6 +1,6 @@
 // Address, subject and URL parsing of header values and web addresses from outside: nothing
 // crashes, a found address is a piece of the input, a display name keeps none of the marks it was
-// cut from, and a cache path never leaves its base folder.
+// cut from (unless a quoted name holds them), and a cache path never leaves its base folder.
 #include "foundation/address_text.h"
 #include "foundation/string_parsing.h"
 
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (plain != ExtractMailAddressPlain(text))
         __builtin_trap();
     for (QChar mark : {u'"', u'<', u'>', u'(', u')'}) {
-        if (name.contains(mark))
+        if (!text.contains(u'"') && name.contains(mark))
             __builtin_trap();
     }
     ToDisplayNameList(text);

@@ -54,6 +54,30 @@ const AddressCase kAddressCases[] = {
     {"quoted colon is a name", u"\"Sales: Tokyo\" <s@example.jp>", u"s@example.jp", u"s@example.jp",
      u"Sales: Tokyo"},
     {"lone at signs", u"@ and @", u"", u"", u"@ and @"},
+    // A quoted name is taken as written: its marks are no comment or address, and its quoted
+    // pairs unescape (names as Python's email.utils.parseaddr gives them).
+    {"quoted name keeps its parentheses", u"\"Yamada (Sales)\" <y@example.jp>", u"y@example.jp", u"y@example.jp",
+     u"Yamada (Sales)"},
+    {"quoted name keeps its angle brackets", u"\"Suzuki <Tokyo>\" <s@example.jp>", u"s@example.jp",
+     u"s@example.jp", u"Suzuki <Tokyo>"},
+    {"quoted pairs unescape", u"\"Taro \\\"TJ\\\" Yamada\" <t@example.jp>", u"t@example.jp", u"t@example.jp",
+     u"Taro \"TJ\" Yamada"},
+    {"escaped quote ends the quoted name", u"\"Taro \\\"TJ\\\"\" <t@example.jp>", u"t@example.jp",
+     u"t@example.jp", u"Taro \"TJ\""},
+    {"escaped backslash and parentheses", u"\"a\\\\b \\(x\\)\" <a@example.jp>", u"a@example.jp", u"a@example.jp",
+     u"a\\b (x)"},
+    {"escaped quotes around a colon", u"\"\\\"A\\\": B\" <x@example.jp>", u"x@example.jp", u"x@example.jp",
+     u"\"A\": B"},
+    {"quoted Japanese name with parentheses", u"\"山田 (営業)\" <y@example.jp>", u"y@example.jp", u"y@example.jp",
+     u"山田 (営業)"},
+    {"quoted name and a shorter comment", u"\"Yamada (Sales)\" <y@example.jp> (Tokyo)", u"y@example.jp",
+     u"y@example.jp", u"Yamada (Sales)"},
+    {"empty quoted name", u"\"\" <e@example.jp>", u"e@example.jp", u"e@example.jp", u""},
+    {"quoted name spelling the address", u"\"y@example.jp (Sales)\" <y@example.jp>", u"y@example.jp",
+     u"y@example.jp", u"y@example.jp (Sales)"},
+    {"quoted address inside the name", u"Sales \"<y@example.jp>\" <y@example.jp>", u"y@example.jp",
+     u"y@example.jp", u"Sales <y@example.jp>"},
+    {"quoted name with a broken address", u"\"Suzuki <Tokyo>\" <someone>", u"", u"", u"Suzuki <Tokyo>"},
     {"empty", u"", u"", u"", u""},
 };
 
@@ -132,6 +156,8 @@ TEST(AddressLists, ToDisplayNameList)
     EXPECT_EQ(ToDisplayNameList(q(u"Team: a@example.com, Bob <b@example.com>;")), q(u"a@example.com, Bob"));
     EXPECT_EQ(ToDisplayNameList(q(u"a@example.com, <>")), q(u"a@example.com, "));
     EXPECT_EQ(ToDisplayNameList(q(u",")), q(u","));
+    EXPECT_EQ(ToDisplayNameList(q(u"\"Taro \\\"TJ, Jr\\\"\" <t@example.jp>, \"Suzuki <Tokyo>\" <s@example.jp>")),
+              q(u"Taro \"TJ, Jr\", Suzuki <Tokyo>"));
 
     QStringList twelve;
     for (int i = 1; i <= 12; ++i)
@@ -386,7 +412,8 @@ TEST(HtmlTests, HtmlReferencesGif)
 }
 
 // Header values from outside in every broken shape: nothing crashes, a found address is a piece
-// of the text, names keep none of the marks they were cut from, cache paths stay in their folder.
+// of the text, names keep none of the marks they were cut from (a text without a quoted name),
+// cache paths stay in their folder.
 TEST(AddressHostileInput, ParsersKeepTheirPromises)
 {
     const QString alphabet = q(u"\"<>(),@[]:;. /\\\r\nab?#=%\u3000\u3042") + QChar(0xD800) + QChar(0xDC00) + QChar(0);
@@ -403,7 +430,7 @@ TEST(AddressHostileInput, ParsersKeepTheirPromises)
         SplitNameAndAddress(text, plain, name);
         ASSERT_EQ(plain, ExtractMailAddressPlain(text)) << round;
         for (QChar mark : {u'"', u'<', u'>', u'(', u')'})
-            ASSERT_FALSE(name.contains(mark)) << round;
+            ASSERT_FALSE(!text.contains(u'"') && name.contains(mark)) << round;
         ToDisplayNameList(text);
         const QString local = MapUrlToLocalPath(q(u"http://") + text, q(u"/base/"), false);
         if (!local.isEmpty()) {

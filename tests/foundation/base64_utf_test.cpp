@@ -137,13 +137,37 @@ TEST(QuotedPrintable, DecodeTable)
         {"one invalid digit stays", "=4G!", "=4G!"},
         {"equals at the end dropped", "ab=", "ab"},
         {"equals and one character at the end dropped", "ab=4", "ab"},
-        {"LF alone is not a soft break", "a=\nb", "a=\nb"},
+        {"soft line break after a bare LF", "abc=\ndef", "abcdef"},
+        {"soft line break after a bare LF at the end", "ab=\n", "ab"},
+        {"blank before the line end is no soft break", "a= \r\nb", "a= \r\nb"},
         {"nothing to do", "plain text\r\n", "plain text\r\n"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodeQuotedPrintableA(c.input), c.expected) << c.name;
         EXPECT_EQ(DecodeQuotedPrintable(ByteChars(c.input)), ByteChars(c.expected)) << c.name;
+    }
+}
+
+// Texts written with LF line ends decode as their CR LF twins do (expected values from Python's
+// quopri module).
+TEST(QuotedPrintable, LfLineEndsDecodeAsCrLfOnes)
+{
+    const struct { const char* name; QByteArray crlfInput; QByteArray crlfExpected; } cases[] = {
+        {"soft break joins a UTF-8 word", "=E3=81=93=E3=82=93=\r\n=E3=81=AB=E3=81=A1=E3=81=AF\r\n",
+         "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\r\n"},
+        {"escape, soft break, empty line", "a=3D\r\nb=\r\n\r\nc", "a=\r\nb\r\nc"},
+        {"soft break at the very end", "tail=\r\n", "tail"},
+        {"hard line ends only", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+    };
+    for (const auto& c : cases) {
+        QByteArray lfInput = c.crlfInput;
+        QByteArray lfExpected = c.crlfExpected;
+        lfInput.replace("\r\n", "\n");
+        lfExpected.replace("\r\n", "\n");
+        EXPECT_EQ(DecodeQuotedPrintableA(c.crlfInput), c.crlfExpected) << c.name;
+        EXPECT_EQ(DecodeQuotedPrintableA(lfInput), lfExpected) << c.name;
+        EXPECT_EQ(DecodeQuotedPrintable(ByteChars(lfInput)), ByteChars(lfExpected)) << c.name;
     }
 }
 

@@ -47,6 +47,16 @@ TEST(SplitQuotedList, HeaderModeUnfoldsAndKeepsBlanks)
     EXPECT_EQ(items, QStringList({u"a b"_s}));
 }
 
+// Address lists keep each entry whole, quoted pairs and all (entries as Python's
+// email.utils.getaddresses separates them).
+TEST(SplitQuotedList, HeaderModeKeepsQuotedPairsOfAddressLists)
+{
+    QStringList items;
+    EXPECT_EQ(SplitQuotedList(u"\"Taro \\\"TJ, Jr\\\"\" <t@example.jp>, \"a\\\\\" <a@example.jp>", items, 10, true, true),
+              2);
+    EXPECT_EQ(items, QStringList({u"\"Taro \\\"TJ, Jr\\\"\" <t@example.jp>"_s, u"\"a\\\\\" <a@example.jp>"_s}));
+}
+
 TEST(Quoting, QuoteWhereNeeded)
 {
     EXPECT_EQ(QuoteIfNeeded(u"a b"_s, false), u"\"a b\""_s);

@@ -82,7 +82,7 @@ TEST_F(ListCacheTest, KeysDifferingOnlyInCaseAreOneEntry)
     EXPECT_FALSE(cache_.Remove(u"/data/Account1/Inbox.ctx"_qs));
 }
 
-TEST_F(ListCacheTest, RecordLimitSettingIsReadAsSpecified)
+TEST_F(ListCacheTest, RecordLimitZeroIsOffAndOutOfRangeReadsAs20000)
 {
     // Three folders of 3000 records: a limit of 5000 keeps only the last; 20000 keeps all three.
     struct Case {

@@ -197,6 +197,33 @@ TEST(ParsedMessageAddresses, ListFormsTable)
     EXPECT_TRUE(ExtractMailAddress(p.record->cc[0]).isEmpty());
 }
 
+// Quoted names as senders write them: the name keeps the marks inside its quotes, its quoted pairs
+// unescape, and a quoted pair never splits a list (names and addresses as Python's
+// email.headerregistry gives them).
+TEST(ParsedMessageAddresses, QuotedNamesKeepWhatTheyQuote)
+{
+    const Parsed p = parseBytes("From: \"Taro \\\"TJ\\\" Yamada\" <t@example.jp>\r\n"
+                                "To: \"Yamada (Sales)\" <y@example.jp>, \"Taro \\\"TJ, Jr\\\"\" <t@example.jp>,\r\n"
+                                " \"Suzuki <Tokyo>\" <s@example.jp>\r\n"
+                                "Subject: names\r\n\r\nbody");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(nameOf(p.record->sender), QStringLiteral("Taro \"TJ\" Yamada"));
+    EXPECT_EQ(addressOf(p.record->sender), QStringLiteral("t@example.jp"));
+    const struct {
+        const char* name;
+        const char* address;
+    } expected[] = {
+        {"Yamada (Sales)", "y@example.jp"},
+        {"Taro \"TJ, Jr\"", "t@example.jp"},
+        {"Suzuki <Tokyo>", "s@example.jp"},
+    };
+    ASSERT_EQ(p.record->toCount, int(std::size(expected)));
+    for (int i = 0; i < p.record->toCount; ++i) {
+        EXPECT_EQ(nameOf(p.record->to[i]), QString::fromUtf8(expected[i].name)) << p.record->to[i].toStdString();
+        EXPECT_EQ(addressOf(p.record->to[i]), QString::fromUtf8(expected[i].address)) << p.record->to[i].toStdString();
+    }
+}
+
 TEST(ParsedMessageRecord, ListsStopAtTheirLimits)
 {
     QByteArray message = "From: a@example.com\r\nTo: ";

@@ -1,5 +1,6 @@
 #include "mail/store_received.h"
 
+#include "foundation/address_text.h"
 #include "foundation/data_folder.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
@@ -241,7 +242,7 @@ struct BodyCase {
     QString stored;  // the whole stored text
 };
 
-TEST_F(StoreReceivedTest, BodiesAreStoredAsSpecified)
+TEST_F(StoreReceivedTest, BodiesAreStoredDecodedWithTheirHeaderEndAndEndLine)
 {
     WorkerThreadSwitch = 0;
     const BodyCase cases[] = {
@@ -269,6 +270,53 @@ TEST_F(StoreReceivedTest, BodiesAreStoredAsSpecified)
         EXPECT_EQ(ReadUtf16(CompanionPath(folder, ".mbx")), c.stored) << c.name;
     }
     EXPECT_EQ(views_.beeps, 1);  // the unknown encoding
+}
+
+// A quoted-printable body whose lines end in a bare LF (soft breaks included) is stored as its
+// CR LF twin is: "こんにちは" split by a soft break, then "x=" (Python's quopri gives the bytes).
+TEST_F(StoreReceivedTest, QuotedPrintableWithLfLineEndsIsStoredAsWithCrLf)
+{
+    WorkerThreadSwitch = 0;
+    const QByteArray header = "Subject: qp\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                              "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    const QByteArray crlfBody = "=E3=81=93=E3=82=93=\r\n=E3=81=AB=E3=81=A1=E3=81=AF\r\nx=3D\r\n";
+    // The line before the end line keeps its CR LF, as the end line's search needs it.
+    const QByteArray lfBody = "=E3=81=93=E3=82=93=\n=E3=81=AB=E3=81=A1=E3=81=AF\nx=3D\r\n";
+    const QString expected = QString::fromLatin1(header) + u"こんにちは\r\nx=\r\n\r\n.\r\n"_qs;
+    int n = 0;
+    for (const QByteArray& body : {crlfBody, lfBody}) {
+        const QString folder = MakeFolder(u"qp%1"_qs.arg(n++));
+        ASSERT_TRUE(Store(header + body + ".\r\n", folder));
+        EXPECT_EQ(ReadUtf16(CompanionPath(folder, ".mbx")), expected) << body.toStdString();
+    }
+}
+
+// The message list shows the sender's name from the stored index record: a quoted name keeps its
+// marks and loses the backslashes of its quoted pairs (names as Python's email.headerregistry
+// gives them; "GyRCOzNFRBsoQg==" is "山田" in ISO-2022-JP).
+TEST_F(StoreReceivedTest, ListRecordsGiveTheSendersName)
+{
+    WorkerThreadSwitch = 0;
+    const struct {
+        const char* from;
+        QString name;
+    } cases[] = {
+        {"\"Yamada (Sales)\" <y@example.jp>", u"Yamada (Sales)"_qs},
+        {"\"Suzuki <Tokyo>\" <s@example.jp>", u"Suzuki <Tokyo>"_qs},
+        {"\"Taro \\\"TJ\\\" Yamada\" <t@example.jp>", u"Taro \"TJ\" Yamada"_qs},
+        {"=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <y@example.jp>", u"山田"_qs},
+        {"taro@example.jp (Taro Yamada)", u"Taro Yamada"_qs},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(Store(QByteArray("From: ") + c.from + "\r\nSubject: s\r\n\r\nbody\r\n.\r\n", inbox_)) << c.from;
+    std::vector<MessageListRecord> records(std::size(cases) + 1);
+    ASSERT_EQ(FillListRecords(records, ReadUtf16(CompanionPath(inbox_, ".hdx")), ReadUtf16(inbox_)),
+              qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        QString address, name;
+        SplitNameAndAddress(records[i].from, address, name);
+        EXPECT_EQ(name, cases[i].name) << cases[i].from;
+    }
 }
 
 TEST_F(StoreReceivedTest, ForeignOwnFieldsAreRenamedOwnOnesKept)

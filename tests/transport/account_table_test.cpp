@@ -43,7 +43,7 @@ void UseAccounts(CAccountManeger& table, std::initializer_list<int> indices)
     }
 }
 
-TEST(AccountTable, StartsWithOneNewAccountOfTheSpecifiedDefaults)
+TEST(AccountTable, StartsWithOneNewAccountOfDefaultPortsAndFlags)
 {
     CAccountManeger table;
     EXPECT_EQ(table.CountUsedAccounts(), 1);
