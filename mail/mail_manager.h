@@ -107,6 +107,13 @@ public:
     // 99 other; subtype 200 mixed, 201 plain, 202 html, 203 gif, 204 jpeg, 205 octet-stream,
     // 206 mac-binhex40, 207 x-uuencode, 208 applefile, 209 rfc822-headers, 299 other; transfer
     // encoding 0 7bit, 1 base64, 2 quoted-printable, 3 8bit, 4 x-uuencode, 9 other.
+    enum ContentTypeCode {
+        MainTypeText = 1,
+        MainTypeOther = 99,
+        SubtypePlain = 201,
+        SubtypeHtml = 202,
+        SubtypeOther = 299,
+    };
     void ClassifyContentType(const QString& contentType, int* mainType, int* subtype) const;
     void ClassifyTransferEncoding(const QString& transferEncoding, int* code) const;
     // True when the text has a header whose Content-Type is multipart with a boundary.
@@ -623,9 +630,11 @@ public:
     bool AutoUudecodeInBody(QString& text, bool strict) const;
 
     // Multipart conversion. Part types as ClassifyContentHeaders gives them; a part is inline
-    // text when it names no file and is text/plain, text/rfc822-headers or untyped, is not a
-    // message/rfc822 part with ExcludeCapForInlineOkCase on, and has at most 2,097,152 units.
-    // Byte twins take the receive charset of the job's account (-1 without a job).
+    // text when it names no file and is text/plain, text/html or untyped, is not a message/rfc822
+    // part with ExcludeCapForInlineOkCase on, and has at most 2,097,152 units. Byte twins take the
+    // receive-charset setting of the job's account (-1 without a job); a text part that names no
+    // charset is read in it. The wide twins read wide text as it stands, and a text whose
+    // characters are all bytes as the byte twins do.
     void ClassifyPart(const QString& partHeader, int* mainType, int* subtype, int* charsetNumber, QString* name,
                       int* transferEncoding, bool* isInline) const;
     bool IsInlineTextPart(QStringView text, int index, QStringView boundary) const;
@@ -836,14 +845,34 @@ private:
     // Start and length of every part, found once: asking the part walker for part k walks the
     // parts before it again.
     std::vector<PartSpan> partSpans(QByteArrayView bytes, QByteArrayView boundary, int partCount) const;
+    std::vector<PartSpan> partSpans(QStringView text, QStringView boundary, int partCount) const;
+    // The wide overloads below take accountCharset only to match their byte twins.
     bool isInlinePartText(QByteArrayView part, int accountCharset) const;
+    bool isInlinePartText(QStringView part, int accountCharset) const;
+    // readMislabelledJapanese: a charset other than ISO-2022-JP, UTF-7 or UTF-8 gives way to
+    // EUC-JP with HeavyEuc and to ISO-2022-JP with DoFromJisConversion when the bytes look so.
     QString decodeBodyBytes(QByteArrayView body, int transferEncoding, int charsetNumber, bool isText,
-                            int accountCharset) const;
+                            int accountCharset, bool readMislabelledJapanese = false) const;
     QString partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const;
+    QString partFileName(QStringView message, QStringView part, int index) const;
     QStringList partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans, int accountCharset) const;
+    QStringList partFileNames(QStringView text, const std::vector<PartSpan>& spans, int accountCharset) const;
     bool hasMultipartIn(QByteArrayView bytes, const std::vector<PartSpan>& spans) const;
     QByteArray DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const;
     bool savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName, int accountCharset) const;
+    // A wide part whose characters are all bytes is saved as savePartBytes saves it; any other is
+    // text already and is written as a text file.
+    bool savePartText(QStringView part, const QString& folder, const QString& fileName) const;
+    // The shared steps of the byte and wide twins (View is QByteArrayView or QStringView).
+    template <typename View>
+    bool convertMultipartForStore(View message, const QString& extraHeader, int accountCharset, QString* storedText,
+                                  QString* folder) const;
+    template <typename View>
+    QString buildAttachmentFileField(View text, View boundary, int partCount, QString* folder, QString* field,
+                                     int accountCharset) const;
+    // Stores a converted text through the writers; its files are removed when it is not stored.
+    bool storeConvertedText(CComInfo* job, const QString& stored, const QString& folder, const QString& target,
+                            int storeKind);
     // Saves a part of message (its index there) under a unique name; see SaveWalkPartA.
     bool saveWalkPart(QByteArrayView message, QByteArrayView part, int index, const QString& folder,
                       QString* fileName, QString* contentId, int accountCharset) const;

@@ -1,8 +1,10 @@
 #include "mail/multipart_store.h"
 
 #include "foundation/base64_utf.h"
+#include "foundation/charsets.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
+#include "foundation/japanese_codecs.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "foundation/text_search.h"
@@ -79,6 +81,75 @@ QByteArrayView partBody(const CMailManeger& manager, QByteArrayView part)
     return body;
 }
 
+QStringView partBody(const CMailManeger& manager, QStringView part)
+{
+    const qsizetype headerLength = manager.SplitHeaderBody(part);
+    QStringView body = part.sliced(headerLength);
+    if (body.startsWith(u"\r\n"))
+        body = body.sliced(2);
+    else if (body.startsWith(u'\n'))
+        body = body.sliced(1);
+    return body;
+}
+
+// A text that names a charset other than ISO-2022-JP, UTF-7 or UTF-8 (or none) may still be
+// EUC-JP, read so with HeavyEuc on, or carry ISO-2022-JP escapes, read so with
+// DoFromJisConversion on when it was not taken for EUC-JP.
+int mislabelledJapaneseCharset(QByteArrayView bytes, int charset)
+{
+    if (charset == 0 || charset == 1 || charset == 2 || charset == 59 || charset == 60)
+        return charset;
+    if (HeavyEuc != 0 && LooksLikeEucJpHead(bytes.data(), bytes.size()))
+        return 4;
+    if (DoFromJisConversion != 0 && LooksLikeIso2022JpHead(bytes.data(), bytes.size()))
+        return 0;
+    return charset;
+}
+
+// A text file as UTF-16 with its byte order mark.
+QByteArray utf16FileBytes(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+// Parts that share a name get title + "_" + their number among them + extension.
+void numberSharedNames(QStringList& names)
+{
+    const qsizetype count = names.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const QString name = names[k];
+        if (name.isEmpty() || names.count(name) < 2)
+            continue;
+        const QString title = GetPathWithoutExtension(name);
+        const QString extension = GetPathExtension(name);
+        int number = 0;
+        for (qsizetype j = k; j < count; ++j) {
+            if (names[j] == name)
+                names[j] = title + QStringLiteral("_%1").arg(++number, 2, 10, QLatin1Char('0')) + extension;
+        }
+    }
+}
+
+// The file name a part gets from its header: its own name made safe, else "Attach$" and the
+// extension of its type (of a PGP/MIME part for part 1), else "Attach$.xxx".
+template <typename PgpExtension>
+QString fileNameOfPart(const CMailManeger& manager, const QString& partHeader, int index, PgpExtension pgpExtension)
+{
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    QString name;
+    manager.ClassifyPart(partHeader, &mainType, &subtype, &charset, &name, &encoding, nullptr);
+    name = SafeAttachmentFileName(name);
+    if (name.isEmpty()) {
+        QString extension = manager.ExtensionForContentType(mainType, subtype);
+        if (index == 1 && extension.isEmpty())
+            extension = pgpExtension();
+        name = QStringLiteral("Attach$") + (extension.isEmpty() ? QStringLiteral(".xxx") : extension);
+    }
+    return name;
+}
+
 QByteArray decodeTransfer(QByteArrayView body, int encoding, bool* ok)
 {
     *ok = true;
@@ -123,7 +194,17 @@ QByteArray outOfTransferForm(QByteArrayView message)
     return UndoDotStuffingA(message.toByteArray(), true);
 }
 
+QString outOfTransferForm(QStringView message)
+{
+    return UndoDotStuffing(message.toString(), true);
+}
+
 }  // namespace
+
+int PartCharsetNumber(int charsetNumber, int accountCharset)
+{
+    return charsetNumber == 60 && accountCharset >= 0 ? AccountCharsetToNumber(accountCharset) : charsetNumber;
+}
 
 QByteArray WrapAsMultipartMixed(QByteArrayView message)
 {
@@ -198,8 +279,8 @@ void CMailManeger::ClassifyPart(const QString& partHeader, int* mainType, int* s
         partName = dispositionName;
     if (name)
         *name = partName;
-    const bool textType = (*mainType == 1 && (*subtype == 201 || *subtype == 209))
-                          || (*mainType == 99 && *subtype == 299);
+    const bool textType = (*mainType == MainTypeText && (*subtype == SubtypePlain || *subtype == SubtypeHtml))
+                          || (*mainType == MainTypeOther && *subtype == SubtypeOther);
     bool inlinePart = partName.isEmpty() && textType;
     if (ExcludeCapForInlineOkCase != 0
         && FindNoCase(GetHeaderField(partHeader, u"Content-Type:"), u"message/rfc822") >= 0)
@@ -229,9 +310,21 @@ bool CMailManeger::isInlinePartText(QByteArrayView part, int accountCharset) con
     return isInline;
 }
 
+bool CMailManeger::isInlinePartText(QStringView part, int) const
+{
+    if (part.size() > kMaxInlineLength)
+        return false;
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    bool isInline = false;
+    ClassifyPart(GetHeaderPart(part, true), &mainType, &subtype, &charset, nullptr, &encoding, &isInline);
+    return isInline;
+}
+
 bool CMailManeger::IsInlineTextPart(QStringView text, int index, QStringView boundary) const
 {
-    return IsInlineTextPartA(toBytes(text), index, toBytes(boundary));
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPart(index, boundary, text, &start);
+    return isInlinePartText(text.sliced(start, length), -1);
 }
 
 int CMailManeger::CountInlineTextPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
@@ -247,20 +340,44 @@ int CMailManeger::CountInlineTextPartsA(QByteArrayView bytes, QByteArrayView bou
 
 int CMailManeger::CountInlineTextParts(QStringView text, QStringView boundary, int partCount) const
 {
-    return CountInlineTextPartsA(toBytes(text), toBytes(boundary), partCount);
+    int count = 0;
+    for (const auto& span : partSpans(text, boundary, partCount)) {
+        if (isInlinePartText(text.sliced(span.start, span.length), -1))
+            ++count;
+    }
+    return count;
 }
+
+namespace {
+
+// Start and length of parts 0 to partCount - 1, as find(k, &start) gives them.
+template <typename Span, typename Find>
+std::vector<Span> collectSpans(int partCount, Find find)
+{
+    std::vector<Span> spans;
+    spans.reserve(size_t(qMax(0, partCount)));
+    for (int k = 0; k < partCount; ++k) {
+        Span span;
+        span.length = find(k, &span.start);
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+}  // namespace
 
 std::vector<CMailManeger::PartSpan> CMailManeger::partSpans(QByteArrayView bytes, QByteArrayView boundary,
                                                             int partCount) const
 {
-    std::vector<PartSpan> spans;
-    spans.reserve(size_t(qMax(0, partCount)));
-    for (int k = 0; k < partCount; ++k) {
-        PartSpan span;
-        span.length = GetMultipartPartA(k, boundary, bytes, &span.start);
-        spans.push_back(span);
-    }
-    return spans;
+    return collectSpans<PartSpan>(partCount,
+                                  [&](int k, qsizetype* start) { return GetMultipartPartA(k, boundary, bytes, start); });
+}
+
+std::vector<CMailManeger::PartSpan> CMailManeger::partSpans(QStringView text, QStringView boundary,
+                                                            int partCount) const
+{
+    return collectSpans<PartSpan>(partCount,
+                                  [&](int k, qsizetype* start) { return GetMultipartPart(k, boundary, text, start); });
 }
 
 QString CMailManeger::DecodeBodyToText(QStringView body, int transferEncoding, int charsetNumber, bool isText,
@@ -268,19 +385,19 @@ QString CMailManeger::DecodeBodyToText(QStringView body, int transferEncoding, i
 {
     if (!isAllBytes(body))
         return body.toString();  // read as UTF-16 already
-    return decodeBodyBytes(toBytes(body), transferEncoding, charsetNumber, isText, accountCharset);
+    return decodeBodyBytes(toBytes(body), transferEncoding, charsetNumber, isText, accountCharset, true);
 }
 
 QString CMailManeger::decodeBodyBytes(QByteArrayView body, int transferEncoding, int charsetNumber, bool isText,
-                                      int accountCharset) const
+                                      int accountCharset, bool readMislabelledJapanese) const
 {
     bool ok = true;
     QByteArray bytes = decodeTransfer(body, transferEncoding, &ok);
     if ((transferEncoding == 1 || transferEncoding == 2) && isText && hasBareLf(bytes))
         bytes = crlfLineEnds(bytes);
-    int charset = charsetNumber;
-    if (charset == 60 && accountCharset >= 0)
-        charset = accountCharset;
+    int charset = PartCharsetNumber(charsetNumber, accountCharset);
+    if (readMislabelledJapanese)
+        charset = mislabelledJapaneseCharset(bytes, charset);
     if (charset == 59 || charset == 60)
         charset = 0;  // unnamed: ISO-2022-JP, which also reads ASCII and tells EUC-JP apart
     return DecodeBytesToText(charset, bytes.constData(), bytes.size());
@@ -303,7 +420,16 @@ bool CMailManeger::DecodeTextPartA(QByteArrayView part, QString* text, int accou
 
 bool CMailManeger::DecodeTextPart(QStringView part, QString* text) const
 {
-    return DecodeTextPartA(toBytes(part), text);
+    text->clear();
+    if (part.isEmpty() || part.size() > kMaxInlineLength)
+        return false;
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    bool isInline = false;
+    ClassifyPart(GetHeaderPart(part, true), &mainType, &subtype, &charset, nullptr, &encoding, &isInline);
+    if (!isInline)
+        return false;
+    *text = DecodeBodyToText(partBody(*this, part), encoding, charset, mainType == MainTypeText, -1);
+    return true;
 }
 
 bool CMailManeger::DecodeTextPartAtA(QByteArrayView bytes, int index, QByteArrayView boundary, QString* text,
@@ -316,25 +442,22 @@ bool CMailManeger::DecodeTextPartAtA(QByteArrayView bytes, int index, QByteArray
 
 bool CMailManeger::DecodeTextPartAt(QStringView text, int index, QStringView boundary, QString* out) const
 {
-    return DecodeTextPartAtA(toBytes(text), index, toBytes(boundary), out);
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPart(index, boundary, text, &start);
+    return DecodeTextPart(text.sliced(start, length), out);
 }
 
 // ---- Part file names ----
 
 QString CMailManeger::partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const
 {
-    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
-    QString name;
-    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
-                 &charset, &name, &encoding, nullptr);
-    name = SafeAttachmentFileName(name);
-    if (name.isEmpty()) {
-        QString extension = ExtensionForContentType(mainType, subtype);
-        if (index == 1 && extension.isEmpty())
-            extension = GetPgpPartExtensionA(message, part);
-        name = QStringLiteral("Attach$") + (extension.isEmpty() ? QStringLiteral(".xxx") : extension);
-    }
-    return name;
+    return fileNameOfPart(*this, DecodeHeaderPartA(part, accountCharset), index,
+                          [&] { return GetPgpPartExtensionA(message, part); });
+}
+
+QString CMailManeger::partFileName(QStringView message, QStringView part, int index) const
+{
+    return fileNameOfPart(*this, GetHeaderPart(part, true), index, [&] { return GetPgpPartExtension(message, part); });
 }
 
 QString CMailManeger::GetPartFileNameA(QByteArrayView bytes, int index, QByteArrayView boundary,
@@ -347,7 +470,9 @@ QString CMailManeger::GetPartFileNameA(QByteArrayView bytes, int index, QByteArr
 
 QString CMailManeger::GetPartFileName(QStringView text, int index, QStringView boundary) const
 {
-    return GetPartFileNameA(toBytes(text), index, toBytes(boundary));
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPart(index, boundary, text, &start);
+    return partFileName(text, text.sliced(start, length), index);
 }
 
 QStringList CMailManeger::GetPartFileNamesA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
@@ -359,58 +484,62 @@ QStringList CMailManeger::GetPartFileNamesA(QByteArrayView bytes, QByteArrayView
 QStringList CMailManeger::partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans,
                                         int accountCharset) const
 {
-    const int partCount = int(spans.size());
     QStringList names;
-    for (int k = 0; k < partCount; ++k)
+    for (int k = 0; k < int(spans.size()); ++k)
         names.append(partFileName(bytes, bytes.sliced(spans[k].start, spans[k].length), k, accountCharset));
-    // Parts that share a name get title + "_" + their number among them + extension.
-    for (int k = 0; k < partCount; ++k) {
-        const QString name = names[k];
-        if (name.isEmpty() || names.count(name) < 2)
-            continue;
-        const QString title = GetPathWithoutExtension(name);
-        const QString extension = GetPathExtension(name);
-        int number = 0;
-        for (int j = k; j < partCount; ++j) {
-            if (names[j] == name)
-                names[j] = title + QStringLiteral("_%1").arg(++number, 2, 10, QLatin1Char('0')) + extension;
-        }
-    }
+    numberSharedNames(names);
+    return names;
+}
+
+QStringList CMailManeger::partFileNames(QStringView text, const std::vector<PartSpan>& spans, int) const
+{
+    QStringList names;
+    for (int k = 0; k < int(spans.size()); ++k)
+        names.append(partFileName(text, text.sliced(spans[k].start, spans[k].length), k));
+    numberSharedNames(names);
     return names;
 }
 
 QStringList CMailManeger::GetPartFileNames(QStringView text, QStringView boundary, int partCount) const
 {
-    return GetPartFileNamesA(toBytes(text), toBytes(boundary), partCount);
+    return partFileNames(text, partSpans(text, boundary, partCount), -1);
 }
 
 // ---- Attachment files ----
 
-QString CMailManeger::BuildAttachmentFileFieldA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
-                                               QString* folder, QString* field, int accountCharset) const
+template <typename View>
+QString CMailManeger::buildAttachmentFileField(View text, View boundary, int partCount, QString* folder,
+                                               QString* field, int accountCharset) const
 {
     folder->clear();
     field->clear();
     const QString folderName = MakeAttachmentFolderName();
     if (folderName.isEmpty())
         return QString();
-    const QStringList names = GetPartFileNamesA(bytes, boundary, partCount, accountCharset);
-    const auto spans = partSpans(bytes, boundary, partCount);
+    const auto spans = partSpans(text, boundary, partCount);
+    const QStringList names = partFileNames(text, spans, accountCharset);
     QStringList paths;
     for (int k = 0; k < partCount; ++k) {
-        if (!isInlinePartText(bytes.sliced(spans[k].start, spans[k].length), accountCharset))
+        if (!isInlinePartText(text.sliced(spans[k].start, spans[k].length), accountCharset))
             paths.append(folderName + u'/' + names[k]);
     }
     *folder = folderName;
     *field = MakeAttachmentFileField(paths);
-    paths.removeFirst();
+    if (!paths.isEmpty())
+        paths.removeFirst();
     return paths.isEmpty() ? QString() : MakeAttachmentFileField(paths);
+}
+
+QString CMailManeger::BuildAttachmentFileFieldA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
+                                               QString* folder, QString* field, int accountCharset) const
+{
+    return buildAttachmentFileField(bytes, boundary, partCount, folder, field, accountCharset);
 }
 
 QString CMailManeger::BuildAttachmentFileField(QStringView text, QStringView boundary, int partCount, QString* folder,
                                                QString* field) const
 {
-    return BuildAttachmentFileFieldA(toBytes(text), toBytes(boundary), partCount, folder, field);
+    return buildAttachmentFileField(text, boundary, partCount, folder, field, -1);
 }
 
 namespace {
@@ -503,9 +632,7 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
     }
 
     if (mainType == 1 && subtype == 201) {
-        int textCharset = charset;
-        if (textCharset == 60 && accountCharset >= 0)
-            textCharset = accountCharset;
+        const int textCharset = PartCharsetNumber(charset, accountCharset);
         const QString text = DecodeBytesToText(textCharset >= 59 ? 0 : textCharset, data.constData(), data.size());
         const bool japanese = textCharset == 0 || textCharset == 3 || textCharset == 4 || textCharset >= 59;
         if (japanese) {
@@ -520,9 +647,7 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
                 return data;
             return shiftJis;
         }
-        QByteArray utf16("\xFF\xFE", 2);
-        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        return utf16;
+        return utf16FileBytes(text);
     }
     if (mainType == 1 && subtype == 202 && charset < 59) {
         const int declared = GetMessageCharsetIndexA(data);
@@ -546,28 +671,58 @@ bool CMailManeger::SavePartAsFileA(QByteArrayView bytes, int index, QByteArrayVi
     return savePartBytes(bytes.sliced(start, length), folder, fileName, accountCharset);
 }
 
-bool CMailManeger::savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName,
-                                 int accountCharset) const
+namespace {
+
+// The path of an attachment file, its folder made; empty when the names could lead elsewhere or
+// the folder cannot be made.
+QString attachmentFilePath(const QString& folder, const QString& fileName)
 {
     const QString root = DataFolders.attachmentFolder;
     if (root.isEmpty() || folder.isEmpty() || fileName.isEmpty())
-        return false;
+        return QString();
     // Both names were made safe already; this is the last check before a file is written.
     if (folder.contains(u'/') || fileName.contains(u'/') || folder.startsWith(u'.') || fileName.startsWith(u'.'))
-        return false;
+        return QString();
     if (!QDir().mkpath(root + folder))
+        return QString();
+    return root + folder + u'/' + fileName;
+}
+
+}  // namespace
+
+bool CMailManeger::savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName,
+                                 int accountCharset) const
+{
+    const QString path = attachmentFilePath(folder, fileName);
+    if (path.isEmpty())
         return false;
     int mainType = 0, subtype = 0, charset = 0, encoding = 0;
     ClassifyContentHeaders(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype, &charset, nullptr, &encoding);
     if (isWrittenInPieces(mainType, subtype, charset, encoding))
-        return writeBodyInPieces(partBody(*this, part), encoding, root + folder + u'/' + fileName);
+        return writeBodyInPieces(partBody(*this, part), encoding, path);
     bool ok = true;
     const QByteArray data = part.isEmpty() ? QByteArray() : DecodePartForFile(part, accountCharset, &ok);
     // A part that does not decode (a BinHex block with a bad CRC, say) writes no file: the
     // conversion then fails and the message is kept as it arrived, the part with it.
     if (!ok)
         return false;
-    return WriteAttachmentFile(root + folder + u'/' + fileName, data);
+    return WriteAttachmentFile(path, data);
+}
+
+bool CMailManeger::savePartText(QStringView part, const QString& folder, const QString& fileName) const
+{
+    if (isAllBytes(part))
+        return savePartBytes(toBytes(part), folder, fileName, -1);
+    const QString path = attachmentFilePath(folder, fileName);
+    if (path.isEmpty())
+        return false;
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    ClassifyContentHeaders(GetHeaderPart(part, true), &mainType, &subtype, &charset, nullptr, &encoding);
+    // Characters beyond bytes were decoded already: the file holds them in Shift_JIS, the code
+    // page Japanese text files are read in, when it can carry them, else in UTF-16.
+    const QString text = DecodeBodyToText(partBody(*this, part), encoding, charset, true, -1);
+    return WriteAttachmentFile(path, CanEncodeInShiftJis(text) ? EncodeTextForSendCharset(37, text)
+                                                               : utf16FileBytes(text));
 }
 
 bool CMailManeger::SavePartIfAttachmentA(QByteArrayView bytes, int index, QByteArrayView boundary,
@@ -581,29 +736,40 @@ bool CMailManeger::SavePartIfAttachmentA(QByteArrayView bytes, int index, QByteA
 bool CMailManeger::SavePartIfAttachment(QStringView text, int index, QStringView boundary, const QString& folder,
                                         const QString& fileName) const
 {
-    return SavePartIfAttachmentA(toBytes(text), index, toBytes(boundary), folder, fileName);
+    qsizetype start = 0;
+    const qsizetype length = GetMultipartPart(index, boundary, text, &start);
+    const QStringView part = text.sliced(start, length);
+    return isInlinePartText(part, -1) || savePartText(part, folder, fileName);
 }
 
 // ---- The converted message ----
 
-bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QString& extraHeader, int accountCharset,
-                                             QString* storedText, QString* folder) const
+template <typename View>
+bool CMailManeger::convertMultipartForStore(View message, const QString& extraHeader, int accountCharset,
+                                            QString* storedText, QString* folder) const
 {
+    constexpr bool wide = std::is_same_v<View, QStringView>;
     storedText->clear();
     folder->clear();
     // The parts are read out of transfer form; the stored text is stuffed again at the end, so
     // that a decoded line of one "." can never end the stored message early.
-    const QByteArray plain = outOfTransferForm(message);
-    QByteArray boundary;
+    const auto plain = outOfTransferForm(message);
+    const View plainView(plain);
+    std::conditional_t<wide, QString, QByteArray> boundary;
     int partCount = 0;
-    if (!CountMultipartPartsA(plain, &boundary, &partCount) || partCount < 2)
+    bool counted = false;
+    if constexpr (wide)
+        counted = CountMultipartParts(plainView, &boundary, &partCount);
+    else
+        counted = CountMultipartPartsA(plainView, &boundary, &partCount);
+    if (!counted || partCount < 2)
         return false;
-    const auto spans = partSpans(plain, boundary, partCount);
+    const auto spans = partSpans(plainView, View(boundary), partCount);
+    const auto partAt = [&](int k) { return plainView.sliced(spans[size_t(k)].start, spans[size_t(k)].length); };
     std::vector<bool> inlineParts(size_t(partCount), false);
     int inlineCount = 0;
     for (int k = 0; k < partCount; ++k) {
-        inlineParts[size_t(k)] = isInlinePartText(QByteArrayView(plain).sliced(spans[k].start, spans[k].length),
-                                                  accountCharset);
+        inlineParts[size_t(k)] = isInlinePartText(partAt(k), accountCharset);
         inlineCount += inlineParts[size_t(k)] ? 1 : 0;
     }
     if (inlineCount < 1 || inlineCount > partCount)
@@ -614,7 +780,12 @@ bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QStri
         return false;
 
     // The sender's header, with lines that look like the program's own renamed, then ours.
-    QString header = RenameForeignOwnFields(DecodeHeaderPartA(plain, accountCharset) + QStringLiteral("\r\n"));
+    QString header;
+    if constexpr (wide)
+        header = GetHeaderPart(plainView, true);
+    else
+        header = DecodeHeaderPartA(plainView, accountCharset);
+    header = RenameForeignOwnFields(header + QStringLiteral("\r\n"));
     header.chop(2);
     header += extraHeader;
 
@@ -623,15 +794,19 @@ bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QStri
         const QString folderName = MakeAttachmentFolderName();
         if (folderName.isEmpty())
             return false;
-        const QStringList names = partFileNames(plain, spans, accountCharset);
+        const QStringList names = partFileNames(plainView, spans, accountCharset);
         QStringList paths;
         // The files are written before the message is stored: a stored message never lists a
         // file that is not there.
         for (int k = 0; k < partCount; ++k) {
             if (inlineParts[size_t(k)])
                 continue;
-            if (!savePartBytes(QByteArrayView(plain).sliced(spans[k].start, spans[k].length), folderName, names[k],
-                               accountCharset)) {
+            bool saved = false;
+            if constexpr (wide)
+                saved = savePartText(partAt(k), folderName, names[k]);
+            else
+                saved = savePartBytes(partAt(k), folderName, names[k], accountCharset);
+            if (!saved) {
                 RemoveAttachmentFolder(folderName);
                 return false;
             }
@@ -647,7 +822,12 @@ bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QStri
         if (!inlineParts[size_t(k)])
             continue;
         QString text;
-        if (!DecodeTextPartA(QByteArrayView(plain).sliced(spans[k].start, spans[k].length), &text, accountCharset))
+        bool decoded = false;
+        if constexpr (wide)
+            decoded = DecodeTextPart(partAt(k), &text);
+        else
+            decoded = DecodeTextPartA(partAt(k), &text, accountCharset);
+        if (!decoded)
             continue;
         if (!first) {
             if (!AttachBoundaryText.isEmpty()) {
@@ -664,6 +844,12 @@ bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QStri
     }
     *storedText = ApplyDotStuffing(header + field + QStringLiteral("\r\n") + body, true);
     return true;
+}
+
+bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QString& extraHeader, int accountCharset,
+                                             QString* storedText, QString* folder) const
+{
+    return convertMultipartForStore(message, extraHeader, accountCharset, storedText, folder);
 }
 
 void CMailManeger::RemoveAttachmentFolder(const QString& folder) const
@@ -734,13 +920,9 @@ QString CMailManeger::RemoveAttachmentPath(const QString& text, const QStringLis
 
 // ---- Storing the converted message ----
 
-bool CMailManeger::StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, const QString& target, int storeKind,
-                                        const QString* extraHeader, int accountCharset)
+bool CMailManeger::storeConvertedText(CComInfo* job, const QString& stored, const QString& folder,
+                                      const QString& target, int storeKind)
 {
-    QString stored;
-    QString folder;
-    if (!ConvertMultipartForStoreA(bytes, extraHeader ? *extraHeader : QString(), accountCharset, &stored, &folder))
-        return false;
     // The text is in stored form already: it is appended as it is, never decoded a second time.
     const qsizetype headerLength = SplitHeaderBody(stored);
     if (StoreHeaderAndBody(job, stored.sliced(headerLength + 2), stored.first(headerLength), target, storeKind))
@@ -750,12 +932,22 @@ bool CMailManeger::StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, con
     return false;
 }
 
+bool CMailManeger::StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, const QString& target, int storeKind,
+                                        const QString* extraHeader, int accountCharset)
+{
+    QString stored;
+    QString folder;
+    return convertMultipartForStore(bytes, extraHeader ? *extraHeader : QString(), accountCharset, &stored, &folder)
+           && storeConvertedText(job, stored, folder, target, storeKind);
+}
+
 bool CMailManeger::StoreMultipartSplit(CComInfo* job, QStringView text, const QString& target, int storeKind,
                                        const QString* extraHeader)
 {
-    if (!isAllBytes(text))
-        return false;
-    return StoreMultipartSplitA(job, toBytes(text), target, storeKind, extraHeader, -1);
+    QString stored;
+    QString folder;
+    return convertMultipartForStore(text, extraHeader ? *extraHeader : QString(), -1, &stored, &folder)
+           && storeConvertedText(job, stored, folder, target, storeKind);
 }
 
 bool CMailManeger::StoreSinglePartAttachment(CComInfo* job, int accountCharset, QByteArrayView bytes,

@@ -21,3 +21,6 @@ QByteArray StuffJisDotLines(QByteArrayView bytes);
 QByteArray DecodeQuotedPrintableKeepingDots(const QByteArray& bytes);
 // True when the path has an extension other than ".ctx" (a plain file, not a folder).
 bool IsPlainFileTarget(const QString& path);
+// The charset number a part's text is read in: a part that names no charset (60) is read in the
+// account's receive-charset setting (AccountCharsetToNumber) when there is one (not -1).
+int PartCharsetNumber(int charsetNumber, int accountCharset);

@@ -156,12 +156,14 @@ QByteArrayView WithoutEndLine(QByteArrayView body)
     return body;
 }
 
-// The body as stored: transfer encoding undone and converted to text from its charset.
+// The body as stored: transfer encoding undone and converted to text from its charset, a body
+// that names none in the account's receive charset (accountCharset, -1 none).
 // base64 is decoded (and not stuffed again); quoted-printable is decoded with the stuffing of the
 // transfer form kept; other encodings are kept as they came.
-QString DecodeBody(QByteArrayView body, int mainType, int charset, int encoding)
+QString DecodeBody(QByteArrayView body, int mainType, int namedCharset, int encoding, int accountCharset)
 {
     const CMailManeger& manager = TheMailManager();
+    const int charset = PartCharsetNumber(namedCharset, accountCharset);
     const bool textType = mainType == kTypeText || mainType == kTypeNone;
     if (encoding == kEncodingBase64 && textType) {
         const QByteArrayView encoded = WithoutEndLine(body);
@@ -508,6 +510,13 @@ bool CMailManeger::StoreFirstPartOnlyA(CComInfo* job, QByteArrayView bytes, cons
 
 namespace {
 
+// A multipart message is stored as its inline text parts joined when it has inline text parts
+// beside a first one that is inline text, or any when the first one is not.
+bool SpreadsInlineParts(int inlineCount, bool firstInline)
+{
+    return firstInline ? inlineCount > 1 : inlineCount >= 1;
+}
+
 // The common tail of the writers: a plain file is replaced by the text; a folder gets the rules
 // step and the three appends under MessageFileLock, then the tree and list hear of the message.
 bool StoreTextInFolder(CComInfo* job, const QString& stored, const QString& indexSource, const QString& defaultFolder,
@@ -621,7 +630,7 @@ bool CMailManeger::StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, 
 
     qsizetype bodyOffset = 0;
     const qsizetype bodyLength = GetBodyRangeA(bytes, &bodyOffset);
-    QString body = DecodeBody(bytes.sliced(bodyOffset, bodyLength), mainType, charset, encoding);
+    QString body = DecodeBody(bytes.sliced(bodyOffset, bodyLength), mainType, charset, encoding, accountCharset);
     return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind,
                             UudecodeTest(storeKind, split));
 }
@@ -654,7 +663,7 @@ bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const
         QByteArray bytes(rawBody.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < rawBody.size(); ++i)
             bytes[i] = char(rawBody[i].unicode() & 0xFF);
-        body = DecodeBody(bytes, mainType, charset, encoding);
+        body = DecodeBody(bytes, mainType, charset, encoding, ReceiveCharsetOf(job));
     } else {
         body = rawBody.toString();
     }
@@ -695,9 +704,8 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
 
     // Inline text parts joined into one body, the other parts as files.
     if (SpreadPartInline && partCount >= 2) {
-        const int inlineCount = CountInlineTextPartsA(bytes, boundary, partCount, charset);
-        const bool firstInline = IsInlineTextPartA(bytes, 0, boundary, charset);
-        if ((firstInline && inlineCount > 1) || (!firstInline && inlineCount >= 1)) {
+        if (SpreadsInlineParts(CountInlineTextPartsA(bytes, boundary, partCount, charset),
+                               IsInlineTextPartA(bytes, 0, boundary, charset))) {
             if (StoreMultipartSplitA(job, bytes, defaultFolder, storeKind, extraHeader, charset))
                 return true;
             return storeWhole();  // not one to convert: kept as it arrived
@@ -777,6 +785,11 @@ bool CMailManeger::StoreMultipartMessage(CComInfo* job, QStringView text, int pa
         return StoreMultipartMessageA(job, text.toLatin1(), partCount, boundary.toLatin1(), defaultFolder, storeKind,
                                       extraHeader, keepSource);
     }
+    // Inline text parts joined into one body, the other parts as files, as the byte writer does.
+    if (SpreadPartInline && partCount >= 2
+        && SpreadsInlineParts(CountInlineTextParts(text, boundary, partCount), IsInlineTextPart(text, 0, boundary))
+        && StoreMultipartSplit(job, text, defaultFolder, storeKind, extraHeader))
+        return true;
     const QString message = RepairMissingBody(text.toString());
     return StoreSinglePartMessage(job, message, nullptr, defaultFolder, false, storeKind, extraHeader, 0);
 }

@@ -229,6 +229,22 @@ TEST_F(MultipartStore, PartFileNames)
     EXPECT_FALSE(folder.isEmpty());
     EXPECT_TRUE(field.startsWith(QStringLiteral("X-Korvi-Attachment-File: ") + folder + QStringLiteral("/a_01.txt,\r\n")));
     EXPECT_EQ(field.count(u",\r\n"), 5);
+
+    // The wide twins name the same parts alike, and keep a name that is not all bytes.
+    QString wide = QString::fromLatin1(message);
+    EXPECT_EQ(manager().GetPartFileNames(wide, u"b", 6), names);
+    wide.replace(u"name=\"a.txt\""_qs, u"name=\"資料.txt\""_qs);
+    EXPECT_EQ(manager().GetPartFileName(wide, 1, u"b"), u"資料.txt"_qs);
+    QString wideField;
+    manager().BuildAttachmentFileField(wide, u"b", 6, &folder, &wideField);
+    // Both "a.txt" parts are "資料.txt" now.
+    EXPECT_TRUE(wideField.startsWith(u"X-Korvi-Attachment-File: "_qs + folder + u"/資料_01.txt,\r\n"_qs))
+        << wideField.toStdString();
+    // Parts that are all inline text give an empty field.
+    const QByteArray texts = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                             "--b\r\nContent-Type: text/plain\r\n\r\none\r\n--b\r\n\r\ntwo\r\n--b--\r\n";
+    EXPECT_EQ(manager().BuildAttachmentFileFieldA(texts, "b", 2, &folder, &field), QString());
+    EXPECT_EQ(field, QString());
 }
 
 TEST_F(MultipartStore, WrappedSinglePart)
@@ -882,4 +898,125 @@ TEST_F(ReceiveStoreWiring, SignedMessageKeepsItsReceivedSource)
     EXPECT_EQ(Files(kept).keys(), QStringList{QStringLiteral("Attach$.sig")});
     EXPECT_FALSE(Stored(1).contains(u"X-Korvi-Source: "));
     DataFolders.sourceFolder = savedSource;
+}
+
+// Nameless text/plain and text/html parts, and parts without a Content-Type, are inline text;
+// named parts and other types are not. The wide twin reads the same parts the same way, with
+// Japanese text in a body.
+TEST_F(MultipartStore, InlineTextParts)
+{
+    const struct {
+        const char* header;
+        bool isInline;
+    } parts[] = {
+        {"Content-Type: text/plain", true},
+        {"Content-Type: text/html; charset=UTF-8", true},
+        {"Content-Type: Text/HTML", true},
+        {"Content-Type: text/html; name=\"page.html\"", false},
+        {"Content-Type: text/html\r\nContent-Disposition: attachment; filename=\"page.html\"", false},
+        {"Content-Type: text/rfc822-headers", false},
+        {"Content-Transfer-Encoding: 7bit", true},
+        {"Content-Type: application/octet-stream", false},
+    };
+    QByteArray message = "Subject: parts\r\nContent-Type: multipart/mixed; boundary=\"p\"\r\n\r\n";
+    int expectedCount = 0;
+    for (const auto& part : parts) {
+        message += "--p\r\n" + QByteArray(part.header) + "\r\n\r\nbody\r\n";
+        expectedCount += part.isInline ? 1 : 0;
+    }
+    message += "--p--\r\n";
+    const int partCount = int(std::size(parts));
+    const QString wide = QString::fromLatin1(message).replace(u"body"_qs, u"本文"_qs);
+    for (int k = 0; k < partCount; ++k) {
+        EXPECT_EQ(manager().IsInlineTextPartA(message, k, "p"), parts[k].isInline) << parts[k].header;
+        EXPECT_EQ(manager().IsInlineTextPart(wide, k, u"p"), parts[k].isInline) << parts[k].header;
+    }
+    EXPECT_EQ(manager().CountInlineTextPartsA(message, "p", partCount), expectedCount);
+    EXPECT_EQ(manager().CountInlineTextParts(wide, u"p", partCount), expectedCount);
+    QString text;
+    ASSERT_TRUE(manager().DecodeTextPartAt(wide, 1, u"p", &text));
+    EXPECT_EQ(text, u"本文"_qs);
+}
+
+// Wide text whose characters stand for bytes, in a part that names another charset: with HeavyEuc
+// EUC-JP bytes are read as EUC-JP, and with DoFromJisConversion ISO-2022-JP escapes as JIS.
+// The bytes are "日本語の本文" CR LF "二行目" as Python's codecs encode them.
+TEST_F(MultipartStore, WideTextOfAnotherCharsetMayBeEucOrJis)
+{
+    const QString text = u"日本語の本文\r\n二行目"_qs;
+    const QByteArray euc = QByteArray::fromHex("c6fccbdcb8eca4cecbdccab80d0ac6f3b9d4ccdc");
+    const QByteArray jis = QByteArray::fromHex("1b2442467c4b5c386c244e4b5c4a381b28420d0a1b2442467339544c5c1b2842");
+    const QByteArray sjis = QByteArray::fromHex("93fa967b8cea82cc967b95b60d0a93f18d7396da");
+    const struct {
+        const char* name;
+        int heavyEuc;
+        int fromJis;
+        QByteArray bytes;
+        QString expected;  // empty: anything but the text
+    } cases[] = {
+        {"EUC-JP, HeavyEuc off", 0, 1, euc, QString()},
+        {"EUC-JP, HeavyEuc on", 1, 1, euc, text},
+        {"EUC-JP, HeavyEuc on, no JIS conversion", 1, 0, euc, text},
+        {"ISO-2022-JP, JIS conversion on", 0, 1, jis, text},
+        {"ISO-2022-JP, HeavyEuc and JIS conversion on", 1, 1, jis, text},
+        {"ISO-2022-JP, JIS conversion off", 0, 0, jis, QString::fromLatin1(jis)},
+        {"Shift_JIS, both on", 1, 1, sjis, text},
+    };
+    const int savedHeavy = HeavyEuc;
+    const int savedFromJis = DoFromJisConversion;
+    for (const auto& c : cases) {
+        HeavyEuc = c.heavyEuc;
+        DoFromJisConversion = c.fromJis;
+        const QString part = u"Content-Type: text/plain; charset=Shift_JIS\r\n\r\n"_qs + QString::fromLatin1(c.bytes);
+        QString decoded;
+        ASSERT_TRUE(manager().DecodeTextPart(part, &decoded)) << c.name;
+        if (c.expected.isEmpty())
+            EXPECT_NE(decoded, text) << c.name;
+        else
+            EXPECT_EQ(decoded, c.expected) << c.name;
+        // A decrypted message's body is decoded the same way.
+        int count = 0;
+        const QString decrypted = manager().DecodeDecryptedBody(part, &count, nullptr);
+        EXPECT_EQ(decrypted, decoded) << c.name;
+    }
+    HeavyEuc = savedHeavy;
+    DoFromJisConversion = savedFromJis;
+}
+
+// With SpreadPartInline a text/html part without a name joins the body like a text/plain one.
+TEST_F(ReceiveStoreWiring, HtmlPartJoinsTheBodyWhenSpreading)
+{
+    SpreadPartInline = 1;
+    const QByteArray message = "Subject: two kinds\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+                               "--a\r\nContent-Type: text/plain\r\n\r\nplain words\r\n"
+                               "--a\r\nContent-Type: text/html\r\n\r\n<p>html words</p>\r\n"
+                               "--a--\r\n";
+    ASSERT_TRUE(Store(message));
+    const QString stored = Stored(Count() - 1);
+    EXPECT_TRUE(stored.endsWith(u"\r\n\r\nplain words\r\n\r\n-----\r\n\r\n<p>html words</p>\r\n.\r\n"_qs))
+        << stored.toStdString();
+    EXPECT_TRUE(allFiles().isEmpty());
+}
+
+// A wide message holding Japanese text is converted as a byte message is: its inline text parts
+// joined into the body, its other parts saved as files.
+TEST_F(ReceiveStoreWiring, WideJapaneseMessageIsSplitWhenSpreading)
+{
+    SpreadPartInline = 1;
+    const QString message = u"Subject: 和文\r\nContent-Type: multipart/mixed; boundary=\"w\"\r\n\r\n"
+                            "--w\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n最初の段落\r\n"
+                            "--w\r\nContent-Type: text/plain\r\n\r\n二番目の段落\r\n.行頭の点\r\n"
+                            "--w\r\nContent-Type: application/octet-stream; name=\"添付.bin\"\r\n"
+                            "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n"
+                            "--w--\r\n"_qs;
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, ApplyDotStuffing(message.chopped(2), true), inbox_, 0,
+                                                       nullptr, nullptr, true, false));
+    ASSERT_EQ(Count(), 1);
+    const QString stored = Stored(0);
+    EXPECT_TRUE(stored.startsWith(u"Subject: 和文\r\n"_qs)) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(u"\r\n\r\n最初の段落\r\n\r\n-----\r\n\r\n二番目の段落\r\n..行頭の点\r\n.\r\n"_qs))
+        << stored.toStdString();
+    const QMap<QString, QByteArray> files = Files(stored);
+    ASSERT_EQ(files.keys(), QStringList{u"添付.bin"_qs});
+    EXPECT_EQ(files.first(), QByteArray("\x00\x01\x02", 3));
 }

@@ -50,7 +50,7 @@ QStringList IndexLines(const QString& indexText, int n)
 class FakeRules : public StoreRulesStep {
 public:
     void DescribeJob(const CComInfo*, FolderStoreJob* view) override { view->accountIndex = 3; }
-    int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
+    int ReceiveCharsetOfJob(const CComInfo*) override { return receiveCharset; }
     bool IsCurrentWaitingFolder(const QString& folder) override { return folder == waitingFolder; }
     bool IsWebBoardJob(const CComInfo*) override { return false; }
     void NoteNewMail(CComInfo*) override { ++newMailNotes; }
@@ -74,6 +74,7 @@ public:
 
     QString waitingFolder;
     QString sortedFolder;
+    std::atomic<int> receiveCharset{-1};  // the account's receive-charset setting, -1 none
     std::mutex mutex;
     std::vector<QString> seenHeaders;
     std::atomic<int> newMailNotes{0};
@@ -693,6 +694,65 @@ TEST_F(StoreMultipartTest, ImapDownloadKeepsOnlyTheFirstPart)
         EXPECT_EQ(stored.count(u"X-Korvi-Attachment-File:"_qs), 1);
         EXPECT_TRUE(AttachmentFiles().isEmpty());
         EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(folder, ".hdx")), 0)[6], u"00"_qs);
+    }
+}
+
+// A text part that names no charset is read in the charset the account receives in. The bytes
+// are "日本語の本文" CR LF "二行目" as Python's codecs encode them; a text file is kept in Shift_JIS
+// when its charset is Japanese and in UTF-16 with a byte order mark otherwise.
+TEST_F(StoreMultipartTest, TextWithoutCharsetTakesTheAccountsCharset)
+{
+    WorkerThreadSwitch = 0;
+    const QString text = u"日本語の本文\r\n二行目"_qs;
+    const QByteArray shiftJis = QByteArray::fromHex("93fa967b8cea82cc967b95b60d0a93f18d7396da");
+    const struct {
+        const char* name;
+        int setting;
+        QByteArray body;
+        QByteArray file;
+    } cases[] = {
+        {"UTF-8 account", 4, QByteArray::fromHex("e697a5e69cace8aa9ee381aee69cace696870d0ae4ba8ce8a18ce79bae"),
+         QByteArray::fromHex("fffee5652c679e8a6e302c6787650d000a008c4e4c88ee76")},
+        {"EUC-JP account", 3, QByteArray::fromHex("c6fccbdcb8eca4cecbdccab80d0ac6f3b9d4ccdc"), shiftJis},
+        {"Shift_JIS account", 0, shiftJis, shiftJis},
+        {"ISO-2022-JP account", 1,
+         QByteArray::fromHex("1b2442467c4b5c386c244e4b5c4a381b28420d0a1b2442467339544c5c1b2842"), shiftJis},
+        {"no account setting", -1,
+         QByteArray::fromHex("1b2442467c4b5c386c244e4b5c4a381b28420d0a1b2442467339544c5c1b2842"), shiftJis},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        rules_.receiveCharset = c.setting;
+        // The single part, as it came and in base64.
+        for (const bool base64 : {false, true}) {
+            const QString folder = MakeFolder(u"single%1"_qs.arg(n++));
+            const QByteArray message = "Subject: s\r\nContent-Type: text/plain\r\n"
+                                       + QByteArray(base64 ? "Content-Transfer-Encoding: base64\r\n" : "") + "\r\n"
+                                       + (base64 ? c.body.toBase64() : c.body) + "\r\n.\r\n";
+            ASSERT_TRUE(Store(message, folder)) << c.name;
+            const QString stored = ReadUtf16(CompanionPath(folder, ".mbx"));
+            EXPECT_TRUE(stored.contains(u"\r\n\r\n"_qs + text + u"\r\n.\r\n"_qs))
+                << c.name << (base64 ? " base64: " : ": ") << stored.toStdString();
+        }
+        // Two text parts and a text file: the first part is the body, or with SpreadPartInline
+        // both are joined into it.
+        for (const int spread : {0, 1}) {
+            SpreadPartInline = spread;
+            const QString folder = MakeFolder(u"multi%1"_qs.arg(n++));
+            const QByteArray message = "Subject: m\r\nContent-Type: multipart/mixed; boundary=\"b4\"\r\n\r\n"
+                                       "--b4\r\nContent-Type: text/plain\r\n\r\n" + c.body + "\r\n"
+                                       "--b4\r\nContent-Type: text/plain\r\n\r\n" + c.body + "\r\n"
+                                       "--b4\r\nContent-Type: text/plain; name=\"memo.txt\"\r\n\r\n" + c.body + "\r\n"
+                                       "--b4--\r\n.\r\n";
+            ASSERT_TRUE(Store(message, folder)) << c.name;
+            const QString stored = ReadUtf16(CompanionPath(folder, ".mbx"));
+            EXPECT_EQ(stored.count(text), spread + 1) << c.name << " spread " << spread << ": " << stored.toStdString();
+            QStringList paths;
+            TheMailManager().GetAttachmentFileList(stored, &paths);
+            ASSERT_EQ(paths.size(), 2 - spread) << c.name << " spread " << spread;
+            for (const QString& path : paths)
+                EXPECT_EQ(ReadAll(path).toHex(), c.file.toHex()) << c.name << " spread " << spread << " " << path.toStdString();
+        }
     }
 }
 
