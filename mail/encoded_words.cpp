@@ -230,13 +230,15 @@ QByteArray DecodeQ(const QByteArray& payload)
 // character too many for whole bytes) stands as its own text.
 bool DecodeB(QByteArray payload, QByteArray* out)
 {
-    qsizetype significant = 0;
+    while (payload.endsWith('='))
+        payload.chop(1);
+    qsizetype digits = 0;
     for (const char c : std::as_const(payload))
-        significant += Base64CharValue(static_cast<unsigned char>(c)) != -2 ? 1 : 0;
-    if (significant % 4 == 1)
+        digits += Base64CharValue(static_cast<unsigned char>(c)) >= 0 ? 1 : 0;
+    if (digits % 4 == 1)
         return false;
-    if (significant % 4 != 0)
-        payload.append(4 - significant % 4, '=');
+    if (digits % 4 != 0)
+        payload.append(4 - digits % 4, '=');
     out->resize(payload.size());
     const qsizetype written = Base64Decode(reinterpret_cast<const unsigned char*>(payload.constData()),
                                            payload.size(), reinterpret_cast<unsigned char*>(out->data()),
@@ -371,6 +373,10 @@ struct ByteRaw {
     {
         if (stretch.isEmpty())
             return;
+        if (charset == kUtf7) {
+            AppendLineByLine(out, stretch);
+            return;
+        }
         if (charset != 3) {
             out.append(DeclaredOrUtf8(stretch));
             return;
@@ -391,6 +397,24 @@ struct ByteRaw {
             return;
         }
         out.append(manager->DecodeBytesToText(3, stretch.data(), stretch.size()));
+    }
+
+    static constexpr int kUtf7 = 1;
+
+    // UTF-7 spells any character in letters, line breaks too: each line is converted on its own,
+    // and what its letters decode to can end no field.
+    void AppendLineByLine(QString& out, QByteArrayView stretch) const
+    {
+        for (qsizetype start = 0; start < stretch.size();) {
+            const qsizetype lf = stretch.indexOf('\n', start);
+            const qsizetype end = lf < 0 ? stretch.size() : lf + 1;
+            qsizetype contentEnd = lf < 0 ? end : lf;
+            if (contentEnd > start && stretch[contentEnd - 1] == '\r')
+                --contentEnd;
+            AppendDecodedText(out, DeclaredOrUtf8(stretch.sliced(start, contentEnd - start)));
+            out.append(QLatin1StringView(stretch.sliced(contentEnd, end - contentEnd)));
+            start = end;
+        }
     }
 
     // 8-bit bytes in a message that declares a 7-bit charset, or bytes that its charset does not

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,16 @@ struct DecodeCase {
     QString input;
     QString expected;
 };
+
+// The wide decoder and the byte one give the expected text.
+void ExpectBothTwins(std::span<const DecodeCase> cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Manager().DecodeHeaderText(c.input), c.expected);
+        EXPECT_EQ(Manager().DecodeHeaderTextA(c.input.toLatin1()), c.expected);
+    }
+}
 
 TEST(EncodedWords, Rfc2047AndJapaneseCharsets)
 {
@@ -130,11 +141,16 @@ TEST(EncodedWords, DecodedControlCharactersBecomeBlanks)
         {"tab stays", u"=?utf-8?Q?a=09b?="_s, u"a\tb"_s},
         {"lenient decoder too", u"Subject: =?utf-8?Q?a=0D=0Ab\r\nFrom: x\r\n"_s, u"Subject: a  b\r\nFrom: x\r\n"_s},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Manager().DecodeHeaderText(c.input), c.expected);
-        EXPECT_EQ(Manager().DecodeHeaderTextA(c.input.toLatin1()), c.expected);
-    }
+    ExpectBothTwins(cases);
+}
+
+TEST(EncodedWords, RawUtf7HeaderTextKeepsItsLines)
+{
+    // "+AA0ACg-" is CR LF in UTF-7 (Python's codec); "+MMYwuTDI-" is "テスト".
+    EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: x+AA0ACg-From: evil +MMYwuTDI-\r\n"
+                                          "From: a\r\n"
+                                          "Content-Type: text/plain; charset=UTF-7\r\n"),
+              u"Subject: x  From: evil \u30C6\u30B9\u30C8\r\nFrom: a\r\nContent-Type: text/plain; charset=UTF-7\r\n"_s);
 }
 
 TEST(EncodedWords, FieldNamesOfAHeaderPartStayAsWritten)
@@ -195,11 +211,7 @@ TEST(EncodedWords, AdjacentWordsOfOneCharsetJoinTheirBytes)
         {"two charsets stay apart", u"=?utf-8?B?5Lya?= =?iso-8859-1?Q?=E9?="_s, u"\u4F1A\u00E9"_s},
         {"text between words stays between", u"=?utf-8?B?5Lya?= - =?utf-8?B?6K2w?="_s, u"\u4F1A - \u8B70"_s},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Manager().DecodeHeaderText(c.input), c.expected);
-        EXPECT_EQ(Manager().DecodeHeaderTextA(c.input.toLatin1()), c.expected);
-    }
+    ExpectBothTwins(cases);
 }
 
 TEST(EncodedWords, CharsetLabelsOtherSendersUse)
@@ -219,11 +231,7 @@ TEST(EncodedWords, CharsetLabelsOtherSendersUse)
         {"language alone stays", u"=?*ja?B?YWJj?="_s, u"=?*ja?B?YWJj?="_s},
         {"unknown encoding stays", u"=?utf-8?X?YWJj?="_s, u"=?utf-8?X?YWJj?="_s},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Manager().DecodeHeaderText(c.input), c.expected);
-        EXPECT_EQ(Manager().DecodeHeaderTextA(c.input.toLatin1()), c.expected);
-    }
+    ExpectBothTwins(cases);
     // The search reports the table row of the word's charset and encoding.
     int row = -1;
     EXPECT_EQ(FindEncodedWordStart(u"a =?UTF-8*ja?q?x?=", 0, &row), 2);
@@ -242,12 +250,9 @@ TEST(EncodedWords, BWordsWithoutPadding)
         {"japanese", u"=?utf-8?B?YeS8mg?="_s, u"a\u4F1A"_s},
         {"iso-2022-jp", u"=?ISO-2022-JP?B?GyRCOzNFRBsoQg?="_s, u"\u5C71\u7530"_s},
         {"no byte in the last group", u"=?utf-8?B?YWJjZ?="_s, u"YWJjZ"_s},
+        {"padding where none is due", u"=?utf-8?B?YWJj=?="_s, u"abc"_s},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Manager().DecodeHeaderText(c.input), c.expected);
-        EXPECT_EQ(Manager().DecodeHeaderTextA(c.input.toLatin1()), c.expected);
-    }
+    ExpectBothTwins(cases);
 }
 
 TEST(EncodedWords, RawUtf8UnderASevenBitCharset)
