@@ -59,4 +59,18 @@ void BM_ParseMessageHeader(benchmark::State& state)
 }
 BENCHMARK(BM_ParseMessageHeader);
 
+// Decoding the same header as received bytes, as storing a received message does first.
+void BM_DecodeHeaderPartA(benchmark::State& state)
+{
+    const QByteArray message = typicalMessage().toLatin1();
+    CMailManeger manager;
+    for (auto _ : state) {
+        const QString header = manager.DecodeHeaderPartA(message);
+        benchmark::DoNotOptimize(header.constData());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * message.size());
+}
+BENCHMARK(BM_DecodeHeaderPartA);
+
 }  // namespace

@@ -74,19 +74,93 @@ constexpr std::array kPrefixes = {
 };
 static_assert(kPrefixes.size() == 90);
 
+// The charset name of a table row: its prefix without "=?" in front and "?B?" behind.
+QStringView RowCharsetName(const EncodedWordPrefix& row)
+{
+    const QStringView prefix(row.prefix);
+    return prefix.sliced(2, prefix.size() - 5);
+}
+
+// The charset number that a word's charset label names; -1 when the program has no such
+// charset. A language behind "*" (RFC 2231: "UTF-8*ja") does not change the charset.
+template <typename View>
+int CharsetOfLabel(View label)
+{
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (UnitAt(label, i) == u'*') {
+            label = label.first(i);
+            break;
+        }
+    }
+    for (size_t i = 0; i < kPrefixes.size(); i += 2) {
+        const QStringView name = RowCharsetName(kPrefixes[i]);
+        if (name.size() == label.size() && MatchesNoCaseAt(label, 0, name))
+            return kPrefixes[i].charsetNumber;
+    }
+    return CharsetNumberOfAlias(label);
+}
+
+// Where an encoded word begins and what its prefix ("=?label?B?") says.
+struct WordStart {
+    qsizetype start = -1;
+    qsizetype payloadStart = -1;
+    bool quoted = false;
+    int charsetNumber = 0;
+};
+
+// A charset label is a token: no blanks, controls, "?" or "=" of its own, and never long.
+constexpr qsizetype kMaxLabelLength = 64;
+
+template <typename View>
+WordStart ReadWordPrefix(View text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    qsizetype i = at + 2;
+    while (i < n && i - at - 2 <= kMaxLabelLength) {
+        const char16_t c = UnitAt(text, i);
+        if (c == u'?' || c <= u' ' || c == u'=' || c >= 0x7F)
+            break;
+        ++i;
+    }
+    if (i == at + 2 || i + 2 >= n || UnitAt(text, i) != u'?' || UnitAt(text, i + 2) != u'?')
+        return {};
+    const char16_t encoding = FoldAscii(UnitAt(text, i + 1));
+    if (encoding != u'b' && encoding != u'q')
+        return {};
+    const int charset = CharsetOfLabel(text.sliced(at + 2, i - at - 2));
+    if (charset < 0)
+        return {};
+    return WordStart{at, i + 3, encoding == u'q', charset};
+}
+
+// The earliest encoded word at or after from whose charset the program knows.
+template <typename View>
+WordStart FindWord(View text, qsizetype from)
+{
+    for (qsizetype at = IndexOfPair(text, u'=', u'?', from); at >= 0; at = IndexOfPair(text, u'=', u'?', at + 1)) {
+        const WordStart word = ReadWordPrefix(text, at);
+        if (word.start >= 0)
+            return word;
+    }
+    return {};
+}
+
+// The row of the table that stands for a word's charset and encoding (the first such row).
+int RowOfWord(const WordStart& word)
+{
+    for (size_t i = 0; i < kPrefixes.size(); ++i) {
+        if (kPrefixes[i].charsetNumber == word.charsetNumber && kPrefixes[i].quoted == word.quoted)
+            return int(i);
+    }
+    return 0;
+}
+
 template <typename View>
 qsizetype FindWordStart(View text, qsizetype from, int* row)
 {
-    *row = 0;
-    for (qsizetype at = IndexOfPair(text, u'=', u'?', from); at >= 0; at = IndexOfPair(text, u'=', u'?', at + 1)) {
-        for (size_t i = 0; i < kPrefixes.size(); ++i) {
-            if (MatchesNoCaseAt(text, at, QStringView(kPrefixes[i].prefix))) {
-                *row = int(i);
-                return at;
-            }
-        }
-    }
-    return -1;
+    const WordStart word = FindWord(text, from);
+    *row = word.start < 0 ? 0 : RowOfWord(word);
+    return word.start;
 }
 
 // The next place of a two-unit pattern at or after a position that only ever grows.
@@ -151,9 +225,20 @@ QByteArray DecodeQ(const QByteArray& payload)
     return out;
 }
 
-// B: base64; a payload that yields nothing stands as its own text.
-bool DecodeB(const QByteArray& payload, QByteArray* out)
+// B: base64. Senders often leave out the "=" padding; the last group is padded as it would be
+// written, so that its bytes are not lost. A payload that yields nothing (no base64, or one
+// character too many for whole bytes) stands as its own text.
+bool DecodeB(QByteArray payload, QByteArray* out)
 {
+    while (payload.endsWith('='))
+        payload.chop(1);
+    qsizetype digits = 0;
+    for (const char c : std::as_const(payload))
+        digits += Base64CharValue(static_cast<unsigned char>(c)) >= 0 ? 1 : 0;
+    if (digits % 4 == 1)
+        return false;
+    if (digits % 4 != 0)
+        payload.append(4 - digits % 4, '=');
     out->resize(payload.size());
     const qsizetype written = Base64Decode(reinterpret_cast<const unsigned char*>(payload.constData()),
                                            payload.size(), reinterpret_cast<unsigned char*>(out->data()),
@@ -163,6 +248,94 @@ bool DecodeB(const QByteArray& payload, QByteArray* out)
     out->truncate(written);
     return true;
 }
+
+// The end of the unfolded field around a position: its first line end (LF) that no blank or tab
+// follows; the text's length when there is none. Positions asked for only ever grow.
+template <typename View>
+class FieldEndFinder {
+public:
+    explicit FieldEndFinder(View text) : m_text(text) {}
+    qsizetype From(qsizetype pos)
+    {
+        if (m_found >= pos)
+            return m_found;
+        const qsizetype n = m_text.size();
+        for (qsizetype lf = IndexOfUnit(m_text, u'\n', pos);; lf = IndexOfUnit(m_text, u'\n', lf + 1)) {
+            if (lf < 0 || lf + 1 >= n || !IsBlankOrTab(UnitAt(m_text, lf + 1))) {
+                m_found = lf < 0 ? n : lf;
+                return m_found;
+            }
+        }
+    }
+
+private:
+    View m_text;
+    qsizetype m_found = -1;
+};
+
+// Whether a position of a header part lies in the name of a field: on a line that continues no
+// other, before its first colon. Positions asked for only ever grow.
+template <typename View>
+class FieldNameTracker {
+public:
+    FieldNameTracker(View text, bool headerPart) : m_text(text), m_headerPart(headerPart) {}
+    bool InName(qsizetype pos)
+    {
+        if (!m_headerPart)
+            return false;
+        for (; m_scanned < pos; ++m_scanned) {
+            const char16_t c = UnitAt(m_text, m_scanned);
+            if (c == u'\n')
+                m_inName = !(m_scanned + 1 < m_text.size() && IsBlankOrTab(UnitAt(m_text, m_scanned + 1)));
+            else if (c == u':')
+                m_inName = false;
+        }
+        return m_inName;
+    }
+
+private:
+    View m_text;
+    bool m_headerPart;
+    qsizetype m_scanned = 0;
+    bool m_inName = true;
+};
+
+// A character that ends a header line or begins a new one has no place inside a field: in
+// decoded text every control character but the tab becomes a blank, so that nothing a sender
+// encodes can end its field and add another.
+void AppendDecodedText(QString& out, QString text)
+{
+    for (QChar& c : text) {
+        if (c.unicode() < u' ' && c != u'\t')
+            c = u' ';
+    }
+    out.append(text);
+}
+
+// Adjacent words of one charset are converted together: senders cut a text into words by bytes,
+// so a UTF-8 sequence or an ISO-2022-JP run may go on in the next word.
+class WordRun {
+public:
+    void Add(const CMailManeger& manager, QString& out, int charsetNumber, const QByteArray& bytes)
+    {
+        if (m_charsetNumber != charsetNumber)
+            Flush(manager, out);
+        m_charsetNumber = charsetNumber;
+        m_bytes.append(bytes);
+    }
+    void Flush(const CMailManeger& manager, QString& out)
+    {
+        if (m_charsetNumber < 0)
+            return;
+        AppendDecodedText(out, manager.DecodeBytesToText(m_charsetNumber, m_bytes.constData(), m_bytes.size()));
+        m_bytes.clear();
+        m_charsetNumber = -1;
+    }
+
+private:
+    QByteArray m_bytes;
+    int m_charsetNumber = -1;  // -1: no word waiting
+};
 
 // Only linear white space lies between two encoded words: blanks and tabs, and line breaks that
 // fold (followed by a blank or tab). RFC 2047 has such space vanish so that a text split into
@@ -200,8 +373,12 @@ struct ByteRaw {
     {
         if (stretch.isEmpty())
             return;
+        if (charset == kUtf7) {
+            AppendLineByLine(out, stretch);
+            return;
+        }
         if (charset != 3) {
-            out.append(manager->DecodeBytesToText(charset, stretch.data(), stretch.size()));
+            out.append(DeclaredOrUtf8(stretch));
             return;
         }
         if (IsUtf8WithHighBytes(stretch)) {
@@ -221,6 +398,43 @@ struct ByteRaw {
         }
         out.append(manager->DecodeBytesToText(3, stretch.data(), stretch.size()));
     }
+
+    static constexpr int kUtf7 = 1;
+
+    // UTF-7 spells any character in letters, line breaks too: each line is converted on its own,
+    // and what its letters decode to can end no field.
+    void AppendLineByLine(QString& out, QByteArrayView stretch) const
+    {
+        for (qsizetype start = 0; start < stretch.size();) {
+            const qsizetype lf = stretch.indexOf('\n', start);
+            const qsizetype end = lf < 0 ? stretch.size() : lf + 1;
+            qsizetype contentEnd = lf < 0 ? end : lf;
+            if (contentEnd > start && stretch[contentEnd - 1] == '\r')
+                --contentEnd;
+            AppendDecodedText(out, DeclaredOrUtf8(stretch.sliced(start, contentEnd - start)));
+            out.append(QLatin1StringView(stretch.sliced(contentEnd, end - contentEnd)));
+            start = end;
+        }
+    }
+
+    // 8-bit bytes in a message that declares a 7-bit charset, or bytes that its charset does not
+    // decode, are no text of that charset: senders that write raw UTF-8 headers declare
+    // ISO-2022-JP for the body all the same.
+    QString DeclaredOrUtf8(QByteArrayView stretch) const
+    {
+        if (!IsUtf8WithHighBytes(stretch))
+            return manager->DecodeBytesToText(charset, stretch.data(), stretch.size());
+        if (!IsSevenBitCharset(charset)) {
+            bool ok = true;
+            QString text = manager->DecodeBytesToText(charset, stretch.data(), stretch.size(), &ok);
+            if (ok && !text.contains(QChar::ReplacementCharacter))
+                return text;
+        }
+        return QString::fromUtf8(stretch);
+    }
+
+    // ISO-2022-JP, UTF-7, HZ-GB-2312 and ISO-2022-KR.
+    static bool IsSevenBitCharset(int number) { return number == 0 || number == 1 || number == 9 || number == 12; }
 
     // Well-formed UTF-8 with at least one multi-byte sequence: Shift_JIS text almost never is.
     static bool IsUtf8WithHighBytes(QByteArrayView bytes)
@@ -254,97 +468,124 @@ struct ByteRaw {
     }
 };
 
+// A word's payload decoded into the run of words; a B payload that is no base64 stands as
+// written.
 template <typename View>
-void AppendWord(const CMailManeger& manager, QString& out, View payload, const EncodedWordPrefix& row)
+void AddWord(const CMailManeger& manager, QString& out, WordRun& run, View payload, const WordStart& word)
 {
     const QByteArray raw = PayloadBytes(payload);
     QByteArray bytes;
-    if (row.quoted) {
+    if (word.quoted) {
         bytes = DecodeQ(raw);
     } else if (!DecodeB(raw, &bytes)) {
+        run.Flush(manager, out);
         if constexpr (std::is_same_v<View, QStringView>)
             out.append(payload);
         else
             out.append(QString::fromLatin1(raw));
         return;
     }
-    out.append(manager.DecodeBytesToText(row.charsetNumber, bytes.constData(), bytes.size()));
+    run.Add(manager, out, word.charsetNumber, bytes);
 }
 
 template <typename View, typename Raw>
-QString DecodeLoose(const CMailManeger& manager, View text, const Raw& raw)
+QString DecodeLoose(const CMailManeger& manager, View text, const Raw& raw, bool headerPart)
 {
     QString out;
     out.reserve(text.size());
     ForwardFinder<View> wordEnds(text, u'?', u'=');
     ForwardFinder<View> lineEnds(text, u'\r', u'\n');
+    FieldNameTracker<View> names(text, headerPart);
+    WordRun run;
     const qsizetype n = text.size();
     qsizetype p = 0;
     while (p < n) {
-        int rowIndex = 0;
-        const qsizetype start = FindWordStart(text, p, &rowIndex);
-        if (start < 0)
+        const WordStart word = FindWord(text, p);
+        if (word.start < 0)
             break;
-        const EncodedWordPrefix& row = kPrefixes[size_t(rowIndex)];
-        const qsizetype payloadStart = start + QStringView(row.prefix).size();
-        const qsizetype wordEnd = wordEnds.From(payloadStart);
-        const qsizetype lineEnd = lineEnds.From(payloadStart);
+        const qsizetype wordEnd = wordEnds.From(word.payloadStart);
+        const qsizetype lineEnd = lineEnds.From(word.payloadStart);
         qsizetype payloadEnd = -1;
         qsizetype skip = 0;
         if (wordEnd >= 0 && (lineEnd < 0 || wordEnd < lineEnd)) {
             payloadEnd = wordEnd;
             skip = 2;
         } else {
-            const qsizetype quote = IndexOfUnit(text, u'"', payloadStart);
+            const qsizetype quote = IndexOfUnit(text, u'"', word.payloadStart);
             payloadEnd = lineEnd;
             if (quote >= 0 && (payloadEnd < 0 || quote < payloadEnd))
                 payloadEnd = quote;
             if (payloadEnd < 0)
                 break;  // the rest stays undecoded
         }
-        raw(out, text.sliced(p, start - p), false);
-        AppendWord(manager, out, text.sliced(payloadStart, payloadEnd - payloadStart), row);
+        if (word.start > p) {
+            run.Flush(manager, out);
+            raw(out, text.sliced(p, word.start - p), false);
+        }
+        if (names.InName(word.start)) {
+            // A field's name is never decoded.
+            run.Flush(manager, out);
+            raw(out, text.sliced(word.start, word.payloadStart - word.start), false);
+            p = word.payloadStart;
+            continue;
+        }
+        AddWord(manager, out, run, text.sliced(word.payloadStart, payloadEnd - word.payloadStart), word);
         p = payloadEnd + skip;
     }
+    run.Flush(manager, out);
     if (p < n)
         raw(out, text.sliced(p), true);
     return out;
 }
 
 template <typename View, typename Raw>
-QString DecodeStrict(const CMailManeger& manager, View text, const Raw& raw)
+QString DecodeStrict(const CMailManeger& manager, View text, const Raw& raw, bool headerPart)
 {
     QString out;
     out.reserve(text.size());
     ForwardFinder<View> wordEnds(text, u'?', u'=');
     ForwardFinder<View> lineEnds(text, u'\r', u'\n');
+    FieldEndFinder<View> fieldEnds(text);
+    FieldNameTracker<View> names(text, headerPart);
+    WordRun run;
     const qsizetype n = text.size();
     qsizetype p = 0;
+    bool afterWord = false;
     while (p < n) {
-        int rowIndex = 0;
-        const qsizetype start = FindWordStart(text, p, &rowIndex);
-        if (start < 0)
+        const WordStart word = FindWord(text, p);
+        if (word.start < 0)
             break;
-        const EncodedWordPrefix& row = kPrefixes[size_t(rowIndex)];
-        const qsizetype payloadStart = start + QStringView(row.prefix).size();
-        const qsizetype wordEnd = wordEnds.From(payloadStart);
+        const qsizetype wordEnd = wordEnds.From(word.payloadStart);
         if (wordEnd < 0)
-            return DecodeLoose(manager, text, raw);
+            return DecodeLoose(manager, text, raw, headerPart);
         qsizetype payloadEnd = wordEnd;
         qsizetype skip = 2;
         if (EnLooseHeaderDecode) {
-            const qsizetype lineEnd = lineEnds.From(payloadStart);
+            const qsizetype lineEnd = lineEnds.From(word.payloadStart);
             if (lineEnd >= 0 && lineEnd < wordEnd) {
                 payloadEnd = lineEnd;
                 skip = 0;
             }
         }
-        const View gap = text.sliced(p, start - p);
-        if (!(p > 0 && IsSpaceBetweenWords(gap)))
+        const View gap = text.sliced(p, word.start - p);
+        if (!(afterWord && IsSpaceBetweenWords(gap))) {
+            run.Flush(manager, out);
             raw(out, gap, false);
-        AppendWord(manager, out, text.sliced(payloadStart, payloadEnd - payloadStart), row);
+        }
+        // A word never reaches past the end of its field (one cut off there stays as written,
+        // and the fields behind it stay whole), nor is a field's name ever decoded.
+        if (payloadEnd > fieldEnds.From(word.payloadStart) || names.InName(word.start)) {
+            run.Flush(manager, out);
+            raw(out, text.sliced(word.start, word.payloadStart - word.start), false);
+            p = word.payloadStart;
+            afterWord = false;
+            continue;
+        }
+        AddWord(manager, out, run, text.sliced(word.payloadStart, payloadEnd - word.payloadStart), word);
         p = payloadEnd + skip;
+        afterWord = true;
     }
+    run.Flush(manager, out);
     if (p < n)
         raw(out, text.sliced(p), true);
     if (DeleteEmptyLineInHeader)
@@ -382,20 +623,31 @@ qsizetype FindEncodedWordStartA(QByteArrayView bytes, qsizetype from, int* row)
 
 QString CMailManeger::DecodeHeaderText(QStringView text) const
 {
-    return DecodeStrict(*this, text, WideRaw{});
+    return DecodeStrict(*this, text, WideRaw{}, false);
 }
 
 QString CMailManeger::DecodeHeaderTextA(QByteArrayView bytes, bool eucHint, int accountCharset) const
 {
-    return DecodeStrict(*this, bytes, ByteRaw{this, RawHeaderCharset(*this, bytes, accountCharset), eucHint});
+    return DecodeStrict(*this, bytes, ByteRaw{this, RawHeaderCharset(*this, bytes, accountCharset), eucHint}, false);
 }
 
 QString CMailManeger::DecodeEncodedWordsLoose(QStringView text) const
 {
-    return DecodeLoose(*this, text, WideRaw{});
+    return DecodeLoose(*this, text, WideRaw{}, false);
 }
 
 QString CMailManeger::DecodeEncodedWordsLooseA(QByteArrayView bytes, bool eucHint, int rawCharset) const
 {
-    return DecodeLoose(*this, bytes, ByteRaw{this, rawCharset, eucHint});
+    return DecodeLoose(*this, bytes, ByteRaw{this, rawCharset, eucHint}, false);
+}
+
+QString DecodeHeaderFields(const CMailManeger& manager, QStringView header)
+{
+    return DecodeStrict(manager, header, WideRaw{}, true);
+}
+
+QString DecodeHeaderFieldsA(const CMailManeger& manager, QByteArrayView header, bool eucHint, int accountCharset)
+{
+    return DecodeStrict(manager, header, ByteRaw{&manager, RawHeaderCharset(manager, header, accountCharset), eucHint},
+                        true);
 }

@@ -7,6 +7,7 @@
 #include "foundation/japanese_codecs.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/text_search.h"
+#include "mail/encoded_words.h"
 #include "mail/mail_manager.h"
 
 #include <new>
@@ -332,6 +333,8 @@ int CharsetNumberOfName(QStringView value)
         if (value.startsWith(QStringView(entry.name), Qt::CaseInsensitive))
             return entry.number;
     }
+    if (const int alias = CharsetNumberOfAlias(value); alias >= 0)
+        return alias;
     return value.isEmpty() ? 60 : 59;
 }
 
@@ -367,7 +370,7 @@ QString CMailManeger::GetBodyText(const QString& text) const
 QString CMailManeger::GetHeaderPart(QStringView text, bool decode) const
 {
     const QStringView header = text.first(SplitHeaderBody(text));
-    return decode ? DecodeHeaderText(header) : header.toString();
+    return decode ? DecodeHeaderFields(*this, header) : header.toString();
 }
 
 QByteArray CMailManeger::GetHeaderPartA(QByteArrayView bytes) const
@@ -384,7 +387,7 @@ QString CMailManeger::DecodeHeaderPartA(QByteArrayView bytes, int accountCharset
         eucHint = body.size() > 2 && !LooksLikeIso2022JpHead(body.data(), body.size())
                   && LooksLikeEucJpHead(body.data(), body.size());
     }
-    return DecodeHeaderTextA(bytes.first(split.headerLength), eucHint, accountCharset);
+    return DecodeHeaderFieldsA(*this, bytes.first(split.headerLength), eucHint, accountCharset);
 }
 
 // ---- Fields ----

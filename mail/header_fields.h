@@ -69,4 +69,21 @@ inline bool IsBlankOrTab(char16_t c)
     return c == u' ' || c == u'\t';
 }
 
+// The charset number of a name that senders use for a charset the program knows under another
+// one (compared without regard to case); -1 for any other name.
+template <typename View>
+int CharsetNumberOfAlias(View label)
+{
+    static constexpr struct {
+        const char16_t* name;
+        int number;
+    } kAliases[] = {{u"CP932", 3}, {u"Windows-31J", 3}, {u"MS932", 3}, {u"utf8", 2}};
+    for (const auto& alias : kAliases) {
+        const QStringView name(alias.name);
+        if (name.size() == label.size() && MatchesNoCaseAt(label, 0, name))
+            return alias.number;
+    }
+    return -1;
+}
+
 }  // namespace header_text

@@ -146,6 +146,9 @@ TEST(ContentHeaders, CharsetNameAndEncoding)
          3, 205, 59, u"a.bin"_s, 1},
         {"multipart has no name", u"Content-Type: multipart/mixed; boundary=x; name=n\r\n\r\n"_s, 0, 200, 59, QString(), 9},
         {"no content-type", u"Subject: a\r\n\r\n"_s, 99, 299, 60, QString(), 9},
+        {"utf8", u"Content-Type: text/plain; charset=utf8\r\n\r\n"_s, 1, 201, 2, QString(), 9},
+        {"windows-31j", u"Content-Type: text/plain; charset=\"Windows-31J\"\r\n\r\n"_s, 1, 201, 3, QString(), 9},
+        {"cp932", u"Content-Type: text/plain; charset=cp932\r\n\r\n"_s, 1, 201, 3, QString(), 9},
         {"folded", u"Content-Type: text/plain;\r\n\tcharset=\"shift_jis\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"_s, 1, 201, 3, QString(), 3},
     };
     for (const auto& c : cases) {

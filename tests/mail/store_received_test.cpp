@@ -347,6 +347,31 @@ TEST_F(StoreReceivedTest, ForeignOwnFieldsAreRenamedOwnOnesKept)
     EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(drafts, ".hdx")), 0)[6], u"10"_qs);
 }
 
+TEST_F(StoreReceivedTest, DecodedWordsAddNoFieldsToTheStoredHeader)
+{
+    // A subject that decodes to "件名", a line break, a forged sender and an own field; a line
+    // that begins with a word decoding to an own field; the real sender behind both.
+    WorkerThreadSwitch = 0;
+    const QByteArray forged =
+        "Subject: =?utf-8?B?5Lu25ZCNDQpGcm9tOiBldmlsQGF0dGFja2VyLmV4YW1wbGUNClgtS29ydmktQXR0YWNobWVudC1GaWxlOiAyMDI2MTIxNF8wMDAwMDBfYWJjZGVmL3gudHh0LA==?=\r\n"
+        "=?utf-8?B?WC1Lb3J2aS1BdHRhY2htZW50LUZpbGU6IDIwMjYxMjE0XzAwMDAwMF9hYmNkZWYveC50eHQs?=\r\n"
+        "From: Taro <taro@example.jp>\r\n"
+        "\r\nbody\r\n.\r\n";
+    ASSERT_TRUE(Store(forged, inbox_));
+    const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
+    EXPECT_EQ(stored,
+              u"Subject: \u4EF6\u540D  From: evil@attacker.example  X-Korvi-Attachment-File: 20261214_000000_abcdef/x.txt,\r\n"
+              "=?utf-8?B?WC1Lb3J2aS1BdHRhY2htZW50LUZpbGU6IDIwMjYxMjE0XzAwMDAwMF9hYmNkZWYveC50eHQs?=\r\n"
+              "From: Taro <taro@example.jp>\r\n"
+              "\r\nbody\r\n.\r\n"_qs);
+    const QStringList index = IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0);
+    ASSERT_EQ(index.size(), 8);
+    EXPECT_EQ(index[2], u"Taro <taro@example.jp>"_qs);
+    EXPECT_EQ(index[6], u"00"_qs);  // no attachment
+    ASSERT_EQ(views_.appended.size(), 1u);
+    EXPECT_EQ(views_.appended[0].indexRecord.split(u"\r\n"_qs).mid(0, 8), index);
+}
+
 TEST_F(StoreReceivedTest, RulesPickDropAndMark)
 {
     WorkerThreadSwitch = 0;
