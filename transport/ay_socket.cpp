@@ -8,6 +8,7 @@
 #include "transport/transfer_progress.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -98,6 +99,11 @@ void waitMessage()
 {
     QEventLoop loop;
     loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+qint64 monotonicMs()
+{
+    return QDeadlineTimer::current().deadline();
 }
 
 QString hexText(const char* pattern, unsigned value)
@@ -341,8 +347,20 @@ bool CAySocket::waitLoop(int kind, int* error, int* cancel, bool interfacePump)
             *error = SocketErrorCancelled;
             break;
         }
+        if (replyDeadlinePassed()) {
+            *error = WSAETIMEDOUT;
+            break;
+        }
         if (!timed)
             continue;
+        if (replyDeadlineMs_ >= 0) {
+            // The period timer alone would let the wait run up to a period past the deadline.
+            if (!deadlineTimer_) {
+                deadlineTimer_ = std::make_unique<QTimer>();
+                deadlineTimer_->setSingleShot(true);
+            }
+            deadlineTimer_->start(int(std::clamp<qint64>(replyDeadlineMs_ - monotonicMs(), 0, period)));
+        }
         waitMessage();
         if (RetrySocketRcv != 0 && kind == SocketEventReceive && !flagSet(kind)) {
             // A notification can be missed; the caller reads once more after each wake-up, and a
@@ -356,9 +374,34 @@ bool CAySocket::waitLoop(int kind, int* error, int* cancel, bool interfacePump)
         socketWindow_->KillTimer();
     if (inlineTimer_)
         inlineTimer_->stop();
+    if (deadlineTimer_)
+        deadlineTimer_->stop();
     if (succeeded)
         *error = eventError_[kind];
     return succeeded;
+}
+
+bool CAySocket::replyDeadlinePassed() const
+{
+    return replyDeadlineMs_ >= 0 && monotonicMs() >= replyDeadlineMs_;
+}
+
+SocketReplyDeadline::SocketReplyDeadline(CAySocket& socket, int milliseconds)
+    : socket_(socket), milliseconds_(std::max(1, milliseconds)), previous_(socket.replyDeadlineMs_)
+{
+    Renew();
+}
+
+SocketReplyDeadline::~SocketReplyDeadline()
+{
+    socket_.replyDeadlineMs_ = previous_;
+}
+
+void SocketReplyDeadline::Renew()
+{
+    // An enclosing reply's deadline is never pushed back.
+    const qint64 deadline = monotonicMs() + milliseconds_;
+    socket_.replyDeadlineMs_ = previous_ >= 0 ? std::min(previous_, deadline) : deadline;
 }
 
 bool CAySocket::WaitTimerRunning() const

@@ -172,5 +172,32 @@ private:
     QList<PendingOption> pendingOptions_;
     void applyPendingOptions();
     std::unique_ptr<QTimer> inlineTimer_;
+    // The deadline of the reply being read (SocketReplyDeadline), in ms of the monotonic clock;
+    // -1: none. Once it has passed, every wait ends with WSAETIMEDOUT.
+    friend class SocketReplyDeadline;
+    qint64 replyDeadlineMs_ = -1;
+    bool replyDeadlinePassed() const;
+    std::unique_ptr<QTimer> deadlineTimer_;  // wakes a timed wait at the deadline
     std::unique_ptr<QSslSocket> socket_;
+};
+
+// One deadline for a whole reply, however many reads it takes: a peer that keeps a reply going
+// a byte at a time must not hold the caller for ever, so the time runs from the reply's start and
+// is not restarted by each read. While it lives, every wait of the socket ends with WSAETIMEDOUT
+// once milliseconds have passed. An enclosing reply's deadline also bounds this one and comes
+// back on destruction. Every protocol client reads its replies under one.
+class SocketReplyDeadline {
+public:
+    SocketReplyDeadline(CAySocket& socket, int milliseconds);
+    ~SocketReplyDeadline();
+    SocketReplyDeadline(const SocketReplyDeadline&) = delete;
+    SocketReplyDeadline& operator=(const SocketReplyDeadline&) = delete;
+    // A new deadline from now: for bulk data, which may take long as a whole, once the caller
+    // has seen enough of it arrive.
+    void Renew();
+
+private:
+    CAySocket& socket_;
+    int milliseconds_;
+    qint64 previous_;
 };
