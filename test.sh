@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk python3
   tzdata
-  openssl
+  openssl libssl-dev
   dovecot-core dovecot-pop3d
   postfix
   fetchmail

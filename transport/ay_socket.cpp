@@ -8,6 +8,7 @@
 #include "transport/transfer_progress.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -22,7 +23,11 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
+#include <vector>
 
 namespace {
 
@@ -100,6 +105,11 @@ void waitMessage()
     loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+qint64 monotonicMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
 QString hexText(const char* pattern, unsigned value)
 {
     return QString::asprintf(pattern, value);
@@ -111,6 +121,110 @@ struct CAySocket::ClientCredentials {
     QSslCertificate certificate;
     QSslKey key;
 };
+
+namespace {
+
+// A client certificate of the user's store: the certificate, any authorities' certificates that
+// follow it in its file, and its private key.
+struct StoredCertificate {
+    QList<QSslCertificate> chain;
+    QSslKey key;
+};
+
+// The store's certificates in the order of their file names; files without a certificate and a
+// key are passed over.
+QList<StoredCertificate> readCertificateStore(const QDir& store)
+{
+    QList<StoredCertificate> stored;
+    const QStringList files = store.entryList({QStringLiteral("*.pem")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        QFile pem(store.filePath(file));
+        if (!pem.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = pem.readAll();
+        const QList<QSslCertificate> chain = QSslCertificate::fromData(data, QSsl::Pem);
+        if (chain.isEmpty())
+            continue;
+        QSslKey key(data, QSsl::Ec, QSsl::Pem);
+        if (key.isNull())
+            key = QSslKey(data, QSsl::Rsa, QSsl::Pem);
+        if (key.isNull())
+            continue;
+        stored.append({chain, key});
+    }
+    return stored;
+}
+
+// Qt hands out no OpenSSL session and tells nothing of a server's certificate request, so the
+// socket catches the session that its QSslSocket makes: while NegotiateTls starts the
+// handshake, the session made on its thread is written to this slot.
+thread_local ssl_st** sessionSlot = nullptr;
+
+void noteNewSession(void* parent, void*, CRYPTO_EX_DATA*, int, long, void*)
+{
+    if (sessionSlot)
+        *sessionSlot = static_cast<SSL*>(parent);
+}
+
+void watchNewSessions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, nullptr, &noteNewSession, nullptr, nullptr); });
+}
+
+struct X509Free {
+    void operator()(X509* x) const { X509_free(x); }
+};
+struct KeyFree {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+using X509Pointer = std::unique_ptr<X509, X509Free>;
+
+X509Pointer nativeCertificate(const QSslCertificate& certificate)
+{
+    const QByteArray der = certificate.toDer();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    return X509Pointer(d2i_X509(nullptr, &p, long(der.size())));
+}
+
+// Meant for client authentication: no extended key usage at all, or one that names it.
+bool forClientAuthentication(X509* certificate)
+{
+    const uint32_t usages = X509_get_extended_key_usage(certificate);
+    return (usages & (XKU_SSL_CLIENT | XKU_ANYEKU)) != 0;
+}
+
+// The certificate or one of the authorities after it in its chain is issued by an authority in
+// the list. An empty list names nobody.
+bool issuedByOneOf(const std::vector<X509Pointer>& chain, const STACK_OF(X509_NAME)* issuers)
+{
+    for (const X509Pointer& certificate : chain) {
+        for (int i = 0; i < sk_X509_NAME_num(issuers); ++i) {
+            if (X509_NAME_cmp(X509_get_issuer_name(certificate.get()), sk_X509_NAME_value(issuers, i)) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Gives the session the certificate, its chain and its key; false when OpenSSL refuses them.
+bool useCertificate(SSL* ssl, const std::vector<X509Pointer>& chain, const QSslKey& key)
+{
+    const QByteArray pem = key.toPem();
+    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+    std::unique_ptr<EVP_PKEY, KeyFree> nativeKey(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    if (!nativeKey || SSL_use_certificate(ssl, chain.front().get()) != 1 || SSL_use_PrivateKey(ssl, nativeKey.get()) != 1
+        || SSL_check_private_key(ssl) != 1)
+        return false;
+    for (size_t i = 1; i < chain.size(); ++i)
+        SSL_add1_chain_cert(ssl, chain[i].get());
+    return true;
+}
+
+}  // namespace
 
 // ---- The socket window ----
 
@@ -341,8 +455,20 @@ bool CAySocket::waitLoop(int kind, int* error, int* cancel, bool interfacePump)
             *error = SocketErrorCancelled;
             break;
         }
+        if (replyDeadlinePassed()) {
+            *error = WSAETIMEDOUT;
+            break;
+        }
         if (!timed)
             continue;
+        if (replyDeadlineMs_ >= 0) {
+            // The period timer alone would let the wait run up to a period past the deadline.
+            if (!deadlineTimer_) {
+                deadlineTimer_ = std::make_unique<QTimer>();
+                deadlineTimer_->setSingleShot(true);
+            }
+            deadlineTimer_->start(int(std::clamp<qint64>(replyDeadlineMs_ - monotonicMs(), 0, period)));
+        }
         waitMessage();
         if (RetrySocketRcv != 0 && kind == SocketEventReceive && !flagSet(kind)) {
             // A notification can be missed; the caller reads once more after each wake-up, and a
@@ -356,9 +482,34 @@ bool CAySocket::waitLoop(int kind, int* error, int* cancel, bool interfacePump)
         socketWindow_->KillTimer();
     if (inlineTimer_)
         inlineTimer_->stop();
+    if (deadlineTimer_)
+        deadlineTimer_->stop();
     if (succeeded)
         *error = eventError_[kind];
     return succeeded;
+}
+
+bool CAySocket::replyDeadlinePassed() const
+{
+    return replyDeadlineMs_ >= 0 && monotonicMs() >= replyDeadlineMs_;
+}
+
+SocketReplyDeadline::SocketReplyDeadline(CAySocket& socket, int milliseconds)
+    : socket_(socket), milliseconds_(std::max(1, milliseconds)), previous_(socket.replyDeadlineMs_)
+{
+    Renew();
+}
+
+SocketReplyDeadline::~SocketReplyDeadline()
+{
+    socket_.replyDeadlineMs_ = previous_;
+}
+
+void SocketReplyDeadline::Renew()
+{
+    // An enclosing reply's deadline is never pushed back.
+    const qint64 deadline = monotonicMs() + milliseconds_;
+    socket_.replyDeadlineMs_ = previous_ >= 0 ? std::min(previous_, deadline) : deadline;
 }
 
 bool CAySocket::WaitTimerRunning() const
@@ -570,24 +721,11 @@ bool CAySocket::CreateTlsCredentials(const QString& certificateName, QString& er
         }
         // The certificate whose subject name is exactly the account's name; a name that merely
         // contains it belongs to somebody else.
-        const QStringList files = store.entryList({QStringLiteral("*.pem")}, QDir::Files, QDir::Name);
-        for (const QString& file : files) {
-            QFile pem(store.filePath(file));
-            if (!pem.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray data = pem.readAll();
-            const QList<QSslCertificate> certificates = QSslCertificate::fromData(data, QSsl::Pem);
-            if (certificates.isEmpty())
-                continue;
-            const QSslCertificate& leaf = certificates.first();
+        for (const StoredCertificate& stored : readCertificateStore(store)) {
+            const QSslCertificate& leaf = stored.chain.first();
             if (!leaf.subjectInfo(QSslCertificate::CommonName).contains(certificateName))
                 continue;
-            QSslKey key(data, QSsl::Ec, QSsl::Pem);
-            if (key.isNull())
-                key = QSslKey(data, QSsl::Rsa, QSsl::Pem);
-            if (key.isNull())
-                continue;
-            clientCredentials_ = std::make_unique<ClientCredentials>(ClientCredentials{leaf, key});
+            clientCredentials_ = std::make_unique<ClientCredentials>(ClientCredentials{leaf, stored.key});
             break;
         }
         if (!clientCredentials_) {
@@ -633,7 +771,15 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
     certificateCheckFailed_ = false;
     untrustedAccepted_ = false;
     handshakeDisconnected_ = false;
+    certificateRequestText_.clear();
+    nativeSession_ = nullptr;
+    watchNewSessions();
+    sessionSlot = &nativeSession_;
     socket_->startClientEncryption();
+    sessionSlot = nullptr;
+    // The server's certificate request can only come with its answer to the hello just sent.
+    if (nativeSession_)
+        SSL_set_cert_cb(nativeSession_, &CAySocket::certificateRequested, this);
 
     int waitError = 0;
     if (!waitLoop(HandshakeKind, &waitError, nullptr, !socketWindow_ && onInterfaceThread())) {
@@ -642,6 +788,7 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
         socket_->abort();
         return false;
     }
+    errorText += certificateRequestText_;
     if (!socket_->isEncrypted()) {
         if (certificateCheckFailed_ && refuseUntrusted_ != 0) {
             errorText = StringTableText(MessageUntrustedServer);
@@ -664,4 +811,37 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
     credentialsHeld_ = 1;
     tlsEstablished_ = 1;
     return true;
+}
+
+int CAySocket::certificateRequested(ssl_st* ssl, void* socket)
+{
+    static_cast<CAySocket*>(socket)->offerClientCertificate(ssl);
+    // Never ends the handshake here: without a certificate the server decides.
+    return 1;
+}
+
+void CAySocket::offerClientCertificate(ssl_st* ssl)
+{
+    // The account's own certificate, set before the handshake, is the one it gets.
+    if (SSL_get_certificate(ssl) != nullptr)
+        return;
+    const STACK_OF(X509_NAME)* issuers = SSL_get_client_CA_list(ssl);
+    const QDir store(certificateFolder());
+    const QList<StoredCertificate> certificates = store.exists() ? readCertificateStore(store) : QList<StoredCertificate>();
+    for (const StoredCertificate& stored : certificates) {
+        std::vector<X509Pointer> chain;
+        for (const QSslCertificate& certificate : stored.chain) {
+            X509Pointer native = nativeCertificate(certificate);
+            if (!native)
+                break;
+            chain.push_back(std::move(native));
+        }
+        if (chain.size() != size_t(stored.chain.size()) || !forClientAuthentication(chain.front().get())
+            || !issuers || !issuedByOneOf(chain, issuers))
+            continue;
+        if (useCertificate(ssl, chain, stored.key))
+            return;
+        certificateRequestText_ += hexText("**** Error 0x%x returned by AcquireCredentialsHandle\n", SEC_E_NO_CREDENTIALS);
+    }
+    certificateRequestText_ += hexText("Error 0x%x finding cert chain\n", CRYPT_E_NOT_FOUND);
 }

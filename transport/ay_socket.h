@@ -20,6 +20,7 @@
 #include <sys/socket.h>  // MSG_PEEK for the receive calls; SOL_SOCKET, SO_RCVBUF for SetOption
 
 class QSslSocket;
+struct ssl_st;
 class QTimer;
 class CSendProgress;
 class CNewsProgress;
@@ -48,6 +49,8 @@ constexpr int WSAHOST_NOT_FOUND = 11001;
 constexpr unsigned SEC_E_INTERNAL_ERROR = 0x80090304;
 constexpr unsigned SEC_E_NO_CREDENTIALS = 0x8009030E;
 constexpr unsigned SEC_E_WRONG_PRINCIPAL = 0x80090322;
+// No certificate of the user's is issued by an authority the server accepts.
+constexpr unsigned CRYPT_E_NOT_FOUND = 0x80092004;
 
 
 // Kinds of WaitSocketEvent.
@@ -118,6 +121,10 @@ public:
     int ReceiveLine(char* buf, int len, int* error, int flags, int* cancel);
 
     // TLS set-up. Both return true at once in mode 0. On failure the error text gets the reason.
+    // When the server asks for a client certificate during the handshake and the account named
+    // none, the first certificate of the store that is meant for client authentication and issued
+    // by an authority in the server's list of acceptable issuers is offered; without one the
+    // handshake goes on without a certificate (the server decides), and the error text notes it.
     bool CreateTlsCredentials(const QString& certificateName, QString& errorText);
     bool NegotiateTls(const QString& host, QString& errorText);
 
@@ -164,6 +171,12 @@ private:
     int brokenError_ = 0;  // the error that broke the connection, 0 after an orderly close
     struct ClientCredentials;
     std::unique_ptr<ClientCredentials> clientCredentials_;
+    // The OpenSSL session of the handshake, and what the server's certificate request left for
+    // the error text.
+    ssl_st* nativeSession_ = nullptr;
+    QString certificateRequestText_;
+    static int certificateRequested(ssl_st* ssl, void* socket);
+    void offerClientCertificate(ssl_st* ssl);
     struct PendingOption {
         int level;
         int name;
@@ -172,5 +185,32 @@ private:
     QList<PendingOption> pendingOptions_;
     void applyPendingOptions();
     std::unique_ptr<QTimer> inlineTimer_;
+    // The deadline of the reply being read (SocketReplyDeadline), in ms of the monotonic clock;
+    // -1: none. Once it has passed, every wait ends with WSAETIMEDOUT.
+    friend class SocketReplyDeadline;
+    qint64 replyDeadlineMs_ = -1;
+    bool replyDeadlinePassed() const;
+    std::unique_ptr<QTimer> deadlineTimer_;  // wakes a timed wait at the deadline
     std::unique_ptr<QSslSocket> socket_;
+};
+
+// One deadline for a whole reply, however many reads it takes: a peer that keeps a reply going
+// a byte at a time must not hold the caller for ever, so the time runs from the reply's start and
+// is not restarted by each read. While it lives, every wait of the socket ends with WSAETIMEDOUT
+// once milliseconds have passed. An enclosing reply's deadline also bounds this one and comes
+// back on destruction. Every protocol client reads its replies under one.
+class SocketReplyDeadline {
+public:
+    SocketReplyDeadline(CAySocket& socket, int milliseconds);
+    ~SocketReplyDeadline();
+    SocketReplyDeadline(const SocketReplyDeadline&) = delete;
+    SocketReplyDeadline& operator=(const SocketReplyDeadline&) = delete;
+    // A new deadline from now: for bulk data, which may take long as a whole, once the caller
+    // has seen enough of it arrive.
+    void Renew();
+
+private:
+    CAySocket& socket_;
+    int milliseconds_;
+    qint64 previous_;
 };

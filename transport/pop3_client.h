@@ -61,7 +61,8 @@ public:
     static constexpr int kStoreKeepOnServer = 0x1000;
     static constexpr int kStoreDeleteOnServer = 0x2000;
     static constexpr int kStoreNotNew = 0x8000;
-    // How long a reply may stay silent before the session gives up on the server.
+    // The time a reply may take as a whole before the session gives up on the server; a
+    // message's data gets it anew for each input buffer's worth that has arrived.
     static inline int ReplyTimeoutMs = 120000;
 
     // withSelection: the global instance, which holds the select-and-receive selection.

@@ -52,26 +52,9 @@ bool CPop3Maneger::Session::SendCommand(const QByteArray& command)
 
 int CPop3Maneger::Session::Receive(char* into, int length)
 {
-    // A silent server must not hold the session for ever: the reply time-out sets the cancel
-    // word, which ends the socket's wait.
-    client.cancelWord_ = 0;
-    timedOut = false;
-    if (!replyTimer) {
-        replyTimer = std::make_unique<QTimer>();
-        replyTimer->setSingleShot(true);
-        QObject::connect(replyTimer.get(), &QTimer::timeout, [this] {
-            timedOut = true;
-            client.cancelWord_ = 1;
-        });
-    }
-    replyTimer->start(std::max(1, CPop3Maneger::ReplyTimeoutMs));
     int error = 0;
     const int n = socket->Receive(into, length, &error, 0, &client.cancelWord_);
-    replyTimer->stop();
-    client.cancelWord_ = 0;
     lastError = error;
-    if (n < 0 && timedOut)
-        lastError = WSAETIMEDOUT;
     return n;
 }
 
@@ -93,6 +76,8 @@ int CPop3Maneger::Session::FillInput()
 
 bool CPop3Maneger::Session::ReadLine(QStringView what)
 {
+    // A silent or trickling server must not hold the session: the line has one deadline.
+    const SocketReplyDeadline deadline(*socket, CPop3Maneger::ReplyTimeoutMs);
     if (!ReadLineOnce(what)) {
         desynchronised = true;
         return false;
@@ -175,6 +160,11 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
     qsizetype used = 0;
     qsizetype scanned = 0;
     const bool retrieving = kind == DataKind::Retr;
+    // A large message may take longer than one reply time-out to arrive, so its deadline moves on
+    // each time another input buffer's worth has come; a server that trickles it does not get
+    // that far in time.
+    SocketReplyDeadline deadline(*socket, CPop3Maneger::ReplyTimeoutMs);
+    qsizetype renewAt = chunk;
     qint64 messageBytes = 0;
 
     // Where the data ends: ".\r\n" at its very start (nothing), else "\r\n.\r\n".
@@ -248,6 +238,10 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
             return false;
         }
         used += n;
+        if (used >= renewAt) {
+            deadline.Renew();
+            renewAt = used + chunk;
+        }
         if (retrieving) {
             client.sessionByteCount_ += n;
             messageBytes += n;

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -95,8 +94,6 @@ struct CPop3Maneger::Session {
     qsizetype inStart = 0;
     qsizetype inEnd = 0;
     int lastError = 0;
-    bool timedOut = false;
-    std::unique_ptr<QTimer> replyTimer;
     qint64 lastProgressMs = 0;
 
     // ---- Listing, new messages, filtering (pop3_listing.cpp)

@@ -27,8 +27,6 @@
 #include "transport/protocol_logs.h"
 #include "transport/transfer_progress.h"
 
-#include <QObject>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -63,7 +61,7 @@ struct SmtpSession {
     std::unique_ptr<CAySocket> socket;
     SessionLogs logs{ProtocolLog::Smtp};
     SmtpCapabilities capabilities;
-    // Set by the reply time-out; every socket wait of the session looks at it.
+    // Handed to every socket wait of the session; nothing sets it (the stop ends a wait).
     int cancelWord = 0;
 };
 
@@ -133,29 +131,6 @@ bool isFinalLine(QByteArrayView head)
         return false;
     return head.size() < 4 || head[3] != '-';
 }
-
-// Sets the session's cancel word once the time allowed for a reply has passed.
-class ReplyDeadline {
-public:
-    explicit ReplyDeadline(int* cancelWord) : cancelWord_(cancelWord)
-    {
-        *cancelWord_ = 0;
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [word = cancelWord_] { *word = 1; });
-        timer_.start(std::max(1, SmtpReplyTimeoutMs.load()));
-    }
-    ~ReplyDeadline()
-    {
-        timer_.stop();
-        *cancelWord_ = 0;
-    }
-    ReplyDeadline(const ReplyDeadline&) = delete;
-    ReplyDeadline& operator=(const ReplyDeadline&) = delete;
-
-private:
-    int* cancelWord_;
-    QTimer timer_;
-};
 
 bool accountHasFlag(const CComInfo* job, quint32 mask)
 {
@@ -432,7 +407,7 @@ int SmtpReadReply(CAySocket* socket, QString* reply)
     CSmtpManeger& manager = TheSmtpManager();
     if (!socket)
         return kSmtpNoReply;
-    ReplyDeadline deadline(&session().cancelWord);
+    const SocketReplyDeadline deadline(*socket, SmtpReplyTimeoutMs.load());
     QByteArray kept;
     QByteArray lineHead;  // the first bytes of the line being read
     qsizetype total = 0;

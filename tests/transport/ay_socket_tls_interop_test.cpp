@@ -5,6 +5,7 @@
 
 #include "resources/string_table.h"
 #include "socket_test_server.h"
+#include "support/loopback_ports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,13 +94,22 @@ public:
                                                QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
                                                QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")},
                                dir));
+        // An authority nobody in the store has a certificate from.
+        ASSERT_TRUE(runOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey() +
+                                   QStringList{QStringLiteral("-keyout"), QStringLiteral("other-ca.key"), QStringLiteral("-out"),
+                                               QStringLiteral("other-ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                                               QStringLiteral("-subj"), QStringLiteral("/CN=Another test authority"),
+                                               QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE")},
+                               dir));
         const QByteArray clientExtensions = "basicConstraints=CA:FALSE\nextendedKeyUsage=clientAuth\n";
         ASSERT_TRUE(issue(dir, QStringLiteral("junior"), QStringLiteral("/CN=Taro Yamada Jr"), clientExtensions));
         ASSERT_TRUE(issue(dir, QStringLiteral("taro"), QStringLiteral("/CN=Taro Yamada"), clientExtensions));
         // The personal certificate store: certificate and key in one file each. The longer name
-        // sorts first, so a "subject contains" match would take it.
+        // sorts first, so a "subject contains" match would take it. Before both, a certificate
+        // of the same authority that is meant for servers only.
         QDir(dir).mkdir(QStringLiteral("store"));
-        for (const auto& [name, file] : {std::pair{"junior", "1-junior.pem"}, std::pair{"taro", "2-taro.pem"}}) {
+        for (const auto& [name, file] : {std::pair{"server", "0-server.pem"}, std::pair{"junior", "1-junior.pem"},
+                                         std::pair{"taro", "2-taro.pem"}}) {
             QFile cert(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".pem")));
             QFile key(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".key")));
             ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
@@ -410,5 +420,118 @@ TEST(AySocketTls, ClientCertificateNameThatIsOnlyPartOfASubjectFindsNothing)
     QString errorText;
     EXPECT_TRUE(socket.CreateTlsCredentials(QStringLiteral("Taro"), errorText));
 }
+
+// ---- Client certificates on the server's request ----
+
+// An openssl s_server on 127.0.0.1 for one connection, answering an HTTP request with a page.
+class OpensslServer {
+public:
+    explicit OpensslServer(const QStringList& options)
+    {
+        port_ = peers::PickFreeLoopbackPort();
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QStringLiteral("openssl"),
+                       QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
+                                   QStringLiteral("127.0.0.1:%1").arg(port_), QStringLiteral("-cert"), serverPem(),
+                                   QStringLiteral("-key"), serverKey(), QStringLiteral("-naccept"), QStringLiteral("1"),
+                                   QStringLiteral("-www")}
+                           + options);
+        // Listening once it says so; a probing connection would use up its one connection.
+        QElapsedTimer clock;
+        clock.start();
+        while (!output_.contains("ACCEPT") && clock.elapsed() < 10000 && process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+            output_ += process_.readAll();
+        }
+    }
+    ~OpensslServer()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    quint16 Port() const { return port_; }
+    bool Listening() const { return output_.contains("ACCEPT"); }
+    // What it printed until it ended (after its one connection).
+    QByteArray Output()
+    {
+        process_.waitForFinished(5000);
+        return output_ + process_.readAll();
+    }
+
+private:
+    QProcess process_;
+    quint16 port_ = 0;
+    QByteArray output_;
+};
+
+struct RequestCase {
+    const char* name;
+    const char* verify;      // "-Verify" (a certificate is required) or "-verify"
+    const char* authority;   // the server's acceptable issuers
+    QStringList options;
+    bool handshake;          // NegotiateTls succeeds
+    bool answered;           // the request after it is answered
+    QByteArray seen;         // the subject the server verified; empty: it got no certificate
+    bool noneFoundNoted;     // the error text says that no certificate was found
+};
+
+class AySocketTlsCertificateRequest : public ::testing::TestWithParam<RequestCase> {};
+
+// The server asks for a client certificate and names the authorities it accepts: the first
+// certificate of the store meant for client authentication and issued by one of them goes.
+// Without one the handshake goes on without a certificate, and a server that requires one ends
+// the connection: in the handshake (TLS 1.2), or right after it (TLS 1.3), never a hang.
+TEST_P(AySocketTlsCertificateRequest, OffersTheCertificateOfAnAcceptedIssuer)
+{
+    SocketSettingsScope settings(0);
+    const RequestCase& c = GetParam();
+    OpensslServer server(QStringList{QString::fromLatin1(c.verify), QStringLiteral("1"), QStringLiteral("-CAfile"),
+                                     certificates->path(c.authority)}
+                         + c.options);
+    ASSERT_TRUE(server.Listening());
+    auto socket = std::make_unique<CAySocket>(1, 0, 1, 0);
+    QString errorText;
+    ASSERT_TRUE(socket->CreateTlsCredentials(QString(), errorText));
+    ASSERT_TRUE(connectTo(*socket, server.Port()));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(socket->NegotiateTls(QStringLiteral("localhost"), errorText), c.handshake) << errorText.toStdString();
+    EXPECT_EQ(errorText.contains(QStringLiteral("Error 0x80092004 finding cert chain\n")), c.noneFoundNoted)
+        << errorText.toStdString();
+    if (c.handshake) {
+        int error = 0;
+        const QByteArray request = "GET / HTTP/1.0\r\n\r\n";
+        socket->Send(request.constData(), int(request.size()), &error, 0, nullptr);
+        EXPECT_EQ(receiveLine(*socket).startsWith("HTTP/1.0 200"), c.answered);
+    } else {
+        EXPECT_TRUE(errorText.endsWith(QStringLiteral("\r\nError performing handshake\n"))) << errorText.toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+    socket.reset();  // the server ends with the connection
+    const QByteArray output = server.Output();
+    if (c.seen.isEmpty())
+        EXPECT_FALSE(output.contains("depth=0")) << output.toStdString();
+    else
+        EXPECT_TRUE(output.contains("depth=0 CN = " + c.seen)) << output.toStdString();
+}
+
+const QStringList tls12{QStringLiteral("-tls1_2")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, AySocketTlsCertificateRequest,
+    ::testing::Values(
+        // The server-only certificate sorts first but is passed over.
+        RequestCase{"AcceptedIssuerTls13", "-Verify", "ca.pem", {}, true, true, "Taro Yamada Jr", false},
+        RequestCase{"AcceptedIssuerTls12", "-Verify", "ca.pem", tls12, true, true, "Taro Yamada Jr", false},
+        RequestCase{"NoneOfAnAcceptedIssuerTls12", "-Verify", "other-ca.pem", tls12, false, false, "", true},
+        // TLS 1.3 ends the client's handshake before the server has seen the certificate.
+        RequestCase{"NoneOfAnAcceptedIssuerTls13", "-Verify", "other-ca.pem", {}, true, false, "", true},
+        // A server that only asks lets the client on without one.
+        RequestCase{"NoneOfAnAcceptedIssuerOptional", "-verify", "other-ca.pem", {}, true, true, "", true},
+        // A server that names no authority is sent nothing.
+        RequestCase{"NoIssuerNamed", "-verify", "ca.pem", {QStringLiteral("-no_ca_names")}, true, true, "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

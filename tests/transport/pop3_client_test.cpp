@@ -530,6 +530,99 @@ TEST_F(Pop3Client, MalformedOverlongAndEndlessRepliesFailWithinTheTimeOut)
     }
 }
 
+// A reply has one deadline as a whole: a server that keeps a reply going one byte at a time
+// must not hold the session past it, whether the reply is the greeting, a status line or a
+// message's data.
+TEST_F(Pop3Client, AReplyTrickledByteByByteFailsAtItsDeadline)
+{
+    constexpr int kTimeoutMs = 400;
+    constexpr int kPeriodMs = 25;
+    CPop3Maneger::ReplyTimeoutMs = kTimeoutMs;
+    // Each trickle would take 4 s to finish its line.
+    const QByteArray endless = QByteArray(160, 'x') + "\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(FakeMailbox&)> set;
+        QString message;
+    } cases[] = {
+        {"greeting", [&](FakeMailbox& b) { b.greeting.clear(); }, u"127.0.0.1 への接続エラーが発生しました。"_qs},
+        {"STAT reply",
+         [&](FakeMailbox& b) {
+             b.answer = [&](QSslSocket& s, const QByteArray& verb) {
+                 if (verb != "STAT")
+                     return false;
+                 sockettest::Trickle(s, "+OK 2 " + endless, kPeriodMs);
+                 return true;
+             };
+         },
+         u"受信エラーが発生しました。"_qs},
+        {"RETR data",
+         [&](FakeMailbox& b) {
+             b.answer = [&](QSslSocket& s, const QByteArray& verb) {
+                 if (verb != "RETR")
+                     return false;
+                 sockettest::WriteAll(s, "+OK 200 octets\r\n");
+                 sockettest::Trickle(s, "Subject: slow\r\n" + endless + ".\r\n", kPeriodMs);
+                 return true;
+             };
+         },
+         u"受信エラーが発生しました。"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMailbox box = Mailbox(2);
+        KeepOnServer();
+        c.set(box);
+        errorReports.clear();
+        ScriptedServer server([&box](QSslSocket& s) {
+            if (box.greeting.isEmpty())
+                sockettest::Trickle(s, "+OK " + QByteArray(160, 'g') + "\r\n", kPeriodMs);
+            else
+                ServePop3(s, box);
+        });
+        CPop3Maneger client;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(client.ReceiveAllMail(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs), 0);
+        EXPECT_LT(clock.elapsed(), kTimeoutMs + 1000);
+        ASSERT_EQ(errorReports.size(), 1u);
+        EXPECT_EQ(errorReports[0].message, c.message);
+        EXPECT_TRUE(client.SessionSocketLog().contains(u"Error=10060"_qs)) << client.SessionSocketLog().toStdString();
+        server.Wait();
+        EXPECT_TRUE(StoredSubjects().isEmpty());
+    }
+}
+
+// The deadline of a message's data moves on while the data keeps coming: a large message that
+// takes longer than one reply time-out to arrive is received whole.
+TEST_F(Pop3Client, AMessageThatKeepsFlowingIsNotCutByTheDeadline)
+{
+    constexpr int kTimeoutMs = 300;
+    CPop3Maneger::ReplyTimeoutMs = kTimeoutMs;
+    FakeMailbox box = Mailbox(1);
+    KeepOnServer();
+    QByteArray body;
+    for (int i = 0; body.size() < 640 * 1024; ++i)
+        body += "line " + QByteArray::number(i) + ' ' + QByteArray(60, char('a' + i % 26)) + "\r\n";
+    box.messages[0].text = "Subject: Big\r\n\r\n" + body;
+    box.answer = [&](QSslSocket& s, const QByteArray& verb) {
+        if (verb != "RETR")
+            return false;
+        const QByteArray data = "+OK\r\n" + box.messages[0].text + ".\r\n";
+        // About 1.2 s in all: 32 KiB every 60 ms.
+        for (qsizetype at = 0; at < data.size(); at += 32 * 1024) {
+            sockettest::WriteAll(s, data.mid(at, 32 * 1024));
+            QThread::msleep(60);
+        }
+        return true;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Receive(box), 1) << socketLog.toStdString();
+    EXPECT_GT(clock.elapsed(), kTimeoutMs * 2);
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Big"_qs});
+}
+
 TEST_F(Pop3Client, AMessageAnnouncedAboveTheLimitIsRefused)
 {
     FakeMailbox box = Mailbox(2);

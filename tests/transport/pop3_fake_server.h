@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QList>
 
+#include <functional>
 #include <vector>
 
 namespace pop3test {
@@ -34,6 +35,8 @@ struct FakeMailbox {
     QByteArray silentAfter;        // this command is answered by "+OK" without a line end, then silence
     QByteArray malformedStat;      // replaces the STAT reply when not empty
     bool pipelining = false;       // CAPA is answered and announces PIPELINING (else -ERR)
+    // Answers a command itself instead of the mailbox when it returns true.
+    std::function<bool(QSslSocket&, const QByteArray& verb)> answer;
 
     QString tlsCertificate;        // PEM certificate and key: STLS is answered, and ...
     QString tlsKey;
@@ -86,6 +89,8 @@ inline void ServePop3(QSslSocket& s, FakeMailbox& box)
         box.commands.append(line);
         const QList<QByteArray> words = line.split(' ');
         const QByteArray verb = words[0].toUpper();
+        if (box.answer && box.answer(s, verb))
+            continue;
         if (!box.overlongReplyTo.isEmpty() && verb == box.overlongReplyTo) {
             WriteAll(s, "+OK " + QByteArray(1024 * 1024, 'x') + "\r\n");
             continue;

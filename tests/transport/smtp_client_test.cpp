@@ -432,6 +432,39 @@ TEST_F(SmtpClientTest, ReplyTimeOutEndsTheWaitOnAWorkerThread)
     EXPECT_LT(elapsed, 5000);
 }
 
+// A reply has one deadline as a whole: a server that keeps a line going one byte at a time
+// does not hold the client past it, whether the line stalls on the test's thread or a worker's.
+TEST_F(SmtpClientTest, AReplyTrickledByteByByteFailsAtItsDeadline)
+{
+    constexpr int kTimeoutMs = 400;
+    SmtpReplyTimeoutMs = kTimeoutMs;
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "worker thread" : "test's thread");
+        SocketSettingsScope settings(onWorker ? 1 : 0);
+        // Four seconds' worth of a reply line.
+        ScriptedServer server([](QSslSocket& s) {
+            ReadLine(s);
+            sockettest::Trickle(s, "250 " + QByteArray(160, 'x') + "\r\n", 25);
+        });
+        int code = 0;
+        qint64 elapsed = 0;
+        sockettest::RunClient(onWorker, [&] {
+            CAySocket socket(0, 0, 1, 0);
+            ASSERT_TRUE(socket.Create());
+            int error = 0;
+            ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
+            QElapsedTimer clock;
+            clock.start();
+            code = SmtpSendCommand(&socket, QStringLiteral("NOOP"), nullptr, false);
+            elapsed = clock.elapsed();
+        });
+        EXPECT_EQ(code, 999);
+        EXPECT_GE(elapsed, kTimeoutMs);
+        EXPECT_LT(elapsed, kTimeoutMs + 1000);
+        EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).contains(QStringLiteral("ReadReplyError=10060")));
+    }
+}
+
 // ---- Sessions ----
 
 TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)

@@ -77,6 +77,18 @@ inline QByteArray ReadUntil(QSslSocket& socket, const QByteArray& marker)
     return data;
 }
 
+// Writes text one byte every periodMs, the way a server that stalls a reply without ever quite
+// going silent does; stops early once the client has sent something or gone.
+inline void Trickle(QSslSocket& socket, const QByteArray& text, int periodMs)
+{
+    for (const char byte : text) {
+        if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0)
+            return;
+        WriteAll(socket, QByteArray(1, byte));
+        socket.waitForReadyRead(periodMs);
+    }
+}
+
 // Starts the server side of TLS with the certificate and key files (one PEM may hold both).
 inline bool StartServerTls(QSslSocket& socket, const QString& certificatePem, const QString& keyPem,
                            const QString& clientCaPem = QString())
