@@ -21,12 +21,14 @@
 #include <QHash>
 
 #include <climits>
+#include <limits>
 
 namespace {
 
 constexpr int kMessageTooLarge = 59584;
 constexpr int kMessagePreparing = 59601;
 constexpr int kMessageStoreFailed = 59667;
+constexpr int kMessageFolderFull = 59972;
 // The received ids are flushed and recorded at least this often in a long session.
 constexpr int kBatchSize = 1000;
 // A message without an announced size starts in a buffer of at most this many bytes.
@@ -115,7 +117,12 @@ bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, con
                                                      &ruleHit, true, true);
     appendingId.clear();
     if (!stored) {
-        Fail(kMessageStoreFailed);
+        // A full folder takes nothing more, whatever the message: the user must make room.
+        const QString fullFolder = manager.FullFolderOfLastAppend();
+        if (!fullFolder.isEmpty())
+            Fail(kMessageFolderFull, QFileInfo(fullFolder).completeBaseName());
+        else
+            Fail(kMessageStoreFailed);
         return false;
     }
     *flags = StoreFlagsOfRule(job, ruleHit);
@@ -177,7 +184,10 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
                                                : !messages[size_t(i)].old && messages[size_t(i)].filter == kFilterReceive;
         if (wanted) {
             ++toReceive;
-            total += std::max<qint64>(messages[size_t(i)].size, 0);
+            // Sizes come from the server: the sum stops at the largest number instead of wrapping.
+            const qint64 size = std::max<qint64>(messages[size_t(i)].size, 0);
+            total = size > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max()
+                                                                        : total + size;
         }
     }
     if (progress)

@@ -2,6 +2,7 @@
 // The inside of one POP3 session, shared by the client's implementation files: the connection,
 // the buffered reply reader, the server's message table and the received-id bookkeeping.
 
+#include "platform/file.h"
 #include "transport/ay_socket.h"
 #include "transport/pop3_client.h"
 #include "transport/transfer_progress.h"
@@ -132,7 +133,8 @@ struct CPop3Maneger::Session {
     QStringList committedIds;     // put in the received-id store in this session
     QStringList deletedRecordedIds;  // recorded because their DELE was sent (delete accounts)
     struct Journal {
-        QFile file;
+        // The program's file object, so that tests can fail or stop its writes like the folders'.
+        platform::File file;
     };
     std::unique_ptr<Journal> journal;
     // What a receive cut off before its ids were recorded left behind.

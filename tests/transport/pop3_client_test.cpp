@@ -6,11 +6,13 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/temporary_data_folder.h"
 #include "mail/folder_files.h"
+#include "mail/folder_paths.h"
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
 #include "platform/file.h"
 #include "pop3_fake_server.h"
 #include "platform/modal.h"
+#include "resources/string_table.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/protocol_logs.h"
@@ -23,11 +25,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -646,6 +650,89 @@ TEST_F(Pop3Client, AJournalLeftBehindIsRecordedWhereTheFolderHoldsTheMessage)
     EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs, u"Test 3"_qs}));
     EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs, u"uid-3"_qs}));
     EXPECT_FALSE(journal.exists());
+}
+
+// A receive killed after the index record of its last message but before its status record
+// leaves the message out of the folder's list (".hdx" a record ahead of ".ctx") with its journal
+// entry matching: the next receive completes the folder, status record and unread count, before
+// it records the id and so lets the server copy go.
+TEST_F(Pop3Client, AMessageKilledBeforeItsStatusRecordIsMadeWholeBeforeTheServerCopyGoes)
+{
+    FakeMailbox box = Mailbox(3);
+    job.options.deleteAfterReceive = 1;
+    CMailManeger& manager = TheMailManager();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(manager.StoreReceivedMessage(&job, box.messages[size_t(i)].text + ".\r\n", job.inboxFolder, 2,
+                                                 nullptr, nullptr, true, true));
+    const QString index = manager.ReadFolderIndex(job.inboxFolder);
+    QByteArray journalText;
+    for (int n = 0; n < 3; ++n) {
+        FolderIndexRecord record;
+        manager.ReadMessageText(job.inboxFolder, n, index, &record);
+        QString recordText;
+        for (const QString& line : record.lines)
+            recordText += line + u"\r\n"_qs;
+        journalText += "uid-" + QByteArray::number(n + 1) + "\t" + QByteArray::number(n) + "\t"
+                       + job.inboxFolder.toUtf8() + "\t" + IndexRecordDigest(recordText) + "\n";
+    }
+    // The third store's status record and its count never happened.
+    ASSERT_TRUE(QFile::resize(job.inboxFolder, 2 * FolderStatusRecord::Length * 2));
+    manager.SetFolderUnreadCount(job.inboxFolder, 2, false);
+    QFile journal(job.accountFolder + u"readuidl.pnd"_qs);
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(journalText);
+    journal.close();
+
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_TRUE(box.messages.empty());
+    EXPECT_EQ(box.commands.count("RETR 3"), 0);
+    int unread = 0;
+    EXPECT_EQ(manager.CountFolderMessages(job.inboxFolder, &unread), 3);
+    EXPECT_EQ(unread, 3);
+    EXPECT_EQ(manager.GetFolderUnreadCount(job.inboxFolder), 3);
+    EXPECT_EQ(StoredSubjects(), kThreeSubjects);
+}
+
+// A folder whose ".mbx" has no room for the message (its list records could not point past
+// 4 GiB) refuses it: the receive says the folder is full, and the message stays on the server.
+TEST_F(Pop3Client, AFullFolderKeepsTheMessageOnTheServerAndSaysSo)
+{
+    FakeMailbox box = Mailbox(1);
+    job.options.deleteAfterReceive = 1;
+    QString indexPath, mailboxPath;
+    GetIndexAndMailboxPaths(job.inboxFolder, indexPath, mailboxPath);
+    QFile mailbox(mailboxPath);
+    ASSERT_TRUE(mailbox.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(mailbox.resize(kMaxMailboxFileBytes - 100));  // sparse
+    mailbox.close();
+
+    EXPECT_EQ(Receive(box), 0);
+    EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_qs});
+    EXPECT_EQ(box.commands.count("DELE 1"), 0);
+    EXPECT_EQ(TheMailManager().CountFolderMessages(job.inboxFolder, nullptr), 0);
+    ASSERT_EQ(errorReports.size(), 1u);
+    EXPECT_EQ(errorReports[0].message, StringTableText(59972).arg(u"受信"_qs));
+    EXPECT_TRUE(errorReports[0].message.contains(u"いっぱい"_qs));
+    EXPECT_EQ(QFileInfo(mailboxPath).size(), kMaxMailboxFileBytes - 100);
+}
+
+// A receive time read from the id store that lies near the largest number (a damaged file)
+// never makes a message old enough to delete.
+TEST_F(Pop3Client, AReceiveTimeNearTheLargestNumberNeverMakesAMessageOld)
+{
+    for (const qint64 time : {Q_INT64_C(9223372036854775000), std::numeric_limits<qint64>::max()}) {
+        SCOPED_TRACE(time);
+        FakeMailbox box = Mailbox(1);
+        KeepOnServer();
+        const QString ids[] = {u"uid-1"_qs};
+        const qint64 times[] = {time};
+        ASSERT_TRUE(TheReadManager().Rewrite(&job, ids, times, 1));
+        job.options.deleteOldOnServer = 1;
+        job.options.deleteAfterDays = 7;
+        ASSERT_EQ(Receive(box), 1);
+        EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_qs});
+        EXPECT_EQ(box.commands.count("RETR 1"), 0);
+    }
 }
 
 // Only the first 11,000 server messages take part in a session; the ids of the others are not
