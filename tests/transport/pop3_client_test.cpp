@@ -19,6 +19,7 @@
 #include "transport/pop3_session.h"
 #include "transport/received_id_store.h"
 #include "transport/server_filter.h"
+#include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
 
 #include <QDateTime>
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -76,7 +78,7 @@ void RecordComError(const ComErrorReport& report)
 class FakeFilter : public ServerFilterServices {
 public:
     bool IsActiveNow(const CComInfo*) override { return active; }
-    bool HasSizeRule(const CComInfo*) override { return false; }
+    bool HasSizeRule(const CComInfo*) override { return sizeRule; }
     int SizeLimitKb(const CComInfo*) override { return 0; }
     bool AllowsRejectCheck(const CComInfo*) override { return false; }
     int FilterServerHeaders(CComInfo*, QByteArrayView header, qint64, QString*) override
@@ -93,6 +95,7 @@ public:
         return ruleHit == 1 ? 0x1000 : ruleHit == 2 ? 0x2000 : ruleHit == 3 ? 0x3000 : 0;
     }
     bool active = false;
+    bool sizeRule = false;
     int tested = 0;
 };
 
@@ -733,6 +736,75 @@ TEST_F(Pop3Client, AReceiveTimeNearTheLargestNumberNeverMakesAMessageOld)
         EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_qs});
         EXPECT_EQ(box.commands.count("RETR 1"), 0);
     }
+}
+
+QStringList statusTexts;
+
+// LIST sizes near the largest number, as a hostile server may announce them, are read while a
+// size rule filters: the receive takes the messages, and its progress shows their total held at
+// the largest number, not one that wrapped round.
+TEST_F(Pop3Client, ListSizesNearTheLargestNumberLeaveTheProgressTotalWhole)
+{
+    job.options.deleteAfterReceive = 1;
+    filter.active = true;
+    filter.sizeRule = true;
+    // Large enough to arrive in several reads, each of which shows the progress.
+    const QByteArray message = "From: a@example.jp\r\nSubject: Test 1\r\nMessage-ID: <big@example.jp>\r\n\r\n"
+                               + QByteArray("a line of the body of a large message\r\n").repeated(8000);
+    QList<QByteArray> commands;
+    ScriptedServer server([&](QSslSocket& s) {
+        using sockettest::ReadLine;
+        using sockettest::WriteAll;
+        WriteAll(s, "+OK ready\r\n");
+        for (;;) {
+            const QByteArray line = ReadLine(s).trimmed();
+            if (line.isEmpty())
+                return;
+            commands.append(line);
+            const QByteArray verb = line.split(' ').value(0);
+            if (verb == "STAT")
+                WriteAll(s, "+OK 2 9223372036854775000\r\n");
+            else if (verb == "LIST")
+                WriteAll(s, "+OK\r\n1 9223372036854775000\r\n2 9223372036854775000\r\n.\r\n");
+            else if (verb == "UIDL")
+                WriteAll(s, "+OK\r\n1 uid-1\r\n2 uid-2\r\n.\r\n");
+            else if (verb == "TOP")
+                WriteAll(s, "+OK\r\n" + message.left(message.indexOf("\r\n\r\n") + 4) + ".\r\n");
+            else if (verb == "RETR")
+                WriteAll(s, "+OK " + QByteArray::number(message.size()) + " octets\r\n" + message + ".\r\n");
+            else if (verb == "CAPA")
+                WriteAll(s, "-ERR\r\n");
+            else
+                WriteAll(s, "+OK\r\n");  // USER, PASS, DELE, QUIT
+            if (verb == "QUIT")
+                return;
+        }
+    });
+    // The progress goes to the status bar, not to the progress box.
+    const auto restore = qScopeGuard([saved = DisplayReceivingBox] { DisplayReceivingBox = saved; });
+    DisplayReceivingBox = 0;
+    statusTexts.clear();
+    const StatusMessageSink previousSink =
+        SetStatusMessageSink([](const QString& text, int, int) { statusTexts.append(text); });
+    CPop3Maneger client;
+    const int result = client.ReceiveAllMail(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs);
+    SetStatusMessageSink(previousSink);
+    server.Wait();
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(commands.contains("LIST"));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 1"_qs}));
+    // "メール n/2   ... done/totalKB ( p % )": the total is what LIST announced, held at the
+    // largest number (2^63 - 1 bytes, 9007199254740992.0 KB as shown).
+    const QRegularExpression sessionPart(u"^メール \\d+/2   \\.\\.\\. [\\d.]+/(-?[\\d.]+)KB"_qs);
+    int shown = 0;
+    for (const QString& text : std::as_const(statusTexts)) {
+        const QRegularExpressionMatch match = sessionPart.match(text);
+        if (!match.hasMatch())
+            continue;
+        ++shown;
+        EXPECT_EQ(match.captured(1), u"9007199254740992.0"_qs) << text.toStdString();
+    }
+    EXPECT_GT(shown, 0) << statusTexts.join(u'|').toStdString();
 }
 
 // Only the first 11,000 server messages take part in a session; the ids of the others are not
