@@ -102,6 +102,16 @@ private:
 
 }  // namespace
 
+void CPop3Maneger::Session::FailStore()
+{
+    // A full folder takes nothing more, whatever the message: the user must make room.
+    const QString fullFolder = TheMailManager().FullFolderOfLastAppend();
+    if (!fullFolder.isEmpty())
+        Fail(kMessageFolderFull, QFileInfo(fullFolder).completeBaseName());
+    else
+        Fail(kMessageStoreFailed);
+}
+
 bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, const QString& id)
 {
     *flags = 0;
@@ -117,12 +127,7 @@ bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, con
                                                      &ruleHit, true, true);
     appendingId.clear();
     if (!stored) {
-        // A full folder takes nothing more, whatever the message: the user must make room.
-        const QString fullFolder = manager.FullFolderOfLastAppend();
-        if (!fullFolder.isEmpty())
-            Fail(kMessageFolderFull, QFileInfo(fullFolder).completeBaseName());
-        else
-            Fail(kMessageStoreFailed);
+        FailStore();
         return false;
     }
     *flags = StoreFlagsOfRule(job, ruleHit);
@@ -395,7 +400,7 @@ int CPop3Maneger::FetchServerList(CComInfo* job, const QString& host, int port, 
         selectionIds_[size_t(i)] = id;
         const QByteArray text = "X-Korvi-Uidl: " + id.toLatin1() + "\r\n" + head.toByteArray();
         if (!TheMailManager().StoreReceivedMessage(job, text, folder, 0, nullptr, nullptr, true, false)) {
-            session.Fail(kMessageStoreFailed);
+            session.FailStore();
             ok = false;
             break;
         }

@@ -161,6 +161,9 @@ struct CPop3Maneger::Session {
     // Backup and store; *flags gets the rules' server flags. False after the failure was set.
     // id: the message's id when it may be recorded as received (empty: it is not, e.g. a part).
     bool StoreMessage(QByteArrayView message, int* flags, const QString& id = QString());
+    // The failure of a store that returned false: the folder is full (its name given), or the
+    // general store error.
+    void FailStore();
     // The new-mail notes of a stored message.
     void NoteNewMessage(QByteArrayView message, int flags);
     // Receives (and deletes) the listed messages: the new ones the filter lets through, or, with
