@@ -284,17 +284,20 @@ bool CMailManeger::CompleteBrokenAppend(const QString& folder)
     QString indexPath, mailboxPath;
     GetIndexAndMailboxPaths(folder, indexPath, mailboxPath);
     qsizetype completedFrom = -1;
+    QString index;
     {
         CCriticSec guard(MessageFileLock);
         if (!PrepareFolderForAppend(folder, indexPath, mailboxPath, &completedFrom))
             return false;
+        if (completedFrom < 0)
+            return true;
+        // Read before another append can add a message that its own store announces.
+        index = ReadFolderIndex(folder);
     }
-    if (completedFrom < 0)
-        return true;
     // The messages it completed are announced as their stores would have done.
-    const QString index = ReadFolderIndex(folder);
+    const qsizetype records = CountTextLines(index) / FolderIndexRecord::LineCount;
     const QString status = kCompletedStatusRecord.toString();
-    for (qsizetype n = completedFrom; n < std::numeric_limits<int>::max() && IsMessageIndexValid(int(n), index); ++n) {
+    for (qsizetype n = completedFrom; n < records && n < std::numeric_limits<int>::max(); ++n) {
         FolderIndexRecord record;
         GetTextLines(index, record.lines, n * FolderIndexRecord::LineCount);
         QString recordText;
