@@ -11,6 +11,7 @@
 // ".mbx", files over the reading limits) takes no more messages until it is repaired.
 
 #include "foundation/global_locks.h"
+#include "foundation/line_ends.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
 #include "mail/folder_paths.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 #include <sys/stat.h>
@@ -34,6 +36,13 @@ constexpr int kIndexWriteError = 9;
 constexpr int kStatusWriteError = 10;
 
 constexpr qint64 kStatusRecordBytes = FolderStatusRecord::Length * 2;
+
+// The status record given to a stored message whose append broke off before its own: unread
+// and new, so that the user sees it.
+constexpr QStringView kCompletedStatusRecord = u"10000\r\n";
+
+// The folder that refused this thread's last append for being full; empty when it was not refused so.
+thread_local QString lastAppendFullFolder;
 
 // The file's length; 0 when it does not exist, -1 when it cannot be told.
 qint64 FileLengthOrZero(const QString& path)
@@ -76,7 +85,10 @@ qsizetype CompleteIndexRecords(QStringView index, qsizetype* records, qint64* ma
                 offset = -1;
         } else if (line == FolderIndexRecord::ByteLength) {
             const qint64 length = text.toLongLong(&ok);
-            recordEnd = offset >= 0 && ok && length >= 0 ? offset + length : -1;
+            // Numbers from the file: an end past the largest file length names nothing readable.
+            recordEnd = offset >= 0 && ok && length >= 0 && length <= std::numeric_limits<qint64>::max() - offset
+                            ? offset + length
+                            : -1;
         }
         lineStart = cr + 2;
         if (++line == FolderIndexRecord::LineCount) {
@@ -90,8 +102,11 @@ qsizetype CompleteIndexRecords(QStringView index, qsizetype* records, qint64* ma
 
 }  // namespace
 
-bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath)
+bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath,
+                                          qsizetype* completedFrom)
 {
+    if (completedFrom)
+        *completedFrom = -1;
     FolderFileLengths lengths{FileLengthOrZero(folder), FileLengthOrZero(indexPath), FileLengthOrZero(mailboxPath)};
     if (lengths.status < 0 || lengths.index < 0 || lengths.mailbox < 0)
         return false;
@@ -140,10 +155,12 @@ bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& 
     lengths.index = keepIndex;
     lengths.status = keepStatus;
     if (indexRecords > statusRecords) {
-        const QString missing = QString(u"10000\r\n"_s).repeated(indexRecords - statusRecords);
+        const QString missing = kCompletedStatusRecord.toString().repeated(indexRecords - statusRecords);
         if (!WriteWideFileLocked(folder, missing, true))
             return false;
         lengths.status += missing.size() * 2;
+        if (completedFrom)
+            *completedFrom = statusRecords;
     }
     std::lock_guard lock(folderStateMutex_);
     checkedFolderLengths_[folder] = lengths;
@@ -153,6 +170,18 @@ bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& 
 namespace {
 
 thread_local FolderAppendObserver* appendObserver = nullptr;
+
+// Whether a message of chars characters appended to ".mbx" ends where a list record can still
+// point at it. The length is asked under the file's lock, where every append to it happens.
+bool MailboxHasRoomFor(const QString& mailboxPath, qsizetype chars)
+{
+    qint64 length = 0;
+    {
+        CCriticSec guard(MailboxFileLock);
+        length = FileLengthOrZero(mailboxPath);
+    }
+    return length >= 0 && length <= kMaxMailboxFileBytes && qint64(chars) * 2 <= kMaxMailboxFileBytes - length;
+}
 
 // The folder was put in step before the append, so its next message number is its status
 // record count.
@@ -190,9 +219,14 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
     {
         CCriticSec guard(MessageFileLock);
         qint64 mailboxLength = 0, indexLength = 0, statusLength = 0;
+        lastAppendFullFolder.clear();
         if (!PrepareFolderForAppend(folder, indexPath, mailboxPath)) {
             error = kStatusWriteError;
             errorPath = folder;
+        } else if (!MailboxHasRoomFor(mailboxPath, messageText.size())) {
+            lastAppendFullFolder = folder;
+            error = kMailboxWriteError;
+            errorPath = mailboxPath;
         } else if (!WriteMailboxFileLocked(mailboxPath, messageText, true, &mailboxLength)) {
             error = kMailboxWriteError;
             errorPath = mailboxPath;
@@ -238,4 +272,38 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
     if (indexRecord)
         *indexRecord = record;
     return number;
+}
+
+QString CMailManeger::FullFolderOfLastAppend() const
+{
+    return lastAppendFullFolder;
+}
+
+bool CMailManeger::CompleteBrokenAppend(const QString& folder)
+{
+    QString indexPath, mailboxPath;
+    GetIndexAndMailboxPaths(folder, indexPath, mailboxPath);
+    qsizetype completedFrom = -1;
+    QString index;
+    {
+        CCriticSec guard(MessageFileLock);
+        if (!PrepareFolderForAppend(folder, indexPath, mailboxPath, &completedFrom))
+            return false;
+        if (completedFrom < 0)
+            return true;
+        // Read before another append can add a message that its own store announces.
+        index = ReadFolderIndex(folder);
+    }
+    // The messages it completed are announced as their stores would have done.
+    const qsizetype records = CountTextLines(index) / FolderIndexRecord::LineCount;
+    const QString status = kCompletedStatusRecord.toString();
+    for (qsizetype n = completedFrom; n < records && n < std::numeric_limits<int>::max(); ++n) {
+        FolderIndexRecord record;
+        GetTextLines(index, record.lines, n * FolderIndexRecord::LineCount);
+        QString recordText;
+        for (const QString& line : record.lines)
+            recordText += line + u"\r\n"_s;
+        AnnounceStoredMessage(folder, status, recordText, int(n));
+    }
+    return true;
 }

@@ -44,6 +44,10 @@ struct FolderIndexRecord {
 inline constexpr qsizetype kMaxStatusFileChars = 0x500000;
 inline constexpr qsizetype kMaxIndexFileChars = 0x1E00000;
 inline constexpr qint64 kMaxMessageBytes = 0x3C00000;
+// The message list holds a message's offset in ".mbx" in 32 bits: a message must lie wholly
+// below 4 GiB for its record to point at it, so a ".mbx" never grows past this and a folder
+// that would is full.
+inline constexpr qint64 kMaxMailboxFileBytes = qint64(1) << 32;
 
 // What a store reads of its send or receive job. The job object belongs to the accounts and
 // transport; the one that stores fills this view from it. A null view means the current account.

@@ -454,8 +454,9 @@ public:
     // before (error 8, 9 or 10 shown to the maintainer). indexRecord (when given) gets the record
     // written. What a broken-off append left is first put in step (a partial record cut off, a
     // stored message without status record given one as unread); a folder damaged otherwise
-    // takes nothing and gives -1 (error 10). The caller holds MessageFileLock when it chose the
-    // folder under it.
+    // takes nothing and gives -1 (error 10). A message that would end past kMaxMailboxFileBytes
+    // of ".mbx" is refused the same way, with the folder full (FullFolderOfLastAppend) and
+    // error 8. The caller holds MessageFileLock when it chose the folder under it.
     // headerText is the header the index record is built from (empty: the header part of the
     // message text).
     int AppendMessageToFolder(const FolderStoreJob* job, const QString& folder, QStringView messageText,
@@ -465,6 +466,24 @@ public:
     // it before it lets a server delete what was stored or records it as received, not after
     // every message.
     bool FlushFolderFiles(const QString& folder);
+    // Puts in step what a broken-off append left in the folder, as the next append would: a
+    // partial record cut off, a message with text and index record but no status record given
+    // one (unread, new) and announced to the tree and list as a stored message, so that the
+    // folder shows it and counts it. False when the folder cannot be put in step (unreadable,
+    // or damaged otherwise).
+    bool CompleteBrokenAppend(const QString& folder);
+    // The folder (".ctx" path) that refused this thread's last AppendMessageToFolder because its
+    // ".mbx" would have grown past kMaxMailboxFileBytes (the folder is full); empty when the
+    // last append was not refused for that.
+    QString FullFolderOfLastAppend() const;
+    // Tells the folder tree and message list of message number of folder, just appended with its
+    // status and index records: on the interface thread the folder's new-mail state and unread
+    // count are raised and the list given the message; from a worker the list's copy of the
+    // folder is marked stale and a StoredMessageNotice posted. replacedNumber, replacedId and
+    // sourceFolder describe a re-store (-1 and empty for none).
+    void AnnounceStoredMessage(const QString& folder, const QString& statusRecord, const QString& indexRecord,
+                               int number, int replacedNumber = -1, const QString& replacedId = QString(),
+                               const QString& sourceFolder = QString());
 
     // ---- Message list records, the list cache and storing received messages ----
     //
@@ -831,7 +850,10 @@ private:
     void CacheFolderUnreadCount(const QString& folder, int count);
     // Caches the count and shows it beside the folder in the tree; the file is the caller's.
     void ShowFolderUnreadCount(const QString& folder, int count, bool updateTree);
-    bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath);
+    // completedFrom (when given): the number of the first message it gave a status record, -1
+    // when it gave none.
+    bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath,
+                                qsizetype* completedFrom = nullptr);
 
     // ---- State: list cache and storing ----
     // Messages received per account in the current receive; read and written by receive threads.

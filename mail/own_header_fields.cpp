@@ -8,6 +8,7 @@
 #include "mail/job_state.h"
 #include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
 
 #include <QDate>
 
@@ -68,11 +69,15 @@ void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& comp
     const QString index = ReadFolderIndex(folder);
     if (!IsMessageIndexValid(count - 1, index))
         return;
+    // One pass over the index for every record: looking each record up by number would walk the
+    // index from its start again for every message.
+    std::vector<MessageListRecord> records(static_cast<size_t>(count));
+    const int parsed = int(FillListRecords(records, index, status));
     QList<int> copies;
-    for (int n = 0; n < count && qsizetype(n) * FolderStatusRecord::Length < status.size(); ++n) {
-        if (status[qsizetype(n) * FolderStatusRecord::Length + FolderStatusRecord::ReadState] != u'1')
+    for (int n = 0; n < parsed; ++n) {
+        if (records[size_t(n)].unread == 0)
             continue;
-        const QString text = ReadMessageText(folder, n, index);
+        const QString text = ReadListItemText(folder, n, records.data(), parsed);
         const QStringView header = QStringView(text).first(SplitHeaderBody(text));
         const QString value = HeaderFieldValue(GetHeaderField(header, QStringView(kOwnMessageIdHeader)), QStringView(kOwnMessageIdHeader));
         if (value.startsWith(compositionId))

@@ -360,6 +360,26 @@ bool PostMessageStored(const QString& folder, const QString& statusRecord, const
     return true;
 }
 
+void CMailManeger::AnnounceStoredMessage(const QString& folder, const QString& statusRecord,
+                                         const QString& indexRecord, int number, int replacedNumber,
+                                         const QString& replacedId, const QString& sourceFolder)
+{
+    StoreViewUpdates* views = installedViews.load();
+    if (IsMainUiThread()) {
+        MarkFolderHasNewMail(folder, statusRecord);
+        if (FolderViews* tree = GetFolderViews())
+            tree->UpdateUnreadMark(folder);
+        if (views != nullptr)
+            views->AppendStoredMessage(folder, statusRecord, indexRecord, replacedNumber, replacedId, sourceFolder, -1);
+    } else {
+        // The list's cached copy of the folder is stale from now on, not only once the frame has
+        // handled the notice.
+        if (views != nullptr)
+            views->NoteFolderModified(folder, false);
+        PostMessageStored(folder, statusRecord, indexRecord, replacedNumber, replacedId, sourceFolder, number);
+    }
+}
+
 // ---- The entry points ----
 
 namespace {
@@ -546,22 +566,8 @@ bool StoreTextInFolder(CComInfo* job, const QString& stored, const QString& inde
             return false;
     }
 
-    StoreViewUpdates* views = installedViews.load();
-    if (IsMainUiThread()) {
-        manager.MarkFolderHasNewMail(decision.folder, statusRecord);
-        if (FolderViews* tree = GetFolderViews())
-            tree->UpdateUnreadMark(decision.folder);
-        if (views != nullptr)
-            views->AppendStoredMessage(decision.folder, statusRecord, indexRecord, manager.StoreContextKind,
-                                       manager.StoreContextStrings[0], manager.StoreContextStrings[1], -1);
-    } else {
-        // The list's cached copy of the folder is stale from now on, not only once the frame has
-        // handled the notice.
-        if (views != nullptr)
-            views->NoteFolderModified(decision.folder, false);
-        PostMessageStored(decision.folder, statusRecord, indexRecord, manager.StoreContextKind,
-                          manager.StoreContextStrings[0], manager.StoreContextStrings[1], number);
-    }
+    manager.AnnounceStoredMessage(decision.folder, statusRecord, indexRecord, number, manager.StoreContextKind,
+                                  manager.StoreContextStrings[0], manager.StoreContextStrings[1]);
     return true;
 }
 

@@ -192,8 +192,9 @@ bool CPop3Maneger::Session::FindNewMessages(bool needIdentities)
         ++oldCount;
         if (keep) {
             const qint64 stored = storeTimes[size_t(*found)];
+            // The stored time comes from a file: compared as an age, so that no value overflows.
             if (job->options.deleteOldOnServer != 0 && stored != 0
-                && now > stored + qint64(job->options.deleteAfterDays) * unit)
+                && now - stored > qint64(job->options.deleteAfterDays) * unit)
                 message.deleteOld = true;
         } else {
             // Stored by an earlier receive whose deletion was never committed.

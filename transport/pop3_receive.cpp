@@ -21,12 +21,14 @@
 #include <QHash>
 
 #include <climits>
+#include <limits>
 
 namespace {
 
 constexpr int kMessageTooLarge = 59584;
 constexpr int kMessagePreparing = 59601;
 constexpr int kMessageStoreFailed = 59667;
+constexpr int kMessageFolderFull = 59972;
 // The received ids are flushed and recorded at least this often in a long session.
 constexpr int kBatchSize = 1000;
 // A message without an announced size starts in a buffer of at most this many bytes.
@@ -100,6 +102,16 @@ private:
 
 }  // namespace
 
+void CPop3Maneger::Session::FailStore()
+{
+    // A full folder takes nothing more, whatever the message: the user must make room.
+    const QString fullFolder = TheMailManager().FullFolderOfLastAppend();
+    if (!fullFolder.isEmpty())
+        Fail(kMessageFolderFull, QFileInfo(fullFolder).completeBaseName());
+    else
+        Fail(kMessageStoreFailed);
+}
+
 bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, const QString& id)
 {
     *flags = 0;
@@ -115,7 +127,7 @@ bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, con
                                                      &ruleHit, true, true);
     appendingId.clear();
     if (!stored) {
-        Fail(kMessageStoreFailed);
+        FailStore();
         return false;
     }
     *flags = StoreFlagsOfRule(job, ruleHit);
@@ -177,7 +189,10 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
                                                : !messages[size_t(i)].old && messages[size_t(i)].filter == kFilterReceive;
         if (wanted) {
             ++toReceive;
-            total += std::max<qint64>(messages[size_t(i)].size, 0);
+            // Sizes come from the server: the sum stops at the largest number instead of wrapping.
+            const qint64 size = std::max<qint64>(messages[size_t(i)].size, 0);
+            total = size > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max()
+                                                                        : total + size;
         }
     }
     if (progress)
@@ -385,7 +400,7 @@ int CPop3Maneger::FetchServerList(CComInfo* job, const QString& host, int port, 
         selectionIds_[size_t(i)] = id;
         const QByteArray text = "X-Korvi-Uidl: " + id.toLatin1() + "\r\n" + head.toByteArray();
         if (!TheMailManager().StoreReceivedMessage(job, text, folder, 0, nullptr, nullptr, true, false)) {
-            session.Fail(kMessageStoreFailed);
+            session.FailStore();
             ok = false;
             break;
         }

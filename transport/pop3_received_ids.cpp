@@ -11,7 +11,8 @@
 //
 // The next session first reads a journal that was left behind: an entry whose message is in its
 // folder (the folder's index holds the very record its append was about to write) was stored;
-// its folder is flushed and its id recorded. An entry whose message did not reach the folder (the process died inside the
+// its folder is put in step (a status record the append did not write is written), flushed,
+// and only then its id recorded. An entry whose message did not reach the folder (the process died inside the
 // append, or the disk lost it) is dropped and the message is received again.
 
 #include "transport/pop3_session.h"
@@ -83,16 +84,24 @@ void CPop3Maneger::Session::WriteJournalLine(const QString& id, int number, cons
 {
     if (!journal) {
         journal = std::make_unique<Journal>();
-        journal->file.setFileName(JournalPath(job));
-        if (!journal->file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        const QString path = JournalPath(job);
+        platform::File& file = journal->file;
+        if (!file.open(path, platform::File::Mode::OpenReadWrite)
+            && (file.error() != platform::FileError::NotFound
+                || !file.open(path, platform::File::Mode::CreateReadWrite)))
             return;
+        if (file.seekToEnd() < 0) {
+            file.close();
+            return;
+        }
     }
     if (!journal->file.isOpen())
         return;
     // id TAB number TAB folder TAB digest LF; ids hold no control characters (UIDL is printable
     // ASCII, a Message-ID or digest one unfolded line).
-    journal->file.write(id.toUtf8() + '\t' + QByteArray::number(number) + '\t' + folder.toUtf8() + '\t'
-                        + recordDigest + '\n');
+    const QByteArray entry = id.toUtf8() + '\t' + QByteArray::number(number) + '\t' + folder.toUtf8() + '\t'
+                             + recordDigest + '\n';
+    journal->file.write(entry.constData(), entry.size());
 }
 
 bool CPop3Maneger::Session::CommitStored()
@@ -110,9 +119,10 @@ bool CPop3Maneger::Session::CommitStored()
     }
     committedIds += pendingIds;
     pendingIds.clear();
-    if (journal && journal->file.isOpen())
-        journal->file.resize(0);
-    else
+    if (journal && journal->file.isOpen()) {
+        journal->file.setLength(0);
+        journal->file.seek(0);
+    } else
         QFile::remove(JournalPath(job));
     return true;
 }
@@ -161,8 +171,11 @@ bool CPop3Maneger::Session::RecoverJournal()
         }
         ids.append(id);
     }
+    // A message whose append broke off after its index record is not yet whole in its folder
+    // (no status record): the folder is put in step before its id is recorded, since recording
+    // it lets the server copy go and keeps the message from being received again.
     for (const QString& folder : std::as_const(folders)) {
-        if (!TheMailManager().FlushFolderFiles(folder))
+        if (!TheMailManager().CompleteBrokenAppend(folder) || !TheMailManager().FlushFolderFiles(folder))
             return false;
     }
     if (!ids.isEmpty() && !TheReadManager().Append(job, ids.constData(), int(ids.size()), true, true))

@@ -2,6 +2,7 @@
 // The inside of one POP3 session, shared by the client's implementation files: the connection,
 // the buffered reply reader, the server's message table and the received-id bookkeeping.
 
+#include "platform/file.h"
 #include "transport/ay_socket.h"
 #include "transport/pop3_client.h"
 #include "transport/transfer_progress.h"
@@ -129,7 +130,8 @@ struct CPop3Maneger::Session {
     QStringList committedIds;     // put in the received-id store in this session
     QStringList deletedRecordedIds;  // recorded because their DELE was sent (delete accounts)
     struct Journal {
-        QFile file;
+        // The program's file object, so that tests can fail or stop its writes like the folders'.
+        platform::File file;
     };
     std::unique_ptr<Journal> journal;
     // What a receive cut off before its ids were recorded left behind.
@@ -156,6 +158,9 @@ struct CPop3Maneger::Session {
     // Backup and store; *flags gets the rules' server flags. False after the failure was set.
     // id: the message's id when it may be recorded as received (empty: it is not, e.g. a part).
     bool StoreMessage(QByteArrayView message, int* flags, const QString& id = QString());
+    // The failure of a store that returned false: the folder is full (its name given), or the
+    // general store error.
+    void FailStore();
     // The new-mail notes of a stored message.
     void NoteNewMessage(QByteArrayView message, int flags);
     // Receives (and deletes) the listed messages: the new ones the filter lets through, or, with

@@ -8,10 +8,12 @@
 #include "foundation/global_locks.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
 #include "platform/file.h"
 #include "support/test_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -257,21 +259,25 @@ TEST_F(DamagedFolder, IndexRecordsBeyondTheMessageFile)
     EXPECT_EQ(manager.ReadMessageText(dir.folder(), 1, index), QString());  // starts beyond the end
 }
 
-TEST_F(DamagedFolder, UnusableIndexLengths)
+TEST_F(DamagedFolder, UnusableIndexOffsetsAndLengths)
 {
     const QString index = manager.ReadFolderIndex(dir.folder());
     const struct {
         const char* name;
-        QString length;
+        int line;
+        QString value;
     } cases[] = {
-        {"above the limit", QString::number(0x3C00000 + 2)},
-        {"negative", u"-2"_s},
-        {"not a number", u"x"_s},
+        {"length above the limit", FolderIndexRecord::ByteLength, QString::number(0x3C00000 + 2)},
+        {"negative length", FolderIndexRecord::ByteLength, u"-2"_s},
+        {"length not a number", FolderIndexRecord::ByteLength, u"x"_s},
+        // Offset and length together pass the largest 64-bit number.
+        {"offset near the largest number", FolderIndexRecord::Offset, u"9223372036854775800"_s},
+        {"the largest offset", FolderIndexRecord::Offset, u"9223372036854775807"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList lines = index.split(u"\r\n"_s);
-        lines[1] = c.length;
+        lines[c.line] = c.value;
         const QString damaged = lines.join(u"\r\n"_s);
         EXPECT_EQ(manager.ReadMessageText(dir.folder(), 0, damaged), QString());
         EXPECT_EQ(manager.ReadMessageText(dir.folder(), 1, damaged), texts[1]);
@@ -309,6 +315,64 @@ TEST_F(DamagedFolder, FilesOverTheReadingLimitsReadEmptyAndTakeNoMessage)
     texts.append(MakeMessage(u"three"_s));
     EXPECT_EQ(Append(manager, dir.folder(), texts.back()), 2);
     ExpectFolderHolds(manager, dir.folder(), texts);
+}
+
+// A stored message's list record holds its offset in 32 bits: a message that would end past
+// 4 GiB of ".mbx" is refused with the folder full and every file as it was, while one that
+// ends right below is stored where its record points. The ".mbx" is made that long sparse.
+TEST(FolderAppend, AMessageThatWouldEndPastFourGiBFindsTheFolderFull)
+{
+    TestFolder dir;
+    CMailManeger manager;
+    ASSERT_EQ(Append(manager, dir.folder(), MakeMessage(u"first"_s)), 0);
+    const QString fits = MakeMessage(u"fits"_s);
+    const qint64 start = kMaxMailboxFileBytes - fits.size() * 2;
+    ASSERT_EQ(start, 4294967296 - fits.size() * 2);
+    ASSERT_TRUE(QFile::resize(dir.mailbox(), start));
+    EXPECT_EQ(Append(manager, dir.folder(), fits), 1);
+    EXPECT_TRUE(manager.FullFolderOfLastAppend().isEmpty());
+    std::vector<MessageListRecord> records(3);
+    ASSERT_EQ(FillListRecords(records, manager.ReadFolderIndex(dir.folder()), manager.ReadFolderStatus(dir.folder())),
+              2);
+    EXPECT_EQ(records[1].offset, quint32(start));
+    EXPECT_EQ(manager.ReadListItemText(dir.folder(), 1, records.data(), 2), fits);
+
+    // (The ".mbx" is compared by its length: read whole it would take 4 GiB of memory.)
+    const QByteArray status = ReadAll(dir.folder());
+    const QByteArray index = ReadAll(dir.index());
+    EXPECT_EQ(Append(manager, dir.folder(), u"From: a@example.jp\r\n\r\n.\r\n"_s), -1);
+    EXPECT_EQ(manager.FullFolderOfLastAppend(), dir.folder());
+    EXPECT_EQ(ReadAll(dir.folder()), status);
+    EXPECT_EQ(ReadAll(dir.index()), index);
+    EXPECT_EQ(QFileInfo(dir.mailbox()).size(), kMaxMailboxFileBytes);
+    // The next append that succeeds (elsewhere) clears it.
+    TestFolder other;
+    EXPECT_EQ(Append(manager, other.folder(), fits), 0);
+    EXPECT_TRUE(manager.FullFolderOfLastAppend().isEmpty());
+}
+
+// What a store killed after the index record of its message leaves (text and index record, no
+// status record) is completed on request: the message gets an unread new status record and the
+// folder its new-mail state, as the finished store would have given it.
+TEST_F(DamagedFolder, AnAppendBrokenOffBeforeItsStatusRecordIsCompleted)
+{
+    const QString third = MakeMessage(u"three"_s);
+    qint64 offset = 0;
+    ASSERT_TRUE(manager.WriteMailboxFileLocked(dir.mailbox(), third, true, &offset));
+    ASSERT_TRUE(manager.WriteIndexFileLocked(
+        dir.index(), manager.BuildIndexRecord(nullptr, third, offset, third.size(), 0), true));
+    EXPECT_EQ(manager.CountFolderMessages(dir.folder(), nullptr), 2);
+    EXPECT_FALSE(manager.HasFolderNewFlag(dir.folder()));
+
+    ASSERT_TRUE(manager.CompleteBrokenAppend(dir.folder()));
+    texts.append(third);
+    ExpectFolderHolds(manager, dir.folder(), texts);
+    EXPECT_TRUE(manager.HasFolderNewFlag(dir.folder()));
+    EXPECT_EQ(manager.CountNewMessages(dir.folder()), 3);
+    // A folder in step is left alone.
+    const FileSnapshot before(dir);
+    ASSERT_TRUE(manager.CompleteBrokenAppend(dir.folder()));
+    EXPECT_TRUE(FileSnapshot(dir) == before);
 }
 
 TEST(FolderAppendThreads, EightWritersAndAReaderKeepTheFilesInStep)

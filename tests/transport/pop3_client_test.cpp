@@ -6,28 +6,34 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/temporary_data_folder.h"
 #include "mail/folder_files.h"
+#include "mail/folder_paths.h"
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
 #include "platform/file.h"
 #include "pop3_fake_server.h"
 #include "platform/modal.h"
+#include "resources/string_table.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/protocol_logs.h"
 #include "transport/pop3_session.h"
 #include "transport/received_id_store.h"
 #include "transport/server_filter.h"
+#include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -76,7 +82,7 @@ void RecordComError(const ComErrorReport& report)
 class FakeFilter : public ServerFilterServices {
 public:
     bool IsActiveNow(const CComInfo*) override { return active; }
-    bool HasSizeRule(const CComInfo*) override { return false; }
+    bool HasSizeRule(const CComInfo*) override { return sizeRule; }
     int SizeLimitKb(const CComInfo*) override { return 0; }
     bool AllowsRejectCheck(const CComInfo*) override { return false; }
     int FilterServerHeaders(CComInfo*, QByteArrayView header, qint64, QString*) override
@@ -93,6 +99,7 @@ public:
         return ruleHit == 1 ? 0x1000 : ruleHit == 2 ? 0x2000 : ruleHit == 3 ? 0x3000 : 0;
     }
     bool active = false;
+    bool sizeRule = false;
     int tested = 0;
 };
 
@@ -743,6 +750,158 @@ TEST_F(Pop3Client, AJournalLeftBehindIsRecordedWhereTheFolderHoldsTheMessage)
     EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs, u"Test 3"_qs}));
     EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs, u"uid-3"_qs}));
     EXPECT_FALSE(journal.exists());
+}
+
+// A receive killed after the index record of its last message but before its status record
+// leaves the message out of the folder's list (".hdx" a record ahead of ".ctx") with its journal
+// entry matching: the next receive completes the folder, status record and unread count, before
+// it records the id and so lets the server copy go.
+TEST_F(Pop3Client, AMessageKilledBeforeItsStatusRecordIsMadeWholeBeforeTheServerCopyGoes)
+{
+    FakeMailbox box = Mailbox(3);
+    job.options.deleteAfterReceive = 1;
+    CMailManeger& manager = TheMailManager();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(manager.StoreReceivedMessage(&job, box.messages[size_t(i)].text + ".\r\n", job.inboxFolder, 2,
+                                                 nullptr, nullptr, true, true));
+    const QString index = manager.ReadFolderIndex(job.inboxFolder);
+    QByteArray journalText;
+    for (int n = 0; n < 3; ++n) {
+        FolderIndexRecord record;
+        manager.ReadMessageText(job.inboxFolder, n, index, &record);
+        QString recordText;
+        for (const QString& line : record.lines)
+            recordText += line + u"\r\n"_qs;
+        journalText += "uid-" + QByteArray::number(n + 1) + "\t" + QByteArray::number(n) + "\t"
+                       + job.inboxFolder.toUtf8() + "\t" + IndexRecordDigest(recordText) + "\n";
+    }
+    // The third store's status record and its count never happened.
+    ASSERT_TRUE(QFile::resize(job.inboxFolder, 2 * FolderStatusRecord::Length * 2));
+    manager.SetFolderUnreadCount(job.inboxFolder, 2, false);
+    QFile journal(job.accountFolder + u"readuidl.pnd"_qs);
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(journalText);
+    journal.close();
+
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_TRUE(box.messages.empty());
+    EXPECT_EQ(box.commands.count("RETR 3"), 0);
+    int unread = 0;
+    EXPECT_EQ(manager.CountFolderMessages(job.inboxFolder, &unread), 3);
+    EXPECT_EQ(unread, 3);
+    EXPECT_EQ(manager.GetFolderUnreadCount(job.inboxFolder), 3);
+    EXPECT_EQ(StoredSubjects(), kThreeSubjects);
+}
+
+// A folder whose ".mbx" has no room for the message (its list records could not point past
+// 4 GiB) refuses it: the receive says the folder is full, and the message stays on the server.
+TEST_F(Pop3Client, AFullFolderKeepsTheMessageOnTheServerAndSaysSo)
+{
+    FakeMailbox box = Mailbox(1);
+    job.options.deleteAfterReceive = 1;
+    QString indexPath, mailboxPath;
+    GetIndexAndMailboxPaths(job.inboxFolder, indexPath, mailboxPath);
+    QFile mailbox(mailboxPath);
+    ASSERT_TRUE(mailbox.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(mailbox.resize(kMaxMailboxFileBytes - 100));  // sparse
+    mailbox.close();
+
+    EXPECT_EQ(Receive(box), 0);
+    EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_qs});
+    EXPECT_EQ(box.commands.count("DELE 1"), 0);
+    EXPECT_EQ(TheMailManager().CountFolderMessages(job.inboxFolder, nullptr), 0);
+    ASSERT_EQ(errorReports.size(), 1u);
+    EXPECT_EQ(errorReports[0].message, StringTableText(59972).arg(u"受信"_qs));
+    EXPECT_TRUE(errorReports[0].message.contains(u"いっぱい"_qs));
+    EXPECT_EQ(QFileInfo(mailboxPath).size(), kMaxMailboxFileBytes - 100);
+}
+
+// A receive time read from the id store that lies near the largest number (a damaged file)
+// never makes a message old enough to delete.
+TEST_F(Pop3Client, AReceiveTimeNearTheLargestNumberNeverMakesAMessageOld)
+{
+    for (const qint64 time : {Q_INT64_C(9223372036854775000), std::numeric_limits<qint64>::max()}) {
+        SCOPED_TRACE(time);
+        FakeMailbox box = Mailbox(1);
+        KeepOnServer();
+        const QString ids[] = {u"uid-1"_qs};
+        const qint64 times[] = {time};
+        ASSERT_TRUE(TheReadManager().Rewrite(&job, ids, times, 1));
+        job.options.deleteOldOnServer = 1;
+        job.options.deleteAfterDays = 7;
+        ASSERT_EQ(Receive(box), 1);
+        EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_qs});
+        EXPECT_EQ(box.commands.count("RETR 1"), 0);
+    }
+}
+
+QStringList statusTexts;
+
+// LIST sizes near the largest number, as a hostile server may announce them, are read while a
+// size rule filters: the receive takes the messages, and its progress shows their total held at
+// the largest number, not one that wrapped round.
+TEST_F(Pop3Client, ListSizesNearTheLargestNumberLeaveTheProgressTotalWhole)
+{
+    job.options.deleteAfterReceive = 1;
+    filter.active = true;
+    filter.sizeRule = true;
+    // Large enough to arrive in several reads, each of which shows the progress.
+    const QByteArray message = "From: a@example.jp\r\nSubject: Test 1\r\nMessage-ID: <big@example.jp>\r\n\r\n"
+                               + QByteArray("a line of the body of a large message\r\n").repeated(8000);
+    QList<QByteArray> commands;
+    ScriptedServer server([&](QSslSocket& s) {
+        using sockettest::ReadLine;
+        using sockettest::WriteAll;
+        WriteAll(s, "+OK ready\r\n");
+        for (;;) {
+            const QByteArray line = ReadLine(s).trimmed();
+            if (line.isEmpty())
+                return;
+            commands.append(line);
+            const QByteArray verb = line.split(' ').value(0);
+            if (verb == "STAT")
+                WriteAll(s, "+OK 2 9223372036854775000\r\n");
+            else if (verb == "LIST")
+                WriteAll(s, "+OK\r\n1 9223372036854775000\r\n2 9223372036854775000\r\n.\r\n");
+            else if (verb == "UIDL")
+                WriteAll(s, "+OK\r\n1 uid-1\r\n2 uid-2\r\n.\r\n");
+            else if (verb == "TOP")
+                WriteAll(s, "+OK\r\n" + message.left(message.indexOf("\r\n\r\n") + 4) + ".\r\n");
+            else if (verb == "RETR")
+                WriteAll(s, "+OK " + QByteArray::number(message.size()) + " octets\r\n" + message + ".\r\n");
+            else if (verb == "CAPA")
+                WriteAll(s, "-ERR\r\n");
+            else
+                WriteAll(s, "+OK\r\n");  // USER, PASS, DELE, QUIT
+            if (verb == "QUIT")
+                return;
+        }
+    });
+    // The progress goes to the status bar, not to the progress box.
+    const auto restore = qScopeGuard([saved = DisplayReceivingBox] { DisplayReceivingBox = saved; });
+    DisplayReceivingBox = 0;
+    statusTexts.clear();
+    const StatusMessageSink previousSink =
+        SetStatusMessageSink([](const QString& text, int, int) { statusTexts.append(text); });
+    CPop3Maneger client;
+    const int result = client.ReceiveAllMail(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs);
+    SetStatusMessageSink(previousSink);
+    server.Wait();
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(commands.contains("LIST"));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 1"_qs}));
+    // "メール n/2   ... done/totalKB ( p % )": the total is what LIST announced, held at the
+    // largest number (2^63 - 1 bytes, 9007199254740992.0 KB as shown).
+    const QRegularExpression sessionPart(u"^メール \\d+/2   \\.\\.\\. [\\d.]+/(-?[\\d.]+)KB"_qs);
+    int shown = 0;
+    for (const QString& text : std::as_const(statusTexts)) {
+        const QRegularExpressionMatch match = sessionPart.match(text);
+        if (!match.hasMatch())
+            continue;
+        ++shown;
+        EXPECT_EQ(match.captured(1), u"9007199254740992.0"_qs) << text.toStdString();
+    }
+    EXPECT_GT(shown, 0) << statusTexts.join(u'|').toStdString();
 }
 
 // Only the first 11,000 server messages take part in a session; the ids of the others are not

@@ -2,12 +2,15 @@
 // message of the server is in the inbox, none lost and (once the client notes a message ahead of
 // its store) none twice, with the account keeping mail on the server and with
 // delete-after-receive. The receive runs in the probe program against a real Dovecot; the kill
-// points are times after its start and numbers of messages it stored in the run.
+// points are times after its start and numbers of messages it stored in the run, and, for the
+// last message of a session, each file write it makes.
+#include "foundation/line_ends.h"
 #include "mail/folder_files.h"
 #include "support/dovecot_server.h"
 #include "support/pop3_test_account.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,7 +34,8 @@ const KillPoint kKillPoints[] = {{0, 0},      {15, 0},      {60, 0},     {20000,
                                  {20000, 37}, {20000, 150}, {20000, 3},  {20000, 200}, {20000, 1},
                                  {20000, 100}};
 
-class Pop3Kill : public ::testing::TestWithParam<bool> {
+// A Dovecot with the test user, and the probe's data folder and inbox.
+class Pop3KillFixture : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
@@ -44,16 +48,29 @@ protected:
         account.port = dovecot.Pop3Port();
         account.keepOnServer = GetParam();
         ASSERT_TRUE(dovecot.AddUser(account.user, account.password));
-        QList<QByteArray> messages;
-        for (int i = 1; i <= kMessages; ++i)
-            messages.append(peers::MakeTestMessage(i, 4096));
-        ASSERT_TRUE(dovecot.WriteMailbox(account.user, messages));
         passwordFile = data.filePath(QStringLiteral("password"));
         QFile file(passwordFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(account.password.toUtf8());
-        // The inbox the probe will store into, as the same account set-up names it.
-        ASSERT_TRUE(peers::PreparePop3Account(data.filePath(QStringLiteral("data")), account));
+        UseDataFolder(QStringLiteral("data"));
+    }
+
+    // The server holds test messages 1 to count, and nothing else.
+    void FillMailbox(int count)
+    {
+        QList<QByteArray> messages;
+        for (int i = 1; i <= count; ++i)
+            messages.append(peers::MakeTestMessage(i, 4096));
+        ASSERT_TRUE(dovecot.WriteMailbox(account.user, messages));
+    }
+
+    // The probe stores into a data folder of this name; inbox is its receive folder, as the same
+    // account set-up names it.
+    void UseDataFolder(const QString& name)
+    {
+        dataFolder = data.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(dataFolder));
+        ASSERT_TRUE(peers::PreparePop3Account(dataFolder, account));
         std::unique_ptr<CComInfo> job = peers::MakePop3Job(account);
         ASSERT_NE(job, nullptr);
         inbox = job->inboxFolder;
@@ -64,12 +81,13 @@ protected:
         return int(QFileInfo(inbox).size() / (FolderStatusRecord::Length * 2));
     }
 
-    void StartProbe(QProcess& probe)
+    void StartProbe(QProcess& probe, const QStringList& killPoint = {})
     {
         probe.setProcessChannelMode(QProcess::MergedChannels);
         probe.start(QStringLiteral(KORVI_POP3_RECEIVE_PROBE),
-                    {data.filePath(QStringLiteral("data")), QString::number(account.port), account.user, passwordFile,
-                     account.keepOnServer ? QStringLiteral("keep") : QStringLiteral("delete")});
+                    QStringList{dataFolder, QString::number(account.port), account.user, passwordFile,
+                                account.keepOnServer ? QStringLiteral("keep") : QStringLiteral("delete")}
+                        + killPoint);
         ASSERT_TRUE(probe.waitForStarted(10000));
     }
 
@@ -77,7 +95,18 @@ protected:
     peers::Pop3AccountSettings account;
     QTemporaryDir data;
     QString passwordFile;
+    QString dataFolder;
     QString inbox;
+};
+
+class Pop3Kill : public Pop3KillFixture {
+protected:
+    void SetUp() override
+    {
+        Pop3KillFixture::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            FillMailbox(kMessages);
+    }
 
     // Runs the probe once per kill point, killing it there, then once to its end; returns what
     // stands in the inbox afterwards, and in runs what each run did.
@@ -139,6 +168,52 @@ TEST_P(Pop3Kill, NoMessageIsStoredTwiceWhereverTheReceiveIsKilled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, Pop3Kill, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive"); });
+
+// The last message of a session is the one no later append of the same session repairs: a
+// receive killed at each file write it makes (its text, its journal line, its index record, its
+// status record, the received-id store, the emptying of the journal), then run again, leaves
+// every server message in the inbox once, with as many status records as index records, and
+// the server's copies deleted only when the account deletes and the message is whole.
+using Pop3KillAtWrite = Pop3KillFixture;
+
+TEST_P(Pop3KillAtWrite, EveryWriteOfTheLastMessageLeavesTheFolderWholeAfterTheNextReceive)
+{
+    constexpr int kLast = 3;
+    const QString points[] = {QStringLiteral("mbx"), QStringLiteral("journal"), QStringLiteral("hdx"),
+                              QStringLiteral("ctx"), QStringLiteral("ids"),     QStringLiteral("journal-cut")};
+    CMailManeger manager;
+    for (const QString& point : points) {
+        SCOPED_TRACE(point.toStdString());
+        UseDataFolder(QStringLiteral("data-") + point);
+        FillMailbox(kLast);
+        {
+            QProcess killed;
+            StartProbe(killed, {point, QString::number(kLast)});
+            ASSERT_TRUE(killed.waitForFinished(60000));
+            // Every point lies on the way of a receive of three new messages.
+            EXPECT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAll().constData();
+        }
+        // Killed before QUIT: the server deleted nothing yet.
+        EXPECT_EQ(dovecot.MailboxMessageCount(account.user), kLast);
+
+        QProcess again;
+        StartProbe(again);
+        ASSERT_TRUE(again.waitForFinished(60000));
+        EXPECT_EQ(again.exitCode(), 0) << again.readAll().constData();
+
+        const QMap<int, int> stored = peers::CountStoredTestMessages(inbox);
+        for (int i = 1; i <= kLast; ++i)
+            EXPECT_EQ(stored.value(i), 1) << "message " << i;
+        EXPECT_EQ(stored.value(0), 0);
+        const qsizetype indexRecords =
+            CountTextLines(manager.ReadFolderIndex(inbox)) / FolderIndexRecord::LineCount;
+        EXPECT_EQ(indexRecords, StoredRecords());
+        EXPECT_EQ(dovecot.MailboxMessageCount(account.user), account.keepOnServer ? kLast : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, Pop3KillAtWrite, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive"); });
 
 }  // namespace
