@@ -30,7 +30,6 @@
 namespace {
 
 constexpr qsizetype kMaxInlineLength = 2097152;
-constexpr QStringView kAttachmentField = u"X-Korvi-Attachment-File: ";
 
 QByteArray toBytes(QStringView text)
 {
@@ -900,7 +899,7 @@ QByteArray CMailManeger::AddEmptyBodyLineA(QByteArrayView bytes) const
 QString CMailManeger::RemoveAttachmentPath(const QString& text, const QStringList& paths) const
 {
     const QString header = GetHeaderPart(text, false);
-    const QString existing = GetHeaderField(header, kAttachmentField);
+    const QString existing = GetHeaderField(header, kAttachmentFileField);
     if (text.isEmpty() || (existing.isEmpty() && paths.isEmpty()))
         return text;
     QStringList relative;

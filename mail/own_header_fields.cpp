@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kAttachmentFileName = u"X-Korvi-Attachment-File: ";
 constexpr QStringView kSendReservedTime = u"\r\nX-Korvi-SendReserved: 2 ";
 constexpr qsizetype kScheduledTimeDigits = 20;
 // Content type and transfer encoding codes of the attachment forms.
@@ -185,7 +184,7 @@ QString MakeAttachmentFileField(const QStringList& paths)
 {
     QString field;
     for (const QString& path : paths) {
-        field += field.isEmpty() ? kAttachmentFileName.toString() : QString(kAttachmentFileName.size(), u' ');
+        field += field.isEmpty() ? kAttachmentFileField.toString() : QString(kAttachmentFileField.size(), u' ');
         if (path.contains(u' ') || path.contains(u','))
             field += u'"' + path + u'"';
         else

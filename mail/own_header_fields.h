@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QStringView>
 
+// The name of the field that lists a stored message's attachment files, with its blank.
+inline constexpr QStringView kAttachmentFileField = u"X-Korvi-Attachment-File: ";
+
 // The whole "X-Korvi-Attachment-File: " field for these paths (relative to the attachment
 // folder): an entry holding a blank or a comma is quoted, every entry is followed by "," and
 // CR LF, and every entry after the first stands on a continuation line of 25 blanks.

@@ -14,6 +14,7 @@
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
 #include "mail/mail_text_utilities.h"
+#include "mail/own_header_fields.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -132,7 +133,7 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
                                      ParsedMessageRecord::kMaxAddresses);
     record.subject = unfoldedValue(manager, header, u"Subject:");
 
-    QStringList references = attachmentReferences(unfoldedValue(manager, header, u"X-Korvi-Attachment-File: "));
+    QStringList references = attachmentReferences(unfoldedValue(manager, header, kAttachmentFileField));
     if (shownImages) {
         // The HTML file and the images it shows are the body, not attachments.
         record.attachmentCount = int(references.size());
@@ -341,7 +342,7 @@ int CMailManeger::FindHtmlAttachment(const QString& header, QString* folder, QSt
     htmlPath->clear();
     QString paths[ParsedMessageRecord::kMaxAttachments];
     const int count = keepAllowedAttachmentPaths(
-        attachmentReferences(unfoldedValue(*this, header, u"X-Korvi-Attachment-File: ")), paths);
+        attachmentReferences(unfoldedValue(*this, header, kAttachmentFileField)), paths);
     if (count > 0) {
         const QString first = GetPathFolder(paths[0]);
         if (FolderExists(first))

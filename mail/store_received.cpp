@@ -58,7 +58,6 @@ constexpr int kEncodingBase64 = 1;
 constexpr int kEncodingQuotedPrintable = 2;
 constexpr int kEncoding8bit = 3;
 constexpr int kEncodingNone = -1;  // no Content-Transfer-Encoding field
-constexpr QStringView kAttachmentFieldName = u"X-Korvi-Attachment-File: ";
 // The store kind of incoming mail that the receiving job's account rules decide.
 constexpr int kStoreKindIncoming = 2;
 
@@ -516,7 +515,7 @@ bool CMailManeger::StoreFirstPartOnlyA(CComInfo* job, QByteArrayView bytes, cons
     QString header = DecodeHeaderPartA(bytes, ReceiveCharsetOf(job));
     if (extraHeader != nullptr)
         header += *extraHeader;
-    header += kAttachmentFieldName;
+    header += kAttachmentFileField;
     header += u"\r\n";
     qsizetype start = 0;
     const qsizetype length = GetMultipartPartA(0, boundary, bytes, &start);

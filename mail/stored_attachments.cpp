@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr QStringView kAttachmentField = u"X-Korvi-Attachment-File: ";
 constexpr char16_t kSuffixCharacters[] = u"0123456789abcdefghijklmnopqrstuvwxyz";
 
 std::atomic<unsigned> suffixCounter{0};
@@ -88,10 +87,10 @@ QString CMailManeger::BuildAttachmentFieldFromList(const QString& folder, const 
 int CMailManeger::GetAttachmentFileList(const QString& text, QStringList* paths) const
 {
     paths->clear();
-    const QString field = GetHeaderField(GetHeaderPart(text, false), kAttachmentField);
+    const QString field = GetHeaderField(GetHeaderPart(text, false), kAttachmentFileField);
     if (field.isEmpty())
         return 0;
-    const QString value = HeaderFieldValue(UnfoldHeaderLines(field), kAttachmentField);
+    const QString value = HeaderFieldValue(UnfoldHeaderLines(field), kAttachmentFileField);
     for (const QString& entry : SplitAttachmentFileList(value)) {
         if (paths->size() >= kMaxAttachmentFiles)
             break;
@@ -106,8 +105,8 @@ bool CMailManeger::IsMultipartWithoutAttachmentField(QStringView text) const
     QString boundary;
     if (!GetMultipartBoundary(text, &boundary))
         return false;
-    const QString field = GetHeaderField(text.first(SplitHeaderBody(text)), kAttachmentField).trimmed();
-    return field.size() <= kAttachmentField.size() + 2;
+    const QString field = GetHeaderField(text.first(SplitHeaderBody(text)), kAttachmentFileField).trimmed();
+    return field.size() <= kAttachmentFileField.size() + 2;
 }
 
 bool CMailManeger::IsMultipartWithAttachmentField(QStringView text) const
@@ -115,8 +114,8 @@ bool CMailManeger::IsMultipartWithAttachmentField(QStringView text) const
     QString boundary;
     if (!GetMultipartBoundary(text, &boundary))
         return false;
-    const QString field = GetHeaderField(text.first(SplitHeaderBody(text)), kAttachmentField).trimmed();
-    return field.size() > kAttachmentField.size() + 2;
+    const QString field = GetHeaderField(text.first(SplitHeaderBody(text)), kAttachmentFileField).trimmed();
+    return field.size() > kAttachmentFileField.size() + 2;
 }
 
 bool CMailManeger::ParsePartialInfo(const QString& text, QString* id, int* number, int* total) const
@@ -300,9 +299,9 @@ bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
                              u'[' + blocks[i].name + QStringLiteral("]\r\n"));
         }
     }
-    const QString existing = GetHeaderField(header, kAttachmentField);
+    const QString existing = GetHeaderField(header, kAttachmentFileField);
     if (!existing.isEmpty()) {
-        QStringList paths = SplitAttachmentFileList(HeaderFieldValue(UnfoldHeaderLines(existing), kAttachmentField));
+        QStringList paths = SplitAttachmentFileList(HeaderFieldValue(UnfoldHeaderLines(existing), kAttachmentFileField));
         paths += written;
         header.replace(header.indexOf(existing), existing.size(), MakeAttachmentFileField(paths.mid(0, kMaxAttachmentFiles)));
     } else {
