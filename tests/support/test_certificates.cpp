@@ -2,24 +2,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace peers {
 
 namespace {
-
-bool RunOpenssl(const QStringList& arguments, const QString& folder, QString* error)
-{
-    QProcess openssl;
-    openssl.setWorkingDirectory(folder);
-    openssl.start(QStringLiteral("openssl"), arguments);
-    if (openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0)
-        return true;
-    if (error)
-        *error = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ")
-                 + QString::fromLocal8Bit(openssl.readAllStandardError());
-    return false;
-}
 
 QStringList EcKey()
 {
@@ -28,6 +21,38 @@ QStringList EcKey()
 }
 
 }  // namespace
+
+// Started with posix_spawn, not QProcess: Qt's child shares this process's memory until the exec
+// and runs intercepted calls in it, which leaves the thread sanitizer blind to this thread's
+// later locks; the C library's spawn makes no such calls.
+bool RunOpenssl(const QStringList& arguments, const QString& folder, QString* error)
+{
+    const QByteArray errorFile = QDir(folder).filePath(QStringLiteral("openssl.err")).toLocal8Bit();
+    std::vector<QByteArray> words{QByteArrayLiteral("openssl")};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray directory = folder.toLocal8Bit();
+    posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    if (error) {
+        QFile errors(QString::fromLocal8Bit(errorFile));
+        const QByteArray text = errors.open(QIODevice::ReadOnly) ? errors.readAll() : QByteArray();
+        *error = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(text);
+    }
+    return false;
+}
 
 bool MakeTestCertificates(const QString& folder, TestCertificates* certificates, QString* error)
 {
