@@ -1,14 +1,9 @@
 #include "test_certificates.h"
 
+#include "child_process.h"
+
 #include <QDir>
 #include <QFile>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <vector>
 
 namespace peers {
 
@@ -22,35 +17,13 @@ QStringList EcKey()
 
 }  // namespace
 
-// Started with posix_spawn, not QProcess: Qt's child shares this process's memory until the exec
-// and runs intercepted calls in it, which leaves the thread sanitizer blind to this thread's
-// later locks; the C library's spawn makes no such calls.
 bool RunOpenssl(const QStringList& arguments, const QString& folder, QString* error)
 {
-    const QByteArray errorFile = QDir(folder).filePath(QStringLiteral("openssl.err")).toLocal8Bit();
-    std::vector<QByteArray> words{QByteArrayLiteral("openssl")};
-    for (const QString& argument : arguments)
-        words.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray directory = folder.toLocal8Bit();
-    posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = -1;
-    const int spawned = posix_spawnp(&child, "openssl", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    QByteArray errors;
+    if (RunProgram(QStringLiteral("openssl"), arguments, folder, nullptr, &errors))
         return true;
-    if (error) {
-        QFile errors(QString::fromLocal8Bit(errorFile));
-        const QByteArray text = errors.open(QIODevice::ReadOnly) ? errors.readAll() : QByteArray();
-        *error = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(text);
-    }
+    if (error)
+        *error = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(errors);
     return false;
 }
 

@@ -5,10 +5,10 @@
 
 #include "resources/string_table.h"
 #include "socket_test_server.h"
+#include "support/test_certificates.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -35,12 +35,9 @@ Certificates* certificates = nullptr;
 
 bool runOpenssl(const QStringList& arguments, const QString& workingDir)
 {
-    QProcess openssl;
-    openssl.setWorkingDirectory(workingDir);
-    openssl.start(QStringLiteral("openssl"), arguments);
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        ADD_FAILURE() << "openssl " << arguments.join(u' ').toStdString() << ": "
-                      << openssl.readAllStandardError().toStdString();
+    QString error;
+    if (!peers::RunOpenssl(arguments, workingDir, &error)) {
+        ADD_FAILURE() << error.toStdString();
         return false;
     }
     return true;

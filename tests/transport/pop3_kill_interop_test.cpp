@@ -4,12 +4,13 @@
 // delete-after-receive. The receive runs in the probe program against a real Dovecot; the kill
 // points are times after its start and numbers of messages it stored in the run.
 #include "mail/folder_files.h"
+#include "support/child_process.h"
 #include "support/dovecot_server.h"
 #include "support/pop3_test_account.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -64,13 +65,17 @@ protected:
         return int(QFileInfo(inbox).size() / (FolderStatusRecord::Length * 2));
     }
 
-    void StartProbe(QProcess& probe)
+    QString ProbeOutput() const { return data.filePath(QStringLiteral("probe.out")); }
+
+    void StartProbe(peers::ChildProcess& probe)
     {
-        probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QStringLiteral(KORVI_POP3_RECEIVE_PROBE),
-                    {data.filePath(QStringLiteral("data")), QString::number(account.port), account.user, passwordFile,
-                     account.keepOnServer ? QStringLiteral("keep") : QStringLiteral("delete")});
-        ASSERT_TRUE(probe.waitForStarted(10000));
+        QFile::remove(ProbeOutput());
+        QString error;
+        ASSERT_TRUE(probe.Start(QStringLiteral(KORVI_POP3_RECEIVE_PROBE),
+                                {data.filePath(QStringLiteral("data")), QString::number(account.port), account.user,
+                                 passwordFile, account.keepOnServer ? QStringLiteral("keep") : QStringLiteral("delete")},
+                                {.outputFile = ProbeOutput(), .errorFile = ProbeOutput()}, &error))
+            << error.toStdString();
     }
 
     peers::DovecotServer dovecot;
@@ -86,18 +91,18 @@ protected:
         int kills = 0;
         for (const KillPoint& point : kKillPoints) {
             const int before = StoredRecords();
-            QProcess probe;
+            peers::ChildProcess probe;
             StartProbe(probe);
             QElapsedTimer clock;
             clock.start();
-            while (probe.state() == QProcess::Running && clock.elapsed() < point.afterMs
+            while (probe.Running() && clock.elapsed() < point.afterMs
                    && (point.afterStored == 0 || StoredRecords() - before < point.afterStored))
                 QThread::usleep(200);
-            if (probe.state() == QProcess::Running) {
-                ::kill(pid_t(probe.processId()), SIGKILL);
+            if (probe.Running()) {
+                probe.Signal(SIGKILL);
                 ++kills;
             }
-            EXPECT_TRUE(probe.waitForFinished(60000));
+            EXPECT_TRUE(probe.WaitForExit(60000));
             int twice = 0;
             for (const int times : peers::CountStoredTestMessages(inbox))
                 twice += times > 1 ? 1 : 0;
@@ -108,10 +113,12 @@ protected:
                          .arg(twice);
         }
         EXPECT_GE(kills, 5);
-        QProcess probe;
+        peers::ChildProcess probe;
         StartProbe(probe);
-        EXPECT_TRUE(probe.waitForFinished(120000));
-        EXPECT_EQ(probe.exitCode(), 0) << probe.readAll().constData();
+        EXPECT_TRUE(probe.WaitForExit(120000));
+        QFile output(ProbeOutput());
+        output.open(QIODevice::ReadOnly);
+        EXPECT_EQ(probe.ExitCode(), 0) << output.readAll().constData();
         EXPECT_EQ(dovecot.MailboxMessageCount(account.user), account.keepOnServer ? kMessages : 0);
         return peers::CountStoredTestMessages(inbox);
     }
