@@ -15,6 +15,11 @@ if(KORVI_SANITIZE STREQUAL "address")
 elseif(KORVI_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # Qt and OpenSSL come uninstrumented: their own locks are invisible to the sanitizer, and the
+  # races it then reports inside them are silenced by this file, which every test program reads.
+  # Options the caller puts in TSAN_OPTIONS come after these and win.
+  set(KORVI_TEST_PROPERTIES ENVIRONMENT_MODIFICATION
+      "TSAN_OPTIONS=string_prepend:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp:second_deadlock_stack=1:")
 endif()
 
 # Qt headers every target precompiles. Widgets headers stay out: non-window code never sees them.
@@ -88,8 +93,8 @@ function(korvi_tests folder)
       target_compile_definitions(${exe} PRIVATE KORVI_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
       target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> ${KORVI_PCH_CORE})
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)
-      gtest_discover_tests(${exe} PROPERTIES LABELS ${kind} DISCOVERY_TIMEOUT 60
-                           ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+                           PROPERTIES LABELS ${kind} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${KORVI_TEST_PROPERTIES})
     endif()
   endforeach()
 endfunction()

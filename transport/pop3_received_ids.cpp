@@ -189,8 +189,8 @@ void CPop3Maneger::Session::ForgetDeletedIds()
     if (deletedRecordedIds.isEmpty())
         return;
     const QSet<QString> gone(deletedRecordedIds.cbegin(), deletedRecordedIds.cend());
-    std::vector<QString> ids(size_t(CReadManeger::kMaxEntries));
-    std::vector<qint64> times(size_t(CReadManeger::kMaxEntries));
+    std::vector<QString> ids(static_cast<size_t>(CReadManeger::kMaxEntries));
+    std::vector<qint64> times(static_cast<size_t>(CReadManeger::kMaxEntries));
     const int count = TheReadManager().Load(job, ids.data(), times.data());
     if (count <= 0)
         return;

@@ -269,8 +269,8 @@ TEST_F(FileIoTest, BuffersFromTextAndBytes)
 
 TEST_F(FileIoTest, FailedAllocationShowsTheOutOfMemoryBoxOnce)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer stops the process on an impossible allocation";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers stop the process on an impossible allocation";
 #endif
     EXPECT_FALSE(AllocNoThrow(std::numeric_limits<qsizetype>::max() / 2));
     EXPECT_FALSE(AllocWideNoThrow(std::numeric_limits<qsizetype>::max() / 2));

@@ -8,6 +8,7 @@
 #include "mail/html_image_references.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 #include <QCryptographicHash>
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,13 +34,14 @@ const QString kCheckerScript = QStringLiteral(KORVI_TEST_DATA "/../parse_outgoin
 // The reports of the files, in order.
 QJsonArray readBack(const QStringList& messagePaths)
 {
-    QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{kCheckerScript} + messagePaths);
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "checker failed: " << python.readAllStandardError().toStdString();
+    QByteArray output;
+    QByteArray errors;
+    if (!peers::RunProgram(QStringLiteral("python3"), QStringList{kCheckerScript} + messagePaths, QString(), &output,
+                           &errors)) {
+        ADD_FAILURE() << "checker failed: " << errors.toStdString();
         return {};
     }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    return QJsonDocument::fromJson(output).array();
 }
 
 // Text as the reader hands it back: LF line ends, no line end at the very end.

@@ -712,8 +712,8 @@ TEST_F(ReceiveStoreWiring, TwoHundredMiBAttachment)
     ASSERT_TRUE(actual.addData(&file));
     EXPECT_EQ(actual.result(), expected.result());
     EXPECT_TRUE(Stored(0).contains(u"\r\n\r\nA big file."));
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "peak memory under the address sanitizer says nothing about the store";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "peak memory under the sanitizers' shadow memory says nothing about the store";
 #endif
     if (!measured || before < 0)
         GTEST_SKIP() << "this system does not report peak memory";

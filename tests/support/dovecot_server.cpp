@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -114,7 +113,7 @@ QByteArray DovecotServer::LogText() const
 
 bool DovecotServer::Running() const
 {
-    return process_ && process_->state() == QProcess::Running;
+    return process_.Running();
 }
 
 bool DovecotServer::WriteConfiguration(const QByteArray& extraConfig, QString* error)
@@ -202,17 +201,15 @@ bool DovecotServer::StartOnce(QString* error)
     }
     if (!WriteConfiguration(extraConfig_, error))
         return false;
-    process_ = std::make_unique<QProcess>();
-    process_->setStandardOutputFile(Folder() + QStringLiteral("/dovecot.out"), QIODevice::Append);
-    process_->setStandardErrorFile(Folder() + QStringLiteral("/dovecot.out"), QIODevice::Append);
+    const QString output = Folder() + QStringLiteral("/dovecot.out");
     // -F: the master stays our child, so Stop() can wait for it.
-    process_->start(DovecotProgram(), {QStringLiteral("-F"), QStringLiteral("-c"), Folder() + QStringLiteral("/dovecot.conf")});
-    bool up = process_->waitForStarted(kStartTimeoutMs);
+    bool up = process_.Start(DovecotProgram(), {QStringLiteral("-F"), QStringLiteral("-c"), Folder() + QStringLiteral("/dovecot.conf")},
+                             {.outputFile = output, .errorFile = output}, error);
     QElapsedTimer clock;
     clock.start();
     for (const quint16 port : {pop3Port_, pop3sPort_}) {
         while (up && !WaitForLoopbackPort(port, 200)) {
-            if (process_->state() != QProcess::Running || clock.elapsed() > kStartTimeoutMs)
+            if (!process_.Running() || clock.elapsed() > kStartTimeoutMs)
                 up = false;
         }
     }
@@ -226,16 +223,9 @@ bool DovecotServer::StartOnce(QString* error)
 
 void DovecotServer::Stop()
 {
-    if (!process_)
+    if (process_.Pid() <= 0)
         return;
-    if (process_->state() != QProcess::NotRunning) {
-        ::kill(pid_t(process_->processId()), SIGTERM);
-        if (!process_->waitForFinished(kStopTimeoutMs)) {
-            process_->kill();
-            process_->waitForFinished(kStopTimeoutMs);
-        }
-    }
-    process_.reset();
+    process_.Stop(kStopTimeoutMs);
     // A master that had to be killed leaves its pid file, which would stop the next start here.
     QFile::remove(Folder() + QStringLiteral("/run/master.pid"));
 }

@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class QProcess;
+#include "child_process.h"
 
 namespace peers {
 
@@ -66,7 +66,7 @@ private:
     bool StartOnce(QString* error);
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<QProcess> process_;
+    mutable ChildProcess process_;
     QString caFile_;
     quint16 pop3Port_ = 0;
     quint16 pop3sPort_ = 0;

@@ -1,12 +1,12 @@
 #include "postfix_server.h"
 
+#include "child_process.h"
 #include "loopback_ports.h"
 #include "test_certificates.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -15,7 +15,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -105,11 +104,11 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // configuration: the machine may have none).
 QString daemonDirectory(const QString& configDirectory)
 {
-    QProcess postconf;
-    postconf.start(QStringLiteral("postconf"),
-                   {QStringLiteral("-c"), configDirectory, QStringLiteral("-h"), QStringLiteral("daemon_directory")});
-    if (postconf.waitForFinished(30000) && postconf.exitCode() == 0) {
-        const QString dir = QString::fromLocal8Bit(postconf.readAllStandardOutput()).trimmed();
+    QByteArray output;
+    if (RunProgram(QStringLiteral("postconf"),
+                   {QStringLiteral("-c"), configDirectory, QStringLiteral("-h"), QStringLiteral("daemon_directory")},
+                   QString(), &output, nullptr, 30000)) {
+        const QString dir = QString::fromLocal8Bit(output).trimmed();
         if (!dir.isEmpty())
             return dir;
     }
@@ -328,17 +327,15 @@ bool PostfixServer::Launch(QString* error)
         return false;
 
     // The master runs in the foreground under this object, as the leader of a process group of its
-    // own (its stop signal takes down that group and nothing else), and dies with the test program.
-    master_ = std::make_unique<QProcess>();
-    master_->setProcessChannelMode(QProcess::MergedChannels);
-    master_->setChildProcessModifier([] {
-        ::setsid();
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    });
-    master_->start(daemonDirectory(conf) + QStringLiteral("/master"),
-                   {QStringLiteral("-c"), conf, QStringLiteral("-d"), QStringLiteral("-e"), QString::number(MasterExitSeconds)});
-    if (!master_->waitForStarted(10000)) {
-        *error = QStringLiteral("master did not start: ") + master_->errorString();
+    // own (its stop signal takes down that group and nothing else), and dies with the test program
+    // (setpriv asks for the signal at this process's end, then becomes the master).
+    const QString output = dir_->filePath(QStringLiteral("master.out"));
+    master_ = std::make_unique<ChildProcess>();
+    if (!master_->Start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"),
+                         daemonDirectory(conf) + QStringLiteral("/master"), QStringLiteral("-c"), conf,
+                         QStringLiteral("-d"), QStringLiteral("-e"), QString::number(MasterExitSeconds)},
+                        {.outputFile = output, .errorFile = output, .newSession = true}, error)) {
         master_.reset();
         return false;
     }
@@ -347,8 +344,10 @@ bool PostfixServer::Launch(QString* error)
     const QDeadlineTimer deadline(15000);
     for (const quint16 port : {smtpPort_, smtpsPort_}) {
         while (!WaitForLoopbackPort(port, 50)) {
-            if (master_->waitForFinished(0) || master_->state() != QProcess::Running) {
-                *error = QStringLiteral("master ended: ") + QString::fromLocal8Bit(master_->readAll()) + LogText();
+            if (!master_->Running()) {
+                QFile masterOutput(output);
+                masterOutput.open(QIODevice::ReadOnly);
+                *error = QStringLiteral("master ended: ") + QString::fromLocal8Bit(masterOutput.readAll()) + LogText();
                 master_.reset();
                 return false;
             }
@@ -399,12 +398,8 @@ void PostfixServer::Stop()
 {
     if (!master_)
         return;
-    const pid_t group = pid_t(master_->processId());
-    master_->terminate();
-    if (!master_->waitForFinished(10000)) {
-        master_->kill();
-        master_->waitForFinished(5000);
-    }
+    const pid_t group = master_->Pid();
+    master_->Stop(10000);
     master_.reset();
     // The master signals its whole group on the way out; wait for the last service to go so that
     // nothing writes into the temporary folder while it is removed.

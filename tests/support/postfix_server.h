@@ -22,9 +22,9 @@
 #include <memory>
 #include <sys/types.h>
 
-class QProcess;
-
 namespace peers {
+
+class ChildProcess;
 
 // One recipient address whose mail is appended to the mbox file at mboxPath (absolute).
 struct PostfixMailbox {
@@ -82,7 +82,7 @@ private:
 
     PostfixOptions options_;
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<QProcess> master_;
+    std::unique_ptr<ChildProcess> master_;
     QString caPem_;
     QString serverPem_;
     QString serverKey_;

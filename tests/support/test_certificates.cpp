@@ -1,25 +1,13 @@
 #include "test_certificates.h"
 
+#include "child_process.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace peers {
 
 namespace {
-
-bool RunOpenssl(const QStringList& arguments, const QString& folder, QString* error)
-{
-    QProcess openssl;
-    openssl.setWorkingDirectory(folder);
-    openssl.start(QStringLiteral("openssl"), arguments);
-    if (openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0)
-        return true;
-    if (error)
-        *error = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ")
-                 + QString::fromLocal8Bit(openssl.readAllStandardError());
-    return false;
-}
 
 QStringList EcKey()
 {
@@ -28,6 +16,16 @@ QStringList EcKey()
 }
 
 }  // namespace
+
+bool RunOpenssl(const QStringList& arguments, const QString& folder, QString* error)
+{
+    QByteArray errors;
+    if (RunProgram(QStringLiteral("openssl"), arguments, folder, nullptr, &errors))
+        return true;
+    if (error)
+        *error = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(errors);
+    return false;
+}
 
 bool MakeTestCertificates(const QString& folder, TestCertificates* certificates, QString* error)
 {

@@ -14,6 +14,9 @@ struct TestCertificates {
     QString serverKey;  // its private key (unencrypted PEM)
 };
 
+// Runs openssl with the arguments in folder; false with its error output in error when it failed.
+bool RunOpenssl(const QStringList& arguments, const QString& folder, QString* error);
+
 // Makes the files in folder (which must exist); false with the reason in error when openssl failed.
 bool MakeTestCertificates(const QString& folder, TestCertificates* certificates, QString* error);
 

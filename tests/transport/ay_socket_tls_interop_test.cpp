@@ -5,12 +5,15 @@
 
 #include "resources/string_table.h"
 #include "socket_test_server.h"
+#include "support/child_process.h"
 #include "support/loopback_ports.h"
+#include "support/test_certificates.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -36,12 +39,9 @@ Certificates* certificates = nullptr;
 
 bool runOpenssl(const QStringList& arguments, const QString& workingDir)
 {
-    QProcess openssl;
-    openssl.setWorkingDirectory(workingDir);
-    openssl.start(QStringLiteral("openssl"), arguments);
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        ADD_FAILURE() << "openssl " << arguments.join(u' ').toStdString() << ": "
-                      << openssl.readAllStandardError().toStdString();
+    QString error;
+    if (!peers::RunOpenssl(arguments, workingDir, &error)) {
+        ADD_FAILURE() << error.toStdString();
         return false;
     }
     return true;
@@ -429,41 +429,41 @@ public:
     explicit OpensslServer(const QStringList& options)
     {
         port_ = peers::PickFreeLoopbackPort();
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QStringLiteral("openssl"),
+        outputFile_ = folder_.filePath(QStringLiteral("s_server.out"));
+        process_.Start(QStringLiteral("openssl"),
                        QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
                                    QStringLiteral("127.0.0.1:%1").arg(port_), QStringLiteral("-cert"), serverPem(),
                                    QStringLiteral("-key"), serverKey(), QStringLiteral("-naccept"), QStringLiteral("1"),
                                    QStringLiteral("-www")}
-                           + options);
+                           + options,
+                       {.outputFile = outputFile_, .errorFile = outputFile_});
         // Listening once it says so; a probing connection would use up its one connection.
         QElapsedTimer clock;
         clock.start();
-        while (!output_.contains("ACCEPT") && clock.elapsed() < 10000 && process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(100);
-            output_ += process_.readAll();
-        }
+        while (!printed().contains("ACCEPT") && clock.elapsed() < 10000 && process_.Running())
+            QThread::msleep(20);
     }
-    ~OpensslServer()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
+    ~OpensslServer() { process_.Stop(5000); }
     quint16 Port() const { return port_; }
-    bool Listening() const { return output_.contains("ACCEPT"); }
+    bool Listening() const { return printed().contains("ACCEPT"); }
     // What it printed until it ended (after its one connection).
     QByteArray Output()
     {
-        process_.waitForFinished(5000);
-        return output_ + process_.readAll();
+        process_.WaitForExit(5000);
+        return printed();
     }
 
 private:
-    QProcess process_;
+    QByteArray printed() const
+    {
+        QFile file(outputFile_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder_;
+    QString outputFile_;
+    peers::ChildProcess process_;
     quint16 port_ = 0;
-    QByteArray output_;
 };
 
 struct RequestCase {

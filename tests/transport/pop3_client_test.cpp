@@ -944,13 +944,15 @@ TEST_F(Pop3Client, SelectAndReceiveListsHeadsThenCarriesOutTheChoice)
     job.options.selectiveReceiveLines = 1;
     const QString listFolder = job.accountFolder + u"リモート.ctx"_qs;
     QDir().mkpath(job.accountFolder + u"リモート"_qs);
+    // Read before the server's thread owns the mailbox: its QUIT replaces the message list.
+    const int firstSize = int(box.messages[0].text.size());
     ScriptedServer server([&box](QSslSocket& s) { ServePop3(s, box); });
     CPop3Maneger client(true);
     ASSERT_EQ(client.FetchServerList(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs, listFolder,
                                      nullptr),
               1);
     EXPECT_EQ(client.SelectionCount(), 3);
-    EXPECT_EQ(client.SelectionSize(0), int(box.messages[0].text.size()));
+    EXPECT_EQ(client.SelectionSize(0), firstSize);
     const QString index = TheMailManager().ReadFolderIndex(listFolder);
     const QString head = TheMailManager().ReadMessageText(listFolder, 1, index);
     EXPECT_TRUE(head.contains(u"X-Korvi-Uidl: uid-2"_qs));

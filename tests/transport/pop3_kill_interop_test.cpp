@@ -6,13 +6,14 @@
 // last message of a session, each file write it makes.
 #include "foundation/line_ends.h"
 #include "mail/folder_files.h"
+#include "support/child_process.h"
 #include "support/dovecot_server.h"
 #include "support/pop3_test_account.h"
 
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -81,14 +82,24 @@ protected:
         return int(QFileInfo(inbox).size() / (FolderStatusRecord::Length * 2));
     }
 
-    void StartProbe(QProcess& probe, const QStringList& killPoint = {})
+    QString ProbeOutput() const { return data.filePath(QStringLiteral("probe.out")); }
+
+    QByteArray ProbeOutputText() const
     {
-        probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QStringLiteral(KORVI_POP3_RECEIVE_PROBE),
-                    QStringList{dataFolder, QString::number(account.port), account.user, passwordFile,
-                                account.keepOnServer ? QStringLiteral("keep") : QStringLiteral("delete")}
-                        + killPoint);
-        ASSERT_TRUE(probe.waitForStarted(10000));
+        QFile output(ProbeOutput());
+        return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+    }
+
+    void StartProbe(peers::ChildProcess& probe, const QStringList& killPoint = {})
+    {
+        QFile::remove(ProbeOutput());
+        QString error;
+        ASSERT_TRUE(probe.Start(QStringLiteral(KORVI_POP3_RECEIVE_PROBE),
+                                QStringList{dataFolder, QString::number(account.port), account.user, passwordFile,
+                                            account.keepOnServer ? QStringLiteral("keep") : QStringLiteral("delete")}
+                                    + killPoint,
+                                {.outputFile = ProbeOutput(), .errorFile = ProbeOutput()}, &error))
+            << error.toStdString();
     }
 
     peers::DovecotServer dovecot;
@@ -115,18 +126,18 @@ protected:
         int kills = 0;
         for (const KillPoint& point : kKillPoints) {
             const int before = StoredRecords();
-            QProcess probe;
+            peers::ChildProcess probe;
             StartProbe(probe);
             QElapsedTimer clock;
             clock.start();
-            while (probe.state() == QProcess::Running && clock.elapsed() < point.afterMs
+            while (probe.Running() && clock.elapsed() < point.afterMs
                    && (point.afterStored == 0 || StoredRecords() - before < point.afterStored))
                 QThread::usleep(200);
-            if (probe.state() == QProcess::Running) {
-                ::kill(pid_t(probe.processId()), SIGKILL);
+            if (probe.Running()) {
+                probe.Signal(SIGKILL);
                 ++kills;
             }
-            EXPECT_TRUE(probe.waitForFinished(60000));
+            EXPECT_TRUE(probe.WaitForExit(60000));
             int twice = 0;
             for (const int times : peers::CountStoredTestMessages(inbox))
                 twice += times > 1 ? 1 : 0;
@@ -137,10 +148,10 @@ protected:
                          .arg(twice);
         }
         EXPECT_GE(kills, 5);
-        QProcess probe;
+        peers::ChildProcess probe;
         StartProbe(probe);
-        EXPECT_TRUE(probe.waitForFinished(120000));
-        EXPECT_EQ(probe.exitCode(), 0) << probe.readAll().constData();
+        EXPECT_TRUE(probe.WaitForExit(120000));
+        EXPECT_EQ(probe.ExitCode(), 0) << ProbeOutputText().constData();
         EXPECT_EQ(dovecot.MailboxMessageCount(account.user), account.keepOnServer ? kMessages : 0);
         return peers::CountStoredTestMessages(inbox);
     }
@@ -188,19 +199,19 @@ TEST_P(Pop3KillAtWrite, EveryWriteOfTheLastMessageLeavesTheFolderWholeAfterTheNe
         UseDataFolder(QStringLiteral("data-") + point);
         FillMailbox(kLast);
         {
-            QProcess killed;
+            peers::ChildProcess killed;
             StartProbe(killed, {point, QString::number(kLast)});
-            ASSERT_TRUE(killed.waitForFinished(60000));
+            ASSERT_TRUE(killed.WaitForExit(60000));
             // Every point lies on the way of a receive of three new messages.
-            EXPECT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAll().constData();
+            EXPECT_TRUE(killed.EndedBySignal()) << ProbeOutputText().constData();
         }
         // Killed before QUIT: the server deleted nothing yet.
         EXPECT_EQ(dovecot.MailboxMessageCount(account.user), kLast);
 
-        QProcess again;
+        peers::ChildProcess again;
         StartProbe(again);
-        ASSERT_TRUE(again.waitForFinished(60000));
-        EXPECT_EQ(again.exitCode(), 0) << again.readAll().constData();
+        ASSERT_TRUE(again.WaitForExit(60000));
+        EXPECT_EQ(again.ExitCode(), 0) << ProbeOutputText().constData();
 
         const QMap<int, int> stored = peers::CountStoredTestMessages(inbox);
         for (int i = 1; i <= kLast; ++i)

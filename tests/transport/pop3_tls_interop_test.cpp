@@ -6,11 +6,11 @@
 #include "mail/mail_manager.h"
 #include "platform/modal.h"
 #include "pop3_fake_server.h"
+#include "support/test_certificates.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,12 +21,10 @@ protected:
     static void SetUpTestSuite()
     {
         keys = new QTemporaryDir;
-        QProcess openssl;
-        openssl.setWorkingDirectory(keys->path());
-        openssl.start(u"openssl"_qs, {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"ec"_qs, u"-pkeyopt"_qs,
+        made = peers::RunOpenssl({u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"ec"_qs, u"-pkeyopt"_qs,
                                       u"ec_paramgen_curve:prime256v1"_qs, u"-nodes"_qs, u"-keyout"_qs, u"server.key"_qs,
-                                      u"-out"_qs, u"server.pem"_qs, u"-days"_qs, u"2"_qs, u"-subj"_qs, u"/CN=localhost"_qs});
-        made = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+                                      u"-out"_qs, u"server.pem"_qs, u"-days"_qs, u"2"_qs, u"-subj"_qs, u"/CN=localhost"_qs},
+                                 keys->path(), nullptr);
     }
     static void TearDownTestSuite()
     {

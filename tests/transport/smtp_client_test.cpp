@@ -5,6 +5,7 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "support/test_certificates.h"
 #include "mail/dot_stuffing.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -986,15 +986,12 @@ public:
     void SetUp() override
     {
         dir = std::make_unique<QTemporaryDir>();
-        QProcess openssl;
-        openssl.setWorkingDirectory(dir->path());
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-                       QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=localhost")});
-        made = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+        made = peers::RunOpenssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                                  QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                                  QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-days"),
+                                  QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
+                                 dir->path(), nullptr);
     }
     void TearDown() override { dir.reset(); }
 

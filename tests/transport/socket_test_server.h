@@ -16,9 +16,11 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <condition_variable>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace sockettest {
 
@@ -119,37 +121,41 @@ class ScriptedServer {
 public:
     using Script = std::function<void(QSslSocket&)>;
 
+    // The hand-offs between the script's thread and the test's are a mutex, a condition variable
+    // with a system-clock timed wait and a join, which the thread sanitizer follows; it does not
+    // see through a QThread's wait, a std::future's futex or a steady-clock timed wait, and would
+    // take what the script wrote (the lines it heard, a shared mailbox) for a race.
     explicit ScriptedServer(Script script)
     {
-        std::promise<quint16> portPromise;
-        std::future<quint16> portFuture = portPromise.get_future();
-        thread_.reset(QThread::create([script = std::move(script), promise = std::move(portPromise)]() mutable {
-            DescriptorServer server;
-            if (!server.listen(QHostAddress::LocalHost, 0)) {
-                promise.set_value(0);
-                return;
-            }
-            promise.set_value(server.serverPort());
-            if (!server.waitForNewConnection(10000) || server.descriptor < 0)
-                return;
-            QSslSocket socket;
-            socket.setSocketDescriptor(server.descriptor);
-            script(socket);
-            if (socket.state() == QAbstractSocket::ConnectedState) {
-                socket.disconnectFromHost();
-                if (socket.state() != QAbstractSocket::UnconnectedState)
-                    socket.waitForDisconnected(2000);
-            }
-        }));
-        thread_->start();
-        port_ = portFuture.get();
+        thread_ = std::thread([this, script = std::move(script)] {
+            Serve(script);
+            const std::lock_guard lock(state_->mutex);
+            state_->finished = true;
+            state_->changed.notify_all();
+        });
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait(lock, [this] { return state_->listening; });
     }
 
-    ~ScriptedServer() { Wait(); }
+    ~ScriptedServer()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
 
     quint16 Port() const { return port_; }
     // Waits for the script to end (at most the given time); true when it did.
-    bool Wait(int milliseconds = 15000) { return thread_->wait(milliseconds); }
+    bool Wait(int milliseconds = 15000)
+    {
+        std::unique_lock lock(state_->mutex);
+        const auto deadline = std::chrono::system_clock::now() + std::chrono::milliseconds(milliseconds);
+        if (!state_->changed.wait_until(lock, deadline, [this] { return state_->finished; }))
+            return false;
+        lock.unlock();
+        if (thread_.joinable())
+            thread_.join();
+        return true;
+    }
 
 private:
     // Hands the accepted descriptor over instead of making a plain socket of it.
@@ -161,8 +167,37 @@ private:
         void incomingConnection(qintptr handle) override { descriptor = handle; }
     };
 
-    std::unique_ptr<QThread> thread_;
+    void Serve(const Script& script)
+    {
+        DescriptorServer server;
+        const bool listening = server.listen(QHostAddress::LocalHost, 0);
+        {
+            const std::lock_guard lock(state_->mutex);
+            port_ = listening ? server.serverPort() : 0;
+            state_->listening = true;
+            state_->changed.notify_all();
+        }
+        if (!listening || !server.waitForNewConnection(10000) || server.descriptor < 0)
+            return;
+        QSslSocket socket;
+        socket.setSocketDescriptor(server.descriptor);
+        script(socket);
+        if (socket.state() == QAbstractSocket::ConnectedState) {
+            socket.disconnectFromHost();
+            if (socket.state() != QAbstractSocket::UnconnectedState)
+                socket.waitForDisconnected(2000);
+        }
+    }
+
+    struct HandOff {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool listening = false;  // the port is known (0: no port could be had)
+        bool finished = false;
+    };
+    const std::unique_ptr<HandOff> state_ = std::make_unique<HandOff>();
     quint16 port_ = 0;
+    std::thread thread_;
 };
 
 // The words the socket's waits read, set for one test and restored afterwards.
@@ -207,9 +242,8 @@ inline void RunClient(bool onWorker, const std::function<void()>& client)
         client();
         return;
     }
-    std::unique_ptr<QThread> worker(QThread::create(client));
-    worker->start();
-    worker->wait();
+    std::thread worker(client);
+    worker.join();
 }
 
 }  // namespace sockettest
