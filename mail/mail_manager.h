@@ -892,6 +892,11 @@ private:
     template <typename View>
     QString buildAttachmentFileField(View text, View boundary, int partCount, QString* folder, QString* field,
                                      int accountCharset) const;
+    // The split store of a message whose own-looking fields the store's entry renamed already
+    // (or that the program made); StoreMultipartSplitA and its twin rename first.
+    template <typename View>
+    bool storeSplitMessage(CComInfo* job, View message, const QString& target, int storeKind,
+                           const QString* extraHeader, int accountCharset);
     // Stores a converted text through the writers; its files are removed when it is not stored.
     bool storeConvertedText(CComInfo* job, const QString& stored, const QString& folder, const QString& target,
                             int storeKind);

@@ -778,14 +778,12 @@ bool CMailManeger::convertMultipartForStore(View message, const QString& extraHe
     if (partCount - inlineCount > kMaxAttachmentFiles)
         return false;
 
-    // The sender's header, with lines that look like the program's own renamed, then ours.
+    // The sender's header (the store renamed its own-looking fields on the way in), then ours.
     QString header;
     if constexpr (wide)
         header = GetHeaderPart(plainView, true);
     else
         header = DecodeHeaderPartA(plainView, accountCharset);
-    header = RenameForeignOwnFields(header + QStringLiteral("\r\n"));
-    header.chop(2);
     header += extraHeader;
 
     QString field;
@@ -848,7 +846,9 @@ bool CMailManeger::convertMultipartForStore(View message, const QString& extraHe
 bool CMailManeger::ConvertMultipartForStoreA(QByteArrayView message, const QString& extraHeader, int accountCharset,
                                              QString* storedText, QString* folder) const
 {
-    return convertMultipartForStore(message, extraHeader, accountCharset, storedText, folder);
+    // Called on its own, not through the store's entry that renames them first.
+    const QByteArray renamed = RenameForeignOwnFieldsA(message.toByteArray());
+    return convertMultipartForStore(QByteArrayView(renamed), extraHeader, accountCharset, storedText, folder);
 }
 
 void CMailManeger::RemoveAttachmentFolder(const QString& folder) const
@@ -931,22 +931,32 @@ bool CMailManeger::storeConvertedText(CComInfo* job, const QString& stored, cons
     return false;
 }
 
-bool CMailManeger::StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, const QString& target, int storeKind,
-                                        const QString* extraHeader, int accountCharset)
+template <typename View>
+bool CMailManeger::storeSplitMessage(CComInfo* job, View message, const QString& target, int storeKind,
+                                     const QString* extraHeader, int accountCharset)
 {
     QString stored;
     QString folder;
-    return convertMultipartForStore(bytes, extraHeader ? *extraHeader : QString(), accountCharset, &stored, &folder)
+    return convertMultipartForStore(message, extraHeader ? *extraHeader : QString(), accountCharset, &stored, &folder)
            && storeConvertedText(job, stored, folder, target, storeKind);
+}
+
+// The multipart writers of the store call it too.
+template bool CMailManeger::storeSplitMessage(CComInfo*, QByteArrayView, const QString&, int, const QString*, int);
+template bool CMailManeger::storeSplitMessage(CComInfo*, QStringView, const QString&, int, const QString*, int);
+
+bool CMailManeger::StoreMultipartSplitA(CComInfo* job, QByteArrayView bytes, const QString& target, int storeKind,
+                                        const QString* extraHeader, int accountCharset)
+{
+    const QByteArray renamed = RenameForeignOwnFieldsA(bytes.toByteArray());
+    return storeSplitMessage(job, QByteArrayView(renamed), target, storeKind, extraHeader, accountCharset);
 }
 
 bool CMailManeger::StoreMultipartSplit(CComInfo* job, QStringView text, const QString& target, int storeKind,
                                        const QString* extraHeader)
 {
-    QString stored;
-    QString folder;
-    return convertMultipartForStore(text, extraHeader ? *extraHeader : QString(), -1, &stored, &folder)
-           && storeConvertedText(job, stored, folder, target, storeKind);
+    const QString renamed = RenameForeignOwnFields(text.toString());
+    return storeSplitMessage(job, QStringView(renamed), target, storeKind, extraHeader, -1);
 }
 
 bool CMailManeger::StoreSinglePartAttachment(CComInfo* job, int accountCharset, QByteArrayView bytes,
@@ -961,7 +971,7 @@ bool CMailManeger::StoreSinglePartAttachment(CComInfo* job, int accountCharset, 
     for (const char16_t* name : {u"Content-Type:", u"Content-Transfer-Encoding:", u"Content-Disposition:"})
         outer = RemoveFieldFromHeader(outer, name);
     const QByteArray message = outer.toLatin1() + WrapAsMultipartMixed(bytes);
-    return StoreMultipartSplitA(job, message, target, storeKind, extraHeader, accountCharset);
+    return storeSplitMessage(job, QByteArrayView(message), target, storeKind, extraHeader, accountCharset);
 }
 
 // ---- The flattened store of related and nested multipart messages ----
@@ -1125,8 +1135,7 @@ bool CMailManeger::StoreFlatPartsA(CComInfo* job, QByteArrayView bytes, const QS
         RemoveAttachmentFolder(state.folder);
         return false;
     }
-    QString header = RenameForeignOwnFields(DecodeHeaderPartA(plain, accountCharset) + QStringLiteral("\r\n"));
-    header.chop(2);
+    QString header = DecodeHeaderPartA(plain, accountCharset);
     if (extraHeader != nullptr)
         header += *extraHeader;
     QStringList names;
@@ -1248,8 +1257,7 @@ bool CMailManeger::StoreDigestA(CComInfo* job, QByteArrayView bytes, const QStri
     // The last line end of the text is the end line's.
     if (body.endsWith(u"\r\n"))
         body.chop(2);
-    QString header = RenameForeignOwnFields(DecodeHeaderPartA(plain, accountCharset) + QStringLiteral("\r\n"));
-    header.chop(2);
+    QString header = DecodeHeaderPartA(plain, accountCharset);
     if (extraHeader != nullptr)
         header += *extraHeader;
     return StoreHeaderAndBody(job, ApplyDotStuffing(body, true), header, defaultFolder, storeKind);

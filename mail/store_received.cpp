@@ -711,7 +711,7 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     if (SpreadPartInline && partCount >= 2) {
         if (SpreadsInlineParts(CountInlineTextPartsA(bytes, boundary, partCount, charset),
                                IsInlineTextPartA(bytes, 0, boundary, charset))) {
-            if (StoreMultipartSplitA(job, bytes, defaultFolder, storeKind, extraHeader, charset))
+            if (storeSplitMessage(job, bytes, defaultFolder, storeKind, extraHeader, charset))
                 return true;
             return storeWhole();  // not one to convert: kept as it arrived
         }
@@ -793,7 +793,7 @@ bool CMailManeger::StoreMultipartMessage(CComInfo* job, QStringView text, int pa
     // Inline text parts joined into one body, the other parts as files, as the byte writer does.
     if (SpreadPartInline && partCount >= 2
         && SpreadsInlineParts(CountInlineTextParts(text, boundary, partCount), IsInlineTextPart(text, 0, boundary))
-        && StoreMultipartSplit(job, text, defaultFolder, storeKind, extraHeader))
+        && storeSplitMessage(job, text, defaultFolder, storeKind, extraHeader, -1))
         return true;
     const QString message = RepairMissingBody(text.toString());
     return StoreSinglePartMessage(job, message, nullptr, defaultFolder, false, storeKind, extraHeader, 0);

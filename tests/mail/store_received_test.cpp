@@ -683,6 +683,39 @@ TEST_F(StoreMultipartTest, UuencodedBlocksOfTheBodyBecomeFilesWhenAskedFor)
     }
 }
 
+// A received multipart message has its sender's own-looking fields renamed once, like any other
+// message, and keeps the receiver's UIDL line in front, whichever form stores it.
+TEST_F(StoreMultipartTest, ForeignOwnFieldsAreRenamedOnce)
+{
+    WorkerThreadSwitch = 0;
+    const QByteArray head = "X-Korvi-Uidl: uidl-1\r\nSubject: parts\r\nX-Korvi-Log: a1_261213.mbx 0 99\r\n";
+    const struct {
+        const char* name;
+        QByteArray rest;
+    } cases[] = {
+        {"mixed", "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                  "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+                  "--b1\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
+                  "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b1--\r\n.\r\n"},
+        {"related", "Content-Type: multipart/related; boundary=\"b2\"\r\n\r\n"
+                    "--b2\r\nContent-Type: text/html\r\n\r\n<p>hi</p>\r\n"
+                    "--b2\r\nContent-Type: image/png\r\nContent-ID: <i1>\r\n"
+                    "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b2--\r\n.\r\n"},
+        {"digest", "Content-Type: multipart/digest; boundary=\"b3\"\r\n\r\n"
+                   "--b3\r\nContent-Type: text/plain\r\n\r\none\r\n"
+                   "--b3\r\nContent-Type: text/plain\r\n\r\ntwo\r\n--b3--\r\n.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = MakeFolder(QString::fromLatin1(c.name));
+        ASSERT_TRUE(Store(head + c.rest, folder));
+        const QString stored = ReadUtf16(CompanionPath(folder, ".mbx"));
+        EXPECT_TRUE(stored.startsWith(u"X-Korvi-Uidl: uidl-1\r\nSubject: parts\r\n"_qs)) << stored.toStdString();
+        EXPECT_TRUE(stored.contains(u"\r\nX-Korvi-Org-X-Korvi-Log: a1_261213.mbx 0 99\r\n"_qs)) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(u"X-Korvi-Org-X-Korvi-Org-"_qs)) << stored.toStdString();
+    }
+}
+
 TEST_F(StoreMultipartTest, ImapDownloadKeepsOnlyTheFirstPart)
 {
     WorkerThreadSwitch = 0;
