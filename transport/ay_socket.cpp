@@ -105,10 +105,14 @@ void waitMessage()
     loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-qint64 monotonicMs()
+// Nanoseconds, so that a deadline of whole milliseconds never passes early by the rounding of
+// its start.
+qint64 monotonicNs()
 {
-    return QDeadlineTimer::current().deadline();
+    return QDeadlineTimer::current().deadlineNSecs();
 }
+
+constexpr qint64 kNsPerMs = 1000000;
 
 QString hexText(const char* pattern, unsigned value)
 {
@@ -461,13 +465,14 @@ bool CAySocket::waitLoop(int kind, int* error, int* cancel, bool interfacePump)
         }
         if (!timed)
             continue;
-        if (replyDeadlineMs_ >= 0) {
+        if (replyDeadlineNs_ >= 0) {
             // The period timer alone would let the wait run up to a period past the deadline.
             if (!deadlineTimer_) {
                 deadlineTimer_ = std::make_unique<QTimer>();
                 deadlineTimer_->setSingleShot(true);
             }
-            deadlineTimer_->start(int(std::clamp<qint64>(replyDeadlineMs_ - monotonicMs(), 0, period)));
+            const qint64 leftMs = (replyDeadlineNs_ - monotonicNs() + kNsPerMs - 1) / kNsPerMs;
+            deadlineTimer_->start(int(std::clamp<qint64>(leftMs, 0, period)));
         }
         waitMessage();
         if (RetrySocketRcv != 0 && kind == SocketEventReceive && !flagSet(kind)) {
@@ -491,25 +496,25 @@ bool CAySocket::waitLoop(int kind, int* error, int* cancel, bool interfacePump)
 
 bool CAySocket::replyDeadlinePassed() const
 {
-    return replyDeadlineMs_ >= 0 && monotonicMs() >= replyDeadlineMs_;
+    return replyDeadlineNs_ >= 0 && monotonicNs() >= replyDeadlineNs_;
 }
 
 SocketReplyDeadline::SocketReplyDeadline(CAySocket& socket, int milliseconds)
-    : socket_(socket), milliseconds_(std::max(1, milliseconds)), previous_(socket.replyDeadlineMs_)
+    : socket_(socket), milliseconds_(std::max(1, milliseconds)), previous_(socket.replyDeadlineNs_)
 {
     Renew();
 }
 
 SocketReplyDeadline::~SocketReplyDeadline()
 {
-    socket_.replyDeadlineMs_ = previous_;
+    socket_.replyDeadlineNs_ = previous_;
 }
 
 void SocketReplyDeadline::Renew()
 {
     // An enclosing reply's deadline is never pushed back.
-    const qint64 deadline = monotonicMs() + milliseconds_;
-    socket_.replyDeadlineMs_ = previous_ >= 0 ? std::min(previous_, deadline) : deadline;
+    const qint64 deadline = monotonicNs() + milliseconds_ * kNsPerMs;
+    socket_.replyDeadlineNs_ = previous_ >= 0 ? std::min(previous_, deadline) : deadline;
 }
 
 bool CAySocket::WaitTimerRunning() const

@@ -185,10 +185,10 @@ private:
     QList<PendingOption> pendingOptions_;
     void applyPendingOptions();
     std::unique_ptr<QTimer> inlineTimer_;
-    // The deadline of the reply being read (SocketReplyDeadline), in ms of the monotonic clock;
+    // The deadline of the reply being read (SocketReplyDeadline), in ns of the monotonic clock;
     // -1: none. Once it has passed, every wait ends with WSAETIMEDOUT.
     friend class SocketReplyDeadline;
-    qint64 replyDeadlineMs_ = -1;
+    qint64 replyDeadlineNs_ = -1;
     bool replyDeadlinePassed() const;
     std::unique_ptr<QTimer> deadlineTimer_;  // wakes a timed wait at the deadline
     std::unique_ptr<QSslSocket> socket_;
