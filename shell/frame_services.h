@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 class CComInfo;
 class CTesmoDoc;
@@ -18,7 +19,7 @@ public:
     virtual int CurrentAccountIndex() = 0;
     // A new job for the account (the current one when that slot is unused); null when none
     // could be made (the failure was shown).
-    virtual CComInfo* NewAccountInfo(int accountIndex) = 0;
+    virtual std::unique_ptr<CComInfo> NewAccountInfo(int accountIndex) = 0;
     virtual int AccountFlags(int accountIndex) = 0;
     virtual QString AccountName(int accountIndex) = 0;
 
@@ -43,8 +44,8 @@ public:
     virtual int ReceiveBoardAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;
     virtual int ReceiveImapAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;
 
-    // The news and board send starter.
-    virtual int StartQueuedPost(CComInfo* job) = 0;
+    // The news and board send starter; it takes the job over.
+    virtual int StartQueuedPost(std::unique_ptr<CComInfo> job) = 0;
     // IMAP4 folders of the send paths.
     virtual bool IsRemoteImapFolder(const QString& folder) = 0;
     virtual bool CheckImapFolderAccess(const QString& folder) = 0;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class CComInfo;
@@ -64,12 +65,14 @@ public:
     // ---- Job starters ----
     void OnReceiveMail();
     void OnSendQueued();
-    // In threaded mode the job is handed over whatever happens: a start that is refused deletes
-    // it. In inline mode the caller keeps the job and deletes it.
-    int StartReceive(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline);
-    int StartReceiveWithSoundAndIcon(CComInfo* job);
-    int StartQueuedSend(CComInfo* job);
-    int StartSend(CComInfo* job);
+    // Each starter takes the job over, threaded or inline: a worker thread hands it on to the
+    // frame at its end; an inline run, or a start that is refused, frees it before returning.
+    int StartReceive(std::unique_ptr<CComInfo> job, int partOfTour, int* newMailCount, int* forceInline);
+    int StartReceiveWithSoundAndIcon(std::unique_ptr<CComInfo> job);
+    int StartQueuedSend(std::unique_ptr<CComInfo> job);
+    int StartSend(std::unique_ptr<CComInfo> job);
+    // The inline receive body on a job the caller keeps.
+    int RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline);
     // The result of the last queued-send command.
     int CommandResult() const { return commandResult_; }
 
@@ -105,8 +108,8 @@ public:
     // it resets the mail manager first and posts the new-mail notice at its end.
     int ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
     // One pass of the periodic receive over the accounts marked for it, several jobs at once,
-    // counting new mail only; the job (of the current account, used for the dial) is deleted.
-    void RunReceiveTourPass(CComInfo* job);
+    // counting new mail only; the job is that of the current account, used for the dial.
+    void RunReceiveTourPass(std::unique_ptr<CComInfo> job);
     // Receives or deletes the messages chosen in the select-and-receive window.
     void ReceiveChosenMessages(CComInfo* job, const QStringList* chosenUidls);
     // Opens the new-mail pop-up for the accounts, taking over an open one; 1 when one was made.
@@ -124,7 +127,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    int RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline);
+    int RunInlineReceiveWithSoundAndIcon(CComInfo* job);
     int RunInlineSend(CComInfo* job);
     // The POP3 receive of a job, shared by the job thread and the inline run. Empty when it
     // ended before the session (busy, dial failed, log-on cancelled); else the session's result.
@@ -136,7 +139,7 @@ private:
     int WaitForTourJob(int started);
     void Beep();
     void SetStatusText(const QString& text);
-    void OnJobDone(unsigned message, quintptr wParam, CComInfo* job);
+    void OnJobDone(unsigned message, quintptr wParam, std::unique_ptr<CComInfo> job);
     void RequestStop(bool hangUp);
 
     int commandResult_ = 0;

@@ -109,16 +109,13 @@ void CMainFrame::OnReceiveMail()
         return;
     }
     // The job first: a job that cannot be made must not leave the receive marked as running.
-    CComInfo* job = services->NewAccountInfo(services->CurrentAccountIndex());
+    std::unique_ptr<CComInfo> job = services->NewAccountInfo(services->CurrentAccountIndex());
     if (!job)
         return;
     ReceiveJobFlag = 1;
     job->MarkReceiveJob();
     services->ResetMailManager();
-    const bool threaded = WorkerThreadSwitch != 0;
-    StartReceiveWithSoundAndIcon(job);
-    if (!threaded)
-        delete job;
+    StartReceiveWithSoundAndIcon(std::move(job));
 }
 
 void CMainFrame::OnSendQueued()
@@ -137,31 +134,33 @@ void CMainFrame::OnSendQueued()
         return;
     }
     services->StoreMessageBeingEdited();
-    CComInfo* job = services->NewAccountInfo(services->CurrentAccountIndex());
+    std::unique_ptr<CComInfo> job = services->NewAccountInfo(services->CurrentAccountIndex());
     if (!job)
         return;
-    const bool threaded = WorkerThreadSwitch != 0;
-    commandResult_ = StartQueuedSend(job);
-    if (!threaded)
-        delete job;
+    commandResult_ = StartQueuedSend(std::move(job));
 }
 
-int CMainFrame::StartReceiveWithSoundAndIcon(CComInfo* job)
+int CMainFrame::StartReceiveWithSoundAndIcon(std::unique_ptr<CComInfo> job)
 {
-    if (WorkerThreadSwitch != 0) {
-        job->StartSoundRepeat(job->receivingSoundEvent);
-        job->StartTrayIcon(0);
-        return StartReceive(job, 0, nullptr, nullptr);
-    }
+    if (WorkerThreadSwitch == 0)
+        return RunInlineReceiveWithSoundAndIcon(job.get());
+    // The sound and the icon belong to the job, so they last as long as its thread.
+    job->StartSoundRepeat(job->receivingSoundEvent);
+    job->StartTrayIcon(0);
+    return StartReceive(std::move(job), 0, nullptr, nullptr);
+}
+
+int CMainFrame::RunInlineReceiveWithSoundAndIcon(CComInfo* job)
+{
     CSoundRepeatSx sound(job->receivingSoundEvent);
     CTrayIcon icon(job, 0);
-    return StartReceive(job, 0, nullptr, nullptr);
+    return RunInlineReceive(job, 0, nullptr, nullptr);
 }
 
-int CMainFrame::StartReceive(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline)
+int CMainFrame::StartReceive(std::unique_ptr<CComInfo> job, int partOfTour, int* newMailCount, int* forceInline)
 {
     if (WorkerThreadSwitch == 0 || forceInline)
-        return RunInlineReceive(job, partOfTour, newMailCount, forceInline);
+        return RunInlineReceive(job.get(), partOfTour, newMailCount, forceInline);
 
     job->receiveArg1 = partOfTour;
     job->receiveArg2 = newMailCount;
@@ -169,20 +168,13 @@ int CMainFrame::StartReceive(CComInfo* job, int partOfTour, int* newMailCount, i
     const bool macroActive = services && (services->MacroRecording() || services->MacroPlaying());
     // A job whose done word is taken already belongs to a tour, which waits for it itself:
     // taking the word over would leave the tour waiting for ever.
-    if (!macroActive || PatrolReceiveFlag != 0 || job->doneWord) {
-        if (!StartJobThread(&ReceiveThreadProc, job)) {
-            delete job;
-            return 0;
-        }
-        return 1;
-    }
+    if (!macroActive || PatrolReceiveFlag != 0 || job->doneWord)
+        return StartJobThread(&ReceiveThreadProc, std::move(job)) ? 1 : 0;
     // A recorded or played macro goes on only once the receive has ended.
     ReceiveDoneWord = 0;
     job->doneWord = &ReceiveDoneWord;
-    if (!StartJobThread(&ReceiveThreadProc, job)) {
-        delete job;
+    if (!StartJobThread(&ReceiveThreadProc, std::move(job)))
         return 0;
-    }
     WaitUntilFlagSet(ReceiveDoneWord, true);
     return 1;
 }
@@ -213,23 +205,21 @@ int CMainFrame::RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCoun
     return result;
 }
 
-int CMainFrame::StartQueuedSend(CComInfo* job)
+int CMainFrame::StartQueuedSend(std::unique_ptr<CComInfo> job)
 {
     FrameServices* services = Services.load();
     const int flags = services ? services->AccountFlags(job->accountIndex) : 0;
     if (services && (flags & (kAccountNewsFlag | kAccountBoardFlag)))
-        return services->StartQueuedPost(job);
-    return StartSend(job);
+        return services->StartQueuedPost(std::move(job));
+    return StartSend(std::move(job));
 }
 
-int CMainFrame::StartSend(CComInfo* job)
+int CMainFrame::StartSend(std::unique_ptr<CComInfo> job)
 {
     const bool threaded = WorkerThreadSwitch != 0;
     FrameServices* services = Services.load();
     auto refuse = [&] {
         Beep();
-        if (threaded)
-            delete job;
         return 0;
     };
     if (threaded ? IsBusy(2) != 0 : CommunicatingFlag != 0)
@@ -240,22 +230,15 @@ int CMainFrame::StartSend(CComInfo* job)
     SendJobFlag = 1;
     job->MarkSendJob();
     if (!threaded)
-        return RunInlineSend(job);
+        return RunInlineSend(job.get());
 
     const bool macroActive = services && (services->MacroRecording() || services->MacroPlaying());
-    if (!macroActive) {
-        if (!StartJobThread(&SendQueueThreadProc, job)) {
-            delete job;
-            return 0;
-        }
-        return 1;
-    }
+    if (!macroActive)
+        return StartJobThread(&SendQueueThreadProc, std::move(job)) ? 1 : 0;
     SendDoneWord = 0;
     job->doneWord = &SendDoneWord;
-    if (!StartJobThread(&SendQueueThreadProc, job)) {
-        delete job;
+    if (!StartJobThread(&SendQueueThreadProc, std::move(job)))
         return 0;
-    }
     WaitUntilFlagSet(SendDoneWord, false);
     return 1;
 }
@@ -343,12 +326,12 @@ int CMainFrame::RunInlineSend(CComInfo* job)
     icon.reset();
     PumpWaitingMessages();
     ReceiveAfterSendFlag = 1;
-    const int received = StartReceiveWithSoundAndIcon(job);
+    const int received = RunInlineReceiveWithSoundAndIcon(job);
     ReceiveAfterSendFlag = 0;
     return received;
 }
 
-void CMainFrame::OnJobDone(unsigned message, quintptr wParam, CComInfo* job)
+void CMainFrame::OnJobDone(unsigned message, quintptr wParam, std::unique_ptr<CComInfo> job)
 {
     if (!job)
         return;
@@ -360,5 +343,4 @@ void CMainFrame::OnJobDone(unsigned message, quintptr wParam, CComInfo* job)
         *job->doneWord = 1;
     if (message == WM_RECEIVE_DONE && job->resultWord)
         *job->resultWord = static_cast<int>(wParam);
-    delete job;
 }

@@ -297,33 +297,27 @@ int CMainFrame::WaitForTourJob(int started)
     return pumped ? finished : -1;
 }
 
-void CMainFrame::RunReceiveTourPass(CComInfo* job)
+void CMainFrame::RunReceiveTourPass(std::unique_ptr<CComInfo> job)
 {
     ReceiveServices& others = InstalledReceiveServices();
     FrameServices* services = InstalledFrameServices();
     if (IsBusy(1)) {
         Beep();
-        delete job;
         return;
     }
-    if (!services || !others.FolderTreeExists()) {
-        delete job;
+    if (!services || !others.FolderTreeExists())
         return;
-    }
     std::fill(std::begin(TourNewMailCounts), std::end(TourNewMailCounts), 0);
     int accounts[kMaxAccounts] = {};
     const int n = std::clamp(others.GetSecondTourAccountsInTreeOrder(accounts), 0, kMaxAccounts);
-    if (n == 0) {
-        delete job;
+    if (n == 0)
         return;
-    }
-    auto icon = std::make_unique<CTrayIcon>(job, 0);
-    TourReceiveFlag = 1;
+    auto icon = std::make_unique<CTrayIcon>(job.get(), 0);
+    // The pass runs from here until its end, whichever way it ends.
+    CSetTheFlag tourRuns(TourReceiveFlag, 0);
     ImapFlagScope imapFlags(others);
-    if (!ConnectBeforeJob(job)) {
-        TourReceiveFlag = 0;
+    if (!ConnectBeforeJob(job.get())) {
         icon.reset();
-        delete job;
         return;
     }
     for (auto& word : TourDoneWords)
@@ -343,7 +337,7 @@ void CMainFrame::RunReceiveTourPass(CComInfo* job)
         // Start jobs until batch of them run: first a batch at once, then one for each that ends.
         while (running < batch && next < n && !ended) {
             const int position = next++;
-            CComInfo* accountJob = services->NewAccountInfo(accounts[position]);
+            std::unique_ptr<CComInfo> accountJob = services->NewAccountInfo(accounts[position]);
             if (!accountJob) {
                 TourDoneWords[position] = -1;
                 continue;
@@ -354,11 +348,10 @@ void CMainFrame::RunReceiveTourPass(CComInfo* job)
             hangUpWish = accountJob->dataFile.ShouldAutoDisconnect();
             if (AcForTimerReceiving != 0 && !others.SelectAccountRoot(accounts[position])) {
                 TourDoneWords[position] = -1;
-                delete accountJob;
                 continue;
             }
             const bool waitConnected = position == 0 && WaitConnectDone != 0 && SimThreadCount > 1
-                && !IsPatrolOptionSet(job) && !IsPatrolOptionSet(accountJob);
+                && !IsPatrolOptionSet(job.get()) && !IsPatrolOptionSet(accountJob.get());
             if (waitConnected) {
                 TourConnectedWord = 0;
                 accountJob->connectedWord = &TourConnectedWord;
@@ -368,14 +361,12 @@ void CMainFrame::RunReceiveTourPass(CComInfo* job)
             if (WorkerThreadSwitch == 0) {
                 // Inline the body has run when the starter returns, and no job-done message
                 // will come: the pass takes the result itself.
-                const int result = StartReceive(accountJob, 1, &TourNewMailCounts[position], nullptr);
-                delete accountJob;
+                const int result = StartReceive(std::move(accountJob), 1, &TourNewMailCounts[position], nullptr);
                 TourResultWords[position] = result;
                 TourDoneWords[position] = 1;
                 continue;
             }
-            if (!StartReceive(accountJob, 1, &TourNewMailCounts[position], nullptr)) {
-                // The starter deleted the job that could not start.
+            if (!StartReceive(std::move(accountJob), 1, &TourNewMailCounts[position], nullptr)) {
                 TourResultWords[position] = 0;
                 TourDoneWords[position] = 1;
                 continue;
@@ -409,14 +400,14 @@ void CMainFrame::RunReceiveTourPass(CComInfo* job)
         others.SelectAccountRoot(accounts[0]);
         others.SetWaitCursor(false);
     }
-    delete job;
+    // The dial job ends with the pass's connections, before the result is shown.
+    job.reset();
 
     const bool anyNewMail = std::any_of(TourNewMailCounts, TourNewMailCounts + n, [](int count) { return count != 0; });
     if (anyNewMail && (!others.MainWindowInTray() || SkipTRCheckPopupOnTray == 0)) {
         if (NewMailWindows* windows = InstalledNewMailWindows())
             windows->ShowResultDialog(TourNewMailCounts, accounts, n);
     }
-    TourReceiveFlag = 0;
 }
 
 // ---- The receive of chosen messages ----

@@ -87,7 +87,8 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
     case WM_RECEIVE_DONE:
     case WM_SEND_COMPOSED_DONE:
     case WM_SEND_QUEUE_DONE:
-        OnJobDone(message, wParam, reinterpret_cast<CComInfo*>(lParam));
+        // The worker handed its job over with the post.
+        OnJobDone(message, wParam, std::unique_ptr<CComInfo>(reinterpret_cast<CComInfo*>(lParam)));
         break;
     case WM_SHOW_NEW_MAIL_POPUP:
         OnShowNewMailPopup();

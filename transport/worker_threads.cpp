@@ -231,14 +231,17 @@ unsigned BoardFetchThreadProc(BoardFetchTable* table)
     return 0;
 }
 
-bool StartJobThread(JobThreadProc proc, CComInfo* job)
+bool StartJobThread(JobThreadProc proc, std::unique_ptr<CComInfo> job)
 {
     // Counted before the thread exists, so that the job is running from the starter's view.
     ++RunningJobBodies;
-    if (!StartThread([proc, job] { proc(job); })) {
+    CComInfo* const handedOver = job.get();
+    if (!StartThread([proc, handedOver] { proc(handedOver); })) {
         JobBodyEnded();
         return false;
     }
+    // From here the thread owns the job, and may already have freed it.
+    job.release();
     return true;
 }
 

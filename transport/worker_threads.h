@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 
 #include <atomic>
+#include <memory>
 
 class CComInfo;
 
@@ -110,9 +111,10 @@ public:
 unsigned BoardFetchThreadProc(BoardFetchTable* table);
 
 using JobThreadProc = unsigned (*)(CComInfo* job);
-// Starts the procedure on a new worker thread with the job; the thread deletes itself when it
-// ends. False when no thread could start (the caller still owns the job).
-bool StartJobThread(JobThreadProc proc, CComInfo* job);
+// Starts the procedure on a new worker thread, which takes the job over and hands it to the
+// frame at its end; the thread deletes itself when it ends. False when no thread could start:
+// the job is freed then.
+bool StartJobThread(JobThreadProc proc, std::unique_ptr<CComInfo> job);
 bool StartBoardFetchThread(BoardFetchTable* table);
 // Waits until every worker thread started here has ended, pumping nothing (tests and exit).
 void WaitForJobThreads();

@@ -71,13 +71,13 @@ public:
     bool imapAccess = true;
 
     int CurrentAccountIndex() override { return currentAccount; }
-    CComInfo* NewAccountInfo(int accountIndex) override
+    std::unique_ptr<CComInfo> NewAccountInfo(int accountIndex) override
     {
         Note(QStringLiteral("new job %1").arg(accountIndex));
         if (!makeJobs)
             return nullptr;
         ++jobsMade;
-        auto* job = new CComInfo;
+        auto job = std::make_unique<CComInfo>();
         job->accountIndex = accountIndex;
         job->outboxFolder = QStringLiteral("/data/Account3/outbox.ctx");
         job->sentFolder = QStringLiteral("/data/Account3/sent.ctx");
@@ -137,12 +137,9 @@ public:
     {
         return Session("chosen", job, user, true);
     }
-    int StartQueuedPost(CComInfo* job) override
+    int StartQueuedPost(std::unique_ptr<CComInfo>) override
     {
         Note("queued post");
-        // A threaded starter takes the job over.
-        if (WorkerThreadSwitch != 0)
-            delete job;
         return 1;
     }
     bool IsRemoteImapFolder(const QString&) override { return remoteImap; }

@@ -143,10 +143,10 @@ TEST_F(JobStartersTest, DuringAPatrolReceiveTheStarterReturnsAtOnce)
     services.recording = true;
     PatrolReceiveFlag = 1;
     bodies.hold = true;
-    CComInfo* job = services.NewAccountInfo(1);
+    std::unique_ptr<CComInfo> job = services.NewAccountInfo(1);
     ReceiveJobFlag = 1;
     job->MarkReceiveJob();
-    EXPECT_EQ(frame->StartReceive(job, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(frame->StartReceive(std::move(job), 1, nullptr, nullptr), 1);
     EXPECT_EQ(ReceiveJobFlag.load(), 1);
     bodies.hold = false;
     ASSERT_TRUE(PumpUntil([] { return ReceiveJobFlag == 0; }));
@@ -239,49 +239,42 @@ TEST_F(InlineStartersTest, ReceiveRunsOnTheInterfaceThreadAndTheCommandDeletesTh
 TEST_F(InlineStartersTest, FailedSessionForgetsTheRememberedLogOn)
 {
     services.pop3Ok = false;
-    CComInfo* job = services.NewAccountInfo(4);
-    EXPECT_EQ(frame->StartReceive(job, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(frame->StartReceive(services.NewAccountInfo(4), 0, nullptr, nullptr), 0);
     QString user;
     QString password;
     TheAccountManager().GetSessionLogon(4, &user, &password);
     EXPECT_TRUE(user.isEmpty() && password.isEmpty());
-    delete job;
 }
 
 TEST_F(InlineStartersTest, CancelledLogOnEndsTheReceive)
 {
     services.logOnOk = false;
-    CComInfo* job = services.NewAccountInfo(4);
-    EXPECT_EQ(frame->StartReceive(job, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(frame->StartReceive(services.NewAccountInfo(4), 0, nullptr, nullptr), 0);
     for (const QString& call : services.Calls())
         EXPECT_FALSE(call.startsWith("pop3")) << qPrintable(call);
-    delete job;
 }
 
 TEST_F(InlineStartersTest, CountOnlyReceiveOfATour)
 {
-    CComInfo* job = services.NewAccountInfo(1);
     int newMail = 9;
-    EXPECT_EQ(frame->StartReceive(job, 1, &newMail, nullptr), 1);
+    EXPECT_EQ(frame->StartReceive(services.NewAccountInfo(1), 1, &newMail, nullptr), 1);
     EXPECT_EQ(newMail, 0);
     const QStringList calls = services.Calls();
     EXPECT_TRUE(calls.contains("pop3 taro count ui"));
     EXPECT_FALSE(calls.contains("reset"));
     EXPECT_FALSE(calls.contains("notify 1 1"));
-    delete job;
 }
 
 TEST_F(InlineStartersTest, TooManyKeptMessagesWarnOnce)
 {
     services.setTooManyRead = 1;
-    CComInfo* job = services.NewAccountInfo(1);
+    std::unique_ptr<CComInfo> job = services.NewAccountInfo(1);
     job->options.deleteAfterReceive = 0;
-    frame->StartReceive(job, 0, nullptr, nullptr);
+    frame->RunInlineReceive(job.get(), 0, nullptr, nullptr);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.texts()[0].startsWith(
         QStringLiteral("サーバー側に、受信済みメールが %1 個以上").arg(ReadCountForWarning)));
     EXPECT_EQ(job->tooManyReadWarning, 0);
-    delete job;
 }
 
 TEST_F(InlineStartersTest, OtherKindsRunTheirInlineBodies)
@@ -291,10 +284,8 @@ TEST_F(InlineStartersTest, OtherKindsRunTheirInlineBodies)
     for (const auto& [flags, body] : kinds) {
         services.flags = flags;
         services.calls.clear();
-        CComInfo* job = services.NewAccountInfo(0);
-        EXPECT_EQ(frame->StartReceive(job, 0, nullptr, nullptr), 1);
+        EXPECT_EQ(frame->StartReceive(services.NewAccountInfo(0), 0, nullptr, nullptr), 1);
         EXPECT_EQ(services.Calls(), (QStringList{"new job 0", "reset", body, "refresh", "notify 0 1"}));
-        delete job;
     }
 }
 
@@ -384,10 +375,7 @@ protected:
     }
     int Send()
     {
-        CComInfo* job = services.NewAccountInfo(2);
-        const int result = frame->StartSend(job);
-        delete job;
-        return result;
+        return frame->StartSend(services.NewAccountInfo(2));
     }
     FakeOutbox outbox;
     OutboxServices* previousOutbox_ = nullptr;
@@ -454,12 +442,11 @@ TEST_F(InlineSendTest, DividedMessageGoesOutInPartsAndIsStoredWhole)
 TEST_F(InlineSendTest, ReceiveAfterSendRunsTheReceiveOfTheAccount)
 {
     outbox.waiting = {true};
-    CComInfo* job = services.NewAccountInfo(2);
+    std::unique_ptr<CComInfo> job = services.NewAccountInfo(2);
     job->receiveAfterSend = 1;
-    EXPECT_EQ(frame->StartSend(job), 1);
+    EXPECT_EQ(frame->StartSend(std::move(job)), 1);
     EXPECT_TRUE(services.Calls().contains("pop3 taro all ui"));
     EXPECT_EQ(ReceiveAfterSendFlag.load(), 0);
-    delete job;
     EXPECT_EQ(SendJobFlag.load(), 0);
 }
 

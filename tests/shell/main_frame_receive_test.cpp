@@ -308,7 +308,7 @@ TEST_F(ReceiveBodiesTest, AutoDisconnectHangsUpWithoutTurningTheResultIntoAFailu
         job->dataFile.dialup.autoDisconnect = 1;
         int newMail = 0;
         int* count = c.partOfTour ? &newMail : nullptr;
-        const int result = c.inlineRun ? frame->StartReceive(job.get(), 0, nullptr, nullptr)
+        const int result = c.inlineRun ? frame->StartReceive(std::move(job), 0, nullptr, nullptr)
                                        : ReceiveOnWorker(job.get(), c.partOfTour, count);
         QCoreApplication::processEvents();
         EXPECT_EQ(result, c.result) << c.name;

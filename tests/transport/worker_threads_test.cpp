@@ -132,14 +132,14 @@ protected:
 TEST_F(WorkerThreadsTest, ReceiveThreadPostsInOrderAndTheFrameDeletesTheJob)
 {
     bodies.receiveResult = 7;
-    auto* job = new CComInfo;
+    auto job = std::make_unique<CComInfo>();
     job->accountIndex = 3;
     job->MarkReceiveJob();
     ReceiveJobFlag = 1;
     int newMail = 0;
     job->receiveArg1 = 1;
     job->receiveArg2 = &newMail;
-    ASSERT_TRUE(StartJobThread(&ReceiveThreadProc, job));
+    ASSERT_TRUE(StartJobThread(&ReceiveThreadProc, std::move(job)));
     PumpUntilJobsDeleted(1);
     EXPECT_EQ(frame.messages, (QList<unsigned>{WM_REFRESH, WM_NEW_MAIL, WM_RECEIVE_DONE}));
     EXPECT_EQ(frame.wParams, (QList<quintptr>{0, 3, 7}));
@@ -188,9 +188,9 @@ TEST_F(WorkerThreadsTest, ProceduresPickTheBodyByAccountKind)
         bodies.pluginHandles = c.pluginHandles;
         bodies.ran.clear();
         frame.messages.clear();
-        auto* job = new CComInfo;
+        auto job = std::make_unique<CComInfo>();
         job->composer = reinterpret_cast<CTesmoDoc*>(&bodies);  // any non-null composer
-        ASSERT_TRUE(StartJobThread(c.proc, job)) << c.name;
+        ASSERT_TRUE(StartJobThread(c.proc, std::move(job))) << c.name;
         PumpUntilJobsDeleted(++deleted);
         EXPECT_EQ(bodies.ran, c.ran) << c.name;
         EXPECT_EQ(frame.messages, QList<unsigned>{c.doneMessage}) << c.name;
@@ -199,8 +199,8 @@ TEST_F(WorkerThreadsTest, ProceduresPickTheBodyByAccountKind)
 
 TEST_F(WorkerThreadsTest, ComposedSendWithoutAComposerSendsNothing)
 {
-    auto* job = new CComInfo;
-    ASSERT_TRUE(StartJobThread(&SendThreadProc, job));
+    auto job = std::make_unique<CComInfo>();
+    ASSERT_TRUE(StartJobThread(&SendThreadProc, std::move(job)));
     PumpUntilJobsDeleted(1);
     EXPECT_TRUE(bodies.ran.isEmpty());
     EXPECT_EQ(frame.messages, QList<unsigned>{WM_SEND_COMPOSED_DONE});
@@ -211,9 +211,9 @@ TEST_F(WorkerThreadsTest, WithoutAFrameTheWorkerFreesTheJob)
 {
     platform::SetMainFrameReceiver(nullptr);
     SendJobFlag = 1;
-    auto* job = new CComInfo;
+    auto job = std::make_unique<CComInfo>();
     job->MarkSendJob();
-    ASSERT_TRUE(StartJobThread(&SendQueueThreadProc, job));
+    ASSERT_TRUE(StartJobThread(&SendQueueThreadProc, std::move(job)));
     WaitForJobThreads();
     EXPECT_EQ(SendJobFlag.load(), 0);
     platform::SetMainFrameReceiver(&frame);
