@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "platform/code_page_932.h"
+#include "support/scoped_setting.h"
 
 #include <QFile>
 #include <atomic>
@@ -163,8 +164,7 @@ TEST(BinHex, BrokenInputDecodesToNothing)
 
 TEST(BinHex, DataForkAboveTheReceiveLimitIsRefused)
 {
-    const int saved = MaxReceiveMailLen;
-    MaxReceiveMailLen = 100;
+    const ScopedSetting maxReceiveMailLen(MaxReceiveMailLen, 100);
     const QByteArray data(101, 'z');
     const QByteArray text = BinHexEncode(data.constData(), data.size(), QStringLiteral("big"));
     bool ok = true;
@@ -172,7 +172,6 @@ TEST(BinHex, DataForkAboveTheReceiveLimitIsRefused)
     EXPECT_FALSE(ok);
     MaxReceiveMailLen = 101;
     EXPECT_EQ(decode(text), data);
-    MaxReceiveMailLen = saved;
 }
 
 TEST(BinHex, ManyRunsOfOneDoNotExhaustTheStack)

@@ -10,6 +10,7 @@
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
 #include "platform/messages.h"
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 #include <QCoreApplication>
@@ -138,10 +139,7 @@ protected:
         previousRules_ = SetStoreRulesStep(&rules_);
         previousViews_ = SetStoreViewUpdates(&views_);
         previousFrame_ = platform::SetMainFrameReceiver(&frame_);
-        savedSwitch_ = WorkerThreadSwitch;
-        savedCache_ = ListCacheCount;
         ListCacheCount = 20000;
-        savedAdjust_ = AdjustTimeDifference;
         AdjustTimeDifference = 0;
         TheMailManager().ResetAccountLastStore(-1);
     }
@@ -150,9 +148,6 @@ protected:
         SetStoreRulesStep(previousRules_);
         SetStoreViewUpdates(previousViews_);
         platform::SetMainFrameReceiver(previousFrame_);
-        WorkerThreadSwitch = savedSwitch_;
-        ListCacheCount = savedCache_;
-        AdjustTimeDifference = savedAdjust_;
     }
 
     // A folder as the folder tree makes it: its ".ctx" path and the directory of its other files.
@@ -176,9 +171,8 @@ protected:
     StoreRulesStep* previousRules_ = nullptr;
     StoreViewUpdates* previousViews_ = nullptr;
     QObject* previousFrame_ = nullptr;
-    int savedSwitch_ = 0;
-    int savedCache_ = 0;
-    int savedAdjust_ = 0;
+    const ScopedSetting<std::atomic<int>> workerThreads_{WorkerThreadSwitch};
+    const ScopedSetting<int> cacheCount_{ListCacheCount}, adjustTime_{AdjustTimeDifference};
 };
 
 // A Japanese message as a POP3 server hands it over. "こんにちは" in ISO-2022-JP (JIS X 0208 rows
@@ -421,14 +415,12 @@ TEST_F(StoreReceivedTest, ReStoreOfAReadMessageStaysSeenAndCarriesItsContext)
 TEST_F(StoreReceivedTest, ReplyInheritsItsParentsThreadState)
 {
     WorkerThreadSwitch = 0;
-    const int saved = EnThreadProperty;
-    EnThreadProperty = 1;
+    const ScopedSetting enThreadProperty(EnThreadProperty, 1);
     const bool rootStored = Store("Subject: thread root\r\nMessage-Id: <root@x>\r\n\r\nx\r\n.\r\n", inbox_);
     const bool replyStored =
         Store("Subject: Re: root\r\nMessage-Id: <reply@x>\r\nIn-Reply-To: <root@x>\r\n\r\ny\r\n.\r\n", inbox_);
     const bool strayStored =
         Store("Subject: other\r\nMessage-Id: <o@x>\r\nIn-Reply-To: <nowhere@x>\r\n\r\nz\r\n.\r\n", inbox_);
-    EnThreadProperty = saved;
     ASSERT_TRUE(rootStored && replyStored && strayStored);
     const QString index = ReadUtf16(CompanionPath(inbox_, ".hdx"));
     EXPECT_EQ(IndexLines(index, 0)[6], u"01"_qs);
@@ -511,22 +503,12 @@ protected:
     void SetUp() override
     {
         StoreReceivedTest::SetUp();
-        savedAttachments_ = DataFolders.attachmentFolder;
         DataFolders.attachmentFolder = dir_.filePath(u"Attachment/"_qs);
         QDir().mkpath(DataFolders.attachmentFolder);
-        savedSpread_ = SpreadPartInline;
-        savedUudecode_ = AutoUudecodeInBody;
-        savedUuStrict_ = CheckUuencodeMore;
-        savedUuCut_ = CutUudataInBody;
         TheMailManager().UudecodeOnceRequest = 0;
     }
     void TearDown() override
     {
-        DataFolders.attachmentFolder = savedAttachments_;
-        SpreadPartInline = savedSpread_;
-        AutoUudecodeInBody = savedUudecode_;
-        CheckUuencodeMore = savedUuStrict_;
-        CutUudataInBody = savedUuCut_;
         TheMailManager().UudecodeOnceRequest = 0;
         StoreReceivedTest::TearDown();
     }
@@ -540,11 +522,9 @@ protected:
         files.sort();
         return files;
     }
-    QString savedAttachments_;
-    int savedSpread_ = 0;
-    int savedUudecode_ = 0;
-    int savedUuStrict_ = 0;
-    int savedUuCut_ = 0;
+    const ScopedSetting<QString> attachments_{DataFolders.attachmentFolder};
+    const ScopedSetting<int> spread_{SpreadPartInline}, uudecode_{AutoUudecodeInBody}, uuStrict_{CheckUuencodeMore},
+        uuCut_{CutUudataInBody};
 };
 
 // "AAEC" is base64 of the bytes 00 01 02.

@@ -13,6 +13,7 @@
 #include "pop3_fake_server.h"
 #include "platform/modal.h"
 #include "resources/string_table.h"
+#include "support/scoped_setting.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/protocol_logs.h"
@@ -28,7 +29,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -106,15 +106,12 @@ public:
 class Pop3Client : public ::testing::Test {
 protected:
     Pop3Client()
-        : settings(0),
-          saved{MakeReceiveBackupFile, CollectLog, StopType, MaxReceiveMailLen, DoNotOpenErrorBoxForTR, UseNormalRetr,
-                ReadCountForWarning}
+        : settings(0)
     {
         MakeReceiveBackupFile = 0;
         CollectLog = 1;
         StopType = 0;
         DoNotOpenErrorBoxForTR = 0;
-        savedTimeout = CPop3Maneger::ReplyTimeoutMs;
         CAccountManeger& accounts = TheAccountManager();
         AccountTableSlot* slot = accounts.Slot(0);
         *slot = AccountTableSlot();
@@ -143,14 +140,6 @@ protected:
         SetServerFilterServices(previousFilter);
         SetComErrorDialog(nullptr);
         platform::SetModalHook(previousHook);
-        MakeReceiveBackupFile = saved[0];
-        CollectLog = saved[1];
-        StopType = saved[2];
-        MaxReceiveMailLen = saved[3];
-        DoNotOpenErrorBoxForTR = saved[4];
-        UseNormalRetr = saved[5];
-        ReadCountForWarning = saved[6];
-        CPop3Maneger::ReplyTimeoutMs = savedTimeout;
         TheAccountManager().SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
     }
 
@@ -228,8 +217,10 @@ protected:
     SocketSettingsScope settings;
     platform::ModalHook previousHook;
     QStringList boxes;
-    int saved[7];
-    int savedTimeout = 0;
+    const ScopedSetting<int> backupFile{MakeReceiveBackupFile}, collectLog{CollectLog}, stopType{StopType},
+        maxLength{MaxReceiveMailLen}, noErrorBox{DoNotOpenErrorBoxForTR}, normalRetr{UseNormalRetr},
+        readCountWarning{ReadCountForWarning};
+    const ScopedSetting<int> replyTimeout{CPop3Maneger::ReplyTimeoutMs};
     CComInfo job;
     FakeFilter filter;
     SubjectRules rules;
@@ -878,8 +869,7 @@ TEST_F(Pop3Client, ListSizesNearTheLargestNumberLeaveTheProgressTotalWhole)
         }
     });
     // The progress goes to the status bar, not to the progress box.
-    const auto restore = qScopeGuard([saved = DisplayReceivingBox] { DisplayReceivingBox = saved; });
-    DisplayReceivingBox = 0;
+    const ScopedSetting receivingBox(DisplayReceivingBox, 0);
     statusTexts.clear();
     const StatusMessageSink previousSink =
         SetStatusMessageSink([](const QString& text, int, int) { statusTexts.append(text); });
@@ -1031,8 +1021,7 @@ TEST_F(Pop3Client, ReceivesOnAWorkerThreadAndTheGlobalClientAnswersTheSelectionC
 // time, a dated one at its date.
 TEST_F(Pop3Client, AStoreIntoAFolderPathListsAnUndatedMessageAtItsReceiveTime)
 {
-    const int savedAdjust = AdjustTimeDifference;
-    AdjustTimeDifference = 0;
+    const ScopedSetting adjustTimeDifference(AdjustTimeDifference, 0);
     CPop3Maneger client;
     constexpr qint64 kReceived = 1797206400;  // 2026-12-14 00:00:00 UTC
     ASSERT_TRUE(client.StoreMessageIntoFolderPath("Subject: undated\r\n\r\nbody\r\n", job.inboxFolder, kReceived));
@@ -1043,7 +1032,6 @@ TEST_F(Pop3Client, AStoreIntoAFolderPathListsAnUndatedMessageAtItsReceiveTime)
     EXPECT_EQ(index[FolderIndexRecord::Subject], u"undated"_qs);
     EXPECT_EQ(index[FolderIndexRecord::Time], QString::number(kReceived));
     EXPECT_EQ(index[8 + FolderIndexRecord::Time], u"60"_qs);
-    AdjustTimeDifference = savedAdjust;
 }
 
 }  // namespace
