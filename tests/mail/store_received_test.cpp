@@ -10,6 +10,7 @@
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
 #include "platform/messages.h"
+#include "support/fake_store_rules.h"
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
 
@@ -47,40 +48,6 @@ QStringList IndexLines(const QString& indexText, int n)
 {
     return indexText.split(u"\r\n"_qs).mid(n * 8, 8);
 }
-
-class FakeRules : public StoreRulesStep {
-public:
-    void DescribeJob(const CComInfo*, FolderStoreJob* view) override { view->accountIndex = 3; }
-    int ReceiveCharsetOfJob(const CComInfo*) override { return receiveCharset; }
-    bool IsCurrentWaitingFolder(const QString& folder) override { return folder == waitingFolder; }
-    bool IsWebBoardJob(const CComInfo*) override { return false; }
-    void NoteNewMail(CComInfo*) override { ++newMailNotes; }
-    void ApplyRules(const StoreRulesRequest& request, StoreDecision* decision) override
-    {
-        std::lock_guard lock(mutex);
-        seenHeaders.push_back(request.header.toString());
-        if (request.header.contains(u"Subject: spam"_qs)) {
-            decision->folder.clear();
-            decision->ruleHit = 7;
-        } else if (request.header.contains(u"Subject: thread root"_qs)) {
-            decision->threadState = 1;
-        } else if (request.header.contains(u"Subject: sort me"_qs)) {
-            decision->folder = sortedFolder;
-            decision->mark = 5;
-            decision->seen = 1;
-            decision->ruleHit = 2;
-        }
-    }
-    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override { ++finishedIncoming; }
-
-    QString waitingFolder;
-    QString sortedFolder;
-    std::atomic<int> receiveCharset{-1};  // the account's receive-charset setting, -1 none
-    std::mutex mutex;
-    std::vector<QString> seenHeaders;
-    std::atomic<int> newMailNotes{0};
-    std::atomic<int> finishedIncoming{0};
-};
 
 // The list's side: it owns a list cache, as the message list does, and drops a folder's entry
 // whenever it hears of a change.
@@ -136,6 +103,22 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         inbox_ = MakeFolder(u"受信"_qs);
+        // Every job is account 3's. Spam is dropped by rule 7; a thread root starts a thread; "sort
+        // me" goes to the sorted folder, seen, with mark 5, by rule 2.
+        rules_.describe = [](const CComInfo*, FolderStoreJob* view) { view->accountIndex = 3; };
+        rules_.decide = [this](QStringView header, StoreDecision* decision) {
+            if (header.contains(u"Subject: spam"_qs)) {
+                decision->folder.clear();
+                decision->ruleHit = 7;
+            } else if (header.contains(u"Subject: thread root"_qs)) {
+                decision->threadState = 1;
+            } else if (header.contains(u"Subject: sort me"_qs)) {
+                decision->folder = sortedFolder_;
+                decision->mark = 5;
+                decision->seen = 1;
+                decision->ruleHit = 2;
+            }
+        };
         previousRules_ = SetStoreRulesStep(&rules_);
         previousViews_ = SetStoreViewUpdates(&views_);
         previousFrame_ = platform::SetMainFrameReceiver(&frame_);
@@ -165,7 +148,8 @@ protected:
 
     QTemporaryDir dir_;
     QString inbox_;
-    FakeRules rules_;
+    FakeStoreRules rules_;
+    QString sortedFolder_;
     FakeViews views_;
     FrameRecorder frame_;
     StoreRulesStep* previousRules_ = nullptr;
@@ -369,7 +353,7 @@ TEST_F(StoreReceivedTest, DecodedWordsAddNoFieldsToTheStoredHeader)
 TEST_F(StoreReceivedTest, RulesPickDropAndMark)
 {
     WorkerThreadSwitch = 0;
-    rules_.sortedFolder = MakeFolder(u"sorted"_qs);
+    sortedFolder_ = MakeFolder(u"sorted"_qs);
     int ruleHit = -1;
     ASSERT_TRUE(Store("Subject: spam\r\n\r\nbuy\r\n.\r\n", inbox_, 2, &ruleHit));
     EXPECT_EQ(ruleHit, 7);
@@ -378,7 +362,7 @@ TEST_F(StoreReceivedTest, RulesPickDropAndMark)
     ASSERT_TRUE(Store("Subject: sort me\r\n\r\nx\r\n.\r\n", inbox_, 2, &ruleHit));
     EXPECT_EQ(ruleHit, 2);
     EXPECT_FALSE(QFile::exists(inbox_));
-    EXPECT_EQ(ReadUtf16(rules_.sortedFolder), u"11050\r\n"_qs);  // unread, seen, mark 5
+    EXPECT_EQ(ReadUtf16(sortedFolder_), u"11050\r\n"_qs);  // unread, seen, mark 5
     EXPECT_EQ(rules_.finishedIncoming, 2);
 
     // Kind 0 and 1 stores skip the incoming-only finishing step.

@@ -13,6 +13,7 @@
 #include "pop3_fake_server.h"
 #include "platform/modal.h"
 #include "resources/string_table.h"
+#include "support/fake_store_rules.h"
 #include "support/scoped_setting.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
@@ -48,28 +49,15 @@ using sockettest::SocketSettingsScope;
 std::vector<ComErrorReport> errorReports;
 
 // Sorting rules by subject: "keep me" hits rule 1, "delete me" rule 2, "keep and delete" rule 3.
-class SubjectRules : public StoreRulesStep {
-public:
-    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override
-    {
-        view->accountIndex = job->accountIndex;
-        view->receiveTime = job->receiveTime;
-    }
-    int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
-    bool IsCurrentWaitingFolder(const QString&) override { return false; }
-    bool IsWebBoardJob(const CComInfo*) override { return false; }
-    void NoteNewMail(CComInfo*) override {}
-    void ApplyRules(const StoreRulesRequest& request, StoreDecision* decision) override
-    {
-        if (request.header.contains(u"keep and delete"))
-            decision->ruleHit = 3;
-        else if (request.header.contains(u"keep me"))
-            decision->ruleHit = 1;
-        else if (request.header.contains(u"delete me"))
-            decision->ruleHit = 2;
-    }
-    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override {}
-};
+void RuleHitsBySubject(QStringView header, StoreDecision* decision)
+{
+    if (header.contains(u"keep and delete"))
+        decision->ruleHit = 3;
+    else if (header.contains(u"keep me"))
+        decision->ruleHit = 1;
+    else if (header.contains(u"delete me"))
+        decision->ruleHit = 2;
+}
 
 
 
@@ -120,6 +108,11 @@ protected:
         accounts.SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
         job.accountIndex = 0;
         SetUpAccountFolders();
+        rules.describe = [](const CComInfo* job, FolderStoreJob* view) {
+            view->accountIndex = job->accountIndex;
+            view->receiveTime = job->receiveTime;
+        };
+        rules.decide = RuleHitsBySubject;
         previousRules = SetStoreRulesStep(&rules);
         previousFilter = SetServerFilterServices(&filter);
         SetComErrorDialog(&RecordComError);
@@ -223,7 +216,7 @@ protected:
     const ScopedSetting<int> replyTimeout{CPop3Maneger::ReplyTimeoutMs};
     CComInfo job;
     FakeFilter filter;
-    SubjectRules rules;
+    FakeStoreRules rules;
     StoreRulesStep* previousRules = nullptr;
     ServerFilterServices* previousFilter = nullptr;
     QString protocolLog;
