@@ -100,7 +100,8 @@ TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
 {
     const ScopedSetting attachBoundaryText(AttachBoundaryText, QString(50, u'-'));
     QString stored, folder;
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("hand-made.eml")), QString(), -1, &stored, &folder));
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(
+        readFile(kData + QStringLiteral("uuencode-binhex-applefile-sjis-names.eml")), QString(), -1, &stored, &folder));
     const qsizetype bodyStart = stored.indexOf(u"\r\n\r\n") + 4;
     // The dot line of the UTF-8 part is stuffed in the stored form; the second text part follows
     // the separator.
@@ -110,10 +111,11 @@ TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
     EXPECT_TRUE(stored.contains(u"X-Korvi-Org-X-Korvi-Attachment-File: ../../../../etc/passwd"));
     EXPECT_EQ(stored.count(u"\r\nX-Korvi-Attachment-File: "), 1);
     AttachBoundaryText = QString();
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("python-email.eml")), QString(), -1, &stored,
-                                                    &folder));
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("rfc2231-japanese-names.eml")),
+                                                    QString(), -1, &stored, &folder));
     EXPECT_EQ(stored.mid(stored.indexOf(u"\r\n\r\n") + 4),
-              QString::fromUtf8(readFile(kData + QStringLiteral("python-email.body.txt"))) + QStringLiteral(".\r\n"));
+              QString::fromUtf8(readFile(kData + QStringLiteral("rfc2231-japanese-names.body.txt")))
+                  + QStringLiteral(".\r\n"));
 }
 
 namespace {
@@ -131,7 +133,7 @@ QByteArray twoPartMessage(const QByteArray& secondPart)
 // and no file is left behind.
 TEST_F(MultipartStore, HostileMessagesAreRefusedWithoutLeftovers)
 {
-    const QByteArray hqx = readFile(QStringLiteral(KORVI_TEST_DATA "/binhex/sample.hqx"));
+    const QByteArray hqx = readFile(QStringLiteral(KORVI_TEST_DATA "/binhex/payload-sjis-name.hqx"));
     QByteArray badCrc = hqx;
     badCrc[hqx.size() / 2] = badCrc[hqx.size() / 2] == 'A' ? 'B' : 'A';
     QByteArray fiftyOne = "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
@@ -292,7 +294,7 @@ TEST_F(MultipartStore, StoredInAFolderAndReadBack)
 {
     QDir(root_.path()).mkpath(QStringLiteral("受信"));
     const QString inbox = root_.path() + QStringLiteral("/受信.ctx");
-    const QByteArray message = readFile(kData + QStringLiteral("hand-made.eml"));
+    const QByteArray message = readFile(kData + QStringLiteral("uuencode-binhex-applefile-sjis-names.eml"));
     ASSERT_TRUE(TheMailManager().StoreMultipartSplitA(nullptr, message, inbox, 0, nullptr, -1));
 
     const QByteArray single = "From: a@example.com\r\nSubject: one file\r\n"
