@@ -85,7 +85,7 @@ def hand_message(p):
     sjis_name = "資料.bin".encode("cp932")
     encoded_word = "=?ISO-2022-JP?B?" + base64.b64encode("報告書.bin".encode("iso-2022-jp")).decode() + "?="
     uu = read("uuencode", "sample-sharutils.uue").replace(b"\n", b"\r\n")
-    hqx = read("binhex", "sample.hqx")
+    hqx = read("binhex", "payload-sjis-name.hqx")
     apple = base64.encodebytes(applesingle(p["applefile-data.bin"])).replace(b"\n", b"\r\n")
     parts = [
         b"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
@@ -127,20 +127,20 @@ def main():
     p = payloads()
     for name, data in p.items():
         write(name, data)
-    write("python-email.eml", transfer_form(python_message(p)))
-    write("hand-made.eml", transfer_form(hand_message(p)))
+    write("rfc2231-japanese-names.eml", transfer_form(python_message(p)))
+    write("uuencode-binhex-applefile-sjis-names.eml", transfer_form(hand_message(p)))
     expected = [
-        ("python-email.eml", "とても長い日本語の名前を持つ添付ファイルです.bin", "binary.bin"),
-        ("python-email.eml", "引用符.bin", "qp.bin"),
-        ("hand-made.eml", "資料.bin", "binary.bin"),
-        ("hand-made.eml", "報告書.bin", "qp.bin"),
-        ("hand-made.eml", "sample.bin", "../uuencode/payload.bin"),
-        ("hand-made.eml", "sample.hqx", "../binhex/payload.bin"),
-        ("hand-made.eml", "mac.bin", "applefile-data.bin"),
+        ("rfc2231-japanese-names.eml", "とても長い日本語の名前を持つ添付ファイルです.bin", "binary.bin"),
+        ("rfc2231-japanese-names.eml", "引用符.bin", "qp.bin"),
+        ("uuencode-binhex-applefile-sjis-names.eml", "資料.bin", "binary.bin"),
+        ("uuencode-binhex-applefile-sjis-names.eml", "報告書.bin", "qp.bin"),
+        ("uuencode-binhex-applefile-sjis-names.eml", "sample.bin", "../uuencode/payload.bin"),
+        ("uuencode-binhex-applefile-sjis-names.eml", "sample.hqx", "../binhex/payload.bin"),
+        ("uuencode-binhex-applefile-sjis-names.eml", "mac.bin", "applefile-data.bin"),
     ]
     write("expected.tsv", "".join("\t".join(row) + "\n" for row in expected).encode("utf-8"))
     # The line end before a delimiter stays with the part, so the body ends in an empty line.
-    write("python-email.body.txt", "こんにちは。\r\n添付を送ります。\r\n\r\n".encode("utf-8"))
+    write("rfc2231-japanese-names.body.txt", "こんにちは。\r\n添付を送ります。\r\n\r\n".encode("utf-8"))
     return 0
 
 

@@ -89,10 +89,10 @@ def main():
     uu = subprocess.run(["uuencode", uu_in, "sample.bin"], check=True, capture_output=True).stdout
     with open(os.path.join(ROOT, "uuencode", "sample-sharutils.uue"), "wb") as f:
         f.write(uu)
-    with open(os.path.join(ROOT, "binhex", "sample.hqx"), "wb") as f:
+    with open(os.path.join(ROOT, "binhex", "payload-sjis-name.hqx"), "wb") as f:
         f.write(binhex(data, "サンプル.bin".encode("cp932")))
     # Three equal bytes, a lone 0x90 and a name of 60 equal bytes: the small sample, checked by hand.
-    with open(os.path.join(ROOT, "binhex", "small.hqx"), "wb") as f:
+    with open(os.path.join(ROOT, "binhex", "run-length-and-escaped-marker.hqx"), "wb") as f:
         f.write(binhex(b"aaa\x90b", b"n" * 60))
     return 0
 

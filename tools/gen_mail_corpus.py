@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the header-parsing corpus: tests/mail/data/corpus/gen-NNN.eml and expectations.json.
+"""Writes the header-parsing corpus: tests/mail/data/corpus/generated-*.eml and expectations.json.
 
 Run once by hand; the output is committed and the tests never run Python. Messages are assembled
 with Python's email package from values chosen here; expectations.json holds those values (what
 went in), so the parser is checked against them and not against its own output.
+
+Each file is named after what it holds: the body's form, the subject's charset, whether the Date
+field is missing and whether the lines end in LF alone, then the message's number (the number in
+its Message-Id), e.g. generated-multipart-mixed-utf8-subject-lf-only-007.eml.
 
 Header fields are unfolded as RFC 5322 does, by removing the line breaks and keeping the blank of
 each fold; encoded values are folded between whole encoded words, which decoding joins without
@@ -96,7 +100,7 @@ def display(name, address):
 
 def make_message(n):
     msg = Message(policy=compat32)
-    expect = {'file': 'gen-%03d.eml' % n}
+    expect = {'file': None}  # named once the message is made
     name, address = make_name(), make_address()
     msg['From'] = display(name, address)
     expect['from_name'], expect['from_address'] = name, address
@@ -159,7 +163,21 @@ def make_message(n):
     if n % 10 == 7:
         data = data.replace(b'\r\n', b'\n')  # LF-only line ends
         expect['lf_only'] = True
+    expect['file'] = file_name(n, ['base64-text', 'multipart-mixed', 'plain-text'][kind], charset,
+                               not expect['date'], n % 10 == 7)
     return data, expect
+
+
+def file_name(n, body, charset, no_date, lf_only):
+    """The corpus file's name: what the message holds, then its number."""
+    subject = {None: 'ascii', 'iso-8859-1': 'latin1', 'utf-8': 'utf8', 'iso-2022-jp': 'iso2022jp',
+               'shift_jis': 'shiftjis', 'euc-jp': 'eucjp'}[charset]
+    parts = ['generated', body, subject + '-subject']
+    if no_date:
+        parts.append('no-date')
+    if lf_only:
+        parts.append('lf-only')
+    return '-'.join(parts) + '-%03d.eml' % n
 
 
 def main():

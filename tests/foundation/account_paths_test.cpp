@@ -1,6 +1,7 @@
 #include "foundation/account_paths.h"
 
 #include "foundation/mailer_settings.h"
+#include "support/scoped_setting.h"
 #include "temporary_data_folder.h"
 
 #include <QDir>
@@ -17,15 +18,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-class CheckLevel {
-public:
-    explicit CheckLevel(int level) : saved_(AheaderCheckLevel) { AheaderCheckLevel = level; }
-    ~CheckLevel() { AheaderCheckLevel = saved_; }
-
-private:
-    int saved_;
-};
 
 TEST(AttachmentReferences, RelativePathByLevel)
 {
@@ -57,19 +49,19 @@ TEST(AttachmentReferences, RelativePathByLevel)
     for (const auto& c : cases) {
         const QString path = QString::fromUtf16(c.path);
         {
-            CheckLevel level(0);
+            const ScopedSetting level(AheaderCheckLevel, 0);
             EXPECT_EQ(IsRelativePathAllowed(path), c.level0) << "level 0: " << path.toStdString();
         }
         {
-            CheckLevel level(1);
+            const ScopedSetting level(AheaderCheckLevel, 1);
             EXPECT_EQ(IsRelativePathAllowed(path), c.level1) << "level 1: " << path.toStdString();
         }
         {
-            CheckLevel level(2);
+            const ScopedSetting level(AheaderCheckLevel, 2);
             EXPECT_EQ(IsRelativePathAllowed(path), c.level2) << "level 2: " << path.toStdString();
         }
     }
-    CheckLevel level(1);
+    const ScopedSetting level(AheaderCheckLevel, 1);
     EXPECT_TRUE(IsRelativePathAllowed(QString(260, u'a')));
     EXPECT_FALSE(IsRelativePathAllowed(QString(261, u'a')));
 }
@@ -189,8 +181,7 @@ TEST_F(AccountFolders, AccountBoxes)
     EXPECT_EQ(GetAccountFolderPath(50), QString());
     EXPECT_EQ(GetAccountFolderPath(-1), QString());
 
-    const QString savedTitle = RsvBoxTitle;
-    RsvBoxTitle.clear();
+    const ScopedSetting title(RsvBoxTitle, QString());
     EXPECT_EQ(GetReserveBoxPath(), QStringLiteral("送信/予約.ctx"));
     EXPECT_EQ(GetAccountReserveBoxPath(0), accounts + QStringLiteral("Account1/送信/予約.ctx"));
     EXPECT_EQ(GetAccountDraftsBoxPath(1), accounts + QStringLiteral("Account2/送信/草稿.ctx"));
@@ -207,7 +198,6 @@ TEST_F(AccountFolders, AccountBoxes)
     RsvBoxTitle = QStringLiteral("Later");
     EXPECT_EQ(GetAccountReserveBoxPath(0), accounts + QStringLiteral("Account1/送信/Later.ctx"));
     EXPECT_TRUE(IsReserveBox(accounts + QStringLiteral("Account7/送信/Later.ctx"), false));
-    RsvBoxTitle = savedTitle;
 }
 
 TEST_F(AccountFolders, FolderPathInAccount)
@@ -245,7 +235,7 @@ TEST_F(AccountFolders, AttachmentPathsStayInTheAttachmentFolderAtEveryLevel)
     };
     for (const auto& c : cases) {
         for (int level : {0, 1, 2}) {
-            CheckLevel checkLevel(level);
+            const ScopedSetting checkLevel(AheaderCheckLevel, level);
             const bool expected = level == 0 ? c.level0 : level == 1 ? c.level1 : c.level2;
             EXPECT_EQ(IsAttachmentPathAllowed(c.path), expected) << "level " << level << ": " << c.path.toStdString();
         }

@@ -1,5 +1,6 @@
 #include "foundation/busy_state.h"
 #include "foundation/scope_guards.h"
+#include "support/scoped_setting.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@ namespace {
 class BusyStateTest : public ::testing::Test {
 protected:
     void SetUp() override { resetAll(); }
-    void TearDown() override
-    {
-        resetAll();
-        WorkerThreadSwitch = savedSwitch_;
-    }
+    void TearDown() override { resetAll(); }
     static void resetAll()
     {
         EndBusy(true);
@@ -24,7 +21,7 @@ protected:
     }
 
 private:
-    int savedSwitch_ = WorkerThreadSwitch;
+    const ScopedSetting<std::atomic<int>> workerThreads_{WorkerThreadSwitch};
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 namespace {
@@ -26,7 +27,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        savedInput = DataFolderInput;
         DataFolders = DataFolderPaths();
         DataFile = CDataFile();
         for (int i = 0; i < kForeignSectionCount; ++i)
@@ -34,15 +34,14 @@ protected:
     }
     void TearDown() override
     {
-        DataFolderInput = savedInput;
         DataFolders = DataFolderPaths();
         DataFile = CDataFile();
     }
 
     QString Path(const QString& relative) const { return root.path() + '/' + relative; }
 
+    const ScopedSetting<DataFolderInputs> input_{DataFolderInput};
     QTemporaryDir root;
-    DataFolderInputs savedInput;
 };
 
 }  // namespace
@@ -219,14 +218,11 @@ protected:
         previousDataFile = SetDataFileServices(&services);
         DataFolderInput = {Path("Prog/duvuvi.exe"), QString(), 1};
         app.profilePath = Path("duvuvi.ini");
-        saved = {ActiveAccountIndex, OffHtmlOnThisAction, DisplayHtmlMail, UseColorTriangle, BackupDatDaa, StartWithMinimized};
     }
     void TearDown() override
     {
         SetStartupExitServices(previousStartup);
         SetDataFileServices(previousDataFile);
-        std::tie(ActiveAccountIndex, OffHtmlOnThisAction, DisplayHtmlMail, UseColorTriangle, BackupDatDaa, StartWithMinimized) =
-            std::tuple(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
         if (GlobalLocksPresent())
             DeleteGlobalLocks();
         DataFolderTest::TearDown();
@@ -238,7 +234,9 @@ protected:
     StartupExitServices* previousStartup = nullptr;
     DataFileServices* previousDataFile = nullptr;
     CTesmoAppBase app;
-    std::array<int, 6> saved{};
+    const ScopedSetting<int> activeAccount_{ActiveAccountIndex}, offHtml_{OffHtmlOnThisAction},
+        displayHtml_{DisplayHtmlMail}, colorTriangle_{UseColorTriangle}, backupDat_{BackupDatDaa},
+        startMinimized_{StartWithMinimized};
 };
 
 }  // namespace

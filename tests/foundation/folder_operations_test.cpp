@@ -4,6 +4,7 @@
 #include "foundation/paths.h"
 #include "platform/file.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "temporary_data_folder.h"
 
 #include <QDateTime>
@@ -436,9 +437,8 @@ TEST_F(Removers, RemoveFolderTreeReportsWhatCouldNotBeRemoved)
 
 TEST_F(Removers, PruneLogMailboxesKeepsTheNewest)
 {
-    const int savedSwitch = DeleteOverCountedLog;
-    const int savedCount = AllowedLogCount;
-    AllowedLogCount = 3;
+    const ScopedSetting pruneSwitch(DeleteOverCountedLog);
+    const ScopedSetting count(AllowedLogCount, 3);
     const QDateTime now = QDateTime::currentDateTime();
     const QString receive = DataFolders.receiveLogFolder;
     for (int i = 0; i < 5; ++i) {
@@ -464,8 +464,6 @@ TEST_F(Removers, PruneLogMailboxesKeepsTheNewest)
     EXPECT_FALSE(FileExists(receive + QStringLiteral("20240104.mbx")));
     EXPECT_TRUE(FileExists(receive + QStringLiteral("notes.txt")));
     EXPECT_TRUE(FileExists(DataFolders.sendLogFolder + QStringLiteral("only.mbx")));
-    DeleteOverCountedLog = savedSwitch;
-    AllowedLogCount = savedCount;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -160,8 +161,7 @@ TEST(ShowErrorNumberReport, ShowsNothingWhileMoreErrorInfoIsOff)
 
 TEST(ShowErrorNumberReport, ShowsTheNumberAndDetailInTheDetailedErrorDialog)
 {
-    const int saved = MoreErrorInfo;
-    MoreErrorInfo = 1;
+    const ScopedSetting moreErrorInfo(MoreErrorInfo, 1);
     RequestRecorder recorder;
     SetMoreErrorDialog(recordReport);
 
@@ -179,5 +179,4 @@ TEST(ShowErrorNumberReport, ShowsTheNumberAndDetailInTheDetailedErrorDialog)
     EXPECT_EQ(shownReport, prefix + QString(10240 - prefix.size(), u'x'));
 
     SetMoreErrorDialog(nullptr);
-    MoreErrorInfo = saved;
 }

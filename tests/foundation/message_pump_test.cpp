@@ -2,6 +2,7 @@
 #include "foundation/message_pump.h"
 #include "foundation/scope_guards.h"
 #include "platform/messages.h"
+#include "support/scoped_setting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -243,8 +244,7 @@ TEST(WaitForRasHangUp, PollsUntilTheConnectionIsGoneAndGivesUpAfterThreeSeconds)
 
 TEST(IsMainUiThread, TellsTheInterfaceThreadAndInlineMode)
 {
-    const int saved = WorkerThreadSwitch;
-    WorkerThreadSwitch = 1;
+    const ScopedSetting workerThreadSwitch(WorkerThreadSwitch, 1);
     EXPECT_TRUE(IsMainUiThread());
     bool onWorker = true;
     std::thread([&] { onWorker = IsMainUiThread(); }).join();
@@ -252,7 +252,6 @@ TEST(IsMainUiThread, TellsTheInterfaceThreadAndInlineMode)
     WorkerThreadSwitch = 0;
     std::thread([&] { onWorker = IsMainUiThread(); }).join();
     EXPECT_TRUE(onWorker);
-    WorkerThreadSwitch = saved;
 }
 
 TEST(GetMainWindow, IsTheFrameMessagesReceiver)

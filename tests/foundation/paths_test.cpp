@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "temporary_data_folder.h"
 
 #include <QDir>
@@ -281,15 +282,15 @@ protected:
 
 TEST_F(PathsInDataFolder, AttachmentNames)
 {
-    const int saved = MaxAttachNameLen;
-    MaxAttachNameLen = 100;
-    EXPECT_TRUE(IsValidAttachmentName(QString(100, u'a')));
-    EXPECT_FALSE(IsValidAttachmentName(QString(101, u'a')));
-    EXPECT_FALSE(IsValidAttachmentName(QStringLiteral("a:b")));
-    EXPECT_EQ(LimitAttachmentName(QStringLiteral("../") + QString(150, u'x')),
-              QStringLiteral("..$") + QString(97, u'x'));
-    EXPECT_EQ(LimitAttachmentName(QStringLiteral("..")), QStringLiteral("$$"));
-    MaxAttachNameLen = saved;
+    {
+        const ScopedSetting maxAttachNameLen(MaxAttachNameLen, 100);
+        EXPECT_TRUE(IsValidAttachmentName(QString(100, u'a')));
+        EXPECT_FALSE(IsValidAttachmentName(QString(101, u'a')));
+        EXPECT_FALSE(IsValidAttachmentName(QStringLiteral("a:b")));
+        EXPECT_EQ(LimitAttachmentName(QStringLiteral("../") + QString(150, u'x')),
+                  QStringLiteral("..$") + QString(97, u'x'));
+        EXPECT_EQ(LimitAttachmentName(QStringLiteral("..")), QStringLiteral("$$"));
+    }
 
     const QRegularExpression form(QStringLiteral("^\\d{14}\\.[0-9A-Z]{10}_@example\\.jp$"));
     EXPECT_TRUE(form.match(MakeNameFromAddress(QStringLiteral("Taro <taro@example.jp>"))).hasMatch());
@@ -297,7 +298,7 @@ TEST_F(PathsInDataFolder, AttachmentNames)
 
 TEST_F(PathsInDataFolder, HtmlExtensions)
 {
-    const QString saved = ExtHtmlExt;
+    const ScopedSetting extHtmlExt(ExtHtmlExt);
     ExtHtmlExt.clear();
     EXPECT_TRUE(IsHtmlExtension(QStringLiteral("HTML")));
     EXPECT_TRUE(IsHtmlExtension(QStringLiteral(".htm")));
@@ -311,12 +312,11 @@ TEST_F(PathsInDataFolder, HtmlExtensions)
     ExtHtmlExt = QStringLiteral(".xhtml");  // more than 4: its last 4 characters
     EXPECT_TRUE(IsHtmlExtension(QStringLiteral("html")));
     EXPECT_FALSE(IsHtmlExtension(QStringLiteral(".xhtml")));
-    ExtHtmlExt = saved;
 }
 
 TEST_F(PathsInDataFolder, DropMediaAndArchiveEntries)
 {
-    const int saved = CheckMeToo;
+    const ScopedSetting checkMeToo(CheckMeToo);
     const QStringList original = {QStringLiteral("/a/x.GIF"), QStringLiteral("/a/y.txt"), QStringLiteral("/a/z"),
                                   QStringLiteral("/a/own.html"), QStringLiteral("/a/m.Mp3"), QStringLiteral("/a/k.zip")};
     CheckMeToo = 1;
@@ -333,7 +333,6 @@ TEST_F(PathsInDataFolder, DropMediaAndArchiveEntries)
     paths = original;
     EXPECT_EQ(DropMediaAndArchiveEntries(paths, 2, QString()), 1);
     EXPECT_EQ(paths[5], original[5]);
-    CheckMeToo = saved;
 }
 
 TEST_F(PathsInDataFolder, RebaseAccountPath)
@@ -361,10 +360,10 @@ TEST_F(PathsInDataFolder, WorkAndSignatureFiles)
     const QString work = DataFolders.workFolder;
     ASSERT_TRUE(touch(work + QStringLiteral("a.eml")));
     ASSERT_TRUE(touch(work + QStringLiteral("b.txt")));
-    const QString savedExt = EmlExt;
-    EmlExt = QStringLiteral(".eml");
-    DeleteWorkFilesByEmlExt();
-    EmlExt = savedExt;
+    {
+        const ScopedSetting emlExt(EmlExt, QStringLiteral(".eml"));
+        DeleteWorkFilesByEmlExt();
+    }
     EXPECT_FALSE(FileExists(work + QStringLiteral("a.eml")));
     EXPECT_TRUE(FileExists(work + QStringLiteral("b.txt")));
 
@@ -402,8 +401,7 @@ TEST_F(PathsInDataFolder, WorkAndSignatureFiles)
 
 TEST_F(PathsInDataFolder, DiskFreeSpaceCheck)
 {
-    const int savedType = DiskFreeSpaceCheckType;
-    DiskFreeSpaceCheckType = 0;
+    const ScopedSetting diskFreeSpaceCheckType(DiskFreeSpaceCheckType, 0);
     EXPECT_TRUE(CheckDiskFreeSpace(true));
     DiskFreeSpaceCheckType = 1;
     DataFolders.accountFolder.clear();  // no query is made for a check that is not strict
@@ -413,7 +411,6 @@ TEST_F(PathsInDataFolder, DiskFreeSpaceCheck)
     DiskFreeSpaceCheckType = 2;
     EXPECT_TRUE(CheckDiskFreeSpace(false));
     EXPECT_EQ(boxes.count(), 0);
-    DiskFreeSpaceCheckType = savedType;
 }
 
 }  // namespace

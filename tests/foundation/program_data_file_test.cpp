@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 namespace {
@@ -464,8 +465,8 @@ TEST_F(ProgramDataFileTest, DialupBlockRoundTripsWithTheScrambledPassword)
 
 TEST_F(ProgramDataFileTest, AutoDisconnectNeedsTheSwitchTheBlockAndTheOwnConnection)
 {
-    const int savedSwitch = EnableAutoDisconnectSwitch;
-    const int savedOnlyByMe = DiscOnlyByMe;
+    const ScopedSetting enableAutoDisconnectSwitch(EnableAutoDisconnectSwitch);
+    const ScopedSetting discOnlyByMe(DiscOnlyByMe);
     struct Case {
         int enableSwitch, blockOn, onlyByMe;
         bool own, expected;
@@ -482,8 +483,6 @@ TEST_F(ProgramDataFileTest, AutoDisconnectNeedsTheSwitchTheBlockAndTheOwnConnect
         services.ownConnection = c.own;
         EXPECT_EQ(file.ShouldAutoDisconnect(), c.expected);
     }
-    EnableAutoDisconnectSwitch = savedSwitch;
-    DiscOnlyByMe = savedOnlyByMe;
     EXPECT_EQ(file.WebManagerText(), QString());
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/message_box.h"
 #include "foundation/scope_guards.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 
 #include <cstdlib>
 #include <future>
@@ -23,18 +24,11 @@ bool freeForOtherThreads(CriticalSection& section)
            }).get();
 }
 
-// Restores the worker-thread switch a test turned.
-struct SwitchRestorer {
-    int saved = WorkerThreadSwitch;
-    ~SwitchRestorer() { WorkerThreadSwitch = saved; }
-};
-
 }  // namespace
 
 TEST(CCriticSec, LocksWhileWorkerThreadsAreOnAndLeavesOnEveryExit)
 {
-    SwitchRestorer restore;
-    WorkerThreadSwitch = 1;
+    const ScopedSetting workerThreads(WorkerThreadSwitch, 1);
     {
         CCriticSec guard(StoreLock);
         EXPECT_TRUE(guard.Entered());
@@ -55,8 +49,7 @@ TEST(CCriticSec, LocksWhileWorkerThreadsAreOnAndLeavesOnEveryExit)
 
 TEST(CCriticSec, NestedGuardsOnOneLockInOneThreadDoNotDeadlock)
 {
-    SwitchRestorer restore;
-    WorkerThreadSwitch = 1;
+    const ScopedSetting workerThreads(WorkerThreadSwitch, 1);
     {
         CCriticSec outer(StatusByteLock);
         CCriticSec inner(StatusByteLock);
@@ -67,8 +60,7 @@ TEST(CCriticSec, NestedGuardsOnOneLockInOneThreadDoNotDeadlock)
 
 TEST(CCriticSec, TakesNoLockWhileTheSwitchIsOff)
 {
-    SwitchRestorer restore;
-    WorkerThreadSwitch = 0;
+    const ScopedSetting workerThreads(WorkerThreadSwitch, 0);
     // Another thread holds the lock: a guard that tried to enter it would wait for ever.
     std::promise<void> held, release;
     std::thread holder([&] {
@@ -88,7 +80,7 @@ TEST(CCriticSec, TakesNoLockWhileTheSwitchIsOff)
 
 TEST(CCriticSec, LeavesExactlyWhatItEnteredWhenTheSwitchTurnsMeanwhile)
 {
-    SwitchRestorer restore;
+    const ScopedSetting workerThreads(WorkerThreadSwitch);
 
     // Entered with the switch on, turned off inside: the lock must still be left.
     WorkerThreadSwitch = 1;
@@ -114,8 +106,7 @@ TEST(CCriticSec, LeavesExactlyWhatItEnteredWhenTheSwitchTurnsMeanwhile)
 
 TEST(CCriticSec, SerialisesWorkersOnASharedCounter)
 {
-    SwitchRestorer restore;
-    WorkerThreadSwitch = 1;
+    const ScopedSetting workerThreads(WorkerThreadSwitch, 1);
     long counter = 0;
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {

@@ -4,13 +4,14 @@
 // path and folder routines use exist.
 
 #include "foundation/data_folder.h"
+#include "support/scoped_setting.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 class TemporaryDataFolder {
 public:
-    TemporaryDataFolder() : saved_(DataFolders)
+    TemporaryDataFolder()
     {
         const QString base = dir_.path() + u'/';
         DataFolders = DataFolderPaths();
@@ -25,7 +26,6 @@ public:
                                       &DataFolders.sendLogFolder, &DataFolders.receiveLogFolder})
             QDir().mkpath(*folder);
     }
-    ~TemporaryDataFolder() { DataFolders = saved_; }
     TemporaryDataFolder(const TemporaryDataFolder&) = delete;
     TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
 
@@ -33,5 +33,5 @@ public:
 
 private:
     QTemporaryDir dir_;
-    DataFolderPaths saved_;
+    const ScopedSetting<DataFolderPaths> folders_{DataFolders};
 };

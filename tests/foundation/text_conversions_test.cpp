@@ -1,6 +1,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/text_conversions.h"
 #include "platform/file.h"
+#include "support/scoped_setting.h"
 #include "text_printers.h"
 
 #include <QFile>
@@ -28,18 +29,6 @@ QByteArray KanaToEuc(const QByteArray& sjis, int lineMode)
     out.truncate(ShiftJisKanaToEuc(sjis.constData(), out.data(), sjis.size(), lineMode));
     return out;
 }
-
-// Sets an integer or text setting for one test and puts it back.
-template <typename T>
-class Scoped {
-public:
-    Scoped(T& setting, T value) : setting(setting), saved(setting) { setting = value; }
-    ~Scoped() { setting = saved; }
-
-private:
-    T& setting;
-    T saved;
-};
 
 }  // namespace
 
@@ -302,9 +291,9 @@ TEST(TextHelpers, LinesAndControlCharacters)
 
 TEST(TextHelpers, BlankBetweenWidths)
 {
-    Scoped<int> noDigits(NotApplyToHalfNum, 0), noBefore(NoPadBeforeThis, 1), noAfter(NoPadAfterThis, 1),
+    ScopedSetting<int> noDigits(NotApplyToHalfNum, 0), noBefore(NoPadBeforeThis, 1), noAfter(NoPadAfterThis, 1),
         afterZen(DsAfterZenSpace, 1), padAfter(PadAfterThis, 0), padBefore(PadBeforeThis, 0), repeat(PadOnRepeat, 0);
-    Scoped<QString> noBeforeList(NoPadBeforeStr, u"（「"_qs), noAfterList(NoPadAfterStr, u"）」"_qs),
+    ScopedSetting<QString> noBeforeList(NoPadBeforeStr, u"（「"_qs), noAfterList(NoPadAfterStr, u"）」"_qs),
         afterList(PadAfterStr, ",!"), beforeList(PadBeforeStr, "[");
 
     const struct { const char* name; QString in; bool symbols; qsizetype caret; QString out; qsizetype movedCaret; } cases[] = {
@@ -328,13 +317,13 @@ TEST(TextHelpers, BlankBetweenWidths)
         EXPECT_EQ(caret, c.movedCaret) << c.name;
     }
     {
-        Scoped<int> halfNum(NotApplyToHalfNum, 1);
+        ScopedSetting<int> halfNum(NotApplyToHalfNum, 1);
         EXPECT_EQ(InsertSpaceBetweenWidths("第1回", false, nullptr), "第1回");
     }
     {
-        Scoped<int> after(PadAfterThis, 1), before(PadBeforeThis, 1);
+        ScopedSetting<int> after(PadAfterThis, 1), before(PadBeforeThis, 1);
         EXPECT_EQ(InsertSpaceBetweenWidths("a,b!!c[d", false, nullptr), "a, b!! c [d");
-        Scoped<int> onRepeat(PadOnRepeat, 1);
+        ScopedSetting<int> onRepeat(PadOnRepeat, 1);
         EXPECT_EQ(InsertSpaceBetweenWidths("a,b!!c", false, nullptr), "a, b! ! c");
         EXPECT_EQ(InsertSpaceBetweenWidths("a, b", false, nullptr), "a, b") << "no blank next to a blank";
     }
@@ -342,7 +331,7 @@ TEST(TextHelpers, BlankBetweenWidths)
 
 TEST(TextHelpers, UrlsAndAddresses)
 {
-    Scoped<int> tailDot(RemoveTailDot, 1), dbcs(EnableDbcodeUrl, 0);
+    ScopedSetting<int> tailDot(RemoveTailDot, 1), dbcs(EnableDbcodeUrl, 0);
     auto url = [](const std::u16string& text) { return MeasureUrlToken(text.data(), qsizetype(text.size())); };
     EXPECT_EQ(url(u"http://x.jp/a) tail"), 13);
     EXPECT_EQ(url(u"http://x.jp/a]"), 13);
@@ -350,14 +339,14 @@ TEST(TextHelpers, UrlsAndAddresses)
     EXPECT_EQ(url(u"http://日本.jp"), 7);
     EXPECT_EQ(url(std::u16string(300, u'a')), 250);
     {
-        Scoped<int> on(EnableDbcodeUrl, 1);
+        ScopedSetting<int> on(EnableDbcodeUrl, 1);
         EXPECT_EQ(url(u"http://日本.jp x"), 12);
         EXPECT_EQ(url(u"http://日\u3000x"), 10) << "the character after an accepted one is taken untested";
         EXPECT_EQ(url(u"http://\u3000"), 7);
         EXPECT_EQ(url(u"ab日"), 3) << "never more than the characters examined";
     }
     {
-        Scoped<int> off(RemoveTailDot, 0);
+        ScopedSetting<int> off(RemoveTailDot, 0);
         EXPECT_EQ(url(u"http://x.jp..."), 14);
     }
 
@@ -397,13 +386,14 @@ TEST(TextHelpers, KeysAndSymbols)
     EXPECT_TRUE(ConvertKeyCharacter(u'[', &key));
     EXPECT_EQ(key, u'[');
     auto& table = TextConversionOptions().keyCharacters;
-    const auto saved = table;
-    table[0] = u'¥';
-    EXPECT_TRUE(ConvertKeyCharacter(u'¥', &key));
-    EXPECT_EQ(key, u'\\');
-    EXPECT_FALSE(IsKeyTableCharacter('\\'));
-    EXPECT_TRUE(IsKeyTableCharacter('@'));
-    table = saved;
+    {
+        const ScopedSetting keyCharacters(table);
+        table[0] = u'¥';
+        EXPECT_TRUE(ConvertKeyCharacter(u'¥', &key));
+        EXPECT_EQ(key, u'\\');
+        EXPECT_FALSE(IsKeyTableCharacter('\\'));
+        EXPECT_TRUE(IsKeyTableCharacter('@'));
+    }
 
     EXPECT_TRUE(IsShortSymbolKey(u"", false));
     EXPECT_FALSE(IsShortSymbolKey(u"!!!", false));

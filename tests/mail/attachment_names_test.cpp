@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
+#include "support/scoped_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +146,7 @@ TEST(Rfc2231Names, DispositionFileNameForms)
 // what the file is. The result must be one plain name component.
 TEST(SafeAttachmentFileName, AttackForms)
 {
-    const int saved = MaxAttachNameLen;
-    MaxAttachNameLen = 100;
+    const ScopedSetting maxAttachNameLen(MaxAttachNameLen, 100);
     const struct {
         const char* name;
         QString input;
@@ -186,5 +186,4 @@ TEST(SafeAttachmentFileName, AttackForms)
     const QString wide = SafeAttachmentFileName(QString(255, u'長') + QStringLiteral(".pdf"));
     EXPECT_LE(wide.toUtf8().size(), 255);
     EXPECT_TRUE(wide.endsWith(u".pdf"));
-    MaxAttachNameLen = saved;
 }

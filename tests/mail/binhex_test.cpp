@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "platform/code_page_932.h"
+#include "support/scoped_setting.h"
 
 #include <QFile>
 #include <atomic>
@@ -49,19 +50,19 @@ TEST(BinHex, EncodesIndependentSamplesByteForByte)
 {
     const QByteArray payload = readData("payload.bin");
     EXPECT_EQ(BinHexEncode(payload.constData(), payload.size(), QStringLiteral("サンプル.bin")),
-              readData("sample.hqx"));
-    EXPECT_EQ(BinHexEncode("aaa\x90" "b", 5, QString(60, u'n')), readData("small.hqx"));
+              readData("payload-sjis-name.hqx"));
+    EXPECT_EQ(BinHexEncode("aaa\x90" "b", 5, QString(60, u'n')), readData("run-length-and-escaped-marker.hqx"));
 }
 
 TEST(BinHex, DecodesIndependentSamples)
 {
     bool ok = false;
-    EXPECT_EQ(decode(readData("sample.hqx"), &ok), readData("payload.bin"));
+    EXPECT_EQ(decode(readData("payload-sjis-name.hqx"), &ok), readData("payload.bin"));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(decode(readData("small.hqx")), QByteArray("aaa\x90" "b", 5));
+    EXPECT_EQ(decode(readData("run-length-and-escaped-marker.hqx")), QByteArray("aaa\x90" "b", 5));
     // A UTF-16 text of the same characters decodes alike.
     qsizetype length = 0;
-    const auto wide = BinHexDecodeWide(QString::fromLatin1(readData("sample.hqx")), &length);
+    const auto wide = BinHexDecodeWide(QString::fromLatin1(readData("payload-sjis-name.hqx")), &length);
     ASSERT_TRUE(wide);
     EXPECT_EQ(QByteArray(wide.get(), length), readData("payload.bin"));
 }
@@ -132,7 +133,7 @@ TEST(BinHex, EncoderRefusesEmptyData)
 
 TEST(BinHex, BrokenInputDecodesToNothing)
 {
-    const QByteArray good = readData("sample.hqx");
+    const QByteArray good = readData("payload-sjis-name.hqx");
     const qsizetype colon = good.indexOf(':');
     QByteArray headerCrc = good;
     headerCrc[colon + 5] = headerCrc[colon + 5] == 'A' ? 'B' : 'A';
@@ -163,8 +164,7 @@ TEST(BinHex, BrokenInputDecodesToNothing)
 
 TEST(BinHex, DataForkAboveTheReceiveLimitIsRefused)
 {
-    const int saved = MaxReceiveMailLen;
-    MaxReceiveMailLen = 100;
+    const ScopedSetting maxReceiveMailLen(MaxReceiveMailLen, 100);
     const QByteArray data(101, 'z');
     const QByteArray text = BinHexEncode(data.constData(), data.size(), QStringLiteral("big"));
     bool ok = true;
@@ -172,7 +172,6 @@ TEST(BinHex, DataForkAboveTheReceiveLimitIsRefused)
     EXPECT_FALSE(ok);
     MaxReceiveMailLen = 101;
     EXPECT_EQ(decode(text), data);
-    MaxReceiveMailLen = saved;
 }
 
 TEST(BinHex, ManyRunsOfOneDoNotExhaustTheStack)
@@ -198,7 +197,7 @@ TEST(BinHex, ManyRunsOfOneDoNotExhaustTheStack)
 
 TEST(BinHex, DecodersRunOnSeveralThreadsAtOnce)
 {
-    const QByteArray text = readData("sample.hqx");
+    const QByteArray text = readData("payload-sjis-name.hqx");
     const QByteArray expected = readData("payload.bin");
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};

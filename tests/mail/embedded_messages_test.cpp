@@ -1,5 +1,6 @@
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
+#include "support/scoped_setting.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -91,24 +92,22 @@ TEST(EmbeddedMessages, Rfc822Parts)
 
 TEST(EmbeddedMessages, Introduction)
 {
-    const QString saved = AttachBoundaryText;
-    AttachBoundaryText = QStringLiteral("-----");
+    const ScopedSetting attachBoundaryText(AttachBoundaryText, QStringLiteral("-----"));
     const QString embedded = QStringLiteral("Subject: =?UTF-8?B?5pel5pys?=\r\nX-Other: y\r\n\r\nbody\r\n");
     EXPECT_EQ(manager().MakeRfc822Intro(embedded, true, true),
               QStringLiteral("\r\n-----\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"));
     EXPECT_EQ(manager().MakeRfc822Intro(embedded, true, false), QStringLiteral("\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"));
     // The summary shows the short block, whatever the reading view's own setting.
-    const int savedRegulate = RegulateViewHeader;
-    RegulateViewHeader = 2;
-    const QString summary = manager().MakeRfc822Intro(embedded, false, false);
-    EXPECT_TRUE(summary.contains(u"日本"));
-    EXPECT_FALSE(summary.contains(u"X-Other"));
-    EXPECT_EQ(RegulateViewHeader, 2);
-    RegulateViewHeader = savedRegulate;
+    {
+        const ScopedSetting regulateViewHeader(RegulateViewHeader, 2);
+        const QString summary = manager().MakeRfc822Intro(embedded, false, false);
+        EXPECT_TRUE(summary.contains(u"日本"));
+        EXPECT_FALSE(summary.contains(u"X-Other"));
+        EXPECT_EQ(RegulateViewHeader, 2);
+    }
     // An embedded text without a header: only the separator and the empty line.
     EXPECT_EQ(manager().MakeRfc822Intro(u"no header at all", true, true), QStringLiteral("\r\n-----\r\n\r\n"));
     EXPECT_TRUE(manager().MakeRfc822Intro(u"", true, true).isEmpty());
-    AttachBoundaryText = saved;
 }
 
 TEST(EmbeddedMessages, NamedParts)

@@ -12,6 +12,7 @@
 #include "mail/message_list_records.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 #include <QCoreApplication>
@@ -71,14 +72,9 @@ const QString kExpectedIndex =
     u"828\r\n516\r\nsender3@example.com\r\nto3@example.jp\x01INBOX\x01" u"42\r\nthird\r\n1797348600\r\n00\r\n"
     u"<c3@example.jp>\x01<r2@example.jp>\x01\r\n"_s;
 
+// The settings the folder routines read, put back after the test.
 struct SettingsGuard {
-    int prior = PriorNewsgroups, check = CheckInReplyTo, adjust = AdjustTimeDifference;
-    ~SettingsGuard()
-    {
-        PriorNewsgroups = prior;
-        CheckInReplyTo = check;
-        AdjustTimeDifference = adjust;
-    }
+    const ScopedSetting<int> prior{PriorNewsgroups}, check{CheckInReplyTo}, adjust{AdjustTimeDifference};
 };
 
 void StoreFixedSet(CMailManeger& manager, const QString& folder)
@@ -553,8 +549,7 @@ TEST(FolderViewsNotices, ReplyMarkFromAWorkerThreadIsSetOnTheInterfaceThread)
     FakeFolderViews views;
     ReplyMarkFrame frame;
     QObject* const previousFrame = platform::SetMainFrameReceiver(&frame);
-    const int savedSwitch = WorkerThreadSwitch;
-    WorkerThreadSwitch = 1;
+    const ScopedSetting workerThreads(WorkerThreadSwitch, 1);
     CMailManeger manager;
     StoreFixedSet(manager, dir.folder());
 
@@ -577,7 +572,6 @@ TEST(FolderViewsNotices, ReplyMarkFromAWorkerThreadIsSetOnTheInterfaceThread)
     QCoreApplication::sendPostedEvents(&frame);
     EXPECT_EQ(frame.posted, 2);
 
-    WorkerThreadSwitch = savedSwitch;
     platform::SetMainFrameReceiver(previousFrame);
 }
 

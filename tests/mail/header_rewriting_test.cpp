@@ -1,6 +1,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "mail/mail_manager.h"
+#include "support/scoped_setting.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -43,7 +44,7 @@ TEST(HeaderRewriting, RepeatedValuesJoinedOrFirstOnly)
 
     const QString message = kTraceHeader + u"From: A <a@example.jp>\r\nTo: x@y\r\nX-Mailer: M\r\nTo: z@y\r\n\r\nbody"_s;
     std::array<QString, 5> fields;
-    const int saved = CheckMultiHeaderField;
+    const ScopedSetting checkMultiHeaderField(CheckMultiHeaderField);
     manager.GetFilterFields(message, &fields);
     EXPECT_EQ(fields[0], u"A <a@example.jp>"_s);
     EXPECT_EQ(fields[1], u"x@y, z@y"_s);
@@ -53,7 +54,6 @@ TEST(HeaderRewriting, RepeatedValuesJoinedOrFirstOnly)
     CheckMultiHeaderField = 0;
     manager.GetFilterFields(message, &fields);
     EXPECT_EQ(fields[4], u"from a by b"_s);
-    CheckMultiHeaderField = saved;
 }
 
 TEST(HeaderRewriting, RepeatedFieldJoinedOnOneLine)
@@ -131,17 +131,17 @@ TEST(HeaderRewriting, MimeFieldsAndFieldNames)
 TEST(HeaderRewriting, DisplayLinesAndDisplayHeader)
 {
     const CMailManeger manager;
-    const int savedUnfolding = EnUnfolding;
-    EnUnfolding = 0;
-    EXPECT_EQ(manager.GetFieldDisplayLines(u"To: a,\r\n   b\r\n"_s, u"To:", 9, 10),
-              u"      To: a,\r\n          b\r\n"_s);
-    EnUnfolding = 1;
-    EXPECT_EQ(manager.GetFieldDisplayLines(u"To: a,\r\n   b\r\nTo: c\r\n"_s, u"To:", 9, 10),
-              u"      To: a, b\r\n      To: c\r\n"_s);
-    EXPECT_EQ(manager.GetFieldDisplayLines(u"Newsgroups: n\r\n"_s, u"Newsgroups:", 9, 10), u"Newsgroups: n\r\n"_s);
-    EnUnfolding = savedUnfolding;
+    {
+        const ScopedSetting enUnfolding(EnUnfolding, 0);
+        EXPECT_EQ(manager.GetFieldDisplayLines(u"To: a,\r\n   b\r\n"_s, u"To:", 9, 10),
+                  u"      To: a,\r\n          b\r\n"_s);
+        EnUnfolding = 1;
+        EXPECT_EQ(manager.GetFieldDisplayLines(u"To: a,\r\n   b\r\nTo: c\r\n"_s, u"To:", 9, 10),
+                  u"      To: a, b\r\n      To: c\r\n"_s);
+        EXPECT_EQ(manager.GetFieldDisplayLines(u"Newsgroups: n\r\n"_s, u"Newsgroups:", 9, 10), u"Newsgroups: n\r\n"_s);
+    }
 
-    const QStringList savedList = DataFile.headerFields;
+    const ScopedSetting headerFields(DataFile.headerFields);
     const QString header = u"Received: r1\r\nFrom: f\r\nSubject: s\r\nReceived: r2\r\nTo: t\r\n"_s;
     DataFile.headerFields = {u"!Received:"_s};
     EXPECT_EQ(manager.BuildDisplayHeader(header), u"    From: f\r\n Subject: s\r\n      To: t\r\n"_s);
@@ -149,7 +149,6 @@ TEST(HeaderRewriting, DisplayLinesAndDisplayHeader)
     EXPECT_EQ(manager.BuildDisplayHeader(header), u" Subject: s\r\n    From: f\r\n"_s);
     DataFile.headerFields.clear();
     EXPECT_EQ(manager.BuildDisplayHeader(header), QString());
-    DataFile.headerFields = savedList;
 }
 
 TEST(HeaderRewriting, RuleValuesHaveNoGaps)
@@ -157,19 +156,19 @@ TEST(HeaderRewriting, RuleValuesHaveNoGaps)
     const CMailManeger manager;
     const QString message = u"From: Ann <ann@example.jp>\r\nSubject: s\r\nNewsgroups: fj.test\r\nTo: t@x\r\n"
                             "Custom1: c1\r\n\r\nCc: body@x\r\n"_s;
-    const QString savedName = CustomHF1;
-    CustomHF1 = u"Custom1:"_s;
-    QStringList values;
-    QString address = u"stale"_s;
-    EXPECT_EQ(manager.GetRuleFieldValues(message, &values, 19, false, &address), 4);
-    EXPECT_EQ(values, QStringList({u"Ann <ann@example.jp>"_s, u"s"_s, u"t@x"_s, u"c1"_s}));
-    EXPECT_EQ(address, u"ann@example.jp"_s);
-    values.clear();
-    EXPECT_EQ(manager.GetRuleFieldValues(message, &values, 19, true, &address), 4);
-    EXPECT_EQ(values[2], u"fj.test"_s);
-    EXPECT_EQ(manager.GetRuleFieldValues(message, &values, 18, false, &address), 0);
-    EXPECT_TRUE(address.isEmpty());
-    CustomHF1 = savedName;
+    {
+        const ScopedSetting customHF1(CustomHF1, u"Custom1:"_s);
+        QStringList values;
+        QString address = u"stale"_s;
+        EXPECT_EQ(manager.GetRuleFieldValues(message, &values, 19, false, &address), 4);
+        EXPECT_EQ(values, QStringList({u"Ann <ann@example.jp>"_s, u"s"_s, u"t@x"_s, u"c1"_s}));
+        EXPECT_EQ(address, u"ann@example.jp"_s);
+        values.clear();
+        EXPECT_EQ(manager.GetRuleFieldValues(message, &values, 19, true, &address), 4);
+        EXPECT_EQ(values[2], u"fj.test"_s);
+        EXPECT_EQ(manager.GetRuleFieldValues(message, &values, 18, false, &address), 0);
+        EXPECT_TRUE(address.isEmpty());
+    }
 
     EXPECT_EQ(manager.GetReplyToForDisplay(u"Reply-To: list@x (The List)  \r\n\r\n"_s), u"list@x"_s);
     EXPECT_EQ(manager.GetReplyToForDisplay(u"Subject: s\r\n\r\n"_s), QString());

@@ -1,5 +1,6 @@
 #include "foundation/mailer_settings.h"
 #include "mail/html_image_references.h"
+#include "support/scoped_setting.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -12,9 +13,7 @@ namespace {
 
 class ImageRewrite : public ::testing::Test {
 protected:
-    void SetUp() override { saved = AddFileUrlPrefix; AddFileUrlPrefix = 1; }
-    void TearDown() override { AddFileUrlPrefix = saved; }
-    int saved = 0;
+    const ScopedSetting<int> urlPrefix_{AddFileUrlPrefix, 1};
 };
 
 }  // namespace

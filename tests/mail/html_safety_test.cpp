@@ -3,6 +3,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -59,8 +60,7 @@ const char16_t* const kHarmless[] = {
 
 TEST(HtmlSafety, DisarmsEveryAttackForm)
 {
-    const int saved = WarningSecurity1;
-    WarningSecurity1 = 0;
+    const ScopedSetting warningSecurity1(WarningSecurity1, 0);
     for (const AttackCase& c : kAttackCases) {
         QString text = q(c.html);
         EXPECT_TRUE(HasActiveHtmlContent(text)) << c.name;
@@ -77,13 +77,11 @@ TEST(HtmlSafety, DisarmsEveryAttackForm)
     }
     QString empty;
     EXPECT_FALSE(HasActiveHtmlContent(empty));
-    WarningSecurity1 = saved;
 }
 
 TEST(HtmlSafety, UserMayKeepActiveContent)
 {
-    const int saved = WarningSecurity1;
-    WarningSecurity1 = 1;
+    const ScopedSetting warningSecurity1(WarningSecurity1, 1);
     ModalRecorder boxes;
     boxes.queueAnswer(platform::IDYES);
     QString text = q(u"<script>x</script>");
@@ -92,7 +90,6 @@ TEST(HtmlSafety, UserMayKeepActiveContent)
     // The default answer is No: the content is disarmed.
     EXPECT_TRUE(HasActiveHtmlContent(text));
     EXPECT_EQ(boxes.count(), 2);
-    WarningSecurity1 = saved;
 }
 
 TEST(HtmlSafety, ExecutableLinks)
@@ -138,31 +135,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
-        saved = DataFolders;
         DataFolders.workFolder = base.path() + q(u"/Work/");
         DataFolders.attachmentFolder = base.path() + q(u"/Attachment/");
         message = DataFolders.attachmentFolder + q(u"m1/");
         ASSERT_TRUE(QDir().mkpath(message));
-        savedSettings = {WarningSecurity1, HighSecurity, NavigateOutside, CheckMeToo, EnSimpleExist};
         WarningSecurity1 = 0;
         HighSecurity = 1;
         NavigateOutside = 0;
         CheckMeToo = 1;
         EnSimpleExist = 0;
     }
-    void TearDown() override
-    {
-        DataFolders = saved;
-        WarningSecurity1 = savedSettings[0];
-        HighSecurity = savedSettings[1];
-        NavigateOutside = savedSettings[2];
-        CheckMeToo = savedSettings[3];
-        EnSimpleExist = savedSettings[4];
-    }
 
+    const ScopedSetting<DataFolderPaths> folders_{DataFolders};
+    const ScopedSetting<int> warning_{WarningSecurity1}, highSecurity_{HighSecurity}, navigate_{NavigateOutside},
+        checkMeToo_{CheckMeToo}, simpleExist_{EnSimpleExist};
     QTemporaryDir base;
-    DataFolderPaths saved;
-    std::array<int, 5> savedSettings{};
     QString message;
 };
 

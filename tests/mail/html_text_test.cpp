@@ -1,6 +1,7 @@
 #include "mail/html_text.h"
 
 #include "foundation/data_folder.h"
+#include "support/scoped_setting.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -112,14 +113,12 @@ TEST(HtmlText, AnchorsToText)
 
 TEST(HtmlText, FileUrlToPath)
 {
-    const QString savedWork = DataFolders.workFolder;
-    DataFolders.workFolder = q(u"/data/Work/");
+    const ScopedSetting workFolder(DataFolders.workFolder, q(u"/data/Work/"));
     EXPECT_EQ(FileUrlToPath(q(u"file:///home/u/a.png"), true), q(u"/home/u/a.png"));
     EXPECT_EQ(FileUrlToPath(q(u"file://host/a.png"), true), q(u"host/a.png"));
     EXPECT_EQ(FileUrlToPath(q(u"img/a.png"), true), q(u"/data/Work/img/a.png"));
     EXPECT_EQ(FileUrlToPath(q(u"img/a.png"), false), q(u"img/a.png"));
     EXPECT_EQ(FileUrlToPath(QString(), true), QString());
-    DataFolders.workFolder = savedWork;
 }
 
 class FakeSelection : public ThreadExportSource {
@@ -150,7 +149,7 @@ TEST(HtmlText, UniqueHtmlFolder)
 {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
-    const DataFolderPaths saved = DataFolders;
+    const ScopedSetting dataFolders(DataFolders);
     DataFolders.dataFolder = base.path() + u'/';
     DataFolders.sourceFolder = DataFolders.dataFolder + q(u"Source/");
     ASSERT_TRUE(QDir().mkpath(DataFolders.sourceFolder + q(u"html0")));
@@ -158,7 +157,6 @@ TEST(HtmlText, UniqueHtmlFolder)
     EXPECT_EQ(MakeUniqueHtmlFolder(&relative), DataFolders.sourceFolder + q(u"html1/"));
     EXPECT_EQ(relative, q(u"Source/html1"));
     EXPECT_TRUE(QDir(DataFolders.sourceFolder + q(u"html1")).exists());
-    DataFolders = saved;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
+#include "support/scoped_setting.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -38,19 +39,6 @@ protected:
         EnImap4MflagBit = int(0xFFFFFFFF);
         SyncItemExistCheck = 1;
     }
-    void TearDown() override
-    {
-        EnNewMailJump = jump;
-        TrOnlyCheck = onlyCheck;
-        TRPopupForNewMail = timedPopup;
-        TRPopupDetail = timedDetail;
-        EnNewMailPopup = popup;
-        EnAutoFwd = autoForward;
-        SpmMode = spamMode;
-        AntiSpamEx = antiSpam;
-        EnImap4MflagBit = flagBits;
-        SyncItemExistCheck = syncCheck;
-    }
     void WriteFile(const QString& path, QStringView text)
     {
         QFile file(path);
@@ -63,9 +51,10 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    int jump = EnNewMailJump, onlyCheck = TrOnlyCheck, timedPopup = TRPopupForNewMail, timedDetail = TRPopupDetail;
-    int popup = EnNewMailPopup, autoForward = EnAutoFwd, spamMode = SpmMode, antiSpam = AntiSpamEx;
-    int flagBits = EnImap4MflagBit, syncCheck = SyncItemExistCheck;
+    const ScopedSetting<int> jump{EnNewMailJump}, onlyCheck{TrOnlyCheck}, timedPopup{TRPopupForNewMail},
+        timedDetail{TRPopupDetail};
+    const ScopedSetting<int> popup{EnNewMailPopup}, autoForward{EnAutoFwd}, spamMode{SpmMode}, antiSpam{AntiSpamEx};
+    const ScopedSetting<int> flagBits{EnImap4MflagBit}, syncCheck{SyncItemExistCheck};
     InstalledMailServices services;
     CMailManeger manager;
     CComInfo job;

@@ -1,6 +1,7 @@
 #include "mail/list_cache.h"
 
 #include "foundation/mailer_settings.h"
+#include "support/scoped_setting.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -12,19 +13,6 @@ namespace {
 
 class ListCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedCount_ = ListCacheCount;
-        savedLeast_ = LeastCacheCount;
-        ListCacheCount = 20000;
-        LeastCacheCount = 1;
-    }
-    void TearDown() override
-    {
-        ListCacheCount = savedCount_;
-        LeastCacheCount = savedLeast_;
-    }
-
     // n records whose subjects name the folder and the record.
     static std::vector<MessageListRecord> Records(const QString& folder, int n)
     {
@@ -46,8 +34,8 @@ protected:
     bool Cached(const QString& key) { return cache_.GetCachedItemCount(key) != -1; }
 
     CListCacheManeger cache_;
-    int savedCount_ = 0;
-    int savedLeast_ = 0;
+    // After the cache, so that the cache is made before the test's values are set.
+    const ScopedSetting<int> count_{ListCacheCount, 20000}, least_{LeastCacheCount, 1};
 };
 
 TEST_F(ListCacheTest, TakesBackExactCopies)

@@ -1,5 +1,6 @@
 #include "foundation/mailer_settings.h"
 #include "mail/mail_dates.h"
+#include "support/scoped_setting.h"
 
 #include <QDateTime>
 
@@ -25,19 +26,12 @@ class EraSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedRoma = HeiseiPrefixRoma;
-        savedKanji = HeiseiPrefixKanji;
         HeiseiPrefixRoma = u"H"_qs;
         HeiseiPrefixKanji = u"平成"_qs;
         MacAmStr.clear();
         MacPmStr.clear();
     }
-    void TearDown() override
-    {
-        HeiseiPrefixRoma = savedRoma;
-        HeiseiPrefixKanji = savedKanji;
-    }
-    QString savedRoma, savedKanji;
+    const ScopedSetting<QString> roma_{HeiseiPrefixRoma}, kanji_{HeiseiPrefixKanji};
 };
 
 }  // namespace
@@ -133,8 +127,7 @@ TEST(DateHeaderLines, ZonePartOfADateValue)
 
 TEST(MboxSplitting, MessagesBetweenFromLines)
 {
-    const int saved = CaseMboxSeparator;
-    CaseMboxSeparator = 1;
+    const ScopedSetting caseMboxSeparator(CaseMboxSeparator, 1);
     const QByteArray mbox = "From a@b Mon\r\nSubject: 1\r\n\r\nbody\r\nfrom me\r\nFrom c@d Tue\r\nSubject: 2\r\n"
                             "\r\nFrom x\r\nSubject: 3\r\n";
     EXPECT_EQ(CountMboxMessages(mbox.constData(), mbox.size()), 3);
@@ -158,7 +151,6 @@ TEST(MboxSplitting, MessagesBetweenFromLines)
     EXPECT_EQ(messages[0], QByteArray("Subject: 1\r\n\r\nbody\r\n"));
     EXPECT_TRUE(messages[1].isEmpty());  // "from me" is followed straight by the next "From " line
     EXPECT_EQ(messages[2], QByteArray("Subject: 2\r\n\r\n"));
-    CaseMboxSeparator = saved;
 }
 
 TEST(MboxSplitting, ShortTruncatedAndEmptyData)

@@ -1,6 +1,7 @@
 #include "foundation/charsets.h"
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
+#include "support/scoped_setting.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -63,8 +64,7 @@ TEST(MailCharsets, DecodeBytesTable)
 
 TEST(MailCharsets, TooLongForTheLimitIsReportedAsBytes)
 {
-    const int saved = MaxReceiveMailLen;
-    MaxReceiveMailLen = 3;
+    const ScopedSetting maxReceiveMailLen(MaxReceiveMailLen, 3);
     bool ok = true;
     EXPECT_EQ(Decode(3, "abcd", &ok), "abcd");
     EXPECT_FALSE(ok);
@@ -76,7 +76,6 @@ TEST(MailCharsets, TooLongForTheLimitIsReportedAsBytes)
     EXPECT_FALSE(ok);
     EXPECT_EQ(Decode(3, "abc", &ok), "abc");
     EXPECT_TRUE(ok);
-    MaxReceiveMailLen = saved;
 }
 
 TEST(MailCharsets, EncodeTextTable)

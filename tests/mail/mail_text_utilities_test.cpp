@@ -2,6 +2,7 @@
 #include "foundation/string_parsing.h"
 #include "foundation/text_search.h"
 #include "mail/mail_text_utilities.h"
+#include "support/scoped_setting.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -153,8 +154,7 @@ TEST(MailTextUtilities, DelimitedFieldsAndPairs)
 
 TEST(MailTextUtilities, FormatDateTimeByStyle)
 {
-    const int saved = AdjustTimeDifference;
-    AdjustTimeDifference = 0;
+    const ScopedSetting adjustTimeDifference(AdjustTimeDifference, 0);
     const qint64 time = QDateTime(QDate(2005, 12, 12), QTime(15, 4), Qt::LocalTime).toSecsSinceEpoch();
     EXPECT_EQ(FormatDateTimeByStyle(time, 0), u"2005/12/12 15:04");
     EXPECT_EQ(FormatDateTimeByStyle(time, 1), u"05/12/12 15:04");
@@ -164,7 +164,6 @@ TEST(MailTextUtilities, FormatDateTimeByStyle)
     AdjustTimeDifference = 1;
     EXPECT_EQ(FormatDateTimeByStyle(time, 0).size(), 16);
     EXPECT_FALSE(FormatDateTimeByStyle(Q_INT64_C(9223372036854775807), 0).isNull());
-    AdjustTimeDifference = saved;
 }
 
 TEST(MailTextUtilities, DecodeQEncoding)

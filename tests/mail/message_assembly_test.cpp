@@ -7,6 +7,7 @@
 #include "mail/parsed_message_record.h"
 #include "mail/pgp_mime.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -50,8 +51,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        saved = {MaxAttachmentFileMB, EnHtmlSending, JisAttachment, EnableMessageRfc822, MakeLocalMail};
-        savedEml = EmlExt;
         EmlExt = QStringLiteral(".eml");
         MaxAttachmentFileMB = 30;
         EnHtmlSending = 1;
@@ -66,12 +65,6 @@ protected:
     }
     void TearDown() override
     {
-        MaxAttachmentFileMB = saved[0];
-        EnHtmlSending = saved[1];
-        JisAttachment = saved[2];
-        EnableMessageRfc822 = saved[3];
-        MakeLocalMail = saved[4];
-        EmlExt = savedEml;
         TheFindReplaceManager().ClearAllowedInlineImages();
     }
     QString file(const QString& name, const QByteArray& bytes)
@@ -82,9 +75,10 @@ protected:
     }
     QString build() { return TheSmtpManager().BuildOutgoingMessage(&job, *record, QString(), QString()); }
 
+    const ScopedSetting<int> maxAttachment_{MaxAttachmentFileMB}, htmlSending_{EnHtmlSending}, jis_{JisAttachment},
+        rfc822_{EnableMessageRfc822}, localMail_{MakeLocalMail};
+    const ScopedSetting<QString> emlExt_{EmlExt};
     QTemporaryDir folder;
-    std::array<int, 5> saved{};
-    QString savedEml;
     OutgoingAccountSettings job;
     std::unique_ptr<ParsedMessageRecord> record = std::make_unique<ParsedMessageRecord>();
 };
@@ -268,8 +262,7 @@ TEST_F(AssemblyTest, JisTextAttachmentWithZeroByteGoesAsBase64)
 
 TEST_F(AssemblyTest, PgpMimeSignedAndEncrypted)
 {
-    const int savedPgp = EnPgpMime;
-    EnPgpMime = 1;
+    const ScopedSetting enPgpMime(EnPgpMime, 1);
     SetPgpAvailable(true);
     record->flags = ParsedMessageRecord::kMayCarryPgpFlag;
     record->body = q(u"署名した本文\r\n.dot");
@@ -294,19 +287,16 @@ TEST_F(AssemblyTest, PgpMimeSignedAndEncrypted)
     EXPECT_TRUE(message.contains(QStringLiteral("Content-Type: application/pgp-encrypted\r\n")));
     EXPECT_TRUE(message.contains(QStringLiteral("Content-Type: application/octet-stream\r\n")));
     SetPgpAvailable(false);
-    EnPgpMime = savedPgp;
 }
 
 TEST_F(AssemblyTest, LocalCopiesOfTheText)
 {
-    const QString savedCopy = DataFolders.outgoingTextCopy;
-    DataFolders.outgoingTextCopy = folder.path() + QStringLiteral("/korvi$.tmp1");
+    const ScopedSetting outgoingTextCopy(DataFolders.outgoingTextCopy, folder.path() + QStringLiteral("/korvi$.tmp1"));
     MakeLocalMail = 1;
     record->body = QStringLiteral("body");
     const QString message = build();
     EXPECT_EQ(ReadAll(DataFolders.outgoingTextCopy), message.toLatin1());
     EXPECT_EQ(ReadAll(DataFolders.outgoingTextCopy + u'w').size(), message.size() * 2);
-    DataFolders.outgoingTextCopy = savedCopy;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -35,13 +36,11 @@ QString linesOfLength(qsizetype n, int lineLength)
 
 TEST(MessageDivision, LimitIsKibTimesTenTwentyFourOrATenthOfIt)
 {
-    const int saved = ShorterDividing;
-    ShorterDividing = 0;
+    const ScopedSetting shorterDividing(ShorterDividing, 0);
     EXPECT_EQ(DivisionLimitChars(1000), 1024000);
     ShorterDividing = 1;
     EXPECT_EQ(DivisionLimitChars(1000), 102400);
     EXPECT_EQ(DivisionLimitChars(1), 102);
-    ShorterDividing = saved;
 }
 
 TEST(MessageDivision, PiecesFollowTheCuttingRules)
@@ -101,8 +100,7 @@ TEST(MessageDivision, PartBodyIsTheStuffedPieceAndTheEndLine)
 
 TEST(MessageDivision, EncodedMessagesAreRecognised)
 {
-    const int saved = MakeOldTypeHeader;
-    MakeOldTypeHeader = 0;
+    const ScopedSetting makeOldTypeHeader(MakeOldTypeHeader, 0);
     const QString mixed = QStringLiteral("From: a@example.jp\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"b\"\r\n\r\n--b\r\n");
     const struct {
         const char* name;
@@ -122,19 +120,12 @@ TEST(MessageDivision, EncodedMessagesAreRecognised)
         MakeOldTypeHeader = c.oldType;
         EXPECT_EQ(IsUuencodeOrBinHexMessage(c.text), c.encoded) << c.name;
     }
-    MakeOldTypeHeader = saved;
 }
 
 class PartialMessages : public ::testing::Test {
 protected:
     PartialMessages() : record(std::make_unique<ParsedMessageRecord>())
     {
-        savedBcc = SendBccHeader;
-        savedReferences = EnableReferences;
-        savedLocal = MakeLocalMail;
-        SendBccHeader = 0;
-        EnableReferences = 1;
-        MakeLocalMail = 0;
         record->sender = QStringLiteral("Taro <taro@example.jp>");
         record->to[record->toCount++] = QStringLiteral("hanako@example.jp");
         record->bcc[record->bccCount++] = QStringLiteral("hidden@example.jp");
@@ -143,18 +134,10 @@ protected:
         account.makeMessageId = true;
         account.smtpServer = QStringLiteral("smtp.example.jp");
     }
-    ~PartialMessages() override
-    {
-        SendBccHeader = savedBcc;
-        EnableReferences = savedReferences;
-        MakeLocalMail = savedLocal;
-    }
 
+    const ScopedSetting<int> bcc_{SendBccHeader, 0}, references_{EnableReferences, 1}, localMail_{MakeLocalMail, 0};
     std::unique_ptr<ParsedMessageRecord> record;
     OutgoingAccountSettings account;
-    int savedBcc = 0;
-    int savedReferences = 0;
-    int savedLocal = 0;
 };
 
 TEST_F(PartialMessages, HeaderCarriesTheCounterTheTypeAndTheMessagesFields)

@@ -9,6 +9,7 @@
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
 #include "support/child_process.h"
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 #include <QCryptographicHash>
@@ -104,9 +105,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        savedEml = EmlExt;
         EmlExt = QStringLiteral(".eml");
-        savedHtml = EnHtmlSending;
         EnHtmlSending = 1;
 
         QByteArray allBytes;
@@ -121,8 +120,6 @@ protected:
     }
     void TearDown() override
     {
-        EmlExt = savedEml;
-        EnHtmlSending = savedHtml;
         TheFindReplaceManager().ClearAllowedInlineImages();
     }
     QString write(const QString& name, const QByteArray& bytes)
@@ -132,9 +129,9 @@ protected:
         return path;
     }
 
+    const ScopedSetting<QString> emlExt_{EmlExt};
+    const ScopedSetting<int> htmlSending_{EnHtmlSending};
     QTemporaryDir folder;
-    QString savedEml;
-    int savedHtml = 1;
     QString binary;
     QString japaneseName;
     QString storedMessage;

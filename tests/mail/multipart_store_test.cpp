@@ -13,6 +13,7 @@
 #include "mail/html_display_preparation.h"
 #include "mail/pgp_mime.h"
 #include "platform/file.h"
+#include "support/scoped_setting.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -43,11 +44,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root_.isValid());
-        saved_ = DataFolders.attachmentFolder;
         DataFolders.attachmentFolder = root_.path() + QStringLiteral("/Attachment/");
         QDir().mkpath(DataFolders.attachmentFolder);
     }
-    void TearDown() override { DataFolders.attachmentFolder = saved_; }
 
     // Every file below the attachment folder, relative to it.
     QStringList allFiles() const
@@ -62,7 +61,7 @@ protected:
     }
 
     QTemporaryDir root_;
-    QString saved_;
+    const ScopedSetting<QString> attachmentFolder_{DataFolders.attachmentFolder};
 };
 
 }  // namespace
@@ -99,10 +98,10 @@ TEST_F(MultipartStore, AttachmentsReadBackByteIdentical)
 
 TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
 {
-    const QString savedSeparator = AttachBoundaryText;
-    AttachBoundaryText = QString(50, u'-');
+    const ScopedSetting attachBoundaryText(AttachBoundaryText, QString(50, u'-'));
     QString stored, folder;
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("hand-made.eml")), QString(), -1, &stored, &folder));
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(
+        readFile(kData + QStringLiteral("uuencode-binhex-applefile-sjis-names.eml")), QString(), -1, &stored, &folder));
     const qsizetype bodyStart = stored.indexOf(u"\r\n\r\n") + 4;
     // The dot line of the UTF-8 part is stuffed in the stored form; the second text part follows
     // the separator.
@@ -112,11 +111,11 @@ TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
     EXPECT_TRUE(stored.contains(u"X-Korvi-Org-X-Korvi-Attachment-File: ../../../../etc/passwd"));
     EXPECT_EQ(stored.count(u"\r\nX-Korvi-Attachment-File: "), 1);
     AttachBoundaryText = QString();
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("python-email.eml")), QString(), -1, &stored,
-                                                    &folder));
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("rfc2231-japanese-names.eml")),
+                                                    QString(), -1, &stored, &folder));
     EXPECT_EQ(stored.mid(stored.indexOf(u"\r\n\r\n") + 4),
-              QString::fromUtf8(readFile(kData + QStringLiteral("python-email.body.txt"))) + QStringLiteral(".\r\n"));
-    AttachBoundaryText = savedSeparator;
+              QString::fromUtf8(readFile(kData + QStringLiteral("rfc2231-japanese-names.body.txt")))
+                  + QStringLiteral(".\r\n"));
 }
 
 namespace {
@@ -134,7 +133,7 @@ QByteArray twoPartMessage(const QByteArray& secondPart)
 // and no file is left behind.
 TEST_F(MultipartStore, HostileMessagesAreRefusedWithoutLeftovers)
 {
-    const QByteArray hqx = readFile(QStringLiteral(KORVI_TEST_DATA "/binhex/sample.hqx"));
+    const QByteArray hqx = readFile(QStringLiteral(KORVI_TEST_DATA "/binhex/payload-sjis-name.hqx"));
     QByteArray badCrc = hqx;
     badCrc[hqx.size() / 2] = badCrc[hqx.size() / 2] == 'A' ? 'B' : 'A';
     QByteArray fiftyOne = "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
@@ -200,10 +199,10 @@ TEST_F(MultipartStore, TenThousandEmptyParts)
         message += "--b\r\n\r\n";
     message += "--b--\r\n.\r\n";
     QString stored, folder;
-    const QString savedSeparator = AttachBoundaryText;
-    AttachBoundaryText = QString();
-    EXPECT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
-    AttachBoundaryText = savedSeparator;
+    {
+        const ScopedSetting attachBoundaryText(AttachBoundaryText, QString());
+        EXPECT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
+    }
     EXPECT_TRUE(folder.isEmpty());
     EXPECT_TRUE(allFiles().isEmpty());
     EXPECT_LT(stored.size(), 100000);
@@ -264,19 +263,19 @@ TEST_F(MultipartStore, WrappedSinglePart)
 
 TEST_F(MultipartStore, StoredFormHelpers)
 {
-    const int savedEnter = AddEnterIfNoEmptyLine;
-    AddEnterIfNoEmptyLine = 1;
-    EXPECT_EQ(manager().AddEmptyBodyLine(u"From: a\r\n.\r\n"), u"From: a\r\n\r\n\r\n.\r\n");
-    EXPECT_TRUE(manager().AddEmptyBodyLine(u"From: a\r\n\r\nreal body\r\n.\r\n").isNull());
-    AddEnterIfNoEmptyLine = savedEnter;
+    {
+        const ScopedSetting addEnterIfNoEmptyLine(AddEnterIfNoEmptyLine, 1);
+        EXPECT_EQ(manager().AddEmptyBodyLine(u"From: a\r\n.\r\n"), u"From: a\r\n\r\n\r\n.\r\n");
+        EXPECT_TRUE(manager().AddEmptyBodyLine(u"From: a\r\n\r\nreal body\r\n.\r\n").isNull());
+    }
 
-    const int savedDots = CkAlternativeDotChar;
-    CkAlternativeDotChar = 1;
-    EXPECT_EQ(DecodeQuotedPrintableKeepingDots("=2E\r\nx"), QByteArray("..\r\nx"));
-    EXPECT_EQ(DecodeQuotedPrintableKeepingDots("a\r\n=2Eb"), QByteArray("a\r\n..b"));
-    EXPECT_EQ(StuffJisDotLines("a\r\n\x1b(B.b"), QByteArray("a\r\n\x1b(B..b"));
-    EXPECT_EQ(StuffJisDotLines("\x1b(B.b"), QByteArray(".\x1b(B.b"));
-    CkAlternativeDotChar = savedDots;
+    {
+        const ScopedSetting ckAlternativeDotChar(CkAlternativeDotChar, 1);
+        EXPECT_EQ(DecodeQuotedPrintableKeepingDots("=2E\r\nx"), QByteArray("..\r\nx"));
+        EXPECT_EQ(DecodeQuotedPrintableKeepingDots("a\r\n=2Eb"), QByteArray("a\r\n..b"));
+        EXPECT_EQ(StuffJisDotLines("a\r\n\x1b(B.b"), QByteArray("a\r\n\x1b(B..b"));
+        EXPECT_EQ(StuffJisDotLines("\x1b(B.b"), QByteArray(".\x1b(B.b"));
+    }
 
     EXPECT_TRUE(IsPlainFileTarget(QStringLiteral("/x/out.eml")));
     EXPECT_FALSE(IsPlainFileTarget(QStringLiteral("/x/inbox.ctx")));
@@ -295,7 +294,7 @@ TEST_F(MultipartStore, StoredInAFolderAndReadBack)
 {
     QDir(root_.path()).mkpath(QStringLiteral("受信"));
     const QString inbox = root_.path() + QStringLiteral("/受信.ctx");
-    const QByteArray message = readFile(kData + QStringLiteral("hand-made.eml"));
+    const QByteArray message = readFile(kData + QStringLiteral("uuencode-binhex-applefile-sjis-names.eml"));
     ASSERT_TRUE(TheMailManager().StoreMultipartSplitA(nullptr, message, inbox, 0, nullptr, -1));
 
     const QByteArray single = "From: a@example.com\r\nSubject: one file\r\n"
@@ -330,10 +329,10 @@ TEST_F(MultipartStore, UuencodedBlocksInABody)
     const QByteArray block = readFile(QStringLiteral(KORVI_TEST_DATA "/uuencode/sample-sharutils.uue")).replace("\n", "\r\n");
     QString text = QStringLiteral("Subject: uu\r\n\r\nHere it is:\r\n") + QString::fromLatin1(block)
                    + QStringLiteral("begin 644\r\n#0V%T\r\nend\r\nbye\r\n.\r\n");
-    const int savedCut = CutUudataInBody;
-    CutUudataInBody = 1;
-    ASSERT_TRUE(manager().AutoUudecodeInBody(text, true));
-    CutUudataInBody = savedCut;
+    {
+        const ScopedSetting cutUudataInBody(CutUudataInBody, 1);
+        ASSERT_TRUE(manager().AutoUudecodeInBody(text, true));
+    }
     QStringList paths;
     ASSERT_EQ(manager().GetAttachmentFileList(text, &paths), 2);
     EXPECT_TRUE(paths[0].endsWith(u"/sample.bin"));
@@ -385,22 +384,8 @@ protected:
         MultipartStore::SetUp();
         QDir(root_.path()).mkpath(QStringLiteral("受信"));
         inbox_ = root_.path() + QStringLiteral("/受信.ctx");
-        savedSwitch_ = WorkerThreadSwitch;
         WorkerThreadSwitch = 0;
-        savedInlineCap_ = DoInlineCap;
-        savedCapHeader_ = AddCapHeader;
-        savedSpread_ = SpreadPartInline;
-        savedSeparator_ = AttachBoundaryText;
         AttachBoundaryText = QStringLiteral("-----");
-    }
-    void TearDown() override
-    {
-        WorkerThreadSwitch = savedSwitch_;
-        DoInlineCap = savedInlineCap_;
-        AddCapHeader = savedCapHeader_;
-        SpreadPartInline = savedSpread_;
-        AttachBoundaryText = savedSeparator_;
-        MultipartStore::TearDown();
     }
 
     // A message as a receiver hands it over: dot-stuffed, its last line end the end line's.
@@ -425,11 +410,9 @@ protected:
     static QByteArray Fixture(const char* name) { return readFile(kData + QLatin1String(name)); }
 
     QString inbox_;
-    int savedSwitch_ = 0;
-    int savedInlineCap_ = 0;
-    int savedCapHeader_ = 0;
-    int savedSpread_ = 0;
-    QString savedSeparator_;
+    const ScopedSetting<std::atomic<int>> workerThreads_{WorkerThreadSwitch};
+    const ScopedSetting<int> inlineCap_{DoInlineCap}, capHeader_{AddCapHeader}, spread_{SpreadPartInline};
+    const ScopedSetting<QString> separator_{AttachBoundaryText};
 };
 
 // The bytes of an embedded message part: after its part header, up to the delimiter line.
@@ -876,8 +859,7 @@ TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
 // named in its header, when the receiver asks for sources.
 TEST_F(ReceiveStoreWiring, SignedMessageKeepsItsReceivedSource)
 {
-    const QString savedSource = DataFolders.sourceFolder;
-    DataFolders.sourceFolder = root_.path() + QStringLiteral("/Source/");
+    const ScopedSetting sourceFolder(DataFolders.sourceFolder, root_.path() + QStringLiteral("/Source/"));
     const QByteArray message = "From: a@example.com\r\nSubject: signed text\r\n"
                                "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
                                "--s\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
@@ -897,7 +879,6 @@ TEST_F(ReceiveStoreWiring, SignedMessageKeepsItsReceivedSource)
     EXPECT_EQ(readFile(DataFolders.sourceFolder + name), message.chopped(2));
     EXPECT_EQ(Files(kept).keys(), QStringList{QStringLiteral("Attach$.sig")});
     EXPECT_FALSE(Stored(1).contains(u"X-Korvi-Source: "));
-    DataFolders.sourceFolder = savedSource;
 }
 
 // Nameless text/plain and text/html parts, and parts without a Content-Type, are inline text;
@@ -962,8 +943,8 @@ TEST_F(MultipartStore, WideTextOfAnotherCharsetMayBeEucOrJis)
         {"ISO-2022-JP, JIS conversion off", 0, 0, jis, QString::fromLatin1(jis)},
         {"Shift_JIS, both on", 1, 1, sjis, text},
     };
-    const int savedHeavy = HeavyEuc;
-    const int savedFromJis = DoFromJisConversion;
+    const ScopedSetting heavyEuc(HeavyEuc);
+    const ScopedSetting doFromJisConversion(DoFromJisConversion);
     for (const auto& c : cases) {
         HeavyEuc = c.heavyEuc;
         DoFromJisConversion = c.fromJis;
@@ -979,8 +960,6 @@ TEST_F(MultipartStore, WideTextOfAnotherCharsetMayBeEucOrJis)
         const QString decrypted = manager().DecodeDecryptedBody(part, &count, nullptr);
         EXPECT_EQ(decrypted, decoded) << c.name;
     }
-    HeavyEuc = savedHeavy;
-    DoFromJisConversion = savedFromJis;
 }
 
 // With SpreadPartInline a text/html part without a name joins the body like a text/plain one.

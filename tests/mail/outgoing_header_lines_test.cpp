@@ -6,6 +6,7 @@
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 #include <QRegularExpression>
@@ -193,13 +194,14 @@ TEST_F(HeaderLinesTest, AddressListsFold)
 
 TEST_F(HeaderLinesTest, ReferencesAndNews)
 {
-    const int saved = MultiMessageIdCount;
-    record->references = QStringLiteral("<1@a> <2@a> <3@a> <4@a> <5@a>");
-    MultiMessageIdCount = 3;
-    EXPECT_EQ(MakeReferencesLine(*record), QStringLiteral("References: <2@a>\r\n\t<3@a>\r\n\t<4@a>\r\n\t<5@a>\r\n"));
-    MultiMessageIdCount = 1;
-    EXPECT_EQ(MakeReferencesLine(*record), QStringLiteral("References: <1@a> <2@a> <3@a> <4@a> <5@a>\r\n"));
-    MultiMessageIdCount = saved;
+    {
+        const ScopedSetting multiMessageIdCount(MultiMessageIdCount);
+        record->references = QStringLiteral("<1@a> <2@a> <3@a> <4@a> <5@a>");
+        MultiMessageIdCount = 3;
+        EXPECT_EQ(MakeReferencesLine(*record), QStringLiteral("References: <2@a>\r\n\t<3@a>\r\n\t<4@a>\r\n\t<5@a>\r\n"));
+        MultiMessageIdCount = 1;
+        EXPECT_EQ(MakeReferencesLine(*record), QStringLiteral("References: <1@a> <2@a> <3@a> <4@a> <5@a>\r\n"));
+    }
 
     record->toCount = 2;
     record->to[0] = QStringLiteral("fj.test");
@@ -298,8 +300,7 @@ TEST_F(HeaderLinesTest, MessageIdAndDate)
 TEST(AddressListFiles, ReadAndRefuse)
 {
     QTemporaryDir base;
-    const QString savedFolder = DataFolders.addressFolder;
-    DataFolders.addressFolder = base.path() + QStringLiteral("/Address/");
+    const ScopedSetting addressFolder(DataFolders.addressFolder, base.path() + QStringLiteral("/Address/"));
     QDir().mkpath(DataFolders.addressFolder);
     const auto writeUtf16 = [](const QString& path, const QString& text) {
         QByteArray bytes("\xff\xfe", 2);
@@ -333,7 +334,6 @@ TEST(AddressListFiles, ReadAndRefuse)
         many += QStringLiteral("u%1@example.jp\r\n").arg(i);
     writeUtf16(DataFolders.addressFolder + QStringLiteral("$$many.adx"), many);
     EXPECT_TRUE(ReadAddressListFile(QStringLiteral("$$many"), &count).isEmpty());
-    DataFolders.addressFolder = savedFolder;
 }
 
 }  // namespace

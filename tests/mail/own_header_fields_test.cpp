@@ -1,6 +1,7 @@
 #include "foundation/data_folder.h"
 #include "mail/mail_manager.h"
 #include "mail/own_header_fields.h"
+#include "support/scoped_setting.h"
 
 #include <QDate>
 #include <QDir>
@@ -158,14 +159,12 @@ TEST(OwnHeaderFields, ReceiveLogNameIsDatedPerAccount)
     const CMailManeger manager;
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
-    const QString savedBase = DataFolders.baseFolder;
-    DataFolders.baseFolder = base.path() + u'/';
+    const ScopedSetting baseFolder(DataFolders.baseFolder, base.path() + u'/');
     const QString name = manager.MakeReceiveLogName(2);
     EXPECT_EQ(name, base.path() + u"/Log/Receive/a3_"_s + QDate::currentDate().toString(u"yyMMdd"_s) + u".mbx"_s);
     EXPECT_TRUE(QFileInfo(base.path() + u"/Log/Receive"_s).isDir());
     DataFolders.baseFolder.clear();
     EXPECT_EQ(manager.MakeReceiveLogName(0), QString());
-    DataFolders.baseFolder = savedBase;
 }
 
 TEST(OwnHeaderFields, AttachmentFormOfAPart)

@@ -6,6 +6,7 @@
 #include "fake_mail_services.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
+#include "support/scoped_setting.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,19 +29,9 @@ QByteArray readFixture(const QString& name)
 }
 
 // Settings the parser reads, set for one test and put back after it.
-class SettingsScope {
-public:
-    SettingsScope() : multiIds(MultiMessageIdCount), prior(PriorNewsgroups), level(AheaderCheckLevel), encode(EncodeType) {}
-    ~SettingsScope()
-    {
-        MultiMessageIdCount = multiIds;
-        PriorNewsgroups = prior;
-        AheaderCheckLevel = level;
-        EncodeType = encode;
-    }
-
-private:
-    int multiIds, prior, level, encode;
+struct SettingsScope {
+    const ScopedSetting<int> multiIds{MultiMessageIdCount}, prior{PriorNewsgroups}, level{AheaderCheckLevel},
+        encode{EncodeType};
 };
 
 struct Parsed {
@@ -339,9 +330,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
-        savedAttachmentFolder = DataFolders.attachmentFolder;
-        savedMaxLen = MaxReceiveMailLen;
-        savedPrefix = AddFileUrlPrefix;
         MaxReceiveMailLen = 1024 * 1024;
         AddFileUrlPrefix = 1;
         DataFolders.attachmentFolder = temp.path() + "/Attachment/";
@@ -351,12 +339,6 @@ protected:
         write("body.html", "<p>\x93\xfa\x96\x7b</p><img src=\"image1.gif\"><img src=\"http://x/y.gif\">");
         write("image1.gif", "GIF89a");
         write("doc.pdf", "%PDF");
-    }
-    void TearDown() override
-    {
-        DataFolders.attachmentFolder = savedAttachmentFolder;
-        MaxReceiveMailLen = savedMaxLen;
-        AddFileUrlPrefix = savedPrefix;
     }
     void write(const QString& name, const QByteArray& bytes)
     {
@@ -372,12 +354,11 @@ protected:
         return "X-Korvi-Attachment-File: " + entries.join(",\r\n ") + ",\r\n";
     }
 
+    const ScopedSetting<QString> attachmentFolder_{DataFolders.attachmentFolder};
+    const ScopedSetting<int> maxLength_{MaxReceiveMailLen}, urlPrefix_{AddFileUrlPrefix};
     QTemporaryDir temp;
     SettingsScope settings;
     QString folder;
-    QString savedAttachmentFolder;
-    int savedMaxLen = 0;
-    int savedPrefix = 0;
 };
 
 }  // namespace
@@ -488,8 +469,7 @@ TEST(ParsedMessageRecord, RecordFromATextFile)
 {
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    const int savedMax = MaxReceiveMailLen;
-    MaxReceiveMailLen = 200;
+    const ScopedSetting maxReceiveMailLen(MaxReceiveMailLen, 200);
     mail_fakes::FakeTransport transport;
     MailTransportServices* const saved = SetMailTransportServices(&transport);
     const QString path = temp.path() + QString::fromUtf8("/メモ.txt");
@@ -525,7 +505,6 @@ TEST(ParsedMessageRecord, RecordFromATextFile)
     MaxReceiveMailLen = 200;
     EXPECT_FALSE(manager.MakeMessageFromTextFile(temp.path() + "/missing.txt", *record));
     SetMailTransportServices(saved);
-    MaxReceiveMailLen = savedMax;
 }
 
 TEST(ParsedMessageRecord, ReferencesOfAReply)

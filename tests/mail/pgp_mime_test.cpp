@@ -3,6 +3,7 @@
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
+#include "support/scoped_setting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -144,16 +145,16 @@ TEST(PgpMime, AttachmentsAndTheFeatureSwitch)
     EXPECT_TRUE(manager().HasPgpAttachment(record, nullptr));
 
     // The switch is off until the PGP support says it is available and EnPgpMime is on.
-    const int savedSwitch = EnPgpMime;
-    EnPgpMime = 1;
-    record.flags |= 0x20;
-    EXPECT_FALSE(manager().HasPgpAttachment(record, &kEncrypted));
-    EXPECT_EQ(manager().GetPgpState(record, kEncrypted), 10);
-    SetPgpAvailable(true);
-    EXPECT_TRUE(manager().HasPgpAttachment(record, &kEncrypted));
-    EXPECT_EQ(manager().GetPgpState(record, kEncrypted), 1);
-    SetPgpAvailable(false);
-    EnPgpMime = savedSwitch;
+    {
+        const ScopedSetting enPgpMime(EnPgpMime, 1);
+        record.flags |= 0x20;
+        EXPECT_FALSE(manager().HasPgpAttachment(record, &kEncrypted));
+        EXPECT_EQ(manager().GetPgpState(record, kEncrypted), 10);
+        SetPgpAvailable(true);
+        EXPECT_TRUE(manager().HasPgpAttachment(record, &kEncrypted));
+        EXPECT_EQ(manager().GetPgpState(record, kEncrypted), 1);
+        SetPgpAvailable(false);
+    }
 
     EXPECT_TRUE(manager().IsArmouredCipherAttachment(record, kEncrypted));
     record.attachmentPaths[0] = sig;

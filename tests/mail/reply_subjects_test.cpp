@@ -1,6 +1,7 @@
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
 #include "mail/reply_subjects.h"
+#include "support/scoped_setting.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -62,10 +63,10 @@ TEST(ReplySubjects, EveryStyleBuildsItsSubject)
     for (const Row& row : rows)
         EXPECT_EQ(manager.MakeReplySubject(row.subject, row.style + 1), row.reply) << row.style;
 
-    const int saved = ReplySubjectStyle;
-    ReplySubjectStyle = 3;
-    EXPECT_EQ(manager.MakeReplySubject(u"Re: x"_s), u"Re*2: x"_s);
-    ReplySubjectStyle = saved;
+    {
+        const ScopedSetting replySubjectStyle(ReplySubjectStyle, 3);
+        EXPECT_EQ(manager.MakeReplySubject(u"Re: x"_s), u"Re*2: x"_s);
+    }
     EXPECT_EQ(manager.MakeReplySubject(u"RE: Re: x"_s), u"Re: Re: x"_s);
     EXPECT_EQ(manager.MakeForwardSubject(u"Fwd: x"_s), u"Fwd: Fwd: x"_s);
 }
@@ -88,19 +89,18 @@ TEST(ReplySubjects, ThreadIdentifiers)
         {"no angle brackets in references", 1, u"References: plain\r\n\r\n"_s, u"plain"_s},
         {"none", 1, u"Subject: x\r\n\r\nIn-Reply-To: <body@x>\r\n"_s, QString()},
     };
-    const int saved = CheckInReplyTo;
+    const ScopedSetting checkInReplyTo(CheckInReplyTo);
     for (const Row& row : rows) {
         CheckInReplyTo = row.check;
         EXPECT_EQ(manager.GetParentMessageId(row.message), row.parent) << row.name;
     }
-    CheckInReplyTo = saved;
 }
 
 TEST(ReplySubjects, ExtraFieldsFollowTheMask)
 {
     const CMailManeger manager;
-    const QString savedName = CustomHF1;
-    const int savedMulti = CheckMultiHeaderField;
+    const ScopedSetting customHF1(CustomHF1);
+    const ScopedSetting checkMultiHeaderField(CheckMultiHeaderField);
     CustomHF1 = u"X-Group:"_s;
     const QString message = u"Errors-To: e@x\r\nX-Mailer: M\r\n v2\r\nX-Group: one\r\nX-Group: two\r\n\r\nbody"_s;
 
@@ -122,6 +122,4 @@ TEST(ReplySubjects, ExtraFieldsFollowTheMask)
     manager.GetExtraHeaderFields(u"\r\nErrors-To: e@x\r\n"_s, &record, 0x7fff);
     EXPECT_EQ(record.values[0], QString());
 
-    CustomHF1 = savedName;
-    CheckMultiHeaderField = savedMulti;
 }

@@ -10,6 +10,8 @@
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
 #include "platform/messages.h"
+#include "support/fake_store_rules.h"
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 
 #include <QCoreApplication>
@@ -46,40 +48,6 @@ QStringList IndexLines(const QString& indexText, int n)
 {
     return indexText.split(u"\r\n"_qs).mid(n * 8, 8);
 }
-
-class FakeRules : public StoreRulesStep {
-public:
-    void DescribeJob(const CComInfo*, FolderStoreJob* view) override { view->accountIndex = 3; }
-    int ReceiveCharsetOfJob(const CComInfo*) override { return receiveCharset; }
-    bool IsCurrentWaitingFolder(const QString& folder) override { return folder == waitingFolder; }
-    bool IsWebBoardJob(const CComInfo*) override { return false; }
-    void NoteNewMail(CComInfo*) override { ++newMailNotes; }
-    void ApplyRules(const StoreRulesRequest& request, StoreDecision* decision) override
-    {
-        std::lock_guard lock(mutex);
-        seenHeaders.push_back(request.header.toString());
-        if (request.header.contains(u"Subject: spam"_qs)) {
-            decision->folder.clear();
-            decision->ruleHit = 7;
-        } else if (request.header.contains(u"Subject: thread root"_qs)) {
-            decision->threadState = 1;
-        } else if (request.header.contains(u"Subject: sort me"_qs)) {
-            decision->folder = sortedFolder;
-            decision->mark = 5;
-            decision->seen = 1;
-            decision->ruleHit = 2;
-        }
-    }
-    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override { ++finishedIncoming; }
-
-    QString waitingFolder;
-    QString sortedFolder;
-    std::atomic<int> receiveCharset{-1};  // the account's receive-charset setting, -1 none
-    std::mutex mutex;
-    std::vector<QString> seenHeaders;
-    std::atomic<int> newMailNotes{0};
-    std::atomic<int> finishedIncoming{0};
-};
 
 // The list's side: it owns a list cache, as the message list does, and drops a folder's entry
 // whenever it hears of a change.
@@ -135,13 +103,26 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         inbox_ = MakeFolder(u"受信"_qs);
+        // Every job is account 3's. Spam is dropped by rule 7; a thread root starts a thread; "sort
+        // me" goes to the sorted folder, seen, with mark 5, by rule 2.
+        rules_.describe = [](const CComInfo*, FolderStoreJob* view) { view->accountIndex = 3; };
+        rules_.decide = [this](QStringView header, StoreDecision* decision) {
+            if (header.contains(u"Subject: spam"_qs)) {
+                decision->folder.clear();
+                decision->ruleHit = 7;
+            } else if (header.contains(u"Subject: thread root"_qs)) {
+                decision->threadState = 1;
+            } else if (header.contains(u"Subject: sort me"_qs)) {
+                decision->folder = sortedFolder_;
+                decision->mark = 5;
+                decision->seen = 1;
+                decision->ruleHit = 2;
+            }
+        };
         previousRules_ = SetStoreRulesStep(&rules_);
         previousViews_ = SetStoreViewUpdates(&views_);
         previousFrame_ = platform::SetMainFrameReceiver(&frame_);
-        savedSwitch_ = WorkerThreadSwitch;
-        savedCache_ = ListCacheCount;
         ListCacheCount = 20000;
-        savedAdjust_ = AdjustTimeDifference;
         AdjustTimeDifference = 0;
         TheMailManager().ResetAccountLastStore(-1);
     }
@@ -150,9 +131,6 @@ protected:
         SetStoreRulesStep(previousRules_);
         SetStoreViewUpdates(previousViews_);
         platform::SetMainFrameReceiver(previousFrame_);
-        WorkerThreadSwitch = savedSwitch_;
-        ListCacheCount = savedCache_;
-        AdjustTimeDifference = savedAdjust_;
     }
 
     // A folder as the folder tree makes it: its ".ctx" path and the directory of its other files.
@@ -170,15 +148,15 @@ protected:
 
     QTemporaryDir dir_;
     QString inbox_;
-    FakeRules rules_;
+    FakeStoreRules rules_;
+    QString sortedFolder_;
     FakeViews views_;
     FrameRecorder frame_;
     StoreRulesStep* previousRules_ = nullptr;
     StoreViewUpdates* previousViews_ = nullptr;
     QObject* previousFrame_ = nullptr;
-    int savedSwitch_ = 0;
-    int savedCache_ = 0;
-    int savedAdjust_ = 0;
+    const ScopedSetting<std::atomic<int>> workerThreads_{WorkerThreadSwitch};
+    const ScopedSetting<int> cacheCount_{ListCacheCount}, adjustTime_{AdjustTimeDifference};
 };
 
 // A Japanese message as a POP3 server hands it over. "こんにちは" in ISO-2022-JP (JIS X 0208 rows
@@ -375,7 +353,7 @@ TEST_F(StoreReceivedTest, DecodedWordsAddNoFieldsToTheStoredHeader)
 TEST_F(StoreReceivedTest, RulesPickDropAndMark)
 {
     WorkerThreadSwitch = 0;
-    rules_.sortedFolder = MakeFolder(u"sorted"_qs);
+    sortedFolder_ = MakeFolder(u"sorted"_qs);
     int ruleHit = -1;
     ASSERT_TRUE(Store("Subject: spam\r\n\r\nbuy\r\n.\r\n", inbox_, 2, &ruleHit));
     EXPECT_EQ(ruleHit, 7);
@@ -384,7 +362,7 @@ TEST_F(StoreReceivedTest, RulesPickDropAndMark)
     ASSERT_TRUE(Store("Subject: sort me\r\n\r\nx\r\n.\r\n", inbox_, 2, &ruleHit));
     EXPECT_EQ(ruleHit, 2);
     EXPECT_FALSE(QFile::exists(inbox_));
-    EXPECT_EQ(ReadUtf16(rules_.sortedFolder), u"11050\r\n"_qs);  // unread, seen, mark 5
+    EXPECT_EQ(ReadUtf16(sortedFolder_), u"11050\r\n"_qs);  // unread, seen, mark 5
     EXPECT_EQ(rules_.finishedIncoming, 2);
 
     // Kind 0 and 1 stores skip the incoming-only finishing step.
@@ -421,14 +399,12 @@ TEST_F(StoreReceivedTest, ReStoreOfAReadMessageStaysSeenAndCarriesItsContext)
 TEST_F(StoreReceivedTest, ReplyInheritsItsParentsThreadState)
 {
     WorkerThreadSwitch = 0;
-    const int saved = EnThreadProperty;
-    EnThreadProperty = 1;
+    const ScopedSetting enThreadProperty(EnThreadProperty, 1);
     const bool rootStored = Store("Subject: thread root\r\nMessage-Id: <root@x>\r\n\r\nx\r\n.\r\n", inbox_);
     const bool replyStored =
         Store("Subject: Re: root\r\nMessage-Id: <reply@x>\r\nIn-Reply-To: <root@x>\r\n\r\ny\r\n.\r\n", inbox_);
     const bool strayStored =
         Store("Subject: other\r\nMessage-Id: <o@x>\r\nIn-Reply-To: <nowhere@x>\r\n\r\nz\r\n.\r\n", inbox_);
-    EnThreadProperty = saved;
     ASSERT_TRUE(rootStored && replyStored && strayStored);
     const QString index = ReadUtf16(CompanionPath(inbox_, ".hdx"));
     EXPECT_EQ(IndexLines(index, 0)[6], u"01"_qs);
@@ -511,22 +487,12 @@ protected:
     void SetUp() override
     {
         StoreReceivedTest::SetUp();
-        savedAttachments_ = DataFolders.attachmentFolder;
         DataFolders.attachmentFolder = dir_.filePath(u"Attachment/"_qs);
         QDir().mkpath(DataFolders.attachmentFolder);
-        savedSpread_ = SpreadPartInline;
-        savedUudecode_ = AutoUudecodeInBody;
-        savedUuStrict_ = CheckUuencodeMore;
-        savedUuCut_ = CutUudataInBody;
         TheMailManager().UudecodeOnceRequest = 0;
     }
     void TearDown() override
     {
-        DataFolders.attachmentFolder = savedAttachments_;
-        SpreadPartInline = savedSpread_;
-        AutoUudecodeInBody = savedUudecode_;
-        CheckUuencodeMore = savedUuStrict_;
-        CutUudataInBody = savedUuCut_;
         TheMailManager().UudecodeOnceRequest = 0;
         StoreReceivedTest::TearDown();
     }
@@ -540,11 +506,9 @@ protected:
         files.sort();
         return files;
     }
-    QString savedAttachments_;
-    int savedSpread_ = 0;
-    int savedUudecode_ = 0;
-    int savedUuStrict_ = 0;
-    int savedUuCut_ = 0;
+    const ScopedSetting<QString> attachments_{DataFolders.attachmentFolder};
+    const ScopedSetting<int> spread_{SpreadPartInline}, uudecode_{AutoUudecodeInBody}, uuStrict_{CheckUuencodeMore},
+        uuCut_{CutUudataInBody};
 };
 
 // "AAEC" is base64 of the bytes 00 01 02.

@@ -1,6 +1,7 @@
 #include "frame_fakes.h"
 
 #include "platform/dialup.h"
+#include "support/scoped_setting.h"
 
 #include <QTimer>
 #include <thread>
@@ -81,8 +82,6 @@ protected:
         previousService_ = platform::SetDialupServiceOverride(&service);
         LoadRasLibrary();
         previousWindows_ = SetDialupWindows(&windows);
-        saved_ = {EnableDialUpConnect, EnDiscWaiting, DiscWaitingSec, TREnDiscWaiting, TRDiscWaitingSec,
-                  DiskFreeSpaceCheckType, TRDiscOnlyByMe};
         EnableDialUpConnect = 1;
         DiskFreeSpaceCheckType = 0;
         job.reset(new CComInfo);
@@ -98,13 +97,6 @@ protected:
         SetDialupWindows(previousWindows_);
         FreeRasLibrary();
         platform::SetDialupServiceOverride(previousService_);
-        EnableDialUpConnect = saved_[0];
-        EnDiscWaiting = saved_[1];
-        DiscWaitingSec = saved_[2];
-        TREnDiscWaiting = saved_[3];
-        TRDiscWaitingSec = saved_[4];
-        DiskFreeSpaceCheckType = saved_[5];
-        TRDiscOnlyByMe = saved_[6];
         FrameFixture::TearDown();
     }
 
@@ -113,7 +105,9 @@ protected:
     std::unique_ptr<CComInfo> job;
     platform::DialupService* previousService_ = nullptr;
     DialupWindows* previousWindows_ = nullptr;
-    std::array<int, 7> saved_{};
+    const ScopedSetting<int> dialUp_{EnableDialUpConnect}, discWaiting_{EnDiscWaiting}, discWaitingSec_{DiscWaitingSec},
+        timedDiscWaiting_{TREnDiscWaiting}, timedDiscWaitingSec_{TRDiscWaitingSec},
+        diskFreeSpaceCheck_{DiskFreeSpaceCheckType}, timedDiscOnlyByMe_{TRDiscOnlyByMe};
 };
 
 TEST_F(DialupAroundJobsTest, WithoutADialupServiceJobsGoStraightToTheServer)

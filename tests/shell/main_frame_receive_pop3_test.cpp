@@ -5,6 +5,7 @@
 #include "foundation/temporary_data_folder.h"
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
+#include "support/scoped_setting.h"
 #include "transport/pop3_client.h"
 #include "transport/pop3_fake_server.h"
 
@@ -59,8 +60,6 @@ protected:
         // The real client, not the fake sessions.
         SetPop3Sessions(nullptr);
         previousDialup_ = SetDialupWindows(&hangUps);
-        savedSwitch_ = EnableAutoDisconnectSwitch;
-        savedBackup_ = MakeReceiveBackupFile;
         MakeReceiveBackupFile = 0;
         AccountTableSlot* slot = TheAccountManager().Slot(0);
         slot->inUse = 1;
@@ -72,8 +71,6 @@ protected:
     void TearDown() override
     {
         *TheAccountManager().Slot(0) = AccountTableSlot();
-        EnableAutoDisconnectSwitch = savedSwitch_;
-        MakeReceiveBackupFile = savedBackup_;
         SetDialupWindows(previousDialup_);
         platform::SetMainFrameReceiver(frame.get());
         FrameFixture::TearDown();
@@ -111,8 +108,7 @@ protected:
     WithoutViews withoutViews_;
     HangUps hangUps;
     DialupWindows* previousDialup_ = nullptr;
-    int savedSwitch_ = 0;
-    int savedBackup_ = 0;
+    const ScopedSetting<int> autoDisconnect_{EnableAutoDisconnectSwitch}, backupFile_{MakeReceiveBackupFile};
 };
 
 TEST_F(ReceiveWithPop3Client, AReceiveThatWorkedStaysASuccessWhenTheLineIsHungUpAfterIt)

@@ -1,6 +1,7 @@
 #include "frame_fakes.h"
 
 #include "mail/mail_manager.h"
+#include "support/scoped_setting.h"
 #include "transport/protocol_logs.h"
 #include "transport/recent_messages.h"
 
@@ -125,9 +126,6 @@ protected:
         previousReceive_ = SetReceiveServices(&receive);
         previousWindows_ = SetNewMailWindows(&windows);
         previousDialup_ = SetDialupWindows(&dialup);
-        saved_ = {EnableAutoDisconnectSwitch, DiscOnlyByMe, SimThreadCount, WaitConnectDone, DoNotOpenErrorBoxForTR,
-                  AcForTimerReceiving, PriorTRDisc, TrAutoDisconnect, SkipTRCheckPopupOnTray, TRPopupDetail,
-                  SortNewMailItem, NewItemOnTop, ThreadViewing, EnterPassEvery};
         EnableAutoDisconnectSwitch = 0;
         DiscOnlyByMe = 0;
         SimThreadCount = 1;
@@ -149,9 +147,6 @@ protected:
         SetDialupWindows(previousDialup_);
         SetNewMailWindows(previousWindows_);
         SetReceiveServices(previousReceive_);
-        std::tie(EnableAutoDisconnectSwitch, DiscOnlyByMe, SimThreadCount, WaitConnectDone, DoNotOpenErrorBoxForTR,
-                 AcForTimerReceiving, PriorTRDisc, TrAutoDisconnect, SkipTRCheckPopupOnTray, TRPopupDetail,
-                 SortNewMailItem, NewItemOnTop, ThreadViewing, EnterPassEvery) = saved_;
     }
 
     // Runs the body on a worker thread, as the receive thread does, then lets the frame handle
@@ -181,7 +176,11 @@ protected:
     ReceiveServices* previousReceive_ = nullptr;
     NewMailWindows* previousWindows_ = nullptr;
     DialupWindows* previousDialup_ = nullptr;
-    std::tuple<int, int, int, int, int, int, int, int, int, int, int, int, int, int> saved_;
+    const ScopedSetting<int> autoDisconnect_{EnableAutoDisconnectSwitch}, discOnlyByMe_{DiscOnlyByMe},
+        simThreads_{SimThreadCount}, waitConnect_{WaitConnectDone}, noErrorBox_{DoNotOpenErrorBoxForTR},
+        timerAccount_{AcForTimerReceiving}, priorDisc_{PriorTRDisc}, timedAutoDisconnect_{TrAutoDisconnect},
+        skipPopupOnTray_{SkipTRCheckPopupOnTray}, popupDetail_{TRPopupDetail}, sortNewMail_{SortNewMailItem},
+        newItemOnTop_{NewItemOnTop}, threadViewing_{ThreadViewing}, passEvery_{EnterPassEvery};
 };
 
 // ---- The receive body ----

@@ -5,6 +5,7 @@
 #include "foundation/program_data_file.h"
 #include "foundation/temporary_data_folder.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "support/test_files.h"
 #include "transport/com_info.h"
 #include "stored_bytes.h"
@@ -167,10 +168,8 @@ TEST(AccountTable, AccountMenuMnemonics)
     CAccountManeger table;
     table.RenameAccount(0, u"name1"_qs);
     UseAccounts(table, {1, 11});
-    const int savedSeamless = bSeamlessAccount;
-    bSeamlessAccount = 0;
+    const ScopedSetting seamless(bSeamlessAccount, 0);
     const std::vector<AccountMenuItem> items = table.MakeAccountMenuItems();
-    bSeamlessAccount = savedSeamless;
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].text, u"name1(&1)"_qs);
     EXPECT_EQ(items[0].commandId, 34516);
@@ -201,8 +200,7 @@ TEST(AccountTable, SeamlessAccountMenuFollowsTheTreeAndTheModifiers)
     SeamlessServices services;
     services.order = {9, 4, 0};  // 4 is unused
     AccountTableServices* previous = SetAccountTableServices(&services);
-    const int savedSeamless = bSeamlessAccount;
-    bSeamlessAccount = 1;
+    const ScopedSetting seamless(bSeamlessAccount, 1);
 
     std::vector<AccountMenuItem> items = table.MakeAccountMenuItems();
     ASSERT_EQ(items.size(), 4u);
@@ -224,7 +222,6 @@ TEST(AccountTable, SeamlessAccountMenuFollowsTheTreeAndTheModifiers)
     services.order.clear();  // no tree: no menu
     EXPECT_TRUE(table.MakeAccountMenuItems().empty());
 
-    bSeamlessAccount = savedSeamless;
     SetAccountTableServices(previous);
 }
 
@@ -574,13 +571,11 @@ protected:
             password = typedPassword;
             return true;
         });
-        savedEvery_ = EnterPassEvery;
         EnterPassEvery = 0;
     }
     void TearDown() override
     {
         SetLogOnPrompt(saved_);
-        EnterPassEvery = savedEvery_;
         ResetGlobalTable();
     }
 
@@ -593,7 +588,7 @@ protected:
 
 private:
     LogOnPrompt saved_;
-    int savedEvery_ = 0;
+    const ScopedSetting<int> passEvery_{EnterPassEvery};
 };
 
 TEST_F(LogOnRule, ACompleteStoredPairNeverAsksNorCaches)

@@ -3,6 +3,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "transport/protocol_logs.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ TEST(CComErrorDialog, ClientsReachItThroughTheModalEntry)
 TEST(CMoreErrorDialog, OpensOnlyWithMoreErrorInfo)
 {
     InstallCommunicationErrorDialogs();
-    const int saved = MoreErrorInfo;
+    const ScopedSetting moreErrorInfo(MoreErrorInfo);
     {
         MoreErrorInfo = 0;
         ModalRecorder recorder;
@@ -133,7 +134,6 @@ TEST(CMoreErrorDialog, OpensOnlyWithMoreErrorInfo)
         title = dialog->windowTitle();
     });
     ShowErrorNumberReport(3, QStringLiteral("RETR 5"));
-    MoreErrorInfo = saved;
     EXPECT_EQ(runner.inspected, 1);
     EXPECT_EQ(title, QStringLiteral("詳細エラー(保守用)"));
     EXPECT_EQ(shown, QStringLiteral("エラー番号 : 3\n\nRETR 5"));

@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "transport/dialup.h"
 #include "transport/transfer_progress.h"
 
@@ -55,7 +56,6 @@ protected:
         ASSERT_TRUE(LoadRasLibrary());
         previousSink_ = SetStatusMessageSink(&RecordStatus);
         StatusTexts.clear();
-        saved_ = {DisplayDialingBox, SaveDialingBoxPos, DialingBoxLeftPos, DialingBoxTopPos};
         DisplayDialingBox = 0;
         SaveDialingBoxPos = 0;
         CDialDialog::TimerPeriodMs = 5;
@@ -70,10 +70,6 @@ protected:
         FreeRasLibrary();
         platform::SetDialupServiceOverride(previousService_);
         SetStatusMessageSink(previousSink_);
-        DisplayDialingBox = saved_[0];
-        SaveDialingBoxPos = saved_[1];
-        DialingBoxLeftPos = saved_[2];
-        DialingBoxTopPos = saved_[3];
         SetHangUpFunction(nullptr);
     }
 
@@ -99,7 +95,8 @@ protected:
     ModalRecorder boxes;
     platform::DialupService* previousService_ = nullptr;
     StatusMessageSink previousSink_ = nullptr;
-    std::array<int, 4> saved_{};
+    const ScopedSetting<int> dialingBox_{DisplayDialingBox}, saveBoxPos_{SaveDialingBoxPos},
+        boxLeft_{DialingBoxLeftPos}, boxTop_{DialingBoxTopPos};
 };
 
 TEST_F(DialupWindowTest, ConnectedDialEndsWithBothWords)

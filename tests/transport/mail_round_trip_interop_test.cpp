@@ -10,6 +10,7 @@
 #include "mail/store_received.h"
 #include "platform/modal.h"
 #include "support/dovecot_server.h"
+#include "support/fake_store_rules.h"
 #include "support/postfix_server.h"
 #include "support/test_files.h"
 #include "foundation/temporary_data_folder.h"
@@ -44,19 +45,6 @@ void RecordComError(const ComErrorReport& report)
     comErrors.push_back(report);
 }
 
-// The store asks the rules subsystem where a message goes; here every message stays in the
-// folder the receive names, as with no sorting rules.
-class NoRules : public StoreRulesStep {
-public:
-    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override { view->accountIndex = job->accountIndex; }
-    int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
-    bool IsCurrentWaitingFolder(const QString&) override { return false; }
-    bool IsWebBoardJob(const CComInfo*) override { return false; }
-    void NoteNewMail(CComInfo*) override {}
-    void ApplyRules(const StoreRulesRequest&, StoreDecision*) override {}
-    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override {}
-};
-
 // Text with CR LF line ends and none at the very end, as both sides are compared.
 QString Normalised(QString text)
 {
@@ -80,6 +68,8 @@ protected:
             peers::PostfixOptions{.mailboxes = {{QStringLiteral("taro@example.test"), dovecot_.MailboxPath(User)}}});
         ASSERT_TRUE(postfix_->Start(&error)) << error.toStdString();
 
+        // No sorting rules: every message stays in the folder the receive names.
+        rules_.describe = [](const CComInfo* job, FolderStoreJob* view) { view->accountIndex = job->accountIndex; };
         previousRules_ = SetStoreRulesStep(&rules_);
         SetComErrorDialog(RecordComError);
         comErrors.clear();
@@ -130,7 +120,7 @@ protected:
     TemporaryDataFolder dataFolder_;
     peers::DovecotServer dovecot_;
     std::unique_ptr<peers::PostfixServer> postfix_;
-    NoRules rules_;
+    FakeStoreRules rules_;
     StoreRulesStep* previousRules_ = nullptr;
     platform::ModalHook previousHook_;
     QStringList boxes_;

@@ -3,6 +3,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/temporary_data_folder.h"
 #include "platform/file.h"
+#include "support/scoped_setting.h"
 #include "transport/com_info.h"
 
 #include <QDate>
@@ -32,18 +33,13 @@ protected:
             return false;
         });
     }
-    void TearDown() override
-    {
-        platform::SetFileFaultHook({});
-        MakeReceiveBackupFile = saved[0];
-        MaxBackupFileCount = saved[1];
-        BackupFileIndex = saved[2];
-    }
+    void TearDown() override { platform::SetFileFaultHook({}); }
 
     TemporaryDataFolder data;
     CComInfo job;
     int flushes = 0;
-    int saved[3] = {MakeReceiveBackupFile, MaxBackupFileCount, BackupFileIndex};
+    const ScopedSetting<int> backupFile_{MakeReceiveBackupFile}, backupCount_{MaxBackupFileCount},
+        backupIndex_{BackupFileIndex};
 };
 
 // The copies are rewritten for every message received, so none of them may wait for the disk;

@@ -13,6 +13,8 @@
 #include "pop3_fake_server.h"
 #include "platform/modal.h"
 #include "resources/string_table.h"
+#include "support/fake_store_rules.h"
+#include "support/scoped_setting.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/protocol_logs.h"
@@ -28,7 +30,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,28 +49,15 @@ using sockettest::SocketSettingsScope;
 std::vector<ComErrorReport> errorReports;
 
 // Sorting rules by subject: "keep me" hits rule 1, "delete me" rule 2, "keep and delete" rule 3.
-class SubjectRules : public StoreRulesStep {
-public:
-    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override
-    {
-        view->accountIndex = job->accountIndex;
-        view->receiveTime = job->receiveTime;
-    }
-    int ReceiveCharsetOfJob(const CComInfo*) override { return -1; }
-    bool IsCurrentWaitingFolder(const QString&) override { return false; }
-    bool IsWebBoardJob(const CComInfo*) override { return false; }
-    void NoteNewMail(CComInfo*) override {}
-    void ApplyRules(const StoreRulesRequest& request, StoreDecision* decision) override
-    {
-        if (request.header.contains(u"keep and delete"))
-            decision->ruleHit = 3;
-        else if (request.header.contains(u"keep me"))
-            decision->ruleHit = 1;
-        else if (request.header.contains(u"delete me"))
-            decision->ruleHit = 2;
-    }
-    void FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*) override {}
-};
+void RuleHitsBySubject(QStringView header, StoreDecision* decision)
+{
+    if (header.contains(u"keep and delete"))
+        decision->ruleHit = 3;
+    else if (header.contains(u"keep me"))
+        decision->ruleHit = 1;
+    else if (header.contains(u"delete me"))
+        decision->ruleHit = 2;
+}
 
 
 
@@ -106,15 +94,12 @@ public:
 class Pop3Client : public ::testing::Test {
 protected:
     Pop3Client()
-        : settings(0),
-          saved{MakeReceiveBackupFile, CollectLog, StopType, MaxReceiveMailLen, DoNotOpenErrorBoxForTR, UseNormalRetr,
-                ReadCountForWarning}
+        : settings(0)
     {
         MakeReceiveBackupFile = 0;
         CollectLog = 1;
         StopType = 0;
         DoNotOpenErrorBoxForTR = 0;
-        savedTimeout = CPop3Maneger::ReplyTimeoutMs;
         CAccountManeger& accounts = TheAccountManager();
         AccountTableSlot* slot = accounts.Slot(0);
         *slot = AccountTableSlot();
@@ -123,6 +108,11 @@ protected:
         accounts.SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
         job.accountIndex = 0;
         SetUpAccountFolders();
+        rules.describe = [](const CComInfo* job, FolderStoreJob* view) {
+            view->accountIndex = job->accountIndex;
+            view->receiveTime = job->receiveTime;
+        };
+        rules.decide = RuleHitsBySubject;
         previousRules = SetStoreRulesStep(&rules);
         previousFilter = SetServerFilterServices(&filter);
         SetComErrorDialog(&RecordComError);
@@ -143,14 +133,6 @@ protected:
         SetServerFilterServices(previousFilter);
         SetComErrorDialog(nullptr);
         platform::SetModalHook(previousHook);
-        MakeReceiveBackupFile = saved[0];
-        CollectLog = saved[1];
-        StopType = saved[2];
-        MaxReceiveMailLen = saved[3];
-        DoNotOpenErrorBoxForTR = saved[4];
-        UseNormalRetr = saved[5];
-        ReadCountForWarning = saved[6];
-        CPop3Maneger::ReplyTimeoutMs = savedTimeout;
         TheAccountManager().SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
     }
 
@@ -228,11 +210,13 @@ protected:
     SocketSettingsScope settings;
     platform::ModalHook previousHook;
     QStringList boxes;
-    int saved[7];
-    int savedTimeout = 0;
+    const ScopedSetting<int> backupFile{MakeReceiveBackupFile}, collectLog{CollectLog}, stopType{StopType},
+        maxLength{MaxReceiveMailLen}, noErrorBox{DoNotOpenErrorBoxForTR}, normalRetr{UseNormalRetr},
+        readCountWarning{ReadCountForWarning};
+    const ScopedSetting<int> replyTimeout{CPop3Maneger::ReplyTimeoutMs};
     CComInfo job;
     FakeFilter filter;
-    SubjectRules rules;
+    FakeStoreRules rules;
     StoreRulesStep* previousRules = nullptr;
     ServerFilterServices* previousFilter = nullptr;
     QString protocolLog;
@@ -878,8 +862,7 @@ TEST_F(Pop3Client, ListSizesNearTheLargestNumberLeaveTheProgressTotalWhole)
         }
     });
     // The progress goes to the status bar, not to the progress box.
-    const auto restore = qScopeGuard([saved = DisplayReceivingBox] { DisplayReceivingBox = saved; });
-    DisplayReceivingBox = 0;
+    const ScopedSetting receivingBox(DisplayReceivingBox, 0);
     statusTexts.clear();
     const StatusMessageSink previousSink =
         SetStatusMessageSink([](const QString& text, int, int) { statusTexts.append(text); });
@@ -1031,8 +1014,7 @@ TEST_F(Pop3Client, ReceivesOnAWorkerThreadAndTheGlobalClientAnswersTheSelectionC
 // time, a dated one at its date.
 TEST_F(Pop3Client, AStoreIntoAFolderPathListsAnUndatedMessageAtItsReceiveTime)
 {
-    const int savedAdjust = AdjustTimeDifference;
-    AdjustTimeDifference = 0;
+    const ScopedSetting adjustTimeDifference(AdjustTimeDifference, 0);
     CPop3Maneger client;
     constexpr qint64 kReceived = 1797206400;  // 2026-12-14 00:00:00 UTC
     ASSERT_TRUE(client.StoreMessageIntoFolderPath("Subject: undated\r\n\r\nbody\r\n", job.inboxFolder, kReceived));
@@ -1043,7 +1025,6 @@ TEST_F(Pop3Client, AStoreIntoAFolderPathListsAnUndatedMessageAtItsReceiveTime)
     EXPECT_EQ(index[FolderIndexRecord::Subject], u"undated"_qs);
     EXPECT_EQ(index[FolderIndexRecord::Time], QString::number(kReceived));
     EXPECT_EQ(index[8 + FolderIndexRecord::Time], u"60"_qs);
-    AdjustTimeDifference = savedAdjust;
 }
 
 }  // namespace

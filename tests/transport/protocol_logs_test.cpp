@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -11,16 +12,8 @@ namespace {
 // CollectLog set for a test, and the shared logs emptied before and after.
 class SharedLogsScope {
 public:
-    explicit SharedLogsScope(int collect) : saved_(CollectLog)
-    {
-        CollectLog = collect;
-        clear();
-    }
-    ~SharedLogsScope()
-    {
-        CollectLog = saved_;
-        clear();
-    }
+    explicit SharedLogsScope(int collect) : collect_(CollectLog, collect) { clear(); }
+    ~SharedLogsScope() { clear(); }
 
 private:
     static void clear()
@@ -31,7 +24,7 @@ private:
         NntpLogText.clear();
         SocketLogText.clear();
     }
-    int saved_;
+    const ScopedSetting<int> collect_;
 };
 
 TEST(ProtocolLogs, LinePrefixIsNameAndTimeInBrackets)

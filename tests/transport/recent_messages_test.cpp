@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "foundation/temporary_data_folder.h"
+#include "support/scoped_setting.h"
 #include "transport/account_table.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,12 @@ class ReceivedRing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedOnTop_ = NewItemOnTop;
-        savedThread_ = ThreadViewing;
         OldestFirst();
         ResetReceivedMessageRecords(true);
     }
     void TearDown() override
     {
         ResetReceivedMessageRecords(true);
-        NewItemOnTop = savedOnTop_;
-        ThreadViewing = savedThread_;
     }
 
     static void OldestFirst() { NewItemOnTop = 0; }
@@ -56,8 +53,7 @@ protected:
     }
 
 private:
-    int savedOnTop_ = 0;
-    int savedThread_ = 0;
+    const ScopedSetting<int> onTop_{NewItemOnTop}, threads_{ThreadViewing};
 };
 
 TEST_F(ReceivedRing, AfterWrappingTheOldestIsTheSecondAdded)

@@ -5,6 +5,7 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "support/scoped_setting.h"
 #include "support/test_certificates.h"
 #include "mail/dot_stuffing.h"
 #include "mail/outgoing_header_lines.h"
@@ -99,14 +100,7 @@ public:
 class SmtpClientTest : public ::testing::Test {
 protected:
     SmtpClientTest()
-        : saved_{AllowPlainSmtpAuth, AuthLogin3Step, EnNewHeloName, EnableSimpleAdr, SendBccHeader,
-                 ShorterDividing, DoNotOpenErrorBoxForTR, CollectLog},
-          savedHelo_(SmtpHeloName),
-          savedTimeout_(SmtpReplyTimeoutMs.load()),
-          savedDefault_(DefaultAccountOptions),
-          savedSelected_(SelectedAccountOptions),
-          savedAccounts_{SendFromOpenedAccount, SelectedAccountIndex, CurrentAccountIndex},
-          savedFlags_(TheAccountManager().AccountFlags(kAccount))
+        : savedFlags_(TheAccountManager().AccountFlags(kAccount))
     {
         AllowPlainSmtpAuth = 0;
         AuthLogin3Step = 1;
@@ -138,13 +132,6 @@ protected:
         SetSmtpFrameServices(nullptr);
         SetComErrorDialog(nullptr);
         SetStatusMessageSink(previousSink_);
-        std::tie(AllowPlainSmtpAuth, AuthLogin3Step, EnNewHeloName, EnableSimpleAdr, SendBccHeader, ShorterDividing,
-                 DoNotOpenErrorBoxForTR, CollectLog) = saved_;
-        SmtpHeloName = savedHelo_;
-        SmtpReplyTimeoutMs = savedTimeout_;
-        DefaultAccountOptions = savedDefault_;
-        SelectedAccountOptions = savedSelected_;
-        std::tie(SendFromOpenedAccount, SelectedAccountIndex, CurrentAccountIndex) = savedAccounts_;
         TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
         TheAccountManager().SetAccountFlag(kAccount, true, savedFlags_);
     }
@@ -173,12 +160,15 @@ protected:
     std::unique_ptr<ParsedMessageRecord> record_;
 
 private:
-    std::tuple<int, int, int, int, int, int, int, int> saved_;
-    QString savedHelo_;
-    int savedTimeout_;
-    AccountOptions savedDefault_;
-    AccountOptions savedSelected_;
-    std::tuple<int, int, int> savedAccounts_;
+    const ScopedSetting<int> plainAuth_{AllowPlainSmtpAuth}, login3Step_{AuthLogin3Step}, newHelo_{EnNewHeloName},
+        simpleAddress_{EnableSimpleAdr}, bcc_{SendBccHeader}, shorterDividing_{ShorterDividing},
+        noErrorBox_{DoNotOpenErrorBoxForTR}, collectLog_{CollectLog};
+    const ScopedSetting<QString> helo_{SmtpHeloName};
+    const ScopedSetting<std::atomic<int>> replyTimeout_{SmtpReplyTimeoutMs};
+    const ScopedSetting<AccountOptions> defaultOptions_{DefaultAccountOptions},
+        selectedOptions_{SelectedAccountOptions};
+    const ScopedSetting<int> openedAccount_{SendFromOpenedAccount}, selectedAccount_{SelectedAccountIndex},
+        currentAccount_{CurrentAccountIndex};
     quint32 savedFlags_;
     StatusMessageSink previousSink_ = nullptr;
 };
@@ -253,8 +243,8 @@ TEST(SmtpReplyEnd, IsTheLineEndOfTheFinalLine)
 
 TEST(SmtpHeloName, FollowsTheSettingAndTheServerName)
 {
-    const QString savedName = SmtpHeloName;
-    const int savedNew = EnNewHeloName;
+    const ScopedSetting smtpHeloName(SmtpHeloName);
+    const ScopedSetting enNewHeloName(EnNewHeloName);
     const struct {
         const char* setting;
         int newName;
@@ -278,8 +268,6 @@ TEST(SmtpHeloName, FollowsTheSettingAndTheServerName)
         EXPECT_EQ(GetHeloName(QString::fromLatin1(c.host)), QString::fromLatin1(c.argument))
             << c.setting << " / " << c.host;
     }
-    SmtpHeloName = savedName;
-    EnNewHeloName = savedNew;
 }
 
 TEST(SmtpCapabilities, AreReadFromTheEhloReply)
@@ -298,8 +286,8 @@ TEST(SmtpCapabilities, AreReadFromTheEhloReply)
 
 TEST(SmtpRfc822Name, NeedsTheEmlExtension)
 {
-    const int savedSwitch = EnableMessageRfc822;
-    const QString savedExt = EmlExt;
+    const ScopedSetting enableMessageRfc822(EnableMessageRfc822);
+    const ScopedSetting emlExt(EmlExt);
     EnableMessageRfc822 = 1;
     EmlExt = QStringLiteral(".eml");
     EXPECT_TRUE(IsRfc822AttachmentName(QStringLiteral("/tmp/message.EML")));
@@ -308,8 +296,6 @@ TEST(SmtpRfc822Name, NeedsTheEmlExtension)
     EXPECT_FALSE(IsRfc822AttachmentName(QString()));
     EnableMessageRfc822 = 0;
     EXPECT_FALSE(IsRfc822AttachmentName(QStringLiteral("/tmp/message.eml")));
-    EnableMessageRfc822 = savedSwitch;
-    EmlExt = savedExt;
 }
 
 // ---- Reading replies ----
@@ -741,8 +727,8 @@ TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
 TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
 {
     QTemporaryDir base;
-    const QString savedFolder = DataFolders.addressFolder;
-    const int savedHuge = EnableHugeRcpt;
+    const ScopedSetting addressFolder(DataFolders.addressFolder);
+    const ScopedSetting enableHugeRcpt(EnableHugeRcpt);
     DataFolders.addressFolder = base.path() + QStringLiteral("/");
     EnableHugeRcpt = 1;
     const QString list = QStringLiteral("x@example.jp\r\n// comment\r\ny@example.jp\tWhy\r\n");
@@ -766,15 +752,13 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
                                         "RCPT TO:<y@example.jp>", "RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>",
                                         "DATA", "QUIT"}));
     EXPECT_TRUE(statuses().contains(QStringLiteral("受取人アドレス送信中 ... 2/2")));
-    DataFolders.addressFolder = savedFolder;
-    EnableHugeRcpt = savedHuge;
 }
 
 TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
 {
     AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
     ASSERT_NE(slot, nullptr);
-    const AccountTableSlot savedSlot = *slot;
+    const ScopedSetting accountSlot(*slot);
     QList<QByteArray> popHeard;
     ScriptedServer pop([&popHeard](QSslSocket& s) {
         WriteAll(s, "+OK POP3 ready\r\n");
@@ -803,14 +787,13 @@ TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
     EXPECT_TRUE(popHeard.contains("USER taro"));
     EXPECT_TRUE(popHeard.contains("QUIT"));
     EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "QUIT"}));
-    *slot = savedSlot;
 }
 
 TEST_F(SmtpClientTest, PopBeforeSmtpWithoutAPasswordEndsWhenThePromptIsCancelled)
 {
     AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
     ASSERT_NE(slot, nullptr);
-    const AccountTableSlot savedSlot = *slot;
+    const ScopedSetting accountSlot(*slot);
     slot->userId = QStringLiteral("taro");
     slot->password.clear();
     TheAccountManager().SetSessionLogon(kAccount, QString(), QString());
@@ -821,7 +804,6 @@ TEST_F(SmtpClientTest, PopBeforeSmtpWithoutAPasswordEndsWhenThePromptIsCancelled
     EXPECT_TRUE(reports().isEmpty());
     EXPECT_EQ(modals_.count(), 0);
     SetLogOnPrompt(savedPrompt);
-    *slot = savedSlot;
 }
 
 // ---- Division on the wire ----

@@ -11,6 +11,7 @@
 #include "support/dovecot_server.h"
 #include "platform/modal.h"
 #include "support/postfix_server.h"
+#include "support/scoped_setting.h"
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
 #include "transport/com_info.h"
@@ -156,11 +157,8 @@ protected:
         comErrors.clear();
         SetComErrorDialog(RecordComError);
         ASSERT_TRUE(servers->postfix->WaitForIdle());
-        savedCollectLog_ = CollectLog;
         CollectLog = 1;
-        savedAllowPlain_ = AllowPlainSmtpAuth;
         AllowPlainSmtpAuth = 0;
-        savedShorter_ = ShorterDividing;
         ShorterDividing = 0;
         sessionsBefore_ = int(servers->postfix->SessionSummaries().size());
         connectsBefore_ = connectCount();
@@ -182,13 +180,7 @@ protected:
         job_.options.smtpAuthUserId = User;
         job_.options.smtpAuthPassword = Password;
     }
-    void TearDown() override
-    {
-        SetComErrorDialog(nullptr);
-        CollectLog = savedCollectLog_;
-        AllowPlainSmtpAuth = savedAllowPlain_;
-        ShorterDividing = savedShorter_;
-    }
+    void TearDown() override { SetComErrorDialog(nullptr); }
 
     static int connectCount() { return servers->postfix->ConnectionCount(); }
     // The "disconnect from" summaries of the sessions since the test began.
@@ -253,9 +245,8 @@ protected:
 
     CComInfo job_;
     DialogRunner dialogs_;
-    int savedCollectLog_ = 0;
-    int savedAllowPlain_ = 0;
-    int savedShorter_ = 0;
+    const ScopedSetting<int> collectLog_{CollectLog}, allowPlainAuth_{AllowPlainSmtpAuth},
+        shorterDividing_{ShorterDividing};
     static inline int sessionsBefore_ = 0;
     int connectsBefore_ = 0;
     int deliveriesBefore_ = 0;

@@ -7,6 +7,7 @@
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
+#include "support/scoped_setting.h"
 
 #include <QFile>
 #include <QList>
@@ -204,34 +205,18 @@ private:
 class SocketSettingsScope {
 public:
     SocketSettingsScope(int workerThreads, int waitPeriodMs = 100)
-        : enableWaiting_(EnableWaitingTime2),
-          waitingMs_(ComWaitingMs2),
-          retry_(RetrySocketRcv),
-          hostFirst_(UseReceiveHostFirst),
-          workerSwitch_(WorkerThreadSwitch),
-          communicating_(CommunicatingFlag)
+        : enableWaiting_(EnableWaitingTime2, 1),
+          waitingMs_(ComWaitingMs2, waitPeriodMs),
+          retry_(RetrySocketRcv, 1),
+          hostFirst_(UseReceiveHostFirst, 1),
+          workerSwitch_(WorkerThreadSwitch, workerThreads),
+          communicating_(CommunicatingFlag, 1)
     {
-        EnableWaitingTime2 = 1;
-        ComWaitingMs2 = waitPeriodMs;
-        RetrySocketRcv = 1;
-        UseReceiveHostFirst = 1;
-        WorkerThreadSwitch = workerThreads;
-        CommunicatingFlag = 1;
     }
-    ~SocketSettingsScope()
-    {
-        EnableWaitingTime2 = enableWaiting_;
-        ComWaitingMs2 = waitingMs_;
-        RetrySocketRcv = retry_;
-        UseReceiveHostFirst = hostFirst_;
-        WorkerThreadSwitch = workerSwitch_;
-        CommunicatingFlag = communicating_;
-    }
-    SocketSettingsScope(const SocketSettingsScope&) = delete;
-    SocketSettingsScope& operator=(const SocketSettingsScope&) = delete;
 
 private:
-    int enableWaiting_, waitingMs_, retry_, hostFirst_, workerSwitch_, communicating_;
+    const ScopedSetting<int> enableWaiting_, waitingMs_, retry_, hostFirst_;
+    const ScopedSetting<std::atomic<int>> workerSwitch_, communicating_;
 };
 
 // Runs the client's part on the test's thread (inline form, worker threads off) or on a worker

@@ -1,6 +1,7 @@
 #include "transport/transfer_progress.h"
 
 #include "foundation/mailer_settings.h"
+#include "support/scoped_setting.h"
 #include "transport/worker_threads.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,6 @@ protected:
         previous_ = SetStatusMessageSink(&RecordStatus);
         Shown.clear();
         ShownAccounts.clear();
-        savedReceivingBox_ = DisplayReceivingBox;
         DisplayReceivingBox = 0;
         PatrolReceiveFlag = 0;
         TourReceiveFlag = 0;
@@ -40,13 +40,12 @@ protected:
     void TearDown() override
     {
         SetStatusMessageSink(previous_);
-        DisplayReceivingBox = savedReceivingBox_;
         PatrolReceiveFlag = 0;
         TourReceiveFlag = 0;
         PatrolSendCount = 0;
     }
     StatusMessageSink previous_ = nullptr;
-    int savedReceivingBox_ = 0;
+    const ScopedSetting<int> receivingBox_{DisplayReceivingBox};
 };
 
 TEST_F(TransferProgressTest, KilobyteTextHasOneDecimalPlace)
