@@ -466,7 +466,9 @@ bool CSmtpManeger::appendAttachmentPart(QString& out, const OutgoingAccountSetti
     out += kCrLf;
     if (data->isEmpty())
         return true;
-    const QByteArray name = TextToCodePageBytes(kSystemCodePage, GetPathFileName(path)).value_or(QByteArray());
+    // The begin line names the file as the part's header lines do: on one line.
+    const QByteArray name =
+        TextToCodePageBytes(kSystemCodePage, OneLineHeaderValue(GetPathFileName(path))).value_or(QByteArray());
     switch (dataEncoding) {
     case 1:
         appendStuffed(out, bytesAsText(UuEncode(data->constData(), data->size(), name)));

@@ -361,4 +361,22 @@ TEST_F(AssemblyTest, LoneCrInABodyBecomesALineEnd)
     expectOnlyCrLfBreaks(message);
 }
 
+// A line break in an attachment's file name would split the uuencode begin line and put a "."
+// line of its own after a bare LF.
+TEST_F(AssemblyTest, UuencodeBeginLineKeepsTheNameOnOneLine)
+{
+    record->body = QStringLiteral("body");
+    record->attachmentCount = 1;
+    record->attachmentEncoding = 1;
+    record->attachmentPaths[0] = file(QStringLiteral("a\n.\nRSET\r.bin"), "data");
+    const QString message = build();
+    ASSERT_FALSE(message.isEmpty());
+    // "data" as uuencode(1) writes it: length character "$", then "9&%T80``".
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n\r\nbegin 666 a . RSET .bin\r\n$9&%T80``\r\n`\r\nend\r\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("name=\"a . RSET .bin\"")));
+    expectOnlyCrLfBreaks(message);
+    expectOneEndLine(message);
+}
+
 }  // namespace
