@@ -276,7 +276,7 @@ QString CSmtpManeger::buildMailHeaderBlock(const OutgoingAccountSettings& job, c
         QString line = dateLine;
         while (line.endsWith(u'\r') || line.endsWith(u'\n'))
             line.chop(1);
-        header += OneLineHeaderValue(line) + kCrLf;
+        header += SevenBitHeaderValue(line) + kCrLf;
     } else {
         header += BuildDateLine(record);
     }
@@ -302,8 +302,8 @@ QString CSmtpManeger::buildMailHeaderBlock(const OutgoingAccountSettings& job, c
             header += MakeOriginalMessageIdLine(record);
     } else if (news) {
         if (job.makeMessageId)
-            header += MakeNewsMessageIdLine(ExtractMailAddress(OneLineHeaderValue(record.sender)),
-                                            OneLineHeaderValue(job.newsServer).remove(u' '));
+            header += MakeNewsMessageIdLine(ExtractMailAddress(SevenBitHeaderValue(record.sender)),
+                                            SevenBitHeaderValue(job.newsServer).remove(u' '));
     } else if (job.makeMessageId) {
         header += MakeNewMessageIdLine(record.sender, job.smtpServer);
     }
@@ -460,7 +460,7 @@ bool CSmtpManeger::appendAttachmentPart(QString& out, const OutgoingAccountSetti
     out += head + MakeAttachmentContentType(path, dataEncoding, job) + kCrLf;
     out += MakeTransferEncodingLine(dataEncoding) + kCrLf;
     if (!contentId.isEmpty())
-        out += QStringLiteral("Content-ID: <") + OneLineHeaderValue(contentId) + QStringLiteral(">") + kCrLf;
+        out += QStringLiteral("Content-ID: <") + SevenBitHeaderValue(contentId) + QStringLiteral(">") + kCrLf;
     else
         out += MakeContentDisposition(0, path, true, job);
     out += kCrLf;

@@ -321,6 +321,24 @@ TEST_F(AssemblyTest, LocalCopiesOfTheText)
     DataFolders.outgoingTextCopy = savedCopy;
 }
 
+// A line break in an attachment's file name would split the uuencode begin line and put a "."
+// line of its own after a bare LF.
+TEST_F(AssemblyTest, UuencodeBeginLineKeepsTheNameOnOneLine)
+{
+    record->body = QStringLiteral("body");
+    record->attachmentCount = 1;
+    record->attachmentEncoding = 1;
+    record->attachmentPaths[0] = file(QStringLiteral("a\n.\nRSET\r.bin"), "data");
+    const QString message = build();
+    ASSERT_FALSE(message.isEmpty());
+    // "data" as uuencode(1) writes it: length character "$", then "9&%T80``".
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n\r\nbegin 666 a . RSET .bin\r\n$9&%T80``\r\n`\r\nend\r\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("name=\"a . RSET .bin\"")));
+    expectOnlyCrLfBreaks(message);
+    expectOneEndLine(message);
+}
+
 // A lone CR ends a line as a lone LF does: the "." after it is doubled and the line end goes out
 // as CR LF, in every kind of text the assembly writes.
 TEST_F(AssemblyTest, LoneCrInABodyBecomesALineEnd)
@@ -361,22 +379,16 @@ TEST_F(AssemblyTest, LoneCrInABodyBecomesALineEnd)
     expectOnlyCrLfBreaks(message);
 }
 
-// A line break in an attachment's file name would split the uuencode begin line and put a "."
-// line of its own after a bare LF.
-TEST_F(AssemblyTest, UuencodeBeginLineKeepsTheNameOnOneLine)
+// Identifiers taken from another message stay 7-bit on the wire, where each character is one
+// byte: U+010A and U+010D would go out as LF and CR.
+TEST_F(AssemblyTest, ContentIdStaysSevenBit)
 {
-    record->body = QStringLiteral("body");
-    record->attachmentCount = 1;
-    record->attachmentEncoding = 1;
-    record->attachmentPaths[0] = file(QStringLiteral("a\n.\nRSET\r.bin"), "data");
-    const QString message = build();
-    ASSERT_FALSE(message.isEmpty());
-    // "data" as uuencode(1) writes it: length character "$", then "9&%T80``".
-    EXPECT_TRUE(message.contains(QStringLiteral("\r\n\r\nbegin 666 a . RSET .bin\r\n$9&%T80``\r\n`\r\nend\r\n")))
-        << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("name=\"a . RSET .bin\"")));
-    expectOnlyCrLfBreaks(message);
-    expectOneEndLine(message);
+    const QString image = file(QStringLiteral("a.gif"), "GIF89a");
+    const QString part = TheSmtpManager().BuildAttachmentPart(&job, image, QStringLiteral("B"), 0,
+                                                              q(u"id\u010D\u010AX-Injected: 1@example.jp"));
+    EXPECT_TRUE(part.contains(QStringLiteral("\r\nContent-ID: <idX-Injected: 1@example.jp>\r\n"))) << part.toStdString();
+    for (const QChar c : part)
+        EXPECT_LT(c.unicode(), 0x80);
 }
 
 }  // namespace
