@@ -6,6 +6,7 @@
 #include "foundation/file_io.h"
 #include "foundation/japanese_mail_text.h"
 #include "foundation/japanese_unicode.h"
+#include "foundation/line_ends.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
@@ -73,21 +74,33 @@ QString encodeBodyText(int index, int encoding, const QString& text)
     }
 }
 
-// Lines end in CR LF on the wire: a lone LF of the composed text gets its CR.
+// Lines end in CR LF on the wire: a lone LF or a lone CR of the text becomes CR LF before the
+// dot-stuffing, which sees a line start only after CR LF. A "." after a lone CR would otherwise
+// go out as it is, and some servers take CR "." CR LF for the end of the data.
+template <typename Text, typename Unit>
+bool hasLoneLineBreak(const Text& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == Unit('\r') && (i + 1 == n || text[i + 1] != Unit('\n')))
+            return true;
+        if (text[i] == Unit('\n') && (i == 0 || text[i - 1] != Unit('\r')))
+            return true;
+    }
+    return false;
+}
+
 QString withCrLf(const QString& text)
 {
-    return text.contains(u'\n') ? LfToCrLf(text) : text;
+    return hasLoneLineBreak<QString, QChar>(text) ? NormalizeLineEndsString(text) : text;
 }
 
 QByteArray bytesWithCrLf(const QByteArray& bytes)
 {
-    QByteArray result;
-    result.reserve(bytes.size() + bytes.size() / 32);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            result += '\r';
-        result += bytes[i];
-    }
+    if (!hasLoneLineBreak<QByteArray, char>(bytes))
+        return bytes;
+    QByteArray result(bytes.size() * 2, Qt::Uninitialized);
+    result.truncate(NormalizeLineEndsA(bytes, std::span<char>(result.data(), size_t(result.size()))));
     return result;
 }
 
@@ -263,7 +276,7 @@ QString CSmtpManeger::buildMailHeaderBlock(const OutgoingAccountSettings& job, c
         QString line = dateLine;
         while (line.endsWith(u'\r') || line.endsWith(u'\n'))
             line.chop(1);
-        header += OneLineHeaderValue(line) + kCrLf;
+        header += SevenBitHeaderValue(line) + kCrLf;
     } else {
         header += BuildDateLine(record);
     }
@@ -289,8 +302,8 @@ QString CSmtpManeger::buildMailHeaderBlock(const OutgoingAccountSettings& job, c
             header += MakeOriginalMessageIdLine(record);
     } else if (news) {
         if (job.makeMessageId)
-            header += MakeNewsMessageIdLine(ExtractMailAddress(OneLineHeaderValue(record.sender)),
-                                            OneLineHeaderValue(job.newsServer).remove(u' '));
+            header += MakeNewsMessageIdLine(ExtractMailAddress(SevenBitHeaderValue(record.sender)),
+                                            SevenBitHeaderValue(job.newsServer).remove(u' '));
     } else if (job.makeMessageId) {
         header += MakeNewMessageIdLine(record.sender, job.smtpServer);
     }
@@ -447,13 +460,15 @@ bool CSmtpManeger::appendAttachmentPart(QString& out, const OutgoingAccountSetti
     out += head + MakeAttachmentContentType(path, dataEncoding, job) + kCrLf;
     out += MakeTransferEncodingLine(dataEncoding) + kCrLf;
     if (!contentId.isEmpty())
-        out += QStringLiteral("Content-ID: <") + OneLineHeaderValue(contentId) + QStringLiteral(">") + kCrLf;
+        out += QStringLiteral("Content-ID: <") + SevenBitHeaderValue(contentId) + QStringLiteral(">") + kCrLf;
     else
         out += MakeContentDisposition(0, path, true, job);
     out += kCrLf;
     if (data->isEmpty())
         return true;
-    const QByteArray name = TextToCodePageBytes(kSystemCodePage, GetPathFileName(path)).value_or(QByteArray());
+    // The begin line names the file as the part's header lines do: on one line.
+    const QByteArray name =
+        TextToCodePageBytes(kSystemCodePage, OneLineHeaderValue(GetPathFileName(path))).value_or(QByteArray());
     switch (dataEncoding) {
     case 1:
         appendStuffed(out, bytesAsText(UuEncode(data->constData(), data->size(), name)));

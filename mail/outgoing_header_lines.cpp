@@ -229,7 +229,7 @@ QString makeListLine(QStringView name, const QString* entries, int count, const 
     QString line = name.toString();
     qsizetype lineLength = name.size();
     for (int i = 0; i < count; ++i) {
-        const QString entry = OneLineHeaderValue(entries[i]);
+        const QString entry = encode ? OneLineHeaderValue(entries[i]) : SevenBitHeaderValue(entries[i]);
         const qsizetype entryLength = entry.size();
         if (i > 0 && entryLength + separatorLength + lineLength >= kListFoldBound) {
             line += kCrLf;
@@ -306,6 +306,13 @@ QString OneLineHeaderValue(QStringView value)
             continue;
         result += c;
     }
+    return result;
+}
+
+QString SevenBitHeaderValue(QStringView value)
+{
+    QString result = OneLineHeaderValue(value);
+    result.removeIf([](QChar c) { return c.unicode() >= 0x80; });
     return result;
 }
 
@@ -462,7 +469,7 @@ QString CSmtpManeger::EncodeHeaderWordWithCode(int charsetCode, const QString& t
     QString after = encodeRun(index, source.mid(close + 1), true);
     if (!after.isEmpty() && !isBlank(after.front()) && after != source.mid(close + 1))
         after.prepend(u' ');
-    return before + source.mid(open, close + 1 - open) + after;
+    return before + SevenBitHeaderValue(QStringView(source).mid(open, close + 1 - open)) + after;
 }
 
 CSmtpManeger& TheSmtpManager()
@@ -476,7 +483,7 @@ CSmtpManeger& TheSmtpManager()
 QString BuildDateLine(const ParsedMessageRecord& record)
 {
     if (isResent(record) && !record.date.isEmpty())
-        return QStringLiteral("Date: ") + OneLineHeaderValue(record.date) + kCrLf;
+        return QStringLiteral("Date: ") + SevenBitHeaderValue(record.date) + kCrLf;
     return BuildDateHeaderLine(QDateTime::currentSecsSinceEpoch(), false) + kCrLf;
 }
 
@@ -526,29 +533,29 @@ QString MakeSubjectLine(const OutgoingAccountSettings* job, const ParsedMessageR
 
 QString MakeOriginalMessageIdLine(const ParsedMessageRecord& record)
 {
-    return QStringLiteral("Message-Id: ") + OneLineHeaderValue(record.messageId) + kCrLf;
+    return QStringLiteral("Message-Id: ") + SevenBitHeaderValue(record.messageId) + kCrLf;
 }
 
 QString MakeNewMessageIdLine(const QString& fromText, const QString& fallbackHost)
 {
-    QString host = OneLineHeaderValue(fallbackHost).remove(u' ').remove(u'\t');
+    QString host = SevenBitHeaderValue(fallbackHost).remove(u' ').remove(u'\t');
     if (host.isEmpty())
         host = QSysInfo::machineHostName();
     if (host.isEmpty())
         host = QStringLiteral("localhost");
-    return MakeMessageIdLine(OneLineHeaderValue(fromText), host);
+    return MakeMessageIdLine(SevenBitHeaderValue(fromText), host);
 }
 
 QString BuildInReplyToLine(const ParsedMessageRecord& record)
 {
     if (record.parentId.isEmpty())
         return {};
-    return FoldHeaderLines(QStringLiteral("In-Reply-To: ") + OneLineHeaderValue(record.parentId) + kCrLf);
+    return FoldHeaderLines(QStringLiteral("In-Reply-To: ") + SevenBitHeaderValue(record.parentId) + kCrLf);
 }
 
 QString MakeReferencesLine(const ParsedMessageRecord& record)
 {
-    const QString value = OneLineHeaderValue(record.references);
+    const QString value = SevenBitHeaderValue(record.references);
     if (value.isEmpty())
         return {};
     const int count = MultiMessageIdCount >= 1 && MultiMessageIdCount <= 50 ? MultiMessageIdCount : 1;
@@ -571,7 +578,7 @@ QString MakeNewsgroupsLine(const ParsedMessageRecord& record)
         return {};
     QStringList groups;
     for (int i = 0; i < count; ++i)
-        groups.append(OneLineHeaderValue(record.to[i]));
+        groups.append(SevenBitHeaderValue(record.to[i]));
     return QStringLiteral("Newsgroups: ") + groups.join(u',') + kCrLf;
 }
 

@@ -8,6 +8,9 @@
 // What goes out on the wire, whatever the record holds:
 // - A CR or LF inside a subject, name, address, identifier or file name never starts a new header
 //   line: a line break followed by a blank or TAB is unfolded, any other becomes one blank.
+// - Header lines are 7-bit, whatever came from a received message: non-ASCII text travels in
+//   RFC 2047 encoded words where the field allows them and is dropped where it does not, so no
+//   character reaches the one-byte-per-character wire form as a CR, LF or "." of its low byte.
 // - Non-ASCII text travels in RFC 2047 encoded words of at most 75 characters, split only between
 //   whole characters (each word is a complete text in its charset). An encoded word stands as a
 //   word of its own, never glued to ASCII beside it, and a quoted name becomes encoded words
@@ -69,6 +72,9 @@ constexpr int kSendCharsetUsAscii = 36;
 
 // The value as one header line's worth of text: line breaks unfolded or made blanks.
 QString OneLineHeaderValue(QStringView value);
+// The same in 7 bits, for a value that no encoded word may carry (message ids, dates, newsgroup
+// names, the address inside angle brackets): characters of code 128 or more are dropped.
+QString SevenBitHeaderValue(QStringView value);
 // Every line of the header text longer than 76 characters folded before a blank, so that it fits
 // where a blank allows.
 QString FoldHeaderLines(const QString& lines);

@@ -108,6 +108,16 @@ QString replyText(QByteArrayView bytes)
     return text ? *text : QString::fromLatin1(bytes.data(), bytes.size());
 }
 
+// The index of the first character above 0xFF, which is no byte; -1 when there is none.
+qsizetype firstWideCharacter(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() > 0xFF)
+            return i;
+    }
+    return -1;
+}
+
 // The bytes of a text that holds one byte per character.
 QByteArray lowBytes(QStringView text)
 {
@@ -511,10 +521,20 @@ int SmtpRcptToWithStatus(CAySocket* socket, const QString* addresses, int count)
 int SmtpData(CAySocket* socket, const QString& text, qsizetype length, CSendProgress* progress)
 {
     CSmtpManeger& manager = TheSmtpManager();
+    const QStringView data = QStringView(text).left(std::clamp<qsizetype>(length, 0, text.size()));
+    // The text holds one byte per character. A character beyond a byte cannot go as itself, and
+    // its low byte alone could be a CR, LF or "." that ends the data early and hands the rest of
+    // the text to the server as commands: such a message is not sent at all.
+    const qsizetype wide = firstWideCharacter(data);
+    if (wide >= 0) {
+        const QString code = QString::number(data[wide].unicode(), 16).toUpper().rightJustified(4, u'0');
+        manager.AppendSocketLog(u"Data Error: not a byte: U+", code + QStringLiteral(" at character "), u"", int(wide));
+        return 0;
+    }
     if (SmtpSendCommand(socket, QStringLiteral("DATA"), nullptr, false) != 354)
         return 0;
     manager.AppendSocketLog(u"Data Start", u" ", u"", 0);
-    const QByteArray bytes = lowBytes(QStringView(text).left(std::clamp<qsizetype>(length, 0, text.size())));
+    const QByteArray bytes = lowBytes(data);
     // Bytes are compared with bytes: the text holds one byte per character, whatever its values.
     qsizetype sent = 0;
     int error = 0;

@@ -46,6 +46,18 @@ void expectOneEndLine(const QString& message)
         EXPECT_NE(lines[i], QStringLiteral(".")) << "line " << i;
 }
 
+// The transfer form leaves no line break but CR LF: a lone CR or LF is no line start to the
+// dot-stuffing, yet some servers end a line (and the data) at it.
+void expectOnlyCrLfBreaks(const QString& message)
+{
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        if (message[i] == u'\r')
+            EXPECT_TRUE(i + 1 < message.size() && message[i + 1] == u'\n') << "lone CR at " << i;
+        if (message[i] == u'\n')
+            EXPECT_TRUE(i > 0 && message[i - 1] == u'\r') << "bare LF at " << i;
+    }
+}
+
 class AssemblyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -297,6 +309,76 @@ TEST_F(AssemblyTest, LocalCopiesOfTheText)
     const QString message = build();
     EXPECT_EQ(ReadAll(DataFolders.outgoingTextCopy), message.toLatin1());
     EXPECT_EQ(ReadAll(DataFolders.outgoingTextCopy + u'w').size(), message.size() * 2);
+}
+
+// A line break in an attachment's file name would split the uuencode begin line and put a "."
+// line of its own after a bare LF.
+TEST_F(AssemblyTest, UuencodeBeginLineKeepsTheNameOnOneLine)
+{
+    record->body = QStringLiteral("body");
+    record->attachmentCount = 1;
+    record->attachmentEncoding = 1;
+    record->attachmentPaths[0] = file(QStringLiteral("a\n.\nRSET\r.bin"), "data");
+    const QString message = build();
+    ASSERT_FALSE(message.isEmpty());
+    // "data" as uuencode(1) writes it: length character "$", then "9&%T80``".
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n\r\nbegin 666 a . RSET .bin\r\n$9&%T80``\r\n`\r\nend\r\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("name=\"a . RSET .bin\"")));
+    expectOnlyCrLfBreaks(message);
+    expectOneEndLine(message);
+}
+
+// A lone CR ends a line as a lone LF does: the "." after it is doubled and the line end goes out
+// as CR LF, in every kind of text the assembly writes.
+TEST_F(AssemblyTest, LoneCrInABodyBecomesALineEnd)
+{
+    const QString text = QStringLiteral("first\r.\r\nsecond\n.\rlast");
+    const QString stuffed = QStringLiteral("first\r\n..\r\nsecond\r\n..\r\nlast");
+    struct Case {
+        const char* name;
+        const char* attachmentName;  // null: none
+        bool textInBody;             // else in the attachment
+        int jisAttachment;
+    };
+    const Case cases[] = {
+        {"plain body", nullptr, true, 0},
+        {"text part beside an attachment", "data.bin", true, 0},
+        {"text attachment as ISO-2022-JP", "note.txt", false, 1},
+        {"attached stored message", "old.eml", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JisAttachment = c.jisAttachment;
+        record->body = c.textInBody ? text : QStringLiteral("see attached");
+        record->attachmentCount = c.attachmentName ? 1 : 0;
+        if (c.attachmentName)
+            record->attachmentPaths[0] = file(QString::fromLatin1(c.attachmentName),
+                                              c.textInBody ? QByteArray("data") : text.toLatin1());
+        const QString message = build();
+        ASSERT_FALSE(message.isEmpty());
+        EXPECT_TRUE(message.contains(stuffed)) << message.toStdString();
+        expectOnlyCrLfBreaks(message);
+        expectOneEndLine(message);
+    }
+    // A Japanese body goes through the charset conversion first.
+    record->attachmentCount = 0;
+    record->body = q(u"日本\r.\r\n語");
+    const QString message = build();
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n..\r\n"))) << message.toStdString();
+    expectOnlyCrLfBreaks(message);
+}
+
+// Identifiers taken from another message stay 7-bit on the wire, where each character is one
+// byte: U+010A and U+010D would go out as LF and CR.
+TEST_F(AssemblyTest, ContentIdStaysSevenBit)
+{
+    const QString image = file(QStringLiteral("a.gif"), "GIF89a");
+    const QString part = TheSmtpManager().BuildAttachmentPart(&job, image, QStringLiteral("B"), 0,
+                                                              q(u"id\u010D\u010AX-Injected: 1@example.jp"));
+    EXPECT_TRUE(part.contains(QStringLiteral("\r\nContent-ID: <idX-Injected: 1@example.jp>\r\n"))) << part.toStdString();
+    for (const QChar c : part)
+        EXPECT_LT(c.unicode(), 0x80);
 }
 
 }  // namespace

@@ -168,6 +168,58 @@ TEST_F(HeaderLinesTest, NoFieldStartsANewHeaderLine)
     EXPECT_EQ(OneLineHeaderValue(u"a\r\n b\rc\nd"), q(u"a b c d"));
 }
 
+// Values that come from a received message go out in 7 bits. On the wire every character is one
+// byte, so U+010D, U+010A and U+012E would otherwise be CR, LF and "." there: an end of the data
+// or a header line of their own. Fields that may hold encoded words encode the text; identifiers,
+// dates, newsgroups and the address inside angle brackets cannot, and lose those characters.
+TEST_F(HeaderLinesTest, ReceivedValuesStaySevenBit)
+{
+    const QString raw = q(u"\u010D\u010A\u012E\u010D\u010AX-Injected: 1\u010D\u010A\u00E9");
+    const QString id = q(u"<id") + raw + q(u"@example.jp>");
+    record->flags = 1;  // re-sent: its own Message-Id and Date go out
+    record->messageId = record->parentId = record->references = id;
+    record->date = q(u"Tue, 01 Jan 2030 00:00:00 +0900") + raw;
+    record->toCount = record->bccCount = 1;
+    record->to[0] = q(u"fj.test") + raw;
+    record->bcc[0] = q(u"fj.test") + raw;
+    struct Case {
+        const char* name;
+        QString line;
+        QString expected;
+    };
+    QList<Case> cases = {
+        {"message id", MakeOriginalMessageIdLine(*record),
+         QStringLiteral("Message-Id: <idX-Injected: 1@example.jp>\r\n")},
+        {"in-reply-to", BuildInReplyToLine(*record), QStringLiteral("In-Reply-To: <idX-Injected: 1@example.jp>\r\n")},
+        {"references", MakeReferencesLine(*record), QStringLiteral("References: <idX-Injected: 1@example.jp>\r\n")},
+        {"date", BuildDateLine(*record), QStringLiteral("Date: Tue, 01 Jan 2030 00:00:00 +0900X-Injected: 1\r\n")},
+        {"newsgroups", MakeNewsgroupsLine(*record), QStringLiteral("Newsgroups: fj.testX-Injected: 1\r\n")},
+        {"followup-to", MakeFollowupToLine(*record), QStringLiteral("Followup-To: fj.testX-Injected: 1\r\n")},
+    };
+    {
+        const int saved = std::exchange(MultiMessageIdCount, 3);
+        record->references = q(u"<1@a> ") + id;
+        cases.append({"references, one id a line", MakeReferencesLine(*record),
+                      QStringLiteral("References: <1@a>\r\n\t<idX-Injected: 1@example.jp>\r\n")});
+        MultiMessageIdCount = saved;
+    }
+    record->to[0] = q(u"Taro <ta") + raw + q(u"ro@example.jp>");
+    cases.append({"address in angle brackets", MakeToLine(&job, *record),
+                  QStringLiteral("To: Taro <taX-Injected: 1ro@example.jp>\r\n")});
+    for (const Case& c : cases)
+        EXPECT_EQ(c.line, c.expected) << c.name << ": " << c.line.toStdString();
+
+    // Where the field may be encoded, the text travels in an encoded word.
+    record->to[0] = q(u"Taro") + raw + q(u" <taro@example.jp>");
+    record->subject = raw;
+    for (const QString& line : {MakeToLine(&job, *record), MakeSubjectLine(&job, *record)}) {
+        SCOPED_TRACE(line.toStdString());
+        for (const QChar c : line)
+            EXPECT_LT(c.unicode(), 0x80);
+        EXPECT_EQ(encodedWordsOf(line).size(), 1);
+    }
+}
+
 TEST_F(HeaderLinesTest, AddressListsFold)
 {
     record->toCount = 12;

@@ -215,4 +215,79 @@ TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
             << received.attachmentPaths[i].toStdString();
 }
 
+// A sender wrote its Message-ID in raw UTF-8. Read back, the id holds U+010D, U+010A and U+012E,
+// whose low bytes are CR, LF and "."; the wire carries one byte per character. The user's reply
+// names that id twice (In-Reply-To, References): it must arrive once and whole, with no forged
+// header line, and its session must give no further command.
+TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
+{
+    const QByteArray crLf = "\xc4\x8d\xc4\x8a"; // U+010D U+010A in UTF-8
+    const QByteArray dot = "\xc4\xae";            // U+012E
+    const QByteArray id = "<x" + crLf + "Bcc: spy@example.test" + crLf + dot + crLf + "MAIL FROM:<x@example.org>"
+                          + crLf + "RCPT TO:<jiro@example.test>" + crLf + "DATA" + crLf + crLf + "forged" + crLf
+                          + dot + crLf + "@example.org>";
+    const QByteArray original = "From: Jiro <jiro@example.org>\r\nTo: taro@example.test\r\nSubject: hello\r\n"
+                                "Message-ID: " + id + "\r\nDate: Tue, 01 Jan 2030 00:00:00 +0900\r\n\r\nfirst\r\n";
+    QByteArray transcript;
+    ASSERT_TRUE(peers::SendWithPlainSocket(postfix_->SmtpPort(), "jiro@example.org", "taro@example.test", original,
+                                           &transcript))
+        << transcript.toStdString();
+    ASSERT_TRUE(postfix_->WaitForDeliveries(1)) << postfix_->LogText().toStdString();
+    CPop3Maneger pop3;
+    ASSERT_EQ(pop3.ReceiveAllMail(&job_, Host, dovecot_.Pop3Port(), User, Password), 1)
+        << pop3.SessionProtocolLog().toStdString();
+    CMailManeger& mail = TheMailManager();
+    const QString index = mail.ReadFolderIndex(job_.inboxFolder);
+    const QString stored = mail.ReadMessageText(job_.inboxFolder, 0, index);
+    ParsedMessageRecord reply;
+    ASSERT_TRUE(mail.ParseMessageHeader(stored, reply, true, false));
+    ASSERT_TRUE(reply.parentId.contains(QChar(0x010D))) << "the id as the store read it: " << reply.parentId.toStdString();
+
+    reply.sender = QStringLiteral("Hanako <hanako@example.org>");
+    reply.toCount = 1;
+    reply.to[0] = QStringLiteral("taro@example.test");
+    reply.ccCount = reply.bccCount = reply.replyToCount = 0;
+    reply.subject = QStringLiteral("Re: hello");
+    reply.body = QStringLiteral("the reply\r\nlast line of the reply\r\n");
+    reply.attachmentCount = 0;
+    OutgoingAccountSettings settings;
+    settings.smtpServer = Host;
+    CSmtpManeger& smtp = TheSmtpManager();
+    const QString text = smtp.BuildOutgoingMessage(&settings, reply, QString(), QString());
+    ASSERT_FALSE(text.isEmpty());
+    const int sessionsBefore = int(postfix_->SessionSummaries().size());
+    CSendProgress progress(0, 0);
+    ASSERT_EQ(smtp.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
+    EXPECT_EQ(smtp.SendMessageSplitting(&job_, reply, QString(), Host, postfix_->SmtpPort(), &progress, reply.sender,
+                                        text),
+              1);
+    smtp.CloseSession();
+    EXPECT_TRUE(comErrors.empty());
+
+    ASSERT_TRUE(postfix_->WaitForDeliveries(2)) << postfix_->LogText().toStdString();
+    ASSERT_TRUE(postfix_->WaitForIdle());
+    EXPECT_EQ(postfix_->DeliveryCount(), 2);
+    const QStringList sessions = postfix_->SessionSummaries().mid(sessionsBefore);
+    ASSERT_EQ(sessions.size(), 1) << sessions.join(u'\n').toStdString();
+    EXPECT_TRUE(sessions[0].endsWith(QStringLiteral(" helo=1 mail=1 rcpt=1 data=1 quit=1 commands=5")))
+        << sessions[0].toStdString();
+
+    QList<QByteArray> delivered;
+    for (const QByteArray& message : dovecot_.ReadMailbox(User))
+        if (message.contains("Subject: Re: hello"))
+            delivered.append(message);
+    ASSERT_EQ(delivered.size(), 1);
+    const QByteArray& arrived = delivered.front();
+    const QByteArray header = arrived.left(arrived.indexOf("\n\n") + 1);
+    EXPECT_TRUE(arrived.contains("\n\nthe reply\nlast line of the reply\n")) << arrived.toStdString();
+    for (const QByteArray& line : arrived.split('\n')) {
+        EXPECT_FALSE(line.startsWith("Bcc:")) << header.toStdString();
+        EXPECT_NE(line, "forged");
+    }
+    EXPECT_TRUE(header.contains("\nIn-Reply-To: <x")) << header.toStdString();
+    EXPECT_TRUE(header.contains("\nReferences: <x")) << header.toStdString();
+    for (const char byte : header)
+        EXPECT_GE(byte, 0) << "a byte above 0x7F in the header:\n" << header.toStdString();
+}
+
 } // namespace

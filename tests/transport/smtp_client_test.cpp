@@ -479,6 +479,34 @@ TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& line) { return line.endsWith(QStringLiteral("送信完了")); }));
 }
 
+// Every character of the text goes out as one byte. A character beyond one byte cannot, and its
+// low byte alone could be CR, LF or "." (U+010D, U+010A, U+012E): the message fails before DATA
+// rather than end the data early and hand the rest to the server as commands.
+TEST_F(SmtpClientTest, CharacterBeyondOneByteFailsTheMessageBeforeData)
+{
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server(sinkServer(heard, messages));
+    addRecipients({"a@example.jp"});
+    const QString text = QStringLiteral("Subject: x\r\nIn-Reply-To: <id")
+                         + QString::fromUtf16(u"\u010D\u010A\u012E\u010D\u010A")
+                         + QStringLiteral("RSET@example.jp>\r\n\r\nbody\r\n.\r\n");
+    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+                                                    kSender, text),
+              0);
+    TheSmtpManager().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
+                                        "QUIT"}));
+    EXPECT_TRUE(messages.isEmpty());
+    const QList<ComErrorReport> shown = reports();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
+    // The log says which character stopped the message, and where.
+    EXPECT_TRUE(shown[0].socketLog.contains(QStringLiteral("U+010D"))) << shown[0].socketLog.toStdString();
+}
+
 TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
 {
     QList<QByteArray> heard;
