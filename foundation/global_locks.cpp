@@ -4,6 +4,7 @@
 
 CriticalSection GlobalLocks[GlobalLockCount];
 CriticalSection SocketCreateLock;
+CriticalSection ReceivedIdStoreLock;
 
 namespace {
 std::atomic<bool> locksPresent{false};

@@ -8,9 +8,9 @@
 // (MailboxFileLock, IndexFileLock, StatusByteLock), ListCacheLock, EmlCopyNameLock or
 // SpamListLock. A second chain: NewsgroupListLock, inside it NewMailListLock (which may take
 // AutoForwardLock), AutoForwardLock, BusyLock and TransferLogLock. The log locks, TransferLogLock,
-// SocketCreateLock, BusyLock, TrayIconLock, ReservedSendLock, ImapMonitorLock, WebFetchSlotLock,
-// MacroRunLock, TraceLogLock, SortContextLock, DialupHangUpLock and RejectListLock take no other
-// lock while held.
+// SocketCreateLock, ReceivedIdStoreLock, BusyLock, TrayIconLock, ReservedSendLock, ImapMonitorLock,
+// WebFetchSlotLock, MacroRunLock, TraceLogLock, SortContextLock, DialupHangUpLock and
+// RejectListLock take no other lock while held.
 
 #include <mutex>
 
@@ -42,6 +42,11 @@ extern CriticalSection GlobalLocks[GlobalLockCount];
 
 // Held around every socket creation; outside the table.
 extern CriticalSection SocketCreateLock;
+
+// Held around every read and write of an account's received-id store, so that two jobs of one
+// account never write it at once and a change is made to the store as it is on the disk;
+// outside the table.
+extern CriticalSection ReceivedIdStoreLock;
 
 inline CriticalSection& SpamListLock = GlobalLocks[1];       // spam-list test of a received message
 inline CriticalSection& ReservedSendLock = GlobalLocks[2];   // due-time table of scheduled sending

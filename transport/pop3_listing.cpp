@@ -143,11 +143,10 @@ bool CPop3Maneger::Session::NeedIdentities() const
 bool CPop3Maneger::Session::FindNewMessages(bool needIdentities)
 {
     const bool keep = KeepOnServer();
-    storeIds.assign(CReadManeger::kMaxEntries, QString());
-    storeTimes.assign(CReadManeger::kMaxEntries, 0);
-    storeCount = TheReadManager().Load(job, storeIds.data(), storeTimes.data());
+    storeCount = TheReadManager().Load(job, &storeIds, &storeTimes);
     if (storeCount < 0) {
-        // An unreadable store must not make every kept message new again.
+        // An unreadable store must not make every kept message new again, nor be rewritten over
+        // what it held: the session ends with the receive error.
         storeCount = 0;
         return false;
     }
@@ -164,7 +163,7 @@ bool CPop3Maneger::Session::FindNewMessages(bool needIdentities)
                 // they are dropped so that they cannot stop receiving for ever.
                 for (Pop3Message& message : messages)
                     message.id.clear();
-                TheReadManager().Rewrite(job, nullptr, nullptr, 0);
+                TheReadManager().Forget(job, QSet<QString>(storeIds.cbegin(), storeIds.cend()));
                 storeCount = 0;
                 return true;
             }
@@ -201,20 +200,17 @@ bool CPop3Maneger::Session::FindNewMessages(bool needIdentities)
             message.deleteOld = true;
         }
     }
-    // Only when every server message was seen can an id missing from the list be gone.
+    // Only when every server message was seen can an id missing from the list be gone. The ids
+    // are taken out of the store as it is now: another job of the account may have appended to
+    // it since it was loaded.
     if (serverCount <= int(messages.size())) {
-        int kept = 0;
+        QSet<QString> gone;
         for (int i = 0; i < storeCount; ++i) {
-            if (!onServer[size_t(i)])
-                continue;
-            storeIds[size_t(kept)] = storeIds[size_t(i)];
-            storeTimes[size_t(kept)] = storeTimes[size_t(i)];
-            ++kept;
+            const QString& id = storeIds[size_t(i)];
+            if (!id.isEmpty() && !onServer[size_t(known.value(id))])
+                gone.insert(id);
         }
-        if (kept != storeCount) {
-            storeCount = kept;
-            TheReadManager().Rewrite(job, storeIds.data(), storeTimes.data(), storeCount);
-        }
+        TheReadManager().Forget(job, gone);
     }
     if (oldCount > ReadCountForWarning)
         job->tooManyReadWarning = 1;

@@ -188,20 +188,5 @@ void CPop3Maneger::Session::ForgetDeletedIds()
 {
     if (deletedRecordedIds.isEmpty())
         return;
-    const QSet<QString> gone(deletedRecordedIds.cbegin(), deletedRecordedIds.cend());
-    std::vector<QString> ids(static_cast<size_t>(CReadManeger::kMaxEntries));
-    std::vector<qint64> times(static_cast<size_t>(CReadManeger::kMaxEntries));
-    const int count = TheReadManager().Load(job, ids.data(), times.data());
-    if (count <= 0)
-        return;
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-        if (gone.contains(ids[size_t(i)]))
-            continue;
-        ids[size_t(kept)] = ids[size_t(i)];
-        times[size_t(kept)] = times[size_t(i)];
-        ++kept;
-    }
-    if (kept != count)
-        TheReadManager().Rewrite(job, ids.data(), times.data(), kept);
+    TheReadManager().Forget(job, QSet<QString>(deletedRecordedIds.cbegin(), deletedRecordedIds.cend()));
 }

@@ -1,12 +1,16 @@
 #include "transport/received_id_store.h"
 
 #include "foundation/account_paths.h"
+#include "foundation/global_locks.h"
 #include "foundation/paths.h"
 #include "platform/file.h"
 #include "transport/com_info.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QtEndian>
+
+#include <mutex>
 
 namespace {
 
@@ -48,7 +52,9 @@ bool AppendToStore(const QString& path, const QString& text)
         return false;
     platform::File file;
     if (!file.open(path, platform::File::Mode::OpenReadWrite)) {
-        if (file.error() != platform::FileError::NotFound || !file.open(path, platform::File::Mode::CreateReadWrite))
+        // A link to nothing stands for a store that is lost, not for a new one.
+        if (file.error() != platform::FileError::NotFound || QFileInfo(path).isSymLink()
+            || !file.open(path, platform::File::Mode::CreateReadWrite))
             return false;
     }
     qint64 length = file.length();
@@ -72,6 +78,47 @@ bool AppendToStore(const QString& path, const QString& text)
     }
     const QByteArray bytes = ToUtf16Le(lines);
     return file.seek(length) && file.write(bytes.constData(), bytes.size());
+}
+
+// A character of the text after an id's blank: the time, or what counts as no time. The
+// program writes only digits there; a letter is tolerated, a control character is no text.
+bool IsRestCharacter(QChar c)
+{
+    return c >= u' ' && c.unicode() <= 0xFF;
+}
+
+// The entries of the store's text; false when a line is not an id line. Empty lines are
+// skipped, and a CR left at a line's end by an append that was cut short is no part of it.
+bool SplitEntries(const QString& text, std::vector<QString>* ids, std::vector<qint64>* times)
+{
+    ids->clear();
+    times->clear();
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
+        const qsizetype next = end < 0 ? text.size() : end + 2;
+        if (end < 0)
+            end = text.size();
+        QStringView line = QStringView(text).mid(start, end - start);
+        start = next;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype blank = line.indexOf(u' ');
+        if (!CReadManeger::IsStorableId(blank < 0 ? line : line.first(blank)))
+            return false;
+        for (QChar c : line.sliced(blank < 0 ? line.size() : blank)) {
+            if (!IsRestCharacter(c))
+                return false;
+        }
+        QString id;
+        qint64 time = 0;
+        CReadManeger::ParseLine(line.toString(), &id, &time);
+        ids->push_back(id);
+        times->push_back(time);
+    }
+    return true;
 }
 
 }  // namespace
@@ -109,15 +156,28 @@ void CReadManeger::ParseLine(const QString& line, QString* id, qint64* time)
     *time = ok ? value : 0;
 }
 
-int CReadManeger::Load(const CComInfo* job, QString* ids, qint64* times)
+bool CReadManeger::IsStorableId(QStringView id)
+{
+    if (id.isEmpty())
+        return false;
+    for (QChar c : id) {
+        if (c <= u' ' || c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+int CReadManeger::Load(const CComInfo* job, std::vector<QString>* ids, std::vector<qint64>* times)
 {
     const QString path = StorePath(job);
     if (path.isEmpty() || ids == nullptr || times == nullptr)
         return -1;
+    std::lock_guard lock(ReceivedIdStoreLock);
     platform::File file;
     if (!file.open(path, platform::File::Mode::Read)) {
         const auto error = file.error();
-        return (error == platform::FileError::NotFound || error == platform::FileError::BadPath) ? 0 : -1;
+        const bool missing = error == platform::FileError::NotFound || error == platform::FileError::BadPath;
+        return missing && !QFileInfo(path).isSymLink() ? 0 : -1;
     }
     const qint64 length = file.length();
     if (length < 0 || length > kMaxStoreBytes)
@@ -125,22 +185,9 @@ int CReadManeger::Load(const CComInfo* job, QString* ids, qint64* times)
     QByteArray bytes(length, Qt::Uninitialized);
     if (file.read(bytes.data(), length) != length)
         return -1;
-    const QString text = FromUtf16Le(bytes);
-
-    int count = 0;
-    qsizetype start = 0;
-    while (start < text.size() && count < kMaxEntries) {
-        qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
-        const qsizetype next = end < 0 ? text.size() : end + 2;
-        if (end < 0)
-            end = text.size();
-        if (end > start) {
-            ParseLine(text.mid(start, end - start), &ids[count], &times[count]);
-            ++count;
-        }
-        start = next;
-    }
-    return count;
+    if (!SplitEntries(FromUtf16Le(bytes), ids, times))
+        return -1;
+    return int(ids->size());
 }
 
 bool CReadManeger::Append(const CComInfo* job, const QString* ids, int count, bool append, bool stampNow)
@@ -148,10 +195,11 @@ bool CReadManeger::Append(const CComInfo* job, const QString* ids, int count, bo
     QString text;
     const QString stamp = stampNow ? u' ' + QString::number(QDateTime::currentSecsSinceEpoch()) : QString();
     for (int i = 0; ids != nullptr && i < count; ++i) {
-        if (!ids[i].isEmpty())
+        if (IsStorableId(ids[i]))
             text += ids[i] + stamp + QStringLiteral("\r\n");
     }
     const QString path = StorePath(job);
+    std::lock_guard lock(ReceivedIdStoreLock);
     if (!append)
         return ReplaceStore(path, text);
     if (text.isEmpty())
@@ -163,19 +211,44 @@ bool CReadManeger::Rewrite(const CComInfo* job, const QString* ids, const qint64
 {
     QString text;
     for (int i = 0; ids != nullptr && i < count; ++i) {
-        if (ids[i].isEmpty())
+        if (!IsStorableId(ids[i]))
             continue;
         text += ids[i];
         if (times != nullptr && times[i] != 0)
             text += u' ' + QString::number(times[i]);
         text += QStringLiteral("\r\n");
     }
+    std::lock_guard lock(ReceivedIdStoreLock);
     return ReplaceStore(StorePath(job), text);
+}
+
+bool CReadManeger::Forget(const CComInfo* job, const QSet<QString>& gone)
+{
+    if (gone.isEmpty())
+        return true;
+    // Held from the read to the rename, so that no append of another job falls in between.
+    std::lock_guard lock(ReceivedIdStoreLock);
+    std::vector<QString> ids;
+    std::vector<qint64> times;
+    const int count = Load(job, &ids, &times);
+    if (count < 0)
+        return false;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (gone.contains(ids[size_t(i)]))
+            continue;
+        ids[size_t(kept)] = std::move(ids[size_t(i)]);
+        times[size_t(kept)] = times[size_t(i)];
+        ++kept;
+    }
+    return kept == count || Rewrite(job, ids.data(), times.data(), kept);
 }
 
 void CReadManeger::DeleteStore(int account)
 {
     const QString folder = GetAccountFolderPath(account);
-    if (!folder.isEmpty())
-        DeleteFileQuietly(folder + kStoreFileName);
+    if (folder.isEmpty())
+        return;
+    std::lock_guard lock(ReceivedIdStoreLock);
+    DeleteFileQuietly(folder + kStoreFileName);
 }

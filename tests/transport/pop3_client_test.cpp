@@ -11,6 +11,7 @@
 #include "mail/store_received.h"
 #include "platform/file.h"
 #include "pop3_fake_server.h"
+#include "support/test_files.h"
 #include "platform/modal.h"
 #include "resources/string_table.h"
 #include "support/fake_store_rules.h"
@@ -192,9 +193,9 @@ protected:
 
     QStringList RecordedIds() const
     {
-        std::vector<QString> ids(CReadManeger::kMaxEntries);
-        std::vector<qint64> times(CReadManeger::kMaxEntries);
-        const int count = TheReadManager().Load(&job, ids.data(), times.data());
+        std::vector<QString> ids;
+        std::vector<qint64> times;
+        const int count = TheReadManager().Load(&job, &ids, &times);
         return QStringList(ids.begin(), ids.begin() + std::max(count, 0));
     }
 
@@ -916,6 +917,75 @@ TEST_F(Pop3Client, MessagesPastTheListLimitWaitForALaterSession)
     EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 11001"_qs, u"Test 11002"_qs, u"Test 11003"_qs}));
     ASSERT_EQ(Receive(box), 1);
     EXPECT_EQ(StoredSubjects().size(), 3);
+}
+
+// A damaged received-id store is no empty one: the receive stops with the receive error before
+// anything is received, and the store stays as it was for whoever looks into it.
+TEST_F(Pop3Client, ADamagedIdStoreStopsTheReceiveAndIsLeftAsItWas)
+{
+    KeepOnServer();
+    const QString path = job.accountFolder + u"readuidl.dat"_qs;
+    const QByteArray damaged[] = {QByteArray(4096, 0), QStringLiteral("uid-1 受信済み\r\n").toUtf8(), QByteArray()};
+    for (const QByteArray& bytes : damaged) {
+        QFile::remove(path);
+        // The last case: a link to a store that is gone.
+        if (bytes.isEmpty())
+            ASSERT_TRUE(QFile::link(job.accountFolder + u"lost.dat"_qs, path));
+        else
+            WriteAll(path, bytes);
+        errorReports.clear();
+        FakeMailbox box = Mailbox(2);
+        EXPECT_EQ(Receive(box), 0);
+        ASSERT_EQ(errorReports.size(), 1u);
+        EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_qs);
+        for (const QByteArray& command : box.commands)
+            EXPECT_FALSE(command.startsWith("RETR") || command.startsWith("DELE")) << command.constData();
+        EXPECT_TRUE(StoredSubjects().isEmpty());
+        if (bytes.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(path).isSymLink());
+            EXPECT_FALSE(QFile::exists(job.accountFolder + u"lost.dat"_qs));
+        } else {
+            EXPECT_EQ(ReadAll(path), bytes);
+        }
+    }
+}
+
+// An account keeping more than 11,000 messages: the newest ids, at the end of the store, are
+// known too, so their messages are not received again; the ids gone from the server leave.
+TEST_F(Pop3Client, IdsPastElevenThousandKeepTheirMessagesFromBeingReceivedAgain)
+{
+    KeepOnServer();
+    QStringList ids;
+    for (int i = 1; i <= 11998; ++i)
+        ids << u"gone-"_qs + QString::number(i);
+    ids << u"uid-1"_qs << u"uid-2"_qs;
+    const std::vector<qint64> times(size_t(ids.size()), 0);
+    ASSERT_TRUE(TheReadManager().Rewrite(&job, ids.constData(), times.data(), int(ids.size())));
+    FakeMailbox box = Mailbox(2);
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_TRUE(StoredSubjects().isEmpty());
+    EXPECT_EQ(box.commands.count("RETR 1") + box.commands.count("RETR 2"), 0);
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
+}
+
+// Another job of the account appends to the store while this one waits for the server's list:
+// when this one takes the ids that left the server out, the other's id stays.
+TEST_F(Pop3Client, AnIdAnotherJobAppendsDuringTheListingIsKept)
+{
+    KeepOnServer();
+    const QString stored[] = {u"uid-1"_qs, u"gone-1"_qs};
+    ASSERT_TRUE(TheReadManager().Append(&job, stored, 2, false, false));
+    FakeMailbox box = Mailbox(2);
+    box.answer = [this](QSslSocket&, const QByteArray& verb) {
+        if (verb == "UIDL") {
+            const QString other = u"other-job-1"_qs;
+            EXPECT_TRUE(TheReadManager().Append(&job, &other, 1, true, true));
+        }
+        return false;
+    };
+    ASSERT_EQ(Receive(box), 1);
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 2"_qs});
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"other-job-1"_qs, u"uid-2"_qs}));
 }
 
 // Select-and-receive: the heads go into a folder with their identity; on the kept connection

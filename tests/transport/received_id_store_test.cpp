@@ -10,8 +10,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,9 +33,9 @@ protected:
 
     int Load()
     {
-        ids.assign(CReadManeger::kMaxEntries, QString(u"unset"_qs));
-        times.assign(CReadManeger::kMaxEntries, -1);
-        return TheReadManager().Load(&job, ids.data(), times.data());
+        ids.assign(3, QString(u"unset"_qs));
+        times.assign(3, -1);
+        return TheReadManager().Load(&job, &ids, &times);
     }
 
     TemporaryDataFolder data;
@@ -126,14 +131,22 @@ TEST_F(ReceivedIdStore, AnAppendCutShortIsClosedBeforeTheNextOne)
     EXPECT_EQ(ids[2], u"next"_qs);
 }
 
-TEST_F(ReceivedIdStore, OnlyTheFirst11000LinesAreLoaded)
+// An account that keeps more than 11,000 messages on the server: every id counts, and taking a
+// few out keeps all the others.
+TEST_F(ReceivedIdStore, EveryIdIsLoadedPastElevenThousand)
 {
     QString text;
-    for (int i = 0; i < 11005; ++i)
+    for (int i = 0; i < 12000; ++i)
         text += u"id"_qs + QString::number(i) + u" 1\r\n"_qs;
     WriteAll(path, Utf16(text));
-    ASSERT_EQ(Load(), 11000);
-    EXPECT_EQ(ids[10999], u"id10999"_qs);
+    ASSERT_EQ(Load(), 12000);
+    EXPECT_EQ(ids[11999], u"id11999"_qs);
+    EXPECT_EQ(times[11999], 1);
+
+    ASSERT_TRUE(TheReadManager().Forget(&job, {u"id0"_qs, u"id5000"_qs, u"not-there"_qs}));
+    ASSERT_EQ(Load(), 11998);
+    EXPECT_EQ(ids[0], u"id1"_qs);
+    EXPECT_EQ(ids[11997], u"id11999"_qs);
 }
 
 TEST_F(ReceivedIdStore, AStoreOverTheOldLimitIsReadWholeNeverAsEmpty)
@@ -155,32 +168,113 @@ TEST_F(ReceivedIdStore, AStoreOverTheOldLimitIsReadWholeNeverAsEmpty)
     EXPECT_EQ(Load(), -1);
 }
 
-TEST_F(ReceivedIdStore, HostileContentLoadsWithoutCrashing)
+// Taking a damaged store for an empty one would receive every kept message again and rewrite
+// the store over the damage: text that is not id lines is unreadable (-1). Ids are as the
+// program writes them, a blank and a time optional; a UIDL is printable ASCII (RFC 1939), an id
+// from a Message-ID may hold 8-bit bytes, read as Latin-1.
+TEST_F(ReceivedIdStore, TextThatIsNotIdLinesIsUnreadableNeverEmpty)
 {
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(char(i * 37));
+    const QByteArray good = Utf16(u"uid-1 1765700000\r\nuid-2\r\n"_qs);
     struct Case {
         const char* name;
         QByteArray bytes;
         int count;
     } cases[] = {
+        {"zero bytes", QByteArray(4096, 0), -1},
+        {"zero bytes after good lines", good + QByteArray(512, 0), -1},
+        {"zero bytes inside a time", Utf16(u"uid-1 17657"_qs) + QByteArray(8, 0) + Utf16(u"\r\n"_qs), -1},
+        {"8-bit text in UTF-8", QStringLiteral("受信済み 1\r\n").toUtf8(), -1},
+        {"8-bit text in Latin-1", QByteArray("caf\xe9 1\r\n"), -1},
+        {"one-byte text", QByteArray("uid-1 1765700000\r\nuid-2\r\n"), -1},
+        {"binary", binary, -1},
+        {"lone CR and LF inside a line", Utf16(u"a\rb\nc\r\nd"_qs), -1},
+        {"a line without an id", Utf16(u"uid-1\r\n 1765700000\r\n"_qs), -1},
+        {"a tab in an id", Utf16(u"uid\t1\r\n"_qs), -1},
+        {"a character past U+00FF", Utf16(u"uid-\u30421\r\n"_qs), -1},
+        {"good lines", good, 2},
         {"odd length", Utf16(u"a\r\nb"_qs) + QByteArray(1, 'z'), 2},
         {"no line end at all", Utf16(QString(100000, u'q')), 1},
-        {"lone CR and LF", Utf16(u"a\rb\nc\r\nd"_qs), 2},
         {"empty lines", Utf16(u"\r\n\r\nx\r\n\r\n"_qs), 1},
-        {"binary", binary, -2},  // any count, no crash
+        {"a CR left by a cut append", Utf16(u"a 1\r\r\nb\r\n"_qs), 2},
+        {"an 8-bit Message-ID", Utf16(u"<caf\u00e9\u0085@example.com> 5\r\n"_qs), 1},
+        {"a letter in the time", Utf16(u"a 12 b\r\n"_qs), 1},
         {"one byte", QByteArray(1, 'a'), 0},
         {"empty", QByteArray(), 0},
     };
     for (const Case& c : cases) {
         WriteAll(path, c.bytes);
-        const int count = Load();
-        if (c.count != -2) {
-            EXPECT_EQ(count, c.count) << c.name;
+        EXPECT_EQ(Load(), c.count) << c.name;
+        // Forgetting leaves an unreadable store as it was.
+        EXPECT_EQ(TheReadManager().Forget(&job, {u"uid-2"_qs}), c.count >= 0) << c.name;
+        if (c.count < 0) {
+            EXPECT_EQ(ReadAll(path), c.bytes) << c.name;
         }
-        EXPECT_GE(count, 0) << c.name;
     }
+}
+
+// A link to nothing stands for a store that was lost: unreadable, and no append creates a
+// store of a few ids behind it.
+TEST_F(ReceivedIdStore, ALinkToNothingIsUnreadable)
+{
+    const QString target = job.accountFolder + u"gone.dat"_qs;
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_EQ(Load(), -1);
+    const QString id = u"uid-9"_qs;
+    EXPECT_FALSE(TheReadManager().Append(&job, &id, 1, true, true));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+}
+
+// An id that would not read back as itself (a blank would split it, a control character make the
+// store unreadable) is not written: its message is received again, nothing else is harmed.
+TEST_F(ReceivedIdStore, IdsThatCannotBeReadBackAreLeftOut)
+{
+    const QString added[] = {u"ok-1"_qs, u"<a b@x>"_qs, u"tab\tid"_qs, u"nul"_qs + QChar(0) + u"id"_qs,
+                             u"uid-\u3042"_qs, u"ok-2"_qs};
+    const qint64 when[] = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(TheReadManager().Append(&job, added, 6, true, false));
+    ASSERT_EQ(Load(), 2);
+    EXPECT_EQ(ids[1], u"ok-2"_qs);
+    ASSERT_TRUE(TheReadManager().Rewrite(&job, added, when, 6));
+    EXPECT_EQ(ReadAll(path), Utf16(u"ok-1 1\r\nok-2 6\r\n"_qs));
+}
+
+// Two jobs of one account: one takes gone ids out of the store while the other appends. The
+// append that comes in the middle of the rewrite waits for it and lands in the new store,
+// instead of failing on the file in use or being renamed over.
+TEST_F(ReceivedIdStore, AnAppendInTheMiddleOfARewriteWaitsAndIsKept)
+{
+    WriteAll(path, Utf16(u"old-1\r\ngone-1\r\n"_qs));
+    const std::thread::id rewriter = std::this_thread::get_id();
+    std::atomic<bool> started{false};
+    std::promise<bool> appended;
+    std::future<bool> appendDone = appended.get_future();
+    std::thread other;
+    platform::FileFaultHook previous =
+        platform::SetFileFaultHook([&](platform::FileOp op, const QString& named) {
+            if (op != platform::FileOp::Write || named != path || std::this_thread::get_id() != rewriter
+                || started.exchange(true))
+                return false;
+            // The rewrite has read the store and is writing the new one: the other job appends now.
+            other = std::thread([&] {
+                const QString id = u"other-1"_qs;
+                appended.set_value(TheReadManager().Append(&job, &id, 1, true, false));
+            });
+            // Long enough for an append that does not wait to be done; one that waits cannot be.
+            appendDone.wait_for(std::chrono::milliseconds(300));
+            return false;
+        });
+    const bool forgot = TheReadManager().Forget(&job, {u"gone-1"_qs});
+    if (other.joinable())
+        other.join();
+    platform::SetFileFaultHook(previous);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(forgot);
+    EXPECT_TRUE(appendDone.get());
+    EXPECT_EQ(ReadAll(path), Utf16(u"old-1\r\nother-1\r\n"_qs));
 }
 
 TEST_F(ReceivedIdStore, DeleteStoreIsQuiet)
@@ -193,9 +287,9 @@ TEST_F(ReceivedIdStore, DeleteStoreIsQuiet)
 
     CComInfo noFolder;
     noFolder.accountFolder.clear();
-    QString id;
-    qint64 time = 0;
-    EXPECT_EQ(TheReadManager().Load(&noFolder, &id, &time), -1);
+    const QString id = u"a"_qs;
+    const qint64 time = 0;
+    EXPECT_EQ(TheReadManager().Load(&noFolder, &ids, &times), -1);
     EXPECT_FALSE(TheReadManager().Rewrite(&noFolder, &id, &time, 1));
 }
 
