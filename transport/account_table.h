@@ -244,7 +244,9 @@ public:
     QString MakeNewAccountName() const;
     // A job for the account (CurrentAccountIndex for an unused slot), owned by the caller. Null
     // when the account folder neither exists nor can be created (message 59652 names the folder):
-    // such a job could only run with another account's folders, so it is refused.
+    // such a job could only run with another account's folders, so it is refused. Null too when
+    // the account's settings file exists but is refused (message 59974 names the account): the
+    // defaults in its place would delete from the server the mail the user keeps there.
     CComInfo* NewAccountInfo(int index);
     void SetDefaultAccountPaths(int index);
     void ChangeDefaultAccount(int index);
@@ -258,6 +260,9 @@ public:
     // ---- Account settings files (bodies in account_file.cpp)
     int SaveAccountSettingsFile(const QString* path);
     int LoadAccountSettingsFile(const QString* path, bool applyAdmin);
+    // Reads the job's settings file without a message: 1 read, 0 no file (a new account's
+    // defaults), -1 refused (cannot be read, or invalid; the job holds defaults that are not the
+    // account's settings).
     int LoadAccountSettingsInto(CComInfo* job);
     int LoadSelectedAccountSettings(const QString* path);
     int ReadNewsListInfo(int index, QString* date) const;
