@@ -558,9 +558,9 @@ AccountFileRead LoadAccountSettingsData(const QString& path, AccountSettingsRef 
     return AccountFileRead::Loaded;
 }
 
-int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target)
+int ReportAccountSettingsRead(AccountFileRead read)
 {
-    switch (LoadAccountSettingsData(path, target)) {
+    switch (read) {
     case AccountFileRead::Loaded:
         return 1;
     case AccountFileRead::Missing:
@@ -573,6 +573,11 @@ int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target)
         return 0;
     }
     return 0;
+}
+
+int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target)
+{
+    return ReportAccountSettingsRead(LoadAccountSettingsData(path, target));
 }
 
 // ---- The manager's file operations
@@ -600,6 +605,8 @@ QString SettingsPathOf(const QString* path, const QString& accountFolder)
 
 int CAccountManeger::SaveAccountSettingsFile(const QString* path)
 {
+    if (path == nullptr && defaultSettingsRefused_)
+        return 0;
     const QString target = SettingsPathOf(path, CurrentFolderSet.account);
     if (target.isEmpty()) {
         MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
@@ -610,7 +617,10 @@ int CAccountManeger::SaveAccountSettingsFile(const QString* path)
 
 int CAccountManeger::LoadAccountSettingsFile(const QString* path, bool applyAdmin)
 {
-    const int result = ReadAccountSettingsFile(SettingsPathOf(path, CurrentFolderSet.account), DefaultSettings());
+    const QString source = SettingsPathOf(path, CurrentFolderSet.account);
+    const AccountFileRead read = LoadAccountSettingsData(source, DefaultSettings());
+    const int result = ReportAccountSettingsRead(read);
+    defaultSettingsRefused_ = read == AccountFileRead::Unreadable || read == AccountFileRead::Invalid;
     if (applyAdmin)
         AccountServices().ApplyAdminTemplate(CurrentAccountIndex, 0, nullptr);
     return result;

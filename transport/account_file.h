@@ -194,6 +194,8 @@ AccountFileRead LoadAccountSettingsData(const QString& path, AccountSettingsRef 
 // The same, with the messages: a missing file returns 0 silently; a file that cannot be read
 // shows 59419, an invalid one 59421; both return 0 with the defaults in place. 1 when read.
 int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target);
+// The message and result of ReadAccountSettingsFile for a read that ended so.
+int ReportAccountSettingsRead(AccountFileRead read);
 
 // The stored form of the delivery-service password (section 24) and back. The stored form is
 // the scrambled password behind a '*', which base64 never holds; a stored text without it is the

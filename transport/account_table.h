@@ -258,8 +258,17 @@ public:
     void BuildAccountMenu(int x, int y, void* window);
 
     // ---- Account settings files (bodies in account_file.cpp)
+    // With a null path, the current account's file; that save is left out (0, nothing shown)
+    // while DefaultAccountOptions stand in for a refused file, see DefaultSettingsRefused.
     int SaveAccountSettingsFile(const QString* path);
     int LoadAccountSettingsFile(const QString* path, bool applyAdmin);
+    // True while DefaultAccountOptions hold the defaults in place of the current account's refused
+    // settings file (set by each LoadAccountSettingsFile). The saves at an account change and at
+    // exit then leave the file as it is: written over with the defaults, it would load whole with
+    // delete-after-receive on, and the next receive would empty the server. A save the user asks
+    // for with the options in view clears the mark first.
+    bool DefaultSettingsRefused() const { return defaultSettingsRefused_; }
+    void SetDefaultSettingsRefused(bool refused) { defaultSettingsRefused_ = refused; }
     // Reads the job's settings file without a message: 1 read, 0 no file (a new account's
     // defaults), -1 refused (cannot be read, or invalid; the job holds defaults that are not the
     // account's settings).
@@ -314,6 +323,7 @@ private:
     mutable std::mutex sessionLock_;
     std::array<std::atomic<int>, kMaxAccounts> newMailFlags_{};
     std::array<std::atomic<int>, kMaxAccounts> mailStoreValues_{};
+    bool defaultSettingsRefused_ = false;
 };
 
 // The one account table.
