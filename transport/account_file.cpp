@@ -491,7 +491,10 @@ bool ValidateAccountSettingsFile(qsizetype length, const char* buffer)
         return false;
     const QByteArrayView data(buffer, length);
     qsizetype offset = 0;
-    for (int section = 1; section <= kAccountFileSections && offset < length; ++section) {
+    for (int section = 1; section <= kAccountFileSections; ++section) {
+        // A section that would start at the end is missing: the file was cut.
+        if (offset >= length)
+            return false;
         const qsizetype sectionLength = MeasureAccountSection(section, data.sliced(offset));
         if (sectionLength == 0)
             return false;
@@ -532,31 +535,49 @@ int WriteAccountSettingsFile(const QString& path, const AccountSettingsRef& sour
     return 1;
 }
 
-int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target)
+AccountFileRead LoadAccountSettingsData(const QString& path, AccountSettingsRef target)
 {
     SetAccountSettingsDefaults(target);
     platform::File file;
     if (!file.open(path, platform::File::Mode::Read)) {
         const auto error = file.error();
         // A new account has no file yet (nor, perhaps, a folder): its defaults stand.
-        if (error != platform::FileError::NotFound && error != platform::FileError::BadPath)
-            MessageBoxById(kDataFileReadError, MB_OK | MB_ICONERROR);
-        return 0;
+        if (error == platform::FileError::NotFound || error == platform::FileError::BadPath)
+            return AccountFileRead::Missing;
+        return AccountFileRead::Unreadable;
     }
     QByteArray bytes(kAccountFileBufferSize, Qt::Uninitialized);
     const qint64 length = file.read(bytes.data(), kAccountFileBufferSize);
     file.close();
-    if (length < 0) {
+    if (length < 0)
+        return AccountFileRead::Unreadable;
+    bytes.truncate(length);
+    if (!ValidateAccountSettingsFile(bytes.size(), bytes.constData()))
+        return AccountFileRead::Invalid;
+    ParseAccountSettingsFile(bytes, target);
+    return AccountFileRead::Loaded;
+}
+
+int ReportAccountSettingsRead(AccountFileRead read)
+{
+    switch (read) {
+    case AccountFileRead::Loaded:
+        return 1;
+    case AccountFileRead::Missing:
+        return 0;
+    case AccountFileRead::Unreadable:
         MessageBoxById(kDataFileReadError, MB_OK | MB_ICONERROR);
         return 0;
-    }
-    bytes.truncate(length);
-    if (!ValidateAccountSettingsFile(bytes.size(), bytes.constData())) {
+    case AccountFileRead::Invalid:
         MessageBoxById(kDataFileInvalid, MB_OK | MB_ICONERROR);
         return 0;
     }
-    ParseAccountSettingsFile(bytes, target);
-    return 1;
+    return 0;
+}
+
+int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target)
+{
+    return ReportAccountSettingsRead(LoadAccountSettingsData(path, target));
 }
 
 // ---- The manager's file operations
@@ -584,6 +605,8 @@ QString SettingsPathOf(const QString* path, const QString& accountFolder)
 
 int CAccountManeger::SaveAccountSettingsFile(const QString* path)
 {
+    if (path == nullptr && defaultSettingsRefused_)
+        return 0;
     const QString target = SettingsPathOf(path, CurrentFolderSet.account);
     if (target.isEmpty()) {
         MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
@@ -594,7 +617,10 @@ int CAccountManeger::SaveAccountSettingsFile(const QString* path)
 
 int CAccountManeger::LoadAccountSettingsFile(const QString* path, bool applyAdmin)
 {
-    const int result = ReadAccountSettingsFile(SettingsPathOf(path, CurrentFolderSet.account), DefaultSettings());
+    const QString source = SettingsPathOf(path, CurrentFolderSet.account);
+    const AccountFileRead read = LoadAccountSettingsData(source, DefaultSettings());
+    const int result = ReportAccountSettingsRead(read);
+    defaultSettingsRefused_ = read == AccountFileRead::Unreadable || read == AccountFileRead::Invalid;
     if (applyAdmin)
         AccountServices().ApplyAdminTemplate(CurrentAccountIndex, 0, nullptr);
     return result;
@@ -605,9 +631,18 @@ int CAccountManeger::LoadAccountSettingsInto(CComInfo* job)
     if (job == nullptr)
         return 0;
     const AccountSettingsRef target{job->options, job->ruleBlocks, job->dataFile};
-    const int result = ReadAccountSettingsFile(SettingsPathOf(nullptr, job->accountFolder), target);
+    const AccountFileRead read = LoadAccountSettingsData(SettingsPathOf(nullptr, job->accountFolder), target);
     AccountServices().ApplyAdminTemplate(job->accountIndex, 2, job);
-    return result;
+    switch (read) {
+    case AccountFileRead::Loaded:
+        return 1;
+    case AccountFileRead::Missing:
+        return 0;
+    case AccountFileRead::Unreadable:
+    case AccountFileRead::Invalid:
+        break;
+    }
+    return -1;
 }
 
 int CAccountManeger::LoadSelectedAccountSettings(const QString* path)

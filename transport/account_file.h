@@ -4,10 +4,12 @@
 //
 // The file has no header, version or checksum: 24 sections back to back, integers 32-bit
 // little-endian, strings UTF-16LE ended by one zero unit, fonts 92-byte font records. It is 4 to
-// 0x3BFFF bytes long and may end after any section; missing sections keep their defaults. A
-// file is validated whole before one value is taken over; an invalid file loads nothing and
-// stays on disk as it is until the next successful save, which writes the new content beside it
-// and renames it into place, so that a failed save never leaves a cut file.
+// 0x3BFFF bytes long. The program always writes all 24 sections, so a file that ends before its
+// last section is a cut file and refused like any other invalid one: the defaults of its missing
+// sections (delete-after-receive among them) are not the user's settings. A file is validated
+// whole before one value is taken over; an invalid file loads nothing and stays on disk as it is
+// until the next successful save, which writes the new content beside it and renames it into
+// place, so that a failed save never leaves a cut file.
 //
 // Passwords are plain in memory and stored only through the password scrambler.
 
@@ -175,7 +177,8 @@ qsizetype MeasureAccountSection(int section, QByteArrayView data);
 void SetAccountSettingsDefaults(AccountSettingsRef target);
 // The whole file; false (and nothing built) when it would pass kAccountFileMaxLength.
 bool BuildAccountSettingsFile(const AccountSettingsRef& source, QByteArray* out);
-// True when the length is 4..0x3BFFF and every section that starts before the end measures.
+// True when the length is at most 0x3BFFF and all 24 sections lie whole in it, one after another
+// from the start; bytes after the last section are not looked at.
 bool ValidateAccountSettingsFile(qsizetype length, const char* buffer);
 // Reads the sections of a validated file into the target, which holds its defaults.
 void ParseAccountSettingsFile(QByteArrayView data, AccountSettingsRef target);
@@ -183,9 +186,16 @@ void ParseAccountSettingsFile(QByteArrayView data, AccountSettingsRef target);
 // Writes the settings to path (temporary file, then rename). On failure shows 59420 and returns 0;
 // the file on disk is then as before.
 int WriteAccountSettingsFile(const QString& path, const AccountSettingsRef& source);
-// Sets the defaults, then reads path: a missing file returns 0 silently; a file that cannot be
-// read shows 59419, an invalid one 59421; both return 0 with the defaults in place. 1 when read.
+// How a read of a settings file ended. Unreadable and Invalid refuse the file: the target holds
+// the defaults, which are not the account's settings.
+enum class AccountFileRead { Loaded, Missing, Unreadable, Invalid };
+// Sets the defaults, then reads path, showing nothing.
+AccountFileRead LoadAccountSettingsData(const QString& path, AccountSettingsRef target);
+// The same, with the messages: a missing file returns 0 silently; a file that cannot be read
+// shows 59419, an invalid one 59421; both return 0 with the defaults in place. 1 when read.
 int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target);
+// The message and result of ReadAccountSettingsFile for a read that ended so.
+int ReportAccountSettingsRead(AccountFileRead read);
 
 // The stored form of the delivery-service password (section 24) and back. The stored form is
 // the scrambled password behind a '*', which base64 never holds; a stored text without it is the

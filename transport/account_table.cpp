@@ -20,6 +20,7 @@ const QString AccountFileName = QStringLiteral("korvi.acd");
 namespace {
 
 constexpr int kMissingFolderMessage = 59652;
+constexpr int kRefusedSettingsMessage = 59974;
 constexpr int kRemoveFromTabBarText = 59804;
 constexpr int kRemoveFromTabBarCommand = 35204;
 constexpr int kSelectAccountCommand = 34516;
@@ -649,7 +650,11 @@ CComInfo* CAccountManeger::NewAccountInfo(int index)
     job->outboxFolder = set.waiting;
     job->draftsFolder = set.drafts;
     job->trashFolder = set.trash;
-    LoadAccountSettingsInto(job);
+    if (LoadAccountSettingsInto(job) < 0) {
+        MessageBoxByStringId(kRefusedSettingsMessage, MB_OK | MB_ICONWARNING, GetAccountName(index));
+        delete job;
+        return nullptr;
+    }
     return job;
 }
 

@@ -244,7 +244,9 @@ public:
     QString MakeNewAccountName() const;
     // A job for the account (CurrentAccountIndex for an unused slot), owned by the caller. Null
     // when the account folder neither exists nor can be created (message 59652 names the folder):
-    // such a job could only run with another account's folders, so it is refused.
+    // such a job could only run with another account's folders, so it is refused. Null too when
+    // the account's settings file exists but is refused (message 59974 names the account): the
+    // defaults in its place would delete from the server the mail the user keeps there.
     CComInfo* NewAccountInfo(int index);
     void SetDefaultAccountPaths(int index);
     void ChangeDefaultAccount(int index);
@@ -256,8 +258,20 @@ public:
     void BuildAccountMenu(int x, int y, void* window);
 
     // ---- Account settings files (bodies in account_file.cpp)
+    // With a null path, the current account's file; that save is left out (0, nothing shown)
+    // while DefaultAccountOptions stand in for a refused file, see DefaultSettingsRefused.
     int SaveAccountSettingsFile(const QString* path);
     int LoadAccountSettingsFile(const QString* path, bool applyAdmin);
+    // True while DefaultAccountOptions hold the defaults in place of the current account's refused
+    // settings file (set by each LoadAccountSettingsFile). The saves at an account change and at
+    // exit then leave the file as it is: written over with the defaults, it would load whole with
+    // delete-after-receive on, and the next receive would empty the server. A save the user asks
+    // for with the options in view clears the mark first.
+    bool DefaultSettingsRefused() const { return defaultSettingsRefused_; }
+    void SetDefaultSettingsRefused(bool refused) { defaultSettingsRefused_ = refused; }
+    // Reads the job's settings file without a message: 1 read, 0 no file (a new account's
+    // defaults), -1 refused (cannot be read, or invalid; the job holds defaults that are not the
+    // account's settings).
     int LoadAccountSettingsInto(CComInfo* job);
     int LoadSelectedAccountSettings(const QString* path);
     int ReadNewsListInfo(int index, QString* date) const;
@@ -309,6 +323,7 @@ private:
     mutable std::mutex sessionLock_;
     std::array<std::atomic<int>, kMaxAccounts> newMailFlags_{};
     std::array<std::atomic<int>, kMaxAccounts> mailStoreValues_{};
+    bool defaultSettingsRefused_ = false;
 };
 
 // The one account table.

@@ -48,18 +48,23 @@ inline bool PreparePop3Account(const QString& base, const Pop3AccountSettings& s
     return true;
 }
 
+// The job's standard folders as a new account has them: each ".ctx" beside its folder of the same name.
+inline bool MakeJobFolders(const CComInfo& job)
+{
+    for (const QString* folder : {&job.inboxFolder, &job.sentFolder, &job.outboxFolder, &job.draftsFolder,
+                                  &job.trashFolder}) {
+        if (folder->endsWith(QStringLiteral(".ctx")) && !QDir().mkpath(folder->chopped(4)))
+            return false;
+    }
+    return true;
+}
+
 // The job of a receive of account 1 (owned by the caller); null when its folders cannot be made.
 inline std::unique_ptr<CComInfo> MakePop3Job(const Pop3AccountSettings& settings)
 {
     std::unique_ptr<CComInfo> job(TheAccountManager().NewAccountInfo(0));
-    if (!job)
+    if (!job || !MakeJobFolders(*job))
         return nullptr;
-    // The standard folders as a new account has them: each ".ctx" beside its folder of the same name.
-    for (const QString* folder : {&job->inboxFolder, &job->sentFolder, &job->outboxFolder, &job->draftsFolder,
-                                  &job->trashFolder}) {
-        if (folder->endsWith(QStringLiteral(".ctx")) && !QDir().mkpath(folder->chopped(4)))
-            return nullptr;
-    }
     job->options.deleteAfterReceive = settings.keepOnServer ? 0 : 1;
     job->options.receiveSecurity = settings.tlsMode;
     job->options.verifyCertificate = 1;

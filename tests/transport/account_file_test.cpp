@@ -6,12 +6,14 @@
 #include "support/modal_recorder.h"
 #include "support/test_files.h"
 #include "transport/account_table.h"
+#include "transport/com_info.h"
 #include "stored_bytes.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -250,7 +252,8 @@ TEST_F(AccountFileTest, ValidationSectionBySection)
     } cases[] = {
         {"three bytes", QByteArray(3, 0), false},
         {"0x3C000 bytes", QByteArray(0x3C000, 0), false},
-        {"sections 1 to 5 only", Join(d, 5), true},
+        {"sections 1 to 5 only", Join(d, 5), false},
+        {"sections 1 to 23 only", Join(d, 23), false},
         {"every section", Join(d), true},
         {"section 5 with 7 bytes left", Join(d, 4) + QByteArray(7, 0), false},
         {"signature without its zero", Join(d, 3) + Utf16(u"sig"_qs), false},
@@ -269,21 +272,71 @@ TEST_F(AccountFileTest, ValidationSectionBySection)
         EXPECT_EQ(ValidateAccountSettingsFile(c.bytes.size(), c.bytes.constData()), c.valid) << c.name;
 }
 
-TEST_F(AccountFileTest, AShortFileKeepsTheDefaultsOfTheMissingSections)
+// A cut file is refused at every length, also where the cut falls between two sections: the
+// defaults of what is missing would switch delete-after-receive back on. No job is made from it,
+// so nothing is taken off the server; the whole file still loads.
+TEST_F(AccountFileTest, EveryCutOfASavedFileIsRefusedAndMakesNoJob)
 {
-    std::map<int, QByteArray> sections = DefaultSections();
-    sections[4] = Str(u"my signature"_qs);
-    const QString path = PathOf("short.acd");
-    WriteAll(path, Join(sections, 5));
-    options.imapTrashFolder = u"changed"_qs;
+    CAccountManeger table;
+    table.RenameAccount(0, u"仕事"_qs);
+    const QString path = table.GetAccountFolderPath(0) + AccountFileName;
+    ASSERT_TRUE(QDir().mkpath(table.GetAccountFolderPath(0)));
+    AccountOptions saved = FilledOptions();
+    saved.deleteAfterReceive = 0;  // the user keeps the messages on the server
+    ASSERT_EQ(WriteAccountSettingsFile(path, {saved, rules, dataFile}), 1);
+    const QByteArray whole = ReadAll(path);
+
     ASSERT_EQ(Read(path), 1);
-    EXPECT_EQ(options.signatureTitle, u"my signature"_qs);
-    EXPECT_EQ(options.imapTrashFolder, u"Trash"_qs);
-    EXPECT_EQ(options.imapDraftsFolder, u"Draft"_qs);
-    EXPECT_EQ(options.imapWaitingFolder, u"Wait"_qs);
-    EXPECT_EQ(options.imapSentFolder, u"Sent"_qs);
-    EXPECT_EQ(options.verifyCertificate, 1);
+    std::unique_ptr<CComInfo> job(table.NewAccountInfo(0));
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(job->options == saved);
+    ASSERT_EQ(recorder.count(), 0);
+
+    QList<qsizetype> loaded, jobsMade, jobsThatDelete;
+    // Shortened a byte at a time from the end: a truncation to zero per row would make the
+    // file system give back and take a block each time, which is slow on some disks.
+    for (qsizetype length = whole.size() - 1; length >= 0; --length) {
+        ASSERT_TRUE(QFile::resize(path, length));
+        if (Read(path) == 1)
+            loaded.append(length);
+        job.reset(table.NewAccountInfo(0));
+        if (job)
+            jobsMade.append(length);
+        if (job && job->options.deleteAfterReceive != 0)
+            jobsThatDelete.append(length);
+    }
+    EXPECT_TRUE(loaded.isEmpty()) << loaded.size() << " cuts loaded, the longest " << loaded.value(0);
+    EXPECT_TRUE(jobsMade.isEmpty()) << jobsMade.size() << " jobs made, the longest cut " << jobsMade.value(0);
+    EXPECT_TRUE(jobsThatDelete.isEmpty()) << jobsThatDelete.size() << " would delete, the longest cut "
+                                          << jobsThatDelete.value(0);
+    // Each cut is reported twice: by the settings reader, and by the job that was not made.
+    ASSERT_EQ(recorder.count(), 2 * whole.size());
+    EXPECT_EQ(recorder.texts().value(0), u"データファイルの内容が不正です。データは読み飛ばされます。"_qs);
+    const QString refused = recorder.texts().value(1);
+    EXPECT_TRUE(refused.contains(u"仕事"_qs)) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(u"サーバー"_qs)) << refused.toStdString();
+
+    WriteAll(path, whole);
+    job.reset(table.NewAccountInfo(0));
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->options.deleteAfterReceive, 0);
+}
+
+// A file that cannot be read is refused for a job as well; a missing one is a new account's.
+TEST_F(AccountFileTest, AJobIsRefusedForAnUnreadableFileAndMadeWithoutOne)
+{
+    CAccountManeger table;
+    const QString path = table.GetAccountFolderPath(0) + AccountFileName;
+    std::unique_ptr<CComInfo> job(table.NewAccountInfo(0));
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(job->options == AccountOptions());
     EXPECT_EQ(recorder.count(), 0);
+
+    ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should be
+    job.reset(table.NewAccountInfo(0));
+    EXPECT_EQ(job, nullptr);
+    ASSERT_EQ(recorder.count(), 1);
+    EXPECT_TRUE(recorder.texts().value(0).contains(u"NewAcc01"_qs)) << recorder.texts().value(0).toStdString();
 }
 
 TEST_F(AccountFileTest, OutOfRangeDaysAndExtraCharsetFonts)
@@ -295,7 +348,7 @@ TEST_F(AccountFileTest, OutOfRangeDaysAndExtraCharsetFonts)
     for (const Case& c : days) {
         std::map<int, QByteArray> sections = DefaultSections();
         sections[11] = Word(1) + Word(c.stored);
-        WriteAll(PathOf("days.acd"), Join(sections, 11));
+        WriteAll(PathOf("days.acd"), Join(sections));
         ASSERT_EQ(Read(PathOf("days.acd")), 1);
         EXPECT_EQ(options.deleteAfterDays, c.read) << c.stored;
     }

@@ -381,6 +381,48 @@ TEST_F(AccountFolders, ChangingTheCurrentAccountSavesTheOldOptionsAndLoadsTheNew
     ResetGlobalTable();
 }
 
+// The current account's file was refused at its load: neither the account change nor the save at
+// exit writes the defaults over it, which would load whole with delete-after-receive on. A save of
+// options the user has confirmed writes again.
+TEST_F(AccountFolders, DefaultsInPlaceOfARefusedFileAreNotSavedOverIt)
+{
+    ResetGlobalTable();
+    CAccountManeger& table = TheAccountManager();
+    table.ResetAccountSlot(1);
+    table.SetDefaultAccountPaths(0);
+    const QString path = accounts + u"Account1/korvi.acd"_qs;
+    AccountOptions kept;
+    kept.deleteAfterReceive = 0;
+    AccountRuleBlocks rules;
+    CDataFile dataFile;
+    ModalRecorder recorder;
+    ASSERT_EQ(WriteAccountSettingsFile(path, {kept, rules, dataFile}), 1);
+    const QByteArray cut = ReadAll(path).chopped(10);
+    WriteAll(path, cut);
+
+    EXPECT_EQ(table.LoadAccountSettingsFile(nullptr, true), 0);
+    EXPECT_TRUE(table.DefaultSettingsRefused());
+    EXPECT_EQ(DefaultAccountOptions.deleteAfterReceive, 1);
+    table.ChangeDefaultAccount(1);
+    EXPECT_EQ(CurrentAccountIndex, 1);
+    EXPECT_FALSE(table.DefaultSettingsRefused());  // account 2 has no file yet: a new account's defaults
+    EXPECT_EQ(ReadAll(path), cut);
+    table.ChangeDefaultAccount(0);
+    EXPECT_EQ(table.SaveAccountSettingsFile(nullptr), 0);  // as at exit
+    EXPECT_EQ(ReadAll(path), cut);
+    EXPECT_EQ(table.NewAccountInfo(0), nullptr);
+    EXPECT_EQ(recorder.count(), 3);  // two loads of the cut file and the job that was not made
+
+    table.SetDefaultSettingsRefused(false);
+    DefaultAccountOptions.deleteAfterReceive = 0;
+    EXPECT_EQ(table.SaveAccountSettingsFile(nullptr), 1);
+    std::unique_ptr<CComInfo> job(table.NewAccountInfo(0));
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->options.deleteAfterReceive, 0);
+    DefaultAccountOptions = AccountOptions();
+    ResetGlobalTable();
+}
+
 // ---- The account sections of the program data file
 
 QByteArray WriteSection(const CAccountManeger& table, int kind, bool firstPart)

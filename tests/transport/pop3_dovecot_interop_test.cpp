@@ -10,6 +10,8 @@
 #include "support/dovecot_server.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
+#include "support/test_files.h"
+#include "transport/account_file.h"
 #include "transport/protocol_logs.h"
 
 #include <QDirIterator>
@@ -17,6 +19,8 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <atomic>
+#include <iterator>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +202,52 @@ TEST_F(Pop3Dovecot, DeleteAfterReceiveEmptiesTheServerOnce)
     EXPECT_EQ(OnServer(), 0);
     EXPECT_EQ(Receive(), 1);
     EXPECT_EQ(Stored(), EachOnce(50));
+}
+
+// The account's own settings file keeps the messages on the server. Cut, also between two of its
+// sections, it is refused: no receive runs on the defaults, whose delete-after-receive is on.
+TEST_F(Pop3Dovecot, ACutAccountFileLeavesEveryMessageOnTheServer)
+{
+    ASSERT_TRUE(peers::PreparePop3Account(data.path(), account));
+    CAccountManeger& accounts = TheAccountManager();
+    ASSERT_TRUE(QDir().mkpath(accounts.GetAccountFolderPath(0)));
+    const QString path = accounts.GetAccountFolderPath(0) + AccountFileName;
+    AccountOptions kept;
+    kept.deleteAfterReceive = 0;
+    AccountRuleBlocks rules;
+    CDataFile dataFile;
+    ASSERT_EQ(WriteAccountSettingsFile(path, {kept, rules, dataFile}), 1);
+    const QByteArray whole = ReadAll(path);
+    const qsizetype rulesEnd = MeasureAccountSection(1, whole);
+    const qsizetype dialupEnd = rulesEnd + MeasureAccountSection(2, whole.sliced(rulesEnd));
+    ASSERT_GT(dialupEnd, rulesEnd);
+
+    // What a receive starter does: a job from the account and its file, run when one is made.
+    auto receive = [&] {
+        std::unique_ptr<CComInfo> job(accounts.NewAccountInfo(0));
+        if (!job)
+            return -1;
+        EXPECT_TRUE(peers::MakeJobFolders(*job));
+        inbox = job->inboxFolder;
+        CPop3Maneger client;
+        const int result = client.ReceiveAllMail(job.get(), account.host, account.port, account.user, account.password);
+        protocolLog = client.SessionProtocolLog();
+        return result;
+    };
+    const qsizetype cuts[] = {0, 3, rulesEnd, dialupEnd, whole.size() / 2, whole.size() - 1};
+    for (qsizetype length : cuts) {
+        Fill(5);
+        WriteAll(path, whole.first(length));
+        EXPECT_EQ(receive(), -1) << length;
+        EXPECT_EQ(OnServer(), 5) << length;
+    }
+    ASSERT_EQ(modals.count(), int(std::size(cuts)));
+    EXPECT_TRUE(modals.texts().value(0).contains(QStringLiteral("Interop"))) << modals.texts().value(0).toStdString();
+
+    WriteAll(path, whole);
+    ASSERT_EQ(receive(), 1) << protocolLog.toStdString();
+    EXPECT_EQ(Stored(), EachOnce(5));
+    EXPECT_EQ(OnServer(), 5);
 }
 
 // ---- TOP: counting and select-and-receive ----
