@@ -6,6 +6,7 @@
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "platform/file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -161,6 +162,7 @@ bool SetUpDataFolders()
 {
     DataFolders = DataFolderPaths();
     DataFolderPaths& p = DataFolders;
+    platform::SetPrivateFolder(QString());
 
     const QString programPath = ProgramFilePath();
     if (programPath.isEmpty() || programPath.size() >= kProgramPathBuffer)
@@ -171,6 +173,8 @@ bool SetUpDataFolders()
 
     p.baseFolder = GetPathFolder(p.dataFile);
     const QString& base = p.baseFolder;
+    // Passwords and mail live here: what the program creates from here down is the user's alone.
+    platform::SetPrivateFolder(base);
     if (!MakeFolder(base + QStringLiteral("Support/")))
         return false;
     p.supportFolder = base + QStringLiteral("Support/");

@@ -1,4 +1,6 @@
 #include "foundation/data_folder.h"
+#include "foundation/file_io.h"
+#include "foundation/folder_operations.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include "support/test_files.h"
 
 namespace {
@@ -442,6 +445,71 @@ TEST_F(StartupExitTest, RefusedDataFileThatCannotBeMovedIsNeverWritten)
     EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk_damaged.dat")), "backup that is also bad");
     EXPECT_FALSE(QFileInfo::exists(Path("Prog/Support/duvuvi_bk.dat")));
     EXPECT_TRUE(services.calls.contains("SaveAccountSettingsFile +locks"));
+}
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Sets the process's file-creation mask for one test and puts the old one back.
+class UmaskForTest {
+public:
+    explicit UmaskForTest(mode_t mask) : previous_(::umask(mask)) {}
+    ~UmaskForTest() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+}  // namespace
+
+// A mask that lets others read: the data folder is still the user's alone, and what the user
+// saves elsewhere still follows the mask.
+TEST_F(StartupExitTest, NewDataFolderIsTheUsersAlone)
+{
+    UmaskForTest mask(022);
+    DataFolderInput.multiUserDataFolder = Path("Users/u1/");
+    WriteProfile("BackupDatDaa=1\r\n");
+    app.LoadStartupData();
+    app.SaveExitData();
+    ASSERT_TRUE(WriteBufferToFile(DataFolders.attachmentFolder + "mail.bin", "attachment", false));
+    ASSERT_TRUE(WriteBufferToFile(DataFolders.smtpLog, "log line", true));
+    ASSERT_TRUE(CreateFolderPath(Path("Saved/Mail/")));
+    ASSERT_TRUE(WriteBufferToFile(Path("Saved/Mail/mail.bin"), "attachment", false));
+
+    EXPECT_EQ(ModeOf(Path("Users")), 0755u);  // above the data folder
+    for (const char* folder : {"u1", "u1/Support", "u1/Attachment", "u1/Address", "u1/Template", "u1/Account",
+                               "u1/Macro", "u1/Log", "u1/Log/Send", "u1/Log/Receive", "u1/Log/Filter", "u1/Work",
+                               "u1/Source", "u1/Plugins", "u1/Option"})
+        EXPECT_EQ(ModeOf(Path("Users/") + folder), 0700u) << folder;
+    for (const char* file : {"u1/duvuvi.dat", "u1/Support/duvuvi_bk.dat", "u1/Attachment/mail.bin", "u1/Support/smtp.log"})
+        EXPECT_EQ(ModeOf(Path("Users/") + file), 0600u) << file;
+    EXPECT_EQ(ModeOf(Path("Saved/Mail")), 0755u);
+    EXPECT_EQ(ModeOf(Path("Saved/Mail/mail.bin")), 0644u);
+}
+
+// Modes that an installation already has are its owner's choice: a stricter folder stays as it
+// is, and so does a folder or data file someone opened wider.
+TEST_F(StartupExitTest, ExistingDataFolderKeepsItsModes)
+{
+    UmaskForTest mask(022);
+    ASSERT_TRUE(QDir().mkpath(Path("Prog/Macro")));
+    ASSERT_TRUE(QDir().mkpath(Path("Prog/Address")));
+    WriteAll(Path("Prog/duvuvi.dat"), Fixture("program-data-full.dat"));
+    const std::pair<const char*, mode_t> existing[] = {
+        {"Prog", 0750}, {"Prog/Macro", 0500}, {"Prog/Address", 0755}, {"Prog/duvuvi.dat", 0640}};
+    for (const auto& [name, mode] : existing)
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0) << name;
+    app.LoadStartupData();
+    app.SaveExitData();
+    for (const auto& [name, mode] : existing)
+        EXPECT_EQ(ModeOf(Path(name)), mode) << name;
+    EXPECT_EQ(ModeOf(Path("Prog/Option")), 0700u);
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), Fixture("program-data-full.dat"));
 }
 
 TEST_F(StartupExitTest, WithoutAProgramPathNoDataFileIsReadOrWritten)
