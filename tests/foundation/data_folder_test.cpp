@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include "support/test_files.h"
 
 namespace {
@@ -446,26 +445,6 @@ TEST_F(StartupExitTest, RefusedDataFileThatCannotBeMovedIsNeverWritten)
     EXPECT_FALSE(QFileInfo::exists(Path("Prog/Support/duvuvi_bk.dat")));
     EXPECT_TRUE(services.calls.contains("SaveAccountSettingsFile +locks"));
 }
-
-namespace {
-
-mode_t ModeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-// Sets the process's file-creation mask for one test and puts the old one back.
-class UmaskForTest {
-public:
-    explicit UmaskForTest(mode_t mask) : previous_(::umask(mask)) {}
-    ~UmaskForTest() { ::umask(previous_); }
-
-private:
-    mode_t previous_;
-};
-
-}  // namespace
 
 // A mask that lets others read: the data folder is still the user's alone, and what the user
 // saves elsewhere still follows the mask.

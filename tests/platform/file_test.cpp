@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/test_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,22 +316,6 @@ TEST_F(FileTest, ReplacementThroughALinkReplacesTheLinkedFile)
 }
 
 namespace {
-
-mode_t ModeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-// Sets the process's file-creation mask for one test and puts the old one back.
-class UmaskForTest {
-public:
-    explicit UmaskForTest(mode_t mask) : previous_(::umask(mask)) {}
-    ~UmaskForTest() { ::umask(previous_); }
-
-private:
-    mode_t previous_;
-};
 
 class PrivateFolderTest : public FileTest {
 protected:
