@@ -6,6 +6,7 @@
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "platform/file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,6 +24,7 @@ constexpr qsizetype kProgramPathBuffer = 522;
 
 constexpr int kContactAdministrator = 204;
 constexpr int kReadingBackupFile = 59883;
+constexpr int kRefusedDataFileKept = 59980;
 constexpr char16_t kUserNameToken[] = u"%DIDAVIREDUZIV%";
 
 StartupExitServices* installedServices = nullptr;
@@ -48,16 +50,41 @@ bool MakeFolder(const QString& folder)
     return CreateFolderPath(folder) && FolderExists(folder);
 }
 
+// A data file that could not be read may still hold the account slots, and the exit would write
+// the defaults over it: it is moved to a free name beside itself (title + "_damaged"), out of
+// the way of every later save, and the user is told where it is. When it cannot be moved it
+// stays where it is and no save writes over it during this run.
+void KeepRefusedDataFile(const QString& path)
+{
+    QString kept = MakeUniqueFileName(GetPathFolder(path) + GetPathFileTitle(path) + QStringLiteral("_damaged")
+                                      + GetPathExtension(path));
+    if (kept.isEmpty() || !MoveFileIfTargetAbsent(path, kept)) {
+        KeepDataFileUnwritten(path);
+        kept = path;
+    }
+    MessageBoxByStringId(kRefusedDataFileKept, MB_OK, kept);
+}
+
+// Reads a data file; one that exists and is refused is kept aside.
+bool LoadDataFileOrKeepIt(const QString& path)
+{
+    if (LoadDataFile(path))
+        return true;
+    if (FileExists(path))
+        KeepRefusedDataFile(path);
+    return false;
+}
+
 // Reads the program data file; when it is refused and its backup exists, says so and reads the
 // backup instead. Only when neither can be read does the start-up ask for the administrator.
 void LoadProgramDataFile()
 {
-    if (LoadDataFile(DataFolders.dataFile))
+    if (LoadDataFileOrKeepIt(DataFolders.dataFile))
         return;
     const QString backup = GetDataFileBackupPath();
     if (!backup.isEmpty() && FileExists(backup) && !PathIsFolder(backup)) {
         MessageBoxByStringId(kReadingBackupFile, MB_OK, GetPathFileName(backup));
-        if (LoadDataFile(backup))
+        if (LoadDataFileOrKeepIt(backup))
             return;
     }
     MessageBoxById(kContactAdministrator, MB_OK);
@@ -135,6 +162,7 @@ bool SetUpDataFolders()
 {
     DataFolders = DataFolderPaths();
     DataFolderPaths& p = DataFolders;
+    platform::SetPrivateFolder(QString());
 
     const QString programPath = ProgramFilePath();
     if (programPath.isEmpty() || programPath.size() >= kProgramPathBuffer)
@@ -145,6 +173,8 @@ bool SetUpDataFolders()
 
     p.baseFolder = GetPathFolder(p.dataFile);
     const QString& base = p.baseFolder;
+    // Passwords and mail live here: what the program creates from here down is the user's alone.
+    platform::SetPrivateFolder(base);
     if (!MakeFolder(base + QStringLiteral("Support/")))
         return false;
     p.supportFolder = base + QStringLiteral("Support/");

@@ -429,7 +429,7 @@ bool CreateFolderPath(const QString& path)
     if (SplitPathLevels(path, levels, kMaxPathLevels) == 0)
         return false;
     for (const QString& level : std::as_const(levels)) {
-        if (!IsExistingFolder(level) && !QDir().mkdir(level))
+        if (!IsExistingFolder(level) && !platform::CreateFolder(level))
             return false;
     }
     return true;

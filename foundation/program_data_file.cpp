@@ -472,6 +472,13 @@ DataFileServices& NoServices()
 
 DataFileServices* installedServices = nullptr;
 
+// The files of KeepDataFileUnwritten; the data file is read and written on the interface thread only.
+QStringList& UnwrittenDataFiles()
+{
+    static QStringList paths;
+    return paths;
+}
+
 DataFileServices& Services()
 {
     return installedServices ? *installedServices : NoServices();
@@ -808,14 +815,22 @@ bool CDataFile::SaveDataFile(const QString& path, bool makeBackup)
     SectionSequence sequence(*this);
     for (DataFileSection* section : sequence.Sections())
         section->Write(out);
-    if (out.Overflowed() || !WriteBufferToFile(path, out.Written(), false)) {
+    // What the next start-up would refuse must not take the place of a file it can read.
+    if (out.Overflowed() || UnwrittenDataFiles().contains(path) || !ValidateDataFile(out.Written())
+        || !WriteBufferToFile(path, out.Written(), false)) {
         MessageBoxById(kDataFileWriteError, MB_OK);
         return false;
     }
     const QString backup = GetDataFileBackupPath();
-    if (makeBackup && !backup.isEmpty())
+    if (makeBackup && !backup.isEmpty() && !UnwrittenDataFiles().contains(backup))
         WriteBufferToFile(backup, out.Written(), false);
     return true;
+}
+
+void KeepDataFileUnwritten(const QString& path)
+{
+    if (!UnwrittenDataFiles().contains(path))
+        UnwrittenDataFiles().append(path);
 }
 
 // ---- whole file

@@ -198,7 +198,9 @@ public:
     bool ShouldAutoDisconnect() const;
 
     // Writes every section; on failure shows 59420 and leaves the file as it was. With
-    // makeBackup the same bytes also go to GetDataFileBackupPath(), whatever that gives.
+    // makeBackup the same bytes also go to GetDataFileBackupPath(), whatever that gives. Bytes
+    // that ValidateDataFile would refuse are written nowhere (a failure), and neither is a file
+    // given to KeepDataFileUnwritten.
     bool SaveDataFile(const QString& path, bool makeBackup);
 
     // The web manager's text of this object: always empty.
@@ -219,6 +221,10 @@ extern CDataFile DataFile;
 // TRUE when data form a valid file: 4 <= size < kDataFileBufferSize and every section present
 // lies whole within the data and keeps its bounds.
 bool ValidateDataFile(QByteArrayView data);
+
+// A data file that the start-up could not read and could not move aside: no save writes over it
+// for the rest of the run, so what it still holds can be recovered.
+void KeepDataFileUnwritten(const QString& path);
 
 // Reads, validates and parses the file into DataFile and the section owners, then applies the
 // administrator's fixed account values. A missing file counts as success with nothing read.

@@ -2,6 +2,7 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
+#include "foundation/folder_operations.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
@@ -242,7 +243,7 @@ QString workCopyPath()
 
 bool ensureWorkFolder()
 {
-    return !DataFolders.workFolder.isEmpty() && QDir().mkpath(DataFolders.workFolder);
+    return !DataFolders.workFolder.isEmpty() && CreateFolderPath(DataFolders.workFolder);
 }
 
 bool isInsideAttachmentFolder(const QString& path)

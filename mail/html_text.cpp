@@ -2,6 +2,7 @@
 
 #include "foundation/address_text.h"
 #include "foundation/data_folder.h"
+#include "foundation/folder_operations.h"
 #include "foundation/paths.h"
 #include "foundation/text_search.h"
 #include "mail/mail_manager.h"
@@ -522,7 +523,7 @@ QString MakeUniqueHtmlFolder(QString* relativePath)
         const QString folder = DataFolders.sourceFolder + QStringLiteral("html") + QString::number(n) + u'/';
         if (QDir(folder).exists())
             continue;
-        if (!QDir().mkpath(folder))
+        if (!CreateFolderPath(folder))
             return {};
         if (relativePath) {
             *relativePath = RelativeToDataFolder(folder);

@@ -4,6 +4,7 @@
 #include "foundation/charsets.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
+#include "foundation/folder_operations.h"
 #include "foundation/japanese_codecs.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
@@ -682,7 +683,7 @@ QString attachmentFilePath(const QString& folder, const QString& fileName)
     // Both names were made safe already; this is the last check before a file is written.
     if (folder.contains(u'/') || fileName.contains(u'/') || folder.startsWith(u'.') || fileName.startsWith(u'.'))
         return QString();
-    if (!QDir().mkpath(root + folder))
+    if (!CreateFolderPath(root + folder + u'/'))
         return QString();
     return root + folder + u'/' + fileName;
 }

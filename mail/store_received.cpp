@@ -3,6 +3,7 @@
 #include "foundation/base64_utf.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
+#include "foundation/folder_operations.h"
 #include "foundation/global_locks.h"
 #include "foundation/japanese_unicode.h"
 #include "foundation/mailer_settings.h"
@@ -18,8 +19,6 @@
 #include "mail/own_header_fields.h"
 #include "mail/stored_attachments.h"
 #include "platform/messages.h"
-
-#include <QDir>
 
 #include <memory>
 #include <mutex>
@@ -262,7 +261,7 @@ bool IsNamedAttachmentMessage(const QString& header, const ContentClass& content
 QString WriteReceivedSource(QByteArrayView message)
 {
     const QString root = DataFolders.sourceFolder;
-    if (root.isEmpty() || !QDir().mkpath(root))
+    if (root.isEmpty() || !CreateFolderPath(root))
         return QString();
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QString name = TheMailManager().MakeAttachmentFolderName() + u".txt"_qs;

@@ -2,6 +2,7 @@
 
 #include "foundation/account_paths.h"
 #include "foundation/data_folder.h"
+#include "foundation/folder_operations.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "foundation/text_search.h"
@@ -275,7 +276,7 @@ bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
 
     const QString folderName = MakeAttachmentFolderName();
     const QString root = DataFolders.attachmentFolder;
-    if (folderName.isEmpty() || root.isEmpty() || !QDir().mkpath(root + folderName))
+    if (folderName.isEmpty() || root.isEmpty() || !CreateFolderPath(root + folderName + u'/'))
         return false;
     QStringList written;
     std::vector<bool> kept(blocks.size(), false);

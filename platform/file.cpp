@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -124,6 +125,42 @@ FileError ErrorFromErrno(int error, const QString& path)
     }
 }
 
+std::mutex& PrivateFolderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QString& PrivateFolderPath()
+{
+    static QString folder;
+    return folder;
+}
+
+// The absolute path without "." and ".." levels and without a final '/'.
+QString CleanAbsolutePath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool IsPrivatePath(const QString& path)
+{
+    QString folder;
+    {
+        std::lock_guard lock(PrivateFolderMutex());
+        folder = PrivateFolderPath();
+    }
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const QString clean = CleanAbsolutePath(path);
+    return clean == folder || clean.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+mode_t FileCreationMode(const QString& path)
+{
+    return IsPrivatePath(path) ? 0600 : 0666;
+}
+
 bool WriteAll(int fd, const char* data, qint64 n)
 {
     while (n > 0) {
@@ -164,6 +201,19 @@ bool FlushFolderOfFile(const QString& path)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+void SetPrivateFolder(const QString& folder)
+{
+    const QString clean = folder.isEmpty() ? QString() : CleanAbsolutePath(folder);
+    std::lock_guard lock(PrivateFolderMutex());
+    PrivateFolderPath() = clean;
+}
+
+bool CreateFolder(const QString& path)
+{
+    const mode_t mode = IsPrivatePath(path) ? 0700 : 0777;
+    return ::mkdir(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 FileFaultHook SetFileFaultHook(FileFaultHook hook)
@@ -243,7 +293,7 @@ bool File::openAs(const QString& path, Mode mode, const QString& reportedPath)
     }
     int fd = -1;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+        fd = ::open(QFile::encodeName(path).constData(), flags, mode == Mode::CreateReadWrite ? FileCreationMode(path) : 0);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return fail(ErrorFromErrno(errno, path));
@@ -422,12 +472,13 @@ bool FileReplacement::begin(const QString& path)
         return fail(InjectedError(FileOp::Open));
     const QFileInfo targetInfo(target_);
     const QString prefix = targetInfo.absolutePath() + "/." + targetInfo.fileName() + ".new-";
+    const mode_t mode = FileCreationMode(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
         int fd = -1;
         do {
             fd = ::open(QFile::encodeName(candidate).constData(),
-                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST)
             continue;

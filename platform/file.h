@@ -33,6 +33,16 @@ FileFaultHook SetFileFaultHook(FileFaultHook hook);
 // when that folder's changes are there.
 bool FlushFolderOfFile(const QString& path);
 
+// The folder whose contents are the user's alone: the data folder, which holds scrambled
+// passwords and the user's mail. A file or folder that the program creates at its path or below
+// it is made readable by the user only (files 0600, folders 0700, narrowed further by the umask);
+// everything created elsewhere, such as an attachment saved where the user chose, gets what the
+// umask leaves of 0666 or 0777. Files and folders that exist keep their modes. Empty (the start)
+// makes nothing private.
+void SetPrivateFolder(const QString& folder);
+// Creates one folder, whose parent must exist; true when it was made.
+bool CreateFolder(const QString& path);
+
 class File {
 public:
     enum class Mode {

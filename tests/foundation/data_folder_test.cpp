@@ -1,7 +1,10 @@
 #include "foundation/data_folder.h"
+#include "foundation/file_io.h"
+#include "foundation/folder_operations.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
+#include "platform/file.h"
 #include "platform/profile.h"
 #include "resources/string_table.h"
 #include "support/modal_recorder.h"
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
@@ -19,6 +23,12 @@ namespace {
 QByteArray Fixture(const char* name)
 {
     return ReadAll(QStringLiteral(KORVI_TEST_DATA "/") + QLatin1String(name));
+}
+
+// The box that names where a data file the start-up could not read was kept.
+QString KeptBox(const QString& keptPath)
+{
+    return StringTableText(59980).replace("%1", keptPath);
 }
 
 // Restores the globals that a test changes.
@@ -317,10 +327,15 @@ TEST_F(StartupExitTest, RefusedDataFileIsReadFromItsBackup)
     WriteAll(Path("Prog/Support/duvuvi_bk.dat"), Fixture("program-data-full.dat"));
     ModalRecorder boxes;
     app.LoadStartupData();
-    EXPECT_EQ(boxes.texts(), QStringList({StringTableText(59421),
+    EXPECT_EQ(boxes.texts(), QStringList({StringTableText(59421), KeptBox(Path("Prog/duvuvi_damaged.dat")),
                                           StringTableText(59883).replace("%1", "duvuvi_bk.dat")}));
     EXPECT_EQ(DataFile.openWithPrograms.size(), 2);
-    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), broken);  // reading never writes
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi_damaged.dat")), broken);  // reading never writes
+    app.SaveExitData();
+    // The exit writes what the backup held into a new file; the refused one stays as it was.
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), Fixture("program-data-full.dat"));
+    EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk.dat")), Fixture("program-data-full.dat"));
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi_damaged.dat")), broken);
 }
 
 TEST_F(StartupExitTest, DataFileAndBackupBothRefusedAskForTheAdministrator)
@@ -329,16 +344,149 @@ TEST_F(StartupExitTest, DataFileAndBackupBothRefusedAskForTheAdministrator)
     WriteAll(Path("Prog/duvuvi.dat"), "bad");
     ModalRecorder withoutBackup;
     app.LoadStartupData();
-    EXPECT_EQ(withoutBackup.texts(), QStringList({StringTableText(59421), StringTableText(204)}));
+    EXPECT_EQ(withoutBackup.texts(), QStringList({StringTableText(59421), KeptBox(Path("Prog/duvuvi_damaged.dat")),
+                                                  StringTableText(204)}));
     DeleteGlobalLocks();
 
+    WriteAll(Path("Prog/duvuvi.dat"), "bad again");
     WriteAll(Path("Prog/Support/duvuvi_bk.dat"), "also bad");
     ModalRecorder withBadBackup;
     app.LoadStartupData();
     EXPECT_EQ(withBadBackup.texts(),
-              QStringList({StringTableText(59421), StringTableText(59883).replace("%1", "duvuvi_bk.dat"),
-                           StringTableText(59421), StringTableText(204)}));
+              QStringList({StringTableText(59421), KeptBox(Path("Prog/duvuvi_damaged_1.dat")),
+                           StringTableText(59883).replace("%1", "duvuvi_bk.dat"), StringTableText(59421),
+                           KeptBox(Path("Prog/Support/duvuvi_bk_damaged.dat")), StringTableText(204)}));
     EXPECT_EQ(DataFile.openWithPrograms, QStringList());
+
+    app.SaveExitData();
+    // Neither the defaults written at exit nor a second damage cost what the refused files hold.
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi_damaged.dat")), "bad");
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi_damaged_1.dat")), "bad again");
+    EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk_damaged.dat")), "also bad");
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), ReadAll(Path("Prog/Support/duvuvi_bk.dat")));
+    EXPECT_TRUE(LoadDataFile(Path("Prog/duvuvi.dat")));
+}
+
+// Every way a data file can be refused at start-up: the file comes through the exit byte for byte
+// under the name the user was shown, and the exit writes a new, readable file in its place.
+TEST_F(StartupExitTest, RefusedDataFileIsKeptAsideWhateverTheDamage)
+{
+    const QByteArray full = Fixture("program-data-full.dat");
+    const qsizetype openWithStart = 184;  // the end of the account slots, the first section
+    QByteArray negativeOpenWith = full;
+    qToLittleEndian<qint32>(-1, negativeOpenWith.data() + openWithStart);
+    QByteArray noAccountSlots = full;
+    qToLittleEndian<qint32>(0, noAccountSlots.data());
+    struct Damage {
+        const char* name;
+        QByteArray bytes;
+        bool readFails;
+    };
+    const Damage damages[] = {
+        {"cut inside a section", full.left(openWithStart + 6), false},
+        {"negative open-with count", negativeOpenWith, false},
+        {"account slot count of 0", noAccountSlots, false},
+        {"shorter than one count", "\x01\x02", false},
+        {"empty", QByteArray(), false},
+        {"longer than the reader takes", full + QByteArray(0x3C000, '\0'), false},
+        {"read error", full, true},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        QTemporaryDir install;
+        DataFolderInput.programFilePath = install.path() + "/Prog/duvuvi.exe";
+        const QString dataFile = install.path() + "/Prog/duvuvi.dat";
+        const QString kept = install.path() + "/Prog/duvuvi_damaged.dat";
+        ASSERT_TRUE(QDir().mkpath(install.path() + "/Prog"));
+        WriteAll(dataFile, damage.bytes);
+        BackupDatDaa = 1;
+        DataFile = CDataFile();
+        ModalRecorder boxes;
+        platform::FileFaultHook previous;
+        if (damage.readFails) {
+            previous = platform::SetFileFaultHook(
+                [dataFile](platform::FileOp op, const QString& path) { return op == platform::FileOp::Read && path == dataFile; });
+        }
+        app.LoadStartupData();
+        if (damage.readFails)
+            platform::SetFileFaultHook(previous);
+        EXPECT_TRUE(boxes.texts().contains(KeptBox(kept))) << boxes.texts().join('\n').toStdString();
+        EXPECT_EQ(boxes.texts().constLast(), StringTableText(204));
+
+        app.SaveExitData();
+        EXPECT_TRUE(QFileInfo::exists(kept));
+        EXPECT_EQ(ReadAll(kept), damage.bytes);
+        ModalRecorder reload;
+        EXPECT_TRUE(LoadDataFile(dataFile));
+        EXPECT_EQ(reload.count(), 0);
+        EXPECT_EQ(ReadAll(GetDataFileBackupPath()), ReadAll(dataFile));
+    }
+}
+
+TEST_F(StartupExitTest, RefusedDataFileThatCannotBeMovedIsNeverWritten)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("Prog/Support")));
+    WriteAll(Path("Prog/duvuvi.dat"), "bad");
+    WriteAll(Path("Prog/Support/duvuvi_bk.dat"), "backup that is also bad");
+    // Every name the file could be moved to is taken.
+    WriteAll(Path("Prog/duvuvi_damaged.dat"), "older");
+    for (int i = 1; i <= 1999; ++i)
+        WriteAll(Path(QStringLiteral("Prog/duvuvi_damaged_%1.dat").arg(i)), "older");
+    BackupDatDaa = 1;
+    ModalRecorder boxes;
+    app.LoadStartupData();
+    EXPECT_TRUE(boxes.texts().contains(KeptBox(Path("Prog/duvuvi.dat")))) << boxes.texts().join('\n').toStdString();
+    DataFile.openWithPrograms = {QStringLiteral("/usr/bin/viewer")};
+    app.SaveExitData();
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), "bad");
+    EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk_damaged.dat")), "backup that is also bad");
+    EXPECT_FALSE(QFileInfo::exists(Path("Prog/Support/duvuvi_bk.dat")));
+    EXPECT_TRUE(services.calls.contains("SaveAccountSettingsFile +locks"));
+}
+
+// A mask that lets others read: the data folder is still the user's alone, and what the user
+// saves elsewhere still follows the mask.
+TEST_F(StartupExitTest, NewDataFolderIsTheUsersAlone)
+{
+    UmaskForTest mask(022);
+    DataFolderInput.multiUserDataFolder = Path("Users/u1/");
+    WriteProfile("BackupDatDaa=1\r\n");
+    app.LoadStartupData();
+    app.SaveExitData();
+    ASSERT_TRUE(WriteBufferToFile(DataFolders.attachmentFolder + "mail.bin", "attachment", false));
+    ASSERT_TRUE(WriteBufferToFile(DataFolders.smtpLog, "log line", true));
+    ASSERT_TRUE(CreateFolderPath(Path("Saved/Mail/")));
+    ASSERT_TRUE(WriteBufferToFile(Path("Saved/Mail/mail.bin"), "attachment", false));
+
+    EXPECT_EQ(ModeOf(Path("Users")), 0755u);  // above the data folder
+    for (const char* folder : {"u1", "u1/Support", "u1/Attachment", "u1/Address", "u1/Template", "u1/Account",
+                               "u1/Macro", "u1/Log", "u1/Log/Send", "u1/Log/Receive", "u1/Log/Filter", "u1/Work",
+                               "u1/Source", "u1/Plugins", "u1/Option"})
+        EXPECT_EQ(ModeOf(Path("Users/") + folder), 0700u) << folder;
+    for (const char* file : {"u1/duvuvi.dat", "u1/Support/duvuvi_bk.dat", "u1/Attachment/mail.bin", "u1/Support/smtp.log"})
+        EXPECT_EQ(ModeOf(Path("Users/") + file), 0600u) << file;
+    EXPECT_EQ(ModeOf(Path("Saved/Mail")), 0755u);
+    EXPECT_EQ(ModeOf(Path("Saved/Mail/mail.bin")), 0644u);
+}
+
+// Modes that an installation already has are its owner's choice: a stricter folder stays as it
+// is, and so does a folder or data file someone opened wider.
+TEST_F(StartupExitTest, ExistingDataFolderKeepsItsModes)
+{
+    UmaskForTest mask(022);
+    ASSERT_TRUE(QDir().mkpath(Path("Prog/Macro")));
+    ASSERT_TRUE(QDir().mkpath(Path("Prog/Address")));
+    WriteAll(Path("Prog/duvuvi.dat"), Fixture("program-data-full.dat"));
+    const std::pair<const char*, mode_t> existing[] = {
+        {"Prog", 0750}, {"Prog/Macro", 0500}, {"Prog/Address", 0755}, {"Prog/duvuvi.dat", 0640}};
+    for (const auto& [name, mode] : existing)
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0) << name;
+    app.LoadStartupData();
+    app.SaveExitData();
+    for (const auto& [name, mode] : existing)
+        EXPECT_EQ(ModeOf(Path(name)), mode) << name;
+    EXPECT_EQ(ModeOf(Path("Prog/Option")), 0700u);
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), Fixture("program-data-full.dat"));
 }
 
 TEST_F(StartupExitTest, WithoutAProgramPathNoDataFileIsReadOrWritten)

@@ -387,6 +387,38 @@ TEST_F(ProgramDataFileTest, BackupIsWrittenOnlyWhenAsked)
     EXPECT_EQ(ReadAll(backup), Fixture("program-data-default"));
 }
 
+// An owner whose section its own measure refuses would make a file that the next start-up
+// throws away: such bytes replace neither the file nor its backup.
+TEST_F(ProgramDataFileTest, BytesTheReaderWouldRefuseAreNeverWritten)
+{
+    class UnreadableOwner : public DataFileSection {
+    public:
+        qsizetype Write(DataFileWriter& out) override
+        {
+            out.WriteInt32(0);  // no groups, which the measure below refuses
+            return 4;
+        }
+        qsizetype Read(QByteArrayView) override { return 0; }
+        qsizetype Measure(QByteArrayView data) const override
+        {
+            return data.size() >= 4 && qFromLittleEndian<qint32>(data.data()) > 0 ? 4 : 0;
+        }
+    };
+    DataFolders.dataFile = path;
+    DataFolders.supportFolder = folder.filePath("Support/");
+    ASSERT_TRUE(QDir().mkpath(DataFolders.supportFolder));
+    const QByteArray full = Fixture("program-data-full");
+    WriteAll(path, full);
+    WriteAll(GetDataFileBackupPath(), full);
+    UnreadableOwner owner;
+    InstallDataFileSection(ForeignSection::MoveMenu, &owner);
+    EXPECT_FALSE(DataFile.SaveDataFile(path, true));
+    InstallDataFileSection(ForeignSection::MoveMenu, nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList({Box(59420)}));
+    EXPECT_EQ(ReadAll(path), full);
+    EXPECT_EQ(ReadAll(GetDataFileBackupPath()), full);
+}
+
 TEST_F(ProgramDataFileTest, StringsWithAZeroUnitAreStoredUpToIt)
 {
     CDataFile file;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/test_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -312,4 +313,68 @@ TEST_F(FileTest, ReplacementThroughALinkReplacesTheLinkedFile)
     ASSERT_TRUE(replacement.commit());
     EXPECT_TRUE(QFileInfo(path("link.ctx")).isSymLink());
     EXPECT_EQ(contents("real/a.ctx"), "new");
+}
+
+namespace {
+
+class PrivateFolderTest : public FileTest {
+protected:
+    void TearDown() override
+    {
+        platform::SetPrivateFolder(QString());
+        FileTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(PrivateFolderTest, WhatIsCreatedInThePrivateFolderIsTheUsersAlone)
+{
+    UmaskForTest mask(022);
+    platform::SetPrivateFolder(path("data/"));
+    ASSERT_TRUE(platform::CreateFolder(path("data")));
+    ASSERT_TRUE(platform::CreateFolder(path("data/Account")));
+    // A sibling whose name begins like the private folder's is not inside it.
+    ASSERT_TRUE(platform::CreateFolder(path("data-saved")));
+    ASSERT_TRUE(platform::CreateFolder(path("data/../outside")));
+    EXPECT_FALSE(platform::CreateFolder(path("data/missing/level")));
+
+    File created;
+    ASSERT_TRUE(created.open(path("data/Account/new.ctx"), File::Mode::CreateReadWrite));
+    created.close();
+    FileReplacement replaced;
+    ASSERT_TRUE(replaced.begin(path("data/./replaced.dat")));
+    ASSERT_TRUE(replaced.content().write("x", 1) && replaced.commit());
+    File elsewhere;
+    ASSERT_TRUE(elsewhere.open(path("data-saved/attachment.bin"), File::Mode::CreateReadWrite));
+    elsewhere.close();
+    FileReplacement replacedElsewhere;
+    ASSERT_TRUE(replacedElsewhere.begin(path("outside/saved.txt")));
+    ASSERT_TRUE(replacedElsewhere.content().write("x", 1) && replacedElsewhere.commit());
+
+    const std::pair<const char*, mode_t> expected[] = {
+        {"data", 0700},          {"data/Account", 0700},         {"data/Account/new.ctx", 0600},
+        {"data/replaced.dat", 0600}, {"data-saved", 0755},       {"outside", 0755},
+        {"data-saved/attachment.bin", 0644}, {"outside/saved.txt", 0644},
+    };
+    for (const auto& [name, mode] : expected)
+        EXPECT_EQ(ModeOf(path(name)), mode) << name;
+}
+
+TEST_F(PrivateFolderTest, FilesThatExistKeepTheirModes)
+{
+    UmaskForTest mask(022);
+    writeFile("shared.dat", "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("shared.dat")).constData(), 0644), 0);
+    writeFile("group.dat", "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("group.dat")).constData(), 0640), 0);
+    platform::SetPrivateFolder(folder.path());
+    File reopened;
+    ASSERT_TRUE(reopened.open(path("shared.dat"), File::Mode::CreateReadWrite));
+    reopened.close();
+    FileReplacement replaced;
+    ASSERT_TRUE(replaced.begin(path("group.dat")));
+    ASSERT_TRUE(replaced.content().write("new", 3) && replaced.commit());
+    EXPECT_EQ(ModeOf(path("shared.dat")), 0644u);
+    EXPECT_EQ(ModeOf(path("group.dat")), 0640u);
 }
