@@ -149,29 +149,45 @@ void CPop3Maneger::Session::NoteNewMessage(QByteArrayView message, int flags)
 
 // ---- Receive all new mail ----
 
+namespace {
+
+enum class ListedAction { Leave, Receive, Delete, DeleteOld };
+
+// What the receive does with listed message i: what the user chose for it when there is a choice,
+// else what the server filter and the received ids say (left alone, deleted, old and maybe
+// deleted, received).
+ListedAction ActionOf(const std::vector<Pop3Message>& messages, int i, const std::vector<int>* actions)
+{
+    if (actions != nullptr) {
+        const int action = (*actions)[size_t(i)];
+        if (action == CPop3Maneger::kActionReceive)
+            return ListedAction::Receive;
+        return action == CPop3Maneger::kActionDelete ? ListedAction::Delete : ListedAction::Leave;
+    }
+    const Pop3Message& message = messages[size_t(i)];
+    if (message.filter == CPop3Maneger::kFilterLeave)
+        return ListedAction::Leave;
+    if (message.filter == CPop3Maneger::kFilterDelete)
+        return ListedAction::Delete;
+    if (message.old)
+        return message.deleteOld ? ListedAction::DeleteOld : ListedAction::Leave;
+    return ListedAction::Receive;
+}
+
+}  // namespace
+
 int CPop3Maneger::Session::NextRetrieved(int i, const std::vector<int>* actions) const
 {
     for (int next = i + 1; next < int(messages.size()); ++next) {
-        if (actions != nullptr) {
-            const int action = (*actions)[size_t(next)];
-            if (action == kActionReceive)
-                return next;
-            if (action == kActionDelete)
-                return -1;
-            continue;
-        }
-        // As the receive loop takes them: left alone, deleted, old (maybe deleted), received.
-        const Pop3Message& message = messages[size_t(next)];
-        if (message.filter == kFilterLeave)
-            continue;
-        if (message.filter == kFilterDelete)
+        switch (ActionOf(messages, next, actions)) {
+        case ListedAction::Receive:
+            return next;
+        case ListedAction::Delete:
+        case ListedAction::DeleteOld:
             return -1;
-        if (message.old) {
-            if (message.deleteOld)
-                return -1;
-            continue;
+        case ListedAction::Leave:
+            break;
         }
-        return next;
     }
     return -1;
 }
@@ -185,9 +201,7 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
     qint64 total = 0;
     int toReceive = 0;
     for (int i = 0; i < count; ++i) {
-        const bool wanted = actions != nullptr ? (*actions)[size_t(i)] == kActionReceive
-                                               : !messages[size_t(i)].old && messages[size_t(i)].filter == kFilterReceive;
-        if (wanted) {
+        if (ActionOf(messages, i, actions) == ListedAction::Receive) {
             ++toReceive;
             // Sizes come from the server: the sum stops at the largest number instead of wrapping.
             const qint64 size = std::max<qint64>(messages[size_t(i)].size, 0);
@@ -203,35 +217,25 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
         Pop3Message& message = messages[size_t(i)];
         const int number = i + 1;
         const QByteArray numberText = QByteArray::number(number);
-        bool receive = false;
-        if (actions != nullptr) {
-            const int action = (*actions)[size_t(i)];
-            if (action == kActionDelete) {
-                if (progress) {
-                    progress->SetCurrent(i);
-                    progress->ShowDeleting();
-                }
-                ok = Command("DELE " + numberText);
-                continue;
-            }
-            receive = action == kActionReceive;
-        } else if (message.filter == kFilterLeave) {
+        switch (ActionOf(messages, i, actions)) {
+        case ListedAction::Leave:
             continue;
-        } else if (message.filter == kFilterDelete) {
+        case ListedAction::Delete:
+            // A deletion the user chose shows on the progress.
+            if (actions != nullptr && progress) {
+                progress->SetCurrent(i);
+                progress->ShowDeleting();
+            }
             ok = Command("DELE " + numberText);
             continue;
-        } else if (message.old) {
-            if (message.deleteOld) {
-                ok = Command("DELE " + numberText);
-                if (ok && !keep)
-                    deletedRecordedIds.append(message.id);
-            }
+        case ListedAction::DeleteOld:
+            ok = Command("DELE " + numberText);
+            if (ok && !keep)
+                deletedRecordedIds.append(message.id);
             continue;
-        } else {
-            receive = true;
+        case ListedAction::Receive:
+            break;
         }
-        if (!receive)
-            continue;
 
         qsizetype length = 0;
         bool partial = false;
