@@ -421,6 +421,54 @@ int CPop3Maneger::FetchServerList(CComInfo* job, const QString& host, int port, 
     return ok ? 1 : 0;
 }
 
+void CPop3Maneger::TakeKeptConnection(Session& session)
+{
+    session.ownedSocket = std::move(keptSocket_);
+    session.socket = session.ownedSocket.get();
+}
+
+void CPop3Maneger::ResumeOnKeptConnection(Session& session, int chosen, std::vector<int>* actions)
+{
+    TakeKeptConnection(session);
+    if (receiveBuffer_.isEmpty())
+        receiveBuffer_.resize(qsizetype(std::max(Pop3RcvBufferKb, 4)) * 1024 + 1);
+    BeginBusy();
+    session.busy = true;
+    session.connected = true;
+    session.progress = std::make_unique<CRecvProgress>(session.job->accountIndex);
+    actions->resize(size_t(chosen));
+    session.messages.assign(size_t(chosen), Pop3Message{});
+    for (int i = 0; i < chosen; ++i) {
+        (*actions)[size_t(i)] = selection_[size_t(i)].action;
+        session.messages[size_t(i)].size = selection_[size_t(i)].size;
+        if (size_t(i) < selectionIds_.size())
+            session.messages[size_t(i)].id = selectionIds_[size_t(i)];
+    }
+}
+
+bool CPop3Maneger::MatchChosenByIdentity(Session& session, const QStringList& chosenUidls, int chosen, int count,
+                                         std::vector<int>* actions)
+{
+    const int listed = std::min(count, kMaxListedMessages);
+    session.messages.assign(size_t(listed), Pop3Message{});
+    session.serverCount = count;
+    bool ok = true;
+    if (!session.ListUidls()) {
+        if (!session.uidlRefused || !session.ComputeIdentitiesWithTop())
+            ok = false;
+    }
+    actions->assign(size_t(listed), kActionNone);
+    QHash<QString, int> chosenIndex;
+    for (int i = 0; i < std::min<int>(chosen, int(chosenUidls.size())); ++i)
+        chosenIndex.insert(chosenUidls.at(i), i);
+    for (int j = 0; ok && j < listed; ++j) {
+        const auto found = chosenIndex.constFind(session.messages[size_t(j)].id);
+        if (found != chosenIndex.constEnd() && !session.messages[size_t(j)].id.isEmpty())
+            (*actions)[size_t(j)] = selection_[size_t(*found)].action;
+    }
+    return ok;
+}
+
 int CPop3Maneger::ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidls, const QString& host, int port,
                                     const QString& user, const QString& password)
 {
@@ -440,30 +488,14 @@ int CPop3Maneger::ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidl
         // On the connection the listing kept: entry i is message i + 1.
         if (!anyAction || !keptSocket_) {
             if (keptSocket_ && !anyAction) {
-                session.ownedSocket = std::move(keptSocket_);
-                session.socket = session.ownedSocket.get();
+                TakeKeptConnection(session);
                 session.Quit();
                 session.ownedSocket.reset();
             }
             ClearSelection();
             return anyAction ? 0 : 1;
         }
-        session.ownedSocket = std::move(keptSocket_);
-        session.socket = session.ownedSocket.get();
-        if (receiveBuffer_.isEmpty())
-            receiveBuffer_.resize(qsizetype(std::max(Pop3RcvBufferKb, 4)) * 1024 + 1);
-        BeginBusy();
-        session.busy = true;
-        session.connected = true;
-        session.progress = std::make_unique<CRecvProgress>(job->accountIndex);
-        actions.resize(size_t(chosen));
-        session.messages.assign(size_t(chosen), Pop3Message{});
-        for (int i = 0; i < chosen; ++i) {
-            actions[size_t(i)] = selection_[size_t(i)].action;
-            session.messages[size_t(i)].size = selection_[size_t(i)].size;
-            if (size_t(i) < selectionIds_.size())
-                session.messages[size_t(i)].id = selectionIds_[size_t(i)];
-        }
+        ResumeOnKeptConnection(session, chosen, &actions);
     } else {
         keptSocket_.reset();
         if (!anyAction) {
@@ -482,22 +514,7 @@ int CPop3Maneger::ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidl
     ok = session.Stat(&count, &size);
     if (ok && chosenUidls != nullptr) {
         // A new connection: match the server's messages to the chosen entries by identity.
-        const int listed = std::min(count, kMaxListedMessages);
-        session.messages.assign(size_t(listed), Pop3Message{});
-        session.serverCount = count;
-        if (!session.ListUidls()) {
-            if (!session.uidlRefused || !session.ComputeIdentitiesWithTop())
-                ok = false;
-        }
-        actions.assign(size_t(listed), kActionNone);
-        QHash<QString, int> chosenIndex;
-        for (int i = 0; i < std::min<int>(chosen, int(chosenUidls->size())); ++i)
-            chosenIndex.insert(chosenUidls->at(i), i);
-        for (int j = 0; ok && j < listed; ++j) {
-            const auto found = chosenIndex.constFind(session.messages[size_t(j)].id);
-            if (found != chosenIndex.constEnd() && !session.messages[size_t(j)].id.isEmpty())
-                actions[size_t(j)] = selection_[size_t(*found)].action;
-        }
+        ok = MatchChosenByIdentity(session, *chosenUidls, chosen, count, &actions);
     } else if (ok) {
         // Messages the server no longer has are not asked for.
         if (int(actions.size()) > count) {
