@@ -300,22 +300,13 @@ qsizetype Base64DecodeWidePadded(const char16_t* chars, qsizetype n, unsigned ch
     return DecodeGroups(padded.data(), qsizetype(padded.size()), out, capacity);
 }
 
-QString DecodeBase64ToString(const QString& text, bool* ok)
-{
-    const QByteArray input = LowBytesAbove32(Units(text), text.size());
-    QByteArray decoded(input.size(), Qt::Uninitialized);
-    const qsizetype written = Base64Decode(Bytes(input), input.size(),
-                                           reinterpret_cast<unsigned char*>(decoded.data()), input.size());
-    if (ok)
-        *ok = written >= 0;
-    if (written < 0)
-        return QString();
-    return QString::fromLatin1(decoded.constData(), written);
-}
+namespace {
 
-QByteArray DecodeBase64ToStringA(const QByteArray& bytes, bool* ok)
+// The bytes of base64 text of either width; a null array, and ok false, when it does not decode.
+template <typename Char>
+QByteArray DecodeBase64Units(const Char* units, qsizetype n, bool* ok)
 {
-    const QByteArray input = LowBytesAbove32(bytes.constData(), bytes.size());
+    const QByteArray input = LowBytesAbove32(units, n);
     QByteArray decoded(input.size(), Qt::Uninitialized);
     const qsizetype written = Base64Decode(Bytes(input), input.size(),
                                            reinterpret_cast<unsigned char*>(decoded.data()), input.size());
@@ -325,6 +316,19 @@ QByteArray DecodeBase64ToStringA(const QByteArray& bytes, bool* ok)
         return QByteArray();
     decoded.truncate(written);
     return decoded;
+}
+
+}  // namespace
+
+QString DecodeBase64ToString(const QString& text, bool* ok)
+{
+    const QByteArray decoded = DecodeBase64Units(Units(text), text.size(), ok);
+    return decoded.isNull() ? QString() : QString::fromLatin1(decoded);
+}
+
+QByteArray DecodeBase64ToStringA(const QByteArray& bytes, bool* ok)
+{
+    return DecodeBase64Units(bytes.constData(), bytes.size(), ok);
 }
 
 std::unique_ptr<unsigned char[]> Base64DecodeToBuffer(const unsigned char* bytes, qsizetype n,

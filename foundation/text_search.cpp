@@ -385,7 +385,12 @@ qsizetype CountOccurrencesNoCase(QStringView text, QStringView pattern)
     return count;
 }
 
-qsizetype CountSeparatedParts(const QChar* buffer, qsizetype length, QStringView separator)
+namespace {
+
+// Parts between separators over either width: find is the width's search from a position, and
+// next says where the search goes on behind a hit, so that overlapping occurrences count.
+template <typename Char, typename View, typename Find, typename Next>
+qsizetype CountPartsBetween(const Char* buffer, qsizetype length, View separator, Find find, Next next)
 {
     if (!buffer || length < 1)
         return 0;
@@ -395,36 +400,33 @@ qsizetype CountSeparatedParts(const QChar* buffer, qsizetype length, QStringView
     qsizetype count = 0;
     qsizetype pos = 0;
     while (pos <= length - k) {
-        const QChar* hit = WideSearch(buffer + pos, length - pos, separator, true, true);
+        const Char* hit = find(buffer + pos, length - pos);
         if (!hit)
             break;
         ++count;
-        pos = (hit - buffer) + 1;
+        pos = next(hit - buffer);
     }
-    const bool endsWithSeparator = QStringView(buffer + length - k, k) == separator;
+    const bool endsWithSeparator = View(buffer + length - k, k) == separator;
     return endsWithSeparator ? count : count + 1;
+}
+
+}  // namespace
+
+qsizetype CountSeparatedParts(const QChar* buffer, qsizetype length, QStringView separator)
+{
+    return CountPartsBetween(
+        buffer, length, separator,
+        [separator](const QChar* from, qsizetype n) { return WideSearch(from, n, separator, true, true); },
+        [](qsizetype at) { return at + 1; });
 }
 
 qsizetype CountSeparatedPartsA(const char* buffer, qsizetype length, QByteArrayView separator)
 {
-    if (!buffer || length < 1)
-        return 0;
-    const qsizetype k = separator.size();
-    if (k == 0 || k >= length)
-        return 1;
-    qsizetype count = 0;
-    qsizetype pos = 0;
-    while (pos <= length - k) {
-        const char* hit = MbcsSearch(buffer + pos, length - pos, separator, true, true, false);
-        if (!hit)
-            break;
-        ++count;
-        // Overlapping occurrences count, but a match only ever starts on a character.
-        const qsizetype at = hit - buffer;
-        pos = at + (IsShiftJisLeadByte(uchar(buffer[at])) ? 2 : 1);
-    }
-    const bool endsWithSeparator = QByteArrayView(buffer + length - k, k) == separator;
-    return endsWithSeparator ? count : count + 1;
+    return CountPartsBetween(
+        buffer, length, separator,
+        [separator](const char* from, qsizetype n) { return MbcsSearch(from, n, separator, true, true, false); },
+        // A match only ever starts on a character.
+        [buffer](qsizetype at) { return at + (IsShiftJisLeadByte(uchar(buffer[at])) ? 2 : 1); });
 }
 
 qsizetype CountCharInString(QStringView text, QChar ch)
@@ -458,23 +460,30 @@ QByteArray ReplaceAllNoCaseA(const QByteArray& bytes, QByteArrayView search, QBy
     return ReplaceEach<QByteArray, QByteArrayView>(bytes, search, replacement, replaced, NextMbcsNoCase);
 }
 
-QString ReplaceEveryOccurrence(const QString& text, QStringView find, QStringView replacement, bool* changed)
+namespace {
+
+template <typename Text, typename View>
+Text ReplaceGathering(const Text& text, View find, View replacement, bool* changed,
+                      Text (*replaceAll)(const Text&, View, View, bool*))
 {
     bool any = false;
-    QString result = ReplaceAllNoCase(text, find, replacement, &any);
+    Text result = replaceAll(text, find, replacement, &any);
     if (any && changed)
         *changed = true;
     return result;
 }
 
+}  // namespace
+
+QString ReplaceEveryOccurrence(const QString& text, QStringView find, QStringView replacement, bool* changed)
+{
+    return ReplaceGathering(text, find, replacement, changed, ReplaceAllNoCase);
+}
+
 QByteArray ReplaceEveryOccurrenceA(const QByteArray& bytes, QByteArrayView find, QByteArrayView replacement,
                                    bool* changed)
 {
-    bool any = false;
-    QByteArray result = ReplaceAllNoCaseA(bytes, find, replacement, &any);
-    if (any && changed)
-        *changed = true;
-    return result;
+    return ReplaceGathering(bytes, find, replacement, changed, ReplaceAllNoCaseA);
 }
 
 QString ReplaceTwoStrings(const QString& text, QStringView find1, QStringView replacement1, QStringView find2,
@@ -617,22 +626,29 @@ QString TrimIdeographicSpaces(QStringView text)
     return TrimWhiteSpace(view).toString();
 }
 
-void NulToBlank(QString& text, qsizetype n)
+namespace {
+
+template <typename Text>
+void NulsToBlanks(Text& text, qsizetype n)
 {
+    using Unit = typename Text::value_type;
     n = qMin(n, text.size());
     for (qsizetype i = 0; i < n; ++i) {
-        if (text.at(i).isNull())
-            text[i] = u' ';
+        if (text.at(i) == Unit(u'\0'))
+            text[i] = Unit(u' ');
     }
+}
+
+}  // namespace
+
+void NulToBlank(QString& text, qsizetype n)
+{
+    NulsToBlanks(text, n);
 }
 
 void NulToBlankA(QByteArray& bytes, qsizetype n)
 {
-    n = qMin(n, bytes.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (bytes.at(i) == '\0')
-            bytes[i] = ' ';
-    }
+    NulsToBlanks(bytes, n);
 }
 
 QString ShortenForDisplay(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "foundation/text_search.h"
+#include "mail/header_fields.h"
 #include "mail/mail_manager.h"
 #include "platform/code_page_932.h"
 
@@ -58,81 +59,91 @@ bool CMailManeger::FindAppleSingleFork(const QString& partHeader, const unsigned
     return false;
 }
 
-bool CMailManeger::GetRfc822Content(QStringView text, int partIndex, QStringView boundary, QString* content) const
+namespace {
+
+using namespace header_text;
+
+// QString for a QStringView, QByteArray for a QByteArrayView.
+template <typename View>
+using OwnedOf = std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray>;
+
+template <typename View>
+bool Rfc822Content(const CMailManeger& manager, View text, int partIndex, View boundary, OwnedOf<View>* content)
 {
     qsizetype start = 0;
-    const qsizetype length = GetMultipartPart(partIndex, boundary, text, &start);
+    const qsizetype length = MultipartPartOf(manager, partIndex, boundary, text, &start);
     if (length <= 0)
         return false;
-    const QStringView part = text.sliced(start, length);
-    const qsizetype headerLength = SplitHeaderBody(part);
-    const QStringView header = part.first(headerLength);
-    if (FindNoCase(GetHeaderField(header, u"Content-Type:"), u"message/rfc822") < 0)
+    const View part = text.sliced(start, length);
+    const qsizetype headerLength = HeaderLengthOf(manager, part);
+    if (FindNoCase(ContentTypeFieldOf(manager, part.first(headerLength)), u"message/rfc822") < 0)
         return false;
     if (content) {
-        QStringView rest = part.sliced(headerLength);
-        if (rest.startsWith(u'\r'))
+        View rest = part.sliced(headerLength);
+        if (!rest.isEmpty() && rest.front() == u'\r')
             rest = rest.sliced(qMin<qsizetype>(2, rest.size()));
-        *content = rest.toString();
+        *content = OwnedOf<View>(rest.data(), rest.size());
     }
     return true;
 }
 
-bool CMailManeger::GetRfc822ContentA(QByteArrayView bytes, int partIndex, QByteArrayView boundary,
-                                     QByteArray* content) const
-{
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPartA(partIndex, boundary, bytes, &start);
-    if (length <= 0)
-        return false;
-    const QByteArrayView part = bytes.sliced(start, length);
-    const qsizetype headerLength = SplitHeaderBodyA(part);
-    const QByteArray field = GetHeaderFieldA(part.first(headerLength), "Content-Type:");
-    if (FindNoCase(QString::fromLatin1(field), u"message/rfc822") < 0)
-        return false;
-    if (content) {
-        QByteArrayView rest = part.sliced(headerLength);
-        if (rest.startsWith('\r'))
-            rest = rest.sliced(qMin<qsizetype>(2, rest.size()));
-        *content = rest.toByteArray();
-    }
-    return true;
-}
-
-bool CMailManeger::HasRfc822Part(QStringView text, QStringView boundary, int partCount) const
+template <typename View>
+bool HasRfc822PartIn(const CMailManeger& manager, View text, View boundary, int partCount)
 {
     for (int i = 0; i < partCount; ++i) {
-        if (GetRfc822Content(text, i, boundary, nullptr))
+        if (Rfc822Content<View>(manager, text, i, boundary, nullptr))
             return true;
     }
     return false;
 }
 
-bool CMailManeger::HasRfc822PartA(QByteArrayView bytes, QByteArrayView boundary, int partCount) const
+// The lines put in front of an embedded message: the separator when asked for, a blank line, and
+// the embedded header, whole or as summary gives it.
+template <typename Summary>
+QString IntroLines(const QString& header, bool wholeHeader, bool separator, Summary summary)
 {
-    for (int i = 0; i < partCount; ++i) {
-        if (GetRfc822ContentA(bytes, i, boundary, nullptr))
-            return true;
-    }
-    return false;
-}
-
-QString CMailManeger::MakeRfc822Intro(QStringView embedded, bool wholeHeader, bool separator) const
-{
-    if (embedded.isEmpty())
-        return QString();
     QString intro;
     if (separator) {
         intro += u"\r\n";
         intro += AttachBoundaryText;
     }
     intro += u"\r\n\r\n";
-    const QString header = GetHeaderPart(embedded, true);
-    if (header.isEmpty())
-        return intro;
-    intro += wholeHeader ? header : ShortHeaderSummary(header);
-    intro += u"\r\n";
+    if (!header.isEmpty()) {
+        intro += wholeHeader ? header : summary(header);
+        intro += u"\r\n";
+    }
     return intro;
+}
+
+}  // namespace
+
+bool CMailManeger::GetRfc822Content(QStringView text, int partIndex, QStringView boundary, QString* content) const
+{
+    return Rfc822Content(*this, text, partIndex, boundary, content);
+}
+
+bool CMailManeger::GetRfc822ContentA(QByteArrayView bytes, int partIndex, QByteArrayView boundary,
+                                     QByteArray* content) const
+{
+    return Rfc822Content(*this, bytes, partIndex, boundary, content);
+}
+
+bool CMailManeger::HasRfc822Part(QStringView text, QStringView boundary, int partCount) const
+{
+    return HasRfc822PartIn(*this, text, boundary, partCount);
+}
+
+bool CMailManeger::HasRfc822PartA(QByteArrayView bytes, QByteArrayView boundary, int partCount) const
+{
+    return HasRfc822PartIn(*this, bytes, boundary, partCount);
+}
+
+QString CMailManeger::MakeRfc822Intro(QStringView embedded, bool wholeHeader, bool separator) const
+{
+    if (embedded.isEmpty())
+        return QString();
+    return IntroLines(GetHeaderPart(embedded, true), wholeHeader, separator,
+                      [this](const QString& header) { return ShortHeaderSummary(header); });
 }
 
 QByteArray CMailManeger::MakeRfc822IntroA(QByteArrayView embedded, bool wholeHeader, bool separator,
@@ -140,17 +151,8 @@ QByteArray CMailManeger::MakeRfc822IntroA(QByteArrayView embedded, bool wholeHea
 {
     if (embedded.isEmpty())
         return QByteArray();
-    QString intro;
-    if (separator) {
-        intro += u"\r\n";
-        intro += AttachBoundaryText;
-    }
-    intro += u"\r\n\r\n";
-    const QString header = DecodeHeaderPartA(embedded, accountCharset);
-    if (!header.isEmpty()) {
-        intro += wholeHeader ? header : ShortHeaderSummary(header);
-        intro += u"\r\n";
-    }
+    const QString intro = IntroLines(DecodeHeaderPartA(embedded, accountCharset), wholeHeader, separator,
+                                     [this](const QString& header) { return ShortHeaderSummary(header); });
     return platform::StringToCp932Bytes(intro);
 }
 

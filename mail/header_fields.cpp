@@ -350,6 +350,16 @@ qsizetype CMailManeger::SplitHeaderBodyA(QByteArrayView bytes) const
     return SplitAtFirstEmptyLine(bytes).headerLength;
 }
 
+qsizetype header_text::HeaderLengthOf(const CMailManeger& manager, QStringView text)
+{
+    return manager.SplitHeaderBody(text);
+}
+
+qsizetype header_text::HeaderLengthOf(const CMailManeger& manager, QByteArrayView bytes)
+{
+    return manager.SplitHeaderBodyA(bytes);
+}
+
 qsizetype CMailManeger::GetBodyRange(QStringView text, qsizetype* offset) const
 {
     return BodyRange(text, offset);
@@ -404,6 +414,16 @@ QByteArray CMailManeger::GetHeaderFieldA(QByteArrayView bytes, QByteArrayView na
     qsizetype end = 0;
     const qsizetype start = FindField(bytes, name, &end);
     return start < 0 ? QByteArray() : bytes.sliced(start, end - start).toByteArray();
+}
+
+QString header_text::ContentTypeFieldOf(const CMailManeger& manager, QStringView header)
+{
+    return manager.GetHeaderField(header, u"Content-Type:");
+}
+
+QString header_text::ContentTypeFieldOf(const CMailManeger& manager, QByteArrayView header)
+{
+    return QString::fromLatin1(manager.GetHeaderFieldA(header, "Content-Type:"));
 }
 
 QString CMailManeger::GetHeaderLine(const QString& message, const QString& name) const

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <type_traits>
 
+class CMailManeger;
+
 // The value of a field found by CMailManeger::GetHeaderField: the text behind the name (and,
 // when the name ends in a blank, behind every blank and tab after the colon), without the final
 // line end.
@@ -25,6 +27,17 @@ char16_t UnitAt(View text, qsizetype i)
         return text[i].unicode();
     else
         return static_cast<unsigned char>(text[i]);
+}
+
+// One character of either form as its code unit; a byte counts as unsigned.
+inline char16_t UnitOf(QChar c)
+{
+    return c.unicode();
+}
+
+inline char16_t UnitOf(char c)
+{
+    return static_cast<unsigned char>(c);
 }
 
 inline char16_t FoldAscii(char16_t c)
@@ -85,5 +98,17 @@ int CharsetNumberOfAlias(View label)
     }
     return -1;
 }
+
+// The manager's wide and byte readers under one name each, for the templates that serve both
+// forms.
+qsizetype HeaderLengthOf(const CMailManeger& manager, QStringView text);
+qsizetype HeaderLengthOf(const CMailManeger& manager, QByteArrayView bytes);
+// The Content-Type field of a header as text; the byte form is read as Latin-1.
+QString ContentTypeFieldOf(const CMailManeger& manager, QStringView header);
+QString ContentTypeFieldOf(const CMailManeger& manager, QByteArrayView header);
+qsizetype MultipartPartOf(const CMailManeger& manager, int k, QStringView boundary, QStringView text,
+                          qsizetype* start);
+qsizetype MultipartPartOf(const CMailManeger& manager, int k, QByteArrayView boundary, QByteArrayView bytes,
+                          qsizetype* start);
 
 }  // namespace header_text

@@ -8,6 +8,7 @@
 #include "foundation/paths.h"
 #include "foundation/charsets.h"
 #include "foundation/text_search.h"
+#include "mail/header_fields.h"
 
 #include <QDir>
 #include <QFile>
@@ -463,24 +464,31 @@ QByteArray GetHtmlFileBytesIfAttachmentsReferenced(const QString& path)
                                                                                                : QByteArray();
 }
 
+namespace {
+
+template <typename Text>
+Text WithoutBlanksPlusAndQuotes(const Text& text)
+{
+    Text result;
+    result.reserve(text.size());
+    for (const auto c : text) {
+        const char16_t unit = header_text::UnitOf(c);
+        if (unit >= 0x21 && unit != u'+' && unit != u'\'')
+            result += c;
+    }
+    return result;
+}
+
+}  // namespace
+
 QString StripForReferenceTest(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text)
-        if (c.unicode() >= 0x21 && c != u'+' && c != u'\'')
-            result += c;
-    return result;
+    return WithoutBlanksPlusAndQuotes(text);
 }
 
 QByteArray StripForReferenceTestA(const QByteArray& bytes)
 {
-    QByteArray result;
-    result.reserve(bytes.size());
-    for (const char c : bytes)
-        if (uchar(c) >= 0x21 && c != '+' && c != '\'')
-            result += c;
-    return result;
+    return WithoutBlanksPlusAndQuotes(bytes);
 }
 
 int ListFilesOfPattern(const QString& pattern, QStringList* names, int maximum)

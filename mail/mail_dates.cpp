@@ -316,11 +316,12 @@ int CountMboxMessages(const char* bytes, qsizetype length)
     return count;
 }
 
-QString FormatDateTimeAmPm(QStringView format, qint64 time, bool longEra)
-{
-    if (format.isEmpty() || !format.contains(u'%'))
-        return format.toString();
+namespace {
 
+// The local time of time, or a fixed stand-in (1 January 1970, 10 o'clock, a Thursday) when it
+// has none.
+std::tm LocalMomentOf(qint64 time)
+{
     std::tm moment{};
     const std::time_t value = static_cast<std::time_t>(time);
     if (time == -1 || localtime_r(&value, &moment) == nullptr) {
@@ -331,47 +332,54 @@ QString FormatDateTimeAmPm(QStringView format, qint64 time, bool longEra)
         moment.tm_wday = 4;
         moment.tm_isdst = -1;
     }
+    return moment;
+}
 
+// The program's own codes become their texts; the run-time library's stay. False when the text
+// grows beyond its limit.
+bool ExpandOwnCodes(QStringView format, const std::tm& moment, bool longEra, QString* expanded)
+{
     static constexpr char16_t kDayCharacters[] = u"日月火水木金土";
     const QString pmWord = MacPmStr.isEmpty() ? QStringLiteral("午後") : MacPmStr;
     const QString amWord = MacAmStr.isEmpty() ? QStringLiteral("午前") : MacAmStr;
-
-    // Step one: the program's own codes become their texts; the run-time library's stay.
     const qsizetype limit = format.size() + 4096;
-    QString expanded;
     for (qsizetype i = 0; i < format.size(); ++i) {
         if (format[i] != u'%' || i + 1 == format.size()) {
-            expanded.append(format[i]);
+            expanded->append(format[i]);
             continue;
         }
         const QChar code = format[++i];
         switch (code.unicode()) {
         case u'e':
-            expanded.append(QChar(kDayCharacters[std::clamp(moment.tm_wday, 0, 6)]));
+            expanded->append(QChar(kDayCharacters[std::clamp(moment.tm_wday, 0, 6)]));
             break;
         case u'P':
-            expanded.append(moment.tm_hour < 12 ? amWord : pmWord);
+            expanded->append(moment.tm_hour < 12 ? amWord : pmWord);
             break;
         case u'i':
-            expanded.append(QString::number(moment.tm_hour % 12).rightJustified(2, u'0'));
+            expanded->append(QString::number(moment.tm_hour % 12).rightJustified(2, u'0'));
             break;
         case u'g':
-            expanded.append(EraYear(moment, true, false));
+            expanded->append(EraYear(moment, true, false));
             break;
         case u'G':
-            expanded.append(EraYear(moment, false, longEra));
+            expanded->append(EraYear(moment, false, longEra));
             break;
         default:
-            expanded.append(u'%');
-            expanded.append(code);
+            expanded->append(u'%');
+            expanded->append(code);
             break;
         }
-        if (expanded.size() > limit)
-            return format.toString();
+        if (expanded->size() > limit)
+            return false;
     }
+    return true;
+}
 
-    // Step two: every remaining code through the run-time library, one code at a time, so that
-    // no result is lost to the library's buffer limit and literal text passes untouched.
+// Every remaining code through the run-time library, one code at a time, so that no result is
+// lost to the library's buffer limit and literal text passes untouched.
+QString ExpandLibraryCodes(const QString& expanded, const std::tm& moment)
+{
     QString result;
     result.reserve(expanded.size() + 32);
     for (qsizetype i = 0; i < expanded.size(); ++i) {
@@ -392,6 +400,19 @@ QString FormatDateTimeAmPm(QStringView format, qint64 time, bool longEra)
         i = j;
     }
     return result;
+}
+
+}  // namespace
+
+QString FormatDateTimeAmPm(QStringView format, qint64 time, bool longEra)
+{
+    if (format.isEmpty() || !format.contains(u'%'))
+        return format.toString();
+    const std::tm moment = LocalMomentOf(time);
+    QString expanded;
+    if (!ExpandOwnCodes(format, moment, longEra, &expanded))
+        return format.toString();
+    return ExpandLibraryCodes(expanded, moment);
 }
 
 void ShowErrorDetailIfEnabled(int number, const QString& text)

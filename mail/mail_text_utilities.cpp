@@ -5,6 +5,7 @@
 #include "foundation/string_parsing.h"
 #include "foundation/text_conversions.h"
 #include "foundation/text_search.h"
+#include "mail/header_fields.h"
 #include "platform/code_page_932.h"
 
 #include <QDateTime>
@@ -99,28 +100,31 @@ bool BufferEndsWith(const char* bytes, qsizetype n, QStringView text)
     return QByteArrayView(bytes, n).endsWith(tail);
 }
 
-QString RemoveBlanksAndControls(QStringView text, bool keepBlanks)
+namespace {
+
+template <typename Text, typename View>
+Text WithoutControls(View text, bool keepBlanks)
 {
     const char16_t limit = keepBlanks ? 32 : 33;
-    QString result;
+    Text result;
     result.reserve(text.size());
-    for (QChar c : text) {
-        if (c.unicode() >= limit)
+    for (const auto c : text) {
+        if (header_text::UnitOf(c) >= limit)
             result.append(c);
     }
     return result;
 }
 
+}  // namespace
+
+QString RemoveBlanksAndControls(QStringView text, bool keepBlanks)
+{
+    return WithoutControls<QString>(text, keepBlanks);
+}
+
 QByteArray RemoveBlanksAndControlsA(QByteArrayView bytes, bool keepBlanks)
 {
-    const unsigned char limit = keepBlanks ? 32 : 33;
-    QByteArray result;
-    result.reserve(bytes.size());
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= limit)
-            result.append(c);
-    }
-    return result;
+    return WithoutControls<QByteArray>(bytes, keepBlanks);
 }
 
 QString RemoveChar(QStringView text, QChar c)

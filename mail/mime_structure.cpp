@@ -161,11 +161,6 @@ int CountParts(View text, qsizetype headerLength, View boundary)
     return count;
 }
 
-QString ToText(QByteArrayView bytes)
-{
-    return QString::fromLatin1(bytes);
-}
-
 }  // namespace
 
 void CMailManeger::ClassifyContentType(const QString& contentType, int* mainType, int* subtype) const
@@ -210,77 +205,79 @@ void CMailManeger::ClassifyTransferEncoding(const QString& transferEncoding, int
     }
 }
 
-bool CMailManeger::GetMultipartBoundary(QStringView text, QString* boundary) const
+namespace {
+
+// The boundary is handed back in the form of the text it was read from.
+void SetBoundary(QString* boundary, const QString& value)
 {
-    boundary->clear();
-    if (SplitHeaderBody(text) == 0)
-        return false;
-    const QString field = UnfoldHeaderLines(GetHeaderField(text, u"Content-Type:"));
+    *boundary = value;
+}
+
+void SetBoundary(QByteArray* boundary, const QString& value)
+{
+    *boundary = value.toLatin1();
+}
+
+// The boundary parameter of the first Content-Type field in searched, when that field is a
+// multipart type.
+template <typename View, typename Boundary>
+bool ReadBoundary(const CMailManeger& manager, View searched, Boundary* boundary)
+{
+    const QString field = UnfoldHeaderLines(ContentTypeFieldOf(manager, searched));
     int main = 99;
     int sub = 299;
-    ClassifyContentType(field, &main, &sub);
+    manager.ClassifyContentType(field, &main, &sub);
     if (main != 0)
         return false;
-    *boundary = GetHeaderParam(field, u"boundary");
+    SetBoundary(boundary, manager.GetHeaderParam(field, u"boundary"));
     return !boundary->isEmpty();
+}
+
+template <typename View, typename Boundary>
+bool MultipartBoundary(const CMailManeger& manager, View text, Boundary* boundary)
+{
+    boundary->clear();
+    if (HeaderLengthOf(manager, text) == 0)
+        return false;
+    return ReadBoundary(manager, text, boundary);
+}
+
+template <typename View, typename Boundary>
+bool MultipartParts(const CMailManeger& manager, View text, Boundary* boundary, int* count)
+{
+    boundary->clear();
+    *count = 0;
+    const qsizetype headerLength = HeaderLengthOf(manager, text);
+    if (headerLength == 0)
+        return false;
+    // Exactly: only the message's own header decides, not a header quoted in its body.
+    const View searched = CheckMultiPartExactly ? text.first(headerLength) : text;
+    if (!ReadBoundary(manager, searched, boundary))
+        return false;
+    *count = CountParts(text, headerLength, View(*boundary));
+    return *count > 0;
+}
+
+}  // namespace
+
+bool CMailManeger::GetMultipartBoundary(QStringView text, QString* boundary) const
+{
+    return MultipartBoundary(*this, text, boundary);
 }
 
 bool CMailManeger::GetMultipartBoundaryA(QByteArrayView bytes, QByteArray* boundary) const
 {
-    boundary->clear();
-    if (SplitHeaderBodyA(bytes) == 0)
-        return false;
-    const QString field = UnfoldHeaderLines(ToText(GetHeaderFieldA(bytes, "Content-Type:")));
-    int main = 99;
-    int sub = 299;
-    ClassifyContentType(field, &main, &sub);
-    if (main != 0)
-        return false;
-    *boundary = GetHeaderParam(field, u"boundary").toLatin1();
-    return !boundary->isEmpty();
+    return MultipartBoundary(*this, bytes, boundary);
 }
 
 bool CMailManeger::CountMultipartParts(QStringView text, QString* boundary, int* count) const
 {
-    boundary->clear();
-    *count = 0;
-    const qsizetype headerLength = SplitHeaderBody(text);
-    if (headerLength == 0)
-        return false;
-    // Exactly: only the message's own header decides, not a header quoted in its body.
-    const QStringView searched = CheckMultiPartExactly ? text.first(headerLength) : text;
-    const QString field = UnfoldHeaderLines(GetHeaderField(searched, u"Content-Type:"));
-    int main = 99;
-    int sub = 299;
-    ClassifyContentType(field, &main, &sub);
-    if (main != 0)
-        return false;
-    *boundary = GetHeaderParam(field, u"boundary");
-    if (boundary->isEmpty())
-        return false;
-    *count = CountParts(text, headerLength, QStringView(*boundary));
-    return *count > 0;
+    return MultipartParts(*this, text, boundary, count);
 }
 
 bool CMailManeger::CountMultipartPartsA(QByteArrayView bytes, QByteArray* boundary, int* count) const
 {
-    boundary->clear();
-    *count = 0;
-    const qsizetype headerLength = SplitHeaderBodyA(bytes);
-    if (headerLength == 0)
-        return false;
-    const QByteArrayView searched = CheckMultiPartExactly ? bytes.first(headerLength) : bytes;
-    const QString field = UnfoldHeaderLines(ToText(GetHeaderFieldA(searched, "Content-Type:")));
-    int main = 99;
-    int sub = 299;
-    ClassifyContentType(field, &main, &sub);
-    if (main != 0)
-        return false;
-    *boundary = GetHeaderParam(field, u"boundary").toLatin1();
-    if (boundary->isEmpty())
-        return false;
-    *count = CountParts(bytes, headerLength, QByteArrayView(*boundary));
-    return *count > 0;
+    return MultipartParts(*this, bytes, boundary, count);
 }
 
 qsizetype CMailManeger::GetMultipartPart(int k, QStringView boundary, QStringView text, qsizetype* start) const
@@ -292,6 +289,18 @@ qsizetype CMailManeger::GetMultipartPartA(int k, QByteArrayView boundary, QByteA
                                           qsizetype* start) const
 {
     return PartAt(bytes, SplitHeaderBodyA(bytes), boundary, k, start);
+}
+
+qsizetype header_text::MultipartPartOf(const CMailManeger& manager, int k, QStringView boundary, QStringView text,
+                                      qsizetype* start)
+{
+    return manager.GetMultipartPart(k, boundary, text, start);
+}
+
+qsizetype header_text::MultipartPartOf(const CMailManeger& manager, int k, QByteArrayView boundary,
+                                      QByteArrayView bytes, qsizetype* start)
+{
+    return manager.GetMultipartPartA(k, boundary, bytes, start);
 }
 
 QString CMailManeger::ExtensionForContentType(int mainType, int subtype) const

@@ -57,6 +57,28 @@ int AttachmentEncodingOfPartHeader(const CMailManeger& manager, const QString& h
     return subtype == kSubtypeBinHex ? 2 : 0;
 }
 
+QString DecodedHeaderText(const CMailManeger& manager, QStringView header)
+{
+    return manager.DecodeHeaderText(header);
+}
+
+QString DecodedHeaderText(const CMailManeger& manager, QByteArrayView header)
+{
+    return manager.DecodeHeaderTextA(header);
+}
+
+template <typename View>
+int AttachmentEncodingOfPart(const CMailManeger& manager, View text, int partIndex, View boundary)
+{
+    qsizetype start = 0;
+    const qsizetype length = header_text::MultipartPartOf(manager, partIndex, boundary, text, &start);
+    if (length <= 0)
+        return 0;
+    const View part = text.sliced(start, std::min(length, text.size() - start));
+    return AttachmentEncodingOfPartHeader(manager,
+                                          DecodedHeaderText(manager, part.first(header_text::HeaderLengthOf(manager, part))));
+}
+
 }  // namespace
 
 void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& compositionId, int listFlag)
@@ -94,22 +116,12 @@ void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& comp
 
 int CMailManeger::GetAttachmentEncoding(QStringView text, int partIndex, QStringView boundary) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPart(partIndex, boundary, text, &start);
-    if (length <= 0)
-        return 0;
-    const QStringView part = text.mid(start, length);
-    return AttachmentEncodingOfPartHeader(*this, DecodeHeaderText(part.first(SplitHeaderBody(part))));
+    return AttachmentEncodingOfPart(*this, text, partIndex, boundary);
 }
 
 int CMailManeger::GetAttachmentEncodingA(QByteArrayView bytes, int partIndex, QByteArrayView boundary) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPartA(partIndex, boundary, bytes, &start);
-    if (length <= 0)
-        return 0;
-    const QByteArrayView part = bytes.sliced(start, std::min(length, bytes.size() - start));
-    return AttachmentEncodingOfPartHeader(*this, DecodeHeaderTextA(part.first(SplitHeaderBodyA(part))));
+    return AttachmentEncodingOfPart(*this, bytes, partIndex, boundary);
 }
 
 QString CMailManeger::MakeStatusHeaderLine(int value) const

@@ -5,6 +5,7 @@
 #include "foundation/paths.h"
 #include "foundation/text_search.h"
 #include "mail/dot_stuffing.h"
+#include "mail/header_fields.h"
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 
@@ -92,18 +93,35 @@ int CMailManeger::GetPgpMimeKind(const QString& header) const
     return 10;
 }
 
-int CMailManeger::GetPgpPartKind(const QString& header, QStringView text, int partCount, QStringView boundary) const
+namespace {
+
+using namespace header_text;
+
+// The header of a part as text: the byte form decodes only the part header, as the message may be
+// many megabytes.
+QString PartHeaderText(const CMailManeger& manager, QStringView part)
+{
+    return manager.GetHeaderPart(part, true);
+}
+
+QString PartHeaderText(const CMailManeger& manager, QByteArrayView part)
+{
+    return manager.DecodeHeaderTextA(part.first(manager.SplitHeaderBodyA(part)));
+}
+
+template <typename View>
+int PgpPartKind(const CMailManeger& manager, const QString& header, View text, int partCount, View boundary)
 {
     if (header.isEmpty() || text.isEmpty() || boundary.isEmpty() || partCount != 2)
         return 0;
-    const int kind = GetPgpMimeKind(header);
+    const int kind = manager.GetPgpMimeKind(header);
     if (kind == 10)
         return 0;
     qsizetype start = 0;
-    const qsizetype length = GetMultipartPart(kind == 0 ? 1 : 0, boundary, text, &start);
+    const qsizetype length = MultipartPartOf(manager, kind == 0 ? 1 : 0, boundary, text, &start);
     if (length <= 0)
         return 0;
-    const QString partHeader = GetHeaderPart(text.sliced(start, length), true);
+    const QString partHeader = PartHeaderText(manager, text.sliced(start, length));
     if (kind == 0 && containsNoCase(partHeader, kSignatureType))
         return 3;
     if (kind == 1 && containsNoCase(partHeader, kEncryptedType))
@@ -111,26 +129,26 @@ int CMailManeger::GetPgpPartKind(const QString& header, QStringView text, int pa
     return 0;
 }
 
+QString ExtensionOfPartRole(int role)
+{
+    switch (role) {
+    case 0: return QStringLiteral(".sig");
+    case 1: return QStringLiteral(".asc");
+    default: return QString();
+    }
+}
+
+}  // namespace
+
+int CMailManeger::GetPgpPartKind(const QString& header, QStringView text, int partCount, QStringView boundary) const
+{
+    return PgpPartKind(*this, header, text, partCount, boundary);
+}
+
 int CMailManeger::GetPgpPartKindA(const QByteArray& header, QByteArrayView bytes, int partCount,
                                   QByteArrayView boundary) const
 {
-    if (header.isEmpty() || bytes.isEmpty() || boundary.isEmpty() || partCount != 2)
-        return 0;
-    const int kind = GetPgpMimeKind(QString::fromLatin1(header));
-    if (kind == 10)
-        return 0;
-    // Only the part header is read as text: the message may be many megabytes.
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPartA(kind == 0 ? 1 : 0, boundary, bytes, &start);
-    if (length <= 0)
-        return 0;
-    const QByteArrayView part = bytes.sliced(start, length);
-    const QString partHeader = DecodeHeaderTextA(part.first(SplitHeaderBodyA(part)));
-    if (kind == 0 && containsNoCase(partHeader, kSignatureType))
-        return 3;
-    if (kind == 1 && containsNoCase(partHeader, kEncryptedType))
-        return 4;
-    return 0;
+    return PgpPartKind(*this, QString::fromLatin1(header), bytes, partCount, boundary);
 }
 
 bool CMailManeger::HasPgpSignatureType(QStringView text) const
@@ -168,20 +186,12 @@ int CMailManeger::GetPgpPartRoleA(QByteArrayView bytes, QByteArrayView partBytes
 
 QString CMailManeger::GetPgpPartExtension(QStringView text, QStringView partText) const
 {
-    switch (GetPgpPartRole(text, partText)) {
-    case 0: return QStringLiteral(".sig");
-    case 1: return QStringLiteral(".asc");
-    default: return QString();
-    }
+    return ExtensionOfPartRole(GetPgpPartRole(text, partText));
 }
 
 QString CMailManeger::GetPgpPartExtensionA(QByteArrayView bytes, QByteArrayView partBytes) const
 {
-    switch (GetPgpPartRoleA(bytes, partBytes)) {
-    case 0: return QStringLiteral(".sig");
-    case 1: return QStringLiteral(".asc");
-    default: return QString();
-    }
+    return ExtensionOfPartRole(GetPgpPartRoleA(bytes, partBytes));
 }
 
 bool CMailManeger::HasPgpAttachment(const ParsedMessageRecord& record, const QString* text) const

@@ -604,6 +604,87 @@ bool StoreDecodedText(CComInfo* job, const QString* prefix, QString header, cons
     return StoreTextInFolder(job, stored, indexSource, defaultFolder, storeKind, replyKind);
 }
 
+// A single-part message as received: its header decoded with the account's charset, the bytes
+// handed to the attachment store as they are, the body decoded by its own fields.
+struct ReceivedBytes {
+    QByteArrayView message;
+    int accountCharset;
+
+    QString Header(const CMailManeger& manager) const
+    {
+        return manager.DecodeHeaderPartA(message, accountCharset);
+    }
+
+    bool StoreAttachment(CMailManeger& manager, CComInfo* job, const QString& defaultFolder, int storeKind,
+                         const QString* extraHeader) const
+    {
+        return manager.StoreSinglePartAttachment(job, accountCharset, message, defaultFolder, storeKind, extraHeader);
+    }
+
+    QString Body(const CMailManeger& manager, CComInfo*, const ContentClass& content) const
+    {
+        qsizetype bodyOffset = 0;
+        const qsizetype bodyLength = manager.GetBodyRangeA(message, &bodyOffset);
+        return DecodeBody(message.sliced(bodyOffset, bodyLength), content.mainType, content.charset,
+                          content.encoding, accountCharset);
+    }
+};
+
+// A single-part message already in wide text.
+struct WideText {
+    QStringView message;
+
+    QString Header(const CMailManeger& manager) const
+    {
+        return manager.GetHeaderPart(message, true);
+    }
+
+    // The attachment store works on the bytes as received; a text that holds other characters is
+    // kept whole.
+    bool StoreAttachment(CMailManeger& manager, CComInfo* job, const QString& defaultFolder, int storeKind,
+                         const QString* extraHeader) const
+    {
+        return IsAllByteValues(message)
+               && manager.StoreSinglePartAttachment(job, -1, message.toLatin1(), defaultFolder, storeKind,
+                                                    extraHeader);
+    }
+
+    QString Body(const CMailManeger& manager, CComInfo* job, const ContentClass& content) const
+    {
+        qsizetype bodyOffset = 0;
+        const qsizetype bodyLength = manager.GetBodyRange(message, &bodyOffset);
+        const QStringView rawBody = message.sliced(bodyOffset, bodyLength);
+        if (content.encoding != kEncodingBase64 && content.encoding != kEncodingQuotedPrintable)
+            return rawBody.toString();
+        // An encoded body is ASCII; its low bytes decode as in the byte twin.
+        QByteArray bytes(rawBody.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < rawBody.size(); ++i)
+            bytes[i] = char(rawBody[i].unicode() & 0xFF);
+        return DecodeBody(bytes, content.mainType, content.charset, content.encoding, ReceiveCharsetOf(job));
+    }
+};
+
+template <typename Message>
+bool StoreSinglePart(CMailManeger& manager, CComInfo* job, const Message& message, const QString* prefix,
+                     const QString& defaultFolder, bool split, int storeKind, const QString* extraHeader,
+                     int replyKind)
+{
+    const QString header = message.Header(manager);
+    const ContentClass content = ClassifyForStore(header);
+    if (split && IsRefusedAsSplitText(header, content))
+        return false;
+    // A message that is one named file keeps its header with an empty body and the file beside
+    // it. When it cannot be converted it is stored as it arrived.
+    if (!split && prefix == nullptr && IsNamedAttachmentMessage(header, content)
+        && message.StoreAttachment(manager, job, defaultFolder, storeKind, extraHeader))
+        return true;
+    if (IsUnknownEncoding(content.encoding))
+        WarningBeep();
+    const QString body = message.Body(manager, job, content);
+    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind,
+                            UudecodeTest(storeKind, split));
+}
+
 }  // namespace
 
 bool CMailManeger::StoreHeaderAndBody(CComInfo* job, const QString& body, const QString& header,
@@ -616,63 +697,16 @@ bool CMailManeger::StoreSinglePartMessageA(CComInfo* job, QByteArrayView bytes, 
                                            const QString& defaultFolder, bool split, int storeKind,
                                            const QString* extraHeader, int replyKind)
 {
-    const int accountCharset = ReceiveCharsetOf(job);
-    QString header = DecodeHeaderPartA(bytes, accountCharset);
-    const ContentClass content = ClassifyForStore(header);
-    const int mainType = content.mainType;
-    const int charset = content.charset;
-    const int encoding = content.encoding;
-    if (split && IsRefusedAsSplitText(header, content))
-        return false;
-    // A message that is one named file keeps its header with an empty body and the file beside
-    // it. When it cannot be converted it is stored as it arrived.
-    if (!split && prefix == nullptr && IsNamedAttachmentMessage(header, content)
-        && StoreSinglePartAttachment(job, accountCharset, bytes, defaultFolder, storeKind, extraHeader))
-        return true;
-    if (IsUnknownEncoding(encoding))
-        WarningBeep();
-
-    qsizetype bodyOffset = 0;
-    const qsizetype bodyLength = GetBodyRangeA(bytes, &bodyOffset);
-    QString body = DecodeBody(bytes.sliced(bodyOffset, bodyLength), mainType, charset, encoding, accountCharset);
-    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind,
-                            UudecodeTest(storeKind, split));
+    return StoreSinglePart(*this, job, ReceivedBytes{bytes, ReceiveCharsetOf(job)}, prefix, defaultFolder, split,
+                           storeKind, extraHeader, replyKind);
 }
 
 bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const QString* prefix,
                                           const QString& defaultFolder, bool split, int storeKind,
                                           const QString* extraHeader, int replyKind)
 {
-    QString header = GetHeaderPart(text, true);
-    const ContentClass content = ClassifyForStore(header);
-    const int mainType = content.mainType;
-    const int charset = content.charset;
-    const int encoding = content.encoding;
-    if (split && IsRefusedAsSplitText(header, content))
-        return false;
-    // The attachment store works on the bytes as received; a text that holds other characters is
-    // kept whole.
-    if (!split && prefix == nullptr && IsNamedAttachmentMessage(header, content) && IsAllByteValues(text)
-        && StoreSinglePartAttachment(job, -1, text.toLatin1(), defaultFolder, storeKind, extraHeader))
-        return true;
-    if (IsUnknownEncoding(encoding))
-        WarningBeep();
-
-    qsizetype bodyOffset = 0;
-    const qsizetype bodyLength = GetBodyRange(text, &bodyOffset);
-    const QStringView rawBody = text.sliced(bodyOffset, bodyLength);
-    QString body;
-    if (encoding == kEncodingBase64 || encoding == kEncodingQuotedPrintable) {
-        // An encoded body is ASCII; its low bytes decode as in the byte twin.
-        QByteArray bytes(rawBody.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < rawBody.size(); ++i)
-            bytes[i] = char(rawBody[i].unicode() & 0xFF);
-        body = DecodeBody(bytes, mainType, charset, encoding, ReceiveCharsetOf(job));
-    } else {
-        body = rawBody.toString();
-    }
-    return StoreDecodedText(job, prefix, header, extraHeader, body, defaultFolder, storeKind, replyKind,
-                            UudecodeTest(storeKind, split));
+    return StoreSinglePart(*this, job, WideText{text}, prefix, defaultFolder, split, storeKind, extraHeader,
+                           replyKind);
 }
 
 bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, int partCount,

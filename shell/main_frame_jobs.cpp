@@ -39,6 +39,49 @@ bool AnyOf(std::initializer_list<bool> flags)
     return false;
 }
 
+// A message that went out but whose copy could not be stored in the sent folder must not wait
+// again (it would go out twice), nor leave the outbox (that would lose it): it stays there, no
+// longer waiting.
+void KeepSentCopy(OutboxServices& outbox, const CComInfo& job, int index, const QByteArray& copy,
+                  QByteArray& sentMarks)
+{
+    if (outbox.SaveMessageToFolder(job.sentFolder, copy))
+        sentMarks[index] = 1;
+    else
+        outbox.MarkMessageSent(job.outboxFolder, index);
+}
+
+// Sends waiting outbox message index, whole or in the parts it is divided into, and keeps its
+// copy; the session opens just before the first message goes out. False when the session did not
+// open or the message did not go out.
+bool SendOutboxMessage(OutboxServices& outbox, CComInfo* job, int index, bool first, CSendProgress& progress,
+                       QByteArray& sentMarks)
+{
+    QString subject;
+    outbox.LoadMessageRecord(index, &subject);
+    const int parts = outbox.DivideMessage(index);
+    if (parts < 2) {
+        const QByteArray text = outbox.BuildOutgoingMessage(job, index, -1);
+        progress.SetItem(subject, false, text.size());
+        if (first && !outbox.OpenSession(job))
+            return false;
+        if (!outbox.SendMessageSplitting(job, text, &progress))
+            return false;
+        KeepSentCopy(outbox, *job, index, text, sentMarks);
+        return true;
+    }
+    for (int part = 0; part < parts; ++part) {
+        const QByteArray text = outbox.BuildOutgoingMessage(job, index, part);
+        progress.SetItem(subject, false, text.size());
+        if (first && part == 0 && !outbox.OpenSession(job))
+            return false;
+        if (!outbox.SendMessageSplitting(job, text, &progress))
+            return false;
+    }
+    KeepSentCopy(outbox, *job, index, outbox.BuildSentCopyOfDivided(job, index), sentMarks);
+    return true;
+}
+
 }  // namespace
 
 FrameServices* SetFrameServices(FrameServices* services)
@@ -265,52 +308,14 @@ int CMainFrame::RunInlineSend(CComInfo* job)
     auto progress = std::make_unique<CSendProgress>(0, job->accountIndex);
     int result = 1;
     int counted = 0;
-    // A message that went out but whose copy could not be stored in the sent folder must not
-    // wait again (it would go out twice), nor leave the outbox (that would lose it): it stays
-    // there, no longer waiting.
-    auto keepCopy = [&](int index, const QByteArray& copy) {
-        if (outbox->SaveMessageToFolder(job->sentFolder, copy))
-            sentMarks[index] = 1;
-        else
-            outbox->MarkMessageSent(job->outboxFolder, index);
-    };
     for (int i = 0; i < count && result; ++i) {
         if (!outbox->IsMessageWaiting(i))
             continue;
         ++counted;
         progress->SetCounts(waiting, counted - 1);
         progress->ShowItemCount(QStringLiteral("メッセージ作成中"));
-        QString subject;
-        outbox->LoadMessageRecord(i, &subject);
-        const int parts = outbox->DivideMessage(i);
-        if (parts < 2) {
-            const QByteArray text = outbox->BuildOutgoingMessage(job, i, -1);
-            progress->SetItem(subject, false, text.size());
-            if (counted == 1 && !outbox->OpenSession(job)) {
-                result = 0;
-                break;
-            }
-            if (!outbox->SendMessageSplitting(job, text, progress.get())) {
-                result = 0;
-                break;
-            }
-            keepCopy(i, text);
-            continue;
-        }
-        for (int part = 0; part < parts; ++part) {
-            const QByteArray text = outbox->BuildOutgoingMessage(job, i, part);
-            progress->SetItem(subject, false, text.size());
-            if (counted == 1 && part == 0 && !outbox->OpenSession(job)) {
-                result = 0;
-                break;
-            }
-            if (!outbox->SendMessageSplitting(job, text, progress.get())) {
-                result = 0;
-                break;
-            }
-        }
-        if (result)
-            keepCopy(i, outbox->BuildSentCopyOfDivided(job, i));
+        if (!SendOutboxMessage(*outbox, job, i, counted == 1, *progress, sentMarks))
+            result = 0;
     }
     if (counted > 0)
         outbox->CloseSession(job);

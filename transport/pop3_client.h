@@ -128,6 +128,13 @@ public:
 private:
     friend struct Session;
 
+    // The steps of ReceiveChosenMail: the kept connection handed to the session, the selection
+    // taken over on it by message number, and the selection matched by identity on a new one.
+    void TakeKeptConnection(Session& session);
+    void ResumeOnKeptConnection(Session& session, int chosen, std::vector<int>* actions);
+    bool MatchChosenByIdentity(Session& session, const QStringList& chosenUidls, int chosen, int count,
+                               std::vector<int>* actions);
+
     int cancelWord_ = 0;
     int selectionCount_ = 0;
     std::vector<Pop3SelectionEntry> selection_;

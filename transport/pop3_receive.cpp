@@ -149,29 +149,45 @@ void CPop3Maneger::Session::NoteNewMessage(QByteArrayView message, int flags)
 
 // ---- Receive all new mail ----
 
+namespace {
+
+enum class ListedAction { Leave, Receive, Delete, DeleteOld };
+
+// What the receive does with listed message i: what the user chose for it when there is a choice,
+// else what the server filter and the received ids say (left alone, deleted, old and maybe
+// deleted, received).
+ListedAction ActionOf(const std::vector<Pop3Message>& messages, int i, const std::vector<int>* actions)
+{
+    if (actions != nullptr) {
+        const int action = (*actions)[size_t(i)];
+        if (action == CPop3Maneger::kActionReceive)
+            return ListedAction::Receive;
+        return action == CPop3Maneger::kActionDelete ? ListedAction::Delete : ListedAction::Leave;
+    }
+    const Pop3Message& message = messages[size_t(i)];
+    if (message.filter == CPop3Maneger::kFilterLeave)
+        return ListedAction::Leave;
+    if (message.filter == CPop3Maneger::kFilterDelete)
+        return ListedAction::Delete;
+    if (message.old)
+        return message.deleteOld ? ListedAction::DeleteOld : ListedAction::Leave;
+    return ListedAction::Receive;
+}
+
+}  // namespace
+
 int CPop3Maneger::Session::NextRetrieved(int i, const std::vector<int>* actions) const
 {
     for (int next = i + 1; next < int(messages.size()); ++next) {
-        if (actions != nullptr) {
-            const int action = (*actions)[size_t(next)];
-            if (action == kActionReceive)
-                return next;
-            if (action == kActionDelete)
-                return -1;
-            continue;
-        }
-        // As the receive loop takes them: left alone, deleted, old (maybe deleted), received.
-        const Pop3Message& message = messages[size_t(next)];
-        if (message.filter == kFilterLeave)
-            continue;
-        if (message.filter == kFilterDelete)
+        switch (ActionOf(messages, next, actions)) {
+        case ListedAction::Receive:
+            return next;
+        case ListedAction::Delete:
+        case ListedAction::DeleteOld:
             return -1;
-        if (message.old) {
-            if (message.deleteOld)
-                return -1;
-            continue;
+        case ListedAction::Leave:
+            break;
         }
-        return next;
     }
     return -1;
 }
@@ -185,9 +201,7 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
     qint64 total = 0;
     int toReceive = 0;
     for (int i = 0; i < count; ++i) {
-        const bool wanted = actions != nullptr ? (*actions)[size_t(i)] == kActionReceive
-                                               : !messages[size_t(i)].old && messages[size_t(i)].filter == kFilterReceive;
-        if (wanted) {
+        if (ActionOf(messages, i, actions) == ListedAction::Receive) {
             ++toReceive;
             // Sizes come from the server: the sum stops at the largest number instead of wrapping.
             const qint64 size = std::max<qint64>(messages[size_t(i)].size, 0);
@@ -203,35 +217,25 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
         Pop3Message& message = messages[size_t(i)];
         const int number = i + 1;
         const QByteArray numberText = QByteArray::number(number);
-        bool receive = false;
-        if (actions != nullptr) {
-            const int action = (*actions)[size_t(i)];
-            if (action == kActionDelete) {
-                if (progress) {
-                    progress->SetCurrent(i);
-                    progress->ShowDeleting();
-                }
-                ok = Command("DELE " + numberText);
-                continue;
-            }
-            receive = action == kActionReceive;
-        } else if (message.filter == kFilterLeave) {
+        switch (ActionOf(messages, i, actions)) {
+        case ListedAction::Leave:
             continue;
-        } else if (message.filter == kFilterDelete) {
+        case ListedAction::Delete:
+            // A deletion the user chose shows on the progress.
+            if (actions != nullptr && progress) {
+                progress->SetCurrent(i);
+                progress->ShowDeleting();
+            }
             ok = Command("DELE " + numberText);
             continue;
-        } else if (message.old) {
-            if (message.deleteOld) {
-                ok = Command("DELE " + numberText);
-                if (ok && !keep)
-                    deletedRecordedIds.append(message.id);
-            }
+        case ListedAction::DeleteOld:
+            ok = Command("DELE " + numberText);
+            if (ok && !keep)
+                deletedRecordedIds.append(message.id);
             continue;
-        } else {
-            receive = true;
+        case ListedAction::Receive:
+            break;
         }
-        if (!receive)
-            continue;
 
         qsizetype length = 0;
         bool partial = false;
@@ -417,6 +421,54 @@ int CPop3Maneger::FetchServerList(CComInfo* job, const QString& host, int port, 
     return ok ? 1 : 0;
 }
 
+void CPop3Maneger::TakeKeptConnection(Session& session)
+{
+    session.ownedSocket = std::move(keptSocket_);
+    session.socket = session.ownedSocket.get();
+}
+
+void CPop3Maneger::ResumeOnKeptConnection(Session& session, int chosen, std::vector<int>* actions)
+{
+    TakeKeptConnection(session);
+    if (receiveBuffer_.isEmpty())
+        receiveBuffer_.resize(qsizetype(std::max(Pop3RcvBufferKb, 4)) * 1024 + 1);
+    BeginBusy();
+    session.busy = true;
+    session.connected = true;
+    session.progress = std::make_unique<CRecvProgress>(session.job->accountIndex);
+    actions->resize(size_t(chosen));
+    session.messages.assign(size_t(chosen), Pop3Message{});
+    for (int i = 0; i < chosen; ++i) {
+        (*actions)[size_t(i)] = selection_[size_t(i)].action;
+        session.messages[size_t(i)].size = selection_[size_t(i)].size;
+        if (size_t(i) < selectionIds_.size())
+            session.messages[size_t(i)].id = selectionIds_[size_t(i)];
+    }
+}
+
+bool CPop3Maneger::MatchChosenByIdentity(Session& session, const QStringList& chosenUidls, int chosen, int count,
+                                         std::vector<int>* actions)
+{
+    const int listed = std::min(count, kMaxListedMessages);
+    session.messages.assign(size_t(listed), Pop3Message{});
+    session.serverCount = count;
+    bool ok = true;
+    if (!session.ListUidls()) {
+        if (!session.uidlRefused || !session.ComputeIdentitiesWithTop())
+            ok = false;
+    }
+    actions->assign(size_t(listed), kActionNone);
+    QHash<QString, int> chosenIndex;
+    for (int i = 0; i < std::min<int>(chosen, int(chosenUidls.size())); ++i)
+        chosenIndex.insert(chosenUidls.at(i), i);
+    for (int j = 0; ok && j < listed; ++j) {
+        const auto found = chosenIndex.constFind(session.messages[size_t(j)].id);
+        if (found != chosenIndex.constEnd() && !session.messages[size_t(j)].id.isEmpty())
+            (*actions)[size_t(j)] = selection_[size_t(*found)].action;
+    }
+    return ok;
+}
+
 int CPop3Maneger::ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidls, const QString& host, int port,
                                     const QString& user, const QString& password)
 {
@@ -436,30 +488,14 @@ int CPop3Maneger::ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidl
         // On the connection the listing kept: entry i is message i + 1.
         if (!anyAction || !keptSocket_) {
             if (keptSocket_ && !anyAction) {
-                session.ownedSocket = std::move(keptSocket_);
-                session.socket = session.ownedSocket.get();
+                TakeKeptConnection(session);
                 session.Quit();
                 session.ownedSocket.reset();
             }
             ClearSelection();
             return anyAction ? 0 : 1;
         }
-        session.ownedSocket = std::move(keptSocket_);
-        session.socket = session.ownedSocket.get();
-        if (receiveBuffer_.isEmpty())
-            receiveBuffer_.resize(qsizetype(std::max(Pop3RcvBufferKb, 4)) * 1024 + 1);
-        BeginBusy();
-        session.busy = true;
-        session.connected = true;
-        session.progress = std::make_unique<CRecvProgress>(job->accountIndex);
-        actions.resize(size_t(chosen));
-        session.messages.assign(size_t(chosen), Pop3Message{});
-        for (int i = 0; i < chosen; ++i) {
-            actions[size_t(i)] = selection_[size_t(i)].action;
-            session.messages[size_t(i)].size = selection_[size_t(i)].size;
-            if (size_t(i) < selectionIds_.size())
-                session.messages[size_t(i)].id = selectionIds_[size_t(i)];
-        }
+        ResumeOnKeptConnection(session, chosen, &actions);
     } else {
         keptSocket_.reset();
         if (!anyAction) {
@@ -478,22 +514,7 @@ int CPop3Maneger::ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidl
     ok = session.Stat(&count, &size);
     if (ok && chosenUidls != nullptr) {
         // A new connection: match the server's messages to the chosen entries by identity.
-        const int listed = std::min(count, kMaxListedMessages);
-        session.messages.assign(size_t(listed), Pop3Message{});
-        session.serverCount = count;
-        if (!session.ListUidls()) {
-            if (!session.uidlRefused || !session.ComputeIdentitiesWithTop())
-                ok = false;
-        }
-        actions.assign(size_t(listed), kActionNone);
-        QHash<QString, int> chosenIndex;
-        for (int i = 0; i < std::min<int>(chosen, int(chosenUidls->size())); ++i)
-            chosenIndex.insert(chosenUidls->at(i), i);
-        for (int j = 0; ok && j < listed; ++j) {
-            const auto found = chosenIndex.constFind(session.messages[size_t(j)].id);
-            if (found != chosenIndex.constEnd() && !session.messages[size_t(j)].id.isEmpty())
-                actions[size_t(j)] = selection_[size_t(*found)].action;
-        }
+        ok = MatchChosenByIdentity(session, *chosenUidls, chosen, count, &actions);
     } else if (ok) {
         // Messages the server no longer has are not asked for.
         if (int(actions.size()) > count) {
