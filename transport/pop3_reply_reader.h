@@ -52,8 +52,8 @@ public:
     // TooLong.
     std::span<char> Space();
     void Received(qsizetype n);
-    // Copies what fits of bytes into Space() and reports it; the bytes taken (the rest is to be
-    // fed after the next Take...).
+    // Copies what fits of bytes into Space() and reports it. Returns the bytes taken; the rest
+    // is fed after the next TakeLine or TakeData.
     qsizetype Feed(QByteArrayView bytes);
     // The bytes held past the last complete reply.
     QByteArrayView Pending() const;
