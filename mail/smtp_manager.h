@@ -112,7 +112,8 @@ public:
     // A new socket for the job's security settings with its TLS credentials prepared; null
     // when it cannot be made (a credentials failure was reported). The caller owns it.
     CAySocket* CreateSocket(CComInfo* job);
-    // The length through the CR LF that ends the first complete reply in bytes, or 0.
+    // The length through the line end (LF, with or without CR) that ends the first complete reply
+    // in bytes, or 0.
     static qsizetype FindReplyEnd(QByteArrayView bytes);
 
     // ---- Division of outgoing mail into message/partial parts (mail/message_partial.cpp) ----

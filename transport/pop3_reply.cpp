@@ -6,13 +6,13 @@
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "transport/ay_socket.h"
+#include "transport/pop3_reply_reader.h"
 #include "transport/transfer_progress.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <climits>
-#include <cstring>
+#include <span>
 #include <utility>
 
 namespace {
@@ -58,22 +58,6 @@ int CPop3Maneger::Session::Receive(char* into, int length)
     return n;
 }
 
-int CPop3Maneger::Session::FillInput()
-{
-    QByteArray& buffer = client.receiveBuffer_;
-    if (inStart == inEnd) {
-        inStart = inEnd = 0;
-    } else if (inEnd == buffer.size() && inStart > 0) {
-        std::memmove(buffer.data(), buffer.constData() + inStart, size_t(inEnd - inStart));
-        inEnd -= inStart;
-        inStart = 0;
-    }
-    const int n = Receive(buffer.data() + inEnd, int(buffer.size() - inEnd));
-    if (n > 0)
-        inEnd += n;
-    return n;
-}
-
 bool CPop3Maneger::Session::ReadLine(QStringView what)
 {
     // A silent or trickling server must not hold the session: the line has one deadline.
@@ -87,28 +71,21 @@ bool CPop3Maneger::Session::ReadLine(QStringView what)
 
 bool CPop3Maneger::Session::ReadLineOnce(QStringView what)
 {
+    reader.StartLine();
     for (;;) {
-        const char* base = client.receiveBuffer_.constData();
-        const qsizetype held = inEnd - inStart;
-        const void* lineFeed = std::memchr(base + inStart, '\n', size_t(std::min<qsizetype>(held, kPop3ReplyBytes)));
-        if (lineFeed != nullptr) {
-            const qsizetype end = static_cast<const char*>(lineFeed) - base;
-            qsizetype length = end - inStart;
-            if (length > 0 && base[inStart + length - 1] == '\r')
-                --length;
-            line = QByteArray(base + inStart, length);
-            inStart = end + 1;
+        const Pop3ReplyReader::State state = reader.TakeLine();
+        if (state == Pop3ReplyReader::State::Complete) {
+            line = reader.Line().toByteArray();
             client.logs_.AppendProtocolLine(LoggedLine(line));
             return true;
         }
-        if (held >= kPop3ReplyBytes) {
-            // No line end within the reply buffer: what follows would be read as the next
-            // reply, so the session cannot go on.
-            client.logs_.AppendProtocolLine(LoggedLine(QByteArrayView(base + inStart, held)));
+        if (state == Pop3ReplyReader::State::TooLong) {
+            client.logs_.AppendProtocolLine(LoggedLine(reader.Line()));
             client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
             return false;
         }
-        const int n = FillInput();
+        const std::span<char> space = reader.Space();
+        const int n = Receive(space.data(), int(space.size()));
         if (n < 0) {
             client.logs_.AppendSocketLine(what, u" Error=", u"", lastError);
             return false;
@@ -117,6 +94,7 @@ bool CPop3Maneger::Session::ReadLineOnce(QStringView what)
             client.logs_.AppendSocketLine(what, u" Error=", u"", WSAECONNRESET);
             return false;
         }
+        reader.Received(n);
     }
 }
 
@@ -146,7 +124,6 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
     const QStringView what = kind == DataKind::List ? u"Read Server ListData"
                              : kind == DataKind::Top ? u"Read Server TopData"
                                                      : u"Read Server Data";
-    QByteArray& data = client.dataBuffer_;
     const qsizetype chunk = client.receiveBuffer_.size();
     const qsizetype initial = chunk + kDataSlack + (kind == DataKind::Retr ? std::max<qint64>(expectedSize, 0) : 0);
     const qsizetype growth = std::max(ReallocLenForOver, 1024);
@@ -154,11 +131,7 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
     // A message never needs more room than the largest message received and one read.
     if (kind == DataKind::Retr)
         limit = std::min(limit, std::max(initial, qsizetype(MaxReceiveMailLen) + 5 + chunk));
-    // The buffer keeps its memory between messages; only its use starts anew.
-    if (data.size() < initial)
-        data.resize(initial);
-    qsizetype used = 0;
-    qsizetype scanned = 0;
+    reader.StartData(initial, limit, growth);
     const bool retrieving = kind == DataKind::Retr;
     // A large message may take longer than one reply time-out to arrive, so its deadline moves on
     // each time another input buffer's worth has come; a server that trickles it does not get
@@ -167,66 +140,24 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
     qsizetype renewAt = chunk;
     qint64 messageBytes = 0;
 
-    // Where the data ends: ".\r\n" at its very start (nothing), else "\r\n.\r\n".
-    auto findEnd = [&]() -> qsizetype {
-        const char* p = data.constData();
-        if (scanned == 0 && used >= 3 && std::memcmp(p, ".\r\n", 3) == 0)
-            return 3;
-        const qsizetype from = std::max<qsizetype>(0, scanned - 4);
-        const qsizetype at = QByteArrayView(p, used).indexOf(QByteArrayView("\r\n.\r\n", 5), from);
-        scanned = used;
-        return at < 0 ? -1 : at + 5;
-    };
-    // Grown in large steps, within the bound that fixed steps of ReallocLenForOver would reach,
-    // so that an unannounced large message is not copied once per step.
-    auto room = [&](qsizetype wanted) -> bool {
-        while (data.size() - used < wanted) {
-            if (data.size() >= limit)
-                return false;
-            data.resize(std::min(limit, std::max(data.size() + growth, data.size() + data.size() / 2)));
-        }
-        return true;
-    };
-
     for (;;) {
-        const qsizetype held = inEnd - inStart;
-        if (held > 0) {
-            if (!room(held)) {
-                if (retrieving)
-                    Fail(59584);
-                client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
-                return false;
-            }
-            std::memcpy(data.data() + used, client.receiveBuffer_.constData() + inStart, size_t(held));
-            used += held;
-            inStart = inEnd = 0;
-        }
-        const qsizetype end = findEnd();
-        if (end >= 0) {
-            // Anything behind the end line belongs to the next reply.
-            const qsizetype extra = used - end;
-            if (extra > 0) {
-                std::memcpy(client.receiveBuffer_.data(), data.constData() + end, size_t(extra));
-                inStart = 0;
-                inEnd = extra;
-            }
-            *length = end;
+        const Pop3ReplyReader::State state = reader.TakeData();
+        if (state == Pop3ReplyReader::State::Complete) {
+            *length = reader.Data().size();
             return true;
         }
-        if (!room(1)) {
+        if (state == Pop3ReplyReader::State::TooLong) {
             if (retrieving)
                 Fail(59584);
             client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
             return false;
         }
-        // Reads go straight into the data buffer, at most one input buffer at a time so that
-        // whatever follows the end line still fits back into the input buffer.
-        const int want = int(std::min<qsizetype>({data.size() - used, chunk, qsizetype(INT_MAX)}));
-        const int n = Receive(data.data() + used, want);
+        const std::span<char> space = reader.Space();
+        const int n = Receive(space.data(), int(space.size()));
         if (n < 0) {
             client.logs_.AppendSocketLine(what, u" Error=", u"", lastError);
-            if (lastError == SocketErrorStopped && used > 0 && StopType != 0) {
-                *length = used;
+            if (lastError == SocketErrorStopped && reader.DataHeld() > 0 && StopType != 0) {
+                *length = reader.DataHeld();
                 *partial = true;
                 return true;
             }
@@ -237,7 +168,8 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
             client.logs_.AppendSocketLine(what, u" Error=", u"", WSAECONNRESET);
             return false;
         }
-        used += n;
+        reader.Received(n);
+        const qsizetype used = reader.DataHeld();
         if (used >= renewAt) {
             deadline.Renew();
             renewAt = used + chunk;

@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "transport/ay_socket.h"
 #include "transport/pop3_client.h"
+#include "transport/pop3_reply_reader.h"
 #include "transport/transfer_progress.h"
 
 #include <QByteArray>
@@ -88,12 +89,10 @@ struct CPop3Maneger::Session {
     bool ReadData(DataKind kind, qint64 expectedSize, qsizetype* length, bool* partial);
     bool ReadDataOnce(DataKind kind, qint64 expectedSize, qsizetype* length, bool* partial);
     int Receive(char* into, int length);
-    int FillInput();
     QByteArrayView Data(qsizetype length) const { return QByteArrayView(client.dataBuffer_.constData(), length); }
 
     QByteArray line;  // the last reply line without its line end
-    qsizetype inStart = 0;
-    qsizetype inEnd = 0;
+    Pop3ReplyReader reader;
     int lastError = 0;
     qint64 lastProgressMs = 0;
 

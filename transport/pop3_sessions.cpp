@@ -4,7 +4,6 @@
 #include "transport/pop3_session.h"
 
 #include "foundation/busy_state.h"
-#include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/md5.h"
 #include "foundation/message_box.h"
@@ -14,11 +13,13 @@
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
 #include "transport/com_info.h"
+#include "transport/connection_opening.h"
 #include "transport/protocol_logs.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -54,7 +55,8 @@ void Pop3Beep()
 
 CPop3Maneger::Session::Session(CPop3Maneger& client, CComInfo* job, const QString& host, int port,
                                const QString& user, const QString& password)
-    : client(client), job(job), host(host), port(port), user(user), password(password)
+    : client(client), job(job), host(host), port(port), user(user), password(password),
+      reader(client.receiveBuffer_, client.dataBuffer_, kPop3ReplyBytes)
 {
 }
 
@@ -108,30 +110,46 @@ void CPop3Maneger::Session::ReportText(const QString& text)
     MessageBoxText(text, MB_ICONERROR);
 }
 
+namespace {
+
+// The POP3 side of the opening: a "+OK" greeting, kept for APOP's time stamp, and STLS.
+class Pop3Opening : public ConnectionProtocol {
+public:
+    explicit Pop3Opening(CPop3Maneger::Session& session) : session_(session) {}
+    bool ReadGreeting() override
+    {
+        if (!session_.ReadLine(u"Read Server Reply") || !session_.ReplyOk())
+            return false;
+        greeting = session_.line;
+        return true;
+    }
+    bool UpgradesToTls() const override { return session_.socket->TlsMode() == kSecurityStartTls; }
+    bool AskForTls() override { return session_.Command("STLS"); }
+    void ReportTlsError(const QString& text) override { session_.ReportText(text); }
+
+    QByteArray greeting;
+
+private:
+    CPop3Maneger::Session& session_;
+};
+
+}  // namespace
+
 bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailureId)
 {
     client.logs_.Reset(host);
     if (client.receiveBuffer_.isEmpty())
         client.receiveBuffer_.resize(qsizetype(std::max(Pop3RcvBufferKb, 4)) * 1024 + 1);
-    inStart = inEnd = 0;
+    reader.Reset();
 
     const AccountOptions& options = job->options;
-    ownedSocket = std::make_unique<CAySocket>(options.receiveSecurity, options.receiveTlsVariant,
-                                              options.verifyCertificate, options.useClientCertificate);
-    bool created = false;
-    {
-        CCriticSec guard(SocketCreateLock);
-        created = ownedSocket->Create();
-    }
-    if (!created) {
-        ownedSocket.reset();
-        ReportText(StringTableText(kMessageSocketError));
-        return false;
-    }
-    QString tlsError;
-    if (!ownedSocket->CreateTlsCredentials(TheAccountManager().GetClientCertificateName(job->accountIndex), tlsError)) {
-        ownedSocket.reset();
-        ReportText(tlsError);
+    const ConnectionSettings settings{options.receiveSecurity, options.receiveTlsVariant, options.verifyCertificate,
+                                      options.useClientCertificate,
+                                      TheAccountManager().GetClientCertificateName(job->accountIndex)};
+    QString socketError;
+    ownedSocket = CreateConnectionSocket(settings, &socketError);
+    if (!ownedSocket) {
+        ReportText(socketError.isEmpty() ? StringTableText(kMessageSocketError) : socketError);
         return false;
     }
     socket = ownedSocket.get();
@@ -143,31 +161,10 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
     progress = std::make_unique<CRecvProgress>(job->accountIndex);
     Status(connectingStatus);
 
-    // Connect, TLS and the greeting.
-    const int tlsMode = socket->TlsMode();
-    client.logs_.AppendSocketLine(u"Connect ", host, u" ", port);
-    if (EnLargeRcvSocketBuffer != 0)
-        socket->SetReceiveBuffer(RcvSocketBufferLen);
-    int error = 0;
-    bool ok = socket->ConnectWait(host, port, &error, &client.cancelWord_);
-    if (!ok)
-        client.logs_.AppendSocketLine(u"Connect Error=", u"", u"", error);
-    if (ok && tlsMode == 1 && !socket->NegotiateTls(host, tlsError)) {
-        ReportText(tlsError);
-        ok = false;
-    }
-    QByteArray greeting;
-    if (ok) {
-        ok = ReadLine(u"Read Server Reply") && ReplyOk();
-        greeting = line;
-    }
-    if (ok && tlsMode == 2) {
-        ok = Command("STLS");
-        if (ok && !socket->NegotiateTls(host, tlsError)) {
-            ReportText(tlsError);
-            ok = false;
-        }
-    }
+    Pop3Opening opening(*this);
+    const std::optional<int> receiveBuffer = EnLargeRcvSocketBuffer != 0 ? std::optional(RcvSocketBufferLen) : std::nullopt;
+    const bool ok = OpenConnection(*socket, host, port, receiveBuffer, client.logs_, &client.cancelWord_, opening);
+    const QByteArray greeting = opening.greeting;
     if (job->connectedWord != nullptr)
         *job->connectedWord = ok ? 1 : 2;
     if (!ok) {

@@ -5,7 +5,6 @@
 #include "foundation/busy_state.h"
 #include "foundation/char_classes.h"
 #include "foundation/charsets.h"
-#include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/md5.h"
 #include "foundation/message_box.h"
@@ -23,13 +22,16 @@
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
 #include "transport/com_info.h"
+#include "transport/connection_opening.h"
 #include "transport/pop3_client.h"
 #include "transport/protocol_logs.h"
+#include "transport/smtp_reply_reader.h"
 #include "transport/transfer_progress.h"
 
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 std::atomic<int> SmtpReplyTimeoutMs{600000};
 int AllowPlainSmtpAuth = 0;
@@ -418,14 +420,12 @@ int SmtpReadReply(CAySocket* socket, QString* reply)
     if (!socket)
         return kSmtpNoReply;
     const SocketReplyDeadline deadline(*socket, SmtpReplyTimeoutMs.load());
-    QByteArray kept;
-    QByteArray lineHead;  // the first bytes of the line being read
-    qsizetype total = 0;
-    bool complete = false;
+    SmtpReplyReader reader;
+    bool drained = true;
     int error = 0;
     char peeked[4096];
     char taken[4096];
-    while (!complete) {
+    while (reader.Current() == SmtpReplyReader::State::NeedMore) {
         // Look first, then take exactly the bytes of this reply, so that nothing of what follows
         // it is consumed.
         const int available = socket->Receive(peeked, int(sizeof peeked), &error, MSG_PEEK, &session().cancelWord);
@@ -434,19 +434,7 @@ int SmtpReadReply(CAySocket* socket, QString* reply)
                 error = WSAECONNRESET;
             break;
         }
-        int take = available;
-        for (int i = 0; i < available; ++i) {
-            if (lineHead.size() < 4)
-                lineHead.append(peeked[i]);
-            if (peeked[i] == '\n') {
-                if (isFinalLine(lineHead)) {
-                    take = i + 1;
-                    complete = true;
-                    break;
-                }
-                lineHead.clear();
-            }
-        }
+        const int take = int(reader.Feed(QByteArrayView(peeked, available)));
         int got = 0;
         while (got < take) {
             const int n = socket->Receive(taken + got, take - got, &error, 0, &session().cancelWord);
@@ -455,19 +443,16 @@ int SmtpReadReply(CAySocket* socket, QString* reply)
             got += n;
         }
         if (got < take) {
-            complete = false;
+            drained = false;
             if (error == 0)
                 error = WSAECONNRESET;
             break;
         }
-        if (kept.size() < kSmtpReplyKeep)
-            kept.append(taken, std::min<qsizetype>(got, kSmtpReplyKeep - kept.size()));
-        total += got;
-        if (!complete && total > kSmtpReplyMaxBytes) {
-            error = WSAEMSGSIZE;
-            break;
-        }
     }
+    const bool complete = drained && reader.Current() == SmtpReplyReader::State::Complete;
+    if (reader.Current() == SmtpReplyReader::State::TooLong)
+        error = WSAEMSGSIZE;
+    const QByteArrayView kept = reader.Kept();
     const QString text = replyText(kept);
     if (reply)
         *reply = text;
@@ -596,63 +581,45 @@ int SmtpAuthLogin(CAySocket* socket, const QString& userId, const QString& passw
 
 namespace {
 
-// Connect with its log lines; the log name becomes the host.
-bool connectSocket(CAySocket* socket, const QString& host, int port)
-{
-    CSmtpManeger& manager = TheSmtpManager();
-    session().logs.Reset(host);  // the logs were emptied just before; the prefix names the server
-    session().capabilities = SmtpCapabilities();
-    manager.AppendSocketLog(u"Connect ", host, u" ", port);
-    int error = 0;
-    if (!socket->ConnectWait(host, port, &error, &session().cancelWord)) {
-        manager.AppendSocketLog(u"Connect Error=", u"", u"", error);
-        return false;
+// The SMTP side of the opening: a 2xx greeting; STARTTLS only when the EHLO reply offers it, and
+// the EHLO again once the connection is encrypted.
+class SmtpOpening : public ConnectionProtocol {
+public:
+    SmtpOpening(CAySocket* socket, const QString& host, bool startTls) : socket_(socket), host_(host), startTls_(startTls)
+    {
     }
-    return true;
-}
+    bool ReadGreeting() override { return isSuccess(SmtpReadReply(socket_, nullptr)); }
+    bool UpgradesToTls() const override { return startTls_; }
+    bool AskForTls() override
+    {
+        if (!SmtpEhlo(socket_, host_))
+            return false;
+        if (!session().capabilities.startTls) {
+            // The account asks for TLS: going on in the clear is no choice, and a server that does
+            // not offer STARTTLS would refuse it anyway.
+            TheSmtpManager().AppendSmtpLog(QStringLiteral("STARTTLS is not offered by the server\r\n"));
+            return false;
+        }
+        return SmtpStartTls(socket_) != 0;
+    }
+    // Only the second EHLO's capabilities count.
+    bool AfterTls() override { return SmtpEhlo(socket_, host_) != 0; }
+    void ReportTlsError(const QString& text) override { ReportTransferError(text); }
 
-bool negotiateTls(CAySocket* socket, const QString& host)
-{
-    QString errorText;
-    if (socket->NegotiateTls(host, errorText))
-        return true;
-    ReportTransferError(errorText);
-    return false;
-}
+private:
+    CAySocket* socket_;
+    const QString& host_;
+    bool startTls_;
+};
 
 }  // namespace
 
 int SmtpConnect(CComInfo* job, CAySocket* socket, const QString& host, int port)
 {
-    if (IsStartTlsJob(job))
-        return SmtpConnectStartTls(socket, host, port);
-    if (!connectSocket(socket, host, port))
-        return 0;
-    if (socket->TlsMode() == 1 && !negotiateTls(socket, host))
-        return 0;
-    return isSuccess(SmtpReadReply(socket, nullptr)) ? 1 : 0;
-}
-
-int SmtpConnectStartTls(CAySocket* socket, const QString& host, int port)
-{
-    if (!connectSocket(socket, host, port))
-        return 0;
-    if (!isSuccess(SmtpReadReply(socket, nullptr)))
-        return 0;
-    if (!SmtpEhlo(socket, host))
-        return 0;
-    if (!session().capabilities.startTls) {
-        // The account asks for TLS: going on in the clear is no choice, and a server that does not
-        // offer STARTTLS would refuse it anyway.
-        TheSmtpManager().AppendSmtpLog(QStringLiteral("STARTTLS is not offered by the server\r\n"));
-        return 0;
-    }
-    if (!SmtpStartTls(socket))
-        return 0;
-    if (!negotiateTls(socket, host))
-        return 0;
-    // What the server said before the handshake may have been forged; only the second EHLO counts.
-    return SmtpEhlo(socket, host);
+    session().logs.Reset(host);  // the logs were emptied just before; the prefix names the server
+    session().capabilities = SmtpCapabilities();
+    SmtpOpening opening(socket, host, IsStartTlsJob(job));
+    return OpenConnection(*socket, host, port, std::nullopt, session().logs, &session().cancelWord, opening) ? 1 : 0;
 }
 
 // ---- Session steps ----
@@ -867,21 +834,14 @@ void CSmtpManeger::ReportError(int id, const QString* argument, bool stoppedByUs
 CAySocket* CSmtpManeger::CreateSocket(CComInfo* job)
 {
     const AccountOptions& options = sendOptionsOf(job);
-    auto socket = std::make_unique<CAySocket>(options.smtpSecurity, options.smtpTlsVariant, options.verifyCertificate,
-                                              options.useClientCertificate);
-    {
-        CCriticSec guard(SocketCreateLock);
-        if (!socket->Create())
-            return nullptr;
-    }
-    if (options.smtpSecurity != 0) {
-        QString errorText;
-        const QString certificate = TheAccountManager().GetClientCertificateName(GetSendingAccountIndex(job));
-        if (!socket->CreateTlsCredentials(certificate, errorText)) {
-            ReportTransferError(errorText);
-            return nullptr;
-        }
-    }
+    ConnectionSettings settings{options.smtpSecurity, options.smtpTlsVariant, options.verifyCertificate,
+                                options.useClientCertificate, QString()};
+    if (options.smtpSecurity != kSecurityPlain)
+        settings.clientCertificate = TheAccountManager().GetClientCertificateName(GetSendingAccountIndex(job));
+    QString errorText;
+    std::unique_ptr<CAySocket> socket = CreateConnectionSocket(settings, &errorText);
+    if (!socket && !errorText.isEmpty())
+        ReportTransferError(errorText);
     return socket.release();
 }
 
@@ -895,7 +855,8 @@ qsizetype CSmtpManeger::FindReplyEnd(QByteArrayView bytes)
         if (lf < 0)
             return 0;
         const QByteArrayView line = bytes.sliced(lineStart, lf + 1 - lineStart);
-        if (lf > lineStart && bytes[lf - 1] == '\r' && isFinalLine(line.first(std::min<qsizetype>(4, line.size()))))
+        // A bare LF ends a line too: a server that sends one must not leave the client waiting.
+        if (isFinalLine(line.first(std::min<qsizetype>(4, line.size()))))
             return lf + 1;
         lineStart = lf + 1;
     }

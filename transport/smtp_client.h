@@ -97,7 +97,6 @@ int SmtpStartTls(CAySocket* socket);
 int SmtpAuthCramMd5(CAySocket* socket, const QString& userId, const QString& password);
 int SmtpAuthLogin(CAySocket* socket, const QString& userId, const QString& password);
 int SmtpConnect(CComInfo* job, CAySocket* socket, const QString& host, int port);
-int SmtpConnectStartTls(CAySocket* socket, const QString& host, int port);
 
 // ---- Session steps ----
 int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgress* progress);

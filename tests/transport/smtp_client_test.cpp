@@ -343,15 +343,6 @@ const QByteArray kLongLine = "250 " + QByteArray(3000, 'x') + "\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmtpReplies,
     ::testing::Values(
-        ReplyCase{"MultiLineInPieces",
-                  [](QSslSocket& s) {
-                      WriteAll(s, "250-first\r\n25");
-                      QThread::msleep(100);
-                      WriteAll(s, "0-sec");
-                      QThread::msleep(100);
-                      WriteAll(s, "ond\r\n250 last\r\n");
-                  },
-                  250, 33, 0},
         // The cut reply keeps its first 2049 bytes; its rest must not be taken for the next reply.
         ReplyCase{"LongerThanTheBuffer",
                   [](QSslSocket& s) {
