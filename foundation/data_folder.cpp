@@ -6,6 +6,7 @@
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "resources/string_ids.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,8 +22,6 @@ namespace {
 // The platform's buffer for the program's path: a path that fills it counts as unreadable.
 constexpr qsizetype kProgramPathBuffer = 522;
 
-constexpr int kContactAdministrator = 204;
-constexpr int kReadingBackupFile = 59883;
 constexpr char16_t kUserNameToken[] = u"%DIDAVIREDUZIV%";
 
 StartupExitServices* installedServices = nullptr;
@@ -56,11 +55,11 @@ void LoadProgramDataFile()
         return;
     const QString backup = GetDataFileBackupPath();
     if (!backup.isEmpty() && FileExists(backup) && !PathIsFolder(backup)) {
-        MessageBoxByStringId(kReadingBackupFile, MB_OK, GetPathFileName(backup));
+        MessageBoxByStringId(ReadingBackupFileStringId, MB_OK, GetPathFileName(backup));
         if (LoadDataFile(backup))
             return;
     }
-    MessageBoxById(kContactAdministrator, MB_OK);
+    MessageBoxById(ContactAdministratorStringId, MB_OK);
 }
 
 QString BackupPathOf(const QString& dataFilePath)

@@ -11,11 +11,11 @@
 #include "mail/html_text.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
+#include "resources/string_ids.h"
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kTooManyFilesId = 59716;
 
 QString dashes(const QString& boundary)
 {
@@ -124,7 +124,7 @@ bool CSmtpManeger::appendHtmlMixedBody(QString& out, const OutgoingAccountSettin
     QStringList ids;
     const QString html = TheFindReplaceManager().RewriteImagesForSending(record.body, &paths, &ids, nullptr);
     if (paths.size() + attachments > ParsedMessageRecord::kMaxAttachments) {
-        MessageBoxByStringId(kTooManyFilesId, MB_OK | MB_ICONWARNING);
+        MessageBoxByStringId(TooManyFilesStringId, MB_OK | MB_ICONWARNING);
         attachments = ParsedMessageRecord::kMaxAttachments - int(paths.size());
     }
     const QString fresh = MakeMimeBoundary();

@@ -7,6 +7,7 @@
 #include "foundation/paths.h"
 #include "foundation/charsets.h"
 #include "foundation/text_search.h"
+#include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kActiveContentQuestionId = 59680;
-constexpr int kExecutableLinkQuestionId = 59682;
 constexpr char16_t kSafeCopyName[] = u"$$index.html";
 
 bool isAsciiLetter(QChar c)
@@ -220,7 +219,7 @@ QString disarmed(const QString& text, bool* changed)
 bool userKeepsActiveContent()
 {
     return WarningSecurity1
-        && MessageBoxByStringId(kActiveContentQuestionId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+        && MessageBoxByStringId(ActiveContentQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 // A link of another scheme than "file://" ("http://...", "ftp://..."): never a local file.
@@ -391,7 +390,7 @@ bool ConfirmExecutableLink(const QString& target)
 {
     if (!IsExecutableLink(target))
         return true;
-    return MessageBoxByStringId(kExecutableLinkQuestionId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxByStringId(ExecutableLinkQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 QString MakeSafeHtmlCopy(const QString& path, bool* failed)

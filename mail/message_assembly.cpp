@@ -19,6 +19,7 @@
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
 #include "mail/pgp_mime.h"
+#include "resources/string_ids.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +32,6 @@ std::atomic<int> QuietBuild{0};
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kAttachmentRefusedId = 59658;
 constexpr char16_t kBoundaryCharacters[] = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'()+_,-./:=?";
 
 // The boundary the last header block of this thread chose, for BuildOutgoingBody.
@@ -99,13 +99,13 @@ std::optional<QByteArray> readAttachment(const QString& path)
     const qint64 limit = qint64(MaxAttachmentFileMB) * 1048576;
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > limit) {
         if (!QuietBuild.load())
-            MessageBoxByStringId(kAttachmentRefusedId, MB_OK | MB_ICONWARNING);
+            MessageBoxByStringId(AttachmentRefusedStringId, MB_OK | MB_ICONWARNING);
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() > limit) {
         if (!QuietBuild.load())
-            MessageBoxByStringId(kAttachmentRefusedId, MB_OK | MB_ICONWARNING);
+            MessageBoxByStringId(AttachmentRefusedStringId, MB_OK | MB_ICONWARNING);
         return std::nullopt;
     }
     return bytes;
@@ -502,7 +502,7 @@ QString CSmtpManeger::BuildPgpMimeBody(const OutgoingAccountSettings* job, const
                                                        qint64(MaxAttachmentFileMB) * 1048576, &ok, true);
         if (!ok) {
             if (!QuietBuild.load())
-                MessageBoxByStringId(kAttachmentRefusedId, MB_OK | MB_ICONWARNING);
+                MessageBoxByStringId(AttachmentRefusedStringId, MB_OK | MB_ICONWARNING);
             return {};
         }
         appendStuffed(body, signedText);

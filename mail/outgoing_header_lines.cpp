@@ -16,6 +16,7 @@
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
+#include "resources/string_ids.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -32,7 +33,6 @@ constexpr qsizetype kMaxHeaderLine = 76;    // RFC 2047: a line that holds encod
 constexpr qsizetype kMaxEncodedWord = 62;
 constexpr qsizetype kListFoldBound = 73;
 constexpr QStringView kListIndent = u"    ";
-constexpr int kMissingAddressListId = 59652;
 
 constexpr const char16_t* kSendCharsetNames[] = {
     u"iso-2022-jp",   u"utf-8",        u"utf-7",        u"utf-8",        u"utf-7",        u"GB2312",
@@ -781,7 +781,7 @@ QStringList ReadAddressListFile(const QString& name, int* count)
         return {};
     const QString path = DataFolders.addressFolder + name + QStringLiteral(".adx");
     if (!QFileInfo::exists(path)) {
-        MessageBoxByStringId(kMissingAddressListId, MB_OK | MB_ICONWARNING, path);
+        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING, path);
         return {};
     }
     const int limit = MaxHugeRcptCount >= 200 && MaxHugeRcptCount <= 10100 ? MaxHugeRcptCount : 5100;

@@ -12,6 +12,7 @@
 #include "foundation/scope_guards.h"
 #include "mail/mail_manager.h"
 #include "platform/messages.h"
+#include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/receive_services.h"
 #include "transport/account_table.h"
@@ -38,8 +39,6 @@ namespace {
 
 constexpr unsigned WM_REFRESH_AFTER_RECEIVE = platform::WM_USER + 74;
 constexpr unsigned WM_RECEIVE_FINISHED = platform::WM_USER + 75;
-constexpr int kContinueWithNextAccount = 59610;
-constexpr int kTooManyKeptMessages = 59625;
 
 ReceiveServices NeutralReceiveServices;
 std::atomic<ReceiveServices*> InstalledReceive{nullptr};
@@ -241,7 +240,7 @@ std::optional<int> CMainFrame::ReceivePop3Account(CComInfo* job, int partOfTour,
     if (partOfTour == 0 && job->dataFile.ShouldAutoDisconnect())
         ShowDisconnectWaitWindow(0, 0);
     if (job->options.deleteAfterReceive == 0 && job->tooManyReadWarning != 0)
-        MessageBoxByStringId(kTooManyKeptMessages, MB_OK | MB_ICONWARNING, QString::number(ReadCountForWarning));
+        MessageBoxByStringId(TooManyKeptMessagesStringId, MB_OK | MB_ICONWARNING, QString::number(ReadCountForWarning));
     job->tooManyReadWarning = 0;
     return result;
 }
@@ -396,7 +395,7 @@ void CMainFrame::RunReceiveTourPass(CComInfo* job)
         if (threads > 1 || !accountsLeft) {
             ended = StopRequestFlag != 0;
         } else if (DoNotOpenErrorBoxForTR == 0) {
-            ended = MessageBoxByStringId(kContinueWithNextAccount, MB_YESNO | MB_ICONQUESTION) != IDYES;
+            ended = MessageBoxByStringId(ContinueWithNextAccountStringId, MB_YESNO | MB_ICONQUESTION) != IDYES;
         }
     }
 

@@ -6,6 +6,7 @@
 #include "foundation/text_search.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "resources/string_ids.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 
@@ -22,10 +23,6 @@ CDataFile DefaultAccountDataFile;
 CDataFile SelectedAccountDataFile;
 
 namespace {
-
-constexpr int kDataFileReadError = 59419;
-constexpr int kDataFileWriteError = 59420;
-constexpr int kDataFileInvalid = 59421;
 
 LogFontRecord ProgramDefaultFont()
 {
@@ -517,16 +514,16 @@ int WriteAccountSettingsFile(const QString& path, const AccountSettingsRef& sour
     // Content too long for the file is refused whole: a shortened file would lose settings
     // silently, and the old file stays as it was.
     if (!BuildAccountSettingsFile(source, &bytes)) {
-        MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     platform::FileReplacement replacement;
     if (!replacement.begin(path)) {
-        MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     if (!replacement.content().write(bytes.constData(), bytes.size()) || !replacement.commit()) {
-        MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     return 1;
@@ -540,19 +537,19 @@ int ReadAccountSettingsFile(const QString& path, AccountSettingsRef target)
         const auto error = file.error();
         // A new account has no file yet (nor, perhaps, a folder): its defaults stand.
         if (error != platform::FileError::NotFound && error != platform::FileError::BadPath)
-            MessageBoxById(kDataFileReadError, MB_OK | MB_ICONERROR);
+            MessageBoxById(DataFileReadErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     QByteArray bytes(kAccountFileBufferSize, Qt::Uninitialized);
     const qint64 length = file.read(bytes.data(), kAccountFileBufferSize);
     file.close();
     if (length < 0) {
-        MessageBoxById(kDataFileReadError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileReadErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     bytes.truncate(length);
     if (!ValidateAccountSettingsFile(bytes.size(), bytes.constData())) {
-        MessageBoxById(kDataFileInvalid, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileInvalidStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     ParseAccountSettingsFile(bytes, target);
@@ -586,7 +583,7 @@ int CAccountManeger::SaveAccountSettingsFile(const QString* path)
 {
     const QString target = SettingsPathOf(path, CurrentFolderSet.account);
     if (target.isEmpty()) {
-        MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     return WriteAccountSettingsFile(target, DefaultSettings());

@@ -5,6 +5,7 @@
 
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
+#include "resources/string_ids.h"
 #include "transport/ay_socket.h"
 #include "transport/transfer_progress.h"
 
@@ -193,7 +194,7 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
         if (held > 0) {
             if (!room(held)) {
                 if (retrieving)
-                    Fail(59584);
+                    Fail(MessageTooLargeStringId);
                 client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
                 return false;
             }
@@ -215,7 +216,7 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
         }
         if (!room(1)) {
             if (retrieving)
-                Fail(59584);
+                Fail(MessageTooLargeStringId);
             client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
             return false;
         }

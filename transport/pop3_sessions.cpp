@@ -10,6 +10,7 @@
 #include "foundation/message_box.h"
 #include "foundation/scope_guards.h"
 #include "mail/mail_manager.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
@@ -22,14 +23,6 @@
 
 namespace {
 
-constexpr int kMessageConnecting = 59536;
-constexpr int kMessageConnected = 59537;
-constexpr int kMessageSocketError = 59581;
-constexpr int kMessageConnectError = 59582;
-constexpr int kMessageReceiveError = 59588;
-constexpr int kMessageApopUnsupported = 59623;
-constexpr int kMessageApopFailed = 59624;
-constexpr int kMessagePopBeforeSmtpFailed = 59657;
 constexpr qsizetype kKeptDataBufferBytes = 4 * 1024 * 1024;
 
 std::atomic<Pop3FrameHooks*> installedHooks{nullptr};
@@ -125,7 +118,7 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
     }
     if (!created) {
         ownedSocket.reset();
-        ReportText(StringTableText(kMessageSocketError));
+        ReportText(StringTableText(SocketCreateErrorStringId));
         return false;
     }
     QString tlsError;
@@ -171,7 +164,7 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
     if (job->connectedWord != nullptr)
         *job->connectedWord = ok ? 1 : 2;
     if (!ok) {
-        Fail(kMessageConnectError, host);
+        Fail(ConnectErrorStringId, host);
         return false;
     }
     connected = true;
@@ -181,20 +174,20 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
         const qsizetype open = greeting.indexOf('<');
         const qsizetype close = open >= 0 ? greeting.indexOf('>', open) : -1;
         if (open < 0 || close < 0) {
-            Fail(kMessageApopUnsupported);
+            Fail(ApopUnsupportedStringId);
             return false;
         }
         const QString stamp = QString::fromLatin1(greeting.mid(open, close - open + 1));
         const QString digest = Md5HexOfAnsi(stamp + password).toLower();
         if (!Command("APOP " + user.toUtf8() + ' ' + digest.toLatin1())) {
-            Fail(logOnFailureId != 0 ? logOnFailureId : kMessageApopFailed);
+            Fail(logOnFailureId != 0 ? logOnFailureId : ApopFailedStringId);
             return false;
         }
     } else if (!Command("USER " + user.toUtf8()) || !Command("PASS " + password.toUtf8())) {
-        Fail(logOnFailureId != 0 ? logOnFailureId : kMessageReceiveError);
+        Fail(logOnFailureId != 0 ? logOnFailureId : ReceiveErrorStringId);
         return false;
     }
-    Status(FormatStringById(kMessageConnected, host));
+    Status(FormatStringById(ConnectedStringId, host));
     return true;
 }
 
@@ -230,7 +223,7 @@ bool CPop3Maneger::Session::Quit()
 void CPop3Maneger::Session::End(bool ok, bool keepSocket)
 {
     if (!ok && !errorReported)
-        ReportError(errorMessageId != 0 ? errorMessageId : kMessageReceiveError, errorArgument);
+        ReportError(errorMessageId != 0 ? errorMessageId : ReceiveErrorStringId, errorArgument);
     if (keepSocket)
         client.keptSocket_ = std::move(ownedSocket);
     ownedSocket.reset();
@@ -264,7 +257,7 @@ bool CPop3Maneger::Session::OpenAndStat(int* count)
 
 QString CPop3Maneger::Session::ConnectingText() const
 {
-    QString text = FormatStringById(kMessageConnecting, host);
+    QString text = FormatStringById(ConnectingStringId, host);
     if (IsApop())
         text += QStringLiteral(" ...[APOP]");
     return text;
@@ -307,7 +300,7 @@ int CPop3Maneger::PopBeforeSmtp(CComInfo* job, const QString& host, int port, co
     QString status = QStringLiteral("POP before SMTP 認証中... ");
     if (session.IsApop())
         status += QStringLiteral(" ...[APOP]");
-    if (!session.Open(status, kMessagePopBeforeSmtpFailed)) {
+    if (!session.Open(status, PopBeforeSmtpFailedStringId)) {
         session.End(false);
         return 0;
     }

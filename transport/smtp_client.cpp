@@ -19,6 +19,7 @@
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "platform/profile.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
@@ -38,14 +39,6 @@ std::atomic<int> AutoForwardRunningFlag{0};
 std::atomic<int> ReservedSendRunningFlag{0};
 
 namespace {
-
-constexpr int kConnectingId = 59536;
-constexpr int kConnectedId = 59537;
-constexpr int kSocketCreateErrorId = 59581;
-constexpr int kConnectErrorId = 59582;
-constexpr int kSendErrorId = 59587;
-constexpr int kEncodedMessageId = 59646;
-constexpr int kLocalAddressId = 59706;
 
 constexpr int kFlagPopBeforeSmtpBit = 0x20000;
 constexpr int kFlagAuthLoginBit = 0x400000;
@@ -181,7 +174,7 @@ QString recipientAddress(const QString& entry)
         return address;
     if (EnableSimpleAdr)
         return entry.trimmed();
-    ShowSendErrorMessage(kLocalAddressId);
+    ShowSendErrorMessage(LocalAddressStringId);
     return {};
 }
 
@@ -216,10 +209,10 @@ int connectSession(CComInfo* job, const QString& host, int port, CSendProgress* 
 {
     CSmtpManeger& manager = TheSmtpManager();
     manager.ClearSessionLogs();
-    showStatus(progress, FormatStringById(kConnectingId, host));
+    showStatus(progress, FormatStringById(ConnectingStringId, host));
     std::unique_ptr<CAySocket> socket(manager.CreateSocket(job));
     if (!socket) {
-        MessageBoxByStringId(kSocketCreateErrorId, MB_OK | MB_ICONWARNING);
+        MessageBoxByStringId(SocketCreateErrorStringId, MB_OK | MB_ICONWARNING);
         return 0;
     }
     session().socket = std::move(socket);
@@ -228,7 +221,7 @@ int connectSession(CComInfo* job, const QString& host, int port, CSendProgress* 
     frame().EnableStopButtons(1);
     if (!SmtpConnect(job, session().socket.get(), host, port)) {
         showStatus(progress, QStringLiteral("接続ｴﾗｰ"));
-        return failOpening(kConnectErrorId, &host);
+        return failOpening(ConnectErrorStringId, &host);
     }
     return 1;
 }
@@ -672,7 +665,7 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
         manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism
                               + QStringLiteral(" is not sent over a connection without TLS "
                                                "(account security setting; Mailer AllowPlainSmtpAuth)\r\n"));
-        manager.ReportError(kSendErrorId, nullptr, false, false);
+        manager.ReportError(SendErrorStringId, nullptr, false, false);
         return 0;
     }
     if ((userId.isEmpty() || password.isEmpty()) && !AskLogOn(LogOnKind::Smtp, userId, password))
@@ -683,14 +676,14 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
         return 0;
     CAySocket* socket = session().socket.get();
     if (!IsStartTlsJob(job) && !SmtpEhlo(socket, host))
-        return failOpening(kSendErrorId, nullptr);
+        return failOpening(SendErrorStringId, nullptr);
     if (!session().capabilities.authMechanisms.contains(mechanism)) {
         manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism + QStringLiteral(" is not offered by the server\r\n"));
-        return failOpening(kSendErrorId, nullptr);
+        return failOpening(SendErrorStringId, nullptr);
     }
     const int done = useLogin ? SmtpAuthLogin(socket, userId, password) : SmtpAuthCramMd5(socket, userId, password);
     if (!done)
-        return failOpening(kSendErrorId, nullptr);
+        return failOpening(SendErrorStringId, nullptr);
     return 1;
 }
 
@@ -703,16 +696,16 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
     if (!socket)
         return 0;
     manager.ClearSessionLogs();
-    showStatus(progress, FormatStringById(kConnectingId, host));
+    showStatus(progress, FormatStringById(ConnectingStringId, host));
     frame().ClearDisconnectRequest();
     frame().EnableStopButtons(1);
     const auto fail = [&manager] {
-        manager.ReportError(kSendErrorId, nullptr, stopped(), frame().DisconnectRequested());
+        manager.ReportError(SendErrorStringId, nullptr, stopped(), frame().DisconnectRequested());
         return 0;
     };
     if (!SmtpSendMailFrom(socket, sender))
         return fail();
-    showStatus(progress, FormatStringById(kConnectedId, host));
+    showStatus(progress, FormatStringById(ConnectedStringId, host));
 
     const int toCount = std::clamp(record.toCount, 0, ParsedMessageRecord::kMaxAddresses);
     const int ccCount = std::clamp(record.ccCount, 0, ParsedMessageRecord::kMaxAddresses);
@@ -756,7 +749,7 @@ int CSmtpManeger::OpenSession(CComInfo* job, const QString& host, int port, CSen
     if (!connectSession(job, host, port, progress))
         return 0;
     if (!IsStartTlsJob(job) && !SmtpHelo(session().socket.get(), host))
-        return failOpening(kSendErrorId, nullptr);
+        return failOpening(SendErrorStringId, nullptr);
     return 1;
 }
 
@@ -773,7 +766,7 @@ int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord&
     if (!division.divide || message.size() <= limit)
         return SmtpSendMessage(job, record, host, port, progress, sender, message);
     if (IsUuencodeOrBinHexMessage(message)) {
-        MessageBoxByStringId(kEncodedMessageId, MB_OK | MB_ICONWARNING);
+        MessageBoxByStringId(EncodedMessageNotDividedStringId, MB_OK | MB_ICONWARNING);
         return 0;
     }
     QString plain = UndoDotStuffing(message, true);
