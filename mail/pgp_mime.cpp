@@ -186,7 +186,7 @@ QString CMailManeger::GetPgpPartExtensionA(QByteArrayView bytes, QByteArrayView 
 
 bool CMailManeger::HasPgpAttachment(const ParsedMessageRecord& record, const QString* text) const
 {
-    if (text != nullptr && (!IsPgpFeatureOn() || (record.flags & 0x20) == 0))
+    if (text != nullptr && (!IsPgpFeatureOn() || (record.flags & ParsedMessageRecord::kMayCarryPgpFlag) == 0))
         return false;
     if (record.attachmentCount <= 0)
         return false;

@@ -194,11 +194,11 @@ int CMainFrame::ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount,
     }
     const int flags = AccountFlagsOf(account);
     int result = 0;
-    if (flags & kAccountNewsFlag) {
+    if (flags & kFlagNews) {
         result = others.ReceiveNewsAccount(job, partOfTour, newMailCount, forceInline);
-    } else if (flags & kAccountBoardFlag) {
+    } else if (flags & kFlagWebBoard) {
         result = others.ReceiveBoardAccount(job, partOfTour, newMailCount);
-    } else if (flags & kAccountImapFlag) {
+    } else if (flags & kFlagImap4) {
         result = others.ReceiveImapAccount(job, partOfTour, newMailCount, forceInline);
     } else {
         const std::optional<int> session = ReceivePop3Account(job, partOfTour, newMailCount, false);
@@ -433,7 +433,7 @@ void CMainFrame::ReceiveChosenMessages(CComInfo* job, const QStringList* chosenU
         SelectiveReceiveFlag = 0;
         return;
     }
-    const int result = (AccountFlagsOf(job->accountIndex) & kAccountImapFlag)
+    const int result = (AccountFlagsOf(job->accountIndex) & kFlagImap4)
         ? InstalledReceiveServices().ReceiveChosenImapMessages(job, chosenUidls, logOn.host, logOn.port,
                                                                logOn.user, logOn.password)
         : InstalledPop3Sessions().ReceiveChosenMail(job, chosenUidls, logOn.host, logOn.port, logOn.user,

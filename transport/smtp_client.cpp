@@ -40,10 +40,6 @@ std::atomic<int> ReservedSendRunningFlag{0};
 
 namespace {
 
-constexpr int kFlagPopBeforeSmtpBit = 0x20000;
-constexpr int kFlagAuthLoginBit = 0x400000;
-constexpr int kFlagAuthCramMd5Bit = 0x800000;
-
 // The pieces in which DATA hands the text to the socket; the progress follows each.
 constexpr int kDataPieceBytes = 16 * 1024;
 
@@ -632,7 +628,7 @@ int SmtpConnectStartTls(CAySocket* socket, const QString& host, int port)
 
 int PopBeforeSmtp(CComInfo* job, CSendProgress* progress)
 {
-    if (!accountHasFlag(job, kFlagPopBeforeSmtpBit))
+    if (!accountHasFlag(job, kFlagPopBeforeSmtp))
         return 1;
     const AccountTableSlot* slot = TheAccountManager().Slot(job->accountIndex);
     if (!slot)
@@ -656,7 +652,7 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
     CSmtpManeger& manager = TheSmtpManager();
     QString userId = job->options.smtpAuthUserId;
     QString password = job->options.smtpAuthPassword;
-    const bool useLogin = accountHasFlag(job, kFlagAuthLoginBit);
+    const bool useLogin = accountHasFlag(job, kFlagSmtpAuthLogin);
     const QString mechanism = useLogin ? QStringLiteral("LOGIN") : QStringLiteral("CRAM-MD5");
     if (useLogin && job->options.smtpSecurity == 0 && !AllowPlainSmtpAuth) {
         // AUTH LOGIN sends the password itself: without TLS a listener would read it. CRAM-MD5
@@ -742,7 +738,7 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
 
 int CSmtpManeger::OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
 {
-    if (accountHasFlag(job, kFlagAuthLoginBit) || accountHasFlag(job, kFlagAuthCramMd5Bit))
+    if (accountHasFlag(job, kFlagSmtpAuthLogin) || accountHasFlag(job, kFlagSmtpAuthCramMd5))
         return SmtpOpenAuthSession(job, host, port, progress);
     if (!PopBeforeSmtp(job, progress))
         return 0;
