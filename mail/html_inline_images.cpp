@@ -9,6 +9,7 @@
 #include "mail/dot_stuffing.h"
 #include "mail/html_image_references.h"
 #include "mail/html_text.h"
+#include "mail/mail_manager.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
 #include "resources/string_ids.h"
@@ -31,7 +32,7 @@ QString closing(const QString& boundary)
 QString partText(const QString& encoded, int encoding)
 {
     const QString text = encoded.endsWith(kCrLf) ? encoded : encoded + kCrLf;
-    return encoding == 1 ? text : ApplyDotStuffing(text, false);
+    return encoding == EncodingBase64 ? text : ApplyDotStuffing(text, false);
 }
 
 // The plain-text part and the HTML part under boundary A, closed by "--A--". Each part's header

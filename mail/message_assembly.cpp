@@ -64,9 +64,9 @@ QString encodeBodyText(int index, int encoding, const QString& text)
     const QByteArray bytes = index == kSendCharsetUsAscii ? source.toLatin1()
                                                           : TheMailManager().EncodeTextForSendCharset(index, source);
     switch (encoding) {
-    case 1:
+    case EncodingBase64:
         return base64Lines(bytes);
-    case 2:
+    case EncodingQuotedPrintable:
         return bytesAsText(EncodeQuotedPrintable(bytes));
     default:
         return bytesAsText(bytes);
@@ -142,7 +142,7 @@ void appendBase64(QString& out, const QByteArray& bytes)
 // A text already in its transfer encoding: base64 as it is, anything else dot-stuffed.
 void appendEncodedText(QString& out, const QString& encoded, int encoding)
 {
-    if (encoding == 1)
+    if (encoding == EncodingBase64)
         out += encoded;
     else
         appendStuffed(out, encoded);
@@ -357,10 +357,11 @@ bool CSmtpManeger::appendRawBody(QString& out, const OutgoingAccountSettings& jo
     int encoding = 0;
     const QString text = withCrLf(record.body);
     ChooseBodyCharset(job.charsetCode, job.transferEncoding, record, &index, &encoding);
-    QString body = index == kSendCharsetUsAscii && (encoding == 0 || encoding == 3) ? text
+    QString body = index == kSendCharsetUsAscii && (encoding == Encoding7Bit || encoding == Encoding8Bit) ? text
                                                                                    : encodeBodyText(index, encoding, text);
     const bool jis = index == kSendCharsetIso2022Jp || index == 0;
-    if (jis && (encoding == 0 || encoding == 3) && !body.endsWith(u'\n') && !body.endsWith(QStringLiteral("\x1b(B")))
+    if (jis && (encoding == Encoding7Bit || encoding == Encoding8Bit) && !body.endsWith(u'\n')
+        && !body.endsWith(QStringLiteral("\x1b(B")))
         body += QStringLiteral("\x1b(B");
     appendEncodedText(out, body, encoding);
     return true;

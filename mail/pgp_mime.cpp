@@ -272,7 +272,7 @@ QString CMailManeger::DecodeDecryptedBody(const QString& text, int* count, QStri
     ClassifyContentHeaders(header, &mainType, &subtype, &charset, &name, &encoding);
     // A multipart or other non-text entity would need the conversion through a temporary
     // mailbox, which this system does not have: the text stays as it is.
-    if (mainType != 1)
+    if (mainType != MainTypeText)
         return text;
     qsizetype offset = 0;
     const qsizetype length = GetBodyRange(text, &offset);
