@@ -271,7 +271,7 @@ CAySocket::~CAySocket()
     if (socket_) {
         // No call-back may reach this object while it goes.
         QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
-        if (tlsMode_ != 0 && credentialsHeld_ && contextHeld_ && socket_->isEncrypted()) {
+        if (tlsMode_ != SecurityPlain && credentialsHeld_ && contextHeld_ && socket_->isEncrypted()) {
             // Sends the close notify; the flush hands it to the system before the socket closes.
             socket_->disconnectFromHost();
             socket_->flush();
@@ -714,7 +714,7 @@ int CAySocket::SetAdditionalCaCertificatesFile(const QString& pemPath)
 
 bool CAySocket::CreateTlsCredentials(const QString& certificateName, QString& errorText)
 {
-    if (tlsMode_ == 0)
+    if (tlsMode_ == SecurityPlain)
         return true;
     clientCredentials_.reset();
     if (useClientCertificate_ != 0 && !certificateName.isEmpty()) {
@@ -745,7 +745,7 @@ bool CAySocket::CreateTlsCredentials(const QString& certificateName, QString& er
 
 bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
 {
-    if (tlsMode_ == 0)
+    if (tlsMode_ == SecurityPlain)
         return true;
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         errorText += QString::asprintf("**** Error %d sending data to server (1)\n", WSAENOTCONN);

@@ -145,7 +145,7 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
     bool ok = socket->ConnectWait(host, port, &error, &client.cancelWord_);
     if (!ok)
         client.logs_.AppendSocketLine(u"Connect Error=", u"", u"", error);
-    if (ok && tlsMode == 1 && !socket->NegotiateTls(host, tlsError)) {
+    if (ok && tlsMode == SecurityTlsFromConnect && !socket->NegotiateTls(host, tlsError)) {
         ReportText(tlsError);
         ok = false;
     }
@@ -154,7 +154,7 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
         ok = ReadLine(u"Read Server Reply") && ReplyOk();
         greeting = line;
     }
-    if (ok && tlsMode == 2) {
+    if (ok && tlsMode == SecurityStartTls) {
         ok = Command("STLS");
         if (ok && !socket->NegotiateTls(host, tlsError)) {
             ReportText(tlsError);

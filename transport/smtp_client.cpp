@@ -281,7 +281,7 @@ int GetSendingAccountIndex(const CComInfo* job)
 
 bool IsStartTlsJob(const CComInfo* job)
 {
-    return job && job->options.smtpSecurity == 2;
+    return job && job->options.smtpSecurity == SecurityStartTls;
 }
 
 bool IsRfc822AttachmentName(const QString& fileName)
@@ -597,7 +597,7 @@ int SmtpConnect(CComInfo* job, CAySocket* socket, const QString& host, int port)
         return SmtpConnectStartTls(socket, host, port);
     if (!connectSocket(socket, host, port))
         return 0;
-    if (socket->TlsMode() == 1 && !negotiateTls(socket, host))
+    if (socket->TlsMode() == SecurityTlsFromConnect && !negotiateTls(socket, host))
         return 0;
     return isSuccess(SmtpReadReply(socket, nullptr)) ? 1 : 0;
 }
@@ -654,7 +654,7 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
     QString password = job->options.smtpAuthPassword;
     const bool useLogin = accountHasFlag(job, kFlagSmtpAuthLogin);
     const QString mechanism = useLogin ? QStringLiteral("LOGIN") : QStringLiteral("CRAM-MD5");
-    if (useLogin && job->options.smtpSecurity == 0 && !AllowPlainSmtpAuth) {
+    if (useLogin && job->options.smtpSecurity == SecurityPlain && !AllowPlainSmtpAuth) {
         // AUTH LOGIN sends the password itself: without TLS a listener would read it. CRAM-MD5
         // sends only the answer to the server's challenge, so it needs no TLS.
         manager.ClearSessionLogs();
@@ -843,7 +843,7 @@ CAySocket* CSmtpManeger::CreateSocket(CComInfo* job)
         if (!socket->Create())
             return nullptr;
     }
-    if (options.smtpSecurity != 0) {
+    if (options.smtpSecurity != SecurityPlain) {
         QString errorText;
         const QString certificate = TheAccountManager().GetClientCertificateName(GetSendingAccountIndex(job));
         if (!socket->CreateTlsCredentials(certificate, errorText)) {
