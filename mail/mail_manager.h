@@ -805,12 +805,6 @@ public:
 
     // ---- Outgoing header lines, message assembly and HTML mail ----
 
-    // ---- Receive backups (the daily backup mailbox of received mail) ----
-
-    // The job account's backup mailbox of today (MakeReceiveLogName of its account); empty when
-    // the folder cannot be made.
-    QString MakeBackupMailboxName(const CComInfo* job) const;
-
     // ---- Division of outgoing mail into message/partial parts ----
     // Cuts the text (without dot-stuffing) into pieces of at most limit characters: a piece never
     // ends between CR and LF, and ends right after its last line when that line end lies beyond

@@ -45,7 +45,7 @@ constexpr int kDataPieceBytes = 16 * 1024;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The one session of the one CSmtpManeger (send jobs run one at a time).
+// The one session of the one CSmtpSession (send jobs run one at a time).
 struct SmtpSession {
     std::unique_ptr<CAySocket> socket;
     SessionLogs logs{ProtocolLog::Smtp};
@@ -194,7 +194,7 @@ int sendRecipients(CAySocket* socket, const QString* addresses, int count, bool 
 // The failure of an opening: reported, the busy state left and the socket deleted.
 int failOpening(int id, const QString* argument)
 {
-    TheSmtpManager().ReportError(id, argument, stopped(), frame().DisconnectRequested());
+    TheSmtpSession().ReportError(id, argument, stopped(), frame().DisconnectRequested());
     EndBusy(false);
     session().socket.reset();
     return 0;
@@ -203,7 +203,7 @@ int failOpening(int id, const QString* argument)
 // The steps 2-5 of every opening: logs, socket, busy state, connection. 1 when connected.
 int connectSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
 {
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     manager.ClearSessionLogs();
     showStatus(progress, FormatStringById(ConnectingStringId, host));
     std::unique_ptr<CAySocket> socket(manager.CreateSocket(job));
@@ -360,7 +360,7 @@ int SmtpSendCommand(CAySocket* socket, const QString& line, QString* reply, bool
 {
     if (reply)
         reply->clear();
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     const QString shown = secret ? SecretLogText.toString() : line;
     manager.AppendSocketLog(shown, u"  ", u"", 0);
     // A line end inside a command would start a command of its own: an address or a name taken
@@ -393,7 +393,7 @@ int SmtpReadReply(CAySocket* socket, QString* reply)
 {
     if (reply)
         reply->clear();
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     if (!socket)
         return kSmtpNoReply;
     const SocketReplyDeadline deadline(*socket, SmtpReplyTimeoutMs.load());
@@ -499,7 +499,7 @@ int SmtpRcptToWithStatus(CAySocket* socket, const QString* addresses, int count)
 
 int SmtpData(CAySocket* socket, const QString& text, qsizetype length, CSendProgress* progress)
 {
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     if (SmtpSendCommand(socket, QStringLiteral("DATA"), nullptr, false) != 354)
         return 0;
     manager.AppendSocketLog(u"Data Start", u" ", u"", 0);
@@ -568,7 +568,7 @@ namespace {
 // Connect with its log lines; the log name becomes the host.
 bool connectSocket(CAySocket* socket, const QString& host, int port)
 {
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     session().logs.Reset(host);  // the logs were emptied just before; the prefix names the server
     session().capabilities = SmtpCapabilities();
     manager.AppendSocketLog(u"Connect ", host, u" ", port);
@@ -613,7 +613,7 @@ int SmtpConnectStartTls(CAySocket* socket, const QString& host, int port)
     if (!session().capabilities.startTls) {
         // The account asks for TLS: going on in the clear is no choice, and a server that does not
         // offer STARTTLS would refuse it anyway.
-        TheSmtpManager().AppendSmtpLog(QStringLiteral("STARTTLS is not offered by the server\r\n"));
+        TheSmtpSession().AppendSmtpLog(QStringLiteral("STARTTLS is not offered by the server\r\n"));
         return 0;
     }
     if (!SmtpStartTls(socket))
@@ -649,7 +649,7 @@ int PopBeforeSmtp(CComInfo* job, CSendProgress* progress)
 
 int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
 {
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     QString userId = job->options.smtpAuthUserId;
     QString password = job->options.smtpAuthPassword;
     const bool useLogin = accountHasFlag(job, kFlagSmtpAuthLogin);
@@ -687,7 +687,7 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
                     CSendProgress* progress, const QString& sender, const QString& text)
 {
     Q_UNUSED(port);
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     CAySocket* socket = session().socket.get();
     if (!socket)
         return 0;
@@ -723,8 +723,8 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
     QString message = text;
     if (message.isEmpty()) {
         const OutgoingAccountSettings account = outgoingSettingsOf(job);
-        message = manager.BuildHeaderBlock(&account, record, QString(), QString());
-        message += manager.BuildOutgoingBody(&account, record);
+        message = TheSmtpManager().BuildHeaderBlock(&account, record, QString(), QString());
+        message += TheSmtpManager().BuildOutgoingBody(&account, record);
     }
     if (!SendBccHeader)
         message = TheMailManager().RemoveHeaderLine(message, u"Bcc:");
@@ -734,9 +734,15 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
     return 1;
 }
 
-// ---- CSmtpManeger: the session ----
+// ---- CSmtpSession: the session ----
 
-int CSmtpManeger::OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
+CSmtpSession& TheSmtpSession()
+{
+    static CSmtpSession instance;
+    return instance;
+}
+
+int CSmtpSession::OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
 {
     if (accountHasFlag(job, kFlagSmtpAuthLogin) || accountHasFlag(job, kFlagSmtpAuthCramMd5))
         return SmtpOpenAuthSession(job, host, port, progress);
@@ -749,14 +755,14 @@ int CSmtpManeger::OpenSession(CComInfo* job, const QString& host, int port, CSen
     return 1;
 }
 
-int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
+int CSmtpSession::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
                                        const QString& host, int port, CSendProgress* progress,
                                        const QString& sender, const QString& text)
 {
     const OutgoingAccountSettings account = outgoingSettingsOf(job);
     QString message = text;
     if (message.isEmpty())
-        message = BuildOutgoingMessage(&account, record, QString(), QString());
+        message = TheSmtpManager().BuildOutgoingMessage(&account, record, QString(), QString());
     const DivisionSettings division = divisionOf(job);
     const qsizetype limit = DivisionLimitChars(division.sizeKb);
     if (!division.divide || message.size() <= limit)
@@ -778,8 +784,8 @@ int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord&
         return SmtpSendMessage(job, record, host, port, progress, sender, message);
     const QString id = MakePartialId(record.sender);
     for (int number = 1; number <= total; ++number) {
-        const QString part = BuildPartialPart(&account, record, pieces.at(number - 1), extraHeaders, total,
-                                              number, id);
+        const QString part = TheSmtpManager().BuildPartialPart(&account, record, pieces.at(number - 1), extraHeaders,
+                                                               total, number, id);
         if (progress)
             progress->SetItem(QString::number(number) + u'/' + QString::number(total), false, part.size());
         if (!SmtpSendMessage(job, record, host, port, progress, sender, part))
@@ -788,7 +794,7 @@ int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord&
     return 1;
 }
 
-void CSmtpManeger::CloseSession()
+void CSmtpSession::CloseSession()
 {
     SmtpSession& state = session();
     if (state.socket) {
@@ -800,25 +806,25 @@ void CSmtpManeger::CloseSession()
     }
 }
 
-// ---- CSmtpManeger: logs, errors, socket ----
+// ---- CSmtpSession: logs, errors, socket ----
 
-void CSmtpManeger::AppendSmtpLog(const QString& text)
+void CSmtpSession::AppendSmtpLog(const QString& text)
 {
     session().logs.AppendProtocolLine(text);
 }
 
-void CSmtpManeger::AppendSocketLog(QStringView a, QStringView b, QStringView c, int number)
+void CSmtpSession::AppendSocketLog(QStringView a, QStringView b, QStringView c, int number)
 {
     session().logs.AppendSocketLine(a, b, c, number);
 }
 
-void CSmtpManeger::ClearSessionLogs()
+void CSmtpSession::ClearSessionLogs()
 {
     SessionLogs& logs = session().logs;
     logs.Reset(logs.ServerName());
 }
 
-void CSmtpManeger::ReportError(int id, const QString* argument, bool stoppedByUser, bool hangUp)
+void CSmtpSession::ReportError(int id, const QString* argument, bool stoppedByUser, bool hangUp)
 {
     if (stoppedByUser) {
         ShowStatusMessage(hangUp ? QStringLiteral("切断") : QStringLiteral("中止"), 0, -1);
@@ -833,7 +839,7 @@ void CSmtpManeger::ReportError(int id, const QString* argument, bool stoppedByUs
     ShowComErrorDialog(ComErrorReport{text, QStringLiteral("Smtpﾛｸﾞ(&P)"), logs.ProtocolText(), logs.SocketText()});
 }
 
-CAySocket* CSmtpManeger::CreateSocket(CComInfo* job)
+CAySocket* CSmtpSession::CreateSocket(CComInfo* job)
 {
     const AccountOptions& options = sendOptionsOf(job);
     auto socket = std::make_unique<CAySocket>(options.smtpSecurity, options.smtpTlsVariant, options.verifyCertificate,
@@ -854,7 +860,7 @@ CAySocket* CSmtpManeger::CreateSocket(CComInfo* job)
     return socket.release();
 }
 
-qsizetype CSmtpManeger::FindReplyEnd(QByteArrayView bytes)
+qsizetype CSmtpSession::FindReplyEnd(QByteArrayView bytes)
 {
     // Line by line: a continuation line may itself hold the code and a blank in its text, so the
     // end is the line end of the first line that is final, not the first "250 " anywhere.

@@ -179,11 +179,12 @@ TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
 
     // Out through Postfix.
     CSendProgress progress(0, 0);
-    ASSERT_EQ(smtp.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
-    EXPECT_EQ(smtp.SendMessageSplitting(&job_, record, QString(), Host, postfix_->SmtpPort(), &progress, record.sender,
-                                        text),
+    CSmtpSession& session = TheSmtpSession();
+    ASSERT_EQ(session.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
+    EXPECT_EQ(session.SendMessageSplitting(&job_, record, QString(), Host, postfix_->SmtpPort(), &progress,
+                                           record.sender, text),
               1);
-    smtp.CloseSession();
+    session.CloseSession();
     ASSERT_TRUE(comErrors.empty()) << comErrors.front().protocolLog.toStdString();
     ASSERT_TRUE(postfix_->WaitForDeliveries(1)) << postfix_->LogText().toStdString();
     ASSERT_EQ(dovecot_.MailboxMessageCount(User), 1);
