@@ -7,6 +7,7 @@
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
 #include "platform/file.h"
+#include "resources/string_ids.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,9 +23,6 @@ namespace {
 // The platform's buffer for the program's path: a path that fills it counts as unreadable.
 constexpr qsizetype kProgramPathBuffer = 522;
 
-constexpr int kContactAdministrator = 204;
-constexpr int kReadingBackupFile = 59883;
-constexpr int kRefusedDataFileKept = 59980;
 constexpr char16_t kUserNameToken[] = u"%DIDAVIREDUZIV%";
 
 StartupExitServices* installedServices = nullptr;
@@ -62,7 +60,7 @@ void KeepRefusedDataFile(const QString& path)
         KeepDataFileUnwritten(path);
         kept = path;
     }
-    MessageBoxByStringId(kRefusedDataFileKept, MB_OK, kept);
+    MessageBoxByStringId(RefusedDataFileKeptStringId, MB_OK, kept);
 }
 
 // Reads a data file; one that exists and is refused is kept aside.
@@ -83,11 +81,11 @@ void LoadProgramDataFile()
         return;
     const QString backup = GetDataFileBackupPath();
     if (!backup.isEmpty() && FileExists(backup) && !PathIsFolder(backup)) {
-        MessageBoxByStringId(kReadingBackupFile, MB_OK, GetPathFileName(backup));
+        MessageBoxByStringId(ReadingBackupFileStringId, MB_OK, GetPathFileName(backup));
         if (LoadDataFileOrKeepIt(backup))
             return;
     }
-    MessageBoxById(kContactAdministrator, MB_OK);
+    MessageBoxById(ContactAdministratorStringId, MB_OK);
 }
 
 QString BackupPathOf(const QString& dataFilePath)

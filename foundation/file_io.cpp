@@ -9,6 +9,7 @@
 #include "foundation/scope_guards.h"
 #include "platform/code_page_932.h"
 #include "platform/file.h"
+#include "resources/string_ids.h"
 
 #include <bit>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "foundation/paths.h"
 #include "platform/file.h"
 #include "platform/modal.h"
+#include "resources/string_ids.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kTooManyEntriesMessage = 57695;
 constexpr int kMaxPathLevels = 30;
 constexpr qint64 kCopyChunkBytes = 1 << 20;
 
@@ -167,7 +167,7 @@ qsizetype appendFolderTree(const QString& folderPattern, QStringList& out, ListB
 
 void showTooManyEntries()
 {
-    MessageBoxById(kTooManyEntriesMessage, MB_OK);
+    MessageBoxById(TooManyEntriesStringId, MB_OK);
 }
 
 // The state of the one shared enumeration.

@@ -1,6 +1,7 @@
 #include "foundation/message_box.h"
 
 #include "foundation/mailer_settings.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <atomic>

@@ -23,9 +23,8 @@ using platform::MB_SYSTEMMODAL;
 using platform::MB_YESNO;
 using platform::MB_YESNOCANCEL;
 
-// The out-of-memory message. Its box uses a fixed text, so that it can be shown when nothing
-// more can be loaded.
-constexpr int OutOfMemoryStringId = 59399;
+// The text of the out-of-memory box (OutOfMemoryStringId): a fixed text, so that it can be shown
+// when nothing more can be loaded.
 extern const char16_t OutOfMemoryBoxText[];
 
 // The caption of the program's boxes.

@@ -7,6 +7,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/text_search.h"
+#include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,8 +63,6 @@ QString fitNameBytes(const QString& name)
 
 constexpr qint64 kFourGigabytes = 4LL * 1024 * 1024 * 1024;
 constexpr qsizetype kWorkFileListCapacity = 10400;
-constexpr int kDiskSpaceWarningMessage = 59654;
-constexpr int kDiskSpaceRefusalMessage = 59655;
 
 bool hasDotComponent(QStringView path)
 {
@@ -429,7 +428,7 @@ bool CheckDiskFreeSpace(bool strict)
         return true;
     if (free >= qint64(MinDiskFreeSpaceKb) * 1024)
         return true;
-    MessageBoxById(strict ? kDiskSpaceWarningMessage : kDiskSpaceRefusalMessage, MB_OK);
+    MessageBoxById(strict ? DiskSpaceWarningStringId : DiskSpaceRefusalStringId, MB_OK);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/password_scrambler.h"
 #include "foundation/scope_guards.h"
 #include "platform/file.h"
+#include "resources/string_ids.h"
 
 #include <QtEndian>
 #include <memory>
@@ -14,10 +15,6 @@
 CDataFile DataFile;
 
 namespace {
-
-constexpr int kDataFileReadError = 59419;
-constexpr int kDataFileWriteError = 59420;
-constexpr int kDataFileInvalid = 59421;
 
 // ---- DataFileWriter / DataFileReader helpers
 
@@ -818,7 +815,7 @@ bool CDataFile::SaveDataFile(const QString& path, bool makeBackup)
     // What the next start-up would refuse must not take the place of a file it can read.
     if (out.Overflowed() || UnwrittenDataFiles().contains(path) || !ValidateDataFile(out.Written())
         || !WriteBufferToFile(path, out.Written(), false)) {
-        MessageBoxById(kDataFileWriteError, MB_OK);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK);
         return false;
     }
     const QString backup = GetDataFileBackupPath();
@@ -862,7 +859,7 @@ bool LoadDataFile(const QString& path)
     platform::File file;
     if (!file.open(path, platform::File::Mode::Read)) {
         if (file.error() != platform::FileError::NotFound && file.error() != platform::FileError::BadPath) {
-            MessageBoxById(kDataFileReadError, MB_OK);
+            MessageBoxById(DataFileReadErrorStringId, MB_OK);
             return false;
         }
         Services().ApplyAdminSlotTemplates();
@@ -871,12 +868,12 @@ bool LoadDataFile(const QString& path)
     const qint64 n = file.read(buffer, kDataFileBufferSize);
     file.close();
     if (n < 0) {
-        MessageBoxById(kDataFileReadError, MB_OK);
+        MessageBoxById(DataFileReadErrorStringId, MB_OK);
         return false;
     }
     const QByteArrayView data(buffer, n);
     if (!ValidateDataFile(data)) {
-        MessageBoxById(kDataFileInvalid, MB_OK);
+        MessageBoxById(DataFileInvalidStringId, MB_OK);
         return false;
     }
     if (n > kDataFileMaxLength)

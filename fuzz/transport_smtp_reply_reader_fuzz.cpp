@@ -2,7 +2,7 @@
 // read sizes. The replies and what each leaves to the next must not depend on where the reads
 // end, and a reply never takes a byte past its final line.
 
-#include "mail/smtp_manager.h"
+#include "transport/smtp_client.h"
 #include "transport/smtp_reply_reader.h"
 
 #include <QByteArray>
@@ -29,7 +29,7 @@ QList<QByteArray> ReadAll(QByteArrayView bytes, QByteArrayView readSizes)
         }
         if (reader.Current() == SmtpReplyReader::State::Complete) {
             // The reply ends where the whole-buffer search says it does.
-            if (CSmtpManeger::FindReplyEnd(bytes.sliced(replyStart)) != at - replyStart)
+            if (CSmtpSession::FindReplyEnd(bytes.sliced(replyStart)) != at - replyStart)
                 __builtin_trap();
             replies.append(reader.Kept().toByteArray());
             reader = SmtpReplyReader();

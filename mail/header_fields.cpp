@@ -478,20 +478,20 @@ QByteArray CMailManeger::GetHeaderParamA(QByteArrayView field, QByteArrayView na
 void CMailManeger::ClassifyContentHeaders(const QString& text, int* mainType, int* subtype, int* charsetNumber,
                                           QString* name, int* transferEncoding) const
 {
-    int main = 99;
-    int sub = 299;
+    int main = MainTypeOther;
+    int sub = SubtypeOther;
     int charset = 59;
     QString paramName;
-    int encoding = 9;
+    int encoding = EncodingOther;
     const QString type = GetHeaderField(text, u"Content-Type:");
     if (type.isEmpty()) {
         charset = 60;
     } else {
         const QString field = UnfoldHeaderLines(type) + QStringLiteral("\r\n");
         ClassifyContentType(field, &main, &sub);
-        if (main == 1)
+        if (main == MainTypeText)
             charset = CharsetNumberOfName(GetHeaderParam(field, u"charset"));
-        if (main != 0)
+        if (main != MainTypeMultipart)
             paramName = GetHeaderParam(field, u"name");
     }
     const QString transfer = GetHeaderField(text, u"Content-Transfer-Encoding:");

@@ -4,6 +4,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "mail/html_text.h"
+#include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,8 +87,6 @@ QString ComparablePath(const QString& path)
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
 }
-
-constexpr int kTooManyImagesId = 59715;
 
 struct Replacement {
     qsizetype start;
@@ -274,7 +273,7 @@ QString CFindReplaceManeger::RewriteImagesForSending(const QString& html, QStrin
     }
     result += text.sliced(copied);
     if (collectedPaths.size() >= kMaxImages)
-        MessageBoxByStringId(kTooManyImagesId, MB_OK | MB_ICONWARNING);
+        MessageBoxByStringId(TooManyImagesStringId, MB_OK | MB_ICONWARNING);
     if (paths)
         *paths = collectedPaths;
     if (ids)

@@ -9,13 +9,14 @@
 #include "mail/dot_stuffing.h"
 #include "mail/html_image_references.h"
 #include "mail/html_text.h"
+#include "mail/mail_manager.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
+#include "resources/string_ids.h"
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kTooManyFilesId = 59716;
 
 QString dashes(const QString& boundary)
 {
@@ -31,7 +32,7 @@ QString closing(const QString& boundary)
 QString partText(const QString& encoded, int encoding)
 {
     const QString text = encoded.endsWith(kCrLf) ? encoded : encoded + kCrLf;
-    return encoding == 1 ? text : ApplyDotStuffing(text, false);
+    return encoding == EncodingBase64 ? text : ApplyDotStuffing(text, false);
 }
 
 // The plain-text part and the HTML part under boundary A, closed by "--A--". Each part's header
@@ -124,7 +125,7 @@ bool CSmtpManeger::appendHtmlMixedBody(QString& out, const OutgoingAccountSettin
     QStringList ids;
     const QString html = TheFindReplaceManager().RewriteImagesForSending(record.body, &paths, &ids, nullptr);
     if (paths.size() + attachments > ParsedMessageRecord::kMaxAttachments) {
-        MessageBoxByStringId(kTooManyFilesId, MB_OK | MB_ICONWARNING);
+        MessageBoxByStringId(TooManyFilesStringId, MB_OK | MB_ICONWARNING);
         attachments = ParsedMessageRecord::kMaxAttachments - int(paths.size());
     }
     const QString fresh = MakeMimeBoundary();

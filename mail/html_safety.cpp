@@ -9,6 +9,7 @@
 #include "foundation/charsets.h"
 #include "foundation/text_search.h"
 #include "mail/header_fields.h"
+#include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int kActiveContentQuestionId = 59680;
-constexpr int kExecutableLinkQuestionId = 59682;
 constexpr char16_t kSafeCopyName[] = u"$$index.html";
 
 bool isAsciiLetter(QChar c)
@@ -222,7 +221,7 @@ QString disarmed(const QString& text, bool* changed)
 bool userKeepsActiveContent()
 {
     return WarningSecurity1
-        && MessageBoxByStringId(kActiveContentQuestionId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+        && MessageBoxByStringId(ActiveContentQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 // A link of another scheme than "file://" ("http://...", "ftp://..."): never a local file.
@@ -393,7 +392,7 @@ bool ConfirmExecutableLink(const QString& target)
 {
     if (!IsExecutableLink(target))
         return true;
-    return MessageBoxByStringId(kExecutableLinkQuestionId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxByStringId(ExecutableLinkQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 QString MakeSafeHtmlCopy(const QString& path, bool* failed)

@@ -6,6 +6,7 @@
 #include "foundation/message_pump.h"
 #include "foundation/scope_guards.h"
 #include "foundation/text_search.h"
+#include "mail/account_flags.h"
 #include "mail/folder_files.h"
 #include "mail/folder_views.h"
 #include "mail/header_fields.h"
@@ -27,8 +28,6 @@ std::atomic<MailRulesServices*> rulesServices{nullptr};
 
 // Texts recorded for the new-mail pop-up are cut to this length.
 constexpr qsizetype kMaxNoticeChars = 250;
-// An account whose rule folders of another account are taken as they are.
-constexpr int kAccountTakesRuleFolder = 0x8000000;
 
 // The file name of an attachment path: the text behind its last folder separator.
 QStringView FileNameOfPath(QStringView path)
@@ -344,8 +343,9 @@ QString CMailManeger::ResolveImapTargetFolder(CComInfo* job, const QString& requ
     const bool ruleRemote = transport->IsRemoteImapFolder(ruleFolder);
     if (!requestedImap)
         return ruleRemote ? requestedFolder : ruleFolder;
+    // The account's fetch-bodies option also lets its rules store into a local folder.
     if (!ruleRemote)
-        return (transport->AccountFlags(requestedAccount) & kAccountTakesRuleFolder) ? ruleFolder : requestedFolder;
+        return (transport->AccountFlags(requestedAccount) & kFlagImapFetchBodies) ? ruleFolder : requestedFolder;
     if (transport->AccountIndexOfFolder(ruleFolder) == requestedAccount
         && transport->IsSelectableImapFolder(ruleFolder)) {
         if (!transport->IsRemoteImapFolder(requestedFolder))

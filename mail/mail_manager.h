@@ -27,6 +27,43 @@ struct ExtraHeaderFields;
 struct ParsedMessageRecord;
 struct MessageListRecord;
 
+// Main type codes of a Content-Type field (ClassifyContentType).
+enum MainTypeCode {
+    MainTypeMultipart = 0,
+    MainTypeText = 1,
+    MainTypeImage = 2,
+    MainTypeApplication = 3,
+    MainTypeAudio = 4,
+    MainTypeVideo = 5,
+    MainTypeOther = 99,  // also: no field
+};
+
+// Subtype codes of a Content-Type field (ClassifyContentType).
+enum SubtypeCode {
+    SubtypeMixed = 200,
+    SubtypePlain = 201,
+    SubtypeHtml = 202,
+    SubtypeGif = 203,
+    SubtypeJpeg = 204,
+    SubtypeOctetStream = 205,
+    SubtypeMacBinHex = 206,
+    SubtypeUuencode = 207,
+    SubtypeAppleFile = 208,
+    SubtypeRfc822Headers = 209,
+    SubtypeOther = 299,  // also: no field
+};
+
+// Content-Transfer-Encoding codes (ClassifyTransferEncoding); an outgoing body's encoding uses
+// the first four.
+enum TransferEncodingCode {
+    Encoding7Bit = 0,
+    EncodingBase64 = 1,
+    EncodingQuotedPrintable = 2,
+    Encoding8Bit = 3,
+    EncodingUuencode = 4,
+    EncodingOther = 9,  // also: no field
+};
+
 class CMailManeger final {
 public:
     // Message charset classes of ClassifyMessageCharset.
@@ -103,17 +140,7 @@ public:
     // or memory is short (length 0).
     std::unique_ptr<char[]> JisToShiftJisBuffer(const char* bytes, qsizetype n, qsizetype* outLength) const;
 
-    // Content types: main type 0 multipart, 1 text, 2 image, 3 application, 4 audio, 5 video,
-    // 99 other; subtype 200 mixed, 201 plain, 202 html, 203 gif, 204 jpeg, 205 octet-stream,
-    // 206 mac-binhex40, 207 x-uuencode, 208 applefile, 209 rfc822-headers, 299 other; transfer
-    // encoding 0 7bit, 1 base64, 2 quoted-printable, 3 8bit, 4 x-uuencode, 9 other.
-    enum ContentTypeCode {
-        MainTypeText = 1,
-        MainTypeOther = 99,
-        SubtypePlain = 201,
-        SubtypeHtml = 202,
-        SubtypeOther = 299,
-    };
+    // Content type and transfer encoding codes: MainTypeCode, SubtypeCode, TransferEncodingCode.
     void ClassifyContentType(const QString& contentType, int* mainType, int* subtype) const;
     void ClassifyTransferEncoding(const QString& transferEncoding, int* code) const;
     // True when the text has a header whose Content-Type is multipart with a boundary.
@@ -777,12 +804,6 @@ public:
     QString RemoveAttachmentPath(const QString& text, const QStringList& paths) const;
 
     // ---- Outgoing header lines, message assembly and HTML mail ----
-
-    // ---- Receive backups (the daily backup mailbox of received mail) ----
-
-    // The job account's backup mailbox of today (MakeReceiveLogName of its account); empty when
-    // the folder cannot be made.
-    QString MakeBackupMailboxName(const CComInfo* job) const;
 
     // ---- Division of outgoing mail into message/partial parts ----
     // Cuts the text (without dot-stuffing) into pieces of at most limit characters: a piece never

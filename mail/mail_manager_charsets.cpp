@@ -251,7 +251,7 @@ int CMailManeger::GetMessageCharsetIndexA(const QByteArray& html) const
 bool CMailManeger::NeedsBodyDecoding(const QString& header) const
 {
     int charset = 60;
-    int encoding = 9;
+    int encoding = EncodingOther;
     ClassifyContentHeaders(header, nullptr, nullptr, &charset, nullptr, &encoding);
-    return encoding == 1 || encoding == 2 || charset == 1 || charset == 2;
+    return encoding == EncodingBase64 || encoding == EncodingQuotedPrintable || charset == 1 || charset == 2;
 }

@@ -20,6 +20,7 @@
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
 #include "mail/pgp_mime.h"
+#include "resources/string_ids.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,6 @@ std::atomic<int> QuietBuild{0};
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kAttachmentRefusedId = 59658;
 constexpr char16_t kBoundaryCharacters[] = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'()+_,-./:=?";
 
 // The boundary the last header block of this thread chose, for BuildOutgoingBody.
@@ -65,9 +65,9 @@ QString encodeBodyText(int index, int encoding, const QString& text)
     const QByteArray bytes = index == kSendCharsetUsAscii ? source.toLatin1()
                                                           : TheMailManager().EncodeTextForSendCharset(index, source);
     switch (encoding) {
-    case 1:
+    case EncodingBase64:
         return base64Lines(bytes);
-    case 2:
+    case EncodingQuotedPrintable:
         return bytesAsText(EncodeQuotedPrintable(bytes));
     default:
         return bytesAsText(bytes);
@@ -112,13 +112,13 @@ std::optional<QByteArray> readAttachment(const QString& path)
     const qint64 limit = qint64(MaxAttachmentFileMB) * 1048576;
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > limit) {
         if (!QuietBuild.load())
-            MessageBoxByStringId(kAttachmentRefusedId, MB_OK | MB_ICONWARNING);
+            MessageBoxByStringId(AttachmentRefusedStringId, MB_OK | MB_ICONWARNING);
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() > limit) {
         if (!QuietBuild.load())
-            MessageBoxByStringId(kAttachmentRefusedId, MB_OK | MB_ICONWARNING);
+            MessageBoxByStringId(AttachmentRefusedStringId, MB_OK | MB_ICONWARNING);
         return std::nullopt;
     }
     return bytes;
@@ -155,7 +155,7 @@ void appendBase64(QString& out, const QByteArray& bytes)
 // A text already in its transfer encoding: base64 as it is, anything else dot-stuffed.
 void appendEncodedText(QString& out, const QString& encoded, int encoding)
 {
-    if (encoding == 1)
+    if (encoding == EncodingBase64)
         out += encoded;
     else
         appendStuffed(out, encoded);
@@ -370,10 +370,11 @@ bool CSmtpManeger::appendRawBody(QString& out, const OutgoingAccountSettings& jo
     int encoding = 0;
     const QString text = withCrLf(record.body);
     ChooseBodyCharset(job.charsetCode, job.transferEncoding, record, &index, &encoding);
-    QString body = index == kSendCharsetUsAscii && (encoding == 0 || encoding == 3) ? text
+    QString body = index == kSendCharsetUsAscii && (encoding == Encoding7Bit || encoding == Encoding8Bit) ? text
                                                                                    : encodeBodyText(index, encoding, text);
     const bool jis = index == kSendCharsetIso2022Jp || index == 0;
-    if (jis && (encoding == 0 || encoding == 3) && !body.endsWith(u'\n') && !body.endsWith(QStringLiteral("\x1b(B")))
+    if (jis && (encoding == Encoding7Bit || encoding == Encoding8Bit) && !body.endsWith(u'\n')
+        && !body.endsWith(QStringLiteral("\x1b(B")))
         body += QStringLiteral("\x1b(B");
     appendEncodedText(out, body, encoding);
     return true;
@@ -517,7 +518,7 @@ QString CSmtpManeger::BuildPgpMimeBody(const OutgoingAccountSettings* job, const
                                                        qint64(MaxAttachmentFileMB) * 1048576, &ok, true);
         if (!ok) {
             if (!QuietBuild.load())
-                MessageBoxByStringId(kAttachmentRefusedId, MB_OK | MB_ICONWARNING);
+                MessageBoxByStringId(AttachmentRefusedStringId, MB_OK | MB_ICONWARNING);
             return {};
         }
         appendStuffed(body, signedText);

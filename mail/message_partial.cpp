@@ -10,13 +10,12 @@
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
+#include "resources/string_ids.h"
 
 #include <QStringList>
 
 namespace {
 
-constexpr int kTooManyPiecesId = 59645;
-constexpr int kEncodedMessageId = 59646;
 // A piece is cut after its last line only when that line end lies beyond this many characters;
 // a shorter piece would waste a whole part on a few bytes.
 constexpr qsizetype kMinCutAtLine = 100;
@@ -97,7 +96,7 @@ int CMailManeger::SplitTextForDivision(const QString& text, qsizetype limit, QSt
     const qsizetype length = text.size();
     do {
         if (result.size() + 1 >= kMaxDivisionPieces) {
-            MessageBoxByStringId(kTooManyPiecesId, MB_OK | MB_ICONWARNING);
+            MessageBoxByStringId(TooManyPiecesStringId, MB_OK | MB_ICONWARNING);
             if (pieces)
                 pieces->clear();
             return 0;
@@ -161,7 +160,7 @@ int CSmtpManeger::QueueSplitMessage(const OutgoingAccountSettings* job, const Di
     if (!division.divide || text.size() <= limit)
         return 0;
     if (IsUuencodeOrBinHexMessage(text)) {
-        MessageBoxByStringId(kEncodedMessageId, MB_OK | MB_ICONWARNING);
+        MessageBoxByStringId(EncodedMessageNotDividedStringId, MB_OK | MB_ICONWARNING);
         return 0;
     }
     QString plain = UndoDotStuffing(text, true);

@@ -165,8 +165,8 @@ int CountParts(View text, qsizetype headerLength, View boundary)
 
 void CMailManeger::ClassifyContentType(const QString& contentType, int* mainType, int* subtype) const
 {
-    *mainType = 99;
-    *subtype = 299;
+    *mainType = MainTypeOther;
+    *subtype = SubtypeOther;
     const QStringView token = MediaTypeToken(contentType);
     if (token.isEmpty())
         return;
@@ -174,16 +174,17 @@ void CMailManeger::ClassifyContentType(const QString& contentType, int* mainType
     const QStringView type = slash < 0 ? token : token.first(slash);
     const QStringView sub = slash < 0 ? QStringView() : token.sliced(slash + 1);
     static const struct { const char16_t* name; int code; } kTypes[] = {
-        {u"multipart", 0}, {u"text", 1}, {u"image", 2}, {u"application", 3}, {u"audio", 4}, {u"video", 5},
+        {u"multipart", MainTypeMultipart}, {u"text", MainTypeText}, {u"image", MainTypeImage},
+        {u"application", MainTypeApplication}, {u"audio", MainTypeAudio}, {u"video", MainTypeVideo},
     };
     for (const auto& entry : kTypes) {
         if (EqualsNoCase(type, entry.name))
             *mainType = entry.code;
     }
     static const struct { const char16_t* name; int code; } kSubtypes[] = {
-        {u"mixed", 200}, {u"plain", 201}, {u"html", 202}, {u"gif", 203}, {u"jpeg", 204},
-        {u"octet-stream", 205}, {u"mac-binhex40", 206}, {u"x-uuencode", 207}, {u"applefile", 208},
-        {u"rfc822-headers", 209},
+        {u"mixed", SubtypeMixed}, {u"plain", SubtypePlain}, {u"html", SubtypeHtml}, {u"gif", SubtypeGif},
+        {u"jpeg", SubtypeJpeg}, {u"octet-stream", SubtypeOctetStream}, {u"mac-binhex40", SubtypeMacBinHex},
+        {u"x-uuencode", SubtypeUuencode}, {u"applefile", SubtypeAppleFile}, {u"rfc822-headers", SubtypeRfc822Headers},
     };
     for (const auto& entry : kSubtypes) {
         if (EqualsNoCase(sub, entry.name))
@@ -194,9 +195,10 @@ void CMailManeger::ClassifyContentType(const QString& contentType, int* mainType
 void CMailManeger::ClassifyTransferEncoding(const QString& transferEncoding, int* code) const
 {
     static const struct { const char16_t* name; int code; } kCodes[] = {
-        {u"7bit", 0}, {u"base64", 1}, {u"quoted-printable", 2}, {u"8bit", 3}, {u"x-uuencode", 4},
+        {u"7bit", Encoding7Bit}, {u"base64", EncodingBase64}, {u"quoted-printable", EncodingQuotedPrintable},
+        {u"8bit", Encoding8Bit}, {u"x-uuencode", EncodingUuencode},
     };
-    *code = 9;
+    *code = EncodingOther;
     for (const auto& entry : kCodes) {
         if (FindNoCase(transferEncoding, entry.name) >= 0) {
             *code = entry.code;
@@ -224,10 +226,10 @@ template <typename View, typename Boundary>
 bool ReadBoundary(const CMailManeger& manager, View searched, Boundary* boundary)
 {
     const QString field = UnfoldHeaderLines(ContentTypeFieldOf(manager, searched));
-    int main = 99;
-    int sub = 299;
+    int main = MainTypeOther;
+    int sub = SubtypeOther;
     manager.ClassifyContentType(field, &main, &sub);
-    if (main != 0)
+    if (main != MainTypeMultipart)
         return false;
     SetBoundary(boundary, manager.GetHeaderParam(field, u"boundary"));
     return !boundary->isEmpty();
@@ -305,13 +307,13 @@ qsizetype header_text::MultipartPartOf(const CMailManeger& manager, int k, QByte
 
 QString CMailManeger::ExtensionForContentType(int mainType, int subtype) const
 {
-    if (mainType == 1 && subtype == 201)
+    if (mainType == MainTypeText && subtype == SubtypePlain)
         return QStringLiteral(".txt");
-    if (mainType == 1 && subtype == 202)
+    if (mainType == MainTypeText && subtype == SubtypeHtml)
         return QStringLiteral(".html");
-    if (mainType == 2 && subtype == 203)
+    if (mainType == MainTypeImage && subtype == SubtypeGif)
         return QStringLiteral(".gif");
-    if (mainType == 2 && subtype == 204)
+    if (mainType == MainTypeImage && subtype == SubtypeJpeg)
         return QStringLiteral(".jpg");
     return QString();
 }

@@ -153,7 +153,7 @@ QString fileNameOfPart(const CMailManeger& manager, const QString& partHeader, i
 QByteArray decodeTransfer(QByteArrayView body, int encoding, bool* ok)
 {
     *ok = true;
-    if (encoding == 1) {
+    if (encoding == EncodingBase64) {
         QByteArray out(body.size() / 4 * 3 + 3, Qt::Uninitialized);
         const qsizetype n = Base64Decode(reinterpret_cast<const unsigned char*>(body.data()), body.size(),
                                          reinterpret_cast<unsigned char*>(out.data()), out.size());
@@ -164,7 +164,7 @@ QByteArray decodeTransfer(QByteArrayView body, int encoding, bool* ok)
         out.truncate(n);
         return out;
     }
-    if (encoding == 2)
+    if (encoding == EncodingQuotedPrintable)
         return DecodeQuotedPrintableA(body.toByteArray());
     return body.toByteArray();
 }
@@ -393,7 +393,8 @@ QString CMailManeger::decodeBodyBytes(QByteArrayView body, int transferEncoding,
 {
     bool ok = true;
     QByteArray bytes = decodeTransfer(body, transferEncoding, &ok);
-    if ((transferEncoding == 1 || transferEncoding == 2) && isText && hasBareLf(bytes))
+    if ((transferEncoding == EncodingBase64 || transferEncoding == EncodingQuotedPrintable) && isText
+        && hasBareLf(bytes))
         bytes = crlfLineEnds(bytes);
     int charset = PartCharsetNumber(charsetNumber, accountCharset);
     if (readMislabelledJapanese)
@@ -414,7 +415,7 @@ bool CMailManeger::DecodeTextPartA(QByteArrayView part, QString* text, int accou
                  &charset, nullptr, &encoding, &isInline);
     if (!isInline)
         return false;
-    *text = decodeBodyBytes(partBody(*this, part), encoding, charset, mainType == 1, accountCharset);
+    *text = decodeBodyBytes(partBody(*this, part), encoding, charset, mainType == MainTypeText, accountCharset);
     return true;
 }
 
@@ -549,11 +550,12 @@ namespace {
 // part gives its data fork by the offsets of its header, an HTML part its declared charset).
 bool isWrittenInPieces(int mainType, int subtype, int charset, int encoding)
 {
-    if (encoding == 2 || encoding == 4)
+    if (encoding == EncodingQuotedPrintable || encoding == EncodingUuencode)
         return false;
-    if (mainType == 3 && (subtype == 206 || subtype == 207 || subtype == 208))
+    if (mainType == MainTypeApplication
+        && (subtype == SubtypeMacBinHex || subtype == SubtypeUuencode || subtype == SubtypeAppleFile))
         return false;
-    if (mainType == 1 && (subtype == 201 || (subtype == 202 && charset < 59)))
+    if (mainType == MainTypeText && (subtype == SubtypePlain || (subtype == SubtypeHtml && charset < 59)))
         return false;
     return true;
 }
@@ -566,7 +568,7 @@ bool writeBodyInPieces(QByteArrayView body, int encoding, const QString& path)
     platform::File file;
     if (!file.open(path, platform::File::Mode::CreateReadWrite))
         return false;
-    if (encoding != 1)
+    if (encoding != EncodingBase64)
         return file.write(body.data(), body.size()) && file.flushToDisk();
     static const std::array<bool, 256> counted = [] {
         std::array<bool, 256> table{};
@@ -609,7 +611,7 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
         return QByteArray();
 
     QByteArray data;
-    if (mainType == 3 && subtype == 206) {
+    if (mainType == MainTypeApplication && subtype == SubtypeMacBinHex) {
         qsizetype length = 0;
         const auto decoded = BinHexDecode(body.data(), body.size(), &length);
         if (!decoded) {
@@ -617,7 +619,7 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
             return QByteArray();
         }
         data = QByteArray(decoded.get(), length);
-    } else if ((mainType == 3 && subtype == 207) || encoding == 4) {
+    } else if ((mainType == MainTypeApplication && subtype == SubtypeUuencode) || encoding == EncodingUuencode) {
         qsizetype length = 0;
         const auto decoded = UuDecode(body.data(), body.size(), &length);
         if (!decoded) {
@@ -631,7 +633,7 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
             return QByteArray();
     }
 
-    if (mainType == 1 && subtype == 201) {
+    if (mainType == MainTypeText && subtype == SubtypePlain) {
         const int textCharset = PartCharsetNumber(charset, accountCharset);
         const QString text = DecodeBytesToText(textCharset >= 59 ? 0 : textCharset, data.constData(), data.size());
         const bool japanese = textCharset == 0 || textCharset == 3 || textCharset == 4 || textCharset >= 59;
@@ -649,12 +651,12 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
         }
         return utf16FileBytes(text);
     }
-    if (mainType == 1 && subtype == 202 && charset < 59) {
+    if (mainType == MainTypeText && subtype == SubtypeHtml && charset < 59) {
         const int declared = GetMessageCharsetIndexA(data);
         if (declared < 59 && declared != charset)
             return EncodeTextToCharset(declared, DecodeBytesToText(charset, data.constData(), data.size()));
     }
-    if (mainType == 3 && subtype == 208) {
+    if (mainType == MainTypeApplication && subtype == SubtypeAppleFile) {
         qsizetype offset = 0, length = 0;
         if (FindAppleSingleFork(header, reinterpret_cast<const unsigned char*>(data.constData()), data.size(), &offset,
                                 &length))
@@ -986,8 +988,9 @@ bool CMailManeger::DecodeTextPartForStoreA(QByteArrayView part, QString* text, b
     int mainType = 0, subtype = 0, charset = 0, encoding = 0;
     QString name;
     ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype, &charset, &name, &encoding, nullptr);
-    const bool textType = mainType == 1 || (mainType == 99 && subtype == 299);
-    if (!textType || (skipAttachmentTypes && !name.isEmpty()) || (skipHtml && mainType == 1 && subtype == 202))
+    const bool textType = mainType == MainTypeText || (mainType == MainTypeOther && subtype == SubtypeOther);
+    if (!textType || (skipAttachmentTypes && !name.isEmpty())
+        || (skipHtml && mainType == MainTypeText && subtype == SubtypeHtml))
         return false;
     *text = decodeBodyBytes(partBody(*this, part), encoding, charset, true, accountCharset);
     return true;

@@ -16,6 +16,7 @@
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
+#include "resources/string_ids.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -32,7 +33,6 @@ constexpr qsizetype kMaxHeaderLine = 76;    // RFC 2047: a line that holds encod
 constexpr qsizetype kMaxEncodedWord = 62;
 constexpr qsizetype kListFoldBound = 73;
 constexpr QStringView kListIndent = u"    ";
-constexpr int kMissingAddressListId = 59652;
 
 constexpr const char16_t* kSendCharsetNames[] = {
     u"iso-2022-jp",   u"utf-8",        u"utf-7",        u"utf-8",        u"utf-7",        u"GB2312",
@@ -370,7 +370,7 @@ QString FoldHeaderLines(const QString& lines)
 QString ChooseBodyCharsetForText(int charsetCode, int encodingCode, const QString& text, int* index, int* encoding)
 {
     int chosenIndex = kSendCharsetIso2022Jp;
-    int chosenEncoding = 0;
+    int chosenEncoding = Encoding7Bit;
     if (!HasNonAsciiChar(text)) {
         chosenIndex = kSendCharsetUsAscii;
     } else {
@@ -379,7 +379,7 @@ QString ChooseBodyCharsetForText(int charsetCode, int encodingCode, const QStrin
         case 0:
             if (!fits) {
                 chosenIndex = kSendCharsetUtf8;
-                chosenEncoding = 2;
+                chosenEncoding = EncodingQuotedPrintable;
             }
             break;
         case 1:
@@ -400,17 +400,17 @@ QString ChooseBodyCharsetForText(int charsetCode, int encodingCode, const QStrin
             break;
         }
     }
-    if (chosenEncoding < 0 || chosenEncoding > 3)
-        chosenEncoding = 0;
+    if (chosenEncoding < Encoding7Bit || chosenEncoding > Encoding8Bit)
+        chosenEncoding = Encoding7Bit;
     // 7bit and 8bit carry lines of at most 998 bytes; longer ones would be broken or refused on
     // the way, so such a body travels quoted-printable.
-    if ((chosenEncoding == 0 || chosenEncoding == 3) && hasOverlongLine(chosenIndex, text))
-        chosenEncoding = 2;
+    if ((chosenEncoding == Encoding7Bit || chosenEncoding == Encoding8Bit) && hasOverlongLine(chosenIndex, text))
+        chosenEncoding = EncodingQuotedPrintable;
     // Bytes above 127 are not 7bit: say 8bit, as they are.
-    if (chosenEncoding == 0 && chosenIndex != kSendCharsetIso2022Jp && chosenIndex != kSendCharsetUtf7
+    if (chosenEncoding == Encoding7Bit && chosenIndex != kSendCharsetIso2022Jp && chosenIndex != kSendCharsetUtf7
         && chosenIndex != kSendCharsetUsAscii && chosenIndex != 0 && chosenIndex != 2 && chosenIndex != 4
         && chosenIndex != 6 && chosenIndex != 10)
-        chosenEncoding = 3;
+        chosenEncoding = Encoding8Bit;
     if (index)
         *index = chosenIndex;
     if (encoding)
@@ -591,11 +591,11 @@ QString MakeFollowupToLine(const ParsedMessageRecord& record)
 QString MakeTextTransferEncodingLine(int encoding)
 {
     switch (encoding) {
-    case 1:
+    case EncodingBase64:
         return QStringLiteral("Content-Transfer-Encoding: base64");
-    case 2:
+    case EncodingQuotedPrintable:
         return QStringLiteral("Content-Transfer-Encoding: quoted-printable");
-    case 3:
+    case Encoding8Bit:
         return QStringLiteral("Content-Transfer-Encoding: 8bit");
     default:
         return QStringLiteral("Content-Transfer-Encoding: 7bit");
@@ -788,7 +788,7 @@ QStringList ReadAddressListFile(const QString& name, int* count)
         return {};
     const QString path = DataFolders.addressFolder + name + QStringLiteral(".adx");
     if (!QFileInfo::exists(path)) {
-        MessageBoxByStringId(kMissingAddressListId, MB_OK | MB_ICONWARNING, path);
+        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING, path);
         return {};
     }
     const int limit = MaxHugeRcptCount >= 200 && MaxHugeRcptCount <= 10100 ? MaxHugeRcptCount : 5100;

@@ -18,10 +18,6 @@ namespace {
 
 constexpr QStringView kSendReservedTime = u"\r\nX-Korvi-SendReserved: 2 ";
 constexpr qsizetype kScheduledTimeDigits = 20;
-// Content type and transfer encoding codes of the attachment forms.
-constexpr int kSubtypeBinHex = 206;
-constexpr int kSubtypeUuencode = 207;
-constexpr int kTransferUuencode = 4;
 
 // Renames every header line that begins with "X-Korvi" (case ignored) to "X-Korvi-Org-" + line.
 QString RenameOwnFieldLines(QStringView message)
@@ -52,9 +48,9 @@ int AttachmentEncodingOfPartHeader(const CMailManeger& manager, const QString& h
     int transferEncoding = 0;
     QString name;
     manager.ClassifyContentHeaders(header, &mainType, &subtype, &charsetNumber, &name, &transferEncoding);
-    if (subtype == kSubtypeUuencode || transferEncoding == kTransferUuencode)
+    if (subtype == SubtypeUuencode || transferEncoding == EncodingUuencode)
         return 1;
-    return subtype == kSubtypeBinHex ? 2 : 0;
+    return subtype == SubtypeMacBinHex ? 2 : 0;
 }
 
 QString DecodedHeaderText(const CMailManeger& manager, QStringView header)

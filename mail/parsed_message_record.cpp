@@ -355,7 +355,7 @@ int CMailManeger::FindHtmlAttachment(const QString& header, QString* folder, QSt
     QString name;
     ClassifyContentHeaders(header, &mainType, &subtype, &charsetNumber, &name, &transferEncoding);
     const int textHtmlKind = folder->isEmpty() ? 1 : 2;
-    if (mainType == 1 && subtype == 202)
+    if (mainType == MainTypeText && subtype == SubtypeHtml)
         return FindNoCase(header, u"text/html;") < 0 ? 0 : textHtmlKind;
     if (count == 0)
         return 0;

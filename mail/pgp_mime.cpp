@@ -196,7 +196,7 @@ QString CMailManeger::GetPgpPartExtensionA(QByteArrayView bytes, QByteArrayView 
 
 bool CMailManeger::HasPgpAttachment(const ParsedMessageRecord& record, const QString* text) const
 {
-    if (text != nullptr && (!IsPgpFeatureOn() || (record.flags & 0x20) == 0))
+    if (text != nullptr && (!IsPgpFeatureOn() || (record.flags & ParsedMessageRecord::kMayCarryPgpFlag) == 0))
         return false;
     if (record.attachmentCount <= 0)
         return false;
@@ -282,7 +282,7 @@ QString CMailManeger::DecodeDecryptedBody(const QString& text, int* count, QStri
     ClassifyContentHeaders(header, &mainType, &subtype, &charset, &name, &encoding);
     // A multipart or other non-text entity would need the conversion through a temporary
     // mailbox, which this system does not have: the text stays as it is.
-    if (mainType != 1)
+    if (mainType != MainTypeText)
         return text;
     qsizetype offset = 0;
     const qsizetype length = GetBodyRange(text, &offset);

@@ -22,9 +22,7 @@
 
 #include <atomic>
 
-class CAySocket;
 class CComInfo;
-class CSendProgress;
 struct DivisionSettings;
 struct OutgoingAccountSettings;
 struct ParsedMessageRecord;
@@ -83,38 +81,6 @@ public:
                                  const QString& extraHeaders, const QString& dateLine, const QString& boundary) const;
     QString BuildHtmlHeaderBlock(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
                                  const QString& extraHeaders, const QString& dateLine, const QString& boundary) const;
-
-    // ---- The SMTP session (transport/smtp_client.cpp) ----
-    // One session at a time (the send busy flag refuses a second send job). Its socket, its two
-    // session logs and the server name of their prefix live in the transport layer. Calling
-    // order: OpenSession once; SendMessageSplitting once per message (a failure ends the run);
-    // CloseSession once, also after a failed message. A failed OpenSession has closed already.
-
-    // 1 when the session is open and ready for MAIL FROM; 0 after the failure was reported.
-    int OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress);
-    // Sends one message, divided into message/partial parts when it is longer than the job's
-    // division limit. text is the whole dot-stuffed text with its end-of-data line; empty builds
-    // it from the record. extraHeaders go into the header of every divided part. 1 when every
-    // part was accepted.
-    int SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
-                             const QString& host, int port, CSendProgress* progress, const QString& sender,
-                             const QString& text);
-    // QUIT when a socket exists, then the busy state is left and the socket deleted.
-    void CloseSession();
-
-    void AppendSmtpLog(const QString& text);
-    void AppendSocketLog(QStringView a, QStringView b, QStringView c, int number);
-    void ClearSessionLogs();
-    // The failure of a step: only the status line when the user stopped the session ("切断"
-    // after a hang-up request, else "中止"); otherwise the text of id (with %1) on the status
-    // line during automatic runs, or in the communication error dialog with the session logs.
-    void ReportError(int id, const QString* argument, bool stopped, bool hangUp);
-    // A new socket for the job's security settings with its TLS credentials prepared; null
-    // when it cannot be made (a credentials failure was reported). The caller owns it.
-    CAySocket* CreateSocket(CComInfo* job);
-    // The length through the line end (LF, with or without CR) that ends the first complete reply
-    // in bytes, or 0.
-    static qsizetype FindReplyEnd(QByteArrayView bytes);
 
     // ---- Division of outgoing mail into message/partial parts (mail/message_partial.cpp) ----
     // job as for the whole-message builders above. id: the partial id shared by all parts.

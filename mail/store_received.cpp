@@ -40,23 +40,9 @@ thread_local int currentRuleHit = 0;
 // fields stay as they are.
 thread_local int storingLocalMessage = 0;
 
-// Content type codes of ClassifyContentHeaders.
-constexpr int kTypeText = 1;
-constexpr int kTypeImage = 2;
-constexpr int kTypeAudio = 4;
-constexpr int kTypeVideo = 5;
-constexpr int kTypeNone = -1;  // no Content-Type field
-constexpr int kSubtypeGif = 203;
-constexpr int kSubtypeJpeg = 204;
-constexpr int kSubtypeOctetStream = 205;
-constexpr int kSubtypeBinHex = 206;
-constexpr int kSubtypeUuencode = 207;
-constexpr int kEncodingUuencode = 4;
-constexpr int kEncoding7bit = 0;
-constexpr int kEncodingBase64 = 1;
-constexpr int kEncodingQuotedPrintable = 2;
-constexpr int kEncoding8bit = 3;
-constexpr int kEncodingNone = -1;  // no Content-Transfer-Encoding field
+// Stand-ins for a missing Content-Type or Content-Transfer-Encoding field.
+constexpr int kTypeNone = -1;
+constexpr int kEncodingNone = -1;
 // The store kind of incoming mail that the receiving job's account rules decide.
 constexpr int kStoreKindIncoming = 2;
 
@@ -162,8 +148,8 @@ QString DecodeBody(QByteArrayView body, int mainType, int namedCharset, int enco
 {
     const CMailManeger& manager = TheMailManager();
     const int charset = PartCharsetNumber(namedCharset, accountCharset);
-    const bool textType = mainType == kTypeText || mainType == kTypeNone;
-    if (encoding == kEncodingBase64 && textType) {
+    const bool textType = mainType == MainTypeText || mainType == kTypeNone;
+    if (encoding == EncodingBase64 && textType) {
         const QByteArrayView encoded = WithoutEndLine(body);
         qsizetype length = 0;
         const auto decoded = Base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(encoded.data()),
@@ -174,7 +160,7 @@ QString DecodeBody(QByteArrayView body, int mainType, int namedCharset, int enco
                 text = LfToCrLf(text);
             return text;
         }
-    } else if (encoding == kEncodingQuotedPrintable) {
+    } else if (encoding == EncodingQuotedPrintable) {
         const QByteArray decoded = DecodeQuotedPrintableKeepingDots(WithoutEndLine(body).toByteArray());
         QString text = manager.DecodeBytesToText(charset, decoded.constData(), decoded.size());
         if (textType && text.contains(u'\n'))
@@ -201,8 +187,8 @@ bool IsAllByteValues(QStringView text)
 
 bool IsUnknownEncoding(int encoding)
 {
-    return encoding != kEncoding7bit && encoding != kEncoding8bit && encoding != kEncodingBase64
-           && encoding != kEncodingQuotedPrintable && encoding != kEncodingNone;
+    return encoding != Encoding7Bit && encoding != Encoding8Bit && encoding != EncodingBase64
+           && encoding != EncodingQuotedPrintable && encoding != kEncodingNone;
 }
 
 struct ContentClass {
@@ -230,8 +216,8 @@ ContentClass ClassifyForStore(const QString& header)
 // A single part that is itself an attachment: the caller saves it as a file instead.
 bool IsFileOnlyPart(int mainType, int subtype)
 {
-    return mainType == kTypeImage || mainType == kTypeAudio || mainType == kTypeVideo || subtype == kSubtypeGif
-           || subtype == kSubtypeJpeg || subtype == kSubtypeOctetStream;
+    return mainType == MainTypeImage || mainType == MainTypeAudio || mainType == MainTypeVideo || subtype == SubtypeGif
+           || subtype == SubtypeJpeg || subtype == SubtypeOctetStream;
 }
 
 // What the single-part writer refuses to store as text with the split flag on, for the multipart
@@ -239,7 +225,7 @@ bool IsFileOnlyPart(int mainType, int subtype)
 // whose Content-Disposition names a file, and an embedded message.
 bool IsRefusedAsSplitText(const QString& header, const ContentClass& content)
 {
-    if (content.mainType == kTypeText || content.mainType == kTypeNone)
+    if (content.mainType == MainTypeText || content.mainType == kTypeNone)
         return false;
     if (IsFileOnlyPart(content.mainType, content.subtype))
         return true;
@@ -252,7 +238,7 @@ bool IsRefusedAsSplitText(const QString& header, const ContentClass& content)
 // A single part whose header names a file is an attachment as a whole (split flag off).
 bool IsNamedAttachmentMessage(const QString& header, const ContentClass& content)
 {
-    return content.mainType != kTypeText && content.mainType != kTypeNone
+    return content.mainType != MainTypeText && content.mainType != kTypeNone
            && TheMailManager().PartHasFileName(header);
 }
 
@@ -654,7 +640,7 @@ struct WideText {
         qsizetype bodyOffset = 0;
         const qsizetype bodyLength = manager.GetBodyRange(message, &bodyOffset);
         const QStringView rawBody = message.sliced(bodyOffset, bodyLength);
-        if (content.encoding != kEncodingBase64 && content.encoding != kEncodingQuotedPrintable)
+        if (content.encoding != EncodingBase64 && content.encoding != EncodingQuotedPrintable)
             return rawBody.toString();
         // An encoded body is ASCII; its low bytes decode as in the byte twin.
         QByteArray bytes(rawBody.size(), Qt::Uninitialized);
@@ -771,9 +757,9 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     if (partCount > 1) {
         // The attachment form of part 1: uuencode or BinHex.
         const ContentClass part1 = ClassifyForStore(DecodeHeaderPartA(partAt(1), charset));
-        const int kind = (part1.subtype == kSubtypeUuencode || part1.encoding == kEncodingUuencode) ? 1
-                         : part1.subtype == kSubtypeBinHex                                       ? 2
-                                                                                                  : 0;
+        const int kind = (part1.subtype == SubtypeUuencode || part1.encoding == EncodingUuencode) ? 1
+                         : part1.subtype == SubtypeMacBinHex                                      ? 2
+                                                                                                 : 0;
         statusLine = MakeStatusHeaderLine(kind);
     }
     QString textA = header + (paths.size() > 1 ? MakeAttachmentFileField(paths.mid(1)) : QString()) + statusLine;

@@ -12,6 +12,7 @@
 #include "foundation/program_data_file.h"
 #include "foundation/scope_guards.h"
 #include "platform/messages.h"
+#include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
@@ -267,7 +268,7 @@ void CMainFrame::OnDisconnect()
     if (services)
         services->RecordOperation(512, ID_DISCONNECT);
     if (!(services && services->MacroPlaying())
-        && MessageBoxByStringId(59544, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        && MessageBoxByStringId(HangUpQuestionStringId, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     if (CommunicatingFlag == 0) {
         HangUpAllConnections();

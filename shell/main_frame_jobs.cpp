@@ -7,6 +7,7 @@
 #include "foundation/message_box.h"
 #include "foundation/message_pump.h"
 #include "foundation/scope_guards.h"
+#include "mail/account_flags.h"
 #include "shell/frame_services.h"
 #include "transport/com_info.h"
 #include "transport/transfer_progress.h"
@@ -232,11 +233,11 @@ int CMainFrame::RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCoun
         services->ResetMailManager();
     const int flags = services->AccountFlags(job->accountIndex);
     int result = 0;
-    if (flags & kAccountNewsFlag) {
+    if (flags & kFlagNews) {
         result = services->ReceiveNewsAccountInline(job, partOfTour, newMailCount, forceInline);
-    } else if (flags & kAccountBoardFlag) {
+    } else if (flags & kFlagWebBoard) {
         result = services->ReceiveBoardAccountInline(job, partOfTour, newMailCount, forceInline);
-    } else if (flags & kAccountImapFlag) {
+    } else if (flags & kFlagImap4) {
         result = services->ReceiveImapAccountInline(job, partOfTour, newMailCount, forceInline);
     } else {
         const std::optional<int> session = ReceivePop3Account(job, partOfTour, newMailCount, true);
@@ -252,7 +253,7 @@ int CMainFrame::StartQueuedSend(std::unique_ptr<CComInfo> job)
 {
     FrameServices* services = Services.load();
     const int flags = services ? services->AccountFlags(job->accountIndex) : 0;
-    if (services && (flags & (kAccountNewsFlag | kAccountBoardFlag)))
+    if (services && (flags & (kFlagNews | kFlagWebBoard)))
         return services->StartQueuedPost(std::move(job));
     return StartSend(std::move(job));
 }

@@ -12,6 +12,7 @@
 #include "foundation/scope_guards.h"
 #include "mail/mail_manager.h"
 #include "platform/messages.h"
+#include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/receive_services.h"
 #include "transport/account_table.h"
@@ -38,8 +39,6 @@ namespace {
 
 constexpr unsigned WM_REFRESH_AFTER_RECEIVE = platform::WM_USER + 74;
 constexpr unsigned WM_RECEIVE_FINISHED = platform::WM_USER + 75;
-constexpr int kContinueWithNextAccount = 59610;
-constexpr int kTooManyKeptMessages = 59625;
 
 ReceiveServices NeutralReceiveServices;
 std::atomic<ReceiveServices*> InstalledReceive{nullptr};
@@ -195,11 +194,11 @@ int CMainFrame::ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount,
     }
     const int flags = AccountFlagsOf(account);
     int result = 0;
-    if (flags & kAccountNewsFlag) {
+    if (flags & kFlagNews) {
         result = others.ReceiveNewsAccount(job, partOfTour, newMailCount, forceInline);
-    } else if (flags & kAccountBoardFlag) {
+    } else if (flags & kFlagWebBoard) {
         result = others.ReceiveBoardAccount(job, partOfTour, newMailCount);
-    } else if (flags & kAccountImapFlag) {
+    } else if (flags & kFlagImap4) {
         result = others.ReceiveImapAccount(job, partOfTour, newMailCount, forceInline);
     } else {
         const std::optional<int> session = ReceivePop3Account(job, partOfTour, newMailCount, false);
@@ -241,7 +240,7 @@ std::optional<int> CMainFrame::ReceivePop3Account(CComInfo* job, int partOfTour,
     if (partOfTour == 0 && job->dataFile.ShouldAutoDisconnect())
         ShowDisconnectWaitWindow(0, 0);
     if (job->options.deleteAfterReceive == 0 && job->tooManyReadWarning != 0)
-        MessageBoxByStringId(kTooManyKeptMessages, MB_OK | MB_ICONWARNING, QString::number(ReadCountForWarning));
+        MessageBoxByStringId(TooManyKeptMessagesStringId, MB_OK | MB_ICONWARNING, QString::number(ReadCountForWarning));
     job->tooManyReadWarning = 0;
     return result;
 }
@@ -387,7 +386,7 @@ void CMainFrame::RunReceiveTourPass(std::unique_ptr<CComInfo> job)
         if (threads > 1 || !accountsLeft) {
             ended = StopRequestFlag != 0;
         } else if (DoNotOpenErrorBoxForTR == 0) {
-            ended = MessageBoxByStringId(kContinueWithNextAccount, MB_YESNO | MB_ICONQUESTION) != IDYES;
+            ended = MessageBoxByStringId(ContinueWithNextAccountStringId, MB_YESNO | MB_ICONQUESTION) != IDYES;
         }
     }
 
@@ -425,7 +424,7 @@ void CMainFrame::ReceiveChosenMessages(CComInfo* job, const QStringList* chosenU
         SelectiveReceiveFlag = 0;
         return;
     }
-    const int result = (AccountFlagsOf(job->accountIndex) & kAccountImapFlag)
+    const int result = (AccountFlagsOf(job->accountIndex) & kFlagImap4)
         ? InstalledReceiveServices().ReceiveChosenImapMessages(job, chosenUidls, logOn.host, logOn.port,
                                                                logOn.user, logOn.password)
         : InstalledPop3Sessions().ReceiveChosenMail(job, chosenUidls, logOn.host, logOn.port, logOn.user,

@@ -1,5 +1,6 @@
 #include "shell/new_mail_popup_window.h"
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/result_dialog.h"
 #include "transport/account_table.h"
@@ -80,7 +81,8 @@ CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
     setAttribute(Qt::WA_DeleteOnClose);
     if (content_.rows.size() > kNewMailPopupRows)
         content_.rows.resize(kNewMailPopupRows);
-    QString title = StringTableText(TitleStringId) + QStringLiteral(" - ") + QTime::currentTime().toString(u"HH:mm:ss");
+    QString title = StringTableText(NewMailNoticeStringId) + QStringLiteral(" - ")
+                    + QTime::currentTime().toString(u"HH:mm:ss");
     if (content_.replacementCount > 0)
         title += QStringLiteral(" - (%1)").arg(content_.replacementCount + 1);
     setWindowTitle(title);

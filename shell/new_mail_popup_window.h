@@ -17,7 +17,6 @@ public:
     static constexpr int ConfirmCommand = 34391;
     static constexpr int CloseCommand = 34392;
     static constexpr int AcknowledgeCommand = 34393;
-    static constexpr int TitleStringId = 59697;
 
     explicit CNMPopupWnd(const NewMailPopupContent& content);
 

@@ -6,6 +6,7 @@
 #include "foundation/text_search.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "resources/string_ids.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 
@@ -22,10 +23,6 @@ CDataFile DefaultAccountDataFile;
 CDataFile SelectedAccountDataFile;
 
 namespace {
-
-constexpr int kDataFileReadError = 59419;
-constexpr int kDataFileWriteError = 59420;
-constexpr int kDataFileInvalid = 59421;
 
 LogFontRecord ProgramDefaultFont()
 {
@@ -520,16 +517,16 @@ int WriteAccountSettingsFile(const QString& path, const AccountSettingsRef& sour
     // Content too long for the file is refused whole: a shortened file would lose settings
     // silently, and the old file stays as it was.
     if (!BuildAccountSettingsFile(source, &bytes)) {
-        MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     platform::FileReplacement replacement;
     if (!replacement.begin(path)) {
-        MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     if (!replacement.content().write(bytes.constData(), bytes.size()) || !replacement.commit()) {
-        MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     return 1;
@@ -566,10 +563,10 @@ int ReportAccountSettingsRead(AccountFileRead read)
     case AccountFileRead::Missing:
         return 0;
     case AccountFileRead::Unreadable:
-        MessageBoxById(kDataFileReadError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileReadErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     case AccountFileRead::Invalid:
-        MessageBoxById(kDataFileInvalid, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileInvalidStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     return 0;
@@ -609,7 +606,7 @@ int CAccountManeger::SaveAccountSettingsFile(const QString* path)
         return 0;
     const QString target = SettingsPathOf(path, CurrentFolderSet.account);
     if (target.isEmpty()) {
-        MessageBoxById(kDataFileWriteError, MB_OK | MB_ICONERROR);
+        MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
     return WriteAccountSettingsFile(target, DefaultSettings());

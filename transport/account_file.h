@@ -14,6 +14,7 @@
 // Passwords are plain in memory and stored only through the password scrambler.
 
 #include "foundation/program_data_file.h"
+#include "transport/connection_security.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

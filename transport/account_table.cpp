@@ -8,6 +8,7 @@
 #include "foundation/password_scrambler.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/com_info.h"
 
@@ -19,9 +20,6 @@ const QString AccountFileName = QStringLiteral("korvi.acd");
 
 namespace {
 
-constexpr int kMissingFolderMessage = 59652;
-constexpr int kRefusedSettingsMessage = 59974;
-constexpr int kRemoveFromTabBarText = 59804;
 constexpr int kRemoveFromTabBarCommand = 35204;
 constexpr int kSelectAccountCommand = 34516;
 constexpr int kExpandAccountCommand = 34566;
@@ -532,7 +530,7 @@ int CAccountManeger::GetAccountIndexOfFolderChecked(const QString& path, bool re
         return index;
     }
     if (report)
-        MessageBoxByStringId(kMissingFolderMessage, MB_OK | MB_ICONWARNING, GetPathWithoutExtension(path));
+        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING, GetPathWithoutExtension(path));
     return -1;
 }
 
@@ -639,7 +637,7 @@ CComInfo* CAccountManeger::NewAccountInfo(int index)
         return nullptr;
     if (!FormFolderSet(index, set)) {
         // Said once here, so that every starter can end quietly on a refused job.
-        MessageBoxByStringId(kMissingFolderMessage, MB_OK | MB_ICONWARNING, RemoveTrailingBackslash(set.account));
+        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING, RemoveTrailingBackslash(set.account));
         return nullptr;
     }
     auto* job = new CComInfo();
@@ -651,7 +649,7 @@ CComInfo* CAccountManeger::NewAccountInfo(int index)
     job->draftsFolder = set.drafts;
     job->trashFolder = set.trash;
     if (LoadAccountSettingsInto(job) < 0) {
-        MessageBoxByStringId(kRefusedSettingsMessage, MB_OK | MB_ICONWARNING, GetAccountName(index));
+        MessageBoxByStringId(RefusedAccountSettingsStringId, MB_OK | MB_ICONWARNING, GetAccountName(index));
         delete job;
         return nullptr;
     }
@@ -748,7 +746,7 @@ std::vector<AccountMenuItem> CAccountManeger::MakeAccountMenuItems() const
         }
     }
     items.push_back({QString(), 0});
-    items.push_back({StringTableText(kRemoveFromTabBarText), kRemoveFromTabBarCommand});
+    items.push_back({StringTableText(RemoveFromTabBarStringId), kRemoveFromTabBarCommand});
     return items;
 }
 

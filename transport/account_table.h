@@ -9,6 +9,7 @@
 // read their job's account while it runs. The session log-on pairs and the new-mail tables are
 // also written by worker threads and are guarded.
 
+#include "mail/account_flags.h"
 #include "transport/account_file.h"
 
 #include <QByteArrayView>
@@ -30,35 +31,6 @@ class DataFileWriter;
 // The most accounts the program keeps.
 inline constexpr int kMaxAccounts = 50;
 
-// Bits of an account's flag word.
-enum AccountFlag : quint32 {
-    kFlagReceiveTour = 0x1,
-    kFlagPeriodicReceive = 0x2,
-    kFlagApop = 0x4,
-    kFlagSkipReceived = 0x8,
-    kFlagMemoPad = 0x10,
-    kFlagConfirmAlways = 0x20,
-    kFlagConfirmSeveral = 0x40,
-    kFlagConfirmAddresses = 0x80,
-    kFlagIconKindMask = 0xF00,
-    kFlagMakeMessageId = 0x1000,
-    kFlagCheckMachineChars = 0x2000,
-    kFlagSendTour = 0x4000,
-    kFlagSortSent = 0x8000,
-    kFlagSaveReceivedForm = 0x10000,
-    kFlagPopBeforeSmtp = 0x20000,
-    kFlagNews = 0x40000,
-    kFlagSkipReceivedNews = 0x80000,
-    kFlagWebBoard = 0x100000,
-    kFlagAllowHtml = 0x200000,
-    kFlagSmtpAuthLogin = 0x400000,
-    kFlagSmtpAuthCramMd5 = 0x800000,
-    kFlagPlugin = 0x1000000,
-    kFlagImap4 = 0x2000000,
-    kFlagReceiveCramMd5 = 0x4000000,
-    kFlagImapFetchBodies = 0x8000000,
-    kFlagImapNoAutoReceive = 0x10000000,
-};
 // The flag word of a new account: Message-Id generation, the machine-dependent-character check,
 // sorting of sent messages, saving in received form and skipping of received news articles.
 inline constexpr quint32 kNewAccountFlags = 0x9b000;

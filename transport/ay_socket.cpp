@@ -4,6 +4,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_pump.h"
 #include "foundation/scope_guards.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/transfer_progress.h"
 
@@ -36,7 +37,6 @@ constexpr int SendPieceBytes = 1460;
 // ReceiveLine gathers reads while more than this much room is left.
 constexpr int LineRoomReserve = 100;
 constexpr int LineReadLimit = 2000;
-constexpr int MessageUntrustedServer = 59953;
 constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 std::mutex settingsMutex;
@@ -271,7 +271,7 @@ CAySocket::~CAySocket()
     if (socket_) {
         // No call-back may reach this object while it goes.
         QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
-        if (tlsMode_ != 0 && credentialsHeld_ && contextHeld_ && socket_->isEncrypted()) {
+        if (tlsMode_ != SecurityPlain && credentialsHeld_ && contextHeld_ && socket_->isEncrypted()) {
             // Sends the close notify; the flush hands it to the system before the socket closes.
             socket_->disconnectFromHost();
             socket_->flush();
@@ -714,7 +714,7 @@ int CAySocket::SetAdditionalCaCertificatesFile(const QString& pemPath)
 
 bool CAySocket::CreateTlsCredentials(const QString& certificateName, QString& errorText)
 {
-    if (tlsMode_ == 0)
+    if (tlsMode_ == SecurityPlain)
         return true;
     clientCredentials_.reset();
     if (useClientCertificate_ != 0 && !certificateName.isEmpty()) {
@@ -745,7 +745,7 @@ bool CAySocket::CreateTlsCredentials(const QString& certificateName, QString& er
 
 bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
 {
-    if (tlsMode_ == 0)
+    if (tlsMode_ == SecurityPlain)
         return true;
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         errorText += QString::asprintf("**** Error %d sending data to server (1)\n", WSAENOTCONN);
@@ -796,7 +796,7 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
     errorText += certificateRequestText_;
     if (!socket_->isEncrypted()) {
         if (certificateCheckFailed_ && refuseUntrusted_ != 0) {
-            errorText = StringTableText(MessageUntrustedServer);
+            errorText = StringTableText(UntrustedServerStringId);
         } else {
             if (handshakeDisconnected_ && eventError_[HandshakeKind] == 0)
                 errorText += QStringLiteral("**** Server unexpectedly disconnected\n");
@@ -810,7 +810,7 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
     }
     if (certificateCheckFailed_) {
         // Accepted by the account's choice, but never silently.
-        errorText = StringTableText(MessageUntrustedServer);
+        errorText = StringTableText(UntrustedServerStringId);
     }
     contextHeld_ = 1;
     credentialsHeld_ = 1;

@@ -13,6 +13,8 @@
 // unless the account accepts untrusted servers (refuseUntrusted 0), and even then it is noted
 // (UntrustedServerAccepted, and message 59953 in the error text).
 
+#include "transport/connection_security.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>

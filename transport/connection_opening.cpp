@@ -44,7 +44,7 @@ bool OpenConnection(CAySocket& socket, const QString& host, int port, std::optio
         logs.AppendSocketLine(u"Connect Error=", u"", u"", error);
         return false;
     }
-    if (socket.TlsMode() == kSecurityTls && !negotiateTls(socket, host, protocol))
+    if (socket.TlsMode() == SecurityTlsFromConnect && !negotiateTls(socket, host, protocol))
         return false;
     if (!protocol.ReadGreeting())
         return false;

@@ -7,6 +7,8 @@
 // under its own reply deadline; the failures the routine meets are logged or handed to the
 // protocol to report, and the caller decides what the session shows after them.
 
+#include "transport/connection_security.h"
+
 #include <QString>
 
 #include <memory>
@@ -15,14 +17,8 @@
 class CAySocket;
 class SessionLogs;
 
-// Security modes of an account's connection (receive and send settings alike; the socket's
-// TlsMode).
-inline constexpr int kSecurityPlain = 0;
-inline constexpr int kSecurityTls = 1;       // TLS from the connect on
-inline constexpr int kSecurityStartTls = 2;  // TLS after the protocol's upgrade command
-
 struct ConnectionSettings {
-    int security = kSecurityPlain;
+    int security = SecurityPlain;
     int tlsVariant = 0;
     int refuseUntrusted = 1;
     int useClientCertificate = 0;
@@ -51,7 +47,7 @@ public:
 };
 
 // Connects socket to host and port, logging the connect and its failure in logs; negotiates TLS
-// at once when the socket's mode is kSecurityTls; reads the greeting; and upgrades the connection
+// at once when the socket's mode is SecurityTlsFromConnect; reads the greeting; and upgrades the connection
 // when the protocol says so. receiveBuffer: the socket's receive buffer size, when it is set.
 // True when every step succeeded.
 bool OpenConnection(CAySocket& socket, const QString& host, int port, std::optional<int> receiveBuffer,

@@ -5,6 +5,7 @@
 #include "foundation/message_pump.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/account_table.h"
 #include "transport/dialup.h"
@@ -266,8 +267,8 @@ void CDialDialog::StartDial()
     }
     ShowStatusMessage(QString(), 1, -1);
     SetDialWindow(this, this);
-    status_->setText(StringTableText(59721));
-    const QString connecting = FormatStringById(59536, block_.entryName);
+    status_->setText(StringTableText(DialingStringId));
+    const QString connecting = FormatStringById(ConnectingStringId, block_.entryName);
     setWindowTitle(connecting);
     ShowStatus(connecting);
 
@@ -317,9 +318,9 @@ void CDialDialog::OnDialNotify(unsigned state, unsigned error)
     if (!RasLibrary() || ended_)
         return;
     if (state == platform::RASCS_AuthNotify)
-        ShowStatus(StringTableText(59558));
+        ShowStatus(StringTableText(CheckingUserStringId));
     else if (state == platform::RASCS_LogonNetwork)
-        ShowStatus(StringTableText(59560));
+        ShowStatus(StringTableText(LoggingOnStringId));
     if (error != 0) {
         const QString text = RasErrorText(error, false);
         if (error == platform::ERROR_LINE_BUSY || error == platform::ERROR_NO_CARRIER) {
@@ -358,9 +359,10 @@ void CDialDialog::Redial()
 void CDialDialog::ShowCountdown()
 {
     const QString count = QString::number(redialNumber_) + u'/' + QString::number(block_.redialCount);
-    const QString text = QStringLiteral("リダイヤル待機中 ...  ") + FormatStringById(59561, count)
+    const QString text = QStringLiteral("リダイヤル待機中 ...  ") + FormatStringById(RedialCountStringId, count)
                          + QStringLiteral("   ")
-                         + FormatStringById(59562, QString::number(block_.redialIntervalSeconds - secondsWaited_));
+                         + FormatStringById(RedialSecondsLeftStringId,
+                                            QString::number(block_.redialIntervalSeconds - secondsWaited_));
     ShowStatus(text);
 }
 
@@ -589,8 +591,8 @@ void CDialupConnectDialog::Fill()
     const int found = given.isEmpty() ? -1 : accounts_->findText(given, Qt::MatchExactly);
     accounts_->setCurrentIndex(found >= 0 ? found : (accounts_->count() > 0 ? 0 : -1));
     if (mode == ReceiveFrom || mode == SendFrom) {
-        setWindowTitle(StringTableText(mode == ReceiveFrom ? 59719 : 59720));
-        label_->setText(StringTableText(59718));
+        setWindowTitle(StringTableText(mode == ReceiveFrom ? ReceiveFromAccountStringId : SendFromAccountStringId));
+        label_->setText(StringTableText(AccountLabelStringId));
     }
     accounts_->setFocus();
 }

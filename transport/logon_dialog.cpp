@@ -1,6 +1,7 @@
 #include "transport/logon_dialog.h"
 
 #include "platform/modal.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/account_table.h"
 
@@ -9,12 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int kUserIdLabelText = 59859;
-
-}  // namespace
 
 CLogOnDialog::CLogOnDialog(QWidget* parent) : QDialog(parent)
 {
@@ -60,7 +55,7 @@ void CLogOnDialog::PrepareForShowing()
         caption = QStringLiteral("IMAP4");
     if (!caption.isEmpty()) {
         setWindowTitle(caption);
-        userLabel_->setText(StringTableText(kUserIdLabelText));
+        userLabel_->setText(StringTableText(UserIdLabelStringId));
     }
     QLineEdit* focus = (!userName.isEmpty() && password.isEmpty()) ? passwordEdit_ : userEdit_;
     focus->setFocus(Qt::OtherFocusReason);

@@ -12,9 +12,9 @@
 
 #include <QFileInfo>
 
-QString CMailManeger::MakeBackupMailboxName(const CComInfo* job) const
+QString MakeBackupMailboxName(const CComInfo* job)
 {
-    return job != nullptr ? MakeReceiveLogName(job->accountIndex) : QString();
+    return job != nullptr ? TheMailManager().MakeReceiveLogName(job->accountIndex) : QString();
 }
 
 namespace {
@@ -41,7 +41,7 @@ QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message)
     CMailManeger& manager = TheMailManager();
     QString logField;
     if (job->options.keepReceivedSource != 0) {
-        const QString mailbox = manager.MakeBackupMailboxName(job);
+        const QString mailbox = MakeBackupMailboxName(job);
         qint64 offset = 0;
         if (!mailbox.isEmpty() && WriteBufferToFile(mailbox, message, true, &offset))
             logField = manager.MakeLogHeader(QFileInfo(mailbox).fileName(), offset, message.size());

@@ -10,6 +10,7 @@
 #include "mail/dot_stuffing.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-constexpr int kMessageTooLarge = 59584;
-constexpr int kMessagePreparing = 59601;
-constexpr int kMessageStoreFailed = 59667;
-constexpr int kMessageFolderFull = 59972;
 // The received ids are flushed and recorded at least this often in a long session.
 constexpr int kBatchSize = 1000;
 // A message without an announced size starts in a buffer of at most this many bytes.
@@ -54,7 +51,7 @@ bool CPop3Maneger::Session::Retrieve(int number, qsizetype* length, bool* partia
     bool sized = false;
     qint64 size = items.size() > 1 ? items[1].toLongLong(&sized) : -1;
     if (sized && size > MaxReceiveMailLen) {
-        Fail(kMessageTooLarge);
+        Fail(MessageTooLargeStringId);
         desynchronised = true;  // the message is on its way; the session cannot go on
         return false;
     }
@@ -73,7 +70,7 @@ bool CPop3Maneger::Session::Retrieve(int number, qsizetype* length, bool* partia
     if (!ReadData(DataKind::Retr, size, length, partial))
         return false;
     if (*length > MaxReceiveMailLen + 5) {
-        Fail(kMessageTooLarge);
+        Fail(MessageTooLargeStringId);
         return false;
     }
     return true;
@@ -107,9 +104,9 @@ void CPop3Maneger::Session::FailStore()
     // A full folder takes nothing more, whatever the message: the user must make room.
     const QString fullFolder = TheMailManager().FullFolderOfLastAppend();
     if (!fullFolder.isEmpty())
-        Fail(kMessageFolderFull, QFileInfo(fullFolder).completeBaseName());
+        Fail(FolderFullStringId, QFileInfo(fullFolder).completeBaseName());
     else
-        Fail(kMessageStoreFailed);
+        Fail(StoreFailedStringId);
 }
 
 bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, const QString& id)
@@ -292,7 +289,7 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
             }
         }
         if (pendingIds.size() >= kBatchSize && !CommitStored()) {
-            Fail(kMessageStoreFailed);
+            Fail(StoreFailedStringId);
             flushFailed = true;
             ok = false;
             break;
@@ -305,7 +302,7 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
 bool CPop3Maneger::Session::FinishReceive(bool ok)
 {
     if (!flushFailed && !CommitStored()) {
-        Fail(kMessageStoreFailed);
+        Fail(StoreFailedStringId);
         flushFailed = true;
     }
     if (flushFailed) {
@@ -340,7 +337,7 @@ int CPop3Maneger::ReceiveAllMail(CComInfo* job, const QString& host, int port, c
     session.messages.assign(size_t(std::min(count, kMaxListedMessages)), Pop3Message{});
     session.serverCount = count;
     if (!session.RecoverJournal()) {
-        session.Fail(kMessageStoreFailed);
+        session.Fail(StoreFailedStringId);
         session.End(false);
         return 0;
     }
@@ -508,7 +505,7 @@ int CPop3Maneger::ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidl
             return 0;
         }
     }
-    session.Status(StringTableText(kMessagePreparing));
+    session.Status(StringTableText(PreparingReceiveStringId));
     int count = 0;
     qint64 size = 0;
     ok = session.Stat(&count, &size);

@@ -5,6 +5,7 @@
 
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
+#include "resources/string_ids.h"
 #include "transport/ay_socket.h"
 #include "transport/pop3_reply_reader.h"
 #include "transport/transfer_progress.h"
@@ -148,7 +149,7 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
         }
         if (state == Pop3ReplyReader::State::TooLong) {
             if (retrieving)
-                Fail(59584);
+                Fail(MessageTooLargeStringId);
             client.logs_.AppendSocketLine(what, u" Error=", u"", WSAEMSGSIZE);
             return false;
         }

@@ -188,6 +188,10 @@ struct CPop3Maneger::Session {
     bool flushFailed = false;  // the folders could not be put on the disk
 };
 
+// The job account's backup mailbox of today (MakeReceiveLogName of its account); empty without a
+// job or when the folder cannot be made.
+QString MakeBackupMailboxName(const CComInfo* job);
+
 // The backups of a received message: with the account's switch, appended to its daily backup
 // mailbox (the "X-Korvi-Log: " line of its place is returned, else empty); with
 // MakeReceiveBackupFile, written over the next rotating "Backup" + NN + ".eml" file.

@@ -9,6 +9,7 @@
 #include "foundation/message_box.h"
 #include "foundation/scope_guards.h"
 #include "mail/mail_manager.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
@@ -23,14 +24,6 @@
 
 namespace {
 
-constexpr int kMessageConnecting = 59536;
-constexpr int kMessageConnected = 59537;
-constexpr int kMessageSocketError = 59581;
-constexpr int kMessageConnectError = 59582;
-constexpr int kMessageReceiveError = 59588;
-constexpr int kMessageApopUnsupported = 59623;
-constexpr int kMessageApopFailed = 59624;
-constexpr int kMessagePopBeforeSmtpFailed = 59657;
 constexpr qsizetype kKeptDataBufferBytes = 4 * 1024 * 1024;
 
 std::atomic<Pop3FrameHooks*> installedHooks{nullptr};
@@ -123,7 +116,7 @@ public:
         greeting = session_.line;
         return true;
     }
-    bool UpgradesToTls() const override { return session_.socket->TlsMode() == kSecurityStartTls; }
+    bool UpgradesToTls() const override { return session_.socket->TlsMode() == SecurityStartTls; }
     bool AskForTls() override { return session_.Command("STLS"); }
     void ReportTlsError(const QString& text) override { session_.ReportText(text); }
 
@@ -149,7 +142,7 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
     QString socketError;
     ownedSocket = CreateConnectionSocket(settings, &socketError);
     if (!ownedSocket) {
-        ReportText(socketError.isEmpty() ? StringTableText(kMessageSocketError) : socketError);
+        ReportText(socketError.isEmpty() ? StringTableText(SocketCreateErrorStringId) : socketError);
         return false;
     }
     socket = ownedSocket.get();
@@ -168,7 +161,7 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
     if (job->connectedWord != nullptr)
         *job->connectedWord = ok ? 1 : 2;
     if (!ok) {
-        Fail(kMessageConnectError, host);
+        Fail(ConnectErrorStringId, host);
         return false;
     }
     connected = true;
@@ -178,20 +171,20 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
         const qsizetype open = greeting.indexOf('<');
         const qsizetype close = open >= 0 ? greeting.indexOf('>', open) : -1;
         if (open < 0 || close < 0) {
-            Fail(kMessageApopUnsupported);
+            Fail(ApopUnsupportedStringId);
             return false;
         }
         const QString stamp = QString::fromLatin1(greeting.mid(open, close - open + 1));
         const QString digest = Md5HexOfAnsi(stamp + password).toLower();
         if (!Command("APOP " + user.toUtf8() + ' ' + digest.toLatin1())) {
-            Fail(logOnFailureId != 0 ? logOnFailureId : kMessageApopFailed);
+            Fail(logOnFailureId != 0 ? logOnFailureId : ApopFailedStringId);
             return false;
         }
     } else if (!Command("USER " + user.toUtf8()) || !Command("PASS " + password.toUtf8())) {
-        Fail(logOnFailureId != 0 ? logOnFailureId : kMessageReceiveError);
+        Fail(logOnFailureId != 0 ? logOnFailureId : ReceiveErrorStringId);
         return false;
     }
-    Status(FormatStringById(kMessageConnected, host));
+    Status(FormatStringById(ConnectedStringId, host));
     return true;
 }
 
@@ -227,7 +220,7 @@ bool CPop3Maneger::Session::Quit()
 void CPop3Maneger::Session::End(bool ok, bool keepSocket)
 {
     if (!ok && !errorReported)
-        ReportError(errorMessageId != 0 ? errorMessageId : kMessageReceiveError, errorArgument);
+        ReportError(errorMessageId != 0 ? errorMessageId : ReceiveErrorStringId, errorArgument);
     if (keepSocket)
         client.keptSocket_ = std::move(ownedSocket);
     ownedSocket.reset();
@@ -261,7 +254,7 @@ bool CPop3Maneger::Session::OpenAndStat(int* count)
 
 QString CPop3Maneger::Session::ConnectingText() const
 {
-    QString text = FormatStringById(kMessageConnecting, host);
+    QString text = FormatStringById(ConnectingStringId, host);
     if (IsApop())
         text += QStringLiteral(" ...[APOP]");
     return text;
@@ -304,7 +297,7 @@ int CPop3Maneger::PopBeforeSmtp(CComInfo* job, const QString& host, int port, co
     QString status = QStringLiteral("POP before SMTP 認証中... ");
     if (session.IsApop())
         status += QStringLiteral(" ...[APOP]");
-    if (!session.Open(status, kMessagePopBeforeSmtpFailed)) {
+    if (!session.Open(status, PopBeforeSmtpFailedStringId)) {
         session.End(false);
         return 0;
     }

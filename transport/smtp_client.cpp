@@ -18,6 +18,7 @@
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "platform/profile.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/account_table.h"
 #include "transport/ay_socket.h"
@@ -41,24 +42,12 @@ std::atomic<int> ReservedSendRunningFlag{0};
 
 namespace {
 
-constexpr int kConnectingId = 59536;
-constexpr int kConnectedId = 59537;
-constexpr int kSocketCreateErrorId = 59581;
-constexpr int kConnectErrorId = 59582;
-constexpr int kSendErrorId = 59587;
-constexpr int kEncodedMessageId = 59646;
-constexpr int kLocalAddressId = 59706;
-
-constexpr int kFlagPopBeforeSmtpBit = 0x20000;
-constexpr int kFlagAuthLoginBit = 0x400000;
-constexpr int kFlagAuthCramMd5Bit = 0x800000;
-
 // The pieces in which DATA hands the text to the socket; the progress follows each.
 constexpr int kDataPieceBytes = 16 * 1024;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The one session of the one CSmtpManeger (send jobs run one at a time).
+// The one session of the one CSmtpSession (send jobs run one at a time).
 struct SmtpSession {
     std::unique_ptr<CAySocket> socket;
     SessionLogs logs{ProtocolLog::Smtp};
@@ -193,7 +182,7 @@ QString recipientAddress(const QString& entry)
         return address;
     if (EnableSimpleAdr)
         return entry.trimmed();
-    ShowSendErrorMessage(kLocalAddressId);
+    ShowSendErrorMessage(LocalAddressStringId);
     return {};
 }
 
@@ -217,7 +206,7 @@ int sendRecipients(CAySocket* socket, const QString* addresses, int count, bool 
 // The failure of an opening: reported, the busy state left and the socket deleted.
 int failOpening(int id, const QString* argument)
 {
-    TheSmtpManager().ReportError(id, argument, stopped(), frame().DisconnectRequested());
+    TheSmtpSession().ReportError(id, argument, stopped(), frame().DisconnectRequested());
     EndBusy(false);
     session().socket.reset();
     return 0;
@@ -226,12 +215,12 @@ int failOpening(int id, const QString* argument)
 // The steps 2-5 of every opening: logs, socket, busy state, connection. 1 when connected.
 int connectSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
 {
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     manager.ClearSessionLogs();
-    showStatus(progress, FormatStringById(kConnectingId, host));
+    showStatus(progress, FormatStringById(ConnectingStringId, host));
     std::unique_ptr<CAySocket> socket(manager.CreateSocket(job));
     if (!socket) {
-        MessageBoxByStringId(kSocketCreateErrorId, MB_OK | MB_ICONWARNING);
+        MessageBoxByStringId(SocketCreateErrorStringId, MB_OK | MB_ICONWARNING);
         return 0;
     }
     session().socket = std::move(socket);
@@ -240,7 +229,7 @@ int connectSession(CComInfo* job, const QString& host, int port, CSendProgress* 
     frame().EnableStopButtons(1);
     if (!SmtpConnect(job, session().socket.get(), host, port)) {
         showStatus(progress, QStringLiteral("接続ｴﾗｰ"));
-        return failOpening(kConnectErrorId, &host);
+        return failOpening(ConnectErrorStringId, &host);
     }
     return 1;
 }
@@ -304,7 +293,7 @@ int GetSendingAccountIndex(const CComInfo* job)
 
 bool IsStartTlsJob(const CComInfo* job)
 {
-    return job && job->options.smtpSecurity == 2;
+    return job && job->options.smtpSecurity == SecurityStartTls;
 }
 
 bool IsRfc822AttachmentName(const QString& fileName)
@@ -383,7 +372,7 @@ int SmtpSendCommand(CAySocket* socket, const QString& line, QString* reply, bool
 {
     if (reply)
         reply->clear();
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     const QString shown = secret ? SecretLogText.toString() : line;
     manager.AppendSocketLog(shown, u"  ", u"", 0);
     // A line end inside a command would start a command of its own: an address or a name taken
@@ -416,7 +405,7 @@ int SmtpReadReply(CAySocket* socket, QString* reply)
 {
     if (reply)
         reply->clear();
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     if (!socket)
         return kSmtpNoReply;
     const SocketReplyDeadline deadline(*socket, SmtpReplyTimeoutMs.load());
@@ -505,7 +494,7 @@ int SmtpRcptToWithStatus(CAySocket* socket, const QString* addresses, int count)
 
 int SmtpData(CAySocket* socket, const QString& text, qsizetype length, CSendProgress* progress)
 {
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     const QStringView data = QStringView(text).left(std::clamp<qsizetype>(length, 0, text.size()));
     // The text holds one byte per character. A character beyond a byte cannot go as itself, and
     // its low byte alone could be a CR, LF or "." that ends the data early and hands the rest of
@@ -597,7 +586,7 @@ public:
         if (!session().capabilities.startTls) {
             // The account asks for TLS: going on in the clear is no choice, and a server that does
             // not offer STARTTLS would refuse it anyway.
-            TheSmtpManager().AppendSmtpLog(QStringLiteral("STARTTLS is not offered by the server\r\n"));
+            TheSmtpSession().AppendSmtpLog(QStringLiteral("STARTTLS is not offered by the server\r\n"));
             return false;
         }
         return SmtpStartTls(socket_) != 0;
@@ -626,7 +615,7 @@ int SmtpConnect(CComInfo* job, CAySocket* socket, const QString& host, int port)
 
 int PopBeforeSmtp(CComInfo* job, CSendProgress* progress)
 {
-    if (!accountHasFlag(job, kFlagPopBeforeSmtpBit))
+    if (!accountHasFlag(job, kFlagPopBeforeSmtp))
         return 1;
     const AccountTableSlot* slot = TheAccountManager().Slot(job->accountIndex);
     if (!slot)
@@ -647,19 +636,19 @@ int PopBeforeSmtp(CComInfo* job, CSendProgress* progress)
 
 int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
 {
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     QString userId = job->options.smtpAuthUserId;
     QString password = job->options.smtpAuthPassword;
-    const bool useLogin = accountHasFlag(job, kFlagAuthLoginBit);
+    const bool useLogin = accountHasFlag(job, kFlagSmtpAuthLogin);
     const QString mechanism = useLogin ? QStringLiteral("LOGIN") : QStringLiteral("CRAM-MD5");
-    if (useLogin && job->options.smtpSecurity == 0 && !AllowPlainSmtpAuth) {
+    if (useLogin && job->options.smtpSecurity == SecurityPlain && !AllowPlainSmtpAuth) {
         // AUTH LOGIN sends the password itself: without TLS a listener would read it. CRAM-MD5
         // sends only the answer to the server's challenge, so it needs no TLS.
         manager.ClearSessionLogs();
         manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism
                               + QStringLiteral(" is not sent over a connection without TLS "
                                                "(account security setting; Mailer AllowPlainSmtpAuth)\r\n"));
-        manager.ReportError(kSendErrorId, nullptr, false, false);
+        manager.ReportError(SendErrorStringId, nullptr, false, false);
         return 0;
     }
     if ((userId.isEmpty() || password.isEmpty()) && !AskLogOn(LogOnKind::Smtp, userId, password))
@@ -670,14 +659,14 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
         return 0;
     CAySocket* socket = session().socket.get();
     if (!IsStartTlsJob(job) && !SmtpEhlo(socket, host))
-        return failOpening(kSendErrorId, nullptr);
+        return failOpening(SendErrorStringId, nullptr);
     if (!session().capabilities.authMechanisms.contains(mechanism)) {
         manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism + QStringLiteral(" is not offered by the server\r\n"));
-        return failOpening(kSendErrorId, nullptr);
+        return failOpening(SendErrorStringId, nullptr);
     }
     const int done = useLogin ? SmtpAuthLogin(socket, userId, password) : SmtpAuthCramMd5(socket, userId, password);
     if (!done)
-        return failOpening(kSendErrorId, nullptr);
+        return failOpening(SendErrorStringId, nullptr);
     return 1;
 }
 
@@ -685,21 +674,21 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
                     CSendProgress* progress, const QString& sender, const QString& text)
 {
     Q_UNUSED(port);
-    CSmtpManeger& manager = TheSmtpManager();
+    CSmtpSession& manager = TheSmtpSession();
     CAySocket* socket = session().socket.get();
     if (!socket)
         return 0;
     manager.ClearSessionLogs();
-    showStatus(progress, FormatStringById(kConnectingId, host));
+    showStatus(progress, FormatStringById(ConnectingStringId, host));
     frame().ClearDisconnectRequest();
     frame().EnableStopButtons(1);
     const auto fail = [&manager] {
-        manager.ReportError(kSendErrorId, nullptr, stopped(), frame().DisconnectRequested());
+        manager.ReportError(SendErrorStringId, nullptr, stopped(), frame().DisconnectRequested());
         return 0;
     };
     if (!SmtpSendMailFrom(socket, sender))
         return fail();
-    showStatus(progress, FormatStringById(kConnectedId, host));
+    showStatus(progress, FormatStringById(ConnectedStringId, host));
 
     const int toCount = std::clamp(record.toCount, 0, ParsedMessageRecord::kMaxAddresses);
     const int ccCount = std::clamp(record.ccCount, 0, ParsedMessageRecord::kMaxAddresses);
@@ -721,8 +710,8 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
     QString message = text;
     if (message.isEmpty()) {
         const OutgoingAccountSettings account = outgoingSettingsOf(job);
-        message = manager.BuildHeaderBlock(&account, record, QString(), QString());
-        message += manager.BuildOutgoingBody(&account, record);
+        message = TheSmtpManager().BuildHeaderBlock(&account, record, QString(), QString());
+        message += TheSmtpManager().BuildOutgoingBody(&account, record);
     }
     if (!SendBccHeader)
         message = TheMailManager().RemoveHeaderLine(message, u"Bcc:");
@@ -732,35 +721,41 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
     return 1;
 }
 
-// ---- CSmtpManeger: the session ----
+// ---- CSmtpSession: the session ----
 
-int CSmtpManeger::OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
+CSmtpSession& TheSmtpSession()
 {
-    if (accountHasFlag(job, kFlagAuthLoginBit) || accountHasFlag(job, kFlagAuthCramMd5Bit))
+    static CSmtpSession instance;
+    return instance;
+}
+
+int CSmtpSession::OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress)
+{
+    if (accountHasFlag(job, kFlagSmtpAuthLogin) || accountHasFlag(job, kFlagSmtpAuthCramMd5))
         return SmtpOpenAuthSession(job, host, port, progress);
     if (!PopBeforeSmtp(job, progress))
         return 0;
     if (!connectSession(job, host, port, progress))
         return 0;
     if (!IsStartTlsJob(job) && !SmtpHelo(session().socket.get(), host))
-        return failOpening(kSendErrorId, nullptr);
+        return failOpening(SendErrorStringId, nullptr);
     return 1;
 }
 
-int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
+int CSmtpSession::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
                                        const QString& host, int port, CSendProgress* progress,
                                        const QString& sender, const QString& text)
 {
     const OutgoingAccountSettings account = outgoingSettingsOf(job);
     QString message = text;
     if (message.isEmpty())
-        message = BuildOutgoingMessage(&account, record, QString(), QString());
+        message = TheSmtpManager().BuildOutgoingMessage(&account, record, QString(), QString());
     const DivisionSettings division = divisionOf(job);
     const qsizetype limit = DivisionLimitChars(division.sizeKb);
     if (!division.divide || message.size() <= limit)
         return SmtpSendMessage(job, record, host, port, progress, sender, message);
     if (IsUuencodeOrBinHexMessage(message)) {
-        MessageBoxByStringId(kEncodedMessageId, MB_OK | MB_ICONWARNING);
+        MessageBoxByStringId(EncodedMessageNotDividedStringId, MB_OK | MB_ICONWARNING);
         return 0;
     }
     QString plain = UndoDotStuffing(message, true);
@@ -776,8 +771,8 @@ int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord&
         return SmtpSendMessage(job, record, host, port, progress, sender, message);
     const QString id = MakePartialId(record.sender);
     for (int number = 1; number <= total; ++number) {
-        const QString part = BuildPartialPart(&account, record, pieces.at(number - 1), extraHeaders, total,
-                                              number, id);
+        const QString part = TheSmtpManager().BuildPartialPart(&account, record, pieces.at(number - 1), extraHeaders,
+                                                               total, number, id);
         if (progress)
             progress->SetItem(QString::number(number) + u'/' + QString::number(total), false, part.size());
         if (!SmtpSendMessage(job, record, host, port, progress, sender, part))
@@ -786,7 +781,7 @@ int CSmtpManeger::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord&
     return 1;
 }
 
-void CSmtpManeger::CloseSession()
+void CSmtpSession::CloseSession()
 {
     SmtpSession& state = session();
     if (state.socket) {
@@ -798,25 +793,25 @@ void CSmtpManeger::CloseSession()
     }
 }
 
-// ---- CSmtpManeger: logs, errors, socket ----
+// ---- CSmtpSession: logs, errors, socket ----
 
-void CSmtpManeger::AppendSmtpLog(const QString& text)
+void CSmtpSession::AppendSmtpLog(const QString& text)
 {
     session().logs.AppendProtocolLine(text);
 }
 
-void CSmtpManeger::AppendSocketLog(QStringView a, QStringView b, QStringView c, int number)
+void CSmtpSession::AppendSocketLog(QStringView a, QStringView b, QStringView c, int number)
 {
     session().logs.AppendSocketLine(a, b, c, number);
 }
 
-void CSmtpManeger::ClearSessionLogs()
+void CSmtpSession::ClearSessionLogs()
 {
     SessionLogs& logs = session().logs;
     logs.Reset(logs.ServerName());
 }
 
-void CSmtpManeger::ReportError(int id, const QString* argument, bool stoppedByUser, bool hangUp)
+void CSmtpSession::ReportError(int id, const QString* argument, bool stoppedByUser, bool hangUp)
 {
     if (stoppedByUser) {
         ShowStatusMessage(hangUp ? QStringLiteral("切断") : QStringLiteral("中止"), 0, -1);
@@ -831,12 +826,12 @@ void CSmtpManeger::ReportError(int id, const QString* argument, bool stoppedByUs
     ShowComErrorDialog(ComErrorReport{text, QStringLiteral("Smtpﾛｸﾞ(&P)"), logs.ProtocolText(), logs.SocketText()});
 }
 
-CAySocket* CSmtpManeger::CreateSocket(CComInfo* job)
+CAySocket* CSmtpSession::CreateSocket(CComInfo* job)
 {
     const AccountOptions& options = sendOptionsOf(job);
     ConnectionSettings settings{options.smtpSecurity, options.smtpTlsVariant, options.verifyCertificate,
                                 options.useClientCertificate, QString()};
-    if (options.smtpSecurity != kSecurityPlain)
+    if (options.smtpSecurity != SecurityPlain)
         settings.clientCertificate = TheAccountManager().GetClientCertificateName(GetSendingAccountIndex(job));
     QString errorText;
     std::unique_ptr<CAySocket> socket = CreateConnectionSocket(settings, &errorText);
@@ -845,7 +840,7 @@ CAySocket* CSmtpManeger::CreateSocket(CComInfo* job)
     return socket.release();
 }
 
-qsizetype CSmtpManeger::FindReplyEnd(QByteArrayView bytes)
+qsizetype CSmtpSession::FindReplyEnd(QByteArrayView bytes)
 {
     // Line by line: a continuation line may itself hold the code and a blank in its text, so the
     // end is the line end of the first line that is final, not the first "250 " anywhere.

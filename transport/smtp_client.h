@@ -1,7 +1,7 @@
 #pragma once
-// The SMTP client: the protocol steps over CAySocket and the session of the one CSmtpManeger
-// (its members OpenSession, SendMessageSplitting, CloseSession and the logs are defined in
-// smtp_client.cpp; the socket, the session logs and the server capabilities live there too).
+// The SMTP client: the protocol steps over CAySocket and the one CSmtpSession, the sending half
+// of the SMTP manager (CSmtpManeger in mail/ builds the texts it sends). The socket, the session
+// logs and the server capabilities live in smtp_client.cpp.
 //
 // Every step returns 1 for success (a 2xx reply unless said otherwise) and 0 otherwise; the
 // command and reply readers return the reply code, or 999 when no reply could be read.
@@ -80,6 +80,41 @@ struct SmtpCapabilities {
 SmtpCapabilities ParseEhloCapabilities(const QString& reply);
 // The capabilities of the open session's last EHLO.
 const SmtpCapabilities& SmtpSessionCapabilities();
+
+// The SMTP session. One session at a time (the send busy flag refuses a second send job). Calling
+// order: OpenSession once; SendMessageSplitting once per message (a failure ends the run);
+// CloseSession once, also after a failed message. A failed OpenSession has closed already.
+class CSmtpSession final {
+public:
+    // 1 when the session is open and ready for MAIL FROM; 0 after the failure was reported.
+    int OpenSession(CComInfo* job, const QString& host, int port, CSendProgress* progress);
+    // Sends one message, divided into message/partial parts when it is longer than the job's
+    // division limit. text is the whole dot-stuffed text with its end-of-data line; empty builds
+    // it from the record. extraHeaders go into the header of every divided part. 1 when every
+    // part was accepted.
+    int SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
+                             const QString& host, int port, CSendProgress* progress, const QString& sender,
+                             const QString& text);
+    // QUIT when a socket exists, then the busy state is left and the socket deleted.
+    void CloseSession();
+
+    void AppendSmtpLog(const QString& text);
+    void AppendSocketLog(QStringView a, QStringView b, QStringView c, int number);
+    void ClearSessionLogs();
+    // The failure of a step: only the status line when the user stopped the session ("切断"
+    // after a hang-up request, else "中止"); otherwise the text of id (with %1) on the status
+    // line during automatic runs, or in the communication error dialog with the session logs.
+    void ReportError(int id, const QString* argument, bool stopped, bool hangUp);
+    // A new socket for the job's security settings with its TLS credentials prepared; null
+    // when it cannot be made (a credentials failure was reported). The caller owns it.
+    CAySocket* CreateSocket(CComInfo* job);
+    // The length through the line end (LF, with or without CR) that ends the first complete reply
+    // in bytes, or 0.
+    static qsizetype FindReplyEnd(QByteArrayView bytes);
+};
+
+// The program's one SMTP session.
+CSmtpSession& TheSmtpSession();
 
 // ---- Protocol steps ----
 int SmtpSendCommand(CAySocket* socket, const QString& line, QString* reply, bool secret);

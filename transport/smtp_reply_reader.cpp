@@ -1,6 +1,5 @@
 #include "transport/smtp_reply_reader.h"
 
-#include "mail/smtp_manager.h"
 #include "transport/smtp_client.h"
 
 #include <algorithm>
@@ -21,7 +20,7 @@ qsizetype SmtpReplyReader::Feed(QByteArrayView bytes)
     window.reserve(lineHead_.size() + bytes.size());
     window.append(lineHead_);
     window.append(bytes);
-    const qsizetype end = CSmtpManeger::FindReplyEnd(window);
+    const qsizetype end = CSmtpSession::FindReplyEnd(window);
     const qsizetype taken = end > 0 ? end - lineHead_.size() : bytes.size();
     if (end == 0) {
         const qsizetype lineStart = window.lastIndexOf('\n') + 1;

@@ -1,6 +1,7 @@
 #include "transport/transfer_progress.h"
 
 #include "foundation/mailer_settings.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/worker_threads.h"
 
@@ -50,11 +51,11 @@ qint64 HoldCount(qint64 done, qint64& size, qint64 firstSize, QString& sizeKb)
 QString AutomaticRunText(int patrolPosition)
 {
     if (PatrolReceiveFlag != 0 && ReceiveAfterSendFlag == 0) {
-        return StringTableText(59612) + u' ' + Number(patrolPosition + 1) + u'/'
+        return StringTableText(ReceiveTourStringId) + u' ' + Number(patrolPosition + 1) + u'/'
                + Number(PatrolCount);
     }
     if (TourReceiveFlag != 0) {
-        return StringTableText(59613) + u' ' + Number(ReceiveTourPosition + 1) + u'/'
+        return StringTableText(PeriodicReceiveStringId) + u' ' + Number(ReceiveTourPosition + 1) + u'/'
                + Number(ReceiveTourSize);
     }
     return {};
@@ -64,7 +65,7 @@ QString PatrolSendText()
 {
     if (PatrolSendCount < 1)
         return {};
-    return StringTableText(59653) + u' ' + Number(PatrolSendPosition + 1) + u'/'
+    return StringTableText(SendTourStringId) + u' ' + Number(PatrolSendPosition + 1) + u'/'
            + Number(PatrolSendCount);
 }
 
@@ -289,7 +290,12 @@ CWebProgress::CWebProgress(int slot, int kind, const QString& serverText)
     const QString start = AutomaticRunText(patrolPosition);
     if (!start.isEmpty())
         ShowStatusMessage(start, 1, -1);
-    static constexpr int kKindTexts[] = {0, 59722, 59723, 59724, 59730, 59731};
+    static constexpr int kKindTexts[] = {0,
+                                         MagazineCategoriesStringId,
+                                         MagazineListStringId,
+                                         MagazineSubscribeStringId,
+                                         MagazineUnsubscribeStringId,
+                                         MagazineSubscriptionsStringId};
     if (kind_ >= 1 && kind_ <= 5) {
         QString text = StringTableText(kKindTexts[kind_]);
         text.replace(QStringLiteral("%1"), server_);

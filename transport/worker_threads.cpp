@@ -1,6 +1,7 @@
 #include "transport/worker_threads.h"
 
 #include "foundation/mailer_settings.h"
+#include "mail/account_flags.h"
 #include "transport/com_info.h"
 
 #include <QAbstractEventDispatcher>
@@ -155,12 +156,12 @@ unsigned SendThreadProc(CComInfo* job)
     if (bodies && job->composer) {
         const int flags = AccountFlagsOf(bodies, job);
         int handled = 0;
-        if (flags & kAccountPluginFlag)
+        if (flags & kFlagPlugin)
             bodies->SendComposedPlugin(job, &handled);
-        if (!(flags & kAccountPluginFlag) || !handled) {
-            if (flags & kAccountNewsFlag)
+        if (!(flags & kFlagPlugin) || !handled) {
+            if (flags & kFlagNews)
                 bodies->PostComposedNntp(job);
-            else if (flags & kAccountBoardFlag)
+            else if (flags & kFlagWebBoard)
                 bodies->PostComposedBoard(job);
             else
                 bodies->SendComposedSmtp(job);
@@ -177,12 +178,12 @@ unsigned SendQueueThreadProc(CComInfo* job)
     if (bodies) {
         const int flags = AccountFlagsOf(bodies, job);
         int handled = 0;
-        if (flags & kAccountPluginFlag)
+        if (flags & kFlagPlugin)
             bodies->SendQueuePlugin(job, &handled);
         if (!handled) {
-            if (flags & kAccountNewsFlag)
+            if (flags & kFlagNews)
                 bodies->PostQueueNntp(job);
-            else if (flags & kAccountBoardFlag)
+            else if (flags & kFlagWebBoard)
                 bodies->PostQueueBoard(job);
             else
                 bodies->SendQueueSmtp(job);
@@ -196,7 +197,7 @@ unsigned AutoForwardThreadProc(CComInfo* job)
 {
     InitWorkerThreadState();
     JobBodies* bodies = Bodies.load();
-    if (bodies && !(AccountFlagsOf(bodies, job) & (kAccountNewsFlag | kAccountBoardFlag)))
+    if (bodies && !(AccountFlagsOf(bodies, job) & (kFlagNews | kFlagWebBoard)))
         bodies->AutoForwardBody(job);
     PostJobDone(WM_SEND_QUEUE_DONE, 0, job);
     return 0;

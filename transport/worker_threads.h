@@ -47,18 +47,12 @@ constexpr unsigned WM_RECEIVE_DONE = platform::WM_USER + 66;       // wParam = t
 constexpr unsigned WM_SEND_COMPOSED_DONE = platform::WM_USER + 68;
 constexpr unsigned WM_SEND_QUEUE_DONE = platform::WM_USER + 69;
 
-// Account kinds by the account's flag word.
-constexpr int kAccountNewsFlag = 0x40000;
-constexpr int kAccountBoardFlag = 0x100000;
-constexpr int kAccountPluginFlag = 0x1000000;
-constexpr int kAccountImapFlag = 0x2000000;
-
 // The bodies a worker thread runs. Each returns the body's result; the plug-in bodies say in
 // handled whether the plug-in took the account.
 class JobBodies {
 public:
     virtual ~JobBodies() = default;
-    // The flag word of the account (kind bits above).
+    // The flag word of the account (AccountFlag bits).
     virtual int AccountFlags(int accountIndex) = 0;
     // The receive body of any account kind.
     virtual int ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) = 0;

@@ -166,7 +166,7 @@ TEST_F(JobStartersTest, SendToARemoteImapFolderWithoutAccessIsRefused)
 
 TEST_F(JobStartersTest, NewsAndBoardAccountsSendThroughTheirOwnStarter)
 {
-    for (int flags : {kAccountNewsFlag, kAccountBoardFlag}) {
+    for (int flags : {kFlagNews, kFlagWebBoard}) {
         services.flags = flags;
         services.calls.clear();
         frame->OnSendQueued();
@@ -280,7 +280,7 @@ TEST_F(InlineStartersTest, TooManyKeptMessagesWarnOnce)
 TEST_F(InlineStartersTest, OtherKindsRunTheirInlineBodies)
 {
     const std::pair<int, const char*> kinds[] = {
-        {kAccountNewsFlag, "news inline"}, {kAccountBoardFlag, "board inline"}, {kAccountImapFlag, "imap inline"}};
+        {kFlagNews, "news inline"}, {kFlagWebBoard, "board inline"}, {kFlagImap4, "imap inline"}};
     for (const auto& [flags, body] : kinds) {
         services.flags = flags;
         services.calls.clear();

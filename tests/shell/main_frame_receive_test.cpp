@@ -214,11 +214,11 @@ TEST_F(ReceiveBodiesTest, OtherKindsRunTheirBodiesAndAPluginThatDeclinesFallsBac
         QStringList calls;
     };
     const Case cases[] = {
-        {"news", false, false, kAccountNewsFlag, {"news"}},
-        {"board", false, false, kAccountBoardFlag, {"board"}},
-        {"imap", false, false, kAccountImapFlag, {"imap"}},
-        {"plug-in takes it", true, true, kAccountNewsFlag, {"plugin"}},
-        {"plug-in declines, news", true, false, kAccountNewsFlag, {"plugin", "news"}},
+        {"news", false, false, kFlagNews, {"news"}},
+        {"board", false, false, kFlagWebBoard, {"board"}},
+        {"imap", false, false, kFlagImap4, {"imap"}},
+        {"plug-in takes it", true, true, kFlagNews, {"plugin"}},
+        {"plug-in declines, news", true, false, kFlagNews, {"plugin", "news"}},
         {"plug-in declines, POP3", true, false, 0, {"plugin"}},
     };
     for (const Case& c : cases) {
@@ -322,7 +322,7 @@ TEST_F(ReceiveBodiesTest, ChosenMessagesGoToTheirKindsClient)
     frame->ReceiveChosenMessages(job.get(), &chosen);
     EXPECT_TRUE(services.Calls().contains("pop3 taro chosen ui"));
 
-    services.flags = kAccountImapFlag;
+    services.flags = kFlagImap4;
     frame->ReceiveChosenMessages(job.get(), &chosen);
     EXPECT_EQ(receive.Calls(), QStringList{"imap chosen taro"});
 

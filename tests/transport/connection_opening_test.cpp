@@ -72,13 +72,13 @@ TEST(ConnectionOpening, StepsStopAtTheFirstFailure)
         bool opened;
         QStringList steps;
     } cases[] = {
-        {"plain", kSecurityPlain, false, false, "+OK ready\r\n", true, {u"greeting"_qs}},
-        {"greeting refused", kSecurityPlain, false, false, "-ERR busy\r\n", false, {u"greeting"_qs}},
-        {"upgrade refused", kSecurityStartTls, true, false, "+OK ready\r\n", false, {u"greeting"_qs, u"ask"_qs}},
+        {"plain", SecurityPlain, false, false, "+OK ready\r\n", true, {u"greeting"_qs}},
+        {"greeting refused", SecurityPlain, false, false, "-ERR busy\r\n", false, {u"greeting"_qs}},
+        {"upgrade refused", SecurityStartTls, true, false, "+OK ready\r\n", false, {u"greeting"_qs, u"ask"_qs}},
         // The scripted server speaks no TLS: the handshake fails and the protocol reports it.
-        {"handshake after the upgrade fails", kSecurityStartTls, true, true, "+OK ready\r\n", false,
+        {"handshake after the upgrade fails", SecurityStartTls, true, true, "+OK ready\r\n", false,
          {u"greeting"_qs, u"ask"_qs, u"tls error"_qs}},
-        {"handshake from the start fails", kSecurityTls, false, false, "+OK ready\r\n", false,
+        {"handshake from the start fails", SecurityTlsFromConnect, false, false, "+OK ready\r\n", false,
          {u"tls error"_qs}},
     };
     for (const auto& c : cases) {

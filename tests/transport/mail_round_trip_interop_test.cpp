@@ -169,11 +169,12 @@ TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
 
     // Out through Postfix.
     CSendProgress progress(0, 0);
-    ASSERT_EQ(smtp.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
-    EXPECT_EQ(smtp.SendMessageSplitting(&job_, record, QString(), Host, postfix_->SmtpPort(), &progress, record.sender,
-                                        text),
+    CSmtpSession& session = TheSmtpSession();
+    ASSERT_EQ(session.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
+    EXPECT_EQ(session.SendMessageSplitting(&job_, record, QString(), Host, postfix_->SmtpPort(), &progress,
+                                           record.sender, text),
               1);
-    smtp.CloseSession();
+    session.CloseSession();
     ASSERT_TRUE(comErrors.empty()) << comErrors.front().protocolLog.toStdString();
     ASSERT_TRUE(postfix_->WaitForDeliveries(1)) << postfix_->LogText().toStdString();
     ASSERT_EQ(dovecot_.MailboxMessageCount(User), 1);
@@ -252,16 +253,16 @@ TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
     reply.attachmentCount = 0;
     OutgoingAccountSettings settings;
     settings.smtpServer = Host;
-    CSmtpManeger& smtp = TheSmtpManager();
-    const QString text = smtp.BuildOutgoingMessage(&settings, reply, QString(), QString());
+    const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, reply, QString(), QString());
     ASSERT_FALSE(text.isEmpty());
     const int sessionsBefore = int(postfix_->SessionSummaries().size());
     CSendProgress progress(0, 0);
-    ASSERT_EQ(smtp.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
-    EXPECT_EQ(smtp.SendMessageSplitting(&job_, reply, QString(), Host, postfix_->SmtpPort(), &progress, reply.sender,
-                                        text),
+    CSmtpSession& session = TheSmtpSession();
+    ASSERT_EQ(session.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
+    EXPECT_EQ(session.SendMessageSplitting(&job_, reply, QString(), Host, postfix_->SmtpPort(), &progress,
+                                           reply.sender, text),
               1);
-    smtp.CloseSession();
+    session.CloseSession();
     EXPECT_TRUE(comErrors.empty());
 
     ASSERT_TRUE(postfix_->WaitForDeliveries(2)) << postfix_->LogText().toStdString();

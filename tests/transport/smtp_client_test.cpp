@@ -238,7 +238,7 @@ TEST(SmtpReplyEnd, IsTheLineEndOfTheFinalLine)
         {"250\r\n", 5},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CSmtpManeger::FindReplyEnd(QByteArrayView(c.bytes)), c.end) << c.bytes;
+        EXPECT_EQ(CSmtpSession::FindReplyEnd(QByteArrayView(c.bytes)), c.end) << c.bytes;
 }
 
 TEST(SmtpHeloName, FollowsTheSettingAndTheServerName)
@@ -454,11 +454,11 @@ TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
     const QString text = QStringLiteral("Subject: test\r\nBcc: hidden@example.jp\r\n\r\n")
                          + QString::fromLatin1("\xe6\x97\xa5\xe6\x9c\xac\r\n..dot\r\n.\r\n");
     CSendProgress progress(0, kAccount);
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), &progress), 1);
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), &progress,
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), &progress), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), &progress,
                                                     kSender, text),
               1);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
                                         "RCPT TO:<b@example.jp>", "DATA", "QUIT"}));
@@ -482,11 +482,11 @@ TEST_F(SmtpClientTest, CharacterBeyondOneByteFailsTheMessageBeforeData)
     const QString text = QStringLiteral("Subject: x\r\nIn-Reply-To: <id")
                          + QString::fromUtf16(u"\u010D\u010A\u012E\u010D\u010A")
                          + QStringLiteral("RSET@example.jp>\r\n\r\nbody\r\n.\r\n");
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, text),
               0);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
                                         "QUIT"}));
@@ -510,11 +510,11 @@ TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
         HearAndAnswer(s, heard, "221 bye\r\n");
     });
     addRecipients({"a@example.jp", "b@example.jp", "c@example.jp"});
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
               0);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
                                         "RCPT TO:<b@example.jp>", "QUIT"}));
@@ -533,17 +533,17 @@ TEST_F(SmtpClientTest, AddressWithoutAtSignIsRefusedUnlessAllowed)
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"localuser"});
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
               0);
     ASSERT_GE(modals_.count(), 1);
     EXPECT_TRUE(modals_.texts().front().contains(QStringLiteral("ローカルアドレス")));
     EnableSimpleAdr = 1;
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
               1);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_TRUE(heard.contains("RCPT TO:<localuser>"));
 }
@@ -555,11 +555,11 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
     ScriptedServer server(sinkServer(heard, messages));
     EnableSimpleAdr = 1;
     addRecipients({"local\r\nRSET"});
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
               0);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     for (const QByteArray& line : std::as_const(heard))
         EXPECT_FALSE(line.contains("RSET")) << line.constData();
@@ -576,7 +576,7 @@ TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
         }
         TheAccountManager().SetAccountFlag(kAccount, true, flags);
         // Nothing listens: the refusal comes before any connection.
-        EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, 1, nullptr), 0);
+        EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, 1, nullptr), 0);
         const QList<ComErrorReport> shown = reports();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
@@ -618,8 +618,8 @@ TEST_P(SmtpAuthLogin, SendsTheStepsAndKeepsThePasswordOutOfTheLogs)
             WriteAll(s, line == "c2VjcmV0" ? "235 accepted\r\n" : "334 VXNlcm5hbWU6\r\n");
         }
     });
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    TheSmtpManager().CloseSession();
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, GetParam().wire);
     for (ProtocolLog log : {ProtocolLog::Smtp, ProtocolLog::Socket}) {
@@ -658,8 +658,8 @@ TEST_F(SmtpClientTest, CramMd5AnswersTheChallengeOfRfc2195)
             WriteAll(s, answer == "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw\r\n" ? "235 ok\r\n" : "535 no\r\n");
             HearAndAnswer(s, heard, "221 bye\r\n");
         });
-        ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-        TheSmtpManager().CloseSession();
+        ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+        TheSmtpSession().CloseSession();
         ASSERT_TRUE(server.Wait());
         EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "AUTH CRAM-MD5",
                                             "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw", "QUIT"}));
@@ -691,7 +691,7 @@ TEST_P(SmtpOpeningFailures, ReportTheSendErrorAndClose)
         if (!more.isEmpty())
             heard.append(more);
     });
-    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, GetParam().wire);
     const QList<ComErrorReport> shown = reports();
@@ -736,7 +736,7 @@ TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             CommunicatingFlag = 0;
         });
-        EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+        EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
         stopper.join();
         EXPECT_TRUE(reports().isEmpty());
         EXPECT_EQ(statuses().back(), hangUp ? QStringLiteral("切断") : QStringLiteral("中止"));
@@ -761,11 +761,11 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
     addRecipients({"a@example.jp"});
     record_->cc[record_->ccCount++] = QStringLiteral("c@example.jp");
     record_->bcc[record_->bccCount++] = QStringLiteral("$$team");
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
               1);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<x@example.jp>",
                                         "RCPT TO:<y@example.jp>", "RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>",
@@ -799,8 +799,8 @@ TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
     QList<QByteArray> heard;
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
-    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    TheSmtpManager().CloseSession();
+    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(pop.Wait());
     ASSERT_TRUE(server.Wait());
     EXPECT_TRUE(popHeard.contains("USER taro"));
@@ -819,7 +819,7 @@ TEST_F(SmtpClientTest, PopBeforeSmtpWithoutAPasswordEndsWhenThePromptIsCancelled
     TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
     const LogOnPrompt savedPrompt = SetLogOnPrompt([](LogOnKind, QString&, QString&) { return false; });
     // Nothing listens: the cancelled prompt must end the opening before any connection.
-    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, 1, nullptr), 0);
+    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, 1, nullptr), 0);
     EXPECT_TRUE(reports().isEmpty());
     EXPECT_EQ(modals_.count(), 0);
     SetLogOnPrompt(savedPrompt);
@@ -867,11 +867,11 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     QList<QByteArray> heard;
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, text),
               1);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
 
     ASSERT_GE(messages.size(), 3);
@@ -948,15 +948,15 @@ TEST_P(SmtpJobless, SettingsComeFromTheMessagesAccountOrTheGlobalBlock)
     QList<QByteArray> heard;
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
-    ASSERT_EQ(TheSmtpManager().OpenSession(nullptr, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(nullptr, *record_, QString(), kHost, server.Port(), nullptr,
+    ASSERT_EQ(TheSmtpSession().OpenSession(nullptr, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(nullptr, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, longText),
               1);
     const qsizetype longParts = messages.size();
-    EXPECT_EQ(TheSmtpManager().SendMessageSplitting(nullptr, *record_, QString(), kHost, server.Port(), nullptr,
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(nullptr, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, QString()),
               1);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
 
     if (c.divided) {
@@ -1026,9 +1026,9 @@ TEST_F(SmtpClientTest, StartTlsComesBeforeAuthAndTheSecondEhloCounts)
         HearAndAnswer(s, heard, "235 ok\r\n");
         HearAndAnswer(s, heard, "221 bye\r\n");
     });
-    ASSERT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
     EXPECT_FALSE(SmtpSessionCapabilities().startTls);
-    TheSmtpManager().CloseSession();
+    TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_TRUE(encrypted);
     EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "STARTTLS", "EHLO 127.0.0.1", "AUTH LOGIN", "dGFybw==",
@@ -1047,7 +1047,7 @@ TEST_F(SmtpClientTest, StartTlsNotOfferedIsAConnectError)
         if (!more.isEmpty())
             heard.append(more);
     });
-    EXPECT_EQ(TheSmtpManager().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1"}));
     const QList<ComErrorReport> shown = reports();

@@ -211,7 +211,7 @@ protected:
     std::pair<int, int> sendText(int port, const ParsedMessageRecord& record, const QString& text)
     {
         CSendProgress progress(0, 0);
-        CSmtpManeger& smtp = TheSmtpManager();
+        CSmtpSession& smtp = TheSmtpSession();
         const int opened = smtp.OpenSession(&job_, Host, port, &progress);
         int sent = 0;
         if (opened) {

@@ -1,5 +1,6 @@
 #include "transport/worker_threads.h"
 
+#include "mail/account_flags.h"
 #include "platform/messages.h"
 #include "transport/com_info.h"
 
@@ -163,23 +164,23 @@ TEST_F(WorkerThreadsTest, ProceduresPickTheBodyByAccountKind)
     };
     const Case cases[] = {
         {"queued smtp", &SendQueueThreadProc, 0, 0, {"queue smtp"}, WM_SEND_QUEUE_DONE},
-        {"queued news", &SendQueueThreadProc, kAccountNewsFlag, 0, {"queue nntp"}, WM_SEND_QUEUE_DONE},
-        {"queued board", &SendQueueThreadProc, kAccountBoardFlag, 0, {"queue board"}, WM_SEND_QUEUE_DONE},
-        {"queued plug-in handled", &SendQueueThreadProc, kAccountPluginFlag, 1, {"queue plugin"},
+        {"queued news", &SendQueueThreadProc, kFlagNews, 0, {"queue nntp"}, WM_SEND_QUEUE_DONE},
+        {"queued board", &SendQueueThreadProc, kFlagWebBoard, 0, {"queue board"}, WM_SEND_QUEUE_DONE},
+        {"queued plug-in handled", &SendQueueThreadProc, kFlagPlugin, 1, {"queue plugin"},
          WM_SEND_QUEUE_DONE},
-        {"queued plug-in declined, news", &SendQueueThreadProc, kAccountPluginFlag | kAccountNewsFlag, 0,
+        {"queued plug-in declined, news", &SendQueueThreadProc, kFlagPlugin | kFlagNews, 0,
          {"queue plugin", "queue nntp"}, WM_SEND_QUEUE_DONE},
-        {"queued plug-in declined, smtp", &SendQueueThreadProc, kAccountPluginFlag, 0,
+        {"queued plug-in declined, smtp", &SendQueueThreadProc, kFlagPlugin, 0,
          {"queue plugin", "queue smtp"}, WM_SEND_QUEUE_DONE},
         {"composed smtp", &SendThreadProc, 0, 0, {"composed smtp"}, WM_SEND_COMPOSED_DONE},
-        {"composed board", &SendThreadProc, kAccountBoardFlag, 0, {"composed board"}, WM_SEND_COMPOSED_DONE},
-        {"composed plug-in handled", &SendThreadProc, kAccountPluginFlag, 1, {"composed plugin"},
+        {"composed board", &SendThreadProc, kFlagWebBoard, 0, {"composed board"}, WM_SEND_COMPOSED_DONE},
+        {"composed plug-in handled", &SendThreadProc, kFlagPlugin, 1, {"composed plugin"},
          WM_SEND_COMPOSED_DONE},
-        {"composed plug-in declined", &SendThreadProc, kAccountPluginFlag | kAccountBoardFlag, 0,
+        {"composed plug-in declined", &SendThreadProc, kFlagPlugin | kFlagWebBoard, 0,
          {"composed plugin", "composed board"}, WM_SEND_COMPOSED_DONE},
         {"auto-forward mail", &AutoForwardThreadProc, 0, 0, {"auto forward"}, WM_SEND_QUEUE_DONE},
-        {"auto-forward news sends nothing", &AutoForwardThreadProc, kAccountNewsFlag, 0, {}, WM_SEND_QUEUE_DONE},
-        {"auto-forward board sends nothing", &AutoForwardThreadProc, kAccountBoardFlag, 0, {}, WM_SEND_QUEUE_DONE},
+        {"auto-forward news sends nothing", &AutoForwardThreadProc, kFlagNews, 0, {}, WM_SEND_QUEUE_DONE},
+        {"auto-forward board sends nothing", &AutoForwardThreadProc, kFlagWebBoard, 0, {}, WM_SEND_QUEUE_DONE},
         {"reserved send", &ReservedSendThreadProc, 0, 0, {"reserved"}, WM_SEND_QUEUE_DONE},
     };
     int deleted = 0;
