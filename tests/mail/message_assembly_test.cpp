@@ -51,10 +51,12 @@ void expectOneEndLine(const QString& message)
 void expectOnlyCrLfBreaks(const QString& message)
 {
     for (qsizetype i = 0; i < message.size(); ++i) {
-        if (message[i] == u'\r')
+        if (message[i] == u'\r') {
             EXPECT_TRUE(i + 1 < message.size() && message[i + 1] == u'\n') << "lone CR at " << i;
-        if (message[i] == u'\n')
+        }
+        if (message[i] == u'\n') {
             EXPECT_TRUE(i > 0 && message[i - 1] == u'\r') << "bare LF at " << i;
+        }
     }
 }
 
