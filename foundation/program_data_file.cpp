@@ -1,5 +1,6 @@
 #include "foundation/program_data_file.h"
 
+#include "foundation/account_records.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
 #include "foundation/mailer_settings.h"
@@ -164,73 +165,6 @@ private:
 
 // ---- Stand-ins of the foreign sections: the owners' layouts, measured whole within the data.
 
-enum class PartLimit { First = 20, Second = 30 };
-
-// The account table's count rule: 0 for a zero count, a count neither 50 nor within the part's
-// limit; a negative count is an empty section of 4 bytes (reported through emptySection).
-bool AccountCountValid(qint32 count, PartLimit part, bool& emptySection)
-{
-    emptySection = count < 0;
-    if (count == 0)
-        return false;
-    return count < 0 || count == 50 || count <= static_cast<qint32>(part);
-}
-
-qsizetype MeasureAccountSlots(QByteArrayView data, PartLimit part)
-{
-    DataFileReader in(data);
-    const qint32 count = in.ReadInt32();
-    bool empty = false;
-    if (!in.Ok() || !AccountCountValid(count, part, empty))
-        return 0;
-    if (empty)
-        return 4;
-    for (qint32 slot = 0; slot < count && in.Ok(); ++slot) {
-        if (in.ReadInt32() == 0)
-            continue;
-        in.SkipString();  // name
-        in.ReadInt32();   // SMTP port
-        in.SkipString();  // SMTP server
-        in.ReadInt32();   // receive port
-        for (int s = 0; s < 5; ++s)
-            in.SkipString();  // receive server, log-on user, password, two further strings
-    }
-    return in.Ok() ? in.Position() : 0;
-}
-
-qsizetype MeasureAccountFlags(QByteArrayView data, PartLimit part)
-{
-    DataFileReader in(data);
-    const qint32 count = in.ReadInt32();
-    bool empty = false;
-    if (!in.Ok() || !AccountCountValid(count, part, empty))
-        return 0;
-    if (empty)
-        return 4;
-    in.ReadBytes(4 * qsizetype(count));
-    return in.Ok() ? in.Position() : 0;
-}
-
-// The per-account record of the news side: the port word (119 by default), six strings among
-// them the news server and the fallback host of news Message-Ids, and the option word.
-qsizetype MeasureAccountRecords(QByteArrayView data, PartLimit part)
-{
-    DataFileReader in(data);
-    const qint32 count = in.ReadInt32();
-    bool empty = false;
-    if (!in.Ok() || !AccountCountValid(count, part, empty))
-        return 0;
-    if (empty)
-        return 4;
-    for (qint32 record = 0; record < count && in.Ok(); ++record) {
-        in.ReadInt32();
-        for (int s = 0; s < 6; ++s)
-            in.SkipString();
-        in.ReadInt32();
-    }
-    return in.Ok() ? in.Position() : 0;
-}
-
 // A count (at most maxCount; a count below 1 is an empty section of 4 bytes, or invalid with
 // negativeIsInvalid), then count entries that entry() walks.
 template <typename Entry>
@@ -251,17 +185,14 @@ qsizetype MeasureForeign(ForeignSection section, QByteArrayView data)
 {
     switch (section) {
     case ForeignSection::AccountSlotsFirst:
-        return MeasureAccountSlots(data, PartLimit::First);
     case ForeignSection::AccountSlotsSecond:
-        return MeasureAccountSlots(data, PartLimit::Second);
+        return MeasureAccountSlots(data, section == ForeignSection::AccountSlotsFirst);
     case ForeignSection::AccountFlagsFirst:
-        return MeasureAccountFlags(data, PartLimit::First);
     case ForeignSection::AccountFlagsSecond:
-        return MeasureAccountFlags(data, PartLimit::Second);
+        return MeasureAccountFlagWords(data, section == ForeignSection::AccountFlagsFirst);
     case ForeignSection::AccountRecordsFirst:
-        return MeasureAccountRecords(data, PartLimit::First);
     case ForeignSection::AccountRecordsSecond:
-        return MeasureAccountRecords(data, PartLimit::Second);
+        return MeasureAccountNewsRecords(data, section == ForeignSection::AccountRecordsFirst);
     case ForeignSection::MessageMarks:
         // enabled, colour, background; name; second text
         return MeasureCountedEntries(data, 8, false, [](DataFileReader& in) {
@@ -354,28 +285,16 @@ void WriteDefaultForm(ForeignSection section, DataFileWriter& out)
     switch (section) {
     case ForeignSection::AccountSlotsFirst:
     case ForeignSection::AccountSlotsSecond:
+        WriteEmptyAccountSlots(out, section == ForeignSection::AccountSlotsFirst);
+        return;
     case ForeignSection::AccountFlagsFirst:
-    case ForeignSection::AccountFlagsSecond: {
-        // Every slot unused, every flag word zero.
-        const bool first = section == ForeignSection::AccountSlotsFirst || section == ForeignSection::AccountFlagsFirst;
-        const qint32 count = first ? 20 : 30;
-        out.WriteInt32(count);
-        for (qint32 i = 0; i < count; ++i)
-            out.WriteInt32(0);
+    case ForeignSection::AccountFlagsSecond:
+        WriteEmptyAccountFlagWords(out, section == ForeignSection::AccountFlagsFirst);
         return;
-    }
     case ForeignSection::AccountRecordsFirst:
-    case ForeignSection::AccountRecordsSecond: {
-        const qint32 count = section == ForeignSection::AccountRecordsFirst ? 20 : 30;
-        out.WriteInt32(count);
-        for (qint32 i = 0; i < count; ++i) {
-            out.WriteInt32(119);
-            for (int s = 0; s < 6; ++s)
-                out.WriteString(QString());
-            out.WriteInt32(0);
-        }
+    case ForeignSection::AccountRecordsSecond:
+        WriteEmptyAccountNewsRecords(out, section == ForeignSection::AccountRecordsFirst);
         return;
-    }
     case ForeignSection::MessageMarks: {
         struct Mark {
             quint32 colour;

@@ -1,6 +1,7 @@
 #include "transport/account_file.h"
 
 #include "foundation/base64_utf.h"
+#include "foundation/data_file_fields.h"
 #include "foundation/message_box.h"
 #include "foundation/password_scrambler.h"
 #include "foundation/text_search.h"
@@ -107,27 +108,6 @@ QByteArray LittleEndianWords(std::initializer_list<qint32> words)
 
 // ---- Sections 3 to 12 and 14 to 24: one walk per section over its fields, shared by the
 // writer, the reader and the measure. Passwords pass through the visitor as stored forms.
-
-struct SectionWriter {
-    DataFileWriter& out;
-    void Int(qint32 value) { out.WriteInt32(value); }
-    void Str(const QString& text) { out.WriteString(text); }
-    void Font(const LogFontRecord& font) { font.Write(out); }
-};
-
-struct SectionReader {
-    DataFileReader in;
-    void Int(qint32& value) { value = in.ReadInt32(); }
-    void Str(QString& text) { text = in.ReadString(); }
-    void Font(LogFontRecord& font) { font = LogFontRecord::Read(in); }
-};
-
-struct SectionMeasure {
-    DataFileReader in;
-    void Int(qint32) { in.ReadInt32(); }
-    void Str(const QString&) { in.SkipString(); }
-    void Font(const LogFontRecord&) { in.ReadBytes(LogFontRecord::kSize); }
-};
 
 // The fields of a plain section. Options is AccountOptions or const AccountOptions.
 template <typename Visitor, typename Options>
@@ -385,12 +365,12 @@ qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSet
         AccountOptions stored = o;
         ScrambleStoredPassword(stored.smtpAuthPassword);
         stored.deliveryPassword = StoreDeliveryPassword(o.deliveryPassword);
-        SectionWriter writer{out};
+        DataFieldWriter writer{out};
         VisitPlainSection(section, writer, std::as_const(stored));
         break;
     }
     default: {
-        SectionWriter writer{out};
+        DataFieldWriter writer{out};
         VisitPlainSection(section, writer, o);
         break;
     }
@@ -412,7 +392,7 @@ qsizetype MeasureAccountSection(int section, QByteArrayView data)
     default: {
         if (section < 1 || section > kAccountFileSections)
             return 0;
-        SectionMeasure measure{DataFileReader(data)};
+        DataFieldMeasure measure{DataFileReader(data)};
         const AccountOptions shape;
         VisitPlainSection(section, measure, shape);
         return measure.in.Ok() ? measure.in.Position() : 0;
@@ -449,7 +429,7 @@ qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRe
         return length;
     }
     default: {
-        SectionReader reader{DataFileReader(data)};
+        DataFieldReader reader{DataFileReader(data)};
         VisitPlainSection(section, reader, o);
         if (section == 11 && (o.deleteAfterDays < 1 || o.deleteAfterDays > 1000))
             o.deleteAfterDays = 7;

@@ -24,8 +24,6 @@ constexpr int kRemoveFromTabBarCommand = 35204;
 constexpr int kSelectAccountCommand = 34516;
 constexpr int kExpandAccountCommand = 34566;
 constexpr int kCollapseAccountCommand = 34616;
-constexpr int kFirstPartCount = 20;
-constexpr int kSecondPartCount = 30;
 
 AccountTableServices defaultServices;
 AccountTableServices* services = &defaultServices;
@@ -59,77 +57,9 @@ QString AccountMnemonic(int index)
     return u'(' + number.left(1) + u'&' + number.mid(1) + u')';
 }
 
-int PartBase(bool firstPart)
-{
-    return firstPart ? 0 : kFirstPartCount;
-}
-
-int PartCount(bool firstPart)
-{
-    return firstPart ? kFirstPartCount : kSecondPartCount;
-}
-
-// The count rule of the three sections: nonzero, and 50 or at most the part's own count. A
-// negative count stands for an empty section of 4 bytes (emptySection).
-bool SectionCountValid(qint32 count, bool firstPart, bool& emptySection)
-{
-    emptySection = count < 0;
-    return count != 0 && (count == kMaxAccounts || count <= PartCount(firstPart));
-}
-
 QByteArrayView Within(QByteArrayView data, qsizetype length)
 {
     return length < data.size() ? data.first(qMax<qsizetype>(length, 0)) : data;
-}
-
-struct SlotEntry {
-    qint32 inUse = 0;
-    AccountTableSlot slot;
-};
-
-SlotEntry ReadSlotEntry(DataFileReader& in)
-{
-    SlotEntry entry;
-    entry.inUse = in.ReadInt32();
-    if (entry.inUse == 0)
-        return entry;
-    AccountTableSlot& s = entry.slot;
-    s.inUse = entry.inUse;
-    s.accountName = in.ReadString();
-    s.smtpPort = in.ReadInt32();
-    s.smtpServer = in.ReadString();
-    s.receivePort = in.ReadInt32();
-    s.receiveServer = in.ReadString();
-    s.userId = in.ReadString();
-    s.password = in.ReadString();
-    UnscrambleStoredPassword(s.password);
-    s.displayName = in.ReadString();
-    s.mailAddress = in.ReadString();
-    return entry;
-}
-
-struct RecordEntry {
-    qint32 inUse = 0;
-    AccountNewsRecord record;
-};
-
-RecordEntry ReadRecordEntry(DataFileReader& in)
-{
-    RecordEntry entry;
-    entry.inUse = in.ReadInt32();
-    if (entry.inUse == 0)
-        return entry;
-    AccountNewsRecord& r = entry.record;
-    r.nntpPort = in.ReadInt32();
-    r.newsServer = in.ReadString();
-    r.newsUserId = in.ReadString();
-    r.newsPassword = in.ReadString();
-    UnscrambleStoredPassword(r.newsPassword);
-    r.newsDisplayName = in.ReadString();
-    r.newsMailAddress = in.ReadString();
-    r.pluginModuleName = in.ReadString();
-    r.optionWord = quint32(in.ReadInt32());
-    return entry;
 }
 
 std::mutex logOnPromptLock;
@@ -762,26 +692,12 @@ void CAccountManeger::BuildAccountMenu(int x, int y, void* window)
 qsizetype CAccountManeger::WriteAccountSlotsSection(DataFileWriter& out, bool firstPart) const
 {
     const qsizetype before = out.Size();
-    const int base = PartBase(firstPart);
-    const int count = PartCount(firstPart);
-    out.WriteInt32(count);
-    for (int i = base; i < base + count; ++i) {
-        const AccountTableSlot& s = slots_[i];
-        out.WriteInt32(s.inUse);
-        if (s.inUse == 0)
-            continue;
-        QString password = s.password;
-        ScrambleStoredPassword(password);
-        out.WriteString(s.accountName);
-        out.WriteInt32(s.smtpPort);
-        out.WriteString(s.smtpServer);
-        out.WriteInt32(s.receivePort);
-        out.WriteString(s.receiveServer);
-        out.WriteString(s.userId);
-        out.WriteString(password);
-        out.WriteString(s.displayName);
-        out.WriteString(s.mailAddress);
-    }
+    const int base = AccountPartBase(firstPart);
+    const int count = AccountPartCount(firstPart);
+    DataFieldWriter writer{out};
+    writer.Int(count);
+    for (int i = base; i < base + count; ++i)
+        VisitAccountSlot(writer, std::as_const(slots_[i]));
     return out.Size() - before;
 }
 
@@ -790,44 +706,38 @@ qsizetype CAccountManeger::ReadAccountSlotsSection(QByteArrayView data, bool fir
     const qsizetype length = MeasureAccountSlotsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    DataFileReader in(data.first(length));
-    const qint32 count = in.ReadInt32();
+    DataFieldReader reader{DataFileReader(data.first(length))};
+    qint32 count = 0;
+    reader.Int(count);
     for (qint32 i = 0; i < count; ++i) {
-        const SlotEntry entry = ReadSlotEntry(in);
-        const int target = PartBase(firstPart) + i;
+        AccountTableSlot entry;
+        VisitAccountSlot(reader, entry);
+        const int target = AccountPartBase(firstPart) + i;
         // Entries past the fiftieth account are read over and dropped.
         if (target >= kMaxAccounts)
             continue;
         if (entry.inUse == 0)
             slots_[target].inUse = 0;
         else
-            slots_[target] = entry.slot;
+            slots_[target] = entry;
     }
     return length;
 }
 
 qsizetype CAccountManeger::MeasureAccountSlotsSection(QByteArrayView data, qsizetype length, bool firstPart)
 {
-    DataFileReader in(Within(data, length));
-    const qint32 count = in.ReadInt32();
-    bool empty = false;
-    if (!in.Ok() || !SectionCountValid(count, firstPart, empty))
-        return 0;
-    if (empty)
-        return 4;
-    for (qint32 i = 0; i < count && in.Ok(); ++i)
-        ReadSlotEntry(in);
-    return in.Ok() ? in.Position() : 0;
+    return MeasureAccountSlots(Within(data, length), firstPart);
 }
 
 qsizetype CAccountManeger::WriteFlagWordsSection(DataFileWriter& out, bool firstPart) const
 {
     const qsizetype before = out.Size();
-    const int base = PartBase(firstPart);
-    const int count = PartCount(firstPart);
-    out.WriteInt32(count);
+    const int base = AccountPartBase(firstPart);
+    const int count = AccountPartCount(firstPart);
+    DataFieldWriter writer{out};
+    writer.Int(count);
     for (int i = base; i < base + count; ++i)
-        out.WriteInt32(qint32(flagWords_[i]));
+        writer.Int(flagWords_[i]);
     return out.Size() - before;
 }
 
@@ -836,11 +746,13 @@ qsizetype CAccountManeger::ReadFlagWordsSection(QByteArrayView data, bool firstP
     const qsizetype length = MeasureFlagWordsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    DataFileReader in(data.first(length));
-    const qint32 count = in.ReadInt32();
+    DataFieldReader reader{DataFileReader(data.first(length))};
+    qint32 count = 0;
+    reader.Int(count);
     for (qint32 i = 0; i < count; ++i) {
-        const quint32 word = quint32(in.ReadInt32());
-        const int target = PartBase(firstPart) + i;
+        quint32 word = 0;
+        reader.Int(word);
+        const int target = AccountPartBase(firstPart) + i;
         if (target < kMaxAccounts)
             flagWords_[target] = word;
     }
@@ -849,40 +761,18 @@ qsizetype CAccountManeger::ReadFlagWordsSection(QByteArrayView data, bool firstP
 
 qsizetype CAccountManeger::MeasureFlagWordsSection(QByteArrayView data, qsizetype length, bool firstPart)
 {
-    DataFileReader in(Within(data, length));
-    const qint32 count = in.ReadInt32();
-    bool empty = false;
-    if (!in.Ok() || !SectionCountValid(count, firstPart, empty))
-        return 0;
-    if (empty)
-        return 4;
-    const qsizetype size = 4 + 4 * qsizetype(count);
-    return size <= Within(data, length).size() ? size : 0;
+    return MeasureAccountFlagWords(Within(data, length), firstPart);
 }
 
 qsizetype CAccountManeger::WriteAccountRecordsSection(DataFileWriter& out, bool firstPart) const
 {
     const qsizetype before = out.Size();
-    const int base = PartBase(firstPart);
-    const int count = PartCount(firstPart);
-    out.WriteInt32(count);
-    for (int i = base; i < base + count; ++i) {
-        const qint32 inUse = slots_[i].inUse;
-        out.WriteInt32(inUse);
-        if (inUse == 0)
-            continue;
-        const AccountNewsRecord& r = newsRecords_[i];
-        QString password = r.newsPassword;
-        ScrambleStoredPassword(password);
-        out.WriteInt32(r.nntpPort);
-        out.WriteString(r.newsServer);
-        out.WriteString(r.newsUserId);
-        out.WriteString(password);
-        out.WriteString(r.newsDisplayName);
-        out.WriteString(r.newsMailAddress);
-        out.WriteString(r.pluginModuleName);
-        out.WriteInt32(qint32(r.optionWord));
-    }
+    const int base = AccountPartBase(firstPart);
+    const int count = AccountPartCount(firstPart);
+    DataFieldWriter writer{out};
+    writer.Int(count);
+    for (int i = base; i < base + count; ++i)
+        VisitAccountNewsRecord(writer, std::as_const(slots_[i].inUse), std::as_const(newsRecords_[i]));
     return out.Size() - before;
 }
 
@@ -891,29 +781,23 @@ qsizetype CAccountManeger::ReadAccountRecordsSection(QByteArrayView data, bool f
     const qsizetype length = MeasureAccountRecordsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    DataFileReader in(data.first(length));
-    const qint32 count = in.ReadInt32();
+    DataFieldReader reader{DataFileReader(data.first(length))};
+    qint32 count = 0;
+    reader.Int(count);
     for (qint32 i = 0; i < count; ++i) {
-        const RecordEntry entry = ReadRecordEntry(in);
-        const int target = PartBase(firstPart) + i;
-        if (target < kMaxAccounts && entry.inUse != 0)
-            newsRecords_[target] = entry.record;
+        qint32 inUse = 0;
+        AccountNewsRecord entry;
+        VisitAccountNewsRecord(reader, inUse, entry);
+        const int target = AccountPartBase(firstPart) + i;
+        if (target < kMaxAccounts && inUse != 0)
+            newsRecords_[target] = entry;
     }
     return length;
 }
 
 qsizetype CAccountManeger::MeasureAccountRecordsSection(QByteArrayView data, qsizetype length, bool firstPart)
 {
-    DataFileReader in(Within(data, length));
-    const qint32 count = in.ReadInt32();
-    bool empty = false;
-    if (!in.Ok() || !SectionCountValid(count, firstPart, empty))
-        return 0;
-    if (empty)
-        return 4;
-    for (qint32 i = 0; i < count && in.Ok(); ++i)
-        ReadRecordEntry(in);
-    return in.Ok() ? in.Position() : 0;
+    return MeasureAccountNewsRecords(Within(data, length), firstPart);
 }
 
 // ---- Session log-on pairs

@@ -9,6 +9,7 @@
 // read their job's account while it runs. The session log-on pairs and the new-mail tables are
 // also written by worker threads and are guarded.
 
+#include "foundation/account_records.h"
 #include "mail/account_flags.h"
 #include "transport/account_file.h"
 
@@ -28,44 +29,12 @@
 class CComInfo;
 class DataFileWriter;
 
-// The most accounts the program keeps.
-inline constexpr int kMaxAccounts = 50;
-
 // The flag word of a new account: Message-Id generation, the machine-dependent-character check,
 // sorting of sent messages, saving in received form and skipping of received news articles.
 inline constexpr quint32 kNewAccountFlags = 0x9b000;
 
 // The plug-in account kind of an account that no plug-in serves.
 inline constexpr int kNoPluginAccountKind = 100;
-
-// Identity and servers of one account. The receive server is the POP3 server of a POP3 account
-// and the IMAP4 server of an IMAP4 account. Passwords are plain here; only the stored form is
-// scrambled.
-struct AccountTableSlot {
-    qint32 inUse = 0;
-    QString accountName;
-    qint32 smtpPort = 25;
-    QString smtpServer;
-    qint32 receivePort = 110;
-    QString receiveServer;
-    QString userId;
-    QString password;
-    QString displayName;
-    QString mailAddress;
-};
-
-// The news side of one account, the plug-in module that serves a plug-in account and the second
-// option word (0x1 drafts, 0x2 waiting, 0x4 sent folder kept on the IMAP4 server).
-struct AccountNewsRecord {
-    qint32 nntpPort = 119;
-    QString newsServer;
-    QString newsUserId;
-    QString newsPassword;
-    QString newsDisplayName;
-    QString newsMailAddress;
-    QString pluginModuleName;
-    quint32 optionWord = 0;
-};
 
 // The account folder and its five standard folders (".ctx" paths).
 struct AccountFolderSet {

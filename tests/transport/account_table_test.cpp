@@ -595,6 +595,51 @@ TEST(AccountSections, TheProgramDataFileCarriesTheTable)
     ResetGlobalTable();
 }
 
+// Until the table installs its sections, the data file's stand-ins keep them: both must agree on
+// the layout, or a file written by one side is refused by the other.
+TEST(AccountSections, TheStandInsAndTheTableReadEachOthersFiles)
+{
+    const ForeignSection accountSections[] = {
+        ForeignSection::AccountSlotsFirst,   ForeignSection::AccountFlagsFirst,  ForeignSection::AccountRecordsFirst,
+        ForeignSection::AccountSlotsSecond,  ForeignSection::AccountFlagsSecond, ForeignSection::AccountRecordsSecond,
+    };
+    auto useStandIns = [&accountSections] {
+        for (ForeignSection section : accountSections)
+            InstallDataFileSection(section, nullptr);
+    };
+    TemporaryDataFolder data;
+    ModalRecorder recorder;
+    const QString tableFile = data.base() + u"table.dat"_qs;
+    const QString standInFile = data.base() + u"stand-in.dat"_qs;
+    const QString copyFile = data.base() + u"copy.dat"_qs;
+    CAccountManeger& table = TheAccountManager();
+
+    useStandIns();
+    ASSERT_TRUE(DataFile.SaveDataFile(standInFile, false));
+
+    ResetGlobalTable();
+    InstallAccountDataFileSections();
+    table.ResetAccountSlot(2);
+    table.ResetAccountSlot(27);
+    AccountNewsRecord& record = *table.NewsRecord(27);
+    record.newsServer = u"news.example.jp"_qs;
+    record.newsPassword = u"ニュース"_qs;
+    record.optionWord = 6;
+    ASSERT_TRUE(DataFile.SaveDataFile(tableFile, false));
+
+    useStandIns();
+    ASSERT_TRUE(LoadDataFile(tableFile));
+    ASSERT_TRUE(DataFile.SaveDataFile(copyFile, false));
+    EXPECT_EQ(ReadAll(copyFile), ReadAll(tableFile));
+
+    InstallAccountDataFileSections();
+    ASSERT_TRUE(LoadDataFile(standInFile));
+    for (int i = 0; i < kMaxAccounts; ++i)
+        EXPECT_FALSE(table.IsAccountUsed(i)) << i;
+    EXPECT_EQ(recorder.count(), 0);
+    ResetGlobalTable();
+}
+
 // ---- The session log-on pair
 
 class LogOnRule : public ::testing::Test {

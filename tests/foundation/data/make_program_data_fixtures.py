@@ -46,8 +46,10 @@ def unused_slots(count):
     return i32(count) + i32(0) * count
 
 
-def records(count):
-    return i32(count) + (i32(119) + s("") * 6 + i32(0)) * count
+# News records: per account the in-use word of its slot and, when nonzero, the record's port,
+# six strings and option word.
+def records(count, first_used=None):
+    return i32(count) + (first_used or i32(0)) + i32(0) * (count - 1)
 
 
 def default_sections():
@@ -99,6 +101,8 @@ def full_sections():
     sec[8] = i32(1) + i32(2) + bytes(range(20)) + s("if") + s("while")
     sec[9] = i32(20) + s("仕事") + i32(2) + s("A社") + s("Account/1/受信/A社.ctx") + s("") + s("") + \
         (s("") + i32(0)) * 19
+    sec[10] = records(20, i32(1) + i32(119) + s("news.example.jp") + s("taro") + s("") + s("太郎") +
+                      s("taro@example.jp") + s("") + i32(5))
     sec[11] = s("Account/1/受信.ctx") + s("") + s("Account/2/送信.ctx")
     sec[12] = font("ＭＳ ゴシック", height=12, pitch=49)
     sec[13] = font("Arial", height=10, pitch=34, charset=0, weight=700, italic=1)

@@ -1,0 +1,104 @@
+#pragma once
+// The account table's records as the program data file stores them, described once: the slot
+// entry, the news record entry and the count rule of the table's three sections (slots, flag
+// words, news records), each in two parts: part 1 holds accounts 1-20, part 2 accounts 21-50.
+// The account table reads and writes its sections through these walks; while it has not
+// installed itself, the data file's stand-ins measure the sections and write their empty forms
+// through the same walks.
+
+#include "foundation/data_file_fields.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+// The most accounts the program keeps, and the accounts of each part of a section.
+inline constexpr int kMaxAccounts = 50;
+inline constexpr int kFirstPartAccounts = 20;
+inline constexpr int kSecondPartAccounts = 30;
+
+// Identity and servers of one account. The receive server is the POP3 server of a POP3 account
+// and the IMAP4 server of an IMAP4 account. Passwords are plain here; only the stored form is
+// scrambled.
+struct AccountTableSlot {
+    qint32 inUse = 0;
+    QString accountName;
+    qint32 smtpPort = 25;
+    QString smtpServer;
+    qint32 receivePort = 110;
+    QString receiveServer;
+    QString userId;
+    QString password;
+    QString displayName;
+    QString mailAddress;
+};
+
+// The news side of one account, the plug-in module that serves a plug-in account and the second
+// option word (0x1 drafts, 0x2 waiting, 0x4 sent folder kept on the IMAP4 server).
+struct AccountNewsRecord {
+    qint32 nntpPort = 119;
+    QString newsServer;
+    QString newsUserId;
+    QString newsPassword;
+    QString newsDisplayName;
+    QString newsMailAddress;
+    QString pluginModuleName;
+    quint32 optionWord = 0;
+};
+
+// The index of the first account of a part, and the number of accounts the part writes.
+int AccountPartBase(bool firstPart);
+int AccountPartCount(bool firstPart);
+
+// The count rule of the three sections: nonzero, and 50 or at most the part's own count. A
+// negative count stands for an empty section of 4 bytes (emptySection).
+bool AccountSectionCountValid(qint32 count, bool firstPart, bool& emptySection);
+
+// A slot entry: the in-use word and, for a slot in use, its fields. Slot is AccountTableSlot,
+// const or not.
+template <typename Visitor, typename Slot>
+void VisitAccountSlot(Visitor& v, Slot& s)
+{
+    v.Int(s.inUse);
+    if (s.inUse == 0)
+        return;
+    v.Str(s.accountName);
+    v.Int(s.smtpPort);
+    v.Str(s.smtpServer);
+    v.Int(s.receivePort);
+    v.Str(s.receiveServer);
+    v.Str(s.userId);
+    v.Password(s.password);
+    v.Str(s.displayName);
+    v.Str(s.mailAddress);
+}
+
+// A news record entry: the in-use word of the account's slot and, when it is nonzero, the
+// record's fields. Record is AccountNewsRecord, const or not.
+template <typename Visitor, typename Word, typename Record>
+void VisitAccountNewsRecord(Visitor& v, Word& inUse, Record& r)
+{
+    v.Int(inUse);
+    if (inUse == 0)
+        return;
+    v.Int(r.nntpPort);
+    v.Str(r.newsServer);
+    v.Str(r.newsUserId);
+    v.Password(r.newsPassword);
+    v.Str(r.newsDisplayName);
+    v.Str(r.newsMailAddress);
+    v.Str(r.pluginModuleName);
+    v.Int(r.optionWord);
+}
+
+// The length of a section at the start of data, or 0 when it breaks the count rule or does not
+// lie whole within data.
+qsizetype MeasureAccountSlots(QByteArrayView data, bool firstPart);
+qsizetype MeasureAccountFlagWords(QByteArrayView data, bool firstPart);
+qsizetype MeasureAccountNewsRecords(QByteArrayView data, bool firstPart);
+
+// The sections of an empty table: the part's count, then every slot unused, every flag word
+// zero, every news record entry that of an unused slot.
+void WriteEmptyAccountSlots(DataFileWriter& out, bool firstPart);
+void WriteEmptyAccountFlagWords(DataFileWriter& out, bool firstPart);
+void WriteEmptyAccountNewsRecords(DataFileWriter& out, bool firstPart);
