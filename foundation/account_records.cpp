@@ -64,30 +64,22 @@ qsizetype MeasureAccountNewsRecords(QByteArrayView data, bool firstPart)
 
 void WriteEmptyAccountSlots(DataFileWriter& out, bool firstPart)
 {
-    DataFieldWriter writer{out};
-    const int count = AccountPartCount(firstPart);
-    writer.Int(count);
-    const AccountTableSlot unused;
-    for (int i = 0; i < count; ++i)
+    WriteAccountSection(out, firstPart, [](DataFieldWriter& writer, int) {
+        const AccountTableSlot unused;
         VisitAccountSlot(writer, unused);
+    });
 }
 
 void WriteEmptyAccountFlagWords(DataFileWriter& out, bool firstPart)
 {
-    DataFieldWriter writer{out};
-    const int count = AccountPartCount(firstPart);
-    writer.Int(count);
-    for (int i = 0; i < count; ++i)
-        writer.Int(0);
+    WriteAccountSection(out, firstPart, [](DataFieldWriter& writer, int) { writer.Int(0); });
 }
 
 void WriteEmptyAccountNewsRecords(DataFileWriter& out, bool firstPart)
 {
-    DataFieldWriter writer{out};
-    const int count = AccountPartCount(firstPart);
-    writer.Int(count);
-    const qint32 unused = 0;
-    const AccountNewsRecord record;
-    for (int i = 0; i < count; ++i)
+    WriteAccountSection(out, firstPart, [](DataFieldWriter& writer, int) {
+        const qint32 unused = 0;
+        const AccountNewsRecord record;
         VisitAccountNewsRecord(writer, unused, record);
+    });
 }

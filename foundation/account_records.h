@@ -91,6 +91,33 @@ void VisitAccountNewsRecord(Visitor& v, Word& inUse, Record& r)
     v.Int(r.optionWord);
 }
 
+// Writes a part's section: its count, then entry(writer, index) for each account of the part.
+// Returns the bytes written.
+template <typename Entry>
+qsizetype WriteAccountSection(DataFileWriter& out, bool firstPart, Entry entry)
+{
+    const qsizetype before = out.Size();
+    DataFieldWriter writer{out};
+    const int base = AccountPartBase(firstPart);
+    const int count = AccountPartCount(firstPart);
+    writer.Int(count);
+    for (int i = base; i < base + count; ++i)
+        entry(writer, i);
+    return out.Size() - before;
+}
+
+// Reads a section that its measure accepted: entry(reader, index) for each entry, index being the
+// account the entry belongs to (50 or more for entries past the fiftieth account).
+template <typename Entry>
+void ReadAccountSection(QByteArrayView section, bool firstPart, Entry entry)
+{
+    DataFieldReader reader{DataFileReader(section)};
+    qint32 count = 0;
+    reader.Int(count);
+    for (qint32 i = 0; i < count; ++i)
+        entry(reader, AccountPartBase(firstPart) + i);
+}
+
 // The length of a section at the start of data, or 0 when it breaks the count rule or does not
 // lie whole within data.
 qsizetype MeasureAccountSlots(QByteArrayView data, bool firstPart);

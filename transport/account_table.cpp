@@ -691,14 +691,9 @@ void CAccountManeger::BuildAccountMenu(int x, int y, void* window)
 
 qsizetype CAccountManeger::WriteAccountSlotsSection(DataFileWriter& out, bool firstPart) const
 {
-    const qsizetype before = out.Size();
-    const int base = AccountPartBase(firstPart);
-    const int count = AccountPartCount(firstPart);
-    DataFieldWriter writer{out};
-    writer.Int(count);
-    for (int i = base; i < base + count; ++i)
+    return WriteAccountSection(out, firstPart, [this](DataFieldWriter& writer, int i) {
         VisitAccountSlot(writer, std::as_const(slots_[i]));
-    return out.Size() - before;
+    });
 }
 
 qsizetype CAccountManeger::ReadAccountSlotsSection(QByteArrayView data, bool firstPart)
@@ -706,21 +701,17 @@ qsizetype CAccountManeger::ReadAccountSlotsSection(QByteArrayView data, bool fir
     const qsizetype length = MeasureAccountSlotsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    DataFieldReader reader{DataFileReader(data.first(length))};
-    qint32 count = 0;
-    reader.Int(count);
-    for (qint32 i = 0; i < count; ++i) {
+    ReadAccountSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
         AccountTableSlot entry;
         VisitAccountSlot(reader, entry);
-        const int target = AccountPartBase(firstPart) + i;
         // Entries past the fiftieth account are read over and dropped.
         if (target >= kMaxAccounts)
-            continue;
+            return;
         if (entry.inUse == 0)
             slots_[target].inUse = 0;
         else
             slots_[target] = entry;
-    }
+    });
     return length;
 }
 
@@ -731,14 +722,7 @@ qsizetype CAccountManeger::MeasureAccountSlotsSection(QByteArrayView data, qsize
 
 qsizetype CAccountManeger::WriteFlagWordsSection(DataFileWriter& out, bool firstPart) const
 {
-    const qsizetype before = out.Size();
-    const int base = AccountPartBase(firstPart);
-    const int count = AccountPartCount(firstPart);
-    DataFieldWriter writer{out};
-    writer.Int(count);
-    for (int i = base; i < base + count; ++i)
-        writer.Int(flagWords_[i]);
-    return out.Size() - before;
+    return WriteAccountSection(out, firstPart, [this](DataFieldWriter& writer, int i) { writer.Int(flagWords_[i]); });
 }
 
 qsizetype CAccountManeger::ReadFlagWordsSection(QByteArrayView data, bool firstPart)
@@ -746,16 +730,12 @@ qsizetype CAccountManeger::ReadFlagWordsSection(QByteArrayView data, bool firstP
     const qsizetype length = MeasureFlagWordsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    DataFieldReader reader{DataFileReader(data.first(length))};
-    qint32 count = 0;
-    reader.Int(count);
-    for (qint32 i = 0; i < count; ++i) {
+    ReadAccountSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
         quint32 word = 0;
         reader.Int(word);
-        const int target = AccountPartBase(firstPart) + i;
         if (target < kMaxAccounts)
             flagWords_[target] = word;
-    }
+    });
     return length;
 }
 
@@ -766,14 +746,9 @@ qsizetype CAccountManeger::MeasureFlagWordsSection(QByteArrayView data, qsizetyp
 
 qsizetype CAccountManeger::WriteAccountRecordsSection(DataFileWriter& out, bool firstPart) const
 {
-    const qsizetype before = out.Size();
-    const int base = AccountPartBase(firstPart);
-    const int count = AccountPartCount(firstPart);
-    DataFieldWriter writer{out};
-    writer.Int(count);
-    for (int i = base; i < base + count; ++i)
+    return WriteAccountSection(out, firstPart, [this](DataFieldWriter& writer, int i) {
         VisitAccountNewsRecord(writer, std::as_const(slots_[i].inUse), std::as_const(newsRecords_[i]));
-    return out.Size() - before;
+    });
 }
 
 qsizetype CAccountManeger::ReadAccountRecordsSection(QByteArrayView data, bool firstPart)
@@ -781,17 +756,13 @@ qsizetype CAccountManeger::ReadAccountRecordsSection(QByteArrayView data, bool f
     const qsizetype length = MeasureAccountRecordsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    DataFieldReader reader{DataFileReader(data.first(length))};
-    qint32 count = 0;
-    reader.Int(count);
-    for (qint32 i = 0; i < count; ++i) {
+    ReadAccountSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
         qint32 inUse = 0;
         AccountNewsRecord entry;
         VisitAccountNewsRecord(reader, inUse, entry);
-        const int target = AccountPartBase(firstPart) + i;
         if (target < kMaxAccounts && inUse != 0)
             newsRecords_[target] = entry;
-    }
+    });
     return length;
 }
 
