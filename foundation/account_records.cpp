@@ -4,7 +4,7 @@ namespace {
 
 // The part's count, then the entries that entry(measure) steps over.
 template <typename Entry>
-qsizetype MeasureAccountSection(QByteArrayView data, bool firstPart, Entry entry)
+qsizetype MeasureAccountTableSection(QByteArrayView data, bool firstPart, Entry entry)
 {
     DataFieldMeasure measure{DataFileReader(data)};
     qint32 count = 0;
@@ -39,7 +39,7 @@ bool AccountSectionCountValid(qint32 count, bool firstPart, bool& emptySection)
 
 qsizetype MeasureAccountSlots(QByteArrayView data, bool firstPart)
 {
-    return MeasureAccountSection(data, firstPart, [](DataFieldMeasure& measure) {
+    return MeasureAccountTableSection(data, firstPart, [](DataFieldMeasure& measure) {
         AccountTableSlot slot;
         VisitAccountSlot(measure, slot);
     });
@@ -47,7 +47,7 @@ qsizetype MeasureAccountSlots(QByteArrayView data, bool firstPart)
 
 qsizetype MeasureAccountFlagWords(QByteArrayView data, bool firstPart)
 {
-    return MeasureAccountSection(data, firstPart, [](DataFieldMeasure& measure) {
+    return MeasureAccountTableSection(data, firstPart, [](DataFieldMeasure& measure) {
         qint32 word = 0;
         measure.Int(word);
     });
@@ -55,7 +55,7 @@ qsizetype MeasureAccountFlagWords(QByteArrayView data, bool firstPart)
 
 qsizetype MeasureAccountNewsRecords(QByteArrayView data, bool firstPart)
 {
-    return MeasureAccountSection(data, firstPart, [](DataFieldMeasure& measure) {
+    return MeasureAccountTableSection(data, firstPart, [](DataFieldMeasure& measure) {
         qint32 inUse = 0;
         AccountNewsRecord record;
         VisitAccountNewsRecord(measure, inUse, record);
@@ -64,7 +64,7 @@ qsizetype MeasureAccountNewsRecords(QByteArrayView data, bool firstPart)
 
 void WriteEmptyAccountSlots(DataFileWriter& out, bool firstPart)
 {
-    WriteAccountSection(out, firstPart, [](DataFieldWriter& writer, int) {
+    WriteAccountTableSection(out, firstPart, [](DataFieldWriter& writer, int) {
         const AccountTableSlot unused;
         VisitAccountSlot(writer, unused);
     });
@@ -72,12 +72,12 @@ void WriteEmptyAccountSlots(DataFileWriter& out, bool firstPart)
 
 void WriteEmptyAccountFlagWords(DataFileWriter& out, bool firstPart)
 {
-    WriteAccountSection(out, firstPart, [](DataFieldWriter& writer, int) { writer.Int(0); });
+    WriteAccountTableSection(out, firstPart, [](DataFieldWriter& writer, int) { writer.Int(0); });
 }
 
 void WriteEmptyAccountNewsRecords(DataFileWriter& out, bool firstPart)
 {
-    WriteAccountSection(out, firstPart, [](DataFieldWriter& writer, int) {
+    WriteAccountTableSection(out, firstPart, [](DataFieldWriter& writer, int) {
         const qint32 unused = 0;
         const AccountNewsRecord record;
         VisitAccountNewsRecord(writer, unused, record);

@@ -94,7 +94,7 @@ void VisitAccountNewsRecord(Visitor& v, Word& inUse, Record& r)
 // Writes a part's section: its count, then entry(writer, index) for each account of the part.
 // Returns the bytes written.
 template <typename Entry>
-qsizetype WriteAccountSection(DataFileWriter& out, bool firstPart, Entry entry)
+qsizetype WriteAccountTableSection(DataFileWriter& out, bool firstPart, Entry entry)
 {
     const qsizetype before = out.Size();
     DataFieldWriter writer{out};
@@ -109,7 +109,7 @@ qsizetype WriteAccountSection(DataFileWriter& out, bool firstPart, Entry entry)
 // Reads a section that its measure accepted: entry(reader, index) for each entry, index being the
 // account the entry belongs to (50 or more for entries past the fiftieth account).
 template <typename Entry>
-void ReadAccountSection(QByteArrayView section, bool firstPart, Entry entry)
+void ReadAccountTableSection(QByteArrayView section, bool firstPart, Entry entry)
 {
     DataFieldReader reader{DataFileReader(section)};
     qint32 count = 0;

@@ -91,7 +91,7 @@ enum class ForeignSection {
     SoundsFirst,           // sounds: first table, count at most 24
     KeywordSets,           // extended keyword sets: at most 5 sets of at most 200 words
     MoveMenu,              // move menu: 1 to 20 groups of at most 20 entries
-    AccountRecordsFirst,   // account table: per-account 8-word records, first part
+    AccountRecordsFirst,   // account table: news records, first part (in-use word, then a used account's record)
     AccountSlotsSecond,    // account table: slots 21-50 (count 1 to 30, or 50)
     AccountFlagsSecond,
     AccountRecordsSecond,

@@ -691,7 +691,7 @@ void CAccountManeger::BuildAccountMenu(int x, int y, void* window)
 
 qsizetype CAccountManeger::WriteAccountSlotsSection(DataFileWriter& out, bool firstPart) const
 {
-    return WriteAccountSection(out, firstPart, [this](DataFieldWriter& writer, int i) {
+    return WriteAccountTableSection(out, firstPart, [this](DataFieldWriter& writer, int i) {
         VisitAccountSlot(writer, std::as_const(slots_[i]));
     });
 }
@@ -701,7 +701,7 @@ qsizetype CAccountManeger::ReadAccountSlotsSection(QByteArrayView data, bool fir
     const qsizetype length = MeasureAccountSlotsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    ReadAccountSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
+    ReadAccountTableSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
         AccountTableSlot entry;
         VisitAccountSlot(reader, entry);
         // Entries past the fiftieth account are read over and dropped.
@@ -722,7 +722,7 @@ qsizetype CAccountManeger::MeasureAccountSlotsSection(QByteArrayView data, qsize
 
 qsizetype CAccountManeger::WriteFlagWordsSection(DataFileWriter& out, bool firstPart) const
 {
-    return WriteAccountSection(out, firstPart, [this](DataFieldWriter& writer, int i) { writer.Int(flagWords_[i]); });
+    return WriteAccountTableSection(out, firstPart, [this](DataFieldWriter& writer, int i) { writer.Int(flagWords_[i]); });
 }
 
 qsizetype CAccountManeger::ReadFlagWordsSection(QByteArrayView data, bool firstPart)
@@ -730,7 +730,7 @@ qsizetype CAccountManeger::ReadFlagWordsSection(QByteArrayView data, bool firstP
     const qsizetype length = MeasureFlagWordsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    ReadAccountSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
+    ReadAccountTableSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
         quint32 word = 0;
         reader.Int(word);
         if (target < kMaxAccounts)
@@ -746,7 +746,7 @@ qsizetype CAccountManeger::MeasureFlagWordsSection(QByteArrayView data, qsizetyp
 
 qsizetype CAccountManeger::WriteAccountRecordsSection(DataFileWriter& out, bool firstPart) const
 {
-    return WriteAccountSection(out, firstPart, [this](DataFieldWriter& writer, int i) {
+    return WriteAccountTableSection(out, firstPart, [this](DataFieldWriter& writer, int i) {
         VisitAccountNewsRecord(writer, std::as_const(slots_[i].inUse), std::as_const(newsRecords_[i]));
     });
 }
@@ -756,7 +756,7 @@ qsizetype CAccountManeger::ReadAccountRecordsSection(QByteArrayView data, bool f
     const qsizetype length = MeasureAccountRecordsSection(data, data.size(), firstPart);
     if (length == 0)
         return 0;
-    ReadAccountSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
+    ReadAccountTableSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
         qint32 inUse = 0;
         AccountNewsRecord entry;
         VisitAccountNewsRecord(reader, inUse, entry);
