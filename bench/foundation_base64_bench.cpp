@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray RandomBytes(qsizetype n)
@@ -29,7 +31,7 @@ QByteArray Base64Body(qsizetype decodedSize)
 // Japanese UTF-8 text in quoted-printable: most bytes escaped, soft line breaks every 76.
 QByteArray QuotedPrintableBody(qsizetype decodedSize)
 {
-    const QByteArray text = QString(u"日本語のメール本文です。Plain ASCII text too.\r\n"_qs).repeated(decodedSize / 60 + 1).toUtf8().left(decodedSize);
+    const QByteArray text = QString(u"日本語のメール本文です。Plain ASCII text too.\r\n"_s).repeated(decodedSize / 60 + 1).toUtf8().left(decodedSize);
     QByteArray body;
     qsizetype column = 0;
     for (char c : text) {

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qsizetype kAttachmentBytes = 10 * 1024 * 1024;
@@ -34,7 +36,7 @@ void BM_StoreMessageWith10MiBAttachment(benchmark::State& state)
 {
     QTemporaryDir root;
     const QString saved = DataFolders.attachmentFolder;
-    DataFolders.attachmentFolder = root.path() + QStringLiteral("/Attachment/");
+    DataFolders.attachmentFolder = root.path() + u"/Attachment/"_s;
     QDir().mkpath(DataFolders.attachmentFolder);
     const QByteArray message = messageWithAttachment();
     for (auto _ : state) {
@@ -58,10 +60,10 @@ void BM_ReceiveStoreWith10MiBAttachment(benchmark::State& state)
 {
     QTemporaryDir root;
     const QString saved = DataFolders.attachmentFolder;
-    DataFolders.attachmentFolder = root.path() + QStringLiteral("/Attachment/");
+    DataFolders.attachmentFolder = root.path() + u"/Attachment/"_s;
     QDir().mkpath(DataFolders.attachmentFolder);
-    QDir(root.path()).mkpath(QStringLiteral("inbox"));
-    const QString inbox = root.path() + QStringLiteral("/inbox.ctx");
+    QDir(root.path()).mkpath(u"inbox"_s);
+    const QString inbox = root.path() + u"/inbox.ctx"_s;
     const QByteArray message = messageWithAttachment();
     for (auto _ : state) {
         if (!TheMailManager().StoreReceivedMessage(nullptr, message, inbox, 0, nullptr, nullptr, true, false))

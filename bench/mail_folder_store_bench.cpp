@@ -9,12 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString MessageOf4KiB(int number)
 {
-    QString message = QStringLiteral(
-                          "Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
+    QString message = u"Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
                           "\tby mx.example.jp with ESMTPS id 4F2A0B3C; Mon, 14 Dec 2026 10:05:00 +0900\r\n"
                           "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro.yamada@example.net>\r\n"
                           "To: \"Hanako Sato\" <hanako@example.jp>, john@example.com\r\n"
@@ -22,12 +23,12 @@ QString MessageOf4KiB(int number)
                           "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
                           "Message-Id: <20261214100500.%1@example.net>\r\n"
                           "In-Reply-To: <20261213090000.1111@example.jp>\r\n"
-                          "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=\"ISO-2022-JP\"\r\n\r\n")
+                          "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=\"ISO-2022-JP\"\r\n\r\n"_s
                           .arg(number);
     while (message.size() < 4096 - 5)
-        message += QStringLiteral("The body of a message as received, one line after another.\r\n")
+        message += u"The body of a message as received, one line after another.\r\n"_s
                        .left(4096 - 5 - message.size());
-    return message + QStringLiteral("\r\n.\r\n");
+    return message + u"\r\n.\r\n"_s;
 }
 
 // An empty folder in a temporary data folder, a 4 KiB message and its status record.
@@ -40,8 +41,8 @@ struct EmptyFolder {
 
     static QString MakeFolder(const QTemporaryDir& dir)
     {
-        QDir().mkpath(dir.path() + QStringLiteral("/受信"));
-        return dir.path() + QStringLiteral("/受信.ctx");
+        QDir().mkpath(dir.path() + u"/受信"_s);
+        return dir.path() + u"/受信.ctx"_s;
     }
 };
 

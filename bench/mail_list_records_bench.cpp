@@ -19,6 +19,8 @@
 #include <thread>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kFolderMessages = 100000;
@@ -53,26 +55,26 @@ void AppendUtf16(QFile& file, const QString& text)
 // realistic senders, recipients, subjects and ids. The message file itself is not needed for the list.
 QString MakeFolder(const QString& dir, int n)
 {
-    const QString folder = dir + u"/受信.ctx"_qs;
-    QDir().mkpath(dir + u"/受信"_qs);
+    const QString folder = dir + u"/受信.ctx"_s;
+    QDir().mkpath(dir + u"/受信"_s);
     QFile status(folder);
-    QFile index(dir + u"/受信/受信.hdx"_qs);
+    QFile index(dir + u"/受信/受信.hdx"_s);
     if (!status.open(QIODevice::WriteOnly) || !index.open(QIODevice::WriteOnly))
         return {};
     QString statusChunk;
     QString indexChunk;
     qint64 offset = 0;
     for (int i = 0; i < n; ++i) {
-        statusChunk += (i % 3 == 0) ? u"1000"_qs : u"0113"_qs;
-        statusChunk += u"0\r\n"_qs;
+        statusChunk += (i % 3 == 0) ? u"1000"_s : u"0113"_s;
+        statusChunk += u"0\r\n"_s;
         const qint64 length = 8192 + (i % 17) * 64;
-        indexChunk += QString::number(offset) + u"\r\n"_qs + QString::number(length) + u"\r\n"_qs;
-        indexChunk += u"山田 太郎 <taro.yamada%1@example.co.jp>\r\n"_qs.arg(i % 500);
-        indexChunk += u"hanako.suzuki@example.jp\r\n"_qs;
-        indexChunk += u"Re: 来週の打ち合わせの件について (第%1回)\r\n"_qs.arg(i);
-        indexChunk += QString::number(1700000000 + qint64(i) * 60) + u"\r\n"_qs;
-        indexChunk += (i % 10 == 0) ? u"10\r\n"_qs : u"00\r\n"_qs;
-        indexChunk += u"<20261214.%1.4F2A0B3C@mail.example.co.jp>\x01<20261213.%2.1111@example.jp>\x01\r\n"_qs.arg(i).arg(
+        indexChunk += QString::number(offset) + u"\r\n"_s + QString::number(length) + u"\r\n"_s;
+        indexChunk += u"山田 太郎 <taro.yamada%1@example.co.jp>\r\n"_s.arg(i % 500);
+        indexChunk += u"hanako.suzuki@example.jp\r\n"_s;
+        indexChunk += u"Re: 来週の打ち合わせの件について (第%1回)\r\n"_s.arg(i);
+        indexChunk += QString::number(1700000000 + qint64(i) * 60) + u"\r\n"_s;
+        indexChunk += (i % 10 == 0) ? u"10\r\n"_s : u"00\r\n"_s;
+        indexChunk += u"<20261214.%1.4F2A0B3C@mail.example.co.jp>\x01<20261213.%2.1111@example.jp>\x01\r\n"_s.arg(i).arg(
             i / 2);
         offset += length;
         if (indexChunk.size() > 1 << 20) {
@@ -155,8 +157,8 @@ void BM_StoreReceived4KiBMessages(benchmark::State& state)
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);  // tells the interface thread from the workers
     QTemporaryDir dir;
-    QDir().mkpath(dir.path() + u"/受信"_qs);
-    const QString folder = dir.path() + u"/受信.ctx"_qs;
+    QDir().mkpath(dir.path() + u"/受信"_s);
+    const QString folder = dir.path() + u"/受信.ctx"_s;
     CMailManeger& manager = TheMailManager();
     const QByteArray message = ReceivedMessage(1);
     const int count = int(state.range(0));

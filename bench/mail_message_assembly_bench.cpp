@@ -12,12 +12,14 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void BM_AssembleMessageWithAttachment(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const QString attachment = folder.path() + QStringLiteral("/data.bin");
+    const QString attachment = folder.path() + u"/data.bin"_s;
     {
         QByteArray bytes(5 * 1024 * 1024, Qt::Uninitialized);
         QRandomGenerator generator(7);
@@ -32,11 +34,11 @@ void BM_AssembleMessageWithAttachment(benchmark::State& state)
     record->sender = QString::fromUtf16(u"山田 太郎 <taro@example.jp>");
     record->toCount = 20;
     for (int i = 0; i < 20; ++i)
-        record->to[i] = QStringLiteral("member%1@example.jp").arg(i);
+        record->to[i] = u"member%1@example.jp"_s.arg(i);
     record->subject = QString::fromUtf16(u"月次報告書と添付資料の送付について");
     // 1 MiB of text: Japanese lines with ASCII among them, some beginning with ".".
     const QString line = QString::fromUtf16(u"本日の会議の議事録をお送りします。Agenda item 3: budget review.\r\n");
-    const QString dotLine = QStringLiteral(".period at the start of a line\r\n");
+    const QString dotLine = u".period at the start of a line\r\n"_s;
     while (record->body.size() * 2 < 1024 * 1024)
         record->body += record->body.size() % 7 == 0 ? dotLine : line;
     record->attachmentCount = 1;

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A header as mailing lists and big providers write them: relays, authentication results, a
@@ -14,12 +16,11 @@ QString typicalMessage()
 {
     QString header;
     for (int i = 0; i < 6; ++i)
-        header += QStringLiteral("Received: from relay%1.example.net (relay%1.example.net [192.0.2.%1])\r\n"
+        header += u"Received: from relay%1.example.net (relay%1.example.net [192.0.2.%1])\r\n"
                                  "\tby mx.example.jp (Postfix) with ESMTPS id 4F2A%1B3C\r\n"
-                                 "\tfor <taro@example.jp>; Mon, 14 Dec 2026 10:0%1:00 +0900 (JST)\r\n")
+                                 "\tfor <taro@example.jp>; Mon, 14 Dec 2026 10:0%1:00 +0900 (JST)\r\n"_s
                       .arg(i);
-    header += QStringLiteral(
-        "DKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=example.net; s=s1;\r\n"
+    header += u"DKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=example.net; s=s1;\r\n"
         "\th=from:to:subject:date:message-id; bh=47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=;\r\n"
         "\tb=dzdVyOfAKCdLXdJOc9G2q8LoXSlEniSbav+yuU4zGeeruD00lszZVoG4ZHRNiYzR\r\n"
         "Authentication-Results: mx.example.jp; spf=pass smtp.mailfrom=example.net; dkim=pass\r\n"
@@ -35,12 +36,12 @@ QString typicalMessage()
         "References: <20261212080000.0000@example.jp>\r\n <20261213090000.1111@example.jp>\r\n"
         "List-Id: <list.example.org>\r\nList-Unsubscribe: <mailto:leave@example.org>\r\n"
         "X-Mailer: Some Mailer 1.0\r\nMIME-Version: 1.0\r\n"
-        "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\nContent-Transfer-Encoding: 7bit\r\n\r\n");
+        "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\nContent-Transfer-Encoding: 7bit\r\n\r\n"_s;
     QString message = header;
     while (message.size() < 4096 - 5)
-        message += QStringLiteral("The body of the message, one line after another.\r\n");
+        message += u"The body of the message, one line after another.\r\n"_s;
     message.truncate(4096 - 7);
-    message += QStringLiteral("\r\n.\r\n");
+    message += u"\r\n.\r\n"_s;
     return message;
 }
 

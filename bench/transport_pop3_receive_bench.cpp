@@ -24,12 +24,14 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kMessageCount = 10000;
 constexpr int kMessageBytes = 4096;
-const QString kUser = QStringLiteral("bench");
-const QString kPassword = QStringLiteral("bench-secret");
+const QString kUser = u"bench"_s;
+const QString kPassword = u"bench-secret"_s;
 
 // One Dovecot with the mailbox for the whole run.
 struct Server {
@@ -91,7 +93,7 @@ Server& TheServer()
             ReceiveRun warmUp(account);
             s->up = warmUp.job && warmUp.Receive(account) == 1;
             if (!s->up)
-                s->error = QStringLiteral("the warm-up receive failed");
+                s->error = u"the warm-up receive failed"_s;
         }
     }
     return *server;
@@ -116,8 +118,8 @@ void BM_StoreOnly(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        QDir().mkpath(dir.path() + QStringLiteral("/受信"));
-        const QString folder = dir.path() + QStringLiteral("/受信.ctx");
+        QDir().mkpath(dir.path() + u"/受信"_s);
+        const QString folder = dir.path() + u"/受信.ctx"_s;
         CMailManeger manager;
         state.ResumeTiming();
         for (const QByteArray& form : forms) {
@@ -182,13 +184,13 @@ void BM_Fetchmail(benchmark::State& state)
         state.SkipWithError(server.error.toStdString().c_str());
         return;
     }
-    if (QStandardPaths::findExecutable(QStringLiteral("fetchmail")).isEmpty()) {
+    if (QStandardPaths::findExecutable(u"fetchmail"_s).isEmpty()) {
         state.SkipWithError("fetchmail is not installed (Debian package fetchmail)");
         return;
     }
     QTemporaryDir home;
     // fetchmail wants its run-control file private; no TLS, as our plain receive.
-    const QString rc = home.filePath(QStringLiteral("fetchmailrc"));
+    const QString rc = home.filePath(u"fetchmailrc"_s);
     {
         QFile file(rc);
         file.open(QIODevice::WriteOnly);
@@ -196,20 +198,20 @@ void BM_Fetchmail(benchmark::State& state)
                    + kUser.toUtf8() + "\" password \"" + kPassword.toUtf8() + "\" options keep fetchall sslproto ''\n");
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
-    const QString output = home.filePath(QStringLiteral("out.bsmtp"));
+    const QString output = home.filePath(u"out.bsmtp"_s);
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(output);
         QProcess fetchmail;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("FETCHMAILHOME"), home.path());
-        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(u"FETCHMAILHOME"_s, home.path());
+        environment.insert(u"HOME"_s, home.path());
         fetchmail.setProcessEnvironment(environment);
         fetchmail.setStandardOutputFile(QProcess::nullDevice());
-        fetchmail.setStandardErrorFile(home.filePath(QStringLiteral("fetchmail.err")));
+        fetchmail.setStandardErrorFile(home.filePath(u"fetchmail.err"_s));
         state.ResumeTiming();
-        fetchmail.start(QStringLiteral("fetchmail"),
-                        {QStringLiteral("-f"), rc, QStringLiteral("-k"), QStringLiteral("--bsmtp"), output});
+        fetchmail.start(u"fetchmail"_s,
+                        {u"-f"_s, rc, u"-k"_s, u"--bsmtp"_s, output});
         const bool finished = fetchmail.waitForFinished(600000);
         state.PauseTiming();
         if (!finished || fetchmail.exitCode() != 0) {

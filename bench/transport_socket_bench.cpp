@@ -19,6 +19,8 @@
 #include <future>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 TransferBytes = 100LL * 1024 * 1024;
@@ -40,11 +42,11 @@ struct ServerCertificate {
     {
         QProcess openssl;
         openssl.setWorkingDirectory(dir.path());
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"), QStringLiteral("cert.pem"),
-                       QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")});
+        openssl.start(u"openssl"_s,
+                      {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
+                       u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s,
+                       u"-keyout"_s, u"key.pem"_s, u"-out"_s, u"cert.pem"_s,
+                       u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=localhost"_s});
         ok = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
     }
 };
@@ -71,10 +73,10 @@ std::unique_ptr<QThread> startServer(const ServerCertificate& certificate, std::
             return;
         QSslSocket socket;
         socket.setSocketDescriptor(server.descriptor);
-        QFile keyFile(certificate.dir.filePath(QStringLiteral("key.pem")));
+        QFile keyFile(certificate.dir.filePath(u"key.pem"_s));
         keyFile.open(QIODevice::ReadOnly);
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificateChain(QSslCertificate::fromPath(certificate.dir.filePath(QStringLiteral("cert.pem"))));
+        configuration.setLocalCertificateChain(QSslCertificate::fromPath(certificate.dir.filePath(u"cert.pem"_s)));
         configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
         socket.setSslConfiguration(configuration);
@@ -121,8 +123,8 @@ void BM_ReceiveOverTls(benchmark::State& state)
         CAySocket socket(1, 0, 0, 0);
         QString errorText;
         int error = 0;
-        if (!socket.Create() || !socket.ConnectWait(QStringLiteral("127.0.0.1"), port, &error, nullptr) ||
-            !socket.NegotiateTls(QStringLiteral("localhost"), errorText)) {
+        if (!socket.Create() || !socket.ConnectWait(u"127.0.0.1"_s, port, &error, nullptr) ||
+            !socket.NegotiateTls(u"localhost"_s, errorText)) {
             state.SkipWithError("could not connect");
             server->wait();
             return;

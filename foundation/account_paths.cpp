@@ -17,6 +17,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qsizetype kUtf16ProbeBytes = 2048;
@@ -24,10 +26,10 @@ constexpr int kMaxDatFilesLooked = 8;
 constexpr qsizetype kMaxRelativePathChars = 260;
 
 constexpr int kAccountSlots = 50;
-const QString kSentFolderTitle = QStringLiteral("送信");
-const QString kDefaultReserveBoxTitle = QStringLiteral("予約");
-const QString kDraftsBoxTitle = QStringLiteral("草稿");
-const QString kFolderExtension = QStringLiteral(".ctx");
+const QString kSentFolderTitle = u"送信"_s;
+const QString kDefaultReserveBoxTitle = u"予約"_s;
+const QString kDraftsBoxTitle = u"草稿"_s;
+const QString kFolderExtension = u".ctx"_s;
 
 bool hasParentComponent(QStringView path)
 {
@@ -44,12 +46,12 @@ QString GetAccountFolderPath(int slot)
 {
     if (slot < 0 || slot >= kAccountSlots || DataFolders.accountFolder.isEmpty())
         return {};
-    return DataFolders.accountFolder + QStringLiteral("Account") + QString::number(slot + 1) + u'/';
+    return DataFolders.accountFolder + u"Account"_s + QString::number(slot + 1) + u'/';
 }
 
 QString GetFolderPathInAccount(const QString& path)
 {
-    const QString prefix = DataFolders.accountFolder + QStringLiteral("Account");
+    const QString prefix = DataFolders.accountFolder + u"Account"_s;
     if (DataFolders.accountFolder.isEmpty() || !path.startsWith(prefix))
         return {};
     qsizetype i = prefix.size();
@@ -138,13 +140,13 @@ QString GetSpecialFolderPath(int csidl)
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         break;
     case kSystemRootFolder:
-        folder = QStringLiteral("/etc");
+        folder = u"/etc"_s;
         break;
     case kSystemFolder:
-        folder = QStringLiteral("/usr/lib");
+        folder = u"/usr/lib"_s;
         break;
     case kProgramFilesFolder:
-        folder = QStringLiteral("/usr");
+        folder = u"/usr"_s;
         break;
     default:
         return {};
@@ -174,7 +176,7 @@ bool IsUnderSystemFolders(const QString& path)
 QString ProgramExecutableName()
 {
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return name.isEmpty() ? QStringLiteral("korvi") : name;
+    return name.isEmpty() ? u"korvi"_s : name;
 }
 
 QString GetAppDataFolderPath(bool withSeparator)
@@ -189,7 +191,7 @@ QString GetAppDataFolderPath(bool withSeparator)
 bool HasForeignDatFile(const QString& folder)
 {
     QStringList files;
-    ListMatchingFiles(AppendBackslash(folder) + QStringLiteral("*.dat"), files, kFolderListCapacity);
+    ListMatchingFiles(AppendBackslash(folder) + u"*.dat"_s, files, kFolderListCapacity);
     const QString own = ProgramExecutableName().toLower();
     for (qsizetype i = 0; i < std::min<qsizetype>(files.size(), kMaxDatFilesLooked); ++i) {
         if (GetPathFileTitle(files[i]).toLower() != own)
@@ -244,12 +246,12 @@ QString GetIniSectionText(const QString& text, const QString& name, bool nameIsH
 {
     if (text.isEmpty() || name.isEmpty())
         return {};
-    const QString headerLine = (nameIsHeader ? name : u'[' + name + u']') + QStringLiteral("\r\n");
+    const QString headerLine = (nameIsHeader ? name : u'[' + name + u']') + u"\r\n"_s;
     qsizetype bodyStart = -1;
     if (FindNoCase(QStringView(text).left(headerLine.size()), headerLine) == 0) {
         bodyStart = headerLine.size();
     } else {
-        const qsizetype header = FindNoCase(text, QString(QStringLiteral("\r\n") + headerLine));
+        const qsizetype header = FindNoCase(text, QString(u"\r\n"_s + headerLine));
         if (header < 0)
             return {};
         bodyStart = header + 2 + headerLine.size();

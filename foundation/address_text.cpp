@@ -14,6 +14,8 @@
 #include <ctime>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kMaxDisplayNames = 10;
@@ -215,9 +217,9 @@ QString toDisplayNameList(const QString& list, NameSplitter split)
     QStringList names;
     for (int i = 0; i < std::min(count, kMaxDisplayNames); ++i)
         names.append(displayNameOf(entries[i], split, true));
-    QString result = names.join(QStringLiteral(", "));
+    QString result = names.join(u", "_s);
     if (count > kMaxDisplayNames)
-        result += QStringLiteral(", ");
+        result += u", "_s;
     return result;
 }
 
@@ -448,12 +450,12 @@ QString MakeUniqueName(bool withHeader)
     static constexpr char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     // Seeded with a counter as well as the time, so that two names made in one second differ.
     std::minstd_rand generator(counter.fetch_add(1) + unsigned(std::time(nullptr)));
-    QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'.';
+    QString name = QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s) + u'.';
     for (int i = 0; i < 10; ++i)
         name += QChar(kDigits[generator() % 36]);
     if (!withHeader)
         return name;
-    return QStringLiteral("X-Korvi-MessageId: ") + name + QStringLiteral("\r\n");
+    return u"X-Korvi-MessageId: "_s + name + u"\r\n"_s;
 }
 
 QString MakeMessageIdLine(const QString& senderDisplay, const QString& fallbackHost)
@@ -467,7 +469,7 @@ QString MakeMessageIdLine(const QString& senderDisplay, const QString& fallbackH
         host.replace(u'<', u'x').replace(u'>', u'x');
         domain = u'@' + host;
     }
-    return QStringLiteral("Message-Id: <") + MakeUniqueName(false) + domain + QStringLiteral(">\r\n");
+    return u"Message-Id: <"_s + MakeUniqueName(false) + domain + u">\r\n"_s;
 }
 
 bool ParseSubjectTag(const QString& subject, QString& name, QString& number, QString& rest, bool& parenthesised)
@@ -621,7 +623,7 @@ bool SplitUrlHostAndPath(const QString& url, QString& host, QString& path)
     const qsizetype slash = url.indexOf(u'/', prefix);
     if (slash < 0) {
         host = url.mid(prefix);
-        path = QStringLiteral("/");
+        path = u"/"_s;
     } else {
         host = url.mid(prefix, slash - prefix);
         path = url.mid(slash);
@@ -639,10 +641,10 @@ QString MapUrlToLocalPath(const QString& url, const QString& baseFolder, bool as
     if (relative.isEmpty())
         return {};
     if (relative.endsWith(u'/'))
-        relative += QStringLiteral("index.html");
+        relative += u"index.html"_s;
     QString result = baseFolder + relative;
     if (asFileUrl)
-        result.prepend(QStringLiteral("file://"));
+        result.prepend(u"file://"_s);
     for (QChar& c : result) {
         if (c == u'?' || c == u'*' || c == u'|')
             c = u'$';
@@ -650,7 +652,7 @@ QString MapUrlToLocalPath(const QString& url, const QString& baseFolder, bool as
     for (qsizetype i = 21; i + 2 < result.size(); ++i) {
         if (result[i] == u':' && ((result[i + 1] == u'/' && result[i + 2] == u'/')
                                   || (result[i + 1] == u'\\' && result[i + 2] == u'\\')))
-            result.replace(i, 3, QStringLiteral("$$$"));
+            result.replace(i, 3, u"$$$"_s);
     }
     return result;
 }

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 DataFolderPaths DataFolders;
 DataFolderInputs DataFolderInput;
 
@@ -54,7 +56,7 @@ bool MakeFolder(const QString& folder)
 // stays where it is and no save writes over it during this run.
 void KeepRefusedDataFile(const QString& path)
 {
-    QString kept = MakeUniqueFileName(GetPathFolder(path) + GetPathFileTitle(path) + QStringLiteral("_damaged")
+    QString kept = MakeUniqueFileName(GetPathFolder(path) + GetPathFileTitle(path) + u"_damaged"_s
                                       + GetPathExtension(path));
     if (kept.isEmpty() || !MoveFileIfTargetAbsent(path, kept)) {
         KeepDataFileUnwritten(path);
@@ -94,7 +96,7 @@ QString BackupPathOf(const QString& dataFilePath)
         return {};
     QString name = GetPathFileName(dataFilePath).toLower();
     const qsizetype dot = name.lastIndexOf('.');
-    name.insert(dot >= 0 ? dot : name.size(), QStringLiteral("_bk"));
+    name.insert(dot >= 0 ? dot : name.size(), u"_bk"_s);
     return DataFolders.supportFolder + name;
 }
 
@@ -165,7 +167,7 @@ bool SetUpDataFolders()
     const QString programPath = ProgramFilePath();
     if (programPath.isEmpty() || programPath.size() >= kProgramPathBuffer)
         return false;
-    p.dataFile = ProgramPathWithExtension(programPath, QStringLiteral("dat"));
+    p.dataFile = ProgramPathWithExtension(programPath, u"dat"_s);
     if (!DataFolderInput.multiUserDataFolder.isEmpty())
         RebaseToDataFolder(p.dataFile, DataFolderInput.multiUserDataFolder);
 
@@ -173,15 +175,15 @@ bool SetUpDataFolders()
     const QString& base = p.baseFolder;
     // Passwords and mail live here: what the program creates from here down is the user's alone.
     platform::SetPrivateFolder(base);
-    if (!MakeFolder(base + QStringLiteral("Support/")))
+    if (!MakeFolder(base + u"Support/"_s))
         return false;
-    p.supportFolder = base + QStringLiteral("Support/");
-    p.smtpLog = p.supportFolder + QStringLiteral("smtp.log");
-    p.pop3Log = p.supportFolder + QStringLiteral("pop3.log");
-    p.nntpLog = p.supportFolder + QStringLiteral("nntp.log");
-    p.imap4Log = p.supportFolder + QStringLiteral("imap4.log");
-    p.socketLog = p.supportFolder + QStringLiteral("socket.log");
-    p.outgoingTextCopy = p.supportFolder + QStringLiteral("korvi$.tmp1");
+    p.supportFolder = base + u"Support/"_s;
+    p.smtpLog = p.supportFolder + u"smtp.log"_s;
+    p.pop3Log = p.supportFolder + u"pop3.log"_s;
+    p.nntpLog = p.supportFolder + u"nntp.log"_s;
+    p.imap4Log = p.supportFolder + u"imap4.log"_s;
+    p.socketLog = p.supportFolder + u"socket.log"_s;
+    p.outgoingTextCopy = p.supportFolder + u"korvi$.tmp1"_s;
 
     const std::pair<QString DataFolderPaths::*, const char*> created[] = {
         {&DataFolderPaths::attachmentFolder, "Attachment/"},
@@ -216,15 +218,15 @@ bool SetUpDataFolders()
     p.dataFolder = base;
 
     if (DataFolderInput.EnPlugins) {
-        const QString plugins = GetDataSubFolder(QStringLiteral("Plugins/"));
+        const QString plugins = GetDataSubFolder(u"Plugins/"_s);
         if (plugins.isEmpty())
             return false;
         p.pluginFolder = plugins;
     } else {
-        p.pluginFolder = base + QStringLiteral("Plugins/");
+        p.pluginFolder = base + u"Plugins/"_s;
     }
 
-    const QString option = base + QStringLiteral("Option/");
+    const QString option = base + u"Option/"_s;
     if (!MakeFolder(option))
         return false;
     p.optionFolder = option;
@@ -236,7 +238,7 @@ QString MakeHtmlWorkFileName(qint64 secondsSinceEpoch)
     QString digits = QString::number(secondsSinceEpoch);
     if (digits.size() > 6)
         digits = digits.right(6);
-    return QStringLiteral("$i") + digits + QStringLiteral(".html");
+    return u"$i"_s + digits + u".html"_s;
 }
 
 QString MakeHtmlWorkFileName()

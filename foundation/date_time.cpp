@@ -8,6 +8,8 @@
 #include <array>
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::array<const char16_t*, 12> kMonths = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
@@ -228,7 +230,7 @@ QString FormatElapsed(int64_t time1, int64_t time2)
 QString FormatTimeLow32(int64_t time)
 {
     if (time == -1)
-        return QStringLiteral("0");
+        return u"0"_s;
     return QString::number(static_cast<int32_t>(static_cast<uint32_t>(uint64_t(time))));
 }
 

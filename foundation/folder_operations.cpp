@@ -16,6 +16,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kMaxPathLevels = 30;
@@ -81,7 +83,7 @@ std::vector<Entry> readEntries(const QString& pattern)
     if (name.isEmpty())
         return entries;
     const QString folder = patternFolder(pattern);
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QDir dir(folder.isEmpty() ? u"."_s : folder);
     const QFileInfoList infos = dir.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& info : infos) {
@@ -159,7 +161,7 @@ qsizetype appendFolderTree(const QString& folderPattern, QStringList& out, ListB
     if (appendSubfolders(folderPattern, list, true) < 0)
         return -1;
     for (qsizetype i = start; i < out.size(); ++i) {
-        if (appendSubfolders(out[i] + QStringLiteral("*.*"), list, true) < 0)
+        if (appendSubfolders(out[i] + u"*.*"_s, list, true) < 0)
             return -1;
     }
     return out.size() - start;
@@ -303,7 +305,7 @@ void pruneLogFolder(const QString& folder, qsizetype capacity)
     if (folder.isEmpty())
         return;
     QStringList files;
-    const qsizetype count = ListMatchingFiles(folder + QStringLiteral("*.mbx"), files, capacity);
+    const qsizetype count = ListMatchingFiles(folder + u"*.mbx"_s, files, capacity);
     if (count <= AllowedLogCount)
         return;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -402,7 +404,7 @@ qsizetype ListMatchingFilesInTree(const QString& pattern, QStringList& out, qsiz
     }
     QStringList folders;
     ListBuilder folderList(folders, kFolderListCapacity);
-    const bool foldersComplete = appendFolderTree(patternFolder(pattern) + QStringLiteral("*.*"), folders, folderList) >= 0;
+    const bool foldersComplete = appendFolderTree(patternFolder(pattern) + u"*.*"_s, folders, folderList) >= 0;
     const QString name = patternName(pattern);
     qsizetype listed = 0;
     for (const QString& folder : std::as_const(folders)) {
@@ -471,7 +473,7 @@ bool RemoveFolderWithFiles(const QString& folder, bool onlyFolder)
     const QString withoutSeparator = folder.chopped(1);
     if (!onlyFolder) {
         QStringList files;
-        if (ListMatchingFiles(folder + QStringLiteral("*.*"), files, kFolderListCapacity) < 0) {
+        if (ListMatchingFiles(folder + u"*.*"_s, files, kFolderListCapacity) < 0) {
             showTooManyEntries();
             return false;
         }
@@ -485,7 +487,7 @@ bool RemoveFolderTree(const QString& folder, bool onlyFolders)
     if (!isRemovableFolder(folder))
         return false;
     QStringList folders;
-    if (ListFolderTree(folder + QStringLiteral("*.*"), folders, kFolderListCapacity) < 0) {
+    if (ListFolderTree(folder + u"*.*"_s, folders, kFolderListCapacity) < 0) {
         showTooManyEntries();
         return false;
     }
@@ -519,8 +521,8 @@ int AskToOverwrite(const QString& target, const QString& shownName, bool copying
     }
     platform::ModalRequest request;
     request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = QStringLiteral("CAskToOverwriteDialog");
-    request.caption = QStringLiteral("上書きの確認");
+    request.text = u"CAskToOverwriteDialog"_s;
+    request.caption = u"上書きの確認"_s;
     request.run = [question, shownName, copying] { return question ? question(shownName, copying) : 3; };
     const int answer = platform::RunModal(request);
     return answer >= 0 && answer <= 3 ? answer : 3;
@@ -532,7 +534,7 @@ bool CopyFolderFiles(const QString& target, const QString& source, bool ask, int
     if (!target.endsWith(u'/') || !source.endsWith(u'/') || !CreateFolderPath(target))
         return false;
     QStringList files;
-    if (ListMatchingFiles(source + QStringLiteral("*.*"), files, kFolderListCapacity) < 0) {
+    if (ListMatchingFiles(source + u"*.*"_s, files, kFolderListCapacity) < 0) {
         showTooManyEntries();
         return false;
     }
@@ -570,7 +572,7 @@ bool CopyFolderTree(const QString& target, const QString& source, bool move)
         return false;
     WaitCursor waitCursor;
     QStringList folders;
-    if (ListFolderTree(source + QStringLiteral("*.*"), folders, kFolderListCapacity) < 0) {
+    if (ListFolderTree(source + u"*.*"_s, folders, kFolderListCapacity) < 0) {
         showTooManyEntries();
         return false;
     }

@@ -4,6 +4,8 @@
 #include "platform/code_page_932.h"
 #include "platform/profile.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A value is read into a buffer of 256 characters (bytes in the ANSI form).
@@ -53,7 +55,7 @@ QString UnescapeIniValue(QStringView value)
 QString EscapeIniValue(QStringView value)
 {
     if (value.isEmpty())
-        return QStringLiteral("\\e");
+        return u"\\e"_s;
     qsizetype first = 0;
     while (first < value.size() && value[first] == u' ')
         ++first;

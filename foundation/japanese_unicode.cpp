@@ -15,6 +15,8 @@
 #include <memory>
 #include <new>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr char kCr = '\r';
@@ -309,7 +311,7 @@ bool LoadSpellEngineLibrary()
     static std::unique_ptr<QLibrary> engine;
     if (engine)
         return true;
-    auto library = std::make_unique<QLibrary>(QStringLiteral("hunspell-1.7"), 0);
+    auto library = std::make_unique<QLibrary>(u"hunspell-1.7"_s, 0);
     if (!library->load())
         return false;
     engine = std::move(library);
@@ -320,8 +322,8 @@ bool IsFolderWritable(const QString& folder)
 {
     // A name of its own, never an existing file: a user's file that happens to carry the
     // probe's name must not be overwritten and deleted.
-    const QString name = QStringLiteral("temp") + QTime::currentTime().toString(QStringLiteral("HHmmss"))
-                         + QStringLiteral("XXXXXX.txt");
+    const QString name = u"temp"_s + QTime::currentTime().toString(u"HHmmss"_s)
+                         + u"XXXXXX.txt"_s;
     QTemporaryFile probe(QDir(folder).filePath(name));
     if (!probe.open())
         return false;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr char16_t Cr = u'\r';
@@ -351,12 +353,12 @@ WideBuffer ConvertLfToCrLfWideBuffer(WideBuffer buffer)
 QString EnsureEndsWithCrLf(const QString& text)
 {
     if (text.isEmpty())
-        return QStringLiteral("\r\n");
+        return u"\r\n"_s;
     if (text == QStringView(u"\r"))
-        return QStringLiteral("\r\n");
+        return u"\r\n"_s;
     if (text.endsWith(QStringView(u"\r\n")))
         return text;
-    return text + QStringLiteral("\r\n");
+    return text + u"\r\n"_s;
 }
 
 qsizetype CleanLoneCrAndNul(std::span<char16_t> out, QStringView in)
@@ -392,8 +394,8 @@ QString JoinWithBlankLine(const QString& header, const QString& body)
     if (header.endsWith(QStringView(u"\r\n\r\n")))
         return header + rest;
     if (header.endsWith(QStringView(u"\r\n")))
-        return header + QStringLiteral("\r\n") + rest;
-    return header + QStringLiteral("\r\n\r\n") + rest;
+        return header + u"\r\n"_s + rest;
+    return header + u"\r\n\r\n"_s + rest;
 }
 
 qint64 FindLineRangeInFile(const QString& path, qint64 first, qint64 count, qint64* offset)

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kMailerSection = QStringLiteral("Mailer");
+const QString kMailerSection = u"Mailer"_s;
 
 IniValueWriter* installedWriter = nullptr;
 // The profile and the writer of a load or save in progress, which the second half continues.

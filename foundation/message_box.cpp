@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 const char16_t OutOfMemoryBoxText[] =
     u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。";
 
@@ -50,7 +52,7 @@ QString insertArguments(const QString& pattern, const QString& arg1, const QStri
 
 QString ApplicationTitle()
 {
-    return QStringLiteral("Korvi");
+    return u"Korvi"_s;
 }
 
 QString FormatStringText(const QString& pattern, const QString& arg1)
@@ -123,14 +125,14 @@ void ShowErrorNumberReport(int errorNumber, const QString& detail)
 {
     if (MoreErrorInfo == 0)
         return;
-    QString text = QStringLiteral("エラー番号 : ") + QString::number(errorNumber) + QStringLiteral("\r\n\r\n") + detail;
+    QString text = u"エラー番号 : "_s + QString::number(errorNumber) + u"\r\n\r\n"_s + detail;
     if (text.size() > MaxErrorReportLength)
         text.truncate(MaxErrorReportLength);
 
     platform::ModalRequest request;
     request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = QStringLiteral("CMoreErrorDialog");
-    request.caption = QStringLiteral("詳細エラー(保守用)");
+    request.text = u"CMoreErrorDialog"_s;
+    request.caption = u"詳細エラー(保守用)"_s;
     if (MoreErrorDialogFunction show = moreErrorDialog.load()) {
         request.run = [show, text] {
             show(text);

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Longest name, in UTF-8 bytes, that the Linux file systems store.
@@ -240,8 +242,8 @@ bool IsHtmlExtension(const QString& extension)
 bool IsHtmlFileName(const QString& extension)
 {
     static const QStringList htmlExtensions = {
-        QStringLiteral(".html"), QStringLiteral(".htm"), QStringLiteral(".shtm"),
-        QStringLiteral(".shtml"), QStringLiteral(".asp"), QStringLiteral(".htx")};
+        u".html"_s, u".htm"_s, u".shtm"_s,
+        u".shtml"_s, u".asp"_s, u".htx"_s};
     return htmlExtensions.contains(extension, Qt::CaseInsensitive);
 }
 
@@ -256,11 +258,11 @@ bool IsNetscapeExe(const QString& path)
 qsizetype DropMediaAndArchiveEntries(QStringList& paths, qsizetype count, const QString& ownEntry)
 {
     static const QStringList mediaExtensions = {
-        QStringLiteral(".gif"), QStringLiteral(".jpeg"), QStringLiteral(".jpg"), QStringLiteral(".jpe"),
-        QStringLiteral(".png"), QStringLiteral(".wav"), QStringLiteral(".lzh"), QStringLiteral(".zip"),
-        QStringLiteral(".mid"), QStringLiteral(".midi"), QStringLiteral(".bmp"), QStringLiteral(".mpe"),
-        QStringLiteral(".mpeg"), QStringLiteral(".mpg"), QStringLiteral(".mp3"), QStringLiteral(".mov"),
-        QStringLiteral(".avi")};
+        u".gif"_s, u".jpeg"_s, u".jpg"_s, u".jpe"_s,
+        u".png"_s, u".wav"_s, u".lzh"_s, u".zip"_s,
+        u".mid"_s, u".midi"_s, u".bmp"_s, u".mpe"_s,
+        u".mpeg"_s, u".mpg"_s, u".mp3"_s, u".mov"_s,
+        u".avi"_s};
     count = std::clamp<qsizetype>(count, 0, paths.size());
     qsizetype remaining = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -404,7 +406,7 @@ void DeleteSignatureOriginal(const QString& path)
         return;
     if (GetPathExtension(path).compare(u".sig", Qt::CaseInsensitive) != 0)
         return;
-    DeleteFileQuietly(GetPathWithoutExtension(path) + QStringLiteral("_$org$_.txt"));
+    DeleteFileQuietly(GetPathWithoutExtension(path) + u"_$org$_.txt"_s);
 }
 
 QString CreateEmptyWorkFile(const QString& name)

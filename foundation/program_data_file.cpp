@@ -13,6 +13,8 @@
 #include <QtEndian>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 CDataFile DataFile;
 
 namespace {
@@ -308,7 +310,7 @@ void WriteDefaultForm(ForeignSection section, DataFileWriter& out)
             out.WriteInt32(1);
             out.WriteInt32(static_cast<qint32>(marks[i].colour));
             out.WriteInt32(marks[i].background);
-            out.WriteString((i < 4 ? QStringLiteral("マーク(F) ") : QStringLiteral("マーク(B) ")) + QString::number(i + 1));
+            out.WriteString((i < 4 ? u"マーク(F) "_s : u"マーク(B) "_s) + QString::number(i + 1));
             out.WriteString(QString());
         }
         return;
@@ -663,7 +665,7 @@ qsizetype MeasureDialupBlock(QByteArrayView data)
 CDataFile::CDataFile()
 {
     SetDialupDefaults();
-    numberingPatterns = {QStringLiteral("(%d)"), QStringLiteral("（%d）")};
+    numberingPatterns = {u"(%d)"_s, u"（%d）"_s};
     LogFontRecord standard = FixedFontFace(kDefaultFontFaceIndex);
     standard.height = 9;
     fonts.fill(standard);

@@ -12,6 +12,8 @@
 #include <limits>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr QChar kIdeographicSpace = QChar(0x3000);
@@ -68,14 +70,14 @@ QString escapeForMacro(const QString& text)
     return hooks.escapeText ? hooks.escapeText(text) : text;
 }
 
-const QString kMacroSeparator = QStringLiteral(" , ");
+const QString kMacroSeparator = u" , "_s;
 
 constexpr qsizetype kLocationHeadLength = 2048;
 
 // The text with its line breaks removed: CR LF first, then a lone CR, then a lone LF.
 QString removeLineBreaks(QString text)
 {
-    text.remove(QStringLiteral("\r\n"));
+    text.remove(u"\r\n"_s);
     text.remove(u'\r');
     text.remove(u'\n');
     return text;
@@ -188,7 +190,7 @@ QString Int64ToString(qint64 number)
 
 QString BoolToTrueFalse(bool flag)
 {
-    return flag ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return flag ? u"TRUE"_s : u"FALSE"_s;
 }
 
 qint64 ParseTimeText(const QString& text)

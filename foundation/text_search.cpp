@@ -7,6 +7,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 namespace {
@@ -530,7 +532,7 @@ QString DoubleDollarSigns(const QString& text, bool flag)
     if (!flag || !text.contains(u'$'))
         return text;
     QString result = text;
-    return result.replace(QChar(u'$'), QStringLiteral("$$"));
+    return result.replace(QChar(u'$'), u"$$"_s);
 }
 
 QString TabsToBlanks(const QString& text)
@@ -543,7 +545,7 @@ QString ReplaceCrLf(const QString& text, QStringView replacement)
     if (text.isEmpty() || replacement.isEmpty())
         return text;
     QString result = text;
-    return result.replace(QStringLiteral("\r\n"), replacement.toString());
+    return result.replace(u"\r\n"_s, replacement.toString());
 }
 
 bool IsTrimmableSpace(QChar ch)

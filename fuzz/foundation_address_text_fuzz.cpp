@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+using namespace Qt::StringLiterals;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data), qsizetype(size / 2));
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool parenthesised = false;
     ParseSubjectTag(text, tagName, number, rest, parenthesised);
     DropSerialTagInReplyPrefix(text);
-    const QString local = MapUrlToLocalPath(QStringLiteral("http://") + text, QStringLiteral("/base/"), false);
+    const QString local = MapUrlToLocalPath(u"http://"_s + text, u"/base/"_s, false);
     if (!local.isEmpty()) {
         if (!local.startsWith(u"/base/"))
             __builtin_trap();
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
     }
-    ResolveRelativeUrl(QStringLiteral("http://h/a/b.html"), text);
+    ResolveRelativeUrl(u"http://h/a/b.html"_s, text);
     HtmlToPlainText(text, true, true);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
@@ -38,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<char16_t> wide(size_t(2 * text.size() + 2));
     CrLfEveryBreak(units, wide.data(), text.size());
     IndexAfterLastLineEnd(units, text.size());
-    PrefixEveryLine(text, text.size(), QStringLiteral("> "));
+    PrefixEveryLine(text, text.size(), u"> "_s);
     PadAfterThis = PadBeforeThis = (switches & 32) != 0;
-    PadAfterStr = QStringLiteral(",!");
-    PadBeforeStr = QStringLiteral("[");
+    PadAfterStr = u",!"_s;
+    PadBeforeStr = u"["_s;
     qsizetype caret = text.size() / 2;
     InsertSpaceBetweenWidths(text, (switches & 64) != 0, &caret);
     return 0;

@@ -8,6 +8,8 @@
 #include "mail/mail_manager.h"
 #include "platform/code_page_932.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr QStringView kPrefix = u"iso-2022-jp'ja'";
@@ -131,7 +133,7 @@ bool isPlainFilenameLine(QStringView line)
 
 QString MakeRfc2231FilenameParameter(QStringView piece, int section, QStringView prefix)
 {
-    QString line = QStringLiteral("\tfilename");
+    QString line = u"\tfilename"_s;
     if (section >= 0)
         line += u'*' + QString::number(section);
     if (!needsEscapedForm(piece)) {
@@ -153,7 +155,7 @@ QString CMailManeger::BuildContentDispositionFileName(const QString& fileName, b
     if (fileName.isEmpty())
         return QString();
     const QString name = HalfWidthKanaToFullWidth(fileName);
-    QString field = QStringLiteral("Content-Disposition: attachment;\r\n");
+    QString field = u"Content-Disposition: attachment;\r\n"_s;
     if (name.size() <= kSectionChars) {
         const QString parameter = MakeRfc2231FilenameParameter(name, -1, kPrefix);
         field += parameter;

@@ -16,6 +16,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 using namespace header_text;
 
 namespace {
@@ -589,7 +591,7 @@ QString DecodeStrict(const CMailManeger& manager, View text, const Raw& raw, boo
     if (p < n)
         raw(out, text.sliced(p), true);
     if (DeleteEmptyLineInHeader)
-        out.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"));
+        out.replace(u"\r\n\r\n"_s, u"\r\n"_s);
     return out;
 }
 

@@ -12,6 +12,8 @@
 
 #include <new>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace header_text;
@@ -487,7 +489,7 @@ void CMailManeger::ClassifyContentHeaders(const QString& text, int* mainType, in
     if (type.isEmpty()) {
         charset = 60;
     } else {
-        const QString field = UnfoldHeaderLines(type) + QStringLiteral("\r\n");
+        const QString field = UnfoldHeaderLines(type) + u"\r\n"_s;
         ClassifyContentType(field, &main, &sub);
         if (main == MainTypeText)
             charset = CharsetNumberOfName(GetHeaderParam(field, u"charset"));

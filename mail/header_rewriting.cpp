@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCrLf = u"\r\n"_s;
 // Occurrences of one field that JoinRepeatedField joins.
 constexpr qsizetype kMaxRepeatedFields = 200;
 

@@ -2,6 +2,8 @@
 
 #include "foundation/text_search.h"
 
+using namespace Qt::StringLiterals;
+
 QString CHtmlManeger::GetHeadContent(QStringView html, qsizetype* start) const
 {
     *start = 0;
@@ -46,7 +48,7 @@ QString CHtmlManeger::CommentOutBaseTag(const QString& html) const
     if (tag.isEmpty() || FindNoCase(tag, u"HREF") < 0)
         return html;
     const qsizetype tagStart = headStart + at;
-    return html.first(tagStart) + QStringLiteral("<!-- ") + tag + QStringLiteral(" -->")
+    return html.first(tagStart) + u"<!-- "_s + tag + u" -->"_s
            + html.sliced(tagStart + tag.size());
 }
 

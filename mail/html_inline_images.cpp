@@ -14,18 +14,20 @@
 #include "mail/parsed_message_record.h"
 #include "resources/string_ids.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCrLf = u"\r\n"_s;
 
 QString dashes(const QString& boundary)
 {
-    return QStringLiteral("--") + boundary + kCrLf;
+    return u"--"_s + boundary + kCrLf;
 }
 
 QString closing(const QString& boundary)
 {
-    return QStringLiteral("--") + boundary + QStringLiteral("--") + kCrLf;
+    return u"--"_s + boundary + u"--"_s + kCrLf;
 }
 
 // A part's text in its transfer encoding, ending with CR LF and dot-stuffed unless it is base64.
@@ -90,7 +92,7 @@ bool CSmtpManeger::appendHtmlBody(QString& out, const OutgoingAccountSettings* j
     QStringList paths;
     QStringList ids;
     const QString html = TheFindReplaceManager().RewriteImagesForSending(record.body, &paths, &ids, nullptr);
-    const QString alternative = MakeMimeBoundary() + QStringLiteral("_02");
+    const QString alternative = MakeMimeBoundary() + u"_02"_s;
     out += dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
            + alternativePair(job, record.body, html, alternative) + kCrLf;
     for (qsizetype i = 0; i < paths.size(); ++i)
@@ -112,7 +114,7 @@ bool CSmtpManeger::appendHtmlMixedBody(QString& out, const OutgoingAccountSettin
         return true;
     };
     if (!TheFindReplaceManager().HasLocalInlineImages(record.body)) {
-        const QString alternative = MakeMimeBoundary() + QStringLiteral("_02");
+        const QString alternative = MakeMimeBoundary() + u"_02"_s;
         out += dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
                + alternativePair(job, record.body, record.body, alternative);
         if (!appendAttachments(attachments))
@@ -129,8 +131,8 @@ bool CSmtpManeger::appendHtmlMixedBody(QString& out, const OutgoingAccountSettin
         attachments = ParsedMessageRecord::kMaxAttachments - int(paths.size());
     }
     const QString fresh = MakeMimeBoundary();
-    const QString related = fresh + QStringLiteral("_02");
-    const QString alternative = fresh + QStringLiteral("_03");
+    const QString related = fresh + u"_02"_s;
+    const QString alternative = fresh + u"_03"_s;
     out += dashes(boundary) + MakeMultipartRelatedLine(related) + kCrLf + kCrLf + dashes(related)
            + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
            + alternativePair(job, record.body, html, alternative) + kCrLf;

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr char16_t kSafeCopyName[] = u"$$index.html";
@@ -178,7 +180,7 @@ bool disarmTags(QString& text)
         }
         if (isActiveElement(name) || refresh) {
             out += QStringView(text).mid(copied, lt - copied);
-            out += QStringLiteral("<!-- ") + name.toString().toUpper();
+            out += u"<!-- "_s + name.toString().toUpper();
             copied = lt + 1 + name.size();
         } else {
             for (const Attribute& a : attributes) {
@@ -284,7 +286,7 @@ bool namesAnyFile(const Str& stripped, const QStringList& names, bool withExtens
 QStringList referenceCandidates(const QString& folder, const QString& ownEntry, bool forFile)
 {
     QStringList names;
-    const int count = ListFilesOfPattern(AppendBackslash(folder) + QStringLiteral("*.*"), &names, 50);
+    const int count = ListFilesOfPattern(AppendBackslash(folder) + u"*.*"_s, &names, 50);
     if (count == 0 || (forFile && count < 2))
         return {};
     const qsizetype left = DropMediaAndArchiveEntries(names, names.size(), ownEntry);
@@ -497,7 +499,7 @@ int ListFilesOfPattern(const QString& pattern, QStringList* names, int maximum)
     QString wildcard = GetPathFileName(pattern);
     // "*.*" names every file, with an extension or without, as it always has.
     if (wildcard == u"*.*")
-        wildcard = QStringLiteral("*");
+        wildcard = u"*"_s;
     const QStringList found = QDir(folder).entryList({wildcard}, QDir::Files | QDir::Hidden, QDir::Name);
     const qsizetype capacity = qsizetype(maximum) * 520 + 200;
     qsizetype used = 0;

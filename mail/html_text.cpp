@@ -11,9 +11,11 @@
 
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCrLf = u"\r\n"_s;
 
 QString replaceAll(const QString& text, QStringView search, QStringView replacement)
 {
@@ -210,7 +212,7 @@ QString RemoveBetween(const QString& text, const QString& start, const QString& 
 
 QString StripStylesAndTags(const QString& text)
 {
-    return StripHtmlTags(RemoveBetween(text, QStringLiteral("<style"), QStringLiteral("</style>")));
+    return StripHtmlTags(RemoveBetween(text, u"<style"_s, u"</style>"_s));
 }
 
 QString InsertAfterHeadEnd(const QString& html, const QString& text)
@@ -284,13 +286,13 @@ QString ReplaceHtmlBody(const QString& html, const QString& text, bool asHtml)
 
 QString WrapHtmlInBlockquote(const QString& html)
 {
-    return InsertTextIntoHtmlBody(InsertTextAfterBodyTag(html, QStringLiteral("<blockquote>"), true),
-                                  QStringLiteral("</blockquote>"), true);
+    return InsertTextIntoHtmlBody(InsertTextAfterBodyTag(html, u"<blockquote>"_s, true),
+                                  u"</blockquote>"_s, true);
 }
 
 QString GetHtmlContentTypeLine(const QString& html)
 {
-    const QString fallback = QStringLiteral("Content-Type: text/html;");
+    const QString fallback = u"Content-Type: text/html;"_s;
     const qsizetype head = FindNoCase(html, u"<head");
     if (head < 0)
         return fallback;
@@ -309,7 +311,7 @@ QString GetHtmlContentTypeLine(const QString& html)
         const QStringView tag = headText.mid(meta, gt - meta);
         if (FindNoCase(tag, u"Content-Type") >= 0) {
             const QString charset = metaCharset(gt < headText.size() ? tag.toString() + u'>' : tag.toString());
-            return charset.isEmpty() ? fallback : QStringLiteral("Content-Type: text/html; charset=") + charset;
+            return charset.isEmpty() ? fallback : u"Content-Type: text/html; charset="_s + charset;
         }
         p = gt;
         if (p >= headText.size())
@@ -441,7 +443,7 @@ QString AnchorsToText(const QString& html, const QString& keptExtensions, const 
         if (!baseUrl.isEmpty() && !href.left(11).contains(u':'))
             href = ResolveRelativeUrl(baseUrl, href);
         result += QStringView(html).mid(copied, i - copied);
-        result += linkText + QStringLiteral(" (") + href + QStringLiteral(") ");
+        result += linkText + u" ("_s + href + u") "_s;
         copied = p = close + 4;
     }
     result += QStringView(html).mid(copied);
@@ -473,11 +475,11 @@ QString MarkLines(const QString& text, const QString& marker, const QString& ope
 
 QString MarkQuoteLines(const QString& text)
 {
-    const QString open = QStringLiteral("<span class=\"inyo\">");
-    const QString close = QStringLiteral("</span>");
-    QString result = MarkLines(text, QStringLiteral("&gt;"), open, close);
-    result = MarkLines(result, QStringLiteral("|"), open, close);
-    return MarkLines(result, QStringLiteral("＞"), open, close);
+    const QString open = u"<span class=\"inyo\">"_s;
+    const QString close = u"</span>"_s;
+    QString result = MarkLines(text, u"&gt;"_s, open, close);
+    result = MarkLines(result, u"|"_s, open, close);
+    return MarkLines(result, u"＞"_s, open, close);
 }
 
 QString FindFirstForeignUrl(const QString& text)
@@ -507,7 +509,7 @@ QString FindFirstForeignUrl(const QString& text)
 QString EnsureUrlTrailingSlash(const QString& url)
 {
     if (url.isEmpty())
-        return QStringLiteral("/");
+        return u"/"_s;
     if (url.endsWith(u'/') || url.lastIndexOf(u'/') < url.lastIndexOf(u'.'))
         return url;
     return url + u'/';
@@ -520,7 +522,7 @@ QString MakeUniqueHtmlFolder(QString* relativePath)
     if (DataFolders.sourceFolder.isEmpty())
         return {};
     for (int n = 0; n < 3000; ++n) {
-        const QString folder = DataFolders.sourceFolder + QStringLiteral("html") + QString::number(n) + u'/';
+        const QString folder = DataFolders.sourceFolder + u"html"_s + QString::number(n) + u'/';
         if (QDir(folder).exists())
             continue;
         if (!CreateFolderPath(folder))
@@ -554,17 +556,17 @@ QString BuildThreadHtmlExport(const QString& fileName, QString* index, const QSt
         qsizetype blanks = 0;
         while (blanks < line.size() && (line[blanks] == u' ' || line[blanks] == u'\u3000'))
             ++blanks;
-        links += line.left(blanks) + QStringLiteral("<a href=\"") + fileName + QStringLiteral("#mx")
-                 + QString::number(i) + QStringLiteral("\">") + line.mid(blanks) + QStringLiteral("</a>\r\n");
+        links += line.left(blanks) + u"<a href=\""_s + fileName + u"#mx"_s
+                 + QString::number(i) + u"\">"_s + line.mid(blanks) + u"</a>\r\n"_s;
 
         QString text = MarkQuoteLines(EscapeHtml(source->SelectedDisplayText(i)));
         if (!atReplacement.isEmpty())
             text.replace(u'@', atReplacement);
         const qsizetype headerLength = TheMailManager().SplitHeaderBody(text);
-        bodies += QStringLiteral("<a name=\"mx") + QString::number(i) + QStringLiteral("\"> </a>\r\n");
-        bodies += QStringLiteral("<div><font class=\"headf\">") + text.left(headerLength)
-                  + QStringLiteral("</font></div>") + text.mid(headerLength);
-        bodies += QStringLiteral("\r\n<hr>");
+        bodies += u"<a name=\"mx"_s + QString::number(i) + u"\"> </a>\r\n"_s;
+        bodies += u"<div><font class=\"headf\">"_s + text.left(headerLength)
+                  + u"</font></div>"_s + text.mid(headerLength);
+        bodies += u"\r\n<hr>"_s;
     }
     if (index)
         *index = links + kCrLf;

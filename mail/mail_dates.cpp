@@ -16,6 +16,8 @@
 #include <ctime>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qsizetype kMaxQuotedPrintableInput = 20 * 1024 * 1024;
@@ -65,7 +67,7 @@ QString FormatDateHeaderTime(const QDateTime& moment)
 QString FormatZoneOffset(int minutesEast)
 {
     if (minutesEast == 0)
-        return QStringLiteral("GMT");
+        return u"GMT"_s;
     const int magnitude = std::abs(minutesEast);
     return QString::asprintf("%c%02d%02d", minutesEast < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
 }
@@ -220,7 +222,7 @@ QString BuildDateHeaderLine(qint64 time, bool withoutName)
     int biasMinutes = 0;
     GetTimeZoneBias(&biasMinutes);
     const QDateTime local = QDateTime::fromSecsSinceEpoch(time - qint64(biasMinutes) * 60, QTimeZone::utc());
-    return (withoutName ? QString() : QStringLiteral("Date: ")) + FormatDateHeaderTime(local)
+    return (withoutName ? QString() : u"Date: "_s) + FormatDateHeaderTime(local)
            + FormatZoneOffset(-biasMinutes);
 }
 
@@ -236,8 +238,8 @@ QString BuildDateHeaderLineFixedZone(qint64 time, bool withoutName)
     if (time == -1)
         time = 0;
     const QDateTime japan = QDateTime::fromSecsSinceEpoch(time + 9 * 3600, QTimeZone::utc());
-    return (withoutName ? QString() : QStringLiteral("Date: ")) + FormatDateHeaderTime(japan)
-           + QStringLiteral("+0900");
+    return (withoutName ? QString() : u"Date: "_s) + FormatDateHeaderTime(japan)
+           + u"+0900"_s;
 }
 
 QString GetDateZonePart(QStringView dateValue)
@@ -340,8 +342,8 @@ std::tm LocalMomentOf(qint64 time)
 bool ExpandOwnCodes(QStringView format, const std::tm& moment, bool longEra, QString* expanded)
 {
     static constexpr char16_t kDayCharacters[] = u"日月火水木金土";
-    const QString pmWord = MacPmStr.isEmpty() ? QStringLiteral("午後") : MacPmStr;
-    const QString amWord = MacAmStr.isEmpty() ? QStringLiteral("午前") : MacAmStr;
+    const QString pmWord = MacPmStr.isEmpty() ? u"午後"_s : MacPmStr;
+    const QString amWord = MacAmStr.isEmpty() ? u"午前"_s : MacAmStr;
     const qsizetype limit = format.size() + 4096;
     for (qsizetype i = 0; i < format.size(); ++i) {
         if (format[i] != u'%' || i + 1 == format.size()) {

@@ -9,6 +9,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kIso2022JpCodePage = 50220;
@@ -50,7 +52,7 @@ QList<QStringView> FieldOccurrences(QStringView text, QStringView name, qsizetyp
 // The Content-Type line that an HTML document's head declares with a meta tag.
 QString HtmlContentTypeLine(QStringView html)
 {
-    const QString fallback = QStringLiteral("Content-Type: text/html;");
+    const QString fallback = u"Content-Type: text/html;"_s;
     const qsizetype headStart = FindNoCase(html, u"<head");
     if (headStart < 0)
         return fallback;
@@ -84,7 +86,7 @@ QString HtmlContentTypeLine(QStringView html)
         while (end < rest.size() && !QStringView(u" \"'>\t\r\n").contains(rest[end]))
             ++end;
         const QStringView charset = end < rest.size() ? rest.left(end).trimmed() : QStringView();
-        return charset.isEmpty() ? fallback : fallback + QStringLiteral(" charset=") + charset.toString();
+        return charset.isEmpty() ? fallback : fallback + u" charset="_s + charset.toString();
     }
     return fallback;
 }
@@ -239,7 +241,7 @@ int CMailManeger::GetMessageCharsetIndex(const QString& html) const
     if (FindNoCase(line, u"charset") < 0)
         return 60;
     int charset = 60;
-    ClassifyContentHeaders(line + QStringLiteral("\r\n\r\n"), nullptr, nullptr, &charset, nullptr, nullptr);
+    ClassifyContentHeaders(line + u"\r\n\r\n"_s, nullptr, nullptr, &charset, nullptr, nullptr);
     return charset;
 }
 

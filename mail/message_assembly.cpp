@@ -28,11 +28,13 @@
 
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 std::atomic<int> QuietBuild{0};
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCrLf = u"\r\n"_s;
 constexpr char16_t kBoundaryCharacters[] = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'()+_,-./:=?";
 
 // The boundary the last header block of this thread chose, for BuildOutgoingBody.
@@ -127,7 +129,7 @@ std::optional<QByteArray> readAttachment(const QString& path)
 // The end-of-data line after a dot-stuffed text, in place.
 void appendEndOfData(QString& text)
 {
-    text += text.endsWith(kCrLf) ? QStringLiteral(".\r\n") : QStringLiteral("\r\n.\r\n");
+    text += text.endsWith(kCrLf) ? u".\r\n"_s : u"\r\n.\r\n"_s;
 }
 
 // A piece that begins at a line start, dot-stuffed as it is added.
@@ -204,7 +206,7 @@ QString MakeMimeBoundary()
     // of one message and messages built together never share one.
     thread_local std::mt19937_64 generator{std::random_device{}()};
     constexpr int kCharacters = int(std::size(kBoundaryCharacters)) - 1;
-    QString boundary = QStringLiteral("------------Boundary_");
+    QString boundary = u"------------Boundary_"_s;
     for (int i = 0; i < 15; ++i)
         boundary += QChar(kBoundaryCharacters[generator() % kCharacters]);
     return boundary;
@@ -374,8 +376,8 @@ bool CSmtpManeger::appendRawBody(QString& out, const OutgoingAccountSettings& jo
                                                                                    : encodeBodyText(index, encoding, text);
     const bool jis = index == kSendCharsetIso2022Jp || index == 0;
     if (jis && (encoding == Encoding7Bit || encoding == Encoding8Bit) && !body.endsWith(u'\n')
-        && !body.endsWith(QStringLiteral("\x1b(B")))
-        body += QStringLiteral("\x1b(B");
+        && !body.endsWith(u"\x1b(B"_s))
+        body += u"\x1b(B"_s;
     appendEncodedText(out, body, encoding);
     return true;
 }
@@ -414,7 +416,7 @@ bool CSmtpManeger::appendMixedBody(QString& out, const OutgoingAccountSettings* 
     int index = 0;
     int encoding = 0;
     const QString text = EncodeTextForSending(&account, record.body, &index, &encoding);
-    out += kCrLf + QStringLiteral("--") + boundary + kCrLf + MakeTextPartHeader(false, index, encoding) + kCrLf;
+    out += kCrLf + u"--"_s + boundary + kCrLf + MakeTextPartHeader(false, index, encoding) + kCrLf;
     appendEncodedText(out, text, encoding);
     const int count = std::min(record.attachmentCount, ParsedMessageRecord::kMaxAttachments);
     for (int i = 0; i < count; ++i) {
@@ -422,7 +424,7 @@ bool CSmtpManeger::appendMixedBody(QString& out, const OutgoingAccountSettings* 
                                   QString()))
             return false;
     }
-    out += kCrLf + QStringLiteral("--") + boundary + QStringLiteral("--") + kCrLf;
+    out += kCrLf + u"--"_s + boundary + u"--"_s + kCrLf;
     return true;
 }
 
@@ -447,13 +449,13 @@ bool CSmtpManeger::appendAttachmentPart(QString& out, const OutgoingAccountSetti
     // An unknown encoding value travels as base64, which its header lines already say, rather
     // than as a part without its data.
     const int dataEncoding = encoding == 1 || encoding == 2 ? encoding : 0;
-    const QString head = kCrLf + QStringLiteral("--") + boundary + kCrLf;
+    const QString head = kCrLf + u"--"_s + boundary + kCrLf;
     if (JisAttachment) {
         const QString type = MakeContentTypeLine(3, path, QString(), job);
         if (type.contains(u": text/") && !data->contains('\0')) {
             QString text = MakeStringFromMbcs(data->constData(), data->size());
             text = HalfWidthKanaToFullWidth(withCrLf(text));
-            out += head + type + kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf + kCrLf;
+            out += head + type + kCrLf + u"Content-Transfer-Encoding: 7bit"_s + kCrLf + kCrLf;
             appendStuffed(out, bytesAsText(TheMailManager().EncodeTextForSendCharset(kSendCharsetIso2022Jp, text)));
             return true;
         }
@@ -461,7 +463,7 @@ bool CSmtpManeger::appendAttachmentPart(QString& out, const OutgoingAccountSetti
     out += head + MakeAttachmentContentType(path, dataEncoding, job) + kCrLf;
     out += MakeTransferEncodingLine(dataEncoding) + kCrLf;
     if (!contentId.isEmpty())
-        out += QStringLiteral("Content-ID: <") + SevenBitHeaderValue(contentId) + QStringLiteral(">") + kCrLf;
+        out += u"Content-ID: <"_s + SevenBitHeaderValue(contentId) + u">"_s + kCrLf;
     else
         out += MakeContentDisposition(0, path, true, job);
     out += kCrLf;
@@ -493,8 +495,8 @@ QString CSmtpManeger::BuildMessagePart(const OutgoingAccountSettings* job, const
         return {};
     // The stored message goes as it is, with its lines ended by CR LF and dot-stuffed like every
     // other line, so that a "." line in it cannot end the transfer.
-    QString part = kCrLf + QStringLiteral("--") + boundary + kCrLf + MakeContentTypeLine(8, path, QString(), job)
-                   + kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf
+    QString part = kCrLf + u"--"_s + boundary + kCrLf + MakeContentTypeLine(8, path, QString(), job)
+                   + kCrLf + u"Content-Transfer-Encoding: 7bit"_s + kCrLf
                    + MakeMessagePartDisposition(path, true, job) + kCrLf;
     appendStuffed(part, bytesAsText(bytesWithCrLf(*data)));
     return part;
@@ -508,9 +510,9 @@ QString CSmtpManeger::BuildPgpMimeBody(const OutgoingAccountSettings* job, const
     if (count < 1)
         return {};
     const QString& last = record.attachmentPaths[count - 1];
-    QString body = kCrLf + QStringLiteral("--") + boundary + kCrLf;
+    QString body = kCrLf + u"--"_s + boundary + kCrLf;
     if (!isSignature(last)) {
-        body += QStringLiteral("Content-Type: application/pgp-encrypted");
+        body += u"Content-Type: application/pgp-encrypted"_s;
     } else if (count >= 2) {
         // The signed text as the signature was made over it, unchanged.
         bool ok = false;
@@ -525,20 +527,20 @@ QString CSmtpManeger::BuildPgpMimeBody(const OutgoingAccountSettings* job, const
         const QString second = BuildPgpSecondPart(last, boundary);
         if (second.isEmpty())
             return {};
-        return body + second + kCrLf + QStringLiteral("--") + boundary + QStringLiteral("--") + kCrLf;
+        return body + second + kCrLf + u"--"_s + boundary + u"--"_s + kCrLf;
     } else {
         const bool wide = HasNonAsciiChar(record.body) || HasNonAsciiChar(record.subject);
-        body += wide ? QStringLiteral("Content-Type: text/plain; charset=ISO-2022-JP")
-                     : QStringLiteral("Content-Type: text/plain; charset=US-ASCII");
+        body += wide ? u"Content-Type: text/plain; charset=ISO-2022-JP"_s
+                     : u"Content-Type: text/plain; charset=US-ASCII"_s;
     }
-    body += kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf + kCrLf;
+    body += kCrLf + u"Content-Transfer-Encoding: 7bit"_s + kCrLf + kCrLf;
     if (isSignature(last) && !record.body.isEmpty())
         appendStuffed(body, bytesAsText(TheMailManager().EncodeTextForSendCharset(
                                 kSendCharsetIso2022Jp, HalfWidthKanaToFullWidth(withCrLf(record.body)))));
     const QString second = BuildPgpSecondPart(last, boundary);
     if (second.isEmpty())
         return {};
-    return body + second + kCrLf + QStringLiteral("--") + boundary + QStringLiteral("--") + kCrLf;
+    return body + second + kCrLf + u"--"_s + boundary + u"--"_s + kCrLf;
 }
 
 QString CSmtpManeger::BuildPgpSecondPart(const QString& path, const QString& boundary) const
@@ -546,10 +548,10 @@ QString CSmtpManeger::BuildPgpSecondPart(const QString& path, const QString& bou
     const std::optional<QByteArray> data = readAttachment(path);
     if (!data)
         return {};
-    QString part = kCrLf + QStringLiteral("--") + boundary + kCrLf
-                   + (isSignature(path) ? QStringLiteral("Content-Type: application/pgp-signature")
-                                        : QStringLiteral("Content-Type: application/octet-stream"))
-                   + kCrLf + QStringLiteral("Content-Transfer-Encoding: 7bit") + kCrLf + kCrLf;
+    QString part = kCrLf + u"--"_s + boundary + kCrLf
+                   + (isSignature(path) ? u"Content-Type: application/pgp-signature"_s
+                                        : u"Content-Type: application/octet-stream"_s)
+                   + kCrLf + u"Content-Transfer-Encoding: 7bit"_s + kCrLf + kCrLf;
     if (!data->contains('\0'))
         appendStuffed(part, withCrLf(MakeStringFromMbcs(data->constData(), data->size())) + kCrLf);
     return part;

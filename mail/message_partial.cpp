@@ -14,13 +14,15 @@
 
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A piece is cut after its last line only when that line end lies beyond this many characters;
 // a shorter piece would waste a whole part on a few bytes.
 constexpr qsizetype kMinCutAtLine = 100;
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCrLf = u"\r\n"_s;
 
 // The header part of a text: through its first empty line, or all of it.
 QStringView headerPart(const QString& text)
@@ -51,8 +53,8 @@ qsizetype DivisionLimitChars(int sizeKb)
 
 QString MakePartialContentType(int total, int number, const QString& id)
 {
-    return QStringLiteral("Content-Type: message/partial;\r\n\ttotal=") + QString::number(total)
-           + QStringLiteral(";\r\n\tid=\"") + id + QStringLiteral("\";\r\n\tnumber=") + QString::number(number)
+    return u"Content-Type: message/partial;\r\n\ttotal="_s + QString::number(total)
+           + u";\r\n\tid=\""_s + id + u"\";\r\n\tnumber="_s + QString::number(number)
            + kCrLf;
 }
 
@@ -63,7 +65,7 @@ QString MakePartialBody(const QString& piece)
     // own line end needs no second one, or every part would gain an empty line.
     if (!body.endsWith(kCrLf))
         body += kCrLf;
-    body += QStringLiteral(".\r\n");
+    body += u".\r\n"_s;
     return body;
 }
 
@@ -136,7 +138,7 @@ QString CSmtpManeger::BuildPartialHeader(const OutgoingAccountSettings* job, con
     const qsizetype at = header.indexOf(subjectLine);
     if (at >= 0) {
         header.insert(at + subjectLine.size() - 2,
-                      QStringLiteral(" [") + QString::number(number) + u'/' + QString::number(total) + u']');
+                      u" ["_s + QString::number(number) + u'/' + QString::number(total) + u']');
     }
     return header;
 }

@@ -7,6 +7,8 @@
 #include "mail/header_fields.h"
 #include "mail/mail_manager.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace header_text;
 
 namespace {
@@ -308,13 +310,13 @@ qsizetype header_text::MultipartPartOf(const CMailManeger& manager, int k, QByte
 QString CMailManeger::ExtensionForContentType(int mainType, int subtype) const
 {
     if (mainType == MainTypeText && subtype == SubtypePlain)
-        return QStringLiteral(".txt");
+        return u".txt"_s;
     if (mainType == MainTypeText && subtype == SubtypeHtml)
-        return QStringLiteral(".html");
+        return u".html"_s;
     if (mainType == MainTypeImage && subtype == SubtypeGif)
-        return QStringLiteral(".gif");
+        return u".gif"_s;
     if (mainType == MainTypeImage && subtype == SubtypeJpeg)
-        return QStringLiteral(".jpg");
+        return u".jpg"_s;
     return QString();
 }
 
@@ -325,10 +327,10 @@ QString CMailManeger::NeutraliseContentTypeLines(const QString& message, bool* p
     if (typeLine < 0)
         return message;
     QString result = message;
-    result.insert(typeLine + 2, QStringLiteral("X-"));
+    result.insert(typeLine + 2, u"X-"_s);
     const qsizetype fileLine = FindNoCase(result, u"\r\nX-Korvi-Attachment-File: ");
     if (fileLine >= 0)
-        result.insert(fileLine + 2, QStringLiteral("X-"));
+        result.insert(fileLine + 2, u"X-"_s);
     *partHeaderLeft = FindNoCase(result, u"\r\nContent-Type:") >= 0;
     return result;
 }

@@ -28,6 +28,8 @@
 #include <memory>
 #include <new>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qsizetype kMaxInlineLength = 2097152;
@@ -127,7 +129,7 @@ void numberSharedNames(QStringList& names)
         int number = 0;
         for (qsizetype j = k; j < count; ++j) {
             if (names[j] == name)
-                names[j] = title + QStringLiteral("_%1").arg(++number, 2, 10, QLatin1Char('0')) + extension;
+                names[j] = title + u"_%1"_s.arg(++number, 2, 10, QLatin1Char('0')) + extension;
         }
     }
 }
@@ -145,7 +147,7 @@ QString fileNameOfPart(const CMailManeger& manager, const QString& partHeader, i
         QString extension = manager.ExtensionForContentType(mainType, subtype);
         if (index == 1 && extension.isEmpty())
             extension = pgpExtension();
-        name = QStringLiteral("Attach$") + (extension.isEmpty() ? QStringLiteral(".xxx") : extension);
+        name = u"Attach$"_s + (extension.isEmpty() ? u".xxx"_s : extension);
     }
     return name;
 }
@@ -834,7 +836,7 @@ bool CMailManeger::convertMultipartForStore(View message, const QString& extraHe
                 body += u"\r\n";
                 if (!body.endsWith(u"\r\n\r\n"))
                     body += u"\r\n";
-                body += AttachBoundaryText + QStringLiteral("\r\n\r\n");
+                body += AttachBoundaryText + u"\r\n\r\n"_s;
             } else if (!body.endsWith(u'\n')) {
                 body += u"\r\n";
             }
@@ -842,7 +844,7 @@ bool CMailManeger::convertMultipartForStore(View message, const QString& extraHe
         body += text;
         first = false;
     }
-    *storedText = ApplyDotStuffing(header + field + QStringLiteral("\r\n") + body, true);
+    *storedText = ApplyDotStuffing(header + field + u"\r\n"_s + body, true);
     return true;
 }
 
@@ -869,14 +871,14 @@ QString CMailManeger::AddEmptyBodyLine(QStringView text) const
         return QString();
     const qsizetype h = SplitHeaderBody(text);
     if (h == 0)
-        return text.toString() + QStringLiteral("\r\n");
+        return text.toString() + u"\r\n"_s;
     if (h >= text.size() || text.size() - h > 5)
         return QString();
     const QStringView rest = text.sliced(h);
     if (rest == u"\r\n.\r\n")
-        return text.chopped(3).toString() + QStringLiteral("\r\n.\r\n");
+        return text.chopped(3).toString() + u"\r\n.\r\n"_s;
     if (rest == u".\r\n")
-        return text.chopped(3).toString() + QStringLiteral("\r\n\r\n.\r\n");
+        return text.chopped(3).toString() + u"\r\n\r\n.\r\n"_s;
     return QString();
 }
 
@@ -1096,8 +1098,8 @@ bool CMailManeger::RewriteCidInText(QString& text, const FlatStoreState& state) 
             continue;
         QString inner = id.mid(1, id.size() - 2);
         if (ReplacePercentInCid != 0)
-            inner.replace(u'%', QStringLiteral("%25"));
-        const QString reference = QStringLiteral("cid:") + inner;
+            inner.replace(u'%', u"%25"_s);
+        const QString reference = u"cid:"_s + inner;
         for (qsizetype at = FindNoCase(text, reference); at >= 0; at = FindNoCaseFrom(text, at + file.name.size(), reference)) {
             text.replace(at, reference.size(), file.name);
             replaced = true;
@@ -1246,10 +1248,10 @@ bool CMailManeger::StoreDigestA(CComInfo* job, QByteArrayView bytes, const QStri
             partHeader = DecodeHeaderPartA(part, accountCharset);
         }
         // The line end before a delimiter line belongs to the delimiter.
-        body += QString::fromLatin1(dashBoundary) + QStringLiteral("\r\n") + partHeader + QStringLiteral("\r\n") + text
-                + QStringLiteral("\r\n");
+        body += QString::fromLatin1(dashBoundary) + u"\r\n"_s + partHeader + u"\r\n"_s + text
+                + u"\r\n"_s;
     }
-    body += QString::fromLatin1(dashBoundary) + QStringLiteral("--\r\n");
+    body += QString::fromLatin1(dashBoundary) + u"--\r\n"_s;
     // The epilogue: what follows the close delimiter line.
     const PartSpan& last = spans.back();
     const qsizetype close = plain.indexOf(dashBoundary + "--", last.start + last.length);

@@ -24,9 +24,11 @@
 
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCrLf = u"\r\n"_s;
 constexpr qsizetype kMaxHeaderLine = 76;    // RFC 2047: a line that holds encoded words
 // RFC 2047 allows 75 characters; shorter words let the first one stand on the field's own line
 // behind the longest field name ("Resent-From: ") or a ' filename="' within 76 characters.
@@ -92,7 +94,7 @@ bool hasOverlongLine(int index, const QString& text)
 QString quotedParameter(const QString& value)
 {
     QString escaped = value;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
     return u'"' + escaped + u'"';
 }
 
@@ -100,7 +102,7 @@ QString quotedParameter(const QString& value)
 // separated by one blank (which decoders drop between encoded words).
 QString encodedWords(int index, QStringView content, qsizetype maxWord)
 {
-    const QString prefix = QStringLiteral("=?") + SendCharsetName(index) + QStringLiteral("?B?");
+    const QString prefix = u"=?"_s + SendCharsetName(index) + u"?B?"_s;
     const qsizetype maxBytes = (maxWord - prefix.size() - 2) / 4 * 3;
     const CMailManeger& manager = TheMailManager();
     QString result;
@@ -120,7 +122,7 @@ QString encodedWords(int index, QStringView content, qsizetype maxWord)
         }
         if (!result.isEmpty())
             result += u' ';
-        result += prefix + QString::fromLatin1(EncodeBase64A(chunk, false)) + QStringLiteral("?=");
+        result += prefix + QString::fromLatin1(EncodeBase64A(chunk, false)) + u"?="_s;
         start = end;
     }
     return result;
@@ -440,7 +442,7 @@ QString MakeEncodedWordPrefix(int charsetCode, const QString& text, int* index)
         *index = chosen;
     if (chosen == kSendCharsetUsAscii)
         return {};
-    return QStringLiteral("=?") + SendCharsetName(chosen) + QStringLiteral("?B?");
+    return u"=?"_s + SendCharsetName(chosen) + u"?B?"_s;
 }
 
 QString CSmtpManeger::EncodeHeaderWord(const OutgoingAccountSettings* job, const QString& text,
@@ -483,25 +485,25 @@ CSmtpManeger& TheSmtpManager()
 QString BuildDateLine(const ParsedMessageRecord& record)
 {
     if (isResent(record) && !record.date.isEmpty())
-        return QStringLiteral("Date: ") + SevenBitHeaderValue(record.date) + kCrLf;
+        return u"Date: "_s + SevenBitHeaderValue(record.date) + kCrLf;
     return BuildDateHeaderLine(QDateTime::currentSecsSinceEpoch(), false) + kCrLf;
 }
 
 QString MakeResentDateLine()
 {
-    return QStringLiteral("Resent-") + BuildDateHeaderLine(QDateTime::currentSecsSinceEpoch(), false) + kCrLf;
+    return u"Resent-"_s + BuildDateHeaderLine(QDateTime::currentSecsSinceEpoch(), false) + kCrLf;
 }
 
 QString MakeFromLine(const OutgoingAccountSettings* job, const ParsedMessageRecord& record)
 {
-    const QString line = QStringLiteral("From: ") + OneLineHeaderValue(record.sender);
+    const QString line = u"From: "_s + OneLineHeaderValue(record.sender);
     return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, true) + kCrLf);
 }
 
 QString MakeResentFromLine(const OutgoingAccountSettings* job)
 {
     const OutgoingAccountSettings settings = job ? *job : TheOutgoingServices().CurrentAccountSettings();
-    const QString line = QStringLiteral("Resent-From: ") + OneLineHeaderValue(settings.ownFromAddress);
+    const QString line = u"Resent-From: "_s + OneLineHeaderValue(settings.ownFromAddress);
     return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, true) + kCrLf);
 }
 
@@ -527,13 +529,13 @@ QString MakeBccLine(const OutgoingAccountSettings* job, const ParsedMessageRecor
 
 QString MakeSubjectLine(const OutgoingAccountSettings* job, const ParsedMessageRecord& record)
 {
-    const QString line = QStringLiteral("Subject: ") + OneLineHeaderValue(record.subject);
+    const QString line = u"Subject: "_s + OneLineHeaderValue(record.subject);
     return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, false) + kCrLf);
 }
 
 QString MakeOriginalMessageIdLine(const ParsedMessageRecord& record)
 {
-    return QStringLiteral("Message-Id: ") + SevenBitHeaderValue(record.messageId) + kCrLf;
+    return u"Message-Id: "_s + SevenBitHeaderValue(record.messageId) + kCrLf;
 }
 
 QString MakeNewMessageIdLine(const QString& fromText, const QString& fallbackHost)
@@ -542,7 +544,7 @@ QString MakeNewMessageIdLine(const QString& fromText, const QString& fallbackHos
     if (host.isEmpty())
         host = QSysInfo::machineHostName();
     if (host.isEmpty())
-        host = QStringLiteral("localhost");
+        host = u"localhost"_s;
     return MakeMessageIdLine(SevenBitHeaderValue(fromText), host);
 }
 
@@ -550,7 +552,7 @@ QString BuildInReplyToLine(const ParsedMessageRecord& record)
 {
     if (record.parentId.isEmpty())
         return {};
-    return FoldHeaderLines(QStringLiteral("In-Reply-To: ") + SevenBitHeaderValue(record.parentId) + kCrLf);
+    return FoldHeaderLines(u"In-Reply-To: "_s + SevenBitHeaderValue(record.parentId) + kCrLf);
 }
 
 QString MakeReferencesLine(const ParsedMessageRecord& record)
@@ -560,12 +562,12 @@ QString MakeReferencesLine(const ParsedMessageRecord& record)
         return {};
     const int count = MultiMessageIdCount >= 1 && MultiMessageIdCount <= 50 ? MultiMessageIdCount : 1;
     if (count == 1)
-        return FoldHeaderLines(QStringLiteral("References: ") + value + kCrLf);
+        return FoldHeaderLines(u"References: "_s + value + kCrLf);
     QStringList items;
     GetLastAngleItems(value, items, count + 1);
     if (items.size() < 2)
-        return FoldHeaderLines(QStringLiteral("References: ") + value + kCrLf);
-    QString line = QStringLiteral("References: ") + items.front() + kCrLf;
+        return FoldHeaderLines(u"References: "_s + value + kCrLf);
+    QString line = u"References: "_s + items.front() + kCrLf;
     for (qsizetype i = 1; i < items.size(); ++i)
         line += u'\t' + items[i] + kCrLf;
     return line;
@@ -579,7 +581,7 @@ QString MakeNewsgroupsLine(const ParsedMessageRecord& record)
     QStringList groups;
     for (int i = 0; i < count; ++i)
         groups.append(SevenBitHeaderValue(record.to[i]));
-    return QStringLiteral("Newsgroups: ") + groups.join(u',') + kCrLf;
+    return u"Newsgroups: "_s + groups.join(u',') + kCrLf;
 }
 
 QString MakeFollowupToLine(const ParsedMessageRecord& record)
@@ -592,21 +594,21 @@ QString MakeTextTransferEncodingLine(int encoding)
 {
     switch (encoding) {
     case EncodingBase64:
-        return QStringLiteral("Content-Transfer-Encoding: base64");
+        return u"Content-Transfer-Encoding: base64"_s;
     case EncodingQuotedPrintable:
-        return QStringLiteral("Content-Transfer-Encoding: quoted-printable");
+        return u"Content-Transfer-Encoding: quoted-printable"_s;
     case Encoding8Bit:
-        return QStringLiteral("Content-Transfer-Encoding: 8bit");
+        return u"Content-Transfer-Encoding: 8bit"_s;
     default:
-        return QStringLiteral("Content-Transfer-Encoding: 7bit");
+        return u"Content-Transfer-Encoding: 7bit"_s;
     }
 }
 
 QString MakeTextPartHeader(bool html, int charsetIndex, int encoding)
 {
     const QString name = SendCharsetName(charsetIndex);
-    const QString type = html ? QStringLiteral("Content-Type: text/html;\r\n\tcharset=") + quotedParameter(name)
-                              : QStringLiteral("Content-Type: text/plain; charset=") + name;
+    const QString type = html ? u"Content-Type: text/html;\r\n\tcharset="_s + quotedParameter(name)
+                              : u"Content-Type: text/plain; charset="_s + name;
     return type + kCrLf + MakeTextTransferEncodingLine(encoding) + kCrLf;
 }
 
@@ -638,11 +640,11 @@ QString MakeContentTypeLine(int kind, const QString& path, const QString& bounda
     QString line;
     switch (kind) {
     case 0:
-        line = FoldMultipartMixed ? QStringLiteral("Content-Type: multipart/mixed;\r\n\tboundary=") + quotedBoundary
-                                  : QStringLiteral("Content-Type: multipart/mixed; boundary=") + quotedBoundary;
+        line = FoldMultipartMixed ? u"Content-Type: multipart/mixed;\r\n\tboundary="_s + quotedBoundary
+                                  : u"Content-Type: multipart/mixed; boundary="_s + quotedBoundary;
         break;
     case 1:
-        line = QStringLiteral("Content-Type: text/plain; charset=ISO-2022-JP");
+        line = u"Content-Type: text/plain; charset=ISO-2022-JP"_s;
         break;
     case 2:
         line = named(u"Content-Type: application/octet-stream; name=");
@@ -664,37 +666,37 @@ QString MakeContentTypeLine(int kind, const QString& path, const QString& bounda
             line = named(u"Content-Type: application/octet-stream; name=");
         break;
     case 5:
-        line = MakeOldTypeHeader ? QStringLiteral("Content-Type: application/x-uuencode; name=")
-                                       + quotedParameter(encodedFileTitle(path, job) + QStringLiteral(".uu"))
+        line = MakeOldTypeHeader ? u"Content-Type: application/x-uuencode; name="_s
+                                       + quotedParameter(encodedFileTitle(path, job) + u".uu"_s)
                                  : named(u"Content-Type: application/octet-stream; name=");
         break;
     case 6:
-        line = MakeOldTypeHeader ? QStringLiteral("Content-Type: application/mac-binhex40; name=")
-                                       + quotedParameter(encodedFileTitle(path, job) + QStringLiteral(".hqx"))
+        line = MakeOldTypeHeader ? u"Content-Type: application/mac-binhex40; name="_s
+                                       + quotedParameter(encodedFileTitle(path, job) + u".hqx"_s)
                                  : named(u"Content-Type: application/mac-binhex40; name=");
         break;
     case 7:
-        line = QStringLiteral("Content-Type: text/plain; charset=US-ASCII");
+        line = u"Content-Type: text/plain; charset=US-ASCII"_s;
         break;
     case 8:
         line = named(u"Content-Type: message/rfc822; name=");
         break;
     case 9:
-        line = QStringLiteral("Content-Type: multipart/signed;\r\n\tprotocol=\"application/pgp-signature\";\r\n\tmicalg=")
-               + TheOutgoingServices().PgpMicAlgorithm() + QStringLiteral(";\r\n\tboundary=") + quotedBoundary;
+        line = u"Content-Type: multipart/signed;\r\n\tprotocol=\"application/pgp-signature\";\r\n\tmicalg="_s
+               + TheOutgoingServices().PgpMicAlgorithm() + u";\r\n\tboundary="_s + quotedBoundary;
         break;
     case 10:
-        line = QStringLiteral("Content-Type: application/pgp-signature");
+        line = u"Content-Type: application/pgp-signature"_s;
         break;
     case 11:
-        line = QStringLiteral("Content-Type: multipart/encrypted;\r\n\tprotocol=\"application/pgp-encrypted\";\r\n\tboundary=")
+        line = u"Content-Type: multipart/encrypted;\r\n\tprotocol=\"application/pgp-encrypted\";\r\n\tboundary="_s
                + quotedBoundary;
         break;
     case 12:
-        line = QStringLiteral("Content-Type: application/pgp-encrypted");
+        line = u"Content-Type: application/pgp-encrypted"_s;
         break;
     case 13:
-        line = QStringLiteral("Content-Type: application/octet-stream");
+        line = u"Content-Type: application/octet-stream"_s;
         break;
     default:
         return {};
@@ -712,13 +714,13 @@ QString MakeContentTypeLine(int kind, const QString& path, const QString& bounda
 
 QString MakeMultipartAlternativeLine(const QString& boundary)
 {
-    return QStringLiteral("Content-Type: multipart/alternative;\r\n\tboundary=") + quotedParameter(boundary);
+    return u"Content-Type: multipart/alternative;\r\n\tboundary="_s + quotedParameter(boundary);
 }
 
 QString MakeMultipartRelatedLine(const QString& boundary)
 {
-    return QStringLiteral("Content-Type: multipart/related;\r\n\tboundary=") + quotedParameter(boundary)
-           + QStringLiteral(";\r\n\ttype=\"multipart/alternative\"");
+    return u"Content-Type: multipart/related;\r\n\tboundary="_s + quotedParameter(boundary)
+           + u";\r\n\ttype=\"multipart/alternative\""_s;
 }
 
 QString MakeAttachmentContentType(const QString& path, int encoding, const OutgoingAccountSettings* job)
@@ -730,18 +732,18 @@ QString MakeAttachmentContentType(const QString& path, int encoding, const Outgo
 QString MakeTransferEncodingLine(int encoding)
 {
     if (encoding == 1)
-        return MakeOldTypeHeader ? QStringLiteral("Content-Transfer-Encoding: 7bit")
-                                 : QStringLiteral("Content-Transfer-Encoding: x-uuencode");
+        return MakeOldTypeHeader ? u"Content-Transfer-Encoding: 7bit"_s
+                                 : u"Content-Transfer-Encoding: x-uuencode"_s;
     if (encoding == 2)
-        return QStringLiteral("Content-Transfer-Encoding: 7bit");
-    return QStringLiteral("Content-Transfer-Encoding: base64");
+        return u"Content-Transfer-Encoding: 7bit"_s;
+    return u"Content-Transfer-Encoding: base64"_s;
 }
 
 namespace {
 
 QString dispositionLine(const QString& path, bool addCrLf, const OutgoingAccountSettings* job)
 {
-    QString line = FoldHeaderLines(QStringLiteral("Content-Disposition: attachment; filename=")
+    QString line = FoldHeaderLines(u"Content-Disposition: attachment; filename="_s
                                    + quotedParameter(encodedFileName(path, job)) + kCrLf);
     if (path.isEmpty() || !addCrLf)
         line.chop(2);
@@ -786,7 +788,7 @@ QStringList ReadAddressListFile(const QString& name, int* count)
                            && !name.contains(u'\\') && !name.contains(u"..") && !HasControlChar(name);
     if (!plainName || DataFolders.addressFolder.isEmpty())
         return {};
-    const QString path = DataFolders.addressFolder + name + QStringLiteral(".adx");
+    const QString path = DataFolders.addressFolder + name + u".adx"_s;
     if (!QFileInfo::exists(path)) {
         MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING, path);
         return {};
@@ -797,7 +799,7 @@ QStringList ReadAddressListFile(const QString& name, int* count)
     if (!ok || text.size() > qint64(limit) * 200)
         return {};
     QString normalised = text;
-    normalised.replace(kCrLf, QStringLiteral("\n"));
+    normalised.replace(kCrLf, u"\n"_s);
     QStringList lines = normalised.split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();

@@ -50,7 +50,11 @@ public:
     // The current account's settings (the account-specific option block when that switch is on).
     virtual OutgoingAccountSettings CurrentAccountSettings() { return {}; }
     // The micalg of the last signature and the text file the signature was made over.
-    virtual QString PgpMicAlgorithm() { return QStringLiteral("pgp-sha1"); }
+    virtual QString PgpMicAlgorithm()
+    {
+        using namespace Qt::StringLiterals;
+        return u"pgp-sha1"_s;
+    }
     virtual QString PgpSignedTextPath() { return {}; }
     // HTML as plain text (line breaks, "<pre>", tags and entities); the default is a plain
     // conversion with the routines of the mail manager.

@@ -41,7 +41,7 @@ QString unfoldedValue(const CMailManeger& manager, QStringView header, QStringVi
         return {};
     QString value = HeaderFieldValue(field, name);
     if (value.count(u'\n') != value.count(u"\r\n"))
-        value.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+        value.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
     return UnfoldHeaderLines(value);
 }
 

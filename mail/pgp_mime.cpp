@@ -12,6 +12,8 @@
 #include <QFile>
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::atomic<bool> pgpAvailable{false};
@@ -76,7 +78,7 @@ bool DecryptTextWithPgp(QString& messageText)
 
 QString GetPgpOriginalTextPath(const QString& sigPath)
 {
-    return GetPathWithoutExtension(sigPath) + QStringLiteral("_$org$_.txt");
+    return GetPathWithoutExtension(sigPath) + u"_$org$_.txt"_s;
 }
 
 int CMailManeger::GetPgpMimeKind(const QString& header) const
@@ -132,8 +134,8 @@ int PgpPartKind(const CMailManeger& manager, const QString& header, View text, i
 QString ExtensionOfPartRole(int role)
 {
     switch (role) {
-    case 0: return QStringLiteral(".sig");
-    case 1: return QStringLiteral(".asc");
+    case 0: return u".sig"_s;
+    case 1: return u".asc"_s;
     default: return QString();
     }
 }
@@ -180,8 +182,8 @@ int CMailManeger::GetPgpPartRole(QStringView text, QStringView partText) const
 int CMailManeger::GetPgpPartRoleA(QByteArrayView bytes, QByteArrayView partBytes) const
 {
     // Only the ASCII field names and types are looked at, which Latin-1 keeps as they are.
-    return GetPgpPartRole(QString::fromLatin1(GetHeaderPartA(bytes)) + QStringLiteral("\r\n"),
-                          QString::fromLatin1(GetHeaderPartA(partBytes)) + QStringLiteral("\r\n"));
+    return GetPgpPartRole(QString::fromLatin1(GetHeaderPartA(bytes)) + u"\r\n"_s,
+                          QString::fromLatin1(GetHeaderPartA(partBytes)) + u"\r\n"_s);
 }
 
 QString CMailManeger::GetPgpPartExtension(QStringView text, QStringView partText) const

@@ -24,6 +24,8 @@
 #include <mutex>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 std::atomic<int> WaitingMessageCount{0};
 std::atomic<int> NewMailArrivedFlag{0};
 std::atomic<int> NewMailNoticeFlag{0};
@@ -250,7 +252,7 @@ QString WriteReceivedSource(QByteArrayView message)
     if (root.isEmpty() || !CreateFolderPath(root))
         return QString();
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const QString name = TheMailManager().MakeAttachmentFolderName() + u".txt"_qs;
+        const QString name = TheMailManager().MakeAttachmentFolderName() + u".txt"_s;
         if (name.size() <= 4 || FileExists(root + name))
             continue;
         return WriteBufferToFile(root + name, UndoDotStuffingA(message.toByteArray(), true), false) ? name : QString();
@@ -577,7 +579,7 @@ bool StoreDecodedText(CComInfo* job, const QString* prefix, QString header, cons
 {
     if (extraHeader != nullptr)
         header += *extraHeader;
-    QString stored = (prefix != nullptr ? *prefix : QString()) + header + u"\r\n"_qs + body;
+    QString stored = (prefix != nullptr ? *prefix : QString()) + header + u"\r\n"_s + body;
     QString indexSource = prefix != nullptr ? *prefix : header;
     if (uudecodeStrict.has_value()) {
         const CMailManeger& manager = TheMailManager();
@@ -771,7 +773,7 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
         if (keepSource && SaveOrgSource == 1 && NeedsBodyDecoding(DecodeHeaderPartA(part0, charset))) {
             const QString sourceName = WriteReceivedSource(bytes);
             if (!sourceName.isEmpty())
-                textA += QStringView(kSourceHeader).toString() + sourceName + u"\r\n"_qs;
+                textA += QStringView(kSourceHeader).toString() + sourceName + u"\r\n"_s;
         }
     }
     const int replyKind = GetPgpPartKindA(GetHeaderPartA(bytes), bytes, partCount, boundary);
@@ -788,7 +790,7 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
     if (firstIsText) {
         stored = StoreSinglePartMessageA(job, part0, &textA, defaultFolder, true, storeKind, nullptr, replyKind);
     } else {
-        const QString text = textB + u"\r\n"_qs + kEndOfDataText.toString();
+        const QString text = textB + u"\r\n"_s + kEndOfDataText.toString();
         stored = StoreTextInFolder(job, text, textB, defaultFolder, storeKind, replyKind);
     }
     if (!stored)

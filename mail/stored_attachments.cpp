@@ -20,6 +20,8 @@
 #include <atomic>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr char16_t kSuffixCharacters[] = u"0123456789abcdefghijklmnopqrstuvwxyz";
@@ -36,7 +38,7 @@ QString MakeUniqueFilePath(const QString& path)
     const QString extension = GetPathExtension(path);
     QString candidate;
     for (int i = 1; i <= 99; ++i) {
-        candidate = stem + QStringLiteral("_%1").arg(i, 2, 10, QLatin1Char('0')) + extension;
+        candidate = stem + u"_%1"_s.arg(i, 2, 10, QLatin1Char('0')) + extension;
         if (!FileExists(candidate))
             return candidate;
     }
@@ -127,7 +129,7 @@ bool CMailManeger::ParsePartialInfo(const QString& text, QString* id, int* numbe
     const QString field = GetHeaderField(GetHeaderPart(text, false), u"Content-Type:");
     if (FindNoCase(field, u"message/partial") < 0)
         return false;
-    const QString unfolded = UnfoldHeaderLines(field) + QStringLiteral("\r\n");
+    const QString unfolded = UnfoldHeaderLines(field) + u"\r\n"_s;
     *id = GetHeaderParam(unfolded, u"id");
     *number = GetHeaderParam(unfolded, u"number").trimmed().toInt();
     *total = GetHeaderParam(unfolded, u"total").trimmed().toInt();
@@ -233,7 +235,7 @@ bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
     };
     std::vector<Block> blocks;
     for (qsizetype at = 0; blocks.size() < size_t(kMaxAttachmentFiles);) {
-        const qsizetype begin = body.indexOf(QStringLiteral("begin "), at);
+        const qsizetype begin = body.indexOf(u"begin "_s, at);
         if (begin < 0)
             break;
         if (begin > 0 && body[begin - 1] != u'\n') {
@@ -241,7 +243,7 @@ bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
             continue;
         }
         const qsizetype lineEnd = body.indexOf(u'\n', begin);
-        const qsizetype endLine = body.indexOf(QStringLiteral("\r\nend"), begin);
+        const qsizetype endLine = body.indexOf(u"\r\nend"_s, begin);
         if (lineEnd < 0 || endLine < 0)
             break;
         qsizetype blockEnd = body.indexOf(u'\n', endLine + 2);
@@ -261,14 +263,14 @@ bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
     int unnamed = 0;
     for (Block& block : blocks) {
         if (block.name.isEmpty())
-            block.name = QStringLiteral("Attach$_%1.xxx").arg(++unnamed, 2, 10, QLatin1Char('0'));
+            block.name = u"Attach$_%1.xxx"_s.arg(++unnamed, 2, 10, QLatin1Char('0'));
     }
     // A name that a later block has too is changed, so that the last block of a name keeps it.
     int renamed = 0;
     for (size_t i = 0; i < blocks.size(); ++i) {
         for (size_t j = i + 1; j < blocks.size(); ++j) {
             if (blocks[i].name.compare(blocks[j].name, Qt::CaseInsensitive) == 0) {
-                blocks[i].name = QStringLiteral("$%1_").arg(++renamed, 2, 10, QLatin1Char('0')) + blocks[i].name;
+                blocks[i].name = u"$%1_"_s.arg(++renamed, 2, 10, QLatin1Char('0')) + blocks[i].name;
                 break;
             }
         }
@@ -297,7 +299,7 @@ bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
         for (size_t i = blocks.size(); i-- > 0;) {
             if (kept[i])
                 body.replace(blocks[i].start, blocks[i].end - blocks[i].start,
-                             u'[' + blocks[i].name + QStringLiteral("]\r\n"));
+                             u'[' + blocks[i].name + u"]\r\n"_s);
         }
     }
     const QString existing = GetHeaderField(header, kAttachmentFileField);

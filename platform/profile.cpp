@@ -3,6 +3,8 @@
 #include "platform/code_page_932.h"
 #include "platform/file.h"
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 namespace {
@@ -237,7 +239,7 @@ std::optional<QString> ProfileFile::UnitsValue(QStringView section, QStringView 
 void ProfileFile::SetUnitsValue(QStringView section, QStringView key, QStringView value)
 {
     value = UpToLineBreak(value);
-    const QString crLf = QStringLiteral("\r\n");
+    const QString crLf = u"\r\n"_s;
     const int sectionLine = FindSection(section);
     if (sectionLine < 0) {
         if (!lines_.empty() && lines_.back().end.isEmpty())

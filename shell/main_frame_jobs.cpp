@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 int BeepSoundType = 48;
 std::atomic<int> ListImapOperationFlag{0};
 
@@ -314,7 +316,7 @@ int CMainFrame::RunInlineSend(CComInfo* job)
             continue;
         ++counted;
         progress->SetCounts(waiting, counted - 1);
-        progress->ShowItemCount(QStringLiteral("メッセージ作成中"));
+        progress->ShowItemCount(u"メッセージ作成中"_s);
         if (!SendOutboxMessage(*outbox, job, i, counted == 1, *progress, sentMarks))
             result = 0;
     }

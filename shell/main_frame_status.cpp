@@ -14,6 +14,8 @@
 
 #include <QEvent>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr unsigned WM_POSTED_STATUS = platform::WM_USER + 52;
@@ -118,7 +120,7 @@ void CMainFrame::SetStatusMessage(const QString& text, int post, int accountInde
     QString full = text;
     if (accountIndex != -1) {
         if (FrameServices* services = InstalledFrameServices())
-            full = services->AccountName(accountIndex) + QStringLiteral(" : ") + text;
+            full = services->AccountName(accountIndex) + u" : "_s + text;
     }
     // With worker threads on every text goes through the queue, even from the interface
     // thread, so that the texts appear in the order they were given.
@@ -136,7 +138,7 @@ void CMainFrame::SetStatusMessageNow(const QString& text, int accountIndex)
     QString full = text;
     if (accountIndex != -1) {
         if (FrameServices* services = InstalledFrameServices())
-            full = services->AccountName(accountIndex) + QStringLiteral(" : ") + text;
+            full = services->AccountName(accountIndex) + u" : "_s + text;
     }
     SetStatusText(full);
 }

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kSeparatorNumber = -1;
@@ -81,31 +83,31 @@ CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
     setAttribute(Qt::WA_DeleteOnClose);
     if (content_.rows.size() > kNewMailPopupRows)
         content_.rows.resize(kNewMailPopupRows);
-    QString title = StringTableText(NewMailNoticeStringId) + QStringLiteral(" - ")
+    QString title = StringTableText(NewMailNoticeStringId) + u" - "_s
                     + QTime::currentTime().toString(u"HH:mm:ss");
     if (content_.replacementCount > 0)
-        title += QStringLiteral(" - (%1)").arg(content_.replacementCount + 1);
+        title += u" - (%1)"_s.arg(content_.replacementCount + 1);
     setWindowTitle(title);
 
     auto* layout = new QVBoxLayout(this);
     accountList_ = new QTreeWidget(this);
     accountList_->setObjectName(QString::number(AccountListId));
     accountList_->setRootIsDecorated(false);
-    accountList_->setHeaderLabels({QStringLiteral("アカウント"), QStringLiteral("新着"), QStringLiteral("累計")});
+    accountList_->setHeaderLabels({u"アカウント"_s, u"新着"_s, u"累計"_s});
     layout->addWidget(accountList_);
     FillAccountList();
     if (!content_.rows.empty()) {
         messageList_ = new QTreeWidget(this);
         messageList_->setObjectName(QString::number(MessageListId));
         messageList_->setRootIsDecorated(false);
-        messageList_->setHeaderLabels({QStringLiteral("件名"), QStringLiteral("差出人")});
+        messageList_->setHeaderLabels({u"件名"_s, u"差出人"_s});
         layout->addWidget(messageList_);
         FillMessageList();
     }
     auto* buttons = new QHBoxLayout;
-    auto* confirm = CommandButton(QStringLiteral("確認"), ConfirmCommand, this);
-    auto* acknowledge = CommandButton(QStringLiteral("了解"), AcknowledgeCommand, this);
-    auto* close = CommandButton(QStringLiteral("閉じる"), CloseCommand, this);
+    auto* confirm = CommandButton(u"確認"_s, ConfirmCommand, this);
+    auto* acknowledge = CommandButton(u"了解"_s, AcknowledgeCommand, this);
+    auto* close = CommandButton(u"閉じる"_s, CloseCommand, this);
     connect(confirm, &QPushButton::clicked, this, &CNMPopupWnd::OnConfirm);
     connect(acknowledge, &QPushButton::clicked, this, &CNMPopupWnd::OnAcknowledge);
     connect(close, &QPushButton::clicked, this, &CNMPopupWnd::OnClose);

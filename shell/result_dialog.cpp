@@ -11,21 +11,23 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 CResultDialog::CResultDialog(const int* counts, const int* accounts, int n, QWidget* parent)
     : QDialog(parent), accounts_(accounts), counts_(counts), count_(std::max(n, 0))
 {
     setObjectName(QString::number(TemplateId));
     setWindowTitle(ApplicationTitle());
-    auto* text = new QLabel(QStringLiteral("新着メールがあります"), this);
+    auto* text = new QLabel(u"新着メールがあります"_s, this);
     list_ = new QTreeWidget(this);
     list_->setObjectName(QString::number(ListId));
     list_->setRootIsDecorated(false);
-    list_->setHeaderLabels({QStringLiteral("アカウント"), QStringLiteral("新着数")});
+    list_->setHeaderLabels({u"アカウント"_s, u"新着数"_s});
     list_->setColumnWidth(0, 200);
     list_->setColumnWidth(1, 50);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("確認"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    buttons->addButton(u"確認"_s, QDialogButtonBox::AcceptRole);
+    buttons->addButton(u"キャンセル"_s, QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
@@ -58,7 +60,7 @@ void ShowResultDialogModal(const int* counts, const int* accounts, int n)
 {
     platform::ModalRequest request;
     request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = QStringLiteral("CResultDialog");
+    request.text = u"CResultDialog"_s;
     request.run = [counts, accounts, n] {
         CResultDialog dialog(counts, accounts, n);
         return dialog.DoModal();

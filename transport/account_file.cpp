@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 AccountOptions DefaultAccountOptions;
 AccountOptions SelectedAccountOptions;
 AccountRuleBlocks DefaultAccountRules;
@@ -241,16 +243,16 @@ qsizetype MeasureCharsetFonts(QByteArrayView data)
 }  // namespace
 
 AccountOptions::AccountOptions()
-    : replyQuoteMark(QStringLiteral("\"> \"")),
-      logFilePrefix(QStringLiteral("ac")),
-      forwardQuoteMark(QStringLiteral("> ")),
+    : replyQuoteMark(u"\"> \""_s),
+      logFilePrefix(u"ac"_s),
+      forwardQuoteMark(u"> "_s),
       customFont(ProgramDefaultFont()),
       listFont(ProgramDefaultFont()),
       fieldFont(ProgramDefaultFont()),
-      imapTrashFolder(QStringLiteral("Trash")),
-      imapDraftsFolder(QStringLiteral("Draft")),
-      imapWaitingFolder(QStringLiteral("Wait")),
-      imapSentFolder(QStringLiteral("Sent"))
+      imapTrashFolder(u"Trash"_s),
+      imapDraftsFolder(u"Draft"_s),
+      imapWaitingFolder(u"Wait"_s),
+      imapSentFolder(u"Sent"_s)
 {
     for (auto& entry : charsetFonts)
         entry.font = ProgramDefaultFont();
@@ -633,7 +635,7 @@ QString CAccountManeger::GetAccountIniPath(int index) const
 {
     if (!Used(index))
         return {};
-    return GetAccountFolderPath(index) + QStringLiteral("korvi.aci");
+    return GetAccountFolderPath(index) + u"korvi.aci"_s;
 }
 
 int CAccountManeger::ReadNewsListInfo(int index, QString* date) const
@@ -666,7 +668,7 @@ QString SignatureText(const AccountOptions& options, bool withBlankLine)
     if (options.signatureTitle.isEmpty())
         return {};
     const QString content = AccountServices().ReadSignatureContent(options.signatureTitle);
-    return withBlankLine ? QStringLiteral("\r\n\r\n") + content : content;
+    return withBlankLine ? u"\r\n\r\n"_s + content : content;
 }
 
 int CustomFont(const AccountOptions& options, LogFontRecord* out)

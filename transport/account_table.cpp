@@ -12,11 +12,13 @@
 #include "resources/string_table.h"
 #include "transport/com_info.h"
 
+using namespace Qt::StringLiterals;
+
 int CurrentAccountIndex = 0;
 int SelectedAccountIndex = 0;
 AccountFolderSet CurrentFolderSet;
 AccountFolderSet SelectedFolderSet;
-const QString AccountFileName = QStringLiteral("korvi.acd");
+const QString AccountFileName = u"korvi.acd"_s;
 
 namespace {
 
@@ -36,11 +38,11 @@ bool ValidIndex(int index)
 // The folder file paths of an account folder, in the order inbox, sent, waiting, drafts, trash.
 void FormStandardFolders(AccountFolderSet& set)
 {
-    set.inbox = set.account + QStringLiteral("受信.ctx");
-    set.sent = set.account + QStringLiteral("送信.ctx");
-    set.waiting = set.account + QStringLiteral("送信/待ち.ctx");
-    set.drafts = set.account + QStringLiteral("送信/草稿.ctx");
-    set.trash = set.account + QStringLiteral("ごみ箱.ctx");
+    set.inbox = set.account + u"受信.ctx"_s;
+    set.sent = set.account + u"送信.ctx"_s;
+    set.waiting = set.account + u"送信/待ち.ctx"_s;
+    set.drafts = set.account + u"送信/草稿.ctx"_s;
+    set.trash = set.account + u"ごみ箱.ctx"_s;
 }
 
 bool EnsureFolder(const QString& folder)
@@ -53,7 +55,7 @@ QString AccountMnemonic(int index)
 {
     const QString number = QString::number(index + 1);
     if (number.size() == 1)
-        return QStringLiteral("(&") + number + u')';
+        return u"(&"_s + number + u')';
     return u'(' + number.left(1) + u'&' + number.mid(1) + u')';
 }
 
@@ -86,7 +88,7 @@ QString DataFolderPath()
 
 QString AccountFolderName(int index)
 {
-    return QStringLiteral("Account") + QString::number(index + 1);
+    return u"Account"_s + QString::number(index + 1);
 }
 
 QString StripDataFolderPrefix(const QString& path)
@@ -426,14 +428,14 @@ QString CAccountManeger::GetStandardFolderPath(int index, int kind) const
 QString CAccountManeger::MakeAccountMailboxPath(int index, const QString& name) const
 {
     const QString folder = GetAccountFolderPath(index);
-    return folder.isEmpty() ? QString() : folder + name + QStringLiteral(".ctx");
+    return folder.isEmpty() ? QString() : folder + name + u".ctx"_s;
 }
 
 int CAccountManeger::GetAccountIndexOfFolder(const QString& path) const
 {
     if (DataFolderPath().isEmpty())
         return -1;
-    const QString prefix = DataFolderPath() + QStringLiteral("Account");
+    const QString prefix = DataFolderPath() + u"Account"_s;
     if (!path.startsWith(prefix) || path.size() < prefix.size() + 2)
         return -1;
     // Exactly two characters, read as a decimal number up to the first non-digit: "7/" is 7.
@@ -527,11 +529,11 @@ QString CAccountManeger::MakeTabEntryText(const QString& relativePath, bool cutE
 QString CAccountManeger::MakeNewAccountName() const
 {
     for (int n = 1; n <= kMaxAccounts; ++n) {
-        const QString name = QStringLiteral("NewAcc") + QString::number(n).rightJustified(2, u'0');
+        const QString name = u"NewAcc"_s + QString::number(n).rightJustified(2, u'0');
         if (FindAccountIndexByName(name) < 0)
             return name;
     }
-    return QStringLiteral("NewAcc51");
+    return u"NewAcc51"_s;
 }
 
 QString CAccountManeger::ResetAccountSlot(int index)
@@ -661,7 +663,7 @@ std::vector<AccountMenuItem> CAccountManeger::MakeAccountMenuItems() const
         QString prefix;
         int base = kSelectAccountCommand;
         if (ctrl != shift) {
-            prefix = ctrl ? QStringLiteral("閉じる : ") : QStringLiteral("開く : ");
+            prefix = ctrl ? u"閉じる : "_s : u"開く : "_s;
             base = ctrl ? kCollapseAccountCommand : kExpandAccountCommand;
         }
         for (size_t i = 0; i < order.size() && i < size_t(kMaxAccounts); ++i) {

@@ -30,6 +30,8 @@
 #include <sys/socket.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A piece of SendAll: the payload of one Ethernet frame.
@@ -48,7 +50,7 @@ QString certificateFolder()
     std::lock_guard lock(settingsMutex);
     if (!clientCertificateFolder.isEmpty())
         return clientCertificateFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/korvi/certificates");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/korvi/certificates"_s;
 }
 
 QList<QSslCertificate> extraCaCertificates()
@@ -140,7 +142,7 @@ struct StoredCertificate {
 QList<StoredCertificate> readCertificateStore(const QDir& store)
 {
     QList<StoredCertificate> stored;
-    const QStringList files = store.entryList({QStringLiteral("*.pem")}, QDir::Files, QDir::Name);
+    const QStringList files = store.entryList({u"*.pem"_s}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
         QFile pem(store.filePath(file));
         if (!pem.open(QIODevice::ReadOnly))
@@ -234,7 +236,7 @@ bool useCertificate(SSL* ssl, const std::vector<X509Pointer>& chain, const QSslK
 
 CMySockWnd::CMySockWnd() : timer_(std::make_unique<QTimer>())
 {
-    timer_->setObjectName(QStringLiteral("My Socket Wnd"));
+    timer_->setObjectName(u"My Socket Wnd"_s);
 }
 
 CMySockWnd::~CMySockWnd() = default;
@@ -721,7 +723,7 @@ bool CAySocket::CreateTlsCredentials(const QString& certificateName, QString& er
         const QDir store(certificateFolder());
         if (!store.exists()) {
             errorText += hexText("**** Error 0x%x returned by CertOpenSystemStore\n", SEC_E_NO_CREDENTIALS);
-            errorText += QStringLiteral("\r\nError creating credentials\n");
+            errorText += u"\r\nError creating credentials\n"_s;
             return false;
         }
         // The certificate whose subject name is exactly the account's name; a name that merely
@@ -735,7 +737,7 @@ bool CAySocket::CreateTlsCredentials(const QString& certificateName, QString& er
         }
         if (!clientCredentials_) {
             errorText += hexText("**** Error 0x%x returned by CertFindCertificateInStore\n", SEC_E_NO_CREDENTIALS);
-            errorText += QStringLiteral("\r\nError creating credentials\n");
+            errorText += u"\r\nError creating credentials\n"_s;
             return false;
         }
     }
@@ -749,7 +751,7 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
         return true;
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         errorText += QString::asprintf("**** Error %d sending data to server (1)\n", WSAENOTCONN);
-        errorText += QStringLiteral("\r\nError performing handshake\n");
+        errorText += u"\r\nError performing handshake\n"_s;
         return false;
     }
     // Whatever arrived before the handshake was sent before the server could know the client's
@@ -789,7 +791,7 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
     int waitError = 0;
     if (!waitLoop(HandshakeKind, &waitError, nullptr, !socketWindow_ && onInterfaceThread())) {
         errorText += QString::asprintf("**** Error %d reading data from server\n", waitError);
-        errorText += QStringLiteral("\r\nError performing handshake\n");
+        errorText += u"\r\nError performing handshake\n"_s;
         socket_->abort();
         return false;
     }
@@ -799,11 +801,11 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
             errorText = StringTableText(UntrustedServerStringId);
         } else {
             if (handshakeDisconnected_ && eventError_[HandshakeKind] == 0)
-                errorText += QStringLiteral("**** Server unexpectedly disconnected\n");
+                errorText += u"**** Server unexpectedly disconnected\n"_s;
             else
                 errorText += hexText("**** Error 0x%x returned by InitializeSecurityContext (2)\n", SEC_E_INTERNAL_ERROR);
             errorText += socket_->errorString() + u'\n';
-            errorText += QStringLiteral("\r\nError performing handshake\n");
+            errorText += u"\r\nError performing handshake\n"_s;
         }
         socket_->abort();
         return false;

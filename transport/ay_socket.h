@@ -70,7 +70,11 @@ public:
     CMySockWnd(const CMySockWnd&) = delete;
     CMySockWnd& operator=(const CMySockWnd&) = delete;
 
-    QString Caption() const { return QStringLiteral("My Socket Wnd"); }
+    QString Caption() const
+    {
+        using namespace Qt::StringLiterals;
+        return u"My Socket Wnd"_s;
+    }
     void SetTimer(int milliseconds);
     void KillTimer();
     bool TimerRunning() const;

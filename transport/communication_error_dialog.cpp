@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::atomic<ApplicationHelpFunction> applicationHelp{nullptr};
@@ -38,7 +40,7 @@ QPlainTextEdit* logBox(int id)
 QString displayText(const QString& text)
 {
     QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u"\r\n"_s, u"\n"_s);
     return shown;
 }
 
@@ -90,12 +92,12 @@ CComErrorDialog::CComErrorDialog(QWidget* parent)
     : QDialog(parent),
       icon_(withId(new QLabel, 744)),
       message_(withId(new QLabel, 746)),
-      logLabel_(withId(new QLabel(QStringLiteral("POP3ログ(&P):")), 749)),
+      logLabel_(withId(new QLabel(u"POP3ログ(&P):"_s), 749)),
       protocolLog_(logBox(747)),
-      socketLabel_(new QLabel(QStringLiteral("Socketログ(&S):"))),
+      socketLabel_(new QLabel(u"Socketログ(&S):"_s)),
       socketLog_(logBox(748)),
-      ok_(withId(new QPushButton(QStringLiteral("OK")), 1)),
-      help_(withId(new QPushButton(QStringLiteral("ヘルプ(&H)")), 9))
+      ok_(withId(new QPushButton(u"OK"_s), 1)),
+      help_(withId(new QPushButton(u"ヘルプ(&H)"_s), 9))
 {
     setWindowTitle(ApplicationTitle());
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -164,13 +166,13 @@ void CComErrorDialog::OnHelp()
 // ---- CMoreErrorDialog ----
 
 CMoreErrorDialog::CMoreErrorDialog(QWidget* parent)
-    : QDialog(parent), label_(new QLabel(QStringLiteral("内容(&E):"))), text_(withId(new QPlainTextEdit, 912))
+    : QDialog(parent), label_(new QLabel(u"内容(&E):"_s)), text_(withId(new QPlainTextEdit, 912))
 {
-    setWindowTitle(QStringLiteral("詳細エラー(保守用)"));
+    setWindowTitle(u"詳細エラー(保守用)"_s);
     label_->setBuddy(text_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(u"1"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(u"2"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addWidget(text_, 1);
@@ -193,7 +195,7 @@ int CMoreErrorDialog::DoModal()
     OnInitDialog();
     const int result = exec() == QDialog::Accepted ? 1 : 2;
     if (result == 1)
-        m_text = text_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+        m_text = text_->toPlainText().replace(u'\n', u"\r\n"_s);
     return result;
 }
 

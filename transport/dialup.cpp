@@ -11,6 +11,8 @@
 #include <mutex>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 std::atomic<int> DialDoneFlag{0};
 std::atomic<int> DialSuccessFlag{0};
 std::atomic<quintptr> OwnConnectionHandle{0};
@@ -121,8 +123,8 @@ QString RasErrorText(unsigned error, bool withCode)
     const QString text = service ? service->ErrorString(error) : QString();
     if (!text.isEmpty())
         return text;
-    return withCode ? QStringLiteral("Undefined RAS Dial Error (%1).").arg(error)
-                    : QStringLiteral("Undefined RAS Dial Error.");
+    return withCode ? u"Undefined RAS Dial Error (%1)."_s.arg(error)
+                    : u"Undefined RAS Dial Error."_s;
 }
 
 int CountRasConnections()

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
+using namespace Qt::StringLiterals;
+
 int CDialDialog::TimerPeriodMs = 1000;
 int CWaitDiscDialog::TimerPeriodMs = 1000;
 
@@ -123,7 +125,7 @@ public:
         // The log-on prompt for the dial-up entry, preset with the pair.
         platform::ModalRequest request;
         request.kind = platform::ModalRequest::Kind::Dialog;
-        request.text = QStringLiteral("CLogOnDialog");
+        request.text = u"CLogOnDialog"_s;
         QString user = *userName;
         QString secret = *password;
         request.run = [&user, &secret] {
@@ -179,13 +181,13 @@ CDialDialog::CDialDialog()
 {
     DialDoneFlag = 0;
     DialSuccessFlag = 0;
-    setObjectName(QStringLiteral("143"));
-    setWindowTitle(QStringLiteral("接続中"));
+    setObjectName(u"143"_s);
+    setWindowTitle(u"接続中"_s);
     auto* layout = new QVBoxLayout(this);
     status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("1036"));
+    status_->setObjectName(u"1036"_s);
     layout->addWidget(status_);
-    QPushButton* cancel = MakeButton(this, 1065, QStringLiteral("キャンセル"));
+    QPushButton* cancel = MakeButton(this, 1065, u"キャンセル"_s);
     connect(cancel, &QPushButton::clicked, this, &CDialDialog::OnCancel);
     layout->addWidget(cancel);
 }
@@ -359,8 +361,8 @@ void CDialDialog::Redial()
 void CDialDialog::ShowCountdown()
 {
     const QString count = QString::number(redialNumber_) + u'/' + QString::number(block_.redialCount);
-    const QString text = QStringLiteral("リダイヤル待機中 ...  ") + FormatStringById(RedialCountStringId, count)
-                         + QStringLiteral("   ")
+    const QString text = u"リダイヤル待機中 ...  "_s + FormatStringById(RedialCountStringId, count)
+                         + u"   "_s
                          + FormatStringById(RedialSecondsLeftStringId,
                                             QString::number(block_.redialIntervalSeconds - secondsWaited_));
     ShowStatus(text);
@@ -433,20 +435,20 @@ void CDialDialog::accept()
 
 CWaitDiscDialog::CWaitDiscDialog(int seconds) : seconds_(seconds)
 {
-    setObjectName(QStringLiteral("323"));
-    setWindowTitle(QStringLiteral("自動切断まで"));
+    setObjectName(u"323"_s);
+    setWindowTitle(u"自動切断まで"_s);
     auto* layout = new QVBoxLayout(this);
     left_ = new QLabel(QString::number(seconds_), this);
-    left_->setObjectName(QStringLiteral("1140"));
+    left_->setObjectName(u"1140"_s);
     layout->addWidget(left_);
     progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("1141"));
+    progress_->setObjectName(u"1141"_s);
     progress_->setTextVisible(false);
     progress_->setRange(0, seconds_ * 1000);
     progress_->setValue(seconds_ * 1000);
     layout->addWidget(progress_);
-    QPushButton* hangUp = MakeButton(this, 1, QStringLiteral("切断"));
-    QPushButton* cancel = MakeButton(this, 2, QStringLiteral("キャンセル"));
+    QPushButton* hangUp = MakeButton(this, 1, u"切断"_s);
+    QPushButton* cancel = MakeButton(this, 2, u"キャンセル"_s);
     connect(hangUp, &QPushButton::clicked, this, &CWaitDiscDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &CWaitDiscDialog::reject);
     layout->addWidget(hangUp);
@@ -509,20 +511,20 @@ void CWaitDiscDialog::reject()
 
 CDiscOptDialog::CDiscOptDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("322"));
-    setWindowTitle(QStringLiteral("自動切断オプション"));
+    setObjectName(u"322"_s);
+    setWindowTitle(u"自動切断オプション"_s);
     auto* layout = new QVBoxLayout(this);
-    onlyByMe_ = new QCheckBox(QStringLiteral("このプログラムで接続した回線のみ切断する"), this);
-    onlyByMe_->setObjectName(QStringLiteral("1134"));
-    waitBefore_ = new QCheckBox(QStringLiteral("切断前に待機する"), this);
-    waitBefore_->setObjectName(QStringLiteral("1135"));
+    onlyByMe_ = new QCheckBox(u"このプログラムで接続した回線のみ切断する"_s, this);
+    onlyByMe_->setObjectName(u"1134"_s);
+    waitBefore_ = new QCheckBox(u"切断前に待機する"_s, this);
+    waitBefore_->setObjectName(u"1135"_s);
     seconds_ = new QSpinBox(this);
-    seconds_->setObjectName(QStringLiteral("1136"));
+    seconds_->setObjectName(u"1136"_s);
     seconds_->setRange(0, 1000);
     layout->addWidget(onlyByMe_);
     layout->addWidget(seconds_);
     layout->addWidget(waitBefore_);
-    layout->addWidget(new QLabel(QStringLiteral("この設定は全アカウント共通です。"), this));
+    layout->addWidget(new QLabel(u"この設定は全アカウント共通です。"_s, this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -536,7 +538,7 @@ int CDiscOptDialog::DoModal()
     seconds_->setValue(std::clamp(waitSeconds, 0, 1000));
     platform::ModalRequest request;
     request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = QStringLiteral("CDiscOptDialog");
+    request.text = u"CDiscOptDialog"_s;
     request.run = [this] { return exec() == QDialog::Accepted ? int(platform::IDOK) : int(platform::IDCANCEL); };
     const int answer = platform::RunModal(request);
     if (answer == platform::IDOK) {
@@ -556,13 +558,13 @@ void CDialupConnectDialog::SetAccountNames(AccountNames names)
 
 CDialupConnectDialog::CDialupConnectDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("241"));
-    setWindowTitle(QStringLiteral("ダイヤルアップ接続"));
+    setObjectName(u"241"_s);
+    setWindowTitle(u"ダイヤルアップ接続"_s);
     auto* layout = new QVBoxLayout(this);
-    label_ = new QLabel(QStringLiteral("接続先(&A):"), this);
-    label_->setObjectName(QStringLiteral("1147"));
+    label_ = new QLabel(u"接続先(&A):"_s, this);
+    label_->setObjectName(u"1147"_s);
     accounts_ = new QComboBox(this);
-    accounts_->setObjectName(QStringLiteral("858"));
+    accounts_->setObjectName(u"858"_s);
     label_->setBuddy(accounts_);
     layout->addWidget(label_);
     layout->addWidget(accounts_);
@@ -602,7 +604,7 @@ int CDialupConnectDialog::DoModal()
     Fill();
     platform::ModalRequest request;
     request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = QStringLiteral("CDialupConnectDialog");
+    request.text = u"CDialupConnectDialog"_s;
     request.run = [this] { return exec() == QDialog::Accepted ? int(platform::IDOK) : int(platform::IDCANCEL); };
     return platform::RunModal(request);
 }

@@ -11,19 +11,21 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 CLogOnDialog::CLogOnDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(kTemplateId));
-    setWindowTitle(QStringLiteral("ログオン"));
+    setWindowTitle(u"ログオン"_s);
 
-    userLabel_ = new QLabel(QStringLiteral("ユーザー名(&N):"), this);
+    userLabel_ = new QLabel(u"ユーザー名(&N):"_s, this);
     userLabel_->setObjectName(QString::number(kUserLabelId));
     userEdit_ = new QLineEdit(this);
     userEdit_->setObjectName(QString::number(kUserEditId));
     userEdit_->setMaxLength(kMaxChars);
     userLabel_->setBuddy(userEdit_);
 
-    auto* passwordLabel = new QLabel(QStringLiteral("パスワード(&P):"), this);
+    auto* passwordLabel = new QLabel(u"パスワード(&P):"_s, this);
     passwordEdit_ = new QLineEdit(this);
     passwordEdit_->setObjectName(QString::number(kPasswordEditId));
     passwordEdit_->setMaxLength(kMaxChars);
@@ -48,11 +50,11 @@ void CLogOnDialog::PrepareForShowing()
     passwordEdit_->setText(password.left(kMaxChars));
     QString caption;
     if (pop3Flag)
-        caption = QStringLiteral("POP3");
+        caption = u"POP3"_s;
     if (smtpFlag)
-        caption = QStringLiteral("SMTP");
+        caption = u"SMTP"_s;
     if (imap4Flag)
-        caption = QStringLiteral("IMAP4");
+        caption = u"IMAP4"_s;
     if (!caption.isEmpty()) {
         setWindowTitle(caption);
         userLabel_->setText(StringTableText(UserIdLabelStringId));
@@ -78,7 +80,7 @@ void InstallLogOnDialogPrompt()
         QString typedPassword = password;
         platform::ModalRequest request;
         request.kind = platform::ModalRequest::Kind::Dialog;
-        request.text = QStringLiteral("CLogOnDialog");
+        request.text = u"CLogOnDialog"_s;
         request.run = [&] {
             CLogOnDialog dialog;
             dialog.userName = typedUser;

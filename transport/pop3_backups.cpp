@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 QString MakeBackupMailboxName(const CComInfo* job)
 {
     return job != nullptr ? TheMailManager().MakeReceiveLogName(job->accountIndex) : QString();
@@ -23,10 +25,10 @@ namespace {
 // sent (dot-stuffing undone). The numbers run from 01 to MaxBackupFileCount + 1.
 void WriteRotatingBackup(QByteArrayView message)
 {
-    const QString folder = GetDataSubFolder(QStringLiteral("Support/"));
+    const QString folder = GetDataSubFolder(u"Support/"_s);
     if (folder.isEmpty())
         return;
-    const QString name = folder + QStringLiteral("Backup%1.eml").arg(BackupFileIndex + 1, 2, 10, QChar(u'0'));
+    const QString name = folder + u"Backup%1.eml"_s.arg(BackupFileIndex + 1, 2, 10, QChar(u'0'));
     // A diagnostic copy, rewritten for every message: a sync here would cost more than the receive.
     OverwriteFileUnsynced(name, UndoDotStuffingA(message.toByteArray(), true));
     ++BackupFileIndex;

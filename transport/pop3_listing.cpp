@@ -16,6 +16,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Calls back with each line of multi-line data (the end line excluded), without its line end.
@@ -121,7 +123,7 @@ QString CPop3Maneger::Session::IdentityOfHead(QByteArrayView message)
         return {};
     // Without UIDL and Message-ID the head itself is the identity: the server hands out the same
     // head for the same message in every session, so a kept message is not received again.
-    return QStringLiteral("head-md5:") + QString::fromLatin1(Md5HexA(head.toByteArray()));
+    return u"head-md5:"_s + QString::fromLatin1(Md5HexA(head.toByteArray()));
 }
 
 bool CPop3Maneger::Session::ComputeIdentitiesWithTop()
@@ -243,14 +245,14 @@ int CPop3Maneger::Session::FilterMessages(const std::vector<Pop3SelectionEntry>*
 {
     if (!FilterWanted())
         return CountToReceive();
-    Status(QStringLiteral("フィルタ処理中 ..."));
+    Status(u"フィルタ処理中 ..."_s);
     const bool filterActive = ServerFilterActiveNow(job);
     const bool rejectOn = RejectMode == 0 ? RejectListHasEntries() : RejectMode == 1 && ServerFilterAllowsRejectCheck(job);
     const int limitKb = filterActive ? ServerFilterSizeLimitKb(job) : 0;
     if ((filterActive && ServerFilterHasSizeRule(job)) || limitKb > 0) {
         if (!ListSizes()) {
             Pop3Beep();
-            client.logs_.AppendProtocolLine(QStringLiteral("LISTコマンドでのメールサイズ取得に失敗\r\n"));
+            client.logs_.AppendProtocolLine(u"LISTコマンドでのメールサイズ取得に失敗\r\n"_s);
         }
     }
     const int count = int(messages.size());
@@ -262,11 +264,11 @@ int CPop3Maneger::Session::FilterMessages(const std::vector<Pop3SelectionEntry>*
             continue;
         if (filterActive && limitKb > 0 && message.size >= 0 && message.size < qint64(limitKb) * 1024)
             continue;
-        Status(QStringLiteral("フィルタ処理中 %1/%2 ... ").arg(i + 1).arg(count));
+        Status(u"フィルタ処理中 %1/%2 ... "_s.arg(i + 1).arg(count));
         qsizetype length = 0;
         if (!Top(i + 1, 0, &length)) {
             Pop3Beep();
-            client.logs_.AppendProtocolLine(QStringLiteral("TOPコマンドでのメールヘッダ取得に失敗\r\n"));
+            client.logs_.AppendProtocolLine(u"TOPコマンドでのメールヘッダ取得に失敗\r\n"_s);
             // A message that could not be tested is not received unfiltered: it and the ones
             // after it stay on the server, unrecorded, and are tested again next time.
             for (int j = i; j < count; ++j) {

@@ -24,6 +24,8 @@
 #include <climits>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The received ids are flushed and recorded at least this often in a long session.
@@ -32,7 +34,7 @@ constexpr int kBatchSize = 1000;
 constexpr qint64 kLargestStartBuffer = 26214400;
 constexpr int kStoreKindIncoming = 2;
 
-const QString kNoNewMail = QStringLiteral("新着メールはありません");
+const QString kNoNewMail = u"新着メールはありません"_s;
 
 }  // namespace
 

@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString JournalPath(const CComInfo* job)
@@ -34,7 +36,7 @@ QString JournalPath(const CComInfo* job)
     QString folder = job->accountFolder;
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
-    return folder + QStringLiteral("readuidl.pnd");
+    return folder + u"readuidl.pnd"_s;
 }
 
 }  // namespace
@@ -164,7 +166,7 @@ bool CPop3Maneger::Session::RecoverJournal()
             TheMailManager().ReadMessageText(folder, number, *found, &record);
             QString recordText;
             for (const QString& line : record.lines)
-                recordText += line + QStringLiteral("\r\n");
+                recordText += line + u"\r\n"_s;
             if (IndexRecordDigest(recordText) != fields[3])
                 continue;
             folders.insert(folder);

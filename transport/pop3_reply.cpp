@@ -16,6 +16,8 @@
 #include <span>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kDataSlack = 10240;
@@ -28,7 +30,7 @@ constexpr qint64 kProgressPeriodMs = 100;
 QString LoggedLine(QByteArrayView line)
 {
     QString text = QString::fromLatin1(line.first(std::min<qsizetype>(line.size(), kLoggedLineChars)));
-    return text + QStringLiteral("\r\n");
+    return text + u"\r\n"_s;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <atomic>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qsizetype kKeptDataBufferBytes = 4 * 1024 * 1024;
@@ -82,7 +84,7 @@ void CPop3Maneger::Session::ReportError(int messageId, const QString& argument)
     errorReported = true;
     if (CommunicatingFlag == 0) {
         Pop3FrameHooks* hooks = installedHooks.load();
-        Status(hooks != nullptr && hooks->DisconnectRequested() ? QStringLiteral("切断") : QStringLiteral("中止"));
+        Status(hooks != nullptr && hooks->DisconnectRequested() ? u"切断"_s : u"中止"_s);
         return;
     }
     const QString message = MessageText(messageId, argument);
@@ -90,7 +92,7 @@ void CPop3Maneger::Session::ReportError(int messageId, const QString& argument)
         Status(message);
         return;
     }
-    ShowComErrorDialog({message, QStringLiteral("Pop3ﾛｸﾞ(&P)"), client.logs_.ProtocolText(), client.logs_.SocketText()});
+    ShowComErrorDialog({message, u"Pop3ﾛｸﾞ(&P)"_s, client.logs_.ProtocolText(), client.logs_.SocketText()});
 }
 
 void CPop3Maneger::Session::ReportText(const QString& text)
@@ -226,7 +228,7 @@ void CPop3Maneger::Session::End(bool ok, bool keepSocket)
     ownedSocket.reset();
     socket = nullptr;
     if (ok && receivedSomething) {
-        const QString done = QStringLiteral("受信完了");
+        const QString done = u"受信完了"_s;
         if (progress)
             progress->ShowText(done);
         Status(done);
@@ -256,7 +258,7 @@ QString CPop3Maneger::Session::ConnectingText() const
 {
     QString text = FormatStringById(ConnectingStringId, host);
     if (IsApop())
-        text += QStringLiteral(" ...[APOP]");
+        text += u" ...[APOP]"_s;
     return text;
 }
 
@@ -280,7 +282,7 @@ int CPop3Maneger::CheckNewMail(CComInfo* job, const QString& host, int port, con
         found = session.FilterMessages(nullptr);
     }
     if (found == 0)
-        session.Status(QStringLiteral("新着メールはありません"));
+        session.Status(u"新着メールはありません"_s);
     else
         TheMailManager().NoteNewMailArrived(job);
     if (newCount != nullptr)
@@ -294,14 +296,14 @@ int CPop3Maneger::PopBeforeSmtp(CComInfo* job, const QString& host, int port, co
                                 const QString& password)
 {
     Session session(*this, job, host, port, user, password);
-    QString status = QStringLiteral("POP before SMTP 認証中... ");
+    QString status = u"POP before SMTP 認証中... "_s;
     if (session.IsApop())
-        status += QStringLiteral(" ...[APOP]");
+        status += u" ...[APOP]"_s;
     if (!session.Open(status, PopBeforeSmtpFailedStringId)) {
         session.End(false);
         return 0;
     }
-    session.Status(QStringLiteral("POP before SMTP 認証完了"));
+    session.Status(u"POP before SMTP 認証完了"_s);
     session.Quit();
     session.End(true);
     return 1;

@@ -8,6 +8,8 @@
 #include <QTime>
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 QString Pop3LogText;
 QString SmtpLogText;
 QString ImapLogText;
@@ -66,8 +68,8 @@ qsizetype afterWords(QStringView line, qsizetype from, int words)
 
 QString MakeLogLinePrefix(const QString& name)
 {
-    return QStringLiteral("[") + name + QStringLiteral("][") + QTime::currentTime().toString(u"HH:mm:ss")
-        + QStringLiteral("] ");
+    return u"["_s + name + u"]["_s + QTime::currentTime().toString(u"HH:mm:ss")
+        + u"] "_s;
 }
 
 void AppendSessionLog(QString& sessionLog, const QString& text)
@@ -121,7 +123,7 @@ QString SocketLogLine(QStringView a, QStringView b, QStringView c, int number)
 QString MaskSecretCommand(const QString& line)
 {
     const QStringView view(line);
-    const QString lineEnd = view.endsWith(u"\r\n") ? QStringLiteral("\r\n") : QString();
+    const QString lineEnd = view.endsWith(u"\r\n") ? u"\r\n"_s : QString();
     // Where the secret begins: everything from there to the line end is masked.
     qsizetype secretAt = -1;
     if (startsWithNoCase(view, u"PASS ")) {
@@ -174,7 +176,7 @@ void ShowComErrorDialog(const ComErrorReport& report)
 {
     platform::ModalRequest request;
     request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = QStringLiteral("CComErrorDialog");
+    request.text = u"CComErrorDialog"_s;
     request.caption = report.message;
     if (ComErrorDialogFunction show = comErrorDialog.load()) {
         request.run = [show, report] {

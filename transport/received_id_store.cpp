@@ -12,9 +12,11 @@
 
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kStoreFileName = QStringLiteral("readuidl.dat");
+const QString kStoreFileName = u"readuidl.dat"_s;
 
 QByteArray ToUtf16Le(const QString& text)
 {
@@ -74,7 +76,7 @@ bool AppendToStore(const QString& path, const QString& text)
         const bool endsInCrLf = tail == 4 && qFromLittleEndian<quint16>(last) == u'\r'
                                 && qFromLittleEndian<quint16>(last + 2) == u'\n';
         if (!endsInCrLf)
-            lines.prepend(QStringLiteral("\r\n"));
+            lines.prepend(u"\r\n"_s);
     }
     const QByteArray bytes = ToUtf16Le(lines);
     return file.seek(length) && file.write(bytes.constData(), bytes.size());
@@ -95,7 +97,7 @@ bool SplitEntries(const QString& text, std::vector<QString>* ids, std::vector<qi
     times->clear();
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
+        qsizetype end = text.indexOf(u"\r\n"_s, start);
         const qsizetype next = end < 0 ? text.size() : end + 2;
         if (end < 0)
             end = text.size();
@@ -196,7 +198,7 @@ bool CReadManeger::Append(const CComInfo* job, const QString* ids, int count, bo
     const QString stamp = stampNow ? u' ' + QString::number(QDateTime::currentSecsSinceEpoch()) : QString();
     for (int i = 0; ids != nullptr && i < count; ++i) {
         if (IsStorableId(ids[i]))
-            text += ids[i] + stamp + QStringLiteral("\r\n");
+            text += ids[i] + stamp + u"\r\n"_s;
     }
     const QString path = StorePath(job);
     std::lock_guard lock(ReceivedIdStoreLock);
@@ -216,7 +218,7 @@ bool CReadManeger::Rewrite(const CComInfo* job, const QString* ids, const qint64
         text += ids[i];
         if (times != nullptr && times[i] != 0)
             text += u' ' + QString::number(times[i]);
-        text += QStringLiteral("\r\n");
+        text += u"\r\n"_s;
     }
     std::lock_guard lock(ReceivedIdStoreLock);
     return ReplaceStore(StorePath(job), text);

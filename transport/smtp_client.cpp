@@ -34,6 +34,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 std::atomic<int> SmtpReplyTimeoutMs{600000};
 int AllowPlainSmtpAuth = 0;
 std::atomic<int> TimerActionFlag{0};
@@ -45,7 +47,7 @@ namespace {
 // The pieces in which DATA hands the text to the socket; the progress follows each.
 constexpr int kDataPieceBytes = 16 * 1024;
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCrLf = u"\r\n"_s;
 
 // The one session of the one CSmtpSession (send jobs run one at a time).
 struct SmtpSession {
@@ -190,14 +192,14 @@ int sendRecipients(CAySocket* socket, const QString* addresses, int count, bool 
 {
     for (int i = 0; i < count; ++i) {
         if (withStatus) {
-            ShowStatusMessage(QStringLiteral("受取人アドレス送信中 ... ") + QString::number(i + 1) + u'/'
+            ShowStatusMessage(u"受取人アドレス送信中 ... "_s + QString::number(i + 1) + u'/'
                                   + QString::number(count),
                               0, -1);
         }
         const QString address = recipientAddress(addresses[i]);
         if (address.isEmpty())
             return 0;
-        if (!isSuccess(SmtpSendCommand(socket, QStringLiteral("RCPT TO:<") + address + u'>', nullptr, false)))
+        if (!isSuccess(SmtpSendCommand(socket, u"RCPT TO:<"_s + address + u'>', nullptr, false)))
             return 0;
     }
     return 1;
@@ -228,7 +230,7 @@ int connectSession(CComInfo* job, const QString& host, int port, CSendProgress* 
     BeginBusy();
     frame().EnableStopButtons(1);
     if (!SmtpConnect(job, session().socket.get(), host, port)) {
-        showStatus(progress, QStringLiteral("接続ｴﾗｰ"));
+        showStatus(progress, u"接続ｴﾗｰ"_s);
         return failOpening(ConnectErrorStringId, &host);
     }
     return 1;
@@ -386,7 +388,7 @@ int SmtpSendCommand(CAySocket* socket, const QString& line, QString* reply, bool
     if (secret)
         logged = SecretLogText.toString() + kCrLf;
     else if (line.startsWith(u"PASS "))
-        logged = QStringLiteral("PASS ") + SecretLogText.toString() + kCrLf;
+        logged = u"PASS "_s + SecretLogText.toString() + kCrLf;
     else
         logged = wire;
     manager.AppendSmtpLog(logged);
@@ -457,14 +459,14 @@ int SmtpReadReply(CAySocket* socket, QString* reply)
 
 int SmtpHelo(CAySocket* socket, const QString& host)
 {
-    return isSuccess(SmtpSendCommand(socket, QStringLiteral("HELO ") + GetHeloName(host), nullptr, false)) ? 1 : 0;
+    return isSuccess(SmtpSendCommand(socket, u"HELO "_s + GetHeloName(host), nullptr, false)) ? 1 : 0;
 }
 
 int SmtpEhlo(CAySocket* socket, const QString& host)
 {
     session().capabilities = SmtpCapabilities();
     QString reply;
-    if (!isSuccess(SmtpSendCommand(socket, QStringLiteral("EHLO ") + GetHeloName(host), &reply, false)))
+    if (!isSuccess(SmtpSendCommand(socket, u"EHLO "_s + GetHeloName(host), &reply, false)))
         return 0;
     session().capabilities = ParseEhloCapabilities(reply);
     return 1;
@@ -479,7 +481,7 @@ int SmtpSendMailFrom(CAySocket* socket, const QString& sender)
         if (close > open)
             address = sender.mid(open + 1, close - open - 1);
     }
-    return isSuccess(SmtpSendCommand(socket, QStringLiteral("MAIL FROM:<") + address + u'>', nullptr, false)) ? 1 : 0;
+    return isSuccess(SmtpSendCommand(socket, u"MAIL FROM:<"_s + address + u'>', nullptr, false)) ? 1 : 0;
 }
 
 int SmtpRcptTo(CAySocket* socket, const QString* addresses, int count)
@@ -502,10 +504,10 @@ int SmtpData(CAySocket* socket, const QString& text, qsizetype length, CSendProg
     const qsizetype wide = firstWideCharacter(data);
     if (wide >= 0) {
         const QString code = QString::number(data[wide].unicode(), 16).toUpper().rightJustified(4, u'0');
-        manager.AppendSocketLog(u"Data Error: not a byte: U+", code + QStringLiteral(" at character "), u"", int(wide));
+        manager.AppendSocketLog(u"Data Error: not a byte: U+", code + u" at character "_s, u"", int(wide));
         return 0;
     }
-    if (SmtpSendCommand(socket, QStringLiteral("DATA"), nullptr, false) != 354)
+    if (SmtpSendCommand(socket, u"DATA"_s, nullptr, false) != 354)
         return 0;
     manager.AppendSocketLog(u"Data Start", u" ", u"", 0);
     const QByteArray bytes = lowBytes(data);
@@ -530,18 +532,18 @@ int SmtpData(CAySocket* socket, const QString& text, qsizetype length, CSendProg
 
 int SmtpQuit(CAySocket* socket)
 {
-    return isSuccess(SmtpSendCommand(socket, QStringLiteral("QUIT"), nullptr, false)) ? 1 : 0;
+    return isSuccess(SmtpSendCommand(socket, u"QUIT"_s, nullptr, false)) ? 1 : 0;
 }
 
 int SmtpStartTls(CAySocket* socket)
 {
-    return isSuccess(SmtpSendCommand(socket, QStringLiteral("STARTTLS"), nullptr, false)) ? 1 : 0;
+    return isSuccess(SmtpSendCommand(socket, u"STARTTLS"_s, nullptr, false)) ? 1 : 0;
 }
 
 int SmtpAuthCramMd5(CAySocket* socket, const QString& userId, const QString& password)
 {
     QString reply;
-    if (SmtpSendCommand(socket, QStringLiteral("AUTH CRAM-MD5"), &reply, false) != 334)
+    if (SmtpSendCommand(socket, u"AUTH CRAM-MD5"_s, &reply, false) != 334)
         return 0;
     const QString challenge = reply.mid(4).trimmed();
     if (challenge.isEmpty())
@@ -558,11 +560,11 @@ int SmtpAuthLogin(CAySocket* socket, const QString& userId, const QString& passw
 {
     const QString user = EncodeBase64Text(userId, false);
     if (AuthLogin3Step) {
-        if (SmtpSendCommand(socket, QStringLiteral("AUTH LOGIN"), nullptr, false) != 334)
+        if (SmtpSendCommand(socket, u"AUTH LOGIN"_s, nullptr, false) != 334)
             return 0;
         if (SmtpSendCommand(socket, user, nullptr, false) != 334)
             return 0;
-    } else if (SmtpSendCommand(socket, QStringLiteral("AUTH LOGIN ") + user, nullptr, false) != 334) {
+    } else if (SmtpSendCommand(socket, u"AUTH LOGIN "_s + user, nullptr, false) != 334) {
         return 0;
     }
     return SmtpSendCommand(socket, EncodeBase64Text(password, false), nullptr, true) == 235 ? 1 : 0;
@@ -586,7 +588,7 @@ public:
         if (!session().capabilities.startTls) {
             // The account asks for TLS: going on in the clear is no choice, and a server that does
             // not offer STARTTLS would refuse it anyway.
-            TheSmtpSession().AppendSmtpLog(QStringLiteral("STARTTLS is not offered by the server\r\n"));
+            TheSmtpSession().AppendSmtpLog(u"STARTTLS is not offered by the server\r\n"_s);
             return false;
         }
         return SmtpStartTls(socket_) != 0;
@@ -628,7 +630,7 @@ int PopBeforeSmtp(CComInfo* job, CSendProgress* progress)
     if (!pop3.PopBeforeSmtp(job, slot->receiveServer, slot->receivePort, userId, password))
         return 0;
     if (job->options.popBeforeSmtpWait > 0) {
-        showStatus(progress, QStringLiteral("POP before SMTP 送信待ち..."));
+        showStatus(progress, u"POP before SMTP 送信待ち..."_s);
         WaitSecondsPumping(job->options.popBeforeSmtpWait);
     }
     return 1;
@@ -640,14 +642,14 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
     QString userId = job->options.smtpAuthUserId;
     QString password = job->options.smtpAuthPassword;
     const bool useLogin = accountHasFlag(job, kFlagSmtpAuthLogin);
-    const QString mechanism = useLogin ? QStringLiteral("LOGIN") : QStringLiteral("CRAM-MD5");
+    const QString mechanism = useLogin ? u"LOGIN"_s : u"CRAM-MD5"_s;
     if (useLogin && job->options.smtpSecurity == SecurityPlain && !AllowPlainSmtpAuth) {
         // AUTH LOGIN sends the password itself: without TLS a listener would read it. CRAM-MD5
         // sends only the answer to the server's challenge, so it needs no TLS.
         manager.ClearSessionLogs();
-        manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism
-                              + QStringLiteral(" is not sent over a connection without TLS "
-                                               "(account security setting; Mailer AllowPlainSmtpAuth)\r\n"));
+        manager.AppendSmtpLog(u"AUTH "_s + mechanism
+                              + u" is not sent over a connection without TLS "
+                                               "(account security setting; Mailer AllowPlainSmtpAuth)\r\n"_s);
         manager.ReportError(SendErrorStringId, nullptr, false, false);
         return 0;
     }
@@ -661,7 +663,7 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
     if (!IsStartTlsJob(job) && !SmtpEhlo(socket, host))
         return failOpening(SendErrorStringId, nullptr);
     if (!session().capabilities.authMechanisms.contains(mechanism)) {
-        manager.AppendSmtpLog(QStringLiteral("AUTH ") + mechanism + QStringLiteral(" is not offered by the server\r\n"));
+        manager.AppendSmtpLog(u"AUTH "_s + mechanism + u" is not offered by the server\r\n"_s);
         return failOpening(SendErrorStringId, nullptr);
     }
     const int done = useLogin ? SmtpAuthLogin(socket, userId, password) : SmtpAuthCramMd5(socket, userId, password);
@@ -717,7 +719,7 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
         message = TheMailManager().RemoveHeaderLine(message, u"Bcc:");
     if (!SmtpData(socket, message, message.size(), progress))
         return fail();
-    showStatus(progress, QStringLiteral("送信完了"));
+    showStatus(progress, u"送信完了"_s);
     return 1;
 }
 
@@ -814,7 +816,7 @@ void CSmtpSession::ClearSessionLogs()
 void CSmtpSession::ReportError(int id, const QString* argument, bool stoppedByUser, bool hangUp)
 {
     if (stoppedByUser) {
-        ShowStatusMessage(hangUp ? QStringLiteral("切断") : QStringLiteral("中止"), 0, -1);
+        ShowStatusMessage(hangUp ? u"切断"_s : u"中止"_s, 0, -1);
         return;
     }
     const QString text = argument ? FormatStringById(id, *argument) : StringTableText(id);
@@ -823,7 +825,7 @@ void CSmtpSession::ReportError(int id, const QString* argument, bool stoppedByUs
         return;
     }
     const SessionLogs& logs = session().logs;
-    ShowComErrorDialog(ComErrorReport{text, QStringLiteral("Smtpﾛｸﾞ(&P)"), logs.ProtocolText(), logs.SocketText()});
+    ShowComErrorDialog(ComErrorReport{text, u"Smtpﾛｸﾞ(&P)"_s, logs.ProtocolText(), logs.SocketText()});
 }
 
 CAySocket* CSmtpSession::CreateSocket(CComInfo* job)

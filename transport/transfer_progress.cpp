@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 std::atomic<int> TransferStatusWord{0};
 std::atomic<int> PatrolCount{0};
 std::atomic<int> PatrolPositions[kWebFetchSlots] = {};
@@ -31,7 +33,7 @@ QString Number(qint64 value)
 QString Percent(qint64 done, qint64 size)
 {
     const qint64 percent = size > 0 ? done * 100 / size : 0;
-    return QStringLiteral(" ( %1 % )").arg(percent);
+    return u" ( %1 % )"_s.arg(percent);
 }
 
 // A count past its size is held at the size while it stays within 10 KB of the size first
@@ -134,28 +136,28 @@ void CRecvProgress::ShowText(const QString& text)
 
 void CRecvProgress::ShowReceiving(qint64 sessionBytesDone, const qint64* messageBytesDone)
 {
-    Show(accountText_ + QStringLiteral(" から受信中"));
-    QString text = QStringLiteral("メール ") + Number(current_ + 1) + u'/' + Number(count_)
-                   + QStringLiteral("   ... ");
+    Show(accountText_ + u" から受信中"_s);
+    QString text = u"メール "_s + Number(current_ + 1) + u'/' + Number(count_)
+                   + u"   ... "_s;
     if (total_ == 0) {
-        text += KbText(sessionBytesDone) + QStringLiteral("KB");
+        text += KbText(sessionBytesDone) + u"KB"_s;
     } else {
         const qint64 done = HoldCount(sessionBytesDone, total_, firstTotal_, totalKb_);
-        text += KbText(done) + u'/' + totalKb_ + QStringLiteral("KB") + Percent(done, total_);
+        text += KbText(done) + u'/' + totalKb_ + u"KB"_s + Percent(done, total_);
     }
     if (messageBytesDone && itemSize_ != 0 && (count_ > 1 || total_ == 0)) {
         const qint64 done = HoldCount(*messageBytesDone, itemSize_, firstItemSize_, itemSizeKb_);
-        text += total_ == 0 ? QStringLiteral(" ,  ") : QStringLiteral(" ,");
-        text += KbText(done) + u'/' + itemSizeKb_ + QStringLiteral("KB") + Percent(done, itemSize_);
+        text += total_ == 0 ? u" ,  "_s : u" ,"_s;
+        text += KbText(done) + u'/' + itemSizeKb_ + u"KB"_s + Percent(done, itemSize_);
     }
     Show(text);
 }
 
 void CRecvProgress::ShowDeleting()
 {
-    Show(accountText_ + QStringLiteral(" から削除中"));
-    Show(QStringLiteral("メール ") + Number(current_ + 1) + u'/' + Number(count_)
-         + QStringLiteral("   ... "));
+    Show(accountText_ + u" から削除中"_s);
+    Show(u"メール "_s + Number(current_ + 1) + u'/' + Number(count_)
+         + u"   ... "_s);
 }
 
 void CRecvProgress::Clear()
@@ -181,19 +183,19 @@ void CSendProgress::SetCounts(int total, int current)
 
 void CSendProgress::SetItem(const QString& text, bool cut, qint64 bytes)
 {
-    item_ = cut ? text + QStringLiteral(",...") : text;
+    item_ = cut ? text + u",..."_s : text;
     size_ = bytes;
     sizeKb_ = KbText(bytes);
 }
 
 QString CSendProgress::CountText(const QString& noun) const
 {
-    return noun + Number(current_ + 1) + u'/' + Number(total_) + QStringLiteral("  ");
+    return noun + Number(current_ + 1) + u'/' + Number(total_) + u"  "_s;
 }
 
 void CSendProgress::ShowItemCount(const QString& text)
 {
-    ShowStatusMessage(CountText(QStringLiteral("メール ")) + text, 1, accountIndex_);
+    ShowStatusMessage(CountText(u"メール "_s) + text, 1, accountIndex_);
 }
 
 QString CSendProgress::SendingText(qint64 bytesDone) const
@@ -201,15 +203,15 @@ QString CSendProgress::SendingText(qint64 bytesDone) const
     const qint64 done = std::min(bytesDone, size_);
     QString text;
     if (!target_.isEmpty())
-        text += target_ + QStringLiteral(" へ");
-    text += QStringLiteral("送信中") + KbText(done) + u'/' + sizeKb_ + QStringLiteral("KB")
+        text += target_ + u" へ"_s;
+    text += u"送信中"_s + KbText(done) + u'/' + sizeKb_ + u"KB"_s
             + u' ' + Percent(done, size_);
     return text;
 }
 
 void CSendProgress::ShowSending(qint64 bytesDone)
 {
-    ShowStatusMessage(CountText(QStringLiteral("メール ")) + item_ + QStringLiteral("   ... "), 1,
+    ShowStatusMessage(CountText(u"メール "_s) + item_ + u"   ... "_s, 1,
                       accountIndex_);
     ShowStatusMessage(SendingText(bytesDone), 1, accountIndex_);
 }
@@ -243,33 +245,33 @@ void CNewsProgress::SetSizes(qint64 bytes, qint64 messageBytes)
 
 void CNewsProgress::ShowReceiving(qint64 bytesDone, const qint64* messageBytesDone)
 {
-    ShowStatusMessage(server_ + QStringLiteral(" から受信中"), 1, accountIndex_);
+    ShowStatusMessage(server_ + u" から受信中"_s, 1, accountIndex_);
     const QString position = Number(current_ + 1) + u'/' + Number(total_);
     QString text;
     switch (mode_) {
     case GroupList:
-        text = QStringLiteral("グループ一覧   ... ") + KbText(bytesDone) + QStringLiteral("KB");
+        text = u"グループ一覧   ... "_s + KbText(bytesDone) + u"KB"_s;
         break;
     case ArticleList:
     case ArticleListAgain:
-        text = QStringLiteral("メッセージ一覧   ... ") + position;
+        text = u"メッセージ一覧   ... "_s + position;
         break;
     case Article:
-        text = QStringLiteral("メッセージ   ... ") + position + QStringLiteral("   ... ")
-               + KbText(bytesDone) + QStringLiteral("KB");
+        text = u"メッセージ   ... "_s + position + u"   ... "_s
+               + KbText(bytesDone) + u"KB"_s;
         break;
     default: {
-        text = QStringLiteral("メール ") + position + QStringLiteral("   ... ");
+        text = u"メール "_s + position + u"   ... "_s;
         if (size_ == 0)
             break;
         const qint64 done = HoldCount(bytesDone, size_, firstSize_, sizeKb_);
-        text += KbText(done) + u'/' + sizeKb_ + QStringLiteral("KB") + Percent(done, size_);
+        text += KbText(done) + u'/' + sizeKb_ + u"KB"_s + Percent(done, size_);
         if (messageBytesDone && messageSize_ != 0 && total_ >= 2) {
             QString messageKb = KbText(messageSize_);
             const qint64 messageDone =
                 HoldCount(*messageBytesDone, messageSize_, firstMessageSize_, messageKb);
-            text += QStringLiteral(" ,") + KbText(messageDone) + u'/' + messageKb
-                    + QStringLiteral("KB") + Percent(messageDone, messageSize_);
+            text += u" ,"_s + KbText(messageDone) + u'/' + messageKb
+                    + u"KB"_s + Percent(messageDone, messageSize_);
         }
         break;
     }
@@ -298,7 +300,7 @@ CWebProgress::CWebProgress(int slot, int kind, const QString& serverText)
                                          MagazineSubscriptionsStringId};
     if (kind_ >= 1 && kind_ <= 5) {
         QString text = StringTableText(kKindTexts[kind_]);
-        text.replace(QStringLiteral("%1"), server_);
+        text.replace(u"%1"_s, server_);
         ShowStatusMessage(text, 1, -1);
     }
     TransferStatusWord = 1;
@@ -336,30 +338,30 @@ void CWebProgress::SetTarget(int total, const QString& text)
 
 void CWebProgress::ShowReceiving()
 {
-    ShowStatusMessage(target_ + QStringLiteral(" から受信中"), 1, accountIndex_);
-    QString text = QStringLiteral("メッセージ ");
+    ShowStatusMessage(target_ + u" から受信中"_s, 1, accountIndex_);
+    QString text = u"メッセージ "_s;
     if (together_ > 1)
         text += u'(' + Number(current_ + 1) + u'-' + Number(current_ + together_) + u')';
     else
         text += Number(current_ + 1);
-    text += u'/' + Number(total_) + QStringLiteral("   ... ");
+    text += u'/' + Number(total_) + u"   ... "_s;
     ShowStatusMessage(text, 1, accountIndex_);
 }
 
 void CWebProgress::ShowItemCount(const QString& text)
 {
-    ShowStatusMessage(QStringLiteral("メッセージ ") + Number(current_ + 1) + u'/' + Number(total_)
-                          + QStringLiteral("  ") + text,
+    ShowStatusMessage(u"メッセージ "_s + Number(current_ + 1) + u'/' + Number(total_)
+                          + u"  "_s + text,
                       1, accountIndex_);
 }
 
 void CWebProgress::ShowSending(const QString& text)
 {
-    QString line = QStringLiteral("メッセージ ") + Number(current_ + 1) + u'/' + Number(total_)
-                   + QStringLiteral("  ") + text + QStringLiteral("   ... ");
+    QString line = u"メッセージ "_s + Number(current_ + 1) + u'/' + Number(total_)
+                   + u"  "_s + text + u"   ... "_s;
     if (!target_.isEmpty())
-        line += target_ + QStringLiteral(" へ");
-    line += QStringLiteral("送信中");
+        line += target_ + u" へ"_s;
+    line += u"送信中"_s;
     ShowStatusMessage(line, 1, accountIndex_);
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString q(const char16_t* text)
@@ -87,8 +89,8 @@ TEST(AddressParsing, TakesRealAddressesApart)
         const QString display = q(c.display);
         EXPECT_EQ(ExtractMailAddress(display), q(c.address)) << c.name;
         EXPECT_EQ(ExtractMailAddressPlain(display), q(c.plainAddress)) << c.name;
-        QString address = QStringLiteral("stale");
-        QString name = QStringLiteral("stale");
+        QString address = u"stale"_s;
+        QString name = u"stale"_s;
         SplitNameAndAddress(display, address, name);
         EXPECT_EQ(address, q(c.plainAddress)) << c.name;
         EXPECT_EQ(name, q(c.displayName)) << c.name;
@@ -161,10 +163,10 @@ TEST(AddressLists, ToDisplayNameList)
 
     QStringList twelve;
     for (int i = 1; i <= 12; ++i)
-        twelve.append(QStringLiteral("u%1@example.jp").arg(i));
+        twelve.append(u"u%1@example.jp"_s.arg(i));
     QStringList firstTen = twelve.mid(0, 10);
-    EXPECT_EQ(ToDisplayNameList(twelve.join(QStringLiteral(", "))), firstTen.join(QStringLiteral(", ")) + QStringLiteral(", "));
-    EXPECT_EQ(ToDisplayNameList2(twelve.mid(0, 10).join(QStringLiteral(","))), firstTen.join(QStringLiteral(", ")));
+    EXPECT_EQ(ToDisplayNameList(twelve.join(u", "_s)), firstTen.join(u", "_s) + u", "_s);
+    EXPECT_EQ(ToDisplayNameList2(twelve.mid(0, 10).join(u","_s)), firstTen.join(u", "_s));
 }
 
 TEST(AddressLists, MembershipAndExclusion)
@@ -183,7 +185,7 @@ TEST(AddressLists, MembershipAndExclusion)
 
 TEST(AddressLists, UniqueNamesAndMessageIds)
 {
-    const QRegularExpression form(QStringLiteral("^\\d{14}\\.[0-9A-Z]{10}$"));
+    const QRegularExpression form(u"^\\d{14}\\.[0-9A-Z]{10}$"_s);
     const QString first = MakeUniqueName(false);
     const QString second = MakeUniqueName(false);
     EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
@@ -193,7 +195,7 @@ TEST(AddressLists, UniqueNamesAndMessageIds)
     EXPECT_TRUE(header.endsWith(u"\r\n"));
     EXPECT_TRUE(form.match(header.mid(19, 25)).hasMatch());
 
-    const QRegularExpression messageId(QStringLiteral("^Message-Id: <\\d{14}\\.[0-9A-Z]{10}(@.*)>\r\n$"));
+    const QRegularExpression messageId(u"^Message-Id: <\\d{14}\\.[0-9A-Z]{10}(@.*)>\r\n$"_s);
     auto match = messageId.match(MakeMessageIdLine(q(u"Taro <taro@example.jp>"), q(u"smtp.example.jp")));
     ASSERT_TRUE(match.hasMatch());
     EXPECT_EQ(match.captured(1), q(u"@example.jp"));
@@ -226,9 +228,9 @@ TEST(Subjects, ParseSubjectTag)
         {u"", false, u"", u"", u"", false},
     };
     for (const auto& c : cases) {
-        QString name = QStringLiteral("stale");
-        QString number = QStringLiteral("stale");
-        QString rest = QStringLiteral("stale");
+        QString name = u"stale"_s;
+        QString number = u"stale"_s;
+        QString rest = u"stale"_s;
         bool parenthesised = false;
         const QString subject = q(c.subject);
         EXPECT_EQ(ParseSubjectTag(subject, name, number, rest, parenthesised), c.result) << subject.toStdString();
@@ -400,7 +402,7 @@ TEST(HtmlTests, HtmlReferencesGif)
     EXPECT_FALSE(HtmlReferencesGif(q(u"<p><img src=a.gifx></p>"), QString()));
 
     QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/page.html");
+    const QString file = dir.path() + u"/page.html"_s;
     const QString html = q(u"<p><img src=\"x.gif\"></p>");
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -408,7 +410,7 @@ TEST(HtmlTests, HtmlReferencesGif)
     out.close();
     EXPECT_TRUE(HtmlReferencesGif(QString(), file));
     EXPECT_TRUE(HtmlReferencesGif(q(u"no gif"), file));
-    EXPECT_TRUE(HtmlReferencesGif(q(u"<img src=\"y.gif\">!"), dir.path() + QStringLiteral("/missing.html")));
+    EXPECT_TRUE(HtmlReferencesGif(q(u"<img src=\"y.gif\">!"), dir.path() + u"/missing.html"_s));
 }
 
 // Header values from outside in every broken shape: nothing crashes, a found address is a piece

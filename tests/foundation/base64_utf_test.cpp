@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Bytes held one per character, as undecoded message text travels.
@@ -178,7 +180,7 @@ TEST(Utf7, DecodeTable)
         {"plus minus", "1 +- 1", "1 + 1"},
         {"run with minus", "Hi+AGEAYgBj-", "Hiabc"},
         {"Japanese", "+ZeVnLA-", "日本"},
-        {"run ends without minus", "A+ImIDkQ.", u"A\u2262\u0391."_qs},
+        {"run ends without minus", "A+ImIDkQ.", u"A\u2262\u0391."_s},
         {"run to the end", "x+AH4", "x~"},
         {"no plus", "plain", "plain"},
         {"plus last", "abc+", "abc"},
@@ -198,10 +200,10 @@ TEST(Utf8, DecodeTable)
 {
     const struct { const char* name; QByteArray input; QString expected; qsizetype count; } cases[] = {
         {"ascii", "abc", "abc", 3},
-        {"hiragana", "\xe3\x81\x82", u"\u3042"_qs, 1},
-        {"two bytes", "\xc3\xa9t\xc3\xa9", u"\u00e9t\u00e9"_qs, 3},
-        {"outside the BMP to a surrogate pair", "\xf0\x9f\x98\x80!", u"\U0001F600!"_qs, 3},
-        {"highest code point", "\xf4\x8f\xbf\xbf", u"\U0010FFFF"_qs, 2},
+        {"hiragana", "\xe3\x81\x82", u"\u3042"_s, 1},
+        {"two bytes", "\xc3\xa9t\xc3\xa9", u"\u00e9t\u00e9"_s, 3},
+        {"outside the BMP to a surrogate pair", "\xf0\x9f\x98\x80!", u"\U0001F600!"_s, 3},
+        {"highest code point", "\xf4\x8f\xbf\xbf", u"\U0010FFFF"_s, 2},
         {"overlong forms are accepted", "\xc0\xaf\xe0\x80\xaf", "//", 2},
         {"encoded surrogate passes through", "\xed\xa0\x80", QString(QChar(0xD800)), 1},
         {"empty", "", "", 0},
@@ -228,7 +230,7 @@ TEST(Utf8, InvalidInputFails)
     }
     // A character above 0xFF is no byte.
     std::vector<char16_t> out(4);
-    EXPECT_EQ(DecodeUtf8(u"a\u3042"_qs, out.data(), 4), -1);
+    EXPECT_EQ(DecodeUtf8(u"a\u3042"_s, out.data(), 4), -1);
     // Output past the capacity.
     EXPECT_EQ(DecodeUtf8("abc", out.data(), 2), -1);
     EXPECT_EQ(DecodeUtf8(ByteChars("\xf0\x9f\x98\x80"), out.data(), 1), -1);

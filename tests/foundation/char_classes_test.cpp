@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 TEST(CharClasses, CharacterTests)
 {
     struct Case {
@@ -98,8 +100,8 @@ TEST(CharClasses, TextTests)
     EXPECT_FALSE(HasBareLf(QByteArray("a\r\nb\r")));
     EXPECT_TRUE(HasBareLf("a\n", 2));
     EXPECT_FALSE(HasBareLf("a\n", 1));
-    EXPECT_TRUE(HasBareLf(QStringLiteral("あ\n")));
-    EXPECT_FALSE(HasBareLf(QStringLiteral("\r\n")));
+    EXPECT_TRUE(HasBareLf(u"あ\n"_s));
+    EXPECT_FALSE(HasBareLf(u"\r\n"_s));
 
     EXPECT_TRUE(ContainsControlChar(u"a\tb"));
     EXPECT_FALSE(ContainsControlChar(u"ab "));
@@ -178,15 +180,15 @@ TEST(CharClasses, ImapUtf7AgreesWithTheReference)
     EXPECT_EQ(EncodeImapUtf7(u"\u65E5"), QByteArray("&ZeU-"));
     EXPECT_EQ(EncodeImapUtf7(u""), QByteArray());
     // The longest output: one character alone in every run.
-    const QString worst = QStringLiteral("\u3042\u3042 ").repeated(1) + QString(QChar(0x3042));
+    const QString worst = u"\u3042\u3042 "_s.repeated(1) + QString(QChar(0x3042));
     EXPECT_LE(EncodeImapUtf7(worst).size(), 4 * worst.size() + 2);
 }
 
 TEST(CharClasses, Utf7BufferDecoding)
 {
     const std::u16string utf7 = u"Hi+AGEAYgBj-!";
-    EXPECT_EQ(DecodeUtf7Buffer(utf7.data(), utf7.size()), QStringLiteral("Hiabc!"));
-    EXPECT_EQ(DecodeUtf7Buffer(utf7.data(), 2), QStringLiteral("Hi"));
+    EXPECT_EQ(DecodeUtf7Buffer(utf7.data(), utf7.size()), u"Hiabc!"_s);
+    EXPECT_EQ(DecodeUtf7Buffer(utf7.data(), 2), u"Hi"_s);
     // A leading U+FEFF or U+FFFE is a character like any other, not a byte-order mark.
     const char16_t marked[] = {0xFFFE, u'a', 0xFEFF};
     EXPECT_EQ(DecodeUtf7Buffer(marked, 3), QStringView(marked, 3).toString());
@@ -212,23 +214,23 @@ TEST(CharClasses, ByteAndAnsiConversions)
     EXPECT_EQ(AnsiBytesAsString(QString::fromUtf8("亜")), BytesToString("\x88\x9F", 2));
     EXPECT_EQ(EncodeIso2022JpToString(QString::fromUtf8("亜")), BytesToString("\x1b$B\x30\x21\x1b(B", 8));
 
-    EXPECT_EQ(DecodeTextBytes("\xFF\xFE\x41\x00", 4), QStringLiteral("A"));
-    EXPECT_EQ(DecodeTextBytes("\xFE\xFF\x00\x41", 4), QStringLiteral("A"));
+    EXPECT_EQ(DecodeTextBytes("\xFF\xFE\x41\x00", 4), u"A"_s);
+    EXPECT_EQ(DecodeTextBytes("\xFE\xFF\x00\x41", 4), u"A"_s);
     EXPECT_EQ(DecodeTextBytes("\xFE\xFF\x30\x42\x00", 5), QString::fromUtf8("あ"));
     EXPECT_EQ(DecodeTextBytes("\x88\x9F", 2), QString::fromUtf8("亜"));
     EXPECT_EQ(DecodeTextBytes("", 0), QString());
 
-    EXPECT_EQ(NormalizeLineEndsToCrLf(QStringLiteral("\na\r\nb\rc\n")), QStringLiteral("\r\na\r\nb\rc\r\n"));
-    EXPECT_EQ(NormalizeLineEndsToCrLf(QStringLiteral("a\rb")), QStringLiteral("a\rb"));
+    EXPECT_EQ(NormalizeLineEndsToCrLf(u"\na\r\nb\rc\n"_s), u"\r\na\r\nb\rc\r\n"_s);
+    EXPECT_EQ(NormalizeLineEndsToCrLf(u"a\rb"_s), u"a\rb"_s);
     EXPECT_EQ(NormalizeLineEndsToCrLfA(QByteArray("\n\n")), QByteArray("\r\n\r\n"));
-    EXPECT_EQ(PrependByteOrderMark(QStringLiteral("a")), QString(QChar(0xFEFF)) + u'a');
+    EXPECT_EQ(PrependByteOrderMark(u"a"_s), QString(QChar(0xFEFF)) + u'a');
 
     char bytes[] = "a,b,c";
     ReplaceByte(bytes, 5, ',', ';');
     EXPECT_STREQ(bytes, "a;b;c");
-    QString text = QStringLiteral("a/b/c");
+    QString text = u"a/b/c"_s;
     ReplaceCharInString(text, u'/', u'\\');
-    EXPECT_EQ(text, QStringLiteral("a\\b\\c"));
+    EXPECT_EQ(text, u"a\\b\\c"_s);
 }
 
 TEST(CharClasses, LowerCasingLeavesDoubleByteCharactersAlone)
@@ -252,7 +254,7 @@ TEST(CharClasses, FullWidthConversion)
     // A sound mark that joins nothing stays a spacing mark of its own.
     EXPECT_EQ(ConvertToFullWidth(QString::fromUtf8("ｱﾞﾟ")), QString::fromUtf8("ア゛゜"));
     EXPECT_EQ(ConvertToFullWidth(QString::fromUtf8("ﾜﾞ")), QString::fromUtf8("ワ゛"));
-    EXPECT_EQ(ConvertToFullWidth(QStringLiteral("Ab1 ~")), QString::fromUtf8("Ａｂ１　～"));
+    EXPECT_EQ(ConvertToFullWidth(u"Ab1 ~"_s), QString::fromUtf8("Ａｂ１　～"));
     EXPECT_EQ(ConvertToFullWidth(QString::fromUtf8("あ漢")), QString::fromUtf8("あ漢"));
     EXPECT_EQ(ConvertToFullWidth(QString()), QString());
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+using namespace Qt::StringLiterals;
+
 TEST(Charsets, SendCharsetAndAccountTables)
 {
     const int sendCodePages[][2] = {
@@ -61,7 +63,7 @@ TEST(Charsets, ShiftJisTest)
     EXPECT_TRUE(CanEncodeInShiftJis("日本語テキスト?"));
     EXPECT_TRUE(CanEncodeInShiftJis("①"));                    // NEC row 13, no IBM extension
     EXPECT_FALSE(CanEncodeInShiftJis("価格€"));               // needs the default character
-    EXPECT_FALSE(CanEncodeInShiftJis(u"\U0001F600"_qs));
+    EXPECT_FALSE(CanEncodeInShiftJis(u"\U0001F600"_s));
     EXPECT_FALSE(CanEncodeInShiftJis("髙橋"));                // IBM extension character
     UseUtfForExtendedKanji = 0;
     EXPECT_TRUE(CanEncodeInShiftJis("髙橋"));
@@ -77,10 +79,10 @@ TEST(Charsets, CodePageConversions)
     EXPECT_EQ(CodePageBytesToText(50220, "\x1b$BF|K\\8l\x1b(B"), "日本語");
     EXPECT_EQ(CodePageBytesToText(936, "\xd6\xd0\xce\xc4"), "中文");
     EXPECT_EQ(CodePageBytesToText(20866, "\xf0\xd2\xc9\xd7\xc5\xd4"), "Привет");
-    EXPECT_EQ(CodePageBytesToText(65001, "\xc3\xa9\xf0\x9f\x99\x82"), u"é\U0001F642"_qs);
+    EXPECT_EQ(CodePageBytesToText(65001, "\xc3\xa9\xf0\x9f\x99\x82"), u"é\U0001F642"_s);
     EXPECT_EQ(CodePageBytesToText(65000, "+ZeVnLA-"), "日本");
     // An undecodable byte becomes a replacement character and decoding goes on.
-    EXPECT_EQ(CodePageBytesToText(65001, "a\xff" "b\xe3\x81"), u"a\uFFFDb\uFFFD\uFFFD"_qs);
+    EXPECT_EQ(CodePageBytesToText(65001, "a\xff" "b\xe3\x81"), u"a\uFFFDb\uFFFD\uFFFD"_s);
     EXPECT_FALSE(CodePageBytesToText(52936, "~{<:~}").has_value()) << "no HZ converter";
 
     bool usedDefault = true;

@@ -18,11 +18,13 @@
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray Fixture(const char* name)
 {
-    return ReadAll(QStringLiteral(KORVI_TEST_DATA "/") + QLatin1String(name));
+    return ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name));
 }
 
 // The box that names where a data file the start-up could not read was kept.
@@ -100,14 +102,14 @@ TEST_F(DataFolderTest, MultiUserDataFolderHoldsEverything)
 
 TEST_F(DataFolderTest, ProgramPathsWithoutAnExtensionGetOne)
 {
-    EXPECT_EQ(ProgramPathWithExtension("/opt/korvi/bin/korvi", "dat"), QStringLiteral("/opt/korvi/bin/korvi.dat"));
-    EXPECT_EQ(ProgramPathWithExtension("/opt/korvi/duvuvi.exe", "daa"), QStringLiteral("/opt/korvi/duvuvi.daa"));
-    EXPECT_EQ(ProgramPathWithExtension("/opt/k.d/korvi", "dat"), QStringLiteral("/opt/k.d/korvi.dat"));
-    EXPECT_EQ(JoinFolderAndFileName("/a/b", "c.dat"), QStringLiteral("/a/b/c.dat"));
-    EXPECT_EQ(JoinFolderAndFileName("/a/b/", "c.dat"), QStringLiteral("/a/b/c.dat"));
-    QString path = QStringLiteral("/opt/korvi/korvi.dat");
+    EXPECT_EQ(ProgramPathWithExtension("/opt/korvi/bin/korvi", "dat"), u"/opt/korvi/bin/korvi.dat"_s);
+    EXPECT_EQ(ProgramPathWithExtension("/opt/korvi/duvuvi.exe", "daa"), u"/opt/korvi/duvuvi.daa"_s);
+    EXPECT_EQ(ProgramPathWithExtension("/opt/k.d/korvi", "dat"), u"/opt/k.d/korvi.dat"_s);
+    EXPECT_EQ(JoinFolderAndFileName("/a/b", "c.dat"), u"/a/b/c.dat"_s);
+    EXPECT_EQ(JoinFolderAndFileName("/a/b/", "c.dat"), u"/a/b/c.dat"_s);
+    QString path = u"/opt/korvi/korvi.dat"_s;
     RebaseToDataFolder(path, "/home/u1/mail/");
-    EXPECT_EQ(path, QStringLiteral("/home/u1/mail/korvi.dat"));
+    EXPECT_EQ(path, u"/home/u1/mail/korvi.dat"_s);
 }
 
 TEST_F(DataFolderTest, PluginFolderIsCreatedOnlyWithPluginsOn)
@@ -153,9 +155,9 @@ TEST_F(DataFolderTest, SubFolderIsCreatedOnDemand)
 
 TEST(DataFolderNames, HtmlWorkFileName)
 {
-    EXPECT_EQ(MakeHtmlWorkFileName(1234567890), QStringLiteral("$i567890.html"));
-    EXPECT_EQ(MakeHtmlWorkFileName(999), QStringLiteral("$i999.html"));
-    EXPECT_EQ(MakeHtmlWorkFileName(1000000), QStringLiteral("$i000000.html"));
+    EXPECT_EQ(MakeHtmlWorkFileName(1234567890), u"$i567890.html"_s);
+    EXPECT_EQ(MakeHtmlWorkFileName(999), u"$i999.html"_s);
+    EXPECT_EQ(MakeHtmlWorkFileName(1000000), u"$i000000.html"_s);
     EXPECT_TRUE(QRegularExpression("^\\$i\\d{6}\\.html$").match(MakeHtmlWorkFileName()).hasMatch());
 }
 
@@ -180,23 +182,23 @@ public:
 
     bool GetValidAccountIndex(int slot, int& used) override
     {
-        Note(QStringLiteral("GetValidAccountIndex %1").arg(slot));
+        Note(u"GetValidAccountIndex %1"_s.arg(slot));
         if (firstUsedSlot < 0)
             return true;
         used = firstUsedSlot;
         return false;
     }
-    void SetDefaultAccountPaths(int slot) override { Note(QStringLiteral("SetDefaultAccountPaths %1").arg(slot)); }
+    void SetDefaultAccountPaths(int slot) override { Note(u"SetDefaultAccountPaths %1"_s.arg(slot)); }
     void LoadAccountSettingsFile() override { Note("LoadAccountSettingsFile"); }
     void SaveAccountSettingsFile() override { Note("SaveAccountSettingsFile"); }
     void LoadDialUpLibrary() override { Note("LoadDialUpLibrary"); }
     std::array<int, 5> LoadPopupMenus(const std::array<int, 10>& menus, const std::array<int, 5>& trimmed) override
     {
-        Note(QStringLiteral("LoadPopupMenus %1 %2").arg(menus[0]).arg(trimmed[0]));
+        Note(u"LoadPopupMenus %1 %2"_s.arg(menus[0]).arg(trimmed[0]));
         return {5, 4, 3, 2, 1};
     }
-    void LoadApplicationIcon(int id) override { Note(QStringLiteral("LoadApplicationIcon %1").arg(id)); }
-    void LoadTriangleBitmaps(int up, int down) override { Note(QStringLiteral("LoadTriangleBitmaps %1 %2").arg(up).arg(down)); }
+    void LoadApplicationIcon(int id) override { Note(u"LoadApplicationIcon %1"_s.arg(id)); }
+    void LoadTriangleBitmaps(int up, int down) override { Note(u"LoadTriangleBitmaps %1 %2"_s.arg(up).arg(down)); }
     void DeleteTriangleBitmaps() override { Note("DeleteTriangleBitmaps"); }
     std::array<int, 2> ReadShellVersion() override
     {
@@ -214,9 +216,9 @@ public:
     void ReadNicknameFile() override { Note("ReadNicknameFile"); }
     void LoadUserTools() override { Note("LoadUserTools"); }
     void MinimizeMainWindow() override { Note("MinimizeMainWindow"); }
-    void RegisterMailWindowTemplate(int id) override { Note(QStringLiteral("RegisterMailWindowTemplate %1").arg(id)); }
+    void RegisterMailWindowTemplate(int id) override { Note(u"RegisterMailWindowTemplate %1"_s.arg(id)); }
     // Called at the end of every program data file load: shows that the settings came first.
-    void ApplyAdminSlotTemplates() override { Note(QStringLiteral("LoadDataFile ActiveAccountIndex=%1").arg(ActiveAccountIndex)); }
+    void ApplyAdminSlotTemplates() override { Note(u"LoadDataFile ActiveAccountIndex=%1"_s.arg(ActiveAccountIndex)); }
 };
 
 class StartupExitTest : public DataFolderTest {
@@ -287,7 +289,7 @@ TEST_F(StartupExitTest, ExitSavesInItsOrderAndDeletesTheLocksLast)
 {
     WriteProfile("OffHtmlOnThisAction=1\r\nDisplayHtmlMail=1\r\nBackupDatDaa=1\r\n");
     app.LoadStartupData();
-    DataFile.openWithPrograms = {QStringLiteral("/usr/bin/viewer")};
+    DataFile.openWithPrograms = {u"/usr/bin/viewer"_s};
     services.calls.clear();
     app.SaveExitData();
     EXPECT_EQ(services.calls, QStringList({
@@ -299,7 +301,7 @@ TEST_F(StartupExitTest, ExitSavesInItsOrderAndDeletesTheLocksLast)
                               }));
     EXPECT_FALSE(GlobalLocksPresent());
     // The setting switched off for the run is saved off.
-    EXPECT_EQ(platform::ProfileFile::Load(app.profilePath).Value(u"Mailer", u"DisplayHtmlMail"), QStringLiteral("0"));
+    EXPECT_EQ(platform::ProfileFile::Load(app.profilePath).Value(u"Mailer", u"DisplayHtmlMail"), u"0"_s);
     const QByteArray written = ReadAll(DataFolders.dataFile);
     EXPECT_FALSE(written.isEmpty());
     EXPECT_EQ(ReadAll(GetDataFileBackupPath()), written);
@@ -431,12 +433,12 @@ TEST_F(StartupExitTest, RefusedDataFileThatCannotBeMovedIsNeverWritten)
     // Every name the file could be moved to is taken.
     WriteAll(Path("Prog/duvuvi_damaged.dat"), "older");
     for (int i = 1; i <= 1999; ++i)
-        WriteAll(Path(QStringLiteral("Prog/duvuvi_damaged_%1.dat").arg(i)), "older");
+        WriteAll(Path(u"Prog/duvuvi_damaged_%1.dat"_s.arg(i)), "older");
     BackupDatDaa = 1;
     ModalRecorder boxes;
     app.LoadStartupData();
     EXPECT_TRUE(boxes.texts().contains(KeptBox(Path("Prog/duvuvi.dat")))) << boxes.texts().join('\n').toStdString();
-    DataFile.openWithPrograms = {QStringLiteral("/usr/bin/viewer")};
+    DataFile.openWithPrograms = {u"/usr/bin/viewer"_s};
     app.SaveExitData();
     EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), "bad");
     EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk_damaged.dat")), "backup that is also bad");

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 using platform::File;
 using platform::FileOp;
 
@@ -222,7 +224,7 @@ TEST_F(FileIoTest, AutoDetectedTextGetsCrLfLineEnds)
     };
     const Case cases[] = {
         // Shift_JIS of 日本語 (Python: "日本語".encode("cp932")).
-        {"shift_jis with LF", "\x93\xfa\x96\x7b\x8c\xea\nx\r\ny", false, QStringLiteral("日本語\r\nx\r\ny")},
+        {"shift_jis with LF", "\x93\xfa\x96\x7b\x8c\xea\nx\r\ny", false, u"日本語\r\nx\r\ny"_s},
         {"utf-16 with mark", "\xFF\xFE" + Utf16("a\nb"), true, "a\r\nb"},
         {"utf-16 keeping the mark", "\xFF\xFE" + Utf16("a"), false, QString(QChar(0xFEFF)) + "a"},
         {"utf-16 without mark (a zero byte)", Utf16("\na"), true, "\r\na"},
@@ -254,7 +256,7 @@ TEST_F(FileIoTest, TextFileLinesBlankControlCharacters)
 
 TEST_F(FileIoTest, BuffersFromTextAndBytes)
 {
-    const ByteBuffer low = TextToByteBuffer(QStringLiteral("aあ"));
+    const ByteBuffer low = TextToByteBuffer(u"aあ"_s);
     ASSERT_TRUE(low);
     EXPECT_EQ(BytesOf(low), QByteArray("a\x42"));
     EXPECT_GE(low.capacity(), 12);
@@ -276,7 +278,7 @@ TEST_F(FileIoTest, FailedAllocationShowsTheOutOfMemoryBoxOnce)
     EXPECT_FALSE(AllocWideNoThrow(std::numeric_limits<qsizetype>::max() / 2));
     EXPECT_FALSE(AllocNoThrow(-1));
     ASSERT_EQ(boxes.count(), 3);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("メモリ不足です。")));
+    EXPECT_TRUE(boxes.texts()[0].startsWith(u"メモリ不足です。"_s));
 }
 
 TEST_F(FileIoTest, AttachmentSizedReadsStopAtTheSetting)

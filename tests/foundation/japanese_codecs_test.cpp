@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Runs a buffer converter into a destination of the size callers give it, with guard bytes
@@ -302,8 +304,8 @@ TEST(JapaneseCodecs, Detection)
     EXPECT_TRUE(LooksLikeIso2022JpBody(late.constData(), late.size()));
     const char16_t wideJis[] = {0x1B, u'$', u'B'};
     EXPECT_TRUE(LooksLikeIso2022JpWideHead(wideJis, 3));
-    EXPECT_TRUE(LooksLikeIso2022JpText(QStringLiteral("\x1b(I1")));
-    EXPECT_FALSE(LooksLikeIso2022JpText(QStringLiteral("\x1b(Z")));
+    EXPECT_TRUE(LooksLikeIso2022JpText(u"\x1b(I1"_s));
+    EXPECT_FALSE(LooksLikeIso2022JpText(u"\x1b(Z"_s));
 
     EXPECT_TRUE(HasHalfWidthKatakana(QString::fromUtf8("abｱ")));
     EXPECT_FALSE(HasHalfWidthKatakana(QString::fromUtf8("abア")));

@@ -10,10 +10,12 @@
 #include <QStringList>
 #include <string>
 
-inline QList<QStringList> ReadFixture(const QString& name, const QString& separator = QStringLiteral(" | "))
+using namespace Qt::StringLiterals;
+
+inline QList<QStringList> ReadFixture(const QString& name, const QString& separator = u" | "_s)
 {
     QList<QStringList> rows;
-    QFile file(QStringLiteral(KORVI_TEST_DATA "/") + name);
+    QFile file(QString::fromUtf8(KORVI_TEST_DATA "/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return rows;
     for (const QByteArray& line : file.readAll().split('\n')) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString Chars(const QByteArray& bytes) { return BytesToString(bytes.constData(), bytes.size()); }
@@ -36,7 +38,7 @@ TEST(JapaneseMailText, Iso2022JpDecodedOnlyWhenItHasEscapes)
     // ESC ( B alone still counts as ISO-2022-JP; the ASCII stays the same.
     QString asciiOnly = Chars("\x1b(Bplain");
     ConvertJisToSjisInPlace(asciiOnly);
-    EXPECT_EQ(asciiOnly, QStringLiteral("plain"));
+    EXPECT_EQ(asciiOnly, u"plain"_s);
     QString sjis = Chars("\x88\x9F");
     ConvertJisToSjisInPlace(sjis);
     EXPECT_EQ(sjis, Chars("\x88\x9F"));

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray Utf16Le(const QString& text)
@@ -48,9 +50,9 @@ protected:
 
 TEST(JapaneseUnicode, LfToCrLf)
 {
-    EXPECT_EQ(LfToCrLf(QStringLiteral("a\r\nb")), QStringLiteral("a\r\nb"));
-    EXPECT_EQ(LfToCrLf(QStringLiteral("a\nb\n")), QStringLiteral("a\r\nb\r\n"));
-    EXPECT_EQ(LfToCrLf(QStringLiteral("\na\rb")), QStringLiteral("\r\na\rb"));
+    EXPECT_EQ(LfToCrLf(u"a\r\nb"_s), u"a\r\nb"_s);
+    EXPECT_EQ(LfToCrLf(u"a\nb\n"_s), u"a\r\nb\r\n"_s);
+    EXPECT_EQ(LfToCrLf(u"\na\rb"_s), u"\r\na\rb"_s);
 }
 
 TEST(JapaneseUnicode, IbmExtensionCharacters)
@@ -84,16 +86,16 @@ TEST(JapaneseUnicode, AnsiToUtf16MarksAndExpandsLineEnds)
     char out[64];
     EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, false)), kMark + Utf16Le(QString::fromUtf8("a亜")));
     EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, true)), Utf16Le(QString::fromUtf8("a亜")));
-    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\nb\r\nc\r", out, 7, true, true)), Utf16Le(QStringLiteral("a\r\nb\r\nc\r\n")));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\nb\r\nc\r", out, 7, true, true)), Utf16Le(u"a\r\nb\r\nc\r\n"_s));
     EXPECT_EQ(AnsiToUtf16("x", out, 0, true, false), 0);
     AddBomWord = 0;
-    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a", out, 1, false, false)), Utf16Le(QStringLiteral("a")));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a", out, 1, false, false)), Utf16Le(u"a"_s));
     AddBomWord = 1;
 
     // A file made of line ends grows to twice its bytes before conversion and still fits.
     const QByteArray lineEnds(1000, '\n');
     const QByteArray utf16 = ShiftJisToUtf16Buffer(lineEnds.constData(), lineEnds.size(), true, false);
-    EXPECT_EQ(utf16, kMark + Utf16Le(QStringLiteral("\r\n").repeated(1000)));
+    EXPECT_EQ(utf16, kMark + Utf16Le(u"\r\n"_s.repeated(1000)));
 }
 
 TEST(JapaneseUnicode, BufferAndStringConversionsAgreeWithTheReference)
@@ -175,7 +177,7 @@ TEST_F(TextFileImport, JapaneseEncodingsImportWithCrLfAndMark)
     EXPECT_EQ(encoding_, 1);
 
     AddBomWord = 0;
-    EXPECT_EQ(import(write("nomark.txt", "a\n")), Utf16Le(QStringLiteral("a\r\n")));
+    EXPECT_EQ(import(write("nomark.txt", "a\n")), Utf16Le(u"a\r\n"_s));
     AddBomWord = 1;
 }
 
@@ -197,9 +199,9 @@ TEST_F(TextFileImport, ConvertWritesTheTarget)
     EXPECT_TRUE(ConvertTextFileToUtf16(write("in.txt", "a\nb"), 0, target, &encoding, &lineEnds));
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), kMark + Utf16Le(QStringLiteral("a\r\nb")));
+    EXPECT_EQ(file.readAll(), kMark + Utf16Le(u"a\r\nb"_s));
     EXPECT_EQ(lineEnds, 3);
-    EXPECT_FALSE(ConvertTextFileToUtf16(write("ready.txt", kMark + Utf16Le(QStringLiteral("a\r\n"))), 0,
+    EXPECT_FALSE(ConvertTextFileToUtf16(write("ready.txt", kMark + Utf16Le(u"a\r\n"_s)), 0,
                                         dir_.filePath("none.txt"), &encoding, &lineEnds));
     EXPECT_FALSE(QFile::exists(dir_.filePath("none.txt")));
 }

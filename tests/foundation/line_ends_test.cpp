@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray Bytes(const char* text, qsizetype n)
@@ -222,7 +224,7 @@ TEST(LineCutting, FirstByteLineIsReadInTheSystemCodePage)
 {
     qsizetype consumed = 0;
     // Shift_JIS of あ (Python: "あ".encode("cp932")).
-    EXPECT_EQ(GetFirstByteLine("\x82\xa0\r\nrest", &consumed), QStringLiteral("あ"));
+    EXPECT_EQ(GetFirstByteLine("\x82\xa0\r\nrest", &consumed), u"あ"_s);
     EXPECT_EQ(consumed, 4);
     EXPECT_EQ(GetFirstByteLine("abc", &consumed), "abc");
     EXPECT_EQ(consumed, 3);

@@ -15,6 +15,8 @@
 
 #include <climits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct CatalogueKey {
@@ -26,7 +28,7 @@ struct CatalogueKey {
 
 std::vector<CatalogueKey> ExpectedCatalogue()
 {
-    QFile file(QStringLiteral(KORVI_TEST_DATA "/mailer_catalogue_defaults.tsv"));
+    QFile file(QString::fromUtf8(KORVI_TEST_DATA "/mailer_catalogue_defaults.tsv"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     std::vector<CatalogueKey> keys;
     for (const QByteArray& line : file.readAll().split('\n')) {
@@ -76,7 +78,7 @@ QList<std::pair<QString, QString>> SectionLines(const QByteArray& bytes, const Q
 {
     QList<std::pair<QString, QString>> lines;
     bool inside = false;
-    for (const QString& line : FromUtf16Le(bytes).split(QStringLiteral("\r\n"))) {
+    for (const QString& line : FromUtf16Le(bytes).split(u"\r\n"_s)) {
         if (line.startsWith(u'[')) {
             inside = line == u'[' + section + u']';
             continue;
@@ -98,12 +100,12 @@ QMap<QString, QString> SectionMap(const QByteArray& bytes, const QString& sectio
 
 class MailerSettingsTest : public ::testing::Test {
 protected:
-    QString ProfilePath() const { return dir.filePath(QStringLiteral("korvi.ini")); }
-    QString SavedPath() const { return dir.filePath(QStringLiteral("saved.ini")); }
+    QString ProfilePath() const { return dir.filePath(u"korvi.ini"_s); }
+    QString SavedPath() const { return dir.filePath(u"saved.ini"_s); }
 
     void LoadMailer(const QString& mailerLines)
     {
-        WriteBytes(ProfilePath(), Utf16Le(QStringLiteral("[Mailer]\r\n") + mailerLines));
+        WriteBytes(ProfilePath(), Utf16Le(u"[Mailer]\r\n"_s + mailerLines));
         LoadSettings(ProfilePath());
     }
     // Saves into a profile of its own and gives the [Mailer] keys written.
@@ -111,7 +113,7 @@ protected:
     {
         QFile::remove(SavedPath());
         SaveSettings(SavedPath());
-        return SectionMap(ReadBytes(SavedPath()), QStringLiteral("Mailer"));
+        return SectionMap(ReadBytes(SavedPath()), u"Mailer"_s);
     }
 
     QTemporaryDir dir;
@@ -161,13 +163,13 @@ TEST_F(MailerSettingsTest, EmptyProfileLoadsAndSavesTheDefaults)
 
     QString identity;
     for (int slot = 0; slot < 50; ++slot)
-        identity += (slot ? QStringLiteral(",") : QString()) + QString::number(slot);
+        identity += (slot ? u","_s : QString()) + QString::number(slot);
     const QMap<QString, QString> exceptions = {
-        {QStringLiteral("DisplayDialingBox"), QStringLiteral("0")},
-        {QStringLiteral("DisplaySendingBox"), QStringLiteral("0")},
-        {QStringLiteral("DisplayReceivingBox"), QStringLiteral("0")},
-        {QStringLiteral("PrevVerType"), QStringLiteral("2")},
-        {QStringLiteral("SeamlessAccountArray"), identity},
+        {u"DisplayDialingBox"_s, u"0"_s},
+        {u"DisplaySendingBox"_s, u"0"_s},
+        {u"DisplayReceivingBox"_s, u"0"_s},
+        {u"PrevVerType"_s, u"2"_s},
+        {u"SeamlessAccountArray"_s, identity},
     };
     int written = 0;
     for (const CatalogueKey& key : ExpectedCatalogue()) {
@@ -185,8 +187,8 @@ TEST_F(MailerSettingsTest, EmptyProfileLoadsAndSavesTheDefaults)
 
     // Read-only keys in memory.
     EXPECT_EQ(MaxImap4FolderCount, 310);
-    EXPECT_EQ(MacAmOrgStr, QStringLiteral("AM"));
-    EXPECT_EQ(BbsLeftBr, QStringLiteral("["));
+    EXPECT_EQ(MacAmOrgStr, u"AM"_s);
+    EXPECT_EQ(BbsLeftBr, u"["_s);
     EXPECT_EQ(EnComThread, 1);
     EXPECT_EQ(UsePropFont, 1);
     EXPECT_EQ(ViewFontNo, 7);
@@ -405,24 +407,24 @@ const MemoryCase kReadOnlyRules[] = {
 TEST_F(MailerSettingsTest, WholeProfileThroughLoadAndSaveKeyByKey)
 {
     // Other sections and a key the program does not know surround the settings and must survive.
-    QString profile = QStringLiteral("[Settings]\r\nWindowPos=1,2\r\n\r\n[Mailer]\r\nFutureKey=7\r\n");
+    QString profile = u"[Settings]\r\nWindowPos=1,2\r\n\r\n[Mailer]\r\nFutureKey=7\r\n"_s;
     for (const RuleCase& row : kWholeProfile)
-        profile += QString::fromLatin1(row.key) + u'=' + QString::fromUtf8(row.stored) + QStringLiteral("\r\n");
+        profile += QString::fromLatin1(row.key) + u'=' + QString::fromUtf8(row.stored) + u"\r\n"_s;
     for (const MemoryCase& row : kReadOnlyRules)
-        profile += QString::fromLatin1(row.key) + u'=' + QString::fromUtf8(row.stored) + QStringLiteral("\r\n");
-    profile += QStringLiteral("\r\n[Recent File List]\r\nFile1=a.txt\r\n");
+        profile += QString::fromLatin1(row.key) + u'=' + QString::fromUtf8(row.stored) + u"\r\n"_s;
+    profile += u"\r\n[Recent File List]\r\nFile1=a.txt\r\n"_s;
     WriteBytes(ProfilePath(), Utf16Le(profile));
 
     LoadSettings(ProfilePath());
     for (const MemoryCase& row : kReadOnlyRules)
         EXPECT_EQ(*row.value, row.expected) << row.key;
-    EXPECT_EQ(HtmlIniStr, QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(HtmlIniStr, u"a\r\nb\r\nc"_s);
     EXPECT_EQ(NewItemOnTop, 0);
     EXPECT_EQ(NewItemOnTopToSave, 0);
     EXPECT_EQ(ListCacheCount, 20000);
     EXPECT_EQ(ListCacheCountToSave, 20000);
-    EXPECT_EQ(RsvBoxTitle, QStringLiteral("予約"));
-    EXPECT_EQ(RsvBoxTitleToSave, QStringLiteral("予約"));
+    EXPECT_EQ(RsvBoxTitle, u"予約"_s);
+    EXPECT_EQ(RsvBoxTitleToSave, u"予約"_s);
     EXPECT_EQ(QueryEndDate, Q_INT64_C(1700000000));
 
     // The settings pages change the copy to be saved; the run keeps the value in effect.
@@ -431,7 +433,7 @@ TEST_F(MailerSettingsTest, WholeProfileThroughLoadAndSaveKeyByKey)
 
     SaveSettings(ProfilePath());
     const QByteArray bytes = ReadBytes(ProfilePath());
-    const QMap<QString, QString> saved = SectionMap(bytes, QStringLiteral("Mailer"));
+    const QMap<QString, QString> saved = SectionMap(bytes, u"Mailer"_s);
 
     QMap<QString, QString> expected;
     for (const CatalogueKey& key : ExpectedCatalogue()) {
@@ -440,26 +442,26 @@ TEST_F(MailerSettingsTest, WholeProfileThroughLoadAndSaveKeyByKey)
     }
     for (const RuleCase& row : kWholeProfile)
         expected.insert(QString::fromLatin1(row.key), QString::fromUtf8(row.expected));
-    expected.insert(QStringLiteral("NewItemOnTop"), QStringLiteral("1"));
-    expected.insert(QStringLiteral("SmallAttachIcon"), QStringLiteral("0"));
+    expected.insert(u"NewItemOnTop"_s, u"1"_s);
+    expected.insert(u"SmallAttachIcon"_s, u"0"_s);
     // The read-only keys stay in the profile as the user wrote them: the save does not touch them.
     for (const MemoryCase& row : kReadOnlyRules)
         expected.insert(QString::fromLatin1(row.key), QString::fromUtf8(row.stored));
-    expected.insert(QStringLiteral("FutureKey"), QStringLiteral("7"));
+    expected.insert(u"FutureKey"_s, u"7"_s);
 
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        EXPECT_EQ(saved.value(it.key(), QStringLiteral("<absent>")).toStdString(), it.value().toStdString())
+        EXPECT_EQ(saved.value(it.key(), u"<absent>"_s).toStdString(), it.value().toStdString())
             << it.key().toStdString();
     EXPECT_EQ(saved.size(), expected.size());
     EXPECT_EQ(NewItemOnTop, 0);
 
     // Sections and their order stay; the keys that were there keep their places.
     const QString text = FromUtf16Le(bytes);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("[Settings]\r\nWindowPos=1,2\r\n\r\n[Mailer]\r\nFutureKey=7\r\nIconCLen=10\r\n")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n[Recent File List]\r\nFile1=a.txt\r\n")));
-    const auto lines = SectionLines(bytes, QStringLiteral("Mailer"));
-    EXPECT_EQ(lines[1].first, QStringLiteral("IconCLen"));
-    EXPECT_EQ(lines[static_cast<qsizetype>(std::size(kWholeProfile)) + 1].first, QStringLiteral("MaxImap4FolderCount"));
+    EXPECT_TRUE(text.startsWith(u"[Settings]\r\nWindowPos=1,2\r\n\r\n[Mailer]\r\nFutureKey=7\r\nIconCLen=10\r\n"_s));
+    EXPECT_TRUE(text.endsWith(u"\r\n\r\n[Recent File List]\r\nFile1=a.txt\r\n"_s));
+    const auto lines = SectionLines(bytes, u"Mailer"_s);
+    EXPECT_EQ(lines[1].first, u"IconCLen"_s);
+    EXPECT_EQ(lines[static_cast<qsizetype>(std::size(kWholeProfile)) + 1].first, u"MaxImap4FolderCount"_s);
 }
 
 TEST_F(MailerSettingsTest, BoundariesOfTheRules)
@@ -516,52 +518,52 @@ TEST_F(MailerSettingsTest, BoundariesOfTheRules)
         {"MLRestLineCount", "-1", &MLRestLineCount, 0},
     };
     for (const Boundary& row : cases) {
-        LoadMailer(QString::fromLatin1(row.key) + u'=' + QString::fromLatin1(row.stored) + QStringLiteral("\r\n"));
+        LoadMailer(QString::fromLatin1(row.key) + u'=' + QString::fromLatin1(row.stored) + u"\r\n"_s);
         EXPECT_EQ(*row.value, row.expected) << row.key << "=" << row.stored;
     }
 }
 
 TEST_F(MailerSettingsTest, RulesBetweenKeysFollowTheKeyReadFirst)
 {
-    LoadMailer(QStringLiteral("ByBaseTime=0\r\nIntervalMinutes=45\r\nTRIntmForTelepho=1441\r\n"));
+    LoadMailer(u"ByBaseTime=0\r\nIntervalMinutes=45\r\nTRIntmForTelepho=1441\r\n"_s);
     EXPECT_EQ(IntervalMinutes, 45);
     EXPECT_EQ(TRIntmForTelepho, 30);
-    LoadMailer(QStringLiteral("ByBaseTime=0\r\nIntervalMinutes=0\r\n"));
+    LoadMailer(u"ByBaseTime=0\r\nIntervalMinutes=0\r\n"_s);
     EXPECT_EQ(IntervalMinutes, 30);
-    LoadMailer(QStringLiteral("ByBaseTime=1\r\nIntervalMinutes=0\r\nTRIntmForTelepho=30\r\n"));
+    LoadMailer(u"ByBaseTime=1\r\nIntervalMinutes=0\r\nTRIntmForTelepho=30\r\n"_s);
     EXPECT_EQ(IntervalMinutes, 0);
     EXPECT_EQ(TRIntmForTelepho, 30);
 
-    LoadMailer(QStringLiteral("NMPWidthPix=230\r\nNMPLeftPos=-116\r\nNMPHeightPix=160\r\nNMPTopPos=-80\r\n"));
+    LoadMailer(u"NMPWidthPix=230\r\nNMPLeftPos=-116\r\nNMPHeightPix=160\r\nNMPTopPos=-80\r\n"_s);
     EXPECT_EQ(NMPLeftPos, 0);
     EXPECT_EQ(NMPTopPos, -80);
     // A width out of range is repaired first, and the position is measured against the repair.
-    LoadMailer(QStringLiteral("NMPWidthPix=10\r\nNMPLeftPos=-115\r\nNMPTopPos=3001\r\n"));
+    LoadMailer(u"NMPWidthPix=10\r\nNMPLeftPos=-115\r\nNMPTopPos=3001\r\n"_s);
     EXPECT_EQ(NMPWidthPix, 230);
     EXPECT_EQ(NMPLeftPos, -115);
     EXPECT_EQ(NMPTopPos, 0);
-    LoadMailer(QStringLiteral("NMPWidthPix=231\r\nNMPLeftPos=-115\r\n"));
+    LoadMailer(u"NMPWidthPix=231\r\nNMPLeftPos=-115\r\n"_s);
     EXPECT_EQ(NMPLeftPos, -115);
-    LoadMailer(QStringLiteral("NMPWidthPix=231\r\nNMPLeftPos=-116\r\n"));
+    LoadMailer(u"NMPWidthPix=231\r\nNMPLeftPos=-116\r\n"_s);
     EXPECT_EQ(NMPLeftPos, 0);
 
-    LoadMailer(QStringLiteral("EnProgressBox=1\r\nDisplaySendingBox=0\r\n"));
+    LoadMailer(u"EnProgressBox=1\r\nDisplaySendingBox=0\r\n"_s);
     EXPECT_EQ(DisplayDialingBox, 1);
     EXPECT_EQ(DisplaySendingBox, 0);
     EXPECT_EQ(DisplayReceivingBox, 1);
 
-    LoadMailer(QStringLiteral("AddImageOnLarge=0\r\nAddTextOnLarge=1\r\n"));
+    LoadMailer(u"AddImageOnLarge=0\r\nAddTextOnLarge=1\r\n"_s);
     EXPECT_EQ(AddImageOnLarge, 0);
     EXPECT_EQ(AddTextOnLarge, 1);
 
-    LoadMailer(QStringLiteral("PrevVerType=0\r\nbSeamlessAccount=0\r\n"));
+    LoadMailer(u"PrevVerType=0\r\nbSeamlessAccount=0\r\n"_s);
     EXPECT_EQ(bSeamlessAccount, 0);
     EXPECT_EQ(PrevVerType, 2);
-    LoadMailer(QStringLiteral("PrevVerType=1\r\nbSeamlessAccount=1\r\n"));
+    LoadMailer(u"PrevVerType=1\r\nbSeamlessAccount=1\r\n"_s);
     EXPECT_EQ(bSeamlessAccount, 1);
     EXPECT_EQ(PrevVerType, 2);
-    LoadMailer(QStringLiteral("PrevVerType=7\r\n"));
-    EXPECT_EQ(SaveMailer().value(QStringLiteral("PrevVerType")), QStringLiteral("2"));
+    LoadMailer(u"PrevVerType=7\r\n"_s);
+    EXPECT_EQ(SaveMailer().value(u"PrevVerType"_s), u"2"_s);
 }
 
 TEST_F(MailerSettingsTest, TextRules)
@@ -573,41 +575,41 @@ TEST_F(MailerSettingsTest, TextRules)
         QString expected;
     };
     const TextCase cases[] = {
-        {"ExtHtmlExt", QStringLiteral(".html"), &ExtHtmlExt, QStringLiteral(".html")},
-        {"ExtHtmlExt", QStringLiteral(".abcdefghi"), &ExtHtmlExt, QStringLiteral(".abcdefghi")},
-        {"ExtHtmlExt", QStringLiteral(".abcdefghij"), &ExtHtmlExt, QString()},
-        {"NewsGroupFolderName", QString(), &NewsGroupFolderName, QStringLiteral("NewsGroup")},
+        {"ExtHtmlExt", u".html"_s, &ExtHtmlExt, u".html"_s},
+        {"ExtHtmlExt", u".abcdefghi"_s, &ExtHtmlExt, u".abcdefghi"_s},
+        {"ExtHtmlExt", u".abcdefghij"_s, &ExtHtmlExt, QString()},
+        {"NewsGroupFolderName", QString(), &NewsGroupFolderName, u"NewsGroup"_s},
         {"NewsGroupFolderName", QString(50, u'n'), &NewsGroupFolderName, QString(50, u'n')},
-        {"NewsGroupFolderName", QString(51, u'n'), &NewsGroupFolderName, QStringLiteral("NewsGroup")},
-        {"NewsGroupFolderName", QStringLiteral("a,b"), &NewsGroupFolderName, QStringLiteral("NewsGroup")},
-        {"NewsGroupFolderName", QStringLiteral("a\u00A0b"), &NewsGroupFolderName, QStringLiteral("NewsGroup")},
-        {"BbsFolderName", QStringLiteral("\tボード "), &BbsFolderName, QStringLiteral("ボード")},
-        {"RsvBoxTitle", QStringLiteral("a/b"), &RsvBoxTitle, QString()},
+        {"NewsGroupFolderName", QString(51, u'n'), &NewsGroupFolderName, u"NewsGroup"_s},
+        {"NewsGroupFolderName", u"a,b"_s, &NewsGroupFolderName, u"NewsGroup"_s},
+        {"NewsGroupFolderName", u"a\u00A0b"_s, &NewsGroupFolderName, u"NewsGroup"_s},
+        {"BbsFolderName", u"\tボード "_s, &BbsFolderName, u"ボード"_s},
+        {"RsvBoxTitle", u"a/b"_s, &RsvBoxTitle, QString()},
         {"RsvBoxTitle", QString(101, u'r'), &RsvBoxTitle, QString()},
         {"RsvBoxTitle", QString(100, u'r'), &RsvBoxTitleToSave, QString(100, u'r')},
-        {"UnreadCountMark", QStringLiteral("<>*"), &UnreadCountMark, QStringLiteral("<>*")},
-        {"UnreadCountMark", QStringLiteral("<>**"), &UnreadCountMark, QStringLiteral("()+")},
+        {"UnreadCountMark", u"<>*"_s, &UnreadCountMark, u"<>*"_s},
+        {"UnreadCountMark", u"<>**"_s, &UnreadCountMark, u"()+"_s},
         {"MacAmStr", QString(101, u'a'), &MacAmStr, QString()},
         {"MacPmStr2", QString(100, u'p'), &MacPmStr2, QString(100, u'p')},
-        {"MacAmOrgStr", QString(101, u'a'), &MacAmOrgStr, QStringLiteral("AM")},
-        {"MacPmOrgStr", QString(101, u'p'), &MacPmOrgStr, QStringLiteral("PM")},
-        {"UsingPgpVersion", QStringLiteral("6.5.8"), &UsingPgpVersion, QStringLiteral("6.5.8")},
-        {"UsingPgpVersion", QStringLiteral("6.5\u00E9"), &UsingPgpVersion, QString()},
-        {"HtmlIniStr", QStringLiteral("<p>\\n</p>"), &HtmlIniStr, QStringLiteral("<p>\r\n</p>")},
-        {"HtmlIniStr", QStringLiteral("\\\\n"), &HtmlIniStr, QStringLiteral("\\\r\n")},
+        {"MacAmOrgStr", QString(101, u'a'), &MacAmOrgStr, u"AM"_s},
+        {"MacPmOrgStr", QString(101, u'p'), &MacPmOrgStr, u"PM"_s},
+        {"UsingPgpVersion", u"6.5.8"_s, &UsingPgpVersion, u"6.5.8"_s},
+        {"UsingPgpVersion", u"6.5\u00E9"_s, &UsingPgpVersion, QString()},
+        {"HtmlIniStr", u"<p>\\n</p>"_s, &HtmlIniStr, u"<p>\r\n</p>"_s},
+        {"HtmlIniStr", u"\\\\n"_s, &HtmlIniStr, u"\\\r\n"_s},
     };
     for (const TextCase& row : cases) {
-        LoadMailer(QString::fromLatin1(row.key) + u'=' + row.stored + QStringLiteral("\r\n"));
+        LoadMailer(QString::fromLatin1(row.key) + u'=' + row.stored + u"\r\n"_s);
         EXPECT_EQ(row.value->toStdString(), row.expected.toStdString()) << row.key;
     }
 }
 
 TEST_F(MailerSettingsTest, HtmlIniStrKeepsItsLineBreaksEscapedInTheProfile)
 {
-    LoadMailer(QStringLiteral("HtmlIniStr=a\\nb\r\n"));
-    EXPECT_EQ(HtmlIniStr, QStringLiteral("a\r\nb"));
-    HtmlIniStr = QStringLiteral("<html>\r\n<body>\r\n");
-    EXPECT_EQ(SaveMailer().value(QStringLiteral("HtmlIniStr")), QStringLiteral("<html>\\n<body>\\n"));
+    LoadMailer(u"HtmlIniStr=a\\nb\r\n"_s);
+    EXPECT_EQ(HtmlIniStr, u"a\r\nb"_s);
+    HtmlIniStr = u"<html>\r\n<body>\r\n"_s;
+    EXPECT_EQ(SaveMailer().value(u"HtmlIniStr"_s), u"<html>\\n<body>\\n"_s);
 }
 
 TEST_F(MailerSettingsTest, AccountOrderText)
@@ -619,38 +621,38 @@ TEST_F(MailerSettingsTest, AccountOrderText)
     QString identity;
     QString reversed;
     for (int slot = 0; slot < 50; ++slot) {
-        identity += (slot ? QStringLiteral(",") : QString()) + QString::number(slot);
-        reversed += (slot ? QStringLiteral(",") : QString()) + QString::number(49 - slot);
+        identity += (slot ? u","_s : QString()) + QString::number(slot);
+        reversed += (slot ? u","_s : QString()) + QString::number(49 - slot);
     }
     EXPECT_EQ(setOrder(reversed), reversed);
     EXPECT_EQ(SeamlessAccountArray[0], 49);
     EXPECT_EQ(setOrder(QString()), identity);
 
     QString repeated = reversed;
-    repeated.replace(QStringLiteral("49,48,"), QStringLiteral("48,48,"));
+    repeated.replace(u"49,48,"_s, u"48,48,"_s);
     const QString malformed[] = {
         repeated,
-        reversed.replace(QStringLiteral("49,"), QStringLiteral("50,")),
-        QStringLiteral("1,0"),
-        QStringLiteral("1 ,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19"),
-        QStringLiteral("-1,") + identity.mid(2),
-        QStringLiteral("1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"),
-        QStringLiteral("x"),
+        reversed.replace(u"49,"_s, u"50,"_s),
+        u"1,0"_s,
+        u"1 ,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19"_s,
+        u"-1,"_s + identity.mid(2),
+        u"1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"_s,
+        u"x"_s,
     };
     for (const QString& text : malformed) {
         SeamlessAccountArray[0] = 7;
         EXPECT_EQ(setOrder(text), identity) << text.toStdString();
     }
     // Twenty entries of an older profile, then the slots added later in their own places.
-    EXPECT_EQ(setOrder(QStringLiteral("1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19")),
-              QStringLiteral("1,0") + identity.mid(3));
+    EXPECT_EQ(setOrder(u"1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19"_s),
+              u"1,0"_s + identity.mid(3));
     // Blanks and a sign before a number are read; text after the 50th number is ignored.
-    QString spaced = QStringLiteral(" +1, 0") + identity.mid(3) + QStringLiteral(",77,x");
-    EXPECT_EQ(setOrder(spaced), QStringLiteral("1,0") + identity.mid(3));
-    EXPECT_EQ(setOrder(QStringLiteral("1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,")),
-              QStringLiteral("1,0") + identity.mid(3));
+    QString spaced = u" +1, 0"_s + identity.mid(3) + u",77,x"_s;
+    EXPECT_EQ(setOrder(spaced), u"1,0"_s + identity.mid(3));
+    EXPECT_EQ(setOrder(u"1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,"_s),
+              u"1,0"_s + identity.mid(3));
     // Twenty entries that name a later slot keep it, and the repeated slot makes all identity.
-    EXPECT_EQ(setOrder(QStringLiteral("20,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19")), identity);
+    EXPECT_EQ(setOrder(u"20,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19"_s), identity);
 }
 
 // Hostile profiles: whatever cannot be read gives its default, nothing crashes, and the save
@@ -658,18 +660,18 @@ TEST_F(MailerSettingsTest, AccountOrderText)
 TEST_F(MailerSettingsTest, HostileProfiles)
 {
     // No [Mailer] section at all.
-    WriteBytes(ProfilePath(), Utf16Le(QStringLiteral("[Settings]\r\nMaxAttachmentFileMB=50\r\n")));
+    WriteBytes(ProfilePath(), Utf16Le(u"[Settings]\r\nMaxAttachmentFileMB=50\r\n"_s));
     LoadSettings(ProfilePath());
     EXPECT_EQ(MaxAttachmentFileMB, 30);
 
     // Duplicated keys and sections: the first of each counts. Names match without regard to case.
-    LoadMailer(QStringLiteral("maxattachmentfilemb=40\r\nMaxAttachmentFileMB=50\r\n[MAILER]\r\nIconCLen=5\r\n"));
+    LoadMailer(u"maxattachmentfilemb=40\r\nMaxAttachmentFileMB=50\r\n[MAILER]\r\nIconCLen=5\r\n"_s);
     EXPECT_EQ(MaxAttachmentFileMB, 40);
     EXPECT_EQ(IconCLen, 3);
 
     // Numbers that are not numbers read as the platform reads them, then meet the rule.
-    LoadMailer(QStringLiteral("MaxAttachmentFileMB=abc\r\nIconCLen=7px\r\nSubjectCLen=\r\n"
-                              "FolderWidthPix=99999999999\r\nRsvIniBindate=99999999999999999999\r\n"));
+    LoadMailer(u"MaxAttachmentFileMB=abc\r\nIconCLen=7px\r\nSubjectCLen=\r\n"
+                              "FolderWidthPix=99999999999\r\nRsvIniBindate=99999999999999999999\r\n"_s);
     EXPECT_EQ(MaxAttachmentFileMB, 30);
     EXPECT_EQ(IconCLen, 7);
     EXPECT_EQ(SubjectCLen, 40);
@@ -678,8 +680,8 @@ TEST_F(MailerSettingsTest, HostileProfiles)
 
     // An overlong line: a text setting keeps it whole; a number reads its leading digits.
     const QString longText(1 << 20, u'x');
-    LoadMailer(QStringLiteral("AttachBoundaryText=") + longText + QStringLiteral("\r\nMaxAttachNameLen=")
-               + QString(100000, u'1') + QStringLiteral("\r\n"));
+    LoadMailer(u"AttachBoundaryText="_s + longText + u"\r\nMaxAttachNameLen="_s
+               + QString(100000, u'1') + u"\r\n"_s);
     EXPECT_EQ(AttachBoundaryText, longText);
     EXPECT_EQ(MaxAttachNameLen, 100);
 }
@@ -692,7 +694,7 @@ TEST_F(MailerSettingsTest, BinaryFileInPlaceOfTheProfile)
     WriteBytes(ProfilePath(), garbage);
     LoadSettings(ProfilePath());
     EXPECT_EQ(MaxAttachmentFileMB, 30);
-    EXPECT_EQ(PgpExeName, QStringLiteral("pgp"));
+    EXPECT_EQ(PgpExeName, u"pgp"_s);
 
     SaveSettings(ProfilePath());
     const QByteArray saved = ReadBytes(ProfilePath());
@@ -701,7 +703,7 @@ TEST_F(MailerSettingsTest, BinaryFileInPlaceOfTheProfile)
     EXPECT_TRUE(saved.contains("\r\nMaxAttachmentFileMB=30\r\n"));
 
     // A UTF-16 file of odd length keeps its last byte.
-    WriteBytes(ProfilePath(), Utf16Le(QStringLiteral("[Mailer]\r\nIconCLen=4\r\n")) + QByteArray("\x01", 1));
+    WriteBytes(ProfilePath(), Utf16Le(u"[Mailer]\r\nIconCLen=4\r\n"_s) + QByteArray("\x01", 1));
     LoadSettings(ProfilePath());
     EXPECT_EQ(IconCLen, 4);
     SaveSettings(ProfilePath());
@@ -711,7 +713,7 @@ TEST_F(MailerSettingsTest, BinaryFileInPlaceOfTheProfile)
 // A save that cannot read the profile, or cannot finish writing it, leaves the file as it was.
 TEST_F(MailerSettingsTest, FailedSaveLeavesTheProfile)
 {
-    LoadMailer(QStringLiteral("IconCLen=4\r\n"));
+    LoadMailer(u"IconCLen=4\r\n"_s);
     const QByteArray original = ReadBytes(ProfilePath());
     for (platform::FileOp failing : {platform::FileOp::Open, platform::FileOp::Write, platform::FileOp::Rename}) {
         const auto previous = platform::SetFileFaultHook(
@@ -724,14 +726,14 @@ TEST_F(MailerSettingsTest, FailedSaveLeavesTheProfile)
 
 TEST_F(MailerSettingsTest, MissingProfileGivesDefaultsAndSaveCreatesAUtf16Profile)
 {
-    LoadSettings(dir.filePath(QStringLiteral("none.ini")));
+    LoadSettings(dir.filePath(u"none.ini"_s));
     EXPECT_EQ(MaxReceiveMailLen, 44040192);
-    EXPECT_EQ(CustomHF3, QStringLiteral("Custom3:"));
-    SaveSettings(dir.filePath(QStringLiteral("none.ini")));
-    const QByteArray bytes = ReadBytes(dir.filePath(QStringLiteral("none.ini")));
+    EXPECT_EQ(CustomHF3, u"Custom3:"_s);
+    SaveSettings(dir.filePath(u"none.ini"_s));
+    const QByteArray bytes = ReadBytes(dir.filePath(u"none.ini"_s));
     EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE[\0M\0a\0i\0l\0e\0r\0]\0\r\0\n\0", 22)));
-    EXPECT_EQ(SectionMap(bytes, QStringLiteral("Mailer")).value(QStringLiteral("HeiseiPrefixKanji")),
-              QStringLiteral("平成"));
+    EXPECT_EQ(SectionMap(bytes, u"Mailer"_s).value(u"HeiseiPrefixKanji"_s),
+              u"平成"_s);
 }
 
 class RecordingWriter final : public IniValueWriter {
@@ -754,21 +756,21 @@ TEST_F(MailerSettingsTest, InstalledWriterReceivesEverySavedKeyInLoadOrder)
     LoadMailer(QString());
     RecordingWriter writer;
     IniValueWriter* previous = SetIniValueWriter(&writer);
-    SaveSettings(dir.filePath(QStringLiteral("untouched.ini")));
+    SaveSettings(dir.filePath(u"untouched.ini"_s));
     SetIniValueWriter(previous);
 
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("untouched.ini"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"untouched.ini"_s)));
     ASSERT_EQ(writer.calls.size(), 700);
-    EXPECT_EQ(writer.calls.front(), QStringLiteral("Mailer|WarningForRemote|1"));
-    EXPECT_TRUE(writer.calls.contains(QStringLiteral("Mailer|EmptyTrashBinDate|0")));
-    EXPECT_TRUE(writer.calls.contains(QStringLiteral("Mailer|QueryStartDate|86400")));
+    EXPECT_EQ(writer.calls.front(), u"Mailer|WarningForRemote|1"_s);
+    EXPECT_TRUE(writer.calls.contains(u"Mailer|EmptyTrashBinDate|0"_s));
+    EXPECT_TRUE(writer.calls.contains(u"Mailer|QueryStartDate|86400"_s));
     // The second half begins with EnAutoFwd and holds the reject and spam keys.
-    const qsizetype second = writer.calls.indexOf(QStringLiteral("Mailer|EnAutoFwd|0"));
+    const qsizetype second = writer.calls.indexOf(u"Mailer|EnAutoFwd|0"_s);
     ASSERT_GT(second, 0);
-    EXPECT_GT(writer.calls.indexOf(QStringLiteral("Mailer|RejectMode|0")), second);
-    EXPECT_GT(writer.calls.indexOf(QStringLiteral("Mailer|PrevVerType|2")), 0);
-    EXPECT_LT(writer.calls.indexOf(QStringLiteral("Mailer|PrevVerType|2")),
-              writer.calls.indexOf(QStringLiteral("Mailer|bSeamlessAccount|1")));
+    EXPECT_GT(writer.calls.indexOf(u"Mailer|RejectMode|0"_s), second);
+    EXPECT_GT(writer.calls.indexOf(u"Mailer|PrevVerType|2"_s), 0);
+    EXPECT_LT(writer.calls.indexOf(u"Mailer|PrevVerType|2"_s),
+              writer.calls.indexOf(u"Mailer|bSeamlessAccount|1"_s));
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kOutOfMemoryText =
-    u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_qs;
+    u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_s;
 
 // Records the whole request (caption and style as well), answering with the default button.
 class RequestRecorder {
@@ -40,14 +42,14 @@ TEST(MessageBoxByStringId, OutOfMemoryShowsTheFixedBoxWhateverTheEntry)
 {
     RequestRecorder recorder;
     EXPECT_EQ(MessageBoxByStringId(59399, MB_YESNO), IDOK);
-    EXPECT_EQ(MessageBoxByStringId(59399, MB_OKCANCEL, u"x"_qs), IDOK);
-    EXPECT_EQ(MessageBoxByStringId(59399, MB_OK, u"x"_qs, u"y"_qs), IDOK);
+    EXPECT_EQ(MessageBoxByStringId(59399, MB_OKCANCEL, u"x"_s), IDOK);
+    EXPECT_EQ(MessageBoxByStringId(59399, MB_OK, u"x"_s, u"y"_s), IDOK);
     EXPECT_EQ(MessageBoxById(59399, MB_YESNO), IDOK);
     EXPECT_EQ(MessageBoxIdOrDefault(59399, MB_YESNO, IDNO), IDOK);
     ASSERT_EQ(recorder.requests.size(), 5u);
     for (const auto& request : recorder.requests) {
         EXPECT_EQ(request.text, kOutOfMemoryText);
-        EXPECT_EQ(request.caption, u"Korvi"_qs);
+        EXPECT_EQ(request.caption, u"Korvi"_s);
         EXPECT_EQ(request.flags, 0x1010u);
     }
 }
@@ -63,13 +65,13 @@ TEST(MessageBoxByStringId, InsertsTheArgumentsIntoTheStringTableText)
     };
     const Case cases[] = {
         {"no argument leaves %1", 212, 0, {}, {},
-         u"%1 はメールボックスとして使うことは許可されていません。サーバー管理者に連絡してください。"_qs},
-        {"one argument", 212, 1, u"/home/u/メール"_qs, {},
-         u"/home/u/メール はメールボックスとして使うことは許可されていません。サーバー管理者に連絡してください。"_qs},
-        {"empty argument is still inserted", 208, 1, u""_qs, {},
-         u"ログオンユーザー名  に対応したKorvi情報がありません。サーバー管理者に連絡してください。"_qs},
-        {"an argument holding %1 is not searched again", 59883, 1, u"a%1b"_qs, {},
-         u"Supportフォルダ中に、バックアップファイル a%1b が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_qs},
+         u"%1 はメールボックスとして使うことは許可されていません。サーバー管理者に連絡してください。"_s},
+        {"one argument", 212, 1, u"/home/u/メール"_s, {},
+         u"/home/u/メール はメールボックスとして使うことは許可されていません。サーバー管理者に連絡してください。"_s},
+        {"empty argument is still inserted", 208, 1, u""_s, {},
+         u"ログオンユーザー名  に対応したKorvi情報がありません。サーバー管理者に連絡してください。"_s},
+        {"an argument holding %1 is not searched again", 59883, 1, u"a%1b"_s, {},
+         u"Supportフォルダ中に、バックアップファイル a%1b が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +82,7 @@ TEST(MessageBoxByStringId, InsertsTheArgumentsIntoTheStringTableText)
             EXPECT_EQ(MessageBoxByStringId(c.id, MB_OK, c.arg1), IDOK);
         ASSERT_EQ(recorder.requests.size(), 1u);
         EXPECT_EQ(recorder.requests[0].text, c.expected);
-        EXPECT_EQ(recorder.requests[0].caption, u"Korvi"_qs);
+        EXPECT_EQ(recorder.requests[0].caption, u"Korvi"_s);
     }
 }
 
@@ -92,23 +94,23 @@ TEST(FormatStringText, ReplacesEveryMarkerInOnePass)
         int argumentCount;
         QString expected;
     };
-    const QString arg1 = u"受信"_qs;
-    const QString arg2 = u"%1箱"_qs;
+    const QString arg1 = u"受信"_s;
+    const QString arg2 = u"%1箱"_s;
     const Case cases[] = {
-        {"%1 twice", u"%1 と %1"_qs, 1, u"受信 と 受信"_qs},
-        {"%2 without arg2 stays", u"%1/%2"_qs, 1, u"受信/%2"_qs},
-        {"both, arg2 holding a marker", u"%2:%1"_qs, 2, u"%1箱:受信"_qs},
-        {"other markers and a final %", u"%3 %% 100%"_qs, 2, u"%3 %% 100%"_qs},
-        {"marker at the end", u"件名 %1"_qs, 1, u"件名 受信"_qs},
+        {"%1 twice", u"%1 と %1"_s, 1, u"受信 と 受信"_s},
+        {"%2 without arg2 stays", u"%1/%2"_s, 1, u"受信/%2"_s},
+        {"both, arg2 holding a marker", u"%2:%1"_s, 2, u"%1箱:受信"_s},
+        {"other markers and a final %", u"%3 %% 100%"_s, 2, u"%3 %% 100%"_s},
+        {"marker at the end", u"件名 %1"_s, 1, u"件名 受信"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.argumentCount == 1 ? FormatStringText(c.pattern, arg1) : FormatStringText(c.pattern, arg1, arg2),
                   c.expected);
     }
-    EXPECT_EQ(FormatStringById(59883, u"%2"_qs, u"X"_qs),
-              u"Supportフォルダ中に、バックアップファイル %2 が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_qs);
-    EXPECT_TRUE(FormatStringById(1, u"a"_qs).isEmpty());  // no such id
+    EXPECT_EQ(FormatStringById(59883, u"%2"_s, u"X"_s),
+              u"Supportフォルダ中に、バックアップファイル %2 が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_s);
+    EXPECT_TRUE(FormatStringById(1, u"a"_s).isEmpty());  // no such id
 }
 
 TEST(MessageBoxByStringId, AnswerIsTheButtonPressed)
@@ -116,9 +118,9 @@ TEST(MessageBoxByStringId, AnswerIsTheButtonPressed)
     ModalRecorder recorder;
     recorder.queueAnswer(IDNO);
     recorder.queueAnswer(IDCANCEL);
-    EXPECT_EQ(MessageBoxByStringId(59547, MB_YESNO | MB_ICONQUESTION, u"a.txt"_qs), IDNO);
-    EXPECT_EQ(MessageBoxText(u"続けますか?"_qs, MB_OKCANCEL), IDCANCEL);
-    EXPECT_EQ(MessageBoxTextOrDefault(u"ok"_qs, MB_OK, IDCANCEL), IDOK);
+    EXPECT_EQ(MessageBoxByStringId(59547, MB_YESNO | MB_ICONQUESTION, u"a.txt"_s), IDNO);
+    EXPECT_EQ(MessageBoxText(u"続けますか?"_s, MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxTextOrDefault(u"ok"_s, MB_OK, IDCANCEL), IDOK);
     EXPECT_EQ(recorder.flags(), (QList<unsigned>{MB_YESNO | MB_ICONQUESTION, MB_OKCANCEL, MB_OK}));
 }
 
@@ -137,7 +139,7 @@ TEST(MessageBoxById, FromAWorkerIsAnsweredOnTheInterfaceThread)
     loop.exec();
     worker.join();
     EXPECT_EQ(answer, IDOK);
-    EXPECT_EQ(recorder.texts(), QStringList{u"データファイルの内容が不正です。データは読み飛ばされます。"_qs});
+    EXPECT_EQ(recorder.texts(), QStringList{u"データファイルの内容が不正です。データは読み飛ばされます。"_s});
 }
 
 namespace {
@@ -153,7 +155,7 @@ TEST(ShowErrorNumberReport, ShowsNothingWhileMoreErrorInfoIsOff)
     RequestRecorder recorder;
     shownReport.clear();
     SetMoreErrorDialog(recordReport);
-    ShowErrorNumberReport(10061, u"connect failed"_qs);
+    ShowErrorNumberReport(10061, u"connect failed"_s);
     SetMoreErrorDialog(nullptr);
     EXPECT_TRUE(recorder.requests.empty());
     EXPECT_TRUE(shownReport.isEmpty());
@@ -165,15 +167,15 @@ TEST(ShowErrorNumberReport, ShowsTheNumberAndDetailInTheDetailedErrorDialog)
     RequestRecorder recorder;
     SetMoreErrorDialog(recordReport);
 
-    ShowErrorNumberReport(10061, u"接続できません"_qs);
-    EXPECT_EQ(shownReport, u"エラー番号 : 10061\r\n\r\n接続できません"_qs);
+    ShowErrorNumberReport(10061, u"接続できません"_s);
+    EXPECT_EQ(shownReport, u"エラー番号 : 10061\r\n\r\n接続できません"_s);
     ASSERT_EQ(recorder.requests.size(), 1u);
     EXPECT_EQ(recorder.requests[0].kind, platform::ModalRequest::Kind::Dialog);
-    EXPECT_EQ(recorder.requests[0].text, u"CMoreErrorDialog"_qs);
-    EXPECT_EQ(recorder.requests[0].caption, u"詳細エラー(保守用)"_qs);
+    EXPECT_EQ(recorder.requests[0].text, u"CMoreErrorDialog"_s);
+    EXPECT_EQ(recorder.requests[0].caption, u"詳細エラー(保守用)"_s);
 
     // A long detail is cut so that the whole text is 10,240 characters.
-    const QString prefix = u"エラー番号 : -1\r\n\r\n"_qs;
+    const QString prefix = u"エラー番号 : -1\r\n\r\n"_s;
     ShowErrorNumberReport(-1, QString(20000, u'x'));
     EXPECT_EQ(shownReport.size(), 10240);
     EXPECT_EQ(shownReport, prefix + QString(10240 - prefix.size(), u'x'));

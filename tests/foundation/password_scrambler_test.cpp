@@ -4,6 +4,8 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class NewTypePassScope {
@@ -44,7 +46,7 @@ struct GoldenCase {
 // Made by tests/foundation/data/make_scrambler_golden.py, an independent model of the format.
 QList<GoldenCase> LoadGolden()
 {
-    QFile file(QStringLiteral(KORVI_TEST_DATA "/scrambler-golden.txt"));
+    QFile file(QString::fromUtf8(KORVI_TEST_DATA "/scrambler-golden.txt"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QList<GoldenCase> cases;
     QTextStream in(&file);
@@ -107,11 +109,11 @@ TEST(PasswordScrambler, EveryUtf16PasswordRoundTripsWithoutZeroUnits)
     QString allLatin1;
     for (char16_t u = 1; u < 256; ++u)
         allLatin1.append(QChar(u));
-    QString zeroByteAtPosition1 = QStringLiteral("a");  // (0xFF + 1) reduces to a zero byte
+    QString zeroByteAtPosition1 = u"a"_s;  // (0xFF + 1) reduces to a zero byte
     zeroByteAtPosition1.append(QChar(0xFF));
-    QString withNul = QStringLiteral("ab");
+    QString withNul = u"ab"_s;
     withNul.append(QChar(0));
-    withNul.append(QStringLiteral("cd"));
+    withNul.append(u"cd"_s);
     QString lonelySurrogates;
     lonelySurrogates.append(QChar(0xD800));
     lonelySurrogates.append(QChar('x'));
@@ -122,8 +124,8 @@ TEST(PasswordScrambler, EveryUtf16PasswordRoundTripsWithoutZeroUnits)
         allHigh.append(QChar(u));
 
     const QList<QString> passwords = {
-        QStringLiteral("Password"), QStringLiteral("パスワード"), QStringLiteral("pässwörd"),
-        QStringLiteral("密码🔑x"), QStringLiteral("\u00ff\u00feabc"), allLatin1, zeroByteAtPosition1,
+        u"Password"_s, u"パスワード"_s, u"pässwörd"_s,
+        u"密码🔑x"_s, u"\u00ff\u00feabc"_s, allLatin1, zeroByteAtPosition1,
         withNul, lonelySurrogates, longAscii, allHigh, QString(1, QChar(0x2116)),
     };
     for (bool on : {false, true}) {
@@ -143,11 +145,11 @@ TEST(PasswordScrambler, NonAsciiPasswordsUseTheWideFormWhatEverTheMode)
     QString stored;
     {
         NewTypePassScope mode(true);
-        stored = Stored(QStringLiteral("パスワード"));
+        stored = Stored(u"パスワード"_s);
         EXPECT_EQ(stored[0], QChar(kWideFormMarker));
     }
     NewTypePassScope mode(false);
-    EXPECT_EQ(ReadBack(stored), QStringLiteral("パスワード"));
+    EXPECT_EQ(ReadBack(stored), u"パスワード"_s);
 }
 
 TEST(PasswordScrambler, AsciiPasswordWhoseOlderFormWouldHoldAZeroUnitGoesWide)
@@ -160,7 +162,7 @@ TEST(PasswordScrambler, AsciiPasswordWhoseOlderFormWouldHoldAZeroUnitGoesWide)
 TEST(PasswordScrambler, OlderCharacterFormKeepsOnlyTheLowByteWidened)
 {
     // A stored form of the older writer for "é": its byte comes back with the top bit copied up.
-    QString older = QStringLiteral("\u00e9");
+    QString older = u"\u00e9"_s;
     ApplyCharacterLayer(older);
     EXPECT_EQ(ReadBack(older), QString(QChar(0xFFE9)));
 
@@ -178,13 +180,13 @@ TEST(PasswordScrambler, BlockFormReadWithTheSwitchOffIsNotRecognised)
         stored = Stored("secret12");
     }
     NewTypePassScope mode(false);
-    EXPECT_NE(ReadBack(stored), QStringLiteral("secret12"));
+    EXPECT_NE(ReadBack(stored), u"secret12"_s);
 }
 
 TEST(PasswordScrambler, AnyFlippedBitOfTheBlockGivesTheEmptyPassword)
 {
     NewTypePassScope mode(true);
-    for (const QString& password : {QStringLiteral("abc"), QStringLiteral("abcdefghijkl")}) {
+    for (const QString& password : {u"abc"_s, u"abcdefghijkl"_s}) {
         const QString stored = Stored(password);
         ASSERT_EQ(ReadBack(stored), password);
         for (int bit = 0; bit < kScrambleBlockLength * 8; ++bit) {
@@ -199,7 +201,7 @@ TEST(PasswordScrambler, AnyFlippedBitOfTheBlockGivesTheEmptyPassword)
 TEST(PasswordScrambler, CheckByteFlipIsRefusedByTheBlockReader)
 {
     NewTypePassScope mode(true);
-    QString form = QStringLiteral("pw");
+    QString form = u"pw"_s;
     ApplyCharacterLayer(form);
     QString block = ScrambleBlock(form);
     ASSERT_EQ(ReadBlockCheck(block, 2), kBlockCheckByte);
@@ -212,7 +214,7 @@ TEST(PasswordScrambler, CheckByteFlipIsRefusedByTheBlockReader)
 
 TEST(PasswordScrambler, DamagedWideFormGivesTheEmptyPassword)
 {
-    const QString stored = Stored(QStringLiteral("パスワード"));
+    const QString stored = Stored(u"パスワード"_s);
     for (qsizetype i = 0; i < stored.size(); ++i) {
         for (char16_t flip : {char16_t(0x0001), char16_t(0x0080), char16_t(0x0100)}) {
             QString damaged = stored;
@@ -271,7 +273,7 @@ TEST(PasswordScrambler, LengthAndBytesReadBackFromTheirPositions)
 
 TEST(PasswordScrambler, SecondLayerLeavesOtherTextsAlone)
 {
-    EXPECT_EQ(UnscrambleSecondLayer("plain"), QStringLiteral("plain"));
+    EXPECT_EQ(UnscrambleSecondLayer("plain"), u"plain"_s);
     EXPECT_EQ(ScrambleBlock(QString()), QString());
     EXPECT_EQ(UnscrambleBlock(QString(kScrambleBlockLength, QChar('0'))), QString());  // length 0
 }

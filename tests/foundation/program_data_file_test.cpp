@@ -13,19 +13,21 @@
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The fixtures: files built from the published layout by make_program_data_fixtures.py, and the
 // offsets at which their 26 sections end.
 QByteArray Fixture(const char* name)
 {
-    return ReadAll(QStringLiteral(KORVI_TEST_DATA "/") + QLatin1String(name) + QStringLiteral(".dat"));
+    return ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name) + u".dat"_s);
 }
 
 QList<qsizetype> SectionEnds(const char* name)
 {
     QList<qsizetype> ends;
-    for (const QByteArray& line : ReadAll(QStringLiteral(KORVI_TEST_DATA "/") + QLatin1String(name) + ".txt").split('\n')) {
+    for (const QByteArray& line : ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name) + ".txt").split('\n')) {
         if (!line.isEmpty())
             ends.append(line.toLongLong());
     }
@@ -107,7 +109,7 @@ TEST_F(ProgramDataFileTest, DefaultsOfANewObject)
     EXPECT_EQ(file.dialup.redialIntervalSeconds, 5);
     EXPECT_EQ(file.dialup.useDialup, 0);
     for (const LogFontRecord& font : file.fonts) {
-        EXPECT_EQ(font.FaceName(), QStringLiteral("ＭＳ Ｐゴシック"));
+        EXPECT_EQ(font.FaceName(), u"ＭＳ Ｐゴシック"_s);
         EXPECT_EQ(font.height, 9);
         EXPECT_EQ(font.weight, 400);
         EXPECT_EQ(font.charSet, 128);
@@ -116,7 +118,7 @@ TEST_F(ProgramDataFileTest, DefaultsOfANewObject)
     }
     EXPECT_EQ(FixedFontFace(4).charSet, 0);
     EXPECT_EQ(FixedFontFace(2).quality, 0);
-    EXPECT_EQ(FixedFontFace(7).FaceName(), QStringLiteral("MS UI Gothic"));
+    EXPECT_EQ(FixedFontFace(7).FaceName(), u"MS UI Gothic"_s);
 }
 
 TEST_F(ProgramDataFileTest, DefaultObjectWritesThePublishedLayout)
@@ -136,21 +138,21 @@ TEST_F(ProgramDataFileTest, FullFileLoadsEverySectionAndSavesBackIdentical)
     EXPECT_EQ(DataFile.numberingPatterns, QStringList({"(%d)", "（%d）", "%a."}));
     EXPECT_EQ(DataFile.sendConfirmations, QStringList({"1taro@example.jp", "0*@example.com"}));
     ASSERT_EQ(DataFile.headerFields.size(), 35);
-    EXPECT_EQ(DataFile.headerFields[0], QStringLiteral("Subject:"));
-    EXPECT_EQ(DataFile.headerFields[19], QStringLiteral("X-Field-19:"));
-    EXPECT_EQ(DataFile.headerFields[20], QStringLiteral("X-Field-20:"));
-    EXPECT_EQ(DataFile.headerFields[34], QStringLiteral("!"));
-    EXPECT_EQ(DataFile.treePositions[0], QStringLiteral("Account/1/受信.ctx"));
+    EXPECT_EQ(DataFile.headerFields[0], u"Subject:"_s);
+    EXPECT_EQ(DataFile.headerFields[19], u"X-Field-19:"_s);
+    EXPECT_EQ(DataFile.headerFields[20], u"X-Field-20:"_s);
+    EXPECT_EQ(DataFile.headerFields[34], u"!"_s);
+    EXPECT_EQ(DataFile.treePositions[0], u"Account/1/受信.ctx"_s);
     EXPECT_EQ(DataFile.treePositions[1], QString());
-    EXPECT_EQ(DataFile.treePositions[2], QStringLiteral("Account/2/送信.ctx"));
-    EXPECT_EQ(DataFile.fonts[0].FaceName(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(DataFile.treePositions[2], u"Account/2/送信.ctx"_s);
+    EXPECT_EQ(DataFile.fonts[0].FaceName(), u"ＭＳ ゴシック"_s);
     EXPECT_EQ(DataFile.fonts[0].height, 12);
-    EXPECT_EQ(DataFile.fonts[1].FaceName(), QStringLiteral("Arial"));
+    EXPECT_EQ(DataFile.fonts[1].FaceName(), u"Arial"_s);
     EXPECT_EQ(DataFile.fonts[1].weight, 700);
     EXPECT_EQ(DataFile.fonts[1].italic, 1);
-    EXPECT_EQ(DataFile.fonts[6].FaceName(), QStringLiteral("標準明朝"));
+    EXPECT_EQ(DataFile.fonts[6].FaceName(), u"標準明朝"_s);
     EXPECT_EQ(DataFile.fonts[6].height, 1100);
-    EXPECT_EQ(DataFile.fonts[7].FaceName(), QStringLiteral("MS UI Gothic"));
+    EXPECT_EQ(DataFile.fonts[7].FaceName(), u"MS UI Gothic"_s);
 
     // Sections of owners that do not exist yet are kept as they were read.
     ASSERT_TRUE(DataFile.SaveDataFile(path, false));
@@ -161,7 +163,7 @@ TEST_F(ProgramDataFileTest, HeaderFieldListIsSplitAfterTwentyEntries)
 {
     CDataFile file;
     for (int i = 0; i < 35; ++i)
-        file.headerFields.append(QStringLiteral("F%1:").arg(i));
+        file.headerFields.append(u"F%1:"_s.arg(i));
     const QByteArray bytes = SavedBytes(file);
     const QList<qsizetype> ends = SectionEnds("program-data-default");
     // Section 6 starts where section 5 ends; section 26 where section 25 ends.
@@ -175,7 +177,7 @@ TEST_F(ProgramDataFileTest, HeaderFieldListIsSplitAfterTwentyEntries)
 
 TEST_F(ProgramDataFileTest, MissingFileIsSuccessWithDefaultsAndAdminValues)
 {
-    DataFile.openWithPrograms = {QStringLiteral("kept")};
+    DataFile.openWithPrograms = {u"kept"_s};
     EXPECT_TRUE(LoadDataFile(folder.filePath("absent.dat")));
     EXPECT_TRUE(LoadDataFile(folder.filePath("no-such-folder/absent.dat")));
     EXPECT_EQ(boxes.count(), 0);
@@ -198,7 +200,7 @@ TEST_F(ProgramDataFileTest, FileCutAtEveryPositionLoadsOnlyAtSectionEnds)
         SCOPED_TRACE(n);
         ModalRecorder cutBoxes;
         DataFile = CDataFile();
-        DataFile.openWithPrograms = {QStringLiteral("before")};
+        DataFile.openWithPrograms = {u"before"_s};
         WriteAll(path, full.left(n));
         const qsizetype sectionsWhole = std::count_if(ends.begin(), ends.end(), [n](qsizetype e) { return e <= n; });
         const bool atSectionEnd = n >= 4 && ends.contains(n);
@@ -212,8 +214,8 @@ TEST_F(ProgramDataFileTest, FileCutAtEveryPositionLoadsOnlyAtSectionEnds)
         ASSERT_EQ(cutBoxes.count(), 0);
         // Section 2 is the open-with list; later sections keep their values when cut off.
         ASSERT_EQ(DataFile.openWithPrograms.size(), sectionsWhole >= 2 ? 2 : 1);
-        ASSERT_EQ(DataFile.fonts[7].FaceName(), sectionsWhole >= 21 ? QStringLiteral("MS UI Gothic")
-                                                                     : QStringLiteral("ＭＳ Ｐゴシック"));
+        ASSERT_EQ(DataFile.fonts[7].FaceName(), sectionsWhole >= 21 ? u"MS UI Gothic"_s
+                                                                     : u"ＭＳ Ｐゴシック"_s);
     }
 }
 
@@ -223,7 +225,7 @@ TEST_F(ProgramDataFileTest, FileCutAfterSectionTwelveKeepsFontsAndLaterSections)
     WriteAll(path, full.left(SectionEnds("program-data-full")[11]));
     ASSERT_TRUE(LoadDataFile(path));
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(DataFile.treePositions[2], QStringLiteral("Account/2/送信.ctx"));
+    EXPECT_EQ(DataFile.treePositions[2], u"Account/2/送信.ctx"_s);
     EXPECT_EQ(DataFile.fonts, CDataFile().fonts);
     EXPECT_EQ(DataFile.headerFields.size(), 20);
 }
@@ -346,7 +348,7 @@ TEST_F(ProgramDataFileTest, HeaderFieldListNeverGrowsPastFiftyEntries)
     WriteAll(path, file);
     ASSERT_TRUE(LoadDataFile(path));
     ASSERT_EQ(DataFile.headerFields.size(), CDataFile::kHeaderFieldCapacity);
-    EXPECT_EQ(DataFile.headerFields[20], QStringLiteral("R:"));
+    EXPECT_EQ(DataFile.headerFields[20], u"R:"_s);
 }
 
 TEST_F(ProgramDataFileTest, OversizedDataIsNotWrittenAndTheOldFileStays)
@@ -422,7 +424,7 @@ TEST_F(ProgramDataFileTest, BytesTheReaderWouldRefuseAreNeverWritten)
 TEST_F(ProgramDataFileTest, StringsWithAZeroUnitAreStoredUpToIt)
 {
     CDataFile file;
-    file.openWithPrograms = {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), QStringLiteral("next")};
+    file.openWithPrograms = {u"ab"_s + QChar(0) + u"cd"_s, u"next"_s};
     SavedBytes(file);
     ASSERT_TRUE(LoadDataFile(path));
     EXPECT_EQ(DataFile.openWithPrograms, QStringList({"ab", "next"}));
@@ -474,13 +476,13 @@ TEST_F(ProgramDataFileTest, DialupBlockRoundTripsWithTheScrambledPassword)
         const bool previous = IsNewTypePassOn();
         SetNewTypePass(newType);
         CDataFile file;
-        file.dialup = {1, QStringLiteral("会社"), 3, 30, 1, QStringLiteral("taro"), QStringLiteral("ひみつpass"), 1};
+        file.dialup = {1, u"会社"_s, 3, 30, 1, u"taro"_s, u"ひみつpass"_s, 1};
         std::array<char, 4096> room;
         DataFileWriter out(room);
         const qsizetype length = file.WriteDialupBlock(out);
         ASSERT_EQ(length, out.Size());
         const QByteArray bytes = out.Written().toByteArray();
-        EXPECT_FALSE(bytes.contains(Str(QStringLiteral("ひみつpass")).chopped(2)));
+        EXPECT_FALSE(bytes.contains(Str(u"ひみつpass"_s).chopped(2)));
         EXPECT_EQ(MeasureDialupBlock(bytes), length);
         for (qsizetype n = 0; n < length; ++n)
             ASSERT_EQ(MeasureDialupBlock(bytes.left(n)), 0) << n;
@@ -523,7 +525,7 @@ TEST(DataFileWriter, StopsAtItsRoomAndRemembersTheOverflow)
     std::array<char, 10> room;
     DataFileWriter out(room);
     out.WriteInt32(7);
-    out.WriteString(QStringLiteral("ab"));  // 6 bytes: fits exactly
+    out.WriteString(u"ab"_s);  // 6 bytes: fits exactly
     EXPECT_FALSE(out.Overflowed());
     out.WriteInt32(1);
     EXPECT_TRUE(out.Overflowed());

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // True when another thread can take the lock at this moment (it is released again at once).
@@ -184,7 +186,7 @@ TEST(CWorkBuf, SecondAllocReturnsNullAndKeepsTheFirstBuffer)
 TEST(CWorkBuf, FailedAllocShowsTheOutOfMemoryBoxOnceAndReturnsNull)
 {
     const QString outOfMemory =
-        u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_qs;
+        u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_s;
     ModalRecorder recorder;
     CWorkBuf buffer;
     EXPECT_EQ(buffer.Alloc(-1), nullptr);  // a size computed from a broken length

@@ -8,6 +8,8 @@
 #include <array>
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct IntCase {
@@ -22,21 +24,21 @@ struct IntCase {
 TEST(ParseIntInRange, ReadsDecimalAndHexadecimalWithinTheRange)
 {
     const std::array cases = {
-        IntCase{"hexadecimal", QStringLiteral("0x10"), 0, 100, 5, 16},
-        IntCase{"upper-case hex prefix", QStringLiteral("0XfF"), 0, 1000, 5, 255},
-        IntCase{"above the range gives the default", QStringLiteral("200"), 0, 100, 5, 5},
-        IntCase{"below the range gives the default", QStringLiteral("-1"), 0, 100, 5, 5},
-        IntCase{"bounds are inside", QStringLiteral("100"), 0, 100, 5, 100},
-        IntCase{"empty range accepts anything", QStringLiteral("123456"), 1, 0, 5, 123456},
-        IntCase{"leading zero stays decimal", QStringLiteral("08"), 0, 100, 5, 8},
-        IntCase{"leading zeros stay decimal", QStringLiteral("010"), 0, 100, 5, 10},
-        IntCase{"nine with a zero", QStringLiteral("09"), 0, 100, 5, 9},
-        IntCase{"blanks and sign", QStringLiteral("  -42"), -100, 100, 5, -42},
-        IntCase{"trailing text is ignored", QStringLiteral("12abc"), 0, 100, 5, 12},
-        IntCase{"no digits read as zero", QStringLiteral("abc"), 0, 100, 5, 0},
-        IntCase{"0x without digits reads the zero", QStringLiteral("0x"), 0, 100, 5, 0},
-        IntCase{"overflow is clamped", QStringLiteral("99999999999"), 1, 0, 5, 2147483647},
-        IntCase{"negative overflow is clamped", QStringLiteral("-99999999999"), 1, 0, 5, -2147483647 - 1},
+        IntCase{"hexadecimal", u"0x10"_s, 0, 100, 5, 16},
+        IntCase{"upper-case hex prefix", u"0XfF"_s, 0, 1000, 5, 255},
+        IntCase{"above the range gives the default", u"200"_s, 0, 100, 5, 5},
+        IntCase{"below the range gives the default", u"-1"_s, 0, 100, 5, 5},
+        IntCase{"bounds are inside", u"100"_s, 0, 100, 5, 100},
+        IntCase{"empty range accepts anything", u"123456"_s, 1, 0, 5, 123456},
+        IntCase{"leading zero stays decimal", u"08"_s, 0, 100, 5, 8},
+        IntCase{"leading zeros stay decimal", u"010"_s, 0, 100, 5, 10},
+        IntCase{"nine with a zero", u"09"_s, 0, 100, 5, 9},
+        IntCase{"blanks and sign", u"  -42"_s, -100, 100, 5, -42},
+        IntCase{"trailing text is ignored", u"12abc"_s, 0, 100, 5, 12},
+        IntCase{"no digits read as zero", u"abc"_s, 0, 100, 5, 0},
+        IntCase{"0x without digits reads the zero", u"0x"_s, 0, 100, 5, 0},
+        IntCase{"overflow is clamped", u"99999999999"_s, 1, 0, 5, 2147483647},
+        IntCase{"negative overflow is clamped", u"-99999999999"_s, 1, 0, 5, -2147483647 - 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseIntInRange(c.text, c.min, c.max, c.defaultValue), c.expected) << c.name;
@@ -45,11 +47,11 @@ TEST(ParseIntInRange, ReadsDecimalAndHexadecimalWithinTheRange)
 TEST(IsTrueString, OnlyEmptyFalseAndZeroAreFalse)
 {
     EXPECT_FALSE(IsTrueString(QString()));
-    EXPECT_FALSE(IsTrueString(QStringLiteral("FALSE")));
-    EXPECT_FALSE(IsTrueString(QStringLiteral("0")));
-    EXPECT_TRUE(IsTrueString(QStringLiteral("false")));  // case-sensitive
-    EXPECT_TRUE(IsTrueString(QStringLiteral("00")));
-    EXPECT_TRUE(IsTrueString(QStringLiteral("TRUE")));
+    EXPECT_FALSE(IsTrueString(u"FALSE"_s));
+    EXPECT_FALSE(IsTrueString(u"0"_s));
+    EXPECT_TRUE(IsTrueString(u"false"_s));  // case-sensitive
+    EXPECT_TRUE(IsTrueString(u"00"_s));
+    EXPECT_TRUE(IsTrueString(u"TRUE"_s));
     EXPECT_EQ(BoolToTrueFalse(true), u"TRUE");
     EXPECT_EQ(BoolToTrueFalse(false), u"FALSE");
     EXPECT_EQ(IntToDecimalString(-15), u"-15");
@@ -62,27 +64,27 @@ qint64 localTime(int year, int month, int day, int hour = 0, int minute = 0, int
 
 TEST(ParseTimeText, FormsLocalTimeFromThreeOrSixGroups)
 {
-    EXPECT_EQ(ParseTimeText(QStringLiteral("07/3/5")), localTime(2007, 3, 5));
-    EXPECT_EQ(ParseTimeText(QStringLiteral("99/12/31")), localTime(1999, 12, 31));
-    EXPECT_EQ(ParseTimeText(QStringLiteral("2007/3/5 10:20:30")), localTime(2007, 3, 5, 10, 20, 30));
-    EXPECT_EQ(ParseTimeText(QStringLiteral("２００８年１月２日")), localTime(2008, 1, 2));
+    EXPECT_EQ(ParseTimeText(u"07/3/5"_s), localTime(2007, 3, 5));
+    EXPECT_EQ(ParseTimeText(u"99/12/31"_s), localTime(1999, 12, 31));
+    EXPECT_EQ(ParseTimeText(u"2007/3/5 10:20:30"_s), localTime(2007, 3, 5, 10, 20, 30));
+    EXPECT_EQ(ParseTimeText(u"２００８年１月２日"_s), localTime(2008, 1, 2));
 }
 
 TEST(ParseTimeText, InvalidTextsGiveTheCurrentTime)
 {
     const QString invalid[] = {
         QString(),
-        QStringLiteral("2007/13/1"),
-        QStringLiteral("2007/3/5 10:61:00"),
-        QStringLiteral("2007/3/5 24:00:00"),
-        QStringLiteral("2007/3"),
-        QStringLiteral("2007/3/5 10:20"),
-        QStringLiteral("1969/12/31"),
-        QStringLiteral("3001/1/1"),
-        QStringLiteral("2007/0/5"),
-        QStringLiteral("2007/3/32"),
-        QStringLiteral("1 2 3 4 5 6 7 8 9 10 11"),
-        QStringLiteral("99999999999999999999/1/1"),
+        u"2007/13/1"_s,
+        u"2007/3/5 10:61:00"_s,
+        u"2007/3/5 24:00:00"_s,
+        u"2007/3"_s,
+        u"2007/3/5 10:20"_s,
+        u"1969/12/31"_s,
+        u"3001/1/1"_s,
+        u"2007/0/5"_s,
+        u"2007/3/32"_s,
+        u"1 2 3 4 5 6 7 8 9 10 11"_s,
+        u"99999999999999999999/1/1"_s,
     };
     for (const QString& text : invalid) {
         const qint64 before = std::time(nullptr);
@@ -106,23 +108,23 @@ TEST(DaysInMonth, FollowsTheCalendar)
 
 TEST(GetCsvField, QuotedCommasDoNotSeparate)
 {
-    const QString line = QStringLiteral("a,\"b,c\",d");
+    const QString line = u"a,\"b,c\",d"_s;
     EXPECT_EQ(GetCsvField(line, 0), u"a");
     EXPECT_EQ(GetCsvField(line, 1), u"\"b,c\"");
     EXPECT_EQ(GetCsvField(line, 2), u"d");
     EXPECT_EQ(GetCsvField(line, 3), QString());
     EXPECT_EQ(GetCsvField(line, -1), QString());
     EXPECT_EQ(GetCsvField(QString(), 0), QString());
-    EXPECT_EQ(GetCsvField(QStringLiteral("a,,b,"), 1), QString());
-    EXPECT_EQ(GetCsvField(QStringLiteral("a,,b,"), 2), u"b");
+    EXPECT_EQ(GetCsvField(u"a,,b,"_s, 1), QString());
+    EXPECT_EQ(GetCsvField(u"a,,b,"_s, 2), u"b");
 }
 
 TEST(QuoteFieldIfHasComma, AddsOnlyMissingQuotes)
 {
-    EXPECT_EQ(QuoteFieldIfHasComma(QStringLiteral("a,b")), u"\"a,b\"");
-    EXPECT_EQ(QuoteFieldIfHasComma(QStringLiteral("\"a,b")), u"\"a,b\"");
-    EXPECT_EQ(QuoteFieldIfHasComma(QStringLiteral("a,b\"")), u"\"a,b\"");
-    EXPECT_EQ(QuoteFieldIfHasComma(QStringLiteral("ab")), u"ab");
+    EXPECT_EQ(QuoteFieldIfHasComma(u"a,b"_s), u"\"a,b\"");
+    EXPECT_EQ(QuoteFieldIfHasComma(u"\"a,b"_s), u"\"a,b\"");
+    EXPECT_EQ(QuoteFieldIfHasComma(u"a,b\""_s), u"\"a,b\"");
+    EXPECT_EQ(QuoteFieldIfHasComma(u"ab"_s), u"ab");
 }
 
 TEST(JoinWithSeparator, JoinsByteStrings)
@@ -135,30 +137,30 @@ TEST(JoinWithSeparator, JoinsByteStrings)
 
 TEST(GetTextAfterLine, TextAfterTheFirstLineEndFromStart)
 {
-    const QString text = QStringLiteral("one\r\ntwo\r\nthree");
+    const QString text = u"one\r\ntwo\r\nthree"_s;
     EXPECT_EQ(GetTextAfterLine(text, 0), u"two\r\nthree");
     EXPECT_EQ(GetTextAfterLine(text, 4), u"three");
     EXPECT_EQ(GetTextAfterLine(text, 100), QString());
-    EXPECT_EQ(GetTextAfterLine(QStringLiteral("one\r\n"), 0), QString());
-    EXPECT_EQ(GetTextAfterLine(QStringLiteral("one"), 0), QString());
+    EXPECT_EQ(GetTextAfterLine(u"one\r\n"_s, 0), QString());
+    EXPECT_EQ(GetTextAfterLine(u"one"_s, 0), QString());
 }
 
 TEST(ReplaceFirstTab, ReplacesOnlyTheFirstTab)
 {
-    EXPECT_EQ(ReplaceFirstTab(QStringLiteral("a\tb\tc"), QStringLiteral("--")), u"a--b\tc");
-    EXPECT_EQ(ReplaceFirstTab(QStringLiteral("abc"), QStringLiteral("--")), u"abc");
+    EXPECT_EQ(ReplaceFirstTab(u"a\tb\tc"_s, u"--"_s), u"a--b\tc");
+    EXPECT_EQ(ReplaceFirstTab(u"abc"_s, u"--"_s), u"abc");
 }
 
 TEST(ParseNameAndNumber, NameColonAndUpToSevenDigits)
 {
     int number = 0;
-    EXPECT_EQ(ParseNameAndNumber(QStringLiteral("INBOX:123"), number), u"INBOX");
+    EXPECT_EQ(ParseNameAndNumber(u"INBOX:123"_s, number), u"INBOX");
     EXPECT_EQ(number, 123);
-    EXPECT_EQ(ParseNameAndNumber(QStringLiteral("a:b:1234567"), number), u"a:b");
+    EXPECT_EQ(ParseNameAndNumber(u"a:b:1234567"_s, number), u"a:b");
     EXPECT_EQ(number, 1234567);
-    const QString refused[] = {QStringLiteral("INBOX:12345678"), QStringLiteral("INBOX:"),
-                               QStringLiteral("INBOX"), QStringLiteral(":12"),
-                               QStringLiteral("INBOX:12a"), QStringLiteral("INBOX:-1")};
+    const QString refused[] = {u"INBOX:12345678"_s, u"INBOX:"_s,
+                               u"INBOX"_s, u":12"_s,
+                               u"INBOX:12a"_s, u"INBOX:-1"_s};
     for (const QString& text : refused) {
         number = 0;
         EXPECT_EQ(ParseNameAndNumber(text, number), QString()) << text.toStdString();
@@ -169,15 +171,15 @@ TEST(ParseNameAndNumber, NameColonAndUpToSevenDigits)
 TEST(ExtractHttpSchemeAndHost, StopsAtTheFirstDelimiter)
 {
     qsizetype position = -1;
-    EXPECT_EQ(ExtractHttpSchemeAndHost(QStringLiteral("see http://host.example/a/b"), position),
+    EXPECT_EQ(ExtractHttpSchemeAndHost(u"see http://host.example/a/b"_s, position),
               u"http://host.example/");
     EXPECT_EQ(position, 4);
-    EXPECT_EQ(ExtractHttpSchemeAndHost(QStringLiteral("http://host.example\"x"), position),
+    EXPECT_EQ(ExtractHttpSchemeAndHost(u"http://host.example\"x"_s, position),
               u"http://host.example");
     EXPECT_EQ(position, 0);
-    EXPECT_EQ(ExtractHttpSchemeAndHost(QStringLiteral("x http://host.example"), position), QString());
+    EXPECT_EQ(ExtractHttpSchemeAndHost(u"x http://host.example"_s, position), QString());
     EXPECT_EQ(position, 0);
-    EXPECT_EQ(ExtractHttpSchemeAndHost(QStringLiteral("https://host/"), position), QString());
+    EXPECT_EQ(ExtractHttpSchemeAndHost(u"https://host/"_s, position), QString());
     EXPECT_EQ(position, 0);
 }
 
@@ -205,55 +207,54 @@ TEST(HasAddressSeparatorComma, CommasInQuotesAndCommentsDoNotSeparate)
 
 TEST(BlankTrimming, BlanksAndIdeographicSpaces)
 {
-    EXPECT_EQ(TrimBlanksAndIdeographicSpaces(QStringLiteral("\u3000ab\u3000")), u"ab");
-    EXPECT_EQ(TrimBlanksAndIdeographicSpaces(QStringLiteral(" \u3000 a b \u3000\u3000 ")), u"a b");
-    EXPECT_EQ(TrimBlanksAndIdeographicSpaces(QStringLiteral("a\u3000b")), u"a\u3000b");
+    EXPECT_EQ(TrimBlanksAndIdeographicSpaces(u"\u3000ab\u3000"_s), u"ab");
+    EXPECT_EQ(TrimBlanksAndIdeographicSpaces(u" \u3000 a b \u3000\u3000 "_s), u"a b");
+    EXPECT_EQ(TrimBlanksAndIdeographicSpaces(u"a\u3000b"_s), u"a\u3000b");
     EXPECT_EQ(TrimBlanksAndIdeographicSpaces(QString()), QString());
-    EXPECT_EQ(ReplaceEdgeBlanks(QStringLiteral("  a b "), QStringLiteral("&nbsp;")),
+    EXPECT_EQ(ReplaceEdgeBlanks(u"  a b "_s, u"&nbsp;"_s),
               u"&nbsp;&nbsp;a b&nbsp;");
-    EXPECT_EQ(ReplaceEdgeBlanks(QStringLiteral("a b"), QStringLiteral("_")), u"a b");
-    EXPECT_EQ(ReplaceEdgeBlanks(QStringLiteral("  "), QStringLiteral("_")), u"__");
-    EXPECT_EQ(InsertAfterIndent(QStringLiteral("  \u2514Re"), QStringLiteral("X")), u"  \u2514XRe");
-    EXPECT_EQ(InsertAfterIndent(QStringLiteral("  Re"), QStringLiteral("X")), u"  XRe");
-    EXPECT_EQ(InsertAfterIndent(QStringLiteral("Re"), QStringLiteral("X")), u"XRe");
+    EXPECT_EQ(ReplaceEdgeBlanks(u"a b"_s, u"_"_s), u"a b");
+    EXPECT_EQ(ReplaceEdgeBlanks(u"  "_s, u"_"_s), u"__");
+    EXPECT_EQ(InsertAfterIndent(u"  \u2514Re"_s, u"X"_s), u"  \u2514XRe");
+    EXPECT_EQ(InsertAfterIndent(u"  Re"_s, u"X"_s), u"  XRe");
+    EXPECT_EQ(InsertAfterIndent(u"Re"_s, u"X"_s), u"XRe");
 }
 
 TEST(CopyTruncatedToBuffer, CutsAndNeverWritesPastTheBuffer)
 {
     std::array<QChar, 8> buffer;
     buffer.fill(QChar(u'#'));
-    EXPECT_EQ(CopyTruncatedToBuffer(buffer, QStringLiteral("abcdef"), 3), 3);
-    EXPECT_EQ(QString(buffer.data(), 4), QStringLiteral("abc") + QChar(0));
-    EXPECT_EQ(CopyTruncatedToBuffer(buffer, QStringLiteral("abcdef"), 0), 0);
+    EXPECT_EQ(CopyTruncatedToBuffer(buffer, u"abcdef"_s, 3), 3);
+    EXPECT_EQ(QString(buffer.data(), 4), u"abc"_s + QChar(0));
+    EXPECT_EQ(CopyTruncatedToBuffer(buffer, u"abcdef"_s, 0), 0);
     EXPECT_EQ(buffer[0], QChar(0));
-    EXPECT_EQ(CopyTruncatedToBuffer(buffer, QStringLiteral("abcdefghijk"), 100), 7);
+    EXPECT_EQ(CopyTruncatedToBuffer(buffer, u"abcdefghijk"_s, 100), 7);
     EXPECT_EQ(buffer[7], QChar(0));
 }
 
 TEST(HtmlToPlainText, KeepsPreBlocksAndDecodesReferences)
 {
-    const QString html = QStringLiteral(
-        "<html><head><STYLE>p { color: red; }</style></head>\r\n<body>one\r\ntwo<br>three<P>"
-        "<pre>a\r\n  b</pre>&lt;x&gt; &amp;lt; &quot;q&quot;&nbsp;&#39;s&#38;</body></html>");
+    const QString html = u"<html><head><STYLE>p { color: red; }</style></head>\r\n<body>one\r\ntwo<br>three<P>"
+        "<pre>a\r\n  b</pre>&lt;x&gt; &amp;lt; &quot;q&quot;&nbsp;&#39;s&#38;</body></html>"_s;
     EXPECT_EQ(HtmlToPlainText(html, true, false),
-              QStringLiteral("onetwo\r\nthree\r\na\r\n  b<x> &lt; \"q\" 's&"));
-    EXPECT_EQ(HtmlToPlainText(QStringLiteral("a\r\nb<br>c"), false, false), QStringLiteral("a\r\nb\r\nc"));
-    EXPECT_EQ(HtmlToPlainText(QStringLiteral("\u3000 <b>x</b> \u3000"), false, true), QStringLiteral("x"));
+              u"onetwo\r\nthree\r\na\r\n  b<x> &lt; \"q\" 's&"_s);
+    EXPECT_EQ(HtmlToPlainText(u"a\r\nb<br>c"_s, false, false), u"a\r\nb\r\nc"_s);
+    EXPECT_EQ(HtmlToPlainText(u"\u3000 <b>x</b> \u3000"_s, false, true), u"x"_s);
     // An unterminated style block stays (only its tag goes).
-    EXPECT_EQ(HtmlToPlainText(QStringLiteral("a<style>unterminated"), false, false), QStringLiteral("aunterminated"));
+    EXPECT_EQ(HtmlToPlainText(u"a<style>unterminated"_s, false, false), u"aunterminated"_s);
     EXPECT_EQ(HtmlToPlainText(QString(), true, true), QString());
 }
 
 TEST(GetLocationHeader, ValueOfTheRedirectField)
 {
-    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 302 Found\r\nLocation:  http://h/x \r\n\r\nbody")),
-              QStringLiteral("http://h/x"));
+    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302 Found\r\nLocation:  http://h/x \r\n\r\nbody"_s),
+              u"http://h/x"_s);
     // Bare line ends and a field name in small letters, as some servers send them.
-    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 302 Found\nlocation: /y\n\nbody")), QStringLiteral("/y"));
-    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 302 Found\r\nLocation: /y\r\n")), QString());
-    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 200 OK\r\n\r\nLocation: /y\r\n")), QString());
-    EXPECT_EQ(GetLocationHeader(QStringLiteral("HTTP/1.0 302\r\n") + QString(2100, u'x')
-                                + QStringLiteral("\r\nLocation: /y\r\n\r\n")),
+    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302 Found\nlocation: /y\n\nbody"_s), u"/y"_s);
+    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302 Found\r\nLocation: /y\r\n"_s), QString());
+    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 200 OK\r\n\r\nLocation: /y\r\n"_s), QString());
+    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302\r\n"_s + QString(2100, u'x')
+                                + u"\r\nLocation: /y\r\n\r\n"_s),
               QString());
 }
 
@@ -261,11 +262,11 @@ TEST(GetLastLineOfBytes, LastLineInTheSystemCodePage)
 {
     // "テスト" in Shift_JIS (83 65 83 58 83 67), checked with Python's cp932 codec.
     const QByteArray bytes = QByteArray("first\r\n") + QByteArray::fromHex("836583588367") + "\r\n";
-    EXPECT_EQ(GetLastLineOfBytes(bytes.constData(), bytes.size()), QStringLiteral("テスト"));
+    EXPECT_EQ(GetLastLineOfBytes(bytes.constData(), bytes.size()), u"テスト"_s);
     // Without another line end the whole buffer is the line.
-    EXPECT_EQ(GetLastLineOfBytes("only\r\n", 6), QStringLiteral("only\r\n"));
-    EXPECT_EQ(GetLastLineOfBytes("a\r\nb\r\nc", 7), QStringLiteral("c"));
-    EXPECT_EQ(GetLastLineOfBytes("whole", 5), QStringLiteral("whole"));
+    EXPECT_EQ(GetLastLineOfBytes("only\r\n", 6), u"only\r\n"_s);
+    EXPECT_EQ(GetLastLineOfBytes("a\r\nb\r\nc", 7), u"c"_s);
+    EXPECT_EQ(GetLastLineOfBytes("whole", 5), u"whole"_s);
     EXPECT_EQ(GetLastLineOfBytes(nullptr, 0), QString());
 }
 
@@ -274,7 +275,7 @@ TEST(EstimateCountFromLength, TextLengthOrFileSize)
     EXPECT_EQ(EstimateCountFromLength(QString(70, u'x'), false), 20);
     EXPECT_EQ(EstimateCountFromLength(QString(), true), 10);
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/a.ctx");
+    const QString path = dir.path() + u"/a.ctx"_s;
     EXPECT_EQ(EstimateCountFromLength(path, true), 10);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -288,11 +289,11 @@ TEST(MacroArguments, SeparatorsAndInstalledEscaper)
     EXPECT_EQ(MacroArgInt(12), u"12 , ");
     EXPECT_EQ(MacroArgBool(false), u"FALSE , ");
     MacroLanguageHooks hooks;
-    hooks.escapeText = [](const QString& text) { return QString(text).replace(u'"', QStringLiteral("\\\"")); };
+    hooks.escapeText = [](const QString& text) { return QString(text).replace(u'"', u"\\\""_s); };
     const MacroLanguageHooks previous = SetMacroLanguageHooks(hooks);
-    EXPECT_EQ(MacroArgQuotedString(QStringLiteral("a\"b"), true), u"\"a\\\"b\" , ");
-    EXPECT_EQ(MacroArgQuotedString(QStringLiteral("ab"), false), u"\"ab\"");
-    EXPECT_EQ(MacroArgString(QStringLiteral("a\"b"), false), u"a\\\"b");
+    EXPECT_EQ(MacroArgQuotedString(u"a\"b"_s, true), u"\"a\\\"b\" , ");
+    EXPECT_EQ(MacroArgQuotedString(u"ab"_s, false), u"\"ab\"");
+    EXPECT_EQ(MacroArgString(u"a\"b"_s, false), u"a\\\"b");
     MacroFontRecord font;
     EXPECT_FALSE(MacroArgumentsToFontRecord({}, font));
     EXPECT_EQ(FontRecordToMacroArguments(font), QString());

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 class TemporaryDataFolder {
 public:
     TemporaryDataFolder()
@@ -17,11 +19,11 @@ public:
         DataFolders = DataFolderPaths();
         DataFolders.baseFolder = base;
         DataFolders.dataFolder = base;
-        DataFolders.accountFolder = base + QStringLiteral("Account/");
-        DataFolders.attachmentFolder = base + QStringLiteral("Attachment/");
-        DataFolders.workFolder = base + QStringLiteral("Work/");
-        DataFolders.sendLogFolder = base + QStringLiteral("Log/Send/");
-        DataFolders.receiveLogFolder = base + QStringLiteral("Log/Receive/");
+        DataFolders.accountFolder = base + u"Account/"_s;
+        DataFolders.attachmentFolder = base + u"Attachment/"_s;
+        DataFolders.workFolder = base + u"Work/"_s;
+        DataFolders.sendLogFolder = base + u"Log/Send/"_s;
+        DataFolders.receiveLogFolder = base + u"Log/Receive/"_s;
         for (const QString* folder : {&DataFolders.accountFolder, &DataFolders.attachmentFolder, &DataFolders.workFolder,
                                       &DataFolders.sendLogFolder, &DataFolders.receiveLogFolder})
             QDir().mkpath(*folder);

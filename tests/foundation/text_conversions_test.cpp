@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int Kind(const QByteArray& bytes, int* lineEnd, bool wide = false)
@@ -253,13 +255,13 @@ TEST(TextHelpers, BackslashSequences)
         {"\\A\\B\\F\\V", "\a\b\f\v"},
         {"line\\nnext\\N", "line\r\nnext\r\n"},
         {"\\\\n", "\\n"},
-        {"\\x41\\x4", u"A\u0004"_qs.replace(u'\u0004', u'\\') + "x4"},
+        {"\\x41\\x4", u"A\u0004"_s.replace(u'\u0004', u'\\') + "x4"},
         {"\\x0d\\x0A", "\r\n"},
         {"\\x1F", "\\x1F"},
         {"\\xG", "\\xG"},
         {"\\q", "\\q"},
         {"end\\", "end\\"},
-        {"\\xff", u"\u00ff"_qs},
+        {"\\xff", u"\u00ff"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnescapeBackslashSequences(c.in), c.out) << c.in.toStdString();
@@ -293,21 +295,21 @@ TEST(TextHelpers, BlankBetweenWidths)
 {
     ScopedSetting<int> noDigits(NotApplyToHalfNum, 0), noBefore(NoPadBeforeThis, 1), noAfter(NoPadAfterThis, 1),
         afterZen(DsAfterZenSpace, 1), padAfter(PadAfterThis, 0), padBefore(PadBeforeThis, 0), repeat(PadOnRepeat, 0);
-    ScopedSetting<QString> noBeforeList(NoPadBeforeStr, u"（「"_qs), noAfterList(NoPadAfterStr, u"）」"_qs),
+    ScopedSetting<QString> noBeforeList(NoPadBeforeStr, u"（「"_s), noAfterList(NoPadAfterStr, u"）」"_s),
         afterList(PadAfterStr, ",!"), beforeList(PadBeforeStr, "[");
 
     const struct { const char* name; QString in; bool symbols; qsizetype caret; QString out; qsizetype movedCaret; } cases[] = {
         {"both sides", "日本abc語", false, 6, "日本 abc 語", 8},
         {"caret before the first blank", "日本abc語", false, 1, "日本 abc 語", 1},
         {"caret at the blank", "日本abc語", false, 2, "日本 abc 語", 3},
-        {"ideographic space", u"日本\u3000abc"_qs, false, 0, u"日本\u3000abc"_qs, 0},
+        {"ideographic space", u"日本\u3000abc"_s, false, 0, u"日本\u3000abc"_s, 0},
         {"digits", "第1回", false, 0, "第 1 回", 0},
         {"symbols off", "日本!", false, 0, "日本!", 0},
         {"symbols on", "日本!", true, 0, "日本 !", 0},
         {"not before a listed full-width character", "abc（注", false, 0, "abc（注", 0},
         {"before an unlisted one", "abc注", false, 0, "abc 注", 0},
         {"not after a listed full-width character", "」abc", false, 0, "」abc", 0},
-        {"not after a character behind U+3000", u"\u3000あa"_qs, false, 0, u"\u3000あa"_qs, 0},
+        {"not after a character behind U+3000", u"\u3000あa"_s, false, 0, u"\u3000あa"_s, 0},
         {"half-width katakana is half-width but no letter", "あｱ", false, 0, "あｱ", 0},
         {"control characters take no part", "日\tabc", false, 0, "日\tabc", 0},
     };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const CMailManeger& manager()
@@ -24,21 +26,21 @@ TEST(Rfc2231Names, WrittenField)
         QString fileName;
         QString field;
     } cases[] = {
-        {"twelve ASCII characters: one plain parameter", QStringLiteral("abcdefgh.txt"),
-         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename=abcdefgh.txt\r\n")},
-        {"thirteen: two plain sections", QStringLiteral("abcdefghi.txt"),
-         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*0=abcdefghi.tx;\r\n\tfilename*1=t\r\n")},
-        {"Japanese: escaped with the prefix, the escape byte escaped too", QStringLiteral("日本語名前"),
-         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'"
-                        "%1B%24BF%7CK%5C8lL%3EA0%1B%28B\r\n")},
-        {"a blank forces the escaped form", QStringLiteral("a b.txt"),
-         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'a%20b%2Etxt\r\n")},
-        {"half-width katakana become full-width", QStringLiteral("ﾃｽﾄ"),
-         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'"
-                        "%1B%24B%25F%259%25H%1B%28B\r\n")},
-        {"plain first piece, escaped second without the prefix", QStringLiteral("abcdefghijkl報告書"),
-         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*0=abcdefghijkl;\r\n"
-                        "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n")},
+        {"twelve ASCII characters: one plain parameter", u"abcdefgh.txt"_s,
+         u"Content-Disposition: attachment;\r\n\tfilename=abcdefgh.txt\r\n"_s},
+        {"thirteen: two plain sections", u"abcdefghi.txt"_s,
+         u"Content-Disposition: attachment;\r\n\tfilename*0=abcdefghi.tx;\r\n\tfilename*1=t\r\n"_s},
+        {"Japanese: escaped with the prefix, the escape byte escaped too", u"日本語名前"_s,
+         u"Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'"
+                        "%1B%24BF%7CK%5C8lL%3EA0%1B%28B\r\n"_s},
+        {"a blank forces the escaped form", u"a b.txt"_s,
+         u"Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'a%20b%2Etxt\r\n"_s},
+        {"half-width katakana become full-width", u"ﾃｽﾄ"_s,
+         u"Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'"
+                        "%1B%24B%25F%259%25H%1B%28B\r\n"_s},
+        {"plain first piece, escaped second without the prefix", u"abcdefghijkl報告書"_s,
+         u"Content-Disposition: attachment;\r\n\tfilename*0=abcdefghijkl;\r\n"
+                        "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n"_s},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(manager().BuildContentDispositionFileName(c.fileName, true), c.field) << c.name;
@@ -61,30 +63,30 @@ TEST(Rfc2231Names, ReadField)
     } cases[] = {
         // Python's email package folds a long UTF-8 name into sections like these.
         {"UTF-8 in sections",
-         QStringLiteral("Content-Disposition: attachment;\r\n"
+         u"Content-Disposition: attachment;\r\n"
                         " filename*0*=utf-8''%E6%97%A5%E6%9C%AC%E8%AA%9E%E3%81%AE%E9%95%B7%E3%81%84;\r\n"
                         " filename*1*=%E3%83%95%E3%82%A1%E3%82%A4%E3%83%AB.;\r\n"
-                        " filename*2*=pdf\r\n"),
-         QStringLiteral("日本語の長いファイル.pdf")},
-        {"UTF-8 unsplit", QStringLiteral("Content-Disposition: attachment; filename*=UTF-8''%E6%97%A5%E6%9C%AC.txt\r\n"),
-         QStringLiteral("日本.txt")},
+                        " filename*2*=pdf\r\n"_s,
+         u"日本語の長いファイル.pdf"_s},
+        {"UTF-8 unsplit", u"Content-Disposition: attachment; filename*=UTF-8''%E6%97%A5%E6%9C%AC.txt\r\n"_s,
+         u"日本.txt"_s},
         {"ISO-8859-1 with a language",
-         QStringLiteral("Content-Disposition: attachment; filename*=iso-8859-1'en'caf%E9.txt\r\n"),
-         QStringLiteral("café.txt")},
+         u"Content-Disposition: attachment; filename*=iso-8859-1'en'caf%E9.txt\r\n"_s,
+         u"café.txt"_s},
         {"ISO-2022-JP split inside its escapes",
-         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*0*=iso-2022-jp'ja'%1B%24BF%7CK%5C;\r\n"
-                        "\tfilename*1*=8lL%3EA0%1B%28B\r\n"),
-         QStringLiteral("日本語名前")},
+         u"Content-Disposition: attachment;\r\n\tfilename*0*=iso-2022-jp'ja'%1B%24BF%7CK%5C;\r\n"
+                        "\tfilename*1*=8lL%3EA0%1B%28B\r\n"_s,
+         u"日本語名前"_s},
         {"plain and escaped sections mixed",
-         QStringLiteral("Content-Disposition: attachment;\r\n\tfilename*0=abcdefghijkl;\r\n"
-                        "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n"),
-         QStringLiteral("abcdefghijkl報告書")},
-        {"quoted plain section", QStringLiteral("Content-Disposition: attachment;\r\n filename*0=\"a b\";\r\n filename*1=\".txt\"\r\n"),
-         QStringLiteral("a b.txt")},
-        {"control characters removed", QStringLiteral("Content-Disposition: attachment; filename*=utf-8''a%0D%0Ab%07.txt\r\n"),
-         QStringLiteral("ab.txt")},
-        {"only the plain parameter", QStringLiteral("Content-Disposition: attachment; filename=\"a.txt\"\r\n"), QString()},
-        {"one quote without a second", QStringLiteral("Content-Disposition: attachment; filename*=utf-8'abc\r\n"), QString()},
+         u"Content-Disposition: attachment;\r\n\tfilename*0=abcdefghijkl;\r\n"
+                        "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n"_s,
+         u"abcdefghijkl報告書"_s},
+        {"quoted plain section", u"Content-Disposition: attachment;\r\n filename*0=\"a b\";\r\n filename*1=\".txt\"\r\n"_s,
+         u"a b.txt"_s},
+        {"control characters removed", u"Content-Disposition: attachment; filename*=utf-8''a%0D%0Ab%07.txt\r\n"_s,
+         u"ab.txt"_s},
+        {"only the plain parameter", u"Content-Disposition: attachment; filename=\"a.txt\"\r\n"_s, QString()},
+        {"one quote without a second", u"Content-Disposition: attachment; filename*=utf-8'abc\r\n"_s, QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(manager().GetRfc2231FileName(c.field), c.fileName) << c.name;
@@ -92,8 +94,8 @@ TEST(Rfc2231Names, ReadField)
 
 TEST(Rfc2231Names, WrittenFieldReadsBack)
 {
-    const QString names[] = {QStringLiteral("報告書2026年12月版の最終稿（確定）.pdf"), QStringLiteral("a;b c.txt"),
-                             QStringLiteral("plain-but-long-name-of-a-file.tar.gz")};
+    const QString names[] = {u"報告書2026年12月版の最終稿（確定）.pdf"_s, u"a;b c.txt"_s,
+                             u"plain-but-long-name-of-a-file.tar.gz"_s};
     for (const QString& name : names) {
         const QString field = manager().BuildContentDispositionFileName(name, true);
         const QString read = manager().GetRfc2231FileName(field);
@@ -129,14 +131,14 @@ TEST(Rfc2231Names, DispositionFileNameForms)
         QString fileName;
     } cases[] = {
         {"extended form first",
-         QStringLiteral("Content-Disposition: attachment; filename=\"plain.txt\";\r\n filename*=utf-8''%E6%97%A5.txt\r\n"),
-         QStringLiteral("日.txt")},
-        {"plain parameter", QStringLiteral("Content-Disposition: attachment; filename=\"plain.txt\"\r\n"),
-         QStringLiteral("plain.txt")},
-        {"encoded word", QStringLiteral("Content-Disposition: attachment; filename=\"=?UTF-8?B?5pel5pys?=.txt\"\r\n"),
-         QStringLiteral("日本.txt")},
-        {"no disposition", QStringLiteral("Content-Type: text/plain\r\n"), QString()},
-        {"too short", QStringLiteral("X: y\r\n"), QString()},
+         u"Content-Disposition: attachment; filename=\"plain.txt\";\r\n filename*=utf-8''%E6%97%A5.txt\r\n"_s,
+         u"日.txt"_s},
+        {"plain parameter", u"Content-Disposition: attachment; filename=\"plain.txt\"\r\n"_s,
+         u"plain.txt"_s},
+        {"encoded word", u"Content-Disposition: attachment; filename=\"=?UTF-8?B?5pel5pys?=.txt\"\r\n"_s,
+         u"日本.txt"_s},
+        {"no disposition", u"Content-Type: text/plain\r\n"_s, QString()},
+        {"too short", u"X: y\r\n"_s, QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(manager().GetDispositionFileName(c.header), c.fileName) << c.name;
@@ -152,38 +154,38 @@ TEST(SafeAttachmentFileName, AttackForms)
         QString input;
         QString safe;
     } cases[] = {
-        {"ordinary", QStringLiteral("report.pdf"), QStringLiteral("report.pdf")},
-        {"Japanese", QStringLiteral("報告書.pdf"), QStringLiteral("報告書.pdf")},
-        {"parent folder", QStringLiteral("../../.bashrc"), QStringLiteral("bashrc")},
-        {"parent folder, backslashes", QStringLiteral("..\\..\\evil.exe"), QStringLiteral("evil.exe")},
-        {"absolute path", QStringLiteral("/etc/passwd"), QStringLiteral("passwd")},
-        {"drive path", QStringLiteral("C:\\Windows\\win.ini"), QStringLiteral("win.ini")},
-        {"drive letter only", QStringLiteral("C:evil.txt"), QStringLiteral("C$evil.txt")},
-        {"only dots", QStringLiteral(".."), QString()},
-        {"folder at the end", QStringLiteral("a/b/"), QString()},
-        {"trailing dots and blanks", QStringLiteral("a.txt. . "), QStringLiteral("a.txt")},
-        {"device name", QStringLiteral("CON"), QStringLiteral("_CON")},
-        {"device name with extension", QStringLiteral("nul.txt"), QStringLiteral("_nul.txt")},
-        {"numbered device", QStringLiteral("com1.log"), QStringLiteral("_com1.log")},
-        {"not a device", QStringLiteral("console.txt"), QStringLiteral("console.txt")},
-        {"control characters", QStringLiteral("a\r\nb\x01" ".txt"), QStringLiteral("a$$b$.txt")},
-        {"delete character", QStringLiteral("a\x7f" "b"), QStringLiteral("a$b")},
-        {"direction override", QStringLiteral("invoice\u202Etxt.exe"), QStringLiteral("invoice$txt.exe")},
-        {"characters files cannot hold", QStringLiteral("a*b?c\"d<e>f|g:h"), QStringLiteral("a$b$c$d$e$f$g$h")},
+        {"ordinary", u"report.pdf"_s, u"report.pdf"_s},
+        {"Japanese", u"報告書.pdf"_s, u"報告書.pdf"_s},
+        {"parent folder", u"../../.bashrc"_s, u"bashrc"_s},
+        {"parent folder, backslashes", u"..\\..\\evil.exe"_s, u"evil.exe"_s},
+        {"absolute path", u"/etc/passwd"_s, u"passwd"_s},
+        {"drive path", u"C:\\Windows\\win.ini"_s, u"win.ini"_s},
+        {"drive letter only", u"C:evil.txt"_s, u"C$evil.txt"_s},
+        {"only dots", u".."_s, QString()},
+        {"folder at the end", u"a/b/"_s, QString()},
+        {"trailing dots and blanks", u"a.txt. . "_s, u"a.txt"_s},
+        {"device name", u"CON"_s, u"_CON"_s},
+        {"device name with extension", u"nul.txt"_s, u"_nul.txt"_s},
+        {"numbered device", u"com1.log"_s, u"_com1.log"_s},
+        {"not a device", u"console.txt"_s, u"console.txt"_s},
+        {"control characters", u"a\r\nb\x01" ".txt"_s, u"a$$b$.txt"_s},
+        {"delete character", u"a\x7f" "b"_s, u"a$b"_s},
+        {"direction override", u"invoice\u202Etxt.exe"_s, u"invoice$txt.exe"_s},
+        {"characters files cannot hold", u"a*b?c\"d<e>f|g:h"_s, u"a$b$c$d$e$f$g$h"_s},
         {"empty", QString(), QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SafeAttachmentFileName(c.input), c.safe) << c.name;
 
     // Over-long names are cut in the title and keep their extension.
-    const QString longName = SafeAttachmentFileName(QString(300, u'a') + QStringLiteral(".pdf"));
+    const QString longName = SafeAttachmentFileName(QString(300, u'a') + u".pdf"_s);
     EXPECT_EQ(longName.size(), 100);
     EXPECT_TRUE(longName.endsWith(u".pdf"));
     const QString longAscii = SafeAttachmentFileName(QString(300, u'a'));
     EXPECT_EQ(longAscii, QString(100, u'a'));
     MaxAttachNameLen = 255;
     // 255 characters of three UTF-8 bytes each would pass the file system's 255 bytes.
-    const QString wide = SafeAttachmentFileName(QString(255, u'長') + QStringLiteral(".pdf"));
+    const QString wide = SafeAttachmentFileName(QString(255, u'長') + u".pdf"_s);
     EXPECT_LE(wide.toUtf8().size(), 255);
     EXPECT_TRUE(wide.endsWith(u".pdf"));
 }

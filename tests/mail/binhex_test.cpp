@@ -10,11 +10,13 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray readData(const char* name)
 {
-    QFile file(QStringLiteral(KORVI_TEST_DATA "/binhex/") + QString::fromLatin1(name));
+    QFile file(QString::fromUtf8(KORVI_TEST_DATA "/binhex/") + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }
@@ -49,7 +51,7 @@ TEST(BinHex, CrcIsXmodemCheckValue)
 TEST(BinHex, EncodesIndependentSamplesByteForByte)
 {
     const QByteArray payload = readData("payload.bin");
-    EXPECT_EQ(BinHexEncode(payload.constData(), payload.size(), QStringLiteral("サンプル.bin")),
+    EXPECT_EQ(BinHexEncode(payload.constData(), payload.size(), u"サンプル.bin"_s),
               readData("payload-sjis-name.hqx"));
     EXPECT_EQ(BinHexEncode("aaa\x90" "b", 5, QString(60, u'n')), readData("run-length-and-escaped-marker.hqx"));
 }
@@ -89,7 +91,7 @@ TEST(BinHex, RoundTripsAwkwardData)
         {"zero bytes", QByteArray(1000, '\0')},
     };
     for (const auto& c : cases) {
-        const QByteArray text = BinHexEncode(c.data.constData(), c.data.size(), QStringLiteral("f"));
+        const QByteArray text = BinHexEncode(c.data.constData(), c.data.size(), u"f"_s);
         ASSERT_FALSE(text.isEmpty()) << c.name;
         EXPECT_EQ(decode(text), c.data) << c.name;
     }
@@ -97,7 +99,7 @@ TEST(BinHex, RoundTripsAwkwardData)
 
 TEST(BinHex, RunLengthAndLineLayout)
 {
-    const QByteArray text = BinHexEncode("hello", 5, QStringLiteral("f"));
+    const QByteArray text = BinHexEncode("hello", 5, u"f"_s);
     EXPECT_TRUE(text.startsWith("(This file must be converted with BinHex 4.0)\r\n:"));
     EXPECT_TRUE(text.endsWith(":\r\n"));
 
@@ -105,7 +107,7 @@ TEST(BinHex, RunLengthAndLineLayout)
     bool found = false;
     for (int n = 1; n < 60 && !found; ++n) {
         const QByteArray data(n, char(0x90));  // not compressed: two stream bytes each
-        const QByteArray encoded = BinHexEncode(data.constData(), n, QStringLiteral("f"));
+        const QByteArray encoded = BinHexEncode(data.constData(), n, u"f"_s);
         if (sixBitCharacters(encoded).size() != 63)
             continue;
         found = true;
@@ -127,8 +129,8 @@ TEST(BinHex, LongNameIsCutToSixtyBytes)
 
 TEST(BinHex, EncoderRefusesEmptyData)
 {
-    EXPECT_TRUE(BinHexEncode("", 0, QStringLiteral("f")).isEmpty());
-    EXPECT_TRUE(BinHexEncode(nullptr, 0, QStringLiteral("f")).isEmpty());
+    EXPECT_TRUE(BinHexEncode("", 0, u"f"_s).isEmpty());
+    EXPECT_TRUE(BinHexEncode(nullptr, 0, u"f"_s).isEmpty());
 }
 
 TEST(BinHex, BrokenInputDecodesToNothing)
@@ -166,7 +168,7 @@ TEST(BinHex, DataForkAboveTheReceiveLimitIsRefused)
 {
     const ScopedSetting maxReceiveMailLen(MaxReceiveMailLen, 100);
     const QByteArray data(101, 'z');
-    const QByteArray text = BinHexEncode(data.constData(), data.size(), QStringLiteral("big"));
+    const QByteArray text = BinHexEncode(data.constData(), data.size(), u"big"_s);
     bool ok = true;
     decode(text, &ok);
     EXPECT_FALSE(ok);

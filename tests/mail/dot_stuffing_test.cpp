@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct StuffingCase {
@@ -48,7 +50,7 @@ TEST(DotStuffing, UndoDropsOnlyTheFirstDotOfALine)
     EXPECT_EQ(UndoDotStuffingA("..x\r\n..\r\n.\r\ny", false), QByteArray(".x\r\n.\r\n\r\ny"));
     // Without the flag the end line is just a line of one dot: it becomes an empty line.
     EXPECT_EQ(UndoDotStuffingA("a\r\n.\r\n", false), QByteArray("a\r\n\r\n"));
-    EXPECT_EQ(UndoDotStuffing(QStringLiteral("日本\r\n..語"), false), QStringLiteral("日本\r\n.語"));
+    EXPECT_EQ(UndoDotStuffing(u"日本\r\n..語"_s, false), u"日本\r\n.語"_s);
 }
 
 TEST(DotStuffing, EndOfDataLine)
@@ -72,9 +74,9 @@ TEST(DotStuffing, EndOfDataLine)
         EXPECT_EQ(StripEndOfDataA(c.text), QByteArray(c.stripped)) << c.name;
         EXPECT_EQ(StripEndOfData(QString::fromLatin1(c.text)), QString::fromLatin1(c.stripped)) << c.name;
     }
-    EXPECT_EQ(EnsureEndOfData(QStringLiteral("a\r\n.\r\n")), QStringLiteral("a\r\n.\r\n"));
-    EXPECT_EQ(EnsureEndOfData(QStringLiteral("a\r\n")), QStringLiteral("a\r\n\r\n.\r\n"));
-    EXPECT_EQ(EnsureEndOfData(QString()), QStringLiteral("\r\n.\r\n"));
+    EXPECT_EQ(EnsureEndOfData(u"a\r\n.\r\n"_s), u"a\r\n.\r\n"_s);
+    EXPECT_EQ(EnsureEndOfData(u"a\r\n"_s), u"a\r\n\r\n.\r\n"_s);
+    EXPECT_EQ(EnsureEndOfData(QString()), u"\r\n.\r\n"_s);
 }
 
 TEST(DotStuffing, InputIsLeftUnchanged)

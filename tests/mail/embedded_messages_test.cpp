@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const CMailManeger& manager()
@@ -29,7 +31,7 @@ QByteArray appleSingle(const QList<std::array<quint32, 3>>& entries, int declare
     return out;
 }
 
-const QString kAppleHeader = QStringLiteral("Content-Type: application/applefile; name=\"a\"\r\n");
+const QString kAppleHeader = u"Content-Type: application/applefile; name=\"a\"\r\n"_s;
 
 }  // namespace
 
@@ -47,7 +49,7 @@ TEST(AppleSingle, DataFork)
     } cases[] = {
         {"second entry is the data fork", good, kAppleHeader, true, dataStart + 4, 5},
         {"AppleDouble magic", QByteArray(good).replace(3, 1, "\x07"), kAppleHeader, false, 0, 0},
-        {"not an applefile part", good, QStringLiteral("Content-Type: application/octet-stream\r\n"), false, 0, 0},
+        {"not an applefile part", good, u"Content-Type: application/octet-stream\r\n"_s, false, 0, 0},
         {"no header", good, QString(), false, 0, 0},
         {"no entries", appleSingle({}, 0, "xxxxxxxxxxxxxxxxxxxxx"), kAppleHeader, false, 0, 0},
         {"1001 entries claimed", appleSingle({{1, 38, 1}}, 1001, QByteArray(20000, 'x')), kAppleHeader, false, 0, 0},
@@ -72,11 +74,10 @@ TEST(AppleSingle, DataFork)
 
 TEST(EmbeddedMessages, Rfc822Parts)
 {
-    const QString text = QStringLiteral(
-        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+    const QString text = u"Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
         "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
         "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\nFrom: x@example.com\r\n\r\ninner body\r\n"
-        "--b--\r\n");
+        "--b--\r\n"_s;
     QString content;
     EXPECT_FALSE(manager().GetRfc822Content(text, 0, u"b", &content));
     ASSERT_TRUE(manager().GetRfc822Content(text, 1, u"b", &content));
@@ -92,11 +93,11 @@ TEST(EmbeddedMessages, Rfc822Parts)
 
 TEST(EmbeddedMessages, Introduction)
 {
-    const ScopedSetting attachBoundaryText(AttachBoundaryText, QStringLiteral("-----"));
-    const QString embedded = QStringLiteral("Subject: =?UTF-8?B?5pel5pys?=\r\nX-Other: y\r\n\r\nbody\r\n");
+    const ScopedSetting attachBoundaryText(AttachBoundaryText, u"-----"_s);
+    const QString embedded = u"Subject: =?UTF-8?B?5pel5pys?=\r\nX-Other: y\r\n\r\nbody\r\n"_s;
     EXPECT_EQ(manager().MakeRfc822Intro(embedded, true, true),
-              QStringLiteral("\r\n-----\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"));
-    EXPECT_EQ(manager().MakeRfc822Intro(embedded, true, false), QStringLiteral("\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"));
+              u"\r\n-----\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"_s);
+    EXPECT_EQ(manager().MakeRfc822Intro(embedded, true, false), u"\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"_s);
     // The summary shows the short block, whatever the reading view's own setting.
     {
         const ScopedSetting regulateViewHeader(RegulateViewHeader, 2);
@@ -106,7 +107,7 @@ TEST(EmbeddedMessages, Introduction)
         EXPECT_EQ(RegulateViewHeader, 2);
     }
     // An embedded text without a header: only the separator and the empty line.
-    EXPECT_EQ(manager().MakeRfc822Intro(u"no header at all", true, true), QStringLiteral("\r\n-----\r\n\r\n"));
+    EXPECT_EQ(manager().MakeRfc822Intro(u"no header at all", true, true), u"\r\n-----\r\n\r\n"_s);
     EXPECT_TRUE(manager().MakeRfc822Intro(u"", true, true).isEmpty());
 }
 
@@ -117,17 +118,16 @@ TEST(EmbeddedMessages, NamedParts)
         QString header;
         bool named;
     } cases[] = {
-        {"Content-Type name", QStringLiteral("Content-Type: application/pdf; name=\"a.pdf\"\r\n"), true},
-        {"disposition file name", QStringLiteral("Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=b.pdf\r\n"), true},
-        {"RFC 2231 name", QStringLiteral("Content-Type: application/pdf\r\nContent-Disposition: attachment; filename*=utf-8''%E6%97%A5.pdf\r\n"), true},
-        {"no name", QStringLiteral("Content-Type: text/plain\r\n"), false},
+        {"Content-Type name", u"Content-Type: application/pdf; name=\"a.pdf\"\r\n"_s, true},
+        {"disposition file name", u"Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=b.pdf\r\n"_s, true},
+        {"RFC 2231 name", u"Content-Type: application/pdf\r\nContent-Disposition: attachment; filename*=utf-8''%E6%97%A5.pdf\r\n"_s, true},
+        {"no name", u"Content-Type: text/plain\r\n"_s, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(manager().PartHasFileName(c.header), c.named) << c.name;
     // The disposition name wins over the Content-Type name.
-    EXPECT_EQ(manager().GetDispositionFileName(QStringLiteral(
-                  "Content-Type: application/pdf; name=\"type.pdf\"\r\nContent-Disposition: attachment; filename=\"disp.pdf\"\r\n")),
-              QStringLiteral("disp.pdf"));
+    EXPECT_EQ(manager().GetDispositionFileName(u"Content-Type: application/pdf; name=\"type.pdf\"\r\nContent-Disposition: attachment; filename=\"disp.pdf\"\r\n"_s),
+              u"disp.pdf"_s);
     EXPECT_TRUE(manager().IsNamedSinglePart(u"Content-Type: image/gif; name=\"x.gif\"\r\n\r\nGIF\r\n"));
     EXPECT_FALSE(manager().IsNamedSinglePartA("Subject: plain\r\n\r\ntext\r\n"));
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 // Only its address matters to the mail manager.
 class CComInfo {};
 
@@ -56,7 +58,7 @@ public:
     bool SpamSwitchOn(const CComInfo*) override { return spamSwitch; }
     QString SpamMarkText(const CComInfo*) override { return spamMark; }
 
-    QString fromText = QStringLiteral("Taro <taro@example.jp>");
+    QString fromText = u"Taro <taro@example.jp>"_s;
     QList<int> unusedSlots;
     QList<RecordedRingEntry> ring;
     int resets = 0;
@@ -67,7 +69,7 @@ public:
     QStringList remoteFolders, unselectableFolders, uploads;
     bool newsOrBoardJob = false, imapJob = false, serverMove = false, spamSwitch = false;
     int serverFlags = 0, flagChanges = -1, jobMark = 0;
-    QString receiveFolder, serverMoveFolder, spamMark = QStringLiteral("[SPAM]");
+    QString receiveFolder, serverMoveFolder, spamMark = u"[SPAM]"_s;
 };
 
 class FakeFrame : public MailFrameServices {

@@ -16,18 +16,20 @@
 #include <optional>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 // A folder <tmp>/受信.ctx with its companion directory <tmp>/受信/.
 class TestFolder {
 public:
     TestFolder()
     {
-        QDir().mkpath(dir_.path() + QStringLiteral("/受信"));
-        folder_ = dir_.path() + QStringLiteral("/受信.ctx");
+        QDir().mkpath(dir_.path() + u"/受信"_s);
+        folder_ = dir_.path() + u"/受信.ctx"_s;
     }
     const QString& folder() const { return folder_; }
-    QString index() const { return dir_.path() + QStringLiteral("/受信/受信.hdx"); }
-    QString mailbox() const { return dir_.path() + QStringLiteral("/受信/受信.mbx"); }
-    QString info() const { return dir_.path() + QStringLiteral("/受信/受信.ifx"); }
+    QString index() const { return dir_.path() + u"/受信/受信.hdx"_s; }
+    QString mailbox() const { return dir_.path() + u"/受信/受信.mbx"_s; }
+    QString info() const { return dir_.path() + u"/受信/受信.ifx"_s; }
     QString dir() const { return dir_.path(); }
 
 private:

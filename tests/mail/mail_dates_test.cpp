@@ -11,6 +11,8 @@
 #include <string>
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
 
@@ -26,8 +28,8 @@ class EraSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HeiseiPrefixRoma = u"H"_qs;
-        HeiseiPrefixKanji = u"平成"_qs;
+        HeiseiPrefixRoma = u"H"_s;
+        HeiseiPrefixKanji = u"平成"_s;
         MacAmStr.clear();
         MacPmStr.clear();
     }
@@ -49,7 +51,7 @@ TEST(QuotedPrintableEncoding, SoftBreaksWhiteSpaceAndEscapes)
     EXPECT_EQ(EncodeQuotedPrintable(""), QByteArray());
     // An escape that passes 70 still ends its line: 69 letters and "=3D" give 72 characters.
     EXPECT_EQ(EncodeQuotedPrintable(QByteArray(69, 'a') + "=b"), QByteArray(69, 'a') + "=3D=\r\nb");
-    EXPECT_EQ(EncodeQuotedPrintableString(u"caf\u00e9 "_qs), u"caf=E9 =\r\n");
+    EXPECT_EQ(EncodeQuotedPrintableString(u"caf\u00e9 "_s), u"caf=E9 =\r\n");
     EXPECT_EQ(ToHexPair(0x0a), QByteArray("0A"));
 }
 
@@ -66,7 +68,7 @@ TEST(UniqueIds, TimeDigitsRandomTailAndSeed)
     const QString after = QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss");
     ASSERT_EQ(id.size(), 25);
     EXPECT_TRUE(id.first(14) == before || id.first(14) == after) << id.toStdString();
-    const QString alphabet = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'$!+_&-%#=?"_qs;
+    const QString alphabet = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'$!+_&-%#=?"_s;
     const QString seeded = MakeUniqueId(u"taro.yamada");
     ASSERT_EQ(seeded.size(), 31);
     for (QChar c : seeded)
@@ -74,11 +76,11 @@ TEST(UniqueIds, TimeDigitsRandomTailAndSeed)
     EXPECT_EQ(MakeUniqueId(u"ab").size(), 27);
     EXPECT_NE(MakeUniqueId(u"same"), MakeUniqueId(u"same"));  // the counter changes the seed
 
-    const QString line = MakeNewsMessageIdLine(u"Taro <taro@example.jp>"_qs, u"news.example.jp");
+    const QString line = MakeNewsMessageIdLine(u"Taro <taro@example.jp>"_s, u"news.example.jp");
     EXPECT_TRUE(line.startsWith(u"Message-Id: <"));
     EXPECT_TRUE(line.endsWith(u"@news.example.jp>\r\n"));
     EXPECT_EQ(line.size(), 13 + 29 + 19);
-    EXPECT_EQ(MakeNewsMessageIdLine(u"no address"_qs, u"d").size(), 13 + 25 + 5);
+    EXPECT_EQ(MakeNewsMessageIdLine(u"no address"_s, u"d").size(), 13 + 25 + 5);
 }
 
 TEST(DateHeaderLines, FixedZoneAndLocalZone)
@@ -180,15 +182,15 @@ TEST_F(EraSettings, OwnCodesWithTheDefaultSettings)
     EXPECT_EQ(FormatDateTimeAmPm(u"%G年%m月%d日(%e)", time, true), u"平成17年12月12日(月)");
     EXPECT_EQ(FormatDateTimeAmPm(u"%G", time, false), u"17");
     EXPECT_EQ(FormatDateTimeAmPm(u"%P%i:%M %%e %Y", LocalTime(2005, 12, 12, 0, 5), false), u"午前00:05 %e 2005");
-    MacAmStr = u"AM"_qs;
+    MacAmStr = u"AM"_s;
     EXPECT_EQ(FormatDateTimeAmPm(u"%P", LocalTime(2005, 12, 12, 11, 59), false), u"AM");
     EXPECT_EQ(FormatDateTimeAmPm(u"%a, %d %b %Y", time, false), u"Mon, 12 Dec 2005");
     EXPECT_EQ(FormatDateTimeAmPm(u"%Y/%m/%d %H:%M", -1, false), u"1970/01/01 10:00");
     EXPECT_EQ(FormatDateTimeAmPm(u"", time, false), u"");
     EXPECT_EQ(FormatDateTimeAmPm(u"no codes", time, false), u"no codes");
     EXPECT_EQ(FormatDateTimeAmPm(u"trailing %", time, false), u"trailing %");
-    const QString longFormat = QString(5000, u'x') + u"%Y"_qs;
-    EXPECT_EQ(FormatDateTimeAmPm(longFormat, time, false), QString(5000, u'x') + u"2005"_qs);
+    const QString longFormat = QString(5000, u'x') + u"%Y"_s;
+    EXPECT_EQ(FormatDateTimeAmPm(longFormat, time, false), QString(5000, u'x') + u"2005"_s);
 }
 
 TEST_F(EraSettings, EraYearsAcrossTheBoundaries)

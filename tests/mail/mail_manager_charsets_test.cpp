@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << bytes.toHex(' ').toStdString(); }
 
@@ -43,16 +45,16 @@ TEST(MailCharsets, DecodeBytesTable)
         {"unnamed, Shift_JIS", 60, "\x93\xfa\x96{", "日本"},
         {"Shift_JIS", 3, "\x93\xfa\x96{\x8c\xea", "日本語"},
         {"EUC-JP", 4, "\xc6\xfc\xcb\xdc\xb8\xec", "日本語"},
-        {"UTF-8 outside the BMP", 2, "\xc3\xa9\xf0\x9f\x99\x82", u"é\U0001F642"_qs},
+        {"UTF-8 outside the BMP", 2, "\xc3\xa9\xf0\x9f\x99\x82", u"é\U0001F642"_s},
         {"UTF-7", 1, "+ZeVnLA-", "日本"},
         {"GB2312", 8, "\xd6\xd0\xce\xc4", "中文"},
         {"KOI8-R", 46, "\xf0\xd2\xc9\xd7\xc5\xd4", "Привет"},
         {"EUC-KR", 11, "\xc7\xd1\xb1\xb9", "한국"},
-        {"ISO-8859-12 reads as ISO-8859-14", 32, "\xa1\xd0", u"\u1E02\u0174"_qs},
-        {"ISO-8859-15 from the own table", 35, "\xa4", u"\u20AC"_qs},
+        {"ISO-8859-12 reads as ISO-8859-14", 32, "\xa1\xd0", u"\u1E02\u0174"_s},
+        {"ISO-8859-15 from the own table", 35, "\xa4", u"\u20AC"_s},
         {"named but unknown: system code page", 59, "\x93\xfa", "日"},
         {"no HZ converter: read as ISO-2022-JP", 9, "~{<:~}", "~{<:~}"},
-        {"invalid UTF-8 keeps the rest", 2, "ok\xff", u"ok\uFFFD"_qs},
+        {"invalid UTF-8 keeps the rest", 2, "ok\xff", u"ok\uFFFD"_s},
     };
     for (const auto& c : cases) {
         bool ok = false;
@@ -87,7 +89,7 @@ TEST(MailCharsets, EncodeTextTable)
         {"none: ISO-2022-JP", 60, "a", "a"},
         {"EUC-JP", 4, "日本語", "\xc6\xfc\xcb\xdc\xb8\xec"},
         {"Shift_JIS", 3, "日本語", "\x93\xfa\x96{\x8c\xea"},
-        {"UTF-8", 2, u"é\U0001F642"_qs, "\xc3\xa9\xf0\x9f\x99\x82"},
+        {"UTF-8", 2, u"é\U0001F642"_s, "\xc3\xa9\xf0\x9f\x99\x82"},
         {"ISO-8859-1", 21, "é", "\xe9"},
         {"ISO-8859-1 cannot hold kanji", 21, "é日", "\xe9?"},
         {"no code page: ISO-2022-JP", 30, "日", "\x1b$BF|\x1b(B"},

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 TEST(MailTextUtilities, NumberTexts)
@@ -41,7 +43,7 @@ TEST(MailTextUtilities, BufferEndsWithComparesInTheSystemCodePage)
 
 TEST(MailTextUtilities, CharacterRemoval)
 {
-    const QString text = QStringLiteral("a b\tc\x01\r\nd");
+    const QString text = u"a b\tc\x01\r\nd"_s;
     EXPECT_EQ(RemoveBlanksAndControls(text, false), u"abcd");
     EXPECT_EQ(RemoveBlanksAndControls(text, true), u"a bcd");
     EXPECT_EQ(RemoveBlanksAndControlsA(QByteArray("a \x00\x1f" "b\xff", 6), false), QByteArray("ab\xff"));
@@ -79,7 +81,7 @@ TEST(MailTextUtilities, IndentContinuationLines)
     EXPECT_EQ(IndentContinuationLines(u"one line\r\n", 4), u"one line\r\n");
     QString lines201;
     for (int i = 0; i < 201; ++i)
-        lines201 += u" x\r\n"_qs;
+        lines201 += u" x\r\n"_s;
     EXPECT_EQ(IndentContinuationLines(lines201, 4), lines201);
     QString lines200 = lines201.sliced(4);
     EXPECT_NE(IndentContinuationLines(lines200, 4), lines200);
@@ -100,17 +102,17 @@ TEST(MailTextUtilities, SplitTextAtMarker)
         QStringList expected;
     };
     const Row rows[] = {
-        {u"fields keep their marker", u"a--b--c"_qs, u"--"_qs, 0, 10, {u"a--"_qs, u"b--"_qs, u"c"_qs}},
-        {u"skip passes markers over", u"a--b--c"_qs, u"--"_qs, 1, 10, {u"b--"_qs, u"c"_qs}},
-        {u"max limits the fields", u"a--b--c"_qs, u"--"_qs, 0, 2, {u"a--"_qs, u"b--"_qs}},
-        {u"short text is one field", u"-"_qs, u"--"_qs, 0, 5, {u"-"_qs}},
-        {u"skip beyond the markers", u"a--b"_qs, u"--"_qs, 2, 5, {}},
-        {u"empty marker", u"a--b"_qs, u""_qs, 0, 5, {}},
-        {u"empty text", u""_qs, u"--"_qs, 0, 5, {}},
-        {u"max 0", u"a--b"_qs, u"--"_qs, 0, 0, {}},
+        {u"fields keep their marker", u"a--b--c"_s, u"--"_s, 0, 10, {u"a--"_s, u"b--"_s, u"c"_s}},
+        {u"skip passes markers over", u"a--b--c"_s, u"--"_s, 1, 10, {u"b--"_s, u"c"_s}},
+        {u"max limits the fields", u"a--b--c"_s, u"--"_s, 0, 2, {u"a--"_s, u"b--"_s}},
+        {u"short text is one field", u"-"_s, u"--"_s, 0, 5, {u"-"_s}},
+        {u"skip beyond the markers", u"a--b"_s, u"--"_s, 2, 5, {}},
+        {u"empty marker", u"a--b"_s, u""_s, 0, 5, {}},
+        {u"empty text", u""_s, u"--"_s, 0, 5, {}},
+        {u"max 0", u"a--b"_s, u"--"_s, 0, 0, {}},
     };
     for (const Row& row : rows) {
-        QStringList fields{u"stale"_qs};
+        QStringList fields{u"stale"_s};
         EXPECT_EQ(SplitTextAtMarker(row.text, row.text.size(), row.marker, fields, row.skip, row.max),
                   row.expected.size())
             << QStringView(row.name).toString().toStdString();

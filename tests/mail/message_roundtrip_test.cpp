@@ -23,6 +23,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString q(const char16_t* text)
@@ -30,14 +32,14 @@ QString q(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-const QString kCheckerScript = QStringLiteral(KORVI_TEST_DATA "/../parse_outgoing_message.py");
+const QString kCheckerScript = QString::fromUtf8(KORVI_TEST_DATA "/../parse_outgoing_message.py");
 
 // The reports of the files, in order.
 QJsonArray readBack(const QStringList& messagePaths)
 {
     QByteArray output;
     QByteArray errors;
-    if (!peers::RunProgram(QStringLiteral("python3"), QStringList{kCheckerScript} + messagePaths, QString(), &output,
+    if (!peers::RunProgram(u"python3"_s, QStringList{kCheckerScript} + messagePaths, QString(), &output,
                            &errors)) {
         ADD_FAILURE() << "checker failed: " << errors.toStdString();
         return {};
@@ -48,7 +50,7 @@ QJsonArray readBack(const QStringList& messagePaths)
 // Text as the reader hands it back: LF line ends, no line end at the very end.
 QString normalised(QString text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u"\r\n"_s, u"\n"_s);
     while (text.endsWith(u'\n'))
         text.chop(1);
     return text;
@@ -105,17 +107,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        EmlExt = QStringLiteral(".eml");
+        EmlExt = u".eml"_s;
         EnHtmlSending = 1;
 
         QByteArray allBytes;
         for (int i = 0; i < 256 * 40; ++i)
             allBytes += char(i % 256);
-        binary = write(QStringLiteral("all-bytes.bin"), allBytes);
+        binary = write(u"all-bytes.bin"_s, allBytes);
         japaneseName = write(q(u"日本語の長い名前の添付ファイルを送るときの試験用の文書です.pdf"), "%PDF-1.4\r\n.\r\nbody");
-        storedMessage = write(QStringLiteral("stored.eml"),
+        storedMessage = write(u"stored.eml"_s,
                               "Subject: stored\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nfirst\r\n.\r\nQUIT\r\n");
-        image = write(QStringLiteral("picture.gif"), QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13));
+        image = write(u"picture.gif"_s, QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13));
         TheFindReplaceManager().AllowInlineImage(image);
     }
     void TearDown() override
@@ -160,16 +162,16 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
         record->toCount = 3;
         record->to[0] = q(u"山田 太郎 <taro@example.jp>");
         record->to[1] = q(u"\"鈴木, 花子\" <hanako@example.jp>");
-        record->to[2] = QStringLiteral("plain@example.jp");
+        record->to[2] = u"plain@example.jp"_s;
         record->ccCount = 30;
         for (int i = 0; i < 30; ++i)
-            record->cc[i] = QStringLiteral("member%1@lists.example.jp").arg(i);
+            record->cc[i] = u"member%1@lists.example.jp"_s.arg(i);
         record->subject = q(c.subject);
         QString body = q(c.body);
         // A line far longer than 7bit and 8bit may carry.
         if (c.content == Content::Plain)
-            body += QStringLiteral("\r\n") + QString(1500, u'x') + q(u"長");
-        body.replace(QStringLiteral("IMAGE"), QStringLiteral("file://") + image);
+            body += u"\r\n"_s + QString(1500, u'x') + q(u"長");
+        body.replace(u"IMAGE"_s, u"file://"_s + image);
         record->body = body;
         const bool html = c.content == Content::Html || c.content == Content::HtmlWithImage
                        || c.content == Content::HtmlWithImageAndAttachments;
@@ -188,7 +190,7 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
 
         const QString message = TheSmtpManager().BuildOutgoingMessage(&job, *record, QString(), QString());
         ASSERT_FALSE(message.isEmpty());
-        const QString path = folder.path() + QStringLiteral("/message%1.txt").arg(paths.size());
+        const QString path = folder.path() + u"/message%1.txt"_s.arg(paths.size());
         WriteAll(path, message.toLatin1());
         paths.append(path);
         built.push_back({&c, record, body, attached, path});
@@ -216,22 +218,22 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
         const QJsonArray to = report[u"to"].toArray();
         ASSERT_EQ(to.size(), 3);
         EXPECT_EQ(to[0].toArray()[0].toString(), q(u"山田 太郎"));
-        EXPECT_EQ(to[0].toArray()[1].toString(), QStringLiteral("taro@example.jp"));
+        EXPECT_EQ(to[0].toArray()[1].toString(), u"taro@example.jp"_s);
         EXPECT_EQ(to[1].toArray()[0].toString(), q(u"鈴木, 花子"));
-        EXPECT_EQ(to[1].toArray()[1].toString(), QStringLiteral("hanako@example.jp"));
-        EXPECT_EQ(to[2].toArray()[1].toString(), QStringLiteral("plain@example.jp"));
+        EXPECT_EQ(to[1].toArray()[1].toString(), u"hanako@example.jp"_s);
+        EXPECT_EQ(to[2].toArray()[1].toString(), u"plain@example.jp"_s);
         EXPECT_EQ(report[u"cc"].toArray().size(), 30);
-        EXPECT_EQ(report[u"cc"].toArray()[29].toArray()[1].toString(), QStringLiteral("member29@lists.example.jp"));
+        EXPECT_EQ(report[u"cc"].toArray()[29].toArray()[1].toString(), u"member29@lists.example.jp"_s);
 
         if (html) {
             EXPECT_TRUE(report[u"text"].toString().contains(q(c.content == Content::HtmlWithImage ? u"한국어" : u"日本語")));
             QString expectedHtml = normalised(body);
             const QString sentHtml = normalised(report[u"html"].toString());
             if (c.content != Content::Html) {
-                const qsizetype cid = sentHtml.indexOf(QStringLiteral("cid:"));
+                const qsizetype cid = sentHtml.indexOf(u"cid:"_s);
                 ASSERT_GE(cid, 0);
                 const QString id = sentHtml.mid(cid + 4, sentHtml.indexOf(u'"', cid) - cid - 4);
-                expectedHtml.replace(QStringLiteral("file://") + image, QStringLiteral("cid:") + id);
+                expectedHtml.replace(u"file://"_s + image, u"cid:"_s + id);
                 bool found = false;
                 for (const QJsonValue& part : report[u"attachments"].toArray()) {
                     if (part[u"content_id"].toString() == u'<' + id + u'>') {
@@ -253,8 +255,8 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
                     continue;
                 found = true;
                 if (file == storedMessage) {
-                    EXPECT_EQ(part[u"content_type"].toString(), QStringLiteral("message/rfc822"));
-                    EXPECT_EQ(normalised(part[u"text"].toString()), QStringLiteral("first\n.\nQUIT"));
+                    EXPECT_EQ(part[u"content_type"].toString(), u"message/rfc822"_s);
+                    EXPECT_EQ(normalised(part[u"text"].toString()), u"first\n.\nQUIT"_s);
                 } else {
                     EXPECT_EQ(part[u"sha256"].toString(), sha256(ReadAll(file))) << file.toStdString();
                 }

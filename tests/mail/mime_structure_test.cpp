@@ -21,7 +21,7 @@ const CMailManeger& Manager()
 
 QString Fixture(const char* name)
 {
-    QFile file(QStringLiteral(KORVI_TEST_DATA "/") + QString::fromLatin1(name));
+    QFile file(QString::fromUtf8(KORVI_TEST_DATA "/") + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLatin1(file.readAll());

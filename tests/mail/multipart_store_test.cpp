@@ -21,9 +21,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kData = QStringLiteral(KORVI_TEST_DATA "/multipart_store/");
+const QString kData = QString::fromUtf8(KORVI_TEST_DATA "/multipart_store/");
 
 QByteArray readFile(const QString& path)
 {
@@ -44,7 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root_.isValid());
-        DataFolders.attachmentFolder = root_.path() + QStringLiteral("/Attachment/");
+        DataFolders.attachmentFolder = root_.path() + u"/Attachment/"_s;
         QDir().mkpath(DataFolders.attachmentFolder);
     }
 
@@ -70,7 +72,7 @@ protected:
 // the stored text's attachment field, holds exactly the bytes that were attached.
 TEST_F(MultipartStore, AttachmentsReadBackByteIdentical)
 {
-    const QList<QByteArray> rows = readFile(kData + QStringLiteral("expected.tsv")).split('\n');
+    const QList<QByteArray> rows = readFile(kData + u"expected.tsv"_s).split('\n');
     QMap<QString, QList<QPair<QString, QString>>> expected;
     for (const QByteArray& row : rows) {
         const QList<QByteArray> cells = row.split('\t');
@@ -101,21 +103,21 @@ TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
     const ScopedSetting attachBoundaryText(AttachBoundaryText, QString(50, u'-'));
     QString stored, folder;
     ASSERT_TRUE(manager().ConvertMultipartForStoreA(
-        readFile(kData + QStringLiteral("uuencode-binhex-applefile-sjis-names.eml")), QString(), -1, &stored, &folder));
+        readFile(kData + u"uuencode-binhex-applefile-sjis-names.eml"_s), QString(), -1, &stored, &folder));
     const qsizetype bodyStart = stored.indexOf(u"\r\n\r\n") + 4;
     // The dot line of the UTF-8 part is stuffed in the stored form; the second text part follows
     // the separator.
-    EXPECT_EQ(stored.mid(bodyStart), QStringLiteral("本文です。\r\n..dot line\r\n\r\n") + AttachBoundaryText
-                                         + QStringLiteral("\r\n\r\n二番目の本文\r\n.\r\n"));
+    EXPECT_EQ(stored.mid(bodyStart), u"本文です。\r\n..dot line\r\n\r\n"_s + AttachBoundaryText
+                                         + u"\r\n\r\n二番目の本文\r\n.\r\n"_s);
     // The sender's own attachment field is renamed, so only the program's field is believed.
     EXPECT_TRUE(stored.contains(u"X-Korvi-Org-X-Korvi-Attachment-File: ../../../../etc/passwd"));
     EXPECT_EQ(stored.count(u"\r\nX-Korvi-Attachment-File: "), 1);
     AttachBoundaryText = QString();
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + QStringLiteral("rfc2231-japanese-names.eml")),
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + u"rfc2231-japanese-names.eml"_s),
                                                     QString(), -1, &stored, &folder));
     EXPECT_EQ(stored.mid(stored.indexOf(u"\r\n\r\n") + 4),
-              QString::fromUtf8(readFile(kData + QStringLiteral("rfc2231-japanese-names.body.txt")))
-                  + QStringLiteral(".\r\n"));
+              QString::fromUtf8(readFile(kData + u"rfc2231-japanese-names.body.txt"_s))
+                  + u".\r\n"_s);
 }
 
 namespace {
@@ -133,7 +135,7 @@ QByteArray twoPartMessage(const QByteArray& secondPart)
 // and no file is left behind.
 TEST_F(MultipartStore, HostileMessagesAreRefusedWithoutLeftovers)
 {
-    const QByteArray hqx = readFile(QStringLiteral(KORVI_TEST_DATA "/binhex/payload-sjis-name.hqx"));
+    const QByteArray hqx = readFile(QString::fromUtf8(KORVI_TEST_DATA "/binhex/payload-sjis-name.hqx"));
     QByteArray badCrc = hqx;
     badCrc[hqx.size() / 2] = badCrc[hqx.size() / 2] == 'A' ? 'B' : 'A';
     QByteArray fiftyOne = "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
@@ -185,11 +187,11 @@ TEST_F(MultipartStore, OddButHarmlessParts)
         ASSERT_TRUE(manager().ConvertMultipartForStoreA(twoPartMessage(c.part), QString(), -1, &stored, &folder)) << c.name;
         QStringList paths;
         ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1) << c.name;
-        EXPECT_EQ(paths[0], DataFolders.attachmentFolder + folder + QStringLiteral("/x.bin")) << c.name;
+        EXPECT_EQ(paths[0], DataFolders.attachmentFolder + folder + u"/x.bin"_s) << c.name;
         EXPECT_EQ(readFile(paths[0]), c.file) << c.name;
     }
     // Nothing was written outside the attachment folder.
-    EXPECT_FALSE(QFile::exists(root_.path() + QStringLiteral("/x.bin")));
+    EXPECT_FALSE(QFile::exists(root_.path() + u"/x.bin"_s));
 }
 
 TEST_F(MultipartStore, TenThousandEmptyParts)
@@ -220,24 +222,24 @@ TEST_F(MultipartStore, PartFileNames)
         "--b\r\nContent-Type: application/octet-stream; name=\"C:\\\\dir\\\\..\\\\nul.txt\"\r\n\r\n?\r\n"
         "--b--\r\n";
     const QStringList names = manager().GetPartFileNamesA(message, "b", 6);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Attach$.txt"), QStringLiteral("a_01.txt"), QStringLiteral("a_02.txt"),
-                                  QStringLiteral("Attach$.gif"), QStringLiteral("Attach$.xxx"), QStringLiteral("_nul.txt")}));
+    EXPECT_EQ(names, (QStringList{u"Attach$.txt"_s, u"a_01.txt"_s, u"a_02.txt"_s,
+                                  u"Attach$.gif"_s, u"Attach$.xxx"_s, u"_nul.txt"_s}));
     EXPECT_EQ(manager().CountInlineTextPartsA(message, "b", 6), 1);
     QString folder, field;
     manager().BuildAttachmentFileFieldA(message, "b", 6, &folder, &field);
     EXPECT_FALSE(folder.isEmpty());
-    EXPECT_TRUE(field.startsWith(QStringLiteral("X-Korvi-Attachment-File: ") + folder + QStringLiteral("/a_01.txt,\r\n")));
+    EXPECT_TRUE(field.startsWith(u"X-Korvi-Attachment-File: "_s + folder + u"/a_01.txt,\r\n"_s));
     EXPECT_EQ(field.count(u",\r\n"), 5);
 
     // The wide twins name the same parts alike, and keep a name that is not all bytes.
     QString wide = QString::fromLatin1(message);
     EXPECT_EQ(manager().GetPartFileNames(wide, u"b", 6), names);
-    wide.replace(u"name=\"a.txt\""_qs, u"name=\"資料.txt\""_qs);
-    EXPECT_EQ(manager().GetPartFileName(wide, 1, u"b"), u"資料.txt"_qs);
+    wide.replace(u"name=\"a.txt\""_s, u"name=\"資料.txt\""_s);
+    EXPECT_EQ(manager().GetPartFileName(wide, 1, u"b"), u"資料.txt"_s);
     QString wideField;
     manager().BuildAttachmentFileField(wide, u"b", 6, &folder, &wideField);
     // Both "a.txt" parts are "資料.txt" now.
-    EXPECT_TRUE(wideField.startsWith(u"X-Korvi-Attachment-File: "_qs + folder + u"/資料_01.txt,\r\n"_qs))
+    EXPECT_TRUE(wideField.startsWith(u"X-Korvi-Attachment-File: "_s + folder + u"/資料_01.txt,\r\n"_s))
         << wideField.toStdString();
     // Parts that are all inline text give an empty field.
     const QByteArray texts = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
@@ -277,24 +279,24 @@ TEST_F(MultipartStore, StoredFormHelpers)
         EXPECT_EQ(StuffJisDotLines("\x1b(B.b"), QByteArray(".\x1b(B.b"));
     }
 
-    EXPECT_TRUE(IsPlainFileTarget(QStringLiteral("/x/out.eml")));
-    EXPECT_FALSE(IsPlainFileTarget(QStringLiteral("/x/inbox.ctx")));
-    EXPECT_FALSE(IsPlainFileTarget(QStringLiteral("/x/inbox")));
+    EXPECT_TRUE(IsPlainFileTarget(u"/x/out.eml"_s));
+    EXPECT_FALSE(IsPlainFileTarget(u"/x/inbox.ctx"_s));
+    EXPECT_FALSE(IsPlainFileTarget(u"/x/inbox"_s));
 
-    const QString message = QStringLiteral("Subject: s\r\nX-Korvi-Attachment-File: f/a.txt,\r\n"
-                                           "                         f/b c.txt,\r\n\r\nbody\r\n");
-    EXPECT_EQ(manager().RemoveAttachmentPath(message, {DataFolders.attachmentFolder + QStringLiteral("f/b c.txt")}),
-              QStringLiteral("Subject: s\r\nX-Korvi-Attachment-File: \"f/b c.txt\",\r\n\r\nbody\r\n"));
-    EXPECT_EQ(manager().RemoveAttachmentPath(message, {}), QStringLiteral("Subject: s\r\n\r\nbody\r\n"));
+    const QString message = u"Subject: s\r\nX-Korvi-Attachment-File: f/a.txt,\r\n"
+                                           "                         f/b c.txt,\r\n\r\nbody\r\n"_s;
+    EXPECT_EQ(manager().RemoveAttachmentPath(message, {DataFolders.attachmentFolder + u"f/b c.txt"_s}),
+              u"Subject: s\r\nX-Korvi-Attachment-File: \"f/b c.txt\",\r\n\r\nbody\r\n"_s);
+    EXPECT_EQ(manager().RemoveAttachmentPath(message, {}), u"Subject: s\r\n\r\nbody\r\n"_s);
 }
 
 // Through the folder store: the converted message lands in the folder, and the attachments
 // listed in the text read back from it hold the sender's bytes.
 TEST_F(MultipartStore, StoredInAFolderAndReadBack)
 {
-    QDir(root_.path()).mkpath(QStringLiteral("受信"));
-    const QString inbox = root_.path() + QStringLiteral("/受信.ctx");
-    const QByteArray message = readFile(kData + QStringLiteral("uuencode-binhex-applefile-sjis-names.eml"));
+    QDir(root_.path()).mkpath(u"受信"_s);
+    const QString inbox = root_.path() + u"/受信.ctx"_s;
+    const QByteArray message = readFile(kData + u"uuencode-binhex-applefile-sjis-names.eml"_s);
     ASSERT_TRUE(TheMailManager().StoreMultipartSplitA(nullptr, message, inbox, 0, nullptr, -1));
 
     const QByteArray single = "From: a@example.com\r\nSubject: one file\r\n"
@@ -307,8 +309,8 @@ TEST_F(MultipartStore, StoredInAFolderAndReadBack)
     const QString first = manager().ReadMessageText(inbox, 0, index);
     QStringList paths;
     ASSERT_EQ(manager().GetAttachmentFileList(first, &paths), 5);
-    EXPECT_EQ(readFile(paths[0]), readFile(kData + QStringLiteral("binary.bin")));
-    EXPECT_EQ(readFile(paths[4]), readFile(kData + QStringLiteral("applefile-data.bin")));
+    EXPECT_EQ(readFile(paths[0]), readFile(kData + u"binary.bin"_s));
+    EXPECT_EQ(readFile(paths[4]), readFile(kData + u"applefile-data.bin"_s));
     EXPECT_TRUE(first.contains(u"Subject: hand made\r\n"));
 
     const QString second = manager().ReadMessageText(inbox, 1, index);
@@ -326,9 +328,9 @@ TEST_F(MultipartStore, StoredInAFolderAndReadBack)
 
 TEST_F(MultipartStore, UuencodedBlocksInABody)
 {
-    const QByteArray block = readFile(QStringLiteral(KORVI_TEST_DATA "/uuencode/sample-sharutils.uue")).replace("\n", "\r\n");
-    QString text = QStringLiteral("Subject: uu\r\n\r\nHere it is:\r\n") + QString::fromLatin1(block)
-                   + QStringLiteral("begin 644\r\n#0V%T\r\nend\r\nbye\r\n.\r\n");
+    const QByteArray block = readFile(QString::fromUtf8(KORVI_TEST_DATA "/uuencode/sample-sharutils.uue")).replace("\n", "\r\n");
+    QString text = u"Subject: uu\r\n\r\nHere it is:\r\n"_s + QString::fromLatin1(block)
+                   + u"begin 644\r\n#0V%T\r\nend\r\nbye\r\n.\r\n"_s;
     {
         const ScopedSetting cutUudataInBody(CutUudataInBody, 1);
         ASSERT_TRUE(manager().AutoUudecodeInBody(text, true));
@@ -336,15 +338,15 @@ TEST_F(MultipartStore, UuencodedBlocksInABody)
     QStringList paths;
     ASSERT_EQ(manager().GetAttachmentFileList(text, &paths), 2);
     EXPECT_TRUE(paths[0].endsWith(u"/sample.bin"));
-    EXPECT_EQ(readFile(paths[0]), readFile(QStringLiteral(KORVI_TEST_DATA "/uuencode/payload.bin")));
+    EXPECT_EQ(readFile(paths[0]), readFile(QString::fromUtf8(KORVI_TEST_DATA "/uuencode/payload.bin")));
     EXPECT_TRUE(paths[1].endsWith(u"/Attach$_01.xxx"));
     EXPECT_EQ(readFile(paths[1]), QByteArray("Cat"));
     EXPECT_TRUE(text.contains(u"Here it is:\r\n[sample.bin]\r\n[Attach$_01.xxx]\r\nbye\r\n.\r\n"));
 
     // A begin line without an end line changes nothing.
-    QString open = QStringLiteral("Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n");
+    QString open = u"Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n"_s;
     EXPECT_FALSE(manager().AutoUudecodeInBody(open, false));
-    EXPECT_EQ(open, QStringLiteral("Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n"));
+    EXPECT_EQ(open, u"Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n"_s);
 }
 
 TEST_F(MultipartStore, FlattenedRelatedMessage)
@@ -359,8 +361,8 @@ TEST_F(MultipartStore, FlattenedRelatedMessage)
         "--r\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-ID: <img%1@example>\r\n"
         "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"
         "--r--\r\n.\r\n";
-    QDir(root_.path()).mkpath(QStringLiteral("in"));
-    const QString inbox = root_.path() + QStringLiteral("/in.ctx");
+    QDir(root_.path()).mkpath(u"in"_s);
+    const QString inbox = root_.path() + u"/in.ctx"_s;
     ASSERT_TRUE(TheMailManager().StoreFlatPartsA(nullptr, message, inbox, 0, nullptr, -1));
     const QString stored = manager().ReadMessageText(inbox, 0, manager().ReadFolderIndex(inbox));
     QStringList paths;
@@ -382,10 +384,10 @@ protected:
     void SetUp() override
     {
         MultipartStore::SetUp();
-        QDir(root_.path()).mkpath(QStringLiteral("受信"));
-        inbox_ = root_.path() + QStringLiteral("/受信.ctx");
+        QDir(root_.path()).mkpath(u"受信"_s);
+        inbox_ = root_.path() + u"/受信.ctx"_s;
         WorkerThreadSwitch = 0;
-        AttachBoundaryText = QStringLiteral("-----");
+        AttachBoundaryText = u"-----"_s;
     }
 
     // A message as a receiver hands it over: dot-stuffed, its last line end the end line's.
@@ -431,8 +433,8 @@ TEST_F(ReceiveStoreWiring, RelatedMessageWithInlineImages)
     ASSERT_TRUE(Store(Fixture("related.eml")));
     const QString stored = Stored(0);
     const auto files = Files(stored);
-    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.gif"), QStringLiteral("Attach$.html"),
-                                         QStringLiteral("logo.png")}));
+    ASSERT_EQ(files.keys(), (QStringList{u"Attach$.gif"_s, u"Attach$.html"_s,
+                                         u"logo.png"_s}));
     EXPECT_EQ(files["logo.png"], Fixture("inline-image.png"));
     EXPECT_EQ(files["Attach$.gif"], Fixture("inline-image.gif"));
     // The references (in either case) point at the saved images; the base tag cannot send them away.
@@ -449,7 +451,7 @@ TEST_F(ReceiveStoreWiring, NestedMultipartAndEmbeddedMessages)
     ASSERT_TRUE(Store(Fixture("nested.eml")));
     QString stored = Stored(0);
     auto files = Files(stored);
-    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.html"), QStringLiteral("report.pdf")}));
+    ASSERT_EQ(files.keys(), (QStringList{u"Attach$.html"_s, u"report.pdf"_s}));
     EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
     EXPECT_EQ(files["Attach$.html"], QByteArray("<p>Nested html</p>\r\n"));
     EXPECT_TRUE(stored.contains(u"\r\n\r\nNested plain text.\r\n"));
@@ -460,7 +462,7 @@ TEST_F(ReceiveStoreWiring, NestedMultipartAndEmbeddedMessages)
     ASSERT_TRUE(Store(forwarded));
     stored = Stored(1);
     files = Files(stored);
-    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("Attach$.xxx")});
+    ASSERT_EQ(files.keys(), QStringList{u"Attach$.xxx"_s});
     EXPECT_EQ(files["Attach$.xxx"], EmbeddedPartBytes(forwarded));
     EXPECT_TRUE(stored.contains(u"\r\n\r\nSee the message below.\r\n"));
 
@@ -470,7 +472,7 @@ TEST_F(ReceiveStoreWiring, NestedMultipartAndEmbeddedMessages)
     ASSERT_TRUE(Store(forwarded));
     stored = Stored(2);
     files = Files(stored);
-    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("report.pdf")});
+    ASSERT_EQ(files.keys(), QStringList{u"report.pdf"_s});
     EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
     const qsizetype body = stored.indexOf(u"\r\n\r\n");
     EXPECT_TRUE(stored.indexOf(u"See the message below.") > body);
@@ -487,13 +489,13 @@ TEST_F(ReceiveStoreWiring, DigestIsOneMessageOfTexts)
     const QString stored = Stored(0);
     EXPECT_TRUE(Files(stored).isEmpty());
     const QByteArray boundary = digest.mid(digest.indexOf("boundary=\"") + 10).split('"')[0];
-    const QString part = QStringLiteral("--") + QString::fromLatin1(boundary)
-                         + QStringLiteral("\r\nContent-Type: message/rfc822\r\nMIME-Version: 1.0\r\n\r\n"
-                                          "From: member%1@example.com\r\nSubject: item %1\r\n");
+    const QString part = u"--"_s + QString::fromLatin1(boundary)
+                         + u"\r\nContent-Type: message/rfc822\r\nMIME-Version: 1.0\r\n\r\n"
+                                          "From: member%1@example.com\r\nSubject: item %1\r\n"_s;
     EXPECT_TRUE(stored.contains(part.arg(1))) << stored.toStdString();
     EXPECT_TRUE(stored.contains(part.arg(2)));
     EXPECT_TRUE(stored.contains(u"Item 2 text.\r\n"));
-    EXPECT_TRUE(stored.endsWith(QStringLiteral("--") + QString::fromLatin1(boundary) + QStringLiteral("--\r\n.\r\n"))) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(u"--"_s + QString::fromLatin1(boundary) + u"--\r\n.\r\n"_s)) << stored.toStdString();
 
     // Parts without a header of their own; a preamble and an epilogue.
     const QByteArray bare = "Subject: bare digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
@@ -510,7 +512,7 @@ TEST_F(ReceiveStoreWiring, DigestIsOneMessageOfTexts)
                              "--d\r\nContent-Type: application/octet-stream; name=\"x.bin\"\r\n"
                              "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--d--\r\n";
     ASSERT_TRUE(Store(mixed));
-    EXPECT_EQ(Files(Stored(2)).value(QStringLiteral("x.bin")), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(Files(Stored(2)).value(u"x.bin"_s), QByteArray("\x00\x01\x02", 3));
 }
 
 TEST_F(ReceiveStoreWiring, NamedSinglePartIsAnAttachmentMessage)
@@ -518,7 +520,7 @@ TEST_F(ReceiveStoreWiring, NamedSinglePartIsAnAttachmentMessage)
     ASSERT_TRUE(Store(Fixture("named-single.eml")));
     const QString stored = Stored(0);
     const auto files = Files(stored);
-    ASSERT_EQ(files.keys(), QStringList{QStringLiteral("report.pdf")});
+    ASSERT_EQ(files.keys(), QStringList{u"report.pdf"_s});
     EXPECT_EQ(files["report.pdf"], Fixture("report.pdf"));
     EXPECT_TRUE(stored.contains(u"Subject: just a file\r\n"));
     EXPECT_FALSE(stored.contains(u"application/pdf"));  // the content fields described the file
@@ -599,7 +601,7 @@ TEST_F(ReceiveStoreWiring, HostileMessagesAreStoredWithoutStrayFiles)
     // A base64 attachment that is not base64 gives the bytes its alphabet characters make.
     ASSERT_TRUE(Store(twoPartMessage("Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
                                      "Content-Transfer-Encoding: base64\r\n\r\n!!!! ???? ****\r\nQUJD\r\n")));
-    EXPECT_EQ(Files(Stored(stored)).value(QStringLiteral("x.bin")), QByteArray("ABC"));
+    EXPECT_EQ(Files(Stored(stored)).value(u"x.bin"_s), QByteArray("ABC"));
     EXPECT_EQ(Count(), stored + 1);
 }
 
@@ -620,7 +622,7 @@ TEST_F(ReceiveStoreWiring, FailedStoreKeepsWhatWasStored)
         EXPECT_EQ(allFiles(), firstFiles) << name;
         EXPECT_EQ(Count(), 1) << name;
         EXPECT_EQ(Stored(0), first) << name;
-        EXPECT_EQ(Files(first).value(QStringLiteral("report.pdf")), Fixture("report.pdf"));
+        EXPECT_EQ(Files(first).value(u"report.pdf"_s), Fixture("report.pdf"));
     }
     ASSERT_TRUE(Store(Fixture("related.eml")));
     EXPECT_EQ(Count(), 2);
@@ -632,7 +634,7 @@ namespace {
 // Peak resident memory since the last reset, in KiB (-1 where the system does not tell).
 qint64 PeakResidentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -644,7 +646,7 @@ qint64 PeakResidentKiB()
 
 bool ResetPeakResident()
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QFile clear(u"/proc/self/clear_refs"_s);
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
@@ -723,16 +725,16 @@ TEST_F(ReceiveStoreWiring, SignedNestedMessageKeepsItsSignedSource)
     ASSERT_TRUE(Store(message));
     const QString stored = Stored(0);
     const auto files = Files(stored);
-    ASSERT_EQ(files.keys(), (QStringList{QStringLiteral("Attach$.sig"), QStringLiteral("a.bin")}));
+    ASSERT_EQ(files.keys(), (QStringList{u"Attach$.sig"_s, u"a.bin"_s}));
     EXPECT_EQ(files["Attach$.sig"], signature);
     EXPECT_EQ(files["a.bin"], QByteArray("\x00\x01\x02", 3));
     EXPECT_TRUE(stored.contains(u"\r\n\r\nSigned text."));
 
     QStringList paths;
     manager().GetAttachmentFileList(stored, &paths);
-    const QString sigPath = paths.filter(QStringLiteral(".sig")).value(0);
+    const QString sigPath = paths.filter(u".sig"_s).value(0);
     const QString sourcePath = GetPgpOriginalTextPath(sigPath);
-    EXPECT_EQ(sourcePath, GetPathFolder(sigPath) + QStringLiteral("Attach$_$org$_.txt"));
+    EXPECT_EQ(sourcePath, GetPathFolder(sigPath) + u"Attach$_$org$_.txt"_s);
     // Each byte of the signed part is one UTF-16 unit of the file.
     bool ok = false;
     const QString source = ReadTextFileAutoDetect(sourcePath, 1 << 20, &ok, true);
@@ -743,15 +745,15 @@ TEST_F(ReceiveStoreWiring, SignedNestedMessageKeepsItsSignedSource)
     ASSERT_TRUE(WriteAttachmentFile(sourcePath, "kept"));
     CMailManeger::FlatStoreState state;
     state.folder = GetPathFileName(GetPathFolder(sigPath).chopped(1));
-    state.files.push_back({QStringLiteral("Attach$.sig"), QString()});
+    state.files.push_back({u"Attach$.sig"_s, QString()});
     const QString header = manager().DecodeHeaderPartA(message);
     EXPECT_FALSE(manager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
     EXPECT_EQ(readFile(sourcePath), QByteArray("kept"));
     // Nothing for a message that is not signed, or whose signature was not saved as ".sig".
-    state.files.back().name = QStringLiteral("signature.asc");
+    state.files.back().name = u"signature.asc"_s;
     QFile::remove(sourcePath);
     EXPECT_FALSE(manager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
-    EXPECT_FALSE(manager().KeepPgpSourceOfSig(QStringLiteral("Content-Type: multipart/mixed; boundary=\"s\"\r\n"),
+    EXPECT_FALSE(manager().KeepPgpSourceOfSig(u"Content-Type: multipart/mixed; boundary=\"s\"\r\n"_s,
                                               QByteArray(message), QByteArray("s"), state));
     EXPECT_FALSE(QFile::exists(sourcePath));
 }
@@ -797,7 +799,7 @@ TEST_F(ReceiveStoreWiring, NamedSinglePartAsText)
                               "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n.\r\n";
     ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, QString::fromLatin1(single), inbox_, 0, nullptr,
                                                        nullptr, true, false));
-    EXPECT_EQ(Files(Stored(0)).value(QStringLiteral("p.gif")), QByteArray("GIF89a"));
+    EXPECT_EQ(Files(Stored(0)).value(u"p.gif"_s), QByteArray("GIF89a"));
 }
 
 // Base64 written to its file a piece at a time gives what an independent decoder gives for the
@@ -849,9 +851,9 @@ TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
     for (const auto& c : cases)
         EXPECT_EQ(TheHtmlManager().CommentOutBaseTag(QString::fromLatin1(c.html)), QString::fromLatin1(c.expected)) << c.html;
     qsizetype at = -1;
-    EXPECT_EQ(TheHtmlManager().GetBaseTag(u"<title>t</title><Base href=\"u\" >", false, &at), QStringLiteral("href=\"u\""));
+    EXPECT_EQ(TheHtmlManager().GetBaseTag(u"<title>t</title><Base href=\"u\" >", false, &at), u"href=\"u\""_s);
     EXPECT_EQ(at, 21);
-    EXPECT_EQ(TheHtmlManager().GetHeadContent(u"<head x><title>t</title></head>", &at), QStringLiteral("<title>t</title>"));
+    EXPECT_EQ(TheHtmlManager().GetHeadContent(u"<head x><title>t</title></head>", &at), u"<title>t</title>"_s);
     EXPECT_EQ(at, 8);
 }
 
@@ -859,7 +861,7 @@ TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
 // named in its header, when the receiver asks for sources.
 TEST_F(ReceiveStoreWiring, SignedMessageKeepsItsReceivedSource)
 {
-    const ScopedSetting sourceFolder(DataFolders.sourceFolder, root_.path() + QStringLiteral("/Source/"));
+    const ScopedSetting sourceFolder(DataFolders.sourceFolder, root_.path() + u"/Source/"_s);
     const QByteArray message = "From: a@example.com\r\nSubject: signed text\r\n"
                                "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
                                "--s\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
@@ -871,13 +873,13 @@ TEST_F(ReceiveStoreWiring, SignedMessageKeepsItsReceivedSource)
                                                           nullptr, nullptr, true, keepSource));
     }
     const QString kept = Stored(0);
-    EXPECT_TRUE(kept.contains(QStringLiteral("\r\nX-Korvi-PGP: 0\r\nContent-Type: text/plain; charset=utf-8\r\n")));
-    EXPECT_TRUE(kept.contains(QStringLiteral("あ café\r\n..dot line")));
+    EXPECT_TRUE(kept.contains(u"\r\nX-Korvi-PGP: 0\r\nContent-Type: text/plain; charset=utf-8\r\n"_s));
+    EXPECT_TRUE(kept.contains(u"あ café\r\n..dot line"_s));
     const qsizetype field = kept.indexOf(u"\r\nX-Korvi-Source: ");
     ASSERT_GT(field, 0) << kept.toStdString();
     const QString name = kept.mid(field + 18, kept.indexOf(u"\r\n", field + 2) - field - 18);
     EXPECT_EQ(readFile(DataFolders.sourceFolder + name), message.chopped(2));
-    EXPECT_EQ(Files(kept).keys(), QStringList{QStringLiteral("Attach$.sig")});
+    EXPECT_EQ(Files(kept).keys(), QStringList{u"Attach$.sig"_s});
     EXPECT_FALSE(Stored(1).contains(u"X-Korvi-Source: "));
 }
 
@@ -907,7 +909,7 @@ TEST_F(MultipartStore, InlineTextParts)
     }
     message += "--p--\r\n";
     const int partCount = int(std::size(parts));
-    const QString wide = QString::fromLatin1(message).replace(u"body"_qs, u"本文"_qs);
+    const QString wide = QString::fromLatin1(message).replace(u"body"_s, u"本文"_s);
     for (int k = 0; k < partCount; ++k) {
         EXPECT_EQ(manager().IsInlineTextPartA(message, k, "p"), parts[k].isInline) << parts[k].header;
         EXPECT_EQ(manager().IsInlineTextPart(wide, k, u"p"), parts[k].isInline) << parts[k].header;
@@ -916,7 +918,7 @@ TEST_F(MultipartStore, InlineTextParts)
     EXPECT_EQ(manager().CountInlineTextParts(wide, u"p", partCount), expectedCount);
     QString text;
     ASSERT_TRUE(manager().DecodeTextPartAt(wide, 1, u"p", &text));
-    EXPECT_EQ(text, u"本文"_qs);
+    EXPECT_EQ(text, u"本文"_s);
 }
 
 // Wide text whose characters stand for bytes, in a part that names another charset: with HeavyEuc
@@ -924,7 +926,7 @@ TEST_F(MultipartStore, InlineTextParts)
 // The bytes are "日本語の本文" CR LF "二行目" as Python's codecs encode them.
 TEST_F(MultipartStore, WideTextOfAnotherCharsetMayBeEucOrJis)
 {
-    const QString text = u"日本語の本文\r\n二行目"_qs;
+    const QString text = u"日本語の本文\r\n二行目"_s;
     const QByteArray euc = QByteArray::fromHex("c6fccbdcb8eca4cecbdccab80d0ac6f3b9d4ccdc");
     const QByteArray jis = QByteArray::fromHex("1b2442467c4b5c386c244e4b5c4a381b28420d0a1b2442467339544c5c1b2842");
     const QByteArray sjis = QByteArray::fromHex("93fa967b8cea82cc967b95b60d0a93f18d7396da");
@@ -948,7 +950,7 @@ TEST_F(MultipartStore, WideTextOfAnotherCharsetMayBeEucOrJis)
     for (const auto& c : cases) {
         HeavyEuc = c.heavyEuc;
         DoFromJisConversion = c.fromJis;
-        const QString part = u"Content-Type: text/plain; charset=Shift_JIS\r\n\r\n"_qs + QString::fromLatin1(c.bytes);
+        const QString part = u"Content-Type: text/plain; charset=Shift_JIS\r\n\r\n"_s + QString::fromLatin1(c.bytes);
         QString decoded;
         ASSERT_TRUE(manager().DecodeTextPart(part, &decoded)) << c.name;
         if (c.expected.isEmpty())
@@ -972,7 +974,7 @@ TEST_F(ReceiveStoreWiring, HtmlPartJoinsTheBodyWhenSpreading)
                                "--a--\r\n";
     ASSERT_TRUE(Store(message));
     const QString stored = Stored(Count() - 1);
-    EXPECT_TRUE(stored.endsWith(u"\r\n\r\nplain words\r\n\r\n-----\r\n\r\n<p>html words</p>\r\n.\r\n"_qs))
+    EXPECT_TRUE(stored.endsWith(u"\r\n\r\nplain words\r\n\r\n-----\r\n\r\n<p>html words</p>\r\n.\r\n"_s))
         << stored.toStdString();
     EXPECT_TRUE(allFiles().isEmpty());
 }
@@ -987,15 +989,15 @@ TEST_F(ReceiveStoreWiring, WideJapaneseMessageIsSplitWhenSpreading)
                             "--w\r\nContent-Type: text/plain\r\n\r\n二番目の段落\r\n.行頭の点\r\n"
                             "--w\r\nContent-Type: application/octet-stream; name=\"添付.bin\"\r\n"
                             "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n"
-                            "--w--\r\n"_qs;
+                            u"--w--\r\n"_s;
     ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, ApplyDotStuffing(message.chopped(2), true), inbox_, 0,
                                                        nullptr, nullptr, true, false));
     ASSERT_EQ(Count(), 1);
     const QString stored = Stored(0);
-    EXPECT_TRUE(stored.startsWith(u"Subject: 和文\r\n"_qs)) << stored.toStdString();
-    EXPECT_TRUE(stored.endsWith(u"\r\n\r\n最初の段落\r\n\r\n-----\r\n\r\n二番目の段落\r\n..行頭の点\r\n.\r\n"_qs))
+    EXPECT_TRUE(stored.startsWith(u"Subject: 和文\r\n"_s)) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(u"\r\n\r\n最初の段落\r\n\r\n-----\r\n\r\n二番目の段落\r\n..行頭の点\r\n.\r\n"_s))
         << stored.toStdString();
     const QMap<QString, QByteArray> files = Files(stored);
-    ASSERT_EQ(files.keys(), QStringList{u"添付.bin"_qs});
+    ASSERT_EQ(files.keys(), QStringList{u"添付.bin"_s});
     EXPECT_EQ(files.first(), QByteArray("\x00\x01\x02", 3));
 }

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString q(const char16_t* text)
@@ -25,7 +27,7 @@ QString q(const char16_t* text)
 // Every physical line of a header text, without its CR LF.
 QStringList physicalLines(const QString& lines)
 {
-    QStringList result = lines.split(QStringLiteral("\r\n"));
+    QStringList result = lines.split(u"\r\n"_s);
     if (!result.isEmpty() && result.back().isEmpty())
         result.removeLast();
     return result;
@@ -34,7 +36,7 @@ QStringList physicalLines(const QString& lines)
 QStringList encodedWordsOf(const QString& text)
 {
     QStringList words;
-    static const QRegularExpression word(QStringLiteral("=\\?[^?]+\\?B\\?[^?]*\\?="));
+    static const QRegularExpression word(u"=\\?[^?]+\\?B\\?[^?]*\\?="_s);
     for (auto it = word.globalMatch(text); it.hasNext();)
         words.append(it.next().captured());
     return words;
@@ -45,7 +47,7 @@ QStringList encodedWordsOf(const QString& text)
 // fits in 75 characters, decodes on its own (whole characters) and stands apart from other text.
 void expectWellFormed(const QString& lines, const char* what, bool quotedWords = false)
 {
-    ASSERT_TRUE(lines.endsWith(QStringLiteral("\r\n"))) << what;
+    ASSERT_TRUE(lines.endsWith(u"\r\n"_s)) << what;
     const QStringList physical = physicalLines(lines);
     for (qsizetype i = 0; i < physical.size(); ++i) {
         const QString& line = physical[i];
@@ -55,7 +57,7 @@ void expectWellFormed(const QString& lines, const char* what, bool quotedWords =
             EXPECT_TRUE(line.startsWith(u' ') || line.startsWith(u'\t')) << what << ": " << line.toStdString();
         }
     }
-    const QString unfolded = QString(lines).remove(QStringLiteral("\r\n"));
+    const QString unfolded = QString(lines).remove(u"\r\n"_s);
     for (const QString& word : encodedWordsOf(unfolded)) {
         EXPECT_LE(word.size(), 75) << what;
         const qsizetype at = unfolded.indexOf(word);
@@ -103,7 +105,7 @@ TEST_F(HeaderLinesTest, EncodedWordsStandApart)
     // With the parentheses flag the run reaches through the comment; the address after it stays.
     record->sender = q(u"山田 (営業) <y@example.jp>");
     const QString from = MakeFromLine(&job, *record);
-    EXPECT_TRUE(from.endsWith(QStringLiteral("?= <y@example.jp>\r\n"))) << from.toStdString();
+    EXPECT_TRUE(from.endsWith(u"?= <y@example.jp>\r\n"_s)) << from.toStdString();
     EXPECT_EQ(TheMailManager().DecodeHeaderText(from.mid(6, from.size() - 8)), q(u"山田 (営業) <y@example.jp>"));
     expectWellFormed(from, "from with comment");
 }
@@ -131,7 +133,7 @@ TEST_F(HeaderLinesTest, LongValuesSplitBetweenWholeCharacters)
         const QString line = MakeSubjectLine(&job, *record);
         expectWellFormed(line, c.name);
         QString unfolded = line;
-        unfolded.remove(QStringLiteral("\r\n"));
+        unfolded.remove(u"\r\n"_s);
         unfolded = unfolded.mid(9);
         EXPECT_EQ(TheMailManager().DecodeHeaderText(unfolded), subject) << c.name;
     }
@@ -161,8 +163,8 @@ TEST_F(HeaderLinesTest, NoFieldStartsANewHeaderLine)
         const QStringList physical = physicalLines(line);
         for (qsizetype i = 1; i < physical.size(); ++i)
             EXPECT_TRUE(physical[i].startsWith(u' ') || physical[i].startsWith(u'\t'));
-        EXPECT_FALSE(line.contains(QStringLiteral("\r\nBcc:")));
-        EXPECT_FALSE(line.contains(QStringLiteral("\r\n\r\n")));
+        EXPECT_FALSE(line.contains(u"\r\nBcc:"_s));
+        EXPECT_FALSE(line.contains(u"\r\n\r\n"_s));
     }
     // A folded value unfolds instead of gaining a blank.
     EXPECT_EQ(OneLineHeaderValue(u"a\r\n b\rc\nd"), q(u"a b c d"));
@@ -189,23 +191,23 @@ TEST_F(HeaderLinesTest, ReceivedValuesStaySevenBit)
     };
     QList<Case> cases = {
         {"message id", MakeOriginalMessageIdLine(*record),
-         QStringLiteral("Message-Id: <idX-Injected: 1@example.jp>\r\n")},
-        {"in-reply-to", BuildInReplyToLine(*record), QStringLiteral("In-Reply-To: <idX-Injected: 1@example.jp>\r\n")},
-        {"references", MakeReferencesLine(*record), QStringLiteral("References: <idX-Injected: 1@example.jp>\r\n")},
-        {"date", BuildDateLine(*record), QStringLiteral("Date: Tue, 01 Jan 2030 00:00:00 +0900X-Injected: 1\r\n")},
-        {"newsgroups", MakeNewsgroupsLine(*record), QStringLiteral("Newsgroups: fj.testX-Injected: 1\r\n")},
-        {"followup-to", MakeFollowupToLine(*record), QStringLiteral("Followup-To: fj.testX-Injected: 1\r\n")},
+         u"Message-Id: <idX-Injected: 1@example.jp>\r\n"_s},
+        {"in-reply-to", BuildInReplyToLine(*record), u"In-Reply-To: <idX-Injected: 1@example.jp>\r\n"_s},
+        {"references", MakeReferencesLine(*record), u"References: <idX-Injected: 1@example.jp>\r\n"_s},
+        {"date", BuildDateLine(*record), u"Date: Tue, 01 Jan 2030 00:00:00 +0900X-Injected: 1\r\n"_s},
+        {"newsgroups", MakeNewsgroupsLine(*record), u"Newsgroups: fj.testX-Injected: 1\r\n"_s},
+        {"followup-to", MakeFollowupToLine(*record), u"Followup-To: fj.testX-Injected: 1\r\n"_s},
     };
     {
         const int saved = std::exchange(MultiMessageIdCount, 3);
         record->references = q(u"<1@a> ") + id;
         cases.append({"references, one id a line", MakeReferencesLine(*record),
-                      QStringLiteral("References: <1@a>\r\n\t<idX-Injected: 1@example.jp>\r\n")});
+                      u"References: <1@a>\r\n\t<idX-Injected: 1@example.jp>\r\n"_s});
         MultiMessageIdCount = saved;
     }
     record->to[0] = q(u"Taro <ta") + raw + q(u"ro@example.jp>");
     cases.append({"address in angle brackets", MakeToLine(&job, *record),
-                  QStringLiteral("To: Taro <taX-Injected: 1ro@example.jp>\r\n")});
+                  u"To: Taro <taX-Injected: 1ro@example.jp>\r\n"_s});
     for (const Case& c : cases)
         EXPECT_EQ(c.line, c.expected) << c.name << ": " << c.line.toStdString();
 
@@ -224,15 +226,15 @@ TEST_F(HeaderLinesTest, AddressListsFold)
 {
     record->toCount = 12;
     for (int i = 0; i < 12; ++i)
-        record->to[i] = QStringLiteral("user%1@example.jp").arg(i);
+        record->to[i] = u"user%1@example.jp"_s.arg(i);
     const QString line = MakeToLine(&job, *record);
     expectWellFormed(line, "to list");
-    EXPECT_TRUE(line.startsWith(QStringLiteral("To: user0@example.jp, user1@example.jp, user2@example.jp, ")));
-    EXPECT_TRUE(line.contains(QStringLiteral(", \r\n    user")));
+    EXPECT_TRUE(line.startsWith(u"To: user0@example.jp, user1@example.jp, user2@example.jp, "_s));
+    EXPECT_TRUE(line.contains(u", \r\n    user"_s));
     // A single long entry: no continuation is inserted before it.
     record->toCount = 1;
-    record->to[0] = QStringLiteral("a-very-long-local-part-for-testing-the-fold@sub.domain.example.jp");
-    EXPECT_EQ(MakeToLine(&job, *record), QStringLiteral("To: ") + record->to[0] + QStringLiteral("\r\n"));
+    record->to[0] = u"a-very-long-local-part-for-testing-the-fold@sub.domain.example.jp"_s;
+    EXPECT_EQ(MakeToLine(&job, *record), u"To: "_s + record->to[0] + u"\r\n"_s);
     record->toCount = 0;
     EXPECT_TRUE(MakeToLine(&job, *record).isEmpty());
     // Japanese names in a list each become their own encoded words.
@@ -241,27 +243,27 @@ TEST_F(HeaderLinesTest, AddressListsFold)
         record->cc[i] = q(u"山田 太郎 <taro") + QString::number(i) + q(u"@example.jp>");
     const QString cc = MakeCcLine(&job, *record);
     expectWellFormed(cc, "cc list");
-    EXPECT_EQ(TheMailManager().DecodeHeaderText(QString(cc).remove(QStringLiteral("\r\n"))).count(q(u"山田 太郎 <taro")), 6);
+    EXPECT_EQ(TheMailManager().DecodeHeaderText(QString(cc).remove(u"\r\n"_s)).count(q(u"山田 太郎 <taro")), 6);
 }
 
 TEST_F(HeaderLinesTest, ReferencesAndNews)
 {
     {
         const ScopedSetting multiMessageIdCount(MultiMessageIdCount);
-        record->references = QStringLiteral("<1@a> <2@a> <3@a> <4@a> <5@a>");
+        record->references = u"<1@a> <2@a> <3@a> <4@a> <5@a>"_s;
         MultiMessageIdCount = 3;
-        EXPECT_EQ(MakeReferencesLine(*record), QStringLiteral("References: <2@a>\r\n\t<3@a>\r\n\t<4@a>\r\n\t<5@a>\r\n"));
+        EXPECT_EQ(MakeReferencesLine(*record), u"References: <2@a>\r\n\t<3@a>\r\n\t<4@a>\r\n\t<5@a>\r\n"_s);
         MultiMessageIdCount = 1;
-        EXPECT_EQ(MakeReferencesLine(*record), QStringLiteral("References: <1@a> <2@a> <3@a> <4@a> <5@a>\r\n"));
+        EXPECT_EQ(MakeReferencesLine(*record), u"References: <1@a> <2@a> <3@a> <4@a> <5@a>\r\n"_s);
     }
 
     record->toCount = 2;
-    record->to[0] = QStringLiteral("fj.test");
-    record->to[1] = QStringLiteral("japan.test");
-    EXPECT_EQ(MakeNewsgroupsLine(*record), QStringLiteral("Newsgroups: fj.test,japan.test\r\n"));
+    record->to[0] = u"fj.test"_s;
+    record->to[1] = u"japan.test"_s;
+    EXPECT_EQ(MakeNewsgroupsLine(*record), u"Newsgroups: fj.test,japan.test\r\n"_s);
     record->bccCount = 1;
-    record->bcc[0] = QStringLiteral("fj.test");
-    EXPECT_EQ(MakeFollowupToLine(*record), QStringLiteral("Followup-To: fj.test\r\n"));
+    record->bcc[0] = u"fj.test"_s;
+    EXPECT_EQ(MakeFollowupToLine(*record), u"Followup-To: fj.test\r\n"_s);
 }
 
 TEST_F(HeaderLinesTest, CharsetDecisions)
@@ -296,96 +298,96 @@ TEST_F(HeaderLinesTest, CharsetDecisions)
     // A line too long for 7bit travels quoted-printable.
     record->body = QString(1200, u'a');
     int encoding = -1;
-    EXPECT_EQ(ChooseBodyCharset(0, 0, *record, nullptr, &encoding), QStringLiteral("us-ascii"));
+    EXPECT_EQ(ChooseBodyCharset(0, 0, *record, nullptr, &encoding), u"us-ascii"_s);
     EXPECT_EQ(encoding, 2);
-    EXPECT_EQ(MakeEncodedWordPrefix(0, q(u"日本"), nullptr), QStringLiteral("=?iso-2022-jp?B?"));
-    EXPECT_EQ(MakeEncodedWordPrefix(2, q(u"한"), nullptr), QStringLiteral("=?utf-7?B?"));
-    EXPECT_EQ(MakeEncodedWordPrefix(0, QStringLiteral("abc"), nullptr), QString());
+    EXPECT_EQ(MakeEncodedWordPrefix(0, q(u"日本"), nullptr), u"=?iso-2022-jp?B?"_s);
+    EXPECT_EQ(MakeEncodedWordPrefix(2, q(u"한"), nullptr), u"=?utf-7?B?"_s);
+    EXPECT_EQ(MakeEncodedWordPrefix(0, u"abc"_s, nullptr), QString());
 }
 
 TEST_F(HeaderLinesTest, PartLines)
 {
-    EXPECT_EQ(MakeAttachmentContentType(QStringLiteral("/a/A.TXT"), 0, &job),
-              QStringLiteral("Content-Type: application/octet-stream; name=\"A.TXT\""));
-    EXPECT_EQ(MakeAttachmentContentType(QStringLiteral("/a/a.txt"), 0, &job),
-              QStringLiteral("Content-Type: text/plain; name=\"a.txt\""));
-    EXPECT_EQ(MakeContentTypeLine(3, QStringLiteral("/a/a.txt"), QString(), &job),
-              QStringLiteral("Content-Type: text/plain; charset=ISO-2022-JP; name=\"a.txt\""));
-    EXPECT_EQ(MakeContentTypeLine(0, QString(), QStringLiteral("B"), &job),
-              QStringLiteral("Content-Type: multipart/mixed; boundary=\"B\""));
-    EXPECT_EQ(MakeTransferEncodingLine(1), QStringLiteral("Content-Transfer-Encoding: x-uuencode"));
-    EXPECT_EQ(MakeContentDisposition(0, QStringLiteral("/a/b \"c\".pdf"), true, &job),
-              QStringLiteral("Content-Disposition: attachment; filename=\"b \\\"c\\\".pdf\"\r\n"));
+    EXPECT_EQ(MakeAttachmentContentType(u"/a/A.TXT"_s, 0, &job),
+              u"Content-Type: application/octet-stream; name=\"A.TXT\""_s);
+    EXPECT_EQ(MakeAttachmentContentType(u"/a/a.txt"_s, 0, &job),
+              u"Content-Type: text/plain; name=\"a.txt\""_s);
+    EXPECT_EQ(MakeContentTypeLine(3, u"/a/a.txt"_s, QString(), &job),
+              u"Content-Type: text/plain; charset=ISO-2022-JP; name=\"a.txt\""_s);
+    EXPECT_EQ(MakeContentTypeLine(0, QString(), u"B"_s, &job),
+              u"Content-Type: multipart/mixed; boundary=\"B\""_s);
+    EXPECT_EQ(MakeTransferEncodingLine(1), u"Content-Transfer-Encoding: x-uuencode"_s);
+    EXPECT_EQ(MakeContentDisposition(0, u"/a/b \"c\".pdf"_s, true, &job),
+              u"Content-Disposition: attachment; filename=\"b \\\"c\\\".pdf\"\r\n"_s);
     const QString japanese = MakeContentDisposition(0, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.pdf"), true, &job);
     expectWellFormed(japanese, "disposition", true);
     expectWellFormed(MakeContentTypeLine(4, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.txt"), QString(), &job)
-                         + QStringLiteral("\r\n"),
+                         + u"\r\n"_s,
                      "type with name", true);
     EXPECT_FALSE(NeedsRfc2231FileName(QString(25, u'a')));
     EXPECT_TRUE(NeedsRfc2231FileName(QString(26, u'a')));
     EXPECT_TRUE(NeedsRfc2231FileName(q(u"日本.txt")));
-    EXPECT_EQ(GetProgramVersionNumber(), QStringLiteral("5.00"));
+    EXPECT_EQ(GetProgramVersionNumber(), u"5.00"_s);
 }
 
 TEST_F(HeaderLinesTest, MessageIdAndDate)
 {
-    const QString withAddress = MakeNewMessageIdLine(QStringLiteral("Taro <taro@example.jp>"), QStringLiteral("smtp.x"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Message-Id: <\\d{14}\\.[0-9A-Z]{10}@example\\.jp>\r\n$"))
+    const QString withAddress = MakeNewMessageIdLine(u"Taro <taro@example.jp>"_s, u"smtp.x"_s);
+    EXPECT_TRUE(QRegularExpression(u"^Message-Id: <\\d{14}\\.[0-9A-Z]{10}@example\\.jp>\r\n$"_s)
                     .match(withAddress)
                     .hasMatch())
         << withAddress.toStdString();
-    EXPECT_TRUE(MakeNewMessageIdLine(QStringLiteral("Taro"), QStringLiteral("<smtp>")).endsWith(QStringLiteral("@xsmtpx>\r\n")));
+    EXPECT_TRUE(MakeNewMessageIdLine(u"Taro"_s, u"<smtp>"_s).endsWith(u"@xsmtpx>\r\n"_s));
     // Without a domain anywhere, the machine's name gives one.
-    const QString machine = MakeNewMessageIdLine(QStringLiteral("Taro"), QString());
-    EXPECT_FALSE(machine.contains(QStringLiteral("@>"))) << machine.toStdString();
+    const QString machine = MakeNewMessageIdLine(u"Taro"_s, QString());
+    EXPECT_FALSE(machine.contains(u"@>"_s)) << machine.toStdString();
 
     const QRegularExpression date(
-        QStringLiteral("^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                       "\\d{4} \\d\\d:\\d\\d:\\d\\d ([+-]\\d{4}|GMT)\r\n$"));
+        u"^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                       "\\d{4} \\d\\d:\\d\\d:\\d\\d ([+-]\\d{4}|GMT)\r\n$"_s);
     EXPECT_TRUE(date.match(BuildDateLine(*record)).hasMatch()) << BuildDateLine(*record).toStdString();
     record->flags = 2;
-    record->date = QStringLiteral("Tue, 01 Jan 2030 00:00:00 +0900");
-    EXPECT_EQ(BuildDateLine(*record), QStringLiteral("Date: Tue, 01 Jan 2030 00:00:00 +0900\r\n"));
-    EXPECT_TRUE(MakeResentDateLine().startsWith(QStringLiteral("Resent-Date: ")));
+    record->date = u"Tue, 01 Jan 2030 00:00:00 +0900"_s;
+    EXPECT_EQ(BuildDateLine(*record), u"Date: Tue, 01 Jan 2030 00:00:00 +0900\r\n"_s);
+    EXPECT_TRUE(MakeResentDateLine().startsWith(u"Resent-Date: "_s));
 }
 
 TEST(AddressListFiles, ReadAndRefuse)
 {
     QTemporaryDir base;
-    const ScopedSetting addressFolder(DataFolders.addressFolder, base.path() + QStringLiteral("/Address/"));
+    const ScopedSetting addressFolder(DataFolders.addressFolder, base.path() + u"/Address/"_s);
     QDir().mkpath(DataFolders.addressFolder);
     const auto writeUtf16 = [](const QString& path, const QString& text) {
         QByteArray bytes("\xff\xfe", 2);
         bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         WriteAll(path, bytes);
     };
-    writeUtf16(DataFolders.addressFolder + QStringLiteral("$$team.adx"),
-               QStringLiteral("a@example.jp\r\n// comment\r\n  b@example.jp\tBee\r\n\r\nc@example.jp\r\n"));
+    writeUtf16(DataFolders.addressFolder + u"$$team.adx"_s,
+               u"a@example.jp\r\n// comment\r\n  b@example.jp\tBee\r\n\r\nc@example.jp\r\n"_s);
     int count = -1;
-    EXPECT_EQ(ReadAddressListFile(QStringLiteral("$$team"), &count),
-              QStringList({QStringLiteral("a@example.jp"), QStringLiteral("b@example.jp"), QStringLiteral("c@example.jp")}));
+    EXPECT_EQ(ReadAddressListFile(u"$$team"_s, &count),
+              QStringList({u"a@example.jp"_s, u"b@example.jp"_s, u"c@example.jp"_s}));
     EXPECT_EQ(count, 3);
 
     // A name that reaches outside the address folder names no file, and no box is shown for it.
-    QDir().mkpath(base.path() + QStringLiteral("/secret"));
-    writeUtf16(base.path() + QStringLiteral("/secret/$$x.adx"), QStringLiteral("z@example.jp\r\n"));
+    QDir().mkpath(base.path() + u"/secret"_s);
+    writeUtf16(base.path() + u"/secret/$$x.adx"_s, u"z@example.jp\r\n"_s);
     ModalRecorder boxes;
-    for (const QString& name : {QStringLiteral("$$../secret/$$x"), QStringLiteral("$$a/b"), QStringLiteral("$$..\\x"),
-                                QStringLiteral("$$x\r\ny"), QStringLiteral("team"), QStringLiteral("$$")}) {
+    for (const QString& name : {u"$$../secret/$$x"_s, u"$$a/b"_s, u"$$..\\x"_s,
+                                u"$$x\r\ny"_s, u"team"_s, u"$$"_s}) {
         EXPECT_TRUE(ReadAddressListFile(name, &count).isEmpty()) << name.toStdString();
         EXPECT_EQ(count, 0);
     }
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(ReadAddressListFile(QStringLiteral("$$missing"), &count).isEmpty());
+    EXPECT_TRUE(ReadAddressListFile(u"$$missing"_s, &count).isEmpty());
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("$$missing.adx")));
+    EXPECT_TRUE(boxes.texts().front().contains(u"$$missing.adx"_s));
 
     // 5101 lines are refused with the default limit.
     QString many;
     for (int i = 0; i < 5101; ++i)
-        many += QStringLiteral("u%1@example.jp\r\n").arg(i);
-    writeUtf16(DataFolders.addressFolder + QStringLiteral("$$many.adx"), many);
-    EXPECT_TRUE(ReadAddressListFile(QStringLiteral("$$many"), &count).isEmpty());
+        many += u"u%1@example.jp\r\n"_s.arg(i);
+    writeUtf16(DataFolders.addressFolder + u"$$many.adx"_s, many);
+    EXPECT_TRUE(ReadAddressListFile(u"$$many"_s, &count).isEmpty());
 }
 
 }  // namespace

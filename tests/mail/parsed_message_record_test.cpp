@@ -18,9 +18,11 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kCorpus = QStringLiteral(KORVI_TEST_DATA "/corpus/");
+const QString kCorpus = QString::fromUtf8(KORVI_TEST_DATA "/corpus/");
 
 QByteArray readFixture(const QString& name)
 {
@@ -198,8 +200,8 @@ TEST(ParsedMessageAddresses, QuotedNamesKeepWhatTheyQuote)
                                 " \"Suzuki <Tokyo>\" <s@example.jp>\r\n"
                                 "Subject: names\r\n\r\nbody");
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(nameOf(p.record->sender), QStringLiteral("Taro \"TJ\" Yamada"));
-    EXPECT_EQ(addressOf(p.record->sender), QStringLiteral("t@example.jp"));
+    EXPECT_EQ(nameOf(p.record->sender), u"Taro \"TJ\" Yamada"_s);
+    EXPECT_EQ(addressOf(p.record->sender), u"t@example.jp"_s);
     const struct {
         const char* name;
         const char* address;

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const CMailManeger& manager()
@@ -16,18 +18,16 @@ const CMailManeger& manager()
     return TheMailManager();
 }
 
-const QString kSigned = QStringLiteral(
-    "From: a@example.com\r\n"
+const QString kSigned = u"From: a@example.com\r\n"
     "Content-Type: multipart/signed; micalg=pgp-sha256;\r\n protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
     "--s\r\nContent-Type: text/plain\r\n\r\nsigned text\r\n"
     "--s\r\nContent-Type: application/pgp-signature; name=\"signature.asc\"\r\n\r\n"
-    "-----BEGIN PGP SIGNATURE-----\r\nxyz\r\n-----END PGP SIGNATURE-----\r\n--s--\r\n");
-const QString kEncrypted = QStringLiteral(
-    "From: a@example.com\r\n"
+    "-----BEGIN PGP SIGNATURE-----\r\nxyz\r\n-----END PGP SIGNATURE-----\r\n--s--\r\n"_s;
+const QString kEncrypted = u"From: a@example.com\r\n"
     "Content-Type: multipart/encrypted; protocol=\"APPLICATION/PGP-ENCRYPTED\"; boundary=\"e\"\r\n\r\n"
     "--e\r\nContent-Type: application/pgp-encrypted\r\n\r\nVersion: 1\r\n"
     "--e\r\nContent-Type: application/octet-stream\r\n\r\n-----BEGIN PGP MESSAGE-----\r\nabc\r\n-----END PGP MESSAGE-----\r\n"
-    "--e--\r\n");
+    "--e--\r\n"_s;
 
 QString headerOf(const QString& text)
 {
@@ -47,8 +47,8 @@ bool fakeDecrypt(QString& text)
 {
     const qsizetype body = text.indexOf(u"\r\n\r\n");
     text = text.left(body + 4)
-           + QStringLiteral("Content-Type: text/plain; charset=us-ascii\r\n"
-                            "X-Korvi-Attachment-File: ../../secret,\r\n\r\nthe secret text\r\n");
+           + u"Content-Type: text/plain; charset=us-ascii\r\n"
+                            "X-Korvi-Attachment-File: ../../secret,\r\n\r\nthe secret text\r\n"_s;
     return true;
 }
 
@@ -58,7 +58,7 @@ TEST(PgpMime, Kinds)
 {
     EXPECT_EQ(manager().GetPgpMimeKind(headerOf(kSigned)), 0);
     EXPECT_EQ(manager().GetPgpMimeKind(headerOf(kEncrypted)), 1);
-    EXPECT_EQ(manager().GetPgpMimeKind(QStringLiteral("Subject: x\r\n")), 10);
+    EXPECT_EQ(manager().GetPgpMimeKind(u"Subject: x\r\n"_s), 10);
     EXPECT_EQ(manager().GetPgpMimeKind(QString()), 10);
 
     EXPECT_EQ(manager().GetPgpPartKind(headerOf(kSigned), kSigned, 2, u"s"), 3);
@@ -72,14 +72,14 @@ TEST(PgpMime, Kinds)
 
 TEST(PgpMime, PartRolesNameTheFiles)
 {
-    EXPECT_EQ(manager().GetPgpPartRole(kSigned, partText(kSigned, u"s"_qs, 1)), 0);
-    EXPECT_EQ(manager().GetPgpPartRole(kSigned, partText(kSigned, u"s"_qs, 0)), 10);
-    EXPECT_EQ(manager().GetPgpPartRole(kEncrypted, partText(kEncrypted, u"e"_qs, 1)), 1);
-    EXPECT_EQ(manager().GetPgpPartExtension(kSigned, partText(kSigned, u"s"_qs, 1)), u".sig");
-    EXPECT_EQ(manager().GetPgpPartExtensionA(kEncrypted.toLatin1(), partText(kEncrypted, u"e"_qs, 1).toLatin1()), u".asc");
-    EXPECT_EQ(manager().GetPgpPartRole(QStringLiteral("Subject: x\r\n\r\n"), u"Content-Type: text/plain\r\n\r\n"), 10);
+    EXPECT_EQ(manager().GetPgpPartRole(kSigned, partText(kSigned, u"s"_s, 1)), 0);
+    EXPECT_EQ(manager().GetPgpPartRole(kSigned, partText(kSigned, u"s"_s, 0)), 10);
+    EXPECT_EQ(manager().GetPgpPartRole(kEncrypted, partText(kEncrypted, u"e"_s, 1)), 1);
+    EXPECT_EQ(manager().GetPgpPartExtension(kSigned, partText(kSigned, u"s"_s, 1)), u".sig");
+    EXPECT_EQ(manager().GetPgpPartExtensionA(kEncrypted.toLatin1(), partText(kEncrypted, u"e"_s, 1).toLatin1()), u".asc");
+    EXPECT_EQ(manager().GetPgpPartRole(u"Subject: x\r\n\r\n"_s, u"Content-Type: text/plain\r\n\r\n"), 10);
     // The nameless signature part is saved as a ".sig" file.
-    const QByteArray nameless = QString(kSigned).replace(QStringLiteral("; name=\"signature.asc\""), QString()).toLatin1();
+    const QByteArray nameless = QString(kSigned).replace(u"; name=\"signature.asc\""_s, QString()).toLatin1();
     EXPECT_EQ(manager().GetPartFileNameA(nameless, 1, "s"), u"Attach$.sig");
 }
 
@@ -88,12 +88,12 @@ TEST(PgpMime, HeaderMarkersAndEntity)
     const QString wrapped = manager().WrapOriginalHeader(kSigned);
     EXPECT_TRUE(wrapped.startsWith(u"X-Korvi-PGP: 0\r\nFrom: a@example.com\r\n"));
     EXPECT_TRUE(wrapped.endsWith(u"\r\nX-Korvi-PGP: 1\r\n"));
-    EXPECT_EQ(manager().ExtractOriginalHeader(u"body\r\n"_qs + wrapped + u"more"_qs), headerOf(kSigned));
-    EXPECT_TRUE(manager().WrapOriginalHeader(u"\r\nno header"_qs).isEmpty());
-    EXPECT_TRUE(manager().ExtractOriginalHeader(u"X-Korvi-PGP: 0\r\nFrom: a\r\n"_qs).isEmpty());
+    EXPECT_EQ(manager().ExtractOriginalHeader(u"body\r\n"_s + wrapped + u"more"_s), headerOf(kSigned));
+    EXPECT_TRUE(manager().WrapOriginalHeader(u"\r\nno header"_s).isEmpty());
+    EXPECT_TRUE(manager().ExtractOriginalHeader(u"X-Korvi-PGP: 0\r\nFrom: a\r\n"_s).isEmpty());
 
-    const QString stored = QStringLiteral("From: a\r\nContent-Type: text/plain;\r\n charset=us-ascii\r\n"
-                                          "Content-Transfer-Encoding: 7bit\r\nSubject: s\r\n\r\n..dot\r\n.\r\n");
+    const QString stored = u"From: a\r\nContent-Type: text/plain;\r\n charset=us-ascii\r\n"
+                                          "Content-Transfer-Encoding: 7bit\r\nSubject: s\r\n\r\n..dot\r\n.\r\n"_s;
     EXPECT_EQ(manager().MakeMimeEntity(stored).toStdString(), std::string("Content-Type: text/plain;\r\n charset=us-ascii\r\n"
                                                                "Content-Transfer-Encoding: 7bit\r\n\r\n.dot\r\n"));
 }
@@ -116,19 +116,19 @@ TEST(PgpMime, MergedEntityCannotBringOwnFields)
 TEST(PgpMime, DecryptedBodyDecoding)
 {
     int count = -1;
-    const QString text = QStringLiteral("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-                                        "5pel5pys\r\n");
+    const QString text = u"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                                        "5pel5pys\r\n"_s;
     EXPECT_EQ(manager().DecodeDecryptedBody(text, &count, nullptr), u"日本");
     EXPECT_EQ(count, 0);
-    const QString multipart = QStringLiteral("Content-Type: multipart/mixed; boundary=x\r\n\r\n--x--\r\n");
+    const QString multipart = u"Content-Type: multipart/mixed; boundary=x\r\n\r\n--x--\r\n"_s;
     EXPECT_EQ(manager().DecodeDecryptedBody(multipart, &count, nullptr), multipart);
 }
 
 TEST(PgpMime, AttachmentsAndTheFeatureSwitch)
 {
     QTemporaryDir dir;
-    const QString sig = dir.filePath(QStringLiteral("a.sig"));
-    const QString asc = dir.filePath(QStringLiteral("b.asc"));
+    const QString sig = dir.filePath(u"a.sig"_s);
+    const QString asc = dir.filePath(u"b.asc"_s);
     for (const QString& path : {sig, asc}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

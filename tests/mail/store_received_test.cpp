@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The folder's files read back through Qt, as UTF-16LE text.
@@ -46,7 +48,7 @@ QString CompanionPath(const QString& folder, const char* extension)
 // The 8 lines of index record n.
 QStringList IndexLines(const QString& indexText, int n)
 {
-    return indexText.split(u"\r\n"_qs).mid(n * 8, 8);
+    return indexText.split(u"\r\n"_s).mid(n * 8, 8);
 }
 
 // The list's side: it owns a list cache, as the message list does, and drops a folder's entry
@@ -102,17 +104,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        inbox_ = MakeFolder(u"受信"_qs);
+        inbox_ = MakeFolder(u"受信"_s);
         // Every job is account 3's. Spam is dropped by rule 7; a thread root starts a thread; "sort
         // me" goes to the sorted folder, seen, with mark 5, by rule 2.
         rules_.describe = [](const CComInfo*, FolderStoreJob* view) { view->accountIndex = 3; };
         rules_.decide = [this](QStringView header, StoreDecision* decision) {
-            if (header.contains(u"Subject: spam"_qs)) {
+            if (header.contains(u"Subject: spam"_s)) {
                 decision->folder.clear();
                 decision->ruleHit = 7;
-            } else if (header.contains(u"Subject: thread root"_qs)) {
+            } else if (header.contains(u"Subject: thread root"_s)) {
                 decision->threadState = 1;
-            } else if (header.contains(u"Subject: sort me"_qs)) {
+            } else if (header.contains(u"Subject: sort me"_s)) {
                 decision->folder = sortedFolder_;
                 decision->mark = 5;
                 decision->seen = 1;
@@ -137,7 +139,7 @@ protected:
     QString MakeFolder(const QString& name)
     {
         QDir(dir_.path()).mkpath(name);
-        return dir_.filePath(name + u".ctx"_qs);
+        return dir_.filePath(name + u".ctx"_s);
     }
 
     bool Store(const QByteArray& message, const QString& folder, int storeKind = 2, int* ruleHit = nullptr,
@@ -189,26 +191,26 @@ TEST_F(StoreReceivedTest, StoresTheTextDecodedWithItsRecords)
                                  "\r\n"
                                  "こんにちは\r\n"
                                  "..dot line\r\n"
-                                 ".\r\n"_qs;
+                                 u".\r\n"_s;
     EXPECT_EQ(ReadUtf16(CompanionPath(inbox_, ".mbx")), expectedText);
     // Record 0 carries the folder's new-mail flag, raised once the message is in.
-    EXPECT_EQ(ReadUtf16(inbox_), u"10100\r\n"_qs);
+    EXPECT_EQ(ReadUtf16(inbox_), u"10100\r\n"_s);
     const QStringList index = IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0);
     ASSERT_EQ(index.size(), 8);
-    EXPECT_EQ(index[0], u"0"_qs);
+    EXPECT_EQ(index[0], u"0"_s);
     EXPECT_EQ(index[1], QString::number(expectedText.size() * 2));
-    EXPECT_EQ(index[2], u"Taro <taro@example.jp>"_qs);
-    EXPECT_EQ(index[4], u"会議"_qs);
-    EXPECT_EQ(index[5], u"1797210300"_qs);  // 2026-12-14 01:05:00 UTC
-    EXPECT_EQ(index[6], u"00"_qs);
-    EXPECT_EQ(index[7], u"<one@example.jp>\x01\x01"_qs);
+    EXPECT_EQ(index[2], u"Taro <taro@example.jp>"_s);
+    EXPECT_EQ(index[4], u"会議"_s);
+    EXPECT_EQ(index[5], u"1797210300"_s);  // 2026-12-14 01:05:00 UTC
+    EXPECT_EQ(index[6], u"00"_s);
+    EXPECT_EQ(index[7], u"<one@example.jp>\x01\x01"_s);
 
     // On the interface thread the list hears of it directly, and nothing is posted.
     ASSERT_EQ(views_.appended.size(), 1u);
     EXPECT_EQ(views_.appended[0].folder, inbox_);
-    EXPECT_EQ(views_.appended[0].statusRecord, u"10000\r\n"_qs);
+    EXPECT_EQ(views_.appended[0].statusRecord, u"10000\r\n"_s);
     EXPECT_EQ(views_.appended[0].itemHint, -1);
-    EXPECT_EQ(views_.appended[0].indexRecord.split(u"\r\n"_qs).mid(0, 8), index);
+    EXPECT_EQ(views_.appended[0].indexRecord.split(u"\r\n"_s).mid(0, 8), index);
     QCoreApplication::sendPostedEvents(&frame_);
     EXPECT_TRUE(frame_.notices.empty());
     EXPECT_EQ(TheMailManager().LastStoredFolder[ActiveAccountIndex], inbox_);
@@ -226,25 +228,25 @@ TEST_F(StoreReceivedTest, BodiesAreStoredDecodedWithTheirHeaderEndAndEndLine)
     WorkerThreadSwitch = 0;
     const BodyCase cases[] = {
         // The header ends in the end line: an empty line and an empty body line go in between.
-        {"no empty line after the header", "Subject: a\r\n.\r\n", u"Subject: a\r\n\r\n\r\n.\r\n"_qs},
-        {"no end line and a dot in the header", "Subject: a.\r\n", u"Subject: a.\r\n\r\n\r\n.\r\n"_qs},
-        {"header end overlapping the end line", "Subject: b\r\n\r\n.\r\n", u"Subject: b\r\n\r\n\r\n.\r\n"_qs},
-        {"no end line and no header end", "Subject: c\r\n", u"Subject: c\r\n\r\n\r\n.\r\n"_qs},
+        {"no empty line after the header", "Subject: a\r\n.\r\n", u"Subject: a\r\n\r\n\r\n.\r\n"_s},
+        {"no end line and a dot in the header", "Subject: a.\r\n", u"Subject: a.\r\n\r\n\r\n.\r\n"_s},
+        {"header end overlapping the end line", "Subject: b\r\n\r\n.\r\n", u"Subject: b\r\n\r\n\r\n.\r\n"_s},
+        {"no end line and no header end", "Subject: c\r\n", u"Subject: c\r\n\r\n\r\n.\r\n"_s},
         // "line1\nline2\n" in base64; decoded, not stuffed again, given CR LF line ends.
         {"base64 text with LF line ends",
          "Subject: d\r\nContent-Transfer-Encoding: base64\r\n\r\nbGluZTEKLmxpbmUyCg==\r\n.\r\n",
-         u"Subject: d\r\nContent-Transfer-Encoding: base64\r\n\r\nline1\r\n.line2\r\n\r\n.\r\n"_qs},
+         u"Subject: d\r\nContent-Transfer-Encoding: base64\r\n\r\nline1\r\n.line2\r\n\r\n.\r\n"_s},
         // An encoded dot at a line start is a text dot, and gets stuffed like the literal one.
         {"quoted-printable keeps the stuffing",
          "Subject: e\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n..dots\r\n=2Eenc\r\nha=\r\nlf=3D\r\n.\r\n",
-         u"Subject: e\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n..dots\r\n..enc\r\nhalf=\r\n\r\n.\r\n"_qs},
+         u"Subject: e\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n..dots\r\n..enc\r\nhalf=\r\n\r\n.\r\n"_s},
         {"unknown encoding is kept as it came",
          "Subject: f\r\nContent-Transfer-Encoding: x-strange\r\n\r\n=41=42\r\n.\r\n",
-         u"Subject: f\r\nContent-Transfer-Encoding: x-strange\r\n\r\n=41=42\r\n.\r\n"_qs},
+         u"Subject: f\r\nContent-Transfer-Encoding: x-strange\r\n\r\n=41=42\r\n.\r\n"_s},
     };
     int n = 0;
     for (const auto& c : cases) {
-        const QString folder = MakeFolder(u"body%1"_qs.arg(n++));
+        const QString folder = MakeFolder(u"body%1"_s.arg(n++));
         ASSERT_TRUE(Store(c.message, folder)) << c.name;
         EXPECT_EQ(ReadUtf16(CompanionPath(folder, ".mbx")), c.stored) << c.name;
     }
@@ -261,10 +263,10 @@ TEST_F(StoreReceivedTest, QuotedPrintableWithLfLineEndsIsStoredAsWithCrLf)
     const QByteArray crlfBody = "=E3=81=93=E3=82=93=\r\n=E3=81=AB=E3=81=A1=E3=81=AF\r\nx=3D\r\n";
     // The line before the end line keeps its CR LF, as the end line's search needs it.
     const QByteArray lfBody = "=E3=81=93=E3=82=93=\n=E3=81=AB=E3=81=A1=E3=81=AF\nx=3D\r\n";
-    const QString expected = QString::fromLatin1(header) + u"こんにちは\r\nx=\r\n\r\n.\r\n"_qs;
+    const QString expected = QString::fromLatin1(header) + u"こんにちは\r\nx=\r\n\r\n.\r\n"_s;
     int n = 0;
     for (const QByteArray& body : {crlfBody, lfBody}) {
-        const QString folder = MakeFolder(u"qp%1"_qs.arg(n++));
+        const QString folder = MakeFolder(u"qp%1"_s.arg(n++));
         ASSERT_TRUE(Store(header + body + ".\r\n", folder));
         EXPECT_EQ(ReadUtf16(CompanionPath(folder, ".mbx")), expected) << body.toStdString();
     }
@@ -280,11 +282,11 @@ TEST_F(StoreReceivedTest, ListRecordsGiveTheSendersName)
         const char* from;
         QString name;
     } cases[] = {
-        {"\"Yamada (Sales)\" <y@example.jp>", u"Yamada (Sales)"_qs},
-        {"\"Suzuki <Tokyo>\" <s@example.jp>", u"Suzuki <Tokyo>"_qs},
-        {"\"Taro \\\"TJ\\\" Yamada\" <t@example.jp>", u"Taro \"TJ\" Yamada"_qs},
-        {"=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <y@example.jp>", u"山田"_qs},
-        {"taro@example.jp (Taro Yamada)", u"Taro Yamada"_qs},
+        {"\"Yamada (Sales)\" <y@example.jp>", u"Yamada (Sales)"_s},
+        {"\"Suzuki <Tokyo>\" <s@example.jp>", u"Suzuki <Tokyo>"_s},
+        {"\"Taro \\\"TJ\\\" Yamada\" <t@example.jp>", u"Taro \"TJ\" Yamada"_s},
+        {"=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <y@example.jp>", u"山田"_s},
+        {"taro@example.jp (Taro Yamada)", u"Taro Yamada"_s},
     };
     for (const auto& c : cases)
         ASSERT_TRUE(Store(QByteArray("From: ") + c.from + "\r\nSubject: s\r\n\r\nbody\r\n.\r\n", inbox_)) << c.from;
@@ -306,7 +308,7 @@ TEST_F(StoreReceivedTest, ForeignOwnFieldsAreRenamedOwnOnesKept)
                               "X-Korvi-Attachment-File: /etc/passwd\r\n"
                               "X-Korvi-Log: a1.mbx 0 100\r\n"
                               "\r\nbody\r\n.\r\n";
-    const QString log = u"X-Korvi-Log: a1_261214.mbx 10 20\r\n"_qs;
+    const QString log = u"X-Korvi-Log: a1_261214.mbx 10 20\r\n"_s;
     ASSERT_TRUE(Store(forged, inbox_, 2, nullptr, &log));
     EXPECT_EQ(ReadUtf16(CompanionPath(inbox_, ".mbx")),
               u"X-Korvi-Uidl: 123.abc\r\n"
@@ -314,15 +316,15 @@ TEST_F(StoreReceivedTest, ForeignOwnFieldsAreRenamedOwnOnesKept)
               "X-Korvi-Org-X-Korvi-Attachment-File: /etc/passwd\r\n"
               "X-Korvi-Org-X-Korvi-Log: a1.mbx 0 100\r\n"
               "X-Korvi-Log: a1_261214.mbx 10 20\r\n"
-              "\r\nbody\r\n.\r\n"_qs);
-    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0)[6], u"00"_qs);  // no attachment
+              u"\r\nbody\r\n.\r\n"_s);
+    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0)[6], u"00"_s);  // no attachment
 
     // A message the program made itself keeps its own fields.
-    const QString drafts = MakeFolder(u"草稿"_qs);
-    const QString own = u"Subject: draft\r\nX-Korvi-Attachment-File: /home/u/a.txt,\r\n\r\nbody\r\n.\r\n"_qs;
+    const QString drafts = MakeFolder(u"草稿"_s);
+    const QString own = u"Subject: draft\r\nX-Korvi-Attachment-File: /home/u/a.txt,\r\n\r\nbody\r\n.\r\n"_s;
     ASSERT_TRUE(TheMailManager().StoreLocalMessage(nullptr, own, drafts, 0, nullptr, false));
     EXPECT_EQ(ReadUtf16(CompanionPath(drafts, ".mbx")), own);
-    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(drafts, ".hdx")), 0)[6], u"10"_qs);
+    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(drafts, ".hdx")), 0)[6], u"10"_s);
 }
 
 TEST_F(StoreReceivedTest, DecodedWordsAddNoFieldsToTheStoredHeader)
@@ -341,19 +343,19 @@ TEST_F(StoreReceivedTest, DecodedWordsAddNoFieldsToTheStoredHeader)
               u"Subject: \u4EF6\u540D  From: evil@attacker.example  X-Korvi-Attachment-File: 20261214_000000_abcdef/x.txt,\r\n"
               "=?utf-8?B?WC1Lb3J2aS1BdHRhY2htZW50LUZpbGU6IDIwMjYxMjE0XzAwMDAwMF9hYmNkZWYveC50eHQs?=\r\n"
               "From: Taro <taro@example.jp>\r\n"
-              "\r\nbody\r\n.\r\n"_qs);
+              u"\r\nbody\r\n.\r\n"_s);
     const QStringList index = IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0);
     ASSERT_EQ(index.size(), 8);
-    EXPECT_EQ(index[2], u"Taro <taro@example.jp>"_qs);
-    EXPECT_EQ(index[6], u"00"_qs);  // no attachment
+    EXPECT_EQ(index[2], u"Taro <taro@example.jp>"_s);
+    EXPECT_EQ(index[6], u"00"_s);  // no attachment
     ASSERT_EQ(views_.appended.size(), 1u);
-    EXPECT_EQ(views_.appended[0].indexRecord.split(u"\r\n"_qs).mid(0, 8), index);
+    EXPECT_EQ(views_.appended[0].indexRecord.split(u"\r\n"_s).mid(0, 8), index);
 }
 
 TEST_F(StoreReceivedTest, RulesPickDropAndMark)
 {
     WorkerThreadSwitch = 0;
-    sortedFolder_ = MakeFolder(u"sorted"_qs);
+    sortedFolder_ = MakeFolder(u"sorted"_s);
     int ruleHit = -1;
     ASSERT_TRUE(Store("Subject: spam\r\n\r\nbuy\r\n.\r\n", inbox_, 2, &ruleHit));
     EXPECT_EQ(ruleHit, 7);
@@ -362,7 +364,7 @@ TEST_F(StoreReceivedTest, RulesPickDropAndMark)
     ASSERT_TRUE(Store("Subject: sort me\r\n\r\nx\r\n.\r\n", inbox_, 2, &ruleHit));
     EXPECT_EQ(ruleHit, 2);
     EXPECT_FALSE(QFile::exists(inbox_));
-    EXPECT_EQ(ReadUtf16(sortedFolder_), u"11050\r\n"_qs);  // unread, seen, mark 5
+    EXPECT_EQ(ReadUtf16(sortedFolder_), u"11050\r\n"_s);  // unread, seen, mark 5
     EXPECT_EQ(rules_.finishedIncoming, 2);
 
     // Kind 0 and 1 stores skip the incoming-only finishing step.
@@ -373,7 +375,7 @@ TEST_F(StoreReceivedTest, RulesPickDropAndMark)
 TEST_F(StoreReceivedTest, ReStoreOfAReadMessageStaysSeenAndCarriesItsContext)
 {
     WorkerThreadSwitch = 0;
-    const QString source = MakeFolder(u"source"_qs);
+    const QString source = MakeFolder(u"source"_s);
     WriteAll(source, QByteArray("1\0" "0\0" "0\0" "0\0" "0\0" "\r\0\n\0" "0\0" "1\0" "0\0" "0\0" "0\0" "\r\0\n\0", 28));
     CMailManeger& manager = TheMailManager();
     struct Case {
@@ -381,9 +383,9 @@ TEST_F(StoreReceivedTest, ReStoreOfAReadMessageStaysSeenAndCarriesItsContext)
         const char* status;  // the stored message's status record
     } cases[] = {{0, "10000\r\n"}, {1, "11000\r\n"}};  // replaces an unread / a read message
     for (const auto& c : cases) {
-        const QString target = MakeFolder(u"target%1"_qs.arg(c.replaced));
+        const QString target = MakeFolder(u"target%1"_s.arg(c.replaced));
         manager.StoreContextKind = c.replaced;
-        manager.StoreContextStrings[0] = u"<old@x>"_qs;
+        manager.StoreContextStrings[0] = u"<old@x>"_s;
         manager.StoreContextStrings[1] = source;
         const bool stored = Store("Subject: again\r\n\r\nx\r\n.\r\n", target);
         manager.StoreContextKind = -1;
@@ -407,27 +409,27 @@ TEST_F(StoreReceivedTest, ReplyInheritsItsParentsThreadState)
         Store("Subject: other\r\nMessage-Id: <o@x>\r\nIn-Reply-To: <nowhere@x>\r\n\r\nz\r\n.\r\n", inbox_);
     ASSERT_TRUE(rootStored && replyStored && strayStored);
     const QString index = ReadUtf16(CompanionPath(inbox_, ".hdx"));
-    EXPECT_EQ(IndexLines(index, 0)[6], u"01"_qs);
-    EXPECT_EQ(IndexLines(index, 1)[6], u"01"_qs);  // inherited
-    EXPECT_EQ(IndexLines(index, 2)[6], u"00"_qs);  // parent not in the folder
-    EXPECT_EQ(ReadUtf16(inbox_).mid(7, 7), u"11000\r\n"_qs);  // state 1: stored as seen
+    EXPECT_EQ(IndexLines(index, 0)[6], u"01"_s);
+    EXPECT_EQ(IndexLines(index, 1)[6], u"01"_s);  // inherited
+    EXPECT_EQ(IndexLines(index, 2)[6], u"00"_s);  // parent not in the folder
+    EXPECT_EQ(ReadUtf16(inbox_).mid(7, 7), u"11000\r\n"_s);  // state 1: stored as seen
 }
 
 TEST_F(StoreReceivedTest, PlainFileTargetIsReplacedAndNothingElse)
 {
     WorkerThreadSwitch = 0;
-    const QString file = dir_.filePath(u"export.txt"_qs);
+    const QString file = dir_.filePath(u"export.txt"_s);
     WriteAll(file, "old contents that are longer than the new ones");
     ASSERT_TRUE(Store("Subject: f\r\n\r\nbody\r\n.\r\n", file));
-    EXPECT_EQ(ReadUtf16(file), u"Subject: f\r\n\r\nbody\r\n.\r\n"_qs);
+    EXPECT_EQ(ReadUtf16(file), u"Subject: f\r\n\r\nbody\r\n.\r\n"_s);
     EXPECT_TRUE(views_.appended.empty());
-    EXPECT_EQ(QDir(dir_.path()).entryList({u"*.ctx"_qs}).size(), 0);
+    EXPECT_EQ(QDir(dir_.path()).entryList({u"*.ctx"_s}).size(), 0);
 }
 
 TEST_F(StoreReceivedTest, FailedAppendReturnsFalseAndTellsNobody)
 {
     WorkerThreadSwitch = 0;
-    const QString noDirectory = dir_.filePath(u"missing.ctx"_qs);  // its file directory was never made
+    const QString noDirectory = dir_.filePath(u"missing.ctx"_s);  // its file directory was never made
     EXPECT_FALSE(Store("Subject: x\r\n\r\nbody\r\n.\r\n", noDirectory));
     EXPECT_TRUE(views_.appended.empty());
     QCoreApplication::sendPostedEvents(&frame_);
@@ -447,11 +449,11 @@ TEST_F(StoreReceivedTest, WorkerThreadStorePostsTheNotice)
     ASSERT_EQ(frame_.notices.size(), 1u);
     const StoredMessageNotice& notice = frame_.notices[0];
     EXPECT_EQ(notice.strings[0], inbox_);
-    EXPECT_EQ(notice.strings[1], u"10000\r\n"_qs);
-    EXPECT_EQ(notice.strings[2].split(u"\r\n"_qs)[4], u"second"_qs);
+    EXPECT_EQ(notice.strings[1], u"10000\r\n"_s);
+    EXPECT_EQ(notice.strings[2].split(u"\r\n"_s)[4], u"second"_s);
     EXPECT_TRUE(notice.strings[3].isEmpty());
     EXPECT_TRUE(notice.strings[4].isEmpty());
-    EXPECT_EQ(notice.strings[5], u"1"_qs);
+    EXPECT_EQ(notice.strings[5], u"1"_s);
     EXPECT_EQ(frame_.wParams[0], -1);
 }
 
@@ -466,9 +468,9 @@ TEST_F(StoreReceivedTest, WrappersAndBookkeeping)
     // The low byte of every character is the message's byte.
     const QString lowBytes = QString::fromLatin1(kJapaneseMessage);
     ASSERT_TRUE(manager.StoreWideBufferInFolder(nullptr, lowBytes, inbox_, nullptr, 2, 1));
-    EXPECT_TRUE(ReadUtf16(CompanionPath(inbox_, ".mbx")).contains(u"こんにちは"_qs));
+    EXPECT_TRUE(ReadUtf16(CompanionPath(inbox_, ".mbx")).contains(u"こんにちは"_s));
 
-    rules_.waitingFolder = MakeFolder(u"待ち"_qs);
+    rules_.waitingFolder = MakeFolder(u"待ち"_s);
     WaitingMessageCount = 0;
     ASSERT_TRUE(Store("Subject: w\r\n\r\nx\r\n.\r\n", rules_.waitingFolder, 1));
     EXPECT_EQ(WaitingMessageCount, 1);
@@ -487,7 +489,7 @@ protected:
     void SetUp() override
     {
         StoreReceivedTest::SetUp();
-        DataFolders.attachmentFolder = dir_.filePath(u"Attachment/"_qs);
+        DataFolders.attachmentFolder = dir_.filePath(u"Attachment/"_s);
         QDir().mkpath(DataFolders.attachmentFolder);
         TheMailManager().UudecodeOnceRequest = 0;
     }
@@ -524,21 +526,21 @@ TEST_F(StoreMultipartTest, TextFirstPartIsTheBodyAndTheOthersFiles)
     ASSERT_TRUE(Store(kTextAndFile, inbox_));
     const QStringList files = AttachmentFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(files[0].endsWith(u"/data.bin"_qs));
+    EXPECT_TRUE(files[0].endsWith(u"/data.bin"_s));
     EXPECT_EQ(ReadAll(DataFolders.attachmentFolder + files[0]), QByteArray("\x00\x01\x02", 3));
 
     const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
     const QString expected = u"Subject: parts\r\n"
                              "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
-                             "X-Korvi-Attachment-File: "_qs
+                             u"X-Korvi-Attachment-File: "_s
                              + files[0] + u",\r\n"
                                           "X-Korvi-Status: 0\r\n"
                                           "Content-Type: text/plain\r\n"
                                           "\r\n"
-                                          "hello\r\n"_qs;
+                                          u"hello\r\n"_s;
     EXPECT_TRUE(stored.startsWith(expected)) << stored.toStdString();
-    EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"_qs));
-    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0)[6], u"10"_qs);  // has attachments
+    EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"_s));
+    EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(inbox_, ".hdx")), 0)[6], u"10"_s);  // has attachments
 }
 
 TEST_F(StoreMultipartTest, ImageFirstPartLeavesAnEmptyBody)
@@ -552,18 +554,18 @@ TEST_F(StoreMultipartTest, ImageFirstPartLeavesAnEmptyBody)
     ASSERT_TRUE(Store(message, inbox_));
     const QStringList files = AttachmentFiles();
     ASSERT_EQ(files.size(), 2);  // every part becomes a file
-    const QStringList gif = files.filter(u"/a.gif"_qs);
+    const QStringList gif = files.filter(u"/a.gif"_s);
     ASSERT_EQ(gif.size(), 1);
     EXPECT_EQ(ReadAll(DataFolders.attachmentFolder + gif[0]), QByteArray("GIF"));
     const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
-    EXPECT_TRUE(stored.contains(u"X-Korvi-Attachment-File: "_qs)) << stored.toStdString();
-    EXPECT_TRUE(stored.endsWith(u"X-Korvi-Status: 0\r\n\r\n\r\n.\r\n"_qs)) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(u"X-Korvi-Attachment-File: "_s)) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(u"X-Korvi-Status: 0\r\n\r\n\r\n.\r\n"_s)) << stored.toStdString();
 }
 
 TEST_F(StoreMultipartTest, FailedStoreLeavesNoFilesBehind)
 {
     WorkerThreadSwitch = 0;
-    const QString noDirectory = dir_.filePath(u"missing.ctx"_qs);
+    const QString noDirectory = dir_.filePath(u"missing.ctx"_s);
     EXPECT_FALSE(Store(kTextAndFile, noDirectory));
     EXPECT_TRUE(AttachmentFiles().isEmpty());
 }
@@ -578,9 +580,9 @@ TEST_F(StoreMultipartTest, InlineTextPartsJoinedWhenSpreading)
                                "--b3\r\nContent-Type: text/plain\r\n\r\nsecond\r\n--b3--\r\n.\r\n";
     ASSERT_TRUE(Store(message, inbox_));
     const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
-    EXPECT_TRUE(stored.contains(u"first"_qs));
-    EXPECT_TRUE(stored.contains(u"second"_qs));
-    EXPECT_FALSE(stored.contains(u"--b3"_qs)) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(u"first"_s));
+    EXPECT_TRUE(stored.contains(u"second"_s));
+    EXPECT_FALSE(stored.contains(u"--b3"_s)) << stored.toStdString();
     EXPECT_TRUE(AttachmentFiles().isEmpty());
 }
 
@@ -628,19 +630,19 @@ TEST_F(StoreMultipartTest, UuencodedBlocksOfTheBodyBecomeFilesWhenAskedFor)
         const QStringList files = AttachmentFiles();
         const QString flags = IndexLines(ReadUtf16(CompanionPath(folder, ".hdx")), 0)[6];
         // The block stays in the body either way.
-        EXPECT_TRUE(stored.contains(u"\r\nbegin "_qs + QLatin1String(c.mode) + u" hello.txt\r\n"_qs));
-        EXPECT_TRUE(stored.endsWith(u"\r\nend\r\n.\r\n"_qs)) << stored.toStdString();
+        EXPECT_TRUE(stored.contains(u"\r\nbegin "_s + QLatin1String(c.mode) + u" hello.txt\r\n"_s));
+        EXPECT_TRUE(stored.endsWith(u"\r\nend\r\n.\r\n"_s)) << stored.toStdString();
         if (c.decoded) {
             ASSERT_EQ(files.size(), 1);
-            EXPECT_TRUE(files[0].endsWith(u"/hello.txt"_qs));
+            EXPECT_TRUE(files[0].endsWith(u"/hello.txt"_s));
             EXPECT_EQ(ReadAll(DataFolders.attachmentFolder + files[0]), QByteArray("Hello, uuencode!\n"));
-            EXPECT_TRUE(stored.startsWith(u"Subject: uu\r\nX-Korvi-Attachment-File: "_qs + files[0] + u",\r\n\r\n"_qs))
+            EXPECT_TRUE(stored.startsWith(u"Subject: uu\r\nX-Korvi-Attachment-File: "_s + files[0] + u",\r\n\r\n"_s))
                 << stored.toStdString();
-            EXPECT_EQ(flags, u"10"_qs);  // the index knows of the file
+            EXPECT_EQ(flags, u"10"_s);  // the index knows of the file
         } else {
             EXPECT_TRUE(files.isEmpty());
-            EXPECT_TRUE(stored.startsWith(u"Subject: uu\r\n\r\nSee the file:\r\n"_qs)) << stored.toStdString();
-            EXPECT_EQ(flags, u"00"_qs);
+            EXPECT_TRUE(stored.startsWith(u"Subject: uu\r\n\r\nSee the file:\r\n"_s)) << stored.toStdString();
+            EXPECT_EQ(flags, u"00"_s);
         }
         // A store without a job's rules uses the request up; no other store touches it.
         EXPECT_EQ(TheMailManager().UudecodeOnceRequest, c.storeKind == 0 ? 0 : c.request);
@@ -674,16 +676,16 @@ TEST_F(StoreMultipartTest, ForeignOwnFieldsAreRenamedOnce)
         const QString folder = MakeFolder(QString::fromLatin1(c.name));
         ASSERT_TRUE(Store(head + c.rest, folder));
         const QString stored = ReadUtf16(CompanionPath(folder, ".mbx"));
-        EXPECT_TRUE(stored.startsWith(u"X-Korvi-Uidl: uidl-1\r\nSubject: parts\r\n"_qs)) << stored.toStdString();
-        EXPECT_TRUE(stored.contains(u"\r\nX-Korvi-Org-X-Korvi-Log: a1_261213.mbx 0 99\r\n"_qs)) << stored.toStdString();
-        EXPECT_FALSE(stored.contains(u"X-Korvi-Org-X-Korvi-Org-"_qs)) << stored.toStdString();
+        EXPECT_TRUE(stored.startsWith(u"X-Korvi-Uidl: uidl-1\r\nSubject: parts\r\n"_s)) << stored.toStdString();
+        EXPECT_TRUE(stored.contains(u"\r\nX-Korvi-Org-X-Korvi-Log: a1_261213.mbx 0 99\r\n"_s)) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(u"X-Korvi-Org-X-Korvi-Org-"_s)) << stored.toStdString();
     }
 }
 
 TEST_F(StoreMultipartTest, ImapDownloadKeepsOnlyTheFirstPart)
 {
     WorkerThreadSwitch = 0;
-    const QString extra = u"X-Extra: 1\r\n"_qs;
+    const QString extra = u"X-Extra: 1\r\n"_s;
     const struct {
         const char* name;
         QByteArray message;
@@ -696,14 +698,14 @@ TEST_F(StoreMultipartTest, ImapDownloadKeepsOnlyTheFirstPart)
          "X-Korvi-Attachment-File: \r\n"
          "Content-Type: text/plain\r\n"
          "\r\n"
-         "hello\r\n"_qs},
+         u"hello\r\n"_s},
         {"no part", "Subject: none\r\nContent-Type: multipart/mixed; boundary=\"b9\"\r\n\r\nno parts here\r\n.\r\n",
          u"Subject: none\r\n"
          "Content-Type: multipart/mixed; boundary=\"b9\"\r\n"
          "X-Extra: 1\r\n"
          "X-Korvi-Attachment-File: \r\n"
          "\r\n"
-         "\r\n.\r\n"_qs},
+         u"\r\n.\r\n"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -711,11 +713,11 @@ TEST_F(StoreMultipartTest, ImapDownloadKeepsOnlyTheFirstPart)
         ASSERT_TRUE(TheMailManager().StoreImapMessage(nullptr, c.message, folder, &extra, 2, 1));
         const QString stored = ReadUtf16(CompanionPath(folder, ".mbx"));
         EXPECT_TRUE(stored.startsWith(c.expected)) << stored.toStdString();
-        EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"_qs));
-        EXPECT_FALSE(stored.contains(u"AAEC"_qs));
-        EXPECT_EQ(stored.count(u"X-Korvi-Attachment-File:"_qs), 1);
+        EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"_s));
+        EXPECT_FALSE(stored.contains(u"AAEC"_s));
+        EXPECT_EQ(stored.count(u"X-Korvi-Attachment-File:"_s), 1);
         EXPECT_TRUE(AttachmentFiles().isEmpty());
-        EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(folder, ".hdx")), 0)[6], u"00"_qs);
+        EXPECT_EQ(IndexLines(ReadUtf16(CompanionPath(folder, ".hdx")), 0)[6], u"00"_s);
     }
 }
 
@@ -725,7 +727,7 @@ TEST_F(StoreMultipartTest, ImapDownloadKeepsOnlyTheFirstPart)
 TEST_F(StoreMultipartTest, TextWithoutCharsetTakesTheAccountsCharset)
 {
     WorkerThreadSwitch = 0;
-    const QString text = u"日本語の本文\r\n二行目"_qs;
+    const QString text = u"日本語の本文\r\n二行目"_s;
     const QByteArray shiftJis = QByteArray::fromHex("93fa967b8cea82cc967b95b60d0a93f18d7396da");
     const struct {
         const char* name;
@@ -747,20 +749,20 @@ TEST_F(StoreMultipartTest, TextWithoutCharsetTakesTheAccountsCharset)
         rules_.receiveCharset = c.setting;
         // The single part, as it came and in base64.
         for (const bool base64 : {false, true}) {
-            const QString folder = MakeFolder(u"single%1"_qs.arg(n++));
+            const QString folder = MakeFolder(u"single%1"_s.arg(n++));
             const QByteArray message = "Subject: s\r\nContent-Type: text/plain\r\n"
                                        + QByteArray(base64 ? "Content-Transfer-Encoding: base64\r\n" : "") + "\r\n"
                                        + (base64 ? c.body.toBase64() : c.body) + "\r\n.\r\n";
             ASSERT_TRUE(Store(message, folder)) << c.name;
             const QString stored = ReadUtf16(CompanionPath(folder, ".mbx"));
-            EXPECT_TRUE(stored.contains(u"\r\n\r\n"_qs + text + u"\r\n.\r\n"_qs))
+            EXPECT_TRUE(stored.contains(u"\r\n\r\n"_s + text + u"\r\n.\r\n"_s))
                 << c.name << (base64 ? " base64: " : ": ") << stored.toStdString();
         }
         // Two text parts and a text file: the first part is the body, or with SpreadPartInline
         // both are joined into it.
         for (const int spread : {0, 1}) {
             SpreadPartInline = spread;
-            const QString folder = MakeFolder(u"multi%1"_qs.arg(n++));
+            const QString folder = MakeFolder(u"multi%1"_s.arg(n++));
             const QByteArray message = "Subject: m\r\nContent-Type: multipart/mixed; boundary=\"b4\"\r\n\r\n"
                                        "--b4\r\nContent-Type: text/plain\r\n\r\n" + c.body + "\r\n"
                                        "--b4\r\nContent-Type: text/plain\r\n\r\n" + c.body + "\r\n"
@@ -783,7 +785,7 @@ TEST_F(StoreMultipartTest, TextWithoutCharsetTakesTheAccountsCharset)
 TEST_F(StoreReceivedTest, ListCacheFollowsRandomStoresAndReads)
 {
     WorkerThreadSwitch = 0;
-    const QStringList folders = {inbox_, MakeFolder(u"ml"_qs), MakeFolder(u"sub"_qs)};
+    const QStringList folders = {inbox_, MakeFolder(u"ml"_s), MakeFolder(u"sub"_s)};
     CMailManeger& manager = TheMailManager();
     QRandomGenerator random(77);
     int reads = 0;
@@ -872,7 +874,7 @@ TEST_F(StoreReceivedTest, EightThreadsStoreEveryMessageOnce)
         const MessageListRecord& r = holder.Records()[n];
         ids.insert(r.messageId);
         const QString text = manager.ReadMessageText(inbox_, n, index);
-        EXPECT_TRUE(text.contains(u"body of "_qs + r.messageId)) << n;
+        EXPECT_TRUE(text.contains(u"body of "_s + r.messageId)) << n;
     }
     EXPECT_EQ(ids.size(), std::size_t(kThreads * kPerThread));
     QCoreApplication::sendPostedEvents(&frame_);

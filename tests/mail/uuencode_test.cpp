@@ -7,7 +7,7 @@ namespace {
 
 QByteArray readData(const char* name)
 {
-    QFile file(QStringLiteral(KORVI_TEST_DATA "/uuencode/") + QString::fromLatin1(name));
+    QFile file(QString::fromUtf8(KORVI_TEST_DATA "/uuencode/") + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

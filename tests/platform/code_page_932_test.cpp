@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace platform;
 
 TEST(CodePage932, BrokenPairsBecomeTheDefaultCharacterWithoutSwallowingLineEnds)
@@ -12,15 +14,15 @@ TEST(CodePage932, BrokenPairsBecomeTheDefaultCharacterWithoutSwallowingLineEnds)
         QString text;
     };
     const Case cases[] = {
-        {"lead byte at the end", "a\x88", QStringLiteral("a\u30FB")},
-        {"lead byte before a line end", "\x88\r\n", QStringLiteral("\u30FB\r\n")},
-        {"lead byte before a blank", "\x88 x", QStringLiteral("\u30FB x")},
-        {"trail byte 0x7F is not a trail byte", "\x88\x7F", QStringLiteral("\u30FB\x7F")},
-        {"unassigned pair", "\x88\x40", QStringLiteral("\u30FB")},
-        {"user-defined area", "\xF0\x40", QStringLiteral("\uE000")},
-        {"single bytes outside ASCII", "\x80\xA0\xFD\xFE\xFF", QStringLiteral("\u0080\uF8F0\uF8F1\uF8F2\uF8F3")},
-        {"half-width katakana", "\xA1\xDF", QStringLiteral("\uFF61\uFF9F")},
-        {"eight ASCII bytes then a pair", "abcdefgh\x88\x9F", QStringLiteral("abcdefgh\u4E9C")},
+        {"lead byte at the end", "a\x88", u"a\u30FB"_s},
+        {"lead byte before a line end", "\x88\r\n", u"\u30FB\r\n"_s},
+        {"lead byte before a blank", "\x88 x", u"\u30FB x"_s},
+        {"trail byte 0x7F is not a trail byte", "\x88\x7F", u"\u30FB\x7F"_s},
+        {"unassigned pair", "\x88\x40", u"\u30FB"_s},
+        {"user-defined area", "\xF0\x40", u"\uE000"_s},
+        {"single bytes outside ASCII", "\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"_s},
+        {"half-width katakana", "\xA1\xDF", u"\uFF61\uFF9F"_s},
+        {"eight ASCII bytes then a pair", "abcdefgh\x88\x9F", u"abcdefgh\u4E9C"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,8 @@
 
 #include <climits>
 
+using namespace Qt::StringLiterals;
+
 using platform::ProfileFile;
 
 namespace {
@@ -28,7 +30,7 @@ QByteArray Utf16Le(const QString& text)
 
 class ProfileTest : public ::testing::Test {
 protected:
-    QString Path() const { return dir.filePath(QStringLiteral("test.ini")); }
+    QString Path() const { return dir.filePath(u"test.ini"_s); }
     void Write(const QByteArray& bytes)
     {
         QFile file(Path());
@@ -46,7 +48,7 @@ protected:
 
 TEST_F(ProfileTest, LookupIgnoresCaseBlanksQuotesAndComments)
 {
-    Write(Utf16Le(QStringLiteral("top=outside\r\n"
+    Write(Utf16Le(u"top=outside\r\n"
                                  "[ Mailer ]\r\n"
                                  "  Name  =  value with blanks  \r\n"
                                  "quoted=\"  kept  \"\r\n"
@@ -58,7 +60,7 @@ TEST_F(ProfileTest, LookupIgnoresCaseBlanksQuotesAndComments)
                                  "[mailer]\r\n"
                                  "other=in the second section\r\n"
                                  "[Other]\r\n"
-                                 "Name=other section\r\n")));
+                                 "Name=other section\r\n"_s));
     struct Case {
         const char* section;
         const char* key;
@@ -88,11 +90,11 @@ TEST_F(ProfileTest, LookupIgnoresCaseBlanksQuotesAndComments)
 
 TEST_F(ProfileTest, DefaultLosesTrailingBlanksAndBufferCutsTheValue)
 {
-    Write(Utf16Le(QStringLiteral("[S]\r\nlong=") + QString(300, u'v') + QStringLiteral("\r\n")));
-    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"absent", u"def  \t", Path()), QStringLiteral("def"));
+    Write(Utf16Le(u"[S]\r\nlong="_s + QString(300, u'v') + u"\r\n"_s));
+    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"absent", u"def  \t", Path()), u"def"_s);
     EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"long", u"", Path(), 256), QString(255, u'v'));
     EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"long", u"", Path()), QString(300, u'v'));
-    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"x", u"", dir.filePath(QStringLiteral("none.ini"))), QString());
+    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"x", u"", dir.filePath(u"none.ini"_s)), QString());
 }
 
 TEST_F(ProfileTest, IntegerReadsAsThePlatformParses)
@@ -120,7 +122,7 @@ TEST_F(ProfileTest, IntegerReadsAsThePlatformParses)
     for (const Case& c : cases)
         EXPECT_EQ(platform::ProfileValueToInt(QString::fromLatin1(c.value), 99), c.expected) << c.value;
 
-    Write(Utf16Le(QStringLiteral("[S]\r\na = -300 \r\nb=\"15\"\r\n")));
+    Write(Utf16Le(u"[S]\r\na = -300 \r\nb=\"15\"\r\n"_s));
     EXPECT_EQ(platform::GetPrivateProfileInt(u"s", u"A", 5, Path()), -300);
     EXPECT_EQ(platform::GetPrivateProfileInt(u"S", u"b", 5, Path()), 15);
     EXPECT_EQ(platform::GetPrivateProfileInt(u"S", u"c", 5, Path()), 5);
@@ -129,19 +131,19 @@ TEST_F(ProfileTest, IntegerReadsAsThePlatformParses)
 // A write changes one line or adds one; every other byte of the file stays.
 TEST_F(ProfileTest, WriteKeepsTheRestOfTheFileInPlace)
 {
-    const QString original = QStringLiteral("; kept comment\r\n"
+    const QString original = u"; kept comment\r\n"
                                             "[A]\r\n"
                                             "Key = old \r\n"
                                             "Other=1\n"
                                             "\r\n"
                                             "[B]\r\n"
-                                            "x=2");
+                                            "x=2"_s;
     Write(Utf16Le(original));
     ASSERT_TRUE(platform::WritePrivateProfileString(u"a", u"KEY", u"new", Path()));
     ASSERT_TRUE(platform::WritePrivateProfileString(u"A", u"Added", u"3", Path()));
     ASSERT_TRUE(platform::WritePrivateProfileString(u"B", u"y", u"4", Path()));
     ASSERT_TRUE(platform::WritePrivateProfileString(u"C", u"z", u"5", Path()));
-    EXPECT_EQ(Read(), Utf16Le(QStringLiteral("; kept comment\r\n"
+    EXPECT_EQ(Read(), Utf16Le(u"; kept comment\r\n"
                                              "[A]\r\n"
                                              "Key=new\r\n"
                                              "Other=1\n"
@@ -151,20 +153,20 @@ TEST_F(ProfileTest, WriteKeepsTheRestOfTheFileInPlace)
                                              "x=2\r\n"
                                              "y=4\r\n"
                                              "[C]\r\n"
-                                             "z=5\r\n")));
+                                             "z=5\r\n"_s));
 }
 
 TEST_F(ProfileTest, WrittenValueStopsAtItsFirstLineBreak)
 {
     ASSERT_TRUE(platform::WritePrivateProfileString(u"S", u"k", u"safe\r\nInjected=1", Path()));
-    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"k", u"", Path()), QStringLiteral("safe"));
-    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"Injected", u"none", Path()), QStringLiteral("none"));
+    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"k", u"", Path()), u"safe"_s);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"Injected", u"none", Path()), u"none"_s);
 }
 
 TEST_F(ProfileTest, NewFileIsUtf16ThroughTextCallsAndAnsiThroughByteCalls)
 {
     ASSERT_TRUE(platform::WritePrivateProfileString(u"設定", u"名前", u"値", Path()));
-    EXPECT_EQ(Read(), Utf16Le(QStringLiteral("[設定]\r\n名前=値\r\n")));
+    EXPECT_EQ(Read(), Utf16Le(u"[設定]\r\n名前=値\r\n"_s));
     QFile::remove(Path());
     ASSERT_TRUE(platform::WritePrivateProfileStringAnsi("S", "k", "\x90\xdd\x92\xe8", Path()));
     EXPECT_EQ(Read(), QByteArray("[S]\r\nk=\x90\xdd\x92\xe8\r\n"));
@@ -178,18 +180,18 @@ TEST_F(ProfileTest, AnsiFileIsMatchedByteWiseWithoutFoldingTheSecondByte)
     EXPECT_EQ(platform::GetPrivateProfileStringAnsi("\x83\x41", "key", "", Path()), QByteArray("\x82\xa0"));
     EXPECT_EQ(platform::GetPrivateProfileIntAnsi("\x83\x41", "missing", -4, Path()), -4);
     // The text calls on an ANSI file go through the code page.
-    EXPECT_EQ(platform::GetPrivateProfileString(u"ア", u"key", u"", Path()), QStringLiteral("あ"));
-    EXPECT_EQ(platform::GetPrivateProfileString(u"ソ", u"v", u"", Path()), QStringLiteral("表"));
+    EXPECT_EQ(platform::GetPrivateProfileString(u"ア", u"key", u"", Path()), u"あ"_s);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"ソ", u"v", u"", Path()), u"表"_s);
     ASSERT_TRUE(platform::WritePrivateProfileString(u"ア", u"Key", u"設定", Path()));
     EXPECT_EQ(Read(), QByteArray("[\x83\x41]\r\nKey=\x90\xdd\x92\xe8\r\n[\x83\x61]\r\nkey=second\r\n[\x83\x5c]\r\nv=\x95\x5c\r\n"));
 }
 
 TEST_F(ProfileTest, ByteCallsOnAUtf16File)
 {
-    Write(Utf16Le(QStringLiteral("[ア]\r\nk=あ\r\n")));
+    Write(Utf16Le(u"[ア]\r\nk=あ\r\n"_s));
     EXPECT_EQ(platform::GetPrivateProfileStringAnsi("\x83\x41", "K", "", Path()), QByteArray("\x82\xa0"));
     ASSERT_TRUE(platform::WritePrivateProfileStringAnsi("\x83\x41", "n", "\x90\xdd\x92\xe8", Path()));
-    EXPECT_EQ(Read(), Utf16Le(QStringLiteral("[ア]\r\nk=あ\r\nn=設定\r\n")));
+    EXPECT_EQ(Read(), Utf16Le(u"[ア]\r\nk=あ\r\nn=設定\r\n"_s));
 }
 
 TEST_F(ProfileTest, HostileFilesNeverLoseBytes)
@@ -206,25 +208,25 @@ TEST_F(ProfileTest, HostileFilesNeverLoseBytes)
     EXPECT_EQ(platform::GetPrivateProfileInt(u"S", u"k", 3, Path()), 1);
 
     // A UTF-16 file with a lone surrogate and an odd last byte is written back unchanged around the edit.
-    QByteArray utf16 = Utf16Le(QStringLiteral("[S]\r\nk=0\r\nbad=")) + QByteArray("\x00\xD8", 2) + QByteArray("\r\0\n\0z", 5);
+    QByteArray utf16 = Utf16Le(u"[S]\r\nk=0\r\nbad="_s) + QByteArray("\x00\xD8", 2) + QByteArray("\r\0\n\0z", 5);
     Write(utf16);
     ASSERT_TRUE(platform::WritePrivateProfileString(u"S", u"k", u"9", Path()));
     QByteArray expected = utf16;
-    expected.replace(Utf16Le(QStringLiteral("k=0")).mid(2), Utf16Le(QStringLiteral("k=9")).mid(2));
+    expected.replace(Utf16Le(u"k=0"_s).mid(2), Utf16Le(u"k=9"_s).mid(2));
     EXPECT_EQ(Read(), expected);
 
     // Overlong lines and lines without a name or without a closing bracket.
     const QString overlong(200000, u'x');
-    Write(Utf16Le(QStringLiteral("[S\r\n=v\r\n[S]\r\n") + overlong + QStringLiteral("\r\nk=") + overlong + QStringLiteral("\r\n")));
+    Write(Utf16Le(u"[S\r\n=v\r\n[S]\r\n"_s + overlong + u"\r\nk="_s + overlong + u"\r\n"_s));
     EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"k", u"", Path()), overlong);
-    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"", u"d", Path()), QStringLiteral("d"));
+    EXPECT_EQ(platform::GetPrivateProfileString(u"S", u"", u"d", Path()), u"d"_s);
 }
 
 // Faults are injected below the profile: the file cannot be opened, or the disk fills up while
 // the new content is written.
 TEST_F(ProfileTest, FailedReadOrWriteLeavesTheFileAsItWas)
 {
-    const QByteArray original = Utf16Le(QStringLiteral("[S]\r\nk=1\r\n"));
+    const QByteArray original = Utf16Le(u"[S]\r\nk=1\r\n"_s);
     Write(original);
     const struct {
         const char* name;
@@ -247,7 +249,7 @@ TEST_F(ProfileTest, FailedReadOrWriteLeavesTheFileAsItWas)
 
 TEST_F(ProfileTest, WriteIntoAMissingFolderFails)
 {
-    EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"k", u"1", dir.filePath(QStringLiteral("no/p.ini"))));
+    EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"k", u"1", dir.filePath(u"no/p.ini"_s)));
 }
 
 }  // namespace

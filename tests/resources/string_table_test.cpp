@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 TEST(StringTable, GivesTheTextOfAnId)
 {
     struct Case {
@@ -11,10 +13,10 @@ TEST(StringTable, GivesTheTextOfAnId)
     // Texts as the program's messages give them; the first and last entries check both ends of
     // the search.
     const Case cases[] = {
-        {204, u"サーバー管理者に連絡してください。"_qs},
-        {59399, u"メモリ不足です。"_qs},
-        {59421, u"データファイルの内容が不正です。データは読み飛ばされます。"_qs},
-        {59970, u"指定の場所は、別のKorviが使用している可能性があります。別の場所を指定してください。"_qs},
+        {204, u"サーバー管理者に連絡してください。"_s},
+        {59399, u"メモリ不足です。"_s},
+        {59421, u"データファイルの内容が不正です。データは読み飛ばされます。"_s},
+        {59970, u"指定の場所は、別のKorviが使用している可能性があります。別の場所を指定してください。"_s},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(StringTableHas(c.id)) << c.id;
@@ -25,9 +27,9 @@ TEST(StringTable, GivesTheTextOfAnId)
 TEST(StringTable, KeepsLineBreaksAndMarkersOfItsTexts)
 {
     const QString html = StringTableText(59679);
-    EXPECT_TRUE(html.contains(u"。\n\n出所不明の添付ファイルは、削除することをお勧めします。"_qs));
-    EXPECT_TRUE(html.endsWith(u"お勧めします。"_qs));
-    EXPECT_EQ(StringTableText(212).count(u"%1"_qs), 1);
+    EXPECT_TRUE(html.contains(u"。\n\n出所不明の添付ファイルは、削除することをお勧めします。"_s));
+    EXPECT_TRUE(html.endsWith(u"お勧めします。"_s));
+    EXPECT_EQ(StringTableText(212).count(u"%1"_s), 1);
 }
 
 TEST(StringTable, UnknownIdGivesANullText)

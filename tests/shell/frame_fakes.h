@@ -23,6 +23,8 @@
 #include <QThread>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 template <typename Done>
 inline bool PumpUntil(Done done, int limitMs = 10000)
 {
@@ -73,19 +75,19 @@ public:
     int CurrentAccountIndex() override { return currentAccount; }
     std::unique_ptr<CComInfo> NewAccountInfo(int accountIndex) override
     {
-        Note(QStringLiteral("new job %1").arg(accountIndex));
+        Note(u"new job %1"_s.arg(accountIndex));
         if (!makeJobs)
             return nullptr;
         ++jobsMade;
         auto job = std::make_unique<CComInfo>();
         job->accountIndex = accountIndex;
-        job->outboxFolder = QStringLiteral("/data/Account3/outbox.ctx");
-        job->sentFolder = QStringLiteral("/data/Account3/sent.ctx");
+        job->outboxFolder = u"/data/Account3/outbox.ctx"_s;
+        job->sentFolder = u"/data/Account3/sent.ctx"_s;
         return job;
     }
     int AccountFlags(int) override { return flags; }
-    QString AccountName(int accountIndex) override { return QStringLiteral("アカウント%1").arg(accountIndex + 1); }
-    void RecordOperation(int kind, int commandId) override { Note(QStringLiteral("record %1 %2").arg(kind).arg(commandId)); }
+    QString AccountName(int accountIndex) override { return u"アカウント%1"_s.arg(accountIndex + 1); }
+    void RecordOperation(int kind, int commandId) override { Note(u"record %1 %2"_s.arg(kind).arg(commandId)); }
     bool MacroRecording() override { return recording; }
     bool MacroPlaying() override { return playing; }
     void Beep(int soundType) override
@@ -96,7 +98,7 @@ public:
     void ResetMailManager() override { Note("reset"); }
     void StoreMessageBeingEdited() override { Note("store edited"); }
     void RefreshMessageListIfSet() override { Note("refresh"); }
-    void NotifyNewMail(int accountIndex, int count) override { Note(QStringLiteral("notify %1 %2").arg(accountIndex).arg(count)); }
+    void NotifyNewMail(int accountIndex, int count) override { Note(u"notify %1 %2"_s.arg(accountIndex).arg(count)); }
     void CloseComposer(CTesmoDoc*) override { Note("close composer"); }
     int ReceiveNewsAccountInline(CComInfo*, int, int*, int*) override { Note("news inline"); return 1; }
     int ReceiveBoardAccountInline(CComInfo*, int, int*, int*) override { Note("board inline"); return 1; }
@@ -104,16 +106,16 @@ public:
     // The log-on prompt.
     bool AskLogOn(LogOnKind kind, QString& user, QString& password)
     {
-        Note(QStringLiteral("log on %1").arg(kind == LogOnKind::Imap4 ? "IMAP4" : "POP3"));
+        Note(u"log on %1"_s.arg(kind == LogOnKind::Imap4 ? "IMAP4" : "POP3"));
         if (!logOnOk)
             return false;
-        user = QStringLiteral("taro");
-        password = QStringLiteral("secret");
+        user = u"taro"_s;
+        password = u"secret"_s;
         return true;
     }
     int Session(const char* what, CComInfo* job, const QString& user, bool onGlobalClient)
     {
-        Note(QStringLiteral("pop3 %1 %2 %3%4")
+        Note(u"pop3 %1 %2 %3%4"_s
                  .arg(user)
                  .arg(what)
                  .arg(QThread::currentThread() == qApp->thread() ? "ui" : "worker")
@@ -179,7 +181,7 @@ public:
     int AccountFlags(int) override { return 0; }
     int ReceiveAccount(CComInfo*, int partOfTour, int*, int*) override
     {
-        Note(QStringLiteral("receive %1").arg(partOfTour));
+        Note(u"receive %1"_s.arg(partOfTour));
         Work();
         return 1;
     }

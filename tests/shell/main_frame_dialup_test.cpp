@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 
@@ -53,7 +55,7 @@ public:
     }
     void OpenDisconnectWaitWindow(int seconds) override
     {
-        calls << QStringLiteral("open countdown %1").arg(seconds);
+        calls << u"open countdown %1"_s.arg(seconds);
         DisconnectWaitWindow = reinterpret_cast<CWaitDiscDialog*>(this);
     }
     void CloseDisconnectWaitWindow() override
@@ -63,10 +65,10 @@ public:
     }
     int AskDialLogOn(QString* user, QString* password) override
     {
-        calls << QStringLiteral("log on [%1] [%2]").arg(*user, *password);
+        calls << u"log on [%1] [%2]"_s.arg(*user, *password);
         if (logOnAnswer == IDOK) {
-            *user = QStringLiteral("dialuser");
-            *password = QStringLiteral("dialpass");
+            *user = u"dialuser"_s;
+            *password = u"dialpass"_s;
         }
         return logOnAnswer;
     }
@@ -86,10 +88,10 @@ protected:
         DiskFreeSpaceCheckType = 0;
         job.reset(new CComInfo);
         job->dataFile.dialup.useDialup = 1;
-        job->dataFile.dialup.entryName = QStringLiteral("会社");
+        job->dataFile.dialup.entryName = u"会社"_s;
         job->dataFile.dialup.specifyCredentials = 1;
-        job->dataFile.dialup.userName = QStringLiteral("stored");
-        job->dataFile.dialup.password = QStringLiteral("storedpass");
+        job->dataFile.dialup.userName = u"stored"_s;
+        job->dataFile.dialup.password = u"storedpass"_s;
     }
     void TearDown() override
     {
@@ -145,7 +147,7 @@ TEST_F(DialupAroundJobsTest, DialsWhenNoConnectionIsActive)
     EXPECT_EQ(DialedByUsFlag.load(), 1);
     EXPECT_TRUE(frame->OnUpdateDisconnect());
     // The stored pair is used as it is.
-    EXPECT_EQ(windows.dialled.value(0).userName, QStringLiteral("stored"));
+    EXPECT_EQ(windows.dialled.value(0).userName, u"stored"_s);
 }
 
 TEST_F(DialupAroundJobsTest, FailedDialStopsTheJob)

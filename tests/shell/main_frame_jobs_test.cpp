@@ -2,6 +2,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // ---- The busy test ----
@@ -273,7 +275,7 @@ TEST_F(InlineStartersTest, TooManyKeptMessagesWarnOnce)
     frame->RunInlineReceive(job.get(), 0, nullptr, nullptr);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.texts()[0].startsWith(
-        QStringLiteral("サーバー側に、受信済みメールが %1 個以上").arg(ReadCountForWarning)));
+        u"サーバー側に、受信済みメールが %1 個以上"_s.arg(ReadCountForWarning)));
     EXPECT_EQ(job->tooManyReadWarning, 0);
 }
 
@@ -323,17 +325,17 @@ public:
     bool IsMessageWaiting(int index) override { return waiting.value(index); }
     bool LoadMessageRecord(int index, QString* subject) override
     {
-        *subject = QStringLiteral("件名%1").arg(index);
+        *subject = u"件名%1"_s.arg(index);
         return true;
     }
     int DivideMessage(int index) override { return parts.value(index); }
     QByteArray BuildOutgoingMessage(CComInfo*, int index, int part) override
     {
-        return QStringLiteral("msg%1.%2").arg(index).arg(part).toUtf8();
+        return u"msg%1.%2"_s.arg(index).arg(part).toUtf8();
     }
     QByteArray BuildSentCopyOfDivided(CComInfo*, int index) override
     {
-        return QStringLiteral("whole%1").arg(index).toUtf8();
+        return u"whole%1"_s.arg(index).toUtf8();
     }
     bool OpenSession(CComInfo*) override
     {

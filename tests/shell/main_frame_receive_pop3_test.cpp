@@ -12,6 +12,8 @@
 #include <QDir>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using pop3test::FakeMailbox;
@@ -63,9 +65,9 @@ protected:
         MakeReceiveBackupFile = 0;
         AccountTableSlot* slot = TheAccountManager().Slot(0);
         slot->inUse = 1;
-        slot->accountName = QStringLiteral("test");
-        slot->receiveServer = QStringLiteral("127.0.0.1");
-        slot->userId = QStringLiteral("alice");
+        slot->accountName = u"test"_s;
+        slot->receiveServer = u"127.0.0.1"_s;
+        slot->userId = u"alice"_s;
         TheAccountManager().SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
     }
     void TearDown() override
@@ -79,8 +81,8 @@ protected:
     {
         std::unique_ptr<CComInfo> job(services.NewAccountInfo(0));
         job->accountFolder = TheAccountManager().GetAccountFolderPath(0);
-        QDir().mkpath(job->accountFolder + QStringLiteral("受信"));
-        job->inboxFolder = job->accountFolder + QStringLiteral("受信.ctx");
+        QDir().mkpath(job->accountFolder + u"受信"_s);
+        job->inboxFolder = job->accountFolder + u"受信.ctx"_s;
         job->options.deleteAfterReceive = 1;
         return job;
     }
@@ -113,7 +115,7 @@ protected:
 
 TEST_F(ReceiveWithPop3Client, AReceiveThatWorkedStaysASuccessWhenTheLineIsHungUpAfterIt)
 {
-    TheAccountManager().Slot(0)->password = QStringLiteral("tanstaaf");
+    TheAccountManager().Slot(0)->password = u"tanstaaf"_s;
     EnableAutoDisconnectSwitch = 1;
     FakeMailbox box;
     box.messages = {MakeMessage(1), MakeMessage(2)};
@@ -123,7 +125,7 @@ TEST_F(ReceiveWithPop3Client, AReceiveThatWorkedStaysASuccessWhenTheLineIsHungUp
     EXPECT_TRUE(box.messages.empty());
     EXPECT_EQ(TheMailManager().GetAccountNewMailCount(0), 2);
     EXPECT_EQ(hangUps.count.load(), 1);
-    EXPECT_TRUE(services.Calls().contains(QStringLiteral("notify 0 1")));
+    EXPECT_TRUE(services.Calls().contains(u"notify 0 1"_s));
 }
 
 TEST_F(ReceiveWithPop3Client, APasswordTheServerRefusesIsAskedForAgain)
@@ -139,7 +141,7 @@ TEST_F(ReceiveWithPop3Client, APasswordTheServerRefusesIsAskedForAgain)
     TheAccountManager().GetSessionLogon(0, &user, &password);
     EXPECT_TRUE(user.isEmpty() && password.isEmpty());
     EXPECT_EQ(Receive(box, job.get()), 0);
-    EXPECT_EQ(services.Calls().count(QStringLiteral("log on POP3")), 2);
+    EXPECT_EQ(services.Calls().count(u"log on POP3"_s), 2);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <map>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr unsigned WM_SHOW_COM_ERROR = platform::WM_USER + 80;
@@ -29,7 +31,7 @@ public:
     }
     int SelectAccountRoot(int accountIndex) override
     {
-        Note(QStringLiteral("select root %1").arg(accountIndex));
+        Note(u"select root %1"_s.arg(accountIndex));
         return 1;
     }
     int ReceivePluginAccount(CComInfo*, int, int*, int, int* handled) override
@@ -56,7 +58,7 @@ public:
     int ReceiveChosenImapMessages(CComInfo*, const QStringList*, const QString&, int, const QString& user,
                                   const QString&) override
     {
-        Note(QStringLiteral("imap chosen %1").arg(user));
+        Note(u"imap chosen %1"_s.arg(user));
         return 1;
     }
     void BeginImapFlagScope() override { Note("imap flags begin"); }
@@ -167,7 +169,7 @@ protected:
     }
     int LogOnPrompts()
     {
-        return static_cast<int>(services.Calls().count(QStringLiteral("log on POP3")));
+        return static_cast<int>(services.Calls().count(u"log on POP3"_s));
     }
 
     FakeReceiveServices receive;
@@ -231,9 +233,9 @@ TEST_F(ReceiveBodiesTest, OtherKindsRunTheirBodiesAndAPluginThatDeclinesFallsBac
         EXPECT_EQ(ReceiveOnWorker(&job, 0, nullptr), 1) << c.name;
         EXPECT_EQ(receive.Calls(), c.calls) << c.name;
         const QStringList frameCalls = services.Calls();
-        EXPECT_EQ(frameCalls.contains(QStringLiteral("pop3 taro all worker own")), c.flags == 0 && !c.pluginHandles)
+        EXPECT_EQ(frameCalls.contains(u"pop3 taro all worker own"_s), c.flags == 0 && !c.pluginHandles)
             << c.name;
-        EXPECT_TRUE(frameCalls.contains(QStringLiteral("notify %1 1").arg(job.accountIndex))) << c.name;
+        EXPECT_TRUE(frameCalls.contains(u"notify %1 1"_s.arg(job.accountIndex))) << c.name;
     }
     TheAccountManager().SetAccountFlag(3, false, kFlagPlugin);
     TheAccountManager().Slot(3)->inUse = 0;
@@ -266,8 +268,8 @@ TEST_F(ReceiveBodiesTest, AFailedSessionForgetsTheRememberedPairSoTheNextReceive
     EXPECT_EQ(LogOnPrompts(), 2);
 
     // A pair stored with the account is used as it is and never remembered.
-    TheAccountManager().Slot(2)->userId = QStringLiteral("stored");
-    TheAccountManager().Slot(2)->password = QStringLiteral("storedpass");
+    TheAccountManager().Slot(2)->userId = u"stored"_s;
+    TheAccountManager().Slot(2)->password = u"storedpass"_s;
     TheAccountManager().SetSessionLogon(2, QString(), QString());
     services.calls.clear();
     ReceiveOnWorker(job.get(), 0, nullptr);
@@ -318,7 +320,7 @@ TEST_F(ReceiveBodiesTest, AutoDisconnectHangsUpWithoutTurningTheResultIntoAFailu
 TEST_F(ReceiveBodiesTest, ChosenMessagesGoToTheirKindsClient)
 {
     std::unique_ptr<CComInfo> job(services.NewAccountInfo(2));
-    const QStringList chosen{QStringLiteral("uid1")};
+    const QStringList chosen{u"uid1"_s};
     frame->ReceiveChosenMessages(job.get(), &chosen);
     EXPECT_TRUE(services.Calls().contains("pop3 taro chosen ui"));
 
@@ -357,11 +359,11 @@ public:
         int most = mostRunning;
         while (now > most && !mostRunning.compare_exchange_weak(most, now)) {
         }
-        Note(QStringLiteral("start %1").arg(account));
+        Note(u"start %1"_s.arg(account));
         ++started;
         if (account == connectingAccount && job->connectedWord) {
             QThread::msleep(30);
-            Note(QStringLiteral("connected %1").arg(account));
+            Note(u"connected %1"_s.arg(account));
             *job->connectedWord = 1;
         }
         while (!releaseAll && !release[account])
@@ -480,7 +482,7 @@ TEST_F(ReceiveTourTest, WithOneThreadAFailedAccountAsksWhetherToGoOn)
     RunPass();
     EXPECT_EQ(tourBodies.Ran(), (QStringList{"start 1", "start 2"}));
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.texts()[0], QStringLiteral("続行して、次のアカントから受信しますか？"));
+    EXPECT_EQ(boxes.texts()[0], u"続行して、次のアカントから受信しますか？"_s);
 
     tourBodies.ran.clear();
     DoNotOpenErrorBoxForTR = 1;
@@ -545,8 +547,8 @@ protected:
     {
         ResetReceivedMessageRecords(false);
         for (int i = 0; i < count; ++i)
-            AddReceivedMessageRecord(tag + QString::number(i), QStringLiteral("件名") + QString::number(i),
-                                     QStringLiteral("/data/Account%1/inbox.ctx").arg(account + 1), i, QString());
+            AddReceivedMessageRecord(tag + QString::number(i), u"件名"_s + QString::number(i),
+                                     u"/data/Account%1/inbox.ctx"_s.arg(account + 1), i, QString());
         TheMailManager().SetAccountNewMailCount(account, count);
     }
     void Notice(int account)
@@ -650,17 +652,17 @@ TEST_F(ReceiveBodiesTest, ComErrorMessageShowsTheDialogWithItsFourTexts)
     platform::ModalHook previous = platform::SetModalHook([](const platform::ModalRequest& request) {
         return request.run ? request.run() : platform::IDOK;
     });
-    auto* texts = new QString[4]{QStringLiteral("受信エラーが発生しました。"), QStringLiteral("Pop3ﾛｸﾞ(&P)"),
-                                 QStringLiteral("+OK ready\r\n"), QStringLiteral("Connect pop 110\r\n")};
+    auto* texts = new QString[4]{u"受信エラーが発生しました。"_s, u"Pop3ﾛｸﾞ(&P)"_s,
+                                 u"+OK ready\r\n"_s, u"Connect pop 110\r\n"_s};
     std::thread worker([texts] { platform::PostFrameMessage(WM_SHOW_COM_ERROR, 0, reinterpret_cast<qintptr>(texts)); });
     worker.join();
     QCoreApplication::processEvents();
     platform::SetModalHook(previous);
     SetComErrorDialog(nullptr);
-    EXPECT_EQ(LastReport.message, QStringLiteral("受信エラーが発生しました。"));
-    EXPECT_EQ(LastReport.logLabel, QStringLiteral("Pop3ﾛｸﾞ(&P)"));
-    EXPECT_EQ(LastReport.protocolLog, QStringLiteral("+OK ready\r\n"));
-    EXPECT_EQ(LastReport.socketLog, QStringLiteral("Connect pop 110\r\n"));
+    EXPECT_EQ(LastReport.message, u"受信エラーが発生しました。"_s);
+    EXPECT_EQ(LastReport.logLabel, u"Pop3ﾛｸﾞ(&P)"_s);
+    EXPECT_EQ(LastReport.protocolLog, u"+OK ready\r\n"_s);
+    EXPECT_EQ(LastReport.socketLog, u"Connect pop 110\r\n"_s);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using StatusMessageTest = FrameFixture;
@@ -25,7 +27,7 @@ TEST_F(StatusMessageTest, AccountNamePrefixAndPostingByMode)
     for (const Case& c : cases) {
         WorkerThreadSwitch = c.threaded;
         frame->SetStatusMessageNow(QString(), -1);
-        frame->SetStatusMessage(QStringLiteral("受信中"), c.post, c.account);
+        frame->SetStatusMessage(u"受信中"_s, c.post, c.account);
         EXPECT_EQ(frame->StatusText().isEmpty(), !c.direct) << c.name;
         QCoreApplication::processEvents();
         EXPECT_EQ(frame->StatusText(), QString::fromUtf8(c.shown)) << c.name;

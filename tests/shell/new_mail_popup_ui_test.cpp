@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QTreeWidget* List(QWidget* window, int id)
@@ -36,7 +38,7 @@ protected:
     {
         for (int i = 0; i < 4; ++i) {
             TheAccountManager().Slot(i)->inUse = 1;
-            TheAccountManager().Slot(i)->accountName = QStringLiteral("アカウント%1").arg(i + 1);
+            TheAccountManager().Slot(i)->accountName = u"アカウント%1"_s.arg(i + 1);
         }
     }
     void TearDown() override
@@ -56,9 +58,9 @@ TEST_F(ResultDialogTest, ListsOnlyTheAccountsWithNewMailInTheirOrder)
     const int accounts[] = {0, 1, 2, 3};
     CResultDialog dialog(counts, accounts, 4);
     dialog.OnInitDialog();
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Korvi"));
+    EXPECT_EQ(dialog.windowTitle(), u"Korvi"_s);
     EXPECT_EQ(RowTexts(List(&dialog, CResultDialog::ListId)),
-              (QStringList{QStringLiteral("アカウント2|3"), QStringLiteral("アカウント4|12")}));
+              (QStringList{u"アカウント2|3"_s, u"アカウント4|12"_s}));
 
     CResultDialog empty(counts, accounts, 0);
     empty.OnInitDialog();
@@ -74,23 +76,23 @@ NewMailPopupContent TwoAccountsThreeRows()
     content.totals[1] = 2;
     content.totals[3] = 5;
     content.replacementCount = 2;
-    content.rows = {{QStringLiteral("花子"), QStringLiteral("会議"), QStringLiteral("/d/in.ctx"), 4, QString()},
+    content.rows = {{u"花子"_s, u"会議"_s, u"/d/in.ctx"_s, 4, QString()},
                     {},
-                    {QStringLiteral("次郎"), QStringLiteral("報告"), QStringLiteral("/d/in.ctx"), 1, QString()}};
+                    {u"次郎"_s, u"報告"_s, u"/d/in.ctx"_s, 1, QString()}};
     return content;
 }
 
 TEST_F(NewMailPopupWindowTest, ShowsTheCountsAndTheMessagesWithTheSeparator)
 {
     CNMPopupWnd popup(TwoAccountsThreeRows());
-    EXPECT_TRUE(popup.windowTitle().startsWith(QStringLiteral("新着通知 - ")));
-    EXPECT_TRUE(popup.windowTitle().endsWith(QStringLiteral(" - (3)")));
+    EXPECT_TRUE(popup.windowTitle().startsWith(u"新着通知 - "_s));
+    EXPECT_TRUE(popup.windowTitle().endsWith(u" - (3)"_s));
     EXPECT_TRUE(popup.windowFlags() & Qt::WindowStaysOnTopHint);
     // A zero count shows as empty text.
     EXPECT_EQ(RowTexts(List(&popup, CNMPopupWnd::AccountListId)),
-              (QStringList{QStringLiteral("アカウント2|2|2"), QStringLiteral("アカウント4||5")}));
+              (QStringList{u"アカウント2|2|2"_s, u"アカウント4||5"_s}));
     EXPECT_EQ(RowTexts(List(&popup, CNMPopupWnd::MessageListId)),
-              (QStringList{QStringLiteral("会議|花子"), QStringLiteral("|"), QStringLiteral("報告|次郎")}));
+              (QStringList{u"会議|花子"_s, u"|"_s, u"報告|次郎"_s}));
 
     NewMailPopupContent countsOnly;
     countsOnly.news[0] = countsOnly.totals[0] = 1;

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace peers {
 
 namespace {
@@ -78,7 +80,7 @@ bool ChildProcess::Start(const QString& program, const QStringList& arguments, c
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         if (error)
-            *error = program + QStringLiteral(" did not start: ") + QString::fromLocal8Bit(std::strerror(failed));
+            *error = program + u" did not start: "_s + QString::fromLocal8Bit(std::strerror(failed));
         return false;
     }
     pid_ = child;
@@ -145,9 +147,9 @@ bool RunProgram(const QString& program, const QStringList& arguments, const QStr
     const QTemporaryDir captures;
     ChildOptions options{.folder = folder};
     if (output)
-        options.outputFile = captures.filePath(QStringLiteral("output"));
+        options.outputFile = captures.filePath(u"output"_s);
     if (errorOutput)
-        options.errorFile = captures.filePath(QStringLiteral("error"));
+        options.errorFile = captures.filePath(u"error"_s);
     ChildProcess child;
     QString notStarted;
     if (!child.Start(program, arguments, options, &notStarted)) {

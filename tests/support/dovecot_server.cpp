@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace peers {
 
 namespace {
@@ -24,9 +26,9 @@ constexpr int kStopTimeoutMs = 20000;
 
 QString DovecotProgram()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("dovecot"),
-                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                           QStringLiteral("/usr/local/sbin")});
+    return QStandardPaths::findExecutable(u"dovecot"_s,
+                                          {u"/usr/sbin"_s, u"/sbin"_s,
+                                           u"/usr/local/sbin"_s});
 }
 
 // The mail processes run as "dovecot": what they read and write must belong to it.
@@ -39,7 +41,7 @@ bool GiveToDovecot(const QString& path)
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, bool forDovecot)
 {
-    const QString temporary = path + QStringLiteral(".new");
+    const QString temporary = path + u".new"_s;
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return false;
@@ -81,11 +83,11 @@ bool DovecotServer::CanRun(QString* why)
 {
     QString reason;
     if (::geteuid() != 0)
-        reason = QStringLiteral("Dovecot interop tests need root (the server switches to its own users)");
+        reason = u"Dovecot interop tests need root (the server switches to its own users)"_s;
     else if (DovecotProgram().isEmpty())
-        reason = QStringLiteral("dovecot is not installed (Debian packages dovecot-core, dovecot-pop3d)");
+        reason = u"dovecot is not installed (Debian packages dovecot-core, dovecot-pop3d)"_s;
     else if (!::getpwnam("dovecot") || !::getpwnam("dovenull"))
-        reason = QStringLiteral("the users dovecot and dovenull are missing");
+        reason = u"the users dovecot and dovenull are missing"_s;
     if (why)
         *why = reason;
     return reason.isEmpty();
@@ -103,12 +105,12 @@ QString DovecotServer::CaFile() const
 
 QString DovecotServer::MailboxPath(const QString& user) const
 {
-    return Folder() + QStringLiteral("/mail/") + user + QStringLiteral("/inbox");
+    return Folder() + u"/mail/"_s + user + u"/inbox"_s;
 }
 
 QByteArray DovecotServer::LogText() const
 {
-    return ReadFile(Folder() + QStringLiteral("/dovecot.log"));
+    return ReadFile(Folder() + u"/dovecot.log"_s);
 }
 
 bool DovecotServer::Running() const
@@ -146,8 +148,8 @@ bool DovecotServer::WriteConfiguration(const QByteArray& extraConfig, QString* e
     config += "default_internal_user = dovecot\n";
     config += "first_valid_uid = 100\n";
     config += extraConfig;
-    if (!WriteFileAtomically(Folder() + QStringLiteral("/dovecot.conf"), config, false)) {
-        *error = QStringLiteral("cannot write the Dovecot configuration");
+    if (!WriteFileAtomically(Folder() + u"/dovecot.conf"_s, config, false)) {
+        *error = u"cannot write the Dovecot configuration"_s;
         return false;
     }
     return true;
@@ -163,7 +165,7 @@ bool DovecotServer::Start(QString* error, const QByteArray& extraConfig)
     if (!CanRun(error))
         return false;
     if (!dir_->isValid()) {
-        *error = QStringLiteral("no temporary folder");
+        *error = u"no temporary folder"_s;
         return false;
     }
     const QDir dir(Folder());
@@ -175,17 +177,17 @@ bool DovecotServer::Start(QString* error, const QByteArray& extraConfig)
     }
     for (const char* sub : {"run", "state", "mail", "users"}) {
         if (!dir.mkpath(QString::fromLatin1(sub))) {
-            *error = QStringLiteral("cannot make ") + dir.filePath(QString::fromLatin1(sub));
+            *error = u"cannot make "_s + dir.filePath(QString::fromLatin1(sub));
             return false;
         }
     }
-    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("mail"))).constData(), 0755);
+    ::chmod(QFile::encodeName(dir.filePath(u"mail"_s)).constData(), 0755);
     extraConfig_ = extraConfig;
     // Another test program may take a port between the check and Dovecot's bind: try new ones.
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (StartOnce(error))
             return true;
-        if (!error->contains(QStringLiteral("Address already in use")))
+        if (!error->contains(u"Address already in use"_s))
             return false;
     }
     return false;
@@ -196,14 +198,14 @@ bool DovecotServer::StartOnce(QString* error)
     pop3Port_ = PickFreeLoopbackPort();
     pop3sPort_ = PickFreeLoopbackPort();
     if (pop3Port_ == 0 || pop3sPort_ == 0 || pop3Port_ == pop3sPort_) {
-        *error = QStringLiteral("no free loopback port");
+        *error = u"no free loopback port"_s;
         return false;
     }
     if (!WriteConfiguration(extraConfig_, error))
         return false;
-    const QString output = Folder() + QStringLiteral("/dovecot.out");
+    const QString output = Folder() + u"/dovecot.out"_s;
     // -F: the master stays our child, so Stop() can wait for it.
-    bool up = process_.Start(DovecotProgram(), {QStringLiteral("-F"), QStringLiteral("-c"), Folder() + QStringLiteral("/dovecot.conf")},
+    bool up = process_.Start(DovecotProgram(), {u"-F"_s, u"-c"_s, Folder() + u"/dovecot.conf"_s},
                              {.outputFile = output, .errorFile = output}, error);
     QElapsedTimer clock;
     clock.start();
@@ -215,8 +217,8 @@ bool DovecotServer::StartOnce(QString* error)
     }
     if (up)
         return true;
-    *error = QStringLiteral("Dovecot did not start: ") + QString::fromLocal8Bit(ReadFile(Folder() + QStringLiteral("/dovecot.out")).right(2000))
-             + QStringLiteral(" / log: ") + QString::fromLocal8Bit(LogText().right(2000));
+    *error = u"Dovecot did not start: "_s + QString::fromLocal8Bit(ReadFile(Folder() + u"/dovecot.out"_s).right(2000))
+             + u" / log: "_s + QString::fromLocal8Bit(LogText().right(2000));
     Stop();
     return false;
 }
@@ -227,7 +229,7 @@ void DovecotServer::Stop()
         return;
     process_.Stop(kStopTimeoutMs);
     // A master that had to be killed leaves its pid file, which would stop the next start here.
-    QFile::remove(Folder() + QStringLiteral("/run/master.pid"));
+    QFile::remove(Folder() + u"/run/master.pid"_s);
 }
 
 bool DovecotServer::AddUser(const QString& user, const QString& password)
@@ -239,14 +241,14 @@ bool DovecotServer::AddUser(const QString& user, const QString& password)
     // One password file per user: Dovecot looks at a password file it knows at most once a
     // second, so a user added to a shared file could stay unknown for that long; a file it has not
     // opened yet is read at once.
-    const QString passwdPath = Folder() + QStringLiteral("/users/") + user;
+    const QString passwdPath = Folder() + u"/users/"_s + user;
     const bool changed = QFile::exists(passwdPath);
-    if (!QDir().mkpath(Folder() + QStringLiteral("/users"))
+    if (!QDir().mkpath(Folder() + u"/users"_s)
         || !WriteFileAtomically(passwdPath, user.toUtf8() + ":{PLAIN}" + password.toUtf8() + '\n', false))
         return false;
     if (changed)
         QThread::msleep(1100);
-    const QString home = Folder() + QStringLiteral("/mail/") + user;
+    const QString home = Folder() + u"/mail/"_s + user;
     if (!QDir().mkpath(home) || !GiveToDovecot(home))
         return false;
     ::chmod(QFile::encodeName(home).constData(), 0700);
@@ -276,7 +278,7 @@ bool DovecotServer::WriteMailbox(const QString& user, const QList<QByteArray>& m
         mbox += '\n';
     }
     // A new mailbox under an old index would make Dovecot reuse stale message ids.
-    QDir(Folder() + QStringLiteral("/mail/") + user + QStringLiteral("/.imap")).removeRecursively();
+    QDir(Folder() + u"/mail/"_s + user + u"/.imap"_s).removeRecursively();
     return WriteFileAtomically(MailboxPath(user), mbox, true);
 }
 

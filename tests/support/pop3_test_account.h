@@ -15,10 +15,12 @@
 #include <QRegularExpression>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace peers {
 
 struct Pop3AccountSettings {
-    QString host = QStringLiteral("127.0.0.1");
+    QString host = u"127.0.0.1"_s;
     int port = 110;
     QString user;
     QString password;
@@ -36,12 +38,12 @@ inline bool PreparePop3Account(const QString& base, const Pop3AccountSettings& s
     CAccountManeger& accounts = TheAccountManager();
     AccountTableSlot* slot = accounts.Slot(0);
     slot->inUse = 1;
-    slot->accountName = QStringLiteral("Interop");
+    slot->accountName = u"Interop"_s;
     slot->receiveServer = settings.host;
     slot->receivePort = settings.port;
     slot->userId = settings.user;
     slot->password = settings.password;
-    slot->mailAddress = settings.user + QStringLiteral("@example.jp");
+    slot->mailAddress = settings.user + u"@example.jp"_s;
     accounts.SetAccountFlag(0, settings.apop, kFlagApop);
     accounts.SetAccountFlag(0, settings.keepOnServer, kFlagSkipReceived);
     CurrentAccountIndex = 0;
@@ -53,7 +55,7 @@ inline bool MakeJobFolders(const CComInfo& job)
 {
     for (const QString* folder : {&job.inboxFolder, &job.sentFolder, &job.outboxFolder, &job.draftsFolder,
                                   &job.trashFolder}) {
-        if (folder->endsWith(QStringLiteral(".ctx")) && !QDir().mkpath(folder->chopped(4)))
+        if (folder->endsWith(u".ctx"_s) && !QDir().mkpath(folder->chopped(4)))
             return false;
     }
     return true;
@@ -80,7 +82,7 @@ inline QMap<int, int> CountStoredTestMessages(const QString& folder)
     QMap<int, int> counts;
     const int stored = manager.CountFolderMessages(folder, nullptr);
     const QString index = manager.ReadFolderIndex(folder);
-    static const QRegularExpression messageId(QStringLiteral("\\nMessage-ID: <interop\\.(\\d+)@example\\.net>"),
+    static const QRegularExpression messageId(u"\\nMessage-ID: <interop\\.(\\d+)@example\\.net>"_s,
                                               QRegularExpression::CaseInsensitiveOption);
     for (int n = 0; n < stored; ++n) {
         const QRegularExpressionMatch match = messageId.match(manager.ReadMessageText(folder, n, index));

@@ -19,6 +19,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace peers {
 
 namespace {
@@ -105,14 +107,14 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 QString daemonDirectory(const QString& configDirectory)
 {
     QByteArray output;
-    if (RunProgram(QStringLiteral("postconf"),
-                   {QStringLiteral("-c"), configDirectory, QStringLiteral("-h"), QStringLiteral("daemon_directory")},
+    if (RunProgram(u"postconf"_s,
+                   {u"-c"_s, configDirectory, u"-h"_s, u"daemon_directory"_s},
                    QString(), &output, nullptr, 30000)) {
         const QString dir = QString::fromLocal8Bit(output).trimmed();
         if (!dir.isEmpty())
             return dir;
     }
-    return QStringLiteral("/usr/lib/postfix/sbin");
+    return u"/usr/lib/postfix/sbin"_s;
 }
 
 QString domainOf(const QString& address)
@@ -171,14 +173,14 @@ QString PostfixServer::Folder() const
 bool PostfixServer::WriteConfiguration(QString* error)
 {
     const QDir base(dir_->path());
-    const QString conf = base.filePath(QStringLiteral("conf"));
+    const QString conf = base.filePath(u"conf"_s);
 
     uid_t uid = options_.mailboxUid;
     gid_t gid = options_.mailboxGid;
     if (uid == 0) {
         const passwd* owner = ::getpwnam("dovecot");
         if (!owner) {
-            *error = QStringLiteral("no user dovecot to own the mailboxes");
+            *error = u"no user dovecot to own the mailboxes"_s;
             return false;
         }
         uid = owner->pw_uid;
@@ -265,10 +267,10 @@ bool PostfixServer::WriteConfiguration(QString* error)
         "scache unix - - n - 1 scache\n"
         "postlog unix-dgram n - n - 1 postlogd\n";
 
-    if (!base.mkpath(QStringLiteral("conf")) || !writeFile(conf + QStringLiteral("/main.cf"), main) ||
-        !writeFile(conf + QStringLiteral("/master.cf"), master) ||
-        !writeFile(conf + QStringLiteral("/virtual_mailboxes"), mailboxMap)) {
-        *error = QStringLiteral("cannot write the configuration in ") + conf;
+    if (!base.mkpath(u"conf"_s) || !writeFile(conf + u"/main.cf"_s, main) ||
+        !writeFile(conf + u"/master.cf"_s, master) ||
+        !writeFile(conf + u"/virtual_mailboxes"_s, mailboxMap)) {
+        *error = u"cannot write the configuration in "_s + conf;
         return false;
     }
     return true;
@@ -281,7 +283,7 @@ bool PostfixServer::MakeQueueFolders(QString* error)
     const passwd* postfixUser = ::getpwnam("postfix");
     const group* postdrop = ::getgrnam("postdrop");
     if (!postfixUser || !postdrop) {
-        *error = QStringLiteral("the postfix user or the postdrop group is missing (is Postfix installed?)");
+        *error = u"the postfix user or the postdrop group is missing (is Postfix installed?)"_s;
         return false;
     }
     const uid_t postfixUid = postfixUser->pw_uid;
@@ -306,7 +308,7 @@ bool PostfixServer::MakeQueueFolders(QString* error)
         const QByteArray path = QFile::encodeName(dir_->filePath(name));
         if ((::mkdir(path.constData(), mode) != 0 && errno != EEXIST) || ::chown(path.constData(), owner, group) != 0 ||
             ::chmod(path.constData(), mode) != 0) {
-            *error = QStringLiteral("cannot make ") + name;
+            *error = u"cannot make "_s + name;
             return false;
         }
         return true;
@@ -315,26 +317,26 @@ bool PostfixServer::MakeQueueFolders(QString* error)
         if (!make(QString::fromLatin1(folder.name), folder.owner, folder.group, folder.mode))
             return false;
     for (const char* name : privateFolders)
-        if (!make(QStringLiteral("queue/") + QString::fromLatin1(name), postfixUid, 0, 0700))
+        if (!make(u"queue/"_s + QString::fromLatin1(name), postfixUid, 0, 0700))
             return false;
     return true;
 }
 
 bool PostfixServer::Launch(QString* error)
 {
-    const QString conf = dir_->filePath(QStringLiteral("conf"));
+    const QString conf = dir_->filePath(u"conf"_s);
     if (!MakeQueueFolders(error))
         return false;
 
     // The master runs in the foreground under this object, as the leader of a process group of its
     // own (its stop signal takes down that group and nothing else), and dies with the test program
     // (setpriv asks for the signal at this process's end, then becomes the master).
-    const QString output = dir_->filePath(QStringLiteral("master.out"));
+    const QString output = dir_->filePath(u"master.out"_s);
     master_ = std::make_unique<ChildProcess>();
-    if (!master_->Start(QStringLiteral("setpriv"),
-                        {QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"),
-                         daemonDirectory(conf) + QStringLiteral("/master"), QStringLiteral("-c"), conf,
-                         QStringLiteral("-d"), QStringLiteral("-e"), QString::number(MasterExitSeconds)},
+    if (!master_->Start(u"setpriv"_s,
+                        {u"--pdeathsig"_s, u"TERM"_s, u"--"_s,
+                         daemonDirectory(conf) + u"/master"_s, u"-c"_s, conf,
+                         u"-d"_s, u"-e"_s, QString::number(MasterExitSeconds)},
                         {.outputFile = output, .errorFile = output, .newSession = true}, error)) {
         master_.reset();
         return false;
@@ -347,7 +349,7 @@ bool PostfixServer::Launch(QString* error)
             if (!master_->Running()) {
                 QFile masterOutput(output);
                 masterOutput.open(QIODevice::ReadOnly);
-                *error = QStringLiteral("master ended: ") + QString::fromLocal8Bit(masterOutput.readAll()) + LogText();
+                *error = u"master ended: "_s + QString::fromLocal8Bit(masterOutput.readAll()) + LogText();
                 master_.reset();
                 return false;
             }
@@ -357,7 +359,7 @@ bool PostfixServer::Launch(QString* error)
     }
     if (!deadline.hasExpired() && WaitForSessionSummaries(2, 15000) && WaitForIdle())
         return true;
-    *error = QStringLiteral("Postfix did not listen in time: ") + LogText();
+    *error = u"Postfix did not listen in time: "_s + LogText();
     Stop();
     return false;
 }
@@ -365,7 +367,7 @@ bool PostfixServer::Launch(QString* error)
 bool PostfixServer::Start(QString* error)
 {
     if (!dir_->isValid()) {
-        *error = QStringLiteral("no temporary folder");
+        *error = u"no temporary folder"_s;
         return false;
     }
     // The postfix user's services and the mailbox owner's delivery agent walk through this folder.
@@ -388,7 +390,7 @@ bool PostfixServer::Start(QString* error)
             return false;
         if (Launch(error))
             return true;
-        if (!error->contains(QStringLiteral("in use")))
+        if (!error->contains(u"in use"_s))
             return false;
     }
     return false;
@@ -410,13 +412,13 @@ void PostfixServer::Stop()
 
 QString PostfixServer::LogText() const
 {
-    QFile file(dir_->filePath(QStringLiteral("postfix.log")));
+    QFile file(dir_->filePath(u"postfix.log"_s));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 int PostfixServer::DeliveryCount() const
 {
-    return int(LogText().count(QStringLiteral("status=sent (delivered to mailbox)")));
+    return int(LogText().count(u"status=sent (delivered to mailbox)"_s));
 }
 
 bool PostfixServer::WaitForDeliveries(int count, int timeoutMs) const
@@ -435,7 +437,7 @@ QStringList PostfixServer::SessionSummaries() const
     QStringList summaries;
     const QStringList lines = LogText().split(u'\n');
     for (const QString& line : lines)
-        if (line.contains(QStringLiteral("/smtpd[")) && line.contains(QStringLiteral(": disconnect from ")))
+        if (line.contains(u"/smtpd["_s) && line.contains(u": disconnect from "_s))
             summaries.append(line);
     return summaries;
 }
@@ -453,7 +455,7 @@ bool PostfixServer::WaitForSessionSummaries(int count, int timeoutMs) const
 
 int PostfixServer::ConnectionCount() const
 {
-    return int(LogText().count(QStringLiteral("]: connect from ")));
+    return int(LogText().count(u"]: connect from "_s));
 }
 
 bool PostfixServer::WaitForIdle(int timeoutMs) const
@@ -463,8 +465,8 @@ bool PostfixServer::WaitForIdle(int timeoutMs) const
     int quietRounds = 0;
     while (!deadline.hasExpired()) {
         const QString log = LogText();
-        const bool allEnded = log.count(QStringLiteral("]: connect from ")) ==
-                              log.count(QStringLiteral("]: disconnect from "));
+        const bool allEnded = log.count(u"]: connect from "_s) ==
+                              log.count(u"]: disconnect from "_s);
         quietRounds = allEnded && log.size() == lastLength ? quietRounds + 1 : 0;
         if (quietRounds >= 3)
             return true;

@@ -5,14 +5,16 @@
 #include <QDir>
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 namespace peers {
 
 namespace {
 
 QStringList EcKey()
 {
-    return {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    return {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+            u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s};
 }
 
 }  // namespace
@@ -20,49 +22,49 @@ QStringList EcKey()
 bool RunOpenssl(const QStringList& arguments, const QString& folder, QString* error)
 {
     QByteArray errors;
-    if (RunProgram(QStringLiteral("openssl"), arguments, folder, nullptr, &errors))
+    if (RunProgram(u"openssl"_s, arguments, folder, nullptr, &errors))
         return true;
     if (error)
-        *error = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(errors);
+        *error = u"openssl "_s + arguments.join(u' ') + u": "_s + QString::fromLocal8Bit(errors);
     return false;
 }
 
 bool MakeTestCertificates(const QString& folder, TestCertificates* certificates, QString* error)
 {
     const QDir dir(folder);
-    QFile extensions(dir.filePath(QStringLiteral("server.ext")));
+    QFile extensions(dir.filePath(u"server.ext"_s));
     if (!extensions.open(QIODevice::WriteOnly)
         || extensions.write("basicConstraints=CA:FALSE\nsubjectAltName=DNS:localhost,IP:127.0.0.1\n"
                             "extendedKeyUsage=serverAuth\n")
                < 0) {
         if (error)
-            *error = QStringLiteral("cannot write ") + extensions.fileName();
+            *error = u"cannot write "_s + extensions.fileName();
         return false;
     }
     extensions.close();
     const bool made =
-        RunOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + EcKey()
-                       + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-                                     QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                                     QStringLiteral("-subj"), QStringLiteral("/CN=Throw-away interop authority"),
-                                     QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                     QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+        RunOpenssl(QStringList{u"req"_s, u"-x509"_s} + EcKey()
+                       + QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s,
+                                     u"ca.pem"_s, u"-days"_s, u"2"_s,
+                                     u"-subj"_s, u"/CN=Throw-away interop authority"_s,
+                                     u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s,
+                                     u"-addext"_s, u"keyUsage=critical,keyCertSign,cRLSign"_s},
                    folder, error)
-        && RunOpenssl(QStringList{QStringLiteral("req")} + EcKey()
-                          + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-                                        QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
+        && RunOpenssl(QStringList{u"req"_s} + EcKey()
+                          + QStringList{u"-keyout"_s, u"server.key"_s, u"-out"_s,
+                                        u"server.csr"_s, u"-subj"_s, u"/CN=localhost"_s},
                       folder, error)
-        && RunOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                       QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                       QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-extfile"),
-                       QStringLiteral("server.ext")},
+        && RunOpenssl({u"x509"_s, u"-req"_s, u"-in"_s, u"server.csr"_s,
+                       u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s, u"ca.key"_s,
+                       u"-CAcreateserial"_s, u"-days"_s, u"2"_s,
+                       u"-out"_s, u"server.pem"_s, u"-extfile"_s,
+                       u"server.ext"_s},
                       folder, error);
     if (!made)
         return false;
-    certificates->caPem = dir.filePath(QStringLiteral("ca.pem"));
-    certificates->serverPem = dir.filePath(QStringLiteral("server.pem"));
-    certificates->serverKey = dir.filePath(QStringLiteral("server.key"));
+    certificates->caPem = dir.filePath(u"ca.pem"_s);
+    certificates->serverPem = dir.filePath(u"server.pem"_s);
+    certificates->serverKey = dir.filePath(u"server.key"_s);
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray FontBytes(const LogFontRecord& font)
@@ -37,32 +39,32 @@ std::map<int, QByteArray> DefaultSections()
 {
     std::map<int, QByteArray> s;
     s[1] = Word(0);
-    s[2] = Word(0) + Str(u""_qs) + Word(5) + Word(5) + Word(0) + Str(u""_qs) + Str(u""_qs) + Word(0);
-    s[3] = Word(1) + Str(u"\"> \""_qs) + Word(1) + Word(0);
-    s[4] = Str(u""_qs);
+    s[2] = Word(0) + Str(u""_s) + Word(5) + Word(5) + Word(0) + Str(u""_s) + Str(u""_s) + Word(0);
+    s[3] = Word(1) + Str(u"\"> \""_s) + Word(1) + Word(0);
+    s[4] = Str(u""_s);
     s[5] = Word(10) + Word(2);
-    s[6] = Word(0) + Word(1) + Str(u"ac"_qs) + Str(u""_qs);
+    s[6] = Word(0) + Word(1) + Str(u"ac"_s) + Str(u""_s);
     s[7] = Word(0) + Word(0) + Word(0) + Word(0) + Word(0);
-    s[8] = Str(u""_qs);
+    s[8] = Str(u""_s);
     for (int i = 0; i < 7; ++i)
-        s[9] += Str(u""_qs);
-    s[10] = Word(0) + Str(u""_qs) + Str(u""_qs);
+        s[9] += Str(u""_s);
+    s[10] = Word(0) + Str(u""_s) + Str(u""_s);
     s[11] = Word(0) + Word(7);
-    s[12] = Str(u""_qs) + Str(u"> "_qs);
+    s[12] = Str(u""_s) + Str(u"> "_s);
     s[13] = Word(0) + Word(3) + Word(0) + Word(1439) + Word(1) + Word(0) + Word(0);
     s[14] = Word(0) + Word(1000);
     s[15] = Word(0) + Word(0) + Word(0) + Word(0) + DefaultFont();
     s[16] = DefaultFont() + DefaultFont();
     s[17] = Word(0);
-    s[18] = Word(0) + Str(u""_qs) + Word(0) + Str(u""_qs) + Word(80) + Word(0) + Word(80) + Str(u""_qs);
+    s[18] = Word(0) + Str(u""_s) + Word(0) + Str(u""_s) + Word(80) + Word(0) + Word(80) + Str(u""_s);
     s[19] = Word(0) + Word(4);
     for (int i = 0; i < 4; ++i)
         s[19] += Word(0) + DefaultFont();
-    s[20] = Str(u""_qs) + Str(u""_qs);
-    s[21] = Str(u"Trash"_qs) + Str(u""_qs);
-    s[22] = Str(u"Draft"_qs) + Str(u"Wait"_qs) + Str(u"Sent"_qs) + Word(0);
+    s[20] = Str(u""_s) + Str(u""_s);
+    s[21] = Str(u"Trash"_s) + Str(u""_s);
+    s[22] = Str(u"Draft"_s) + Str(u"Wait"_s) + Str(u"Sent"_s) + Word(0);
     s[23] = Word(0) + Word(0) + Word(0) + Word(0) + Word(1) + Word(0);
-    s[24] = Word(0) + Word(0) + Word(0) + Str(u""_qs) + Str(u""_qs) + Str(u""_qs) + Str(u""_qs);
+    s[24] = Word(0) + Word(0) + Word(0) + Str(u""_s) + Str(u""_s) + Str(u""_s) + Str(u""_s);
     return s;
 }
 
@@ -81,31 +83,31 @@ AccountOptions FilledOptions()
 {
     AccountOptions o;
     o.sortReceived = 0;
-    o.replyQuoteMark = u"\">> \""_qs;
+    o.replyQuoteMark = u"\">> \""_s;
     o.deleteAfterReceive = 0;
     o.checkAfterSend = 1;
-    o.signatureTitle = u"署名A"_qs;
+    o.signatureTitle = u"署名A"_s;
     o.selectiveReceiveLines = 99;
     o.replySubjectForm = 7;
     o.keepSendLog = 1;
     o.keepReceivedSource = 0;
-    o.logFilePrefix = u"zz"_qs;
-    o.replyHeaderTemplate = u"返信ヘッダ"_qs;
+    o.logFilePrefix = u"zz"_s;
+    o.replyHeaderTemplate = u"返信ヘッダ"_s;
     o.newMailSound = 3;
     o.sendingSound = 4;
     o.receivingSound = 5;
     o.manualSound = 6;
     o.reservedSound = 7;
-    o.extraHeaderTemplate = u"X-Extra"_qs;
+    o.extraHeaderTemplate = u"X-Extra"_s;
     for (int i = 0; i < 7; ++i)
-        o.folderNames[i] = u"folder"_qs + QString::number(i);
+        o.folderNames[i] = u"folder"_s + QString::number(i);
     o.openFolderKind = 2;
-    o.lastShownFolder = u"/data/Account/Account1/受信.ctx"_qs;
-    o.chosenFolder = u"/data/Account/Account1/ごみ箱.ctx"_qs;
+    o.lastShownFolder = u"/data/Account/Account1/受信.ctx"_s;
+    o.chosenFolder = u"/data/Account/Account1/ごみ箱.ctx"_s;
     o.deleteOldOnServer = 1;
     o.deleteAfterDays = 1000;
-    o.forwardHeaderTemplate = u"転送"_qs;
-    o.forwardQuoteMark = u"| "_qs;
+    o.forwardHeaderTemplate = u"転送"_s;
+    o.forwardQuoteMark = u"| "_s;
     o.splitLargeMessages = 1;
     o.splitSizeKb = 64;
     o.receiveCharset = 33;
@@ -118,25 +120,25 @@ AccountOptions FilledOptions()
     o.fieldFont.italic = 1;
     o.popBeforeSmtpWait = 300;
     o.autoCc = 1;
-    o.ccAddresses = u"cc@example.jp"_qs;
+    o.ccAddresses = u"cc@example.jp"_s;
     o.autoBcc = 1;
-    o.bccAddresses = u"bcc@example.jp"_qs;
+    o.bccAddresses = u"bcc@example.jp"_s;
     o.httpPort = 8080;
     o.useProxy = 1;
     o.proxyPort = 3128;
-    o.proxyServer = u"proxy.example.jp"_qs;
+    o.proxyServer = u"proxy.example.jp"_s;
     o.switchFontByCharset = 1;
     for (int i = 0; i < 4; ++i) {
         o.charsetFonts[i].enabled = 1;
         o.charsetFonts[i].font.height = 10 + i;
     }
-    o.smtpAuthUserId = u"smtpuser"_qs;
-    o.smtpAuthPassword = u"smtp-秘密"_qs;
-    o.imapTrashFolder = u"Deleted"_qs;
-    o.imapMailDirectory = u"INBOX."_qs;
-    o.imapDraftsFolder = u"Drafts"_qs;
-    o.imapWaitingFolder = u"Outbox"_qs;
-    o.imapSentFolder = u"Sent Items"_qs;
+    o.smtpAuthUserId = u"smtpuser"_s;
+    o.smtpAuthPassword = u"smtp-秘密"_s;
+    o.imapTrashFolder = u"Deleted"_s;
+    o.imapMailDirectory = u"INBOX."_s;
+    o.imapDraftsFolder = u"Drafts"_s;
+    o.imapWaitingFolder = u"Outbox"_s;
+    o.imapSentFolder = u"Sent Items"_s;
     o.imapFlagMark = 3;
     o.receiveSecurity = 1;
     o.receiveTlsVariant = 3;
@@ -147,10 +149,10 @@ AccountOptions FilledOptions()
     o.useDelivery = 1;
     o.deliveryMinKb = 500;
     o.deliveryAsk = 1;
-    o.deliveryAddress = u"files@example.jp"_qs;
-    o.deliveryPassword = u"deliver-パス"_qs;
-    o.deliveryName = u"名前"_qs;
-    o.deliveryReserved = u"r"_qs;
+    o.deliveryAddress = u"files@example.jp"_s;
+    o.deliveryPassword = u"deliver-パス"_s;
+    o.deliveryName = u"名前"_s;
+    o.deliveryReserved = u"r"_s;
     return o;
 }
 
@@ -180,30 +182,30 @@ TEST_F(AccountFileTest, DefaultsAreWrittenAsTheTableLaysThemOut)
     const QByteArray expected = Join(DefaultSections());
     ASSERT_EQ(bytes.size(), expected.size());
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(defaults.replyQuoteMark, u"\"> \""_qs);
+    EXPECT_EQ(defaults.replyQuoteMark, u"\"> \""_s);
 }
 
 TEST_F(AccountFileTest, EveryFieldComesBackAndTheFileIsRewrittenByteForByte)
 {
     AccountOptions filled = FilledOptions();
     AccountRuleBlocks filledRules;
-    filledRules.sortingRules = Word(1) + Word(0x10001) + Str(u"/t.ctx"_qs) + Word(0) + Str(u"pat"_qs) + Word(0)
-                               + Word(0) + Word(0) + Str(u""_qs) + Word(0) + Word(0);
-    filledRules.serverFilter = Word(1) + Word(1) + Word(2) + Word(0) + Str(u"spam"_qs) + Word(0) + Word(0) + Word(0)
-                               + Str(u""_qs) + Word(0) + Word(0) + Str(u"log"_qs) + Word(0)  // one rule
+    filledRules.sortingRules = Word(1) + Word(0x10001) + Str(u"/t.ctx"_s) + Word(0) + Str(u"pat"_s) + Word(0)
+                               + Word(0) + Word(0) + Str(u""_s) + Word(0) + Word(0);
+    filledRules.serverFilter = Word(1) + Word(1) + Word(2) + Word(0) + Str(u"spam"_s) + Word(0) + Word(0) + Word(0)
+                               + Str(u""_s) + Word(0) + Word(0) + Str(u"log"_s) + Word(0)  // one rule
                                + Word(2) + Word(60) + Word(600) + Word(0) + Word(1) + Word(10);
     CDataFile filledDataFile;
     filledDataFile.dialup.useDialup = 1;
-    filledDataFile.dialup.entryName = u"ISP"_qs;
-    filledDataFile.dialup.password = u"dialPw"_qs;
+    filledDataFile.dialup.entryName = u"ISP"_s;
+    filledDataFile.dialup.password = u"dialPw"_s;
     const QString path = PathOf("korvi.acd");
     ASSERT_EQ(WriteAccountSettingsFile(path, {filled, filledRules, filledDataFile}), 1);
     const QByteArray written = ReadAll(path);
 
     ASSERT_EQ(Read(path), 1);
     EXPECT_TRUE(options == filled);
-    EXPECT_EQ(options.smtpAuthPassword, u"smtp-秘密"_qs);
-    EXPECT_EQ(options.deliveryPassword, u"deliver-パス"_qs);
+    EXPECT_EQ(options.smtpAuthPassword, u"smtp-秘密"_s);
+    EXPECT_EQ(options.deliveryPassword, u"deliver-パス"_s);
     EXPECT_TRUE(rules == filledRules);
     EXPECT_EQ(dataFile.dialup, filledDataFile.dialup);
 
@@ -221,20 +223,20 @@ TEST_F(AccountFileTest, EveryFieldComesBackAndTheFileIsRewrittenByteForByte)
 TEST_F(AccountFileTest, TheOldBase64DeliveryPasswordIsReadOnceAndStoredScrambledAfter)
 {
     std::map<int, QByteArray> sections = DefaultSections();
-    sections[24] = Word(1) + Word(0) + Word(0) + Str(u"a@b"_qs) + Str(EncodeBase64Text(u"pass1234"_qs, true))
-                   + Str(u""_qs) + Str(u""_qs);
+    sections[24] = Word(1) + Word(0) + Word(0) + Str(u"a@b"_s) + Str(EncodeBase64Text(u"pass1234"_s, true))
+                   + Str(u""_s) + Str(u""_s);
     const QString path = PathOf("old.acd");
     WriteAll(path, Join(sections));
     ASSERT_EQ(Read(path), 1);
-    EXPECT_EQ(options.deliveryPassword, u"pass1234"_qs);
+    EXPECT_EQ(options.deliveryPassword, u"pass1234"_s);
 
     ASSERT_EQ(WriteAccountSettingsFile(path, {options, rules, dataFile}), 1);
     const QByteArray rewritten = ReadAll(path);
-    EXPECT_FALSE(rewritten.contains(Utf16(EncodeBase64Text(u"pass1234"_qs, true))));
-    EXPECT_FALSE(rewritten.contains(Utf16(u"pass1234"_qs)));
+    EXPECT_FALSE(rewritten.contains(Utf16(EncodeBase64Text(u"pass1234"_s, true))));
+    EXPECT_FALSE(rewritten.contains(Utf16(u"pass1234"_s)));
     options.deliveryPassword.clear();
     ASSERT_EQ(Read(path), 1);
-    EXPECT_EQ(options.deliveryPassword, u"pass1234"_qs);
+    EXPECT_EQ(options.deliveryPassword, u"pass1234"_s);
 }
 
 TEST_F(AccountFileTest, ValidationSectionBySection)
@@ -256,7 +258,7 @@ TEST_F(AccountFileTest, ValidationSectionBySection)
         {"sections 1 to 23 only", Join(d, 23), false},
         {"every section", Join(d), true},
         {"section 5 with 7 bytes left", Join(d, 4) + QByteArray(7, 0), false},
-        {"signature without its zero", Join(d, 3) + Utf16(u"sig"_qs), false},
+        {"signature without its zero", Join(d, 3) + Utf16(u"sig"_s), false},
         {"section 19 with 6 entries", with(19, Word(0) + Word(6) + (Word(0) + DefaultFont()).repeated(6), 24), true},
         {"section 19 with count 0", with(19, Word(0) + Word(0), 24), false},
         {"section 19 with count 51", with(19, Word(0) + Word(51) + (Word(0) + DefaultFont()).repeated(51), 24), false},
@@ -265,7 +267,7 @@ TEST_F(AccountFileTest, ValidationSectionBySection)
         {"sorting rule cut short", with(1, Word(1) + Word(0), 24), false},
         {"101 server-filter rules", with(13, Word(101), 24), false},
         {"server filter without its six words", with(13, Word(0) + Word(3), 13), false},
-        {"dial-up block cut in its strings", Join(d, 1) + Word(1) + Utf16(u"entry"_qs), false},
+        {"dial-up block cut in its strings", Join(d, 1) + Word(1) + Utf16(u"entry"_s), false},
         {"trailing bytes after section 24", Join(d) + Word(0), true},
     };
     for (const Case& c : cases)
@@ -278,7 +280,7 @@ TEST_F(AccountFileTest, ValidationSectionBySection)
 TEST_F(AccountFileTest, EveryCutOfASavedFileIsRefusedAndMakesNoJob)
 {
     CAccountManeger table;
-    table.RenameAccount(0, u"仕事"_qs);
+    table.RenameAccount(0, u"仕事"_s);
     const QString path = table.GetAccountFolderPath(0) + AccountFileName;
     ASSERT_TRUE(QDir().mkpath(table.GetAccountFolderPath(0)));
     AccountOptions saved = FilledOptions();
@@ -311,10 +313,10 @@ TEST_F(AccountFileTest, EveryCutOfASavedFileIsRefusedAndMakesNoJob)
                                           << jobsThatDelete.value(0);
     // Each cut is reported twice: by the settings reader, and by the job that was not made.
     ASSERT_EQ(recorder.count(), 2 * whole.size());
-    EXPECT_EQ(recorder.texts().value(0), u"データファイルの内容が不正です。データは読み飛ばされます。"_qs);
+    EXPECT_EQ(recorder.texts().value(0), u"データファイルの内容が不正です。データは読み飛ばされます。"_s);
     const QString refused = recorder.texts().value(1);
-    EXPECT_TRUE(refused.contains(u"仕事"_qs)) << refused.toStdString();
-    EXPECT_TRUE(refused.contains(u"サーバー"_qs)) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(u"仕事"_s)) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(u"サーバー"_s)) << refused.toStdString();
 
     WriteAll(path, whole);
     job.reset(table.NewAccountInfo(0));
@@ -336,7 +338,7 @@ TEST_F(AccountFileTest, AJobIsRefusedForAnUnreadableFileAndMadeWithoutOne)
     job.reset(table.NewAccountInfo(0));
     EXPECT_EQ(job, nullptr);
     ASSERT_EQ(recorder.count(), 1);
-    EXPECT_TRUE(recorder.texts().value(0).contains(u"NewAcc01"_qs)) << recorder.texts().value(0).toStdString();
+    EXPECT_TRUE(recorder.texts().value(0).contains(u"NewAcc01"_s)) << recorder.texts().value(0).toStdString();
 }
 
 TEST_F(AccountFileTest, OutOfRangeDaysAndExtraCharsetFonts)
@@ -364,8 +366,8 @@ TEST_F(AccountFileTest, OutOfRangeDaysAndExtraCharsetFonts)
     ASSERT_EQ(Read(PathOf("fonts.acd")), 1);
     EXPECT_EQ(options.charsetFonts[3].enabled, 4);
     EXPECT_EQ(options.charsetFonts[3].font.height, 77);
-    EXPECT_EQ(options.smtpAuthUserId, u""_qs);  // section 20 read from after the skipped entries
-    EXPECT_EQ(options.imapTrashFolder, u"Trash"_qs);
+    EXPECT_EQ(options.smtpAuthUserId, u""_s);  // section 20 read from after the skipped entries
+    EXPECT_EQ(options.imapTrashFolder, u"Trash"_s);
 }
 
 TEST_F(AccountFileTest, AnInvalidFileLoadsDefaultsAndStaysOnDiskUntilTheNextSave)
@@ -373,11 +375,11 @@ TEST_F(AccountFileTest, AnInvalidFileLoadsDefaultsAndStaysOnDiskUntilTheNextSave
     const QString path = PathOf("bad.acd");
     const QByteArray bad = Join(DefaultSections(), 4) + QByteArray(7, 0);
     WriteAll(path, bad);
-    options.signatureTitle = u"before"_qs;
+    options.signatureTitle = u"before"_s;
     EXPECT_EQ(Read(path), 0);
-    EXPECT_EQ(options.signatureTitle, u""_qs);
+    EXPECT_EQ(options.signatureTitle, u""_s);
     ASSERT_EQ(recorder.count(), 1);
-    EXPECT_EQ(recorder.texts().value(0), u"データファイルの内容が不正です。データは読み飛ばされます。"_qs);
+    EXPECT_EQ(recorder.texts().value(0), u"データファイルの内容が不正です。データは読み飛ばされます。"_s);
     EXPECT_EQ(ReadAll(path), bad);
 
     ASSERT_EQ(WriteAccountSettingsFile(path, {options, rules, dataFile}), 1);
@@ -393,7 +395,7 @@ TEST_F(AccountFileTest, MissingAndUnreadableFiles)
     QDir().mkpath(PathOf("folder.acd"));
     EXPECT_EQ(Read(PathOf("folder.acd")), 0);
     ASSERT_EQ(recorder.count(), 1);
-    EXPECT_EQ(recorder.texts().value(0), u"データファイルの読み込みでエラーが発生しました。対応するデータはデフォルト値となります。"_qs);
+    EXPECT_EQ(recorder.texts().value(0), u"データファイルの読み込みでエラーが発生しました。対応するデータはデフォルト値となります。"_s);
 }
 
 TEST_F(AccountFileTest, AFailedSaveLeavesTheOldFileWhole)
@@ -408,9 +410,9 @@ TEST_F(AccountFileTest, AFailedSaveLeavesTheOldFileWhole)
     AccountOptions second;
     EXPECT_EQ(WriteAccountSettingsFile(path, {second, rules, dataFile}), 0);
     platform::SetFileFaultHook(previous);
-    EXPECT_EQ(recorder.texts().value(0), u"データファイルの書き込みでエラーが発生しました。対応するデータは保存できません。"_qs);
+    EXPECT_EQ(recorder.texts().value(0), u"データファイルの書き込みでエラーが発生しました。対応するデータは保存できません。"_s);
     EXPECT_EQ(ReadAll(path), before);
-    EXPECT_EQ(QDir(data.base()).entryList(QDir::Files), QStringList{u"keep.acd"_qs});
+    EXPECT_EQ(QDir(data.base()).entryList(QDir::Files), QStringList{u"keep.acd"_s});
 }
 
 TEST_F(AccountFileTest, ContentTooLongForTheFileIsRefusedWhole)
@@ -434,32 +436,32 @@ TEST_F(AccountFileTest, ContentTooLongForTheFileIsRefusedWhole)
 TEST_F(AccountFileTest, NewsListInfoOfTheAccountIniFile)
 {
     CAccountManeger table;
-    QString date = u"stale"_qs;
+    QString date = u"stale"_s;
     EXPECT_EQ(table.ReadNewsListInfo(0, &date), 0);
-    EXPECT_EQ(date, u""_qs);
-    EXPECT_EQ(table.GetAccountIniPath(3), u""_qs);  // unused slot
+    EXPECT_EQ(date, u""_s);
+    EXPECT_EQ(table.GetAccountIniPath(3), u""_s);  // unused slot
 
     QDir().mkpath(table.GetAccountFolderPath(0));
-    table.WriteNewsListInfo(0, 1, u"20261214 170000"_qs);
-    EXPECT_EQ(table.GetAccountIniPath(0), DataFolders.accountFolder + u"Account1/korvi.aci"_qs);
+    table.WriteNewsListInfo(0, 1, u"20261214 170000"_s);
+    EXPECT_EQ(table.GetAccountIniPath(0), DataFolders.accountFolder + u"Account1/korvi.aci"_s);
     EXPECT_EQ(table.ReadNewsListInfo(0, &date), 1);
-    EXPECT_EQ(date, u"20261214 170000"_qs);
-    table.WriteNewsListInfo(3, 1, u"x"_qs);  // nothing for an unused slot
-    EXPECT_FALSE(QFile::exists(DataFolders.accountFolder + u"Account4/korvi.aci"_qs));
+    EXPECT_EQ(date, u"20261214 170000"_s);
+    table.WriteNewsListInfo(3, 1, u"x"_s);  // nothing for an unused slot
+    EXPECT_FALSE(QFile::exists(DataFolders.accountFolder + u"Account4/korvi.aci"_s));
 }
 
 TEST_F(AccountFileTest, SignatureAndFontOfTheCurrentAndTheSelectedAccount)
 {
     class Templates : public AccountTableServices {
     public:
-        QString ReadSignatureContent(const QString& title) override { return u"-- "_qs + title; }
+        QString ReadSignatureContent(const QString& title) override { return u"-- "_s + title; }
     } services;
     AccountTableServices* previous = SetAccountTableServices(&services);
-    DefaultAccountOptions.signatureTitle = u"default"_qs;
+    DefaultAccountOptions.signatureTitle = u"default"_s;
     SelectedAccountOptions.signatureTitle.clear();
-    EXPECT_EQ(GetDefaultAccountSignatureText(true), u"\r\n\r\n-- default"_qs);
-    EXPECT_EQ(GetDefaultAccountSignatureText(false), u"-- default"_qs);
-    EXPECT_EQ(GetCurrentAccountSignatureText(true), u""_qs);
+    EXPECT_EQ(GetDefaultAccountSignatureText(true), u"\r\n\r\n-- default"_s);
+    EXPECT_EQ(GetDefaultAccountSignatureText(false), u"-- default"_s);
+    EXPECT_EQ(GetCurrentAccountSignatureText(true), u""_s);
 
     LogFontRecord font;
     font.height = 42;

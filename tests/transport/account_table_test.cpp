@@ -17,6 +17,8 @@
 #include <memory>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The global table back to its state at start-up: one account NewAcc01 at index 0.
@@ -40,7 +42,7 @@ void UseAccounts(CAccountManeger& table, std::initializer_list<int> indices)
 {
     for (int index : indices) {
         table.ResetAccountSlot(index);
-        table.RenameAccount(index, QStringLiteral("name") + QString::number(index + 1));
+        table.RenameAccount(index, u"name"_s + QString::number(index + 1));
     }
 }
 
@@ -48,7 +50,7 @@ TEST(AccountTable, StartsWithOneNewAccountOfDefaultPortsAndFlags)
 {
     CAccountManeger table;
     EXPECT_EQ(table.CountUsedAccounts(), 1);
-    EXPECT_EQ(table.GetAccountName(0), u"NewAcc01"_qs);
+    EXPECT_EQ(table.GetAccountName(0), u"NewAcc01"_s);
     const AccountTableSlot& slot = *table.Slot(0);
     EXPECT_EQ(slot.smtpPort, 25);
     EXPECT_EQ(slot.receivePort, 110);
@@ -65,18 +67,18 @@ TEST(AccountTable, NewAccountNamesFillTheFirstGap)
 {
     CAccountManeger table;
     table.ResetAccountSlot(2);  // NewAcc02
-    table.RenameAccount(2, u"NewAcc03"_qs);
-    EXPECT_EQ(table.MakeNewAccountName(), u"NewAcc02"_qs);
-    EXPECT_EQ(table.ResetAccountSlot(5), u"NewAcc02"_qs);
+    table.RenameAccount(2, u"NewAcc03"_s);
+    EXPECT_EQ(table.MakeNewAccountName(), u"NewAcc02"_s);
+    EXPECT_EQ(table.ResetAccountSlot(5), u"NewAcc02"_s);
 
     // A slot's own old name does not count when it is reset.
-    EXPECT_EQ(table.ResetAccountSlot(0), u"NewAcc01"_qs);
+    EXPECT_EQ(table.ResetAccountSlot(0), u"NewAcc01"_s);
 
     for (int i = 0; i < kMaxAccounts; ++i)
         table.ResetAccountSlot(i);
     EXPECT_EQ(table.CountUsedAccounts(), 50);
-    EXPECT_EQ(table.GetAccountName(49), u"NewAcc50"_qs);
-    EXPECT_EQ(table.MakeNewAccountName(), u"NewAcc51"_qs);
+    EXPECT_EQ(table.GetAccountName(49), u"NewAcc50"_s);
+    EXPECT_EQ(table.MakeNewAccountName(), u"NewAcc51"_s);
 }
 
 TEST(AccountTable, RenameRefusesEmptyTakenAndOwnNames)
@@ -88,17 +90,17 @@ TEST(AccountTable, RenameRefusesEmptyTakenAndOwnNames)
         QString name;
         int result;
     } cases[] = {
-        {0, u""_qs, 0},         {0, u"NewAcc01"_qs, 0}, {0, u"name2"_qs, 0},
-        {7, u"free"_qs, 0},     {50, u"free"_qs, 0},    {0, u"Work"_qs, 1},
+        {0, u""_s, 0},         {0, u"NewAcc01"_s, 0}, {0, u"name2"_s, 0},
+        {7, u"free"_s, 0},     {50, u"free"_s, 0},    {0, u"Work"_s, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.RenameAccount(c.index, c.name), c.result) << c.index << " " << c.name.toStdString();
-    EXPECT_EQ(table.GetAccountName(0), u"Work"_qs);
-    EXPECT_TRUE(table.IsAccountNameTaken(-1, u"Work"_qs));
-    EXPECT_FALSE(table.IsAccountNameTaken(0, u"Work"_qs));
-    EXPECT_FALSE(table.IsAccountNameTaken(-1, u""_qs));
-    EXPECT_EQ(table.FindAccountIndexByName(u"name2"_qs), 1);
-    EXPECT_EQ(table.FindAccountIndexByName(u"NAME2"_qs), -1);
+    EXPECT_EQ(table.GetAccountName(0), u"Work"_s);
+    EXPECT_TRUE(table.IsAccountNameTaken(-1, u"Work"_s));
+    EXPECT_FALSE(table.IsAccountNameTaken(0, u"Work"_s));
+    EXPECT_FALSE(table.IsAccountNameTaken(-1, u""_s));
+    EXPECT_EQ(table.FindAccountIndexByName(u"name2"_s), 1);
+    EXPECT_EQ(table.FindAccountIndexByName(u"NAME2"_s), -1);
 }
 
 TEST(AccountTable, FlagsOfUnusedSlotsAndIconKinds)
@@ -141,43 +143,43 @@ TEST(AccountTable, FromAddresses)
 {
     CAccountManeger table;
     UseAccounts(table, {1, 2});
-    table.Slot(0)->displayName = u"山田 太郎"_qs;
-    table.Slot(0)->mailAddress = u"taro@example.jp"_qs;
-    table.Slot(1)->displayName = u"Hanako "_qs;
-    table.Slot(1)->mailAddress = u"h@example.jp"_qs;
-    table.Slot(2)->displayName = u"mail name"_qs;
-    table.NewsRecord(2)->newsDisplayName = u"News Name"_qs;
-    table.NewsRecord(2)->newsMailAddress = u"news@example.jp"_qs;
+    table.Slot(0)->displayName = u"山田 太郎"_s;
+    table.Slot(0)->mailAddress = u"taro@example.jp"_s;
+    table.Slot(1)->displayName = u"Hanako "_s;
+    table.Slot(1)->mailAddress = u"h@example.jp"_s;
+    table.Slot(2)->displayName = u"mail name"_s;
+    table.NewsRecord(2)->newsDisplayName = u"News Name"_s;
+    table.NewsRecord(2)->newsMailAddress = u"news@example.jp"_s;
     table.SetAccountFlag(2, true, kFlagNews);
 
-    EXPECT_EQ(table.MakeFromAddress(0), u"山田 太郎 <taro@example.jp>"_qs);
-    EXPECT_EQ(table.MakeFromAddress(1), u"Hanako <h@example.jp>"_qs);
-    EXPECT_EQ(table.MakeFromAddress(2), u"News Name <news@example.jp>"_qs);
-    EXPECT_EQ(table.MakeFromAddress(3), u""_qs);
+    EXPECT_EQ(table.MakeFromAddress(0), u"山田 太郎 <taro@example.jp>"_s);
+    EXPECT_EQ(table.MakeFromAddress(1), u"Hanako <h@example.jp>"_s);
+    EXPECT_EQ(table.MakeFromAddress(2), u"News Name <news@example.jp>"_s);
+    EXPECT_EQ(table.MakeFromAddress(3), u""_s);
     QStringList all;
     EXPECT_EQ(table.ListFromAddresses(&all), 3);
-    EXPECT_EQ(all.value(2), u"News Name <news@example.jp>"_qs);
+    EXPECT_EQ(all.value(2), u"News Name <news@example.jp>"_s);
 
-    table.NewsRecord(2)->newsServer = u"news.example.jp"_qs;
-    EXPECT_EQ(table.FindNewsAccountByServer(u"news.example.jp"_qs, -1), 2);
-    EXPECT_EQ(table.FindNewsAccountByServer(u"news.example.jp"_qs, 563), -1);
+    table.NewsRecord(2)->newsServer = u"news.example.jp"_s;
+    EXPECT_EQ(table.FindNewsAccountByServer(u"news.example.jp"_s, -1), 2);
+    EXPECT_EQ(table.FindNewsAccountByServer(u"news.example.jp"_s, 563), -1);
 }
 
 TEST(AccountTable, AccountMenuMnemonics)
 {
     CAccountManeger table;
-    table.RenameAccount(0, u"name1"_qs);
+    table.RenameAccount(0, u"name1"_s);
     UseAccounts(table, {1, 11});
     const ScopedSetting seamless(bSeamlessAccount, 0);
     const std::vector<AccountMenuItem> items = table.MakeAccountMenuItems();
     ASSERT_EQ(items.size(), 5u);
-    EXPECT_EQ(items[0].text, u"name1(&1)"_qs);
+    EXPECT_EQ(items[0].text, u"name1(&1)"_s);
     EXPECT_EQ(items[0].commandId, 34516);
-    EXPECT_EQ(items[1].text, u"name2(&2)"_qs);
-    EXPECT_EQ(items[2].text, u"name12(1&2)"_qs);
+    EXPECT_EQ(items[1].text, u"name2(&2)"_s);
+    EXPECT_EQ(items[2].text, u"name12(1&2)"_s);
     EXPECT_EQ(items[2].commandId, 34516 + 11);
     EXPECT_EQ(items[3].commandId, 0);
-    EXPECT_EQ(items[4].text, u"タブバーから削除(&D)"_qs);
+    EXPECT_EQ(items[4].text, u"タブバーから削除(&D)"_s);
     EXPECT_EQ(items[4].commandId, 35204);
 }
 
@@ -194,9 +196,9 @@ public:
 TEST(AccountTable, SeamlessAccountMenuFollowsTheTreeAndTheModifiers)
 {
     CAccountManeger table;
-    table.RenameAccount(0, u"a"_qs);
+    table.RenameAccount(0, u"a"_s);
     table.ResetAccountSlot(9);
-    table.RenameAccount(9, u"j"_qs);
+    table.RenameAccount(9, u"j"_s);
     SeamlessServices services;
     services.order = {9, 4, 0};  // 4 is unused
     AccountTableServices* previous = SetAccountTableServices(&services);
@@ -204,19 +206,19 @@ TEST(AccountTable, SeamlessAccountMenuFollowsTheTreeAndTheModifiers)
 
     std::vector<AccountMenuItem> items = table.MakeAccountMenuItems();
     ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0].text, u"j(1&0)"_qs);
+    EXPECT_EQ(items[0].text, u"j(1&0)"_s);
     EXPECT_EQ(items[0].commandId, 34516 + 9);
-    EXPECT_EQ(items[1].text, u"a(&1)"_qs);
+    EXPECT_EQ(items[1].text, u"a(&1)"_s);
 
     services.ctrl = true;
     items = table.MakeAccountMenuItems();
-    EXPECT_EQ(items[0].text, u"閉じる : j(1&0)"_qs);
+    EXPECT_EQ(items[0].text, u"閉じる : j(1&0)"_s);
     EXPECT_EQ(items[0].commandId, 34616 + 9);
     services.shift = true;  // both held: plain items
     EXPECT_EQ(table.MakeAccountMenuItems()[0].commandId, 34516 + 9);
     services.ctrl = false;
     items = table.MakeAccountMenuItems();
-    EXPECT_EQ(items[1].text, u"開く : a(&1)"_qs);
+    EXPECT_EQ(items[1].text, u"開く : a(&1)"_s);
     EXPECT_EQ(items[1].commandId, 34566);
 
     services.order.clear();  // no tree: no menu
@@ -237,22 +239,22 @@ TEST_F(AccountFolders, EveryIndexMapsToItsFolderAndBack)
     for (int i = 0; i < kMaxAccounts; ++i)
         table.ResetAccountSlot(i);
     for (int i = 0; i < kMaxAccounts; ++i) {
-        const QString folder = accounts + u"Account"_qs + QString::number(i + 1) + u'/';
+        const QString folder = accounts + u"Account"_s + QString::number(i + 1) + u'/';
         EXPECT_EQ(table.GetAccountFolderPath(i), folder);
         AccountFolderSet set;
         ASSERT_TRUE(table.GetStandardFolderPaths(i, &set));
-        EXPECT_EQ(set.inbox, folder + u"受信.ctx"_qs);
-        EXPECT_EQ(set.sent, folder + u"送信.ctx"_qs);
-        EXPECT_EQ(set.waiting, folder + u"送信/待ち.ctx"_qs);
-        EXPECT_EQ(set.drafts, folder + u"送信/草稿.ctx"_qs);
-        EXPECT_EQ(set.trash, folder + u"ごみ箱.ctx"_qs);
+        EXPECT_EQ(set.inbox, folder + u"受信.ctx"_s);
+        EXPECT_EQ(set.sent, folder + u"送信.ctx"_s);
+        EXPECT_EQ(set.waiting, folder + u"送信/待ち.ctx"_s);
+        EXPECT_EQ(set.drafts, folder + u"送信/草稿.ctx"_s);
+        EXPECT_EQ(set.trash, folder + u"ごみ箱.ctx"_s);
         for (const QString* path : {&set.inbox, &set.sent, &set.waiting, &set.drafts, &set.trash})
             EXPECT_EQ(table.GetAccountIndexOfFolder(*path), i) << path->toStdString();
         EXPECT_EQ(table.GetAccountNameOfFolder(set.drafts), table.GetAccountName(i));
         EXPECT_EQ(table.GetOwningAccountFolderPath(set.waiting), folder);
     }
-    EXPECT_EQ(table.GetAccountFolderPath(50), u""_qs);
-    EXPECT_EQ(table.GetStandardFolderPath(50, 0), u""_qs);
+    EXPECT_EQ(table.GetAccountFolderPath(50), u""_s);
+    EXPECT_EQ(table.GetStandardFolderPath(50, 0), u""_s);
 }
 
 TEST_F(AccountFolders, FolderPathsThatNameNoAccount)
@@ -263,16 +265,16 @@ TEST_F(AccountFolders, FolderPathsThatNameNoAccount)
         QString path;
         int index;
     } cases[] = {
-        {accounts + u"Account50/受信.ctx"_qs, 49},
-        {accounts + u"Account7/送信.ctx"_qs, 6},
-        {accounts + u"Account51/受信.ctx"_qs, -1},
-        {accounts + u"Account0/x.ctx"_qs, -1},
-        {accounts + u"Account2/受信.ctx"_qs, -1},  // slot 1 unused
-        {accounts + u"Account"_qs, -1},
-        {accounts + u"Account7"_qs, -1},  // fewer than two characters after the prefix
-        {accounts + u"AccountX7/受信.ctx"_qs, -1},
-        {u"/elsewhere/Account7/受信.ctx"_qs, -1},
-        {u""_qs, -1},
+        {accounts + u"Account50/受信.ctx"_s, 49},
+        {accounts + u"Account7/送信.ctx"_s, 6},
+        {accounts + u"Account51/受信.ctx"_s, -1},
+        {accounts + u"Account0/x.ctx"_s, -1},
+        {accounts + u"Account2/受信.ctx"_s, -1},  // slot 1 unused
+        {accounts + u"Account"_s, -1},
+        {accounts + u"Account7"_s, -1},  // fewer than two characters after the prefix
+        {accounts + u"AccountX7/受信.ctx"_s, -1},
+        {u"/elsewhere/Account7/受信.ctx"_s, -1},
+        {u""_s, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.GetAccountIndexOfFolder(c.path), c.index) << c.path.toStdString();
@@ -281,22 +283,22 @@ TEST_F(AccountFolders, FolderPathsThatNameNoAccount)
 TEST_F(AccountFolders, DisplayPathsReplaceTheAccountFolderByTheName)
 {
     CAccountManeger table;
-    table.RenameAccount(0, u"my.acc"_qs);
-    EXPECT_EQ(table.MakeFolderDisplayPath(u"Account1/受信.ctx"_qs, true), u"my.acc/受信"_qs);
-    EXPECT_EQ(table.MakeFolderDisplayPath(u"Account1/送信/待ち.ctx"_qs, false), u"my.acc/送信/待ち.ctx"_qs);
-    EXPECT_EQ(table.MakeFolderDisplayPath(u"Account1/folder"_qs, true), u"my.acc/folder"_qs);
-    EXPECT_EQ(table.MakeFolderDisplayPath(u"Account3/受信.ctx"_qs, true), u"Account3/受信.ctx"_qs);
-    EXPECT_EQ(table.MakeFolderDisplayPathFromFull(accounts + u"Account1/ごみ箱.ctx"_qs), u"my.acc/ごみ箱"_qs);
-    EXPECT_EQ(table.MakeFolderDisplayPathFromFull(u"x"_qs), u"x"_qs);
+    table.RenameAccount(0, u"my.acc"_s);
+    EXPECT_EQ(table.MakeFolderDisplayPath(u"Account1/受信.ctx"_s, true), u"my.acc/受信"_s);
+    EXPECT_EQ(table.MakeFolderDisplayPath(u"Account1/送信/待ち.ctx"_s, false), u"my.acc/送信/待ち.ctx"_s);
+    EXPECT_EQ(table.MakeFolderDisplayPath(u"Account1/folder"_s, true), u"my.acc/folder"_s);
+    EXPECT_EQ(table.MakeFolderDisplayPath(u"Account3/受信.ctx"_s, true), u"Account3/受信.ctx"_s);
+    EXPECT_EQ(table.MakeFolderDisplayPathFromFull(accounts + u"Account1/ごみ箱.ctx"_s), u"my.acc/ごみ箱"_s);
+    EXPECT_EQ(table.MakeFolderDisplayPathFromFull(u"x"_s), u"x"_s);
 
-    EXPECT_EQ(table.MakeFolderPathFromDisplayPath(u"my.acc/受信.ctx"_qs), accounts + u"Account1/受信.ctx"_qs);
-    EXPECT_EQ(table.MakeFolderPathFromDisplayPath(u"my.acc/"_qs), u"my.acc/"_qs);
-    EXPECT_EQ(table.MakeFolderPathFromDisplayPath(u"other/受信.ctx"_qs), u"other/受信.ctx"_qs);
+    EXPECT_EQ(table.MakeFolderPathFromDisplayPath(u"my.acc/受信.ctx"_s), accounts + u"Account1/受信.ctx"_s);
+    EXPECT_EQ(table.MakeFolderPathFromDisplayPath(u"my.acc/"_s), u"my.acc/"_s);
+    EXPECT_EQ(table.MakeFolderPathFromDisplayPath(u"other/受信.ctx"_s), u"other/受信.ctx"_s);
 
-    EXPECT_EQ(StripDataFolderPrefix(accounts + u"Account1/a.ctx"_qs), u"Account1/a.ctx"_qs);
-    EXPECT_EQ(StripDataFolderPrefix(accounts), u""_qs);
-    EXPECT_EQ(MakeDataFolderPath(u"Account1/a.ctx"_qs), accounts + u"Account1/a.ctx"_qs);
-    EXPECT_EQ(table.MakeAccountMailboxPath(0, u"受信"_qs), accounts + u"Account1/受信.ctx"_qs);
+    EXPECT_EQ(StripDataFolderPrefix(accounts + u"Account1/a.ctx"_s), u"Account1/a.ctx"_s);
+    EXPECT_EQ(StripDataFolderPrefix(accounts), u""_s);
+    EXPECT_EQ(MakeDataFolderPath(u"Account1/a.ctx"_s), accounts + u"Account1/a.ctx"_s);
+    EXPECT_EQ(table.MakeAccountMailboxPath(0, u"受信"_s), accounts + u"Account1/受信.ctx"_s);
 }
 
 TEST_F(AccountFolders, CheckedLookupBeepsOrReportsTheMissingFolder)
@@ -309,17 +311,17 @@ TEST_F(AccountFolders, CheckedLookupBeepsOrReportsTheMissingFolder)
     AccountTableServices* previous = SetAccountTableServices(&services);
     CAccountManeger table;
     ModalRecorder recorder;
-    const QString foreign = DataFolders.baseFolder + u"stray.ctx"_qs;
+    const QString foreign = DataFolders.baseFolder + u"stray.ctx"_s;
     WriteAll(foreign, "x");
     EXPECT_EQ(table.GetAccountIndexOfFolderChecked(foreign, true), -1);
     EXPECT_EQ(services.beeps, 1);
 
-    const QString missing = accounts + u"Account1/無い.ctx"_qs;
+    const QString missing = accounts + u"Account1/無い.ctx"_s;
     EXPECT_EQ(table.GetAccountIndexOfFolderChecked(missing, false), -1);
     EXPECT_EQ(recorder.count(), 0);
     EXPECT_EQ(table.GetAccountIndexOfFolderChecked(missing, true), -1);
     ASSERT_EQ(recorder.count(), 1);
-    EXPECT_EQ(recorder.texts().value(0), accounts + u"Account1/無い がありません。"_qs);
+    EXPECT_EQ(recorder.texts().value(0), accounts + u"Account1/無い がありません。"_s);
     SetAccountTableServices(previous);
 }
 
@@ -332,10 +334,10 @@ TEST_F(AccountFolders, JobsAreMadeForTheirAccountOrRefused)
     std::unique_ptr<CComInfo> job(table.NewAccountInfo(4));
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->accountIndex, 4);
-    EXPECT_EQ(job->accountFolder, accounts + u"Account5/"_qs);
-    EXPECT_EQ(job->inboxFolder, accounts + u"Account5/受信.ctx"_qs);
-    EXPECT_EQ(job->outboxFolder, accounts + u"Account5/送信/待ち.ctx"_qs);
-    EXPECT_TRUE(QDir(accounts + u"Account5"_qs).exists());
+    EXPECT_EQ(job->accountFolder, accounts + u"Account5/"_s);
+    EXPECT_EQ(job->inboxFolder, accounts + u"Account5/受信.ctx"_s);
+    EXPECT_EQ(job->outboxFolder, accounts + u"Account5/送信/待ち.ctx"_s);
+    EXPECT_TRUE(QDir(accounts + u"Account5"_s).exists());
 
     // An unused index gives a job of the current account.
     job.reset(table.NewAccountInfo(7));
@@ -343,13 +345,13 @@ TEST_F(AccountFolders, JobsAreMadeForTheirAccountOrRefused)
     EXPECT_EQ(job->accountIndex, 0);
 
     // When the account folder cannot be made, no job runs with another account's settings.
-    WriteAll(accounts + u"Account5x"_qs, "");
-    DataFolders.accountFolder = accounts + u"Account5x/"_qs;  // a file where the folder should be
+    WriteAll(accounts + u"Account5x"_s, "");
+    DataFolders.accountFolder = accounts + u"Account5x/"_s;  // a file where the folder should be
     ModalRecorder recorder;
     EXPECT_EQ(table.NewAccountInfo(4), nullptr);
     EXPECT_EQ(table.NewAccountInfo(0), nullptr);
     ASSERT_EQ(recorder.count(), 2);
-    EXPECT_EQ(recorder.texts().value(0), accounts + u"Account5x/Account5 がありません。"_qs);
+    EXPECT_EQ(recorder.texts().value(0), accounts + u"Account5x/Account5 がありません。"_s);
     DataFolders.accountFolder = accounts;
     ResetGlobalTable();
 }
@@ -361,21 +363,21 @@ TEST_F(AccountFolders, ChangingTheCurrentAccountSavesTheOldOptionsAndLoadsTheNew
     table.ResetAccountSlot(1);
     ModalRecorder recorder;
     table.SetDefaultAccountPaths(0);
-    ASSERT_EQ(CurrentFolderSet.account, accounts + u"Account1/"_qs);
-    DefaultAccountOptions.signatureTitle = u"first"_qs;
+    ASSERT_EQ(CurrentFolderSet.account, accounts + u"Account1/"_s);
+    DefaultAccountOptions.signatureTitle = u"first"_s;
 
     table.ChangeDefaultAccount(1);
     EXPECT_EQ(CurrentAccountIndex, 1);
-    EXPECT_EQ(CurrentFolderSet.inbox, accounts + u"Account2/受信.ctx"_qs);
-    EXPECT_EQ(DefaultAccountOptions.signatureTitle, u""_qs);
-    EXPECT_TRUE(QFile::exists(accounts + u"Account1/korvi.acd"_qs));
+    EXPECT_EQ(CurrentFolderSet.inbox, accounts + u"Account2/受信.ctx"_s);
+    EXPECT_EQ(DefaultAccountOptions.signatureTitle, u""_s);
+    EXPECT_TRUE(QFile::exists(accounts + u"Account1/korvi.acd"_s));
 
     table.ChangeDefaultAccount(0);
-    EXPECT_EQ(DefaultAccountOptions.signatureTitle, u"first"_qs);
+    EXPECT_EQ(DefaultAccountOptions.signatureTitle, u"first"_s);
 
     table.SelectCurrentAccount(1);
     EXPECT_EQ(SelectedAccountIndex, 1);
-    EXPECT_EQ(SelectedFolderSet.account, accounts + u"Account2/"_qs);
+    EXPECT_EQ(SelectedFolderSet.account, accounts + u"Account2/"_s);
     EXPECT_EQ(recorder.count(), 0);
     DefaultAccountOptions = AccountOptions();
     ResetGlobalTable();
@@ -390,7 +392,7 @@ TEST_F(AccountFolders, DefaultsInPlaceOfARefusedFileAreNotSavedOverIt)
     CAccountManeger& table = TheAccountManager();
     table.ResetAccountSlot(1);
     table.SetDefaultAccountPaths(0);
-    const QString path = accounts + u"Account1/korvi.acd"_qs;
+    const QString path = accounts + u"Account1/korvi.acd"_s;
     AccountOptions kept;
     kept.deleteAfterReceive = 0;
     AccountRuleBlocks rules;
@@ -443,17 +445,17 @@ TEST(AccountSections, WrittenAndReadBackForBothParts)
     CAccountManeger source;
     UseAccounts(source, {3, 20, 49});
     AccountTableSlot& slot = *source.Slot(20);
-    slot.smtpServer = u"smtp.example.jp"_qs;
-    slot.receiveServer = u"pop.example.jp"_qs;
+    slot.smtpServer = u"smtp.example.jp"_s;
+    slot.receiveServer = u"pop.example.jp"_s;
     slot.receivePort = 995;
-    slot.userId = u"user"_qs;
-    slot.password = u"s3cret-パス"_qs;
-    slot.displayName = u"表示名"_qs;
-    slot.mailAddress = u"u@example.jp"_qs;
+    slot.userId = u"user"_s;
+    slot.password = u"s3cret-パス"_s;
+    slot.displayName = u"表示名"_s;
+    slot.mailAddress = u"u@example.jp"_s;
     AccountNewsRecord& record = *source.NewsRecord(49);
-    record.newsServer = u"news.example.jp"_qs;
-    record.newsPassword = u"newsPass9"_qs;
-    record.pluginModuleName = u"plugin.so"_qs;
+    record.newsServer = u"news.example.jp"_s;
+    record.newsPassword = u"newsPass9"_s;
+    record.pluginModuleName = u"plugin.so"_s;
     record.optionWord = 5;
     source.SetAccountFlag(49, true, kFlagNews);
     source.SetAccountFlag(30, true, 0x4);  // an unused slot keeps its flag word too
@@ -484,38 +486,38 @@ TEST(AccountSections, WrittenAndReadBackForBothParts)
     EXPECT_EQ(read.password, slot.password);
     EXPECT_EQ(read.displayName, slot.displayName);
     EXPECT_EQ(read.mailAddress, slot.mailAddress);
-    EXPECT_EQ(target.NewsRecord(49)->newsPassword, u"newsPass9"_qs);
-    EXPECT_EQ(target.NewsRecord(49)->pluginModuleName, u"plugin.so"_qs);
+    EXPECT_EQ(target.NewsRecord(49)->newsPassword, u"newsPass9"_s);
+    EXPECT_EQ(target.NewsRecord(49)->pluginModuleName, u"plugin.so"_s);
     EXPECT_EQ(target.NewsRecord(49)->optionWord, 5u);
 }
 
 TEST(AccountSections, HandBuiltSlotsSectionIsReadAsLaidOut)
 {
     // Part 1 with two entries: an unused one, then a used one with every field.
-    const QByteArray bytes = Word(2) + Word(0) + Word(1) + Str(u"Home"_qs) + Word(587) + Str(u"smtp.h"_qs)
-                             + Word(110) + Str(u"pop.h"_qs) + Str(u"me"_qs) + Str(u""_qs) + Str(u"Me"_qs)
-                             + Str(u"me@h"_qs);
+    const QByteArray bytes = Word(2) + Word(0) + Word(1) + Str(u"Home"_s) + Word(587) + Str(u"smtp.h"_s)
+                             + Word(110) + Str(u"pop.h"_s) + Str(u"me"_s) + Str(u""_s) + Str(u"Me"_s)
+                             + Str(u"me@h"_s);
     CAccountManeger table;
-    table.Slot(0)->smtpServer = u"kept"_qs;
+    table.Slot(0)->smtpServer = u"kept"_s;
     EXPECT_EQ(CAccountManeger::MeasureAccountSlotsSection(bytes, bytes.size(), true), bytes.size());
     EXPECT_EQ(table.ReadAccountSlotsSection(bytes, true), bytes.size());
     EXPECT_FALSE(table.IsAccountUsed(0));
-    EXPECT_EQ(table.Slot(0)->smtpServer, u"kept"_qs);  // an unused entry keeps the other fields
-    EXPECT_EQ(table.GetAccountName(1), u"Home"_qs);
+    EXPECT_EQ(table.Slot(0)->smtpServer, u"kept"_s);  // an unused entry keeps the other fields
+    EXPECT_EQ(table.GetAccountName(1), u"Home"_s);
     EXPECT_EQ(table.Slot(1)->smtpPort, 587);
-    EXPECT_EQ(table.Slot(1)->mailAddress, u"me@h"_qs);
+    EXPECT_EQ(table.Slot(1)->mailAddress, u"me@h"_s);
 
     // A records entry whose in-use word is 0 leaves the record unchanged.
-    table.NewsRecord(0)->newsServer = u"old"_qs;
+    table.NewsRecord(0)->newsServer = u"old"_s;
     const QByteArray records = Word(1) + Word(0);
     EXPECT_EQ(table.ReadAccountRecordsSection(records, true), 8);
-    EXPECT_EQ(table.NewsRecord(0)->newsServer, u"old"_qs);
+    EXPECT_EQ(table.NewsRecord(0)->newsServer, u"old"_s);
 }
 
 TEST(AccountSections, MeasuresRefuseHostileSections)
 {
-    const QByteArray usedSlot = Word(1) + Str(u"n"_qs) + Word(25) + Str(u""_qs) + Word(110) + Str(u""_qs)
-                                + Str(u""_qs) + Str(u""_qs) + Str(u""_qs) + Str(u""_qs);
+    const QByteArray usedSlot = Word(1) + Str(u"n"_s) + Word(25) + Str(u""_s) + Word(110) + Str(u""_s)
+                                + Str(u""_s) + Str(u""_s) + Str(u""_s) + Str(u""_s);
     QByteArray fiftyUnused = Word(50);
     for (int i = 0; i < 50; ++i)
         fiftyUnused += Word(0);
@@ -535,13 +537,13 @@ TEST(AccountSections, MeasuresRefuseHostileSections)
         {"count 50 in part 2", 0, false, fiftyUnused, 204},
         {"negative count", 0, true, Word(-3), 4},
         {"entry beyond the data", 0, true, Word(2) + Word(0), 0},
-        {"string without its zero", 0, true, Word(1) + Word(1) + Utf16(u"name"_qs), 0},
+        {"string without its zero", 0, true, Word(1) + Word(1) + Utf16(u"name"_s), 0},
         {"used slot", 0, true, Word(1) + usedSlot, 4 + usedSlot.size()},
         {"flags beyond the data", 1, true, Word(3) + Word(1) + Word(2), 0},
         {"flags count 51", 1, false, Word(51) + QByteArray(204, 0), 0},
         {"flags", 1, false, Word(2) + Word(1) + Word(2) + Word(99), 12},
         {"flags negative count", 1, true, Word(-1), 4},
-        {"record cut in its strings", 2, true, Word(1) + Word(1) + Word(119) + Str(u"s"_qs), 0},
+        {"record cut in its strings", 2, true, Word(1) + Word(1) + Word(119) + Str(u"s"_s), 0},
         {"record unused", 2, true, Word(1) + Word(0), 8},
     };
     for (const Case& c : cases) {
@@ -558,18 +560,18 @@ TEST(AccountSections, FiftyEntriesInThePartTwoSectionTouchNoSlotBeyondTheFiftiet
 {
     QByteArray slotBytes = Word(50);
     for (int i = 0; i < 50; ++i)
-        slotBytes += Word(1) + Str(u"acc"_qs + QString::number(i)) + Word(25) + Str(u""_qs) + Word(110) + Str(u""_qs)
-                 + Str(u""_qs) + Str(u""_qs) + Str(u""_qs) + Str(u""_qs);
+        slotBytes += Word(1) + Str(u"acc"_s + QString::number(i)) + Word(25) + Str(u""_s) + Word(110) + Str(u""_s)
+                 + Str(u""_s) + Str(u""_s) + Str(u""_s) + Str(u""_s);
     CAccountManeger table;
     EXPECT_EQ(table.ReadAccountSlotsSection(slotBytes, false), slotBytes.size());
-    EXPECT_EQ(table.GetAccountName(20), u"acc0"_qs);
-    EXPECT_EQ(table.GetAccountName(49), u"acc29"_qs);
-    EXPECT_EQ(table.GetAccountName(0), u"NewAcc01"_qs);
+    EXPECT_EQ(table.GetAccountName(20), u"acc0"_s);
+    EXPECT_EQ(table.GetAccountName(49), u"acc29"_s);
+    EXPECT_EQ(table.GetAccountName(0), u"NewAcc01"_s);
 
     // In part 1 a count of 50 fills all fifty accounts.
     EXPECT_EQ(table.ReadAccountSlotsSection(slotBytes, true), slotBytes.size());
-    EXPECT_EQ(table.GetAccountName(0), u"acc0"_qs);
-    EXPECT_EQ(table.GetAccountName(49), u"acc49"_qs);
+    EXPECT_EQ(table.GetAccountName(0), u"acc0"_s);
+    EXPECT_EQ(table.GetAccountName(49), u"acc49"_s);
 }
 
 TEST(AccountSections, TheProgramDataFileCarriesTheTable)
@@ -579,17 +581,17 @@ TEST(AccountSections, TheProgramDataFileCarriesTheTable)
     InstallAccountDataFileSections();
     CAccountManeger& table = TheAccountManager();
     table.ResetAccountSlot(33);
-    table.RenameAccount(33, u"三十四"_qs);
-    table.Slot(33)->password = u"pw34"_qs;
+    table.RenameAccount(33, u"三十四"_s);
+    table.Slot(33)->password = u"pw34"_s;
     table.SetAccountFlag(33, true, kFlagImap4);
-    const QString path = data.base() + u"korvi.dat"_qs;
+    const QString path = data.base() + u"korvi.dat"_s;
     ModalRecorder recorder;
     ASSERT_TRUE(DataFile.SaveDataFile(path, false));
 
     ResetGlobalTable();
     ASSERT_TRUE(LoadDataFile(path));
-    EXPECT_EQ(table.GetAccountName(33), u"三十四"_qs);
-    EXPECT_EQ(table.Slot(33)->password, u"pw34"_qs);
+    EXPECT_EQ(table.GetAccountName(33), u"三十四"_s);
+    EXPECT_EQ(table.Slot(33)->password, u"pw34"_s);
     EXPECT_TRUE(table.HasAccountFlag(33, kFlagImap4));
     EXPECT_EQ(recorder.count(), 0);
     ResetGlobalTable();
@@ -609,9 +611,9 @@ TEST(AccountSections, TheStandInsAndTheTableReadEachOthersFiles)
     };
     TemporaryDataFolder data;
     ModalRecorder recorder;
-    const QString tableFile = data.base() + u"table.dat"_qs;
-    const QString standInFile = data.base() + u"stand-in.dat"_qs;
-    const QString copyFile = data.base() + u"copy.dat"_qs;
+    const QString tableFile = data.base() + u"table.dat"_s;
+    const QString standInFile = data.base() + u"stand-in.dat"_s;
+    const QString copyFile = data.base() + u"copy.dat"_s;
     CAccountManeger& table = TheAccountManager();
 
     useStandIns();
@@ -622,8 +624,8 @@ TEST(AccountSections, TheStandInsAndTheTableReadEachOthersFiles)
     table.ResetAccountSlot(2);
     table.ResetAccountSlot(27);
     AccountNewsRecord& record = *table.NewsRecord(27);
-    record.newsServer = u"news.example.jp"_qs;
-    record.newsPassword = u"ニュース"_qs;
+    record.newsServer = u"news.example.jp"_s;
+    record.newsPassword = u"ニュース"_s;
     record.optionWord = 6;
     ASSERT_TRUE(DataFile.SaveDataFile(tableFile, false));
 
@@ -670,8 +672,8 @@ protected:
     LogOnKind lastKind = LogOnKind::None;
     QString presetUser, presetPassword;
     bool answerOk = true;
-    QString typedUser = u"typed"_qs;
-    QString typedPassword = u"typedPw"_qs;
+    QString typedUser = u"typed"_s;
+    QString typedPassword = u"typedPw"_s;
 
 private:
     LogOnPrompt saved_;
@@ -680,12 +682,12 @@ private:
 
 TEST_F(LogOnRule, ACompleteStoredPairNeverAsksNorCaches)
 {
-    TheAccountManager().Slot(0)->userId = u"u"_qs;
-    TheAccountManager().Slot(0)->password = u"p"_qs;
+    TheAccountManager().Slot(0)->userId = u"u"_s;
+    TheAccountManager().Slot(0)->password = u"p"_s;
     QString user, password;
     ASSERT_TRUE(GetCachedLogonOrAsk(0, &user, &password));
-    EXPECT_EQ(user, u"u"_qs);
-    EXPECT_EQ(password, u"p"_qs);
+    EXPECT_EQ(user, u"u"_s);
+    EXPECT_EQ(password, u"p"_s);
     EXPECT_EQ(prompts, 0);
     QString sessionUser, sessionPassword;
     TheAccountManager().GetSessionLogon(0, &sessionUser, &sessionPassword);
@@ -694,18 +696,18 @@ TEST_F(LogOnRule, ACompleteStoredPairNeverAsksNorCaches)
 
 TEST_F(LogOnRule, TheTypedPairIsKeptForTheSessionUnlessEnterPassEvery)
 {
-    TheAccountManager().Slot(0)->userId = u"stored"_qs;
+    TheAccountManager().Slot(0)->userId = u"stored"_s;
     QString user, password;
     ASSERT_TRUE(GetCachedLogonOrAsk(0, &user, &password));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(lastKind, LogOnKind::Pop3);
-    EXPECT_EQ(presetUser, u"stored"_qs);
-    EXPECT_EQ(presetPassword, u""_qs);
-    EXPECT_EQ(password, u"typedPw"_qs);
+    EXPECT_EQ(presetUser, u"stored"_s);
+    EXPECT_EQ(presetPassword, u""_s);
+    EXPECT_EQ(password, u"typedPw"_s);
 
     ASSERT_TRUE(GetCachedLogonOrAsk(0, &user, &password));
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(user, u"typed"_qs);
+    EXPECT_EQ(user, u"typed"_s);
 
     EnterPassEvery = 1;
     ASSERT_TRUE(GetCachedLogonOrAsk(0, &user, &password));
@@ -736,7 +738,7 @@ TEST_F(LogOnRule, WorkersWriteTheSessionCacheConcurrently)
     for (int i = 0; i < 4; ++i) {
         workers.emplace_back([i] {
             for (int n = 0; n < 200; ++n)
-                TheAccountManager().SetSessionLogon(i, u"user"_qs + QString::number(n), u"pw"_qs + QString::number(n));
+                TheAccountManager().SetSessionLogon(i, u"user"_s + QString::number(n), u"pw"_s + QString::number(n));
         });
     }
     QString user, password;
@@ -745,8 +747,8 @@ TEST_F(LogOnRule, WorkersWriteTheSessionCacheConcurrently)
     for (auto& worker : workers)
         worker.join();
     TheAccountManager().GetSessionLogon(3, &user, &password);
-    EXPECT_EQ(user, u"user199"_qs);
-    EXPECT_EQ(password, u"pw199"_qs);
+    EXPECT_EQ(user, u"user199"_s);
+    EXPECT_EQ(password, u"pw199"_s);
 }
 
 }  // namespace

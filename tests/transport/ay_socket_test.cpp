@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using sockettest::ReadBytes;
@@ -59,7 +61,7 @@ TEST_P(AySocketPlain, ExchangesLinesAndDataAndSeesTheClose)
         EXPECT_EQ(socket.HasSocketWindow(), onWorker);
         ASSERT_TRUE(socket.Create());
         int error = -1;
-        ASSERT_TRUE(socket.ConnectWait(QStringLiteral("127.0.0.1"), server.Port(), &error, nullptr)) << error;
+        ASSERT_TRUE(socket.ConnectWait(u"127.0.0.1"_s, server.Port(), &error, nullptr)) << error;
         EXPECT_EQ(error, 0);
 
         char line[2048];
@@ -109,7 +111,7 @@ TEST(AySocket, ReceiveLineGathersReadsUntilACarriageReturn)
     CAySocket socket(0, 0, 1, 0);
     ASSERT_TRUE(socket.Create());
     int error = 0;
-    ASSERT_TRUE(socket.ConnectWait(QStringLiteral("127.0.0.1"), server.Port(), &error, nullptr));
+    ASSERT_TRUE(socket.ConnectWait(u"127.0.0.1"_s, server.Port(), &error, nullptr));
     char line[512];
     // A CR as the last byte does not end the line yet; the LF that follows does.
     const int n = socket.ReceiveLine(line, sizeof line, &error, 0, nullptr);
@@ -127,7 +129,7 @@ TEST(AySocket, PeekLeavesTheBytesForTheNextRead)
     CAySocket socket(0, 0, 1, 0);
     ASSERT_TRUE(socket.Create());
     int error = 0;
-    ASSERT_TRUE(socket.ConnectWait(QStringLiteral("127.0.0.1"), server.Port(), &error, nullptr));
+    ASSERT_TRUE(socket.ConnectWait(u"127.0.0.1"_s, server.Port(), &error, nullptr));
     char buffer[2049];
     const int peeked = socket.Receive(buffer, sizeof buffer, &error, MSG_PEEK, nullptr);
     EXPECT_EQ(QByteArray(buffer, peeked), "250 OK\r\n");
@@ -148,7 +150,7 @@ TEST(AySocket, ConnectToAClosedPortFailsWithTheRefusedError)
     CAySocket socket(0, 0, 1, 0);
     ASSERT_TRUE(socket.Create());
     int error = 0;
-    EXPECT_FALSE(socket.ConnectWait(QStringLiteral("127.0.0.1"), closedPort, &error, nullptr));
+    EXPECT_FALSE(socket.ConnectWait(u"127.0.0.1"_s, closedPort, &error, nullptr));
     EXPECT_EQ(error, WSAECONNREFUSED);
     char buffer[16];
     EXPECT_EQ(socket.Send("X", 1, &error, 0, nullptr), -1);
@@ -198,7 +200,7 @@ TEST_P(AySocketEnd, StopOrCancelEndsABlockedReceive)
     RunClient(c.onWorker, [&] {
         CAySocket socket(0, 0, 1, 0);
         ASSERT_TRUE(socket.Create());
-        ASSERT_TRUE(socket.ConnectWait(QStringLiteral("127.0.0.1"), server.Port(), &error, nullptr));
+        ASSERT_TRUE(socket.ConnectWait(u"127.0.0.1"_s, server.Port(), &error, nullptr));
         char buffer[256];
         result = socket.Receive(buffer, sizeof buffer, &error, 0, &cancel);
         if (signalled)
@@ -238,10 +240,10 @@ TEST(AySocket, SendAllGoesOutInPiecesAndReportsEachOne)
     CAySocket socket(0, 0, 1, 0);
     ASSERT_TRUE(socket.Create());
     int error = 0;
-    ASSERT_TRUE(socket.ConnectWait(QStringLiteral("127.0.0.1"), server.Port(), &error, nullptr));
+    ASSERT_TRUE(socket.ConnectWait(u"127.0.0.1"_s, server.Port(), &error, nullptr));
     CSendProgress progress(0);
     progress.SetCounts(1, 0);
-    progress.SetItem(QStringLiteral("subject"), false, message.size());
+    progress.SetItem(u"subject"_s, false, message.size());
     EXPECT_EQ(socket.SendAll(message.constData(), int(message.size()), 0, &progress, nullptr), 3000);
     SetStatusMessageSink(previous);
     EXPECT_TRUE(server.Wait());
@@ -257,8 +259,8 @@ TEST(AySocket, TlsCallsDoNothingInPlainMode)
 {
     CAySocket socket(0, 3, 1, 1);
     QString errorText;
-    EXPECT_TRUE(socket.CreateTlsCredentials(QStringLiteral("nobody"), errorText));
-    EXPECT_TRUE(socket.NegotiateTls(QStringLiteral("localhost"), errorText));
+    EXPECT_TRUE(socket.CreateTlsCredentials(u"nobody"_s, errorText));
+    EXPECT_TRUE(socket.NegotiateTls(u"localhost"_s, errorText));
     EXPECT_TRUE(errorText.isEmpty());
     EXPECT_FALSE(socket.TlsEstablished());
 }

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace tlstest;
@@ -29,12 +31,12 @@ public:
     explicit OpensslServer(const QStringList& options)
     {
         port_ = peers::PickFreeLoopbackPort();
-        outputFile_ = folder_.filePath(QStringLiteral("s_server.out"));
-        process_.Start(QStringLiteral("openssl"),
-                       QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
-                                   QStringLiteral("127.0.0.1:%1").arg(port_), QStringLiteral("-cert"), serverPem(),
-                                   QStringLiteral("-key"), serverKey(), QStringLiteral("-naccept"), QStringLiteral("1"),
-                                   QStringLiteral("-www")}
+        outputFile_ = folder_.filePath(u"s_server.out"_s);
+        process_.Start(u"openssl"_s,
+                       QStringList{u"s_server"_s, u"-accept"_s,
+                                   u"127.0.0.1:%1"_s.arg(port_), u"-cert"_s, serverPem(),
+                                   u"-key"_s, serverKey(), u"-naccept"_s, u"1"_s,
+                                   u"-www"_s}
                            + options,
                        {.outputFile = outputFile_, .errorFile = outputFile_});
         // Listening once it says so; a probing connection would use up its one connection.
@@ -87,7 +89,7 @@ TEST_P(AySocketTlsCertificateRequest, OffersTheCertificateOfAnAcceptedIssuer)
 {
     SocketSettingsScope settings(0);
     const RequestCase& c = GetParam();
-    OpensslServer server(QStringList{QString::fromLatin1(c.verify), QStringLiteral("1"), QStringLiteral("-CAfile"),
+    OpensslServer server(QStringList{QString::fromLatin1(c.verify), u"1"_s, u"-CAfile"_s,
                                      certificates->path(c.authority)}
                          + c.options);
     ASSERT_TRUE(server.Listening());
@@ -97,8 +99,8 @@ TEST_P(AySocketTlsCertificateRequest, OffersTheCertificateOfAnAcceptedIssuer)
     ASSERT_TRUE(connectTo(*socket, server.Port()));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(socket->NegotiateTls(QStringLiteral("localhost"), errorText), c.handshake) << errorText.toStdString();
-    EXPECT_EQ(errorText.contains(QStringLiteral("Error 0x80092004 finding cert chain\n")), c.noneFoundNoted)
+    EXPECT_EQ(socket->NegotiateTls(u"localhost"_s, errorText), c.handshake) << errorText.toStdString();
+    EXPECT_EQ(errorText.contains(u"Error 0x80092004 finding cert chain\n"_s), c.noneFoundNoted)
         << errorText.toStdString();
     if (c.handshake) {
         int error = 0;
@@ -106,7 +108,7 @@ TEST_P(AySocketTlsCertificateRequest, OffersTheCertificateOfAnAcceptedIssuer)
         socket->Send(request.constData(), int(request.size()), &error, 0, nullptr);
         EXPECT_EQ(receiveLine(*socket).startsWith("HTTP/1.0 200"), c.answered);
     } else {
-        EXPECT_TRUE(errorText.endsWith(QStringLiteral("\r\nError performing handshake\n"))) << errorText.toStdString();
+        EXPECT_TRUE(errorText.endsWith(u"\r\nError performing handshake\n"_s)) << errorText.toStdString();
     }
     EXPECT_LT(clock.elapsed(), 5000);
     socket.reset();  // the server ends with the connection
@@ -117,7 +119,7 @@ TEST_P(AySocketTlsCertificateRequest, OffersTheCertificateOfAnAcceptedIssuer)
         EXPECT_TRUE(output.contains("depth=0 CN = " + c.seen)) << output.toStdString();
 }
 
-const QStringList tls12{QStringLiteral("-tls1_2")};
+const QStringList tls12{u"-tls1_2"_s};
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, AySocketTlsCertificateRequest,
@@ -131,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A server that only asks lets the client on without one.
         RequestCase{"NoneOfAnAcceptedIssuerOptional", "-verify", "other-ca.pem", {}, true, true, "", true},
         // A server that names no authority is sent nothing.
-        RequestCase{"NoIssuerNamed", "-verify", "ca.pem", {QStringLiteral("-no_ca_names")}, true, true, "", true}),
+        RequestCase{"NoIssuerNamed", "-verify", "ca.pem", {u"-no_ca_names"_s}, true, true, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace tlstest;
@@ -75,7 +77,7 @@ TEST_P(AySocketTlsSession, ExchangesLinesAndDataEncrypted)
             sendText(socket, "STLS\r\n");
             EXPECT_EQ(receiveLine(socket), "+OK Begin TLS\r\n");
         }
-        ASSERT_TRUE(socket.NegotiateTls(QStringLiteral("localhost"), errorText)) << errorText.toStdString();
+        ASSERT_TRUE(socket.NegotiateTls(u"localhost"_s, errorText)) << errorText.toStdString();
         EXPECT_TRUE(errorText.isEmpty());
         EXPECT_TRUE(socket.TlsEstablished());
         EXPECT_FALSE(socket.UntrustedServerAccepted());
@@ -158,7 +160,7 @@ TEST(AySocketTls, AccountThatAcceptsUntrustedServersConnectsButIsTold)
     CAySocket socket(1, 0, 0, 0);
     QString errorText;
     ASSERT_TRUE(connectTo(socket, server.Port()));
-    ASSERT_TRUE(socket.NegotiateTls(QStringLiteral("localhost"), errorText));
+    ASSERT_TRUE(socket.NegotiateTls(u"localhost"_s, errorText));
     EXPECT_TRUE(socket.UntrustedServerAccepted());
     EXPECT_EQ(errorText, StringTableText(UntrustedServerMessage));
     EXPECT_EQ(receiveLine(socket), "+OK hello\r\n");
@@ -190,7 +192,7 @@ TEST(AySocketTls, BytesBufferedBeforeTheStartTlsHandshakeAreDiscarded)
     int error = 0;
     ASSERT_EQ(socket.RawReceive(buffer, int(answer.size()), &error, 0, nullptr), answer.size());
     EXPECT_EQ(QByteArray(buffer, int(answer.size())), answer);
-    ASSERT_TRUE(socket.NegotiateTls(QStringLiteral("localhost"), errorText)) << errorText.toStdString();
+    ASSERT_TRUE(socket.NegotiateTls(u"localhost"_s, errorText)) << errorText.toStdString();
     EXPECT_EQ(receiveLine(socket), "+OK real\r\n");
     sendText(socket, "QUIT\r\n");
 }
@@ -214,7 +216,7 @@ TEST(AySocketTls, PlainTextAfterStartTlsIsRefused)
     EXPECT_EQ(receiveLine(socket), "220 ready\r\n");
     sendText(socket, "STARTTLS\r\n");
     EXPECT_EQ(receiveLine(socket), "220 go ahead\r\n");
-    EXPECT_FALSE(socket.NegotiateTls(QStringLiteral("localhost"), errorText));
+    EXPECT_FALSE(socket.NegotiateTls(u"localhost"_s, errorText));
     EXPECT_TRUE(errorText.contains(u"Error performing handshake")) << errorText.toStdString();
     EXPECT_FALSE(socket.TlsEstablished());
     char buffer[256];
@@ -243,13 +245,13 @@ TEST(AySocketTls, StopEndsAHandshakeTheServerNeverAnswers)
     RunClient(true, [&] {
         CAySocket socket(1, 0, 1, 0);
         ASSERT_TRUE(connectTo(socket, server.Port()));
-        negotiated = socket.NegotiateTls(QStringLiteral("localhost"), errorText);
+        negotiated = socket.NegotiateTls(u"localhost"_s, errorText);
         elapsed = sinceStop.isValid() ? sinceStop.elapsed() : -1;
     });
     clientDone = true;
     stopper.join();
     EXPECT_FALSE(negotiated);
-    EXPECT_TRUE(errorText.contains(QStringLiteral("**** Error 4 reading data from server"))) << errorText.toStdString();
+    EXPECT_TRUE(errorText.contains(u"**** Error 4 reading data from server"_s)) << errorText.toStdString();
     ASSERT_GE(elapsed, 0);
     EXPECT_LT(elapsed, period + 800);
 }
@@ -270,28 +272,28 @@ TEST(AySocketTls, ClientCertificateIsTheOneWhoseNameMatchesExactly)
     });
     CAySocket socket(1, 0, 1, 1);
     QString errorText;
-    ASSERT_TRUE(socket.CreateTlsCredentials(QStringLiteral("Taro Yamada"), errorText)) << errorText.toStdString();
+    ASSERT_TRUE(socket.CreateTlsCredentials(u"Taro Yamada"_s, errorText)) << errorText.toStdString();
     ASSERT_TRUE(connectTo(socket, server.Port()));
-    ASSERT_TRUE(socket.NegotiateTls(QStringLiteral("localhost"), errorText)) << errorText.toStdString();
+    ASSERT_TRUE(socket.NegotiateTls(u"localhost"_s, errorText)) << errorText.toStdString();
     EXPECT_EQ(receiveLine(socket), "+OK\r\n");
     sendText(socket, "QUIT\r\n");
     EXPECT_TRUE(server.Wait());
-    EXPECT_EQ(presented, QStringLiteral("Taro Yamada"));
+    EXPECT_EQ(presented, u"Taro Yamada"_s);
 }
 
 TEST(AySocketTls, ClientCertificateNameThatIsOnlyPartOfASubjectFindsNothing)
 {
-    for (const QString& name : {QStringLiteral("Taro"), QStringLiteral("Yamada"), QStringLiteral("taro yamada")}) {
+    for (const QString& name : {u"Taro"_s, u"Yamada"_s, u"taro yamada"_s}) {
         CAySocket socket(1, 0, 1, 1);
         QString errorText;
         EXPECT_FALSE(socket.CreateTlsCredentials(name, errorText)) << name.toStdString();
-        EXPECT_TRUE(errorText.contains(QStringLiteral("returned by CertFindCertificateInStore"))) << errorText.toStdString();
-        EXPECT_TRUE(errorText.endsWith(QStringLiteral("\r\nError creating credentials\n")));
+        EXPECT_TRUE(errorText.contains(u"returned by CertFindCertificateInStore"_s)) << errorText.toStdString();
+        EXPECT_TRUE(errorText.endsWith(u"\r\nError creating credentials\n"_s));
     }
     // With the switch off no certificate is looked up at all.
     CAySocket socket(1, 0, 1, 0);
     QString errorText;
-    EXPECT_TRUE(socket.CreateTlsCredentials(QStringLiteral("Taro"), errorText));
+    EXPECT_TRUE(socket.CreateTlsCredentials(u"Taro"_s, errorText));
 }
 
 }  // namespace

@@ -4,19 +4,21 @@
 
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Records what the shell would be asked to do for a job's sound and icon.
 class RecordingEffects : public JobEffects {
 public:
     QStringList calls;
-    void StartSound(int eventId) override { calls << QStringLiteral("sound %1").arg(eventId); }
-    void StopSound() override { calls << QStringLiteral("stop sound"); }
+    void StartSound(int eventId) override { calls << u"sound %1"_s.arg(eventId); }
+    void StopSound() override { calls << u"stop sound"_s; }
     void StartTrayAnimation(int accountIndex, int tour) override
     {
-        calls << QStringLiteral("icon %1 %2").arg(accountIndex).arg(tour);
+        calls << u"icon %1 %2"_s.arg(accountIndex).arg(tour);
     }
-    void StopTrayAnimation() override { calls << QStringLiteral("stop icon"); }
+    void StopTrayAnimation() override { calls << u"stop icon"_s; }
 };
 
 class ComInfoTest : public ::testing::Test {

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 template <typename Control>
@@ -26,7 +28,7 @@ QString longLog(int lines)
 {
     QString log;
     for (int i = 1; i <= lines; ++i)
-        log += QStringLiteral("+OK line %1\r\n").arg(i);
+        log += u"+OK line %1\r\n"_s.arg(i);
     return log;
 }
 
@@ -62,21 +64,21 @@ private:
 TEST(CComErrorDialog, ShowsTheMessageAndBothLogsScrolledToTheirEnds)
 {
     CComErrorDialog dialog(nullptr);
-    dialog.m_message = QStringLiteral("pop.example.jp への接続エラーが発生しました。");
-    dialog.m_logLabel = QStringLiteral("Pop3ﾛｸﾞ(&P)");
+    dialog.m_message = u"pop.example.jp への接続エラーが発生しました。"_s;
+    dialog.m_logLabel = u"Pop3ﾛｸﾞ(&P)"_s;
     dialog.m_protocolLog = longLog(400);
     dialog.m_socketLog = QString();
     dialog.OnInitDialog();
     dialog.show();
     QApplication::processEvents();
 
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Korvi"));
+    EXPECT_EQ(dialog.windowTitle(), u"Korvi"_s);
     EXPECT_EQ(control<QLabel>(&dialog, 746)->text(), dialog.m_message);
-    EXPECT_EQ(control<QLabel>(&dialog, 749)->text(), QStringLiteral("Pop3ﾛｸﾞ(&P)"));
+    EXPECT_EQ(control<QLabel>(&dialog, 749)->text(), u"Pop3ﾛｸﾞ(&P)"_s);
     auto* protocolLog = control<QPlainTextEdit>(&dialog, 747);
     auto* socketLog = control<QPlainTextEdit>(&dialog, 748);
     ASSERT_TRUE(protocolLog && socketLog);
-    EXPECT_TRUE(protocolLog->toPlainText().endsWith(QStringLiteral("+OK line 400\n")));
+    EXPECT_TRUE(protocolLog->toPlainText().endsWith(u"+OK line 400\n"_s));
     EXPECT_FALSE(protocolLog->toPlainText().contains(u'\r'));
     // The long log opens at its end; the empty one is simply empty.
     QScrollBar* bar = protocolLog->verticalScrollBar();
@@ -107,12 +109,12 @@ TEST(CComErrorDialog, ClientsReachItThroughTheModalEntry)
         shownMessage = control<QLabel>(dialog, 746)->text();
         shownSocketLog = control<QPlainTextEdit>(dialog, 748)->toPlainText();
     });
-    ShowComErrorDialog({QStringLiteral("送信エラーが発生しました。"), QStringLiteral("Smtpﾛｸﾞ(&P)"),
-                        QStringLiteral("220 ready\r\n"), QStringLiteral("Connect smtp.example.jp 25\r\n")});
+    ShowComErrorDialog({u"送信エラーが発生しました。"_s, u"Smtpﾛｸﾞ(&P)"_s,
+                        u"220 ready\r\n"_s, u"Connect smtp.example.jp 25\r\n"_s});
     EXPECT_EQ(runner.requests, 1);
     EXPECT_EQ(runner.inspected, 1);
-    EXPECT_EQ(shownMessage, QStringLiteral("送信エラーが発生しました。"));
-    EXPECT_EQ(shownSocketLog, QStringLiteral("Connect smtp.example.jp 25\n"));
+    EXPECT_EQ(shownMessage, u"送信エラーが発生しました。"_s);
+    EXPECT_EQ(shownSocketLog, u"Connect smtp.example.jp 25\n"_s);
 }
 
 TEST(CMoreErrorDialog, OpensOnlyWithMoreErrorInfo)
@@ -123,7 +125,7 @@ TEST(CMoreErrorDialog, OpensOnlyWithMoreErrorInfo)
         MoreErrorInfo = 0;
         ModalRecorder recorder;
         for (int number = 1; number <= 7; ++number)
-            ShowErrorNumberReport(number, QStringLiteral("RETR 1"));
+            ShowErrorNumberReport(number, u"RETR 1"_s);
         EXPECT_EQ(recorder.count(), 0);
     }
     MoreErrorInfo = 1;
@@ -133,10 +135,10 @@ TEST(CMoreErrorDialog, OpensOnlyWithMoreErrorInfo)
         shown = control<QPlainTextEdit>(dialog, 912)->toPlainText();
         title = dialog->windowTitle();
     });
-    ShowErrorNumberReport(3, QStringLiteral("RETR 5"));
+    ShowErrorNumberReport(3, u"RETR 5"_s);
     EXPECT_EQ(runner.inspected, 1);
-    EXPECT_EQ(title, QStringLiteral("詳細エラー(保守用)"));
-    EXPECT_EQ(shown, QStringLiteral("エラー番号 : 3\n\nRETR 5"));
+    EXPECT_EQ(title, u"詳細エラー(保守用)"_s);
+    EXPECT_EQ(shown, u"エラー番号 : 3\n\nRETR 5"_s);
 }
 
 TEST(CMoreErrorDialog, EditHoldsAtMostItsLimit)
@@ -146,7 +148,7 @@ TEST(CMoreErrorDialog, EditHoldsAtMostItsLimit)
     dialog.OnInitDialog();
     auto* text = control<QPlainTextEdit>(&dialog, 912);
     EXPECT_EQ(text->toPlainText().size(), CMoreErrorDialog::MaxTextLength);
-    text->appendPlainText(QStringLiteral("more"));
+    text->appendPlainText(u"more"_s);
     EXPECT_LE(text->toPlainText().size(), CMoreErrorDialog::MaxTextLength);
 }
 

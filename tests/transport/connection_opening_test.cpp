@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using sockettest::ReadLine;
@@ -18,7 +20,7 @@ using sockettest::ScriptedServer;
 using sockettest::SocketSettingsScope;
 using sockettest::WriteAll;
 
-const QString kHost = QStringLiteral("127.0.0.1");
+const QString kHost = u"127.0.0.1"_s;
 
 class RecordingProtocol : public ConnectionProtocol {
 public:
@@ -28,7 +30,7 @@ public:
     }
     bool ReadGreeting() override
     {
-        steps.append(QStringLiteral("greeting"));
+        steps.append(u"greeting"_s);
         char line[64];
         int error = 0;
         const int n = socket_.ReceiveLine(line, sizeof line, &error, 0, nullptr);
@@ -37,17 +39,17 @@ public:
     bool UpgradesToTls() const override { return upgrade_; }
     bool AskForTls() override
     {
-        steps.append(QStringLiteral("ask"));
+        steps.append(u"ask"_s);
         return upgradeAgreed_;
     }
     bool AfterTls() override
     {
-        steps.append(QStringLiteral("after"));
+        steps.append(u"after"_s);
         return true;
     }
     void ReportTlsError(const QString& text) override
     {
-        steps.append(QStringLiteral("tls error"));
+        steps.append(u"tls error"_s);
         tlsError = text;
     }
 
@@ -72,14 +74,14 @@ TEST(ConnectionOpening, StepsStopAtTheFirstFailure)
         bool opened;
         QStringList steps;
     } cases[] = {
-        {"plain", SecurityPlain, false, false, "+OK ready\r\n", true, {u"greeting"_qs}},
-        {"greeting refused", SecurityPlain, false, false, "-ERR busy\r\n", false, {u"greeting"_qs}},
-        {"upgrade refused", SecurityStartTls, true, false, "+OK ready\r\n", false, {u"greeting"_qs, u"ask"_qs}},
+        {"plain", SecurityPlain, false, false, "+OK ready\r\n", true, {u"greeting"_s}},
+        {"greeting refused", SecurityPlain, false, false, "-ERR busy\r\n", false, {u"greeting"_s}},
+        {"upgrade refused", SecurityStartTls, true, false, "+OK ready\r\n", false, {u"greeting"_s, u"ask"_s}},
         // The scripted server speaks no TLS: the handshake fails and the protocol reports it.
         {"handshake after the upgrade fails", SecurityStartTls, true, true, "+OK ready\r\n", false,
-         {u"greeting"_qs, u"ask"_qs, u"tls error"_qs}},
+         {u"greeting"_s, u"ask"_s, u"tls error"_s}},
         {"handshake from the start fails", SecurityTlsFromConnect, false, false, "+OK ready\r\n", false,
-         {u"tls error"_qs}},
+         {u"tls error"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,8 +98,8 @@ TEST(ConnectionOpening, StepsStopAtTheFirstFailure)
         int cancel = 0;
         EXPECT_EQ(OpenConnection(*socket, kHost, server.Port(), std::nullopt, logs, &cancel, protocol), c.opened);
         EXPECT_EQ(protocol.steps, c.steps);
-        EXPECT_EQ(protocol.tlsError.isEmpty(), !c.steps.contains(u"tls error"_qs)) << "a failed handshake says why";
-        EXPECT_TRUE(logs.SocketText().startsWith(u"Connect 127.0.0.1 "_qs + QString::number(server.Port())))
+        EXPECT_EQ(protocol.tlsError.isEmpty(), !c.steps.contains(u"tls error"_s)) << "a failed handshake says why";
+        EXPECT_TRUE(logs.SocketText().startsWith(u"Connect 127.0.0.1 "_s + QString::number(server.Port())))
             << logs.SocketText().toStdString();
         socket.reset();
         server.Wait();
@@ -117,7 +119,7 @@ TEST(ConnectionOpening, ARefusedConnectIsLoggedAndAsksNothingOfTheProtocol)
     int cancel = 0;
     EXPECT_FALSE(OpenConnection(*socket, kHost, closedPort, std::nullopt, logs, &cancel, protocol));
     EXPECT_TRUE(protocol.steps.isEmpty());
-    EXPECT_TRUE(logs.SocketText().contains(u"Connect Error="_qs)) << logs.SocketText().toStdString();
+    EXPECT_TRUE(logs.SocketText().contains(u"Connect Error="_s)) << logs.SocketText().toStdString();
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <QThread>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::mutex StatusMutex;
@@ -60,8 +62,8 @@ protected:
         SaveDialingBoxPos = 0;
         CDialDialog::TimerPeriodMs = 5;
         CWaitDiscDialog::TimerPeriodMs = 5;
-        service.SetErrorText(676, QStringLiteral("回線が話し中です。"));
-        service.SetErrorText(691, QStringLiteral("認証に失敗しました。"));
+        service.SetErrorText(676, u"回線が話し中です。"_s);
+        service.SetErrorText(691, u"認証に失敗しました。"_s);
     }
     void TearDown() override
     {
@@ -78,7 +80,7 @@ protected:
     {
         auto* window = new CDialDialog;
         window->Block().useDialup = 1;
-        window->Block().entryName = QStringLiteral("会社");
+        window->Block().entryName = u"会社"_s;
         window->Block().redialCount = redials;
         window->Block().redialIntervalSeconds = waitSeconds;
         window->CreateModeless();
@@ -106,13 +108,13 @@ TEST_F(DialupWindowTest, ConnectedDialEndsWithBothWords)
     EXPECT_EQ(DialSuccessFlag.load(), 1);
     EXPECT_EQ(service.DialCount(), 1);
     EXPECT_EQ(OwnConnectionHandle.load(), service.ActiveConnections().value(0));
-    EXPECT_EQ(service.LastDialParams().entryName, QStringLiteral("会社"));
+    EXPECT_EQ(service.LastDialParams().entryName, u"会社"_s);
     // The stored pair is not used unless the block says so.
     EXPECT_TRUE(service.LastDialParams().userName.isEmpty());
     const QStringList status = Status();
-    EXPECT_TRUE(status.contains(QStringLiteral("会社 へ接続中")));
-    EXPECT_TRUE(status.contains(QStringLiteral("ユーザー名とパスワードを確認中 . . .")));
-    EXPECT_TRUE(status.contains(QStringLiteral("ネットワークにログオン中 . . .")));
+    EXPECT_TRUE(status.contains(u"会社 へ接続中"_s));
+    EXPECT_TRUE(status.contains(u"ユーザー名とパスワードを確認中 . . ."_s));
+    EXPECT_TRUE(status.contains(u"ネットワークにログオン中 . . ."_s));
     EXPECT_TRUE(PumpUntil([] { return DialWindow() == nullptr && StatusTextHoldFlag == 0; }));
 }
 
@@ -129,7 +131,7 @@ TEST_F(DialupWindowTest, BusyLineRedialsUpToTheMaximumThenFails)
     EXPECT_TRUE(boxes.texts().isEmpty());
     QStringList countdown;
     for (const QString& text : Status()) {
-        if (text.startsWith(QStringLiteral("リダイヤル")))
+        if (text.startsWith(u"リダイヤル"_s))
             countdown << text;
     }
     const QStringList expected = {
@@ -138,7 +140,7 @@ TEST_F(DialupWindowTest, BusyLineRedialsUpToTheMaximumThenFails)
         "リダイヤル待機中 ...  2/2 回目   残り 2 秒", "リダイヤル待機中 ...  2/2 回目   残り 1 秒",
     };
     EXPECT_EQ(countdown, expected);
-    EXPECT_TRUE(Status().contains(QStringLiteral("回線が話し中です。")));
+    EXPECT_TRUE(Status().contains(u"回線が話し中です。"_s));
     EXPECT_TRUE(service.ActiveConnections().isEmpty());
 }
 
@@ -150,8 +152,8 @@ TEST_F(DialupWindowTest, NoRedialsMeansTheFirstBusyLineFails)
     EXPECT_EQ(DialSuccessFlag.load(), 0);
     EXPECT_EQ(service.DialCount(), 1);
     for (const QString& text : Status())
-        EXPECT_FALSE(text.startsWith(QStringLiteral("リダイヤル"))) << qPrintable(text);
-    EXPECT_TRUE(Status().contains(QStringLiteral("Undefined RAS Dial Error.")));
+        EXPECT_FALSE(text.startsWith(u"リダイヤル"_s)) << qPrintable(text);
+    EXPECT_TRUE(Status().contains(u"Undefined RAS Dial Error."_s));
 }
 
 TEST_F(DialupWindowTest, OtherErrorShowsItsTextAndEndsCancelled)

@@ -11,6 +11,8 @@
 #include <QSslSocket>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class Pop3Talk {
@@ -66,8 +68,8 @@ protected:
         if (!peers::DovecotServer::CanRun(&why))
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(dovecot.Start(&why)) << why.toStdString();
-        ASSERT_TRUE(dovecot.AddUser(QStringLiteral("taro"), QStringLiteral("pa ss-word")));
-        ASSERT_TRUE(dovecot.WriteMailbox(QStringLiteral("taro"),
+        ASSERT_TRUE(dovecot.AddUser(u"taro"_s, u"pa ss-word"_s));
+        ASSERT_TRUE(dovecot.WriteMailbox(u"taro"_s,
                                          {peers::MakeTestMessage(1, 4096), peers::MakeTestMessage(2, 100000),
                                           peers::MakeTestMessage(3, 600)}));
     }
@@ -77,7 +79,7 @@ protected:
 TEST_F(DovecotFixture, PlainLogOnListsTheMailboxAsWritten)
 {
     QSslSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), dovecot.Pop3Port());
+    socket.connectToHost(u"127.0.0.1"_s, dovecot.Pop3Port());
     ASSERT_TRUE(socket.waitForConnected(10000));
     Pop3Talk pop(socket);
     const QByteArray greeting = pop.Line();
@@ -99,7 +101,7 @@ TEST_F(DovecotFixture, PlainLogOnListsTheMailboxAsWritten)
     // The leading dot comes stuffed.
     EXPECT_TRUE(message.contains("\r\n.. A line that begins with a dot.\r\n"));
     EXPECT_TRUE(pop.Command("QUIT").startsWith("+OK"));
-    EXPECT_EQ(dovecot.MailboxMessageCount(QStringLiteral("taro")), 3);
+    EXPECT_EQ(dovecot.MailboxMessageCount(u"taro"_s), 3);
 }
 
 TEST_F(DovecotFixture, StlsAndPop3sPresentACertificateOfTheThrowAwayAuthority)
@@ -107,7 +109,7 @@ TEST_F(DovecotFixture, StlsAndPop3sPresentACertificateOfTheThrowAwayAuthority)
     {
         QSslSocket socket;
         socket.setSslConfiguration(TrustingOnly(dovecot.CaFile()));
-        socket.connectToHost(QStringLiteral("localhost"), dovecot.Pop3Port());
+        socket.connectToHost(u"localhost"_s, dovecot.Pop3Port());
         ASSERT_TRUE(socket.waitForConnected(10000));
         Pop3Talk pop(socket);
         ASSERT_TRUE(pop.Line().startsWith("+OK"));
@@ -119,7 +121,7 @@ TEST_F(DovecotFixture, StlsAndPop3sPresentACertificateOfTheThrowAwayAuthority)
     }
     QSslSocket socket;
     socket.setSslConfiguration(TrustingOnly(dovecot.CaFile()));
-    socket.connectToHostEncrypted(QStringLiteral("localhost"), dovecot.Pop3sPort());
+    socket.connectToHostEncrypted(u"localhost"_s, dovecot.Pop3sPort());
     ASSERT_TRUE(socket.waitForEncrypted(10000)) << socket.errorString().toStdString();
     Pop3Talk pop(socket);
     EXPECT_TRUE(pop.Line().startsWith("+OK"));
@@ -134,7 +136,7 @@ TEST_F(DovecotFixture, ProxyCutsInsideTheChosenRetrOnce)
     proxy.CutInsideRetr(2, 5000);
     for (int round = 0; round < 2; ++round) {
         QSslSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), proxy.Port());
+        socket.connectToHost(u"127.0.0.1"_s, proxy.Port());
         ASSERT_TRUE(socket.waitForConnected(10000));
         Pop3Talk pop(socket);
         ASSERT_TRUE(pop.Line().startsWith("+OK"));

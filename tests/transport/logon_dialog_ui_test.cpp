@@ -15,6 +15,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QLineEdit* Edit(QWidget* dialog, int id)
@@ -73,11 +75,11 @@ TEST(LogOnDialog, ShowsTheTemplateTextsWithoutAFlag)
     request.kind = platform::ModalRequest::Kind::Dialog;
     request.run = [&] { return dialog.DoModal(); };
     EXPECT_EQ(platform::RunModal(request), platform::IDCANCEL);
-    EXPECT_EQ(caption, u"ログオン"_qs);
-    EXPECT_EQ(label, u"ユーザー名(&N):"_qs);
+    EXPECT_EQ(caption, u"ログオン"_s);
+    EXPECT_EQ(label, u"ユーザー名(&N):"_s);
     EXPECT_EQ(userMax, 256);
     EXPECT_TRUE(hidden);
-    EXPECT_EQ(focused, u"1037"_qs);
+    EXPECT_EQ(focused, u"1037"_s);
 }
 
 TEST(LogOnDialog, FlagsSetTheCaptionAndTheUserIdLabel)
@@ -86,11 +88,11 @@ TEST(LogOnDialog, FlagsSetTheCaptionAndTheUserIdLabel)
         int pop3, smtp, imap4;
         QString caption;
     } cases[] = {
-        {1, 0, 0, u"POP3"_qs},
-        {0, 1, 0, u"SMTP"_qs},
-        {0, 0, 1, u"IMAP4"_qs},
-        {1, 0, 1, u"IMAP4"_qs},  // the last flag tested wins
-        {1, 1, 0, u"SMTP"_qs},
+        {1, 0, 0, u"POP3"_s},
+        {0, 1, 0, u"SMTP"_s},
+        {0, 0, 1, u"IMAP4"_s},
+        {1, 0, 1, u"IMAP4"_s},  // the last flag tested wins
+        {1, 1, 0, u"SMTP"_s},
     };
     for (const Case& c : cases) {
         QString caption, label;
@@ -108,7 +110,7 @@ TEST(LogOnDialog, FlagsSetTheCaptionAndTheUserIdLabel)
         request.run = [&] { return dialog.DoModal(); };
         platform::RunModal(request);
         EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(label, u"ユーザーID(&I):"_qs);
+        EXPECT_EQ(label, u"ユーザーID(&I):"_s);
     }
 }
 
@@ -118,32 +120,32 @@ TEST(LogOnDialog, APresetUserWithoutPasswordPutsTheFocusOnThePassword)
     DialogDriver driver([&](QDialog* dialog) {
         focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
         shownUser = Edit(dialog, 1037)->text();
-        Edit(dialog, 1038)->setText(u"typed secret"_qs);
+        Edit(dialog, 1038)->setText(u"typed secret"_s);
         dialog->accept();
     });
-    QString user = u"taro"_qs;
+    QString user = u"taro"_s;
     QString password;
     InstallLogOnDialogPrompt();
     ASSERT_TRUE(AskLogOn(LogOnKind::Pop3, user, password));
-    EXPECT_EQ(focused, u"1038"_qs);
-    EXPECT_EQ(shownUser, u"taro"_qs);
-    EXPECT_EQ(user, u"taro"_qs);
-    EXPECT_EQ(password, u"typed secret"_qs);
+    EXPECT_EQ(focused, u"1038"_s);
+    EXPECT_EQ(shownUser, u"taro"_s);
+    EXPECT_EQ(user, u"taro"_s);
+    EXPECT_EQ(password, u"typed secret"_s);
     SetLogOnPrompt(nullptr);
 }
 
 TEST(LogOnDialog, CancelKeepsTheCallersPair)
 {
     DialogDriver driver([](QDialog* dialog) {
-        Edit(dialog, 1037)->setText(u"changed"_qs);
+        Edit(dialog, 1037)->setText(u"changed"_s);
         dialog->reject();
     });
     InstallLogOnDialogPrompt();
-    QString user = u"u"_qs;
-    QString password = u"p"_qs;
+    QString user = u"u"_s;
+    QString password = u"p"_s;
     EXPECT_FALSE(AskLogOn(LogOnKind::Imap4, user, password));
-    EXPECT_EQ(user, u"u"_qs);
-    EXPECT_EQ(password, u"p"_qs);
+    EXPECT_EQ(user, u"u"_s);
+    EXPECT_EQ(password, u"p"_s);
     EXPECT_EQ(driver.requests, 1);
     SetLogOnPrompt(nullptr);
 }
@@ -152,8 +154,8 @@ TEST(LogOnDialog, AWorkersPromptIsShownOnTheInterfaceThread)
 {
     DialogDriver driver([](QDialog* dialog) {
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
-        Edit(dialog, 1037)->setText(u"worker user"_qs);
-        Edit(dialog, 1038)->setText(u"worker pw"_qs);
+        Edit(dialog, 1037)->setText(u"worker user"_s);
+        Edit(dialog, 1038)->setText(u"worker pw"_s);
         dialog->accept();
     });
     InstallLogOnDialogPrompt();
@@ -168,8 +170,8 @@ TEST(LogOnDialog, AWorkersPromptIsShownOnTheInterfaceThread)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     worker.join();
     EXPECT_TRUE(answered);
-    EXPECT_EQ(user, u"worker user"_qs);
-    EXPECT_EQ(password, u"worker pw"_qs);
+    EXPECT_EQ(user, u"worker user"_s);
+    EXPECT_EQ(password, u"worker pw"_s);
     SetLogOnPrompt(nullptr);
 }
 

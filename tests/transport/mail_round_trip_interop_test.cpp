@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString q(const char16_t* text)
@@ -35,9 +37,9 @@ QString q(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-const QString Host = QStringLiteral("127.0.0.1");
-const QString User = QStringLiteral("taro");
-const QString Password = QStringLiteral("Kagi-7f3q");
+const QString Host = u"127.0.0.1"_s;
+const QString User = u"taro"_s;
+const QString Password = u"Kagi-7f3q"_s;
 
 std::vector<ComErrorReport> comErrors;
 void RecordComError(const ComErrorReport& report)
@@ -48,9 +50,9 @@ void RecordComError(const ComErrorReport& report)
 // Text with CR LF line ends and none at the very end, as both sides are compared.
 QString Normalised(QString text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    while (text.endsWith(QStringLiteral("\r\n")))
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\n', u"\r\n"_s);
+    while (text.endsWith(u"\r\n"_s))
         text.chop(2);
     return text;
 }
@@ -65,7 +67,7 @@ protected:
         ASSERT_TRUE(dovecot_.Start(&error)) << error.toStdString();
         ASSERT_TRUE(dovecot_.AddUser(User, Password));
         postfix_ = std::make_unique<peers::PostfixServer>(
-            peers::PostfixOptions{.mailboxes = {{QStringLiteral("taro@example.test"), dovecot_.MailboxPath(User)}}});
+            peers::PostfixOptions{.mailboxes = {{u"taro@example.test"_s, dovecot_.MailboxPath(User)}}});
         ASSERT_TRUE(postfix_->Start(&error)) << error.toStdString();
 
         // No sorting rules: every message stays in the folder the receive names.
@@ -84,21 +86,21 @@ protected:
         AccountTableSlot* slot = accounts.Slot(0);
         *slot = AccountTableSlot();
         slot->inUse = 1;
-        slot->accountName = QStringLiteral("round trip");
+        slot->accountName = u"round trip"_s;
         slot->smtpServer = Host;
         slot->smtpPort = postfix_->SmtpPort();
         slot->receiveServer = Host;
         slot->receivePort = dovecot_.Pop3Port();
         slot->userId = User;
         slot->password = Password;
-        slot->mailAddress = QStringLiteral("hanako@example.org");
+        slot->mailAddress = u"hanako@example.org"_s;
         for (quint32 flag : {quint32(kFlagPopBeforeSmtp), quint32(kFlagSmtpAuthLogin), quint32(kFlagSmtpAuthCramMd5),
                              quint32(kFlagApop), quint32(kFlagSkipReceived)})
             accounts.SetAccountFlag(0, false, flag);
         job_.accountIndex = 0;
         job_.accountFolder = accounts.GetAccountFolderPath(0);
-        ASSERT_TRUE(QDir().mkpath(job_.accountFolder + QStringLiteral("受信")));
-        job_.inboxFolder = job_.accountFolder + QStringLiteral("受信.ctx");
+        ASSERT_TRUE(QDir().mkpath(job_.accountFolder + u"受信"_s));
+        job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
         job_.options.smtpSecurity = 0;
         job_.options.deleteAfterReceive = 1;
         ASSERT_TRUE(attachments_.isValid());
@@ -135,7 +137,7 @@ TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
     QByteArray binary;
     for (int i = 0; i < 256 * 64; ++i)
         binary.append(char((i * 7 + i / 256) % 256));
-    const QString binaryPath = writeAttachment(QStringLiteral("all-bytes.bin"), binary);
+    const QString binaryPath = writeAttachment(u"all-bytes.bin"_s, binary);
     // "議事録" CR LF ".で始まる行" CR LF "最後の行" CR LF
     const QByteArray document = QByteArray::fromHex("8b638e96985e0d0a2e82c58e6e82dc82e98d730d0a8dc58ce382cc8d730d0a");
     const QString documentPath = writeAttachment(q(u"会議の議事録.txt"), document);
@@ -162,8 +164,8 @@ TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
     const QString text = smtp.BuildOutgoingMessage(&settings, record, QString(), QString());
     ASSERT_FALSE(text.isEmpty());
     CMailManeger& mail = TheMailManager();
-    const QString sentDate = mail.GetHeaderValue(text, QStringLiteral("Date:")).trimmed();
-    const QString sentId = mail.GetHeaderValue(text, QStringLiteral("Message-Id:")).trimmed();
+    const QString sentDate = mail.GetHeaderValue(text, u"Date:"_s).trimmed();
+    const QString sentId = mail.GetHeaderValue(text, u"Message-Id:"_s).trimmed();
     ASSERT_FALSE(sentDate.isEmpty());
     ASSERT_TRUE(sentId.startsWith(u'<')) << sentId.toStdString();
 
@@ -207,7 +209,7 @@ TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
     QStringList files;
     EXPECT_EQ(mail.GetMessageAttachments(job_.inboxFolder, 0, index, &files), 2);
     EXPECT_EQ(files, QStringList({received.attachmentPaths[0], received.attachmentPaths[1]}));
-    EXPECT_EQ(QFileInfo(received.attachmentPaths[0]).fileName(), QStringLiteral("all-bytes.bin"));
+    EXPECT_EQ(QFileInfo(received.attachmentPaths[0]).fileName(), u"all-bytes.bin"_s);
     EXPECT_EQ(QFileInfo(received.attachmentPaths[1]).fileName(), q(u"会議の議事録.txt"));
     EXPECT_EQ(ReadAll(received.attachmentPaths[0]), binary);
     EXPECT_EQ(ReadAll(received.attachmentPaths[1]), document);
@@ -244,12 +246,12 @@ TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
     ASSERT_TRUE(mail.ParseMessageHeader(stored, reply, true, false));
     ASSERT_TRUE(reply.parentId.contains(QChar(0x010D))) << "the id as the store read it: " << reply.parentId.toStdString();
 
-    reply.sender = QStringLiteral("Hanako <hanako@example.org>");
+    reply.sender = u"Hanako <hanako@example.org>"_s;
     reply.toCount = 1;
-    reply.to[0] = QStringLiteral("taro@example.test");
+    reply.to[0] = u"taro@example.test"_s;
     reply.ccCount = reply.bccCount = reply.replyToCount = 0;
-    reply.subject = QStringLiteral("Re: hello");
-    reply.body = QStringLiteral("the reply\r\nlast line of the reply\r\n");
+    reply.subject = u"Re: hello"_s;
+    reply.body = u"the reply\r\nlast line of the reply\r\n"_s;
     reply.attachmentCount = 0;
     OutgoingAccountSettings settings;
     settings.smtpServer = Host;
@@ -270,7 +272,7 @@ TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
     EXPECT_EQ(postfix_->DeliveryCount(), 2);
     const QStringList sessions = postfix_->SessionSummaries().mid(sessionsBefore);
     ASSERT_EQ(sessions.size(), 1) << sessions.join(u'\n').toStdString();
-    EXPECT_TRUE(sessions[0].endsWith(QStringLiteral(" helo=1 mail=1 rcpt=1 data=1 quit=1 commands=5")))
+    EXPECT_TRUE(sessions[0].endsWith(u" helo=1 mail=1 rcpt=1 data=1 quit=1 commands=5"_s))
         << sessions[0].toStdString();
 
     QList<QByteArray> delivered;

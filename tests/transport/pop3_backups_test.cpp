@@ -11,6 +11,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray Contents(const QString& path)
@@ -49,21 +51,21 @@ TEST_F(Pop3BackupsTest, CopiesRotateUnstuffedAndNothingIsSynced)
     const QByteArray first = "Subject: 1\r\n\r\n..dot\r\nbody\r\n.\r\n";
     const QByteArray second = "Subject: 2\r\n\r\nsecond\r\n.\r\n";
     const QByteArray third = "Subject: 3\r\n\r\nx\r\n.\r\n";
-    const QString mailbox = data.base() + QStringLiteral("Log/Receive/a3_%1.mbx")
-                                              .arg(QDate::currentDate().toString(QStringLiteral("yyMMdd")));
+    const QString mailbox = data.base() + u"Log/Receive/a3_%1.mbx"_s
+                                              .arg(QDate::currentDate().toString(u"yyMMdd"_s));
 
-    EXPECT_EQ(WriteReceiveBackups(&job, first), QStringLiteral("X-Korvi-Log: %1 0 %2\r\n")
+    EXPECT_EQ(WriteReceiveBackups(&job, first), u"X-Korvi-Log: %1 0 %2\r\n"_s
                                                     .arg(mailbox.section(u'/', -1))
                                                     .arg(first.size()));
-    const QString support = data.base() + QStringLiteral("Support/");
-    EXPECT_EQ(Contents(support + QStringLiteral("Backup01.eml")), "Subject: 1\r\n\r\n.dot\r\nbody")
+    const QString support = data.base() + u"Support/"_s;
+    EXPECT_EQ(Contents(support + u"Backup01.eml"_s), "Subject: 1\r\n\r\n.dot\r\nbody")
         << "the copy holds the message without the transfer's stuffing and end line";
     EXPECT_EQ(WriteReceiveBackups(&job, second),
-              QStringLiteral("X-Korvi-Log: %1 %2 %3\r\n").arg(mailbox.section(u'/', -1)).arg(first.size()).arg(second.size()));
+              u"X-Korvi-Log: %1 %2 %3\r\n"_s.arg(mailbox.section(u'/', -1)).arg(first.size()).arg(second.size()));
     WriteReceiveBackups(&job, third);
 
-    EXPECT_EQ(Contents(support + QStringLiteral("Backup01.eml")), "Subject: 3\r\n\r\nx") << "the third wraps round, cut to its length";
-    EXPECT_EQ(Contents(support + QStringLiteral("Backup02.eml")), "Subject: 2\r\n\r\nsecond");
+    EXPECT_EQ(Contents(support + u"Backup01.eml"_s), "Subject: 3\r\n\r\nx") << "the third wraps round, cut to its length";
+    EXPECT_EQ(Contents(support + u"Backup02.eml"_s), "Subject: 2\r\n\r\nsecond");
     EXPECT_EQ(QDir(support).entryList(QDir::Files), QStringList({"Backup01.eml", "Backup02.eml"}));
     EXPECT_EQ(Contents(mailbox), first + second + third) << "the daily mailbox keeps the messages as sent";
     EXPECT_EQ(flushes, 0);
@@ -74,8 +76,8 @@ TEST_F(Pop3BackupsTest, SwitchesLeaveEachCopyOut)
     MakeReceiveBackupFile = 0;
     job.options.keepReceivedSource = 0;
     EXPECT_EQ(WriteReceiveBackups(&job, "Subject: 1\r\n\r\nx\r\n.\r\n"), QString());
-    EXPECT_FALSE(QFile::exists(data.base() + QStringLiteral("Support/Backup01.eml")));
-    EXPECT_TRUE(QDir(data.base() + QStringLiteral("Log/Receive/")).isEmpty());
+    EXPECT_FALSE(QFile::exists(data.base() + u"Support/Backup01.eml"_s));
+    EXPECT_TRUE(QDir(data.base() + u"Log/Receive/"_s).isEmpty());
 }
 
 }  // namespace

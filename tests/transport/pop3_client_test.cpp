@@ -39,6 +39,8 @@
 #include <optional>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using pop3test::FakeMailbox;
@@ -105,7 +107,7 @@ protected:
         AccountTableSlot* slot = accounts.Slot(0);
         *slot = AccountTableSlot();
         slot->inUse = 1;
-        slot->accountName = u"test"_qs;
+        slot->accountName = u"test"_s;
         accounts.SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
         job.accountIndex = 0;
         SetUpAccountFolders();
@@ -141,8 +143,8 @@ protected:
     void SetUpAccountFolders()
     {
         job.accountFolder = TheAccountManager().GetAccountFolderPath(0);
-        QDir().mkpath(job.accountFolder + u"受信"_qs);
-        job.inboxFolder = job.accountFolder + u"受信.ctx"_qs;
+        QDir().mkpath(job.accountFolder + u"受信"_s);
+        job.inboxFolder = job.accountFolder + u"受信.ctx"_s;
     }
 
     void KeepOnServer()
@@ -166,7 +168,7 @@ protected:
     int Receive(FakeMailbox& box)
     {
         return Run(box, [this](CPop3Maneger& client, quint16 port) {
-            return client.ReceiveAllMail(&job, u"127.0.0.1"_qs, port, u"alice"_qs, u"tanstaaf"_qs);
+            return client.ReceiveAllMail(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s);
         });
     }
 
@@ -177,7 +179,7 @@ protected:
         const QString index = manager.ReadFolderIndex(job.inboxFolder);
         QStringList subjects;
         for (int n = 0; manager.IsMessageIndexValid(n, index); ++n)
-            subjects << manager.GetHeaderValue(manager.ReadMessageText(job.inboxFolder, n, index), u"Subject:"_qs).trimmed();
+            subjects << manager.GetHeaderValue(manager.ReadMessageText(job.inboxFolder, n, index), u"Subject:"_s).trimmed();
         return subjects;
     }
 
@@ -185,7 +187,7 @@ protected:
     {
         QStringList subjects;
         for (const pop3test::FakeMessage& m : box.messages) {
-            const QRegularExpressionMatch match = QRegularExpression(u"Subject: ([^\r]*)"_qs).match(QString::fromLatin1(m.text));
+            const QRegularExpressionMatch match = QRegularExpression(u"Subject: ([^\r]*)"_s).match(QString::fromLatin1(m.text));
             subjects << match.captured(1);
         }
         return subjects;
@@ -224,7 +226,7 @@ protected:
     QString socketLog;
 };
 
-const QStringList kThreeSubjects{u"Test 1"_qs, u"Test 2"_qs, u"Test 3"_qs};
+const QStringList kThreeSubjects{u"Test 1"_s, u"Test 2"_s, u"Test 3"_s};
 
 // Delete-after-receive with USER/PASS: every message stored once, in order, with its dot line
 // intact; all deleted on the server; the password in no log.
@@ -238,11 +240,11 @@ TEST_F(Pop3Client, ReceivesStoresAndDeletesWithThePasswordInNoLog)
     EXPECT_EQ(box.quits, 1);
     const QString index = TheMailManager().ReadFolderIndex(job.inboxFolder);
     // Folders keep the transfer form.
-    EXPECT_TRUE(TheMailManager().ReadMessageText(job.inboxFolder, 0, index).contains(u"\r\n..leading dot line\r\n"_qs));
+    EXPECT_TRUE(TheMailManager().ReadMessageText(job.inboxFolder, 0, index).contains(u"\r\n..leading dot line\r\n"_s));
     EXPECT_TRUE(box.commands.contains("PASS tanstaaf"));
-    EXPECT_TRUE(protocolLog.contains(u"PASS *****"_qs));
+    EXPECT_TRUE(protocolLog.contains(u"PASS *****"_s));
     for (const QString& log : {protocolLog, socketLog, SharedLogText(ProtocolLog::Pop3), SharedLogText(ProtocolLog::Socket)})
-        EXPECT_FALSE(log.contains(u"tanstaaf"_qs)) << log.toStdString();
+        EXPECT_FALSE(log.contains(u"tanstaaf"_s)) << log.toStdString();
     EXPECT_TRUE(errorReports.empty());
     EXPECT_EQ(TheMailManager().GetAccountNewMailCount(0), 3);
 }
@@ -262,10 +264,10 @@ TEST_F(Pop3Client, ApopSendsTheDigestOfTheTimeStampAndMasksIt)
     TheAccountManager().SetAccountFlag(0, true, kFlagApop);
     ASSERT_EQ(Receive(box), 1);
     EXPECT_EQ(box.commands.value(0), QByteArray("APOP alice c4c9334bac560ecc979e58001b3e22fb"));
-    EXPECT_TRUE(protocolLog.contains(u"APOP alice *****"_qs));
-    EXPECT_FALSE(protocolLog.contains(u"c4c9334b"_qs));
-    EXPECT_FALSE(SharedLogText(ProtocolLog::Pop3).contains(u"c4c9334b"_qs));
-    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_qs});
+    EXPECT_TRUE(protocolLog.contains(u"APOP alice *****"_s));
+    EXPECT_FALSE(protocolLog.contains(u"c4c9334b"_s));
+    EXPECT_FALSE(SharedLogText(ProtocolLog::Pop3).contains(u"c4c9334b"_s));
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_s});
 }
 
 TEST_F(Pop3Client, ApopWithoutATimeStampGivesItsMessageAndNoLogOn)
@@ -276,8 +278,8 @@ TEST_F(Pop3Client, ApopWithoutATimeStampGivesItsMessageAndNoLogOn)
     EXPECT_EQ(Receive(box), 0);
     EXPECT_TRUE(box.commands.isEmpty());
     ASSERT_EQ(errorReports.size(), 1u);
-    EXPECT_TRUE(errorReports[0].message.startsWith(u"このアカウントのサーバーは APOP をサポートしていません。"_qs));
-    EXPECT_EQ(errorReports[0].logLabel, u"Pop3ﾛｸﾞ(&P)"_qs);
+    EXPECT_TRUE(errorReports[0].message.startsWith(u"このアカウントのサーバーは APOP をサポートしていません。"_s));
+    EXPECT_EQ(errorReports[0].logLabel, u"Pop3ﾛｸﾞ(&P)"_s);
 }
 
 TEST_F(Pop3Client, AWrongPasswordFailsWithTheReceiveError)
@@ -286,8 +288,8 @@ TEST_F(Pop3Client, AWrongPasswordFailsWithTheReceiveError)
     box.password = "other";
     EXPECT_EQ(Receive(box), 0);
     ASSERT_EQ(errorReports.size(), 1u);
-    EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_qs);
-    EXPECT_FALSE(errorReports[0].protocolLog.contains(u"tanstaaf"_qs));
+    EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_s);
+    EXPECT_FALSE(errorReports[0].protocolLog.contains(u"tanstaaf"_s));
     EXPECT_EQ(StoredSubjects(), QStringList());
 }
 
@@ -301,20 +303,20 @@ TEST_F(Pop3Client, KeepOnServerReceivesEachMessageOnceAndDeletesByAge)
     ASSERT_EQ(Receive(box), 1);
     EXPECT_EQ(StoredSubjects(), kThreeSubjects);
     EXPECT_EQ(ServerSubjects(box), kThreeSubjects);
-    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs, u"uid-3"_qs}));
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_s, u"uid-2"_s, u"uid-3"_s}));
     EXPECT_FALSE(box.commands.contains("RETR 1") && box.commands.count("RETR 1") > 1);
 
     // Message 2 was received 10 days ago; the account deletes after 7.
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QString ids[] = {u"uid-1"_qs, u"uid-2"_qs, u"uid-3"_qs};
+    const QString ids[] = {u"uid-1"_s, u"uid-2"_s, u"uid-3"_s};
     const qint64 times[] = {now, now - 10 * 86400, 0};
     ASSERT_TRUE(TheReadManager().Rewrite(&job, ids, times, 3));
     job.options.deleteOldOnServer = 1;
     job.options.deleteAfterDays = 7;
     box.messages.push_back(MakeMessage(4));
     ASSERT_EQ(Receive(box), 1);
-    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 3"_qs, u"Test 4"_qs}));
-    EXPECT_EQ(StoredSubjects(), kThreeSubjects + QStringList{u"Test 4"_qs});
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_s, u"Test 3"_s, u"Test 4"_s}));
+    EXPECT_EQ(StoredSubjects(), kThreeSubjects + QStringList{u"Test 4"_s});
     EXPECT_EQ(box.commands.count("RETR 2"), 1);
 }
 
@@ -334,7 +336,7 @@ TEST_F(Pop3Client, WithoutUidlKeptMessagesAreReceivedOnceWithOrWithoutMessageId)
         EXPECT_EQ(StoredSubjects(), kThreeSubjects);
         EXPECT_EQ(RecordedIds().size(), 3);
         if (withIds) {
-            EXPECT_EQ(RecordedIds().value(0), u"<m1@example.com>"_qs);
+            EXPECT_EQ(RecordedIds().value(0), u"<m1@example.com>"_s);
         }
         EXPECT_EQ(box.commands.count("RETR 1"), 1);
     }
@@ -349,8 +351,8 @@ TEST_F(Pop3Client, RuleFlagsDecideTheDeletionOnTheServer)
         int deleteAfterReceive;
         QStringList left;
     } cases[] = {
-        {"delete after receive", 1, {u"Test 1 keep me"_qs, u"Test 4 keep and delete"_qs}},
-        {"leave on server", 0, {u"Test 1 keep me"_qs, u"Test 3 plain"_qs, u"Test 4 keep and delete"_qs}},
+        {"delete after receive", 1, {u"Test 1 keep me"_s, u"Test 4 keep and delete"_s}},
+        {"leave on server", 0, {u"Test 1 keep me"_s, u"Test 3 plain"_s, u"Test 4 keep and delete"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,12 +382,12 @@ TEST_F(Pop3Client, ACutRetrStoresNothingOfItAndTheNextReceiveCompletes)
         box.cutAfterBytes = 40;
         errorReports.clear();
         EXPECT_EQ(Receive(box), 0);
-        EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_qs});
+        EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_s});
         EXPECT_EQ(ServerSubjects(box), kThreeSubjects) << "nothing may be deleted without QUIT";
         EXPECT_EQ(box.quits, 0);
         ASSERT_EQ(errorReports.size(), 1u);
-        EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_qs);
-        EXPECT_TRUE(errorReports[0].socketLog.contains(u"Read Server Data Error="_qs));
+        EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_s);
+        EXPECT_TRUE(errorReports[0].socketLog.contains(u"Read Server Data Error="_s));
 
         box.cutRetrOf = 0;
         box.commands.clear();
@@ -405,8 +407,8 @@ TEST_F(Pop3Client, ACutRetrStoresNothingOfItAndTheNextReceiveCompletes)
 // connection cut inside a RETR sent ahead: each message stored once, nothing lost.
 TEST_F(Pop3Client, PipelinedRetrievalTakesEachReplyForItsOwnCommand)
 {
-    const QStringList five{u"Test 1"_qs, u"Test 2 delete me"_qs, u"Test 3"_qs, u"Test 4"_qs, u"Test 5"_qs};
-    const QStringList keptByKeepAccount{u"Test 1"_qs, u"Test 3"_qs, u"Test 4"_qs, u"Test 5"_qs, u"Test 6"_qs};
+    const QStringList five{u"Test 1"_s, u"Test 2 delete me"_s, u"Test 3"_s, u"Test 4"_s, u"Test 5"_s};
+    const QStringList keptByKeepAccount{u"Test 1"_s, u"Test 3"_s, u"Test 4"_s, u"Test 5"_s, u"Test 6"_s};
     struct Case {
         const char* name;
         int deleteAfterReceive;
@@ -450,7 +452,7 @@ TEST_F(Pop3Client, PipelinedRetrievalTakesEachReplyForItsOwnCommand)
         box.commands.clear();
         box.messages.push_back(MakeMessage(6));
         ASSERT_EQ(Receive(box), 1);
-        EXPECT_EQ(StoredSubjects(), five + QStringList{u"Test 6"_qs});
+        EXPECT_EQ(StoredSubjects(), five + QStringList{u"Test 6"_s});
         if (c.leftAtEnd) {
             EXPECT_EQ(ServerSubjects(box), *c.leftAtEnd);
         }
@@ -470,20 +472,20 @@ TEST_F(Pop3Client, AStoreFailureWithARetrSentAheadQuitsInStep)
     int appends = 0;
     const platform::FileFaultHook previous =
         platform::SetFileFaultHook([&appends](platform::FileOp op, const QString& path) {
-            return op == platform::FileOp::Write && path.endsWith(u"受信/受信.mbx"_qs) && ++appends == 2;
+            return op == platform::FileOp::Write && path.endsWith(u"受信/受信.mbx"_s) && ++appends == 2;
         });
     const int result = Receive(box);
     platform::SetFileFaultHook(previous);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_qs});
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_s});
     EXPECT_EQ(box.quits, 1);
     EXPECT_EQ(box.commands.value(box.commands.size() - 1), QByteArray("QUIT"));
-    EXPECT_TRUE(protocolLog.trimmed().endsWith(u"+OK bye"_qs)) << "the QUIT's own reply was read";
-    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 2"_qs, u"Test 3"_qs, u"Test 4"_qs}));
+    EXPECT_TRUE(protocolLog.trimmed().endsWith(u"+OK bye"_s)) << "the QUIT's own reply was read";
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 2"_s, u"Test 3"_s, u"Test 4"_s}));
 
     errorReports.clear();
     ASSERT_EQ(Receive(box), 1);
-    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs, u"Test 3"_qs, u"Test 4"_qs}));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_s, u"Test 2"_s, u"Test 3"_s, u"Test 4"_s}));
     EXPECT_TRUE(box.messages.empty());
 }
 
@@ -498,12 +500,12 @@ TEST_F(Pop3Client, MalformedOverlongAndEndlessRepliesFailWithinTheTimeOut)
         QString message;
     } cases[] = {
         {"1 MiB greeting", [](FakeMailbox& b) { b.greeting = "+OK " + QByteArray(1024 * 1024, 'g'); },
-         u"127.0.0.1 への接続エラーが発生しました。"_qs},
-        {"1 MiB STAT reply", [](FakeMailbox& b) { b.overlongReplyTo = "STAT"; }, u"受信エラーが発生しました。"_qs},
-        {"STAT reply never ends", [](FakeMailbox& b) { b.silentAfter = "STAT"; }, u"受信エラーが発生しました。"_qs},
-        {"UIDL data never ends", [](FakeMailbox& b) { b.silentAfter = "UIDL"; }, u"受信エラーが発生しました。"_qs},
-        {"STAT without numbers", [](FakeMailbox& b) { b.malformedStat = "+OK lots"; }, u"受信エラーが発生しました。"_qs},
-        {"STAT count without size", [](FakeMailbox& b) { b.malformedStat = "+OK 3 0"; }, u"受信エラーが発生しました。"_qs},
+         u"127.0.0.1 への接続エラーが発生しました。"_s},
+        {"1 MiB STAT reply", [](FakeMailbox& b) { b.overlongReplyTo = "STAT"; }, u"受信エラーが発生しました。"_s},
+        {"STAT reply never ends", [](FakeMailbox& b) { b.silentAfter = "STAT"; }, u"受信エラーが発生しました。"_s},
+        {"UIDL data never ends", [](FakeMailbox& b) { b.silentAfter = "UIDL"; }, u"受信エラーが発生しました。"_s},
+        {"STAT without numbers", [](FakeMailbox& b) { b.malformedStat = "+OK lots"; }, u"受信エラーが発生しました。"_s},
+        {"STAT count without size", [](FakeMailbox& b) { b.malformedStat = "+OK 3 0"; }, u"受信エラーが発生しました。"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,7 +519,7 @@ TEST_F(Pop3Client, MalformedOverlongAndEndlessRepliesFailWithinTheTimeOut)
         EXPECT_LT(clock.elapsed(), 8000);
         ASSERT_EQ(errorReports.size(), 1u);
         EXPECT_EQ(errorReports[0].message, c.message);
-        EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+        EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_s, u"Test 2"_s}));
         EXPECT_LE(errorReports[0].protocolLog.size(), SessionLogLimit + 300);
     }
 }
@@ -537,7 +539,7 @@ TEST_F(Pop3Client, AReplyTrickledByteByByteFailsAtItsDeadline)
         std::function<void(FakeMailbox&)> set;
         QString message;
     } cases[] = {
-        {"greeting", [&](FakeMailbox& b) { b.greeting.clear(); }, u"127.0.0.1 への接続エラーが発生しました。"_qs},
+        {"greeting", [&](FakeMailbox& b) { b.greeting.clear(); }, u"127.0.0.1 への接続エラーが発生しました。"_s},
         {"STAT reply",
          [&](FakeMailbox& b) {
              b.answer = [&](QSslSocket& s, const QByteArray& verb) {
@@ -547,7 +549,7 @@ TEST_F(Pop3Client, AReplyTrickledByteByByteFailsAtItsDeadline)
                  return true;
              };
          },
-         u"受信エラーが発生しました。"_qs},
+         u"受信エラーが発生しました。"_s},
         {"RETR data",
          [&](FakeMailbox& b) {
              b.answer = [&](QSslSocket& s, const QByteArray& verb) {
@@ -558,7 +560,7 @@ TEST_F(Pop3Client, AReplyTrickledByteByByteFailsAtItsDeadline)
                  return true;
              };
          },
-         u"受信エラーが発生しました。"_qs},
+         u"受信エラーが発生しました。"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -575,11 +577,11 @@ TEST_F(Pop3Client, AReplyTrickledByteByByteFailsAtItsDeadline)
         CPop3Maneger client;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(client.ReceiveAllMail(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs), 0);
+        EXPECT_EQ(client.ReceiveAllMail(&job, u"127.0.0.1"_s, server.Port(), u"alice"_s, u"tanstaaf"_s), 0);
         EXPECT_LT(clock.elapsed(), kTimeoutMs + 1000);
         ASSERT_EQ(errorReports.size(), 1u);
         EXPECT_EQ(errorReports[0].message, c.message);
-        EXPECT_TRUE(client.SessionSocketLog().contains(u"Error=10060"_qs)) << client.SessionSocketLog().toStdString();
+        EXPECT_TRUE(client.SessionSocketLog().contains(u"Error=10060"_s)) << client.SessionSocketLog().toStdString();
         server.Wait();
         EXPECT_TRUE(StoredSubjects().isEmpty());
     }
@@ -612,7 +614,7 @@ TEST_F(Pop3Client, AMessageThatKeepsFlowingIsNotCutByTheDeadline)
     clock.start();
     EXPECT_EQ(Receive(box), 1) << socketLog.toStdString();
     EXPECT_GT(clock.elapsed(), kTimeoutMs * 2);
-    EXPECT_EQ(StoredSubjects(), QStringList{u"Big"_qs});
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Big"_s});
 }
 
 TEST_F(Pop3Client, AMessageAnnouncedAboveTheLimitIsRefused)
@@ -623,8 +625,8 @@ TEST_F(Pop3Client, AMessageAnnouncedAboveTheLimitIsRefused)
     MaxReceiveMailLen = 1000000;
     EXPECT_EQ(Receive(box), 0);
     ASSERT_EQ(errorReports.size(), 1u);
-    EXPECT_EQ(errorReports[0].message, u"メールサイズが大き過ぎて受信できません。"_qs);
-    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+    EXPECT_EQ(errorReports[0].message, u"メールサイズが大き過ぎて受信できません。"_s);
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_s, u"Test 2"_s}));
     EXPECT_TRUE(StoredSubjects().isEmpty());
 }
 
@@ -641,7 +643,7 @@ TEST_F(Pop3Client, AMessageOfUnannouncedSizeIsReadWhole)
     ASSERT_EQ(Receive(box), 1);
     const QString index = TheMailManager().ReadFolderIndex(job.inboxFolder);
     const QString stored = TheMailManager().ReadMessageText(job.inboxFolder, 0, index);
-    EXPECT_TRUE(stored.contains(u"line 19999 of a long message\r\n.\r\n"_qs));
+    EXPECT_TRUE(stored.contains(u"line 19999 of a long message\r\n.\r\n"_s));
     EXPECT_TRUE(box.messages.empty());
 }
 
@@ -656,11 +658,11 @@ TEST_F(Pop3Client, AStoppedMessageIsKeptPartlyButLeftOnTheServer)
     box.stallRetrOf = 2;
     QTimer::singleShot(700, [] { CommunicatingFlag = 0; });
     EXPECT_EQ(Receive(box), 0);
-    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_s, u"Test 2"_s}));
     const QStringList afterStop = StoredSubjects();
     ASSERT_EQ(afterStop.size(), 2);
-    EXPECT_EQ(afterStop[0], u"Test 1"_qs);
-    EXPECT_EQ(RecordedIds(), QStringList{u"uid-1"_qs});
+    EXPECT_EQ(afterStop[0], u"Test 1"_s);
+    EXPECT_EQ(RecordedIds(), QStringList{u"uid-1"_s});
 
     CommunicatingFlag = 1;
     box.stallRetrOf = 0;
@@ -668,7 +670,7 @@ TEST_F(Pop3Client, AStoppedMessageIsKeptPartlyButLeftOnTheServer)
     ASSERT_EQ(Receive(box), 1);
     EXPECT_TRUE(box.messages.empty());
     EXPECT_FALSE(box.commands.contains("RETR 1"));
-    EXPECT_EQ(StoredSubjects().mid(2), QStringList{u"Test 2"_qs});
+    EXPECT_EQ(StoredSubjects().mid(2), QStringList{u"Test 2"_s});
     EXPECT_TRUE(RecordedIds().isEmpty());
 }
 
@@ -683,8 +685,8 @@ TEST_F(Pop3Client, AFailedTopWhileFilteringLeavesTheUntestedMessages)
     filter.active = true;
     ASSERT_EQ(Receive(box), 1);
     EXPECT_TRUE(StoredSubjects().isEmpty());
-    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 2"_qs, u"Test 3"_qs}));
-    EXPECT_TRUE(protocolLog.contains(u"TOPコマンドでのメールヘッダ取得に失敗"_qs));
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 2"_s, u"Test 3"_s}));
+    EXPECT_TRUE(protocolLog.contains(u"TOPコマンドでのメールヘッダ取得に失敗"_s));
 }
 
 // The folders are on the disk before QUIT and before the ids are recorded: with the flush
@@ -701,12 +703,12 @@ TEST_F(Pop3Client, AFailedFlushNeitherDeletesNorRecords)
     EXPECT_EQ(box.quits, 0);
     EXPECT_TRUE(RecordedIds().isEmpty());
     ASSERT_EQ(errorReports.size(), 1u);
-    EXPECT_TRUE(errorReports[0].message.startsWith(u"フォルダへの書き込み"_qs));
+    EXPECT_TRUE(errorReports[0].message.startsWith(u"フォルダへの書き込み"_s));
 
     // The journal of what was stored lets the next receive record them instead of storing them again.
     ASSERT_EQ(Receive(box), 1);
-    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
-    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_s, u"Test 2"_s}));
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_s, u"uid-2"_s}));
 }
 
 // A journal left by a killed receive: an entry whose message reached its folder with the record
@@ -722,18 +724,18 @@ TEST_F(Pop3Client, AJournalLeftBehindIsRecordedWhereTheFolderHoldsTheMessage)
     TheMailManager().ReadMessageText(job.inboxFolder, 0, TheMailManager().ReadFolderIndex(job.inboxFolder), &record);
     QString recordText;
     for (const QString& line : record.lines)
-        recordText += line + u"\r\n"_qs;
+        recordText += line + u"\r\n"_s;
     const QByteArray folder = job.inboxFolder.toUtf8();
-    QFile journal(job.accountFolder + u"readuidl.pnd"_qs);
+    QFile journal(job.accountFolder + u"readuidl.pnd"_s);
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
     journal.write("uid-1\t0\t" + folder + "\t" + IndexRecordDigest(recordText) + "\n"  // stored
                   + "uid-2\t7\t" + folder + "\t0123\n"                               // never appended
-                  + "uid-3\t0\t" + folder + "\t" + IndexRecordDigest(u"other"_qs) + "\n"  // another's record
+                  + "uid-3\t0\t" + folder + "\t" + IndexRecordDigest(u"other"_s) + "\n"  // another's record
                   + "uid-");                                                           // cut by the kill
     journal.close();
     ASSERT_EQ(Receive(box), 1);
-    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 2"_qs, u"Test 3"_qs}));
-    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs, u"uid-3"_qs}));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_s, u"Test 2"_s, u"Test 3"_s}));
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_s, u"uid-2"_s, u"uid-3"_s}));
     EXPECT_FALSE(journal.exists());
 }
 
@@ -756,14 +758,14 @@ TEST_F(Pop3Client, AMessageKilledBeforeItsStatusRecordIsMadeWholeBeforeTheServer
         manager.ReadMessageText(job.inboxFolder, n, index, &record);
         QString recordText;
         for (const QString& line : record.lines)
-            recordText += line + u"\r\n"_qs;
+            recordText += line + u"\r\n"_s;
         journalText += "uid-" + QByteArray::number(n + 1) + "\t" + QByteArray::number(n) + "\t"
                        + job.inboxFolder.toUtf8() + "\t" + IndexRecordDigest(recordText) + "\n";
     }
     // The third store's status record and its count never happened.
     ASSERT_TRUE(QFile::resize(job.inboxFolder, 2 * FolderStatusRecord::Length * 2));
     manager.SetFolderUnreadCount(job.inboxFolder, 2, false);
-    QFile journal(job.accountFolder + u"readuidl.pnd"_qs);
+    QFile journal(job.accountFolder + u"readuidl.pnd"_s);
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
     journal.write(journalText);
     journal.close();
@@ -792,12 +794,12 @@ TEST_F(Pop3Client, AFullFolderKeepsTheMessageOnTheServerAndSaysSo)
     mailbox.close();
 
     EXPECT_EQ(Receive(box), 0);
-    EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_qs});
+    EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_s});
     EXPECT_EQ(box.commands.count("DELE 1"), 0);
     EXPECT_EQ(TheMailManager().CountFolderMessages(job.inboxFolder, nullptr), 0);
     ASSERT_EQ(errorReports.size(), 1u);
-    EXPECT_EQ(errorReports[0].message, StringTableText(59972).arg(u"受信"_qs));
-    EXPECT_TRUE(errorReports[0].message.contains(u"いっぱい"_qs));
+    EXPECT_EQ(errorReports[0].message, StringTableText(59972).arg(u"受信"_s));
+    EXPECT_TRUE(errorReports[0].message.contains(u"いっぱい"_s));
     EXPECT_EQ(QFileInfo(mailboxPath).size(), kMaxMailboxFileBytes - 100);
 }
 
@@ -809,13 +811,13 @@ TEST_F(Pop3Client, AReceiveTimeNearTheLargestNumberNeverMakesAMessageOld)
         SCOPED_TRACE(time);
         FakeMailbox box = Mailbox(1);
         KeepOnServer();
-        const QString ids[] = {u"uid-1"_qs};
+        const QString ids[] = {u"uid-1"_s};
         const qint64 times[] = {time};
         ASSERT_TRUE(TheReadManager().Rewrite(&job, ids, times, 1));
         job.options.deleteOldOnServer = 1;
         job.options.deleteAfterDays = 7;
         ASSERT_EQ(Receive(box), 1);
-        EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_qs});
+        EXPECT_EQ(ServerSubjects(box), QStringList{u"Test 1"_s});
         EXPECT_EQ(box.commands.count("RETR 1"), 0);
     }
 }
@@ -868,22 +870,22 @@ TEST_F(Pop3Client, ListSizesNearTheLargestNumberLeaveTheProgressTotalWhole)
     const StatusMessageSink previousSink =
         SetStatusMessageSink([](const QString& text, int, int) { statusTexts.append(text); });
     CPop3Maneger client;
-    const int result = client.ReceiveAllMail(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs);
+    const int result = client.ReceiveAllMail(&job, u"127.0.0.1"_s, server.Port(), u"alice"_s, u"tanstaaf"_s);
     SetStatusMessageSink(previousSink);
     server.Wait();
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(commands.contains("LIST"));
-    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_qs, u"Test 1"_qs}));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_s, u"Test 1"_s}));
     // "メール n/2   ... done/totalKB ( p % )": the total is what LIST announced, held at the
     // largest number (2^63 - 1 bytes, 9007199254740992.0 KB as shown).
-    const QRegularExpression sessionPart(u"^メール \\d+/2   \\.\\.\\. [\\d.]+/(-?[\\d.]+)KB"_qs);
+    const QRegularExpression sessionPart(u"^メール \\d+/2   \\.\\.\\. [\\d.]+/(-?[\\d.]+)KB"_s);
     int shown = 0;
     for (const QString& text : std::as_const(statusTexts)) {
         const QRegularExpressionMatch match = sessionPart.match(text);
         if (!match.hasMatch())
             continue;
         ++shown;
-        EXPECT_EQ(match.captured(1), u"9007199254740992.0"_qs) << text.toStdString();
+        EXPECT_EQ(match.captured(1), u"9007199254740992.0"_s) << text.toStdString();
     }
     EXPECT_GT(shown, 0) << statusTexts.join(u'|').toStdString();
 }
@@ -914,7 +916,7 @@ TEST_F(Pop3Client, MessagesPastTheListLimitWaitForALaterSession)
     EXPECT_EQ(int(box.messages.size()), limit - 2) << "the five old ones deleted";
     EXPECT_EQ(job.tooManyReadWarning, 1);
     ASSERT_EQ(Receive(box), 1);
-    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 11001"_qs, u"Test 11002"_qs, u"Test 11003"_qs}));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 11001"_s, u"Test 11002"_s, u"Test 11003"_s}));
     ASSERT_EQ(Receive(box), 1);
     EXPECT_EQ(StoredSubjects().size(), 3);
 }
@@ -924,26 +926,26 @@ TEST_F(Pop3Client, MessagesPastTheListLimitWaitForALaterSession)
 TEST_F(Pop3Client, ADamagedIdStoreStopsTheReceiveAndIsLeftAsItWas)
 {
     KeepOnServer();
-    const QString path = job.accountFolder + u"readuidl.dat"_qs;
-    const QByteArray damaged[] = {QByteArray(4096, 0), QStringLiteral("uid-1 受信済み\r\n").toUtf8(), QByteArray()};
+    const QString path = job.accountFolder + u"readuidl.dat"_s;
+    const QByteArray damaged[] = {QByteArray(4096, 0), u"uid-1 受信済み\r\n"_s.toUtf8(), QByteArray()};
     for (const QByteArray& bytes : damaged) {
         QFile::remove(path);
         // The last case: a link to a store that is gone.
         if (bytes.isEmpty())
-            ASSERT_TRUE(QFile::link(job.accountFolder + u"lost.dat"_qs, path));
+            ASSERT_TRUE(QFile::link(job.accountFolder + u"lost.dat"_s, path));
         else
             WriteAll(path, bytes);
         errorReports.clear();
         FakeMailbox box = Mailbox(2);
         EXPECT_EQ(Receive(box), 0);
         ASSERT_EQ(errorReports.size(), 1u);
-        EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_qs);
+        EXPECT_EQ(errorReports[0].message, u"受信エラーが発生しました。"_s);
         for (const QByteArray& command : box.commands)
             EXPECT_FALSE(command.startsWith("RETR") || command.startsWith("DELE")) << command.constData();
         EXPECT_TRUE(StoredSubjects().isEmpty());
         if (bytes.isEmpty()) {
             EXPECT_TRUE(QFileInfo(path).isSymLink());
-            EXPECT_FALSE(QFile::exists(job.accountFolder + u"lost.dat"_qs));
+            EXPECT_FALSE(QFile::exists(job.accountFolder + u"lost.dat"_s));
         } else {
             EXPECT_EQ(ReadAll(path), bytes);
         }
@@ -957,15 +959,15 @@ TEST_F(Pop3Client, IdsPastElevenThousandKeepTheirMessagesFromBeingReceivedAgain)
     KeepOnServer();
     QStringList ids;
     for (int i = 1; i <= 11998; ++i)
-        ids << u"gone-"_qs + QString::number(i);
-    ids << u"uid-1"_qs << u"uid-2"_qs;
+        ids << u"gone-"_s + QString::number(i);
+    ids << u"uid-1"_s << u"uid-2"_s;
     const std::vector<qint64> times(size_t(ids.size()), 0);
     ASSERT_TRUE(TheReadManager().Rewrite(&job, ids.constData(), times.data(), int(ids.size())));
     FakeMailbox box = Mailbox(2);
     ASSERT_EQ(Receive(box), 1);
     EXPECT_TRUE(StoredSubjects().isEmpty());
     EXPECT_EQ(box.commands.count("RETR 1") + box.commands.count("RETR 2"), 0);
-    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"uid-2"_qs}));
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_s, u"uid-2"_s}));
 }
 
 // Another job of the account appends to the store while this one waits for the server's list:
@@ -973,19 +975,19 @@ TEST_F(Pop3Client, IdsPastElevenThousandKeepTheirMessagesFromBeingReceivedAgain)
 TEST_F(Pop3Client, AnIdAnotherJobAppendsDuringTheListingIsKept)
 {
     KeepOnServer();
-    const QString stored[] = {u"uid-1"_qs, u"gone-1"_qs};
+    const QString stored[] = {u"uid-1"_s, u"gone-1"_s};
     ASSERT_TRUE(TheReadManager().Append(&job, stored, 2, false, false));
     FakeMailbox box = Mailbox(2);
     box.answer = [this](QSslSocket&, const QByteArray& verb) {
         if (verb == "UIDL") {
-            const QString other = u"other-job-1"_qs;
+            const QString other = u"other-job-1"_s;
             EXPECT_TRUE(TheReadManager().Append(&job, &other, 1, true, true));
         }
         return false;
     };
     ASSERT_EQ(Receive(box), 1);
-    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 2"_qs});
-    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_qs, u"other-job-1"_qs, u"uid-2"_qs}));
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 2"_s});
+    EXPECT_EQ(RecordedIds(), (QStringList{u"uid-1"_s, u"other-job-1"_s, u"uid-2"_s}));
 }
 
 // Select-and-receive: the heads go into a folder with their identity; on the kept connection
@@ -995,60 +997,60 @@ TEST_F(Pop3Client, SelectAndReceiveListsHeadsThenCarriesOutTheChoice)
     FakeMailbox box = Mailbox(3);
     job.options.deleteAfterReceive = 0;
     job.options.selectiveReceiveLines = 1;
-    const QString listFolder = job.accountFolder + u"リモート.ctx"_qs;
-    QDir().mkpath(job.accountFolder + u"リモート"_qs);
+    const QString listFolder = job.accountFolder + u"リモート.ctx"_s;
+    QDir().mkpath(job.accountFolder + u"リモート"_s);
     // Read before the server's thread owns the mailbox: its QUIT replaces the message list.
     const int firstSize = int(box.messages[0].text.size());
     ScriptedServer server([&box](QSslSocket& s) { ServePop3(s, box); });
     CPop3Maneger client(true);
-    ASSERT_EQ(client.FetchServerList(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs, listFolder,
+    ASSERT_EQ(client.FetchServerList(&job, u"127.0.0.1"_s, server.Port(), u"alice"_s, u"tanstaaf"_s, listFolder,
                                      nullptr),
               1);
     EXPECT_EQ(client.SelectionCount(), 3);
     EXPECT_EQ(client.SelectionSize(0), firstSize);
     const QString index = TheMailManager().ReadFolderIndex(listFolder);
     const QString head = TheMailManager().ReadMessageText(listFolder, 1, index);
-    EXPECT_TRUE(head.contains(u"X-Korvi-Uidl: uid-2"_qs));
-    EXPECT_TRUE(head.contains(u"Body of message 2"_qs));
-    EXPECT_FALSE(head.contains(u"last line"_qs));
+    EXPECT_TRUE(head.contains(u"X-Korvi-Uidl: uid-2"_s));
+    EXPECT_TRUE(head.contains(u"Body of message 2"_s));
+    EXPECT_FALSE(head.contains(u"last line"_s));
 
     client.SetSelectionAction(0, CPop3Maneger::kActionReceive);
     client.SetSelectionAction(2, CPop3Maneger::kActionDelete);
-    ASSERT_EQ(client.ReceiveChosenMail(&job, nullptr, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs), 1);
+    ASSERT_EQ(client.ReceiveChosenMail(&job, nullptr, u"127.0.0.1"_s, server.Port(), u"alice"_s, u"tanstaaf"_s), 1);
     server.Wait();
     EXPECT_EQ(client.SelectionCount(), 0);
-    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_qs});
-    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_qs, u"Test 2"_qs}));
+    EXPECT_EQ(StoredSubjects(), QStringList{u"Test 1"_s});
+    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 1"_s, u"Test 2"_s}));
 }
 
 TEST_F(Pop3Client, PopBeforeSmtpLogsOnAndQuits)
 {
     FakeMailbox box = Mailbox(1);
     EXPECT_EQ(Run(box, [this](CPop3Maneger& client, quint16 port) {
-                  return client.PopBeforeSmtp(&job, u"127.0.0.1"_qs, port, u"alice"_qs, u"tanstaaf"_qs);
+                  return client.PopBeforeSmtp(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s);
               }),
               1);
     EXPECT_EQ(box.commands, (QList<QByteArray>{"USER alice", "PASS tanstaaf", "QUIT"}));
 
     box.password = "other";
     EXPECT_EQ(Run(box, [this](CPop3Maneger& client, quint16 port) {
-                  return client.PopBeforeSmtp(&job, u"127.0.0.1"_qs, port, u"alice"_qs, u"tanstaaf"_qs);
+                  return client.PopBeforeSmtp(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s);
               }),
               0);
     ASSERT_EQ(errorReports.size(), 1u);
-    EXPECT_EQ(errorReports[0].message, u"POP before SMTP 認証中にエラーが発生しました。"_qs);
+    EXPECT_EQ(errorReports[0].message, u"POP before SMTP 認証中にエラーが発生しました。"_s);
 }
 
 TEST_F(Pop3Client, CheckNewMailCountsWithoutDownloading)
 {
     FakeMailbox box = Mailbox(3);
     KeepOnServer();
-    const QString ids[] = {u"uid-2"_qs};
+    const QString ids[] = {u"uid-2"_s};
     const qint64 times[] = {0};
     ASSERT_TRUE(TheReadManager().Rewrite(&job, ids, times, 1));
     int count = -1;
     ASSERT_EQ(Run(box, [&](CPop3Maneger& client, quint16 port) {
-                  return client.CheckNewMail(&job, u"127.0.0.1"_qs, port, u"alice"_qs, u"tanstaaf"_qs, &count);
+                  return client.CheckNewMail(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s, &count);
               }),
               1);
     EXPECT_EQ(count, 2);
@@ -1067,7 +1069,7 @@ TEST_F(Pop3Client, ReceivesOnAWorkerThreadAndTheGlobalClientAnswersTheSelectionC
     int result = -1;
     sockettest::RunClient(true, [&] {
         CPop3Maneger client;
-        result = client.ReceiveAllMail(&job, u"127.0.0.1"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs);
+        result = client.ReceiveAllMail(&job, u"127.0.0.1"_s, server.Port(), u"alice"_s, u"tanstaaf"_s);
     });
     server.Wait();
     EXPECT_EQ(result, 1);
@@ -1090,11 +1092,11 @@ TEST_F(Pop3Client, AStoreIntoAFolderPathListsAnUndatedMessageAtItsReceiveTime)
     ASSERT_TRUE(client.StoreMessageIntoFolderPath("Subject: undated\r\n\r\nbody\r\n", job.inboxFolder, kReceived));
     ASSERT_TRUE(client.StoreMessageIntoFolderPath(
         "Subject: dated\r\nDate: Thu, 01 Jan 1970 00:01:00 +0000\r\n\r\nbody\r\n", job.inboxFolder, kReceived));
-    const QStringList index = TheMailManager().ReadFolderIndex(job.inboxFolder).split(u"\r\n"_qs);
+    const QStringList index = TheMailManager().ReadFolderIndex(job.inboxFolder).split(u"\r\n"_s);
     ASSERT_GE(index.size(), 16);
-    EXPECT_EQ(index[FolderIndexRecord::Subject], u"undated"_qs);
+    EXPECT_EQ(index[FolderIndexRecord::Subject], u"undated"_s);
     EXPECT_EQ(index[FolderIndexRecord::Time], QString::number(kReceived));
-    EXPECT_EQ(index[8 + FolderIndexRecord::Time], u"60"_qs);
+    EXPECT_EQ(index[8 + FolderIndexRecord::Time], u"60"_s);
 }
 
 }  // namespace

@@ -23,9 +23,11 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kPassword = QStringLiteral("Zq7-interop-Secret");
+const QString kPassword = u"Zq7-interop-Secret"_s;
 
 peers::DovecotServer* dovecot = nullptr;
 QString dovecotError;
@@ -86,7 +88,7 @@ protected:
             GTEST_SKIP() << dovecotError.toStdString();
         ASSERT_NE(dovecot, nullptr) << dovecotError.toStdString();
         static std::atomic<int> users{0};
-        account.user = QStringLiteral("user%1").arg(++users);
+        account.user = u"user%1"_s.arg(++users);
         account.password = kPassword;
         account.port = dovecot->Pop3Port();
         ASSERT_TRUE(dovecot->AddUser(account.user, account.password));
@@ -150,7 +152,7 @@ TEST_P(Pop3DovecotLogOn, ReceivesEveryMessageOnce)
     Fill(3);
     account.apop = c.apop;
     account.tlsMode = c.tlsMode;
-    account.host = c.tlsMode != 0 ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+    account.host = c.tlsMode != 0 ? u"localhost"_s : u"127.0.0.1"_s;
     const int port = c.tlsMode == 1 ? dovecot->Pop3sPort() : dovecot->Pop3Port();
     EXPECT_EQ(Receive(port), 1) << protocolLog.toStdString() << socketLog.toStdString()
                                 << modals.texts().join(u'\n').toStdString();
@@ -175,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, Pop3DovecotLogOn,
 TEST_F(Pop3Dovecot, AWrongPasswordFailsAndStoresNothing)
 {
     Fill(2);
-    account.password = QStringLiteral("not-the-password");
+    account.password = u"not-the-password"_s;
     EXPECT_EQ(Receive(), 0);
     EXPECT_TRUE(Stored().isEmpty());
     EXPECT_EQ(OnServer(), 2);
@@ -242,7 +244,7 @@ TEST_F(Pop3Dovecot, ACutAccountFileLeavesEveryMessageOnTheServer)
         EXPECT_EQ(OnServer(), 5) << length;
     }
     ASSERT_EQ(modals.count(), int(std::size(cuts)));
-    EXPECT_TRUE(modals.texts().value(0).contains(QStringLiteral("Interop"))) << modals.texts().value(0).toStdString();
+    EXPECT_TRUE(modals.texts().value(0).contains(u"Interop"_s)) << modals.texts().value(0).toStdString();
 
     WriteAll(path, whole);
     ASSERT_EQ(receive(), 1) << protocolLog.toStdString();
@@ -279,8 +281,8 @@ TEST_F(Pop3Dovecot, SelectAndReceiveListsHeadsThenReceivesAndDeletesTheChosen)
     ASSERT_TRUE(peers::PreparePop3Account(data.path(), account));
     std::unique_ptr<CComInfo> job = peers::MakePop3Job(account);
     ASSERT_NE(job, nullptr);
-    QDir().mkpath(data.path() + QStringLiteral("/list"));
-    const QString listFolder = data.path() + QStringLiteral("/list.ctx");
+    QDir().mkpath(data.path() + u"/list"_s);
+    const QString listFolder = data.path() + u"/list.ctx"_s;
     CPop3Maneger client(true);
     ASSERT_EQ(client.FetchServerList(job.get(), account.host, account.port, account.user, account.password, listFolder,
                                      nullptr),

@@ -20,6 +20,8 @@
 
 #include <signal.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kMessages = 600;
@@ -44,16 +46,16 @@ protected:
         if (!peers::DovecotServer::CanRun(&why))
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(dovecot.Start(&why)) << why.toStdString();
-        account.user = QStringLiteral("killed");
-        account.password = QStringLiteral("kill-9-secret");
+        account.user = u"killed"_s;
+        account.password = u"kill-9-secret"_s;
         account.port = dovecot.Pop3Port();
         account.keepOnServer = GetParam();
         ASSERT_TRUE(dovecot.AddUser(account.user, account.password));
-        passwordFile = data.filePath(QStringLiteral("password"));
+        passwordFile = data.filePath(u"password"_s);
         QFile file(passwordFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(account.password.toUtf8());
-        UseDataFolder(QStringLiteral("data"));
+        UseDataFolder(u"data"_s);
     }
 
     // The server holds test messages 1 to count, and nothing else.
@@ -82,7 +84,7 @@ protected:
         return int(QFileInfo(inbox).size() / (FolderStatusRecord::Length * 2));
     }
 
-    QString ProbeOutput() const { return data.filePath(QStringLiteral("probe.out")); }
+    QString ProbeOutput() const { return data.filePath(u"probe.out"_s); }
 
     QByteArray ProbeOutputText() const
     {
@@ -94,9 +96,9 @@ protected:
     {
         QFile::remove(ProbeOutput());
         QString error;
-        ASSERT_TRUE(probe.Start(QStringLiteral(KORVI_POP3_RECEIVE_PROBE),
+        ASSERT_TRUE(probe.Start(QString::fromUtf8(KORVI_POP3_RECEIVE_PROBE),
                                 QStringList{dataFolder, QString::number(account.port), account.user, passwordFile,
-                                            account.keepOnServer ? QStringLiteral("keep") : QStringLiteral("delete")}
+                                            account.keepOnServer ? u"keep"_s : u"delete"_s}
                                     + killPoint,
                                 {.outputFile = ProbeOutput(), .errorFile = ProbeOutput()}, &error))
             << error.toStdString();
@@ -141,7 +143,7 @@ protected:
             int twice = 0;
             for (const int times : peers::CountStoredTestMessages(inbox))
                 twice += times > 1 ? 1 : 0;
-            *runs += QStringLiteral("kill at %1 ms / %2 stored: %3 stored in the run, %4 twice so far\n")
+            *runs += u"kill at %1 ms / %2 stored: %3 stored in the run, %4 twice so far\n"_s
                          .arg(point.afterMs)
                          .arg(point.afterStored)
                          .arg(StoredRecords() - before)
@@ -191,12 +193,12 @@ using Pop3KillAtWrite = Pop3KillFixture;
 TEST_P(Pop3KillAtWrite, EveryWriteOfTheLastMessageLeavesTheFolderWholeAfterTheNextReceive)
 {
     constexpr int kLast = 3;
-    const QString points[] = {QStringLiteral("mbx"), QStringLiteral("journal"), QStringLiteral("hdx"),
-                              QStringLiteral("ctx"), QStringLiteral("ids"),     QStringLiteral("journal-cut")};
+    const QString points[] = {u"mbx"_s, u"journal"_s, u"hdx"_s,
+                              u"ctx"_s, u"ids"_s,     u"journal-cut"_s};
     CMailManeger manager;
     for (const QString& point : points) {
         SCOPED_TRACE(point.toStdString());
-        UseDataFolder(QStringLiteral("data-") + point);
+        UseDataFolder(u"data-"_s + point);
         FillMailbox(kLast);
         {
             peers::ChildProcess killed;

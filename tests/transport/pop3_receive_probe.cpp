@@ -27,6 +27,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Read and written by the file hook only, which runs on the receiving thread.
@@ -38,21 +40,21 @@ bool InstallKillPoint(const QString& point, int n, const CComInfo& job)
 {
     QString indexPath, mailboxPath;
     GetIndexAndMailboxPaths(job.inboxFolder, indexPath, mailboxPath);
-    const QString journalPath = job.accountFolder + QStringLiteral("readuidl.pnd");
-    const QString idsPath = job.accountFolder + QStringLiteral("readuidl.dat");
+    const QString journalPath = job.accountFolder + u"readuidl.pnd"_s;
+    const QString idsPath = job.accountFolder + u"readuidl.dat"_s;
     platform::FileOp op = platform::FileOp::Write;
     QString path;
-    if (point == QStringLiteral("mbx"))
+    if (point == u"mbx"_s)
         path = mailboxPath;
-    else if (point == QStringLiteral("journal"))
+    else if (point == u"journal"_s)
         path = journalPath;
-    else if (point == QStringLiteral("hdx"))
+    else if (point == u"hdx"_s)
         path = indexPath;
-    else if (point == QStringLiteral("ctx"))
+    else if (point == u"ctx"_s)
         path = job.inboxFolder;
-    else if (point == QStringLiteral("ids"))
+    else if (point == u"ids"_s)
         path = idsPath;
-    else if (point == QStringLiteral("journal-cut")) {
+    else if (point == u"journal-cut"_s) {
         op = platform::FileOp::SetLength;
         path = journalPath;
     } else {
@@ -86,7 +88,7 @@ int main(int argc, char** argv)
     account.port = arguments[2].toInt();
     account.user = arguments[3];
     account.password = QString::fromUtf8(passwordFile.readAll().trimmed());
-    account.keepOnServer = arguments[5] == QStringLiteral("keep");
+    account.keepOnServer = arguments[5] == u"keep"_s;
 
     // Nobody to answer a box: take its default.
     platform::SetModalHook([](const platform::ModalRequest&) { return 1; });

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class Pop3Tls : public ::testing::Test {
@@ -21,9 +23,9 @@ protected:
     static void SetUpTestSuite()
     {
         keys = new QTemporaryDir;
-        made = peers::RunOpenssl({u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"ec"_qs, u"-pkeyopt"_qs,
-                                      u"ec_paramgen_curve:prime256v1"_qs, u"-nodes"_qs, u"-keyout"_qs, u"server.key"_qs,
-                                      u"-out"_qs, u"server.pem"_qs, u"-days"_qs, u"2"_qs, u"-subj"_qs, u"/CN=localhost"_qs},
+        made = peers::RunOpenssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                                      u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s, u"server.key"_s,
+                                      u"-out"_s, u"server.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=localhost"_s},
                                  keys->path(), nullptr);
     }
     static void TearDownTestSuite()
@@ -41,8 +43,8 @@ protected:
         TheAccountManager().SetAccountFlag(0, false, kFlagApop | kFlagSkipReceived);
         job.accountIndex = 0;
         job.accountFolder = TheAccountManager().GetAccountFolderPath(0);
-        QDir().mkpath(job.accountFolder + u"受信"_qs);
-        job.inboxFolder = job.accountFolder + u"受信.ctx"_qs;
+        QDir().mkpath(job.accountFolder + u"受信"_s);
+        job.inboxFolder = job.accountFolder + u"受信.ctx"_s;
         job.options.deleteAfterReceive = 1;
         // The self-signed certificate is not trusted; the account accepts it.
         job.options.verifyCertificate = 0;
@@ -67,13 +69,13 @@ TEST_F(Pop3Tls, ReceivesOverTlsFromTheStartAndAfterStls)
         SCOPED_TRACE(fromStart ? "TLS from the start" : "STLS");
         pop3test::FakeMailbox box;
         box.messages = {pop3test::MakeMessage(1), pop3test::MakeMessage(2)};
-        box.tlsCertificate = keys->filePath(u"server.pem"_qs);
-        box.tlsKey = keys->filePath(u"server.key"_qs);
+        box.tlsCertificate = keys->filePath(u"server.pem"_s);
+        box.tlsKey = keys->filePath(u"server.key"_s);
         box.tlsFromStart = fromStart;
         job.options.receiveSecurity = fromStart ? 1 : 2;
         sockettest::ScriptedServer server([&box](QSslSocket& s) { pop3test::ServePop3(s, box); });
         CPop3Maneger client;
-        EXPECT_EQ(client.ReceiveAllMail(&job, u"localhost"_qs, server.Port(), u"alice"_qs, u"tanstaaf"_qs), 1);
+        EXPECT_EQ(client.ReceiveAllMail(&job, u"localhost"_s, server.Port(), u"alice"_s, u"tanstaaf"_s), 1);
         server.Wait();
         EXPECT_TRUE(box.messages.empty());
         EXPECT_EQ(box.commands.value(0), fromStart ? QByteArray("USER alice") : QByteArray("STLS"));

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // CollectLog set for a test, and the shared logs emptied before and after.
@@ -29,18 +31,18 @@ private:
 
 TEST(ProtocolLogs, LinePrefixIsNameAndTimeInBrackets)
 {
-    const QString prefix = MakeLogLinePrefix(QStringLiteral("POP3"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[POP3\\]\\[\\d\\d:\\d\\d:\\d\\d\\] $")).match(prefix).hasMatch())
+    const QString prefix = MakeLogLinePrefix(u"POP3"_s);
+    EXPECT_TRUE(QRegularExpression(u"^\\[POP3\\]\\[\\d\\d:\\d\\d:\\d\\d\\] $"_s).match(prefix).hasMatch())
         << prefix.toStdString();
 }
 
 TEST(ProtocolLogs, SessionCopyIsEmptiedOnlyOnceOverTheLimit)
 {
     QString log(SessionLogLimit, u'a');
-    AppendSessionLog(log, QStringLiteral("b"));
+    AppendSessionLog(log, u"b"_s);
     EXPECT_EQ(log.size(), SessionLogLimit + 1);  // exactly at the limit: kept
-    AppendSessionLog(log, QStringLiteral("next\r\n"));
-    EXPECT_EQ(log, QStringLiteral("next\r\n"));
+    AppendSessionLog(log, u"next\r\n"_s);
+    EXPECT_EQ(log, u"next\r\n"_s);
 }
 
 struct CutCase {
@@ -66,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"AtTheLimitUntouched", filled(30720, u'x'), filled(30720, u'x')},
         // A line end that starts just before character 7,680 does not count.
         CutCase{"LineEndBeforeCutPointIgnored",
-                filled(7679, u'a') + QStringLiteral("\r\n") + filled(100, u'b') + QStringLiteral("\r\ntail") +
+                filled(7679, u'a') + u"\r\n"_s + filled(100, u'b') + u"\r\ntail"_s +
                     filled(23000, u'c'),
-                QStringLiteral("tail") + filled(23000, u'c')},
-        CutCase{"LineEndAtCutPoint", filled(7680, u'a') + QStringLiteral("\r\nrest") + filled(23100, u'd'),
-                QStringLiteral("rest") + filled(23100, u'd')},
+                u"tail"_s + filled(23000, u'c')},
+        CutCase{"LineEndAtCutPoint", filled(7680, u'a') + u"\r\nrest"_s + filled(23100, u'd'),
+                u"rest"_s + filled(23100, u'd')},
         CutCase{"NoLineEndEmpties", filled(30721, u'z'), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -79,26 +81,26 @@ TEST(ProtocolLogs, SharedLogIsWrittenOnlyWithCollectLog)
     {
         SharedLogsScope scope(0);
         SessionLogs logs(ProtocolLog::Pop3);
-        logs.Reset(QStringLiteral("pop.example.jp"));
-        logs.AppendProtocolLine(QStringLiteral("+OK ready\r\n"));
+        logs.Reset(u"pop.example.jp"_s);
+        logs.AppendProtocolLine(u"+OK ready\r\n"_s);
         logs.AppendSocketLine(u"Connect ", u"pop.example.jp", u" ", 110);
-        EXPECT_EQ(logs.ProtocolText(), QStringLiteral("+OK ready\r\n"));
-        EXPECT_EQ(logs.SocketText(), QStringLiteral("Connect pop.example.jp 110\r\n"));
+        EXPECT_EQ(logs.ProtocolText(), u"+OK ready\r\n"_s);
+        EXPECT_EQ(logs.SocketText(), u"Connect pop.example.jp 110\r\n"_s);
         EXPECT_TRUE(SharedLogText(ProtocolLog::Pop3).isEmpty());
         EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).isEmpty());
     }
     {
         SharedLogsScope scope(1);
         SessionLogs logs(ProtocolLog::Smtp);
-        logs.Reset(QStringLiteral("smtp.example.jp"));
-        logs.AppendProtocolLine(QStringLiteral("220 hello\r\n"));
+        logs.Reset(u"smtp.example.jp"_s);
+        logs.AppendProtocolLine(u"220 hello\r\n"_s);
         logs.AppendSocketLine(u"Read Server Reply", u" Error=", u"", 10054);
-        EXPECT_TRUE(SharedLogText(ProtocolLog::Smtp).startsWith(QStringLiteral("[smtp.example.jp][")));
-        EXPECT_TRUE(SharedLogText(ProtocolLog::Smtp).endsWith(QStringLiteral("] 220 hello\r\n")));
-        EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).endsWith(QStringLiteral("] Read Server Reply Error=10054\r\n")));
+        EXPECT_TRUE(SharedLogText(ProtocolLog::Smtp).startsWith(u"[smtp.example.jp]["_s));
+        EXPECT_TRUE(SharedLogText(ProtocolLog::Smtp).endsWith(u"] 220 hello\r\n"_s));
+        EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).endsWith(u"] Read Server Reply Error=10054\r\n"_s));
         EXPECT_TRUE(SharedLogText(ProtocolLog::Pop3).isEmpty());
         // Resetting for the next session empties the session copies only.
-        logs.Reset(QStringLiteral("smtp.example.jp"));
+        logs.Reset(u"smtp.example.jp"_s);
         EXPECT_TRUE(logs.ProtocolText().isEmpty());
         EXPECT_FALSE(SharedLogText(ProtocolLog::Smtp).isEmpty());
     }
@@ -106,11 +108,11 @@ TEST(ProtocolLogs, SharedLogIsWrittenOnlyWithCollectLog)
 
 TEST(ProtocolLogs, FileNames)
 {
-    EXPECT_EQ(SharedLogFileName(ProtocolLog::Pop3), QStringLiteral("pop3.log"));
-    EXPECT_EQ(SharedLogFileName(ProtocolLog::Smtp), QStringLiteral("smtp.log"));
-    EXPECT_EQ(SharedLogFileName(ProtocolLog::Imap4), QStringLiteral("imap4.log"));
-    EXPECT_EQ(SharedLogFileName(ProtocolLog::Nntp), QStringLiteral("nntp.log"));
-    EXPECT_EQ(SharedLogFileName(ProtocolLog::Socket), QStringLiteral("socket.log"));
+    EXPECT_EQ(SharedLogFileName(ProtocolLog::Pop3), u"pop3.log"_s);
+    EXPECT_EQ(SharedLogFileName(ProtocolLog::Smtp), u"smtp.log"_s);
+    EXPECT_EQ(SharedLogFileName(ProtocolLog::Imap4), u"imap4.log"_s);
+    EXPECT_EQ(SharedLogFileName(ProtocolLog::Nntp), u"nntp.log"_s);
+    EXPECT_EQ(SharedLogFileName(ProtocolLog::Socket), u"socket.log"_s);
 }
 
 struct MaskCase {
@@ -131,7 +133,7 @@ TEST_P(ProtocolLogsMask, PasswordNeverReachesALog)
     SharedLogsScope scope(1);
     for (ProtocolLog protocol : {ProtocolLog::Pop3, ProtocolLog::Smtp, ProtocolLog::Imap4, ProtocolLog::Nntp}) {
         SessionLogs logs(protocol);
-        logs.Reset(QStringLiteral("server"));
+        logs.Reset(u"server"_s);
         logs.AppendSentCommand(c.line);
         logs.AppendSocketLine(MaskSecretCommand(c.line), u"  ", u"", 0);
         EXPECT_FALSE(logs.ProtocolText().contains(u"s3cret"));
@@ -144,29 +146,29 @@ TEST_P(ProtocolLogsMask, PasswordNeverReachesALog)
 INSTANTIATE_TEST_SUITE_P(
     Commands, ProtocolLogsMask,
     ::testing::Values(
-        MaskCase{"Pop3Pass", QStringLiteral("PASS s3cret\r\n"), QStringLiteral("PASS *****\r\n")},
-        MaskCase{"Pop3PassWithBlanks", QStringLiteral("PASS s3cret and more"), QStringLiteral("PASS *****")},
-        MaskCase{"Apop", QStringLiteral("APOP taro s3cret0123456789abcdef\r\n"), QStringLiteral("APOP taro *****\r\n")},
-        MaskCase{"NntpPass", QStringLiteral("AUTHINFO PASS s3cret\r\n"), QStringLiteral("AUTHINFO PASS *****\r\n")},
-        MaskCase{"NntpUser", QStringLiteral("AUTHINFO USER s3cret\r\n"), QStringLiteral("AUTHINFO USER *****\r\n")},
-        MaskCase{"ImapLogin", QStringLiteral("A0001 LOGIN taro s3cret\r\n"), QStringLiteral("A0001 LOGIN taro *****\r\n")},
-        MaskCase{"ImapLoginLowerCase", QStringLiteral("B7 login taro s3cret s3cret"), QStringLiteral("B7 login taro *****")}),
+        MaskCase{"Pop3Pass", u"PASS s3cret\r\n"_s, u"PASS *****\r\n"_s},
+        MaskCase{"Pop3PassWithBlanks", u"PASS s3cret and more"_s, u"PASS *****"_s},
+        MaskCase{"Apop", u"APOP taro s3cret0123456789abcdef\r\n"_s, u"APOP taro *****\r\n"_s},
+        MaskCase{"NntpPass", u"AUTHINFO PASS s3cret\r\n"_s, u"AUTHINFO PASS *****\r\n"_s},
+        MaskCase{"NntpUser", u"AUTHINFO USER s3cret\r\n"_s, u"AUTHINFO USER *****\r\n"_s},
+        MaskCase{"ImapLogin", u"A0001 LOGIN taro s3cret\r\n"_s, u"A0001 LOGIN taro *****\r\n"_s},
+        MaskCase{"ImapLoginLowerCase", u"B7 login taro s3cret s3cret"_s, u"B7 login taro *****"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProtocolLogs, OtherCommandsAreLoggedAsTheyAre)
 {
-    for (const QString& line : {QStringLiteral("USER taro\r\n"), QStringLiteral("RETR 1\r\n"),
-                                QStringLiteral("A0002 SELECT INBOX\r\n"), QStringLiteral("PASSWORD\r\n")})
+    for (const QString& line : {u"USER taro\r\n"_s, u"RETR 1\r\n"_s,
+                                u"A0002 SELECT INBOX\r\n"_s, u"PASSWORD\r\n"_s})
         EXPECT_EQ(MaskSecretCommand(line), line);
 }
 
 TEST(ProtocolLogs, ErrorDialogRequestGoesThroughTheModalHook)
 {
     ModalRecorder recorder;
-    ShowComErrorDialog({QStringLiteral("pop.example.jp への接続エラーが発生しました。"), QStringLiteral("Pop3ﾛｸﾞ(&P)"),
-                        QStringLiteral("+OK\r\n"), QStringLiteral("Connect pop.example.jp 110\r\n")});
+    ShowComErrorDialog({u"pop.example.jp への接続エラーが発生しました。"_s, u"Pop3ﾛｸﾞ(&P)"_s,
+                        u"+OK\r\n"_s, u"Connect pop.example.jp 110\r\n"_s});
     ASSERT_EQ(recorder.count(), 1);
-    EXPECT_EQ(recorder.texts().first(), QStringLiteral("CComErrorDialog"));
+    EXPECT_EQ(recorder.texts().first(), u"CComErrorDialog"_s);
 }
 
 }  // namespace

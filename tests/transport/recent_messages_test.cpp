@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class ReceivedRing : public ::testing::Test {
@@ -31,7 +33,7 @@ protected:
         NewItemOnTop = 1;
         ThreadViewing = 0;
     }
-    static void Add(int n) { AddReceivedMessageRecord(u"from"_qs, u"subject"_qs, u"folder"_qs + QString::number(n), n, u"id"_qs + QString::number(n)); }
+    static void Add(int n) { AddReceivedMessageRecord(u"from"_s, u"subject"_s, u"folder"_s + QString::number(n), n, u"id"_s + QString::number(n)); }
 
     using Step = int (*)(QString*, int*, QString*);
     // The message number the step lands on, or -1; the cursor returned goes to cursor.
@@ -47,8 +49,8 @@ protected:
             EXPECT_EQ(number, -1);
             return -1;
         }
-        EXPECT_EQ(folder, u"folder"_qs + QString::number(number));
-        EXPECT_EQ(text3, u"id"_qs + QString::number(number));
+        EXPECT_EQ(folder, u"folder"_s + QString::number(number));
+        EXPECT_EQ(text3, u"id"_s + QString::number(number));
         return number;
     }
 
@@ -132,15 +134,15 @@ TEST_F(ReceivedRing, SortByAccountOrderIsStable)
     table.ResetAccountSlot(1);
     table.ResetAccountSlot(2);
     const QString accounts = DataFolders.accountFolder;
-    std::array<QString, 5> folder = {accounts + u"Account1/受信.ctx"_qs, accounts + u"Account3/受信.ctx"_qs,
-                                     u"/nowhere/x.ctx"_qs, accounts + u"Account2/受信.ctx"_qs,
-                                     accounts + u"Account3/ごみ箱.ctx"_qs};
+    std::array<QString, 5> folder = {accounts + u"Account1/受信.ctx"_s, accounts + u"Account3/受信.ctx"_s,
+                                     u"/nowhere/x.ctx"_s, accounts + u"Account2/受信.ctx"_s,
+                                     accounts + u"Account3/ごみ箱.ctx"_s};
     std::array<QString, 5> t1, t2, t3;
     std::array<int, 5> number = {0, 1, 2, 3, 4};
     const int order[] = {2, 1, 0};
     SortReceivedMessagesByAccountOrder(t1.data(), t2.data(), folder.data(), number.data(), t3.data(), 5, order, 3);
     EXPECT_EQ(number, (std::array<int, 5>{1, 4, 3, 0, 2}));
-    EXPECT_EQ(folder[0], accounts + u"Account3/受信.ctx"_qs);
+    EXPECT_EQ(folder[0], accounts + u"Account3/受信.ctx"_s);
 
     SortReceivedMessagesByAccountOrder(t1.data(), t2.data(), folder.data(), number.data(), t3.data(), 5, order, 1);
     EXPECT_EQ(number, (std::array<int, 5>{1, 4, 3, 0, 2}));  // orderCount below 2: untouched

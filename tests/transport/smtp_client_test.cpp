@@ -28,6 +28,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using sockettest::HearAndAnswer;
@@ -39,8 +41,8 @@ using sockettest::StartServerTls;
 using sockettest::WriteAll;
 
 constexpr int kAccount = 6;
-const QString kHost = QStringLiteral("127.0.0.1");
-const QString kSender = QStringLiteral("Taro <taro@example.jp>");
+const QString kHost = u"127.0.0.1"_s;
+const QString kSender = u"Taro <taro@example.jp>"_s;
 
 // What the code under test showed: status lines and communication error reports.
 std::mutex shownMutex;
@@ -122,8 +124,8 @@ protected:
             errorReports.clear();
         }
         job_.accountIndex = kAccount;
-        job_.options.smtpAuthUserId = QStringLiteral("taro");
-        job_.options.smtpAuthPassword = QStringLiteral("secret");
+        job_.options.smtpAuthUserId = u"taro"_s;
+        job_.options.smtpAuthPassword = u"secret"_s;
         record_ = std::make_unique<ParsedMessageRecord>();
         record_->sender = kSender;
     }
@@ -272,16 +274,16 @@ TEST(SmtpHeloName, FollowsTheSettingAndTheServerName)
 
 TEST(SmtpCapabilities, AreReadFromTheEhloReply)
 {
-    const SmtpCapabilities none = ParseEhloCapabilities(QStringLiteral("250 mail.example.jp\r\n"));
+    const SmtpCapabilities none = ParseEhloCapabilities(u"250 mail.example.jp\r\n"_s);
     EXPECT_FALSE(none.startTls);
     EXPECT_TRUE(none.authMechanisms.isEmpty());
     const SmtpCapabilities some = ParseEhloCapabilities(
-        QStringLiteral("250-mail.example.jp\r\n250-PIPELINING\r\n250-starttls\r\n250-AUTH PLAIN login\r\n"
-                       "250-AUTH=CRAM-MD5\r\n250 8BITMIME\r\n"));
+        u"250-mail.example.jp\r\n250-PIPELINING\r\n250-starttls\r\n250-AUTH PLAIN login\r\n"
+                       "250-AUTH=CRAM-MD5\r\n250 8BITMIME\r\n"_s);
     EXPECT_TRUE(some.startTls);
-    EXPECT_EQ(some.authMechanisms, (QStringList{QStringLiteral("PLAIN"), QStringLiteral("LOGIN"), QStringLiteral("CRAM-MD5")}));
+    EXPECT_EQ(some.authMechanisms, (QStringList{u"PLAIN"_s, u"LOGIN"_s, u"CRAM-MD5"_s}));
     // The greeting line's text is no capability.
-    EXPECT_FALSE(ParseEhloCapabilities(QStringLiteral("250 STARTTLS\r\n")).startTls);
+    EXPECT_FALSE(ParseEhloCapabilities(u"250 STARTTLS\r\n"_s).startTls);
 }
 
 TEST(SmtpRfc822Name, NeedsTheEmlExtension)
@@ -289,13 +291,13 @@ TEST(SmtpRfc822Name, NeedsTheEmlExtension)
     const ScopedSetting enableMessageRfc822(EnableMessageRfc822);
     const ScopedSetting emlExt(EmlExt);
     EnableMessageRfc822 = 1;
-    EmlExt = QStringLiteral(".eml");
-    EXPECT_TRUE(IsRfc822AttachmentName(QStringLiteral("/tmp/message.EML")));
-    EXPECT_FALSE(IsRfc822AttachmentName(QStringLiteral("/tmp/message.txt")));
-    EXPECT_FALSE(IsRfc822AttachmentName(QStringLiteral("/tmp/message")));
+    EmlExt = u".eml"_s;
+    EXPECT_TRUE(IsRfc822AttachmentName(u"/tmp/message.EML"_s));
+    EXPECT_FALSE(IsRfc822AttachmentName(u"/tmp/message.txt"_s));
+    EXPECT_FALSE(IsRfc822AttachmentName(u"/tmp/message"_s));
     EXPECT_FALSE(IsRfc822AttachmentName(QString()));
     EnableMessageRfc822 = 0;
-    EXPECT_FALSE(IsRfc822AttachmentName(QStringLiteral("/tmp/message.eml")));
+    EXPECT_FALSE(IsRfc822AttachmentName(u"/tmp/message.eml"_s));
 }
 
 // ---- Reading replies ----
@@ -327,13 +329,13 @@ TEST_P(SmtpReplies, AreReadToTheirEndOrRefused)
     QString reply;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(SmtpSendCommand(&socket, QStringLiteral("NOOP"), &reply, false), c.code);
+    EXPECT_EQ(SmtpSendCommand(&socket, u"NOOP"_s, &reply, false), c.code);
     EXPECT_LT(clock.elapsed(), 8000);
     if (c.replySize >= 0) {
         EXPECT_EQ(reply.size(), c.replySize);
     }
     if (c.nextCode) {
-        EXPECT_EQ(SmtpSendCommand(&socket, QStringLiteral("NOOP"), &reply, false), c.nextCode);
+        EXPECT_EQ(SmtpSendCommand(&socket, u"NOOP"_s, &reply, false), c.nextCode);
     }
     socket.Send("QUIT\r\n", 6, &error, 0, nullptr);
 }
@@ -400,7 +402,7 @@ TEST_F(SmtpClientTest, ReplyTimeOutEndsTheWaitOnAWorkerThread)
         ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
         QElapsedTimer clock;
         clock.start();
-        code = SmtpSendCommand(&socket, QStringLiteral("NOOP"), nullptr, false);
+        code = SmtpSendCommand(&socket, u"NOOP"_s, nullptr, false);
         elapsed = clock.elapsed();
         socket.Send("QUIT\r\n", 6, &error, 0, nullptr);
     });
@@ -432,13 +434,13 @@ TEST_F(SmtpClientTest, AReplyTrickledByteByByteFailsAtItsDeadline)
             ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
             QElapsedTimer clock;
             clock.start();
-            code = SmtpSendCommand(&socket, QStringLiteral("NOOP"), nullptr, false);
+            code = SmtpSendCommand(&socket, u"NOOP"_s, nullptr, false);
             elapsed = clock.elapsed();
         });
         EXPECT_EQ(code, 999);
         EXPECT_GE(elapsed, kTimeoutMs);
         EXPECT_LT(elapsed, kTimeoutMs + 1000);
-        EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).contains(QStringLiteral("ReadReplyError=10060")));
+        EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).contains(u"ReadReplyError=10060"_s));
     }
 }
 
@@ -451,7 +453,7 @@ TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
     ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"a@example.jp", "Hanako <b@example.jp>"});
     // Bytes held one per character: UTF-8 of "日本" and a line that needs its dot doubled.
-    const QString text = QStringLiteral("Subject: test\r\nBcc: hidden@example.jp\r\n\r\n")
+    const QString text = u"Subject: test\r\nBcc: hidden@example.jp\r\n\r\n"_s
                          + QString::fromLatin1("\xe6\x97\xa5\xe6\x9c\xac\r\n..dot\r\n.\r\n");
     CSendProgress progress(0, kAccount);
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), &progress), 1);
@@ -467,7 +469,7 @@ TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
     EXPECT_EQ(messages[0], QByteArray("Subject: test\r\n\r\n\xe6\x97\xa5\xe6\x9c\xac\r\n..dot\r\n.\r\n"));
     EXPECT_TRUE(reports().isEmpty());
     const QStringList shown = statuses();
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& line) { return line.endsWith(QStringLiteral("送信完了")); }));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& line) { return line.endsWith(u"送信完了"_s); }));
 }
 
 // Every character of the text goes out as one byte. A character beyond one byte cannot, and its
@@ -479,9 +481,9 @@ TEST_F(SmtpClientTest, CharacterBeyondOneByteFailsTheMessageBeforeData)
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"a@example.jp"});
-    const QString text = QStringLiteral("Subject: x\r\nIn-Reply-To: <id")
+    const QString text = u"Subject: x\r\nIn-Reply-To: <id"_s
                          + QString::fromUtf16(u"\u010D\u010A\u012E\u010D\u010A")
-                         + QStringLiteral("RSET@example.jp>\r\n\r\nbody\r\n.\r\n");
+                         + u"RSET@example.jp>\r\n\r\nbody\r\n.\r\n"_s;
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
     EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
                                                     kSender, text),
@@ -493,9 +495,9 @@ TEST_F(SmtpClientTest, CharacterBeyondOneByteFailsTheMessageBeforeData)
     EXPECT_TRUE(messages.isEmpty());
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
+    EXPECT_EQ(shown[0].message, u"送信エラーが発生しました。"_s);
     // The log says which character stopped the message, and where.
-    EXPECT_TRUE(shown[0].socketLog.contains(QStringLiteral("U+010D"))) << shown[0].socketLog.toStdString();
+    EXPECT_TRUE(shown[0].socketLog.contains(u"U+010D"_s)) << shown[0].socketLog.toStdString();
 }
 
 TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
@@ -512,7 +514,7 @@ TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
     addRecipients({"a@example.jp", "b@example.jp", "c@example.jp"});
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
     EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -520,11 +522,11 @@ TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
                                         "RCPT TO:<b@example.jp>", "QUIT"}));
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
-    EXPECT_EQ(shown[0].logLabel, QStringLiteral("Smtpﾛｸﾞ(&P)"));
+    EXPECT_EQ(shown[0].message, u"送信エラーが発生しました。"_s);
+    EXPECT_EQ(shown[0].logLabel, u"Smtpﾛｸﾞ(&P)"_s);
     // The dialog shows the failed message's exchange only.
-    EXPECT_TRUE(shown[0].protocolLog.contains(QStringLiteral("550 no such user")));
-    EXPECT_FALSE(shown[0].protocolLog.contains(QStringLiteral("HELO")));
+    EXPECT_TRUE(shown[0].protocolLog.contains(u"550 no such user"_s));
+    EXPECT_FALSE(shown[0].protocolLog.contains(u"HELO"_s));
 }
 
 TEST_F(SmtpClientTest, AddressWithoutAtSignIsRefusedUnlessAllowed)
@@ -535,13 +537,13 @@ TEST_F(SmtpClientTest, AddressWithoutAtSignIsRefusedUnlessAllowed)
     addRecipients({"localuser"});
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
     EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     ASSERT_GE(modals_.count(), 1);
-    EXPECT_TRUE(modals_.texts().front().contains(QStringLiteral("ローカルアドレス")));
+    EXPECT_TRUE(modals_.texts().front().contains(u"ローカルアドレス"_s));
     EnableSimpleAdr = 1;
     EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -557,7 +559,7 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
     addRecipients({"local\r\nRSET"});
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
     EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -579,11 +581,11 @@ TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
         EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, 1, nullptr), 0);
         const QList<ComErrorReport> shown = reports();
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
-        EXPECT_TRUE(shown[0].protocolLog.contains(QStringLiteral("AUTH LOGIN is not sent over a connection without TLS")))
+        EXPECT_EQ(shown[0].message, u"送信エラーが発生しました。"_s);
+        EXPECT_TRUE(shown[0].protocolLog.contains(u"AUTH LOGIN is not sent over a connection without TLS"_s))
             << shown[0].protocolLog.toStdString();
         // No connection was even tried, so no byte of the password can have left.
-        EXPECT_FALSE(shown[0].socketLog.contains(QStringLiteral("Connect"))) << shown[0].socketLog.toStdString();
+        EXPECT_FALSE(shown[0].socketLog.contains(u"Connect"_s)) << shown[0].socketLog.toStdString();
         EXPECT_EQ(modals_.count(), 0);  // not even the log-on prompt
         TheAccountManager().SetAccountFlag(kAccount, false, flags);
     }
@@ -624,9 +626,9 @@ TEST_P(SmtpAuthLogin, SendsTheStepsAndKeepsThePasswordOutOfTheLogs)
     EXPECT_EQ(heard, GetParam().wire);
     for (ProtocolLog log : {ProtocolLog::Smtp, ProtocolLog::Socket}) {
         const QString text = SharedLogText(log);
-        EXPECT_FALSE(text.contains(QStringLiteral("c2VjcmV0")));
-        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
-        EXPECT_TRUE(text.contains(QStringLiteral("*****")));
+        EXPECT_FALSE(text.contains(u"c2VjcmV0"_s));
+        EXPECT_FALSE(text.contains(u"secret"_s));
+        EXPECT_TRUE(text.contains(u"*****"_s));
     }
 }
 
@@ -643,8 +645,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SmtpClientTest, CramMd5AnswersTheChallengeOfRfc2195)
 {
     TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthCramMd5);
-    job_.options.smtpAuthUserId = QStringLiteral("tim");
-    job_.options.smtpAuthPassword = QStringLiteral("tanstaaftanstaaf");
+    job_.options.smtpAuthUserId = u"tim"_s;
+    job_.options.smtpAuthPassword = u"tanstaaftanstaaf"_s;
     for (int allowPlain : {1, 0}) {
         SCOPED_TRACE(allowPlain);
         AllowPlainSmtpAuth = allowPlain;
@@ -663,7 +665,7 @@ TEST_F(SmtpClientTest, CramMd5AnswersTheChallengeOfRfc2195)
         ASSERT_TRUE(server.Wait());
         EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "AUTH CRAM-MD5",
                                             "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw", "QUIT"}));
-        EXPECT_FALSE(SharedLogText(ProtocolLog::Smtp).contains(QStringLiteral("dGltIGI5MTNh")));
+        EXPECT_FALSE(SharedLogText(ProtocolLog::Smtp).contains(u"dGltIGI5MTNh"_s));
         EXPECT_TRUE(reports().isEmpty());
     }
 }
@@ -696,7 +698,7 @@ TEST_P(SmtpOpeningFailures, ReportTheSendErrorAndClose)
     EXPECT_EQ(heard, GetParam().wire);
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].message, QStringLiteral("送信エラーが発生しました。"));
+    EXPECT_EQ(shown[0].message, u"送信エラーが発生しました。"_s);
     if (*GetParam().logged) {
         EXPECT_TRUE(shown[0].protocolLog.contains(QString::fromLatin1(GetParam().logged)))
             << shown[0].protocolLog.toStdString();
@@ -739,7 +741,7 @@ TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
         EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
         stopper.join();
         EXPECT_TRUE(reports().isEmpty());
-        EXPECT_EQ(statuses().back(), hangUp ? QStringLiteral("切断") : QStringLiteral("中止"));
+        EXPECT_EQ(statuses().back(), hangUp ? u"切断"_s : u"中止"_s);
     }
 }
 
@@ -748,10 +750,10 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
     QTemporaryDir base;
     const ScopedSetting addressFolder(DataFolders.addressFolder);
     const ScopedSetting enableHugeRcpt(EnableHugeRcpt);
-    DataFolders.addressFolder = base.path() + QStringLiteral("/");
+    DataFolders.addressFolder = base.path() + u"/"_s;
     EnableHugeRcpt = 1;
-    const QString list = QStringLiteral("x@example.jp\r\n// comment\r\ny@example.jp\tWhy\r\n");
-    QFile file(DataFolders.addressFolder + QStringLiteral("$$team.adx"));
+    const QString list = u"x@example.jp\r\n// comment\r\ny@example.jp\tWhy\r\n"_s;
+    QFile file(DataFolders.addressFolder + u"$$team.adx"_s);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char*>(list.utf16()), list.size() * 2));
     file.close();
@@ -759,18 +761,18 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"a@example.jp"});
-    record_->cc[record_->ccCount++] = QStringLiteral("c@example.jp");
-    record_->bcc[record_->bccCount++] = QStringLiteral("$$team");
+    record_->cc[record_->ccCount++] = u"c@example.jp"_s;
+    record_->bcc[record_->bccCount++] = u"$$team"_s;
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
     EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, QStringLiteral("Subject: x\r\n\r\nbody\r\n.\r\n")),
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<x@example.jp>",
                                         "RCPT TO:<y@example.jp>", "RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>",
                                         "DATA", "QUIT"}));
-    EXPECT_TRUE(statuses().contains(QStringLiteral("受取人アドレス送信中 ... 2/2")));
+    EXPECT_TRUE(statuses().contains(u"受取人アドレス送信中 ... 2/2"_s));
 }
 
 TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
@@ -793,8 +795,8 @@ TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
     });
     slot->receiveServer = kHost;
     slot->receivePort = pop.Port();
-    slot->userId = QStringLiteral("taro");
-    slot->password = QStringLiteral("pop-secret");
+    slot->userId = u"taro"_s;
+    slot->password = u"pop-secret"_s;
     TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
     QList<QByteArray> heard;
     QList<QByteArray> messages;
@@ -813,7 +815,7 @@ TEST_F(SmtpClientTest, PopBeforeSmtpWithoutAPasswordEndsWhenThePromptIsCancelled
     AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
     ASSERT_NE(slot, nullptr);
     const ScopedSetting accountSlot(*slot);
-    slot->userId = QStringLiteral("taro");
+    slot->userId = u"taro"_s;
     slot->password.clear();
     TheAccountManager().SetSessionLogon(kAccount, QString(), QString());
     TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
@@ -856,12 +858,12 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     job_.options.splitSizeKb = 1;
     DefaultAccountOptions.splitLargeMessages = 1;
     DefaultAccountOptions.splitSizeKb = 100;
-    record_->subject = QStringLiteral("report");
+    record_->subject = u"report"_s;
     addRecipients({"a@example.jp"});
-    QString original = QStringLiteral("From: taro@example.jp\r\nTo: a@example.jp\r\nSubject: report\r\n"
-                                      "Message-Id: <1@example.jp>\r\n\r\n");
+    QString original = u"From: taro@example.jp\r\nTo: a@example.jp\r\nSubject: report\r\n"
+                                      "Message-Id: <1@example.jp>\r\n\r\n"_s;
     for (int i = 0; i < 50; ++i)
-        original += QStringLiteral(".line %1 of the report, long enough to fill the parts quickly\r\n").arg(i);
+        original += u".line %1 of the report, long enough to fill the parts quickly\r\n"_s.arg(i);
     const QString text = ApplyDotStuffing(original, true);
 
     QList<QByteArray> heard;
@@ -880,8 +882,7 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     QByteArray firstId;
     for (int i = 0; i < total; ++i) {
         const QByteArray& part = messages[i];
-        const QRegularExpression form(QStringLiteral(
-            "Content-Type: message/partial;\r\n\ttotal=(\\d+);\r\n\tid=\"([^\"]+)\";\r\n\tnumber=(\\d+)\r\n"));
+        const QRegularExpression form(u"Content-Type: message/partial;\r\n\ttotal=(\\d+);\r\n\tid=\"([^\"]+)\";\r\n\tnumber=(\\d+)\r\n"_s);
         const QRegularExpressionMatch match = form.match(QString::fromLatin1(part));
         ASSERT_TRUE(match.hasMatch()) << part.constData();
         EXPECT_EQ(match.captured(1).toInt(), total);
@@ -938,12 +939,12 @@ TEST_P(SmtpJobless, SettingsComeFromTheMessagesAccountOrTheGlobalBlock)
     EXPECT_EQ(GetSendingAccountIndex(&job_), kAccount);  // a job always names its own
 
     addRecipients({"a@example.jp"});
-    record_->subject = QStringLiteral("report");
-    record_->body = QStringLiteral("日本語の本文です。\r\n");
-    QString longText = QStringLiteral("Subject: report\r\n\r\n");
+    record_->subject = u"report"_s;
+    record_->body = u"日本語の本文です。\r\n"_s;
+    QString longText = u"Subject: report\r\n\r\n"_s;
     for (int i = 0; i < 50; ++i)
-        longText += QStringLiteral("line %1 of a report long enough to be divided at one KiB\r\n").arg(i);
-    longText += QStringLiteral(".\r\n");
+        longText += u"line %1 of a report long enough to be divided at one KiB\r\n"_s.arg(i);
+    longText += u".\r\n"_s;
 
     QList<QByteArray> heard;
     QList<QByteArray> messages;
@@ -987,11 +988,11 @@ public:
     void SetUp() override
     {
         dir = std::make_unique<QTemporaryDir>();
-        made = peers::RunOpenssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                                  QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                  QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-days"),
-                                  QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
+        made = peers::RunOpenssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
+                                  u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s,
+                                  u"-nodes"_s, u"-keyout"_s, u"server.key"_s,
+                                  u"-out"_s, u"server.pem"_s, u"-days"_s,
+                                  u"2"_s, u"-subj"_s, u"/CN=localhost"_s},
                                  dir->path(), nullptr);
     }
     void TearDown() override { dir.reset(); }
@@ -1005,8 +1006,8 @@ const auto* const startTlsEnvironment = ::testing::AddGlobalTestEnvironment(new 
 TEST_F(SmtpClientTest, StartTlsComesBeforeAuthAndTheSecondEhloCounts)
 {
     ASSERT_TRUE(StartTlsCertificate::made);
-    const QString certificate = StartTlsCertificate::dir->filePath(QStringLiteral("server.pem"));
-    const QString key = StartTlsCertificate::dir->filePath(QStringLiteral("server.key"));
+    const QString certificate = StartTlsCertificate::dir->filePath(u"server.pem"_s);
+    const QString key = StartTlsCertificate::dir->filePath(u"server.key"_s);
     job_.options.smtpSecurity = 2;
     job_.options.verifyCertificate = 0;
     TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthLogin);
@@ -1052,8 +1053,8 @@ TEST_F(SmtpClientTest, StartTlsNotOfferedIsAConnectError)
     EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1"}));
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].message, QStringLiteral("127.0.0.1 への接続エラーが発生しました。"));
-    EXPECT_TRUE(shown[0].protocolLog.contains(QStringLiteral("STARTTLS is not offered")));
+    EXPECT_EQ(shown[0].message, u"127.0.0.1 への接続エラーが発生しました。"_s);
+    EXPECT_TRUE(shown[0].protocolLog.contains(u"STARTTLS is not offered"_s));
 }
 
 }  // namespace

@@ -28,16 +28,18 @@
 #include <pwd.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using peers::PostfixOptions;
 using peers::PostfixServer;
 
 constexpr const char* NeedsRoot = "Postfix and Dovecot run their services as other users and need root";
-const QString Host = QStringLiteral("127.0.0.1");
-const QString User = QStringLiteral("taro");
-const QString Password = QStringLiteral("Kagi-7f3q");
-const QString Recipient = QStringLiteral("taro@example.test");
+const QString Host = u"127.0.0.1"_s;
+const QString User = u"taro"_s;
+const QString Password = u"Kagi-7f3q"_s;
+const QString Recipient = u"taro@example.test"_s;
 constexpr int SendErrorId = 59587;
 
 // ---- The fixture itself ----
@@ -129,7 +131,7 @@ protected:
             return;
         servers = new Servers;
         QString error;
-        const QString authSocket = servers->dovecot.Folder() + QStringLiteral("/auth-smtp");
+        const QString authSocket = servers->dovecot.Folder() + u"/auth-smtp"_s;
         const QByteArray authListener = "service auth {\n  unix_listener " + authSocket.toUtf8() +
                                         " {\n    mode = 0666\n  }\n}\n";
         ASSERT_TRUE(servers->dovecot.Start(&error, authListener)) << error.toStdString();
@@ -173,7 +175,7 @@ protected:
         slot->receivePort = servers->dovecot.Pop3Port();
         slot->userId = User;
         slot->password = Password;
-        slot->mailAddress = QStringLiteral("hanako@example.org");
+        slot->mailAddress = u"hanako@example.org"_s;
         for (quint32 flag : {quint32(kFlagPopBeforeSmtp), quint32(kFlagSmtpAuthLogin), quint32(kFlagSmtpAuthCramMd5)})
             accounts.SetAccountFlag(0, false, flag);
         job_.accountIndex = 0;
@@ -194,9 +196,9 @@ protected:
     QString buildMessage(ParsedMessageRecord& record, const QString& subject, const QString& body, int charsetCode = 0,
                          int transferEncoding = 0)
     {
-        record.sender = QStringLiteral("Hanako <hanako@example.org>");
+        record.sender = u"Hanako <hanako@example.org>"_s;
         record.toCount = 1;
-        record.to[0] = QStringLiteral("Taro <") + Recipient + u'>';
+        record.to[0] = u"Taro <"_s + Recipient + u'>';
         record.subject = subject + u' ' + QUuid::createUuid().toString(QUuid::WithoutBraces);
         record.body = body;
         OutgoingAccountSettings settings;
@@ -225,7 +227,7 @@ protected:
     std::pair<int, int> sendOne(int port, const QString& subject, QString* uniqueSubject = nullptr)
     {
         ParsedMessageRecord record;
-        const QString text = buildMessage(record, subject, QStringLiteral("Hello from the client.\r\n"));
+        const QString text = buildMessage(record, subject, u"Hello from the client.\r\n"_s);
         if (uniqueSubject)
             *uniqueSubject = record.subject;
         return sendText(port, record, text);
@@ -302,11 +304,11 @@ TEST_F(SmtpPostfixInterop, EveryConnectionKindDeliversTheMessage)
         ASSERT_EQ(summaries.size(), sessions);
         EXPECT_TRUE(summaries.back().contains(QString::fromLatin1(c.commands))) << summaries.back().toStdString();
         const QString log = servers->postfix->LogText().mid(logBefore);
-        EXPECT_EQ(log.contains(QStringLiteral("TLS connection established from")), c.security != 0) << log.toStdString();
+        EXPECT_EQ(log.contains(u"TLS connection established from"_s), c.security != 0) << log.toStdString();
         if (c.saslLog) {
             EXPECT_TRUE(log.contains(QString::fromLatin1(c.saslLog))) << log.toStdString();
         } else {
-            EXPECT_FALSE(summaries.back().contains(QStringLiteral("auth="))) << summaries.back().toStdString();
+            EXPECT_FALSE(summaries.back().contains(u"auth="_s)) << summaries.back().toStdString();
         }
         EXPECT_EQ(deliveredWith("Subject: " + subject.toLatin1()).size(), 1);
     }
@@ -318,9 +320,9 @@ TEST_F(SmtpPostfixInterop, EightBitBodyArrivesUnchangedAndCountsAsSent)
 {
     constexpr int ShiftJisCode = 37;
     ParsedMessageRecord record;
-    const QString text = buildMessage(record, QStringLiteral("8bit"),
+    const QString text = buildMessage(record, u"8bit"_s,
                                       QString::fromUtf16(u"日本語の本文です。\r\n半角ｶﾀｶﾅと記号「」も。\r\n"), ShiftJisCode, 0);
-    ASSERT_TRUE(text.contains(QStringLiteral("Content-Transfer-Encoding: 8bit"))) << text.toStdString();
+    ASSERT_TRUE(text.contains(u"Content-Transfer-Encoding: 8bit"_s)) << text.toStdString();
     EXPECT_EQ(sendText(servers->postfix->SmtpPort(), record, text), std::make_pair(1, 1));
     EXPECT_TRUE(comErrors.empty());
     ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 1));
@@ -341,11 +343,11 @@ TEST_F(SmtpPostfixInterop, AuthOverAPlainConnectionOnlyWhenAllowed)
 {
     job_.options.smtpSecurity = 0;
     TheAccountManager().SetAccountFlag(0, true, kFlagSmtpAuthLogin);
-    const auto [opened, sent] = sendOne(servers->postfix->SmtpPort(), QStringLiteral("plain auth refused"));
+    const auto [opened, sent] = sendOne(servers->postfix->SmtpPort(), u"plain auth refused"_s);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(sent, 0);
     ASSERT_EQ(comErrors.size(), 1u);
-    EXPECT_EQ(comErrors.front().message, QStringLiteral("送信エラーが発生しました。"));
+    EXPECT_EQ(comErrors.front().message, u"送信エラーが発生しました。"_s);
     // Refused before connecting: Postfix never saw the client.
     EXPECT_EQ(connectCount(), connectsBefore_);
     EXPECT_EQ(servers->postfix->DeliveryCount(), deliveriesBefore_);
@@ -354,14 +356,14 @@ TEST_F(SmtpPostfixInterop, AuthOverAPlainConnectionOnlyWhenAllowed)
     AllowPlainSmtpAuth = 1;
     QString subject;
     const auto [openedAllowed, sentAllowed] =
-        sendOne(servers->postfix->SmtpPort(), QStringLiteral("plain auth allowed"), &subject);
+        sendOne(servers->postfix->SmtpPort(), u"plain auth allowed"_s, &subject);
     TheAccountManager().SetAccountFlag(0, false, kFlagSmtpAuthLogin);
     EXPECT_EQ(openedAllowed, 1);
     EXPECT_EQ(sentAllowed, 1);
     EXPECT_TRUE(comErrors.empty());
     const QStringList allowed = newSessions(1);
     ASSERT_EQ(allowed.size(), 1);
-    EXPECT_TRUE(allowed.back().contains(QStringLiteral("auth=1"))) << allowed.back().toStdString();
+    EXPECT_TRUE(allowed.back().contains(u"auth=1"_s)) << allowed.back().toStdString();
     ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 1));
     EXPECT_EQ(deliveredWith("Subject: " + subject.toLatin1()).size(), 1);
 }
@@ -370,7 +372,7 @@ TEST_F(SmtpPostfixInterop, AuthOverAPlainConnectionOnlyWhenAllowed)
 // refusal is in them, and neither the password nor its base64 form is in any log.
 TEST_F(SmtpPostfixInterop, WrongPasswordIsReportedWithLogsThatHideIt)
 {
-    const QString wrong = QStringLiteral("Wrong-Pass-42");
+    const QString wrong = u"Wrong-Pass-42"_s;
     const QStringList secrets = {wrong, QString::fromLatin1(wrong.toLatin1().toBase64()),
                                  QString::fromLatin1((User + u'\0' + User + u'\0' + wrong).toLatin1().toBase64())};
     struct AuthCase {
@@ -386,14 +388,14 @@ TEST_F(SmtpPostfixInterop, WrongPasswordIsReportedWithLogsThatHideIt)
         job_.options.smtpAuthPassword = wrong;
         TheAccountManager().SetAccountFlag(0, true, c.flag);
         const int port = c.security == 1 ? servers->postfix->SmtpsPort() : servers->postfix->SmtpPort();
-        const auto [opened, sent] = sendOne(port, QStringLiteral("wrong password"));
+        const auto [opened, sent] = sendOne(port, u"wrong password"_s);
         TheAccountManager().SetAccountFlag(0, false, c.flag);
         EXPECT_EQ(opened, 0);
         EXPECT_EQ(sent, 0);
         ASSERT_EQ(comErrors.size(), 1u);
         const ComErrorReport& report = comErrors.front();
-        EXPECT_EQ(report.message, QStringLiteral("送信エラーが発生しました。"));
-        EXPECT_TRUE(report.protocolLog.contains(QStringLiteral("535"))) << report.protocolLog.toStdString();
+        EXPECT_EQ(report.message, u"送信エラーが発生しました。"_s);
+        EXPECT_TRUE(report.protocolLog.contains(u"535"_s)) << report.protocolLog.toStdString();
         EXPECT_FALSE(report.socketLog.isEmpty());
         for (const QString& secret : secrets) {
             for (const QString& log : {report.protocolLog, report.socketLog, SharedLogText(ProtocolLog::Smtp),
@@ -402,7 +404,7 @@ TEST_F(SmtpPostfixInterop, WrongPasswordIsReportedWithLogsThatHideIt)
         }
     }
     EXPECT_EQ(servers->postfix->DeliveryCount(), deliveriesBefore_);
-    EXPECT_TRUE(servers->postfix->LogText().contains(QStringLiteral("authentication failed")));
+    EXPECT_TRUE(servers->postfix->LogText().contains(u"authentication failed"_s));
 }
 
 // POP before SMTP: the client logs on to the account's POP3 server first (Dovecot sees the log-on
@@ -414,7 +416,7 @@ TEST_F(SmtpPostfixInterop, PopBeforeSmtpLogsOnFirst)
     const int loginsBefore = int(servers->dovecot.LogText().count(loginLine));
 
     QString subject;
-    const auto [opened, sent] = sendOne(servers->postfix->SmtpPort(), QStringLiteral("pop before smtp"), &subject);
+    const auto [opened, sent] = sendOne(servers->postfix->SmtpPort(), u"pop before smtp"_s, &subject);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(sent, 1);
     EXPECT_TRUE(comErrors.empty());
@@ -425,8 +427,8 @@ TEST_F(SmtpPostfixInterop, PopBeforeSmtpLogsOnFirst)
 
     // A refused POP3 log-on: no SMTP connection at all.
     const int connects = connectCount();
-    TheAccountManager().Slot(0)->password = QStringLiteral("not-the-password");
-    const auto [openedRefused, sentRefused] = sendOne(servers->postfix->SmtpPort(), QStringLiteral("refused"));
+    TheAccountManager().Slot(0)->password = u"not-the-password"_s;
+    const auto [openedRefused, sentRefused] = sendOne(servers->postfix->SmtpPort(), u"refused"_s);
     TheAccountManager().Slot(0)->password = Password;
     TheAccountManager().SetAccountFlag(0, false, kFlagPopBeforeSmtp);
     EXPECT_EQ(openedRefused, 0);
@@ -438,7 +440,7 @@ TEST_F(SmtpPostfixInterop, PopBeforeSmtpLogsOnFirst)
 
 QString ParameterOf(const QByteArray& header, const char* name)
 {
-    const QRegularExpression pattern(QStringLiteral("[;\\s]%1=\"?([^\";\\s]+)").arg(QString::fromLatin1(name)),
+    const QRegularExpression pattern(u"[;\\s]%1=\"?([^\";\\s]+)"_s.arg(QString::fromLatin1(name)),
                                      QRegularExpression::CaseInsensitiveOption);
     return pattern.match(QString::fromLatin1(header)).captured(1);
 }
@@ -453,11 +455,11 @@ TEST_F(SmtpPostfixInterop, LongMessageArrivesAsPartialsThatReassemble)
     job_.options.splitSizeKb = 2;
     QString body;
     for (int line = 1; line <= 150; ++line)
-        body += QStringLiteral("Line %1 of a message long enough to be divided into several parts.\r\n").arg(line, 3);
-    body += QStringLiteral(".a line that starts with a dot\r\nlast line\r\n");
+        body += u"Line %1 of a message long enough to be divided into several parts.\r\n"_s.arg(line, 3);
+    body += u".a line that starts with a dot\r\nlast line\r\n"_s;
 
     ParsedMessageRecord record;
-    const QString text = buildMessage(record, QStringLiteral("divided"), body);
+    const QString text = buildMessage(record, u"divided"_s, body);
     ASSERT_GT(text.size(), 4 * 2048);
     EXPECT_EQ(sendText(servers->postfix->SmtpPort(), record, text), std::make_pair(1, 1));
     job_.options.splitLargeMessages = 0;
@@ -473,7 +475,7 @@ TEST_F(SmtpPostfixInterop, LongMessageArrivesAsPartialsThatReassemble)
 
     const QStringList sessions = newSessions(1);
     ASSERT_EQ(sessions.size(), 1);
-    const int total = QRegularExpression(QStringLiteral("mail=(\\d+)")).match(sessions.back()).captured(1).toInt();
+    const int total = QRegularExpression(u"mail=(\\d+)"_s).match(sessions.back()).captured(1).toInt();
     ASSERT_GE(total, 4) << sessions.back().toStdString();
     ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + total));
     const QByteArray subjectLine = "Subject: " + record.subject.toLatin1() + " [";

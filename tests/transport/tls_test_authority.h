@@ -16,6 +16,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace tlstest {
 
 // The certificates of one test program run.
@@ -42,22 +44,22 @@ inline bool writeText(const QString& path, const QByteArray& text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-inline QStringList ecKey() { return {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")}; }
+inline QStringList ecKey() { return {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s}; }
 
 // A key and a certificate request for subject, signed by the test authority with the extensions.
 inline bool issue(const QString& dir, const QString& name, const QString& subject, const QByteArray& extensions)
 {
-    const QString ext = name + QStringLiteral(".ext");
+    const QString ext = name + u".ext"_s;
     if (!writeText(QDir(dir).filePath(ext), extensions))
         return false;
-    return runOpenssl(QStringList{QStringLiteral("req")} + ecKey() +
-                          QStringList{QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
-                                      name + QStringLiteral(".csr"), QStringLiteral("-subj"), subject},
+    return runOpenssl(QStringList{u"req"_s} + ecKey() +
+                          QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s,
+                                      name + u".csr"_s, u"-subj"_s, subject},
                       dir) &&
-           runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), name + QStringLiteral(".csr"),
-                       QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                       QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-out"), name + QStringLiteral(".pem"), QStringLiteral("-extfile"), ext},
+           runOpenssl({u"x509"_s, u"-req"_s, u"-in"_s, name + u".csr"_s,
+                       u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s, u"ca.key"_s,
+                       u"-CAcreateserial"_s, u"-days"_s, u"2"_s,
+                       u"-out"_s, name + u".pem"_s, u"-extfile"_s, ext},
                       dir);
 }
 
@@ -67,42 +69,42 @@ public:
     {
         certificates = new Certificates;
         const QString dir = certificates->dir.path();
-        ASSERT_TRUE(runOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey() +
-                                   QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-                                               QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                                               QStringLiteral("-subj"), QStringLiteral("/CN=Throw-away test authority"),
-                                               QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                               QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+        ASSERT_TRUE(runOpenssl(QStringList{u"req"_s, u"-x509"_s} + ecKey() +
+                                   QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s,
+                                               u"ca.pem"_s, u"-days"_s, u"2"_s,
+                                               u"-subj"_s, u"/CN=Throw-away test authority"_s,
+                                               u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s,
+                                               u"-addext"_s, u"keyUsage=critical,keyCertSign,cRLSign"_s},
                                dir));
-        ASSERT_TRUE(issue(dir, QStringLiteral("server"), QStringLiteral("/CN=localhost"),
+        ASSERT_TRUE(issue(dir, u"server"_s, u"/CN=localhost"_s,
                           "basicConstraints=CA:FALSE\nsubjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n"));
         // Same names, but signed by nobody the client trusts.
-        ASSERT_TRUE(runOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey() +
-                                   QStringList{QStringLiteral("-keyout"), QStringLiteral("rogue.key"), QStringLiteral("-out"),
-                                               QStringLiteral("rogue.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                                               QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                                               QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")},
+        ASSERT_TRUE(runOpenssl(QStringList{u"req"_s, u"-x509"_s} + ecKey() +
+                                   QStringList{u"-keyout"_s, u"rogue.key"_s, u"-out"_s,
+                                               u"rogue.pem"_s, u"-days"_s, u"2"_s,
+                                               u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
+                                               u"subjectAltName=DNS:localhost,IP:127.0.0.1"_s},
                                dir));
         // An authority nobody in the store has a certificate from.
-        ASSERT_TRUE(runOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey() +
-                                   QStringList{QStringLiteral("-keyout"), QStringLiteral("other-ca.key"), QStringLiteral("-out"),
-                                               QStringLiteral("other-ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                                               QStringLiteral("-subj"), QStringLiteral("/CN=Another test authority"),
-                                               QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE")},
+        ASSERT_TRUE(runOpenssl(QStringList{u"req"_s, u"-x509"_s} + ecKey() +
+                                   QStringList{u"-keyout"_s, u"other-ca.key"_s, u"-out"_s,
+                                               u"other-ca.pem"_s, u"-days"_s, u"2"_s,
+                                               u"-subj"_s, u"/CN=Another test authority"_s,
+                                               u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s},
                                dir));
         const QByteArray clientExtensions = "basicConstraints=CA:FALSE\nextendedKeyUsage=clientAuth\n";
-        ASSERT_TRUE(issue(dir, QStringLiteral("junior"), QStringLiteral("/CN=Taro Yamada Jr"), clientExtensions));
-        ASSERT_TRUE(issue(dir, QStringLiteral("taro"), QStringLiteral("/CN=Taro Yamada"), clientExtensions));
+        ASSERT_TRUE(issue(dir, u"junior"_s, u"/CN=Taro Yamada Jr"_s, clientExtensions));
+        ASSERT_TRUE(issue(dir, u"taro"_s, u"/CN=Taro Yamada"_s, clientExtensions));
         // The personal certificate store: certificate and key in one file each. The longer name
         // sorts first, so a "subject contains" match would take it. Before both, a certificate
         // of the same authority that is meant for servers only.
-        QDir(dir).mkdir(QStringLiteral("store"));
+        QDir(dir).mkdir(u"store"_s);
         for (const auto& [name, file] : {std::pair{"server", "0-server.pem"}, std::pair{"junior", "1-junior.pem"},
                                          std::pair{"taro", "2-taro.pem"}}) {
-            QFile cert(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".pem")));
-            QFile key(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".key")));
+            QFile cert(QDir(dir).filePath(QString::fromLatin1(name) + u".pem"_s));
+            QFile key(QDir(dir).filePath(QString::fromLatin1(name) + u".key"_s));
             ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
-            ASSERT_TRUE(writeText(QDir(dir).filePath(QStringLiteral("store/") + QString::fromLatin1(file)),
+            ASSERT_TRUE(writeText(QDir(dir).filePath(u"store/"_s + QString::fromLatin1(file)),
                                   cert.readAll() + key.readAll()));
         }
         ASSERT_EQ(CAySocket::SetAdditionalCaCertificatesFile(certificates->path("ca.pem")), 1);
@@ -123,7 +125,7 @@ inline QString serverKey() { return certificates->path("server.key"); }
 inline bool connectTo(CAySocket& socket, quint16 port)
 {
     int error = 0;
-    return socket.Create() && socket.ConnectWait(QStringLiteral("127.0.0.1"), port, &error, nullptr);
+    return socket.Create() && socket.ConnectWait(u"127.0.0.1"_s, port, &error, nullptr);
 }
 
 inline QByteArray receiveLine(CAySocket& socket)

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::mutex ShownMutex;
@@ -90,14 +92,14 @@ TEST_F(TransferProgressTest, ReceivingLineBySessionAndMessageSize)
     };
     for (const Case& c : cases) {
         CRecvProgress progress(5);
-        progress.SetTotals(c.total, c.count, QStringLiteral("pop.example.jp"));
+        progress.SetTotals(c.total, c.count, u"pop.example.jp"_s);
         progress.SetItemSize(c.itemSize);
         progress.SetCurrent(c.current);
         Shown.clear();
         const qint64 messageDone = c.messageDone;
         progress.ShowReceiving(c.sessionDone, c.messageDone < 0 ? nullptr : &messageDone);
         ASSERT_EQ(Shown.size(), 2) << c.name;
-        EXPECT_EQ(Shown[0], QStringLiteral("pop.example.jp から受信中")) << c.name;
+        EXPECT_EQ(Shown[0], u"pop.example.jp から受信中"_s) << c.name;
         EXPECT_EQ(Shown[1], QString::fromUtf8(c.expected)) << c.name;
     }
     EXPECT_EQ(ShownAccounts.last(), 5);
@@ -106,7 +108,7 @@ TEST_F(TransferProgressTest, ReceivingLineBySessionAndMessageSize)
 TEST_F(TransferProgressTest, DeletingLine)
 {
     CRecvProgress progress(0);
-    progress.SetTotals(0, 4, QStringLiteral("acct"));
+    progress.SetTotals(0, 4, u"acct"_s);
     progress.SetCurrent(2);
     progress.ShowDeleting();
     EXPECT_EQ(Shown, (QStringList{"acct から削除中", "メール 3/4   ... "}));
@@ -118,9 +120,9 @@ TEST_F(TransferProgressTest, ReceiveTextsAreHiddenWhileTheProgressBoxIsOn)
     PatrolReceiveFlag = 1;
     PatrolCount = 2;
     CRecvProgress progress(0);
-    progress.SetTotals(100, 1, QStringLiteral("acct"));
+    progress.SetTotals(100, 1, u"acct"_s);
     progress.ShowReceiving(10, nullptr);
-    progress.ShowText(QStringLiteral("x"));
+    progress.ShowText(u"x"_s);
     EXPECT_TRUE(Shown.isEmpty());
 }
 
@@ -166,19 +168,19 @@ TEST_F(TransferProgressTest, SendingThreeThousandBytesInPieces)
 {
     CSendProgress progress(0, 2);
     progress.SetCounts(2, 0);
-    progress.SetItem(QStringLiteral("会議の件"), true, 3000);
+    progress.SetItem(u"会議の件"_s, true, 3000);
     Shown.clear();
     for (qint64 done : {1460, 2920, 3000})
         progress.ShowSending(done);
-    const QString head = QStringLiteral("メール 1/2  会議の件,...   ... ");
+    const QString head = u"メール 1/2  会議の件,...   ... "_s;
     EXPECT_EQ(Shown, (QStringList{head, "送信中1.4/2.9KB  ( 48 % )", head, "送信中2.9/2.9KB  ( 97 % )",
                                   head, "送信中2.9/2.9KB  ( 100 % )"}));
-    progress.SetTarget(QStringLiteral("smtp.example.jp"));
+    progress.SetTarget(u"smtp.example.jp"_s);
     Shown.clear();
     progress.ShowSending(4000);
-    EXPECT_EQ(Shown.last(), QStringLiteral("smtp.example.jp へ送信中2.9/2.9KB  ( 100 % )"));
-    progress.ShowItemCount(QStringLiteral("メッセージ作成中"));
-    EXPECT_EQ(Shown.last(), QStringLiteral("メール 1/2  メッセージ作成中"));
+    EXPECT_EQ(Shown.last(), u"smtp.example.jp へ送信中2.9/2.9KB  ( 100 % )"_s);
+    progress.ShowItemCount(u"メッセージ作成中"_s);
+    EXPECT_EQ(Shown.last(), u"メール 1/2  メッセージ作成中"_s);
     progress.ClearStatusWord();
     EXPECT_EQ(TransferStatusWord.load(), 0);
 }
@@ -206,7 +208,7 @@ TEST_F(TransferProgressTest, NewsReceivingLineByMode)
         {CNewsProgress::Messages, "メール 3/10   ... 2.0/8.0KB ( 25 % ) ,1.0/4.0KB ( 25 % )"},
     };
     for (const Case& c : cases) {
-        CNewsProgress progress(0, 1, QStringLiteral("news.example.jp"));
+        CNewsProgress progress(0, 1, u"news.example.jp"_s);
         progress.SetCounts(10, 2);
         progress.SetMode(c.mode);
         progress.SetSizes(8192, 4096);
@@ -233,21 +235,21 @@ TEST_F(TransferProgressTest, WebReporterKindsAndSlotTable)
     };
     for (const Case& c : cases) {
         Shown.clear();
-        CWebProgress progress(3, c.kind, QStringLiteral("mag.example.jp"));
+        CWebProgress progress(3, c.kind, u"mag.example.jp"_s);
         EXPECT_EQ(Shown, QStringList{QString::fromUtf8(c.expected)}) << c.kind;
         EXPECT_EQ(WebProgressOfSlot(3), &progress);
     }
     EXPECT_EQ(WebProgressOfSlot(3), nullptr);
 
     CWebProgress progress(4, 0, QString());
-    progress.SetTarget(20, QStringLiteral("掲示板"));
+    progress.SetTarget(20, u"掲示板"_s);
     progress.SetCounts(20, 4, 3);
     Shown.clear();
     progress.ShowReceiving();
     EXPECT_EQ(Shown, (QStringList{"掲示板 から受信中", "メッセージ (5-7)/20   ... "}));
     progress.SetCounts(20, 4);
-    progress.ShowSending(QStringLiteral("題"));
-    EXPECT_EQ(Shown.last(), QStringLiteral("メッセージ 5/20  題   ... 掲示板 へ送信中"));
+    progress.ShowSending(u"題"_s);
+    EXPECT_EQ(Shown.last(), u"メッセージ 5/20  題   ... 掲示板 へ送信中"_s);
     progress.ClearSlotFlags();
     EXPECT_EQ(WebProgressOfSlot(4), nullptr);
     EXPECT_EQ(TransferStatusWord.load(), 0);

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr unsigned WM_REFRESH = platform::WM_USER + 74;
@@ -63,7 +65,7 @@ public:
     int AccountFlags(int) override { return flags; }
     int ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) override
     {
-        Note(QStringLiteral("receive %1 %2 %3")
+        Note(u"receive %1 %2 %3"_s
                  .arg(partOfTour)
                  .arg(newMailCount ? "count" : "all")
                  .arg(forceInline ? "inline" : "thread"));
