@@ -889,17 +889,26 @@ private:
     // parts before it again.
     std::vector<PartSpan> partSpans(QByteArrayView bytes, QByteArrayView boundary, int partCount) const;
     std::vector<PartSpan> partSpans(QStringView text, QStringView boundary, int partCount) const;
-    // The wide overloads below take accountCharset only to match their byte twins.
-    bool isInlinePartText(QByteArrayView part, int accountCharset) const;
-    bool isInlinePartText(QStringView part, int accountCharset) const;
+    // The byte and wide twins of one part walk share these bodies (View is QByteArrayView or
+    // QStringView; a wide text ignores accountCharset, its header being decoded already).
+    template <typename View>
+    QString partHeaderText(View part, int accountCharset) const;
+    template <typename View>
+    View multipartPartOf(View text, int index, View boundary) const;
+    template <typename View>
+    bool isInlinePartText(View part, int accountCharset) const;
+    template <typename View>
+    bool decodeTextPart(View part, QString* text, int accountCharset) const;
+    template <typename View>
+    int countInlineTextParts(View text, View boundary, int partCount, int accountCharset) const;
     // readMislabelledJapanese: a charset other than ISO-2022-JP, UTF-7 or UTF-8 gives way to
     // EUC-JP with HeavyEuc and to ISO-2022-JP with DoFromJisConversion when the bytes look so.
     QString decodeBodyBytes(QByteArrayView body, int transferEncoding, int charsetNumber, bool isText,
                             int accountCharset, bool readMislabelledJapanese = false) const;
-    QString partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const;
-    QString partFileName(QStringView message, QStringView part, int index) const;
-    QStringList partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans, int accountCharset) const;
-    QStringList partFileNames(QStringView text, const std::vector<PartSpan>& spans, int accountCharset) const;
+    template <typename View>
+    QString partFileName(View message, View part, int index, int accountCharset) const;
+    template <typename View>
+    QStringList partFileNames(View text, const std::vector<PartSpan>& spans, int accountCharset) const;
     bool hasMultipartIn(QByteArrayView bytes, const std::vector<PartSpan>& spans) const;
     QByteArray DecodePartForFile(QByteArrayView part, int accountCharset, bool* ok) const;
     bool savePartBytes(QByteArrayView part, const QString& folder, const QString& fileName, int accountCharset) const;

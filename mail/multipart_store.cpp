@@ -12,8 +12,10 @@
 #include "mail/attachment_names.h"
 #include "mail/binhex.h"
 #include "mail/dot_stuffing.h"
+#include "mail/header_fields.h"
 #include "mail/html_display_preparation.h"
 #include "mail/mail_manager.h"
+#include "mail/outgoing_header_lines.h"
 #include "mail/own_header_fields.h"
 #include "mail/pgp_mime.h"
 #include "mail/stored_attachments.h"
@@ -291,63 +293,65 @@ void CMailManeger::ClassifyPart(const QString& partHeader, int* mainType, int* s
         *isInline = inlinePart;
 }
 
+template <typename View>
+QString CMailManeger::partHeaderText(View part, int accountCharset) const
+{
+    if constexpr (std::is_same_v<View, QStringView>)
+        return GetHeaderPart(part, true);
+    else
+        return DecodeHeaderPartA(part, accountCharset);
+}
+
+template <typename View>
+View CMailManeger::multipartPartOf(View text, int index, View boundary) const
+{
+    qsizetype start = 0;
+    const qsizetype length = header_text::MultipartPartOf(*this, index, boundary, text, &start);
+    return text.sliced(start, length);
+}
+
+template <typename View>
+bool CMailManeger::isInlinePartText(View part, int accountCharset) const
+{
+    if (part.size() > kMaxInlineLength)
+        return false;
+    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
+    bool isInline = false;
+    ClassifyPart(partHeaderText(part, accountCharset), &mainType, &subtype, &charset, nullptr, &encoding, &isInline);
+    return isInline;
+}
+
 bool CMailManeger::IsInlineTextPartA(QByteArrayView bytes, int index, QByteArrayView boundary,
                                      int accountCharset) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
-    if (length > kMaxInlineLength)
-        return false;
-    return isInlinePartText(bytes.sliced(start, length), accountCharset);
-}
-
-bool CMailManeger::isInlinePartText(QByteArrayView part, int accountCharset) const
-{
-    if (part.size() > kMaxInlineLength)
-        return false;
-    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
-    bool isInline = false;
-    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
-                 &charset, nullptr, &encoding, &isInline);
-    return isInline;
-}
-
-bool CMailManeger::isInlinePartText(QStringView part, int) const
-{
-    if (part.size() > kMaxInlineLength)
-        return false;
-    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
-    bool isInline = false;
-    ClassifyPart(GetHeaderPart(part, true), &mainType, &subtype, &charset, nullptr, &encoding, &isInline);
-    return isInline;
+    return isInlinePartText(multipartPartOf(bytes, index, boundary), accountCharset);
 }
 
 bool CMailManeger::IsInlineTextPart(QStringView text, int index, QStringView boundary) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPart(index, boundary, text, &start);
-    return isInlinePartText(text.sliced(start, length), -1);
+    return isInlinePartText(multipartPartOf(text, index, boundary), -1);
+}
+
+template <typename View>
+int CMailManeger::countInlineTextParts(View text, View boundary, int partCount, int accountCharset) const
+{
+    int count = 0;
+    for (const auto& span : partSpans(text, boundary, partCount)) {
+        if (isInlinePartText(text.sliced(span.start, span.length), accountCharset))
+            ++count;
+    }
+    return count;
 }
 
 int CMailManeger::CountInlineTextPartsA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
                                         int accountCharset) const
 {
-    int count = 0;
-    for (const auto& span : partSpans(bytes, boundary, partCount)) {
-        if (isInlinePartText(bytes.sliced(span.start, span.length), accountCharset))
-            ++count;
-    }
-    return count;
+    return countInlineTextParts(bytes, boundary, partCount, accountCharset);
 }
 
 int CMailManeger::CountInlineTextParts(QStringView text, QStringView boundary, int partCount) const
 {
-    int count = 0;
-    for (const auto& span : partSpans(text, boundary, partCount)) {
-        if (isInlinePartText(text.sliced(span.start, span.length), -1))
-            ++count;
-    }
-    return count;
+    return countInlineTextParts(text, boundary, partCount, -1);
 }
 
 namespace {
@@ -406,101 +410,87 @@ QString CMailManeger::decodeBodyBytes(QByteArrayView body, int transferEncoding,
     return DecodeBytesToText(charset, bytes.constData(), bytes.size());
 }
 
-bool CMailManeger::DecodeTextPartA(QByteArrayView part, QString* text, int accountCharset) const
+template <typename View>
+bool CMailManeger::decodeTextPart(View part, QString* text, int accountCharset) const
 {
     text->clear();
     if (part.isEmpty() || part.size() > kMaxInlineLength)
         return false;
     int mainType = 0, subtype = 0, charset = 0, encoding = 0;
     bool isInline = false;
-    ClassifyPart(DecodeHeaderPartA(part, accountCharset), &mainType, &subtype,
-                 &charset, nullptr, &encoding, &isInline);
+    ClassifyPart(partHeaderText(part, accountCharset), &mainType, &subtype, &charset, nullptr, &encoding, &isInline);
     if (!isInline)
         return false;
-    *text = decodeBodyBytes(partBody(*this, part), encoding, charset, mainType == MainTypeText, accountCharset);
+    const bool isText = mainType == MainTypeText;
+    if constexpr (std::is_same_v<View, QStringView>)
+        *text = DecodeBodyToText(partBody(*this, part), encoding, charset, isText, accountCharset);
+    else
+        *text = decodeBodyBytes(partBody(*this, part), encoding, charset, isText, accountCharset);
     return true;
+}
+
+bool CMailManeger::DecodeTextPartA(QByteArrayView part, QString* text, int accountCharset) const
+{
+    return decodeTextPart(part, text, accountCharset);
 }
 
 bool CMailManeger::DecodeTextPart(QStringView part, QString* text) const
 {
-    text->clear();
-    if (part.isEmpty() || part.size() > kMaxInlineLength)
-        return false;
-    int mainType = 0, subtype = 0, charset = 0, encoding = 0;
-    bool isInline = false;
-    ClassifyPart(GetHeaderPart(part, true), &mainType, &subtype, &charset, nullptr, &encoding, &isInline);
-    if (!isInline)
-        return false;
-    *text = DecodeBodyToText(partBody(*this, part), encoding, charset, mainType == MainTypeText, -1);
-    return true;
+    return decodeTextPart(part, text, -1);
 }
 
 bool CMailManeger::DecodeTextPartAtA(QByteArrayView bytes, int index, QByteArrayView boundary, QString* text,
                                      int accountCharset) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
-    return DecodeTextPartA(bytes.sliced(start, length), text, accountCharset);
+    return decodeTextPart(multipartPartOf(bytes, index, boundary), text, accountCharset);
 }
 
 bool CMailManeger::DecodeTextPartAt(QStringView text, int index, QStringView boundary, QString* out) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPart(index, boundary, text, &start);
-    return DecodeTextPart(text.sliced(start, length), out);
+    return decodeTextPart(multipartPartOf(text, index, boundary), out, -1);
 }
 
 // ---- Part file names ----
 
-QString CMailManeger::partFileName(QByteArrayView message, QByteArrayView part, int index, int accountCharset) const
+template <typename View>
+QString CMailManeger::partFileName(View message, View part, int index, int accountCharset) const
 {
-    return fileNameOfPart(*this, DecodeHeaderPartA(part, accountCharset), index,
-                          [&] { return GetPgpPartExtensionA(message, part); });
-}
-
-QString CMailManeger::partFileName(QStringView message, QStringView part, int index) const
-{
-    return fileNameOfPart(*this, GetHeaderPart(part, true), index, [&] { return GetPgpPartExtension(message, part); });
+    return fileNameOfPart(*this, partHeaderText(part, accountCharset), index, [&] {
+        if constexpr (std::is_same_v<View, QStringView>)
+            return GetPgpPartExtension(message, part);
+        else
+            return GetPgpPartExtensionA(message, part);
+    });
 }
 
 QString CMailManeger::GetPartFileNameA(QByteArrayView bytes, int index, QByteArrayView boundary,
                                        int accountCharset) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
-    return partFileName(bytes, bytes.sliced(start, length), index, accountCharset);
+    return partFileName(bytes, multipartPartOf(bytes, index, boundary), index, accountCharset);
 }
 
 QString CMailManeger::GetPartFileName(QStringView text, int index, QStringView boundary) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPart(index, boundary, text, &start);
-    return partFileName(text, text.sliced(start, length), index);
+    return partFileName(text, multipartPartOf(text, index, boundary), index, -1);
 }
+
+template <typename View>
+QStringList CMailManeger::partFileNames(View text, const std::vector<PartSpan>& spans, int accountCharset) const
+{
+    QStringList names;
+    for (int k = 0; k < int(spans.size()); ++k)
+        names.append(partFileName(text, text.sliced(spans[k].start, spans[k].length), k, accountCharset));
+    numberSharedNames(names);
+    return names;
+}
+
+// The store of a received message names its parts through the byte form.
+template QStringList CMailManeger::partFileNames(QByteArrayView, const std::vector<PartSpan>&, int) const;
 
 QStringList CMailManeger::GetPartFileNamesA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
                                             int accountCharset) const
 {
     return partFileNames(bytes, partSpans(bytes, boundary, partCount), accountCharset);
-}
-
-QStringList CMailManeger::partFileNames(QByteArrayView bytes, const std::vector<PartSpan>& spans,
-                                        int accountCharset) const
-{
-    QStringList names;
-    for (int k = 0; k < int(spans.size()); ++k)
-        names.append(partFileName(bytes, bytes.sliced(spans[k].start, spans[k].length), k, accountCharset));
-    numberSharedNames(names);
-    return names;
-}
-
-QStringList CMailManeger::partFileNames(QStringView text, const std::vector<PartSpan>& spans, int) const
-{
-    QStringList names;
-    for (int k = 0; k < int(spans.size()); ++k)
-        names.append(partFileName(text, text.sliced(spans[k].start, spans[k].length), k));
-    numberSharedNames(names);
-    return names;
 }
 
 QStringList CMailManeger::GetPartFileNames(QStringView text, QStringView boundary, int partCount) const
@@ -645,7 +635,7 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
             // they must come out unchanged; when they do not, they were of another charset
             // (UTF-8 sent without a charset, a binary file called text) and are kept as they
             // came rather than written with their characters lost.
-            QByteArray shiftJis = EncodeTextForSendCharset(37, text);
+            QByteArray shiftJis = EncodeTextForSendCharset(kSendCharsetShiftJis, text);
             const bool readAsShiftJis = (textCharset == 0 || textCharset >= 59) && !data.contains('\x1b');
             if (readAsShiftJis && shiftJis != data)
                 return data;
@@ -670,9 +660,7 @@ QByteArray CMailManeger::DecodePartForFile(QByteArrayView part, int accountChars
 bool CMailManeger::SavePartAsFileA(QByteArrayView bytes, int index, QByteArrayView boundary, const QString& folder,
                                    const QString& fileName, int accountCharset) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
-    return savePartBytes(bytes.sliced(start, length), folder, fileName, accountCharset);
+    return savePartBytes(multipartPartOf(bytes, index, boundary), folder, fileName, accountCharset);
 }
 
 namespace {
@@ -725,7 +713,7 @@ bool CMailManeger::savePartText(QStringView part, const QString& folder, const Q
     // Characters beyond bytes were decoded already: the file holds them in Shift_JIS, the code
     // page Japanese text files are read in, when it can carry them, else in UTF-16.
     const QString text = DecodeBodyToText(partBody(*this, part), encoding, charset, true, -1);
-    return WriteAttachmentFile(path, CanEncodeInShiftJis(text) ? EncodeTextForSendCharset(37, text)
+    return WriteAttachmentFile(path, CanEncodeInShiftJis(text) ? EncodeTextForSendCharset(kSendCharsetShiftJis, text)
                                                                : utf16FileBytes(text));
 }
 
@@ -740,9 +728,7 @@ bool CMailManeger::SavePartIfAttachmentA(QByteArrayView bytes, int index, QByteA
 bool CMailManeger::SavePartIfAttachment(QStringView text, int index, QStringView boundary, const QString& folder,
                                         const QString& fileName) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPart(index, boundary, text, &start);
-    const QStringView part = text.sliced(start, length);
+    const QStringView part = multipartPartOf(text, index, boundary);
     return isInlinePartText(part, -1) || savePartText(part, folder, fileName);
 }
 
@@ -865,40 +851,53 @@ void CMailManeger::RemoveAttachmentFolder(const QString& folder) const
 
 // ---- Stored-form helpers ----
 
+namespace {
+
+// text with an empty line put between its header and a body that has none, given where its
+// header ends; empty when it has a body or is too short to be a message. Bytes and text alike: a
+// message of many megabytes is not converted to find that it has a body.
+template <typename View>
+auto withEmptyBodyLine(View text, qsizetype headerLength)
+{
+    using Owned = std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray>;
+    const auto literal = [](const char* ascii) {
+        if constexpr (std::is_same_v<Owned, QString>)
+            return QString::fromLatin1(ascii);
+        else
+            return QByteArray(ascii);
+    };
+    const auto own = [](View view) {
+        if constexpr (std::is_same_v<Owned, QString>)
+            return view.toString();
+        else
+            return view.toByteArray();
+    };
+    if (headerLength == 0)
+        return own(text) + literal("\r\n");
+    if (headerLength >= text.size() || text.size() - headerLength > 5)
+        return Owned();
+    const View rest = text.sliced(headerLength);
+    if (rest == literal("\r\n.\r\n"))
+        return own(text.chopped(3)) + literal("\r\n.\r\n");
+    if (rest == literal(".\r\n"))
+        return own(text.chopped(3)) + literal("\r\n\r\n.\r\n");
+    return Owned();
+}
+
+}  // namespace
+
 QString CMailManeger::AddEmptyBodyLine(QStringView text) const
 {
     if (AddEnterIfNoEmptyLine == 0 || text.size() < 3)
         return QString();
-    const qsizetype h = SplitHeaderBody(text);
-    if (h == 0)
-        return text.toString() + u"\r\n"_s;
-    if (h >= text.size() || text.size() - h > 5)
-        return QString();
-    const QStringView rest = text.sliced(h);
-    if (rest == u"\r\n.\r\n")
-        return text.chopped(3).toString() + u"\r\n.\r\n"_s;
-    if (rest == u".\r\n")
-        return text.chopped(3).toString() + u"\r\n\r\n.\r\n"_s;
-    return QString();
+    return withEmptyBodyLine(text, SplitHeaderBody(text));
 }
 
 QByteArray CMailManeger::AddEmptyBodyLineA(QByteArrayView bytes) const
 {
-    // The same steps on the bytes: a message of many megabytes is not converted to find that it
-    // has a body.
     if (AddEnterIfNoEmptyLine == 0 || bytes.size() < 3)
         return QByteArray();
-    const qsizetype h = SplitHeaderBodyA(bytes);
-    if (h == 0)
-        return bytes.toByteArray() + "\r\n";
-    if (h >= bytes.size() || bytes.size() - h > 5)
-        return QByteArray();
-    const QByteArrayView rest = bytes.sliced(h);
-    if (rest == "\r\n.\r\n")
-        return bytes.chopped(3).toByteArray() + "\r\n.\r\n";
-    if (rest == ".\r\n")
-        return bytes.chopped(3).toByteArray() + "\r\n\r\n.\r\n";
-    return QByteArray();
+    return withEmptyBodyLine(bytes, SplitHeaderBodyA(bytes));
 }
 
 QString CMailManeger::RemoveAttachmentPath(const QString& text, const QStringList& paths) const
@@ -1018,9 +1017,8 @@ bool CMailManeger::saveWalkPart(QByteArrayView message, QByteArrayView part, int
 bool CMailManeger::SaveWalkPartA(QByteArrayView bytes, int index, QByteArrayView boundary, const QString& folder,
                                  QString* fileName, QString* contentId, int accountCharset) const
 {
-    qsizetype start = 0;
-    const qsizetype length = GetMultipartPartA(index, boundary, bytes, &start);
-    return saveWalkPart(bytes, bytes.sliced(start, length), index, folder, fileName, contentId, accountCharset);
+    return saveWalkPart(bytes, multipartPartOf(bytes, index, boundary), index, folder, fileName, contentId,
+                        accountCharset);
 }
 
 bool CMailManeger::SaveWalkPart(QStringView text, int index, QStringView boundary, const QString& folder,

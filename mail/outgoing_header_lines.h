@@ -73,6 +73,7 @@ constexpr int kSendCharsetIso2022Jp = 33;
 constexpr int kSendCharsetUtf8 = 34;
 constexpr int kSendCharsetUtf7 = 35;
 constexpr int kSendCharsetUsAscii = 36;
+constexpr int kSendCharsetShiftJis = 37;
 
 // The value as one header line's worth of text: line breaks unfolded or made blanks.
 QString OneLineHeaderValue(QStringView value);
