@@ -35,7 +35,8 @@ std::atomic<int> QuietBuild{0};
 namespace {
 
 const QString kCrLf = u"\r\n"_s;
-constexpr char16_t kBoundaryCharacters[] = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'()+_,-./:=?";
+constexpr char16_t kBoundaryCharacters[]
+    = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'()+_,-./:=?";
 
 // The boundary the last header block of this thread chose, for BuildOutgoingBody.
 thread_local QString currentBoundary;
@@ -64,8 +65,8 @@ QString encodeBodyText(int index, int encoding, const QString& text)
 {
     const bool jis = index == kSendCharsetIso2022Jp || index == 0;
     const QString source = jis ? HalfWidthKanaToFullWidth(text) : text;
-    const QByteArray bytes = index == kSendCharsetUsAscii ? source.toLatin1()
-                                                          : TheMailManager().EncodeTextForSendCharset(index, source);
+    const QByteArray bytes
+        = index == kSendCharsetUsAscii ? source.toLatin1() : TheMailManager().EncodeTextForSendCharset(index, source);
     switch (encoding) {
     case EncodingBase64:
         return base64Lines(bytes);
@@ -146,8 +147,8 @@ void appendBase64(QString& out, const QByteArray& bytes)
     char encoded[kChunk / 54 * 74];
     for (qsizetype offset = 0; offset < bytes.size(); offset += kChunk) {
         const qsizetype n = std::min(kChunk, bytes.size() - offset);
-        qsizetype written =
-            Base64Encode(reinterpret_cast<const unsigned char*>(bytes.constData()) + offset, n, encoded, true);
+        qsizetype written
+            = Base64Encode(reinterpret_cast<const unsigned char*>(bytes.constData()) + offset, n, encoded, true);
         if (offset + n == bytes.size() && written >= 2 && encoded[written - 2] == '\r')
             written -= 2;
         out += QLatin1StringView(encoded, written);
@@ -215,7 +216,7 @@ QString MakeMimeBoundary()
 bool IsHtmlSending(const ParsedMessageRecord& record)
 {
     return EnHtmlSending && (record.flags & ParsedMessageRecord::kHtmlSendingFlag)
-        && FindNoCase(QStringView(record.body).left(10240), u"<html") >= 0;
+           && FindNoCase(QStringView(record.body).left(10240), u"<html") >= 0;
 }
 
 // ---- Whole messages ----
@@ -272,7 +273,7 @@ QString CSmtpManeger::buildMailHeaderBlock(const OutgoingAccountSettings& job, c
                                            const QString& boundary, const QString& contentType, bool news) const
 {
     const bool resent = (record.flags & ParsedMessageRecord::kStatusKindMask) == 1
-                     || (record.flags & ParsedMessageRecord::kStatusKindMask) == 2;
+                        || (record.flags & ParsedMessageRecord::kStatusKindMask) == 2;
     QString header;
     if (!dateLine.isEmpty()) {
         QString line = dateLine;
@@ -314,11 +315,13 @@ QString CSmtpManeger::buildMailHeaderBlock(const OutgoingAccountSettings& job, c
     } else if (record.attachmentCount > 0) {
         if (isPgpMimeRecord(record)) {
             const int count = std::min(record.attachmentCount, ParsedMessageRecord::kMaxAttachments);
-            header += MakeContentTypeLine(isSignature(record.attachmentPaths[count - 1]) ? 9 : 11, QString(),
-                                          boundary, &job)
-                      + kCrLf;
+            header
+                += MakeContentTypeLine(isSignature(record.attachmentPaths[count - 1]) ? ContentTypeMultipartSigned
+                                                                                      : ContentTypeMultipartEncrypted,
+                                       QString(), boundary, &job)
+                   + kCrLf;
         } else {
-            header += MakeContentTypeLine(0, QString(), boundary, &job) + kCrLf;
+            header += MakeContentTypeLine(ContentTypeMultipartMixed, QString(), boundary, &job) + kCrLf;
         }
     } else {
         header += MakeTextPlainHeader(&job, record);
@@ -351,7 +354,7 @@ QString CSmtpManeger::BuildHtmlHeaderBlock(const OutgoingAccountSettings* job, c
     else if (kind == 1)
         contentType = MakeMultipartRelatedLine(boundary);
     else
-        contentType = MakeContentTypeLine(0, QString(), boundary, &account);
+        contentType = MakeContentTypeLine(ContentTypeMultipartMixed, QString(), boundary, &account);
     // A news article sent as HTML carries the type of its HTML body too, or readers would take
     // the multipart body for plain text.
     return buildMailHeaderBlock(account, record, extraHeaders, dateLine, boundary, contentType, account.isNews);
@@ -372,8 +375,9 @@ bool CSmtpManeger::appendRawBody(QString& out, const OutgoingAccountSettings& jo
     int encoding = 0;
     const QString text = withCrLf(record.body);
     ChooseBodyCharset(job.charsetCode, job.transferEncoding, record, &index, &encoding);
-    QString body = index == kSendCharsetUsAscii && (encoding == Encoding7Bit || encoding == Encoding8Bit) ? text
-                                                                                   : encodeBodyText(index, encoding, text);
+    QString body = index == kSendCharsetUsAscii && (encoding == Encoding7Bit || encoding == Encoding8Bit)
+                       ? text
+                       : encodeBodyText(index, encoding, text);
     const bool jis = index == kSendCharsetIso2022Jp || index == 0;
     if (jis && (encoding == Encoding7Bit || encoding == Encoding8Bit) && !body.endsWith(u'\n')
         && !body.endsWith(u"\x1b(B"_s))
@@ -448,10 +452,11 @@ bool CSmtpManeger::appendAttachmentPart(QString& out, const OutgoingAccountSetti
         return false;
     // An unknown encoding value travels as base64, which its header lines already say, rather
     // than as a part without its data.
-    const int dataEncoding = encoding == 1 || encoding == 2 ? encoding : 0;
+    const int dataEncoding
+        = encoding == AttachmentUuencode || encoding == AttachmentBinHex ? encoding : AttachmentBase64;
     const QString head = kCrLf + u"--"_s + boundary + kCrLf;
     if (JisAttachment) {
-        const QString type = MakeContentTypeLine(3, path, QString(), job);
+        const QString type = MakeContentTypeLine(ContentTypeByExtensionIso2022Jp, path, QString(), job);
         if (type.contains(u": text/") && !data->contains('\0')) {
             QString text = MakeStringFromMbcs(data->constData(), data->size());
             text = HalfWidthKanaToFullWidth(withCrLf(text));
@@ -470,13 +475,13 @@ bool CSmtpManeger::appendAttachmentPart(QString& out, const OutgoingAccountSetti
     if (data->isEmpty())
         return true;
     // The begin line names the file as the part's header lines do: on one line.
-    const QByteArray name =
-        TextToCodePageBytes(kSystemCodePage, OneLineHeaderValue(GetPathFileName(path))).value_or(QByteArray());
+    const QByteArray name
+        = TextToCodePageBytes(kSystemCodePage, OneLineHeaderValue(GetPathFileName(path))).value_or(QByteArray());
     switch (dataEncoding) {
-    case 1:
+    case AttachmentUuencode:
         appendStuffed(out, bytesAsText(UuEncode(data->constData(), data->size(), name)));
         break;
-    case 2:
+    case AttachmentBinHex:
         appendStuffed(out, bytesAsText(BinHexEncode(data->constData(), data->size(), GetPathFileName(path))));
         break;
     default:
@@ -495,9 +500,9 @@ QString CSmtpManeger::BuildMessagePart(const OutgoingAccountSettings* job, const
         return {};
     // The stored message goes as it is, with its lines ended by CR LF and dot-stuffed like every
     // other line, so that a "." line in it cannot end the transfer.
-    QString part = kCrLf + u"--"_s + boundary + kCrLf + MakeContentTypeLine(8, path, QString(), job)
-                   + kCrLf + u"Content-Transfer-Encoding: 7bit"_s + kCrLf
-                   + MakeMessagePartDisposition(path, true, job) + kCrLf;
+    QString part = kCrLf + u"--"_s + boundary + kCrLf
+                   + MakeContentTypeLine(ContentTypeMessageRfc822, path, QString(), job) + kCrLf
+                   + u"Content-Transfer-Encoding: 7bit"_s + kCrLf + MakeMessagePartDisposition(path, true, job) + kCrLf;
     appendStuffed(part, bytesAsText(bytesWithCrLf(*data)));
     return part;
 }

@@ -321,8 +321,7 @@ bool CMailManeger::isInlinePartText(View part, int accountCharset) const
     return isInline;
 }
 
-bool CMailManeger::IsInlineTextPartA(QByteArrayView bytes, int index, QByteArrayView boundary,
-                                     int accountCharset) const
+bool CMailManeger::IsInlineTextPartA(QByteArrayView bytes, int index, QByteArrayView boundary, int accountCharset) const
 {
     return isInlinePartText(multipartPartOf(bytes, index, boundary), accountCharset);
 }
@@ -375,12 +374,11 @@ std::vector<Span> collectSpans(int partCount, Find find)
 std::vector<CMailManeger::PartSpan> CMailManeger::partSpans(QByteArrayView bytes, QByteArrayView boundary,
                                                             int partCount) const
 {
-    return collectSpans<PartSpan>(partCount,
-                                  [&](int k, qsizetype* start) { return GetMultipartPartA(k, boundary, bytes, start); });
+    return collectSpans<PartSpan>(
+        partCount, [&](int k, qsizetype* start) { return GetMultipartPartA(k, boundary, bytes, start); });
 }
 
-std::vector<CMailManeger::PartSpan> CMailManeger::partSpans(QStringView text, QStringView boundary,
-                                                            int partCount) const
+std::vector<CMailManeger::PartSpan> CMailManeger::partSpans(QStringView text, QStringView boundary, int partCount) const
 {
     return collectSpans<PartSpan>(partCount,
                                   [&](int k, qsizetype* start) { return GetMultipartPart(k, boundary, text, start); });
@@ -501,8 +499,8 @@ QStringList CMailManeger::GetPartFileNames(QStringView text, QStringView boundar
 // ---- Attachment files ----
 
 template <typename View>
-QString CMailManeger::buildAttachmentFileField(View text, View boundary, int partCount, QString* folder,
-                                               QString* field, int accountCharset) const
+QString CMailManeger::buildAttachmentFileField(View text, View boundary, int partCount, QString* folder, QString* field,
+                                               int accountCharset) const
 {
     folder->clear();
     field->clear();
@@ -524,7 +522,7 @@ QString CMailManeger::buildAttachmentFileField(View text, View boundary, int par
 }
 
 QString CMailManeger::BuildAttachmentFileFieldA(QByteArrayView bytes, QByteArrayView boundary, int partCount,
-                                               QString* folder, QString* field, int accountCharset) const
+                                                QString* folder, QString* field, int accountCharset) const
 {
     return buildAttachmentFileField(bytes, boundary, partCount, folder, field, accountCharset);
 }
@@ -578,8 +576,8 @@ bool writeBodyInPieces(QByteArrayView body, int encoding, const QString& path)
         qsizetype characters = 0;
         while (end < body.size() && (end - at < kPiece || characters % 4 != 0))
             characters += counted[data[end++]] ? 1 : 0;
-        const qsizetype written = Base64Decode(data + at, end - at, reinterpret_cast<unsigned char*>(decoded.data()),
-                                               decoded.size());
+        const qsizetype written
+            = Base64Decode(data + at, end - at, reinterpret_cast<unsigned char*>(decoded.data()), decoded.size());
         if (written < 0 || !file.write(decoded.constData(), written))
             return false;
         // A '=' that ends the data ends the decoding, as it does for the body decoded whole.
@@ -713,8 +711,8 @@ bool CMailManeger::savePartText(QStringView part, const QString& folder, const Q
     // Characters beyond bytes were decoded already: the file holds them in Shift_JIS, the code
     // page Japanese text files are read in, when it can carry them, else in UTF-16.
     const QString text = DecodeBodyToText(partBody(*this, part), encoding, charset, true, -1);
-    return WriteAttachmentFile(path, CanEncodeInShiftJis(text) ? EncodeTextForSendCharset(kSendCharsetShiftJis, text)
-                                                               : utf16FileBytes(text));
+    return WriteAttachmentFile(
+        path, CanEncodeInShiftJis(text) ? EncodeTextForSendCharset(kSendCharsetShiftJis, text) : utf16FileBytes(text));
 }
 
 bool CMailManeger::SavePartIfAttachmentA(QByteArrayView bytes, int index, QByteArrayView boundary,
@@ -980,8 +978,8 @@ bool CMailManeger::StoreSinglePartAttachment(CComInfo* job, int accountCharset, 
 
 // ---- The flattened store of related and nested multipart messages ----
 
-bool CMailManeger::DecodeTextPartForStoreA(QByteArrayView part, QString* text, bool skipAttachmentTypes,
-                                           bool skipHtml, int accountCharset) const
+bool CMailManeger::DecodeTextPartForStoreA(QByteArrayView part, QString* text, bool skipAttachmentTypes, bool skipHtml,
+                                           int accountCharset) const
 {
     text->clear();
     if (part.size() > kMaxInlineLength)
@@ -1040,7 +1038,8 @@ bool CMailManeger::WalkPartsA(QByteArrayView bytes, QByteArrayView boundary, int
             QByteArray embedded;
             if (GetRfc822ContentA(bytes, k, boundary, &embedded)) {
                 if (AddCapHeader != 0 && k > 0)
-                    state->body += QString::fromLatin1(MakeRfc822IntroA(embedded, AddCapHeader == 2, true, accountCharset));
+                    state->body
+                        += QString::fromLatin1(MakeRfc822IntroA(embedded, AddCapHeader == 2, true, accountCharset));
                 QByteArray innerBoundary;
                 int innerCount = 0;
                 if (CountMultipartPartsA(embedded, &innerBoundary, &innerCount) && ++state->walks < 1000) {
@@ -1098,7 +1097,8 @@ bool CMailManeger::RewriteCidInText(QString& text, const FlatStoreState& state) 
         if (ReplacePercentInCid != 0)
             inner.replace(u'%', u"%25"_s);
         const QString reference = u"cid:"_s + inner;
-        for (qsizetype at = FindNoCase(text, reference); at >= 0; at = FindNoCaseFrom(text, at + file.name.size(), reference)) {
+        for (qsizetype at = FindNoCase(text, reference); at >= 0;
+             at = FindNoCaseFrom(text, at + file.name.size(), reference)) {
             text.replace(at, reference.size(), file.name);
             replaced = true;
         }
@@ -1246,8 +1246,7 @@ bool CMailManeger::StoreDigestA(CComInfo* job, QByteArrayView bytes, const QStri
             partHeader = DecodeHeaderPartA(part, accountCharset);
         }
         // The line end before a delimiter line belongs to the delimiter.
-        body += QString::fromLatin1(dashBoundary) + u"\r\n"_s + partHeader + u"\r\n"_s + text
-                + u"\r\n"_s;
+        body += QString::fromLatin1(dashBoundary) + u"\r\n"_s + partHeader + u"\r\n"_s + text + u"\r\n"_s;
     }
     body += QString::fromLatin1(dashBoundary) + u"--\r\n"_s;
     // The epilogue: what follows the close delimiter line.

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kCrLf = u"\r\n"_s;
-constexpr qsizetype kMaxHeaderLine = 76;    // RFC 2047: a line that holds encoded words
+constexpr qsizetype kMaxHeaderLine = 76;  // RFC 2047: a line that holds encoded words
 // RFC 2047 allows 75 characters; shorter words let the first one stand on the field's own line
 // behind the longest field name ("Resent-From: ") or a ' filename="' within 76 characters.
 constexpr qsizetype kMaxEncodedWord = 62;
@@ -37,13 +37,13 @@ constexpr qsizetype kListFoldBound = 73;
 constexpr QStringView kListIndent = u"    ";
 
 constexpr const char16_t* kSendCharsetNames[] = {
-    u"iso-2022-jp",   u"utf-8",        u"utf-7",        u"utf-8",        u"utf-7",        u"GB2312",
-    u"HZ-GB-2312",    u"GB18030",      u"BIG5",         u"euc-kr",       u"iso-2022-kr",  u"KS_C_5601-1987",
-    u"ISO-8859-1",    u"ISO-8859-2",   u"ISO-8859-3",   u"ISO-8859-4",   u"ISO-8859-5",   u"ISO-8859-6",
-    u"ISO-8859-7",    u"ISO-8859-8",   u"ISO-8859-9",   u"windows-874",  u"windows-1250", u"windows-1251",
-    u"windows-1252",  u"windows-1253", u"windows-1255", u"windows-1256", u"windows-1257", u"windows-1258",
-    u"KOI8-R",        u"KOI8-U",       u"ASMO-708",     u"iso-2022-jp",  u"utf-8",        u"utf-7",
-    u"us-ascii",      u"shift_jis",
+    u"iso-2022-jp",  u"utf-8",        u"utf-7",        u"utf-8",        u"utf-7",        u"GB2312",
+    u"HZ-GB-2312",   u"GB18030",      u"BIG5",         u"euc-kr",       u"iso-2022-kr",  u"KS_C_5601-1987",
+    u"ISO-8859-1",   u"ISO-8859-2",   u"ISO-8859-3",   u"ISO-8859-4",   u"ISO-8859-5",   u"ISO-8859-6",
+    u"ISO-8859-7",   u"ISO-8859-8",   u"ISO-8859-9",   u"windows-874",  u"windows-1250", u"windows-1251",
+    u"windows-1252", u"windows-1253", u"windows-1255", u"windows-1256", u"windows-1257", u"windows-1258",
+    u"KOI8-R",       u"KOI8-U",       u"ASMO-708",     u"iso-2022-jp",  u"utf-8",        u"utf-7",
+    u"us-ascii",     u"shift_jis",
 };
 constexpr int kSendCharsetCount = int(std::size(kSendCharsetNames));
 
@@ -639,25 +639,27 @@ QString MakeContentTypeLine(int kind, const QString& path, const QString& bounda
     const auto named = [&](QStringView type) { return type.toString() + quotedParameter(encodedFileName(path, job)); };
     QString line;
     switch (kind) {
-    case 0:
+    case ContentTypeMultipartMixed:
         line = FoldMultipartMixed ? u"Content-Type: multipart/mixed;\r\n\tboundary="_s + quotedBoundary
                                   : u"Content-Type: multipart/mixed; boundary="_s + quotedBoundary;
         break;
-    case 1:
+    case ContentTypeTextIso2022Jp:
         line = u"Content-Type: text/plain; charset=ISO-2022-JP"_s;
         break;
-    case 2:
+    case ContentTypeNamedOctetStream:
         line = named(u"Content-Type: application/octet-stream; name=");
         break;
-    case 3:
-    case 4:
+    case ContentTypeByExtensionIso2022Jp:
+    case ContentTypeByExtension:
         // Extensions compare with case, as they always have.
         if (extension == u".txt")
-            line = named(kind == 3 ? u"Content-Type: text/plain; charset=ISO-2022-JP; name="
-                                   : u"Content-Type: text/plain; name=");
+            line = named(kind == ContentTypeByExtensionIso2022Jp
+                             ? u"Content-Type: text/plain; charset=ISO-2022-JP; name="
+                             : u"Content-Type: text/plain; name=");
         else if (extension == u".html" || extension == u".htm")
-            line = named(kind == 3 ? u"Content-Type: text/html; charset=ISO-2022-JP; name="
-                                   : u"Content-Type: text/html; name=");
+            line
+                = named(kind == ContentTypeByExtensionIso2022Jp ? u"Content-Type: text/html; charset=ISO-2022-JP; name="
+                                                                : u"Content-Type: text/html; name=");
         else if (extension == u".gif")
             line = named(u"Content-Type: image/gif; name=");
         else if (extension == u".jpeg" || extension == u".jpg")
@@ -665,37 +667,37 @@ QString MakeContentTypeLine(int kind, const QString& path, const QString& bounda
         else
             line = named(u"Content-Type: application/octet-stream; name=");
         break;
-    case 5:
+    case ContentTypeUuencodedFile:
         line = MakeOldTypeHeader ? u"Content-Type: application/x-uuencode; name="_s
                                        + quotedParameter(encodedFileTitle(path, job) + u".uu"_s)
                                  : named(u"Content-Type: application/octet-stream; name=");
         break;
-    case 6:
+    case ContentTypeBinHexFile:
         line = MakeOldTypeHeader ? u"Content-Type: application/mac-binhex40; name="_s
                                        + quotedParameter(encodedFileTitle(path, job) + u".hqx"_s)
                                  : named(u"Content-Type: application/mac-binhex40; name=");
         break;
-    case 7:
+    case ContentTypeTextUsAscii:
         line = u"Content-Type: text/plain; charset=US-ASCII"_s;
         break;
-    case 8:
+    case ContentTypeMessageRfc822:
         line = named(u"Content-Type: message/rfc822; name=");
         break;
-    case 9:
+    case ContentTypeMultipartSigned:
         line = u"Content-Type: multipart/signed;\r\n\tprotocol=\"application/pgp-signature\";\r\n\tmicalg="_s
                + TheOutgoingServices().PgpMicAlgorithm() + u";\r\n\tboundary="_s + quotedBoundary;
         break;
-    case 10:
+    case ContentTypePgpSignature:
         line = u"Content-Type: application/pgp-signature"_s;
         break;
-    case 11:
+    case ContentTypeMultipartEncrypted:
         line = u"Content-Type: multipart/encrypted;\r\n\tprotocol=\"application/pgp-encrypted\";\r\n\tboundary="_s
                + quotedBoundary;
         break;
-    case 12:
+    case ContentTypePgpEncrypted:
         line = u"Content-Type: application/pgp-encrypted"_s;
         break;
-    case 13:
+    case ContentTypeOctetStream:
         line = u"Content-Type: application/octet-stream"_s;
         break;
     default:
@@ -725,16 +727,17 @@ QString MakeMultipartRelatedLine(const QString& boundary)
 
 QString MakeAttachmentContentType(const QString& path, int encoding, const OutgoingAccountSettings* job)
 {
-    const int kind = encoding == 1 ? 5 : encoding == 2 ? 6 : 4;
+    const int kind = encoding == AttachmentUuencode ? ContentTypeUuencodedFile
+                     : encoding == AttachmentBinHex ? ContentTypeBinHexFile
+                                                    : ContentTypeByExtension;
     return MakeContentTypeLine(kind, path, QString(), job);
 }
 
 QString MakeTransferEncodingLine(int encoding)
 {
-    if (encoding == 1)
-        return MakeOldTypeHeader ? u"Content-Transfer-Encoding: 7bit"_s
-                                 : u"Content-Transfer-Encoding: x-uuencode"_s;
-    if (encoding == 2)
+    if (encoding == AttachmentUuencode)
+        return MakeOldTypeHeader ? u"Content-Transfer-Encoding: 7bit"_s : u"Content-Transfer-Encoding: x-uuencode"_s;
+    if (encoding == AttachmentBinHex)
         return u"Content-Transfer-Encoding: 7bit"_s;
     return u"Content-Transfer-Encoding: base64"_s;
 }
@@ -784,8 +787,8 @@ QStringList ReadAddressListFile(const QString& name, int* count)
     if (count)
         *count = 0;
     // The entry comes from a recipient field: it may name only a file of the address folder.
-    const bool plainName = name.startsWith(u"$$") && name.size() > 2 && !name.contains(u'/')
-                           && !name.contains(u'\\') && !name.contains(u"..") && !HasControlChar(name);
+    const bool plainName = name.startsWith(u"$$") && name.size() > 2 && !name.contains(u'/') && !name.contains(u'\\')
+                           && !name.contains(u"..") && !HasControlChar(name);
     if (!plainName || DataFolders.addressFolder.isEmpty())
         return {};
     const QString path = DataFolders.addressFolder + name + u".adx"_s;

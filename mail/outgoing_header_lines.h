@@ -37,7 +37,7 @@ struct OutgoingAccountSettings {
     bool makeMessageId = false;  // the account's make-Message-Id flag
     QString smtpServer;
     QString newsServer;
-    QString ownFromAddress;      // the account's own From text (Resent-From)
+    QString ownFromAddress;  // the account's own From text (Resent-From)
 };
 
 // What the outgoing assembly needs of the subsystems above the mail manager: the transport's
@@ -90,8 +90,7 @@ QString FoldHeaderLines(const QString& lines);
 QString ChooseBodyCharset(int charsetCode, int encodingCode, const ParsedMessageRecord& record, int* index,
                           int* encoding);
 // The same decision on any text (the parts of an HTML message decide on their own text).
-QString ChooseBodyCharsetForText(int charsetCode, int encodingCode, const QString& text, int* index,
-                                 int* encoding);
+QString ChooseBodyCharsetForText(int charsetCode, int encodingCode, const QString& text, int* index, int* encoding);
 // "=?" + charset name + "?B?" for a text with non-ASCII characters, else empty (index 36).
 QString MakeEncodedWordPrefix(int charsetCode, const QString& text, int* index);
 
@@ -124,7 +123,32 @@ QString MakeTextPartHeader(bool html, int charsetIndex, int encoding);
 // "Content-Transfer-Encoding: " of a text part's encoding code, without CR LF.
 QString MakeTextTransferEncodingLine(int encoding);
 
-// Content-Type by kind (0 multipart/mixed ... 13 application/octet-stream), without CR LF.
+// The kinds of Content-Type line MakeContentTypeLine writes.
+enum ContentTypeKind {
+    ContentTypeMultipartMixed = 0,
+    ContentTypeTextIso2022Jp = 1,
+    ContentTypeNamedOctetStream = 2,
+    ContentTypeByExtensionIso2022Jp = 3,  // text types carry charset=ISO-2022-JP
+    ContentTypeByExtension = 4,
+    ContentTypeUuencodedFile = 5,
+    ContentTypeBinHexFile = 6,
+    ContentTypeTextUsAscii = 7,
+    ContentTypeMessageRfc822 = 8,
+    ContentTypeMultipartSigned = 9,
+    ContentTypePgpSignature = 10,
+    ContentTypeMultipartEncrypted = 11,
+    ContentTypePgpEncrypted = 12,
+    ContentTypeOctetStream = 13,
+};
+
+// The transfer form of an attachment: the EncodeType setting and the status field's digit.
+enum AttachmentEncodingCode {
+    AttachmentBase64 = 0,
+    AttachmentUuencode = 1,
+    AttachmentBinHex = 2,
+};
+
+// Content-Type by kind, without CR LF; empty for a kind not in ContentTypeKind.
 QString MakeContentTypeLine(int kind, const QString& path, const QString& boundary,
                             const OutgoingAccountSettings* job = nullptr);
 QString MakeMultipartAlternativeLine(const QString& boundary);

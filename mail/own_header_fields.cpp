@@ -9,6 +9,7 @@
 #include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
+#include "mail/outgoing_header_lines.h"
 
 #include <QDate>
 
@@ -49,8 +50,8 @@ int AttachmentEncodingOfPartHeader(const CMailManeger& manager, const QString& h
     QString name;
     manager.ClassifyContentHeaders(header, &mainType, &subtype, &charsetNumber, &name, &transferEncoding);
     if (subtype == SubtypeUuencode || transferEncoding == EncodingUuencode)
-        return 1;
-    return subtype == SubtypeMacBinHex ? 2 : 0;
+        return AttachmentUuencode;
+    return subtype == SubtypeMacBinHex ? AttachmentBinHex : AttachmentBase64;
 }
 
 QString DecodedHeaderText(const CMailManeger& manager, QStringView header)
@@ -71,8 +72,8 @@ int AttachmentEncodingOfPart(const CMailManeger& manager, View text, int partInd
     if (length <= 0)
         return 0;
     const View part = text.sliced(start, std::min(length, text.size() - start));
-    return AttachmentEncodingOfPartHeader(manager,
-                                          DecodedHeaderText(manager, part.first(header_text::HeaderLengthOf(manager, part))));
+    return AttachmentEncodingOfPartHeader(
+        manager, DecodedHeaderText(manager, part.first(header_text::HeaderLengthOf(manager, part))));
 }
 
 }  // namespace
@@ -96,7 +97,8 @@ void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& comp
             continue;
         const QString text = ReadListItemText(folder, n, records.data(), parsed);
         const QStringView header = QStringView(text).first(SplitHeaderBody(text));
-        const QString value = HeaderFieldValue(GetHeaderField(header, QStringView(kOwnMessageIdHeader)), QStringView(kOwnMessageIdHeader));
+        const QString value = HeaderFieldValue(GetHeaderField(header, QStringView(kOwnMessageIdHeader)),
+                                               QStringView(kOwnMessageIdHeader));
         if (value.startsWith(compositionId))
             copies.append(n);
     }
@@ -170,9 +172,7 @@ QByteArray CMailManeger::RenameForeignOwnFieldsA(const QByteArray& messageText) 
     // every byte to one character and back, so the header's bytes pass unchanged.
     // The header as HeaderPartLength finds it in the text.
     const qsizetype emptyLine = messageText.indexOf("\r\n\r\n");
-    const qsizetype headerEnd = messageText.startsWith("\r\n") ? 0
-                                : emptyLine < 0                  ? messageText.size()
-                                                                 : emptyLine + 2;
+    const qsizetype headerEnd = messageText.startsWith("\r\n") ? 0 : emptyLine < 0 ? messageText.size() : emptyLine + 2;
     const QString header = QString::fromLatin1(QByteArrayView(messageText).first(headerEnd));
     const QString renamed = RenameOwnFieldLines(header);
     if (renamed == header)
