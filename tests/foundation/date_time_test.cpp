@@ -1,5 +1,6 @@
 #include "foundation/date_time.h"
 #include "foundation/mailer_settings.h"
+#include "support/scoped_time_zone.h"
 #include "text_printers.h"
 
 #include <QDate>
@@ -9,30 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets TZ for one test and puts the previous value back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            previous = old, hadPrevious = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (hadPrevious)
-            setenv("TZ", previous.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string previous;
-    bool hadPrevious = false;
-};
 
 // Daylight saving time in force all year: standard UTC-3, daylight UTC-2.
 constexpr const char* kAlwaysDaylight = "XST3XDT,J1/0,J365/25";

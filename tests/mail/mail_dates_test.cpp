@@ -1,6 +1,7 @@
 #include "foundation/mailer_settings.h"
 #include "mail/mail_dates.h"
 #include "support/scoped_setting.h"
+#include "support/scoped_time_zone.h"
 
 #include <QDateTime>
 
@@ -103,17 +104,11 @@ TEST(DateHeaderLines, UtcOffsetOfTheLocalZone)
     } cases[] = {
         {"JST-9", u"+0900"}, {"UTC0", u"GMT"}, {"EST5", u"-0500"}, {"IST-5:30", u"+0530"}, {"NST+3:30", u"-0330"},
     };
-    const char* saved = std::getenv("TZ");
-    const std::string previous = saved ? saved : "";
+    ScopedTimeZone zone("UTC0");
     for (const auto& entry : cases) {
-        setenv("TZ", entry.zone, 1);
+        zone.Set(entry.zone);
         EXPECT_EQ(FormatUtcOffset(), QString::fromUtf16(entry.expected)) << entry.zone;
     }
-    if (saved)
-        setenv("TZ", previous.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST(DateHeaderLines, ZonePartOfADateValue)

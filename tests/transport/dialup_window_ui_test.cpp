@@ -60,8 +60,6 @@ protected:
         StatusTexts.clear();
         DisplayDialingBox = 0;
         SaveDialingBoxPos = 0;
-        CDialDialog::TimerPeriodMs = 5;
-        CWaitDiscDialog::TimerPeriodMs = 5;
         service.SetErrorText(676, u"回線が話し中です。"_s);
         service.SetErrorText(691, u"認証に失敗しました。"_s);
     }
@@ -99,6 +97,8 @@ protected:
     StatusMessageSink previousSink_ = nullptr;
     const ScopedSetting<int> dialingBox_{DisplayDialingBox}, saveBoxPos_{SaveDialingBoxPos},
         boxLeft_{DialingBoxLeftPos}, boxTop_{DialingBoxTopPos};
+    // The windows tick fast so that a redial's wait passes in a test's time.
+    const ScopedSetting<int> dialPeriod_{CDialDialog::TimerPeriodMs, 5}, waitPeriod_{CWaitDiscDialog::TimerPeriodMs, 5};
 };
 
 TEST_F(DialupWindowTest, ConnectedDialEndsWithBothWords)
