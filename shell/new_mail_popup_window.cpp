@@ -1,5 +1,6 @@
 #include "shell/new_mail_popup_window.h"
 
+#include "foundation/mailer_settings.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/result_dialog.h"
@@ -83,8 +84,7 @@ CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
     setAttribute(Qt::WA_DeleteOnClose);
     if (content_.rows.size() > kNewMailPopupRows)
         content_.rows.resize(kNewMailPopupRows);
-    QString title = StringTableText(NewMailNoticeStringId) + u" - "_s
-                    + QTime::currentTime().toString(u"HH:mm:ss");
+    QString title = StringTableText(NewMailNoticeStringId) + u" - "_s + QTime::currentTime().toString(u"HH:mm:ss");
     if (content_.replacementCount > 0)
         title += u" - (%1)"_s.arg(content_.replacementCount + 1);
     setWindowTitle(title);
@@ -94,6 +94,11 @@ CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
     accountList_->setObjectName(QString::number(AccountListId));
     accountList_->setRootIsDecorated(false);
     accountList_->setHeaderLabels({u"アカウント"_s, u"新着"_s, u"累計"_s});
+    accountList_->setColumnWidth(0, AccountNameWidthPix);
+    accountList_->setColumnWidth(1, NMPCountWidthPix);
+    accountList_->setColumnWidth(2, NMPTotalWidthPix);
+    accountList_->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    accountList_->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(accountList_);
     FillAccountList();
     if (!content_.rows.empty()) {
@@ -101,6 +106,8 @@ CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
         messageList_->setObjectName(QString::number(MessageListId));
         messageList_->setRootIsDecorated(false);
         messageList_->setHeaderLabels({u"件名"_s, u"差出人"_s});
+        messageList_->setColumnWidth(0, NMPSubjectWidthPix);
+        messageList_->setColumnWidth(1, NMPFromWidthPix);
         layout->addWidget(messageList_);
         FillMessageList();
     }

@@ -1,5 +1,6 @@
 #include "transport/communication_error_dialog.h"
 
+#include "foundation/dialog_buttons_widgets.h"
 #include "foundation/message_box.h"
 #include "transport/protocol_logs.h"
 
@@ -170,16 +171,12 @@ CMoreErrorDialog::CMoreErrorDialog(QWidget* parent)
 {
     setWindowTitle(u"詳細エラー(保守用)"_s);
     label_->setBuddy(text_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(u"1"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(u"2"_s);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addWidget(text_, 1);
     layout->addWidget(buttons);
     resize(480, 320);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The edit holds at most MaxTextLength characters, as typed text too.
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
         if (text_->toPlainText().size() > MaxTextLength) {

@@ -1,5 +1,6 @@
 #include "transport/dialup_window.h"
 
+#include "foundation/dialog_buttons_widgets.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/message_pump.h"
@@ -525,10 +526,7 @@ CDiscOptDialog::CDiscOptDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(seconds_);
     layout->addWidget(waitBefore_);
     layout->addWidget(new QLabel(u"この設定は全アカウント共通です。"_s, this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancelButtons(this));
 }
 
 int CDiscOptDialog::DoModal()
@@ -568,10 +566,7 @@ CDialupConnectDialog::CDialupConnectDialog(QWidget* parent) : QDialog(parent)
     label_->setBuddy(accounts_);
     layout->addWidget(label_);
     layout->addWidget(accounts_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDialupConnectDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancelButtons(this));
 }
 
 void CDialupConnectDialog::Fill()

@@ -1,5 +1,6 @@
 #include "transport/logon_dialog.h"
 
+#include "foundation/dialog_buttons_widgets.h"
 #include "platform/modal.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -23,6 +24,8 @@ CLogOnDialog::CLogOnDialog(QWidget* parent) : QDialog(parent)
     userEdit_ = new QLineEdit(this);
     userEdit_->setObjectName(QString::number(kUserEditId));
     userEdit_->setMaxLength(kMaxChars);
+    // Room for a whole mail address as a user id.
+    userEdit_->setMinimumWidth(userEdit_->fontMetrics().averageCharWidth() * 32);
     userLabel_->setBuddy(userEdit_);
 
     auto* passwordLabel = new QLabel(u"パスワード(&P):"_s, this);
@@ -32,9 +35,7 @@ CLogOnDialog::CLogOnDialog(QWidget* parent) : QDialog(parent)
     passwordEdit_->setEchoMode(QLineEdit::Password);
     passwordLabel->setBuddy(passwordEdit_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
 
     auto* form = new QFormLayout;
     form->addRow(userLabel_, userEdit_);

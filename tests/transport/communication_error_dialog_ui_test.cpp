@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
+#include "support/modal_dialog_driver.h"
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 #include "transport/protocol_logs.h"
@@ -31,35 +32,6 @@ QString longLog(int lines)
         log += u"+OK line %1\r\n"_s.arg(i);
     return log;
 }
-
-// Runs every dialog request for real and closes the dialog once it is up, after looking at it.
-class RunAndInspect {
-public:
-    explicit RunAndInspect(std::function<void(QWidget*)> inspect) : inspect_(std::move(inspect))
-    {
-        previous_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
-            ++requests;
-            QTimer::singleShot(0, [this] {
-                QWidget* dialog = QApplication::activeModalWidget();
-                if (!dialog)
-                    return;
-                QApplication::processEvents();
-                inspect_(dialog);
-                ++inspected;
-                static_cast<QDialog*>(dialog)->accept();
-            });
-            return request.run ? request.run() : platform::IDCANCEL;
-        });
-    }
-    ~RunAndInspect() { platform::SetModalHook(previous_); }
-
-    int requests = 0;
-    int inspected = 0;
-
-private:
-    std::function<void(QWidget*)> inspect_;
-    platform::ModalHook previous_;
-};
 
 TEST(CComErrorDialog, ShowsTheMessageAndBothLogsScrolledToTheirEnds)
 {
@@ -105,12 +77,14 @@ TEST(CComErrorDialog, ClientsReachItThroughTheModalEntry)
     InstallCommunicationErrorDialogs();
     QString shownMessage;
     QString shownSocketLog;
-    RunAndInspect runner([&](QWidget* dialog) {
-        shownMessage = control<QLabel>(dialog, 746)->text();
-        shownSocketLog = control<QPlainTextEdit>(dialog, 748)->toPlainText();
-    });
-    ShowComErrorDialog({u"送信エラーが発生しました。"_s, u"Smtpﾛｸﾞ(&P)"_s,
-                        u"220 ready\r\n"_s, u"Connect smtp.example.jp 25\r\n"_s});
+    ModalDialogDriver runner(
+        [&](QDialog* dialog) {
+            shownMessage = control<QLabel>(dialog, 746)->text();
+            shownSocketLog = control<QPlainTextEdit>(dialog, 748)->toPlainText();
+        },
+        ModalDialogDriver::Then::Accept);
+    ShowComErrorDialog(
+        {u"送信エラーが発生しました。"_s, u"Smtpﾛｸﾞ(&P)"_s, u"220 ready\r\n"_s, u"Connect smtp.example.jp 25\r\n"_s});
     EXPECT_EQ(runner.requests, 1);
     EXPECT_EQ(runner.inspected, 1);
     EXPECT_EQ(shownMessage, u"送信エラーが発生しました。"_s);
@@ -131,10 +105,12 @@ TEST(CMoreErrorDialog, OpensOnlyWithMoreErrorInfo)
     MoreErrorInfo = 1;
     QString shown;
     QString title;
-    RunAndInspect runner([&](QWidget* dialog) {
-        shown = control<QPlainTextEdit>(dialog, 912)->toPlainText();
-        title = dialog->windowTitle();
-    });
+    ModalDialogDriver runner(
+        [&](QDialog* dialog) {
+            shown = control<QPlainTextEdit>(dialog, 912)->toPlainText();
+            title = dialog->windowTitle();
+        },
+        ModalDialogDriver::Then::Accept);
     ShowErrorNumberReport(3, u"RETR 5"_s);
     EXPECT_EQ(runner.inspected, 1);
     EXPECT_EQ(title, u"詳細エラー(保守用)"_s);

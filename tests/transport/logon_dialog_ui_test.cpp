@@ -1,6 +1,7 @@
 #include "transport/logon_dialog.h"
 
 #include "platform/modal.h"
+#include "support/modal_dialog_driver.h"
 #include "transport/account_table.h"
 
 #include <QApplication>
@@ -29,39 +30,12 @@ QLabel* Label(QWidget* dialog, int id)
     return dialog->findChild<QLabel*>(QString::number(id));
 }
 
-// Runs every dialog request for real on the offscreen screen; once the dialog is up, act looks
-// at it and closes it.
-class DialogDriver {
-public:
-    explicit DialogDriver(std::function<void(QDialog*)> act) : act_(std::move(act))
-    {
-        previous_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
-            ++requests;
-            if (request.kind != platform::ModalRequest::Kind::Dialog)
-                return platform::DefaultAnswer(request.flags);
-            QTimer::singleShot(0, [this] {
-                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                ASSERT_NE(dialog, nullptr);
-                act_(dialog);
-            });
-            return request.run();
-        });
-    }
-    ~DialogDriver() { platform::SetModalHook(previous_); }
-
-    int requests = 0;
-
-private:
-    std::function<void(QDialog*)> act_;
-    platform::ModalHook previous_;
-};
-
 TEST(LogOnDialog, ShowsTheTemplateTextsWithoutAFlag)
 {
     QString caption, label, focused;
     int userMax = 0;
     bool hidden = false;
-    DialogDriver driver([&](QDialog* dialog) {
+    ModalDialogDriver driver([&](QDialog* dialog) {
         caption = dialog->windowTitle();
         label = Label(dialog, 549)->text();
         userMax = Edit(dialog, 1037)->maxLength();
@@ -88,15 +62,13 @@ TEST(LogOnDialog, FlagsSetTheCaptionAndTheUserIdLabel)
         int pop3, smtp, imap4;
         QString caption;
     } cases[] = {
-        {1, 0, 0, u"POP3"_s},
-        {0, 1, 0, u"SMTP"_s},
-        {0, 0, 1, u"IMAP4"_s},
-        {1, 0, 1, u"IMAP4"_s},  // the last flag tested wins
+        {1, 0, 0, u"POP3"_s},  {0, 1, 0, u"SMTP"_s},
+        {0, 0, 1, u"IMAP4"_s}, {1, 0, 1, u"IMAP4"_s},  // the last flag tested wins
         {1, 1, 0, u"SMTP"_s},
     };
     for (const Case& c : cases) {
         QString caption, label;
-        DialogDriver driver([&](QDialog* dialog) {
+        ModalDialogDriver driver([&](QDialog* dialog) {
             caption = dialog->windowTitle();
             label = Label(dialog, 549)->text();
             dialog->reject();
@@ -117,7 +89,7 @@ TEST(LogOnDialog, FlagsSetTheCaptionAndTheUserIdLabel)
 TEST(LogOnDialog, APresetUserWithoutPasswordPutsTheFocusOnThePassword)
 {
     QString focused, shownUser;
-    DialogDriver driver([&](QDialog* dialog) {
+    ModalDialogDriver driver([&](QDialog* dialog) {
         focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
         shownUser = Edit(dialog, 1037)->text();
         Edit(dialog, 1038)->setText(u"typed secret"_s);
@@ -136,7 +108,7 @@ TEST(LogOnDialog, APresetUserWithoutPasswordPutsTheFocusOnThePassword)
 
 TEST(LogOnDialog, CancelKeepsTheCallersPair)
 {
-    DialogDriver driver([](QDialog* dialog) {
+    ModalDialogDriver driver([](QDialog* dialog) {
         Edit(dialog, 1037)->setText(u"changed"_s);
         dialog->reject();
     });
@@ -152,7 +124,7 @@ TEST(LogOnDialog, CancelKeepsTheCallersPair)
 
 TEST(LogOnDialog, AWorkersPromptIsShownOnTheInterfaceThread)
 {
-    DialogDriver driver([](QDialog* dialog) {
+    ModalDialogDriver driver([](QDialog* dialog) {
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
         Edit(dialog, 1037)->setText(u"worker user"_s);
         Edit(dialog, 1038)->setText(u"worker pw"_s);

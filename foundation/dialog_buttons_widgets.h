@@ -1,0 +1,9 @@
+#pragma once
+// The OK and Cancel buttons every dialog ends with, in the program's language: Qt's own standard
+// buttons would read "Cancel" in a Japanese dialog. They carry the dialog ids IDOK and IDCANCEL
+// as object names and are wired to the dialog's accept and reject (overrides included).
+
+class QDialog;
+class QDialogButtonBox;
+
+QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);

@@ -1,0 +1,227 @@
+// Every window and dialog of the program rendered offscreen with realistic Japanese and English
+// data, one PNG each in the build folder's screenshots/, for a person to look at. Each test also
+// checks what a reader would notice first: a control pushed outside its window, or a label or
+// button too narrow for its own text.
+#include "shell/new_mail_popup_window.h"
+#include "shell/result_dialog.h"
+
+#include "foundation/mailer_settings.h"
+#include "platform/dialup.h"
+#include "platform/modal.h"
+#include "support/modal_dialog_driver.h"
+#include "support/scoped_setting.h"
+#include "transport/account_table.h"
+#include "transport/communication_error_dialog.h"
+#include "transport/dialup.h"
+#include "transport/dialup_window.h"
+#include "transport/logon_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ScreenshotFolder()
+{
+    return QString::fromUtf8(KORVI_SCREENSHOT_DIR);
+}
+
+void Pump(int ms = 30)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+// The visible controls that stick out of the window or are narrower than their own text.
+QStringList CrampedControls(QWidget* window)
+{
+    QStringList cramped;
+    const QRect inside = window->rect();
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(window) || control->isWindow())
+            continue;
+        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+        const QString name = control->objectName().isEmpty() ? QString::fromUtf8(control->metaObject()->className())
+                                                             : control->objectName();
+        if (!inside.contains(place))
+            cramped << name + u" outside the window"_s;
+        const auto* label = qobject_cast<QLabel*>(control);
+        const bool wraps = label && label->wordWrap();
+        if ((label || qobject_cast<QAbstractButton*>(control)) && !wraps
+            && control->width() < control->sizeHint().width())
+            cramped << name + u" narrower than its text"_s;
+    }
+    return cramped;
+}
+
+// Saves the window's picture as name.png and checks its layout.
+void Shoot(QWidget* window, const QString& name)
+{
+    Pump();
+    ASSERT_TRUE(QDir().mkpath(ScreenshotFolder()));
+    const QImage picture = window->grab().toImage();
+    ASSERT_FALSE(picture.isNull()) << name.toStdString();
+    EXPECT_GE(picture.width(), 120) << name.toStdString();
+    EXPECT_TRUE(picture.save(ScreenshotFolder() + u'/' + name + u".png"_s)) << name.toStdString();
+    EXPECT_EQ(CrampedControls(window), QStringList()) << name.toStdString();
+}
+
+// Runs a modal dialog for real and shoots it once it is up.
+void ShootModal(const QString& name, const std::function<void()>& open)
+{
+    ModalDialogDriver driver([&](QDialog* dialog) { Shoot(dialog, name); }, ModalDialogDriver::Then::Accept);
+    open();
+    EXPECT_EQ(driver.inspected, 1) << name.toStdString();
+}
+
+class Screenshots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString names[] = {u"仕事 (taro@example.co.jp)"_s, u"自宅"_s, u"Mailing lists"_s};
+        for (int i = 0; i < 3; ++i) {
+            TheAccountManager().Slot(i)->inUse = 1;
+            TheAccountManager().Slot(i)->accountName = names[i];
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            TheAccountManager().Slot(i)->inUse = 0;
+            TheAccountManager().Slot(i)->accountName.clear();
+        }
+    }
+};
+
+TEST_F(Screenshots, CommunicationErrorDialogs)
+{
+    CComErrorDialog error(nullptr);
+    error.m_message = u"pop.example.co.jp への接続中にエラーが発生しました。\n-ERR [AUTH] Authentication failed."_s;
+    error.m_logLabel = u"Pop3ﾛｸﾞ(&P)"_s;
+    error.m_protocolLog
+        = u"+OK Dovecot ready.\r\nUSER taro\r\n+OK\r\nPASS ********\r\n"
+          "-ERR [AUTH] Authentication failed.\r\n"_s;
+    error.m_socketLog
+        = u"pop.example.co.jp (192.0.2.10) のポート 995 に接続しました。\r\n"
+          "TLS 1.3 で暗号化しました。\r\n"_s;
+    error.OnInitDialog();
+    error.show();
+    Shoot(&error, u"communication_error"_s);
+
+    CMoreErrorDialog more(nullptr);
+    more.m_text = u"エラー番号 : 3\n\nRETR 5\n-ERR Message 5 is gone (expunged by another session)"_s;
+    more.OnInitDialog();
+    more.show();
+    Shoot(&more, u"more_error"_s);
+}
+
+TEST_F(Screenshots, LogOnPrompt)
+{
+    CLogOnDialog dialog;
+    dialog.pop3Flag = 1;
+    dialog.userName = u"taro.yamada@example.co.jp"_s;
+    ShootModal(u"logon"_s, [&] {
+        platform::ModalRequest request;
+        request.kind = platform::ModalRequest::Kind::Dialog;
+        request.run = [&] { return dialog.DoModal(); };
+        platform::RunModal(request);
+    });
+}
+
+TEST_F(Screenshots, NewMailPopupAndResult)
+{
+    NewMailPopupContent content;
+    content.news[0] = content.totals[0] = 3;
+    content.news[2] = 1;
+    content.totals[2] = 12;
+    content.rows = {{u"山田 花子"_s, u"来週の定例会議について"_s, u"/d/in.ctx"_s, 4, QString()},
+                    {u"GitHub"_s, u"[korvi] Release 1.2 is out"_s, u"/d/in.ctx"_s, 5, QString()},
+                    {},
+                    {u"鈴木 一郎"_s, u"Re: 見積書の件"_s, u"/d/in.ctx"_s, 6, QString()}};
+    // The window at the size and column widths a new user has.
+    const ScopedSetting<int> account(AccountNameWidthPix, 120), news(NMPCountWidthPix, 45), total(NMPTotalWidthPix, 45),
+        subject(NMPSubjectWidthPix, 120), sender(NMPFromWidthPix, 80);
+    NewMailWindows* previous = SetNewMailWindows(nullptr);
+    InstallNewMailWindows();
+    NewMailWindows* windows = InstalledNewMailWindows();
+    ASSERT_TRUE(windows->CreatePopup(content, 40, 40, 230, 160, false));
+    CNMPopupWnd* popup = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* shown = dynamic_cast<CNMPopupWnd*>(window); shown && shown->isVisible())
+            popup = shown;
+    }
+    ASSERT_NE(popup, nullptr);
+    Shoot(popup, u"new_mail_popup"_s);
+    windows->DestroyPopup();
+    SetNewMailWindows(previous);
+
+    const int counts[] = {3, 0, 12};
+    const int accounts[] = {0, 1, 2};
+    CResultDialog result(counts, accounts, 3);
+    result.OnInitDialog();
+    result.show();
+    Shoot(&result, u"receive_result"_s);
+}
+
+TEST_F(Screenshots, DialupWindows)
+{
+    const ScopedSetting<int> dialingBox(DisplayDialingBox, 1), savePlace(SaveDialingBoxPos, 0);
+    platform::ScriptedDialupService service;
+    platform::DialupService* previous = platform::SetDialupServiceOverride(&service);
+    ASSERT_TRUE(LoadRasLibrary());
+    // A dial that stops while the server checks the user: the window shows that step.
+    platform::ScriptedDialupService::Outcome checking;
+    checking.notices = {{platform::RASCS_AuthNotify, 0}};
+    service.QueueOutcome(checking);
+    {
+        auto* dial = new CDialDialog;
+        dial->Block().useDialup = 1;
+        dial->Block().entryName = u"会社 (Office ISDN)"_s;
+        dial->Block().redialCount = 3;
+        dial->Block().redialIntervalSeconds = 10;
+        ASSERT_TRUE(dial->CreateModeless());
+        Pump(100);
+        service.WaitForNotices();
+        Shoot(dial, u"dialing"_s);
+        dial->OnCancel();
+        Pump(50);
+    }
+
+    {
+        const ScopedSetting<int> tick(CWaitDiscDialog::TimerPeriodMs, 1000000);
+        auto* wait = new CWaitDiscDialog(30);
+        wait->show();
+        Shoot(wait, u"disconnect_countdown"_s);
+        wait->reject();
+        Pump(20);
+    }
+
+    CDiscOptDialog options;
+    options.onlyByMe = 1;
+    options.waitBefore = 1;
+    options.waitSeconds = 30;
+    ShootModal(u"disconnect_options"_s, [&] { options.DoModal(); });
+
+    CDialupConnectDialog chooser;
+    chooser.accountIndex = 0;
+    chooser.mode = CDialupConnectDialog::ReceiveFrom;
+    ShootModal(u"dialup_account_chooser"_s, [&] { chooser.DoModal(); });
+
+    FreeRasLibrary();
+    platform::SetDialupServiceOverride(previous);
+}
+
+}  // namespace
