@@ -1,7 +1,9 @@
 #include "shell/new_mail_popup_window.h"
 #include "shell/result_dialog.h"
 
+#include "foundation/mailer_settings.h"
 #include "platform/modal.h"
+#include "support/scoped_setting.h"
 #include "transport/account_table.h"
 
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -59,8 +63,7 @@ TEST_F(ResultDialogTest, ListsOnlyTheAccountsWithNewMailInTheirOrder)
     CResultDialog dialog(counts, accounts, 4);
     dialog.OnInitDialog();
     EXPECT_EQ(dialog.windowTitle(), u"Korvi"_s);
-    EXPECT_EQ(RowTexts(List(&dialog, CResultDialog::ListId)),
-              (QStringList{u"アカウント2|3"_s, u"アカウント4|12"_s}));
+    EXPECT_EQ(RowTexts(List(&dialog, CResultDialog::ListId)), (QStringList{u"アカウント2|3"_s, u"アカウント4|12"_s}));
 
     CResultDialog empty(counts, accounts, 0);
     empty.OnInitDialog();
@@ -76,9 +79,8 @@ NewMailPopupContent TwoAccountsThreeRows()
     content.totals[1] = 2;
     content.totals[3] = 5;
     content.replacementCount = 2;
-    content.rows = {{u"花子"_s, u"会議"_s, u"/d/in.ctx"_s, 4, QString()},
-                    {},
-                    {u"次郎"_s, u"報告"_s, u"/d/in.ctx"_s, 1, QString()}};
+    content.rows = {
+        {u"花子"_s, u"会議"_s, u"/d/in.ctx"_s, 4, QString()}, {}, {u"次郎"_s, u"報告"_s, u"/d/in.ctx"_s, 1, QString()}};
     return content;
 }
 
@@ -99,6 +101,18 @@ TEST_F(NewMailPopupWindowTest, ShowsTheCountsAndTheMessagesWithTheSeparator)
     CNMPopupWnd bare(countsOnly);
     EXPECT_FALSE(bare.windowTitle().contains('('));
     EXPECT_EQ(List(&bare, CNMPopupWnd::MessageListId), nullptr);
+}
+
+TEST_F(NewMailPopupWindowTest, ColumnsTakeTheirWidthsFromTheSettings)
+{
+    const ScopedSetting<int> account(AccountNameWidthPix, 150), news(NMPCountWidthPix, 41), total(NMPTotalWidthPix, 52),
+        subject(NMPSubjectWidthPix, 133), sender(NMPFromWidthPix, 77);
+    CNMPopupWnd popup(TwoAccountsThreeRows());
+    QTreeWidget* accounts = List(&popup, CNMPopupWnd::AccountListId);
+    QTreeWidget* messages = List(&popup, CNMPopupWnd::MessageListId);
+    EXPECT_EQ((std::array{accounts->columnWidth(0), accounts->columnWidth(1), accounts->columnWidth(2)}),
+              (std::array{150, 41, 52}));
+    EXPECT_EQ((std::array{messages->columnWidth(0), messages->columnWidth(1)}), (std::array{133, 77}));
 }
 
 TEST_F(NewMailPopupWindowTest, ClosingRuleActsWhenItsTimeHasCome)
