@@ -56,8 +56,8 @@ bool MakeFolder(const QString& folder)
 // stays where it is and no save writes over it during this run.
 void KeepRefusedDataFile(const QString& path)
 {
-    QString kept = MakeUniqueFileName(GetPathFolder(path) + GetPathFileTitle(path) + u"_damaged"_s
-                                      + GetPathExtension(path));
+    QString kept
+        = MakeUniqueFileName(GetPathFolder(path) + GetPathFileTitle(path) + u"_damaged"_s + GetPathExtension(path));
     if (kept.isEmpty() || !MoveFileIfTargetAbsent(path, kept)) {
         KeepDataFileUnwritten(path);
         kept = path;
@@ -186,10 +186,8 @@ bool SetUpDataFolders()
     p.outgoingTextCopy = p.supportFolder + u"korvi$.tmp1"_s;
 
     const std::pair<QString DataFolderPaths::*, const char*> created[] = {
-        {&DataFolderPaths::attachmentFolder, "Attachment/"},
-        {&DataFolderPaths::addressFolder, "Address/"},
-        {&DataFolderPaths::templateFolder, "Template/"},
-        {&DataFolderPaths::accountFolder, "Account/"},
+        {&DataFolderPaths::attachmentFolder, "Attachment/"}, {&DataFolderPaths::addressFolder, "Address/"},
+        {&DataFolderPaths::templateFolder, "Template/"},     {&DataFolderPaths::accountFolder, "Account/"},
         {&DataFolderPaths::macroFolder, "Macro/"},
     };
     for (const auto& [member, name] : created) {
@@ -202,10 +200,8 @@ bool SetUpDataFolders()
     }
 
     const std::pair<QString DataFolderPaths::*, const char*> subFolders[] = {
-        {&DataFolderPaths::sendLogFolder, "Log/Send/"},
-        {&DataFolderPaths::receiveLogFolder, "Log/Receive/"},
-        {&DataFolderPaths::filterLogFolder, "Log/Filter/"},
-        {&DataFolderPaths::workFolder, "Work/"},
+        {&DataFolderPaths::sendLogFolder, "Log/Send/"},     {&DataFolderPaths::receiveLogFolder, "Log/Receive/"},
+        {&DataFolderPaths::filterLogFolder, "Log/Filter/"}, {&DataFolderPaths::workFolder, "Work/"},
         {&DataFolderPaths::sourceFolder, "Source/"},
     };
     for (const auto& [member, name] : subFolders) {
@@ -261,7 +257,7 @@ StartupExitServices* SetStartupExitServices(StartupExitServices* services)
     return std::exchange(installedServices, services);
 }
 
-void CTesmoAppBase::LoadStartupData()
+void CTesmoApp::LoadStartupData()
 {
     StartupExitServices& services = Services();
     // A folder that could not be made shows up later, when a feature cannot write into it.
@@ -297,7 +293,7 @@ void CTesmoAppBase::LoadStartupData()
         DisplayHtmlMail = 0;
 }
 
-void CTesmoAppBase::SaveExitData()
+void CTesmoApp::SaveExitData()
 {
     StartupExitServices& services = Services();
     SaveSettings(profilePath);
@@ -313,9 +309,36 @@ void CTesmoAppBase::SaveExitData()
     DeleteGlobalLocks();
 }
 
-void CTesmoAppBase::RegisterMailWindowTemplate()
+namespace {
+FrameFactory mailWindowFrameFactory;
+}  // namespace
+
+CDocTemplate* MailWindowTemplate = nullptr;
+
+FrameFactory SetMailWindowFrameFactory(FrameFactory factory)
 {
-    Services().RegisterMailWindowTemplate(kMailWindowTemplateResource);
+    return std::exchange(mailWindowFrameFactory, std::move(factory));
+}
+
+CTesmoApp::~CTesmoApp()
+{
+    for (const auto& docTemplate : docTemplates) {
+        if (docTemplate.get() == MailWindowTemplate)
+            MailWindowTemplate = nullptr;
+    }
+}
+
+void CTesmoApp::RegisterMailWindowTemplate()
+{
+    auto mailWindow = std::make_unique<CDocTemplate>();
+    mailWindow->resourceId = kMailWindowTemplateResource;
+    mailWindow->documentClass = u"CTesmoDoc"_s;
+    mailWindow->frameClass = u"CChildFrame"_s;
+    mailWindow->viewClass = u"CView"_s;
+    // Asked when the window is opened, so that a maker installed after the start-up still counts.
+    mailWindow->createFrame = [] { return mailWindowFrameFactory ? mailWindowFrameFactory() : nullptr; };
+    MailWindowTemplate = mailWindow.get();
+    docTemplates.push_back(std::move(mailWindow));
 }
 
 void MinimizeMainWindowAtStart()

@@ -4,9 +4,13 @@
 // them back at exit. Folder paths end in '/'. The paths are formed once, on the interface thread,
 // before any worker exists, and do not change afterwards.
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
 struct DataFolderPaths {
     QString dataFile;          // the program data file: the program's path with the extension "dat"
@@ -91,7 +95,11 @@ public:
     virtual ~StartupExitServices() = default;
 
     // Accounts and transport.
-    virtual bool GetValidAccountIndex(int slot, int& firstUsedSlot) { (void)slot, (void)firstUsedSlot; return true; }
+    virtual bool GetValidAccountIndex(int slot, int& firstUsedSlot)
+    {
+        (void)slot, (void)firstUsedSlot;
+        return true;
+    }
     virtual void SetDefaultAccountPaths(int slot) { (void)slot; }
     virtual void LoadAccountSettingsFile() {}
     virtual void SaveAccountSettingsFile() {}
@@ -109,7 +117,6 @@ public:
     virtual void DeleteTriangleBitmaps() {}
     // Major and minor version of the desktop shell; 0 and 0 when it has none.
     virtual std::array<int, 2> ReadShellVersion() { return {0, 0}; }
-    virtual void RegisterMailWindowTemplate(int resourceId) { (void)resourceId; }
     virtual void MinimizeMainWindow() {}
 
     // Editor and composition: the six template title indexes.
@@ -134,10 +141,31 @@ public:
 // Null restores the services that do nothing. Returns the previous one.
 StartupExitServices* SetStartupExitServices(StartupExitServices* services);
 
-// The data-folder half of the application object: the shell's application class derives from it,
-// so its start-up calls CTesmoApp::LoadStartupData and its exit CTesmoApp::SaveExitData.
-class CTesmoAppBase {
+// A document template: the resource of its menu, icon and title, the class names of its
+// document, frame and view, and the maker of its frame window. The window's own subsystem
+// installs the maker when it is built; a template without one opens no window.
+using FrameFactory = std::function<QObject*()>;
+struct CDocTemplate {
+    int resourceId = 0;
+    QString documentClass;
+    QString frameClass;
+    QString viewClass;
+    FrameFactory createFrame;
+};
+
+// The mail window installs the maker of its frame; an empty one removes it. Returns the previous.
+FrameFactory SetMailWindowFrameFactory(FrameFactory factory);
+
+// The application object: its start-up calls LoadStartupData and RegisterMailWindowTemplate,
+// its exit SaveExitData. The steps that belong to the subsystems above run through the installed
+// StartupExitServices.
+class CTesmoApp {
 public:
+    CTesmoApp() = default;
+    ~CTesmoApp();
+    CTesmoApp(const CTesmoApp&) = delete;
+    CTesmoApp& operator=(const CTesmoApp&) = delete;
+
     // The ini profile of the [Mailer] settings; the shell sets it before the start-up.
     QString profilePath;
     // Set by the shell when the second data file failed to load at start-up; the exit then
@@ -147,6 +175,8 @@ public:
     // The item counts of the first sub-menus of menus 172, 221, 173, 174 and 220 at load time.
     std::array<int, 5> menuItemCounts{};
     std::array<int, 2> shellVersion{};
+    // The document templates in the order the start-up registers them.
+    std::vector<std::unique_ptr<CDocTemplate>> docTemplates;
 
     // Lays out the data folder and loads the settings, the program data file, the default
     // account, the locks, the menus and resources and the lists, in this order.
@@ -154,8 +184,13 @@ public:
     // Saves the settings, the program data file, the default account, the template indexes and
     // the rule lists, then deletes the locks.
     void SaveExitData();
+    // Makes the mail window's template (document CTesmoDoc, frame CChildFrame, plain view),
+    // keeps it in MailWindowTemplate and adds it to docTemplates.
     void RegisterMailWindowTemplate();
 };
+
+// The mail window's template while the application that registered it lives; else null.
+extern CDocTemplate* MailWindowTemplate;
 
 // Minimises the main window when StartWithMinimized is on.
 void MinimizeMainWindowAtStart();

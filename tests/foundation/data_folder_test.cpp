@@ -75,12 +75,12 @@ TEST_F(DataFolderTest, LayoutBesideTheProgram)
     EXPECT_EQ(DataFolders.socketLog, base + "Support/socket.log");
     EXPECT_EQ(DataFolders.outgoingTextCopy, base + "Support/korvi$.tmp1");
     const std::pair<QString, const char*> folders[] = {
-        {DataFolders.supportFolder, "Support/"},        {DataFolders.attachmentFolder, "Attachment/"},
-        {DataFolders.addressFolder, "Address/"},        {DataFolders.templateFolder, "Template/"},
-        {DataFolders.accountFolder, "Account/"},        {DataFolders.macroFolder, "Macro/"},
-        {DataFolders.sendLogFolder, "Log/Send/"},       {DataFolders.receiveLogFolder, "Log/Receive/"},
-        {DataFolders.filterLogFolder, "Log/Filter/"},   {DataFolders.workFolder, "Work/"},
-        {DataFolders.sourceFolder, "Source/"},          {DataFolders.pluginFolder, "Plugins/"},
+        {DataFolders.supportFolder, "Support/"},      {DataFolders.attachmentFolder, "Attachment/"},
+        {DataFolders.addressFolder, "Address/"},      {DataFolders.templateFolder, "Template/"},
+        {DataFolders.accountFolder, "Account/"},      {DataFolders.macroFolder, "Macro/"},
+        {DataFolders.sendLogFolder, "Log/Send/"},     {DataFolders.receiveLogFolder, "Log/Receive/"},
+        {DataFolders.filterLogFolder, "Log/Filter/"}, {DataFolders.workFolder, "Work/"},
+        {DataFolders.sourceFolder, "Source/"},        {DataFolders.pluginFolder, "Plugins/"},
         {DataFolders.optionFolder, "Option/"},
     };
     for (const auto& [path, name] : folders) {
@@ -216,7 +216,6 @@ public:
     void ReadNicknameFile() override { Note("ReadNicknameFile"); }
     void LoadUserTools() override { Note("LoadUserTools"); }
     void MinimizeMainWindow() override { Note("MinimizeMainWindow"); }
-    void RegisterMailWindowTemplate(int id) override { Note(u"RegisterMailWindowTemplate %1"_s.arg(id)); }
     // Called at the end of every program data file load: shows that the settings came first.
     void ApplyAdminSlotTemplates() override { Note(u"LoadDataFile ActiveAccountIndex=%1"_s.arg(ActiveAccountIndex)); }
 };
@@ -245,7 +244,7 @@ protected:
     RecordingServices services;
     StartupExitServices* previousStartup = nullptr;
     DataFileServices* previousDataFile = nullptr;
-    CTesmoAppBase app;
+    CTesmoApp app;
     const ScopedSetting<int> activeAccount_{ActiveAccountIndex}, offHtml_{OffHtmlOnThisAction},
         displayHtml_{DisplayHtmlMail}, colorTriangle_{UseColorTriangle}, backupDat_{BackupDatDaa},
         startMinimized_{StartWithMinimized};
@@ -346,8 +345,8 @@ TEST_F(StartupExitTest, DataFileAndBackupBothRefusedAskForTheAdministrator)
     WriteAll(Path("Prog/duvuvi.dat"), "bad");
     ModalRecorder withoutBackup;
     app.LoadStartupData();
-    EXPECT_EQ(withoutBackup.texts(), QStringList({StringTableText(59421), KeptBox(Path("Prog/duvuvi_damaged.dat")),
-                                                  StringTableText(204)}));
+    EXPECT_EQ(withoutBackup.texts(),
+              QStringList({StringTableText(59421), KeptBox(Path("Prog/duvuvi_damaged.dat")), StringTableText(204)}));
     DeleteGlobalLocks();
 
     WriteAll(Path("Prog/duvuvi.dat"), "bad again");
@@ -406,8 +405,9 @@ TEST_F(StartupExitTest, RefusedDataFileIsKeptAsideWhateverTheDamage)
         ModalRecorder boxes;
         platform::FileFaultHook previous;
         if (damage.readFails) {
-            previous = platform::SetFileFaultHook(
-                [dataFile](platform::FileOp op, const QString& path) { return op == platform::FileOp::Read && path == dataFile; });
+            previous = platform::SetFileFaultHook([dataFile](platform::FileOp op, const QString& path) {
+                return op == platform::FileOp::Read && path == dataFile;
+            });
         }
         app.LoadStartupData();
         if (damage.readFails)
@@ -461,11 +461,12 @@ TEST_F(StartupExitTest, NewDataFolderIsTheUsersAlone)
     ASSERT_TRUE(WriteBufferToFile(Path("Saved/Mail/mail.bin"), "attachment", false));
 
     EXPECT_EQ(ModeOf(Path("Users")), 0755u);  // above the data folder
-    for (const char* folder : {"u1", "u1/Support", "u1/Attachment", "u1/Address", "u1/Template", "u1/Account",
-                               "u1/Macro", "u1/Log", "u1/Log/Send", "u1/Log/Receive", "u1/Log/Filter", "u1/Work",
-                               "u1/Source", "u1/Plugins", "u1/Option"})
+    for (const char* folder :
+         {"u1", "u1/Support", "u1/Attachment", "u1/Address", "u1/Template", "u1/Account", "u1/Macro", "u1/Log",
+          "u1/Log/Send", "u1/Log/Receive", "u1/Log/Filter", "u1/Work", "u1/Source", "u1/Plugins", "u1/Option"})
         EXPECT_EQ(ModeOf(Path("Users/") + folder), 0700u) << folder;
-    for (const char* file : {"u1/duvuvi.dat", "u1/Support/duvuvi_bk.dat", "u1/Attachment/mail.bin", "u1/Support/smtp.log"})
+    for (const char* file :
+         {"u1/duvuvi.dat", "u1/Support/duvuvi_bk.dat", "u1/Attachment/mail.bin", "u1/Support/smtp.log"})
         EXPECT_EQ(ModeOf(Path("Users/") + file), 0600u) << file;
     EXPECT_EQ(ModeOf(Path("Saved/Mail")), 0755u);
     EXPECT_EQ(ModeOf(Path("Saved/Mail/mail.bin")), 0644u);
@@ -479,8 +480,8 @@ TEST_F(StartupExitTest, ExistingDataFolderKeepsItsModes)
     ASSERT_TRUE(QDir().mkpath(Path("Prog/Macro")));
     ASSERT_TRUE(QDir().mkpath(Path("Prog/Address")));
     WriteAll(Path("Prog/duvuvi.dat"), Fixture("program-data-full.dat"));
-    const std::pair<const char*, mode_t> existing[] = {
-        {"Prog", 0750}, {"Prog/Macro", 0500}, {"Prog/Address", 0755}, {"Prog/duvuvi.dat", 0640}};
+    const std::pair<const char*, mode_t> existing[]
+        = {{"Prog", 0750}, {"Prog/Macro", 0500}, {"Prog/Address", 0755}, {"Prog/duvuvi.dat", 0640}};
     for (const auto& [name, mode] : existing)
         ASSERT_EQ(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0) << name;
     app.LoadStartupData();
@@ -501,12 +502,34 @@ TEST_F(StartupExitTest, WithoutAProgramPathNoDataFileIsReadOrWritten)
     EXPECT_FALSE(services.calls.join('\n').contains("SaveAccountSettingsFile"));
 }
 
-TEST_F(StartupExitTest, MinimiseAndTemplateGoThroughTheShell)
+TEST_F(StartupExitTest, MinimisingGoesThroughTheShellOnlyWhenAsked)
 {
     StartWithMinimized = 0;
     MinimizeMainWindowAtStart();
     StartWithMinimized = 1;
     MinimizeMainWindowAtStart();
-    app.RegisterMailWindowTemplate();
-    EXPECT_EQ(services.calls, QStringList({"MinimizeMainWindow", "RegisterMailWindowTemplate 128"}));
+    EXPECT_EQ(services.calls, QStringList({"MinimizeMainWindow"}));
+}
+
+TEST(MailWindowTemplate, RecordsTheMailWindowAndMakesItsFrameWithTheInstalledMaker)
+{
+    QObject frame;
+    {
+        CTesmoApp app;
+        app.RegisterMailWindowTemplate();
+        ASSERT_EQ(app.docTemplates.size(), 1u);
+        ASSERT_EQ(MailWindowTemplate, app.docTemplates[0].get());
+        EXPECT_EQ(MailWindowTemplate->resourceId, 128);
+        EXPECT_EQ((QStringList{MailWindowTemplate->documentClass, MailWindowTemplate->frameClass,
+                               MailWindowTemplate->viewClass}),
+                  (QStringList{u"CTesmoDoc"_s, u"CChildFrame"_s, u"CView"_s}));
+        // No mail window is built yet: the template opens none.
+        EXPECT_EQ(MailWindowTemplate->createFrame(), nullptr);
+        // A maker installed after the start-up is the one the template asks.
+        const FrameFactory previous = SetMailWindowFrameFactory([&] { return &frame; });
+        EXPECT_EQ(MailWindowTemplate->createFrame(), &frame);
+        SetMailWindowFrameFactory(previous);
+    }
+    // The global never outlives the application that registered it.
+    EXPECT_EQ(MailWindowTemplate, nullptr);
 }
