@@ -8,9 +8,8 @@
 
 #include <QFile>
 #include <atomic>
-#include <thread>
 
-#include <pthread.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,9 +17,10 @@ namespace {
 
 std::atomic<MenuMetricsSource> menuMetricsSource{nullptr};
 
+// The kernel's id of the calling thread, the number the system's tools show for it.
 QString CurrentThreadName()
 {
-    return u"0x"_s + QString::number(quint64(pthread_self()), 16);
+    return u"0x"_s + QString::number(qint64(gettid()), 16);
 }
 
 // Cuts a trace file above the limit down to its last kept bytes, from the first character after
