@@ -5,7 +5,6 @@
 #include "foundation/scope_guards.h"
 #include "platform/modal.h"
 
-#include <QTime>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -65,12 +64,6 @@ qsizetype afterWords(QStringView line, qsizetype from, int words)
 }
 
 }  // namespace
-
-QString MakeLogLinePrefix(const QString& name)
-{
-    return u"["_s + name + u"]["_s + QTime::currentTime().toString(u"HH:mm:ss")
-        + u"] "_s;
-}
 
 void AppendSessionLog(QString& sessionLog, const QString& text)
 {

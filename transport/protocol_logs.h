@@ -5,6 +5,8 @@
 // socket log, behind a "[server][time] " prefix. Secrets never reach any of them: a password is
 // written as "*****".
 
+#include "foundation/diagnostics.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -27,9 +29,6 @@ constexpr qsizetype SharedLogCutFrom = 7680;
 
 // What a log shows in place of a password or a secret answer.
 inline constexpr QStringView SecretLogText = u"*****";
-
-// "[" + name + "]" + "[" + the local time as "%H:%M:%S" + "] ".
-QString MakeLogLinePrefix(const QString& name);
 
 // Empties the session copy when it holds more than SessionLogLimit characters, then appends.
 void AppendSessionLog(QString& sessionLog, const QString& text);
