@@ -27,17 +27,23 @@ int CompareKeys(Key a, Key b)
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// The order of n entries by the comparison, or empty when n is outside the sortable range (with
-// the refusal beep when there are too many).
+// Whether n entries are to be sorted: not fewer than 2, and not more than the limit (refused with
+// the refusal beep).
+bool IsSortableCount(qsizetype n)
+{
+    if (n > MaxSortEntries) {
+        platform::RefusalBeep();
+        return false;
+    }
+    return n >= 2;
+}
+
+// The order of n entries by the comparison of their indexes, or empty when they are not sorted.
 template <typename Compare>
 std::vector<int> SortedOrder(qsizetype n, bool ascending, Compare compare)
 {
-    if (n < 2)
+    if (!IsSortableCount(n))
         return {};
-    if (n > MaxSortEntries) {
-        platform::RefusalBeep();
-        return {};
-    }
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     SortIndexes(order, ascending, compare);
@@ -66,10 +72,35 @@ void SortStringsByKeys(std::span<QString> texts, std::span<const Key> keys, bool
         Rearrange(texts, order);
 }
 
+// A text's characters and its index: the sort reaches the characters without going through the
+// caller's array, which halves the memory reads of each comparison.
+struct TextEntry {
+    const QChar* characters;
+    qsizetype length;
+    int index;
+
+    QStringView view() const { return {characters, length}; }
+};
+
 std::vector<int> TextOrder(std::span<const QString> texts, bool ascending)
 {
-    return SortedOrder(qsizetype(texts.size()), ascending,
-                       [texts](int a, int b) { return CompareNoCase(texts[size_t(a)], texts[size_t(b)]); });
+    if (!IsSortableCount(qsizetype(texts.size())))
+        return {};
+    std::vector<TextEntry> entries;
+    entries.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        entries.push_back({texts[i].constData(), texts[i].size(), int(i)});
+    if (ascending)
+        std::sort(entries.begin(), entries.end(),
+                  [](const TextEntry& a, const TextEntry& b) { return CompareNoCase(a.view(), b.view()) < 0; });
+    else
+        std::sort(entries.begin(), entries.end(),
+                  [](const TextEntry& a, const TextEntry& b) { return CompareNoCase(a.view(), b.view()) > 0; });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const TextEntry& entry : entries)
+        order.push_back(entry.index);
+    return order;
 }
 
 }  // namespace
