@@ -2,6 +2,8 @@
 // Bytes processed count the whole buffer: 2 bytes per UTF-16 unit, 1 per Shift_JIS byte.
 #include "foundation/text_search.h"
 
+#include "mail_like_lines.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -12,17 +14,11 @@ constexpr qsizetype kTextBytes = 1 << 20;
 
 QString MailText()
 {
-    const QString lines[] = {
-        u"Received: from mail.example.jp (mail.example.jp [192.0.2.1]) by mx.example.com\r\n"_s,
-        u"件名: 来週の会議の件について確認をお願いします\r\n"_s,
-        u"This is the message body; the meeting is on Tuesday at the usual place.\r\n"_s,
-        u"お疲れさまです。資料は添付のとおりです。ご確認のほどよろしくお願いいたします。\r\n"_s,
-        u"> quoted reply text with some Words In Capitals and numbers 12345\r\n"_s,
-    };
+    const QStringList lines = MailLikeLines();
     QString text;
     text.reserve(kTextBytes / 2);
     for (int i = 0; text.size() < kTextBytes / 2; ++i)
-        text += lines[i % 5];
+        text += lines[i % lines.size()];
     text.truncate(kTextBytes / 2);
     return text;
 }

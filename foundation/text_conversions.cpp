@@ -4,6 +4,7 @@
 #include "foundation/japanese_codecs.h"
 #include "foundation/line_ends.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/text_search.h"
 #include "platform/code_page_932.h"
 #include "platform/file.h"
 
@@ -63,22 +64,6 @@ bool ParseHex(const Char* text, qsizetype left, int* code, int* digits)
         *digits = 1;
     }
     return true;
-}
-
-// ASCII letters compare without regard to case; every other character exactly.
-int CompareNoCase(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z')
-            x += 32;
-        if (y >= u'A' && y <= u'Z')
-            y += 32;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 bool Listed(const QString& list, QChar c)

@@ -2,6 +2,7 @@
 
 #include "platform/code_page_932.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -295,6 +296,22 @@ const char* FindInMbcsBufferCr(const char* buffer, qsizetype length, QByteArrayV
                                bool caseSensitive)
 {
     return MbcsSearch(buffer, length, pattern, first, caseSensitive, true);
+}
+
+int CompareNoCase(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] == y[i])
+            continue;
+        const char16_t foldedX = FoldAscii(x[i]);
+        const char16_t foldedY = FoldAscii(y[i]);
+        if (foldedX != foldedY)
+            return foldedX < foldedY ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 qsizetype FindNoCase(QStringView text, QStringView pattern)

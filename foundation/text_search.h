@@ -51,6 +51,10 @@ qsizetype FindInMbcsString(QByteArrayView bytes, QByteArrayView pattern);
 // start must lie on a character boundary; -1 also when start < 0 or start >= length.
 qsizetype FindInMbcsStringFrom(QByteArrayView bytes, qsizetype start, QByteArrayView pattern);
 
+// -1, 0 or 1 as a is before, equal to or after b, with the ASCII capitals taken as small letters
+// (so '_' sorts before the letters) and every other character compared by its value.
+int CompareNoCase(QStringView a, QStringView b);
+
 // Earliest (first set) or latest (first clear) match of any non-empty pattern; *patternIndex names
 // the pattern (the lower index wins on equal positions). nullptr when none.
 const QChar* FindFirstOfStrings(const QChar* buffer, qsizetype length, std::span<const QString> patterns,
