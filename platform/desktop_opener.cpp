@@ -104,18 +104,27 @@ QString execLine(const QString& entryPath)
 }
 
 // The program of an Exec line: its first word, quoted or not, found on the search path when it
-// is not a path already.
+// is not a path already. Only a line that gives the program nothing but options and the target
+// counts: behind a launcher ("env A=1 browser", "flatpak run ...") the link would land where the
+// launcher reads a command, so such a browser is left to the desktop's own handler.
 QString execProgram(const QString& exec)
 {
     QString program;
+    QString rest;
     if (exec.startsWith(u'"')) {
         const qsizetype end = exec.indexOf(u'"', 1);
         if (end < 0)
             return {};
         program = exec.mid(1, end - 1);
+        rest = exec.mid(end + 1);
     } else {
         program = exec.section(u' ', 0, 0);
+        rest = exec.section(u' ', 1);
     }
+    static const QRegularExpression fieldCode(u"^%[fFuU]$"_s);
+    for (const QString& word : rest.split(u' ', Qt::SkipEmptyParts))
+        if (!word.startsWith(u'-') && !fieldCode.match(word).hasMatch())
+            return {};
     if (program.isEmpty())
         return {};
     if (program.startsWith(u'/'))

@@ -175,6 +175,11 @@ TEST_F(DesktopOpenerInterop, DefaultBrowserIsTheHttpHandlersProgram)
     const auto arguments = received();
     ASSERT_TRUE(arguments);
     EXPECT_EQ(*arguments, QStringList{link});
+
+    // Behind a launcher the link would be read as a command: the desktop's handler opens it instead.
+    WriteAll(path(u"data/applications/korvi-recorder.desktop"_s),
+             "[Desktop Entry]\nType=Application\nName=Recorder\nExec=env A=1 " + recorder.toUtf8() + " %u\n");
+    EXPECT_EQ(platform::DefaultBrowserProgram(), QString());
 }
 
 }  // namespace
