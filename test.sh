@@ -14,6 +14,7 @@ packages=(
   dovecot-core dovecot-pop3d
   postfix
   fetchmail
+  xdg-utils
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "foundation/charsets.h"
 #include "foundation/text_search.h"
 #include "mail/header_fields.h"
+#include "platform/desktop_opener.h"
 #include "resources/string_ids.h"
 
 #include <QDir>
@@ -378,16 +379,7 @@ bool IsExecutableLink(const QString& target)
             return true;
     // A local file the system would run, whatever its name.
     const QString path = target.startsWith(u"file://", Qt::CaseInsensitive) ? target.mid(7) : target;
-    const QFileInfo info(path);
-    if (!path.startsWith(u'/') || !info.isFile())
-        return false;
-    if (info.isExecutable())
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(4);
-    return head.startsWith("\x7f" "ELF") || head.startsWith("#!");
+    return path.startsWith(u'/') && platform::IsFileTheDesktopWouldRun(path);
 }
 
 bool ConfirmExecutableLink(const QString& target)

@@ -31,7 +31,7 @@ QByteArray HtmlFileHasActiveContentA(const QString& path);
 // True for a link to a program: a local path or "file://" URL whose extension names an executable
 // (".exe", ".com", and the scripts and programs of Linux: ".sh", ".bash", ".csh", ".ksh", ".zsh",
 // ".run", ".bin", ".appimage", ".desktop"), or an existing local file that the system would run
-// (the execute permission, or an ELF or "#!" start). Web links are never executable links.
+// (the execute permission, an ELF or "#!" start, or a desktop entry). Web links are never executable links.
 bool IsExecutableLink(const QString& target);
 // True for a target that is not executable; for an executable one, true when the user answers Yes
 // to message 59682.

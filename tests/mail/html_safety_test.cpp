@@ -121,6 +121,9 @@ TEST(HtmlSafety, ExecutableLinks)
     EXPECT_FALSE(IsExecutableLink(script));
     QFile(script).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_TRUE(IsExecutableLink(script));
+    const QString entry = folder.path() + q(u"/report.html");
+    WriteAll(entry, "[Desktop Entry]\nType=Application\nExec=id\n");
+    EXPECT_TRUE(IsExecutableLink(entry));
 
     ModalRecorder boxes;
     EXPECT_TRUE(ConfirmExecutableLink(q(u"/a/b.txt")));

@@ -5,6 +5,7 @@
 #include "shell/new_mail_popup_window.h"
 #include "shell/result_dialog.h"
 
+#include "foundation/disp_attach_warning_dialog.h"
 #include "foundation/mailer_settings.h"
 #include "platform/dialup.h"
 #include "platform/modal.h"
@@ -222,6 +223,13 @@ TEST_F(Screenshots, DialupWindows)
 
     FreeRasLibrary();
     platform::SetDialupServiceOverride(previous);
+}
+
+TEST_F(Screenshots, EmlAttachmentWarning)
+{
+    const ScopedSetting<int> warning(DispAttachWarning, 1);
+    const ScopedSetting<QString> extension(EmlExt, u".eml"_s);
+    ShootModal(u"eml_attachment_warning"_s, [] { ConfirmEmlAttachment(u"/home/taro/転送メール_見積書の件.eml"_s); });
 }
 
 }  // namespace

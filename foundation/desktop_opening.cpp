@@ -1,0 +1,150 @@
+#include "foundation/desktop_opening.h"
+
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "platform/desktop_opener.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+OpeningServices* Services = nullptr;
+
+// The file to open instead of an HTML target when CheckSecurityBase is on.
+struct DisarmedTarget {
+    QString path;            // what to open
+    bool refused = false;    // the file cannot be shown safely: open nothing
+    bool madeCopy = false;   // active content was disarmed into a copy
+};
+
+DisarmedTarget disarm(const QString& target)
+{
+    if (!Services)
+        return {QString(), true, false};
+    bool failed = false;
+    const QString copy = Services->MakeSafeHtmlCopy(target, &failed);
+    if (!copy.isEmpty())
+        return {copy, false, true};
+    if (failed)
+        return {QString(), true, false};
+    const QString referencing = Services->CopyReferencingHtmlToWork(target);
+    return {referencing.isEmpty() ? target : referencing, false, false};
+}
+
+void tellActiveContentIgnored()
+{
+    if (WarningHtmlSecurity)
+        MessageBoxByStringId(ActiveContentIgnoredStringId, MB_OK | MB_ICONWARNING);
+    else
+        ShowNeutralizedHtmlStatus();
+}
+
+// The disarmed form of an HTML target, with its notice; empty when nothing may be opened.
+QString checkedHtmlTarget(const QString& target)
+{
+    if (!CheckSecurityBase)
+        return target;
+    const DisarmedTarget disarmed = disarm(target);
+    if (disarmed.refused) {
+        if (Services)
+            Services->MessageBeep();
+        return {};
+    }
+    if (disarmed.madeCopy && !WarningSecurity1)
+        tellActiveContentIgnored();
+    return disarmed.path;
+}
+
+void openInBrowserOrDesktop(bool newBrowserWindow, const QString& target)
+{
+    const QString browser = newBrowserWindow ? GetDefaultBrowserPath() : QString();
+    if (browser.isEmpty())
+        platform::OpenWithDesktop(target);
+    else
+        platform::OpenWithProgram(browser, target);
+}
+
+}  // namespace
+
+OpeningServices* SetOpeningServices(OpeningServices* services)
+{
+    OpeningServices* previous = Services;
+    Services = services;
+    return previous;
+}
+
+void OpenFolderInExplorer(const QString& path)
+{
+    platform::OpenWithDesktop(PathIsFolder(path) ? path : GetPathFolder(path));
+}
+
+void OpenHtmlInBrowser(const QString& path)
+{
+    if (path.startsWith(u"http://"_s) || path.startsWith(u"ftp://"_s)) {
+        OpenHtmlWithNeutralizing(path);
+        return;
+    }
+    const QString target = checkedHtmlTarget(path);
+    if (target.isEmpty())
+        return;
+    if (WarningSecurity3 && (!Services || !Services->ConfirmExecutableLink(target)))
+        return;
+    platform::OpenWithDesktop(target);
+}
+
+void OpenHtmlWithNeutralizing(const QString& target)
+{
+    const QString checked = checkedHtmlTarget(target);
+    if (!checked.isEmpty())
+        ShellOpenTarget(checked);
+}
+
+void OpenLinkTarget(const QString& target)
+{
+    if (target.isEmpty())
+        return;
+    if (Services && Services->OfferTargetToPlugins(target))
+        return;
+    OpenHtmlWithNeutralizing(target);
+}
+
+void ShellOpenTarget(const QString& target)
+{
+    openInBrowserOrDesktop(!UseExistingIE, target);
+}
+
+void ShellOpenFileOrUrl(const QString& target)
+{
+    openInBrowserOrDesktop(AdNewBrowser != 0, target);
+}
+
+QString GetDefaultBrowserPath()
+{
+    return platform::DefaultBrowserProgram();
+}
+
+bool ActivateBrowser()
+{
+    return true;
+}
+
+void ShowStatusText(const QString& text, int accountSlot)
+{
+    if (Services)
+        Services->SetStatusMessage(text, accountSlot);
+}
+
+void ShowSafeHtmlStatus()
+{
+    ShowStatusText(StringTableText(SafeHtmlStatusStringId), -1);
+}
+
+void ShowNeutralizedHtmlStatus()
+{
+    ShowSafeHtmlStatus();
+}

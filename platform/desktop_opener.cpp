@@ -1,0 +1,211 @@
+#include "platform/desktop_opener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace platform {
+
+namespace {
+
+// How far into a file the content tests look; a desktop entry may begin with comment lines.
+constexpr qint64 kHeadBytes = 4096;
+// How long the desktop's query tools may take to answer.
+constexpr int kQueryMilliseconds = 5000;
+
+bool startDetached(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+DesktopStarter& starter()
+{
+    static DesktopStarter current = startDetached;
+    return current;
+}
+
+bool hasControlCharacter(QStringView text)
+{
+    for (const QChar ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+// A URL scheme of two characters or more, so that "C:" is never taken for one.
+bool beginsWithScheme(const QString& target)
+{
+    static const QRegularExpression scheme(u"^[A-Za-z][A-Za-z0-9+.-]+:"_s);
+    return scheme.match(target).hasMatch();
+}
+
+QString localFileArgument(const QString& path)
+{
+    // A line break in a name splits it for every line-based tool that may see it downstream.
+    if (!path.startsWith(u'/') || hasControlCharacter(path))
+        return {};
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!info.isDir() && IsFileTheDesktopWouldRun(path))
+        return {};
+    return QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+QString runQuery(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kQueryMilliseconds) || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(kQueryMilliseconds);
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QStringList applicationFolders()
+{
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        dataHome = QDir::homePath() + u"/.local/share"_s;
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = u"/usr/local/share:/usr/share"_s;
+    QStringList folders;
+    for (const QString& folder : (dataHome + u':' + dataDirs).split(u':', Qt::SkipEmptyParts))
+        folders << folder + u"/applications/"_s;
+    return folders;
+}
+
+// The Exec value of a desktop entry's main group.
+QString execLine(const QString& entryPath)
+{
+    QFile file(entryPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    bool mainGroup = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(u'['))
+            mainGroup = line == u"[Desktop Entry]"_s;
+        else if (mainGroup && line.startsWith(u"Exec="_s))
+            return line.mid(5).trimmed();
+    }
+    return {};
+}
+
+// The program of an Exec line: its first word, quoted or not, found on the search path when it
+// is not a path already. Only a line that gives the program nothing but options and the target
+// counts: behind a launcher ("env A=1 browser", "flatpak run ...") the link would land where the
+// launcher reads a command, so such a browser is left to the desktop's own handler.
+QString execProgram(const QString& exec)
+{
+    QString program;
+    QString rest;
+    if (exec.startsWith(u'"')) {
+        const qsizetype end = exec.indexOf(u'"', 1);
+        if (end < 0)
+            return {};
+        program = exec.mid(1, end - 1);
+        rest = exec.mid(end + 1);
+    } else {
+        program = exec.section(u' ', 0, 0);
+        rest = exec.section(u' ', 1);
+    }
+    static const QRegularExpression fieldCode(u"^%[fFuU]$"_s);
+    for (const QString& word : rest.split(u' ', Qt::SkipEmptyParts))
+        if (!word.startsWith(u'-') && !fieldCode.match(word).hasMatch())
+            return {};
+    if (program.isEmpty())
+        return {};
+    if (program.startsWith(u'/'))
+        return QFileInfo(program).isExecutable() ? program : QString();
+    return QStandardPaths::findExecutable(program);
+}
+
+}  // namespace
+
+bool IsFileTheDesktopWouldRun(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    if (info.permissions() & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // what cannot be looked at cannot be shown to be harmless
+    QByteArray head = file.read(kHeadBytes);
+    if (head.startsWith("\xef\xbb\xbf"))
+        head.remove(0, 3);
+    return head.startsWith("\x7f" "ELF") || head.startsWith("#!") || head.contains("[Desktop Entry]");
+}
+
+QString DesktopOpenArgument(const QString& target)
+{
+    if (target.isEmpty() || hasControlCharacter(target))
+        return {};
+    if (target.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
+        const QUrl url(target, QUrl::StrictMode);
+        return url.isValid() && url.isLocalFile() ? localFileArgument(url.toLocalFile()) : QString();
+    }
+    if (beginsWithScheme(target))
+        return QUrl(target, QUrl::StrictMode).isValid() ? target : QString();
+    return localFileArgument(target);
+}
+
+bool OpenWithDesktop(const QString& target)
+{
+    const QString argument = DesktopOpenArgument(target);
+    if (argument.isEmpty())
+        return false;
+    return starter()(u"xdg-open"_s, {argument});
+}
+
+bool OpenWithProgram(const QString& program, const QString& target)
+{
+    const QString argument = DesktopOpenArgument(target);
+    if (program.isEmpty() || argument.isEmpty())
+        return false;
+    return starter()(program, {argument});
+}
+
+DesktopStarter SetDesktopStarter(DesktopStarter next)
+{
+    DesktopStarter previous = starter();
+    starter() = next ? std::move(next) : DesktopStarter(startDetached);
+    return previous;
+}
+
+QString DefaultBrowserProgram()
+{
+    QString entry = runQuery(u"xdg-settings"_s, {u"get"_s, u"default-web-browser"_s});
+    if (!entry.endsWith(u".desktop"_s))
+        entry = runQuery(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"x-scheme-handler/http"_s});
+    entry = entry.section(u';', 0, 0).trimmed();
+    if (!entry.endsWith(u".desktop"_s) || entry.contains(u'/'))
+        return {};
+    // "vendor-app.desktop" may also lie as "vendor/app.desktop".
+    QString vendorForm = entry;
+    if (const qsizetype dash = entry.indexOf(u'-'); dash > 0)
+        vendorForm[dash] = u'/';
+    for (const QString& folder : applicationFolders()) {
+        for (const QString& name : {entry, vendorForm}) {
+            const QString exec = execLine(folder + name);
+            if (!exec.isEmpty())
+                return execProgram(exec);
+        }
+    }
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// The one way a link or a file reaches the desktop: the desktop's own opener (xdg-open) started
+// with the target as its single argument, never through a shell. A web link goes as it is; a
+// local file goes as an absolute "file://" URL, so that no name can read as an option. A file
+// that the desktop would run instead of show (an executable, a script, a desktop entry) is never
+// handed on, whatever its name says.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+
+// True for a file the desktop could run: the execute permission, an ELF or "#!" start, or a
+// desktop entry ("[Desktop Entry]" near its start).
+bool IsFileTheDesktopWouldRun(const QString& path);
+
+// The single argument handed to the desktop's opener for a target, or empty when the target must
+// not be opened: a relative or missing path, a runnable file, a text with control characters, or a
+// URL that does not begin with a scheme.
+QString DesktopOpenArgument(const QString& target);
+
+// Opens the target with the desktop's handler (started detached, the program does not wait for
+// the browser); false when the target was refused or the opener could not be started.
+bool OpenWithDesktop(const QString& target);
+
+// Opens the target with the given program (a browser), the target as its single argument in the
+// same form as above; false when refused or not started.
+bool OpenWithProgram(const QString& program, const QString& target);
+
+// Starts a program with its arguments, detached; tests replace it. Returns the previous starter.
+using DesktopStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+DesktopStarter SetDesktopStarter(DesktopStarter starter);
+
+// The ".desktop" entry the desktop opens web links with ("xdg-settings get default-web-browser",
+// else "xdg-mime query default x-scheme-handler/http"), resolved to the program its Exec line
+// names; empty when none is known.
+QString DefaultBrowserProgram();
+
+}  // namespace platform
