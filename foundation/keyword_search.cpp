@@ -1,6 +1,7 @@
 #include "foundation/keyword_search.h"
 
 #include "foundation/char_classes.h"
+#include "foundation/file_lists.h"
 #include "foundation/string_lists.h"
 #include "foundation/text_conversions.h"
 #include "foundation/text_search.h"
@@ -151,8 +152,9 @@ int TokenizeKeywords(QStringView expression, QStringList& words, int max)
     while (int(words.size()) < max) {
         while (pos < n && expression[pos] == u' ')
             ++pos;
-        qsizetype consumed = 0;
-        QString word = ReadQuotedToken(expression.data() + pos, n - pos, &consumed);
+        int consumed = 0;
+        QString word;
+        ReadQuotedToken(expression.sliced(pos), &word, &consumed);
         if (word.isEmpty())
             break;
         words.append(word);

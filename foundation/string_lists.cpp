@@ -197,31 +197,6 @@ QString ReadLineToken(const QChar* buffer, qsizetype length, qsizetype* consumed
     return token;
 }
 
-QString ReadQuotedToken(const QChar* buffer, qsizetype length, qsizetype* consumed)
-{
-    QString token;
-    bool quoted = false;
-    qsizetype i = 0;
-    while (buffer && i < length && token.size() < QuotedTokenCapacity) {
-        const QChar c = buffer[i];
-        if (!quoted && c == u' ')
-            break;
-        if (c != u'"') {
-            token += c;
-            ++i;
-        } else if (quoted && i + 1 < length && buffer[i + 1] == u'"') {
-            token += u'"';
-            i += 2;
-        } else {
-            quoted = !quoted;
-            ++i;
-        }
-    }
-    if (consumed)
-        *consumed = i;
-    return token;
-}
-
 int SplitBlankSeparatedTokens(QStringView text, QStringList& array, int max)
 {
     array.clear();

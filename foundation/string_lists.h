@@ -36,11 +36,6 @@ int SplitSeparatedList(QStringView text, QStringList& array, int max, bool conve
 // the number of characters read.
 QString ReadLineToken(const QChar* buffer, qsizetype length, qsizetype* consumed);
 int SplitBlankSeparatedTokens(QStringView text, QStringList& array, int max);
-// The first blank-separated token of the buffer: double quotes group and are dropped, two in a row
-// inside a quoted part give one; a token is cut at QuotedTokenCapacity characters. *consumed gets
-// the number of characters walked over.
-inline constexpr qsizetype QuotedTokenCapacity = 256;
-QString ReadQuotedToken(const QChar* buffer, qsizetype length, qsizetype* consumed);
 
 // The pieces between separators: a leading separator gives an empty first piece, a final one no
 // empty last piece.
