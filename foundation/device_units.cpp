@@ -96,14 +96,20 @@ bool IsSameFont(const LogFontRecord& a, const LogFontRecord& b, bool loose)
            && a.quality == b.quality && a.pitchAndFamily == b.pitchAndFamily;
 }
 
-QPoint RotatePoint(QPoint centre, QPoint point, double degrees)
+namespace {
+// The offset (dx, dy) from the centre rotated, rounded only at the end.
+QPoint rotatedAbout(QPoint centre, double dx, double dy, double degrees)
 {
     const double radians = degrees * Pi / 180.0;
-    const double dx = point.x() - centre.x();
-    const double dy = point.y() - centre.y();
     const double x = dx * std::cos(radians) - dy * std::sin(radians);
     const double y = dx * std::sin(radians) + dy * std::cos(radians);
     return {centre.x() + int(std::lround(x)), centre.y() + int(std::lround(y))};
+}
+}  // namespace
+
+QPoint RotatePoint(QPoint centre, QPoint point, double degrees)
+{
+    return rotatedAbout(centre, point.x() - centre.x(), point.y() - centre.y(), degrees);
 }
 
 std::pair<QPoint, QPoint> ArrowHeadPoints(QPoint start, QPoint tip)
@@ -119,9 +125,9 @@ std::pair<QPoint, QPoint> ArrowHeadPoints(QPoint start, QPoint tip)
     const double dx = start.x() - tip.x();
     const double dy = start.y() - tip.y();
     const double length = std::hypot(dx, dy);
-    const QPoint back(tip.x() + int(std::lround(dx * kArrowHeadLength / length)),
-                      tip.y() + int(std::lround(dy * kArrowHeadLength / length)));
-    return {RotatePoint(tip, back, 45), RotatePoint(tip, back, -45)};
+    const double backX = dx * kArrowHeadLength / length;
+    const double backY = dy * kArrowHeadLength / length;
+    return {rotatedAbout(tip, backX, backY, 45), rotatedAbout(tip, backX, backY, -45)};
 }
 
 QRect NormalizeRect(const QRect& rect)
