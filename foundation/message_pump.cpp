@@ -185,3 +185,71 @@ QObject* GetMainWindow()
 {
     return platform::MainFrameReceiver();
 }
+
+namespace {
+
+// While it lives, the interface thread's user input is eaten on delivery; everything else
+// (painting, timers, posted frame messages) goes through.
+class UserInputDropper : public QObject {
+public:
+    UserInputDropper()
+    {
+        if (auto* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    ~UserInputDropper() override
+    {
+        if (auto* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
+bool PumpOneMessage()
+{
+    if (threadAskedToEnd())
+        return false;
+    const UserInputDropper dropInput;
+    QEventLoop loop;
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return !threadAskedToEnd();
+}
+
+bool PumpAllMessages()
+{
+    const UserInputDropper dropInput;
+    return pumpInterfaceThread(QEventLoop::AllEvents);
+}

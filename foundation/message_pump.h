@@ -55,3 +55,14 @@ bool IsMainUiThread();
 
 // The main window (the receiver of the frame messages), or null before it exists.
 QObject* GetMainWindow();
+
+// Pumping during the long loops of import, export and the like, so that windows repaint and the
+// program's own posted messages (store notices, status texts) are handled in order while the
+// user's input is ignored. User input (keys, mouse, wheel, touch, context menus) that arrives
+// during the pump is dropped, not kept for later.
+// PumpOneMessage waits for the next event and handles what is waiting; false once the quit
+// message is posted.
+bool PumpOneMessage();
+// Handles everything waiting with MessagePumpActive set for its run, then the idle processing.
+// When the quit message has been posted it posts it again (exit code 1) and returns false.
+bool PumpAllMessages();

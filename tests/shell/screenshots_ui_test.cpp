@@ -6,7 +6,9 @@
 #include "shell/result_dialog.h"
 
 #include "foundation/disp_attach_warning_dialog.h"
+#include "foundation/input_dialog.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/shared_controls_widgets.h"
 #include "platform/dialup.h"
 #include "platform/modal.h"
 #include "support/modal_dialog_driver.h"
@@ -233,3 +235,46 @@ TEST_F(Screenshots, EmlAttachmentWarning)
 }
 
 }  // namespace
+
+TEST_F(Screenshots, SharedDialogsAndControls)
+{
+    CInputDialog input;
+    input.m_title = u"フォルダ名の変更"_s;
+    input.m_text = u"2024年 プロジェクト資料"_s;
+    input.m_secondLabel = u"新しいフォルダ名を入力してください (Enter a new folder name)."_s;
+    input.OnInitDialog();
+    input.show();
+    Shoot(&input, u"input"_s);
+
+    CErroraDialog text;
+    text.m_text = u"次のアドレスには送信できませんでした。\n\n"
+                  "hanako@example.co.jp: 550 5.1.1 User unknown\n"
+                  "bob@example.com: 452 4.2.2 Mailbox full, try again later"_s;
+    text.OnInitDialog();
+    text.show();
+    Shoot(&text, u"errora"_s);
+
+    const QStringList names{u"山田 太郎"_s, u"Bob Smith"_s, u"鈴木 花子"_s};
+    const QStringList addresses{u"taro.yamada@example.co.jp"_s, u"bob@example.com"_s, u"hanako@example.jp"_s};
+    const QStringList notes{u"営業部\t東京本社"_s, u"Sales\tLondon office"_s, u"総務部"_s};
+    const QStringList groups{u"会社"_s, u"Partners"_s, u"家族"_s};
+    QWidget host;
+    auto* list = new CArListCtrl(&host);
+    list->Model().SetTables(&names, &addresses, &notes, &groups, &groups);
+    list->Model().SetHeaders({u"名前"_s, u"アドレス"_s, u"メモ"_s, u"グループ"_s});
+    const int rows[] = {0, 1, 2};
+    list->Model().SetRows(rows);
+    list->setGeometry(0, 0, 560, 130);
+    for (int column = 0; column < 3; ++column)
+        list->resizeColumnToContents(column);
+    auto* memo = new CMemoIcon(&host);
+    memo->setText(u"メモ(&M)"_s);
+    memo->setGeometry(0, 136, memo->sizeHint().width() + 16, memo->sizeHint().height());
+    auto* marker = new CWheelOrgWnd(&host);
+    marker->setParent(&host, Qt::Widget);
+    marker->move(160, 136);
+    marker->show();
+    host.resize(560, 170);
+    host.show();
+    Shoot(&host, u"address_list_memo_wheel"_s);
+}
