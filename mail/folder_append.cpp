@@ -310,8 +310,8 @@ CMailManeger::FolderAppendFiles& CMailManeger::KeptAppendFiles(const QString& fo
         appendFiles_.mailbox.close();
         appendFiles_.index.close();
         appendFiles_.status.close();
-        appendFiles_.folder = folder;
         std::lock_guard lock(folderStateMutex_);
+        appendFiles_.folder = folder;
         appendFiles_.statusHead.clear();
     }
     return appendFiles_;
