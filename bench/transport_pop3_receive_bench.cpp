@@ -1,10 +1,13 @@
-// Receiving 10,000 messages of 4 KiB from a real Dovecot over plain POP3 on loopback, each stored
-// into a folder, against fetchmail taking the same mailbox (keep on server, written to a BSMTP
-// file) in the same run; and the store alone, fed the same messages in transfer form, to tell the
-// store's share of the time from the protocol's.
+// Receiving 10,000 messages of 4 KiB from a real Dovecot over POP3 on loopback, plain and with TLS
+// from the connect on, each stored into a folder, against two other clients taking the same
+// mailbox in the same run: fetchmail (keep on server, written to a BSMTP file) and a bare Python
+// poplib loop that asks for one message at a time and writes nothing, the floor any client that
+// waits for each reply stands on. And the store alone, fed the same messages in transfer form, to
+// tell the store's share of the time from the protocol's.
 //
-// Needs root (Dovecot switches users) and the Debian packages dovecot-core, dovecot-pop3d and
-// fetchmail; each benchmark reports why when it cannot run. Timings are items (messages) per second.
+// Needs root (Dovecot switches users), python3 and the Debian packages dovecot-core,
+// dovecot-pop3d and fetchmail; each benchmark reports why when it cannot run. Timings are items
+// (messages) per second.
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
@@ -18,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -42,10 +47,14 @@ struct Server {
 
 std::unique_ptr<Server> server;
 
-peers::Pop3AccountSettings BenchAccount(const Server& server)
+// tls: 0 plain POP3, 1 POP3S (TLS from the connect on, the throw-away authority trusted).
+peers::Pop3AccountSettings BenchAccount(const Server& server, int tls = 0)
 {
     peers::Pop3AccountSettings account;
-    account.port = server.dovecot.Pop3Port();
+    account.tlsMode = tls;
+    // The server certificate is made out to localhost.
+    account.host = tls != 0 ? u"localhost"_s : u"127.0.0.1"_s;
+    account.port = tls != 0 ? server.dovecot.Pop3sPort() : server.dovecot.Pop3Port();
     account.user = kUser;
     account.password = kPassword;
     account.keepOnServer = true;
@@ -86,6 +95,11 @@ Server& TheServer()
             messages.append(peers::MakeTestMessage(i, kMessageBytes));
         s->up = s->dovecot.Start(&s->error) && s->dovecot.AddUser(kUser, kPassword)
                 && s->dovecot.WriteMailbox(kUser, messages);
+        if (s->up) {
+            QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+            trusting.addCaCertificates(QSslCertificate::fromPath(s->dovecot.CaFile()));
+            QSslConfiguration::setDefaultConfiguration(trusting);
+        }
         // Dovecot builds its index and UIDL cache in the first session; one untimed receive pays
         // for that, so neither client is timed against a cold server.
         if (s->up) {
@@ -144,7 +158,8 @@ BENCHMARK(BM_StoreOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 // the record of the received ids, QUIT; keep-on-server, as fetchmail -k. Inline, as the receive
 // on the interface thread runs, so the store's notices to the tree are handled as it goes. The
 // argument is MakeReceiveBackupFile: 1 (the default) also writes the rotating support copy of
-// each message, 0 leaves it out, to show that copy's share.
+// each message, 0 leaves it out, to show that copy's share. The second is 0 for plain POP3, 1 for
+// POP3S.
 void BM_Pop3ReceiveAndStore(benchmark::State& state)
 {
     Server& server = TheServer();
@@ -152,7 +167,7 @@ void BM_Pop3ReceiveAndStore(benchmark::State& state)
         state.SkipWithError(server.error.toStdString().c_str());
         return;
     }
-    const peers::Pop3AccountSettings account = BenchAccount(server);
+    const peers::Pop3AccountSettings account = BenchAccount(server, int(state.range(1)));
     const int savedBackup = MakeReceiveBackupFile;
     MakeReceiveBackupFile = int(state.range(0));
     for (auto _ : state) {
@@ -175,8 +190,66 @@ void BM_Pop3ReceiveAndStore(benchmark::State& state)
     MakeReceiveBackupFile = savedBackup;
     state.SetItemsProcessed(state.iterations() * kMessageCount);
 }
-BENCHMARK(BM_Pop3ReceiveAndStore)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Pop3ReceiveAndStore)
+    ->ArgNames({"backup", "tls"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
+// A bare client: USER/PASS, STAT, LIST, then RETR 1..N one at a time, each reply read whole and
+// dropped; QUIT. It prints how many messages it took.
+constexpr char kPoplibLoop[] = R"(import poplib, ssl, sys
+host, port, user, password, tls, ca = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5] == "1", sys.argv[6]
+if tls:
+    client = poplib.POP3_SSL(host, port, context=ssl.create_default_context(cafile=ca))
+else:
+    client = poplib.POP3(host, port)
+client.user(user)
+client.pass_(password)
+count, _ = client.stat()
+client.list()
+for number in range(1, count + 1):
+    client.retr(number)
+client.quit()
+print(count)
+)";
+
+// The argument is 0 for plain POP3, 1 for POP3S.
+void BM_PoplibLoop(benchmark::State& state)
+{
+    Server& server = TheServer();
+    if (!server.up) {
+        state.SkipWithError(server.error.toStdString().c_str());
+        return;
+    }
+    if (QStandardPaths::findExecutable(u"python3"_s).isEmpty()) {
+        state.SkipWithError("python3 is not installed");
+        return;
+    }
+    const peers::Pop3AccountSettings account = BenchAccount(server, int(state.range(0)));
+    const QStringList arguments = {u"-c"_s, QString::fromLatin1(kPoplibLoop), account.host,
+                                   QString::number(account.port), account.user, account.password,
+                                   QString::number(account.tlsMode), server.dovecot.CaFile()};
+    for (auto _ : state) {
+        QProcess python;
+        python.start(u"python3"_s, arguments);
+        const bool finished = python.waitForFinished(600000);
+        state.PauseTiming();
+        if (!finished || python.exitCode() != 0
+            || python.readAllStandardOutput().trimmed().toInt() != kMessageCount) {
+            state.SkipWithError(("the poplib loop failed: " + python.readAllStandardError().right(500)).constData());
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessageCount);
+}
+BENCHMARK(BM_PoplibLoop)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The argument is 0 for plain POP3, 1 for POP3S checked against the throw-away authority.
 void BM_Fetchmail(benchmark::State& state)
 {
     Server& server = TheServer();
@@ -189,13 +262,18 @@ void BM_Fetchmail(benchmark::State& state)
         return;
     }
     QTemporaryDir home;
-    // fetchmail wants its run-control file private; no TLS, as our plain receive.
+    const peers::Pop3AccountSettings account = BenchAccount(server, int(state.range(0)));
+    // fetchmail wants its run-control file private; TLS only for the POP3S run, as our receive.
+    const QByteArray security = account.tlsMode != 0
+        ? "ssl sslcertck sslcertfile \"" + server.dovecot.CaFile().toUtf8() + "\""
+        : QByteArray("sslproto ''");
     const QString rc = home.filePath(u"fetchmailrc"_s);
     {
         QFile file(rc);
         file.open(QIODevice::WriteOnly);
-        file.write("poll 127.0.0.1 protocol POP3 port " + QByteArray::number(server.dovecot.Pop3Port()) + " user \""
-                   + kUser.toUtf8() + "\" password \"" + kPassword.toUtf8() + "\" options keep fetchall sslproto ''\n");
+        file.write("poll " + account.host.toUtf8() + " protocol POP3 port " + QByteArray::number(account.port)
+                   + " user \"" + kUser.toUtf8() + "\" password \"" + kPassword.toUtf8() + "\" options keep fetchall "
+                   + security + "\n");
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
     const QString output = home.filePath(u"out.bsmtp"_s);
@@ -226,7 +304,7 @@ void BM_Fetchmail(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kMessageCount);
 }
-BENCHMARK(BM_Fetchmail)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Fetchmail)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -291,22 +291,10 @@ bool WriteBufferToFile(const QString& path, QByteArrayView bytes, bool append, q
 {
     if (append) {
         File file;
-        qint64 end = 0;
-        if (file.open(path, File::Mode::OpenReadWrite)) {
-            end = file.seekToEnd();
-            if (end < 0)
-                return false;
-        } else if (file.error() != FileError::NotFound || !file.open(path, File::Mode::CreateReadWrite)) {
+        if (!file.open(path, File::Mode::OpenReadWrite)
+            && (file.error() != FileError::NotFound || !file.open(path, File::Mode::CreateReadWrite)))
             return false;
-        }
-        if (!file.write(bytes.data(), bytes.size())) {
-            // A half-written record would shift every later one in a fixed-width file.
-            file.setLength(end);
-            return false;
-        }
-        if (oldLength)
-            *oldLength = end;
-        return true;
+        return AppendToOpenFile(file, bytes, oldLength) == AppendOutcome::Appended;
     }
     FileReplacement replacement;
     if (!replacement.begin(path) || !replacement.content().write(bytes.data(), bytes.size()) || !replacement.commit())
@@ -314,6 +302,23 @@ bool WriteBufferToFile(const QString& path, QByteArrayView bytes, bool append, q
     if (oldLength)
         *oldLength = 0;
     return true;
+}
+
+AppendOutcome AppendToOpenFile(File& file, QByteArrayView bytes, qint64* oldLength, qint64 maxLength)
+{
+    const qint64 end = file.seekToEnd();
+    if (end < 0)
+        return AppendOutcome::Failed;
+    if (end > maxLength || bytes.size() > maxLength - end)
+        return AppendOutcome::TooLong;
+    if (!file.write(bytes.data(), bytes.size())) {
+        // A half-written record would shift every later one in a fixed-width file.
+        file.setLength(end);
+        return AppendOutcome::Failed;
+    }
+    if (oldLength)
+        *oldLength = end;
+    return AppendOutcome::Appended;
 }
 
 bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, qint64* oldLength)

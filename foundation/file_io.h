@@ -14,12 +14,17 @@
 #include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <span>
 #include <utility>
 
 template <typename Unit>
 class OwnedBuffer;
+namespace platform {
+class File;
+}
+
 using ByteBuffer = OwnedBuffer<char>;
 using WideBuffer = OwnedBuffer<char16_t>;
 
@@ -118,6 +123,12 @@ qsizetype ReadTextFileLines(const QString& path, std::span<QString> lines, qsize
 // append they go after its end, and *oldLength (when given) is the length before (0 for a new
 // file). A failed append leaves the file as it was. false on any failure, *oldLength untouched.
 bool WriteBufferToFile(const QString& path, QByteArrayView bytes, bool append, qint64* oldLength = nullptr);
+// The append of WriteBufferToFile on a file already open for writing: the bytes go after its end,
+// *oldLength (when given) the length before. A file that would grow past maxLength takes nothing
+// (TooLong); a failed write is cut back, leaving the file as it was.
+enum class AppendOutcome { Appended, TooLong, Failed };
+AppendOutcome AppendToOpenFile(platform::File& file, QByteArrayView bytes, qint64* oldLength = nullptr,
+                               qint64 maxLength = std::numeric_limits<qint64>::max());
 bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, qint64* oldLength = nullptr);
 // Writes the bytes over the file (created when missing) and cuts it to their length, in place,
 // with no sync of file or folder: for copies that may be lost on a crash (diagnostic copies

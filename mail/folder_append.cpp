@@ -10,6 +10,7 @@
 // (records of another size, status records beyond the index, index records naming text beyond
 // ".mbx", files over the reading limits) takes no more messages until it is repaired.
 
+#include "foundation/file_io.h"
 #include "foundation/global_locks.h"
 #include "foundation/line_ends.h"
 #include "foundation/mailer_settings.h"
@@ -44,13 +45,13 @@ constexpr QStringView kCompletedStatusRecord = u"10000\r\n";
 // The folder that refused this thread's last append for being full; empty when it was not refused so.
 thread_local QString lastAppendFullFolder;
 
-// The file's length; 0 when it does not exist, -1 when it cannot be told.
-qint64 FileLengthOrZero(const QString& path)
+// The file's length and numbers; length 0 when it does not exist, -1 when it cannot be told.
+CMailManeger::FolderFileState StatFileOrZero(const QString& path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return info.st_size;
-    return errno == ENOENT ? 0 : -1;
+        return {info.st_size, quint64(info.st_dev), quint64(info.st_ino)};
+    return {errno == ENOENT ? 0 : -1};
 }
 
 // Cuts the file back to length under its lock.
@@ -103,13 +104,16 @@ qsizetype CompleteIndexRecords(QStringView index, qsizetype* records, qint64* ma
 }  // namespace
 
 bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath,
-                                          qsizetype* completedFrom)
+                                          qsizetype* completedFrom, FolderFileStates* states)
 {
     if (completedFrom)
         *completedFrom = -1;
-    FolderFileLengths lengths{FileLengthOrZero(folder), FileLengthOrZero(indexPath), FileLengthOrZero(mailboxPath)};
+    FolderFileStates stated{StatFileOrZero(folder), StatFileOrZero(indexPath), StatFileOrZero(mailboxPath)};
+    FolderFileLengths lengths{stated.status.length, stated.index.length, stated.mailbox.length};
     if (lengths.status < 0 || lengths.index < 0 || lengths.mailbox < 0)
         return false;
+    if (states)
+        *states = stated;
     {
         std::lock_guard lock(folderStateMutex_);
         const auto known = checkedFolderLengths_.find(folder);
@@ -161,6 +165,13 @@ bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& 
         lengths.status += missing.size() * 2;
         if (completedFrom)
             *completedFrom = statusRecords;
+        // The status file may have been made just now.
+        if (states)
+            states->status = StatFileOrZero(folder);
+    }
+    if (states) {
+        states->status.length = lengths.status;
+        states->index.length = lengths.index;
     }
     std::lock_guard lock(folderStateMutex_);
     checkedFolderLengths_[folder] = lengths;
@@ -171,24 +182,38 @@ namespace {
 
 thread_local FolderAppendObserver* appendObserver = nullptr;
 
-// Whether a message of chars characters appended to ".mbx" ends where a list record can still
-// point at it. The length is asked under the file's lock, where every append to it happens.
-bool MailboxHasRoomFor(const QString& mailboxPath, qsizetype chars)
-{
-    qint64 length = 0;
-    {
-        CCriticSec guard(MailboxFileLock);
-        length = FileLengthOrZero(mailboxPath);
-    }
-    return length >= 0 && length <= kMaxMailboxFileBytes && qint64(chars) * 2 <= kMaxMailboxFileBytes - length;
-}
-
 // The folder was put in step before the append, so its next message number is its status
 // record count.
-void NotifyAppendObserver(const QString& folder, const QString& indexRecord)
+void NotifyAppendObserver(const QString& folder, qint64 statusLength, const QString& indexRecord)
 {
     if (appendObserver)
-        appendObserver->AboutToAppend(folder, int(FileLengthOrZero(folder) / kStatusRecordBytes), indexRecord);
+        appendObserver->AboutToAppend(folder, int(statusLength / kStatusRecordBytes), indexRecord);
+}
+
+// Appends the text to the end of the kept-open file under the file's lock, where every append to
+// it happens.
+AppendOutcome AppendToKeptFile(platform::ParkedFile& kept, const QString& path,
+                               const CMailManeger::FolderFileState& state, CriticalSection& lock, QStringView text,
+                               qint64 maxLength, qint64* oldLength)
+{
+    CCriticSec guard(lock);
+    platform::File* file = kept.take(path, state.device, state.inode);
+    if (file == nullptr)
+        return AppendOutcome::Failed;
+    const AppendOutcome outcome = AppendToOpenFile(
+        *file, QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2), oldLength, maxLength);
+    kept.park();
+    return outcome;
+}
+
+// The first status record of the file, read through its open; empty when it cannot be read.
+QString ReadStatusHead(platform::File& file)
+{
+    QString head(FolderStatusRecord::Length, Qt::Uninitialized);
+    const qint64 bytes = kStatusRecordBytes;
+    if (!file.seek(0) || file.read(head.data(), bytes) != bytes)
+        return {};
+    return head;
 }
 
 }  // namespace
@@ -220,14 +245,17 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
         CCriticSec guard(MessageFileLock);
         qint64 mailboxLength = 0, indexLength = 0, statusLength = 0;
         lastAppendFullFolder.clear();
-        if (!PrepareFolderForAppend(folder, indexPath, mailboxPath)) {
+        FolderFileStates states;
+        FolderAppendFiles& files = KeptAppendFiles(folder);
+        AppendOutcome mailboxResult = AppendOutcome::Failed;
+        if (!PrepareFolderForAppend(folder, indexPath, mailboxPath, nullptr, &states)) {
             error = kStatusWriteError;
             errorPath = folder;
-        } else if (!MailboxHasRoomFor(mailboxPath, messageText.size())) {
-            lastAppendFullFolder = folder;
-            error = kMailboxWriteError;
-            errorPath = mailboxPath;
-        } else if (!WriteMailboxFileLocked(mailboxPath, messageText, true, &mailboxLength)) {
+        } else if (mailboxResult = AppendToKeptFile(files.mailbox, mailboxPath, states.mailbox, MailboxFileLock,
+                                                    messageText, kMaxMailboxFileBytes, &mailboxLength);
+                   mailboxResult != AppendOutcome::Appended) {
+            if (mailboxResult == AppendOutcome::TooLong)
+                lastAppendFullFolder = folder;
             error = kMailboxWriteError;
             errorPath = mailboxPath;
         } else {
@@ -235,13 +263,15 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
                                        ? messageText.left(HeaderPartLength(messageText)).toString()
                                        : headerText;
             record = BuildIndexRecord(job, header, mailboxLength, messageText.size(), threadState);
-            NotifyAppendObserver(folder, record);
+            NotifyAppendObserver(folder, states.status.length, record);
             bool cutOk = true;
-            if (!WriteIndexFileLocked(indexPath, record, true, &indexLength)) {
+            constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+            if (AppendToKeptFile(files.index, indexPath, states.index, IndexFileLock, record, kNoLimit, &indexLength)
+                != AppendOutcome::Appended) {
                 error = kIndexWriteError;
                 errorPath = indexPath;
                 cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength);
-            } else if (!WriteWideFileLocked(folder, statusRecord, true, &statusLength)) {
+            } else if (!AppendStatusRecord(files, states.status, statusRecord, &statusLength)) {
                 error = kStatusWriteError;
                 errorPath = folder;
                 cutOk = CutFileLocked(indexPath, IndexFileLock, indexLength);
@@ -272,6 +302,57 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
     if (indexRecord)
         *indexRecord = record;
     return number;
+}
+
+CMailManeger::FolderAppendFiles& CMailManeger::KeptAppendFiles(const QString& folder)
+{
+    if (appendFiles_.folder != folder) {
+        appendFiles_.mailbox.close();
+        appendFiles_.index.close();
+        appendFiles_.status.close();
+        std::lock_guard lock(folderStateMutex_);
+        appendFiles_.folder = folder;
+        appendFiles_.statusHead.clear();
+    }
+    return appendFiles_;
+}
+
+bool CMailManeger::AppendStatusRecord(FolderAppendFiles& files, const FolderFileState& state,
+                                      QStringView statusRecord, qint64* oldLength)
+{
+    CCriticSec guard(StatusByteLock);
+    if (AppendToKeptFile(files.status, files.folder, state, StatusByteLock, statusRecord,
+                         std::numeric_limits<qint64>::max(), oldLength)
+        != AppendOutcome::Appended)
+        return false;
+    // The first record is known from here on as long as nobody else opens the file: another open
+    // closes the kept one, and the record is read again through the next one.
+    QString head;
+    {
+        std::lock_guard lock(folderStateMutex_);
+        if (files.status.tookParked())
+            head = files.statusHead;
+    }
+    if (head.isEmpty()) {
+        if (*oldLength == 0) {
+            head = statusRecord.toString();
+        } else if (platform::File* file = files.status.take(files.folder, state.device, state.inode)) {
+            head = ReadStatusHead(*file);
+            files.status.park();
+        }
+    }
+    std::lock_guard lock(folderStateMutex_);
+    files.statusHead = head;
+    return true;
+}
+
+bool CMailManeger::KnownStatusHead(const QString& folder, QString* head) const
+{
+    std::lock_guard lock(folderStateMutex_);
+    if (appendFiles_.folder != folder || appendFiles_.statusHead.isEmpty() || !appendFiles_.status.parkedUntouched())
+        return false;
+    *head = appendFiles_.statusHead;
+    return true;
 }
 
 QString CMailManeger::FullFolderOfLastAppend() const

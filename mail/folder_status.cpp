@@ -190,6 +190,10 @@ bool CMailManeger::HasFolderNewFlag(const QString& folder) const
 {
     std::array<char16_t, kRecord> head{};
     const auto lock = StatusFlagLock();
+    // A receive asks after every message: the kept status file of the folder's appends knows.
+    QString known;
+    if (KnownStatusHead(folder, &known))
+        return known[FolderStatusRecord::NewMailFlag] == u'1';
     return ReadFileHeadWide(folder, head) == kRecord && head[FolderStatusRecord::NewMailFlag] == u'1';
 }
 

@@ -9,6 +9,7 @@
 // 49 ISO-8859-8-I, 59 named but unknown, 60 none.
 
 #include "mail/folder_files.h"
+#include "platform/file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -493,6 +494,15 @@ public:
     // it before it lets a server delete what was stored or records it as received, not after
     // every message.
     bool FlushFolderFiles(const QString& folder);
+    // Each of a folder's three files as a stat of its path told: the length (0 when missing) and
+    // which file it is (0 and 0 when missing).
+    struct FolderFileState {
+        qint64 length = 0;
+        quint64 device = 0, inode = 0;
+    };
+    struct FolderFileStates {
+        FolderFileState status, index, mailbox;
+    };
     // Puts in step what a broken-off append left in the folder, as the next append would: a
     // partial record cut off, a message with text and index record but no status record given
     // one (unread, new) and announced to the tree and list as a stored message, so that the
@@ -872,9 +882,28 @@ private:
     // Caches the count and shows it beside the folder in the tree; the file is the caller's.
     void ShowFolderUnreadCount(const QString& folder, int count, bool updateTree);
     // completedFrom (when given): the number of the first message it gave a status record, -1
-    // when it gave none.
+    // when it gave none. states (when given): the files as the folder was left in step.
     bool PrepareFolderForAppend(const QString& folder, const QString& indexPath, const QString& mailboxPath,
-                                qsizetype* completedFrom = nullptr);
+                                qsizetype* completedFrom = nullptr, FolderFileStates* states = nullptr);
+    // The three files of the folder appended to last, kept open between its appends (under
+    // MessageFileLock; each file used under its own lock, as every append to it is). Any other
+    // open of one of them in the process closes it, so they never hold back another reader or
+    // writer; FlushFolderFiles, which opens them, ends a series that way.
+    struct FolderAppendFiles {
+        QString folder;
+        platform::ParkedFile mailbox, index, status;
+        // The folder's first status record, read through the parked status file, as long as
+        // nobody else opened that file since (under folderStateMutex_).
+        QString statusHead;
+    };
+    FolderAppendFiles appendFiles_;
+    // The kept files of the folder, closing those of another folder first.
+    FolderAppendFiles& KeptAppendFiles(const QString& folder);
+    // The status record appended through the kept file; statusHead brought up to date.
+    bool AppendStatusRecord(FolderAppendFiles& files, const FolderFileState& state, QStringView statusRecord,
+                            qint64* oldLength);
+    // The folder's first status record when the kept status file tells it without a read.
+    bool KnownStatusHead(const QString& folder, QString* head) const;
 
     // ---- State: list cache and storing ----
     // Messages received per account in the current receive; read and written by receive threads.

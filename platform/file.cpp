@@ -23,24 +23,50 @@ namespace {
 struct OpenCounts {
     int readers = 0;
     int writers = 0;
+    ParkedFile* parked = nullptr;  // one of the writers, parked between its owner's uses
 };
 
+// Never destroyed: a file kept open by a static owner closes after other statics are gone.
 std::mutex& RegistryMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::map<std::pair<quint64, quint64>, OpenCounts>& Registry()
 {
-    static std::map<std::pair<quint64, quint64>, OpenCounts> registry;
-    return registry;
+    static auto* registry = new std::map<std::pair<quint64, quint64>, OpenCounts>;
+    return *registry;
+}
+
+}  // namespace
+
+// With the registry's mutex held: closes a parked file for an open that needs it gone; false
+// when its owner is using it.
+bool StepAside(ParkedFile* parked)
+{
+    int expected = ParkedFile::kParked;
+    if (!parked->state_.compare_exchange_strong(expected, ParkedFile::kSteppedAside))
+        return false;
+    ::close(parked->file_.fd_);
+    return true;
+}
+
+namespace {
+
+void StepAsideLocked(OpenCounts& counts)
+{
+    if (counts.parked != nullptr && StepAside(counts.parked)) {
+        --counts.writers;
+        counts.parked = nullptr;
+    }
 }
 
 bool RegisterOpen(quint64 device, quint64 inode, bool writer)
 {
     std::lock_guard lock(RegistryMutex());
     OpenCounts& counts = Registry()[{device, inode}];
+    StepAsideLocked(counts);
     const bool refused = writer ? (counts.readers > 0 || counts.writers > 0) : counts.writers > 0;
     if (refused)
         return false;
@@ -57,6 +83,18 @@ void UnregisterOpen(quint64 device, quint64 inode, bool writer)
     --(writer ? it->second.writers : it->second.readers);
     if (it->second.readers <= 0 && it->second.writers <= 0)
         Registry().erase(it);
+}
+
+void StepAsideEverywhere()
+{
+    std::lock_guard lock(RegistryMutex());
+    for (auto it = Registry().begin(); it != Registry().end();) {
+        StepAsideLocked(it->second);
+        if (it->second.readers <= 0 && it->second.writers <= 0)
+            it = Registry().erase(it);
+        else
+            ++it;
+    }
 }
 
 std::mutex& HookMutex()
@@ -221,6 +259,7 @@ FileFaultHook SetFileFaultHook(FileFaultHook hook)
     std::lock_guard lock(HookMutex());
     FileFaultHook previous = std::exchange(Hook(), std::move(hook));
     hookInstalled.store(bool(Hook()), std::memory_order_release);
+    StepAsideEverywhere();
     return previous;
 }
 
@@ -303,7 +342,8 @@ bool File::openAs(const QString& path, Mode mode, const QString& reportedPath)
         ::close(fd);
         return fail(FileError::AccessDenied);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Clears O_NONBLOCK; none of the other status flags that F_SETFL sets is used here.
+    ::fcntl(fd, F_SETFL, 0);
 
     const bool writer = mode != Mode::Read;
     if (!RegisterOpen(info.st_dev, info.st_ino, writer)) {
@@ -330,6 +370,74 @@ void File::close()
     ::close(fd_);
     UnregisterOpen(device_, inode_, writer_);
     fd_ = -1;
+}
+
+ParkedFile::~ParkedFile()
+{
+    close();
+}
+
+void ParkedFile::forgetIfSteppedAside()
+{
+    // The open that made it step aside closed the descriptor and took it off the registry.
+    if (state_.load() == kSteppedAside) {
+        file_.fd_ = -1;
+        state_.store(kClosed);
+    }
+}
+
+File* ParkedFile::take(const QString& path, quint64 device, quint64 inode)
+{
+    int expected = kParked;
+    tookParked_ = false;
+    if (state_.compare_exchange_strong(expected, kTaken)) {
+        if (file_.path() == path && file_.device_ == device && file_.inode_ == inode) {
+            tookParked_ = true;
+            return &file_;
+        }
+        close();
+    }
+    forgetIfSteppedAside();
+    error_ = FileError::None;
+    if (!file_.open(path, File::Mode::OpenReadWrite)
+        && (file_.error() != FileError::NotFound || !file_.open(path, File::Mode::CreateReadWrite))) {
+        error_ = file_.error();
+        return nullptr;
+    }
+    std::lock_guard lock(RegistryMutex());
+    Registry()[{file_.device_, file_.inode_}].parked = this;
+    state_.store(kTaken);
+    return &file_;
+}
+
+File* ParkedFile::take(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        info = {};
+    return take(path, info.st_dev, info.st_ino);
+}
+
+void ParkedFile::park()
+{
+    int expected = kTaken;
+    state_.compare_exchange_strong(expected, kParked);
+}
+
+void ParkedFile::close()
+{
+    {
+        std::lock_guard lock(RegistryMutex());
+        if (state_.load() == kSteppedAside) {
+            file_.fd_ = -1;
+        } else if (file_.fd_ >= 0) {
+            auto it = Registry().find({file_.device_, file_.inode_});
+            if (it != Registry().end() && it->second.parked == this)
+                it->second.parked = nullptr;
+        }
+        state_.store(kClosed);
+    }
+    file_.close();
 }
 
 bool File::ready(FileOp op)

@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 
 namespace platform {
+
+class ParkedFile;
 
 enum class FileOp { Open, Read, Write, Seek, SetLength, Flush, Rename };
 
@@ -25,7 +28,8 @@ enum class FileError {
 
 // Test hook: called before each operation with the path the caller named; returning true makes
 // that operation fail as a full disk would (a write stores the first half of its bytes first).
-// Returns the previous hook; an empty hook ends the faults.
+// Returns the previous hook; an empty hook ends the faults. Files parked between uses (ParkedFile)
+// are closed, so that the hook sees their next open.
 using FileFaultHook = std::function<bool(FileOp op, const QString& path)>;
 FileFaultHook SetFileFaultHook(FileFaultHook hook);
 
@@ -76,8 +80,14 @@ public:
     // Waits until the data written so far is on the disk.
     bool flushToDisk();
 
+    // The file's device and inode numbers, 0 when not open.
+    quint64 device() const { return fd_ >= 0 ? device_ : 0; }
+    quint64 inode() const { return fd_ >= 0 ? inode_ : 0; }
+
 private:
     friend class FileReplacement;
+    friend class ParkedFile;
+    friend bool StepAside(ParkedFile* parked);
     bool fail(FileError error);
     bool faulted(FileOp op);
     bool ready(FileOp op);  // open and not faulted
@@ -89,6 +99,46 @@ private:
     quint64 inode_ = 0;
     QString path_;
     QString reportedPath_;  // the name faults are reported under
+    FileError error_ = FileError::None;
+};
+
+// A file open for reading and writing that one owner keeps between its uses, to save the open and
+// close of each use in a series of appends. Between uses the file is parked: any other open of it
+// in the process (whatever its name) closes it first, so the share rule and every other opener
+// see the file as closed between the uses, as though the owner had closed it each time. The
+// owner learns of that at its next take() and opens the file again. Taken (in use) it is an
+// ordinary open file.
+class ParkedFile {
+public:
+    ParkedFile() = default;
+    ~ParkedFile();
+    ParkedFile(const ParkedFile&) = delete;
+    ParkedFile& operator=(const ParkedFile&) = delete;
+
+    // Takes the file at path for one use, created when missing: the parked open when it is still
+    // there, names that path and is the file with the given device and inode numbers (as a stat
+    // of the path just told; 0 and 0 for a path that did not exist), else a new open. Null when
+    // it cannot be opened; error() says why.
+    File* take(const QString& path, quint64 device, quint64 inode);
+    // The same, with a stat of the path made here.
+    File* take(const QString& path);
+    // Whether the last take() found the parked open still there.
+    bool tookParked() const { return tookParked_; }
+    // Parks the file taken last.
+    void park();
+    // Whether the file is parked and nobody opened it since it was parked.
+    bool parkedUntouched() const { return state_.load() == kParked; }
+    void close();
+    FileError error() const { return error_; }
+
+private:
+    friend bool StepAside(ParkedFile* parked);
+    enum State { kClosed, kTaken, kParked, kSteppedAside };
+    void forgetIfSteppedAside();
+
+    File file_;
+    std::atomic<int> state_{kClosed};
+    bool tookParked_ = false;
     FileError error_ = FileError::None;
 };
 

@@ -36,16 +36,27 @@ void WriteRotatingBackup(QByteArrayView message)
         BackupFileIndex = 0;
 }
 
+// Appends the message to the backup mailbox, through the kept file when there is one.
+bool AppendToBackupMailbox(const QString& mailbox, QByteArrayView message, platform::ParkedFile* kept, qint64* offset)
+{
+    if (kept == nullptr)
+        return WriteBufferToFile(mailbox, message, true, offset);
+    platform::File* file = kept->take(mailbox);
+    const bool ok = file != nullptr && AppendToOpenFile(*file, message, offset) == AppendOutcome::Appended;
+    kept->park();
+    return ok;
+}
+
 }  // namespace
 
-QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message)
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, platform::ParkedFile* keptMailbox)
 {
     CMailManeger& manager = TheMailManager();
     QString logField;
     if (job->options.keepReceivedSource != 0) {
         const QString mailbox = MakeBackupMailboxName(job);
         qint64 offset = 0;
-        if (!mailbox.isEmpty() && WriteBufferToFile(mailbox, message, true, &offset))
+        if (!mailbox.isEmpty() && AppendToBackupMailbox(mailbox, message, keptMailbox, &offset))
             logField = manager.MakeLogHeader(QFileInfo(mailbox).fileName(), offset, message.size());
     }
     if (MakeReceiveBackupFile != 0)

@@ -154,6 +154,8 @@ struct CPop3Maneger::Session {
     // ---- Receiving (pop3_receive.cpp)
     // RETR n into the data buffer; false after the failure was set.
     bool Retrieve(int number, qsizetype* length, bool* partial);
+    // The account's backup mailbox, kept open across the session's messages.
+    platform::ParkedFile backupMailbox;
     // Backup and store; *flags gets the rules' server flags. False after the failure was set.
     // id: the message's id when it may be recorded as received (empty: it is not, e.g. a part).
     bool StoreMessage(QByteArrayView message, int* flags, const QString& id = QString());
@@ -194,8 +196,9 @@ QString MakeBackupMailboxName(const CComInfo* job);
 
 // The backups of a received message: with the account's switch, appended to its daily backup
 // mailbox (the "X-Korvi-Log: " line of its place is returned, else empty); with
-// MakeReceiveBackupFile, written over the next rotating "Backup" + NN + ".eml" file.
-QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message);
+// MakeReceiveBackupFile, written over the next rotating "Backup" + NN + ".eml" file. keptMailbox
+// (when given) keeps the backup mailbox open from one message to the next.
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, platform::ParkedFile* keptMailbox = nullptr);
 
 // The frame's beep through the installed hooks.
 void Pop3Beep();

@@ -103,6 +103,43 @@ TEST(FolderAppend, NumbersFollowTheStatusRecords)
     EXPECT_EQ(manager.AppendMessageToFolder(nullptr, dir.folder(), texts.back(), QString(), u"1000"_s, 0), -1);
 }
 
+// A store keeps the folder's files open between its appends; others in the process change the
+// folder meanwhile: another store appends, the status file is rewritten whole (a message marked
+// read, the new-mail flag set and cleared). Every append lands after the others' and keeps their
+// changes, and the new-mail flag is read as the file holds it.
+TEST(FolderAppend, ChangesByOthersBetweenOneStoresAppendsAreKept)
+{
+    TestFolder dir;
+    CMailManeger store;
+    CMailManeger other;
+    QStringList texts;
+    const auto append = [&](CMailManeger& manager, const QString& tag) {
+        texts.append(MakeMessage(tag));
+        return Append(manager, dir.folder(), texts.back());
+    };
+    const auto rewriteStatus = [&](qsizetype at, QChar value) {
+        QString status = other.ReadFolderStatus(dir.folder());
+        status[at] = value;
+        return other.WriteFolderStatus(dir.folder(), status);
+    };
+    ASSERT_EQ(append(store, u"s0"_s), 0);
+    ASSERT_EQ(append(store, u"s1"_s), 1);
+    EXPECT_FALSE(store.HasFolderNewFlag(dir.folder()));
+    ASSERT_EQ(append(other, u"o2"_s), 2);
+    ASSERT_EQ(append(store, u"s3"_s), 3);
+    ASSERT_TRUE(rewriteStatus(0, u'0'));
+    other.SetFolderNewFlag(dir.folder());
+    EXPECT_TRUE(store.HasFolderNewFlag(dir.folder()));
+    ASSERT_EQ(append(store, u"s4"_s), 4);
+    EXPECT_TRUE(store.HasFolderNewFlag(dir.folder()));
+    ASSERT_TRUE(rewriteStatus(2, u'0'));
+    EXPECT_FALSE(store.HasFolderNewFlag(dir.folder()));
+    ASSERT_EQ(append(store, u"s5"_s), 5);
+    EXPECT_FALSE(store.HasFolderNewFlag(dir.folder()));
+    ExpectFolderHolds(store, dir.folder(), texts);
+    EXPECT_EQ(ReadAll(dir.folder()), Utf16Le(u"00000\r\n"_s + kNewRecord.repeated(5)));
+}
+
 TEST(FolderAppend, AFailedStepLeavesTheFolderAsItWas)
 {
     using platform::FileOp;

@@ -378,3 +378,115 @@ TEST_F(PrivateFolderTest, FilesThatExistKeepTheirModes)
     EXPECT_EQ(ModeOf(path("shared.dat")), 0644u);
     EXPECT_EQ(ModeOf(path("group.dat")), 0640u);
 }
+
+namespace {
+
+// The device and inode numbers of the file at the path, as a stat of it tells; 0 and 0 when missing.
+std::pair<quint64, quint64> FileNumbers(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, 0};
+    return {info.st_dev, info.st_ino};
+}
+
+// Appends through a parked file taken with what a stat of the path tells now.
+bool AppendParked(platform::ParkedFile& parked, const QString& path, const QByteArray& bytes)
+{
+    const auto [device, inode] = FileNumbers(path);
+    File* file = parked.take(path, device, inode);
+    const bool ok = file != nullptr && file->seekToEnd() >= 0 && file->write(bytes.data(), bytes.size());
+    parked.park();
+    return ok;
+}
+
+}  // namespace
+
+TEST_F(FileTest, AParkedFileStepsAsideForAnyOtherOpenAndIsOpenedAgainAtItsNextUse)
+{
+    struct Case {
+        const char* name;
+        File::Mode other;
+    };
+    const Case cases[] = {
+        {"a reader", File::Mode::Read},
+        {"a writer", File::Mode::OpenReadWrite},
+        {"a create", File::Mode::CreateReadWrite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("a.mbx"));
+        platform::ParkedFile parked;
+        ASSERT_TRUE(AppendParked(parked, path("a.mbx"), "one "));  // created
+        ASSERT_TRUE(AppendParked(parked, path("a.mbx"), "two "));
+        EXPECT_TRUE(parked.tookParked());
+        EXPECT_TRUE(parked.parkedUntouched());
+        {
+            File other;
+            ASSERT_TRUE(other.open(path("a.mbx"), c.other));
+            EXPECT_FALSE(parked.parkedUntouched());
+            if (c.other != File::Mode::Read)
+                ASSERT_TRUE(other.seekToEnd() >= 0 && other.write("other ", 6));
+            // While the other open lasts the file is theirs alone, as the share rule has it.
+            File third;
+            EXPECT_EQ(third.open(path("a.mbx"), File::Mode::Read), c.other == File::Mode::Read);
+        }
+        ASSERT_TRUE(AppendParked(parked, path("a.mbx"), "three"));
+        EXPECT_FALSE(parked.tookParked());
+        EXPECT_EQ(contents("a.mbx"), c.other == File::Mode::Read         ? QByteArray("one two three")
+                                     : c.other == File::Mode::OpenReadWrite ? QByteArray("one two other three")
+                                                                            : QByteArray("other three"));
+    }
+}
+
+TEST_F(FileTest, ATakenFileDoesNotStepAside)
+{
+    platform::ParkedFile parked;
+    ASSERT_TRUE(AppendParked(parked, path("a.hdx"), "x"));
+    const auto [device, inode] = FileNumbers(path("a.hdx"));
+    File* taken = parked.take(path("a.hdx"), device, inode);
+    ASSERT_NE(taken, nullptr);
+    File other;
+    EXPECT_FALSE(other.open(path("a.hdx"), File::Mode::Read));
+    EXPECT_EQ(other.error(), FileError::SharingViolation);
+    EXPECT_TRUE(taken->write("y", 1));
+    parked.park();
+    EXPECT_TRUE(other.open(path("a.hdx"), File::Mode::Read));
+}
+
+// A file renamed over the path, or the path removed, without an open of the parked file: the
+// next use writes to the file the path names now, not to the one still open.
+TEST_F(FileTest, AParkedFileWhosePathNamesAnotherFileNowIsOpenedAgain)
+{
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        QFile::remove(path("a.ctx"));
+        platform::ParkedFile parked;
+        ASSERT_TRUE(AppendParked(parked, path("a.ctx"), "old "));
+        if (replaced) {
+            writeFile("new.ctx", "new ");
+            ASSERT_EQ(::rename(QFile::encodeName(path("new.ctx")).constData(),
+                               QFile::encodeName(path("a.ctx")).constData()),
+                      0);
+        } else {
+            ASSERT_TRUE(QFile::remove(path("a.ctx")));
+        }
+        ASSERT_TRUE(AppendParked(parked, path("a.ctx"), "next"));
+        EXPECT_FALSE(parked.tookParked());
+        EXPECT_EQ(contents("a.ctx"), replaced ? QByteArray("new next") : QByteArray("next"));
+    }
+}
+
+TEST_F(FileTest, AFaultHookSeesTheNextOpenOfAParkedFile)
+{
+    platform::ParkedFile parked;
+    ASSERT_TRUE(AppendParked(parked, path("a.mbx"), "x"));
+    int seen = 0;
+    platform::SetFileFaultHook(FailOn{FileOp::Open, path("a.mbx"), &seen});
+    EXPECT_FALSE(AppendParked(parked, path("a.mbx"), "y"));
+    EXPECT_EQ(parked.error(), FileError::DiskFull);
+    EXPECT_EQ(seen, 1);
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(AppendParked(parked, path("a.mbx"), "z"));
+    EXPECT_EQ(contents("a.mbx"), "xz");
+}
