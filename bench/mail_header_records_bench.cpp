@@ -14,6 +14,16 @@
 
 #ifdef KORVI_BENCH_GMIME
 #include <gmime/gmime.h>
+
+#include <dlfcn.h>
+#include <iconv.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -35,7 +45,7 @@ qsizetype KorviRecords(const CMailManeger& manager, const QByteArray& message, P
 
 void BM_KorviHeaderRecords(benchmark::State& state)
 {
-    const QList<QByteArray> messages = header_record_corpus::Messages();
+    static const QList<QByteArray> messages = header_record_corpus::Messages();
     CMailManeger manager;
     auto record = std::make_unique<ParsedMessageRecord>();
     FolderStoreJob job;
@@ -56,6 +66,84 @@ void BM_KorviHeaderRecords(benchmark::State& state)
 BENCHMARK(BM_KorviHeaderRecords)->Unit(benchmark::kMillisecond);
 
 #ifdef KORVI_BENCH_GMIME
+
+// GMime 3 opens and closes an iconv descriptor for every encoded word it decodes, and glibc loads
+// and unloads the charset's module each time: that, not parsing, would be most of GMime's time.
+// While GMime's half runs, this program keeps one descriptor per pair of charsets open instead: a
+// closed descriptor is reset and handed out again at the next open of the same pair. Korvi's half
+// runs with the plain iconv_open, as the program does.
+class IconvPool {
+public:
+    static IconvPool& Instance()
+    {
+        static IconvPool pool;
+        return pool;
+    }
+
+    // Pooling on or off; descriptors pooled before stay pooled.
+    void SetPooling(bool on) { pooling_ = on; }
+
+    iconv_t Open(const char* to, const char* from)
+    {
+        if (!pooling_)
+            return realOpen_(to, from);
+        std::lock_guard lock(mutex_);
+        const Key key{to, from};
+        std::vector<iconv_t>& idle = idle_[key];
+        if (!idle.empty()) {
+            const iconv_t cd = idle.back();
+            idle.pop_back();
+            return cd;
+        }
+        const iconv_t cd = realOpen_(to, from);
+        if (cd != iconv_t(-1))
+            keys_[cd] = key;
+        return cd;
+    }
+
+    int Close(iconv_t cd)
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = keys_.find(cd);
+        if (found == keys_.end())
+            return realClose_(cd);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        idle_[found->second].push_back(cd);
+        return 0;
+    }
+
+private:
+    using Key = std::pair<std::string, std::string>;
+    using OpenFunction = iconv_t (*)(const char*, const char*);
+    using CloseFunction = int (*)(iconv_t);
+
+    IconvPool()
+        : realOpen_(reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "iconv_open"))),
+          realClose_(reinterpret_cast<CloseFunction>(dlsym(RTLD_NEXT, "iconv_close")))
+    {
+    }
+
+    std::mutex mutex_;
+    std::atomic<bool> pooling_{false};
+    OpenFunction realOpen_;
+    CloseFunction realClose_;
+    std::map<Key, std::vector<iconv_t>> idle_;
+    std::map<iconv_t, Key> keys_;
+};
+
+}  // namespace
+
+extern "C" iconv_t iconv_open(const char* to, const char* from)
+{
+    return IconvPool::Instance().Open(to, from);
+}
+
+extern "C" int iconv_close(iconv_t cd)
+{
+    return IconvPool::Instance().Close(cd);
+}
+
+namespace {
 
 // Names and addresses of an address list, walked as a caller of the record would.
 size_t TouchAddresses(InternetAddressList* list)
@@ -112,7 +200,8 @@ size_t GmimeRecords(const QByteArray& message)
 void BM_GmimeHeaderRecords(benchmark::State& state)
 {
     g_mime_init();
-    const QList<QByteArray> messages = header_record_corpus::Messages();
+    IconvPool::Instance().SetPooling(true);
+    static const QList<QByteArray> messages = header_record_corpus::Messages();
     qint64 bytes = 0;
     // One untimed pass: GMime keeps one iconv descriptor per charset open in its own cache from
     // the first use on, so the timed passes measure parsing, not the loading of charset modules.
@@ -124,6 +213,7 @@ void BM_GmimeHeaderRecords(benchmark::State& state)
         for (const QByteArray& message : messages)
             benchmark::DoNotOptimize(GmimeRecords(message));
     }
+    IconvPool::Instance().SetPooling(false);
     state.SetItemsProcessed(state.iterations() * messages.size());
     state.SetBytesProcessed(state.iterations() * bytes);
 }
