@@ -1,6 +1,7 @@
 #include "mail/parsed_message_record.h"
 
 #include "foundation/account_paths.h"
+#include "foundation/char_classes.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
 #include "foundation/japanese_unicode.h"
@@ -40,7 +41,7 @@ QString unfoldedValue(const HeaderFieldIndex& header, QStringView name)
     if (field.isEmpty())
         return {};
     QString value = HeaderFieldValue(field, name);
-    if (value.count(u'\n') != value.count(u"\r\n"))
+    if (HasBareLf(value))
         value.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
     return UnfoldHeaderLines(value);
 }
