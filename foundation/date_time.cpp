@@ -6,7 +6,13 @@
 
 #include <QStringList>
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -57,19 +63,6 @@ QString AddMissingSeconds(const QString& text)
     return result;
 }
 
-int64_t LocalTime(int year, int month, int day, int hour, int minute, int second, int isDst)
-{
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = isDst;
-    return int64_t(std::mktime(&fields));
-}
-
 // Days since 1970-01-01 of a civil date; a day past the month's end runs into the next month, as
 // the run-time library's time building does.
 int64_t DayNumber(int year, int month, int day)
@@ -80,6 +73,159 @@ int64_t DayNumber(int year, int month, int day)
     const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
+}
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// The run-time library's reading of a clock time as local standard time (mktime with tm_isdst
+// 0), for a clock time given as seconds since 1970 of its fields taken as UTC.
+int64_t StandardTimeOfClock(int64_t clock)
+{
+    const std::time_t value = std::time_t(clock);
+    std::tm fields{};
+    if (!gmtime_r(&value, &fields))
+        return -1;
+    fields.tm_isdst = 0;
+    return int64_t(std::mktime(&fields));
+}
+
+// The local zone's rules as far as the date reading needs them, kept in memory: the run-time
+// library reads the zone anew on every time conversion, which made the zone file the cost of
+// every Date value. Each thread keeps its own; TZ is compared on every use and the zone file is
+// looked at again at most once a second, and a change of either reloads the zone.
+class LocalZone {
+public:
+    static LocalZone& Current()
+    {
+        thread_local LocalZone zone;
+        zone.Refresh();
+        return zone;
+    }
+
+    // mktime of the clock time with tm_isdst 0. Within one day the difference between the clock
+    // and the time is the same unless the zone's standard offset changed that day; such a day is
+    // left to the run-time library.
+    int64_t StandardTime(int64_t clock)
+    {
+        const int64_t day = FloorDiv(clock, kSecondsPerDay);
+        auto found = dayOffsets_.find(day);
+        if (found == dayOffsets_.end()) {
+            if (dayOffsets_.size() >= kMaxKeptDays)
+                dayOffsets_.clear();
+            const int64_t first = day * kSecondsPerDay;
+            const int64_t last = first + kSecondsPerDay - 1;
+            const int64_t firstOffset = first - StandardTimeOfClock(first);
+            const int64_t lastOffset = last - StandardTimeOfClock(last);
+            found = dayOffsets_.emplace(day, firstOffset == lastOffset ? firstOffset : kMixedDay).first;
+        }
+        return found->second == kMixedDay ? StandardTimeOfClock(clock) : clock - found->second;
+    }
+
+    // Seconds west of UTC of the zone's standard time (the run-time library's timezone).
+    long StandardSecondsWest() const { return standardWest_; }
+    bool HasDaylightTime() const { return daylight_ != 0; }
+
+    // The local fields of now: whether daylight saving time is in force and the offset east;
+    // false when the clock or zone cannot be read. Kept for the current second.
+    bool Now(bool* daylightNow, long* secondsEast)
+    {
+        const std::time_t now = std::time(nullptr);
+        if (now != nowSecond_ || !nowKnown_) {
+            nowSecond_ = now;
+            std::tm fields{};
+            nowValid_ = now != std::time_t(-1) && localtime_r(&now, &fields) != nullptr;
+            nowDaylight_ = fields.tm_isdst > 0;
+            nowEast_ = fields.tm_gmtoff;
+            nowKnown_ = true;
+        }
+        *daylightNow = nowDaylight_;
+        *secondsEast = nowEast_;
+        return nowValid_;
+    }
+
+private:
+    static constexpr int64_t kMixedDay = INT64_MIN;
+    static constexpr size_t kMaxKeptDays = 65536;
+
+    // The zone file the run-time library reads for a TZ value: /etc/localtime when TZ is unset,
+    // else the named file below the zone folder (a POSIX rule text names none that exists).
+    static std::string ZoneFileOf(const char* tz)
+    {
+        if (tz == nullptr)
+            return "/etc/localtime";
+        std::string name = tz[0] == ':' ? tz + 1 : tz;
+        if (!name.empty() && name[0] == '/')
+            return name;
+        const char* folder = std::getenv("TZDIR");
+        return std::string(folder && *folder ? folder : "/usr/share/zoneinfo") + '/' + name;
+    }
+
+    struct FileIdentity {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        int64_t modified = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+
+    static FileIdentity IdentityOf(const std::string& path)
+    {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0)
+            return {};
+        return {true, info.st_dev, info.st_ino, info.st_size,
+                int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+
+    void Refresh()
+    {
+        const char* tz = std::getenv("TZ");
+        const bool sameTz = loaded_ && (tz == nullptr ? !hadTz_ : hadTz_ && tz_ == tz);
+        const auto now = std::chrono::steady_clock::now();
+        if (sameTz && now - lastFileCheck_ < std::chrono::seconds(1))
+            return;
+        const std::string file = ZoneFileOf(tz);
+        const FileIdentity identity = IdentityOf(file);
+        lastFileCheck_ = now;
+        if (sameTz && identity == fileIdentity_)
+            return;
+        hadTz_ = tz != nullptr;
+        tz_ = tz ? tz : "";
+        fileIdentity_ = identity;
+        loaded_ = true;
+        tzset();
+        standardWest_ = timezone;
+        daylight_ = daylight;
+        dayOffsets_.clear();
+        nowKnown_ = false;
+    }
+
+    bool loaded_ = false;
+    bool hadTz_ = false;
+    std::string tz_;
+    FileIdentity fileIdentity_;
+    std::chrono::steady_clock::time_point lastFileCheck_{};
+    long standardWest_ = 0;
+    int daylight_ = 0;
+    std::unordered_map<int64_t, int64_t> dayOffsets_;
+    bool nowKnown_ = false;
+    std::time_t nowSecond_ = 0;
+    bool nowValid_ = false;
+    bool nowDaylight_ = false;
+    long nowEast_ = 0;
+};
+
+// The clock time of the fields read as local standard time, as mktime with tm_isdst 0 gives it.
+int64_t LocalStandardTime(int year, int month, int day, int hour, int minute, int second)
+{
+    const int64_t clock = DayNumber(year, month, day) * kSecondsPerDay + int64_t(hour) * 3600 + minute * 60 + second;
+    return LocalZone::Current().StandardTime(clock);
 }
 
 QString FormatLocal(int64_t time, const char* format)
@@ -134,7 +280,7 @@ bool ParseRfc822Date(const QString& text, int64_t* time, int* correction)
     if (second < 0 || second > 59)
         second = 0;
 
-    *time = LocalTime(int(year), month, int(day), int(hour), int(minute), int(second), 0);
+    *time = LocalStandardTime(int(year), month, int(day), int(hour), int(minute), int(second));
     if (tokens.size() >= 8)
         *correction = ZoneCorrectionMinutes(token(7));
     return true;
@@ -199,18 +345,23 @@ int ZoneCorrectionMinutes(QStringView token)
 int GetTimeZoneBias(int* minutes)
 {
     *minutes = 0;
-    tzset();
-    const std::time_t now = std::time(nullptr);
-    std::tm fields{};
-    if (now == std::time_t(-1) || !localtime_r(&now, &fields))
+    LocalZone& zone = LocalZone::Current();
+    bool daylightNow = false;
+    long secondsEast = 0;
+    if (!zone.Now(&daylightNow, &secondsEast))
         return kTimeZoneIdInvalid;
-    // timezone: seconds west of UTC in standard time; tm_gmtoff: seconds east now.
-    const int standardBias = int(timezone / 60);
-    if (!IgnoreSummerTime && daylight && fields.tm_isdst > 0)
-        *minutes = int(-fields.tm_gmtoff / 60);
+    // The standard offset is kept west of UTC; the offset now, east.
+    const int standardBias = int(zone.StandardSecondsWest() / 60);
+    if (!IgnoreSummerTime && zone.HasDaylightTime() && daylightNow)
+        *minutes = int(-secondsEast / 60);
     else
         *minutes = standardBias;
     return 1;
+}
+
+long StandardZoneSecondsWest()
+{
+    return LocalZone::Current().StandardSecondsWest();
 }
 
 QString FormatTimeStamp(int64_t* time)

@@ -30,6 +30,9 @@ constexpr int kTimeZoneIdInvalid = -1;
 // force while daylight saving time is (unless IgnoreSummerTime is set). Returns 1, or
 // kTimeZoneIdInvalid with minutes = 0 when the zone cannot be read.
 int GetTimeZoneBias(int* minutes);
+// Seconds west of UTC of the local zone's standard time (the run-time library's timezone once
+// the zone is read).
+long StandardZoneSecondsWest();
 
 // The current local time as "%H:%M:%S %y/%m/%d"; the time value is returned through time.
 QString FormatTimeStamp(int64_t* time);

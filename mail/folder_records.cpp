@@ -4,6 +4,7 @@
 #include "foundation/date_time.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/string_lists.h"
+#include "mail/header_fields.h"
 #include "mail/header_rewriting.h"
 #include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
@@ -46,10 +47,10 @@ qint64 IndexTime(const QString& dateValue, qint64 receiveTime)
     int correction = 0;
     qint64 clock = 0;  // the clock reading of the value taken as UTC
     int zoneMinutes = 0;
-    tzset();
+    const qint64 standardWest = StandardZoneSecondsWest();
     if (!dateValue.isEmpty() && ParseRfc822Date(dateValue, &time, &correction)) {
         // The parse reads the clock as local standard time; take that back to the bare reading.
-        clock = qint64(time) - qint64(timezone);
+        clock = qint64(time) - standardWest;
         bool ok = false;
         const QString zone = GetDateZonePart(dateValue).section(u' ', 0, 0);
         const int minutes = zone.isEmpty() ? 0 : ZoneTokenMinutes(zone, &ok);
@@ -60,7 +61,7 @@ qint64 IndexTime(const QString& dateValue, qint64 receiveTime)
     qint64 result = clock - 60 * qint64(zoneMinutes);
     int bias = 0;
     if (AdjustTimeDifference != 0 && GetTimeZoneBias(&bias) != kTimeZoneIdInvalid)
-        result += 60 * qint64(bias) - qint64(timezone);
+        result += 60 * qint64(bias) - standardWest;
     return result;
 }
 
@@ -104,7 +105,8 @@ QString CMailManeger::BuildStatusRecord(const FolderStoreJob* job, const QString
 QString CMailManeger::BuildIndexRecord(const FolderStoreJob* job, const QString& headerText, qint64 byteOffset,
                                        qsizetype lengthChars, int threadState) const
 {
-    const auto value = [&](QStringView name) { return MessageHeaderFieldValue(headerText, name); };
+    const HeaderFieldIndex fields(QStringView(headerText).left(HeaderPartLength(headerText)));
+    const auto value = [&](QStringView name) { return fields.Value(name); };
 
     QString recipients;
     const QString to = value(u"To:");
@@ -134,7 +136,7 @@ QString CMailManeger::BuildIndexRecord(const FolderStoreJob* job, const QString&
     line(value(u"Subject:"));
     line(QString::number(IndexTime(value(u"Date:"), job ? job->receiveTime : 0)));
     line(QString(hasAttachment ? u'1' : u'0') + threadDigit);
-    line(GetMessageId(headerText) + QChar(1) + GetParentMessageId(headerText) + QChar(1));
+    line(GetMessageId(fields) + QChar(1) + GetParentMessageId(fields) + QChar(1));
     return record;
 }
 

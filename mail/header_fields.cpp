@@ -71,6 +71,22 @@ View FieldNameCore(View name)
     return name;
 }
 
+// The end of the field that begins at lineStart: behind the line end of its last line (the lines
+// that follow and begin with a blank or tab continue it); -1 when its last line has no line end.
+template <typename View>
+qsizetype FieldEnd(View text, qsizetype lineStart)
+{
+    const qsizetype n = text.size();
+    for (qsizetype pos = lineStart;;) {
+        const qsizetype lf = IndexOfUnit(text, u'\n', pos);
+        if (lf < 0)
+            return -1;
+        pos = lf + 1;
+        if (pos >= n || !IsBlankOrTab(UnitAt(text, pos)))
+            return pos;
+    }
+}
+
 // Start and end (behind the line end of its last line) of the first field of that name at a line
 // start; -1 when absent or when its last line has no line end.
 template <typename View>
@@ -83,17 +99,8 @@ qsizetype FindField(View text, View name, qsizetype* end)
     qsizetype lineStart = 0;
     while (lineStart < n) {
         if (MatchesNoCaseAt(text, lineStart, core)) {
-            qsizetype pos = lineStart;
-            while (true) {
-                const qsizetype lf = IndexOfUnit(text, u'\n', pos);
-                if (lf < 0)
-                    return -1;
-                pos = lf + 1;
-                if (pos < n && IsBlankOrTab(UnitAt(text, pos)))
-                    continue;
-                *end = pos;
-                return lineStart;
-            }
+            *end = FieldEnd(text, lineStart);
+            return *end < 0 ? -1 : lineStart;
         }
         const qsizetype lf = IndexOfUnit(text, u'\n', lineStart);
         if (lf < 0)
@@ -311,6 +318,40 @@ QString HeaderFieldValue(QStringView field, QStringView name)
     if (end <= start)
         return QString();
     return field.sliced(start, end - start).toString();
+}
+
+// A name never begins with a blank or tab, so only the lines that begin a field can match it:
+// those are the index.
+HeaderFieldIndex::HeaderFieldIndex(QStringView header) : header_(header)
+{
+    for (qsizetype start = 0; start < header.size();) {
+        const qsizetype end = FieldEnd(header, start);
+        fields_.append({start, end});
+        if (end < 0)
+            break;
+        start = end;
+    }
+}
+
+QStringView HeaderFieldIndex::Field(QStringView name) const
+{
+    const QStringView core = FieldNameCore(name);
+    if (core.isEmpty() || IsBlankOrTab(core.front().unicode())) {
+        // Such a name matches continuation lines too: searched line by line.
+        qsizetype end = 0;
+        const qsizetype start = FindField(header_, name, &end);
+        return start < 0 ? QStringView() : header_.sliced(start, end - start);
+    }
+    for (const Span& field : fields_) {
+        if (MatchesNoCaseAt(header_, field.start, core))
+            return field.end < 0 ? QStringView() : header_.sliced(field.start, field.end - field.start);
+    }
+    return {};
+}
+
+QString HeaderFieldIndex::Value(QStringView name) const
+{
+    return UnfoldHeaderLines(HeaderFieldValue(Field(name), name));
 }
 
 int CharsetNumberOfName(QStringView value)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <type_traits>
 
 class CMailManeger;
@@ -12,6 +13,26 @@ class CMailManeger;
 // when the name ends in a blank, behind every blank and tab after the colon), without the final
 // line end.
 QString HeaderFieldValue(QStringView field, QStringView name);
+
+// The fields of a header found in one pass, so that a reader that takes many fields of one header
+// does not search the whole header for each of them. A lookup gives what
+// CMailManeger::GetHeaderField gives on the same header.
+class HeaderFieldIndex {
+public:
+    explicit HeaderFieldIndex(QStringView header);
+    // The first field of that name (through the line end of its last line); empty when absent.
+    QStringView Field(QStringView name) const;
+    // The field's value unfolded, as MessageHeaderFieldValue gives it.
+    QString Value(QStringView name) const;
+
+private:
+    struct Span {
+        qsizetype start;
+        qsizetype end;  // -1: the last line has no line end
+    };
+    QStringView header_;
+    QVarLengthArray<Span, 64> fields_;
+};
 
 // The charset number of a charset value, by the first known name that begins it (longer names
 // before the names that begin them); 60 for an empty value, 59 for an unknown one.

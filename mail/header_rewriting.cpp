@@ -111,8 +111,14 @@ qsizetype HeaderPartLength(QStringView messageText)
 {
     if (messageText.startsWith(kCrLf))
         return 0;
-    const qsizetype emptyLine = messageText.indexOf(u"\r\n\r\n");
-    return emptyLine < 0 ? messageText.size() : emptyLine + 2;
+    // The first CR LF CR LF, found by its first LF: a search for one character is much faster
+    // than one for four, and the header is searched once per stored message.
+    const qsizetype n = messageText.size();
+    for (qsizetype lf = messageText.indexOf(u'\n'); lf >= 0 && lf + 2 < n; lf = messageText.indexOf(u'\n', lf + 1)) {
+        if (lf > 0 && messageText[lf - 1] == u'\r' && messageText[lf + 1] == u'\r' && messageText[lf + 2] == u'\n')
+            return lf + 1;
+    }
+    return n;
 }
 
 QString MessageHeaderFieldValue(QStringView messageText, QStringView fieldName)

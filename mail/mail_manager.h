@@ -24,6 +24,7 @@
 #include <vector>
 
 class CComInfo;
+class HeaderFieldIndex;
 struct ExtraHeaderFields;
 struct ParsedMessageRecord;
 struct MessageListRecord;
@@ -270,8 +271,10 @@ public:
     QString MakeForwardSubject(const QString& subject) const;
     // "Message-Id: " value unfolded, with its angle brackets; empty when absent.
     QString GetMessageId(QStringView messageText) const;
+    QString GetMessageId(const HeaderFieldIndex& header) const;
     // The id this message answers as one angle-bracket item (In-Reply-To, else References).
     QString GetParentMessageId(QStringView messageText) const;
+    QString GetParentMessageId(const HeaderFieldIndex& header) const;
     // Fills the record with the fields whose bit is set in mask (bit i: field i of the record).
     void GetExtraHeaderFields(QStringView messageText, ExtraHeaderFields* record, int mask) const;
 

@@ -1,6 +1,7 @@
 #include "mail/parsed_message_record.h"
 
 #include "foundation/account_paths.h"
+#include "foundation/char_classes.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
 #include "foundation/japanese_unicode.h"
@@ -34,27 +35,37 @@ constexpr int kMaxExtraHeaderLines = 1200;
 
 // The unfolded value of the first field of that name in the header; empty when absent. Lines that
 // end in a bare LF are unfolded like CR LF lines.
-QString unfoldedValue(const CMailManeger& manager, QStringView header, QStringView name)
+QString unfoldedValue(const HeaderFieldIndex& header, QStringView name)
 {
-    const QString field = manager.GetHeaderField(header, name);
+    const QStringView field = header.Field(name);
     if (field.isEmpty())
         return {};
     QString value = HeaderFieldValue(field, name);
-    if (value.count(u'\n') != value.count(u"\r\n"))
+    if (HasBareLf(value))
         value.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
     return UnfoldHeaderLines(value);
 }
 
-// The unfolded value of the mail field, else of the news field (the other way round with
-// PriorNewsgroups), in the first n characters of the header.
-QString mailOrNewsValue(const CMailManeger& manager, const QString& header, qsizetype n, QStringView mailField,
-                        QStringView newsField)
+QString unfoldedValue(QStringView header, QStringView name)
 {
-    const QStringView text = QStringView(header).first(std::clamp<qsizetype>(n, 0, header.size()));
+    return unfoldedValue(HeaderFieldIndex(header), name);
+}
+
+// The unfolded value of the mail field, else of the news field (the other way round with
+// PriorNewsgroups).
+QString mailOrNewsValue(const HeaderFieldIndex& header, QStringView mailField, QStringView newsField)
+{
     const QStringView first = PriorNewsgroups ? newsField : mailField;
     const QStringView second = PriorNewsgroups ? mailField : newsField;
-    const QString value = unfoldedValue(manager, text, first);
-    return value.isEmpty() ? unfoldedValue(manager, text, second) : value;
+    const QString value = unfoldedValue(header, first);
+    return value.isEmpty() ? unfoldedValue(header, second) : value;
+}
+
+// The same in the first n characters of the header.
+QString mailOrNewsValue(const QString& header, qsizetype n, QStringView mailField, QStringView newsField)
+{
+    const QStringView text = QStringView(header).first(std::clamp<qsizetype>(n, 0, header.size()));
+    return mailOrNewsValue(HeaderFieldIndex(text), mailField, newsField);
 }
 
 int splitAddresses(const QString& value, QString* list, int max)
@@ -122,18 +133,20 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
                       ParsedMessageRecord& record, bool keepThreadIds, const QStringList* shownImages)
 {
     const QStringView header = QStringView(text).first(headerLength);
-    record.sender = unfoldedValue(manager, header, u"From:");
-    record.replyToCount = splitAddresses(unfoldedValue(manager, header, u"Reply-To:"), record.replyTo,
+    const HeaderFieldIndex fields(header);
+    record.sender = unfoldedValue(fields, u"From:");
+    record.replyToCount = splitAddresses(unfoldedValue(fields, u"Reply-To:"), record.replyTo,
                                          ParsedMessageRecord::kMaxAddresses);
-    record.toCount = splitAddresses(manager.GetToOrNewsgroups(text, headerLength), record.to, ParsedMessageRecord::kMaxAddresses);
+    record.toCount = splitAddresses(mailOrNewsValue(fields, u"To:", u"Newsgroups:"), record.to,
+                                    ParsedMessageRecord::kMaxAddresses);
     const QString cc = MultiFieldSwitch != 0 ? UnfoldHeaderLines(HeaderFieldValue(manager.JoinRepeatedField(header, u"Cc:"), u"Cc:"))
-                                             : unfoldedValue(manager, header, u"Cc:");
+                                             : unfoldedValue(fields, u"Cc:");
     record.ccCount = splitAddresses(cc, record.cc, ParsedMessageRecord::kMaxAddresses);
-    record.bccCount = splitAddresses(manager.GetBccOrFollowupTo(text, headerLength), record.bcc,
+    record.bccCount = splitAddresses(mailOrNewsValue(fields, u"Bcc:", u"Followup-To:"), record.bcc,
                                      ParsedMessageRecord::kMaxAddresses);
-    record.subject = unfoldedValue(manager, header, u"Subject:");
+    record.subject = unfoldedValue(fields, u"Subject:");
 
-    QStringList references = attachmentReferences(unfoldedValue(manager, header, kAttachmentFileField));
+    QStringList references = attachmentReferences(unfoldedValue(fields, kAttachmentFileField));
     if (shownImages) {
         // The HTML file and the images it shows are the body, not attachments.
         record.attachmentCount = int(references.size());
@@ -145,15 +158,15 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
     record.attachmentCount = keepAllowedAttachmentPaths(references, record.attachmentPaths);
     record.attachmentEncoding = std::clamp(EncodeType, 0, 2);
     if (record.attachmentCount > 0) {
-        const QString status = unfoldedValue(manager, header, u"X-Korvi-Status: ");
+        const QString status = unfoldedValue(fields, u"X-Korvi-Status: ");
         if (!status.isEmpty() && status[0] >= u'0' && status[0] <= u'2')
             record.attachmentEncoding = status[0].unicode() - u'0';
     }
 
-    record.messageId = unfoldedValue(manager, header, u"Message-Id: ");
-    const QString inReplyTo = unfoldedValue(manager, header, u"In-Reply-To: ");
+    record.messageId = unfoldedValue(fields, u"Message-Id: ");
+    const QString inReplyTo = unfoldedValue(fields, u"In-Reply-To: ");
     record.parentId = inReplyTo.isEmpty() ? QString() : ExtractBetweenDelimiters(inReplyTo, u'<', u'>', true, true);
-    const QString threadReferences = unfoldedValue(manager, header, u"References: ");
+    const QString threadReferences = unfoldedValue(fields, u"References: ");
     record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? ExtractBetweenDelimiters(threadReferences, u'<', u'>', true, true)
                                                                                : threadReferences;
     if (!keepThreadIds) {
@@ -161,14 +174,14 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
         record.parentId = record.messageId;
     }
 
-    const QString status2 = unfoldedValue(manager, header, u"X-Korvi-Status2: ");
+    const QString status2 = unfoldedValue(fields, u"X-Korvi-Status2: ");
     qsizetype digits = 0;
     while (digits < status2.size() && digits < 2 && status2[digits].isDigit())
         ++digits;
     const int kind = digits > 0 ? status2.first(digits).toInt() : 0;
     record.flags = kind >= 1 && kind <= 4 ? kind : 0;
 
-    record.date = unfoldedValue(manager, header, u"Date:");
+    record.date = unfoldedValue(fields, u"Date:");
 }
 
 }  // namespace
@@ -220,12 +233,12 @@ void CopyParsedMessageRecord(const ParsedMessageRecord& source, ParsedMessageRec
 
 QString CMailManeger::GetToOrNewsgroups(const QString& header, qsizetype n) const
 {
-    return mailOrNewsValue(*this, header, n, u"To:", u"Newsgroups:");
+    return mailOrNewsValue(header, n, u"To:", u"Newsgroups:");
 }
 
 QString CMailManeger::GetBccOrFollowupTo(const QString& header, qsizetype n) const
 {
-    return mailOrNewsValue(*this, header, n, u"Bcc:", u"Followup-To:");
+    return mailOrNewsValue(header, n, u"Bcc:", u"Followup-To:");
 }
 
 bool CMailManeger::IsKnownHeaderLine(QStringView line) const
@@ -342,7 +355,7 @@ int CMailManeger::FindHtmlAttachment(const QString& header, QString* folder, QSt
     htmlPath->clear();
     QString paths[ParsedMessageRecord::kMaxAttachments];
     const int count = keepAllowedAttachmentPaths(
-        attachmentReferences(unfoldedValue(*this, header, kAttachmentFileField)), paths);
+        attachmentReferences(unfoldedValue(header, kAttachmentFileField)), paths);
     if (count > 0) {
         const QString first = GetPathFolder(paths[0]);
         if (FolderExists(first))
@@ -373,7 +386,7 @@ int CMailManeger::FindHtmlAttachment(const QString& header, QString* folder, QSt
     if (folder->isEmpty() || !QFileInfo(paths[0]).isFile())
         return 0;
     *htmlPath = paths[0];
-    const QString mediaType = mediaTypeOf(unfoldedValue(*this, header, u"Content-Type:"));
+    const QString mediaType = mediaTypeOf(unfoldedValue(header, u"Content-Type:"));
     return mediaType == u"multipart/alternative" || mediaType == u"multipart/related" ? 3 : 4;
 }
 

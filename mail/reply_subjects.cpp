@@ -3,6 +3,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/text_search.h"
 #include "mail/header_rewriting.h"
+#include "mail/header_fields.h"
 #include "mail/mail_manager.h"
 #include "mail/mail_text_utilities.h"
 
@@ -144,15 +145,25 @@ QString CMailManeger::GetMessageId(QStringView messageText) const
     return MessageHeaderFieldValue(messageText, u"Message-Id:");
 }
 
+QString CMailManeger::GetMessageId(const HeaderFieldIndex& header) const
+{
+    return header.Value(u"Message-Id:");
+}
+
 QString CMailManeger::GetParentMessageId(QStringView messageText) const
 {
-    const QString inReplyTo = MessageHeaderFieldValue(messageText, u"In-Reply-To:");
+    return GetParentMessageId(HeaderFieldIndex(messageText.left(HeaderPartLength(messageText))));
+}
+
+QString CMailManeger::GetParentMessageId(const HeaderFieldIndex& header) const
+{
+    const QString inReplyTo = header.Value(u"In-Reply-To:");
     if (!inReplyTo.isEmpty() && IsInReplyToUsable(inReplyTo)) {
         const QString item = ExtractBetweenDelimiters(inReplyTo, u'<', u'>', true, true);
         if (!item.isEmpty())
             return item;
     }
-    const QString references = MessageHeaderFieldValue(messageText, u"References:");
+    const QString references = header.Value(u"References:");
     return references.isEmpty() ? QString() : ExtractBetweenDelimiters(references, u'<', u'>', true, true);
 }
 
