@@ -70,10 +70,36 @@ typename T::String stripEnd(const typename T::String& text)
 }
 
 template <typename T>
+bool hasLineEndAt(const typename T::String& text, qsizetype i)
+{
+    using Char = typename T::Char;
+    return i + 1 < text.size() && text.at(i) == Char(u'\r') && text.at(i + 1) == Char(u'\n');
+}
+
+template <typename T>
 typename T::String undoStuffing(const typename T::String& input, bool strip)
 {
-    const typename T::String text = strip ? stripEnd<T>(input) : input;
-    if (!hasDotAtSomeLineStart<T>(text))
+    // One walk over the line starts that hold a dot finds both the end-of-data text and whether
+    // any dot is stuffed: a body is read once, not once for each question.
+    qsizetype firstDotLine = input.indexOf(T::crLfDot);
+    typename T::String text = input;
+    if (strip && !input.isEmpty()) {
+        if (input.startsWith(T::dotCrLf))
+            return {};
+        // Only the first end-of-data text counts: one that stands earlier as well is not the end.
+        const qsizetype endAt = input.size() - kEndLength;
+        if (endAt >= 0 && input.endsWith(T::end)) {
+            qsizetype at = firstDotLine;
+            while (at >= 0 && at < endAt && !hasLineEndAt<T>(input, at + 3))
+                at = input.indexOf(T::crLfDot, at + 1);
+            if (at == endAt) {
+                text = input.left(endAt);
+                if (firstDotLine == endAt)
+                    firstDotLine = -1;
+            }
+        }
+    }
+    if (text.isEmpty() || (firstDotLine < 0 && !text.startsWith(typename T::Char(u'.'))))
         return text;
     typename T::String result;
     result.reserve(text.size());
