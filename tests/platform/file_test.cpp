@@ -425,8 +425,9 @@ TEST_F(FileTest, AParkedFileStepsAsideForAnyOtherOpenAndIsOpenedAgainAtItsNextUs
             File other;
             ASSERT_TRUE(other.open(path("a.mbx"), c.other));
             EXPECT_FALSE(parked.parkedUntouched());
-            if (c.other != File::Mode::Read)
+            if (c.other != File::Mode::Read) {
                 ASSERT_TRUE(other.seekToEnd() >= 0 && other.write("other ", 6));
+            }
             // While the other open lasts the file is theirs alone, as the share rule has it.
             File third;
             EXPECT_EQ(third.open(path("a.mbx"), File::Mode::Read), c.other == File::Mode::Read);
