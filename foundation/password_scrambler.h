@@ -47,6 +47,11 @@ void UnscrambleStoredPassword(QString& stored);
 void ApplyCharacterLayer(QString& text);
 void RemoveCharacterLayer(QString& text);
 
+// The character layer, or the wide form when the character layer would not give the text back
+// exactly; the reverse tells the two apart by the wide form's marker.
+void ScrambleCharacterForm(QString& text);
+void UnscrambleCharacterForm(QString& stored);
+
 // The block layer over a text already in character form.
 QString ScrambleSecondLayer(const QString& text);
 // The text with the block layer removed; unchanged when it is not in block form; empty when the
