@@ -208,6 +208,24 @@ void RemoveCharacterLayer(QString& text)
     }
 }
 
+void ScrambleCharacterForm(QString& text)
+{
+    QString stored = text;
+    ApplyCharacterLayer(stored);
+    QString back = stored;
+    RemoveCharacterLayer(back);
+    // Only ASCII comes back exactly, and a zero unit would end the stored string early.
+    text = (!stored.contains(QChar(0)) && back == text) ? stored : ScrambleWide(text);
+}
+
+void UnscrambleCharacterForm(QString& stored)
+{
+    if (!stored.isEmpty() && stored[0] == QChar(kWideFormMarker))
+        stored = UnscrambleWide(stored);
+    else
+        RemoveCharacterLayer(stored);
+}
+
 void ScrambleStoredPassword(QString& password)
 {
     if (password.isEmpty())

@@ -40,12 +40,18 @@ void ScrambleStoredPassword(QString& password);
 // a damaged form gives the empty string.
 void UnscrambleStoredPassword(QString& stored);
 
-// The per-character layer alone (also the plain scrambling of the second data file's short texts):
+// The per-character layer alone:
 // each character at position i becomes (its code + i) reduced to 8 bits, rotated within the
 // byte, widened with the top bit copied into the upper byte. Only the low byte of a character
 // survives the round trip.
 void ApplyCharacterLayer(QString& text);
 void RemoveCharacterLayer(QString& text);
+
+// The character layer, or the wide form when the character layer would not give the text back
+// exactly; the reverse tells the two apart by the wide form's marker (the plain scrambling of the
+// second data file's short texts).
+void ScrambleCharacterForm(QString& text);
+void UnscrambleCharacterForm(QString& stored);
 
 // The block layer over a text already in character form.
 QString ScrambleSecondLayer(const QString& text);

@@ -17,23 +17,12 @@ using namespace Qt::StringLiterals;
 
 CDataFile DataFile;
 
-namespace {
-
-// ---- DataFileWriter / DataFileReader helpers
-
-// A list section: int32 count, then that many strings.
 qsizetype MeasureStringList(QByteArrayView data, qint32 maxCount, bool negativeIsInvalid)
 {
-    DataFileReader in(data);
-    const qint32 count = in.ReadInt32();
-    if (!in.Ok() || count > maxCount || (negativeIsInvalid && count < 0))
-        return 0;
-    for (qint32 i = 0; i < count; ++i) {
-        if (in.SkipString() < 0)
-            return 0;
-    }
-    return in.Position();
+    return MeasureCountedEntries(data, maxCount, negativeIsInvalid, [](DataFileReader& in) { return in.SkipString() >= 0; });
 }
+
+namespace {
 
 // ---- CDataFile's own sections
 
@@ -166,22 +155,6 @@ private:
 };
 
 // ---- Stand-ins of the foreign sections: the owners' layouts, measured whole within the data.
-
-// A count (at most maxCount; a count below 1 is an empty section of 4 bytes, or invalid with
-// negativeIsInvalid), then count entries that entry() walks.
-template <typename Entry>
-qsizetype MeasureCountedEntries(QByteArrayView data, qint32 maxCount, bool negativeIsInvalid, Entry entry)
-{
-    DataFileReader in(data);
-    const qint32 count = in.ReadInt32();
-    if (!in.Ok() || count > maxCount || (negativeIsInvalid && count < 0))
-        return 0;
-    for (qint32 i = 0; i < count && in.Ok(); ++i) {
-        if (!entry(in))
-            return 0;
-    }
-    return in.Ok() ? in.Position() : 0;
-}
 
 qsizetype MeasureForeign(ForeignSection section, QByteArrayView data)
 {
@@ -336,49 +309,17 @@ void WriteDefaultForm(ForeignSection section, DataFileWriter& out)
     }
 }
 
-class KeptSection : public DataFileSection {
-public:
-    explicit KeptSection(ForeignSection section) : section_(section), bytes_(DefaultSectionBytes(section)) {}
+std::unique_ptr<KeptSection> MakeStandIn(ForeignSection section)
+{
+    return std::make_unique<KeptSection>([section](QByteArrayView data) { return MeasureForeign(section, data); },
+                                         DefaultSectionBytes(section));
+}
 
-    qsizetype Write(DataFileWriter& out) override
-    {
-        out.WriteBytes(bytes_);
-        return bytes_.size();
-    }
-
-    qsizetype Read(QByteArrayView data) override
-    {
-        const qsizetype length = Measure(data);
-        if (length > 0)
-            bytes_ = data.first(length).toByteArray();
-        return length;
-    }
-
-    qsizetype Measure(QByteArrayView data) const override { return MeasureForeign(section_, data); }
-
-private:
-    ForeignSection section_;
-    QByteArray bytes_;
-};
-
-struct SectionRegistry {
-    std::array<DataFileSection*, kForeignSectionCount> owners{};
-    std::array<std::unique_ptr<KeptSection>, kForeignSectionCount> standIns;
-
-    DataFileSection& Active(ForeignSection section)
-    {
-        const auto i = static_cast<size_t>(section);
-        if (owners[i])
-            return *owners[i];
-        if (!standIns[i])
-            standIns[i] = std::make_unique<KeptSection>(section);
-        return *standIns[i];
-    }
-};
+using SectionRegistry = SectionOwners<ForeignSection, kForeignSectionCount>;
 
 SectionRegistry& Registry()
 {
-    static SectionRegistry registry;
+    static SectionRegistry registry(MakeStandIn);
     return registry;
 }
 
@@ -547,17 +488,25 @@ QByteArrayView DataFileReader::ReadBytes(qsizetype count)
     return bytes;
 }
 
-// ---- registry and services
+// ---- stand-ins, registry and services
+
+qsizetype KeptSection::Write(DataFileWriter& out)
+{
+    out.WriteBytes(bytes_);
+    return bytes_.size();
+}
+
+qsizetype KeptSection::Read(QByteArrayView data)
+{
+    const qsizetype length = Measure(data);
+    if (length > 0)
+        bytes_ = data.first(length).toByteArray();
+    return length;
+}
 
 DataFileSection* InstallDataFileSection(ForeignSection section, DataFileSection* owner)
 {
-    SectionRegistry& registry = Registry();
-    const auto i = static_cast<size_t>(section);
-    DataFileSection* previous = registry.owners[i];
-    registry.owners[i] = owner;
-    if (!owner)
-        registry.standIns[i] = std::make_unique<KeptSection>(section);
-    return previous;
+    return Registry().Install(section, owner);
 }
 
 QByteArray DefaultSectionBytes(ForeignSection section)

@@ -18,7 +18,10 @@
 #include <QStringView>
 #include <QtGlobal>
 #include <array>
+#include <functional>
+#include <memory>
 #include <span>
+#include <utility>
 
 // The working buffer of the file, and the longest file the reader accepts: it keeps two bytes
 // after the data for string terminators.
@@ -81,6 +84,73 @@ public:
     virtual qsizetype Write(DataFileWriter& out) = 0;
     virtual qsizetype Read(QByteArrayView data) = 0;
     virtual qsizetype Measure(QByteArrayView data) const = 0;
+};
+
+// A count (at most maxCount; a count below 1 is an empty section of 4 bytes, or invalid with
+// negativeIsInvalid), then count entries that entry() walks. The section's length, or 0.
+template <typename Entry>
+qsizetype MeasureCountedEntries(QByteArrayView data, qint32 maxCount, bool negativeIsInvalid, Entry entry)
+{
+    DataFileReader in(data);
+    const qint32 count = in.ReadInt32();
+    if (!in.Ok() || count > maxCount || (negativeIsInvalid && count < 0))
+        return 0;
+    for (qint32 i = 0; i < count && in.Ok(); ++i) {
+        if (!entry(in))
+            return 0;
+    }
+    return in.Ok() ? in.Position() : 0;
+}
+
+// A list section: int32 count (at most maxCount), then that many strings.
+qsizetype MeasureStringList(QByteArrayView data, qint32 maxCount, bool negativeIsInvalid);
+
+// Serves for a section whose owner does not exist yet: keeps the bytes that the last load found
+// for it and writes them back unchanged (defaultBytes until then), measured by the owner's layout.
+class KeptSection : public DataFileSection {
+public:
+    using Measurer = std::function<qsizetype(QByteArrayView)>;
+    KeptSection(Measurer measure, QByteArray defaultBytes) : measure_(std::move(measure)), bytes_(std::move(defaultBytes)) {}
+
+    qsizetype Write(DataFileWriter& out) override;
+    qsizetype Read(QByteArrayView data) override;
+    qsizetype Measure(QByteArrayView data) const override { return measure_(data); }
+
+private:
+    Measurer measure_;
+    QByteArray bytes_;
+};
+
+// The owners installed for a file's foreign sections, and the stand-ins that serve until then.
+template <typename Section, int Count>
+class SectionOwners {
+public:
+    using StandInMaker = std::unique_ptr<KeptSection> (*)(Section);
+    explicit SectionOwners(StandInMaker make) : make_(make) {}
+
+    DataFileSection& Active(Section section)
+    {
+        const auto i = static_cast<size_t>(section);
+        if (owners_[i])
+            return *owners_[i];
+        if (!standIns_[i])
+            standIns_[i] = make_(section);
+        return *standIns_[i];
+    }
+
+    // Returns the previous owner; null puts a fresh stand-in in place.
+    DataFileSection* Install(Section section, DataFileSection* owner)
+    {
+        const auto i = static_cast<size_t>(section);
+        if (!owner)
+            standIns_[i] = make_(section);
+        return std::exchange(owners_[i], owner);
+    }
+
+private:
+    StandInMaker make_;
+    std::array<DataFileSection*, Count> owners_{};
+    std::array<std::unique_ptr<KeptSection>, Count> standIns_;
 };
 
 // The sections that higher subsystems own, by owner.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
+#include "data_file_bytes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,34 +22,12 @@ namespace {
 // offsets at which their 26 sections end.
 QByteArray Fixture(const char* name)
 {
-    return ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name) + u".dat"_s);
+    return DataFixture(QLatin1String(name) + u".dat"_s);
 }
 
 QList<qsizetype> SectionEnds(const char* name)
 {
-    QList<qsizetype> ends;
-    for (const QByteArray& line : ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name) + ".txt").split('\n')) {
-        if (!line.isEmpty())
-            ends.append(line.toLongLong());
-    }
-    return ends;
-}
-
-QByteArray Int32(qint32 value)
-{
-    QByteArray bytes(4, 0);
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray Str(const QString& text)
-{
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes + QByteArray(2, 0);
+    return DataFixtureEnds(QLatin1String(name) + u".txt"_s);
 }
 
 class CountingServices : public DataFileServices {
