@@ -336,7 +336,12 @@ bool OverwriteFileUnsynced(const QString& path, QByteArrayView bytes)
     if (!file.open(path, File::Mode::OpenReadWrite)
         && (file.error() != FileError::NotFound || !file.open(path, File::Mode::CreateReadWrite)))
         return false;
-    return file.write(bytes.data(), bytes.size()) && file.setLength(bytes.size());
+    return OverwriteOpenFile(file, bytes);
+}
+
+bool OverwriteOpenFile(File& file, QByteArrayView bytes)
+{
+    return file.seek(0) && file.write(bytes.data(), bytes.size()) && file.setLength(bytes.size());
 }
 
 bool CopyFileThroughMemory(const QString& target, const QString& source)

@@ -135,6 +135,8 @@ bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, q
 // rewritten for every message), where the atomic, synced replacement of WriteBufferToFile would
 // cost far more than the write. A failure may leave the file partly written.
 bool OverwriteFileUnsynced(const QString& path, QByteArrayView bytes);
+// The same on a file already open for writing.
+bool OverwriteOpenFile(platform::File& file, QByteArrayView bytes);
 // The source (at most MaxAttachmentFileMB MiB, not empty) written to the target.
 bool CopyFileThroughMemory(const QString& target, const QString& source);
 // Replaces the oldLength bytes at offset by newBytes, moving the rest of the file. false, with

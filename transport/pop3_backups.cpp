@@ -10,6 +10,8 @@
 #include "mail/mail_manager.h"
 #include "transport/com_info.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -21,16 +23,65 @@ QString MakeBackupMailboxName(const CComInfo* job)
 
 namespace {
 
+// The backup mailbox of today. A kept name is used until the local date changes; it is worked
+// out again then, or when the file cannot be written (say, its folder was removed).
+QString BackupMailboxName(const CComInfo* job, ReceiveBackupFiles* kept, bool fresh)
+{
+    if (kept == nullptr)
+        return MakeBackupMailboxName(job);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (fresh || kept->mailboxName.isEmpty() || now < kept->mailboxFrom || now >= kept->mailboxUntil) {
+        const QDate today = QDate::currentDate();
+        kept->mailboxName = MakeBackupMailboxName(job);
+        // A name made as the date changed is not kept: which day it names is not known.
+        const bool sameDay = QDate::currentDate() == today;
+        kept->mailboxFrom = sameDay ? today.startOfDay().toSecsSinceEpoch() : 0;
+        kept->mailboxUntil = sameDay ? today.addDays(1).startOfDay().toSecsSinceEpoch() : 0;
+    }
+    return kept->mailboxName;
+}
+
+// The support folder, made when missing; a kept name is worked out again when fresh.
+QString SupportFolder(ReceiveBackupFiles* kept, bool fresh)
+{
+    if (kept == nullptr)
+        return GetDataSubFolder(u"Support/"_s);
+    if (fresh || kept->supportFolder.isEmpty())
+        kept->supportFolder = GetDataSubFolder(u"Support/"_s);
+    return kept->supportFolder;
+}
+
+// Writes the copy over the file, through the kept one when there is one.
+bool OverwriteBackup(const QString& name, QByteArrayView copy, platform::ParkedFile* kept)
+{
+    if (kept == nullptr)
+        return OverwriteFileUnsynced(name, copy);
+    platform::File* file = kept->take(name);
+    const bool ok = file != nullptr && OverwriteOpenFile(*file, copy);
+    kept->park();
+    return ok;
+}
+
+bool WriteRotatingCopy(const QByteArray& copy, ReceiveBackupFiles* kept, bool fresh)
+{
+    const QString folder = SupportFolder(kept, fresh);
+    if (folder.isEmpty())
+        return false;
+    const QString name = folder + u"Backup%1.eml"_s.arg(BackupFileIndex + 1, 2, 10, QChar(u'0'));
+    platform::ParkedFile* file = kept != nullptr && BackupFileIndex >= 0 && BackupFileIndex < kKeptRotatingBackups
+                                     ? &kept->rotating[size_t(BackupFileIndex)]
+                                     : nullptr;
+    return OverwriteBackup(name, copy, file);
+}
+
 // Overwrites the next of the rotating "Backup" + NN + ".eml" files with the message as it was
 // sent (dot-stuffing undone). The numbers run from 01 to MaxBackupFileCount + 1.
-void WriteRotatingBackup(QByteArrayView message)
+void WriteRotatingBackup(QByteArrayView message, ReceiveBackupFiles* kept)
 {
-    const QString folder = GetDataSubFolder(u"Support/"_s);
-    if (folder.isEmpty())
-        return;
-    const QString name = folder + u"Backup%1.eml"_s.arg(BackupFileIndex + 1, 2, 10, QChar(u'0'));
     // A diagnostic copy, rewritten for every message: a sync here would cost more than the receive.
-    OverwriteFileUnsynced(name, UndoDotStuffingA(message.toByteArray(), true));
+    const QByteArray copy = UndoDotStuffingA(message.toByteArray(), true);
+    if (!WriteRotatingCopy(copy, kept, false) && kept != nullptr)
+        WriteRotatingCopy(copy, kept, true);
     ++BackupFileIndex;
     if (BackupFileIndex > MaxBackupFileCount)
         BackupFileIndex = 0;
@@ -49,17 +100,23 @@ bool AppendToBackupMailbox(const QString& mailbox, QByteArrayView message, platf
 
 }  // namespace
 
-QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, platform::ParkedFile* keptMailbox)
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, ReceiveBackupFiles* kept)
 {
     CMailManeger& manager = TheMailManager();
     QString logField;
     if (job->options.keepReceivedSource != 0) {
-        const QString mailbox = MakeBackupMailboxName(job);
+        platform::ParkedFile* keptMailbox = kept != nullptr ? &kept->mailbox : nullptr;
+        QString mailbox = BackupMailboxName(job, kept, false);
         qint64 offset = 0;
-        if (!mailbox.isEmpty() && AppendToBackupMailbox(mailbox, message, keptMailbox, &offset))
+        bool appended = !mailbox.isEmpty() && AppendToBackupMailbox(mailbox, message, keptMailbox, &offset);
+        if (!appended && kept != nullptr) {
+            mailbox = BackupMailboxName(job, kept, true);
+            appended = !mailbox.isEmpty() && AppendToBackupMailbox(mailbox, message, keptMailbox, &offset);
+        }
+        if (appended)
             logField = manager.MakeLogHeader(QFileInfo(mailbox).fileName(), offset, message.size());
     }
     if (MakeReceiveBackupFile != 0)
-        WriteRotatingBackup(message);
+        WriteRotatingBackup(message, kept);
     return logField;
 }

@@ -115,7 +115,7 @@ bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, con
 {
     *flags = 0;
     CMailManeger& manager = TheMailManager();
-    const QString logField = WriteReceiveBackups(job, message, &backupMailbox);
+    const QString logField = WriteReceiveBackups(job, message, &backups);
     int ruleHit = 0;
     const QString* extraHeader = NoneLogField == 0 && !logField.isEmpty() ? &logField : nullptr;
     appendingId = id;

@@ -13,11 +13,29 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CComInfo;
+
+// The most rotating backup copies a session keeps open; with more in the rotation, the rest are
+// opened for each message.
+constexpr int kKeptRotatingBackups = 32;
+
+// A session's backup files, kept open from one message to the next, and the names it worked out
+// for them.
+struct ReceiveBackupFiles {
+    platform::ParkedFile mailbox;
+    // The backup mailbox of the day that runs from mailboxFrom to mailboxUntil (seconds since
+    // 1970 UTC), empty until it is first needed.
+    QString mailboxName;
+    qint64 mailboxFrom = 0;
+    qint64 mailboxUntil = 0;
+    QString supportFolder;
+    std::array<platform::ParkedFile, kKeptRotatingBackups> rotating;
+};
 
 // One server message of the session (message number = index + 1).
 struct Pop3Message {
@@ -154,8 +172,8 @@ struct CPop3Maneger::Session {
     // ---- Receiving (pop3_receive.cpp)
     // RETR n into the data buffer; false after the failure was set.
     bool Retrieve(int number, qsizetype* length, bool* partial);
-    // The account's backup mailbox, kept open across the session's messages.
-    platform::ParkedFile backupMailbox;
+    // The backup files, kept open across the session's messages.
+    ReceiveBackupFiles backups;
     // Backup and store; *flags gets the rules' server flags. False after the failure was set.
     // id: the message's id when it may be recorded as received (empty: it is not, e.g. a part).
     bool StoreMessage(QByteArrayView message, int* flags, const QString& id = QString());
@@ -196,9 +214,9 @@ QString MakeBackupMailboxName(const CComInfo* job);
 
 // The backups of a received message: with the account's switch, appended to its daily backup
 // mailbox (the "X-Korvi-Log: " line of its place is returned, else empty); with
-// MakeReceiveBackupFile, written over the next rotating "Backup" + NN + ".eml" file. keptMailbox
-// (when given) keeps the backup mailbox open from one message to the next.
-QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, platform::ParkedFile* keptMailbox = nullptr);
+// MakeReceiveBackupFile, written over the next rotating "Backup" + NN + ".eml" file. kept (when
+// given) keeps the files open and their names known from one message to the next.
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, ReceiveBackupFiles* kept = nullptr);
 
 // The frame's beep through the installed hooks.
 void Pop3Beep();

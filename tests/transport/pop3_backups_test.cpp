@@ -71,6 +71,40 @@ TEST_F(Pop3BackupsTest, CopiesRotateUnstuffedAndNothingIsSynced)
     EXPECT_EQ(flushes, 0);
 }
 
+// A session keeps its backup files open and their names known from one message to the next; what
+// lands in them is what separate opens would write, also past the copies it keeps open and when
+// a folder of the backups is removed in between.
+TEST_F(Pop3BackupsTest, KeptFilesWriteWhatSeparateOpensWrite)
+{
+    MaxBackupFileCount = kKeptRotatingBackups + 2;
+    const QString mailbox = data.base() + u"Log/Receive/a3_%1.mbx"_s
+                                              .arg(QDate::currentDate().toString(u"yyMMdd"_s));
+    const QString support = data.base() + u"Support/"_s;
+    const auto message = [](int n) { return "Subject: " + QByteArray::number(n) + "\r\n\r\n..x\r\n.\r\n"; };
+    const auto copy = [](int n) { return "Subject: " + QByteArray::number(n) + "\r\n\r\n.x"; };
+    ReceiveBackupFiles kept;
+    QByteArray all;
+    for (int n = 1; n <= MaxBackupFileCount + 2; ++n) {
+        EXPECT_EQ(WriteReceiveBackups(&job, message(n), &kept),
+                  u"X-Korvi-Log: %1 %2 %3\r\n"_s.arg(mailbox.section(u'/', -1)).arg(all.size()).arg(message(n).size()));
+        all += message(n);
+    }
+    EXPECT_EQ(Contents(mailbox), all);
+    const int last = MaxBackupFileCount + 1;
+    EXPECT_EQ(Contents(support + u"Backup01.eml"_s), copy(last + 1)) << "wrapped round through the kept file";
+    EXPECT_EQ(Contents(support + u"Backup02.eml"_s), copy(2));
+    EXPECT_EQ(Contents(support + u"Backup%1.eml"_s.arg(last)), copy(last)) << "one beyond the kept files";
+    EXPECT_EQ(QDir(support).entryList(QDir::Files).size(), last);
+
+    ASSERT_TRUE(QDir(data.base() + u"Log/Receive/"_s).removeRecursively());
+    ASSERT_TRUE(QDir(support).removeRecursively());
+    EXPECT_EQ(WriteReceiveBackups(&job, message(100), &kept),
+              u"X-Korvi-Log: %1 0 %2\r\n"_s.arg(mailbox.section(u'/', -1)).arg(message(100).size()));
+    EXPECT_EQ(Contents(mailbox), message(100));
+    EXPECT_EQ(Contents(support + u"Backup02.eml"_s), copy(100));
+    EXPECT_EQ(flushes, 0);
+}
+
 TEST_F(Pop3BackupsTest, SwitchesLeaveEachCopyOut)
 {
     MakeReceiveBackupFile = 0;
