@@ -14,7 +14,7 @@ packages=(
   dovecot-core dovecot-pop3d
   postfix
   fetchmail
-  xdg-utils
+  xdg-utils desktop-file-utils libglib2.0-bin
 )
 
 missing=()

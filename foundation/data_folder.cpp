@@ -35,13 +35,6 @@ StartupExitServices& Services()
     return installedServices ? *installedServices : none;
 }
 
-QString ProgramFilePath()
-{
-    if (!DataFolderInput.programFilePath.isEmpty())
-        return DataFolderInput.programFilePath;
-    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-}
-
 // True when the folder (ending in '/') exists or could be created.
 bool MakeFolder(const QString& folder)
 {
@@ -101,6 +94,13 @@ QString BackupPathOf(const QString& dataFilePath)
 }
 
 }  // namespace
+
+QString ProgramFilePath()
+{
+    if (!DataFolderInput.programFilePath.isEmpty())
+        return DataFolderInput.programFilePath;
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
 
 QString ProgramPathWithExtension(const QString& programPath, const QString& ext)
 {

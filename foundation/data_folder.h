@@ -53,6 +53,10 @@ struct DataFolderInputs {
 
 extern DataFolderInputs DataFolderInput;
 
+// The program's own file path: DataFolderInput's when given, else the running program's; empty
+// without an application object.
+QString ProgramFilePath();
+
 // The program path with its three-character extension replaced by ext ("dat", "daa"); a path
 // whose file name has no such extension gets "." + ext appended.
 QString ProgramPathWithExtension(const QString& programPath, const QString& ext);

@@ -31,14 +31,6 @@ DesktopStarter& starter()
     return current;
 }
 
-bool hasControlCharacter(QStringView text)
-{
-    for (const QChar ch : text)
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
-            return true;
-    return false;
-}
-
 // A URL scheme of two characters or more, so that "C:" is never taken for one.
 bool beginsWithScheme(const QString& target)
 {
@@ -49,7 +41,7 @@ bool beginsWithScheme(const QString& target)
 QString localFileArgument(const QString& path)
 {
     // A line break in a name splits it for every line-based tool that may see it downstream.
-    if (!path.startsWith(u'/') || hasControlCharacter(path))
+    if (!path.startsWith(u'/') || HasControlCharacter(path))
         return {};
     const QFileInfo info(path);
     if (!info.exists())
@@ -57,18 +49,6 @@ QString localFileArgument(const QString& path)
     if (!info.isDir() && IsFileTheDesktopWouldRun(path))
         return {};
     return QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
-}
-
-QString runQuery(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(kQueryMilliseconds) || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(kQueryMilliseconds);
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 QStringList applicationFolders()
@@ -134,6 +114,26 @@ QString execProgram(const QString& exec)
 
 }  // namespace
 
+QString RunDesktopTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kQueryMilliseconds) || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(kQueryMilliseconds);
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool HasControlCharacter(QStringView text)
+{
+    for (const QChar ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
 bool IsFileTheDesktopWouldRun(const QString& path)
 {
     const QFileInfo info(path);
@@ -152,7 +152,7 @@ bool IsFileTheDesktopWouldRun(const QString& path)
 
 QString DesktopOpenArgument(const QString& target)
 {
-    if (target.isEmpty() || hasControlCharacter(target))
+    if (target.isEmpty() || HasControlCharacter(target))
         return {};
     if (target.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
         const QUrl url(target, QUrl::StrictMode);
@@ -188,9 +188,9 @@ DesktopStarter SetDesktopStarter(DesktopStarter next)
 
 QString DefaultBrowserProgram()
 {
-    QString entry = runQuery(u"xdg-settings"_s, {u"get"_s, u"default-web-browser"_s});
+    QString entry = RunDesktopTool(u"xdg-settings"_s, {u"get"_s, u"default-web-browser"_s});
     if (!entry.endsWith(u".desktop"_s))
-        entry = runQuery(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"x-scheme-handler/http"_s});
+        entry = RunDesktopTool(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"x-scheme-handler/http"_s});
     entry = entry.section(u';', 0, 0).trimmed();
     if (!entry.endsWith(u".desktop"_s) || entry.contains(u'/'))
         return {};

@@ -7,9 +7,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 
 namespace platform {
+
+// True when the text holds a control character (below 0x20, or 0x7f).
+bool HasControlCharacter(QStringView text);
 
 // True for a file the desktop could run: the execute permission, an ELF or "#!" start, or a
 // desktop entry ("[Desktop Entry]" near its start).
@@ -31,6 +35,10 @@ bool OpenWithProgram(const QString& program, const QString& target);
 // Starts a program with its arguments, detached; tests replace it. Returns the previous starter.
 using DesktopStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 DesktopStarter SetDesktopStarter(DesktopStarter starter);
+
+// Runs one of the desktop's tools (xdg-mime, xdg-settings) and waits for it: its standard output,
+// trimmed; empty when it could not start, took too long or failed.
+QString RunDesktopTool(const QString& program, const QStringList& arguments);
 
 // The ".desktop" entry the desktop opens web links with ("xdg-settings get default-web-browser",
 // else "xdg-mime query default x-scheme-handler/http"), resolved to the program its Exec line

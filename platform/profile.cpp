@@ -312,6 +312,45 @@ void ProfileFile::SetValue(QStringView section, QStringView key, QStringView val
     SetUnitsValue(ToUnits(section), ToUnits(key), ToUnits(value));
 }
 
+bool ProfileFile::HasSection(QStringView section) const
+{
+    return FindSection(ToUnits(section)) >= 0;
+}
+
+void ProfileFile::AddSection(QStringView section)
+{
+    if (encoding_ == Encoding::Unknown)
+        encoding_ = Encoding::Utf16Le;
+    const QString units = ToUnits(section);
+    if (FindSection(units) >= 0)
+        return;
+    const QString crLf = u"\r\n"_s;
+    if (!lines_.empty() && lines_.back().end.isEmpty())
+        lines_.back().end = crLf;
+    lines_.push_back(ParseLine(u'[' + units + u']', crLf));
+}
+
+void ProfileFile::RemoveValue(QStringView section, QStringView key)
+{
+    const int sectionLine = FindSection(ToUnits(section));
+    if (sectionLine < 0)
+        return;
+    const int keyLine = FindKey(sectionLine, ToUnits(key));
+    if (keyLine >= 0)
+        lines_.erase(lines_.begin() + keyLine);
+}
+
+void ProfileFile::RemoveSection(QStringView section)
+{
+    const int sectionLine = FindSection(ToUnits(section));
+    if (sectionLine < 0)
+        return;
+    auto end = lines_.begin() + sectionLine + 1;
+    while (end != lines_.end() && end->kind != LineKind::Section)
+        ++end;
+    lines_.erase(lines_.begin() + sectionLine, end);
+}
+
 std::optional<QByteArray> ProfileFile::ValueAnsi(const QByteArray& section, const QByteArray& key) const
 {
     const auto units = UnitsValue(ToUnits(section), ToUnits(key));

@@ -40,6 +40,13 @@ public:
     // The value as the profile read gives it (trimmed, quotes removed); nothing when absent.
     std::optional<QString> Value(QStringView section, QStringView key) const;
     void SetValue(QStringView section, QStringView key, QStringView value);
+    // Sections and keys as whole entries: whether the first matching section exists, an empty
+    // section added at the end when there is none, and the first matching key, or the first
+    // matching section with all its lines, removed. Every other line stays as it was.
+    bool HasSection(QStringView section) const;
+    void AddSection(QStringView section);
+    void RemoveValue(QStringView section, QStringView key);
+    void RemoveSection(QStringView section);
 
     // The same on byte strings in the ANSI code page.
     std::optional<QByteArray> ValueAnsi(const QByteArray& section, const QByteArray& key) const;

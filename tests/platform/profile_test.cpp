@@ -156,6 +156,41 @@ TEST_F(ProfileTest, WriteKeepsTheRestOfTheFileInPlace)
                                              "z=5\r\n"_s));
 }
 
+TEST_F(ProfileTest, RemovingKeysAndSectionsKeepsEveryOtherLine)
+{
+    ProfileFile profile = ProfileFile::FromBytes(QByteArray("; kept comment\r\n"
+                                                            "[A]\r\n"
+                                                            "Key=1\n"
+                                                            "Other=2\r\n"
+                                                            "\r\n"
+                                                            "[b]\r\n"
+                                                            "x=3\r\n"
+                                                            "[A]\r\n"
+                                                            "Key=second section\r\n"
+                                                            "[C]\r\n"
+                                                            "y=4"));
+    EXPECT_TRUE(profile.HasSection(u"B"));
+    EXPECT_FALSE(profile.HasSection(u"D"));
+    profile.RemoveValue(u"a", u"KEY");
+    profile.RemoveValue(u"A", u"missing");
+    profile.RemoveSection(u"B");
+    profile.RemoveSection(u"missing");
+    profile.AddSection(u"c");
+    profile.AddSection(u"D");
+    EXPECT_EQ(profile.ToBytes(), QByteArray("; kept comment\r\n"
+                                            "[A]\r\n"
+                                            "Other=2\r\n"
+                                            "\r\n"
+                                            "[A]\r\n"
+                                            "Key=second section\r\n"
+                                            "[C]\r\n"
+                                            "y=4\r\n"
+                                            "[D]\r\n"));
+    // The first of two sections of one name goes; the second then answers.
+    profile.RemoveSection(u"A");
+    EXPECT_EQ(profile.Value(u"A", u"Key"), u"second section"_s);
+}
+
 TEST_F(ProfileTest, WrittenValueStopsAtItsFirstLineBreak)
 {
     ASSERT_TRUE(platform::WritePrivateProfileString(u"S", u"k", u"safe\r\nInjected=1", Path()));
