@@ -4,6 +4,7 @@
 // it was given, so the test sees exactly what a browser would have received.
 #include "platform/desktop_opener.h"
 
+#include "support/scoped_environment.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -13,44 +14,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
-public:
-    void set(const char* name, const QString& value)
-    {
-        keep(name);
-        qputenv(name, value.toUtf8());
-    }
-    void unset(const char* name)
-    {
-        keep(name);
-        qunsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        for (const auto& [name, value] : kept_) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
-    }
-
-private:
-    void keep(const char* name)
-    {
-        if (!kept_.count(name))
-            kept_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-    }
-    std::map<std::string, std::optional<QByteArray>> kept_;
-};
 
 class DesktopOpenerInterop : public ::testing::Test {
 protected:
