@@ -84,6 +84,11 @@ QString companionPath(const QString& path, const QString& title, QStringView ext
 
 }  // namespace
 
+bool IsForbiddenFileNameChar(QChar c)
+{
+    return isForbiddenNameChar(c);
+}
+
 QString GetPathFolder(const QString& path)
 {
     return path.left(path.lastIndexOf(u'/') + 1);

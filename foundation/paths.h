@@ -45,6 +45,8 @@ bool HasCompanionFolder(const QString& path);
 bool FileExistsInFolder(const QString& name, const QString& folder);
 
 // File names.
+// \ / : , ; * ? " < > |, U+00A0 and the characters below 32: what no file name of ours holds.
+bool IsForbiddenFileNameChar(QChar c);
 bool IsValidFileName(const QString& name);
 QString SanitizeFileName(const QString& name);
 bool IsValidAttachmentName(const QString& name);

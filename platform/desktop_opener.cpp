@@ -38,7 +38,8 @@ bool beginsWithScheme(const QString& target)
     return scheme.match(target).hasMatch();
 }
 
-QString localFileArgument(const QString& path)
+// The absolute path of an existing file or folder that may be handed on, else empty.
+QString openablePath(const QString& path)
 {
     // A line break in a name splits it for every line-based tool that may see it downstream.
     if (!path.startsWith(u'/') || HasControlCharacter(path))
@@ -48,7 +49,13 @@ QString localFileArgument(const QString& path)
         return {};
     if (!info.isDir() && IsFileTheDesktopWouldRun(path))
         return {};
-    return QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    return info.absoluteFilePath();
+}
+
+QString localFileArgument(const QString& path)
+{
+    const QString absolute = openablePath(path);
+    return absolute.isEmpty() ? QString() : QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded);
 }
 
 QStringList applicationFolders()
@@ -110,6 +117,27 @@ QString execProgram(const QString& exec)
     if (program.startsWith(u'/'))
         return QFileInfo(program).isExecutable() ? program : QString();
     return QStandardPaths::findExecutable(program);
+}
+
+// The program of the desktop entry a query answered with (the first of a ";" list), looked up in
+// the application folders; empty when there is none or its Exec line does not qualify.
+QString desktopEntryProgram(QString entry)
+{
+    entry = entry.section(u';', 0, 0).trimmed();
+    if (!entry.endsWith(u".desktop"_s) || entry.contains(u'/'))
+        return {};
+    // "vendor-app.desktop" may also lie as "vendor/app.desktop".
+    QString vendorForm = entry;
+    if (const qsizetype dash = entry.indexOf(u'-'); dash > 0)
+        vendorForm[dash] = u'/';
+    for (const QString& folder : applicationFolders()) {
+        for (const QString& name : {entry, vendorForm}) {
+            const QString exec = execLine(folder + name);
+            if (!exec.isEmpty())
+                return execProgram(exec);
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -179,6 +207,14 @@ bool OpenWithProgram(const QString& program, const QString& target)
     return starter()(program, {argument});
 }
 
+bool OpenFileWithProgram(const QString& program, const QString& path)
+{
+    const QString argument = openablePath(path);
+    if (program.isEmpty() || argument.isEmpty())
+        return false;
+    return starter()(program, {argument});
+}
+
 DesktopStarter SetDesktopStarter(DesktopStarter next)
 {
     DesktopStarter previous = starter();
@@ -188,24 +224,17 @@ DesktopStarter SetDesktopStarter(DesktopStarter next)
 
 QString DefaultBrowserProgram()
 {
-    QString entry = RunDesktopTool(u"xdg-settings"_s, {u"get"_s, u"default-web-browser"_s});
-    if (!entry.endsWith(u".desktop"_s))
-        entry = RunDesktopTool(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"x-scheme-handler/http"_s});
-    entry = entry.section(u';', 0, 0).trimmed();
-    if (!entry.endsWith(u".desktop"_s) || entry.contains(u'/'))
+    const QString entry = RunDesktopTool(u"xdg-settings"_s, {u"get"_s, u"default-web-browser"_s});
+    if (entry.endsWith(u".desktop"_s))
+        return desktopEntryProgram(entry);
+    return DefaultProgramForMimeType(u"x-scheme-handler/http"_s);
+}
+
+QString DefaultProgramForMimeType(const QString& mimeType)
+{
+    if (mimeType.isEmpty())
         return {};
-    // "vendor-app.desktop" may also lie as "vendor/app.desktop".
-    QString vendorForm = entry;
-    if (const qsizetype dash = entry.indexOf(u'-'); dash > 0)
-        vendorForm[dash] = u'/';
-    for (const QString& folder : applicationFolders()) {
-        for (const QString& name : {entry, vendorForm}) {
-            const QString exec = execLine(folder + name);
-            if (!exec.isEmpty())
-                return execProgram(exec);
-        }
-    }
-    return {};
+    return desktopEntryProgram(RunDesktopTool(u"xdg-mime"_s, {u"query"_s, u"default"_s, mimeType}));
 }
 
 }  // namespace platform

@@ -32,6 +32,11 @@ bool OpenWithDesktop(const QString& target);
 // same form as above; false when refused or not started.
 bool OpenWithProgram(const QString& program, const QString& target);
 
+// Opens a local file with the given program (a viewer), its absolute path as the single argument:
+// a path beginning with "/" reads as no option, and programs that take only files accept it. The
+// same files are refused as above; false when refused or not started.
+bool OpenFileWithProgram(const QString& program, const QString& path);
+
 // Starts a program with its arguments, detached; tests replace it. Returns the previous starter.
 using DesktopStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 DesktopStarter SetDesktopStarter(DesktopStarter starter);
@@ -44,5 +49,9 @@ QString RunDesktopTool(const QString& program, const QStringList& arguments);
 // else "xdg-mime query default x-scheme-handler/http"), resolved to the program its Exec line
 // names; empty when none is known.
 QString DefaultBrowserProgram();
+
+// The program of the desktop's default handler of a MIME type ("xdg-mime query default"), resolved
+// the same way; empty when none is known.
+QString DefaultProgramForMimeType(const QString& mimeType);
 
 }  // namespace platform

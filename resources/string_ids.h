@@ -38,6 +38,7 @@ inline constexpr int AttachmentRefusedStringId = 59658;
 inline constexpr int StoreFailedStringId = 59667;
 inline constexpr int ActiveContentIgnoredStringId = 59679;
 inline constexpr int ActiveContentQuestionStringId = 59680;
+inline constexpr int ActiveContentViewerQuestionStringId = 59681;
 inline constexpr int ExecutableLinkQuestionStringId = 59682;
 inline constexpr int NewMailNoticeStringId = 59697;
 inline constexpr int LocalAddressStringId = 59706;

@@ -1,5 +1,6 @@
 #pragma once
-// Environment variables set for one test and put back afterwards, on every exit path.
+// Environment variables changed for one test and put back as they were, set or unset, on every
+// exit path.
 
 #include <QByteArray>
 #include <QString>
