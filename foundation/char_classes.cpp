@@ -129,6 +129,18 @@ char* WriteImapBase64Run(const char16_t* run, qsizetype units, char* out)
 bool IsBlankChar(char16_t c) { return c == 0x20 || c == 0x3000; }
 bool IsNonLatin1Char(char16_t c) { return c > 0xFF; }
 bool IsAsciiChar(char16_t c) { return c < 0x80; }
+
+qsizetype SkipAsciiBytes(const char* bytes, qsizetype i, qsizetype n)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080ULL;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & kHighBits) != 0)
+            break;
+    }
+    return i;
+}
 bool IsHalfWidthKana(char16_t c) { return c >= 0xFF61 && c <= 0xFF9F; }
 bool IsHalfWidthKanaLetter(char16_t c) { return c >= 0xFF66 && c <= 0xFF9F; }
 bool IsKatakana(char16_t c) { return c >= 0x30A1 && c <= 0x30F6; }

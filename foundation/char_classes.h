@@ -12,6 +12,9 @@
 bool IsBlankChar(char16_t c);            // U+0020, U+3000
 bool IsNonLatin1Char(char16_t c);        // above U+00FF
 bool IsAsciiChar(char16_t c);            // below U+0080
+// The first index at or after i whose byte is not ASCII, or one at most eight before n (mail text is
+// mostly ASCII, and eight bytes are tested at once).
+qsizetype SkipAsciiBytes(const char* bytes, qsizetype i, qsizetype n);
 bool IsHalfWidthKana(char16_t c);        // U+FF61-U+FF9F
 bool IsHalfWidthKanaLetter(char16_t c);  // U+FF66-U+FF9F
 bool IsKatakana(char16_t c);             // U+30A1-U+30F6

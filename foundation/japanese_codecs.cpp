@@ -7,6 +7,7 @@
 #include "platform/code_page_932.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -170,6 +171,10 @@ bool LooksLikeEucJpUnits(const Unit* units, qsizetype n)
         return false;
     bool sawHigh = false;
     for (qsizetype i = 0; i < n; ++i) {
+        if constexpr (sizeof(Unit) == 1)
+            i = SkipAsciiBytes(reinterpret_cast<const char*>(units), i, n);
+        if (i >= n)
+            break;
         const unsigned unit = units[i];
         if (IsShiftJisOnlyByte(unit))
             return false;
@@ -184,6 +189,12 @@ template <typename Unit>
 bool FirstEscapeIs(const Unit* units, qsizetype n, bool anyDesignation)
 {
     for (qsizetype i = 0; i < n; ++i) {
+        if constexpr (sizeof(Unit) == 1) {
+            const void* esc = n > i ? std::memchr(units + i, kEsc, size_t(n - i)) : nullptr;
+            if (!esc)
+                return false;
+            i = static_cast<const Unit*>(esc) - units;
+        }
         if (units[i] != kEsc)
             continue;
         if (n - i < 3)

@@ -2,6 +2,8 @@
 
 #include "foundation/text_search.h"
 
+#include <algorithm>
+
 namespace {
 
 // Item and token buffers of the list readers: an item that fills one is refused, which ends the list.
@@ -15,7 +17,10 @@ bool IsListSeparator(char16_t c, bool headerMode)
 
 QString ReadQuotedItem(QStringView text, bool headerMode, bool keepQuotes, qsizetype& consumed)
 {
-    QString item;
+    // An item grows by two characters at most per step and is refused once it fills the buffer.
+    QString item(std::min(text.size(), kQuotedItemCapacity + 1), Qt::Uninitialized);
+    char16_t* const out = reinterpret_cast<char16_t*>(item.data());
+    qsizetype length = 0;
     bool quoted = false;
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -26,29 +31,30 @@ QString ReadQuotedItem(QStringView text, bool headerMode, bool keepQuotes, qsize
         if (quoted && headerMode && keepQuotes && c == u'\\' && i + 1 < n) {
             // A quoted pair of a header value stays whole for the parser that reads the item again:
             // its quotation mark neither ends the quoted string nor pairs with the next one.
-            item += QChar(c);
-            item += text[i + 1];
+            out[length++] = c;
+            out[length++] = text[i + 1].unicode();
             i += 2;
         } else if (c == u'"') {
             if (i + 1 < n && text[i + 1] == u'"') {
-                item += u'"';
+                out[length++] = u'"';
                 i += 2;
             } else {
                 quoted = !quoted;
                 if (keepQuotes)
-                    item += u'"';
+                    out[length++] = u'"';
                 ++i;
             }
         } else {
-            item += (headerMode && c == u'\t') ? QChar(u' ') : QChar(c);
+            out[length++] = (headerMode && c == u'\t') ? u' ' : c;
             ++i;
         }
-        if (item.size() >= kQuotedItemCapacity) {
+        if (length >= kQuotedItemCapacity) {
             consumed = i;
             return QString();
         }
     }
     consumed = i;
+    item.truncate(length);
     return headerMode ? UnfoldHeaderLines(item) : item;
 }
 

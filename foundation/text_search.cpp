@@ -686,15 +686,20 @@ QString UnfoldHeaderLines(QStringView value)
     // Unfolding removes the line breaks only: the blank or tab that begins a continuation line is
     // the space between the words it separates. Space between encoded words goes when they are
     // decoded, not here.
-    QString result;
-    result.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n')
+    const QStringView trimmed = TrimWhiteSpace(value);
+    QString result(trimmed.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c == u'\n' || (c == u'\r' && i + 1 < trimmed.size() && trimmed[i + 1] == u'\n'))
             continue;
-        if (value[i] != u'\n')
-            result.append(value[i]);
+        out[length++] = c;
     }
-    return TrimWhiteSpace(result).toString();
+    // Trimming first is the same as trimming last: the text then begins and ends with a
+    // character that is no space, so no removed line end lies at either edge.
+    result.truncate(length);
+    return result;
 }
 
 bool HasNonAsciiChar(QStringView text)

@@ -76,12 +76,25 @@ bool hasLineEndAt(const typename T::String& text, qsizetype i)
     return i + 1 < text.size() && text.at(i) == Char(u'\r') && text.at(i + 1) == Char(u'\n');
 }
 
+// The next CR LF and dot at or after from, found by its dot: a dot starts few lines of a body,
+// while a CR starts every line end.
+template <typename T>
+qsizetype indexOfDotLine(const typename T::String& text, qsizetype from)
+{
+    using Char = typename T::Char;
+    for (qsizetype dot = text.indexOf(Char(u'.'), from + 2); dot >= 0; dot = text.indexOf(Char(u'.'), dot + 1)) {
+        if (text.at(dot - 1) == Char(u'\n') && text.at(dot - 2) == Char(u'\r'))
+            return dot - 2;
+    }
+    return -1;
+}
+
 template <typename T>
 typename T::String undoStuffing(const typename T::String& input, bool strip)
 {
     // One walk over the line starts that hold a dot finds both the end-of-data text and whether
     // any dot is stuffed: a body is read once, not once for each question.
-    qsizetype firstDotLine = input.indexOf(T::crLfDot);
+    qsizetype firstDotLine = indexOfDotLine<T>(input, 0);
     typename T::String text = input;
     if (strip && !input.isEmpty()) {
         if (input.startsWith(T::dotCrLf))
@@ -91,7 +104,7 @@ typename T::String undoStuffing(const typename T::String& input, bool strip)
         if (endAt >= 0 && input.endsWith(T::end)) {
             qsizetype at = firstDotLine;
             while (at >= 0 && at < endAt && !hasLineEndAt<T>(input, at + 3))
-                at = input.indexOf(T::crLfDot, at + 1);
+                at = indexOfDotLine<T>(input, at + 1);
             if (at == endAt) {
                 text = input.left(endAt);
                 if (firstDotLine == endAt)

@@ -7,6 +7,7 @@
 #include "mail/encoded_words.h"
 
 #include "foundation/base64_utf.h"
+#include "foundation/char_classes.h"
 #include "foundation/charsets.h"
 #include "foundation/japanese_codecs.h"
 #include "foundation/japanese_mail_text.h"
@@ -15,6 +16,7 @@
 #include "mail/mail_manager.h"
 
 #include <array>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -285,13 +287,18 @@ public:
     {
         if (!m_headerPart)
             return false;
-        for (; m_scanned < pos; ++m_scanned) {
-            const char16_t c = UnitAt(m_text, m_scanned);
-            if (c == u'\n')
-                m_inName = !(m_scanned + 1 < m_text.size() && IsBlankOrTab(UnitAt(m_text, m_scanned + 1)));
-            else if (c == u':')
-                m_inName = false;
+        if (m_scanned >= pos)
+            return m_inName;
+        // The last line end before pos says whether a field begins there; a colon behind it ends
+        // the name. Only the text up to pos is read.
+        const View ahead = m_text.first(pos);
+        for (qsizetype lf = IndexOfUnit(ahead, u'\n', m_scanned); lf >= 0; lf = IndexOfUnit(ahead, u'\n', lf + 1)) {
+            m_inName = !(lf + 1 < m_text.size() && IsBlankOrTab(UnitAt(m_text, lf + 1)));
+            m_scanned = lf + 1;
         }
+        if (m_inName && IndexOfUnit(ahead, u':', m_scanned) >= 0)
+            m_inName = false;
+        m_scanned = pos;
         return m_inName;
     }
 
@@ -393,7 +400,8 @@ struct ByteRaw {
             out.append(manager->DecodeBytesToText(4, stretch.data(), stretch.size()));
             return;
         }
-        if (last && DoFromJisConversion) {
+        // Without an escape byte there is no ISO-2022-JP sequence to convert.
+        if (last && DoFromJisConversion && std::memchr(stretch.data(), kEsc, size_t(stretch.size()))) {
             const QByteArray shiftJis = DecodeJisBytesExt(stretch.data(), stretch.size());
             out.append(manager->DecodeBytesToText(3, shiftJis.constData(), shiftJis.size()));
             return;
@@ -443,6 +451,9 @@ struct ByteRaw {
     {
         bool high = false;
         for (qsizetype i = 0; i < bytes.size();) {
+            i = SkipAsciiBytes(bytes.data(), i, bytes.size());
+            if (i >= bytes.size())
+                break;
             const auto lead = static_cast<unsigned char>(bytes[i]);
             if (lead < 0x80) {
                 ++i;
@@ -601,8 +612,12 @@ int RawHeaderCharset(const CMailManeger& manager, QByteArrayView bytes, int acco
 {
     if (accountCharset >= 0)
         return AccountCharsetToNumber(accountCharset);
+    // Only the Content-Type field is read: the rest of the header stays bytes.
+    const QByteArray contentType = manager.GetHeaderFieldA(bytes, "Content-Type:");
+    if (contentType.isEmpty())
+        return 3;
     int charset = 60;
-    manager.ClassifyContentHeaders(QString::fromLatin1(bytes), nullptr, nullptr, &charset, nullptr, nullptr);
+    manager.ClassifyContentHeaders(QString::fromLatin1(contentType), nullptr, nullptr, &charset, nullptr, nullptr);
     return charset == 59 || charset == 60 ? 3 : charset;
 }
 

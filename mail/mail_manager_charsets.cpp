@@ -8,6 +8,7 @@
 #include "foundation/text_search.h"
 
 #include <array>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +97,19 @@ QString BytesAsCharacters(const char* bytes, qsizetype length)
     return QString::fromLatin1(bytes, length);
 }
 
+// Charsets whose decoders give every ASCII byte as the same character when no escape sequence
+// switches them: ISO-2022-JP, UTF-8, Shift_JIS and no charset named. Most header text is such
+// ASCII and needs no decoder.
+bool IsAsciiPassThrough(int charsetNumber)
+{
+    return charsetNumber == 0 || charsetNumber == 2 || charsetNumber == 3 || charsetNumber == 60;
+}
+
+bool IsAsciiWithoutEscape(const char* bytes, qsizetype length)
+{
+    return QtPrivate::isAscii(QLatin1StringView(bytes, length)) && !std::memchr(bytes, kEsc, size_t(length));
+}
+
 QByteArray SystemConversion(int codePage, QStringView text, bool* ok)
 {
     if (codePage == kIso2022JpCodePage)
@@ -149,6 +163,11 @@ QString CMailManeger::DecodeBytesToText(int charsetNumber, const char* bytes, qs
         return QString();
     if (charsetNumber >= 30 && charsetNumber <= 36)
         return DecodeSingleByteCharset(charsetNumber, bytes, length);
+    if (IsAsciiPassThrough(charsetNumber) && IsAsciiWithoutEscape(bytes, length)) {
+        if (ok)
+            *ok = length <= qsizetype(MaxReceiveMailLen);
+        return BytesAsCharacters(bytes, length);
+    }
 
     if (charsetNumber == 0 && !LooksLikeIso2022JpHead(bytes, length) && LooksLikeEucJpHead(bytes, length))
         charsetNumber = 4;

@@ -533,6 +533,10 @@ TEST(Unfolding, LineBreaksGoWhiteSpaceOfTheFoldStays)
     EXPECT_EQ(UnfoldHeaderLines(u"Subject: a\n b\r\n"), u"Subject: a b"_s);
     EXPECT_EQ(UnfoldHeaderLines(u"  one  "), u"one"_s);
     EXPECT_EQ(UnfoldHeaderLines(u""), QString());
+    // A CR without LF is no line break; breaks and blanks at either end go with the trimming.
+    EXPECT_EQ(UnfoldHeaderLines(u"a\rb\r\r\nc"), u"a\rb\rc"_s);
+    EXPECT_EQ(UnfoldHeaderLines(u"\r\n \r\n\tx\r\n y \r\n\r\n"), u"x y"_s);
+    EXPECT_EQ(UnfoldHeaderLines(u" \r\n\t\n "), QString());
 }
 
 TEST(CharacterTests, NonAsciiAndControlCharacters)

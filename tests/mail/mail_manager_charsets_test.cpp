@@ -55,6 +55,11 @@ TEST(MailCharsets, DecodeBytesTable)
         {"named but unknown: system code page", 59, "\x93\xfa", "日"},
         {"no HZ converter: read as ISO-2022-JP", 9, "~{<:~}", "~{<:~}"},
         {"invalid UTF-8 keeps the rest", 2, "ok\xff", u"ok\uFFFD"_s},
+        {"ASCII as ISO-2022-JP", 0, "a\\b~\t\r\n", "a\\b~\t\r\n"},
+        {"ASCII as UTF-8", 2, "a\\b~\t\r\n", "a\\b~\t\r\n"},
+        {"ASCII as Shift_JIS", 3, "a\\b~\t\r\n", "a\\b~\t\r\n"},
+        {"ASCII unnamed", 60, "a\\b~\t\r\n", "a\\b~\t\r\n"},
+        {"UTF-7 is no plain ASCII", 1, "a+ZeVnLA-", "a日本"},
     };
     for (const auto& c : cases) {
         bool ok = false;
