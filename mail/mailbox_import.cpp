@@ -298,6 +298,17 @@ bool FolderHasRoomFor(const QString& folder, qsizetype count)
     return false;
 }
 
+// False, after a beep, when the file held no message, or after message 59748, when the messages
+// would take the folder past its limit.
+bool FolderTakes(const QString& folder, const std::vector<MboxMessageSpan>& messages)
+{
+    if (messages.empty()) {
+        MessageBeep();
+        return false;
+    }
+    return FolderHasRoomFor(folder, qsizetype(messages.size()));
+}
+
 bool RefuseTooLarge(const QString& path)
 {
     MessageBoxByStringId(ImportTooLargeStringId, MB_OK | MB_ICONWARNING, QFileInfo(path).fileName());
@@ -388,9 +399,7 @@ bool CMailManeger::ImportMessageFiles(const QString& path, int kind, const QStri
     const std::vector<MboxMessageSpan> messages =
         kind == kImportUnixMailbox ? FindMboxMessages(text, file.length() != writtenLength)
                                    : SplitAtSeparator(text, QByteArrayView(separatorBytes));
-    if (messages.empty())
-        return RefuseUnreadable();
-    if (!FolderHasRoomFor(target, qsizetype(messages.size())))
+    if (!FolderTakes(target, messages))
         return false;
 
     ImportRun run(target);
@@ -433,9 +442,7 @@ bool CMailManeger::ImportWideMailbox(const QString& path, int /*flag*/, const QS
     text = NormalizeLineEndsToCrLf(text);
 
     std::vector<MboxMessageSpan> messages = SplitAtSeparator(QStringView(text), QStringView(separator));
-    if (messages.empty())
-        return RefuseUnreadable();
-    if (!FolderHasRoomFor(target, qsizetype(messages.size())))
+    if (!FolderTakes(target, messages))
         return false;
 
     ImportRun run(target);

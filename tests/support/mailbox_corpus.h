@@ -123,7 +123,8 @@ private:
 
 inline QString ScriptPath()
 {
-    return QString::fromUtf8(KORVI_TEST_DATA "/../../support/make_mailbox_corpus.py");
+    // Lexically: a subsystem without test data has no data folder to step out of.
+    return QDir::cleanPath(QString::fromUtf8(KORVI_TEST_DATA "/../../support/make_mailbox_corpus.py"));
 }
 
 // Writes the corpus into the folder (message-N.eml, python.mbox, expected.json); with copies,
