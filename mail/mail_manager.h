@@ -561,6 +561,17 @@ public:
     // the header with an empty body when there is no part 0. The other parts are not saved.
     bool StoreFirstPartOnlyA(CComInfo* job, QByteArrayView bytes, const QByteArray& boundary, const QString& folder,
                              const QString* extraHeader, int storeKind);
+    // Imports a file of messages into the folder (empty: the import folder, mailbox_import.h),
+    // each stored as a received message through StoreReceivedMessage or its UTF-16 twin. kind:
+    // kImportWideText goes to ImportWideMailbox, kImportUnixMailbox a Unix mailbox, any other a
+    // byte file cut at the separator. wholeMessage: NULs are blanked in the whole message, not
+    // only in its beginning. False when nothing was imported (a message box or a beep said why),
+    // or when some messages could not be stored (the user is told how many; the others are in).
+    bool ImportMessageFiles(const QString& path, int kind, const QString& separator, const QString& folder,
+                            bool wholeMessage);
+    // The same for a UTF-16 file cut at the separator.
+    bool ImportWideMailbox(const QString& path, int flag, const QString& separator, const QString& folder,
+                           bool wholeMessage);
     // The single-part writer. prefix: text placed before the header (the index is built from it
     // then); split: an attachment-type part is refused (false) for the caller to save as a file;
     // replyKind: the digit of status character 4.
