@@ -26,6 +26,7 @@
 class CComInfo;
 class HeaderFieldIndex;
 struct ExtraHeaderFields;
+struct FolderPropertyRecord;
 struct ParsedMessageRecord;
 struct MessageListRecord;
 
@@ -826,6 +827,55 @@ public:
     QByteArray AddEmptyBodyLineA(QByteArrayView bytes) const;
     // The text with its attachment field listing exactly these paths (none: no field).
     QString RemoveAttachmentPath(const QString& text, const QStringList& paths) const;
+
+    // ---- Quote headers, replies, forwards and news cancels ----
+    // (mail/quote_templates.h, mail/reply_building.h; the neighbours' parts in mail/reply_services.h)
+
+    // The template with its codes filled from the message: date, sender, the third text (%s),
+    // header summary (none: %h empty, %b and %B the letters) and the message's fields (none: no
+    // "{Name:}" references). Inserted values never expand further; with expandDollar the result
+    // goes through the dollar-variable expansion.
+    QString ExpandHeaderTemplate(const QString& templateText, const QString& thirdText, const QString& dateText,
+                                 const QString& senderText, bool expandDollar, const QString* headerSummary,
+                                 const QString* messageText) const;
+    // The opening of a reply body (introduction and quoted body) and of a forward body; with html
+    // the HTML builders below do the work on the record's body.
+    QString MakeQuoteHeader(const QString& messageText, const QString& senderText, const QString& thirdText,
+                            const ParsedMessageRecord& reply, bool html) const;
+    QString MakeForwardQuoteHeader(const QString& messageText, const QString& senderText, const QString& thirdText,
+                                   bool asItIs, const ParsedMessageRecord& forward, bool html) const;
+    QString BuildHtmlReplyBody(const QString& parentText, const QString& senderName, const QString& dateText,
+                               const QString& htmlBody) const;
+    QString BuildHtmlForwardBody(const QString& parentText, const QString& senderName, bool asItIs,
+                                 const QString& htmlBody) const;
+    // The account's reply quote mark, expanded for the parent when one is given.
+    QString GetQuoteMark(int accountIndex, const QString& parentText) const;
+
+    void MakeReplyMessage(const ParsedMessageRecord& parent, ParsedMessageRecord& reply, bool replyToAll,
+                          const FolderPropertyRecord* properties, const QString& explicitAddress, int accountIndex,
+                          const QString& parentText) const;
+    // kind: a ForwardKind (mail/reply_building.h).
+    void MakeForwardMessage(const ParsedMessageRecord& parent, ParsedMessageRecord& forward,
+                            const FolderPropertyRecord* properties, int kind) const;
+    void AddDefaultCcBcc(int accountIndex, ParsedMessageRecord& record) const;
+    bool PrependToAddress(ParsedMessageRecord& record, const QString& address) const;
+    void GetNewsgroupForFolder(int accountIndex, ParsedMessageRecord& record) const;
+    void GetBoardForFolder(int accountIndex, ParsedMessageRecord& record) const;
+    int GetArticleNewsgroups(const QString& text, QStringList* newsgroups) const;
+    void TakeAllFromAddresses(const QString& parentText, qsizetype headerLength, ParsedMessageRecord& reply) const;
+    void TakeAllReplyToAddresses(const QString& parentText, qsizetype headerLength,
+                                 ParsedMessageRecord& reply) const;
+    // The subject without reply prefixes and mailing-list tags, for sorting and threading.
+    QString GetSubjectBase(const QString& subject) const;
+    // The folder's address lists added to the new message's lists of the same name.
+    void ApplyFolderReplyAddresses(ParsedMessageRecord& record, const FolderPropertyRecord& properties) const;
+    void ApplyFolderForwardAddresses(ParsedMessageRecord& record, const FolderPropertyRecord& properties) const;
+
+    // The cancel article of a news article the user posted: its record and body; the caller adds
+    // the control line. GetControlLine reads an article's own "Control:" field (news accounts).
+    void MakeCancelMessage(const ParsedMessageRecord& parent, ParsedMessageRecord& cancel) const;
+    QString MakeCancelBody(const ParsedMessageRecord& parent) const;
+    QString GetControlLine(const QString& messageText, int accountIndex) const;
 
     // ---- Outgoing header lines, message assembly and HTML mail ----
 
