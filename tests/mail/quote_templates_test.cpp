@@ -1,6 +1,7 @@
 #include "mail/quote_templates.h"
 
 #include "fake_reply_services.h"
+#include "macro_recorder.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "mail/dollar_variables.h"
@@ -21,34 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Takes the run-macro messages posted to the frame, and frees their names as the frame does.
-class MacroRecorder : public QObject {
-public:
-    MacroRecorder() { previous_ = platform::SetMainFrameReceiver(this); }
-    ~MacroRecorder() override { platform::SetMainFrameReceiver(previous_); }
-
-    bool event(QEvent* e) override
-    {
-        if (e->type() != platform::FrameMessageEvent::eventType())
-            return QObject::event(e);
-        auto* message = static_cast<platform::FrameMessageEvent*>(e);
-        if (message->message() == kRunMacroMessage) {
-            std::unique_ptr<QString> name(reinterpret_cast<QString*>(message->lParam()));
-            macros.append(*name);
-        }
-        return true;
-    }
-    QStringList Delivered()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return macros;
-    }
-    QStringList macros;
-
-private:
-    QObject* previous_ = nullptr;
-};
 
 const QString kDate = u"Sat, 12 Dec 2026 09:05:07 +0900"_s;
 const QString kSender = u"\"Yamada Taro\" <taro@example.jp>"_s;
