@@ -1,13 +1,13 @@
 #pragma once
 // The pieces of the data files' fixtures and hand-made sections: a fixture file of the test data
-// folder, the offsets at which its parts end (one per line in a text file beside it), and the
-// stored forms of an int32 and a string.
+// folder and the offsets at which its parts end (one per line in a text file beside it).
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtEndian>
 
+#include "support/stored_bytes.h"
 #include "support/test_files.h"
 
 inline QByteArray DataFixture(const QString& fileName)
@@ -23,22 +23,4 @@ inline QList<qsizetype> DataFixtureEnds(const QString& fileName)
             ends.append(line.toLongLong());
     }
     return ends;
-}
-
-inline QByteArray Int32(qint32 value)
-{
-    QByteArray bytes(4, 0);
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-// UTF-16LE units and one zero unit.
-inline QByteArray Str(const QString& text)
-{
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes + QByteArray(2, 0);
 }

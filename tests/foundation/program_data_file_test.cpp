@@ -245,7 +245,7 @@ TEST_F(ProgramDataFileTest, TooShortAndTooLongFilesAreInvalid)
     // A default file padded with a long numbering pattern up to the buffer's size is refused.
     QByteArray huge = Fixture("program-data-default");
     huge.truncate(88);
-    huge += Int32(1) + Str(QString(kDataFileBufferSize / 2, QChar('x')));
+    huge += Word(1) + Str(QString(kDataFileBufferSize / 2, QChar('x')));
     WriteAll(path, huge);
     ModalRecorder hugeBoxes;
     EXPECT_FALSE(LoadDataFile(path));
@@ -267,43 +267,43 @@ TEST_F(ProgramDataFileTest, SectionBoundsOfTheDataFileOwnLists)
         bool valid;
     };
     const Case cases[] = {
-        {"open-with count -1", 2, Int32(-1), false},
-        {"open-with count 21", 2, Int32(21) + Str("a").repeated(21), false},
-        {"open-with count 20", 2, Int32(20) + Str("a").repeated(20), true},
-        {"open-with string without end", 2, Int32(1) + QByteArray("a\0b", 3), false},
-        {"numbering count -1", 3, Int32(-1), true},
-        {"numbering count 21", 3, Int32(21) + Str("a").repeated(21), false},
+        {"open-with count -1", 2, Word(-1), false},
+        {"open-with count 21", 2, Word(21) + Str("a").repeated(21), false},
+        {"open-with count 20", 2, Word(20) + Str("a").repeated(20), true},
+        {"open-with string without end", 2, Word(1) + QByteArray("a\0b", 3), false},
+        {"numbering count -1", 3, Word(-1), true},
+        {"numbering count 21", 3, Word(21) + Str("a").repeated(21), false},
         {"numbering with 3 bytes", 3, QByteArray(3, 0), false},
-        {"send confirmation count 30", 8, Int32(30) + Str("1a").repeated(30), true},
-        {"send confirmation count 31", 8, Int32(31) + Str("1a").repeated(31), false},
+        {"send confirmation count 30", 8, Word(30) + Str("1a").repeated(30), true},
+        {"send confirmation count 31", 8, Word(31) + Str("1a").repeated(31), false},
         {"tree positions with 2 bytes", 12, QByteArray(2, 0), false},
         {"tree positions missing the third", 12, Str("a") + Str("b") + QByteArray("c", 1), false},
         {"font slot with 91 bytes", 13, QByteArray(91, 0), false},
-        {"header fields 21 on: 131", 26, Int32(131) + Str("X:").repeated(131), false},
-        {"header fields 21 on: 130", 26, Int32(130) + Str("X:").repeated(130), true},
-        {"move menu with 0 groups", 10, Int32(0), false},
-        {"move menu group with 21 entries", 10, Int32(1) + Str("t") + Int32(21) + Str("n").repeated(42), false},
-        {"move menu group with 20 entries", 10, Int32(1) + Str("t") + Int32(20) + Str("n").repeated(40), true},
-        {"marks count 9", 5, Int32(9) + (QByteArray(12, 0) + Str("m") + Str("")).repeated(9), false},
-        {"marks count 0", 5, Int32(0), true},
-        {"marks entry cut in its integers", 5, Int32(1) + QByteArray(8, 0), false},
-        {"account slots count 0", 1, Int32(0), false},
-        {"account slots count 21", 1, Int32(21) + QByteArray(84, 0), false},
-        {"account slots count 50", 1, Int32(50) + QByteArray(200, 0), true},
-        {"account slots count -1", 1, Int32(-1), true},
-        {"used slot cut in its strings", 1, Int32(1) + Int32(1) + Str("name") + Int32(25), false},
-        {"second part account flags 30", 17, Int32(30) + QByteArray(120, 0), true},
-        {"second part account flags 31", 17, Int32(31) + QByteArray(124, 0), false},
-        {"sounds count 25", 7, Int32(25) + (Int32(0) + Str("") + Str("")).repeated(25), false},
-        {"keyword word of 15 characters", 9, Int32(1) + Int32(1) + QByteArray(20, 0) + Str("123456789012345"), false},
-        {"keyword word of 14 characters", 9, Int32(1) + Int32(1) + QByteArray(20, 0) + Str("12345678901234"), true},
-        {"account history count -1", 19, Int32(-1), false},
-        {"tab bar entry short of its 12 bytes", 20, Int32(1) + Str("t") + Int32(0) + Str("p") + QByteArray(11, 0), false},
-        {"auto-forward count 51", 22, Int32(51) + Str("a").repeated(51), false},
-        {"division count 6", 23, Int32(6) + (Str("d") + Int32(1)).repeated(6), false},
-        {"reserved entry for account 50", 25, Int32(1) + Int32(50) + QByteArray(8, 0), false},
-        {"reserved entry for account 49", 25, Int32(1) + Int32(49) + QByteArray(8, 0), true},
-        {"reserved count -1", 25, Int32(-1), false},
+        {"header fields 21 on: 131", 26, Word(131) + Str("X:").repeated(131), false},
+        {"header fields 21 on: 130", 26, Word(130) + Str("X:").repeated(130), true},
+        {"move menu with 0 groups", 10, Word(0), false},
+        {"move menu group with 21 entries", 10, Word(1) + Str("t") + Word(21) + Str("n").repeated(42), false},
+        {"move menu group with 20 entries", 10, Word(1) + Str("t") + Word(20) + Str("n").repeated(40), true},
+        {"marks count 9", 5, Word(9) + (QByteArray(12, 0) + Str("m") + Str("")).repeated(9), false},
+        {"marks count 0", 5, Word(0), true},
+        {"marks entry cut in its integers", 5, Word(1) + QByteArray(8, 0), false},
+        {"account slots count 0", 1, Word(0), false},
+        {"account slots count 21", 1, Word(21) + QByteArray(84, 0), false},
+        {"account slots count 50", 1, Word(50) + QByteArray(200, 0), true},
+        {"account slots count -1", 1, Word(-1), true},
+        {"used slot cut in its strings", 1, Word(1) + Word(1) + Str("name") + Word(25), false},
+        {"second part account flags 30", 17, Word(30) + QByteArray(120, 0), true},
+        {"second part account flags 31", 17, Word(31) + QByteArray(124, 0), false},
+        {"sounds count 25", 7, Word(25) + (Word(0) + Str("") + Str("")).repeated(25), false},
+        {"keyword word of 15 characters", 9, Word(1) + Word(1) + QByteArray(20, 0) + Str("123456789012345"), false},
+        {"keyword word of 14 characters", 9, Word(1) + Word(1) + QByteArray(20, 0) + Str("12345678901234"), true},
+        {"account history count -1", 19, Word(-1), false},
+        {"tab bar entry short of its 12 bytes", 20, Word(1) + Str("t") + Word(0) + Str("p") + QByteArray(11, 0), false},
+        {"auto-forward count 51", 22, Word(51) + Str("a").repeated(51), false},
+        {"division count 6", 23, Word(6) + (Str("d") + Word(1)).repeated(6), false},
+        {"reserved entry for account 50", 25, Word(1) + Word(50) + QByteArray(8, 0), false},
+        {"reserved entry for account 49", 25, Word(1) + Word(49) + QByteArray(8, 0), true},
+        {"reserved count -1", 25, Word(-1), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValidateDataFile(withSection(c.section, c.bytes)), c.valid) << c.name;
@@ -312,7 +312,7 @@ TEST_F(ProgramDataFileTest, SectionBoundsOfTheDataFileOwnLists)
 TEST_F(ProgramDataFileTest, NegativeNumberingCountReadsAsAnEmptyList)
 {
     const QByteArray defaults = Fixture("program-data-default");
-    WriteAll(path, defaults.left(SectionEnds("program-data-default")[1]) + Int32(-1));
+    WriteAll(path, defaults.left(SectionEnds("program-data-default")[1]) + Word(-1));
     ASSERT_TRUE(LoadDataFile(path));
     EXPECT_TRUE(DataFile.numberingPatterns.isEmpty());
 }
@@ -321,9 +321,9 @@ TEST_F(ProgramDataFileTest, HeaderFieldListNeverGrowsPastFiftyEntries)
 {
     const QByteArray defaults = Fixture("program-data-default");
     const QList<qsizetype> ends = SectionEnds("program-data-default");
-    QByteArray file = defaults.left(ends[4]) + Int32(20) + Str("H:").repeated(20);
+    QByteArray file = defaults.left(ends[4]) + Word(20) + Str("H:").repeated(20);
     file += defaults.mid(ends[5], ends[24] - ends[5]);
-    file += Int32(130) + Str("R:").repeated(130);
+    file += Word(130) + Str("R:").repeated(130);
     WriteAll(path, file);
     ASSERT_TRUE(LoadDataFile(path));
     ASSERT_EQ(DataFile.headerFields.size(), CDataFile::kHeaderFieldCapacity);

@@ -86,7 +86,7 @@ public:
         const qsizetype length = 4 + 4 * std::max(qFromLittleEndian<qint32>(data.data()), 0);
         return length <= data.size() ? length : 0;
     }
-    QByteArray toWrite = Int32(0);
+    QByteArray toWrite = Word(0);
     QByteArray read;
 };
 
@@ -179,16 +179,16 @@ TEST_F(SecondDataFileTest, InstalledOwnersGetTheirOwnBytesAndWriteInTheirPlace)
     RecordingSection printSettings;
     RecordingSection mailerButtons;
     printSettings.toWrite = QByteArray(kPrintSettingsSize, '\x07');
-    mailerButtons.toWrite = Int32(1) + Int32(33110);
+    mailerButtons.toWrite = Word(1) + Word(33110);
     InstallDataFileASection(SecondFileSection::PrintSettings, &printSettings);
     InstallDataFileASection(SecondFileSection::MailerButtons, &mailerButtons);
     // The owner's own measure is the section's bound: the mailer buttons section is one word here.
-    const QByteArray file = WithLength(full.left(ends[9]) + Int32(0) + full.mid(ends[10]));
+    const QByteArray file = WithLength(full.left(ends[9]) + Word(0) + full.mid(ends[10]));
     WriteAll(path, file);
 
     ASSERT_TRUE(DataFileA.LoadDataFileA(path));
     EXPECT_EQ(printSettings.read, full.mid(4, kPrintSettingsSize));
-    EXPECT_EQ(mailerButtons.read, Int32(0));
+    EXPECT_EQ(mailerButtons.read, Word(0));
     EXPECT_EQ(StartupPassword, u"Pass123"_s);
 
     ASSERT_TRUE(DataFileA.SaveDataFileA(path, false));
@@ -326,13 +326,13 @@ TEST_F(SecondDataFileTest, EachBoundIsRefusedWithNothingTakenOver)
     // for an odd size.
     auto ofSize = [&](qsizetype size) {
         const bool odd = size % 2;
-        const QByteArray last = odd ? Int32(1) + QByteArray(1, 1) + Int32(0) : Int32(0) + Int32(0);
+        const QByteArray last = odd ? Word(1) + QByteArray(1, 1) + Word(0) : Word(0) + Word(0);
         const QByteArray middle = defaults.mid(ends[5], ends[11] - ends[5]);
         const qsizetype textBytes = size - ends[4] - 2 - middle.size() - last.size();
         return WithLength(defaults.left(ends[4]) + Str(QString(textBytes / 2 - 1, u'a')) + Str("") + middle + last);
     };
     const QByteArray toolMenu = Str("m") + Str("") + Str("") + QByteArray(12, 0);
-    const QByteArray emptyMenu = Str("") + Int32(0) + Int32(0);
+    const QByteArray emptyMenu = Str("") + Word(0) + Word(0);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -355,36 +355,36 @@ TEST_F(SecondDataFileTest, EachBoundIsRefusedWithNothingTakenOver)
         {"third entry of 261", withHistories(0, 0, 1, Str(QString(261, u'x'))), false},
         {"entries of 80, 80, 260", withHistories(1, 1, 1, Str(QString(80, u'x')) + Str(QString(80, u'y')) + Str(QString(260, u'z'))), true},
         {"history entry without end", WithLength(withHistories(1, 0, 0, QByteArray()).left(604) + QByteArray("a", 1)), false},
-        {"21 tool-menu records", withSection(1, Int32(21) + toolMenu.repeated(21) + Int32(0) + Int32(0)), false},
-        {"20 tool-menu records", withSection(1, Int32(20) + toolMenu.repeated(20) + Int32(0) + Int32(0)), true},
-        {"editor buttons beyond the section", withSection(1, Int32(0) + Int32(0) + Int32(2) + Int32(1)), false},
+        {"21 tool-menu records", withSection(1, Word(21) + toolMenu.repeated(21) + Word(0) + Word(0)), false},
+        {"20 tool-menu records", withSection(1, Word(20) + toolMenu.repeated(20) + Word(0) + Word(0)), true},
+        {"editor buttons beyond the section", withSection(1, Word(0) + Word(0) + Word(2) + Word(1)), false},
         {"custom colours short by one byte", withSection(2, QByteArray(63, 0)), false},
-        {"conversion count 11", withSection(3, Int32(11) + Int32(0) + (Int32(0) + Str("a") + Int32(0) + Str("b")).repeated(11)), false},
-        {"conversion count 10", withSection(3, Int32(10) + Int32(0) + (Int32(0) + Str("a") + Int32(0) + Str("b")).repeated(10)), true},
-        {"empty conversion table as the last 8 bytes", withSection(3, Int32(0) + Int32(0)), false},
-        {"conversion pair cut in its second string", withSection(3, Int32(1) + Int32(0) + Int32(0) + Str("a") + Int32(0) + QByteArray("b", 1)), false},
-        {"context menu count 31", withSection(4, Int32(31) + QByteArray(124, 0)), false},
-        {"context menu count 30", withSection(4, Int32(30) + QByteArray(120, 0)), true},
+        {"conversion count 11", withSection(3, Word(11) + Word(0) + (Word(0) + Str("a") + Word(0) + Str("b")).repeated(11)), false},
+        {"conversion count 10", withSection(3, Word(10) + Word(0) + (Word(0) + Str("a") + Word(0) + Str("b")).repeated(10)), true},
+        {"empty conversion table as the last 8 bytes", withSection(3, Word(0) + Word(0)), false},
+        {"conversion pair cut in its second string", withSection(3, Word(1) + Word(0) + Word(0) + Str("a") + Word(0) + QByteArray("b", 1)), false},
+        {"context menu count 31", withSection(4, Word(31) + QByteArray(124, 0)), false},
+        {"context menu count 30", withSection(4, Word(30) + QByteArray(120, 0)), true},
         {"texts with 1 byte", withSection(5, QByteArray(1, 0)), false},
         {"password without end", withSection(5, Str("c") + QByteArray("p", 1)), false},
-        {"extended menus count 0", withSection(6, Int32(0) + QByteArray(12, 0)), false},
-        {"extended menus count 21", withSection(6, Int32(21) + emptyMenu.repeated(21)), false},
-        {"extended menus count -1", replacingSection(6, Int32(-1)), true},
-        {"extended menus with 12 bytes", withSection(6, Int32(1) + emptyMenu.left(8)), false},
-        {"extended menu items cut", withSection(6, Int32(1) + Str("t") + Int32(0) + Int32(3) + QByteArray(10, 0)), false},
-        {"retired pairs 31", withSection(7, Int32(31) + (Str("") + Str("") + QByteArray(60, 0)).repeated(31)), false},
-        {"retired pairs 30", withSection(7, Int32(30) + (Str("") + Str("") + QByteArray(60, 0)).repeated(30)), true},
-        {"retired strings 101", withSection(8, Int32(101) + Str("s").repeated(101)), false},
-        {"retired strings 100", withSection(8, Int32(100) + Str("s").repeated(100)), true},
-        {"second extended menus count 0", withSection(9, Int32(0) + Int32(0)), false},
-        {"second extended menus with 4 bytes", withSection(9, Int32(1)), false},
-        {"second extended menu string without end", withSection(9, Int32(1) + Int32(1) + QByteArray("s", 1)), false},
-        {"mailer buttons beyond the section", withSection(10, Int32(3) + Int32(1) + Int32(2)), false},
-        {"mailer buttons count -5", withSection(10, Int32(-5)), true},
-        {"second context menu count 31", withSection(11, Int32(31) + QByteArray(124, 0)), false},
-        {"third context menus count 31", withSection(12, Int32(31) + QByteArray(31, 0) + Int32(0)), false},
-        {"third context menus second list cut", withSection(12, Int32(1) + QByteArray(1, 0) + Int32(2) + QByteArray(1, 0)), false},
-        {"third context menus 30 and -1", withSection(12, Int32(30) + QByteArray(30, 0) + Int32(-1)), true},
+        {"extended menus count 0", withSection(6, Word(0) + QByteArray(12, 0)), false},
+        {"extended menus count 21", withSection(6, Word(21) + emptyMenu.repeated(21)), false},
+        {"extended menus count -1", replacingSection(6, Word(-1)), true},
+        {"extended menus with 12 bytes", withSection(6, Word(1) + emptyMenu.left(8)), false},
+        {"extended menu items cut", withSection(6, Word(1) + Str("t") + Word(0) + Word(3) + QByteArray(10, 0)), false},
+        {"retired pairs 31", withSection(7, Word(31) + (Str("") + Str("") + QByteArray(60, 0)).repeated(31)), false},
+        {"retired pairs 30", withSection(7, Word(30) + (Str("") + Str("") + QByteArray(60, 0)).repeated(30)), true},
+        {"retired strings 101", withSection(8, Word(101) + Str("s").repeated(101)), false},
+        {"retired strings 100", withSection(8, Word(100) + Str("s").repeated(100)), true},
+        {"second extended menus count 0", withSection(9, Word(0) + Word(0)), false},
+        {"second extended menus with 4 bytes", withSection(9, Word(1)), false},
+        {"second extended menu string without end", withSection(9, Word(1) + Word(1) + QByteArray("s", 1)), false},
+        {"mailer buttons beyond the section", withSection(10, Word(3) + Word(1) + Word(2)), false},
+        {"mailer buttons count -5", withSection(10, Word(-5)), true},
+        {"second context menu count 31", withSection(11, Word(31) + QByteArray(124, 0)), false},
+        {"third context menus count 31", withSection(12, Word(31) + QByteArray(31, 0) + Word(0)), false},
+        {"third context menus second list cut", withSection(12, Word(1) + QByteArray(1, 0) + Word(2) + QByteArray(1, 0)), false},
+        {"third context menus 30 and -1", withSection(12, Word(30) + QByteArray(30, 0) + Word(-1)), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,8 +408,8 @@ TEST_F(SecondDataFileTest, RetiredListsAreSteppedOverAndWrittenEmpty)
 {
     const QByteArray defaults = Fixture("second-data-default");
     const QList<qsizetype> ends = PartEnds("second-data-default");
-    const QByteArray pairs = Int32(2) + (Str("名前") + Str("値") + QByteArray(60, '\x05')).repeated(2);
-    const QByteArray strings = Int32(3) + Str("a") + Str("bb") + Str("");
+    const QByteArray pairs = Word(2) + (Str("名前") + Str("値") + QByteArray(60, '\x05')).repeated(2);
+    const QByteArray strings = Word(3) + Str("a") + Str("bb") + Str("");
     WriteAll(path, WithLength(defaults.left(ends[6]) + pairs + strings + defaults.mid(ends[8])));
     ASSERT_TRUE(DataFileA.LoadDataFileA(path));
     ASSERT_TRUE(DataFileA.SaveDataFileA(path, false));

@@ -7,7 +7,7 @@
 #include "support/test_files.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
-#include "stored_bytes.h"
+#include "support/stored_bytes.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

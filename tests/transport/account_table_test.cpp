@@ -8,7 +8,7 @@
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
 #include "transport/com_info.h"
-#include "stored_bytes.h"
+#include "support/stored_bytes.h"
 
 #include <QDir>
 #include <QFile>
