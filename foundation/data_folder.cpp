@@ -6,6 +6,7 @@
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "foundation/second_data_file.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
 
@@ -43,19 +44,24 @@ bool MakeFolder(const QString& folder)
     return CreateFolderPath(folder) && FolderExists(folder);
 }
 
-// A data file that could not be read may still hold the account slots, and the exit would write
-// the defaults over it: it is moved to a free name beside itself (title + "_damaged"), out of
-// the way of every later save, and the user is told where it is. When it cannot be moved it
-// stays where it is and no save writes over it during this run.
-void KeepRefusedDataFile(const QString& path)
+// A data file that could not be read may still hold the account slots or the start-up password,
+// and the exit would write the defaults over it: it is moved to a free name beside itself
+// (title + "_damaged"), out of the way of every later save, and the user is told where it is.
+// Returns FALSE when it cannot be moved: it stays where it is, and the caller keeps every save of
+// this run off it.
+bool MoveRefusedDataFileAside(const QString& path)
 {
     QString kept
         = MakeUniqueFileName(GetPathFolder(path) + GetPathFileTitle(path) + u"_damaged"_s + GetPathExtension(path));
-    if (kept.isEmpty() || !MoveFileIfTargetAbsent(path, kept)) {
+    const bool moved = !kept.isEmpty() && MoveFileIfTargetAbsent(path, kept);
+    MessageBoxByStringId(RefusedDataFileKeptStringId, MB_OK, moved ? kept : path);
+    return moved;
+}
+
+void KeepRefusedDataFile(const QString& path)
+{
+    if (!MoveRefusedDataFileAside(path))
         KeepDataFileUnwritten(path);
-        kept = path;
-    }
-    MessageBoxByStringId(RefusedDataFileKeptStringId, MB_OK, kept);
 }
 
 // Reads a data file; one that exists and is refused is kept aside.
@@ -291,6 +297,27 @@ void CTesmoApp::LoadStartupData()
     DataFolders.htmlWorkFileName = MakeHtmlWorkFileName();
     if (OffHtmlOnThisAction)
         DisplayHtmlMail = 0;
+}
+
+bool CTesmoApp::LoadSecondDataFile(const QString& path)
+{
+    if (path.isEmpty() || DataFileA.LoadDataFileA(path))
+        return true;
+    secondDataFileLoadFailed = true;
+    if (FileExists(path) && !MoveRefusedDataFileAside(path))
+        secondDataFileUnwritable = path;
+    const QString backup = GetSecondDataFileBackupPath(path);
+    if (backup.isEmpty() || !FileExists(backup) || PathIsFolder(backup))
+        return false;
+    MessageBoxByStringId(ReadingBackupFileStringId, MB_OK, GetPathFileName(backup));
+    return DataFileA.LoadDataFileA(backup);
+}
+
+bool CTesmoApp::SaveSecondDataFile(const QString& path, bool atExit)
+{
+    if (path.isEmpty() || path == secondDataFileUnwritable)
+        return false;
+    return DataFileA.SaveDataFileA(path, atExit && BackupDatDaa && !secondDataFileLoadFailed);
 }
 
 void CTesmoApp::SaveExitData()

@@ -172,9 +172,11 @@ public:
 
     // The ini profile of the [Mailer] settings; the shell sets it before the start-up.
     QString profilePath;
-    // Set by the shell when the second data file failed to load at start-up; the exit then
-    // writes no backup of the program data file.
+    // Set when the second data file failed to load at start-up; the exit then writes no backup
+    // of either data file.
     bool secondDataFileLoadFailed = false;
+    // A refused second data file that could not be moved aside: no save of this run writes it.
+    QString secondDataFileUnwritable;
 
     // The item counts of the first sub-menus of menus 172, 221, 173, 174 and 220 at load time.
     std::array<int, 5> menuItemCounts{};
@@ -188,6 +190,13 @@ public:
     // Saves the settings, the program data file, the default account, the template indexes and
     // the rule lists, then deletes the locks.
     void SaveExitData();
+    // Reads the second data file at start-up. When it is refused it is moved aside and, when its
+    // backup exists, the user is told (59883) and the backup is read instead. FALSE when neither
+    // could be read; an empty path or a missing file reads nothing and gives TRUE.
+    bool LoadSecondDataFile(const QString& path);
+    // Writes the second data file; the exit's save (atExit) also writes its backup when
+    // BackupDatDaa is on and the file did not fail to load. FALSE when nothing was written.
+    bool SaveSecondDataFile(const QString& path, bool atExit);
     // Makes the mail window's template (document CTesmoDoc, frame CChildFrame, plain view),
     // keeps it in MailWindowTemplate and adds it to docTemplates.
     void RegisterMailWindowTemplate();

@@ -4,6 +4,8 @@
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
+#include "foundation/second_data_file.h"
+#include "foundation/startup_password.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "resources/string_table.h"
@@ -366,6 +368,63 @@ TEST_F(StartupExitTest, DataFileAndBackupBothRefusedAskForTheAdministrator)
     EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk_damaged.dat")), "also bad");
     EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), ReadAll(Path("Prog/Support/duvuvi_bk.dat")));
     EXPECT_TRUE(LoadDataFile(Path("Prog/duvuvi.dat")));
+}
+
+TEST_F(StartupExitTest, RefusedSecondDataFileIsKeptAsideAndReadFromItsBackup)
+{
+    const ScopedSetting<CDataFileA> secondFile{DataFileA};
+    const ScopedSetting<QString> startupPassword{StartupPassword};
+    SetUpDataFolders();
+    const QString path = Path("Prog/duvuvi.daa");
+    WriteAll(path, "bad");
+    WriteAll(Path("Prog/Support/duvuvi_bk.daa"), Fixture("second-data-full.daa"));
+    BackupDatDaa = 1;
+    ModalRecorder boxes;
+    EXPECT_TRUE(app.LoadSecondDataFile(path));
+    EXPECT_EQ(boxes.texts(), QStringList({StringTableText(59421), KeptBox(Path("Prog/duvuvi_damaged.daa")),
+                                          StringTableText(59883).replace("%1", "duvuvi_bk.daa")}));
+    EXPECT_TRUE(app.secondDataFileLoadFailed);
+    const QString passwordFromBackup = StartupPassword;
+    EXPECT_FALSE(passwordFromBackup.isEmpty());
+
+    // The exit writes what the backup held in a new file and leaves the backup and the refused
+    // file as they were.
+    EXPECT_TRUE(app.SaveSecondDataFile(path, true));
+    EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk.daa")), Fixture("second-data-full.daa"));
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi_damaged.daa")), "bad");
+    StartupPassword.clear();
+    EXPECT_TRUE(DataFileA.LoadDataFileA(path));
+    EXPECT_EQ(StartupPassword, passwordFromBackup);
+}
+
+TEST_F(StartupExitTest, SecondDataFileWithoutBackupFailsAndAReadOneWritesItsBackupAtExit)
+{
+    const ScopedSetting<CDataFileA> secondFile{DataFileA};
+    const ScopedSetting<QString> startupPassword{StartupPassword};
+    SetUpDataFolders();
+    const QString path = Path("Prog/duvuvi.daa");
+    const QString backup = Path("Prog/Support/duvuvi_bk.daa");
+    BackupDatDaa = 1;
+    {
+        CTesmoApp refused;
+        WriteAll(path, "bad");
+        ModalRecorder boxes;
+        EXPECT_FALSE(refused.LoadSecondDataFile(path));
+        EXPECT_EQ(boxes.texts(), QStringList({StringTableText(59421), KeptBox(Path("Prog/duvuvi_damaged.daa"))}));
+        EXPECT_TRUE(refused.SaveSecondDataFile(path, true));
+        EXPECT_FALSE(QFile::exists(backup));
+    }
+    CTesmoApp read;
+    WriteAll(path, Fixture("second-data-full.daa"));
+    EXPECT_TRUE(read.LoadSecondDataFile(path));
+    EXPECT_FALSE(read.secondDataFileLoadFailed);
+    EXPECT_TRUE(read.SaveSecondDataFile(path, false));
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_TRUE(read.SaveSecondDataFile(path, true));
+    EXPECT_EQ(ReadAll(backup), ReadAll(path));
+    // A path left empty by the start-up reads and writes nothing.
+    EXPECT_TRUE(read.LoadSecondDataFile(QString()));
+    EXPECT_FALSE(read.SaveSecondDataFile(QString(), true));
 }
 
 // Every way a data file can be refused at start-up: the file comes through the exit byte for byte
