@@ -24,7 +24,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMessageCount = 40000;
+constexpr int kDefaultMessageCount = 40000;
+
+// KORVI_IMPORT_MESSAGES=n runs both sides on a mailbox of n messages (for quick iterations).
+int MessageCount()
+{
+    static const int count = [] {
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue("KORVI_IMPORT_MESSAGES", &ok);
+        return ok && n > 0 ? n : kDefaultMessageCount;
+    }();
+    return count;
+}
 
 // One message of about 4 KiB: an ISO-2022-JP subject and body ("こんにちは" lines), a quoted
 // "From " line, a line of one "." and, for every fifth message, a base64 attachment.
@@ -73,7 +84,7 @@ Mailbox& TheMailbox()
         m.path = m.dir.filePath(u"bench.mbox"_s);
         QFile file(m.path);
         if (file.open(QIODevice::WriteOnly)) {
-            for (int n = 0; n < kMessageCount; ++n)
+            for (int n = 0; n < MessageCount(); ++n)
                 file.write(MailboxMessage(n));
             m.bytes = file.size();
         }
@@ -99,12 +110,12 @@ void BM_ImportMailbox(benchmark::State& state)
         const bool imported = manager.ImportMessageFiles(mailbox.path, kImportUnixMailbox, QString(), folder, false);
         CMailManeger::WritePendingUnreadCounts();
         state.PauseTiming();
-        if (!imported || manager.CountFolderMessages(folder, nullptr) != kMessageCount)
+        if (!imported || manager.CountFolderMessages(folder, nullptr) != MessageCount())
             state.SkipWithError("the folder does not hold every message");
         state.ResumeTiming();
     }
     MaxReceiveMailLen = savedLength;
-    state.SetItemsProcessed(state.iterations() * kMessageCount);
+    state.SetItemsProcessed(state.iterations() * MessageCount());
     state.SetBytesProcessed(state.iterations() * mailbox.bytes);
 }
 BENCHMARK(BM_ImportMailbox)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -138,13 +149,13 @@ void BM_PythonMailboxAndEmail(benchmark::State& state)
         python.start(u"python3"_s, {u"-c"_s, QString::fromLatin1(kPythonReader), mailbox.path});
         const bool finished = python.waitForFinished(1200000);
         state.PauseTiming();
-        if (!finished || python.exitCode() != 0 || python.readAllStandardOutput().trimmed().toInt() != kMessageCount) {
+        if (!finished || python.exitCode() != 0 || python.readAllStandardOutput().trimmed().toInt() != MessageCount()) {
             state.SkipWithError(("the Python reader failed: " + python.readAllStandardError().right(500)).constData());
             return;
         }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kMessageCount);
+    state.SetItemsProcessed(state.iterations() * MessageCount());
     state.SetBytesProcessed(state.iterations() * mailbox.bytes);
 }
 BENCHMARK(BM_PythonMailboxAndEmail)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

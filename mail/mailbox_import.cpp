@@ -11,6 +11,7 @@
 #include "mail/dot_stuffing.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
+#include "mail/stored_attachments.h"
 #include "resources/string_ids.h"
 
 #include <QFileInfo>
@@ -248,6 +249,8 @@ public:
     {
         if (!stored)
             ++failed_;
+        else if (++unflushed_ >= kImportFlushEvery)
+            FlushStored();
         doneBytes_ += messageBytes;
         if (services_ != nullptr)
             services_->SetProgressPosition(doneBytes_ / 1024);
@@ -259,6 +262,7 @@ public:
     // how many, when some messages were not stored.
     bool End()
     {
+        FlushStored();
         ImportingFlag = 0;
         if (MailListServices* list = TheMailListServices())
             list->FolderChanged(folder_);
@@ -272,11 +276,23 @@ public:
     }
 
 private:
+    // Puts the messages stored since the last time on the disk; those count as not stored when
+    // that fails.
+    void FlushStored()
+    {
+        const bool attachmentsFlushed = attachments_.Flush();
+        if (unflushed_ > 0 && !(attachmentsFlushed && TheMailManager().FlushFolderFiles(folder_)))
+            failed_ += unflushed_;
+        unflushed_ = 0;
+    }
+
     QString folder_;
     MailboxImportServices* services_;
     CComInfo* job_ = nullptr;
+    AttachmentFlushBatch attachments_;
     qint64 doneBytes_ = 0;
     int failed_ = 0;
+    int unflushed_ = 0;
 };
 
 // The folder to import into; empty when there is none.

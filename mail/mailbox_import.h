@@ -20,6 +20,9 @@ inline constexpr int kImportUnixMailbox = 1;
 
 // A folder holds at most this many messages after an import.
 inline constexpr int kImportFolderMessageLimit = 52000;
+// The stored messages (their folder files and attachment files) are put on the disk every this
+// many messages and at the end of the import, as a receiver does, not one by one.
+inline constexpr int kImportFlushEvery = 1000;
 // A file above MaxReceiveMailLen is read only while free memory exceeds twice its size plus this.
 inline constexpr qint64 kImportMemoryReserve = 1048576;
 // The read limit of such a file is its size plus this.

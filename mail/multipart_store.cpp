@@ -559,7 +559,7 @@ bool writeBodyInPieces(QByteArrayView body, int encoding, const QString& path)
     if (!file.open(path, platform::File::Mode::CreateReadWrite))
         return false;
     if (encoding != EncodingBase64)
-        return file.write(body.data(), body.size()) && file.flushToDisk();
+        return file.write(body.data(), body.size()) && FlushAttachmentFile(file);
     static const std::array<bool, 256> counted = [] {
         std::array<bool, 256> table{};
         for (int c = 0; c < 256; ++c)
@@ -585,7 +585,7 @@ bool writeBodyInPieces(QByteArrayView body, int encoding, const QString& path)
             break;
         at = end;
     }
-    return file.flushToDisk();
+    return FlushAttachmentFile(file);
 }
 
 }  // namespace

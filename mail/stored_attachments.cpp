@@ -19,6 +19,7 @@
 #include <QDir>
 #include <atomic>
 #include <random>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,8 @@ namespace {
 constexpr char16_t kSuffixCharacters[] = u"0123456789abcdefghijklmnopqrstuvwxyz";
 
 std::atomic<unsigned> suffixCounter{0};
+
+thread_local AttachmentFlushBatch* openFlushBatch = nullptr;
 
 }  // namespace
 
@@ -50,7 +53,37 @@ bool WriteAttachmentFile(const QString& path, QByteArrayView bytes)
     platform::File file;
     if (!file.open(path, platform::File::Mode::CreateReadWrite))
         return false;
-    return file.write(bytes.data(), bytes.size()) && file.flushToDisk();
+    return file.write(bytes.data(), bytes.size()) && FlushAttachmentFile(file);
+}
+
+bool FlushAttachmentFile(platform::File& file)
+{
+    if (openFlushBatch == nullptr)
+        return file.flushToDisk();
+    openFlushBatch->written_.append(file.path());
+    return true;
+}
+
+AttachmentFlushBatch::AttachmentFlushBatch() : outer_(std::exchange(openFlushBatch, this)) {}
+
+AttachmentFlushBatch::~AttachmentFlushBatch()
+{
+    Flush();
+    openFlushBatch = outer_;
+}
+
+bool AttachmentFlushBatch::Flush()
+{
+    bool ok = true;
+    for (const QString& path : std::as_const(written_)) {
+        platform::File file;
+        if (file.open(path, platform::File::Mode::Read))
+            ok = file.flushToDisk() && ok;
+        else if (file.error() != platform::FileError::NotFound)
+            ok = false;
+    }
+    written_.clear();
+    return ok;
 }
 
 QString CMailManeger::MakeAttachmentSuffix() const

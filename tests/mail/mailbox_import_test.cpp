@@ -1,6 +1,8 @@
 #include "mail/mailbox_import.h"
 
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "mail/folder_paths.h"
 #include "mail/mail_manager.h"
 #include "platform/file.h"
 #include "resources/string_table.h"
@@ -9,6 +11,7 @@
 #include "support/test_files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -210,6 +213,56 @@ TEST_F(MailboxImportTest, FailedStoreKeepsTheOthersAndTellsHowManyWereNotStored)
     EXPECT_EQ(StoredSubjects(folder), (QStringList{u"m0"_s, u"m2"_s, u"m3"_s}));
     ASSERT_EQ(env.boxes.texts().size(), 1);
     EXPECT_TRUE(env.boxes.texts()[0].startsWith(u"1 通"_s)) << env.boxes.texts()[0].toStdString();
+}
+
+// A message with one base64 attachment "data.bin" holding "attached".
+QByteArray MailboxMessageWithAttachment()
+{
+    return "From a@example.jp Mon Dec 14 10:00:00 2026\nSubject: with file\nMIME-Version: 1.0\n"
+           "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\ntext\n--b\n"
+           "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+           "Content-Disposition: attachment; filename=\"data.bin\"\n\nYXR0YWNoZWQ=\n--b--\n\n";
+}
+
+// The stored messages are put on the disk in batches: the folder's files once per
+// kImportFlushEvery messages and once at the end, each attachment file before the import ends.
+TEST_F(MailboxImportTest, StoredMessagesAndTheirFilesAreFlushedInBatchesBeforeTheImportEnds)
+{
+    const QString folder = env.MakeFolder(u"flush"_s);
+    QStringList flushed;
+    const platform::FileFaultHook previous =
+        platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
+            if (op == platform::FileOp::Flush)
+                flushed.append(path);
+            return false;
+        });
+    const bool imported = Import(MailboxMessageWithAttachment() + SmallMailbox(kImportFlushEvery), folder);
+    platform::SetFileFaultHook(previous);
+    EXPECT_TRUE(imported);
+    ASSERT_EQ(TheMailManager().CountFolderMessages(folder, nullptr), kImportFlushEvery + 1);
+    const QStringList attachments = QDir(DataFolders.attachmentFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(attachments.size(), 1);
+    const QString attachment = DataFolders.attachmentFolder + attachments[0] + u"/data.bin"_s;
+    EXPECT_EQ(flushed.count(attachment), 1) << flushed.join(u' ').toStdString();
+    QString index, mailbox;
+    GetIndexAndMailboxPaths(folder, index, mailbox);
+    EXPECT_TRUE(flushed.contains(mailbox));
+    EXPECT_EQ(flushed.count(index), 2);
+}
+
+// When the disk refuses a batch, its messages count as not stored.
+TEST_F(MailboxImportTest, FailedFlushTellsHowManyMessagesAreNotOnTheDisk)
+{
+    const QString folder = env.MakeFolder(u"flushfail"_s);
+    const platform::FileFaultHook previous =
+        platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
+            return op == platform::FileOp::Flush && path.endsWith(u"data.bin"_s);
+        });
+    const bool imported = Import(SmallMailbox(2) + MailboxMessageWithAttachment(), folder);
+    platform::SetFileFaultHook(previous);
+    EXPECT_FALSE(imported);
+    ASSERT_EQ(env.boxes.texts().size(), 1);
+    EXPECT_TRUE(env.boxes.texts()[0].startsWith(u"3 通"_s)) << env.boxes.texts()[0].toStdString();
 }
 
 TEST_F(MailboxImportTest, NulsAreBlankedInTheFirstKilobyteOrTheWholeMessage)
