@@ -187,6 +187,46 @@ bool FileExistsInFolder(const QString& name, const QString& folder)
     return FileExists(folder + name);
 }
 
+namespace {
+
+// True when path, with its symbolic links followed, is the folder or lies under it. A path that
+// does not exist yet is judged by the nearest folder above it that does.
+bool resolvesInside(const QString& canonicalFolder, const QString& path)
+{
+    QFileInfo info(path);
+    while (!info.exists() && !info.isSymLink()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return false;
+        info.setFile(parent);
+    }
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty())
+        return false;  // a dangling link
+    return real == canonicalFolder || real.startsWith(canonicalFolder + u'/');
+}
+
+} // namespace
+
+QString FileInsideFolder(const QString& folder, QStringView name)
+{
+    if (folder.isEmpty() || name.isEmpty() || name.size() > kMaxFileNameChars || name.contains(QChar(0)))
+        return {};
+    QString relative = name.toString();
+    relative.replace(u'\\', u'/');
+    if (relative.startsWith(u'/'))
+        return {};
+    for (QStringView level : QStringView(relative).split(u'/')) {
+        if (level == u"..")
+            return {};
+    }
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFolder.isEmpty())
+        return {};
+    const QString path = AppendBackslash(folder) + relative;
+    return resolvesInside(canonicalFolder, path) ? path : QString();
+}
+
 bool IsValidFileName(const QString& name)
 {
     if (name.isEmpty() || name.size() > kMaxFileNameChars || isDotName(name))

@@ -43,6 +43,11 @@ bool FolderExists(const QString& folder);    // folder given with trailing '/'
 bool PathIsFolder(const QString& path);
 bool HasCompanionFolder(const QString& path);
 bool FileExistsInFolder(const QString& name, const QString& folder);
+// folder joined with a name taken from outside text (a header field, a list line), when the
+// result lies inside the folder: the name is relative, holds no NUL, no ".." level and at most
+// kMaxFileNameChars characters, '\\' counts as '/', and neither a symbolic link on the way nor
+// the file itself leads out of the folder. Empty otherwise. folder is given with its trailing '/'.
+QString FileInsideFolder(const QString& folder, QStringView name);
 
 // File names.
 // \ / : , ; * ? " < > |, U+00A0 and the characters below 32: what no file name of ours holds.

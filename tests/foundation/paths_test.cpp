@@ -203,6 +203,50 @@ TEST_F(PathsOnDisk, DanglingLinkCountsAsExisting)
     EXPECT_EQ(MakeUniqueFileName(link), path(u"link_1.txt"_s));
 }
 
+// Names that come from a received message may lead only to files inside their folder.
+TEST_F(PathsOnDisk, FileInsideFolderRefusesNamesLeadingOut)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(touch(outside.path() + u"/secret.txt"_s));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"Source/sub"_s));
+    const QString folder = path(u"Source/"_s);
+    ASSERT_TRUE(touch(folder + u"a.txt"_s));
+    ASSERT_TRUE(QFile::link(outside.path(), folder + u"out"_s));
+    ASSERT_TRUE(QFile::link(outside.path() + u"/secret.txt"_s, folder + u"secret-link.txt"_s));
+    ASSERT_TRUE(QFile::link(folder + u"a.txt"_s, folder + u"inner-link.txt"_s));
+    ASSERT_TRUE(QFile::link(outside.path() + u"/none.txt"_s, folder + u"dangling.txt"_s));
+
+    struct Case {
+        QString name;
+        bool inside;
+    };
+    const Case cases[] = {
+        {u"a.txt"_s, true},
+        {u"not-yet.txt"_s, true},  // a file still to be written
+        {u"sub/b.txt"_s, true},
+        {u"sub\\b.txt"_s, true},
+        {u"inner-link.txt"_s, true},
+        {u"../a.txt"_s, false},
+        {u"sub/../../a.txt"_s, false},
+        {u"..\\..\\secret.txt"_s, false},
+        {outside.path() + u"/secret.txt"_s, false},
+        {u"out/secret.txt"_s, false},
+        {u"out/new.txt"_s, false},
+        {u"secret-link.txt"_s, false},
+        {u"dangling.txt"_s, false},
+        {u"a.txt"_s + QChar(0) + u"x"_s, false},
+        {QString(300, u'a'), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        const QString got = FileInsideFolder(folder, c.name);
+        EXPECT_EQ(!got.isEmpty(), c.inside) << c.name.toStdString();
+        if (c.inside)
+            EXPECT_TRUE(got.startsWith(folder)) << got.toStdString();
+    }
+    EXPECT_TRUE(FileInsideFolder(path(u"missing/"_s), u"a.txt").isEmpty());
+}
+
 TEST_F(PathsOnDisk, MakeUniqueFileName)
 {
     const QString a = path(u"a.txt"_s);
