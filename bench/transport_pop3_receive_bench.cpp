@@ -128,28 +128,36 @@ QList<QByteArray> TransferForms()
 
 void BM_StoreOnly(benchmark::State& state)
 {
+    // The receiver puts the folder on the disk after every batch of this many messages.
+    constexpr int kFlushBatch = 1000;
     const QList<QByteArray> forms = TransferForms();
+    // Removing the last run's folder is no part of storing: it happens untimed, at the start of
+    // the next run or after the last.
+    std::unique_ptr<QTemporaryDir> dir;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        QDir().mkpath(dir.path() + u"/受信"_s);
-        const QString folder = dir.path() + u"/受信.ctx"_s;
+        dir = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(dir->path() + u"/受信"_s);
+        const QString folder = dir->path() + u"/受信.ctx"_s;
         CMailManeger manager;
         state.ResumeTiming();
+        int stored = 0;
         for (const QByteArray& form : forms) {
             if (!manager.StoreReceivedMessage(nullptr, form, folder, 0, nullptr, nullptr, true, false)) {
                 state.SkipWithError("store failed");
                 return;
             }
+            // As the receiver does every batch and before QUIT.
+            if (++stored % kFlushBatch == 0 || stored == kMessageCount)
+                manager.FlushFolderFiles(folder);
         }
-        // Once per session, as the receiver does before QUIT.
-        manager.FlushFolderFiles(folder);
         CMailManeger::WritePendingUnreadCounts();
         state.PauseTiming();
         if (manager.CountFolderMessages(folder, nullptr) != kMessageCount)
             state.SkipWithError("the folder does not hold every message");
         state.ResumeTiming();
     }
+    dir.reset();
     state.SetItemsProcessed(state.iterations() * kMessageCount);
 }
 BENCHMARK(BM_StoreOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
