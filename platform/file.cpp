@@ -199,10 +199,12 @@ mode_t FileCreationMode(const QString& path)
     return IsPrivatePath(path) ? 0600 : 0666;
 }
 
-bool WriteAll(int fd, const char* data, qint64 n)
+// Writes at position, or at the file's own position when it is negative.
+bool WriteAll(int fd, const char* data, qint64 n, qint64 position = -1)
 {
     while (n > 0) {
-        const ssize_t written = ::write(fd, data, size_t(n));
+        const ssize_t written =
+            position < 0 ? ::write(fd, data, size_t(n)) : ::pwrite(fd, data, size_t(n), off_t(position));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -212,6 +214,8 @@ bool WriteAll(int fd, const char* data, qint64 n)
         }
         data += written;
         n -= written;
+        if (position >= 0)
+            position += written;
     }
     return true;
 }
@@ -424,6 +428,23 @@ void ParkedFile::park()
     state_.compare_exchange_strong(expected, kParked);
 }
 
+bool ParkedFile::statParked(const QString& path, qint64* length, quint64* device, quint64* inode)
+{
+    // Taken for the fstat, so that no other open can close the descriptor meanwhile.
+    int expected = kParked;
+    if (!state_.compare_exchange_strong(expected, kTaken))
+        return false;
+    struct stat info {};
+    const bool named = file_.path() == path && ::fstat(file_.fd_, &info) == 0 && info.st_nlink > 0;
+    state_.store(kParked);
+    if (!named)
+        return false;
+    *length = info.st_size;
+    *device = quint64(info.st_dev);
+    *inode = quint64(info.st_ino);
+    return true;
+}
+
 void ParkedFile::close()
 {
     {
@@ -507,17 +528,22 @@ qint64 File::read(void* buffer, qint64 n)
 
 bool File::write(const void* data, qint64 n)
 {
+    return writeAt(-1, data, n);
+}
+
+bool File::writeAt(qint64 position, const void* data, qint64 n)
+{
     if (fd_ < 0)
         return fail(FileError::Io);
     const char* bytes = static_cast<const char*>(data);
     if (faulted(FileOp::Write)) {
         // A full disk takes what fits before it refuses.
-        WriteAll(fd_, bytes, n / 2);
+        WriteAll(fd_, bytes, n / 2, position);
         return false;
     }
     if (n < 0)
         return fail(FileError::Io);
-    if (!WriteAll(fd_, bytes, n))
+    if (!WriteAll(fd_, bytes, n, position))
         return fail(ErrorFromErrno(errno, path_));
     return true;
 }

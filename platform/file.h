@@ -76,6 +76,8 @@ public:
     qint64 read(void* buffer, qint64 n);
     // Writes all n bytes; a short write is a failure.
     bool write(const void* data, qint64 n);
+    // The same at the given position, without moving the file's own position.
+    bool writeAt(qint64 position, const void* data, qint64 n);
     bool setLength(qint64 n);
     // Waits until the data written so far is on the disk.
     bool flushToDisk();
@@ -126,6 +128,10 @@ public:
     bool tookParked() const { return tookParked_; }
     // Parks the file taken last.
     void park();
+    // The length and the device and inode numbers of the parked file, read through its open
+    // without naming the path: true only while it is parked untouched under that path and still
+    // has a name (a file removed, or renamed over, has none and must be looked up by its path).
+    bool statParked(const QString& path, qint64* length, quint64* device, quint64* inode);
     // Whether the file is parked and nobody opened it since it was parked.
     bool parkedUntouched() const { return state_.load() == kParked; }
     void close();
