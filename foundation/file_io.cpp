@@ -304,14 +304,18 @@ bool WriteBufferToFile(const QString& path, QByteArrayView bytes, bool append, q
     return true;
 }
 
-AppendOutcome AppendToOpenFile(File& file, QByteArrayView bytes, qint64* oldLength, qint64 maxLength)
+namespace {
+
+// Appends at end, the file's length; positional writes there without moving the file's position,
+// else the file's position must be at end already.
+AppendOutcome AppendAtEnd(File& file, qint64 end, QByteArrayView bytes, qint64* oldLength, qint64 maxLength,
+                          bool positional)
 {
-    const qint64 end = file.seekToEnd();
     if (end < 0)
         return AppendOutcome::Failed;
     if (end > maxLength || bytes.size() > maxLength - end)
         return AppendOutcome::TooLong;
-    if (!file.write(bytes.data(), bytes.size())) {
+    if (!(positional ? file.writeAt(end, bytes.data(), bytes.size()) : file.write(bytes.data(), bytes.size()))) {
         // A half-written record would shift every later one in a fixed-width file.
         file.setLength(end);
         return AppendOutcome::Failed;
@@ -319,6 +323,21 @@ AppendOutcome AppendToOpenFile(File& file, QByteArrayView bytes, qint64* oldLeng
     if (oldLength)
         *oldLength = end;
     return AppendOutcome::Appended;
+}
+
+}  // namespace
+
+AppendOutcome AppendToOpenFile(File& file, QByteArrayView bytes, qint64* oldLength, qint64 maxLength)
+{
+    const qint64 end = file.seekToEnd();
+    if (end < 0)
+        return AppendOutcome::Failed;
+    return AppendAtEnd(file, end, bytes, oldLength, maxLength, false);
+}
+
+AppendOutcome AppendToOpenFileAt(File& file, qint64 end, QByteArrayView bytes, qint64* oldLength, qint64 maxLength)
+{
+    return AppendAtEnd(file, end, bytes, oldLength, maxLength, true);
 }
 
 bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, qint64* oldLength)
@@ -341,7 +360,7 @@ bool OverwriteFileUnsynced(const QString& path, QByteArrayView bytes)
 
 bool OverwriteOpenFile(File& file, QByteArrayView bytes)
 {
-    return file.seek(0) && file.write(bytes.data(), bytes.size()) && file.setLength(bytes.size());
+    return file.writeAt(0, bytes.data(), bytes.size()) && file.setLength(bytes.size());
 }
 
 bool CopyFileThroughMemory(const QString& target, const QString& source)

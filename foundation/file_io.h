@@ -129,6 +129,9 @@ bool WriteBufferToFile(const QString& path, QByteArrayView bytes, bool append, q
 enum class AppendOutcome { Appended, TooLong, Failed };
 AppendOutcome AppendToOpenFile(platform::File& file, QByteArrayView bytes, qint64* oldLength = nullptr,
                                qint64 maxLength = std::numeric_limits<qint64>::max());
+// The same for a file whose length (end) the caller already knows, saving the seek.
+AppendOutcome AppendToOpenFileAt(platform::File& file, qint64 end, QByteArrayView bytes, qint64* oldLength,
+                                 qint64 maxLength);
 bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, qint64* oldLength = nullptr);
 // Writes the bytes over the file (created when missing) and cuts it to their length, in place,
 // with no sync of file or folder: for copies that may be lost on a crash (diagnostic copies

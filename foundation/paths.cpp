@@ -7,6 +7,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/text_search.h"
+#include "platform/file.h"
 #include "resources/string_ids.h"
 
 #include <QDir>
@@ -424,6 +425,7 @@ bool MoveFileIfTargetAbsent(const QString& from, const QString& to)
 {
     if (from.isEmpty() || to.isEmpty() || FileExists(to))
         return false;
+    platform::ParkedFilesStepAside(from);
     // QFile::rename never replaces an existing target, so a file that appears meanwhile stays.
     return QFile::rename(from, to);
 }
@@ -432,6 +434,7 @@ bool MoveFolder(const QString& from, const QString& to)
 {
     if (from.isEmpty() || to.isEmpty() || IsExistingFolder(to))
         return false;
+    platform::ParkedFilesStepAside(from);
     return QDir().rename(from, to);
 }
 

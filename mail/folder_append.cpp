@@ -54,6 +54,16 @@ CMailManeger::FolderFileState StatFileOrZero(const QString& path)
     return {errno == ENOENT ? 0 : -1};
 }
 
+// The same for a file this manager keeps open: through its open while it is parked untouched and
+// still named, which saves looking the path up; else by its path.
+CMailManeger::FolderFileState StatKeptFileOrZero(platform::ParkedFile* kept, const QString& path)
+{
+    CMailManeger::FolderFileState state;
+    if (kept && kept->statParked(path, &state.length, &state.device, &state.inode))
+        return state;
+    return StatFileOrZero(path);
+}
+
 // Cuts the file back to length under its lock.
 bool CutFileLocked(const QString& path, CriticalSection& lock, qint64 length)
 {
@@ -108,7 +118,10 @@ bool CMailManeger::PrepareFolderForAppend(const QString& folder, const QString& 
 {
     if (completedFrom)
         *completedFrom = -1;
-    FolderFileStates stated{StatFileOrZero(folder), StatFileOrZero(indexPath), StatFileOrZero(mailboxPath)};
+    const bool kept = appendFiles_.folder == folder;
+    FolderFileStates stated{StatKeptFileOrZero(kept ? &appendFiles_.status : nullptr, folder),
+                            StatKeptFileOrZero(kept ? &appendFiles_.index : nullptr, indexPath),
+                            StatKeptFileOrZero(kept ? &appendFiles_.mailbox : nullptr, mailboxPath)};
     FolderFileLengths lengths{stated.status.length, stated.index.length, stated.mailbox.length};
     if (lengths.status < 0 || lengths.index < 0 || lengths.mailbox < 0)
         return false;
@@ -200,8 +213,12 @@ AppendOutcome AppendToKeptFile(platform::ParkedFile& kept, const QString& path,
     platform::File* file = kept.take(path, state.device, state.inode);
     if (file == nullptr)
         return AppendOutcome::Failed;
-    const AppendOutcome outcome = AppendToOpenFile(
-        *file, QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2), oldLength, maxLength);
+    const QByteArrayView bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    // The parked open is the file whose length the append was prepared with, under the same lock;
+    // a file opened now is asked for its end.
+    const AppendOutcome outcome = kept.tookParked()
+                                      ? AppendToOpenFileAt(*file, state.length, bytes, oldLength, maxLength)
+                                      : AppendToOpenFile(*file, bytes, oldLength, maxLength);
     kept.park();
     return outcome;
 }

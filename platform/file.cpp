@@ -85,17 +85,38 @@ void UnregisterOpen(quint64 device, quint64 inode, bool writer)
         Registry().erase(it);
 }
 
-void StepAsideEverywhere()
+// Steps aside the parked files that pick chooses, forgetting entries nobody has open any more.
+template <typename Pick>
+void StepAsideWhere(Pick pick)
 {
     std::lock_guard lock(RegistryMutex());
     for (auto it = Registry().begin(); it != Registry().end();) {
-        StepAsideLocked(it->second);
+        if (pick(it->second))
+            StepAsideLocked(it->second);
         if (it->second.readers <= 0 && it->second.writers <= 0)
             it = Registry().erase(it);
         else
             ++it;
     }
 }
+
+void StepAsideEverywhere()
+{
+    StepAsideWhere([](const OpenCounts&) { return true; });
+}
+
+}  // namespace
+
+void ParkedFilesStepAside(const QString& path)
+{
+    const QString folder = path.endsWith(u'/') ? path : path + u'/';
+    StepAsideWhere([&](const OpenCounts& counts) {
+        return counts.parked != nullptr
+               && (counts.parked->file_.path() == path || counts.parked->file_.path().startsWith(folder));
+    });
+}
+
+namespace {
 
 std::mutex& HookMutex()
 {
@@ -199,10 +220,12 @@ mode_t FileCreationMode(const QString& path)
     return IsPrivatePath(path) ? 0600 : 0666;
 }
 
-bool WriteAll(int fd, const char* data, qint64 n)
+// Writes at position, or at the file's own position when it is negative.
+bool WriteAll(int fd, const char* data, qint64 n, qint64 position = -1)
 {
     while (n > 0) {
-        const ssize_t written = ::write(fd, data, size_t(n));
+        const ssize_t written =
+            position < 0 ? ::write(fd, data, size_t(n)) : ::pwrite(fd, data, size_t(n), off_t(position));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -212,6 +235,8 @@ bool WriteAll(int fd, const char* data, qint64 n)
         }
         data += written;
         n -= written;
+        if (position >= 0)
+            position += written;
     }
     return true;
 }
@@ -410,8 +435,24 @@ File* ParkedFile::take(const QString& path, quint64 device, quint64 inode)
     return &file_;
 }
 
+bool ParkedFile::stillNamed(const QString& path, struct stat* info) const
+{
+    // The program steps parked files aside before it moves a file away (ParkedFilesStepAside), so
+    // an open that has its name and a link left is still the file that name leads to.
+    return file_.path() == path && ::fstat(file_.fd_, info) == 0 && info->st_nlink > 0;
+}
+
 File* ParkedFile::take(const QString& path)
 {
+    int expected = kParked;
+    if (state_.compare_exchange_strong(expected, kTaken)) {
+        struct stat info {};
+        if (stillNamed(path, &info)) {
+            tookParked_ = true;
+            return &file_;
+        }
+        state_.store(kParked);
+    }
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         info = {};
@@ -422,6 +463,23 @@ void ParkedFile::park()
 {
     int expected = kTaken;
     state_.compare_exchange_strong(expected, kParked);
+}
+
+bool ParkedFile::statParked(const QString& path, qint64* length, quint64* device, quint64* inode)
+{
+    // Taken for the fstat, so that no other open can close the descriptor meanwhile.
+    int expected = kParked;
+    if (!state_.compare_exchange_strong(expected, kTaken))
+        return false;
+    struct stat info {};
+    const bool named = stillNamed(path, &info);
+    state_.store(kParked);
+    if (!named)
+        return false;
+    *length = info.st_size;
+    *device = quint64(info.st_dev);
+    *inode = quint64(info.st_ino);
+    return true;
 }
 
 void ParkedFile::close()
@@ -507,17 +565,22 @@ qint64 File::read(void* buffer, qint64 n)
 
 bool File::write(const void* data, qint64 n)
 {
+    return writeAt(-1, data, n);
+}
+
+bool File::writeAt(qint64 position, const void* data, qint64 n)
+{
     if (fd_ < 0)
         return fail(FileError::Io);
     const char* bytes = static_cast<const char*>(data);
     if (faulted(FileOp::Write)) {
         // A full disk takes what fits before it refuses.
-        WriteAll(fd_, bytes, n / 2);
+        WriteAll(fd_, bytes, n / 2, position);
         return false;
     }
     if (n < 0)
         return fail(FileError::Io);
-    if (!WriteAll(fd_, bytes, n))
+    if (!WriteAll(fd_, bytes, n, position))
         return fail(ErrorFromErrno(errno, path_));
     return true;
 }

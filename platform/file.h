@@ -9,6 +9,8 @@
 #include <atomic>
 #include <functional>
 
+struct stat;
+
 namespace platform {
 
 class ParkedFile;
@@ -46,6 +48,10 @@ bool FlushFolderOfFile(const QString& path);
 void SetPrivateFolder(const QString& folder);
 // Creates one folder, whose parent must exist; true when it was made.
 bool CreateFolder(const QString& path);
+// Closes the parked files at path or under it (a folder), so that their owners open them by name
+// at their next use: the program calls it before it moves a file or folder away, since a parked
+// open would otherwise follow the file to its new name.
+void ParkedFilesStepAside(const QString& path);
 
 class File {
 public:
@@ -76,6 +82,8 @@ public:
     qint64 read(void* buffer, qint64 n);
     // Writes all n bytes; a short write is a failure.
     bool write(const void* data, qint64 n);
+    // The same at the given position, without moving the file's own position.
+    bool writeAt(qint64 position, const void* data, qint64 n);
     bool setLength(qint64 n);
     // Waits until the data written so far is on the disk.
     bool flushToDisk();
@@ -120,12 +128,17 @@ public:
     // of the path just told; 0 and 0 for a path that did not exist), else a new open. Null when
     // it cannot be opened; error() says why.
     File* take(const QString& path, quint64 device, quint64 inode);
-    // The same, with a stat of the path made here.
+    // The same for the file at path now: the parked open while it still has that name and a link,
+    // else the file the path leads to.
     File* take(const QString& path);
     // Whether the last take() found the parked open still there.
     bool tookParked() const { return tookParked_; }
     // Parks the file taken last.
     void park();
+    // The length and the device and inode numbers of the parked file, read through its open
+    // without naming the path: true only while it is parked untouched under that path and still
+    // has a name (a file removed, or renamed over, has none and must be looked up by its path).
+    bool statParked(const QString& path, qint64* length, quint64* device, quint64* inode);
     // Whether the file is parked and nobody opened it since it was parked.
     bool parkedUntouched() const { return state_.load() == kParked; }
     void close();
@@ -133,8 +146,10 @@ public:
 
 private:
     friend bool StepAside(ParkedFile* parked);
+    friend void ParkedFilesStepAside(const QString& path);
     enum State { kClosed, kTaken, kParked, kSteppedAside };
     void forgetIfSteppedAside();
+    bool stillNamed(const QString& path, struct stat* info) const;
 
     File file_;
     std::atomic<int> state_{kClosed};

@@ -483,6 +483,12 @@ bool CAySocket::waitLoop(int kind, int* error, int* cancel, bool interfacePump)
             eventError_[kind] = 0;
             eventFlag_[kind] = 1;
         }
+        // The wake-up has dispatched the socket's events already: when it brought the awaited
+        // one, another pass over the thread's events would only cost another poll of the system.
+        if (flagSet(kind)) {
+            succeeded = true;
+            break;
+        }
     }
     // Both forms stop their timer: a timer left running would wake the thread for nothing.
     if (socketWindow_)

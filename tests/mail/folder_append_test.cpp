@@ -6,18 +6,22 @@
 #include "folder_test_support.h"
 
 #include "foundation/global_locks.h"
+#include "foundation/paths.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
 #include "platform/file.h"
 #include "support/test_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -138,6 +142,58 @@ TEST(FolderAppend, ChangesByOthersBetweenOneStoresAppendsAreKept)
     EXPECT_FALSE(store.HasFolderNewFlag(dir.folder()));
     ExpectFolderHolds(store, dir.folder(), texts);
     EXPECT_EQ(ReadAll(dir.folder()), Utf16Le(u"00000\r\n"_s + kNewRecord.repeated(5)));
+}
+
+// A store keeps the folder's files open between its appends. When a file is deleted, replaced by
+// a rename over it, or moved away with its folder by the program, the next append must go to the
+// file that now has the name, never on into the old one.
+TEST(FolderAppend, FilesGoneFromTheirNamesBetweenAppendsAreNotWrittenThrough)
+{
+    const auto replaceByCopy = [](const QString& path) {
+        const QString copy = path + u".new"_s;
+        return QFile::copy(path, copy) && std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(const TestFolder&)> change;
+        bool keepsEarlierMessages;
+    };
+    const Case cases[] = {
+        {"all three deleted",
+         [](const TestFolder& d) {
+             return QFile::remove(d.folder()) && QFile::remove(d.index()) && QFile::remove(d.mailbox());
+         },
+         false},
+        {"each replaced by a copy renamed over it",
+         [&](const TestFolder& d) {
+             return replaceByCopy(d.folder()) && replaceByCopy(d.index()) && replaceByCopy(d.mailbox());
+         },
+         true},
+        {"moved away by the program",
+         [](const TestFolder& d) {
+             return MoveFolder(d.dir() + u"/受信"_s, d.dir() + u"/保存"_s)
+                    && MoveFileIfTargetAbsent(d.folder(), d.dir() + u"/保存.ctx"_s) && QDir().mkpath(d.dir() + u"/受信"_s);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder dir;
+        CMailManeger manager;
+        QStringList texts = {MakeMessage(u"m0"_s), MakeMessage(u"m1"_s)};
+        ASSERT_EQ(Append(manager, dir.folder(), texts[0]), 0);
+        ASSERT_EQ(Append(manager, dir.folder(), texts[1]), 1);
+        const QByteArray mailboxBefore = ReadAll(dir.mailbox());
+        ASSERT_TRUE(c.change(dir));
+        if (!c.keepsEarlierMessages)
+            texts.clear();
+        texts.append(MakeMessage(u"m2"_s));
+        EXPECT_EQ(Append(manager, dir.folder(), texts.back()), texts.size() - 1);
+        ExpectFolderHolds(manager, dir.folder(), texts);
+        if (QFileInfo::exists(dir.dir() + u"/保存/受信.mbx"_s)) {
+            EXPECT_EQ(ReadAll(dir.dir() + u"/保存/受信.mbx"_s), mailboxBefore);
+        }
+    }
 }
 
 TEST(FolderAppend, AFailedStepLeavesTheFolderAsItWas)
