@@ -20,6 +20,22 @@ namespace {
 constexpr QStringView kSendReservedTime = u"\r\nX-Korvi-SendReserved: 2 ";
 constexpr qsizetype kScheduledTimeDigits = 20;
 
+// Whether a line of the header bytes (the first, or one behind a line feed) begins with the
+// prefix of the program's own fields, in any case: only then can RenameOwnFieldLines change it.
+bool HasOwnFieldPrefixLine(QByteArrayView header)
+{
+    constexpr QByteArrayView prefix = "x-korvi";
+    qsizetype lineStart = 0;
+    while (lineStart >= 0 && lineStart < header.size()) {
+        const QByteArrayView line = header.sliced(lineStart);
+        if (line.size() >= prefix.size() && line.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
+            return true;
+        const qsizetype lineFeed = header.indexOf('\n', lineStart);
+        lineStart = lineFeed < 0 ? -1 : lineFeed + 1;
+    }
+    return false;
+}
+
 // Renames every header line that begins with "X-Korvi" (case ignored) to "X-Korvi-Org-" + line.
 QString RenameOwnFieldLines(QStringView message)
 {
@@ -173,6 +189,9 @@ QByteArray CMailManeger::RenameForeignOwnFieldsA(const QByteArray& messageText) 
     // The header as HeaderPartLength finds it in the text.
     const qsizetype emptyLine = messageText.indexOf("\r\n\r\n");
     const qsizetype headerEnd = messageText.startsWith("\r\n") ? 0 : emptyLine < 0 ? messageText.size() : emptyLine + 2;
+    // Nearly every message has no line that could be renamed: it is passed on without a copy.
+    if (!HasOwnFieldPrefixLine(QByteArrayView(messageText).first(headerEnd)))
+        return messageText;
     const QString header = QString::fromLatin1(QByteArrayView(messageText).first(headerEnd));
     const QString renamed = RenameOwnFieldLines(header);
     if (renamed == header)

@@ -144,6 +144,13 @@ TEST(OwnHeaderFields, RenamingSurvivesHostileText)
     EXPECT_EQ(manager.RenameForeignOwnFields(u"X-Kor"_s), u"X-Kor"_s);
     EXPECT_EQ(manager.RenameForeignOwnFields(QString()), QString());
     EXPECT_EQ(manager.RenameForeignOwnFields(u"\r\nX-Korvi-Status: 1\r\n"_s), u"\r\nX-Korvi-Status: 1\r\n"_s);
+    // The byte form renames exactly what the text form does, the first line and folded ones too.
+    for (const QString& text : {withNul, u"X-Korvi"_s, u"X-Kor"_s, u"\r\nX-Korvi-Status: 1\r\n"_s,
+                                u"Subject: a\r\n x-KORVI-Log: folded\r\nx-korvi-log: 1\r\n\r\nX-Korvi-Status: 1\r\n"_s,
+                                u"Subject: a\nX-Korvi-Status: 1\r\n\r\n"_s}) {
+        EXPECT_EQ(manager.RenameForeignOwnFieldsA(text.toLatin1()), manager.RenameForeignOwnFields(text).toLatin1())
+            << text.toStdString();
+    }
 
     QString huge;
     for (int i = 0; i < 100000; ++i)
