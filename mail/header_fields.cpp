@@ -211,6 +211,16 @@ void AppendPercentDecoded(QByteArray& out, QByteArrayView value)
     }
 }
 
+bool HasAsterisk(QStringView text)
+{
+    return text.contains(u'*');
+}
+
+bool HasAsterisk(QByteArrayView bytes)
+{
+    return bytes.contains('*');
+}
+
 struct ExtendedValue {
     bool found = false;
     QByteArray charset;
@@ -223,6 +233,9 @@ template <typename View>
 ExtendedValue ReadExtendedParam(View field, View name)
 {
     ExtendedValue result;
+    // Every extended form has a '*' behind the name: a field without one is not copied to search it.
+    if (!HasAsterisk(field))
+        return result;
     const QByteArray nameBytes = LowBytes(name);
     const QByteArray fieldBytes = LowBytes(field);
     const QByteArrayView fieldView(fieldBytes);
