@@ -107,18 +107,33 @@ QString FormatDisplayOccurrence(const QString& occurrence, QStringView fieldName
 
 }  // namespace
 
-qsizetype HeaderPartLength(QStringView messageText)
+namespace {
+
+template <typename View>
+qsizetype HeaderPartLengthOf(View text)
 {
-    if (messageText.startsWith(kCrLf))
+    const qsizetype n = text.size();
+    if (n >= 2 && text[0] == '\r' && text[1] == '\n')
         return 0;
     // The first CR LF CR LF, found by its first LF: a search for one character is much faster
     // than one for four, and the header is searched once per stored message.
-    const qsizetype n = messageText.size();
-    for (qsizetype lf = messageText.indexOf(u'\n'); lf >= 0 && lf + 2 < n; lf = messageText.indexOf(u'\n', lf + 1)) {
-        if (lf > 0 && messageText[lf - 1] == u'\r' && messageText[lf + 1] == u'\r' && messageText[lf + 2] == u'\n')
+    for (qsizetype lf = text.indexOf('\n'); lf >= 0 && lf + 2 < n; lf = text.indexOf('\n', lf + 1)) {
+        if (lf > 0 && text[lf - 1] == '\r' && text[lf + 1] == '\r' && text[lf + 2] == '\n')
             return lf + 1;
     }
     return n;
+}
+
+}  // namespace
+
+qsizetype HeaderPartLength(QStringView messageText)
+{
+    return HeaderPartLengthOf(messageText);
+}
+
+qsizetype HeaderPartLength(QByteArrayView messageBytes)
+{
+    return HeaderPartLengthOf(messageBytes);
 }
 
 QString MessageHeaderFieldValue(QStringView messageText, QStringView fieldName)

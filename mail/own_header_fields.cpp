@@ -186,9 +186,7 @@ QByteArray CMailManeger::RenameForeignOwnFieldsA(const QByteArray& messageText) 
 {
     // Only the header changes, so a large body is neither converted nor copied. Latin-1 maps
     // every byte to one character and back, so the header's bytes pass unchanged.
-    // The header as HeaderPartLength finds it in the text.
-    const qsizetype emptyLine = messageText.indexOf("\r\n\r\n");
-    const qsizetype headerEnd = messageText.startsWith("\r\n") ? 0 : emptyLine < 0 ? messageText.size() : emptyLine + 2;
+    const qsizetype headerEnd = HeaderPartLength(QByteArrayView(messageText));
     // Nearly every message has no line that could be renamed: it is passed on without a copy.
     if (!HasOwnFieldPrefixLine(QByteArrayView(messageText).first(headerEnd)))
         return messageText;
