@@ -70,16 +70,6 @@ int SetButtons(std::array<quint32, kMaxToolbarButtons>& buttons, const std::arra
     return int(N);
 }
 
-// An identifier list: count (a count below 1 is an empty list), then the identifiers. Its
-// length, or 0 when the count is above the table's room or the identifiers do not fit.
-qsizetype MeasureButtonList(QByteArrayView data)
-{
-    return MeasureCountedEntries(data, kMaxToolbarButtons, false, [](DataFileReader& in) {
-        in.ReadInt32();
-        return in.Ok();
-    });
-}
-
 // Reads an identifier list into buttons: 32881 dropped, 57668 turned back into help when asked.
 int ReadButtonList(DataFileReader& in, std::array<quint32, kMaxToolbarButtons>& buttons, bool storedHelp)
 {
@@ -208,30 +198,7 @@ qsizetype CMenuToolManeger::WriteToolsSection(DataFileWriter& out) const
 
 qsizetype CMenuToolManeger::GetToolsSectionSize(QByteArrayView bytes, qsizetype length)
 {
-    const QByteArrayView data = Within(bytes, length);
-    DataFileReader in(data);
-    // Counts are unsigned in the file: a negative one is far above the table's room.
-    const quint32 historyCount = quint32(in.ReadInt32());
-    if (!in.Ok() || historyCount > quint32(kMaxRunHistory))
-        return 0;
-    for (quint32 i = 0; i < historyCount && in.Ok(); ++i) {
-        for (int s = 0; s < 3; ++s)
-            in.SkipString();
-        in.ReadBytes(12);
-    }
-    const quint32 toolCount = quint32(in.ReadInt32());
-    if (!in.Ok() || toolCount > quint32(kMaxUserTools))
-        return 0;
-    for (quint32 i = 0; i < toolCount && in.Ok(); ++i) {
-        in.ReadInt32();
-        for (int s = 0; s < 4; ++s)
-            in.SkipString();
-        in.ReadBytes(16);
-    }
-    if (!in.Ok())
-        return 0;
-    const qsizetype buttons = MeasureButtonList(data.sliced(in.Position()));
-    return buttons > 0 ? in.Position() + buttons : 0;
+    return MeasureUserToolsSection(Within(bytes, length), kMaxUserTools, kMaxToolbarButtons);
 }
 
 qsizetype CMenuToolManeger::ReadSection(QByteArrayView bytes)
@@ -282,7 +249,7 @@ qsizetype CMenuToolManeger::ReadMailerButtons(QByteArrayView bytes)
 
 qsizetype CMenuToolManeger::GetMailerButtonsSize(QByteArrayView bytes, qsizetype length)
 {
-    return MeasureButtonList(Within(bytes, length));
+    return MeasureIdentifierList(Within(bytes, length), kMaxToolbarButtons);
 }
 
 CMenuToolManeger& TheMenuToolManager()

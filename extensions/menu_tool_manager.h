@@ -4,6 +4,8 @@
 // sections it keeps in the second data file, the tables of available buttons and the mapping
 // from a command to its button image.
 
+#include "foundation/second_data_file.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -12,10 +14,8 @@
 #include <span>
 #include <vector>
 
-class DataFileWriter;
-
 constexpr int kMaxUserTools = 50;
-constexpr int kMaxRunHistory = 20;
+constexpr int kMaxRunHistory = kMaxToolMenuRecords;
 constexpr int kMaxToolbarButtons = 50;
 constexpr int kMaxToolBitmaps = 20;
 

@@ -17,6 +17,11 @@ void CMarkIcon::DrawItem(QPainter& painter)
     painter.restore();
 }
 
+QSize CMarkIcon::sizeHint() const
+{
+    return text().isEmpty() ? QSize(kIconSide + 4, kIconSide + 4) : QPushButton::sizeHint();
+}
+
 void CMarkIcon::paintEvent(QPaintEvent* event)
 {
     QPushButton::paintEvent(event);

@@ -12,6 +12,8 @@ public:
 
     explicit CMarkIcon(QWidget* parent = nullptr);
     void DrawItem(QPainter& painter);
+    // Without a text the button is the icon and a small margin.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

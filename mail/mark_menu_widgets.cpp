@@ -38,11 +38,9 @@ public:
     {
         if (type == CT_MenuItem) {
             const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-            if (item && item->menuItemType == QStyleOptionMenuItem::Normal) {
-                const int index = IndexOfText(item->text);
-                if (index >= 0)
-                    return menu_->MeasureItem(index);
-            }
+            // Every item of the menu has the same size.
+            if (item && item->menuItemType == QStyleOptionMenuItem::Normal)
+                return menu_->MeasureItem(0);
         }
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
@@ -57,17 +55,6 @@ private:
             return -1;
         QAction* action = menu_->actionAt(option->rect.center());
         return action ? menu_->actions().indexOf(action) : -1;
-    }
-
-    // Items are told apart by their action texts, which hold the item index.
-    int IndexOfText(const QString& text) const
-    {
-        const QList<QAction*> actions = menu_->actions();
-        for (int i = 0; i < actions.size(); ++i) {
-            if (actions[i]->text() == text)
-                return i;
-        }
-        return -1;
     }
 
     CMarkMenu* menu_;
@@ -108,8 +95,7 @@ void CMarkMenu::BuildItems()
     for (int i = 0; i < kItemCount; ++i) {
         QString text = kind_ == Names ? (i < kMarkCount ? TheMarkManager().Marks()[i].name : u"マーク解除"_s)
                                       : GetItemText(i);
-        // The action's text is what a screen reader says; the index after it keeps texts apart.
-        QAction* action = addAction(text + u'\x1f' + QString::number(i));
+        QAction* action = addAction(text);
         action->setData(i);
         if (const int command = ItemCommand(i))
             action->setObjectName(QString::number(command));

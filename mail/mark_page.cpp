@@ -37,7 +37,7 @@ void Refuse(QLineEdit* field)
 CMarkColorButton::CMarkColorButton(const MarkTable& marks, int row, QWidget* parent)
     : QPushButton(parent), marks_(marks), row_(row)
 {
-    setFixedSize(36, 22);
+    setFixedSize(sizeHint());
 }
 
 void CMarkColorButton::paintEvent(QPaintEvent* event)

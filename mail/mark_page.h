@@ -18,6 +18,9 @@ class CMarkColorButton : public QPushButton {
     Q_OBJECT
 public:
     CMarkColorButton(const MarkTable& marks, int row, QWidget* parent = nullptr);
+    // A swatch needs no room for text.
+    QSize sizeHint() const override { return {36, 22}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
