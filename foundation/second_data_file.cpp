@@ -43,15 +43,6 @@ qint32 WordAt(QByteArrayView data, qsizetype offset)
 
 // ---- the owners' layouts, measured whole within the data
 
-// An int32 count below 1 (4 bytes), or at most maxCount int32 identifiers.
-qsizetype MeasureIdentifierList(QByteArrayView data, qint32 maxCount)
-{
-    return MeasureCountedEntries(data, maxCount, false, [](DataFileReader& in) {
-        in.ReadInt32();
-        return in.Ok();
-    });
-}
-
 // 1 to 20 menus, each walked by menu(); a negative count is an empty section of 4 bytes.
 template <typename Menu>
 qsizetype MeasureMenus(QByteArrayView data, qsizetype moreThan, Menu menu)
@@ -61,30 +52,6 @@ qsizetype MeasureMenus(QByteArrayView data, qsizetype moreThan, Menu menu)
     if (qFromLittleEndian<qint32>(data.data()) == 0)
         return 0;
     return MeasureCountedEntries(data, 20, false, menu);
-}
-
-qsizetype MeasureUserTools(QByteArrayView data)
-{
-    DataFileReader in(data);
-    const quint32 toolMenus = quint32(in.ReadInt32());
-    if (!in.Ok() || toolMenus > 20)
-        return 0;
-    for (quint32 i = 0; i < toolMenus && in.Ok(); ++i) {
-        for (int s = 0; s < 3; ++s)
-            in.SkipString();
-        in.ReadBytes(12);
-    }
-    const quint32 tools = quint32(in.ReadInt32());
-    for (quint32 i = 0; i < tools && in.Ok(); ++i) {
-        in.ReadInt32();
-        for (int s = 0; s < 4; ++s)
-            in.SkipString();
-        in.ReadBytes(16);
-    }
-    if (!in.Ok())
-        return 0;
-    const qsizetype rest = MeasureIdentifierList(data.sliced(in.Position()), std::numeric_limits<qint32>::max());
-    return rest > 0 ? in.Position() + rest : 0;
 }
 
 qsizetype MeasureConversionTable(QByteArrayView data)
@@ -123,7 +90,7 @@ qsizetype MeasureForeign(SecondFileSection section, QByteArrayView data)
     case SecondFileSection::PrintSettings:
         return data.size() >= kPrintSettingsSize ? kPrintSettingsSize : 0;
     case SecondFileSection::UserTools:
-        return MeasureUserTools(data);
+        return MeasureUserToolsSection(data, std::numeric_limits<quint32>::max(), std::numeric_limits<qint32>::max());
     case SecondFileSection::ConversionTable:
         return MeasureConversionTable(data);
     case SecondFileSection::ContextMenusFirst:
@@ -441,6 +408,41 @@ qsizetype MeasureHistories(QByteArrayView data)
 }  // namespace
 
 // ---- registries and switches
+
+qsizetype MeasureIdentifierList(QByteArrayView data, qint32 maxCount)
+{
+    return MeasureCountedEntries(data, maxCount, false, [](DataFileReader& in) {
+        in.ReadInt32();
+        return in.Ok();
+    });
+}
+
+qsizetype MeasureUserToolsSection(QByteArrayView data, quint32 maxTools, qint32 maxButtons)
+{
+    DataFileReader in(data);
+    // Counts of records are unsigned in the file: a negative one is far above any room.
+    const quint32 toolMenus = quint32(in.ReadInt32());
+    if (!in.Ok() || toolMenus > quint32(kMaxToolMenuRecords))
+        return 0;
+    for (quint32 i = 0; i < toolMenus && in.Ok(); ++i) {
+        for (int s = 0; s < 3; ++s)
+            in.SkipString();
+        in.ReadBytes(12);
+    }
+    const quint32 tools = quint32(in.ReadInt32());
+    if (!in.Ok() || tools > maxTools)
+        return 0;
+    for (quint32 i = 0; i < tools && in.Ok(); ++i) {
+        in.ReadInt32();
+        for (int s = 0; s < 4; ++s)
+            in.SkipString();
+        in.ReadBytes(16);
+    }
+    if (!in.Ok())
+        return 0;
+    const qsizetype rest = MeasureIdentifierList(data.sliced(in.Position()), maxButtons);
+    return rest > 0 ? in.Position() + rest : 0;
+}
 
 DataFileSection* InstallDataFileASection(SecondFileSection section, DataFileSection* owner)
 {

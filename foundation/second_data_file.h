@@ -71,6 +71,15 @@ enum class SecondFileSection {
 };
 constexpr int kSecondFileSectionCount = 9;
 
+// An int32 count below 1 (4 bytes), or at most maxCount int32 identifiers: the list's length, or 0.
+qsizetype MeasureIdentifierList(QByteArrayView data, qint32 maxCount);
+
+// Section 1: at most kMaxToolMenuRecords tool-menu records (three strings, three int32), at most
+// maxTools tool records (int32, four strings, four int32), then an identifier list of at most
+// maxButtons. The section's length, or 0.
+constexpr int kMaxToolMenuRecords = 20;
+qsizetype MeasureUserToolsSection(QByteArrayView data, quint32 maxTools, qint32 maxButtons);
+
 // Installs the owner of a part and returns the previous one (null while the stand-in serves).
 // Null puts a fresh stand-in in place: it keeps the bytes that the last load found and writes
 // them back unchanged (the part's empty form when nothing was loaded), measured by the owner's

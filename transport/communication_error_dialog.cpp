@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<ApplicationHelpFunction> applicationHelp{nullptr};
-
 // Controls carry their numeric ids as object names, so that code and tests find them by id.
 template <typename Control>
 Control* withId(Control* control, int id)
@@ -80,11 +78,6 @@ void InstallCommunicationErrorDialogs()
 {
     SetComErrorDialog(&showComErrorDialog);
     SetMoreErrorDialog(&showMoreErrorDialog);
-}
-
-void SetApplicationHelp(ApplicationHelpFunction help)
-{
-    applicationHelp = help;
 }
 
 // ---- CComErrorDialog ----
@@ -160,8 +153,7 @@ void CComErrorDialog::OnInitDialog()
 
 void CComErrorDialog::OnHelp()
 {
-    if (ApplicationHelpFunction help = applicationHelp.load())
-        help(HelpContext);
+    ShowApplicationHelp(HelpContext);
 }
 
 // ---- CMoreErrorDialog ----

@@ -1,4 +1,5 @@
 #include "foundation/data_folder.h"
+#include "foundation/device_units.h"
 #include "foundation/file_io.h"
 #include "foundation/folder_operations.h"
 #include "foundation/global_locks.h"
@@ -374,6 +375,7 @@ TEST_F(StartupExitTest, RefusedSecondDataFileIsKeptAsideAndReadFromItsBackup)
 {
     const ScopedSetting<CDataFileA> secondFile{DataFileA};
     const ScopedSetting<QString> startupPassword{StartupPassword};
+    const ScopedSetting<std::array<quint32, 16>> customColors{CustomColors};
     SetUpDataFolders();
     const QString path = Path("Prog/duvuvi.daa");
     WriteAll(path, "bad");
@@ -401,6 +403,7 @@ TEST_F(StartupExitTest, SecondDataFileWithoutBackupFailsAndAReadOneWritesItsBack
 {
     const ScopedSetting<CDataFileA> secondFile{DataFileA};
     const ScopedSetting<QString> startupPassword{StartupPassword};
+    const ScopedSetting<std::array<quint32, 16>> customColors{CustomColors};
     SetUpDataFolders();
     const QString path = Path("Prog/duvuvi.daa");
     const QString backup = Path("Prog/Support/duvuvi_bk.daa");

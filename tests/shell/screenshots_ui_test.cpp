@@ -9,6 +9,13 @@
 #include "foundation/input_dialog.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/shared_controls_widgets.h"
+#include "mail/fake_menu_services.h"
+#include "mail/mark_manager.h"
+#include "mail/mark_menu_widgets.h"
+#include "mail/mark_page.h"
+#include "mail/move_manager.h"
+#include "mail/move_menu_dialog.h"
+#include "mail/move_menu_widgets.h"
 #include "platform/dialup.h"
 #include "platform/modal.h"
 #include "support/modal_dialog_driver.h"
@@ -26,6 +33,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -277,4 +286,84 @@ TEST_F(Screenshots, SharedDialogsAndControls)
     host.resize(560, 170);
     host.show();
     Shoot(&host, u"address_list_memo_wheel"_s);
+}
+
+// Marks a user set up, as the program data file keeps them.
+static MarkTable JapaneseMarks()
+{
+    struct Mark {
+        const char16_t* name;
+        quint32 colour;
+        qint32 background;
+        qint32 enabled;
+    };
+    const Mark marks[kMarkCount] = {
+        {u"至急", 0x003C14DC, 0, 1},        {u"要返信", 0x00C85A00, 0, 1},   {u"保留 (on hold)", 0x00800080, 0, 0},
+        {u"Invoice 請求書", 0x00808040, 0, 1}, {u"家族", 0x00C8FFC8, 1, 1},   {u"旅行の計画", 0x00FFE6B4, 1, 0},
+        {u"読んだ", 0x00B4FAFF, 1, 1},       {u"マーク(B) 8", 0x0080FF80, 1, 1},
+    };
+    MarkTable table;
+    for (int i = 0; i < kMarkCount; ++i)
+        table[i] = {marks[i].enabled, marks[i].colour, marks[i].background, QString::fromUtf16(marks[i].name), {}};
+    return table;
+}
+
+TEST_F(Screenshots, MarkPageAndMenus)
+{
+    const MarkTable saved = TheMarkManager().Marks();
+    TheMarkManager().CopyMarks(JapaneseMarks());
+    FakeMenuServices services{QString()};
+
+    CMarkPage page;
+    page.marks = TheMarkManager().Marks();
+    page.markX = 1;
+    page.markY = 5;
+    page.OnInitDialog();
+    page.show();
+    Shoot(&page, u"mark_page"_s);
+
+    for (int kind : {CMarkMenu::SetMark, CMarkMenu::GoToMark}) {
+        CMarkMenu menu(kind);
+        menu.popup(QPoint(20, 20));
+        menu.setActiveAction(menu.actions()[1]);
+        Shoot(&menu, kind == CMarkMenu::SetMark ? u"mark_menu_set"_s : u"mark_menu_go_to"_s);
+        menu.hide();
+    }
+    TheMarkManager().CopyMarks(saved);
+}
+
+TEST_F(Screenshots, MoveMenuAndDialog)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    FakeMenuServices services{data.path() + u'/'};
+    services.accountNames = {{u"Account1"_s, u"仕事 (taro@example.co.jp)"_s}, {u"Account2"_s, u"自宅"_s}};
+
+    CMoveManeger menu;
+    MoveMenuGroup& work = menu.groups[0];
+    work.title = u"仕事"_s;
+    const QString names[] = {u"請求書"_s, QString(), u"プロジェクト A"_s, u"見積もり (quotes)"_s};
+    const QString folders[] = {u"Account1/受信/請求書.ctx"_s, QString(), u"Account1/受信/プロジェクト A.ctx"_s,
+                               u"Account1/受信/見積もり.ctx"_s};
+    for (int i = 0; i < 4; ++i) {
+        work.names[i] = names[i];
+        work.folders[i] = folders[i];
+    }
+    work.count = 4;
+    menu.groups[1] = {u"家族"_s, 1, {u"家族・親戚"_s}, {u"Account2/家族.ctx"_s}};
+    menu.groups[2] = {u"Mailing lists"_s, 2, {u"korvi-dev"_s, u"お知らせ"_s},
+                      {u"Account1/lists/korvi-dev.ctx"_s, u"Account1/lists/お知らせ.ctx"_s}};
+    menu.BuildMenu();
+    const std::unique_ptr<QMenu> popup = MakeMoveMenu(menu);
+    popup->popup(QPoint(20, 20));
+    popup->setActiveAction(popup->actions()[1]);
+    Shoot(popup.get(), u"move_menu"_s);
+    popup->hide();
+
+    CMoveMenuDialog dialog;
+    dialog.working.CopyGroups(menu.groups);
+    dialog.proposedFolder = data.path() + u"/Account1/受信/2024年 経費精算.ctx"_s;
+    dialog.OnInitDialog();
+    dialog.show();
+    Shoot(&dialog, u"move_menu_dialog"_s);
 }

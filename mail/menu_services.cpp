@@ -1,0 +1,42 @@
+#include "mail/menu_services.h"
+
+#include "foundation/data_folder.h"
+
+#include <atomic>
+
+namespace {
+
+MenuServices defaultServices;
+std::atomic<MenuServices*> installedServices{nullptr};
+
+}  // namespace
+
+QString MenuServices::MakeDataFolderPath(const QString& relative)
+{
+    return DataFolders.accountFolder + relative;
+}
+
+QString MenuServices::StripDataFolderPrefix(const QString& fullPath)
+{
+    const qsizetype prefix = DataFolders.accountFolder.size();
+    return fullPath.size() > prefix ? fullPath.mid(prefix) : QString();
+}
+
+QString MenuServices::MakeFolderDisplayPath(const QString& relative, bool cutExtension)
+{
+    if (!cutExtension)
+        return relative;
+    const qsizetype dot = relative.lastIndexOf(u'.');
+    return dot > relative.lastIndexOf(u'/') ? relative.left(dot) : relative;
+}
+
+MenuServices* SetMenuServices(MenuServices* services)
+{
+    return installedServices.exchange(services);
+}
+
+MenuServices& TheMenuServices()
+{
+    MenuServices* services = installedServices.load();
+    return services ? *services : defaultServices;
+}

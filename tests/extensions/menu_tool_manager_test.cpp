@@ -1,0 +1,372 @@
+#include "extensions/menu_tool_manager.h"
+
+#include "foundation/mailer_settings.h"
+#include "foundation/program_data_file.h"
+#include "foundation/second_data_file.h"
+#include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
+#include "support/stored_bytes.h"
+#include "support/test_files.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sections built from the published layout by tools/make_menu_section_fixtures.py.
+QByteArray Fixture(const char* name)
+{
+    return ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name));
+}
+
+template <typename Write>
+QByteArray Written(Write write)
+{
+    std::vector<char> room(16384);
+    DataFileWriter out(room);
+    const qsizetype size = write(out);
+    EXPECT_EQ(size, out.Size());
+    return out.Written().toByteArray();
+}
+
+QByteArray ToolsOf(const CMenuToolManeger& manager)
+{
+    return Written([&](DataFileWriter& out) { return manager.WriteToolsSection(out); });
+}
+
+QByteArray MailerOf(const CMenuToolManeger& manager)
+{
+    return Written([&](DataFileWriter& out) { return manager.WriteMailerButtons(out); });
+}
+
+std::vector<quint32> EditorList(const CMenuToolManeger& manager)
+{
+    return {manager.editorButtons.begin(), manager.editorButtons.begin() + manager.editorButtonCount};
+}
+
+std::vector<quint32> MailerList(const CMenuToolManeger& manager)
+{
+    return {manager.mailerButtons.begin(), manager.mailerButtons.begin() + manager.mailerButtonCount};
+}
+
+// An image list that takes a fixed number of bitmaps after the built-in strip.
+class FakeImageList : public ToolbarImageList {
+public:
+    FakeImageList(int builtIn, int room) : next_(builtIn), room_(room) {}
+    int AddBitmap(const QByteArray& bitmap) override
+    {
+        if (room_ == 0)
+            return -1;
+        --room_;
+        added.push_back(bitmap);
+        return next_++;
+    }
+    std::vector<QByteArray> added;
+
+private:
+    int next_;
+    int room_;
+};
+
+// The user's bitmaps held by the program's manager for one test.
+class ToolBitmapsGuard {
+public:
+    explicit ToolBitmapsGuard(int count)
+    {
+        saved_ = std::exchange(TheMenuToolManager().toolBitmaps, {});
+        for (int i = 0; i < count; ++i)
+            TheMenuToolManager().toolBitmaps.push_back("BM-utbt" + QByteArray::number(i + 1));
+    }
+    ~ToolBitmapsGuard() { TheMenuToolManager().toolBitmaps = std::move(saved_); }
+
+private:
+    std::vector<QByteArray> saved_;
+};
+
+}  // namespace
+
+TEST(MenuToolTables, AvailableButtonsFollowThePublishedOrder)
+{
+    // Spot checks against the published tables: first, last and the entries around the tools.
+    EXPECT_EQ(EditorAvailableButtons[0].command, 57600u);
+    EXPECT_EQ(EditorAvailableButtons[12].command, kHelpCommand);
+    EXPECT_EQ(EditorAvailableButtons[25].command, 32771u);
+    EXPECT_EQ(EditorAvailableButtons[26].command, 32851u);
+    EXPECT_EQ(QString::fromUtf16(EditorAvailableButtons[45].name), u"ツール20"_s);
+    EXPECT_EQ(EditorAvailableButtons[46].command, 32808u);
+    EXPECT_EQ(EditorAvailableButtons[67].command, 32873u);
+    EXPECT_EQ(MailerAvailableButtons[0].command, kNewAccountCommand);
+    EXPECT_EQ(MailerAvailableButtons[18].command, kHelpCommand);
+    EXPECT_EQ(MailerAvailableButtons[38].command, 34337u);
+    EXPECT_EQ(MailerAvailableButtons[39].command, 32851u);
+    EXPECT_EQ(MailerAvailableButtons[59].command, 34375u);
+    EXPECT_EQ(QString::fromUtf16(MailerAvailableButtons[64].name), u"HTML形式での送信許可"_s);
+    for (const auto* table : {&EditorAvailableButtons, &MailerAvailableButtons}) {
+        for (int i = 0; i < kAvailableButtonCount; ++i) {
+            EXPECT_NE((*table)[i].command, 0u) << i;
+            if (i >= 1 && (*table)[i - 1].command >= 32851 && (*table)[i - 1].command < 32870) {
+                EXPECT_EQ((*table)[i].command, (*table)[i - 1].command + 1) << i;
+            }
+        }
+    }
+    const CMenuToolManeger manager;
+    EXPECT_EQ(manager.editorButtonIds.size(), 69u);
+    EXPECT_EQ(manager.mailerButtonIds.size(), 69u);
+}
+
+TEST(MenuToolSections, FreshManagerWritesTheDefaultLists)
+{
+    const CMenuToolManeger manager;
+    EXPECT_EQ(manager.editorButtonCount, 26);
+    EXPECT_EQ(manager.mailerButtonCount, 38);
+    EXPECT_EQ(ToolsOf(manager), Fixture("tools-default.bin"));
+    EXPECT_EQ(MailerOf(manager), Fixture("mailer-default.bin"));
+    // The default editor list keeps help as the help command in memory.
+    EXPECT_EQ(manager.editorButtons[25], kHelpCommand);
+
+    CMenuToolManeger reread;
+    const QByteArray tools = Fixture("tools-default.bin");
+    EXPECT_EQ(reread.ReadSection(tools), tools.size());
+    EXPECT_EQ(EditorList(reread), EditorList(manager));
+}
+
+TEST(MenuToolSections, ToolsSectionRoundTripsAndDropsTheRetiredButton)
+{
+    const QByteArray stored = Fixture("tools-full.bin");
+    ASSERT_EQ(CMenuToolManeger::GetToolsSectionSize(stored, stored.size()), stored.size());
+    CMenuToolManeger manager;
+    EXPECT_EQ(manager.ReadSection(stored), stored.size());
+
+    ASSERT_EQ(manager.runHistoryCount, 2);
+    EXPECT_EQ(manager.runHistory[0].parameters, u"-n 請求 $F"_s);
+    EXPECT_EQ(manager.runHistory[1].dosCommand, 1u);
+    ASSERT_EQ(manager.toolCount, 3);
+    EXPECT_EQ(manager.tools[0].title, u"差分を見る"_s);
+    EXPECT_EQ(manager.tools[0].askParameters, 1u);
+    EXPECT_EQ(manager.tools[1].kind, quint32(UserToolRecord::Separator));
+    EXPECT_EQ(manager.tools[2].command, u"あいさつ"_s);
+    // 57668 is the help command again; both 32881 are gone.
+    EXPECT_EQ(EditorList(manager), (std::vector<quint32>{57600, 0, 33083, kHelpCommand, 0, 32851, 194}));
+
+    EXPECT_EQ(ToolsOf(manager), Fixture("tools-full-rewritten.bin"));
+}
+
+TEST(MenuToolSections, MailerButtonsRoundTripAndDropTheRetiredButton)
+{
+    const QByteArray stored = Fixture("mailer-with-32881.bin");
+    ASSERT_EQ(CMenuToolManeger::GetMailerButtonsSize(stored, stored.size()), stored.size());
+    CMenuToolManeger manager;
+    EXPECT_EQ(manager.ReadMailerButtons(stored), stored.size());
+    EXPECT_EQ(MailerList(manager), (std::vector<quint32>{33111, 0, kHelpCommand, 32852, 33202}));
+    EXPECT_EQ(MailerOf(manager), Fixture("mailer-with-32881-rewritten.bin"));
+
+    const QByteArray defaults = Fixture("mailer-default.bin");
+    EXPECT_EQ(manager.ReadMailerButtons(defaults), defaults.size());
+    EXPECT_EQ(MailerOf(manager), defaults);
+
+    EXPECT_EQ(manager.ReadMailerButtons(Word(0)), 4);
+    EXPECT_EQ(manager.mailerButtonCount, 0);
+}
+
+TEST(MenuToolSections, MeasuresRefuseWhatDoesNotFitTheTables)
+{
+    const QByteArray full = Fixture("tools-full.bin");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype expected;
+    };
+    const Case tools[] = {
+        {"21 run-history records", Fixture("tools-21-history.bin"), 0},
+        {"51 tools", Fixture("tools-51-tools.bin"), 0},
+        {"51 editor buttons", Fixture("tools-51-buttons.bin"), 0},
+        {"negative history count", Word(-1) + Word(0) + Word(0), 0},
+        {"negative tool count", Word(0) + Word(-1) + Word(0), 0},
+        {"negative button count is an empty list", Word(0) + Word(0) + Word(-5), 12},
+        {"buttons cut", full.left(full.size() - 2), 0},
+        {"no button count", full.left(full.size() - 4 - 9 * 4), 0},
+        {"string without its zero", Word(1) + Str(u"ls"_s).left(5), 0},
+        {"twenty history records fit", Word(20) + (Str(u""_s) + Str(u""_s) + Str(u""_s) + Word(0) + Word(0) + Word(0)).repeated(20) + Word(0) + Word(0), 4 + 20 * 18 + 8},
+    };
+    for (const Case& c : tools)
+        EXPECT_EQ(CMenuToolManeger::GetToolsSectionSize(c.bytes, c.bytes.size()), c.expected) << c.name;
+    EXPECT_EQ(CMenuToolManeger::GetToolsSectionSize(full, full.size() - 1), 0);
+
+    const Case mailer[] = {
+        {"51 buttons", Fixture("mailer-51.bin"), 0},
+        {"50 buttons", Word(50) + Word(33111).repeated(50), 204},
+        {"count only", Word(3), 0},
+        {"negative count", Word(-2), 4},
+        {"three bytes", QByteArray(3, 0), 0},
+    };
+    for (const Case& c : mailer)
+        EXPECT_EQ(CMenuToolManeger::GetMailerButtonsSize(c.bytes, c.bytes.size()), c.expected) << c.name;
+}
+
+TEST(MenuToolImages, CommandsMapToTheirPlaceInTheStrips)
+{
+    const ScopedSetting<int> custom(UseCustomButton, 0);
+    struct Case {
+        quint32 command;
+        int editor;
+        int mailer;
+    };
+    const Case cases[] = {
+        {57600, 0, 69},           // editor only
+        {33110, 69, 0},           // mailer only
+        {kHelpCommand, 12, 18},   // both
+        {32814, 66, 19},          // editor settings: the image of 33202
+        {32881, 66, 19},
+        {33202, 66, 19},
+        {32854, 29, 42},          // tool 4: its built-in image
+        {32989, 69, 69},          // tool 21: no image in either strip
+        {12345, 69, 69},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetEditorButtonImage(c.command, true), c.editor) << c.command;
+        EXPECT_EQ(GetMailerButtonImage(c.command, true), c.mailer) << c.command;
+    }
+
+    bool inEditor = false;
+    EXPECT_EQ(FindToolbarCommandImage(33110, inEditor), -1);
+    EXPECT_EQ(FindToolbarCommandImage(32851, inEditor), -1);
+    EXPECT_EQ(FindToolbarCommandImage(33018, inEditor), -1);
+    EXPECT_EQ(FindToolbarCommandImage(57637, inEditor), 8);
+    EXPECT_TRUE(inEditor);
+    EXPECT_EQ(FindToolbarCommandImage(33111, inEditor), 4);
+    EXPECT_FALSE(inEditor);
+    EXPECT_EQ(FindToolbarCommandImage(32881, inEditor), 66);
+    EXPECT_TRUE(inEditor);
+    EXPECT_EQ(FindToolbarCommandImage(1, inEditor), -1);
+}
+
+TEST(MenuToolImages, UserBitmapsGoIntoTheListAndReplaceTheFirstToolImages)
+{
+    const ScopedSetting<int> custom(UseCustomButton, 1);
+    const ScopedSetting<int> mailerFirst(MailerToolImageFirst), mailerCount(MailerToolImageCount);
+    const ScopedSetting<int> editorFirst(EditorToolImageFirst), editorCount(EditorToolImageCount);
+    const ToolBitmapsGuard bitmaps(3);
+
+    FakeImageList mailerList(69, 10);
+    LoadToolbarButtonImages(mailerList, true);
+    EXPECT_EQ(mailerList.added, TheMenuToolManager().toolBitmaps);
+    EXPECT_EQ(MailerToolImageFirst, 69);
+    EXPECT_EQ(MailerToolImageCount, 3);
+
+    // The editor's list has room for two only: the third tool keeps its built-in image.
+    FakeImageList editorList(69, 2);
+    LoadToolbarButtonImages(editorList, false);
+    EXPECT_EQ(EditorToolImageFirst, 69);
+    EXPECT_EQ(EditorToolImageCount, 2);
+
+    EXPECT_EQ(GetMailerButtonImage(32851, true), 69);
+    EXPECT_EQ(GetMailerButtonImage(32853, true), 71);
+    EXPECT_EQ(GetMailerButtonImage(32854, true), 42);  // fourth tool: no fourth bitmap
+    EXPECT_EQ(GetMailerButtonImage(32851, false), 39);
+    EXPECT_EQ(GetEditorButtonImage(32852, true), 70);
+    EXPECT_EQ(GetEditorButtonImage(32853, true), 28);
+    EXPECT_EQ(GetEditorButtonImage(57600, true), 0);
+
+    // Switched off, the tools show their built-in images and a new load adds nothing.
+    UseCustomButton = 0;
+    EXPECT_EQ(GetMailerButtonImage(32851, true), 39);
+    FakeImageList again(69, 10);
+    LoadToolbarButtonImages(again, true);
+    EXPECT_TRUE(again.added.empty());
+    EXPECT_EQ(MailerToolImageFirst, 0);
+    EXPECT_EQ(MailerToolImageCount, 0);
+}
+
+TEST(MenuToolImages, WithoutUserBitmapsNothingIsAdded)
+{
+    const ScopedSetting<int> custom(UseCustomButton, 1);
+    const ScopedSetting<int> mailerFirst(MailerToolImageFirst, 5), mailerCount(MailerToolImageCount, 2);
+    const ToolBitmapsGuard none(0);
+    FakeImageList list(69, 10);
+    LoadToolbarButtonImages(list, true);
+    EXPECT_TRUE(list.added.empty());
+    EXPECT_EQ(MailerToolImageFirst, 0);
+    EXPECT_EQ(MailerToolImageCount, 0);
+    EXPECT_EQ(GetMailerButtonImage(32851, true), 39);
+}
+
+// The whole second data file with the manager as the owner of its two parts.
+class MenuToolDataFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        saved_ = TheMenuToolManager();
+        TheMenuToolManager() = CMenuToolManeger();
+        DataFileA = CDataFileA();
+        InstallMenuToolDataFileSections();
+    }
+    void TearDown() override
+    {
+        InstallDataFileASection(SecondFileSection::UserTools, nullptr);
+        InstallDataFileASection(SecondFileSection::MailerButtons, nullptr);
+        DataFileA = CDataFileA();
+        TheMenuToolManager() = saved_;
+    }
+    static QByteArray SecondFileFixture(const char* name)
+    {
+        return ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/../../foundation/data/") + QLatin1String(name));
+    }
+
+    QTemporaryDir folder;
+    ModalRecorder boxes;
+    CMenuToolManeger saved_;
+};
+
+TEST_F(MenuToolDataFile, LoadsItsPartsFromTheFileAndSavesThemInPlace)
+{
+    const QByteArray full = SecondFileFixture("second-data-full.daa");
+    QList<qsizetype> ends;
+    for (const QByteArray& line : SecondFileFixture("second-data-full.txt").split('\n')) {
+        if (!line.isEmpty())
+            ends.append(line.toLongLong());
+    }
+    ASSERT_EQ(ends.size(), 13);
+    const QString path = folder.filePath(u"korvi.daa"_s);
+    WriteAll(path, full);
+    ASSERT_TRUE(DataFileA.LoadDataFileA(path));
+    EXPECT_EQ(boxes.count(), 0);
+
+    const CMenuToolManeger& manager = TheMenuToolManager();
+    ASSERT_EQ(manager.runHistoryCount, 2);
+    EXPECT_EQ(manager.runHistory[1].command, u"メニュー2"_s);
+    EXPECT_TRUE(manager.runHistory[1].parameters.isEmpty());
+    EXPECT_EQ(manager.runHistory[1].folder, u"/usr/bin/tool"_s);
+    ASSERT_EQ(manager.toolCount, 1);
+    EXPECT_EQ(manager.tools[0].command, u"/usr/bin/editor"_s);
+    EXPECT_EQ(EditorList(manager), (std::vector<quint32>{kHelpCommand, 33202}));
+    EXPECT_EQ(MailerList(manager), (std::vector<quint32>{32800, 0, 32801, 33110}));
+
+    ASSERT_TRUE(DataFileA.SaveDataFileA(path, false));
+    const QByteArray saved = ReadAll(path);
+    // Section 1 loses its 32881 (the list count 3 becomes 2); section 10 is written as read.
+    QByteArray tools = full.mid(ends[0], ends[1] - ends[0]);
+    const qsizetype buttons = tools.size() - 16;
+    tools = tools.left(buttons) + Word(2) + Word(57668) + Word(33202);
+    EXPECT_EQ(saved.mid(ends[0], tools.size()), tools);
+    EXPECT_EQ(saved.mid(ends[0] + tools.size()), full.mid(ends[1]));
+    EXPECT_EQ(saved.size(), full.size() - 4);
+}
+
+TEST_F(MenuToolDataFile, FileWithMoreToolsThanTheTableIsRefusedWhole)
+{
+    const QByteArray full = SecondFileFixture("second-data-full.daa");
+    QList<qsizetype> ends;
+    for (const QByteArray& line : SecondFileFixture("second-data-full.txt").split('\n')) {
+        if (!line.isEmpty())
+            ends.append(line.toLongLong());
+    }
+    QByteArray file = full.left(ends[0]) + Fixture("tools-51-tools.bin") + full.mid(ends[1]);
+    qToLittleEndian(qint32(file.size()), file.data());
+    EXPECT_FALSE(ValidateDataFileA(file));
+    // With the stand-in the same file is kept as it is: only the owner knows the table's room.
+    InstallDataFileASection(SecondFileSection::UserTools, nullptr);
+    EXPECT_TRUE(ValidateDataFileA(file));
+}
