@@ -4,6 +4,7 @@
 
 #include "support/child_process.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +18,8 @@ namespace peers {
 // each after the number of its folder, and the checker's own failure.
 inline QJsonArray CheckFoldersFiles(const QStringList& folders, QString* errors = nullptr)
 {
-    static const QString script = QStringLiteral(KORVI_TEST_DATA "/../../support/check_folder.py");
+    // Cleaned here: a test program's data folder need not exist for the path to lead through it.
+    static const QString script = QDir::cleanPath(QStringLiteral(KORVI_TEST_DATA "/../../support/check_folder.py"));
     // The system's interpreter starts in a tenth of the time of a version manager's shim.
     static const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
                                       ? QStringLiteral("/usr/bin/python3")
