@@ -28,6 +28,7 @@
 
 #include <QFileInfo>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,9 +48,11 @@ struct MessageSpan {
 };
 
 // A message file read whole: its characters, and the byte after them when the file ends inside
-// a character.
+// a character. The file is mapped, not copied: filling 200 MiB of fresh memory costs many times
+// what reading it costs.
 struct MailboxText {
-    QString text;
+    std::unique_ptr<QFile> file;
+    QStringView text;
     std::optional<uchar> cutByte;
 };
 
@@ -64,26 +67,34 @@ std::optional<MailboxText> ReadMailboxText(const QString& path)
     };
     if (limit == 0)
         return refuseTooLarge();
-    platform::File file;
-    const qint64 length = file.open(path, platform::File::Mode::Read) ? file.length() : -1;
+    MailboxText read;
+    read.file = std::make_unique<QFile>(path);
+    const qint64 length = read.file->open(QIODevice::ReadOnly) ? read.file->size() : -1;
     if (length > limit && fileSize > MaxReceiveMailLen)
         return refuseTooLarge();
-    MailboxText read;
-    if (length >= 0 && length <= limit) {
-        // Straight into the text: a 200 MiB file is held once.
-        read.text = QString(qsizetype((length + 1) / 2), Qt::Uninitialized);
-        if (length % 2 != 0)
-            read.text.back() = QChar(0);
-        if (file.read(read.text.data(), length) == length) {
-            if (length % 2 != 0) {
-                read.cutByte = uchar(read.text.back().unicode() & 0xFF);
-                read.text.chop(1);
-            }
-            return read;
-        }
+    if (length == 0)
+        return read;
+    const uchar* bytes = length > 0 && length <= limit ? read.file->map(0, length) : nullptr;
+    if (bytes == nullptr) {
+        MessageBeep();
+        return std::nullopt;
     }
-    MessageBeep();
-    return std::nullopt;
+    read.text = QStringView(reinterpret_cast<const char16_t*>(bytes), qsizetype(length / 2));
+    if (length % 2 != 0)
+        read.cutByte = bytes[length - 1];
+    return read;
+}
+
+// Where the next end line begins at or after from; -1 when none. Its line feed is looked for
+// first: a search for the whole line costs several times more.
+qsizetype FindEndLine(QStringView text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(u'\n', from + 1); at >= 0 && at + 3 < text.size();
+         at = text.indexOf(u'\n', at + 1)) {
+        if (text[at + 1] == u'.' && text[at - 1] == u'\r' && text[at + 2] == u'\r' && text[at + 3] == u'\n')
+            return at - 1;
+    }
+    return -1;
 }
 
 // The messages of the text in file order, each with its end line; a last one without it runs to
@@ -93,7 +104,7 @@ std::vector<MessageSpan> SplitStoredTexts(QStringView text)
     std::vector<MessageSpan> spans;
     qsizetype start = 0;
     while (start < text.size()) {
-        const qsizetype at = text.indexOf(kStoredTextEndLine, start);
+        const qsizetype at = FindEndLine(text, start);
         const qsizetype end = at < 0 ? text.size() : at + kStoredTextEndLine.size();
         spans.push_back({start, end - start});
         start = end;
@@ -111,7 +122,7 @@ bool ReadStoredTexts(const QString& path, MailboxText* read, std::vector<Message
         return false;
     *read = std::move(*file);
     *spans = SplitStoredTexts(read->text);
-    const bool lastEnds = spans->empty() || QStringView(read->text).endsWith(kStoredTextEndLine);
+    const bool lastEnds = spans->empty() || read->text.endsWith(kStoredTextEndLine);
     if (read->cutByte && lastEnds)
         spans->push_back({read->text.size(), 0});
     if (qsizetype(spans->size()) > kMaxMailboxFileMessages) {
@@ -150,32 +161,31 @@ QString MissingEnd(QStringView last)
 }
 
 // Completes a last message that the file ends inside by appending what it lacks; false when the
-// append fails or the file is not as read. The text and the last span then hold it whole.
-bool CompleteCutLastMessage(const QString& path, qint64 bytesRead, MailboxText* read,
-                            std::vector<MessageSpan>* spans)
+// append fails or the file is not as read. completedLast gets the whole message and the last span
+// its length; it stays empty when nothing was missing.
+bool CompleteCutLastMessage(const QString& path, const MailboxText& read, std::vector<MessageSpan>* spans,
+                            QString* completedLast)
 {
     if (spans->empty())
         return true;
     MessageSpan& last = spans->back();
-    QString completedLast = QStringView(read->text).sliced(last.start, last.length).toString();
+    QString completed = read.text.sliced(last.start, last.length).toString();
     QByteArray append;
-    if (read->cutByte) {
-        const QChar completed = CompletedCharacter(*read->cutByte);
-        append.append(char(completed.unicode() >> 8));
-        completedLast += completed;
+    if (read.cutByte) {
+        const QChar character = CompletedCharacter(*read.cutByte);
+        append.append(char(character.unicode() >> 8));
+        completed += character;
     }
-    const QString missing = MissingEnd(completedLast);
+    const QString missing = MissingEnd(completed);
     if (append.isEmpty() && missing.isEmpty())
         return true;
     append.append(reinterpret_cast<const char*>(missing.utf16()), missing.size() * 2);
+    const qint64 bytesRead = read.text.size() * 2 + (read.cutByte ? 1 : 0);
     qint64 oldLength = -1;
     if (!WriteBufferToFile(path, append, true, &oldLength) || oldLength != bytesRead)
         return false;
-    if (read->cutByte)
-        read->text += CompletedCharacter(*read->cutByte);
-    read->text += missing;
-    read->cutByte.reset();
-    last.length = read->text.size() - last.start;
+    *completedLast = completed + missing;
+    last.length = completedLast->size();
     return true;
 }
 
@@ -192,7 +202,7 @@ QStringList ReadMailboxMessages(const QString& mailboxPath, int* count)
     messages.reserve(qsizetype(spans.size()));
     for (const MessageSpan& span : spans) {
         if (span.length > 0)
-            messages.append(read.text.sliced(span.start, span.length));
+            messages.append(read.text.sliced(span.start, span.length).toString());
     }
     *count = int(messages.size());
     return messages;
@@ -230,6 +240,7 @@ void CMailManeger::RepairFolder(const QString& folder)
 
         MailboxText read;
         std::vector<MessageSpan> spans;
+        QString completedLast;
         bool readable = false;
         bool missing = false;
         {
@@ -238,8 +249,7 @@ void CMailManeger::RepairFolder(const QString& folder)
             const QFileInfo mailbox(mailboxPath);
             missing = !mailbox.exists();
             readable = !missing && ReadStoredTexts(mailboxPath, &read, &spans)
-                       && CompleteCutLastMessage(mailboxPath, read.text.size() * 2 + (read.cutByte ? 1 : 0), &read,
-                                                 &spans);
+                       && CompleteCutLastMessage(mailboxPath, read, &spans, &completedLast);
         }
         if (missing) {
             CreateFolderPath(AppendBackslash(folder.chopped(kStatusFileExtension.size())));
@@ -251,7 +261,9 @@ void CMailManeger::RepairFolder(const QString& folder)
         QString index;
         index.reserve(qsizetype(spans.size()) * kIndexCharsPerMessage + kIndexCharsExtra);
         for (const MessageSpan& span : spans) {
-            const QStringView message = QStringView(read.text).sliced(span.start, span.length);
+            const bool completed = &span == &spans.back() && !completedLast.isEmpty();
+            const QStringView message =
+                completed ? QStringView(completedLast) : read.text.sliced(span.start, span.length);
             const QString header = message.first(HeaderPartLength(message)).toString();
             index += BuildIndexRecord(nullptr, header, qint64(span.start) * 2, span.length, 0);
         }
