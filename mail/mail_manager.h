@@ -917,6 +917,22 @@ public:
     // True when the body is base64 or quoted-printable, or in UTF-7 or UTF-8.
     bool NeedsBodyDecoding(const QString& header) const;
 
+    // ---- Folder repair from the message file ----
+    // (mail/folder_repair.h reads a message file into its messages)
+
+    // Rebuilds the folder's index and status files from its message file alone: one index
+    // record per message in file order, every message unread and new, the folder's new-mail flag
+    // raised when it holds any; marks and reply states are lost. A message file that ends inside
+    // a message (a store killed while it appended) gets that message completed by an append of
+    // what it lacks, so that it is indexed too; the message file is never rewritten. Holds
+    // StoreLock and MessageFileLock from its first read to its last write, so that no store into
+    // the folder falls between them. A message file that cannot be read leaves the index and
+    // status files as they were (a beep or message 59766 or 59748 said why); an empty one empties
+    // them, and a missing one too (the folder's directory is made when missing).
+    void RepairFolder(const QString& folder);
+    // Deletes the folder's IMAP4 state file (".ifx").
+    void DeleteImapInfoFile(const QString& folder);
+
 private:
     // ---- State: the object, job and store context ----
     // The last-stored table, the store context fields, the running count, the download store

@@ -349,6 +349,11 @@ AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe)
     return memoryProbe.exchange(probe ? probe : &GetAvailablePageFile);
 }
 
+qint64 MailboxFileReadLimit(qint64 fileSize)
+{
+    return ReadLimitFor(fileSize);
+}
+
 std::vector<MboxMessageSpan> FindMboxMessages(QByteArrayView text, bool lfWritten)
 {
     std::vector<MboxMessageSpan> messages;

@@ -63,6 +63,10 @@ MailboxImportServices* SetMailboxImportServices(MailboxImportServices* services)
 using AvailableMemoryProbe = quint64 (*)();
 // Returns the previous probe; null puts the system's back.
 AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe);
+// How many bytes of a file of that size are read whole: MaxReceiveMailLen, or for a larger file
+// its size plus kImportReadSlack; 0 when free memory is short of twice its size plus
+// kImportMemoryReserve (the file is too large to read).
+qint64 MailboxFileReadLimit(qint64 fileSize);
 
 // One message found in a Unix mailbox: where its text begins (after its "From " line), its
 // length (up to and without the line end of its last line and the empty line before the next

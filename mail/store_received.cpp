@@ -329,6 +329,11 @@ StoreViewUpdates* SetStoreViewUpdates(StoreViewUpdates* views)
     return installedViews.exchange(views);
 }
 
+StoreViewUpdates* TheStoreViewUpdates()
+{
+    return installedViews.load();
+}
+
 bool PostMessageStored(const QString& folder, const QString& statusRecord, const QString& indexRecord,
                        int replacedNumber, const QString& replacedId, const QString& sourceFolder, int newNumber)
 {

@@ -105,3 +105,5 @@ public:
 
 // Returns the previous one; null while there is no mail window.
 StoreViewUpdates* SetStoreViewUpdates(StoreViewUpdates* views);
+// The installed one, or null.
+StoreViewUpdates* TheStoreViewUpdates();
