@@ -13,13 +13,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::atomic<ApplicationHelpFunction> applicationHelp{nullptr};
 
 // Controls carry their numeric ids as object names, so that code and tests find them by id.
 template <typename Control>
@@ -80,11 +77,6 @@ void InstallCommunicationErrorDialogs()
 {
     SetComErrorDialog(&showComErrorDialog);
     SetMoreErrorDialog(&showMoreErrorDialog);
-}
-
-void SetApplicationHelp(ApplicationHelpFunction help)
-{
-    applicationHelp = help;
 }
 
 // ---- CComErrorDialog ----
@@ -160,8 +152,7 @@ void CComErrorDialog::OnInitDialog()
 
 void CComErrorDialog::OnHelp()
 {
-    if (ApplicationHelpFunction help = applicationHelp.load())
-        help(HelpContext);
+    OpenApplicationHelp(HelpContext);
 }
 
 // ---- CMoreErrorDialog ----

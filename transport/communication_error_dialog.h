@@ -5,6 +5,8 @@
 // (protocol_logs.h) and ShowErrorNumberReport (foundation/message_box.h), and the window layer
 // installs these dialogs behind them once at start-up.
 
+#include "foundation/application_help.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,11 +17,6 @@ class QPushButton;
 // Installs CComErrorDialog behind ShowComErrorDialog and CMoreErrorDialog behind
 // ShowErrorNumberReport. Called once by the application at start-up.
 void InstallCommunicationErrorDialogs();
-
-// Opens the application's help at a context number; installed by the shell. Without it the help
-// button does nothing.
-using ApplicationHelpFunction = void (*)(int context);
-void SetApplicationHelp(ApplicationHelpFunction help);
 
 class CComErrorDialog : public QDialog {
 public:
