@@ -69,7 +69,7 @@ CDropImportDialog::CDropImportDialog(QWidget* parent) : QDialog(parent)
     target_->setObjectName(QString::number(TargetId));
     target_->setMaxLength(MaxTextChars);
     target_->setReadOnly(true);
-    target_->setMinimumWidth(target_->fontMetrics().averageCharWidth() * 40);
+    target_->setMinimumWidth(target_->fontMetrics().averageCharWidth() * 56);
     targetLabel->setBuddy(target_);
 
     auto* types = new QGroupBox(u"ファイルの種類"_s, this);
@@ -101,6 +101,7 @@ void CDropImportDialog::OnInitDialog()
 {
     separator_->setText(m_text1.left(MaxTextChars));
     target_->setText(m_text2.left(MaxTextChars));
+    target_->setCursorPosition(0);
     QAbstractButton* checked = kinds_->button(ButtonOfKind(m_importKind));
     m_importKind = KindOfButton(kinds_->id(checked));
     checked->setChecked(true);

@@ -406,8 +406,17 @@ TEST(CReasmDialog, ClosesAtOnceWithoutTwoToArrange)
         dialog.m_partCount = count;
         dialog.m_partTexts[0] = u"見積書の件"_s;
         dialog.m_partValues[0] = 16;
+        // A dialog that shows anyway is closed again, and counted.
+        int shown = 0;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* up = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++shown;
+                up->reject();
+            }
+        });
         EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL) << count;
-        EXPECT_TRUE(dialog.isHidden()) << count;
+        QApplication::processEvents();
+        EXPECT_EQ(shown, 0) << count;
         EXPECT_EQ(dialog.m_resultValues[0], 0) << count;
     }
     CReasmDialog full;
