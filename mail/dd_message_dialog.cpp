@@ -85,10 +85,7 @@ void CDDMessageDialog::accept()
 int AskDuplicateDeletion()
 {
     int range = -1;
-    platform::ModalRequest request;
-    request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = u"CDDMessageDialog"_s;
-    request.run = [&range] {
+    platform::RunModalDialog(u"CDDMessageDialog"_s, [&range] {
         CDDMessageDialog dialog;
         dialog.m_range = DDMessageTarget;
         dialog.m_sizeCondition = SkipSizeCheckForDm ? 0 : 1;
@@ -99,7 +96,6 @@ int AskDuplicateDeletion()
             SkipSizeCheckForDm = dialog.m_sizeCondition ? 0 : 1;
         }
         return answer;
-    };
-    platform::RunModal(request);
+    });
     return range;
 }

@@ -61,10 +61,7 @@ void CDoCompactionDialog::accept()
 int AskCompactionRange()
 {
     int range = -1;
-    platform::ModalRequest request;
-    request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = u"CDoCompactionDialog"_s;
-    request.run = [&range] {
+    platform::RunModalDialog(u"CDoCompactionDialog"_s, [&range] {
         CDoCompactionDialog dialog;
         dialog.m_range = CompactionTarget;
         const int answer = dialog.DoModal();
@@ -73,7 +70,6 @@ int AskCompactionRange()
             CompactionTarget = range;
         }
         return answer;
-    };
-    platform::RunModal(request);
+    });
     return range;
 }

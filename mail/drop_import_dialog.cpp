@@ -132,10 +132,7 @@ void CDropImportDialog::accept()
 
 bool AskDropImportType(const QString& targetName)
 {
-    platform::ModalRequest request;
-    request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = u"CDropImportDialog"_s;
-    request.run = [&targetName] {
+    return platform::RunModalDialog(u"CDropImportDialog"_s, [&targetName] {
         CDropImportDialog dialog;
         dialog.m_text1 = DropImportSepStr;
         dialog.m_text2 = targetName;
@@ -146,6 +143,5 @@ bool AskDropImportType(const QString& targetName)
             DropImportType = dialog.m_importKind;
         }
         return answer;
-    };
-    return platform::RunModal(request) == platform::IDOK;
+    }) == platform::IDOK;
 }

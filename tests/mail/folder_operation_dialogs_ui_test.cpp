@@ -41,12 +41,10 @@ Control* Find(QWidget* dialog, int id)
 }
 
 // Runs a dialog's DoModal through the modal hand-over, so that a ModalDialogDriver acts on it.
-int RunModalDialog(const std::function<int()>& doModal)
+template <typename Dialog>
+int DoModalThroughHandOver(Dialog& dialog)
 {
-    platform::ModalRequest request;
-    request.kind = platform::ModalRequest::Kind::Dialog;
-    request.run = doModal;
-    return platform::RunModal(request);
+    return platform::RunModalDialog(QString(), [&dialog] { return dialog.DoModal(); });
 }
 
 // Shows a dialog as the active window, for keys and mnemonics.
@@ -378,7 +376,7 @@ TEST(CReasmDialog, ArrangedOrderGivesTheResultValues)
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
     });
-    EXPECT_EQ(RunModalDialog([&] { return dialog.DoModal(); }), platform::IDOK);
+    EXPECT_EQ(DoModalThroughHandOver(dialog), platform::IDOK);
     EXPECT_EQ(afterUpAtTop, (QStringList{u"見積書の件 [2/3]"_s, u"見積書の件 [3/3]"_s, u"見積書の件 [1/3]"_s}));
     EXPECT_EQ(selectedAfterDownAtBottom, 2);
     EXPECT_EQ(arranged, (QStringList{u"見積書の件 [1/3]"_s, u"見積書の件 [3/3]"_s, u"見積書の件 [2/3]"_s}));
@@ -394,7 +392,7 @@ TEST(CReasmDialog, EscapeCancelsWithoutResults)
     CReasmDialog dialog;
     FillReceivedOrder(dialog);
     ModalDialogDriver driver([](QDialog* shown) { QTest::keyClick(shown->focusWidget(), Qt::Key_Escape); });
-    EXPECT_EQ(RunModalDialog([&] { return dialog.DoModal(); }), platform::IDCANCEL);
+    EXPECT_EQ(DoModalThroughHandOver(dialog), platform::IDCANCEL);
     EXPECT_EQ(dialog.m_resultValues[0], 0);
 }
 
@@ -471,7 +469,7 @@ TEST(CSaveMailDialog, FormatEntriesAndTheSeparator)
             name->setText(u"2024年 見積書.mbx"_s);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        EXPECT_EQ(RunModalDialog([&] { return dialog.DoModal(); }), platform::IDOK);
+        EXPECT_EQ(DoModalThroughHandOver(dialog), platform::IDOK);
         EXPECT_EQ(shownEntry, row.expectedEntry);
         EXPECT_EQ(shownSeparator, u"UNIX MBOX"_s);
         EXPECT_EQ(dialog.m_format, row.expectedFormat);
@@ -509,7 +507,7 @@ TEST(CSaveMailDialog, AsksBeforeOverwritingAndCancelsWithEscape)
         stillOpen = shown->isVisible();
         QTest::keyClick(shown->focusWidget(), Qt::Key_Escape);
     });
-    EXPECT_EQ(RunModalDialog([&] { return dialog.DoModal(); }), platform::IDCANCEL);
+    EXPECT_EQ(DoModalThroughHandOver(dialog), platform::IDCANCEL);
     EXPECT_TRUE(question.contains(u"受信箱.mbx"_s)) << question.toStdString();
     EXPECT_TRUE(stillOpen);
     // The extra row sits below the file chooser.

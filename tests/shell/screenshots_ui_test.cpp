@@ -307,12 +307,8 @@ TEST_F(Screenshots, FolderOperationDialogs)
         reassembly.m_partTexts[i] = parts[i];
         reassembly.m_partValues[i] = 120 + i;
     }
-    ShootModal(u"reassembly_order"_s, [&] {
-        platform::ModalRequest request;
-        request.kind = platform::ModalRequest::Kind::Dialog;
-        request.run = [&] { return reassembly.DoModal(); };
-        platform::RunModal(request);
-    });
+    ShootModal(u"reassembly_order"_s,
+               [&] { platform::RunModalDialog(u"CReasmDialog"_s, [&] { return reassembly.DoModal(); }); });
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -329,9 +325,6 @@ TEST_F(Screenshots, FolderOperationDialogs)
         Shoot(dialog, u"save_mail"_s);
         dialog->reject();
     });
-    platform::ModalRequest request;
-    request.kind = platform::ModalRequest::Kind::Dialog;
-    request.run = [&] { return save.DoModal(); };
-    platform::RunModal(request);
+    platform::RunModalDialog(u"CSaveMailDialog"_s, [&] { return save.DoModal(); });
     EXPECT_EQ(driver.inspected, 1);
 }
