@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -476,6 +477,26 @@ TEST(CSaveMailDialog, FormatEntriesAndTheSeparator)
         EXPECT_EQ(dialog.m_separator, 1);
         EXPECT_EQ(dialog.GetPathName(), folder.filePath(u"2024年 見積書.mbx"_s));
     }
+}
+
+TEST(CSaveMailDialog, RowLabelsReachTheirListsAfterTheFileChooser)
+{
+    CSaveMailDialog dialog(u"エクスポート"_s, QDir::tempPath(), u"すべてのファイル(*.*) (*)"_s);
+    dialog.OnInitDialog();
+    ShowActive(&dialog);
+    auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+    name->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, CSaveMailDialog::FormatId));
+    QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, CSaveMailDialog::SeparatorId));
+    // Tab goes on from the format list to the separator list and the help button.
+    Find<QWidget>(&dialog, CSaveMailDialog::FormatId)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, CSaveMailDialog::SeparatorId));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, CSaveMailDialog::HelpId));
+    dialog.close();
 }
 
 TEST(CSaveMailDialog, AsksBeforeOverwritingAndCancelsWithEscape)
