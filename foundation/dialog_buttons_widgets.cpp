@@ -1,5 +1,6 @@
 #include "foundation/dialog_buttons_widgets.h"
 
+#include "platform/help.h"
 #include "platform/modal.h"
 
 #include <QDialog>
@@ -19,4 +20,12 @@ QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog)
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+QPushButton* MakeHelpButton(int id, int context, QWidget* parent)
+{
+    auto* help = new QPushButton(u"ヘルプ(&H)"_s, parent);
+    help->setObjectName(QString::number(id));
+    QObject::connect(help, &QPushButton::clicked, [context] { ShowApplicationHelp(context); });
+    return help;
 }

@@ -7,3 +7,10 @@ class QDialog;
 class QDialogButtonBox;
 
 QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
+
+class QPushButton;
+class QWidget;
+
+// The "ヘルプ(&H)" button: carries the control id as its object name and opens the help topic of
+// the context number through the program's help hook.
+QPushButton* MakeHelpButton(int id, int context, QWidget* parent);

@@ -139,6 +139,15 @@ int RunModal(const ModalRequest& request)
     return pending->answer;
 }
 
+int RunModalDialog(const QString& className, std::function<int()> run)
+{
+    ModalRequest request;
+    request.kind = ModalRequest::Kind::Dialog;
+    request.text = className;
+    request.run = std::move(run);
+    return RunModal(request);
+}
+
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags)
 {
     ModalRequest request;

@@ -48,6 +48,8 @@ void SetMessageBoxRunner(MessageBoxRunner runner);
 void SetModalStopPredicate(std::function<bool()> stopRequested);
 
 int RunModal(const ModalRequest& request);
+// RunModal of a dialog request: run shows the dialog named className and gives its answer.
+int RunModalDialog(const QString& className, std::function<int()> run);
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
 
 // The default answer of a box: the first button, or the second with MB_DEFBUTTON2.

@@ -16,6 +16,11 @@
 #include "mail/move_manager.h"
 #include "mail/move_menu_dialog.h"
 #include "mail/move_menu_widgets.h"
+#include "mail/dd_message_dialog.h"
+#include "mail/do_compaction_dialog.h"
+#include "mail/drop_import_dialog.h"
+#include "mail/reasm_dialog.h"
+#include "mail/save_mail_dialog.h"
 #include "platform/dialup.h"
 #include "platform/modal.h"
 #include "support/modal_dialog_driver.h"
@@ -36,6 +41,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +78,10 @@ QStringList CrampedControls(QWidget* window)
             cramped << name + u" outside the window"_s;
         const auto* label = qobject_cast<QLabel*>(control);
         const bool wraps = label && label->wordWrap();
+        // A tool button that shows only its icon has no text to cut.
+        if (const auto* tool = qobject_cast<QToolButton*>(control);
+            tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            continue;
         if ((label || qobject_cast<QAbstractButton*>(control)) && !wraps
             && control->width() < control->sizeHint().width())
             cramped << name + u" narrower than its text"_s;
@@ -366,4 +376,43 @@ TEST_F(Screenshots, MoveMenuAndDialog)
     dialog.OnInitDialog();
     dialog.show();
     Shoot(&dialog, u"move_menu_dialog"_s);
+}
+
+TEST_F(Screenshots, FolderOperationDialogs)
+{
+    const ScopedSetting<int> duplicates(DDMessageTarget, 1), size(SkipSizeCheckForDm, 0),
+        compaction(CompactionTarget, 2), kind(DropImportType, 2);
+    const ScopedSetting<QString> separator(DropImportSepStr);
+    ShootModal(u"duplicate_deletion"_s, [] { AskDuplicateDeletion(); });
+    ShootModal(u"compaction"_s, [] { AskCompactionRange(); });
+    ShootModal(u"drop_import"_s, [] { AskDropImportType(u"仕事 (taro@example.co.jp)/受信箱/2024年度 見積書"_s); });
+
+    CReasmDialog reassembly;
+    const QString parts[] = {u"【資料送付】第3四半期 営業報告 (2/4)"_s, u"【資料送付】第3四半期 営業報告 (1/4)"_s,
+                             u"【資料送付】第3四半期 営業報告 (4/4)"_s, u"【資料送付】第3四半期 営業報告 (3/4)"_s};
+    reassembly.m_partCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        reassembly.m_partTexts[i] = parts[i];
+        reassembly.m_partValues[i] = 120 + i;
+    }
+    ShootModal(u"reassembly_order"_s,
+               [&] { platform::RunModalDialog(u"CReasmDialog"_s, [&] { return reassembly.DoModal(); }); });
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"受信箱のバックアップ"_s));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"2024年 プロジェクト資料"_s));
+    for (const QString& name : {u"見積書の件.mbx"_s, u"Mailing lists.txt"_s, u"送信済み_2024年.mbx"_s}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    CSaveMailDialog save(u"エクスポート"_s, folder.path(), u"すべてのファイル(*.*) (*)"_s);
+    save.m_format = CSaveMailDialog::RebuiltFormat;
+    save.selectFile(u"見積書の件_2024年10月.mbx"_s);
+    ModalDialogDriver driver([](QDialog* dialog) {
+        Shoot(dialog, u"save_mail"_s);
+        dialog->reject();
+    });
+    platform::RunModalDialog(u"CSaveMailDialog"_s, [&] { return save.DoModal(); });
+    EXPECT_EQ(driver.inspected, 1);
 }
