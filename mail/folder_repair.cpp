@@ -220,7 +220,7 @@ void CMailManeger::RepairFolder(const QString& folder)
         return;
     QString indexPath, mailboxPath;
     GetIndexAndMailboxPaths(folder, indexPath, mailboxPath);
-    StoreViewUpdates* const views = TheStoreViewUpdates();
+    StoreViewUpdates* const views = GetStoreViewUpdates();
     qsizetype messageCount = 0;
     {
         // A store into the folder between the reading of the message file and the writing of the

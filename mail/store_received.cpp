@@ -329,7 +329,12 @@ StoreViewUpdates* SetStoreViewUpdates(StoreViewUpdates* views)
     return installedViews.exchange(views);
 }
 
-StoreViewUpdates* TheStoreViewUpdates()
+StoreRulesStep* GetStoreRulesStep()
+{
+    return installedRules.load();
+}
+
+StoreViewUpdates* GetStoreViewUpdates()
 {
     return installedViews.load();
 }
@@ -844,4 +849,12 @@ void CMailManeger::SetAccountNewMailCount(int accountIndex, int count)
 int CMailManeger::GetAccountNewMailCount(int accountIndex) const
 {
     return IsValidSlot(accountIndex) ? accountNewMailCounts_[accountIndex].load() : 0;
+}
+
+QString CMailManeger::DecodeMessageTextA(QByteArrayView bytes) const
+{
+    // The single-part writer's reading of a message, without the store.
+    const ReceivedBytes message{bytes, -1};
+    const QString header = message.Header(*this);
+    return header + u"\r\n"_s + message.Body(*this, nullptr, ClassifyForStore(header));
 }
