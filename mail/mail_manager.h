@@ -959,6 +959,81 @@ public:
     const char16_t* GetQueryCacheText(const QString& folder, int n, const MessageListRecord* items, int count,
                                       qsizetype* length) const;
 
+    // ---- Stored-message services: sources, copies and small services of stored messages ----
+    // (mail/stored_message_services.cpp, mail/message_copy.cpp)
+
+    // The received source of a stored message, from the receive log mailbox its "X-Korvi-Log: "
+    // header field names. Only a file inside the receive log folder is read: a name that leads
+    // elsewhere counts as no source. ReadMessageSource writes the source, dot-stuffing undone, to a
+    // work file named after the Subject and gives its path; ReadMessageSourceText gives the bytes
+    // as received, one character each. Both check that the source carries the stored message's
+    // Message-Id; with showErrors a failure is told in a message box. Empty on any failure.
+    QString ReadMessageSource(const QString& messageText, bool showErrors) const;
+    QString ReadMessageSourceText(const QString& messageText, bool showErrors) const;
+    // The "Message-Id: " / "Subject:" value of the header, unfolded and trimmed at both ends.
+    QString GetMessageIdValue(QStringView messageText) const;
+    QString GetSubjectValue(QStringView messageText) const;
+
+    // Appends message n of the source folder (its text given, or read when messageText is empty)
+    // to the target folder through the store's append, with its status record copied unchanged:
+    // read state, seen state, mark and reply kind stay the source's. The target's list-cache entry
+    // is dropped first. False when record n is not in the source texts or the append fails (the
+    // target then holds nothing of it).
+    bool CopyMessagesToFolder(const QString& sourceFolder, const QString& sourceStatus, const QString& sourceIndex,
+                              int n, const QString& targetFolder, const QString& messageText = QString());
+
+    // The reading view's text: with ViewByEuc the header read as EUC-JP first (in messageText);
+    // with DisplayHtmlMail the whole text. Otherwise the header summary (the header as it is with
+    // RegulateViewHeader 1, or while the view edits the message with EnableHeaderEdit on), with
+    // marker a U+0008 behind it, then the body; RegulateViewHeader 2 (or 7 with an empty summary)
+    // shows the body alone. headerLines gets the line count of the header part shown.
+    void MakeViewText(QString& messageText, QString* viewText, int* headerLines, bool marker) const;
+    // With ViewByEuc: a header of 8-bit bytes that reads otherwise as EUC-JP is replaced by that text.
+    void ConvertEucHeader(QString& messageText) const;
+    // With ConvEucMailAtReceive: an 8-bit byte text that looks like EUC-JP is converted; true then.
+    bool ConvertEucText(QString& text) const;
+    // Some unread message of the folder has the id as its message id (or, Swapped, as its parent
+    // id: an unread reply to it). Esc during the scan ends it with true and sets UnreadScanAborted
+    // (mail/stored_message_views.h).
+    bool FindUnreadForNavigation(const QString& folder, const QString& messageId) const;
+    bool FindUnreadForNavigationSwapped(const QString& folder, const QString& messageId) const;
+    // Selects the folder in the tree and message n in the list and, when any of the view values is
+    // 0 or more, has the reading view put its caret there; a warning beep and false when any step
+    // fails.
+    bool ShowMessageInFolder(const QString& folder, int n, int caretLine, int caretColumn, int thirdValue) const;
+    // CR put before every LF of the header part (its empty line included) that has none; the same
+    // bytes when nothing changes. The body is left alone.
+    QByteArray FixBareLfInHeader(const QByteArray& bytes) const;
+    // The header / message without any "Received:" field (header part only).
+    QString RemoveReceivedFields(QStringView header) const;
+    QString RemoveReceivedFieldsFromMessage(QStringView messageText) const;
+    // The low four bits of the record's flags set to kind.
+    void SetRecordKind(ParsedMessageRecord& record, int kind) const;
+    // EnHtmlSending is on and the record is flagged for HTML sending (and, with checkHtmlPart, has
+    // a body).
+    bool IsHtmlSendingRecord(const ParsedMessageRecord& record, bool checkHtmlPart) const;
+    // The news client's hook that nothing answers.
+    int EmptyNewsHook(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*) const;
+    // The field name begins at least two lines of the text.
+    bool HasRepeatedField(QStringView text, QStringView fieldName) const;
+    // The header part of part n (from 0) of a multipart message, and in bodyOffset where the part's
+    // body starts behind its empty line; empty and 0 when there is no such part.
+    QString GetPartHeaderAt(QStringView text, int n, qsizetype* bodyOffset) const;
+    QByteArray GetPartHeaderAtA(QByteArrayView bytes, int n, qsizetype* bodyOffset) const;
+    bool IsRfc822Message(const QString& header) const;
+    bool IsMultipartAlternative(const QString& header) const;
+    // Line h of the template folder's "$permac" + n + ".txt" (n 0..9, 24 lines of at most 2048
+    // characters), h being the current hour; empty when the file has no such line.
+    QString GetPermanentMacroLine(int n) const;
+    // The record without its body, and only the attachment paths whose files exist.
+    void CopyRecordKeepingFiles(const ParsedMessageRecord& source, ParsedMessageRecord& target) const;
+    // ISO-2022-JP bytes held one per character, as Shift_JIS (see JisToShiftJisBuffer) or as text.
+    std::unique_ptr<char[]> JisTextToSjisBuffer(QStringView text, qsizetype* outLength) const;
+    QString JisTextToUtf16Buffer(QStringView text) const;
+    // A message as received, read as the store reads a single-part message: its header decoded,
+    // an empty line, and its body decoded from base64 or quoted-printable and its charset.
+    QString DecodeMessageTextA(QByteArrayView bytes) const;
+
 private:
     // ---- State: the object, job and store context ----
     // The last-stored table, the store context fields, the running count, the download store
@@ -1079,3 +1154,9 @@ private:
 
 // The program's one mail manager.
 CMailManeger& TheMailManager();
+
+// The number the next message appended to a folder gets: its status file's length in bytes / 2 / 7.
+qint64 StatusBytesToMessageNumber(qint64 statusBytes);
+// A stored kind value as its digit ("0" + value & 15) and as its number (value & 15).
+QChar KindDigit(int value);
+int KindNibble(int value);

@@ -109,8 +109,8 @@ int CMailManeger::SplitTextForDivision(const QString& text, qsizetype limit, QSt
             break;
         }
         qsizetype take = limit;
-        // Never between CR and LF.
-        if (text.at(start + take - 1) == u'\r')
+        // Never between CR and LF, nor between the halves of a surrogate pair.
+        if (text.at(start + take - 1) == u'\r' || text.at(start + take - 1).isHighSurrogate())
             --take;
         const qsizetype lastLineEnd = QStringView(text).mid(start, take).lastIndexOf(u"\r\n");
         if (lastLineEnd >= kMinCutAtLine && lastLineEnd + 2 <= take)

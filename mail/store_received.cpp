@@ -329,6 +329,16 @@ StoreViewUpdates* SetStoreViewUpdates(StoreViewUpdates* views)
     return installedViews.exchange(views);
 }
 
+StoreRulesStep* GetStoreRulesStep()
+{
+    return installedRules.load();
+}
+
+StoreViewUpdates* GetStoreViewUpdates()
+{
+    return installedViews.load();
+}
+
 bool PostMessageStored(const QString& folder, const QString& statusRecord, const QString& indexRecord,
                        int replacedNumber, const QString& replacedId, const QString& sourceFolder, int newNumber)
 {
@@ -839,4 +849,12 @@ void CMailManeger::SetAccountNewMailCount(int accountIndex, int count)
 int CMailManeger::GetAccountNewMailCount(int accountIndex) const
 {
     return IsValidSlot(accountIndex) ? accountNewMailCounts_[accountIndex].load() : 0;
+}
+
+QString CMailManeger::DecodeMessageTextA(QByteArrayView bytes) const
+{
+    // The single-part writer's reading of a message, without the store.
+    const ReceivedBytes message{bytes, -1};
+    const QString header = message.Header(*this);
+    return header + u"\r\n"_s + message.Body(*this, nullptr, ClassifyForStore(header));
 }

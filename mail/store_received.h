@@ -85,6 +85,8 @@ public:
 
 // Returns the previous one; null: every message goes to its default folder, unmarked and new.
 StoreRulesStep* SetStoreRulesStep(StoreRulesStep* step);
+// The installed one, or null.
+StoreRulesStep* GetStoreRulesStep();
 
 // What the store asks of the mail window beyond the folder files' FolderViews (folder_views.h),
 // installed by the window; called only on the interface thread, except NoteFolderModified (which
@@ -105,3 +107,5 @@ public:
 
 // Returns the previous one; null while there is no mail window.
 StoreViewUpdates* SetStoreViewUpdates(StoreViewUpdates* views);
+// The installed one, or null.
+StoreViewUpdates* GetStoreViewUpdates();

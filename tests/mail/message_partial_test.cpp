@@ -90,6 +90,26 @@ TEST(MessageDivision, TwoHundredPiecesAreRefused)
     EXPECT_EQ(modals.texts().front(), u"分割個数が多過ぎて、分割メッセージとして送信できません。"_s);
 }
 
+TEST(MessageDivision, PiecesNeverSplitASurrogatePair)
+{
+    // A body line of emoji (two UTF-16 units each) with no line end to cut at: a cut at an odd
+    // unit count falls between the halves of a pair.
+    QString text = u"あ"_s;
+    for (int i = 0; i < 40; ++i)
+        text += u"😀"_s;
+    QStringList pieces;
+    for (const qsizetype limit : {qsizetype(4), qsizetype(7), qsizetype(10)}) {
+        SCOPED_TRACE(limit);
+        ASSERT_GT(TheMailManager().SplitTextForDivision(text, limit, &pieces), 1);
+        for (const QString& piece : std::as_const(pieces)) {
+            EXPECT_LE(piece.size(), limit);
+            EXPECT_FALSE(piece.back().isHighSurrogate());
+            EXPECT_FALSE(piece.front().isLowSurrogate());
+        }
+        EXPECT_EQ(pieces.join(QString()), text);
+    }
+}
+
 TEST(MessageDivision, PartBodyIsTheStuffedPieceAndTheEndLine)
 {
     EXPECT_EQ(MakePartialBody(u"a\r\n.b\r\n"_s), u"a\r\n..b\r\n.\r\n"_s);
