@@ -114,6 +114,21 @@ QString QuoteFromLines(const QString& text)
     return out;
 }
 
+// The source the message's receive log keeps for it, exactly as it was received; empty when
+// there is none, or when it holds no body (a header-only copy says nothing the rebuild does not).
+QString KeptSourceOf(const CMailManeger& manager, const QString& stored)
+{
+    const QString source = manager.ReadMessageSourceText(stored, false);
+    if (source.isEmpty())
+        return source;
+    qsizetype offset = 0;
+    const qsizetype length = manager.GetBodyRange(source, &offset);
+    const QStringView body = QStringView(source).sliced(offset, length);
+    if (body.size() < kMinimalSourceBody && UndoDotStuffing(kCrLf.toString() + body.toString(), true).trimmed().isEmpty())
+        return {};
+    return source;
+}
+
 // Appends text, growing the buffer in large steps rather than with each message.
 void AppendToExport(QString& result, const QString& text)
 {
@@ -192,4 +207,52 @@ QString CMailManeger::BuildRebuiltMailbox(bool mbox)
     services->EndProgress();
     services->SetStatusText(QString::fromUtf16(kExportDoneStatus));
     return result;
+}
+
+QStringList CMailManeger::ReconstructSelection(int* count, QList<int>* flags)
+{
+    *count = 0;
+    flags->clear();
+    MessageExportServices* services = installedServices.load();
+    const int selected = services ? services->SelectedCount() : 0;
+    if (selected <= 0)
+        return {};
+    if (selected > MaxRebuildCount) {
+        MessageBoxByStringId(TooManySelectedStringId, MB_OK | MB_ICONWARNING, QString::number(MaxRebuildCount));
+        return {};
+    }
+    auto record = std::make_unique<ParsedMessageRecord>();
+    QStringList texts;
+    QList<int> rowFlags;
+    int visited = 0;
+    bool throughAll = false;
+    for (int row = -1;;) {
+        if (services->EscapeHeld())
+            break;
+        QString stored;
+        row = services->ReadNextSelectedMessage(row, &stored);
+        if (row < 0) {
+            throughAll = visited == selected;
+            break;
+        }
+        ++visited;
+        QString text = KeptSourceOf(*this, stored);
+        if (text.isEmpty()) {
+            services->SetStatusText(QString::fromUtf16(kReconstructStatus));
+            if (!ParseMessageHeader(stored, *record, true, true))
+                continue;
+            text = BuildFromRecord(*this, *record, QString());
+            if (text.isEmpty())
+                continue;
+        }
+        texts.append(text);
+        rowFlags.append(services->RowServerFlags(row));
+    }
+    services->SetStatusText(u" "_s);
+    // Esc cancels the whole copy: half a selection on the server is worse than none.
+    if (!throughAll || texts.isEmpty())
+        return {};
+    *count = int(texts.size());
+    *flags = rowFlags;
+    return texts;
 }

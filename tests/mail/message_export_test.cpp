@@ -349,3 +349,102 @@ TEST(MboxEntry, SeparatorLineIsCutTo150Characters)
 }
 
 } // namespace
+
+namespace {
+
+// Messages as a receiver stores them with the account's receive log on: the raw message in the
+// log mailbox and an "X-Korvi-Log: " line pointing at it.
+class ReconstructTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DataFolders.receiveLogFolder = env.dir.filePath(u"Log/Receive/"_s);
+        QDir().mkpath(DataFolders.receiveLogFolder);
+        folder = env.MakeFolder(u"受信"_s);
+    }
+    // Stores the message (transfer form); with a log, after appending it to the log mailbox.
+    void Store(const QByteArray& transfer, bool logged)
+    {
+        CMailManeger& manager = TheMailManager();
+        QString extra;
+        if (logged) {
+            const QString log = DataFolders.receiveLogFolder + u"a1_261215.mbx"_s;
+            const qint64 offset = QFileInfo(log).size();
+            QFile file(log);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(transfer);
+            file.close();
+            extra = manager.MakeLogHeader(u"a1_261215.mbx"_s, offset, transfer.size());
+        }
+        ASSERT_TRUE(manager.StoreReceivedMessage(nullptr, transfer, folder, 0, logged ? &extra : nullptr, nullptr,
+                                                 true, false));
+    }
+    static QByteArray Message(int n, const QByteArray& body)
+    {
+        return "Received: from relay.example.net by mx.example.jp; Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+               "From: =?UTF-8?B?5bGx55Sw5aSq6YOO?= <taro.yamada@example.net>\r\nTo: hanako@example.jp\r\n"
+               "Subject: =?UTF-8?B?5Y+X5L+h6Kmm6aiT?= "
+               + QByteArray::number(n) + "\r\nDate: Mon, 14 Dec 2026 10:05:00 +0900\r\nMessage-ID: <source."
+               + QByteArray::number(n)
+               + "@example.net>\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: "
+                 "base64\r\n\r\n"
+               + body + "\r\n.\r\n";
+    }
+
+    corpus::ImportEnvironment env;
+    FakeExportServices services;
+    QString folder;
+    const ScopedSetting<QString> logFolder_{DataFolders.receiveLogFolder};
+    const ScopedSetting<int> limit_{MaxRebuildCount, 2000};
+};
+
+TEST_F(ReconstructTest, KeptSourceAsReceivedElseTheRebuiltMessage)
+{
+    const QByteArray logged = Message(1, "5pel5pys6Kqe44Gu5pys5paH44Gn44GZ44CC\r\n..dot line");
+    Store(logged, true);
+    Store(Message(2, "5pel5pys6Kqe44Gu5pys5paH44Gn44GZ44CC"), false);
+    Store(Message(3, ""), true);  // a logged source without a body counts as none
+    services.SelectAll(folder);
+    services.rowFlags = {kRowReadFlag, kRowServerMarkFlag, kRowReadFlag | kRowServerMarkFlag};
+
+    int count = 0;
+    QList<int> flags;
+    const QStringList texts = TheMailManager().ReconstructSelection(&count, &flags);
+    ASSERT_EQ(count, 3);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], QString::fromLatin1(logged)) << "byte for byte as received";
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(texts[n].contains(u"Message-Id: <source.%1@example.net>"_s.arg(n + 1), Qt::CaseInsensitive));
+        EXPECT_TRUE(texts[n].endsWith(u"\r\n.\r\n"_s));
+        EXPECT_FALSE(texts[n].contains(u"Resent-"_s));
+        EXPECT_FALSE(texts[n].contains(u"Received:"_s)) << "a rebuilt message, not the source";
+    }
+    EXPECT_EQ(flags, (QList<int>{1, 4, 5}));
+    EXPECT_TRUE(services.statusTexts.contains(QString::fromUtf16(kReconstructStatus)));
+    EXPECT_EQ(services.statusTexts.last(), u" "_s);
+}
+
+TEST_F(ReconstructTest, EscOrTooManySelectedGiveNothing)
+{
+    for (int n = 1; n <= 3; ++n)
+        Store(Message(n, "Ym9keQ=="), true);
+    services.SelectAll(folder);
+    services.escapeAfter = 2;
+    int count = -1;
+    QList<int> flags{9};
+    EXPECT_TRUE(TheMailManager().ReconstructSelection(&count, &flags).isEmpty());
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(flags.isEmpty());
+
+    services.escapeAfter = -1;
+    services.rows = QList<int>(2001, 0);
+    EXPECT_TRUE(TheMailManager().ReconstructSelection(&count, &flags).isEmpty());
+    EXPECT_EQ(env.boxes.texts(), QStringList{u"選択数を 2000 以下にしてください。"_s});
+    EXPECT_EQ(services.reads, 2) << "nothing is read once the selection is refused";
+
+    services.rows = QList<int>(2000, 0);
+    EXPECT_EQ(TheMailManager().ReconstructSelection(&count, &flags).size(), 2000);
+}
+
+} // namespace
