@@ -933,6 +933,48 @@ public:
     // Deletes the folder's IMAP4 state file (".ifx").
     void DeleteImapInfoFile(const QString& folder);
 
+    // ---- Rebuilt messages, message sources and the query cache ----
+    // (mail/message_export.h has what the rebuild loops use of the list and the status bar;
+    // mail/message_sources.h the source files, mail/query_cache.h the cache itself)
+
+    // The selected messages rebuilt into standard mail and joined, as Unix mailbox entries with
+    // mbox; empty when nothing is selected. Esc ends the loop with what was done; a result that
+    // would pass MaxReceiveMailLen stops before the message that would pass it (message 59699).
+    QString BuildRebuiltMailbox(bool mbox);
+    // The selected messages for a copy to a server: each message's kept received source as it
+    // came, else the message rebuilt. flags gets each text's row state (kRowReadFlag,
+    // kRowServerMarkFlag). Empty (count 0) when nothing was made, when Esc stopped the loop, or
+    // when more than MaxRebuildCount are selected (message 35274).
+    QStringList ReconstructSelection(int* count, QList<int>* flags);
+    // A message in transfer form as a Unix mailbox entry: its separator line, then the text
+    // without dot-stuffing and end line, every line that begins "From " (after any run of ">")
+    // given one more ">"; with leadingLineBreak a CR LF in front.
+    QString ToMboxText(const QString& messageText, bool leadingLineBreak) const;
+    // "From " + the bare From address + " " + the Date value, cut to kMboxFromLineMax, CR LF.
+    QString MakeMboxFromLine(const QString& messageText) const;
+
+    // The value of the message's "X-Korvi-Source: " header field, trimmed; empty without one.
+    QString GetSourceFieldValue(QStringView messageText) const;
+    // The kept source file the field names (inside the Source folder only) as text of one byte
+    // per character, at most MaxReceiveMailLen; empty when there is none.
+    QString ReadSourceText(QStringView messageText) const;
+    // Deletes the source file named by the header of the message at (offset, length) of the
+    // message file (a ".mbx"), as DeleteSourceFileOfText does.
+    void DeleteSourceFileOfMessage(const QString& mailboxPath, qint64 offset, qint64 length) const;
+    // Some unread message of the folder carries an "X-Korvi-MessageId: " value starting with id.
+    bool HasUnreadMessageWithOwnId(const QString& folder, const QString& ownId) const;
+    // The first part of a multipart message (with multipart), else the body, in the system code
+    // page; empty for a multipart message of fewer than two parts.
+    QString GetFirstPartText(QByteArrayView message, bool multipart) const;
+
+    // Message n of the folder's list records (count of them) through the query cache when it
+    // holds the folder, else from the message file.
+    QString ReadMessageForQuery(const QString& folder, int n, const MessageListRecord* items, int count) const;
+    // The message inside the cache's window, without reading the file except to move the
+    // window; null when it is not there. length gets its length in characters.
+    const char16_t* GetQueryCacheText(const QString& folder, int n, const MessageListRecord* items, int count,
+                                      qsizetype* length) const;
+
     // ---- Stored-message services: sources, copies and small services of stored messages ----
     // (mail/stored_message_services.cpp, mail/message_copy.cpp)
 

@@ -402,3 +402,21 @@ QByteArray DecodeQEncodingA(QByteArrayView bytes)
     }
     return result;
 }
+
+void AddNumberToList(QString& list, int number)
+{
+    constexpr qsizetype kMaxDigits = 5;
+    const QString digits = QString::number(number);
+    if (digits.size() > kMaxDigits)
+        return;
+    if (list.isEmpty()) {
+        list = digits;
+        return;
+    }
+    // "12" is not in "112 5": a number matches only a whole item of the list.
+    for (QStringView item : QStringView(list).split(u' ', Qt::SkipEmptyParts)) {
+        if (item == digits)
+            return;
+    }
+    list += u' ' + digits;
+}

@@ -85,3 +85,7 @@ QString FormatDateTimeByStyle(qint64 time, int style);
 // The Q encoding of encoded words: "_" gives a blank and "=" with two hexadecimal digits that
 // byte; anything else is copied.
 QByteArray DecodeQEncodingA(QByteArrayView bytes);
+
+// Adds the number (1 to 5 digits as decimal text) to a list of numbers separated by blanks,
+// unless the list holds it already as a whole number.
+void AddNumberToList(QString& list, int number);

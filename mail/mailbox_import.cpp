@@ -29,7 +29,6 @@ std::atomic<MailboxImportServices*> installedServices{nullptr};
 std::atomic<AvailableMemoryProbe> memoryProbe{&GetAvailablePageFile};
 
 constexpr QByteArrayView kFromWord = "From ";
-constexpr QByteArrayView kQuotedFrom = ">From ";
 constexpr QByteArrayView kCrLf = "\r\n";
 constexpr QByteArrayView kEmptyLine = "\r\n\r\n";
 constexpr QByteArrayView kContentLength = "Content-Length:";
@@ -144,23 +143,32 @@ void BlankNuls(Unit* text, qsizetype length, bool wholeMessage)
     std::replace(text, text + end, Unit(0), Unit(' '));
 }
 
-// Takes the ">" off every line that begins ">From "; the text shrinks in place. Returns the new
-// length.
+// A line that a writer quoted: one or more ">" and then "From " (a writer gives every line that
+// begins so one more ">", so that a body line is never taken for a separator).
+bool IsQuotedFromLine(QByteArrayView rest)
+{
+    qsizetype quotes = 0;
+    while (quotes < rest.size() && rest[quotes] == '>')
+        ++quotes;
+    return quotes > 0 && rest.sliced(quotes).startsWith(kFromWord);
+}
+
+// Takes one ">" off every quoted "From " line; the text shrinks in place. Returns the new length.
 qsizetype UndoFromQuoting(char* text, qsizetype length)
 {
     const QByteArrayView view(text, length);
-    const qsizetype lineFeed = view.startsWith(kQuotedFrom) ? -1 : view.indexOf("\n>From ");
-    if (lineFeed < 0 && !view.startsWith(kQuotedFrom))
+    const qsizetype lineFeed = view.startsWith('>') ? -1 : view.indexOf("\n>");
+    if (lineFeed < 0 && !view.startsWith('>'))
         return length;
-    const qsizetype quoted = lineFeed + 1;
-    qsizetype write = quoted;
-    qsizetype read = quoted;
+    const qsizetype firstQuote = lineFeed + 1;
+    qsizetype write = firstQuote;
+    qsizetype read = firstQuote;
     while (read < length) {
         const bool lineStart = read == 0 || text[read - 1] == '\n';
-        if (lineStart && QByteArrayView(text + read, length - read).startsWith(kQuotedFrom))
+        if (lineStart && IsQuotedFromLine(QByteArrayView(text + read, length - read)))
             ++read;
-        const char* lineFeed = static_cast<const char*>(std::memchr(text + read, '\n', size_t(length - read)));
-        const qsizetype next = lineFeed ? lineFeed - text + 1 : length;
+        const char* end = static_cast<const char*>(std::memchr(text + read, '\n', size_t(length - read)));
+        const qsizetype next = end ? end - text + 1 : length;
         std::memmove(text + write, text + read, size_t(next - read));
         write += next - read;
         read = next;

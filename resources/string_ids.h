@@ -2,6 +2,7 @@
 // Ids of the string-table texts that the program shows by name; one name for each id.
 
 inline constexpr int ContactAdministratorStringId = 204;
+inline constexpr int TooManySelectedStringId = 35274;
 inline constexpr int TooManyEntriesStringId = 57695;
 // Shown as a fixed box that needs no string resource, so that it works with no memory left.
 inline constexpr int OutOfMemoryStringId = 59399;
@@ -46,6 +47,7 @@ inline constexpr int ActiveContentQuestionStringId = 59680;
 inline constexpr int ActiveContentViewerQuestionStringId = 59681;
 inline constexpr int ExecutableLinkQuestionStringId = 59682;
 inline constexpr int NewMailNoticeStringId = 59697;
+inline constexpr int ExportCutShortStringId = 59699;
 inline constexpr int LocalAddressStringId = 59706;
 inline constexpr int SafeHtmlStatusStringId = 59713;
 inline constexpr int TooManyImagesStringId = 59715;

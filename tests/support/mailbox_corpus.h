@@ -152,12 +152,13 @@ inline QString WithCrLf(QString text)
     return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
 
-// A writer that quotes "From " lines as ">From " and leaves ">From " lines as they are gives the
-// two the same look; such a file reads back ">From " lines as "From " ones.
+// A writer that quotes "From " lines as ">From " and leaves quoted lines as they are gives a
+// "From " line and a ">From " line the same look; the import takes one ">" off every line of
+// ">" and "From ", so such a file reads back with one ">" fewer on each of them.
 inline QString AsQuotingLeavesIt(QString text)
 {
-    static const QRegularExpression quotedLine(QStringLiteral("(^|\n)>From "));
-    return text.replace(quotedLine, QStringLiteral("\\1From "));
+    static const QRegularExpression quotedLine(QStringLiteral("(^|\n)>(>*From )"));
+    return text.replace(quotedLine, QStringLiteral("\\1\\2"));
 }
 
 // The folder holds the corpus's messages in order, one each: subject, body text and attachment

@@ -1,9 +1,10 @@
 // Messages received from a real Dovecot with the account's keep-source setting on: the source that
-// the stored message leads back to is byte for byte what Dovecot sent for it, as a plain POP3
-// session of the test's own fetches it again.
+// the stored message leads back to, and the text reconstructed for a copy to a server, is byte for
+// byte what Dovecot sent for it, as a plain POP3 session of the test's own fetches it again.
 #include "mail/mail_manager.h"
 
 #include "foundation/data_folder.h"
+#include "mail/message_export.h"
 #include "support/dovecot_server.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
@@ -132,6 +133,72 @@ TEST(MessageSourceDovecot, KeptSourceIsWhatDovecotSent)
         ASSERT_FALSE(path.isEmpty());
         EXPECT_TRUE(path.startsWith(DataFolders.workFolder));
         EXPECT_EQ(ReadAll(path), written);
+    }
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+}
+
+// The message list with every message of the inbox selected, for the copy to a server.
+class InboxSelection : public MessageExportServices {
+public:
+    explicit InboxSelection(const QString& folder) : folder_(folder) { previous_ = SetMessageExportServices(this); }
+    ~InboxSelection() override { SetMessageExportServices(previous_); }
+    int SelectedCount() override { return TheMailManager().CountFolderMessages(folder_, nullptr); }
+    int ReadNextSelectedMessage(int position, QString* text) override
+    {
+        CMailManeger& manager = TheMailManager();
+        if (position + 1 >= SelectedCount())
+            return -1;
+        *text = manager.ReadMessageText(folder_, position + 1, manager.ReadFolderIndex(folder_));
+        return position + 1;
+    }
+    int RowServerFlags(int) override { return kRowReadFlag; }
+    void BeginProgress(qint64) override {}
+    void SetProgressPosition(qint64) override {}
+    void EndProgress() override {}
+    void SetStatusText(const QString&) override {}
+    bool EscapeHeld() override { return false; }
+
+private:
+    QString folder_;
+    MessageExportServices* previous_ = nullptr;
+};
+
+// Reconstructed for a copy to a server, a message whose source was kept goes as Dovecot sent it.
+TEST(MessageSourceDovecot, ReconstructionSendsWhatDovecotSent)
+{
+    QString why;
+    if (!peers::DovecotServer::CanRun(&why))
+        GTEST_SKIP() << why.toStdString();
+    peers::DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.Start(&why)) << why.toStdString();
+    peers::Pop3AccountSettings account;
+    account.user = u"rebuild"_s;
+    account.password = u"Zq7-rebuild-Secret"_s;
+    account.port = dovecot.Pop3Port();
+    ASSERT_TRUE(dovecot.AddUser(account.user, account.password));
+    const QList<QByteArray> messages = SourceMessages();
+    ASSERT_TRUE(dovecot.WriteMailbox(account.user, messages));
+
+    QTemporaryDir data;
+    ASSERT_TRUE(peers::PreparePop3Account(data.path(), account));
+    std::unique_ptr<CComInfo> job = peers::MakePop3Job(account);
+    ASSERT_NE(job, nullptr);
+    job->options.keepReceivedSource = 1;
+    ModalRecorder boxes;
+    CPop3Maneger client;
+    ASSERT_GE(client.ReceiveAllMail(job.get(), account.host, account.port, account.user, account.password), 0);
+
+    InboxSelection selection(job->inboxFolder);
+    int count = 0;
+    QList<int> flags;
+    const QStringList texts = TheMailManager().ReconstructSelection(&count, &flags);
+    ASSERT_EQ(count, messages.size());
+    EXPECT_EQ(flags, QList<int>(messages.size(), kRowReadFlag));
+    RawPop3 raw;
+    ASSERT_TRUE(raw.LogOn(account.port, account.user, account.password));
+    for (int n = 0; n < messages.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(texts[n].toLatin1(), raw.Retrieve(n + 1));
     }
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
 }

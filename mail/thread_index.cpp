@@ -1,0 +1,32 @@
+#include "mail/thread_index.h"
+
+#include "foundation/file_io.h"
+#include "foundation/line_ends.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
+
+#include <algorithm>
+#include <span>
+
+bool ThreadIndexExists(const QString& folder)
+{
+    return !folder.isEmpty() && FileExists(GetThreadInfoPath(folder));
+}
+
+QStringList ReadThreadIndex(const QString& folder, int* count, int minimum)
+{
+    *count = 0;
+    if (folder.isEmpty())
+        return {};
+    const WideBuffer file = ReadWholeFileToWideBuffer(GetThreadInfoPath(folder), MaxReceiveMailLen, false, false);
+    if (!file)
+        return {};
+    const QStringView text(file.data(), file.length());
+    const qsizetype lines = CountTextLines(text);
+    if (lines == 0)
+        return {};
+    QStringList entries(std::max<qsizetype>(lines, minimum));
+    GetTextLines(text, std::span<QString>(entries.data(), size_t(lines)), 0);
+    *count = int(lines);
+    return entries;
+}
