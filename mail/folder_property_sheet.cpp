@@ -250,13 +250,13 @@ CFolderPropertyDialog::CFolderPropertyDialog(QWidget* parent) : QWidget(parent)
     iconBox->addWidget(folderIcons_);
     for (int state = 0; state < kFolderPreviewCount; ++state) {
         folderPreviews_[state] = Named(new FolderImagePreview(this), kFirstFolderPreviewId + state);
-        folderPreviews_[state]->setFixedSize(22, 22);
+        folderPreviews_[state]->setFixedSize(FolderImagePreview::kSide, FolderImagePreview::kSide);
         iconBox->addWidget(folderPreviews_[state]);
     }
     iconBox->addSpacing(12);
     accountIcons_ = Named(new QComboBox(this), kAccountIconComboId);
     accountPreview_ = Named(new FolderImagePreview(this), kAccountPreviewId);
-    accountPreview_->setFixedSize(22, 22);
+    accountPreview_->setFixedSize(FolderImagePreview::kSide, FolderImagePreview::kSide);
     iconBox->addWidget(accountIcons_);
     iconBox->addWidget(accountPreview_);
     iconBox->addStretch();

@@ -98,6 +98,10 @@ class FolderImagePreview : public QPushButton {
 public:
     explicit FolderImagePreview(QWidget* parent) : QPushButton(parent) {}
     void SetImage(const QPixmap& image);
+    QSize sizeHint() const override { return {kSide, kSide}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static constexpr int kSide = 22;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -521,3 +521,31 @@ TEST_F(FolderPropertyPage, OkFillsTheRecordTheOpenerSaves)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FolderPropertySheet, EnterAcceptsThroughThePagesAndEscapeCancels)
+{
+    FakePageServices services;
+    struct Row {
+        Qt::Key key;
+        int answer;
+        int okCalls;
+    };
+    for (const Row row : {Row{Qt::Key_Return, platform::IDOK, 1}, Row{Qt::Key_Escape, platform::IDCANCEL, 0}}) {
+        SCOPED_TRACE(row.key);
+        auto* page = new CFolderPropertyDialog;
+        page->OnInitDialog();
+        int okCalls = 0;
+        CFolderPropertyPS sheet(CFolderPropertyDialog::SheetCaption(u"受信"_s), nullptr, 0);
+        sheet.AddPage(page, u"メッセージ"_s, [&] {
+            ++okCalls;
+            return page->OnOK();
+        });
+        ModalDialogDriver driver([&](QDialog* dialog) { QTest::keyClick(dialog, row.key); });
+        EXPECT_EQ(sheet.DoModal(), row.answer);
+        EXPECT_EQ(okCalls, row.okCalls);
+    }
+}
+
+}  // namespace
