@@ -29,6 +29,17 @@ public:
     virtual void RefreshListItem(int n) = 0;
     // The list updates the reply mark of message n of a folder through its own copy.
     virtual void UpdateReplyMark(int kind, const QString& folder, int n, const QString& messageId) = 0;
+
+    // The status-file path of the folder selected in the tree; empty when nothing or the root is
+    // selected.
+    virtual QString SelectedFolderPath() const { return {}; }
+    // The status-file path of the folder's parent folder (its directory with the status
+    // extension); empty for a top-level folder.
+    virtual QString ParentFolderPath(const QString& folder) const
+    {
+        (void)folder;
+        return {};
+    }
 };
 
 // Returns the previous implementation.

@@ -9,16 +9,17 @@
 #include "foundation/input_dialog.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/shared_controls_widgets.h"
+#include "mail/dd_message_dialog.h"
+#include "mail/do_compaction_dialog.h"
+#include "mail/drop_import_dialog.h"
 #include "mail/fake_menu_services.h"
+#include "mail/folder_property_sheet.h"
 #include "mail/mark_manager.h"
 #include "mail/mark_menu_widgets.h"
 #include "mail/mark_page.h"
 #include "mail/move_manager.h"
 #include "mail/move_menu_dialog.h"
 #include "mail/move_menu_widgets.h"
-#include "mail/dd_message_dialog.h"
-#include "mail/do_compaction_dialog.h"
-#include "mail/drop_import_dialog.h"
 #include "mail/reasm_dialog.h"
 #include "mail/save_mail_dialog.h"
 #include "platform/dialup.h"
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -415,4 +417,99 @@ TEST_F(Screenshots, FolderOperationDialogs)
     });
     platform::RunModalDialog(u"CSaveMailDialog"_s, [&] { return save.DoModal(); });
     EXPECT_EQ(driver.inspected, 1);
+}
+
+namespace {
+
+// Template titles as a user's lists hold them.
+class ScreenshotTemplateLists : public FolderPropertyPageServices {
+public:
+    ScreenshotTemplateLists() { previous_ = SetFolderPropertyPageServices(this); }
+    ~ScreenshotTemplateLists() override { SetFolderPropertyPageServices(previous_); }
+    ScreenshotTemplateLists(const ScreenshotTemplateLists&) = delete;
+    ScreenshotTemplateLists& operator=(const ScreenshotTemplateLists&) = delete;
+
+    QStringList TemplateTitles(int list) override
+    {
+        const QStringList titles[kFolderTemplateListCount] = {
+            {u"会社用 (営業部)"_s, u"個人用"_s, u"English signature"_s},
+            {u"週報"_s, u"月次報告"_s},
+            {u"見積送付のご案内"_s, u"お礼"_s},
+            {u"返信ヘッダ標準"_s, u"Reply (English)"_s},
+            {u"転送ヘッダ"_s},
+        };
+        return titles[list];
+    }
+
+private:
+    FolderPropertyPageServices* previous_ = nullptr;
+};
+
+// A folder tree's images: coloured folders, custom ones in eight shades each.
+QList<QPixmap> ScreenshotFolderImages()
+{
+    QList<QPixmap> images;
+    for (int i = 0; i < 160; ++i) {
+        QPixmap image(16, 16);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setBrush(QColor::fromHsv((i * 37) % 360, 160, 230));
+        painter.setPen(QColor(90, 90, 90));
+        painter.drawRect(1, 4, 13, 10);
+        painter.drawRect(1, 2, 6, 2);
+        images << image;
+    }
+    return images;
+}
+
+}  // namespace
+
+TEST_F(Screenshots, FolderPropertySheetOnEachKind)
+{
+    ScreenshotTemplateLists templates;
+    const QList<QPixmap> images = ScreenshotFolderImages();
+    const char* names[3] = {"folder_property_new", "folder_property_reply", "folder_property_forward"};
+    for (int kind = kFolderPropertyNew; kind <= kFolderPropertyForward; ++kind) {
+        FolderPropertyEditKind = kind;
+        auto* page = new CFolderPropertyDialog;
+        page->imageList = &images;
+        page->folderPath = u"/home/taro/Korvi/Account/Account1/仕事/案件A.ctx"_s;
+        page->customIconFlag = 1;
+        page->accountIconKind = 3;
+        FolderPropertyRecord& r = page->record;
+        const QStringList to[3] = {{u"山田 花子 <hanako@example.co.jp>"_s, u"\"鈴木, 一郎\" <ichiro@example.jp>"_s},
+                                   {u"営業部 <sales@example.co.jp>"_s},
+                                   {u"boss@example.co.jp"_s, u"Bob Smith <bob@example.com>"_s}};
+        FolderPropertyRecord::AddressLists* lists[3] = {&r.newLists, &r.replyLists, &r.forwardLists};
+        for (int k = 0; k < 3; ++k) {
+            lists[k]->to.count = int(to[k].size());
+            for (int i = 0; i < to[k].size(); ++i)
+                lists[k]->to.entries[size_t(i)] = to[k][i];
+        }
+        r.newLists.cc.count = 1;
+        r.newLists.cc.entries[0] = u"総務部 <soumu@example.co.jp>"_s;
+        r.replyLists.bcc.count = 1;
+        r.replyLists.bcc.entries[0] = u"archive@example.co.jp"_s;
+        r.fixedSubject = u"週報"_s;
+        r.fixedBody = u"見積送付のご案内"_s;
+        r.newSignature = u"会社用 (営業部)"_s;
+        r.replySignature = u"個人用"_s;
+        r.replyHeader = u"返信ヘッダ標準"_s;
+        r.forwardHeader = u"転送ヘッダ"_s;
+        r.newFrom = u"山田 太郎 <taro@example.co.jp>"_s;
+        r.replyFrom = u"山田 太郎 (営業部) <taro@example.co.jp>"_s;
+        r.replyQuoteMark = u">> "_s;
+        r.forwardQuoteMark = u"| "_s;
+        r.inheritBits = FolderPropertyRecord::kInheritReply;
+        r.folderIcon = 4;
+        r.customFontFlag = 1;
+        r.customFont.SetFaceName(u"IPAゴシック");
+        r.customFont.height = 11;
+        page->OnInitDialog();
+        CFolderPropertyPS sheet(CFolderPropertyDialog::SheetCaption(u"仕事 (taro@example.co.jp)/案件A"_s), nullptr, 0);
+        sheet.AddPage(page, u"メッセージ"_s, [page] { return page->OnOK(); });
+        sheet.show();
+        Shoot(&sheet, QString::fromLatin1(names[kind]));
+    }
+    FolderPropertyEditKind = kFolderPropertyNew;
 }
