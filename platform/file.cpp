@@ -444,19 +444,19 @@ bool ParkedFile::stillNamed(const QString& path, struct stat* info) const
 
 File* ParkedFile::take(const QString& path)
 {
-    int expected = kParked;
-    if (state_.compare_exchange_strong(expected, kTaken)) {
-        struct stat info {};
-        if (stillNamed(path, &info)) {
-            tookParked_ = true;
-            return &file_;
-        }
-        state_.store(kParked);
-    }
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (!statParkedLocked(path, &info) && ::stat(QFile::encodeName(path).constData(), &info) != 0)
         info = {};
     return take(path, info.st_dev, info.st_ino);
+}
+
+bool ParkedFile::statParkedLocked(const QString& path, struct stat* info) const
+{
+    // Under the registry's lock, which an open that makes the file step aside holds too, so the
+    // descriptor stays open for the fstat; the file stays parked, so such an open is never
+    // refused for it.
+    std::lock_guard lock(RegistryMutex());
+    return state_.load() == kParked && stillNamed(path, info);
 }
 
 void ParkedFile::park()
@@ -467,14 +467,8 @@ void ParkedFile::park()
 
 bool ParkedFile::statParked(const QString& path, qint64* length, quint64* device, quint64* inode)
 {
-    // Taken for the fstat, so that no other open can close the descriptor meanwhile.
-    int expected = kParked;
-    if (!state_.compare_exchange_strong(expected, kTaken))
-        return false;
     struct stat info {};
-    const bool named = stillNamed(path, &info);
-    state_.store(kParked);
-    if (!named)
+    if (!statParkedLocked(path, &info))
         return false;
     *length = info.st_size;
     *device = quint64(info.st_dev);

@@ -150,6 +150,8 @@ private:
     enum State { kClosed, kTaken, kParked, kSteppedAside };
     void forgetIfSteppedAside();
     bool stillNamed(const QString& path, struct stat* info) const;
+    // stillNamed for a parked file, without taking it.
+    bool statParkedLocked(const QString& path, struct stat* info) const;
 
     File file_;
     std::atomic<int> state_{kClosed};

@@ -291,6 +291,7 @@ TEST_F(FolderPropertyPage, AddressButtonsOpenTheDialogOnTheKindsListsAndStarTheF
 
 TEST_F(FolderPropertyPage, InANewsFolderTheCcButtonIsNewsAndUnsupported)
 {
+    const ScopedSetting<int> direct(DirectAdrBookOpen, 0);
     ModalRecorder boxes;
     auto page = Open(newsFolder_, [](FolderPropertyRecord& r) {
         r.newLists.cc.count = 1;
