@@ -391,21 +391,25 @@ TEST(FolderRepairThreads, AStoreDuringTheRepairIsNeitherLostNorIndexedTwice)
     constexpr int kRepairs = 12;
     std::atomic<int> repairs{0};
     std::atomic<int> failures{0};
+    std::atomic<int> storesDone{0};
+    std::atomic<bool> finished{false};
     int stores = 0;
     // The receiver stores a message every millisecond or so for as long as repairs run.
     std::thread receiver([&] {
-        while (repairs.load() < kRepairs) {
+        while (!finished.load()) {
             if (!TheMailManager().StoreReceivedMessage(nullptr, ReceivedMessage(stores), dir.folder(), 0, nullptr,
                                                        nullptr, true, false))
                 failures.fetch_add(1);
-            ++stores;
+            storesDone.store(++stores);
             std::this_thread::sleep_for(std::chrono::microseconds(700));
         }
     });
-    while (repairs.load() < kRepairs) {
+    // A repair may be much quicker than a store: the repairs go on until stores fell among them.
+    while (repairs.load() < kRepairs || storesDone.load() <= 2 * kRepairs) {
         TheMailManager().RepairFolder(dir.folder());
         repairs.fetch_add(1);
     }
+    finished = true;
     receiver.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_GT(stores, kRepairs);
