@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "message_count.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -21,11 +23,7 @@ constexpr int kDefaultMessageCount = 50000;
 // KORVI_REPAIR_MESSAGES=n repairs a folder of n messages (for quick iterations).
 int MessageCount()
 {
-    static const int count = [] {
-        bool ok = false;
-        const int n = qEnvironmentVariableIntValue("KORVI_REPAIR_MESSAGES", &ok);
-        return ok && n > 0 ? n : kDefaultMessageCount;
-    }();
+    static const int count = MessageCountFromEnvironment("KORVI_REPAIR_MESSAGES", kDefaultMessageCount);
     return count;
 }
 

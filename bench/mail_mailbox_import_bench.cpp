@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "message_count.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -29,11 +31,7 @@ constexpr int kDefaultMessageCount = 40000;
 // KORVI_IMPORT_MESSAGES=n runs both sides on a mailbox of n messages (for quick iterations).
 int MessageCount()
 {
-    static const int count = [] {
-        bool ok = false;
-        const int n = qEnvironmentVariableIntValue("KORVI_IMPORT_MESSAGES", &ok);
-        return ok && n > 0 ? n : kDefaultMessageCount;
-    }();
+    static const int count = MessageCountFromEnvironment("KORVI_IMPORT_MESSAGES", kDefaultMessageCount);
     return count;
 }
 

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "message_count.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -26,11 +28,7 @@ constexpr int kDefaultMessageCount = 10000;
 // KORVI_EXPORT_MESSAGES=n exports a folder of n messages (for quick iterations).
 int MessageCount()
 {
-    static const int count = [] {
-        bool ok = false;
-        const int n = qEnvironmentVariableIntValue("KORVI_EXPORT_MESSAGES", &ok);
-        return ok && n > 0 ? n : kDefaultMessageCount;
-    }();
+    static const int count = MessageCountFromEnvironment("KORVI_EXPORT_MESSAGES", kDefaultMessageCount);
     return count;
 }
 
