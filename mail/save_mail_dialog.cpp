@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -67,6 +69,8 @@ CSaveMailDialog::CSaveMailDialog(const QString& title, const QString& folder, co
     // The non-native dialog lays its parts out on a grid; the row goes under its last line.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(extra, grid->rowCount(), 0, 1, grid->columnCount());
+    // Wide enough that the file list shows its name, type and date columns whole.
+    resize(std::max(width(), 820), std::max(height(), 460));
 }
 
 void CSaveMailDialog::OnInitDialog()

@@ -264,6 +264,9 @@ TEST_F(FolderPropertyPage, AddressButtonsOpenTheDialogOnTheKindsListsAndStarTheF
     Find<QPushButton>(page.get(), Page::kCcButtonId)->click();
     QTest::mouseClick(Find<QPushButton>(page.get(), Page::kReplyToButtonId), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(services_.addressCalls, (QStringList{u"1 book"_s, u"3 direct"_s})) << "Ctrl inverts the direct mode";
+    // The click leaves the application believing Ctrl is still held: a plain click lets it go.
+    QTest::mouseClick(page.get(), Qt::LeftButton);
+    ASSERT_FALSE(QApplication::keyboardModifiers() & Qt::ControlModifier);
     EXPECT_EQ(services_.shownLists[2], QStringList{}) << "the second call saw the first one's lists";
 
     EXPECT_EQ(Find<QLineEdit>(page.get(), Page::kToEditId)->text(), u"山田 花子 <hanako@example.jp>"_s);
