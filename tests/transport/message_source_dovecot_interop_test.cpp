@@ -90,29 +90,38 @@ QList<QByteArray> SourceMessages()
     return messages;
 }
 
-TEST(MessageSourceDovecot, KeptSourceIsWhatDovecotSent)
-{
-    QString why;
-    if (!peers::DovecotServer::CanRun(&why))
-        GTEST_SKIP() << why.toStdString();
-    peers::DovecotServer dovecot;
-    ASSERT_TRUE(dovecot.Start(&why)) << why.toStdString();
-    peers::Pop3AccountSettings account;
-    account.user = u"source"_s;
-    account.password = u"Zq7-source-Secret"_s;
-    account.port = dovecot.Pop3Port();
-    ASSERT_TRUE(dovecot.AddUser(account.user, account.password));
-    const QList<QByteArray> messages = SourceMessages();
-    ASSERT_TRUE(dovecot.WriteMailbox(account.user, messages));
+// The source messages received from a fresh Dovecot by an account that keeps their sources.
+class MessageSourceDovecot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!peers::DovecotServer::CanRun(&why))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(dovecot.Start(&why)) << why.toStdString();
+        account.user = u"source"_s;
+        account.password = u"Zq7-source-Secret"_s;
+        account.port = dovecot.Pop3Port();
+        ASSERT_TRUE(dovecot.AddUser(account.user, account.password));
+        ASSERT_TRUE(dovecot.WriteMailbox(account.user, messages));
+        ASSERT_TRUE(peers::PreparePop3Account(data.path(), account));
+        job = peers::MakePop3Job(account);
+        ASSERT_NE(job, nullptr);
+        job->options.keepReceivedSource = 1;
+        CPop3Maneger client;
+        ASSERT_GE(client.ReceiveAllMail(job.get(), account.host, account.port, account.user, account.password), 0);
+    }
 
+    peers::DovecotServer dovecot;
+    peers::Pop3AccountSettings account;
+    const QList<QByteArray> messages = SourceMessages();
     QTemporaryDir data;
-    ASSERT_TRUE(peers::PreparePop3Account(data.path(), account));
-    std::unique_ptr<CComInfo> job = peers::MakePop3Job(account);
-    ASSERT_NE(job, nullptr);
-    job->options.keepReceivedSource = 1;
+    std::unique_ptr<CComInfo> job;
     ModalRecorder boxes;
-    CPop3Maneger client;
-    ASSERT_GE(client.ReceiveAllMail(job.get(), account.host, account.port, account.user, account.password), 0);
+};
+
+TEST_F(MessageSourceDovecot, KeptSourceIsWhatDovecotSent)
+{
 
     RawPop3 raw;
     ASSERT_TRUE(raw.LogOn(account.port, account.user, account.password));
@@ -164,29 +173,8 @@ private:
 };
 
 // Reconstructed for a copy to a server, a message whose source was kept goes as Dovecot sent it.
-TEST(MessageSourceDovecot, ReconstructionSendsWhatDovecotSent)
+TEST_F(MessageSourceDovecot, ReconstructionSendsWhatDovecotSent)
 {
-    QString why;
-    if (!peers::DovecotServer::CanRun(&why))
-        GTEST_SKIP() << why.toStdString();
-    peers::DovecotServer dovecot;
-    ASSERT_TRUE(dovecot.Start(&why)) << why.toStdString();
-    peers::Pop3AccountSettings account;
-    account.user = u"rebuild"_s;
-    account.password = u"Zq7-rebuild-Secret"_s;
-    account.port = dovecot.Pop3Port();
-    ASSERT_TRUE(dovecot.AddUser(account.user, account.password));
-    const QList<QByteArray> messages = SourceMessages();
-    ASSERT_TRUE(dovecot.WriteMailbox(account.user, messages));
-
-    QTemporaryDir data;
-    ASSERT_TRUE(peers::PreparePop3Account(data.path(), account));
-    std::unique_ptr<CComInfo> job = peers::MakePop3Job(account);
-    ASSERT_NE(job, nullptr);
-    job->options.keepReceivedSource = 1;
-    ModalRecorder boxes;
-    CPop3Maneger client;
-    ASSERT_GE(client.ReceiveAllMail(job.get(), account.host, account.port, account.user, account.password), 0);
 
     InboxSelection selection(job->inboxFolder);
     int count = 0;
