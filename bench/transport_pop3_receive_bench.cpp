@@ -1,9 +1,10 @@
 // Receiving 10,000 messages of 4 KiB from a real Dovecot over POP3 on loopback, plain and with TLS
-// from the connect on, each stored into a folder, against two other clients taking the same
-// mailbox in the same run: fetchmail (keep on server, written to a BSMTP file) and a bare Python
+// from the connect on, each stored into a folder, against three other clients taking the same
+// mailbox in the same run: fetchmail (keep on server, written to a BSMTP file); a bare Python
 // poplib loop that asks for one message at a time and writes nothing, the floor any client that
-// waits for each reply stands on. And the store alone, fed the same messages in transfer form, to
-// tell the store's share of the time from the protocol's.
+// waits for each reply stands on; and a client that asks for every message at once and writes
+// nothing, the most the server gives any client. And the store alone, fed the same messages in
+// transfer form, to tell the store's share of the time from the protocol's.
 //
 // Needs root (Dovecot switches users), python3 and the Debian packages dovecot-core,
 // dovecot-pop3d and fetchmail; each benchmark reports why when it cannot run. Timings are items
@@ -256,6 +257,69 @@ void BM_PoplibLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMessageCount);
 }
 BENCHMARK(BM_PoplibLoop)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+
+// The server's own ceiling: a client that logs on, sends every RETR at once from a second thread
+// and reads the replies as they come, writing nothing and waiting for nothing. No client that
+// takes the messages from this server on this machine can be faster; the other figures read
+// against it.
+constexpr char kPipelinedRetrieve[] = R"(import socket, ssl, sys, threading
+host, port, user, password, tls, ca = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5] == "1", sys.argv[6]
+connection = socket.create_connection((host, port))
+if tls:
+    connection = ssl.create_default_context(cafile=ca).wrap_socket(connection, server_hostname=host)
+replies = connection.makefile("rb")
+replies.readline()
+connection.sendall(("USER %s\r\nPASS %s\r\nSTAT\r\n" % (user, password)).encode())
+replies.readline()
+replies.readline()
+count = int(replies.readline().split()[1])
+sender = threading.Thread(target=lambda: connection.sendall(b"".join(b"RETR %d\r\n" % n for n in range(1, count + 1))))
+sender.start()
+taken = 0
+while taken < count:
+    line = replies.readline()
+    if not line:
+        sys.exit("the server closed the connection")
+    if line == b".\r\n":
+        taken += 1
+sender.join()
+connection.sendall(b"QUIT\r\n")
+replies.readline()
+print(taken)
+)";
+
+// The argument is 0 for plain POP3, 1 for POP3S.
+void BM_PipelinedCeiling(benchmark::State& state)
+{
+    Server& server = TheServer();
+    if (!server.up) {
+        state.SkipWithError(server.error.toStdString().c_str());
+        return;
+    }
+    if (QStandardPaths::findExecutable(u"python3"_s).isEmpty()) {
+        state.SkipWithError("python3 is not installed");
+        return;
+    }
+    const peers::Pop3AccountSettings account = BenchAccount(server, int(state.range(0)));
+    const QStringList arguments = {u"-c"_s, QString::fromLatin1(kPipelinedRetrieve), account.host,
+                                   QString::number(account.port), account.user, account.password,
+                                   QString::number(account.tlsMode), server.dovecot.CaFile()};
+    for (auto _ : state) {
+        QProcess python;
+        python.start(u"python3"_s, arguments);
+        const bool finished = python.waitForFinished(600000);
+        state.PauseTiming();
+        if (!finished || python.exitCode() != 0
+            || python.readAllStandardOutput().trimmed().toInt() != kMessageCount) {
+            state.SkipWithError(("the pipelined client failed: " + python.readAllStandardError().right(500)).constData());
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessageCount);
+}
+BENCHMARK(BM_PipelinedCeiling)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The argument is 0 for plain POP3, 1 for POP3S checked against the throw-away authority.
 void BM_Fetchmail(benchmark::State& state)

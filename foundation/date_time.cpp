@@ -259,7 +259,8 @@ bool ParseRfc822Date(const QString& text, int64_t* time, int* correction)
         return false;
     int month = 0;
     for (int i = 0; i < 12 && month == 0; ++i) {
-        if (token(2).compare(QStringView(kMonths[size_t(i)]), Qt::CaseInsensitive) == 0)
+        const QStringView name(kMonths[size_t(i)]);
+        if (token(2).size() == name.size() && token(2).compare(name, Qt::CaseInsensitive) == 0)
             month = i + 1;
     }
     if (month == 0)
@@ -324,7 +325,9 @@ int ZoneTokenMinutes(QStringView token, bool* ok)
     if (token.isEmpty() || token.size() >= 6)
         return 0;
     for (const ZoneName& zone : kZones) {
-        if (token.compare(QStringView(zone.name), Qt::CaseInsensitive) == 0) {
+        const QStringView name(zone.name);
+        // Case folding keeps the length: only names as long as the token can match.
+        if (name.size() == token.size() && token.compare(name, Qt::CaseInsensitive) == 0) {
             *ok = true;
             return zone.hours * 60;
         }

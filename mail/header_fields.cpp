@@ -534,23 +534,30 @@ QByteArray CMailManeger::GetHeaderParamA(QByteArrayView field, QByteArrayView na
 void CMailManeger::ClassifyContentHeaders(const QString& text, int* mainType, int* subtype, int* charsetNumber,
                                           QString* name, int* transferEncoding) const
 {
+    const QString transfer = transferEncoding ? GetHeaderField(text, u"Content-Transfer-Encoding:") : QString();
+    ClassifyContentFields(GetHeaderField(text, u"Content-Type:"), transfer, mainType, subtype, charsetNumber, name,
+                          transferEncoding);
+}
+
+void CMailManeger::ClassifyContentFields(const QString& type, const QString& transfer, int* mainType, int* subtype,
+                                         int* charsetNumber, QString* name, int* transferEncoding) const
+{
     int main = MainTypeOther;
     int sub = SubtypeOther;
     int charset = 59;
     QString paramName;
     int encoding = EncodingOther;
-    const QString type = GetHeaderField(text, u"Content-Type:");
     if (type.isEmpty()) {
         charset = 60;
     } else {
         const QString field = UnfoldHeaderLines(type) + u"\r\n"_s;
         ClassifyContentType(field, &main, &sub);
-        if (main == MainTypeText)
+        // Only what the caller asks for is looked up: the store classifies every message.
+        if (main == MainTypeText && charsetNumber)
             charset = CharsetNumberOfName(GetHeaderParam(field, u"charset"));
-        if (main != MainTypeMultipart)
+        if (main != MainTypeMultipart && name)
             paramName = GetHeaderParam(field, u"name");
     }
-    const QString transfer = GetHeaderField(text, u"Content-Transfer-Encoding:");
     if (!transfer.isEmpty())
         ClassifyTransferEncoding(transfer, &encoding);
     if (mainType)

@@ -136,6 +136,10 @@ public:
     // codes, charset number, the "name" parameter and the transfer encoding code.
     void ClassifyContentHeaders(const QString& text, int* mainType, int* subtype, int* charsetNumber,
                                 QString* name, int* transferEncoding) const;
+    // The same on the two fields' values as GetHeaderField gives them (empty: no such field),
+    // for a caller that has looked them up already.
+    void ClassifyContentFields(const QString& contentType, const QString& transferEncodingField, int* mainType,
+                               int* subtype, int* charsetNumber, QString* name, int* transferEncoding) const;
     // The same on the text up to the end of its first Content-Type line; false without one.
     bool ClassifyFirstContentType(const QString& text, int* mainType, int* subtype, int* charsetNumber,
                                   QString* name, int* transferEncoding) const;

@@ -15,7 +15,9 @@ namespace {
 
 bool EqualsNoCase(QStringView a, QStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    // Case folding maps each unit to one unit, so texts of different lengths never match: the
+    // length decides most of the table's names at once.
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // The media type token of a Content-Type field or value ("text/html"), behind the field name,

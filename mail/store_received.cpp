@@ -206,11 +206,13 @@ ContentClass ClassifyForStore(const QString& header)
 {
     const CMailManeger& manager = TheMailManager();
     ContentClass content;
-    manager.ClassifyContentHeaders(header, &content.mainType, &content.subtype, &content.charset, &content.name,
-                                   &content.encoding);
-    if (manager.GetHeaderField(header, u"Content-Type:").isEmpty())
+    const QString type = manager.GetHeaderField(header, u"Content-Type:");
+    const QString transfer = manager.GetHeaderField(header, u"Content-Transfer-Encoding:");
+    manager.ClassifyContentFields(type, transfer, &content.mainType, &content.subtype, &content.charset,
+                                  &content.name, &content.encoding);
+    if (type.isEmpty())
         content.mainType = kTypeNone;
-    if (manager.GetHeaderField(header, u"Content-Transfer-Encoding:").isEmpty())
+    if (transfer.isEmpty())
         content.encoding = kEncodingNone;
     return content;
 }
