@@ -133,7 +133,8 @@ CIntervalDialog::CIntervalDialog(QWidget* parent) : QDialog(parent)
     full(Row({macroAlways_}, kIndent));
     full(Row({popup_}));
     split(popupSound_, Row({soundNumber_, soundNumberSpin_}), kIndent);
-    full(Row({closingSec_, closingSecSpin_, closingLabel, closingType_}, kIndent));
+    // How the pop-up closes lines up under the sound number, both being pop-up options.
+    grid->addLayout(Row({closingSec_, closingSecSpin_, closingLabel, closingType_}), line++, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
