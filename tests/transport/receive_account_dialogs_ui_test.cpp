@@ -6,6 +6,7 @@
 #include "foundation/system_helpers.h"
 #include "platform/help.h"
 #include "platform/modal.h"
+#include "support/dialog_keyboard.h"
 #include "support/modal_dialog_driver.h"
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
@@ -44,13 +45,6 @@ public:
     bool AttachPaneHasItems() override { return false; }
     void Beep() override { ++beeps; }
 };
-
-void ShowActive(QDialog* dialog)
-{
-    dialog->show();
-    QApplication::setActiveWindow(dialog);
-    QApplication::processEvents();
-}
 
 QStringList ListTexts(QDialog* dialog, int id)
 {
@@ -438,19 +432,6 @@ TEST_F(ReceiveAccountDialogs, AccountListCancelKeepsTheFlags)
 }
 
 // ---- Keyboard
-
-QList<int> TabOrder(QDialog* dialog, int stops)
-{
-    QList<int> ids;
-    for (int i = 0; i < stops; ++i) {
-        QWidget* focused = QApplication::focusWidget();
-        bool numbered = false;
-        const int id = focused ? focused->objectName().toInt(&numbered) : 0;
-        ids << (numbered ? id : -1);
-        QTest::keyClick(focused ? focused : dialog, Qt::Key_Tab);
-    }
-    return ids;
-}
 
 std::unique_ptr<QDialog> MakeList()
 {
