@@ -1,5 +1,6 @@
 #include "mail/mark_page.h"
 
+#include "foundation/up_down_widgets.h"
 #include "foundation/window_helpers_widgets.h"
 #include "platform/beep.h"
 
@@ -115,22 +116,7 @@ QLineEdit* CMarkPage::MakeToolMarkField(int editId, int spinId, QScrollBar*& spi
     auto* edit = WithId(new QLineEdit, editId);
     edit->setValidator(new QIntValidator(0, 99, edit));
     edit->setFixedWidth(40);
-    // The up-down buddy: up counts up, within 1 to 8.
-    spin = WithId(new QScrollBar(Qt::Vertical), spinId);
-    spin->setRange(kMinToolMark, kMaxToolMark);
-    spin->setInvertedAppearance(true);
-    spin->setInvertedControls(true);
-    spin->setFixedSize(16, edit->sizeHint().height());
-    spin->setFocusPolicy(Qt::NoFocus);
-    QScrollBar* bar = spin;
-    connect(spin, &QScrollBar::valueChanged, edit, [edit](int value) { edit->setText(QString::number(value)); });
-    connect(edit, &QLineEdit::textEdited, spin, [bar](const QString& text) {
-        const int value = text.toInt();
-        if (value >= kMinToolMark && value <= kMaxToolMark) {
-            const QSignalBlocker quiet(bar);
-            bar->setValue(value);
-        }
-    });
+    spin = MakeUpDownBuddy(edit, spinId, kMinToolMark, kMaxToolMark);
     return edit;
 }
 
@@ -144,9 +130,6 @@ void CMarkPage::OnInitDialog()
     }
     markXEdit_->setText(QString::number(markX));
     markYEdit_->setText(QString::number(markY));
-    const QSignalBlocker quietX(markXSpin_), quietY(markYSpin_);
-    markXSpin_->setValue(markX);
-    markYSpin_->setValue(markY);
 }
 
 void CMarkPage::OnColorButton(int row)

@@ -74,3 +74,9 @@ inline constexpr int UntrustedServerStringId = 59953;
 inline constexpr int FolderFullStringId = 59972;
 inline constexpr int RefusedAccountSettingsStringId = 59974;
 inline constexpr int RefusedDataFileKeptStringId = 59980;
+
+// ---- Receive-tour list, account order and periodic-receive dialogs ----
+inline constexpr int ReceiveTourListStringId = 59764;
+inline constexpr int PeriodicReceiveListStringId = 59765;
+// The framework's message for a number field whose value lies outside its range.
+inline constexpr int IntegerRangeStringId = 61714;

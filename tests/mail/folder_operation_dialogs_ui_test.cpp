@@ -8,6 +8,7 @@
 #include "platform/help.h"
 #include "foundation/mailer_settings.h"
 #include "platform/modal.h"
+#include "support/dialog_keyboard.h"
 #include "support/modal_dialog_driver.h"
 #include "support/scoped_setting.h"
 
@@ -46,14 +47,6 @@ template <typename Dialog>
 int DoModalThroughHandOver(Dialog& dialog)
 {
     return platform::RunModalDialog(QString(), [&dialog] { return dialog.DoModal(); });
-}
-
-// Shows a dialog as the active window, for keys and mnemonics.
-void ShowActive(QDialog* dialog)
-{
-    dialog->show();
-    QApplication::setActiveWindow(dialog);
-    QApplication::processEvents();
 }
 
 // A button's mnemonic presses it for a moment before it clicks; waits for the click.
@@ -227,20 +220,6 @@ TEST(CDDMessageDialog, MessageIdConditionCannotBeCleared)
     EXPECT_TRUE(sameId->isChecked());
     QTest::keyClick(&dialog, Qt::Key_M, Qt::AltModifier);
     EXPECT_TRUE(sameId->isChecked());
-}
-
-// The ids of the numbered controls in the order Tab visits them, from the first focused one.
-QList<int> TabOrder(QDialog* dialog, int stops)
-{
-    QList<int> ids;
-    for (int i = 0; i < stops; ++i) {
-        QWidget* focused = QApplication::focusWidget();
-        bool numbered = false;
-        const int id = focused ? focused->objectName().toInt(&numbered) : 0;
-        ids << (numbered ? id : -1);
-        QTest::keyClick(focused ? focused : dialog, Qt::Key_Tab);
-    }
-    return ids;
 }
 
 struct KeyboardCase {

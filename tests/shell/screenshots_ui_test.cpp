@@ -513,3 +513,76 @@ TEST_F(Screenshots, FolderPropertySheetOnEachKind)
     }
     FolderPropertyEditKind = kFolderPropertyNew;
 }
+
+// ---- Receive-tour list, account order and periodic-receive dialogs ----
+
+#include "foundation/admin_profile.h"
+#include "transport/account_list_dialog.h"
+#include "transport/account_order_dialog.h"
+#include "transport/interval_dialog.h"
+#include "transport/macro_list.h"
+
+namespace {
+
+// Five accounts of the folder tree, in its order.
+class ReceiveAccountScreenshots : public Screenshots {
+protected:
+    void SetUp() override
+    {
+        Screenshots::SetUp();
+        const QString names[] = {u"仕事用 (taro@example.co.jp)"_s, u"自宅"_s, u"Newsletter"_s,
+                                 u"営業部 共有 (sales@example.co.jp)"_s, u"ニュース (news.example.jp)"_s};
+        for (int i = 0; i < 5; ++i) {
+            TheAccountManager().Slot(i)->inUse = 1;
+            TheAccountManager().Slot(i)->accountName = names[i];
+        }
+    }
+    const ScopedSetting<AccountTableSlot> slot3_{*TheAccountManager().Slot(3)};
+    const ScopedSetting<AccountTableSlot> slot4_{*TheAccountManager().Slot(4)};
+    const std::array<int, kMaxAccounts> treeOrder_{0, 3, 1, 4, 2};
+};
+
+TEST_F(ReceiveAccountScreenshots, ReceiveTourList)
+{
+    CAlistDialog dialog;
+    dialog.mode = CAlistDialog::PeriodicReceiveMode;
+    dialog.accountIndices = treeOrder_;
+    dialog.count = 5;
+    dialog.checked = {1, 1, 0, 0, 1};
+    dialog.entryToSelect = 1;
+    ShootModal(u"receive_tour_list"_s, [&] { dialog.DoModal(); });
+}
+
+TEST_F(ReceiveAccountScreenshots, AccountOrder)
+{
+    CAorderDialog dialog;
+    dialog.order = treeOrder_;
+    dialog.count = 5;
+    ShootModal(u"account_order"_s, [&] { dialog.DoModal(); });
+}
+
+TEST_F(ReceiveAccountScreenshots, PeriodicReceive)
+{
+    const ScopedSetting<int> free(AdminLocks.mailersetReceivebase, 0);
+    const MacroListSource previous =
+        SetMacroListSource([] { return QStringList{u"受信後の整理"_s, u"日次集計"_s, u"Archive old mail"_s}; });
+    CIntervalDialog dialog;
+    dialog.byBaseTime = 1;
+    dialog.intervalMinutes = 15;
+    dialog.trAutoDisconnect = 1;
+    dialog.disableTRForTheTime = 1;
+    dialog.disableTRStartH = 22;
+    dialog.disableTREndH = 7;
+    dialog.trShorterForTelepho = 1;
+    dialog.trIntmForTelepho = 30;
+    dialog.enableTRMacro = 1;
+    dialog.trMacroName = u"受信後の整理"_s;
+    dialog.trPopupForNewMail = 1;
+    dialog.nmpSound = 3;
+    dialog.nmpTRClosingSec = 10;
+    dialog.nmpTRClosingType = 3;
+    ShootModal(u"periodic_receive"_s, [&] { dialog.DoModal(); });
+    SetMacroListSource(previous);
+}
+
+}  // namespace
