@@ -93,7 +93,7 @@ TEST_F(AutoForward, QueuedTextsGoOutUnchangedToTheirDestinations)
         Store(StoredMessage(u"<s%1@example.org>"_s.arg(n), u"source"_s, u"body"_s));
     queue.Queue(QueuedText(0), {folder.folder(), 0, u"<s0@example.org>"_s});
     queue.Queue(QueuedText(1), {folder.folder(), 1, u"<s1@example.org>"_s},
-                u"\"Jiro Yamada\" <jiro@example.jp>, saburo@example.jp"_s);
+                u"jiro@example.jp, \"saburo@example.jp\" shiro@example.jp"_s);
     queue.Queue(QueuedText(2), {folder.folder(), 2, u"<s2@example.org>"_s});
 
     EXPECT_EQ(frame->AutoForwardBody(&job), 1);
@@ -101,7 +101,7 @@ TEST_F(AutoForward, QueuedTextsGoOutUnchangedToTheirDestinations)
     ASSERT_EQ(smtp.sent.size(), 3u);
     EXPECT_EQ(Texts(), (QStringList{QueuedText(0), QueuedText(1), QueuedText(2)}));
     EXPECT_EQ(smtp.sent[0].to, QStringList{DefaultAddress});
-    EXPECT_EQ(smtp.sent[1].to, (QStringList{u"Jiro Yamada"_s, u"<jiro@example.jp>"_s, u"saburo@example.jp"_s}));
+    EXPECT_EQ(smtp.sent[1].to, (QStringList{u"jiro@example.jp"_s, u"saburo@example.jp"_s, u"shiro@example.jp"_s}));
     EXPECT_EQ(smtp.sent[2].to, QStringList{DefaultAddress});
     EXPECT_EQ(smtp.opens, 1);
     EXPECT_EQ(smtp.closes, 1);
