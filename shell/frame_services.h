@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 class CComInfo;
 class CTesmoDoc;
@@ -84,3 +86,34 @@ FrameServices* SetFrameServices(FrameServices* services);
 FrameServices* InstalledFrameServices();
 OutboxServices* SetOutboxServices(OutboxServices* services);
 OutboxServices* InstalledOutboxServices();
+
+// ---- Auto-forward list command ----
+// What the auto-forward dialog shows and edits: the settings, the accounts it may forward from,
+// the list, and the line selected when it opens.
+struct AutoForwardDialogData {
+    QString toAddress;
+    int enabled = 0;
+    int fromAccountIndex = 0;
+    int divided = 0;
+    int pieceSize = 0;
+    int maxPieces = 0;
+    std::vector<int> accounts;
+    QStringList entries;
+    int selected = -1;
+};
+
+// The windows and files around the auto-forward list command. The shell's window layer installs
+// them; with none installed there is no list folder, no tree and the dialog is cancelled.
+class AutoForwardListServices {
+public:
+    virtual ~AutoForwardListServices() = default;
+    // The ".ctx" path of the folder the message list shows; empty when it shows none.
+    virtual QString ListFolderPath() { return {}; }
+    // The account indexes of the folder tree's top-level items, in tree order.
+    virtual std::vector<int> TreeAccountIndexes() { return {}; }
+    // Runs the auto-forward dialog on the data; true when it was closed with OK (data holds its values).
+    virtual bool RunAutoForwardDialog(AutoForwardDialogData& data) { (void)data; return false; }
+    virtual void WriteProgramDataFile() {}
+};
+AutoForwardListServices* SetAutoForwardListServices(AutoForwardListServices* services);
+AutoForwardListServices& InstalledAutoForwardListServices();

@@ -45,6 +45,9 @@ extern std::atomic<int> TourConnectedWord;
 extern int TourPosition;
 extern int TourSize;
 
+// A long frame operation runs (the one-second tick starts nothing meanwhile).
+extern std::atomic<int> FrameOperationFlag;
+
 // A session runs or a selective, patrol or tour receive or a dial is in progress.
 bool IsSessionBusy();
 // Nonzero when the patrol-receive option is on for the job.
@@ -122,6 +125,18 @@ public:
     int OnShowNewMailPopup();
     int OnReceiveFinished(int accountIndex);
     int OnShowComError(QString* texts);
+
+    // ---- Auto-forward sending and the auto-forward list ----
+    static constexpr int ID_AUTO_FORWARD_LIST = 35231;
+    // The auto-forward job's body: the divided forward when EnDivAfwd is on, else each queued
+    // text as it stands. A run that stops at a failure leaves what it did not send queued for the
+    // next run; what it sent leaves the queue at once, so nothing goes out twice.
+    int AutoForwardBody(CComInfo* job);
+    // The divided forward: each queued message's source message in pieces of DivAfwdUnit
+    // characters, at most DivAfwdMaxCount of them. 1 when the queue is empty afterwards.
+    int SendAutoForwardMessages(CComInfo* job);
+    // Command 35231: edits the auto-forward list and settings, with the current folder offered.
+    void OnAutoForwardList();
 
 protected:
     bool event(QEvent* event) override;
