@@ -183,6 +183,11 @@ DataFileSection* InstallDataFileSection(ForeignSection section, DataFileSection*
 // The bytes of a section's empty or default form, as its stand-in writes it.
 QByteArray DefaultSectionBytes(ForeignSection section);
 
+// ---- Measure of a foreign section by its owner's layout ----
+// The length of the section at the start of data, or 0, as its stand-in measures it; an owner
+// whose layout is the same measures with it.
+qsizetype MeasureForeignSection(ForeignSection section, QByteArrayView data);
+
 // What the data file needs of the shell and the administration profile; both install it later.
 class DataFileServices {
 public:
