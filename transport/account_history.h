@@ -8,29 +8,30 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <array>
 
 class DataFileWriter;
 
+// The folder written for no folder, and the longest string the section stores.
+inline constexpr QStringView kNoFolder = u"*";
+inline constexpr qsizetype kAccountHistoryMaxStringLength = 100;
+
 // A folder with a position in it. The tab bar and the message list keep records of this type
 // too; copying copies every field.
 struct AccountFolderRef {
-    QString folder = QStringLiteral("*");  // full path of the folder's ".ctx" file; "*": no folder
-    qint32 itemIndex = -1;                 // selected item of the message list; -1: none
-    QString itemId;                        // id string of the selected message's list record
-    QString secondText;                    // the history writes it empty
-    qint32 number1 = 0;                    // numbers 1 and 2: not used by the history
+    QString folder = kNoFolder.toString();  // full path of the folder's ".ctx" file; "*": no folder
+    qint32 itemIndex = -1;                  // selected item of the message list; -1: none
+    QString itemId;                         // id string of the selected message's list record
+    QString secondText;                     // the history itself leaves it empty
+    qint32 number1 = 0;                     // numbers 1 and 2: not used by the history
     qint32 number2 = 0;
     std::array<qint32, 3> viewPosition{};  // the reading view's top line and caret
     qint32 transient = 0;                  // kept in memory only
 
     bool operator==(const AccountFolderRef&) const = default;
 };
-
-// The folder written for no folder, and the longest string the section stores.
-inline constexpr QStringView kNoFolder = u"*";
-inline constexpr qsizetype kAccountHistoryMaxStringLength = 100;
 
 class CAccountHistoryManeger {
 public:

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 

@@ -11,7 +11,7 @@ class CComInfo;
 struct ParsedMessageRecord;
 
 // The service's limits for one message.
-constexpr int kDeliveryMaxAttachments = 10;          // also: only these are examined for the threshold
+constexpr int kDeliveryMaxAttachments = 10;           // also: only these are examined for the threshold
 constexpr qint64 kDeliveryMaxTotalBytes = 104857600;  // 100 MiB of attachments together
 constexpr int kDeliveryMaxRecipients = 3;             // To, Cc and Bcc together
 // The characters of the subject that the error texts and the question show.
@@ -39,7 +39,7 @@ struct DeliveryUploadRequest {
     QStringList files;       // full paths of every attachment
     QString senderName;
     QString senderAddress;
-    QString password;        // plain
+    QString password;  // plain
 };
 
 struct DeliveryUploadResult {

@@ -78,7 +78,8 @@ TEST_F(AccountHistoryTest, WritesSectionByteForByte)
     ASSERT_EQ(long100.size(), 100);
     ASSERT_EQ(long101.size(), 101);
     auto& records = history_->records;
-    records[0] = Ref(kDataFolder + u"Account1/受信箱.ctx"_s, 12, u"<20261215.abc@example.jp>"_s, {}, {0, 0, 140, 152, 7});
+    records[0]
+        = Ref(kDataFolder + u"Account1/受信箱.ctx"_s, 12, u"<20261215.abc@example.jp>"_s, {}, {0, 0, 140, 152, 7});
     records[0].transient = 99;
     records[1] = Ref(u"*"_s, -1);
     records[2] = Ref(kDataFolder + long100, 3, QString(100, u'i'), QString(100, u's'), {1, 2, 3, 4, 5});
@@ -117,9 +118,8 @@ TEST_F(AccountHistoryTest, CountOfSixtyFillsFiftyAndConsumesAllSixty)
     EXPECT_EQ(history_->ReadSection(followed), section.size());
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(history_->records[i],
-                  Ref(kDataFolder + u"Account%1/受信箱.ctx"_s.arg(i + 1), i, u"<%1@example.jp>"_s.arg(i), {},
-                      {i + 1, i + 2, i + 3, i + 4, i + 5}));
+        EXPECT_EQ(history_->records[i], Ref(kDataFolder + u"Account%1/受信箱.ctx"_s.arg(i + 1), i,
+                                            u"<%1@example.jp>"_s.arg(i), {}, {i + 1, i + 2, i + 3, i + 4, i + 5}));
     }
 }
 

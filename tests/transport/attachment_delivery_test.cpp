@@ -150,8 +150,16 @@ TEST_F(AttachmentDeliveryTest, DecidesFromSizesLimitsAndAnswer)
     std::vector<qint64> largeEleventh(10, 2 * KiB);
     largeEleventh.push_back(500 * KiB);
     const Row rows[] = {
-        {"every file under the threshold sends normally whatever the limits", std::vector<qint64>(11, 100 * KiB - 1),
-         2, 1, 1, false, IDYES, 1, false, {}},
+        {"every file under the threshold sends normally whatever the limits",
+         std::vector<qint64>(11, 100 * KiB - 1),
+         2,
+         1,
+         1,
+         false,
+         IDYES,
+         1,
+         false,
+         {}},
         {"at the threshold delivers", {100 * KiB}, 1, 0, 0, false, IDYES, 1, true, {}},
         {"a large eleventh file is not examined", largeEleventh, 1, 0, 0, false, IDYES, 1, false, {}},
         {"empty file after a large one", {200 * KiB, 0}, 1, 0, 0, false, IDYES, 0, false, empty(2)},
@@ -194,7 +202,7 @@ TEST_F(AttachmentDeliveryTest, DecidesFromSizesLimitsAndAnswer)
         EXPECT_EQ(record_->attachmentCount, row.uploaded ? 0 : int(row.sizes.size()));
         QStringList expectedBoxes;
         const bool emptyFileError = row.error.contains(u"番目のファイル"_s);
-        if (row.ask && !emptyFileError && row.sizes != largeEleventh)
+        if (row.ask && !emptyFileError)
             expectedBoxes.append(u"件名 : "_s + kSubject + u"\r\n\r\n添付ファイルをコルヴィファイル便で配送しますが、よろしいですか？\r\n"
                                                              u"「いいえ」を選択すると、通常のメール添付で送信されます。"_s);
         if (!row.error.isEmpty())
@@ -231,8 +239,7 @@ TEST_F(AttachmentDeliveryTest, DeliveredMessageCarriesDownloadBlockInsteadOfAtta
     record_->cc[0] = u"\"Sales\" <sales@example.com>"_s;
     record_->bccCount = 1;
     record_->bcc[0] = u"boss@example.co.jp"_s;
-    uploader_.result.answerText =
-        u"https://varno.example.jp/d/7Kq2xZ\r\n見積書.pdf 2097152\r\nphoto.jpg 307200\r\n"_s;
+    uploader_.result.answerText = u"https://varno.example.jp/d/7Kq2xZ\r\n見積書.pdf 2097152\r\nphoto.jpg 307200\r\n"_s;
     const QString body = record_->body;
 
     int delivered = 0;
@@ -269,10 +276,12 @@ TEST_F(AttachmentDeliveryTest, UploadFailuresStopTheRun)
         QString error;
     };
     const Row rows[] = {
-        {"upload error", {false, u"コルヴィファイル便 : 認証に失敗しました"_s, {}},
+        {"upload error",
+         {false, u"コルヴィファイル便 : 認証に失敗しました"_s, {}},
          u"コルヴィファイル便 : 認証に失敗しました"_s},
         {"upload error without text", {false, {}, {}}, {}},
-        {"answer of one line", {true, {}, u"https://varno.example.jp/d/7Kq2xZ\r\n"_s},
+        {"answer of one line",
+         {true, {}, u"https://varno.example.jp/d/7Kq2xZ\r\n"_s},
          u"サーバーからの応答メッセージが不正です"_s},
         {"empty answer", {true, {}, {}}, u"サーバーからの応答メッセージが不正です"_s},
     };
@@ -299,7 +308,8 @@ TEST_F(AttachmentDeliveryTest, WithoutUploaderTheRunStopsWithAnError)
     int delivered = -1;
     EXPECT_EQ(DeliverAttachmentsBeforeSend(*record_, job_, &delivered), 0);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.texts().front().startsWith(kPrefix + u"コルヴィファイル便 : "_s)) << boxes.texts().front().toStdString();
+    EXPECT_TRUE(boxes.texts().front().startsWith(kPrefix + u"コルヴィファイル便 : "_s))
+        << boxes.texts().front().toStdString();
     EXPECT_GT(boxes.texts().front().size(), kPrefix.size() + 10);
 }
 
@@ -375,9 +385,14 @@ TEST(ParseVarnoResponseTest, SplitsIntoAtMostTwelveLines)
             twelve.append(u"line%1"_s.arg(i));
     }
     const Row rows[] = {
-        {"CR LF", u"https://varno.example.jp/d/1\r\na.pdf 10\r\n"_s, {u"https://varno.example.jp/d/1"_s, u"a.pdf 10"_s}},
-        {"LF and no final break", u"https://varno.example.jp/d/1\nb.txt 5"_s, {u"https://varno.example.jp/d/1"_s, u"b.txt 5"_s}},
-        {"blank lines", u"\r\nhttps://varno.example.jp/d/1\r\n\r\nc.zip 7\r\n\r\n"_s,
+        {"CR LF",
+         u"https://varno.example.jp/d/1\r\na.pdf 10\r\n"_s,
+         {u"https://varno.example.jp/d/1"_s, u"a.pdf 10"_s}},
+        {"LF and no final break",
+         u"https://varno.example.jp/d/1\nb.txt 5"_s,
+         {u"https://varno.example.jp/d/1"_s, u"b.txt 5"_s}},
+        {"blank lines",
+         u"\r\nhttps://varno.example.jp/d/1\r\n\r\nc.zip 7\r\n\r\n"_s,
          {u"https://varno.example.jp/d/1"_s, u"c.zip 7"_s}},
         {"thirteen lines", thirteen, twelve},
         {"empty", {}, {}},
