@@ -186,11 +186,6 @@ QByteArray DefaultSectionBytes(ForeignSection section);
 // invalid; the owners measure with it, so the stand-in and the owner never disagree.
 qsizetype MeasureForeignSection(ForeignSection section, QByteArrayView data);
 
-// ---- Measure of a foreign section by its owner's layout ----
-// The length of the section at the start of data, or 0, as its stand-in measures it; an owner
-// whose layout is the same measures with it.
-qsizetype MeasureForeignSection(ForeignSection section, QByteArrayView data);
-
 // What the data file needs of the shell and the administration profile; both install it later.
 class DataFileServices {
 public:
