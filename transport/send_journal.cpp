@@ -165,10 +165,10 @@ void CSendJournal::Finish(const QSet<QByteArray>& removed)
     if (!Active())
         return;
     file_.reset();
-    pendingMarks_.clear();
-    pendingRemoved_.clear();
     for (const QByteArray& identity : removed)
         entries_.remove(identity);
+    pendingMarks_.clear();
+    pendingRemoved_.clear();
     if (entries_.isEmpty()) {
         QFile::remove(path_);
         return;
@@ -182,7 +182,7 @@ void CSendJournal::Finish(const QSet<QByteArray>& removed)
         if (it->copyStored)
             text += LineOf(it.key(), kCopyMark);
     }
-    const QString fresh = path_ + u".new";
+    const QString fresh = path_ + QStringLiteral(".new");
     platform::File file;
     const bool written = file.open(fresh, platform::File::Mode::CreateReadWrite)
                          && file.write(text.constData(), text.size());
