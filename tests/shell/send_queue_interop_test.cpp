@@ -6,6 +6,7 @@
 // the outbox.
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
 #include "platform/file.h"
 #include "platform/modal.h"
 #include "shell/frame_services.h"
