@@ -509,6 +509,11 @@ DataFileSection* InstallDataFileSection(ForeignSection section, DataFileSection*
     return Registry().Install(section, owner);
 }
 
+qsizetype MeasureForeignSection(ForeignSection section, QByteArrayView data)
+{
+    return MeasureForeign(section, data);
+}
+
 QByteArray DefaultSectionBytes(ForeignSection section)
 {
     std::array<char, 8192> room;

@@ -182,6 +182,9 @@ DataFileSection* InstallDataFileSection(ForeignSection section, DataFileSection*
 
 // The bytes of a section's empty or default form, as its stand-in writes it.
 QByteArray DefaultSectionBytes(ForeignSection section);
+// The length of a foreign section at the start of data by its owner's layout, or 0 when it is
+// invalid; the owners measure with it, so the stand-in and the owner never disagree.
+qsizetype MeasureForeignSection(ForeignSection section, QByteArrayView data);
 
 // What the data file needs of the shell and the administration profile; both install it later.
 class DataFileServices {

@@ -6,8 +6,8 @@
 // says which recipients are concerned.
 //
 // Pieces are counted in characters, but a piece never ends between CR and LF nor between the two
-// halves of a surrogate pair: such a piece takes the one character more, so that every part is
-// text of its own.
+// halves of a surrogate pair: such a piece ends one character early, so that every part is text of
+// its own and none is longer than the recipient takes.
 
 #include <QByteArrayView>
 #include <QString>
