@@ -4,6 +4,8 @@
 // services. Each fault is followed by a second run, after which nothing was delivered twice and
 // nothing lost: a message is either delivered once with one copy in the sent folder, or still in
 // the outbox.
+#include "frame_fakes.h"
+
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
@@ -105,17 +107,6 @@ print(str(make_header(decode_header(m['Subject']))))
 sys.stdout.write(m.get_payload(decode=True).decode(m.get_content_charset()).replace('\r\n', '\n'))
 )"_s;
 
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 // Division on, for the test recipient, in pieces of 45 characters.
 class ScopedDivision {
 public:
@@ -211,7 +202,7 @@ protected:
             return -1;
         const int result = frame_->StartSend(std::move(job));
         if (threaded)
-            PumpUntil([] { return SendJobFlag == 0; });
+            PumpUntil([] { return SendJobFlag == 0; }, 60000);
         WorkerThreadSwitch = 1;
         return result;
     }
