@@ -4,6 +4,7 @@
 // installs the real services at start-up; tests install fakes.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,6 +13,7 @@
 class CComInfo;
 class CTesmoDoc;
 class CSendProgress;
+class CWebProgress;
 
 class FrameServices {
 public:
@@ -80,6 +82,41 @@ public:
     virtual void MarkMessageSent(const QString& outbox, int index) = 0;
     // Deletes the marked messages (nonzero bytes) from the outbox and purges the list.
     virtual void DeleteFolderMessages(const QString& outbox, const QByteArray& marks) = 0;
+
+    // What the queued-send bodies ask beyond the inline send; the defaults keep no journal,
+    // deliver nothing and store copies as SaveMessageToFolder does.
+    // The run's job, before anything else of the run.
+    virtual void BeginRun(CComInfo* job) { (void)job; }
+    // The send journal of the job's account; empty: none.
+    virtual QString SendJournalPath(CComInfo* job) { (void)job; return {}; }
+    // Of the message LoadMessageRecord loaded: an identity that stays the same in later runs
+    // whatever its position in the outbox (empty: none), and whether it has more than one To.
+    virtual QByteArray MessageIdentity(int index) { (void)index; return {}; }
+    virtual bool MoreThanOneRecipient() { return false; }
+    // The attachment-delivery step of the loaded message; 0 stops the run.
+    virtual int DeliverAttachments(CComInfo* job) { (void)job; return 1; }
+    // A board post carries the account's sender unless the message keeps its own.
+    virtual void UseAccountSenderForBoard(CComInfo* job) { (void)job; }
+    // The reporter the session opening shows its steps on.
+    virtual void SetOpeningProgress(CSendProgress* progress) { (void)progress; }
+    // The copy of a news article, board post or plug-in message, stored as a local message.
+    virtual bool StoreLocalCopy(const QString& folder, const QByteArray& text) { return SaveMessageToFolder(folder, text); }
+    // WM_USER+70: removes the marked messages from the outbox; false when its files were not
+    // changed. WM_USER+71: the purge that follows.
+    virtual bool RemoveSentMessages(const QString& outbox, const QByteArray& marks)
+    {
+        DeleteFolderMessages(outbox, marks);
+        return true;
+    }
+    virtual void PurgeFolder(const QString& outbox) { (void)outbox; }
+    // Completes a removal of the marked messages (their identities given) that an earlier run
+    // noted and may have been cut off in, before or between the outbox's files; false when the
+    // files are in no state it can tell.
+    virtual bool CompleteRemoval(const QString& outbox, const QByteArray& marks, const QSet<QByteArray>& identities)
+    {
+        (void)identities;
+        return RemoveSentMessages(outbox, marks);
+    }
 };
 
 FrameServices* SetFrameServices(FrameServices* services);
@@ -117,3 +154,28 @@ public:
 };
 AutoForwardListServices* SetAutoForwardListServices(AutoForwardListServices* services);
 AutoForwardListServices& InstalledAutoForwardListServices();
+
+// ---- Queued-send bodies: the news, board and plug-in transports ----
+// The news client's posting session, the board poster and the plug-in host, which the queued
+// send reaches through this. Without one installed, news and plug-ins decline and no board is
+// marked.
+class QueuePostServices {
+public:
+    virtual ~QueuePostServices() = default;
+    // The news server's posting session: open once, one article per message, close.
+    virtual bool OpenPostingSession(CComInfo* job, CSendProgress* progress) = 0;
+    virtual bool PostArticle(CComInfo* job, const QByteArray& text, CSendProgress* progress) = 0;
+    virtual void CloseSession(CComInfo* job) = 0;
+    // The account's board list (at most 100 boards): their number, whether any is marked, and
+    // the post of a message to the marked ones. FreeBoardList ends the list.
+    virtual int LoadBoardList(CComInfo* job) = 0;
+    virtual bool AnyBoardMarkedForReading() = 0;
+    virtual bool PostToBoard(CComInfo* job, const QByteArray& text, CWebProgress* progress) = 0;
+    virtual void FreeBoardList() = 0;
+    // The plug-ins' event (106: send this message): 1 sent, 0 not the plug-ins' account, else
+    // refused.
+    virtual int DispatchPluginEvent(int accountIndex, int event, const QByteArray& text, CComInfo* job) = 0;
+};
+
+QueuePostServices* SetQueuePostServices(QueuePostServices* services);
+QueuePostServices* InstalledQueuePostServices();

@@ -138,12 +138,27 @@ public:
     // Command 35231: edits the auto-forward list and settings, with the current folder offered.
     void OnAutoForwardList();
 
+    // ---- Queued-send bodies ----
+    // Send the waiting messages of the job's outbox, by the account's kind, on the send-queue
+    // thread (or inline); 1 when every waiting message went (also when none waits). The plug-in
+    // body says in handled whether the plug-ins took the account (0: the thread sends by the
+    // ordinary kind).
+    enum class QueueKind { Smtp, Nntp, Board, Plugin };
+    int SendQueueSmtp(CComInfo* job);
+    int PostQueueNntp(CComInfo* job);
+    int PostQueueBoard(CComInfo* job);
+    int SendQueuePlugin(CComInfo* job, int* handled);
+    // WM_USER+76 (wParam = account index): the receive after a send, unless a receive is busy.
+    void OnReceiveAfterSend(int accountIndex);
+
 protected:
     bool event(QEvent* event) override;
 
 private:
     int RunInlineReceiveWithSoundAndIcon(CComInfo* job);
     int RunInlineSend(CComInfo* job);
+    // The one loop of every queued send, threaded or inline.
+    int RunSendQueue(CComInfo* job, QueueKind kind, int* handled, bool inlineRun);
     // The POP3 receive of a job, shared by the job thread and the inline run. Empty when it
     // ended before the session (busy, dial failed, log-on cancelled); else the session's result.
     std::optional<int> ReceivePop3Account(CComInfo* job, int partOfTour, int* newMailCount, bool inlineRun);

@@ -42,49 +42,6 @@ bool AnyOf(std::initializer_list<bool> flags)
     return false;
 }
 
-// A message that went out but whose copy could not be stored in the sent folder must not wait
-// again (it would go out twice), nor leave the outbox (that would lose it): it stays there, no
-// longer waiting.
-void KeepSentCopy(OutboxServices& outbox, const CComInfo& job, int index, const QByteArray& copy,
-                  QByteArray& sentMarks)
-{
-    if (outbox.SaveMessageToFolder(job.sentFolder, copy))
-        sentMarks[index] = 1;
-    else
-        outbox.MarkMessageSent(job.outboxFolder, index);
-}
-
-// Sends waiting outbox message index, whole or in the parts it is divided into, and keeps its
-// copy; the session opens just before the first message goes out. False when the session did not
-// open or the message did not go out.
-bool SendOutboxMessage(OutboxServices& outbox, CComInfo* job, int index, bool first, CSendProgress& progress,
-                       QByteArray& sentMarks)
-{
-    QString subject;
-    outbox.LoadMessageRecord(index, &subject);
-    const int parts = outbox.DivideMessage(index);
-    if (parts < 2) {
-        const QByteArray text = outbox.BuildOutgoingMessage(job, index, -1);
-        progress.SetItem(subject, false, text.size());
-        if (first && !outbox.OpenSession(job))
-            return false;
-        if (!outbox.SendMessageSplitting(job, text, &progress))
-            return false;
-        KeepSentCopy(outbox, *job, index, text, sentMarks);
-        return true;
-    }
-    for (int part = 0; part < parts; ++part) {
-        const QByteArray text = outbox.BuildOutgoingMessage(job, index, part);
-        progress.SetItem(subject, false, text.size());
-        if (first && part == 0 && !outbox.OpenSession(job))
-            return false;
-        if (!outbox.SendMessageSplitting(job, text, &progress))
-            return false;
-    }
-    KeepSentCopy(outbox, *job, index, outbox.BuildSentCopyOfDivided(job, index), sentMarks);
-    return true;
-}
-
 }  // namespace
 
 FrameServices* SetFrameServices(FrameServices* services)
@@ -287,56 +244,6 @@ int CMainFrame::StartSend(std::unique_ptr<CComInfo> job)
         return 0;
     WaitUntilFlagSet(SendDoneWord, false);
     return 1;
-}
-
-int CMainFrame::RunInlineSend(CComInfo* job)
-{
-    OutboxServices* outbox = Outbox.load();
-    if (!outbox)
-        return 0;
-    CRunningJobBody running;
-    int waiting = 0;
-    const int count = outbox->CountFolderMessages(job->outboxFolder, &waiting);
-    if (waiting <= 0 || count <= 0)
-        return 1;
-    if (!outbox->ReadOutbox(job->outboxFolder) || !outbox->IsMessageIndexValid(count - 1))
-        return 0;
-
-    CSoundRepeatSx sound(job->sendingSoundEvent);
-    std::optional<CTrayIcon> icon(std::in_place, job, 0);
-    if (!ConnectBeforeJob(job))
-        return 0;
-
-    QByteArray sentMarks(count, '\0');
-    auto progress = std::make_unique<CSendProgress>(0, job->accountIndex);
-    int result = 1;
-    int counted = 0;
-    for (int i = 0; i < count && result; ++i) {
-        if (!outbox->IsMessageWaiting(i))
-            continue;
-        ++counted;
-        progress->SetCounts(waiting, counted - 1);
-        progress->ShowItemCount(u"メッセージ作成中"_s);
-        if (!SendOutboxMessage(*outbox, job, i, counted == 1, *progress, sentMarks))
-            result = 0;
-    }
-    if (counted > 0)
-        outbox->CloseSession(job);
-    progress->ClearStatusWord();
-    progress.reset();
-    outbox->DeleteFolderMessages(job->outboxFolder, sentMarks);
-
-    if (job->receiveAfterSend == 0) {
-        if (job->dataFile.ShouldAutoDisconnect())
-            ShowDisconnectWaitWindow(0, 0);
-        return result;
-    }
-    icon.reset();
-    PumpWaitingMessages();
-    ReceiveAfterSendFlag = 1;
-    const int received = RunInlineReceiveWithSoundAndIcon(job);
-    ReceiveAfterSendFlag = 0;
-    return received;
 }
 
 void CMainFrame::OnJobDone(unsigned message, quintptr wParam, std::unique_ptr<CComInfo> job)

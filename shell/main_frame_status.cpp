@@ -24,6 +24,7 @@ constexpr unsigned WM_RECEIVE_FINISHED = platform::WM_USER + 75;
 constexpr unsigned WM_SHOW_COM_ERROR = platform::WM_USER + 80;
 constexpr unsigned WM_SHOW_DISCONNECT_WAIT = platform::WM_USER + 77;
 constexpr unsigned WM_CLOSE_DISCONNECT_WAIT = platform::WM_USER + 78;
+constexpr unsigned WM_RECEIVE_AFTER_SEND = platform::WM_USER + 76;
 
 std::atomic<CMainFrame*> Frame{nullptr};
 
@@ -109,6 +110,9 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         break;
     case WM_SET_REPLY_MARK:
         ApplyPostedReplyMark(lParam);
+        break;
+    case WM_RECEIVE_AFTER_SEND:
+        OnReceiveAfterSend(int(wParam));
         break;
     default:
         break;

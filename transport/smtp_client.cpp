@@ -238,6 +238,11 @@ int connectSession(CComInfo* job, const QString& host, int port, CSendProgress* 
 
 }  // namespace
 
+OutgoingAccountSettings OutgoingSettingsOf(const CComInfo* job)
+{
+    return outgoingSettingsOf(job);
+}
+
 // ---- Settings and services ----
 
 void LoadSmtpClientSettings(const QString& profilePath)

@@ -29,6 +29,7 @@
 class CAySocket;
 class CComInfo;
 class CSendProgress;
+struct OutgoingAccountSettings;
 struct ParsedMessageRecord;
 
 // The reply code given when no reply could be read.
@@ -141,6 +142,8 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
 int PopBeforeSmtp(CComInfo* job, CSendProgress* progress);
 
 // ---- Small getters ----
+// The assembly's view of the job's sending account (charset, encoding, servers, own From).
+OutgoingAccountSettings OutgoingSettingsOf(const CComInfo* job);
 // The job's account index. Without a job, the account of the message being sent (the selected
 // account) when SendFromOpenedAccount is on, else the current account.
 int GetSendingAccountIndex(const CComInfo* job);

@@ -39,6 +39,23 @@ bool SendAll(int fd, const char* data, qint64 size)
 // Counts RETR commands in the client's stream, which may arrive in pieces.
 class CommandWatcher {
 public:
+    // Feeds client bytes; returns the offset just behind the line that completed the number-th
+    // line beginning with verb (counted in seen across calls), or -1.
+    qint64 FeedVerb(const char* data, qint64 size, const std::string& verb, int number, int* seen)
+    {
+        for (qint64 i = 0; i < size; ++i) {
+            if (data[i] == '\n') {
+                const bool match = line_.size() >= verb.size() && ::strncasecmp(line_.data(), verb.data(), verb.size()) == 0;
+                line_.clear();
+                if (match && ++*seen == number)
+                    return i + 1;
+            } else if (line_.size() < 64) {
+                line_.push_back(data[i]);
+            }
+        }
+        return -1;
+    }
+
     // Feeds client bytes; returns how many RETR commands they completed.
     int Feed(const char* data, qint64 size)
     {
@@ -107,6 +124,12 @@ void CuttingProxy::CutInsideRetr(int retrNumber, qint64 bytes)
     rule_ = {retrNumber, bytes};
 }
 
+void CuttingProxy::CutInsideClientCommand(const char* verb, int verbNumber, qint64 bytes)
+{
+    std::lock_guard lock(mutex_);
+    rule_ = Rule{.retrNumber = 0, .bytes = bytes, .clientVerb = verb, .verbNumber = verbNumber};
+}
+
 void CuttingProxy::Disarm()
 {
     std::lock_guard lock(mutex_);
@@ -145,6 +168,10 @@ void CuttingProxy::Relay(int client)
         return;
     }
     CommandWatcher watcher;
+    CommandWatcher verbWatcher;
+    int verbsSeen = 0;
+    bool clientCounting = false;
+    qint64 clientCounted = 0;  // client bytes behind the verb's line
     int retrsSeen = 0;
     qint64 counted = 0;  // server bytes since the cut's starting point
     bool counting = false;
@@ -156,11 +183,42 @@ void CuttingProxy::Relay(int client)
             continue;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0 || !SendAll(server, buffer, got)) {
+            if (got <= 0) {
                 open = false;
                 break;
             }
             Rule rule;
+            if (TakeRule(&rule) && !rule.clientVerb.empty()) {
+                // Client bytes pass up to the armed count behind the verb's line, then the cut.
+                qint64 pass = got;
+                bool cut = false;
+                if (!clientCounting) {
+                    const qint64 behind = verbWatcher.FeedVerb(buffer, got, rule.clientVerb, rule.verbNumber, &verbsSeen);
+                    if (behind >= 0) {
+                        clientCounting = true;
+                        clientCounted = -(behind);
+                    }
+                }
+                if (clientCounting && clientCounted + got >= rule.bytes) {
+                    pass = std::max<qint64>(rule.bytes - clientCounted, 0);
+                    cut = true;
+                }
+                if (clientCounting)
+                    clientCounted += got;
+                if (!SendAll(server, buffer, pass) || cut) {
+                    if (cut) {
+                        Disarm();
+                        ++cuts_;
+                    }
+                    open = false;
+                    break;
+                }
+                continue;
+            }
+            if (!SendAll(server, buffer, got)) {
+                open = false;
+                break;
+            }
             retrsSeen += watcher.Feed(buffer, got);
             if (!counting && TakeRule(&rule) && rule.retrNumber > 0 && retrsSeen >= rule.retrNumber)
                 counting = true;
@@ -172,7 +230,7 @@ void CuttingProxy::Relay(int client)
                 break;
             }
             Rule rule;
-            const bool armed = TakeRule(&rule);
+            const bool armed = TakeRule(&rule) && rule.clientVerb.empty();
             if (armed && rule.retrNumber == 0)
                 counting = true;
             qint64 pass = got;

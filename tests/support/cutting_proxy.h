@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     // The next connection that sends its retrNumber-th RETR (1 = the first) is cut after this
     // many bytes of the server's reply to it.
     void CutInsideRetr(int retrNumber, qint64 bytes);
+    // The next connection whose client sends its verbNumber-th command line beginning with verb
+    // (e.g. "DATA", case ignored) is cut after this many more bytes from the client (what the
+    // client sends after that line: for DATA, the message text).
+    void CutInsideClientCommand(const char* verb, int verbNumber, qint64 bytes);
     // No cut is armed any more.
     void Disarm();
     // How many connections were cut so far.
@@ -38,6 +43,9 @@ private:
     struct Rule {
         int retrNumber = 0;  // 0: count from the connect
         qint64 bytes = -1;   // -1: nothing armed
+        // A cut in the client's data after its verbNumber-th verb line; empty: none.
+        std::string clientVerb;
+        int verbNumber = 0;
     };
     void AcceptLoop();
     void Relay(int client);
