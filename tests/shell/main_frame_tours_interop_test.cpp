@@ -202,7 +202,8 @@ protected:
         platform::SetMainFrameReceiver(&withoutViews_);
         previousReceive_ = SetReceiveServices(&tree);
         previousWindows_ = SetNewMailWindows(&popups);
-        TheMailManager().ResetMailManager();
+        for (int account = 0; account < kMaxAccounts; ++account)
+            TheMailManager().SetAccountNewMailCount(account, 0);
         MakeReceiveBackupFile = 0;
         SimThreadCount = 1;
         WaitConnectDone = 0;
@@ -268,6 +269,14 @@ protected:
     }
     int OnServer(int account) { return dovecot->MailboxMessageCount(users_[account]); }
     std::unique_ptr<CComInfo> DialJob() { return tourServices.NewAccountInfo(0); }
+    // The accounts whose jobs the tour made, in its order (the dial job left out).
+    QStringList JobsMade()
+    {
+        QStringList made = tourServices.Calls().filter(u"new job"_s);
+        if (!made.isEmpty())
+            made.removeFirst();
+        return made;
+    }
 
     TemporaryDataFolder data;
     TourFrameServices tourServices;
@@ -303,7 +312,7 @@ TEST_F(TourWithDovecot, ThreeThreadsStartThreeJobsThenOneForEachThatEndsAndStore
 
     EXPECT_TRUE(allThreeRan.load());
     EXPECT_EQ(seam.mostRunning.load(), 3);
-    EXPECT_EQ(seam.Starts(), (QStringList{"start 2", "start 0", "start 4", "start 1", "start 3"}));
+    EXPECT_EQ(JobsMade(), (QStringList{"new job 2", "new job 0", "new job 4", "new job 1", "new job 3"}));
     // The fourth started only once one had ended, the fifth once two had.
     ASSERT_EQ(seam.endedAtStart.size(), 5u);
     EXPECT_GE(seam.endedAtStart[3], 1);
@@ -334,6 +343,8 @@ TEST_F(TourWithDovecot, WithOneThreadAFailedAccountAsksAndNoLeavesTheRestUntouch
     AddAccount(2, 2);
     AddAccount(3, 1);
     tree.tourAccounts = {0, 1, 2, 3};
+    // The failed log-on's error dialog comes first, then the question.
+    boxes.queueAnswer(platform::IDOK);
     boxes.queueAnswer(platform::IDNO);
     frame->RunReceiveTour(DialJob());
 
