@@ -156,6 +156,9 @@ public:
     // this thread. Returns the number of accounts reached (started or skipped); hangUpWish takes
     // the automatic-disconnection answer of the last job made.
     int RunTourJobs(const TourRun& run, bool* hangUpWish);
+    // A tour may start: nothing busy (else the refusal beep) and a folder tree to take its
+    // accounts from.
+    bool TourMayStart();
     // The hang-up at the end of a periodic tour or counting pass.
     void HangUpAfterPeriodicTour(bool hangUpWish);
     // Selects the account's root in the folder tree, with the wait cursor shown meanwhile.

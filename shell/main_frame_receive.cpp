@@ -286,14 +286,9 @@ int CMainFrame::WaitForTourJob(int started)
 
 void CMainFrame::RunReceiveTourPass(std::unique_ptr<CComInfo> job)
 {
+    if (!TourMayStart())
+        return;
     ReceiveServices& others = InstalledReceiveServices();
-    FrameServices* services = InstalledFrameServices();
-    if (IsBusy(1)) {
-        Beep();
-        return;
-    }
-    if (!services || !others.FolderTreeExists())
-        return;
     std::fill(std::begin(TourNewMailCounts), std::end(TourNewMailCounts), 0);
     int accounts[kMaxAccounts] = {};
     const int n = std::clamp(others.GetSecondTourAccountsInTreeOrder(accounts), 0, kMaxAccounts);

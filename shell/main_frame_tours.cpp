@@ -127,6 +127,15 @@ int CMainFrame::RunTourJobs(const TourRun& run, bool* hangUpWish)
     return next;
 }
 
+bool CMainFrame::TourMayStart()
+{
+    if (IsBusy(1)) {
+        Beep();
+        return false;
+    }
+    return InstalledFrameServices() && InstalledReceiveServices().FolderTreeExists();
+}
+
 void CMainFrame::HangUpAfterPeriodicTour(bool hangUpWish)
 {
     if (PriorTRDisc == 0 && hangUpWish)
@@ -145,13 +154,9 @@ void CMainFrame::ReselectTourAccount(int accountIndex)
 
 void CMainFrame::RunReceiveTour(std::unique_ptr<CComInfo> job)
 {
+    if (!TourMayStart())
+        return;
     ReceiveServices& tree = InstalledReceiveServices();
-    if (IsBusy(1)) {
-        Beep();
-        return;
-    }
-    if (!tree.FolderTreeExists())
-        return;
     auto icon = std::make_unique<CTrayIcon>(job.get(), 0);
     if (!ConnectBeforeJob(job.get()))
         return;
@@ -185,13 +190,9 @@ void CMainFrame::RunReceiveTourForSelection(std::unique_ptr<CComInfo> job)
         RunReceiveTourPass(std::move(job));
         return;
     }
+    if (!TourMayStart())
+        return;
     ReceiveServices& tree = InstalledReceiveServices();
-    if (IsBusy(1)) {
-        Beep();
-        return;
-    }
-    if (!tree.FolderTreeExists())
-        return;
     int accounts[kMaxAccounts] = {};
     const int n = std::clamp(tree.GetSecondTourAccountsInTreeOrder(accounts), 0, kMaxAccounts);
     if (n == 0)

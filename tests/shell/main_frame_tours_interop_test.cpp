@@ -6,7 +6,6 @@
 
 #include "foundation/temporary_data_folder.h"
 #include "mail/mail_manager.h"
-#include "mail/store_received.h"
 #include "platform/messages.h"
 #include "support/dovecot_server.h"
 #include "support/pop3_test_account.h"
@@ -165,24 +164,6 @@ public:
     void ShowResultDialog(const int* counts, const int*, int n) override
     {
         resultCounts.emplace_back(counts, counts + n);
-    }
-};
-
-// Frees the store's notices of stored messages (they belong to the views, which are not here)
-// and hands every other message to the frame.
-class WithoutViews : public QObject {
-public:
-    CMainFrame* frame = nullptr;
-    bool event(QEvent* event) override
-    {
-        if (event->type() != platform::FrameMessageEvent::eventType())
-            return QObject::event(event);
-        auto* message = static_cast<platform::FrameMessageEvent*>(event);
-        if (message->message() == WM_MESSAGE_STORED)
-            delete reinterpret_cast<StoredMessageNotice*>(message->lParam());
-        else
-            frame->OnFrameMessage(message->message(), message->wParam(), message->lParam());
-        return true;
     }
 };
 
@@ -375,16 +356,17 @@ TEST_F(TourWithDovecot, WithWaitConnectDoneTheSecondJobStartsOnlyOnceTheFirstHas
     AddAccount(1, 1);
     AddAccount(2, 1);
     tree.tourAccounts = {0, 1, 2};
-    std::vector<int> connectedAtStart;
+    // By account: the connected word when its body began.
+    std::map<int, int> connectedAtStart;
     std::mutex mutex;
-    seam.beforeReceive = [&](int) {
+    seam.beforeReceive = [&](int account) {
         std::lock_guard lock(mutex);
-        connectedAtStart.push_back(TourConnectedWord.load());
+        connectedAtStart[account] = TourConnectedWord.load();
     };
     frame->RunReceiveTour(DialJob());
 
-    EXPECT_EQ(seam.Starts(), (QStringList{"start 0", "start 1", "start 2"}));
-    EXPECT_EQ(connectedAtStart, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(JobsMade(), (QStringList{"new job 0", "new job 1", "new job 2"}));
+    EXPECT_EQ(connectedAtStart, (std::map<int, int>{{0, 0}, {1, 1}, {2, 1}}));
     for (int account = 0; account < 3; ++account)
         EXPECT_EQ(Stored(account), EachOnce(account, 1));
 }
@@ -495,7 +477,10 @@ TEST_F(TourWithDovecot, ATourEndedEarlyIsOverOnlyWhenItsRunningJobsHaveEnded)
     };
     frame->RunReceiveTour(DialJob());
 
-    EXPECT_EQ(seam.Starts(), (QStringList{"start 0", "start 1"}));
+    // The two ran side by side, so either may have begun first.
+    QStringList starts = seam.Starts();
+    starts.sort();
+    EXPECT_EQ(starts, (QStringList{"start 0", "start 1"}));
     EXPECT_EQ(TourDoneWords[1].load(), -1);
     EXPECT_EQ(seam.ended.load(), 2);
     EXPECT_EQ(patrolFlagAtEnd.load(), 1);
