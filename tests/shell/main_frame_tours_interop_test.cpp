@@ -145,28 +145,6 @@ public:
     void EndImapFlagScope() override { Note("imap flags end"); }
 };
 
-// The pop-up and the counting pass's result dialog, kept as data.
-class PopupRecorder : public NewMailWindows {
-public:
-    std::optional<NewMailPopupContent> popup;
-    int popupsMade = 0;
-    std::vector<std::vector<int>> resultCounts;
-
-    bool PopupOpen() override { return popup.has_value(); }
-    NewMailPopupContent PopupContent() override { return *popup; }
-    void DestroyPopup() override { popup.reset(); }
-    bool CreatePopup(const NewMailPopupContent& content, int, int, int, int, bool) override
-    {
-        popup = content;
-        ++popupsMade;
-        return true;
-    }
-    void ShowResultDialog(const int* counts, const int*, int n) override
-    {
-        resultCounts.emplace_back(counts, counts + n);
-    }
-};
-
 class TourWithDovecot : public FrameFixture {
 protected:
     void SetUp() override
