@@ -53,6 +53,17 @@ bool IsSessionBusy();
 // Nonzero when the patrol-receive option is on for the job.
 int IsPatrolOptionSet(CComInfo* job);
 
+// ---- Receive tours on worker threads ----
+// Counted at each start of a periodic tour (the patrol tour counts PatrolCount), for the readers
+// that fetch only every n-th round.
+extern std::atomic<int> PeriodicCount;
+// The patrol tour: its number of accounts, and each account's position in it (by account index).
+extern int TourAccountCount;
+extern int TourPositionTable[];  // kMaxAccounts entries
+// The periodic tour: its number of accounts, and the position of the account being started.
+extern int PeriodicAccountCount;
+extern int PeriodicTourPosition;
+
 class CMainFrame : public QObject {
     Q_OBJECT
 public:
@@ -150,6 +161,36 @@ public:
     int SendQueuePlugin(CComInfo* job, int* handled);
     // WM_USER+76 (wParam = account index): the receive after a send, unless a receive is busy.
     void OnReceiveAfterSend(int accountIndex);
+
+    // ---- Receive tours on worker threads ----
+    // The patrol receive: every account that takes part in the receive tour, SimThreadCount jobs
+    // at a time; without such accounts an ordinary receive of the job's account. The job is that
+    // of the current account, used for the dial and the icon; it is freed before the return.
+    void RunReceiveTour(std::unique_ptr<CComInfo> job);
+    // The periodic receive of the accounts marked for it (only the counting pass with TrOnlyCheck).
+    void RunReceiveTourForSelection(std::unique_ptr<CComInfo> job);
+    // The new-mail notice for the accounts: opens the pop-up when the notice applies and one of
+    // them brought new mail; the pop-up's result, else 0.
+    int NotifyNewMail(const int* accounts, int count);
+    // How a run of tour jobs differs between the counting pass, the patrol and the periodic tour.
+    enum class TourKind { CountingPass, Patrol, Periodic };
+    struct TourRun {
+        TourKind kind = TourKind::Patrol;
+        const int* accounts = nullptr;
+        int count = 0;
+        CComInfo* dialJob = nullptr;
+    };
+    // Starts a job for each account of the run, SimThreadCount at a time, and waits for them on
+    // this thread. Returns the number of accounts reached (started or skipped); hangUpWish takes
+    // the automatic-disconnection answer of the last job made.
+    int RunTourJobs(const TourRun& run, bool* hangUpWish);
+    // A tour may start: nothing busy (else the refusal beep) and a folder tree to take its
+    // accounts from.
+    bool TourMayStart();
+    // The hang-up at the end of a periodic tour or counting pass.
+    void HangUpAfterPeriodicTour(bool hangUpWish);
+    // Selects the account's root in the folder tree, with the wait cursor shown meanwhile.
+    void ReselectTourAccount(int accountIndex);
 
 protected:
     bool event(QEvent* event) override;

@@ -72,18 +72,6 @@ public:
 };
 ClientPop3Sessions ClientSessions;
 
-// The IMAP4 pending-flag scope of a tour pass.
-class ImapFlagScope {
-public:
-    explicit ImapFlagScope(ReceiveServices& services) : services_(services) { services_.BeginImapFlagScope(); }
-    ~ImapFlagScope() { services_.EndImapFlagScope(); }
-    ImapFlagScope(const ImapFlagScope&) = delete;
-    ImapFlagScope& operator=(const ImapFlagScope&) = delete;
-
-private:
-    ReceiveServices& services_;
-};
-
 // The receive server of the account and the log-on pair for it; false when the user cancelled
 // the prompt (or there is no such account).
 struct LogOnData {
@@ -298,14 +286,9 @@ int CMainFrame::WaitForTourJob(int started)
 
 void CMainFrame::RunReceiveTourPass(std::unique_ptr<CComInfo> job)
 {
+    if (!TourMayStart())
+        return;
     ReceiveServices& others = InstalledReceiveServices();
-    FrameServices* services = InstalledFrameServices();
-    if (IsBusy(1)) {
-        Beep();
-        return;
-    }
-    if (!services || !others.FolderTreeExists())
-        return;
     std::fill(std::begin(TourNewMailCounts), std::end(TourNewMailCounts), 0);
     int accounts[kMaxAccounts] = {};
     const int n = std::clamp(others.GetSecondTourAccountsInTreeOrder(accounts), 0, kMaxAccounts);
@@ -314,91 +297,20 @@ void CMainFrame::RunReceiveTourPass(std::unique_ptr<CComInfo> job)
     auto icon = std::make_unique<CTrayIcon>(job.get(), 0);
     // The pass runs from here until its end, whichever way it ends.
     CSetTheFlag tourRuns(TourReceiveFlag, 0);
-    ImapFlagScope imapFlags(others);
+    CImapMflag imapFlags;
     if (!ConnectBeforeJob(job.get())) {
         icon.reset();
         return;
     }
-    for (auto& word : TourDoneWords)
-        word = 0;
-    std::fill(std::begin(TourResultWords), std::end(TourResultWords), 0);
     TourPosition = 0;
     TourSize = n;
     bool hangUpWish = job->dataFile.ShouldAutoDisconnect();
     icon.reset();
+    const int next = RunTourJobs(TourRun{TourKind::CountingPass, accounts, n, job.get()}, &hangUpWish);
 
-    const int threads = std::max(SimThreadCount, 1);
-    const int batch = std::min(threads, n);
-    int next = 0;
-    int running = 0;
-    bool ended = false;
-    while (!ended) {
-        // Start jobs until batch of them run: first a batch at once, then one for each that ends.
-        while (running < batch && next < n && !ended) {
-            const int position = next++;
-            std::unique_ptr<CComInfo> accountJob = services->NewAccountInfo(accounts[position]);
-            if (!accountJob) {
-                TourDoneWords[position] = -1;
-                continue;
-            }
-            accountJob->doneWord = &TourDoneWords[position];
-            accountJob->resultWord = &TourResultWords[position];
-            accountJob->StartTrayIcon(1);
-            hangUpWish = accountJob->dataFile.ShouldAutoDisconnect();
-            if (AcForTimerReceiving != 0 && !others.SelectAccountRoot(accounts[position])) {
-                TourDoneWords[position] = -1;
-                continue;
-            }
-            const bool waitConnected = position == 0 && WaitConnectDone != 0 && SimThreadCount > 1
-                && !IsPatrolOptionSet(job.get()) && !IsPatrolOptionSet(accountJob.get());
-            if (waitConnected) {
-                TourConnectedWord = 0;
-                accountJob->connectedWord = &TourConnectedWord;
-            }
-            TourPosition = position;
-            ++running;
-            if (WorkerThreadSwitch == 0) {
-                // Inline the body has run when the starter returns, and no job-done message
-                // will come: the pass takes the result itself.
-                const int result = StartReceive(std::move(accountJob), 1, &TourNewMailCounts[position], nullptr);
-                TourResultWords[position] = result;
-                TourDoneWords[position] = 1;
-                continue;
-            }
-            if (!StartReceive(std::move(accountJob), 1, &TourNewMailCounts[position], nullptr)) {
-                TourResultWords[position] = 0;
-                TourDoneWords[position] = 1;
-                continue;
-            }
-            if (waitConnected && WaitForAccountJob(position))
-                ended = true;
-        }
-        if (ended || running == 0)
-            break;
-
-        const int finished = WaitForTourJob(next);
-        if (finished < 0)
-            break;
-        --running;
-        if (TourResultWords[finished] != 0)
-            continue;
-        const bool accountsLeft = next < n;
-        if (threads > 1 || !accountsLeft) {
-            ended = StopRequestFlag != 0;
-        } else if (DoNotOpenErrorBoxForTR == 0) {
-            ended = MessageBoxByStringId(ContinueWithNextAccountStringId, MB_YESNO | MB_ICONQUESTION) != IDYES;
-        }
-    }
-
-    if (PriorTRDisc == 0 && hangUpWish)
-        ShowDisconnectWaitWindow(0, 0);
-    else if (TrAutoDisconnect != 0 && EnableAutoDisconnectSwitch != 0 && MayHangUpAfterPeriodicReceive())
-        ShowDisconnectWaitWindow(1, 0);
-    if (next >= n && AcForTimerReceiving != 0) {
-        others.SetWaitCursor(true);
-        others.SelectAccountRoot(accounts[0]);
-        others.SetWaitCursor(false);
-    }
+    HangUpAfterPeriodicTour(hangUpWish);
+    if (next >= n && AcForTimerReceiving != 0)
+        ReselectTourAccount(accounts[0]);
     // The dial job ends with the pass's connections, before the result is shown.
     job.reset();
 

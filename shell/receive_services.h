@@ -68,11 +68,29 @@ public:
     virtual int IsPatrolOptionSet(CComInfo* job) { (void)job; return 0; }
     // The main window is hidden in the notification area.
     virtual bool MainWindowInTray() { return false; }
+
+    // ---- Receive tours
+    // The top-level accounts with the receive-tour flag, in tree order with the selected one
+    // first, at most kMaxAccounts; the count.
+    virtual int GetTourAccountsInTreeOrder(int* accounts) { (void)accounts; return 0; }
 };
 // Installs the services; null restores the neutral ones. Returns the previous one (null for
 // the neutral ones).
 ReceiveServices* SetReceiveServices(ReceiveServices* services);
 ReceiveServices& InstalledReceiveServices();
+
+// The IMAP4 pending-flag scope of a receive tour: flag changes made while it lives are announced
+// when it ends.
+class CImapMflag {
+public:
+    CImapMflag() : services_(InstalledReceiveServices()) { services_.BeginImapFlagScope(); }
+    ~CImapMflag() { services_.EndImapFlagScope(); }
+    CImapMflag(const CImapMflag&) = delete;
+    CImapMflag& operator=(const CImapMflag&) = delete;
+
+private:
+    ReceiveServices& services_;
+};
 
 // The POP3 sessions of the receive bodies. Unless replaced (tests), they run on CPop3Maneger:
 // onGlobalClient picks the interface thread's client, else a client is made for the session.

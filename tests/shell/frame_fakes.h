@@ -284,3 +284,46 @@ protected:
     Pop3Sessions* previousSessions_ = nullptr;
     LogOnPrompt previousPrompt_;
 };
+
+// ---- Receive tours: the real store and the new-mail windows ----
+#include "mail/store_received.h"
+
+// Stands between the posted messages and the frame: the store's notices of stored messages
+// belong to the views, which the frame does not have here; they are freed, the rest go on.
+class WithoutViews : public QObject {
+public:
+    CMainFrame* frame = nullptr;
+    bool event(QEvent* event) override
+    {
+        if (event->type() != platform::FrameMessageEvent::eventType())
+            return QObject::event(event);
+        auto* message = static_cast<platform::FrameMessageEvent*>(event);
+        if (message->message() == WM_MESSAGE_STORED)
+            delete reinterpret_cast<StoredMessageNotice*>(message->lParam());
+        else
+            frame->OnFrameMessage(message->message(), message->wParam(), message->lParam());
+        return true;
+    }
+};
+
+// The pop-up and the counting pass's result dialog, kept as data.
+class PopupRecorder : public NewMailWindows {
+public:
+    std::optional<NewMailPopupContent> popup;
+    int popupsMade = 0;
+    std::vector<std::vector<int>> resultCounts;
+
+    bool PopupOpen() override { return popup.has_value(); }
+    NewMailPopupContent PopupContent() override { return *popup; }
+    void DestroyPopup() override { popup.reset(); }
+    bool CreatePopup(const NewMailPopupContent& content, int, int, int, int, bool) override
+    {
+        popup = content;
+        ++popupsMade;
+        return true;
+    }
+    void ShowResultDialog(const int* counts, const int*, int n) override
+    {
+        resultCounts.emplace_back(counts, counts + n);
+    }
+};

@@ -34,24 +34,6 @@ public:
     bool DiscardPendingEscape() override { return false; }
 };
 
-// Stands between the posted messages and the frame: the store's notices of stored messages
-// belong to the views, which the frame does not have here; they are freed, the rest go on.
-class WithoutViews : public QObject {
-public:
-    CMainFrame* frame = nullptr;
-    bool event(QEvent* event) override
-    {
-        if (event->type() != platform::FrameMessageEvent::eventType())
-            return QObject::event(event);
-        auto* message = static_cast<platform::FrameMessageEvent*>(event);
-        if (message->message() == WM_MESSAGE_STORED)
-            delete reinterpret_cast<StoredMessageNotice*>(message->lParam());
-        else
-            frame->OnFrameMessage(message->message(), message->wParam(), message->lParam());
-        return true;
-    }
-};
-
 class ReceiveWithPop3Client : public FrameFixture {
 protected:
     void SetUp() override
