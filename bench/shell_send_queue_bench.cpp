@@ -16,8 +16,6 @@
 #include "shell/main_frame.h"
 #include "shell/outbox_services.h"
 #include "support/child_process.h"
-#include "support/dovecot_server.h"
-#include "support/postfix_server.h"
 #include "support/send_test_account.h"
 #include "transport/com_info.h"
 #include "transport/worker_threads.h"
@@ -42,9 +40,7 @@ const QString kUser = u"taro"_s;
 const QString kRecipient = u"Taro <taro@example.test>"_s;
 
 // One Postfix delivering into one Dovecot mailbox for the whole run, and the sending account.
-struct Servers {
-    peers::DovecotServer dovecot;
-    std::unique_ptr<peers::PostfixServer> postfix;
+struct Servers : peers::DeliveringServers {
     QTemporaryDir data;
     QString error;
     bool up = false;
@@ -58,18 +54,12 @@ Servers& TheServers()
         Servers& s = *servers;
         if (::geteuid() != 0)
             s.error = u"Postfix and Dovecot need root"_s;
-        else if (!s.dovecot.Start(&s.error) || !s.dovecot.AddUser(kUser, u"Kagi-7f3q"_s))
-            s.error = u"Dovecot: "_s + s.error;
-        else {
-            s.postfix = std::make_unique<peers::PostfixServer>(
-                peers::PostfixOptions{.mailboxes = {{u"taro@example.test"_s, s.dovecot.MailboxPath(kUser)}}});
-            if (!s.postfix->Start(&s.error))
-                s.error = u"Postfix: "_s + s.error;
-            else if (!peers::PrepareSendAccount(s.data.path(), s.postfix->SmtpPort()))
-                s.error = u"the sending account could not be made"_s;
-            else
-                s.up = true;
-        }
+        else if (!s.Start({{kUser, u"Kagi-7f3q"_s, u"taro@example.test"_s}}, &s.error))
+            s.error = u"the servers did not start: "_s + s.error;
+        else if (!peers::PrepareSendAccount(s.data.path(), s.postfix->SmtpPort()))
+            s.error = u"the sending account could not be made"_s;
+        else
+            s.up = true;
     }
     return *servers;
 }

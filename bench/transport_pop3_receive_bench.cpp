@@ -226,8 +226,10 @@ client.quit()
 print(count)
 )";
 
-// The argument is 0 for plain POP3, 1 for POP3S.
-void BM_PoplibLoop(benchmark::State& state)
+// Runs a Python client script on the mailbox (argument 0 of the benchmark: 0 plain POP3, 1
+// POP3S); the script takes host, port, user, password, TLS and the authority's file and prints how
+// many messages it took.
+void RunPythonClient(benchmark::State& state, const char* script, const char* what)
 {
     Server& server = TheServer();
     if (!server.up) {
@@ -239,7 +241,7 @@ void BM_PoplibLoop(benchmark::State& state)
         return;
     }
     const peers::Pop3AccountSettings account = BenchAccount(server, int(state.range(0)));
-    const QStringList arguments = {u"-c"_s, QString::fromLatin1(kPoplibLoop), account.host,
+    const QStringList arguments = {u"-c"_s, QString::fromLatin1(script), account.host,
                                    QString::number(account.port), account.user, account.password,
                                    QString::number(account.tlsMode), server.dovecot.CaFile()};
     for (auto _ : state) {
@@ -249,15 +251,19 @@ void BM_PoplibLoop(benchmark::State& state)
         state.PauseTiming();
         if (!finished || python.exitCode() != 0
             || python.readAllStandardOutput().trimmed().toInt() != kMessageCount) {
-            state.SkipWithError(("the poplib loop failed: " + python.readAllStandardError().right(500)).constData());
+            state.SkipWithError((QByteArray(what) + " failed: " + python.readAllStandardError().right(500)).constData());
             return;
         }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kMessageCount);
 }
-BENCHMARK(BM_PoplibLoop)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+void BM_PoplibLoop(benchmark::State& state)
+{
+    RunPythonClient(state, kPoplibLoop, "the poplib loop");
+}
+BENCHMARK(BM_PoplibLoop)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The server's own ceiling: a client that logs on, sends every RETR at once from a second thread
 // and reads the replies as they come, writing nothing and waiting for nothing. No client that
@@ -289,35 +295,9 @@ replies.readline()
 print(taken)
 )";
 
-// The argument is 0 for plain POP3, 1 for POP3S.
 void BM_PipelinedCeiling(benchmark::State& state)
 {
-    Server& server = TheServer();
-    if (!server.up) {
-        state.SkipWithError(server.error.toStdString().c_str());
-        return;
-    }
-    if (QStandardPaths::findExecutable(u"python3"_s).isEmpty()) {
-        state.SkipWithError("python3 is not installed");
-        return;
-    }
-    const peers::Pop3AccountSettings account = BenchAccount(server, int(state.range(0)));
-    const QStringList arguments = {u"-c"_s, QString::fromLatin1(kPipelinedRetrieve), account.host,
-                                   QString::number(account.port), account.user, account.password,
-                                   QString::number(account.tlsMode), server.dovecot.CaFile()};
-    for (auto _ : state) {
-        QProcess python;
-        python.start(u"python3"_s, arguments);
-        const bool finished = python.waitForFinished(600000);
-        state.PauseTiming();
-        if (!finished || python.exitCode() != 0
-            || python.readAllStandardOutput().trimmed().toInt() != kMessageCount) {
-            state.SkipWithError(("the pipelined client failed: " + python.readAllStandardError().right(500)).constData());
-            return;
-        }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kMessageCount);
+    RunPythonClient(state, kPipelinedRetrieve, "the pipelined client");
 }
 BENCHMARK(BM_PipelinedCeiling)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -6,9 +6,8 @@
 #include "mail/folder_test_support.h"
 
 #include "support/child_process.h"
-#include "support/dovecot_server.h"
-#include "support/postfix_server.h"
 #include "support/scoped_setting.h"
+#include "support/send_test_account.h"
 #include "transport/account_table.h"
 #include "transport/protocol_logs.h"
 #include "transport/smtp_client.h"
@@ -28,10 +27,7 @@ const QString Taro = u"taro@example.test"_s;
 const QString Hanako = u"hanako@example.test"_s;
 const QString Reader = QString::fromUtf8(KORVI_TEST_DATA "/read_forwarded_messages.py");
 
-struct Servers {
-    peers::DovecotServer dovecot;
-    std::unique_ptr<peers::PostfixServer> postfix;
-};
+using Servers = peers::DeliveringServers;
 Servers* servers = nullptr;
 
 void IgnoreComError(const ComErrorReport&) {}
@@ -83,13 +79,8 @@ protected:
             return;
         servers = new Servers;
         QString error;
-        ASSERT_TRUE(servers->dovecot.Start(&error)) << error.toStdString();
-        ASSERT_TRUE(servers->dovecot.AddUser(u"taro"_s, u"Kagi-1"_s));
-        ASSERT_TRUE(servers->dovecot.AddUser(u"hanako"_s, u"Kagi-2"_s));
-        servers->postfix = std::make_unique<peers::PostfixServer>(peers::PostfixOptions{
-            .mailboxes = {{Taro, servers->dovecot.MailboxPath(u"taro"_s)},
-                          {Hanako, servers->dovecot.MailboxPath(u"hanako"_s)}}});
-        ASSERT_TRUE(servers->postfix->Start(&error)) << error.toStdString();
+        ASSERT_TRUE(servers->Start({{u"taro"_s, u"Kagi-1"_s, Taro}, {u"hanako"_s, u"Kagi-2"_s, Hanako}}, &error))
+            << error.toStdString();
     }
     static void TearDownTestSuite()
     {

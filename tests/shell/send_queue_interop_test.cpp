@@ -16,8 +16,6 @@
 #include "shell/outbox_services.h"
 #include "support/child_process.h"
 #include "support/cutting_proxy.h"
-#include "support/dovecot_server.h"
-#include "support/postfix_server.h"
 #include "support/send_test_account.h"
 #include "transport/division_manager.h"
 #include "transport/send_journal.h"
@@ -42,10 +40,7 @@ const QString Recipient = u"Taro <taro@example.test>"_s;
 // Postfix takes mail only for its test mailboxes: this recipient is refused at RCPT TO.
 const QString RefusedRecipient = u"nobody@example.com"_s;
 
-struct Servers {
-    peers::DovecotServer dovecot;
-    std::unique_ptr<peers::PostfixServer> postfix;
-};
+using Servers = peers::DeliveringServers;
 Servers* servers = nullptr;
 
 // The worker thread's bodies: the frame's queued-send bodies, by the kind the test sets.
@@ -137,11 +132,7 @@ protected:
             return;
         servers = new Servers;
         QString error;
-        ASSERT_TRUE(servers->dovecot.Start(&error)) << error.toStdString();
-        ASSERT_TRUE(servers->dovecot.AddUser(User, u"Kagi-7f3q"_s));
-        servers->postfix = std::make_unique<peers::PostfixServer>(
-            peers::PostfixOptions{.mailboxes = {{u"taro@example.test"_s, servers->dovecot.MailboxPath(User)}}});
-        ASSERT_TRUE(servers->postfix->Start(&error)) << error.toStdString();
+        ASSERT_TRUE(servers->Start({{User, u"Kagi-7f3q"_s, u"taro@example.test"_s}}, &error)) << error.toStdString();
     }
     static void TearDownTestSuite()
     {

@@ -11,12 +11,42 @@
 #include "mail/outgoing_header_lines.h"
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
+#include "support/dovecot_server.h"
 #include "support/pop3_test_account.h"
+#include "support/postfix_server.h"
 #include "transport/smtp_client.h"
 
 #include <QRegularExpression>
 
 namespace peers {
+
+// A throw-away Dovecot whose users' mboxes a Postfix on loopback delivers into.
+struct MailUser {
+    QString name;
+    QString password;
+    QString address;  // the address Postfix delivers into the user's mbox
+};
+struct DeliveringServers {
+    DovecotServer dovecot;
+    std::unique_ptr<PostfixServer> postfix;
+
+    // Starts both with the users; false with the reason in error.
+    bool Start(const QList<MailUser>& users, QString* error)
+    {
+        if (!dovecot.Start(error))
+            return false;
+        QList<PostfixMailbox> mailboxes;
+        for (const MailUser& user : users) {
+            if (!dovecot.AddUser(user.name, user.password)) {
+                *error = u"Dovecot refused the user "_s + user.name;
+                return false;
+            }
+            mailboxes.append({user.address, dovecot.MailboxPath(user.name)});
+        }
+        postfix = std::make_unique<PostfixServer>(PostfixOptions{.mailboxes = mailboxes});
+        return postfix->Start(error);
+    }
+};
 
 inline const QString SendTestSender = u"Hanako <hanako@example.org>"_s;
 
