@@ -80,8 +80,9 @@ public:
     virtual bool SaveMessageToFolder(const QString& folder, const QByteArray& text) = 0;
     // Marks a message as no longer waiting, leaving it in the outbox.
     virtual void MarkMessageSent(const QString& outbox, int index) = 0;
-    // Deletes the marked messages (nonzero bytes) from the outbox and purges the list.
-    virtual void DeleteFolderMessages(const QString& outbox, const QByteArray& marks) = 0;
+    // WM_USER+70: removes the marked messages (nonzero bytes) from the outbox; false when its
+    // files were not changed.
+    virtual bool DeleteFolderMessages(const QString& outbox, const QByteArray& marks) = 0;
 
     // What the queued-send bodies ask beyond the inline send; the defaults keep no journal,
     // deliver nothing and store copies as SaveMessageToFolder does.
@@ -101,13 +102,7 @@ public:
     virtual void SetOpeningProgress(CSendProgress* progress) { (void)progress; }
     // The copy of a news article, board post or plug-in message, stored as a local message.
     virtual bool StoreLocalCopy(const QString& folder, const QByteArray& text) { return SaveMessageToFolder(folder, text); }
-    // WM_USER+70: removes the marked messages from the outbox; false when its files were not
-    // changed. WM_USER+71: the purge that follows.
-    virtual bool RemoveSentMessages(const QString& outbox, const QByteArray& marks)
-    {
-        DeleteFolderMessages(outbox, marks);
-        return true;
-    }
+    // WM_USER+71: the purge that follows the removal.
     virtual void PurgeFolder(const QString& outbox) { (void)outbox; }
     // Completes a removal of the marked messages (their identities given) that an earlier run
     // noted and may have been cut off in, before or between the outbox's files; false when the
@@ -115,7 +110,7 @@ public:
     virtual bool CompleteRemoval(const QString& outbox, const QByteArray& marks, const QSet<QByteArray>& identities)
     {
         (void)identities;
-        return RemoveSentMessages(outbox, marks);
+        return DeleteFolderMessages(outbox, marks);
     }
 };
 

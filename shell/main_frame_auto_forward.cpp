@@ -88,10 +88,7 @@ public:
         record.ccCount = 0;
         record.bccCount = 0;
         progress_->SetCounts(count, i);
-        QString item = addresses.value(0);
-        if (addresses.size() > 1)
-            item += u",..."_s;
-        progress_->SetItem(item, false, length);
+        progress_->SetItem(addresses.value(0), addresses.size() > 1, length);
     }
 
     // Sends the record, with text as it stands or built from the record when text is empty.

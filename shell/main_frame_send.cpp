@@ -371,7 +371,7 @@ int CMainFrame::RunSendQueue(CComInfo* job, QueueKind kind, int* handled, bool i
     const bool declined = kind == QueueKind::Plugin && *handled == 0;
     if (!declined || marks.contains('\1')) {
         run.journal.NoteRemoval(marks, removed);
-        if (outbox->RemoveSentMessages(job->outboxFolder, marks))
+        if (outbox->DeleteFolderMessages(job->outboxFolder, marks))
             run.journal.Finish(removed);
         outbox->PurgeFolder(job->outboxFolder);
     }

@@ -216,12 +216,7 @@ void CMailOutboxServices::MarkMessageSent(const QString& outbox, int index)
     TheMailManager().MarkMessagesRead(outbox, {index});
 }
 
-void CMailOutboxServices::DeleteFolderMessages(const QString& outbox, const QByteArray& marks)
-{
-    RemoveMarkedFolderMessages(outbox, marks);
-}
-
-bool CMailOutboxServices::RemoveSentMessages(const QString& outbox, const QByteArray& marks)
+bool CMailOutboxServices::DeleteFolderMessages(const QString& outbox, const QByteArray& marks)
 {
     return RemoveMarkedFolderMessages(outbox, marks);
 }

@@ -36,8 +36,7 @@ public:
     bool SaveMessageToFolder(const QString& folder, const QByteArray& text) override;
     bool StoreLocalCopy(const QString& folder, const QByteArray& text) override;
     void MarkMessageSent(const QString& outbox, int index) override;
-    void DeleteFolderMessages(const QString& outbox, const QByteArray& marks) override;
-    bool RemoveSentMessages(const QString& outbox, const QByteArray& marks) override;
+    bool DeleteFolderMessages(const QString& outbox, const QByteArray& marks) override;
     bool CompleteRemoval(const QString& outbox, const QByteArray& marks, const QSet<QByteArray>& identities) override;
 
 private:

@@ -356,10 +356,11 @@ public:
         return !saveFails.contains(sends - 1);
     }
     void MarkMessageSent(const QString&, int index) override { markedSent << index; }
-    void DeleteFolderMessages(const QString& outbox, const QByteArray& marks) override
+    bool DeleteFolderMessages(const QString& outbox, const QByteArray& marks) override
     {
         EXPECT_TRUE(outbox.endsWith("outbox.ctx"));
         deletedMarks = marks;
+        return true;
     }
 };
 

@@ -90,8 +90,7 @@ public:
         return SaveMessageToFolder(folder, text);
     }
     void MarkMessageSent(const QString&, int index) override { messages[index].waiting = false; }
-    void DeleteFolderMessages(const QString&, const QByteArray&) override {}
-    bool RemoveSentMessages(const QString&, const QByteArray& marks) override
+    bool DeleteFolderMessages(const QString&, const QByteArray& marks) override
     {
         QStringList removed;
         for (qsizetype i = 0; i < marks.size(); ++i) {
