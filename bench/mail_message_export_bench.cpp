@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "mailbox_message.h"
 #include "message_count.h"
 
 #include <benchmark/benchmark.h>
@@ -30,33 +31,6 @@ int MessageCount()
 {
     static const int count = MessageCountFromEnvironment("KORVI_EXPORT_MESSAGES", kDefaultMessageCount);
     return count;
-}
-
-QByteArray MailboxMessage(int n)
-{
-    const QByteArray number = QByteArray::number(n);
-    QByteArray message = "From taro@example.jp Mon Dec 14 10:00:00 2026\n"
-                         "From: =?ISO-2022-JP?B?GyRCOzNFREJATzobKEI=?= <taro@example.jp>\n"
-                         "To: hanako@example.jp\n"
-                         "Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?= "
-                         + number
-                         + "\nDate: Mon, 14 Dec 2026 10:05:00 +0900\nMessage-ID: <bench." + number
-                         + "@example.jp>\nX-Mailer: Bench Mailer 1.0\nMIME-Version: 1.0\n";
-    const QByteArray text = "\x1b$B$3$s$K$A$O!#$3$s$K$A$O!#$3$s$K$A$O!#$3$s$K$A$O!#\x1b(B line\n";
-    QByteArray body;
-    while (body.size() < 3000)
-        body += text;
-    body += ">From the start of a line\n.\n";
-    if (n % 5 != 0) {
-        message += "Content-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n\n" + body;
-    } else {
-        message += "Content-Type: multipart/mixed; boundary=\"b" + number + "\"\n\n--b" + number
-                   + "\nContent-Type: text/plain; charset=ISO-2022-JP\n\n" + body + "--b" + number
-                   + "\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
-                     "Content-Disposition: attachment; filename=\"data.bin\"\n\n"
-                   + QByteArray(600, 'A').toBase64() + "\n--b" + number + "--\n";
-    }
-    return message + "\n";
 }
 
 // The message list with every message of the folder selected.
