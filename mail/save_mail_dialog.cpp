@@ -5,8 +5,10 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -69,7 +71,15 @@ CSaveMailDialog::CSaveMailDialog(const QString& title, const QString& folder, co
     // The non-native dialog lays its parts out on a grid; the row goes under its last line.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(extra, grid->rowCount(), 0, 1, grid->columnCount());
-    // Wide enough that the file list shows its name, type and date columns whole.
+    // The file list's size, type and date columns take what their texts need, the name the rest,
+    // so that none of them is cut short.
+    if (auto* list = findChild<QTreeView*>(u"treeView"_s)) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     resize(std::max(width(), 820), std::max(height(), 460));
 }
 
