@@ -20,7 +20,7 @@
 #include "transport/com_info.h"
 #include "transport/worker_threads.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -203,7 +203,9 @@ BENCHMARK(BM_Smtplib)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The frame is a window; it is never shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     platform::SetModalHook([](const platform::ModalRequest& request) { return platform::DefaultAnswer(request.flags); });
     // Inline, as a send without worker threads runs: the same loop, timed without a thread hand-over.
     WorkerThreadSwitch = 0;

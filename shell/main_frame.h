@@ -4,14 +4,17 @@
 // of the messages that worker threads post to it. The frame receives those messages as posted
 // events (platform/messages.h) on the interface thread, in the order posted.
 
-#include <QObject>
+#include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 
 class CComInfo;
+class QMdiArea;
+class QTimer;
 struct DialupBlock;
 
 // The hang-up request of the disconnect command while a session runs; the protocol clients pass
@@ -64,7 +67,7 @@ extern int TourPositionTable[];  // kMaxAccounts entries
 extern int PeriodicAccountCount;
 extern int PeriodicTourPosition;
 
-class CMainFrame : public QObject {
+class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Command ids of this part.
@@ -73,7 +76,9 @@ public:
     static constexpr int ID_ABORT_TRANSFER = 33112;
     static constexpr int ID_DISCONNECT = 33113;
 
-    CMainFrame();
+    // secondary 0 makes the program's main frame; 1 the command target that each separate editor
+    // frame owns.
+    explicit CMainFrame(int secondary = 0);
     ~CMainFrame() override;
 
     // ---- Job starters ----
@@ -192,6 +197,21 @@ public:
     // Selects the account's root in the folder tree, with the wait cursor shown meanwhile.
     void ReselectTourAccount(int accountIndex);
 
+    // ---- The frame window and its timers ----
+    // The area that holds the mail window and the compositions.
+    QMdiArea* MdiArea() const { return mdiArea_; }
+    int IsSecondary() const { return secondary_; }
+    // Timers by id, as the frame's handlers name them: setting a running id restarts it with the
+    // new period. Each timeout calls OnTimer with the id.
+    void SetTimer(int id, int milliseconds);
+    void KillTimer(int id);
+    bool IsTimerRunning(int id) const;
+    int TimerInterval(int id) const;  // -1 when not running
+    // The frame's timer handler: its own ids first, then OnTimerTick for every id.
+    void OnTimer(int id);
+    // The one-second tick (timer 10) and the default handling of every other id.
+    void OnTimerTick(int id);
+
 protected:
     bool event(QEvent* event) override;
 
@@ -216,6 +236,9 @@ private:
     int commandResult_ = 0;
     bool stopButtonsEnabled_ = false;
     QString statusText_;
+    int secondary_ = 0;
+    QMdiArea* mdiArea_ = nullptr;
+    std::map<int, std::unique_ptr<QTimer>> timers_;
 };
 
 // The one main frame, or null.

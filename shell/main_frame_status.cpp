@@ -13,6 +13,8 @@
 #include "transport/worker_threads.h"
 
 #include <QEvent>
+#include <QMdiArea>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +49,12 @@ CMainFrame* TheMainFrame()
     return Frame.load();
 }
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(int secondary) : secondary_(secondary)
 {
+    mdiArea_ = new QMdiArea(this);
+    setCentralWidget(mdiArea_);
+    if (secondary_ != 0)
+        return;  // an editor frame's command target receives no posted messages
     Frame = this;
     platform::SetMainFrameReceiver(this);
     SetStatusMessageSink(&StatusMessageThunk);
@@ -57,6 +63,8 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    if (secondary_ != 0)
+        return;
     SetHangUpFunction(nullptr);
     SetStatusMessageSink(nullptr);
     if (platform::MainFrameReceiver() == this)
@@ -72,7 +80,7 @@ bool CMainFrame::event(QEvent* event)
         OnFrameMessage(message->message(), message->wParam(), message->lParam());
         return true;
     }
-    return QObject::event(event);
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lParam)

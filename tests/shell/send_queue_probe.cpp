@@ -17,7 +17,7 @@
 #include "support/send_test_account.h"
 #include "transport/worker_threads.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 
 #include <signal.h>
@@ -55,7 +55,9 @@ bool InstallKillPoint(const QString& point, int n, const CComInfo& job)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The frame is a window; it is never shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() != 3 && arguments.size() != 5) {
         std::fprintf(stderr, "usage: send_queue_probe DATA-FOLDER PORT [KILL-POINT N]\n");
