@@ -48,9 +48,6 @@ extern std::atomic<int> TourConnectedWord;
 extern int TourPosition;
 extern int TourSize;
 
-// A long frame operation runs (the one-second tick starts nothing meanwhile).
-extern std::atomic<int> FrameOperationFlag;
-
 // A session runs or a selective, patrol or tour receive or a dial is in progress.
 bool IsSessionBusy();
 // Nonzero when the patrol-receive option is on for the job.
@@ -211,6 +208,12 @@ public:
     void OnTimer(int id);
     // The one-second tick (timer 10) and the default handling of every other id.
     void OnTimerTick(int id);
+    // The countdown pane (the periodic receive's time left): posted to the frame when post is 1,
+    // else set at once; dropped when the status bar has no such pane.
+    void SetCountdownPaneText(const QString& text, int post);
+    QString CountdownPaneText() const;
+    // The selective-receive tool bar, made hidden when the mail bar is made.
+    void CreateSelectiveReceiveBar();
 
 protected:
     bool event(QEvent* event) override;

@@ -36,8 +36,6 @@
 
 using namespace Qt::StringLiterals;
 
-std::atomic<int> FrameOperationFlag{0};
-
 namespace {
 
 constexpr int kRecordCommand = 512;

@@ -17,6 +17,9 @@ std::atomic<int> PatrolReceiveFlag{0};
 std::atomic<int> TourReceiveFlag{0};
 std::atomic<int> DialingFlag{0};
 std::atomic<int> ReceiveAfterSendFlag{0};
+std::atomic<int> FrameOperationFlag{0};
+std::atomic<int> ListOperationFlag{0};
+std::atomic<unsigned> TimerTickCount{0};
 std::atomic<int> RunningJobBodies{0};
 std::atomic<int> StoppedJobRunningFlag{0};
 

@@ -18,6 +18,13 @@ extern std::atomic<int> PatrolReceiveFlag;     // a patrol receive, or a tour th
 extern std::atomic<int> TourReceiveFlag;       // a receive tour pass runs
 extern std::atomic<int> DialingFlag;           // the dial step before a job dials
 extern std::atomic<int> ReceiveAfterSendFlag;  // a send starts the receive that follows it
+// A long frame operation runs: rule sorting, compaction, a settings sheet, an IMAP4 folder
+// operation (the one-second tick starts nothing meanwhile).
+extern std::atomic<int> FrameOperationFlag;
+// A message-list or split-reassembly operation runs.
+extern std::atomic<int> ListOperationFlag;
+// Counted on every tick of the frame's one-second timer; the scheduled-send check reads it.
+extern std::atomic<unsigned> TimerTickCount;
 // Job bodies running now, on worker threads or inline. A stopped session counts as running
 // until its body has returned.
 extern std::atomic<int> RunningJobBodies;

@@ -1,0 +1,7 @@
+// The selective receive.
+
+#include "shell/main_frame.h"
+
+void CMainFrame::CreateSelectiveReceiveBar()
+{
+}
