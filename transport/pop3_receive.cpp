@@ -42,10 +42,15 @@ bool CPop3Maneger::Session::Retrieve(int number, qsizetype* length, bool* partia
 {
     *length = 0;
     *partial = false;
-    const bool sentAhead = retrAhead == number;
-    if (sentAhead)
-        retrAhead = 0;
-    if ((!sentAhead && !SendCommand("RETR " + QByteArray::number(number))) || !ReadLine(u"Read Server Reply")
+    // The answers owed to DELEs sent before this RETR come first.
+    if (!TakeDeleteReplies())
+        return false;
+    const bool wasSentAhead = !sentAhead.empty() && sentAhead.front().retrieve && sentAhead.front().number == number;
+    if (wasSentAhead) {
+        sentAhead.pop_front();
+        --retrsAhead;
+    }
+    if ((!wasSentAhead && !SendCommand("RETR " + QByteArray::number(number))) || !ReadLine(u"Read Server Reply")
         || !ReplyOk())
         return false;
     // "+OK size ..." when the server says the size.
@@ -191,6 +196,26 @@ int CPop3Maneger::Session::NextRetrieved(int i, const std::vector<int>* actions)
     return -1;
 }
 
+bool CPop3Maneger::Session::TopUpRetrieves(int i, const std::vector<int>* actions)
+{
+    int last = i;
+    for (auto sent = sentAhead.rbegin(); sent != sentAhead.rend(); ++sent) {
+        if (sent->retrieve) {
+            last = sent->number - 1;
+            break;
+        }
+    }
+    while (retrsAhead < kRetrWindow) {
+        const int next = NextRetrieved(last, actions);
+        if (next < 0)
+            break;
+        if (!SendAhead("RETR " + QByteArray::number(next + 1), next + 1, true))
+            return false;
+        last = next;
+    }
+    return true;
+}
+
 bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
 {
     const bool keep = KeepOnServer();
@@ -260,13 +285,11 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
         QString id = message.id;
         if (id.isEmpty())
             id = IdentityOfHead(text);
-        // The next message is asked for now, so that the server sends it while this one is stored.
-        if (const int next = pipelining ? NextRetrieved(i, actions) : -1; next >= 0) {
-            if (!SendCommand("RETR " + QByteArray::number(next + 1))) {
-                ok = false;
-                break;
-            }
-            retrAhead = next + 1;
+        // The next messages are asked for now, so that the server sends them while this one is
+        // stored.
+        if (pipelining && !TopUpRetrieves(i, actions)) {
+            ok = false;
+            break;
         }
         int flags = 0;
         if (!StoreMessage(text, &flags, id)) {
@@ -282,10 +305,8 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
         if (deleteIt) {
             if (!keep)
                 deletedRecordedIds.append(id);
-            // Behind a RETR sent ahead, the DELE waits until that reply is read.
-            if (retrAhead != 0)
-                deletesBehind.push_back(number);
-            else if (!Command("DELE " + numberText)) {
+            // Pipelined, its answer is read in its turn, behind the RETRs already out.
+            if (pipelining ? !SendAhead("DELE " + numberText, number, false) : !Command("DELE " + numberText)) {
                 ok = false;
                 break;
             }

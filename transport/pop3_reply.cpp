@@ -37,8 +37,23 @@ QString LoggedLine(QByteArrayView line)
 
 bool CPop3Maneger::Session::SendCommand(const QByteArray& command)
 {
-    if ((retrAhead != 0 || !deletesBehind.empty()) && !SettlePipeline())
+    if (!sentAhead.empty() && !SettlePipeline())
         return false;
+    return SendLine(command);
+}
+
+bool CPop3Maneger::Session::SendAhead(const QByteArray& command, int number, bool retrieve)
+{
+    if (!SendLine(command))
+        return false;
+    sentAhead.push_back({number, retrieve});
+    if (retrieve)
+        ++retrsAhead;
+    return true;
+}
+
+bool CPop3Maneger::Session::SendLine(const QByteArray& command)
+{
     const QByteArray wire = command + "\r\n";
     client.logs_.AppendSentCommand(QString::fromLatin1(wire));
     int error = 0;
@@ -212,8 +227,14 @@ bool CPop3Maneger::Session::AskPipelining()
 
 bool CPop3Maneger::Session::SettlePipeline()
 {
-    if (retrAhead != 0) {
-        retrAhead = 0;
+    while (!sentAhead.empty()) {
+        if (!sentAhead.front().retrieve) {
+            if (!TakeDeleteReplies())
+                return false;
+            continue;
+        }
+        sentAhead.pop_front();
+        --retrsAhead;
         if (!ReadLine(u"Read Server Reply"))
             return false;
         qsizetype length = 0;
@@ -224,9 +245,14 @@ bool CPop3Maneger::Session::SettlePipeline()
             return false;
         }
     }
-    const std::vector<int> deletes = std::exchange(deletesBehind, {});
-    for (const int number : deletes) {
-        if (!Command("DELE " + QByteArray::number(number)))
+    return true;
+}
+
+bool CPop3Maneger::Session::TakeDeleteReplies()
+{
+    while (!sentAhead.empty() && !sentAhead.front().retrieve) {
+        sentAhead.pop_front();
+        if (!ReadLine(u"Read Server Reply") || !ReplyOk())
             return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -93,7 +94,10 @@ struct CPop3Maneger::Session {
     bool IsApop() const;
 
     // ---- Replies (pop3_reply.cpp)
+    // A command whose reply is read next (after every reply still owed to commands sent ahead).
     bool SendCommand(const QByteArray& command);
+    // The command line alone.
+    bool SendLine(const QByteArray& command);
     // One reply line; false on a socket failure, a closed connection or an overlong line.
     bool ReadLine(QStringView what);
     bool ReadLineOnce(QStringView what);
@@ -191,17 +195,31 @@ struct CPop3Maneger::Session {
     // next command's business, i.e. nothing is sent between it and this one: its index, else -1.
     int NextRetrieved(int i, const std::vector<int>* actions) const;
 
-    // ---- Pipelining (pop3_reply.cpp): with a server that announces PIPELINING, the RETR of the
-    // next message goes out before the current one is stored, so that the server sends it while
-    // the store writes. Replies are still read strictly in the order of their commands.
+    // ---- Pipelining (pop3_reply.cpp): with a server that announces PIPELINING, the RETRs of the
+    // next few messages go out before the current one is stored, so that the server always has
+    // one to send while the store writes, and the DELE of a stored message goes out without
+    // waiting for its reply. Replies are still read strictly in the order of their commands.
     // CAPA; false only when the session broke.
     bool AskPipelining();
-    // The unread reply of a RETR sent ahead, read and dropped, and the DELEs held behind it sent:
-    // before any other command, so that no reply is taken for another's.
+    // Every reply still owed to a command sent ahead, read in order (a RETR's data dropped, a
+    // DELE's answer checked): before any command that is not sent ahead, so that no reply is
+    // taken for another's.
     bool SettlePipeline();
+    // Sends a command ahead: its reply is read later, in order.
+    bool SendAhead(const QByteArray& command, int number, bool retrieve);
+    // Reads the answers of the DELEs at the front of the commands sent ahead.
+    bool TakeDeleteReplies();
+    // Sends the RETRs of the messages after index i (of the listed ones) that come next, until
+    // kRetrWindow of them are out.
+    bool TopUpRetrieves(int i, const std::vector<int>* actions);
+    static constexpr int kRetrWindow = 4;
+    struct SentAheadCommand {
+        int number;
+        bool retrieve;  // RETR, else DELE
+    };
     bool pipelining = false;
-    int retrAhead = 0;               // the message whose RETR is out with its reply unread
-    std::vector<int> deletesBehind;  // DELEs decided while that RETR was out
+    std::deque<SentAheadCommand> sentAhead;  // in the order sent, replies unread
+    int retrsAhead = 0;                      // how many of them are RETRs
     int storedCount = 0;
     bool newMailNoted = false;
     bool stopped = false;      // the user stopped the session in the middle of a message
