@@ -100,7 +100,10 @@ int CTesmoStatusBar::PaneWidth(int index) const
     const int id = GetItemID(index);
     if (id <= 0)
         return 0;
-    return QFontMetrics(font()).horizontalAdvance(StringTableText(id)) + kPaneMargin;
+    // A blank holds the room of one half-width sign: the countdown's six blanks must take "00:13"
+    // also in a face whose blank is narrower than its digits.
+    const QString widthText = StringTableText(id).replace(u' ', u'0');
+    return QFontMetrics(font()).horizontalAdvance(widthText) + kPaneMargin;
 }
 
 void CTesmoStatusBar::changeEvent(QEvent* event)
