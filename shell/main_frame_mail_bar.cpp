@@ -29,8 +29,6 @@ constexpr int kSmallBarPixels = 32;
 constexpr int kLargeImagePixels = 24;
 // The list-font point size that 0 stands for.
 constexpr int kDefaultListPoints = 9;
-constexpr int kInterfaceFace = 5;
-constexpr int kInterfacePoints = 9;
 // Tools 1-20, then 21-50, take their texts from the tool list.
 constexpr int kMoreToolsFirstIndex = 20;
 
@@ -138,7 +136,7 @@ QString ToolMenuText(quint32 command)
     return TheMenuToolManager().tools[size_t(tool)].title;
 }
 
-MailWindowFonts MakeMailWindowFonts(int resolution)
+MailWindowFonts MakeMailWindowFonts(int resolution, const QFont& interfaceFont)
 {
     const int listPoints = ReglistFontPoint == 0 ? kDefaultListPoints : ReglistFontPoint;
     MailWindowFonts fonts;
@@ -148,7 +146,7 @@ MailWindowFonts MakeMailWindowFonts(int resolution)
     // The message list shares the view's face.
     fonts.list = CreateFontFromSetting(resolution, ViewFontNo, listPoints, nullptr, false);
     fonts.listBold = CreateFontFromSetting(resolution, ViewFontNo, listPoints, nullptr, true);
-    fonts.interfaceFont = CreateFontFromSetting(resolution, kInterfaceFace, kInterfacePoints, nullptr, false);
+    fonts.interfaceFont = interfaceFont;
     return fonts;
 }
 
@@ -162,7 +160,7 @@ int CMainFrame::CreateMailBar()
         mailBar_->setFont(toolBarFont_);
     DockBar(mailBar_, DockSide(MailBarAlign));
     SetTimer(ID_TICK_TIMER, 1000);
-    mailFonts_ = MakeMailWindowFonts(ScreenResolution());
+    mailFonts_ = MakeMailWindowFonts(ScreenResolution(), secondFont_);
     InstalledFrameBars().SetMailWindowFonts(mailFonts_);
     SetMailBarButtons();
     const bool hidden = TabBarAlign == 1 && TabBarPosition && TabBarMoveAble && !EnEditFrame;

@@ -281,6 +281,34 @@ TEST_F(FrameCreateTest, ViewActivationSwitchesBarsAndPanes)
     }
 }
 
+// Leaving print preview puts each bar back as its setting says; the edit and extension bars only
+// over a composition.
+TEST_F(FrameCreateTest, LeavingPrintPreviewRestoresTheBars)
+{
+    const ScopedSetting<int> tabBar(DisplayTabBar, 0);
+    const ScopedSetting<int> statusBar(DisplayStatusBar, 0);
+    DisplayExtBar = 1;
+    Create();
+    const auto shown = [this](QWidget* bar) { return !bar->isHidden(); };
+    for (QWidget* bar : {static_cast<QWidget*>(frame->EditBar()), static_cast<QWidget*>(frame->ExtBar()),
+                         static_cast<QWidget*>(frame->TabBar()), static_cast<QWidget*>(frame->StatusBar())})
+        bar->show();
+    frame->OnSetPreviewMode(0);
+    EXPECT_FALSE(shown(frame->EditBar()));
+    EXPECT_FALSE(shown(frame->ExtBar()));
+    EXPECT_FALSE(shown(frame->TabBar()));
+    EXPECT_FALSE(shown(frame->StatusBar()));
+
+    OpenComposition();
+    DisplayTabBar = 1;
+    DisplayStatusBar = 1;
+    frame->OnSetPreviewMode(0);
+    EXPECT_TRUE(shown(frame->EditBar()));
+    EXPECT_TRUE(shown(frame->ExtBar()));
+    EXPECT_TRUE(shown(frame->TabBar()));
+    EXPECT_TRUE(shown(frame->StatusBar()));
+}
+
 TEST_F(FrameCreateTest, CompositionHelpersSeeOnlyTheComposition)
 {
     Create();
