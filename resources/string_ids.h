@@ -80,3 +80,25 @@ inline constexpr int ReceiveTourListStringId = 59764;
 inline constexpr int PeriodicReceiveListStringId = 59765;
 // The framework's message for a number field whose value lies outside its range.
 inline constexpr int IntegerRangeStringId = 61714;
+
+// ---- Status-bar panes of the main frame ----
+// Each pane's id is a string whose text gives the pane its width.
+inline constexpr int LinePaneId = 59143;
+inline constexpr int ColumnPaneId = 59144;
+inline constexpr int OverwritePaneId = 59145;
+inline constexpr int ReadOnlyPaneId = 59146;
+inline constexpr int ThirdPositionPaneId = 59147;
+inline constexpr int MacroPaneId = 59149;
+inline constexpr int FileCodePaneId = 59497;
+inline constexpr int LineEndPaneId = 59498;
+inline constexpr int CaretCodePaneId = 59508;
+inline constexpr int CountdownPaneId = 59556;
+// The read-only pane's text in view mode.
+inline constexpr int ViewModePaneStringId = 59511;
+// The file character codes and line ends the code panes show.
+inline constexpr int JisCodeStringId = 59475;
+inline constexpr int EucCodeStringId = 59476;
+inline constexpr int CrlfStringId = 59477;
+inline constexpr int CrStringId = 59478;
+inline constexpr int LfStringId = 59479;
+inline constexpr int SjisCodeStringId = 59499;

@@ -4,6 +4,8 @@
 // of the messages that worker threads post to it. The frame receives those messages as posted
 // events (platform/messages.h) on the interface thread, in the order posted.
 
+#include "shell/frame_bars.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,11 @@
 #include <optional>
 
 class CComInfo;
+class CTesmoDoc;
+class CTesmoStatusBar;
 class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
 class QTimer;
 struct DialupBlock;
 
@@ -215,6 +221,64 @@ public:
     // The selective-receive tool bar, made hidden when the mail bar is made.
     void CreateSelectiveReceiveBar();
 
+    // ---- Creation, bars and status panes ----
+    // The framework's bar ids, kept as the bars' object names.
+    static constexpr int AFX_IDW_TOOLBAR = 0xE800;
+    static constexpr int AFX_IDW_STATUS_BAR = 0xE801;
+    static constexpr int ID_FIND_COMBO = 194;
+    // The separator that keeps a short tab bar as long as its blank buttons.
+    static constexpr int ID_TAB_BAR_FILLER = 33224;
+    // The mail bar's periodic one-second tick.
+    static constexpr int ID_TICK_TIMER = 10;
+    static constexpr int ID_AUTOSAVE_TIMER = 5;
+    // Makes the bars, the status bar, the fonts and the first timers; 0, or -1 when a bar could
+    // not be made.
+    int OnCreate();
+    int CreateEditBar();
+    // Gives the status bar the pane set that DisplayCharCode and DisplayCodeEnter choose.
+    int SetStatusIndicators();
+    void CreateTabBar();
+    void CreateExtBar();
+    // The mail bar, the one-second tick and the mail-window fonts; -1 when the bar was not made.
+    int CreateMailBar();
+    // (Re)fills the mail bar from the mail-bar button list.
+    void SetMailBarButtons();
+    // The bar fonts, from the user's own font when its switch is on, else the interface font.
+    QFont CreateToolBarFont(int resolution) const;
+    QFont CreateStatusBarFont(int resolution) const;
+    QFont CreateTabBarFont(int resolution) const;
+    QFont CreateExtBarFont(int resolution) const;
+    // Switches bars and panes between the mail window (composer 0) and a composition.
+    void OnViewActivated(int composer);
+    // Puts the bars back as the settings say when print preview ends (preview 0).
+    void OnSetPreviewMode(int preview);
+    void SetMacroStatusPane(int stopped, int count);
+    void SetReadOnlyPaneText(int viewMode);
+    // The code panes for the document (null: the active composition's).
+    void UpdateCodePanes(CTesmoDoc* doc);
+    void RepaintAllCompositions();
+    // The active MDI child when it holds a composition, and its view; else null.
+    QMdiSubWindow* GetActiveComposerFrame() const;
+    QWidget* GetActiveComposerViewOrNull() const;
+    bool IsComposerView(const QWidget* view) const;
+    // The display operations on every composition view but except (A and B also on the mail
+    // window's message view).
+    void RelayoutOtherViewsA(QWidget* except);
+    void RelayoutOtherViewsB(QWidget* except);
+    void RelayoutOtherViewsC(QWidget* except);
+    // WM_USER+52 and WM_USER+56: show the posted text and free it; both return 0.
+    int OnPostedStatusMessage(QString* text);
+    int OnPostedCountdownText(QString* text);
+    // The bars (null before OnCreate) and the text of the status pane with the id ("" when none).
+    CTesmoStatusBar* StatusBar() const { return statusBar_; }
+    QToolBar* EditBar() const { return editBar_; }
+    QToolBar* MailBar() const { return mailBar_; }
+    QToolBar* TabBar() const { return tabBar_; }
+    QToolBar* ExtBar() const { return extBar_; }
+    QToolBar* OnlineModeBar() const { return onlineModeBar_; }
+    QString PaneText(int paneId) const;
+    const MailWindowFonts& MailFonts() const { return mailFonts_; }
+
 protected:
     bool event(QEvent* event) override;
 
@@ -242,7 +306,47 @@ private:
     int secondary_ = 0;
     QMdiArea* mdiArea_ = nullptr;
     std::map<int, std::unique_ptr<QTimer>> timers_;
+
+    // ---- Creation, bars and status panes ----
+    QToolBar* NewBar(const QString& title);
+    // Docks the bar on its own row of the side.
+    void DockBar(QToolBar* bar, Qt::ToolBarArea side);
+    // A stored bar side: 0 top (the default place), 1 left, 2 bottom, 3 right, any other top.
+    static Qt::ToolBarArea DockSide(int align);
+    // The buttons of the mail bar's or the edit bar's list, with their images.
+    void FillBarButtons(QToolBar* bar, bool mailer);
+    void SetPaneTextById(int paneId, const QString& text);
+    CTesmoStatusBar* statusBar_ = nullptr;
+    QToolBar* editBar_ = nullptr;
+    QToolBar* mailBar_ = nullptr;
+    QToolBar* tabBar_ = nullptr;
+    QToolBar* extBar_ = nullptr;
+    QToolBar* onlineModeBar_ = nullptr;
+    QWidget* findBox_ = nullptr;
+    QFont tbFont_;
+    QFont toolBarFont_;
+    QFont statusBarFont_;
+    QFont tabBarFont_;
+    QFont extBarFont_;
+    QFont barFont_;
+    QFont secondFont_;
+    QFont findBoxFont_;
+    MailWindowFonts mailFonts_;
+    int logPixelsX_ = 96;
+    int logPixelsY_ = 96;
+    int macroPaneIndex_ = -1;
+    int trayIconShown_ = 0;
 };
+
+// ---- Creation, bars and status panes ----
+// 1 once OnCreate has made the bars and timers.
+extern int FrameCreatedFlag;
+// 1 while the mail window, not a composition, is the active view.
+extern int MailWindowActiveFlag;
+// The tab bar's first document tab: the tab-bar list's count + 1.
+extern int FirstDocumentTabIndex;
+// Grows by one each time the mail bar's buttons are set.
+extern int MailBarStringCounter;
 
 // The one main frame, or null.
 CMainFrame* TheMainFrame();

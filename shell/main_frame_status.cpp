@@ -7,6 +7,7 @@
 #include "mail/folder_views.h"
 #include "platform/messages.h"
 #include "shell/frame_services.h"
+#include "shell/tesmo_status_bar.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
 #include "transport/transfer_progress.h"
@@ -21,6 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr unsigned WM_POSTED_STATUS = platform::WM_USER + 52;
+constexpr unsigned WM_POSTED_COUNTDOWN = platform::WM_USER + 56;
 constexpr unsigned WM_SHOW_NEW_MAIL_POPUP = platform::WM_USER + 59;
 constexpr unsigned WM_RECEIVE_FINISHED = platform::WM_USER + 75;
 constexpr unsigned WM_SHOW_COM_ERROR = platform::WM_USER + 80;
@@ -86,15 +88,13 @@ bool CMainFrame::event(QEvent* event)
 void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lParam)
 {
     switch (message) {
-    case WM_POSTED_STATUS: {
+    case WM_POSTED_STATUS:
         // The sender allocated the text and handed it over with the post.
-        auto* text = reinterpret_cast<QString*>(lParam);
-        if (text) {
-            SetStatusText(*text);
-            delete text;
-        }
+        OnPostedStatusMessage(reinterpret_cast<QString*>(lParam));
         break;
-    }
+    case WM_POSTED_COUNTDOWN:
+        OnPostedCountdownText(reinterpret_cast<QString*>(lParam));
+        break;
     case WM_RECEIVE_DONE:
     case WM_SEND_COMPOSED_DONE:
     case WM_SEND_QUEUE_DONE:
@@ -127,13 +127,23 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
     }
 }
 
-void CMainFrame::SetStatusMessage(const QString& text, int post, int accountIndex)
+namespace {
+
+// The text preceded by the account's name and " : " unless accountIndex is -1.
+QString WithAccountName(const QString& text, int accountIndex)
 {
-    QString full = text;
     if (accountIndex != -1) {
         if (FrameServices* services = InstalledFrameServices())
-            full = services->AccountName(accountIndex) + u" : "_s + text;
+            return services->AccountName(accountIndex) + u" : "_s + text;
     }
+    return text;
+}
+
+}  // namespace
+
+void CMainFrame::SetStatusMessage(const QString& text, int post, int accountIndex)
+{
+    const QString full = WithAccountName(text, accountIndex);
     // With worker threads on every text goes through the queue, even from the interface
     // thread, so that the texts appear in the order they were given.
     if (WorkerThreadSwitch != 0 || post == 1) {
@@ -147,15 +157,12 @@ void CMainFrame::SetStatusMessage(const QString& text, int post, int accountInde
 
 void CMainFrame::SetStatusMessageNow(const QString& text, int accountIndex)
 {
-    QString full = text;
-    if (accountIndex != -1) {
-        if (FrameServices* services = InstalledFrameServices())
-            full = services->AccountName(accountIndex) + u" : "_s + text;
-    }
-    SetStatusText(full);
+    SetStatusText(WithAccountName(text, accountIndex));
 }
 
 void CMainFrame::SetStatusText(const QString& text)
 {
     statusText_ = text;
+    if (statusBar_)
+        statusBar_->SetPaneTextAndUpdate(0, text);
 }

@@ -586,3 +586,74 @@ TEST_F(ReceiveAccountScreenshots, PeriodicReceive)
 }
 
 }  // namespace
+
+// ---- The main frame: mail bar, tab bar and status panes ----
+
+#include "shell/frame_bars.h"
+#include "shell/main_frame.h"
+#include "shell/tesmo_status_bar.h"
+
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+// The tabs the tab bar shows: the mailer and two open folders.
+class ScreenshotTabs : public FrameBars {
+public:
+    void FillTabBar(QToolBar* tabBar) override
+    {
+        const QList<QAction*> blanks = tabBar->actions();
+        tabBar->clear();
+        qDeleteAll(blanks);
+        for (const QString& tab : {u"メーラー"_s, u"仕事 / 受信箱"_s, u"自宅 / 送信済み"_s}) {
+            QAction* action = tabBar->addAction(tab);
+            action->setCheckable(true);
+            action->setChecked(tab == u"メーラー"_s);
+        }
+    }
+};
+
+// A mail window stand-in: the message list of the work account's inbox.
+QWidget* MessageListStandIn()
+{
+    auto* list = new QTreeWidget;
+    list->setHeaderLabels({u"件名"_s, u"差出人"_s, u"日付"_s, u"サイズ"_s});
+    const QStringList rows[] = {
+        {u"来週の打ち合わせについて"_s, u"山田 花子"_s, u"2026/12/15 09:12"_s, u"3KB"_s},
+        {u"Re: 見積もりの件"_s, u"佐藤 一郎"_s, u"2026/12/15 10:47"_s, u"5KB"_s},
+        {u"[ml:0421] Release notes for 2.3"_s, u"announce@example.org"_s, u"2026/12/15 11:03"_s, u"12KB"_s},
+    };
+    for (const QStringList& row : rows)
+        list->addTopLevelItem(new QTreeWidgetItem(row));
+    list->header()->resizeSection(0, 320);
+    list->header()->resizeSection(1, 180);
+    list->header()->resizeSection(2, 140);
+    return list;
+}
+
+}  // namespace
+
+TEST_F(Screenshots, MainFrame)
+{
+    ScreenshotTabs tabs;
+    FrameBars* previous = SetFrameBars(&tabs);
+    {
+        CMainFrame frame;
+        ASSERT_EQ(frame.OnCreate(), 0);
+        QMdiSubWindow* mailWindow = frame.MdiArea()->addSubWindow(MessageListStandIn());
+        mailWindow->setWindowTitle(u"仕事 (taro@example.co.jp) - 受信箱"_s);
+        mailWindow->showMaximized();
+        frame.OnViewActivated(0);
+        frame.SetStatusMessageNow(u"仕事 (taro@example.co.jp) : 新着メッセージを 3 通受信しました"_s, -1);
+        frame.SetCountdownPaneText(u"00:13"_s, 0);
+        frame.resize(1100, 520);
+        frame.show();
+        Shoot(&frame, u"main_frame"_s);
+        frame.KillTimer(CMainFrame::ID_TICK_TIMER);
+    }
+    SetFrameBars(previous);
+}

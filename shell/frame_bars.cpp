@@ -1,0 +1,32 @@
+// The installed bar and composition services, with the neutral ones in their place.
+
+#include "shell/frame_bars.h"
+
+#include <utility>
+
+namespace {
+FrameBars NeutralBars;
+CompositionServices NeutralCompositions;
+FrameBars* Bars = nullptr;
+CompositionServices* Compositions = nullptr;
+}  // namespace
+
+FrameBars* SetFrameBars(FrameBars* bars)
+{
+    return std::exchange(Bars, bars);
+}
+
+FrameBars& InstalledFrameBars()
+{
+    return Bars ? *Bars : NeutralBars;
+}
+
+CompositionServices* SetCompositionServices(CompositionServices* services)
+{
+    return std::exchange(Compositions, services);
+}
+
+CompositionServices& InstalledCompositionServices()
+{
+    return Compositions ? *Compositions : NeutralCompositions;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// What the main frame asks of the bars and windows that other parts of the shell build (the tab
+// bar's tabs, the extension bar's menus, the find box, the tray icon, the views of the mail
+// window) and of the compositions. Each default is what the frame does while that part is not
+// there: no such bar content, no such window, no composition.
+
+#include <QFont>
+
+class CTesmoDoc;
+class QMdiSubWindow;
+class QToolBar;
+class QWidget;
+
+// The fonts of the mail window's folder tree, message list, reading view and attachment pane.
+struct MailWindowFonts {
+    QFont view;
+    QFont viewBold;
+    QFont dialog;
+    QFont list;
+    QFont listBold;
+    QFont interfaceFont;
+};
+
+class FrameBars {
+public:
+    virtual ~FrameBars() = default;
+    // The user's own button bitmaps (CMenuToolManeger::LoadToolButtonBitmaps).
+    virtual void LoadToolButtonBitmaps() {}
+    // The find combo box (CFindComboBox) made as a child of the edit bar; null when it was not made.
+    virtual QWidget* CreateFindBox(QToolBar* editBar)
+    {
+        (void)editBar;
+        return nullptr;
+    }
+    // CMainFrame::RefillFindCombo and the edit bar's button layout.
+    virtual void RefillFindCombo() {}
+    virtual void LayoutEditBarButtons(QToolBar* editBar) { (void)editBar; }
+    // The tab-bar list's count of entries (CAtabManeger).
+    virtual int TabListCount() { return 0; }
+    // Fills the tab bar (CTabBar) with its tabs.
+    virtual void FillTabBar(QToolBar* tabBar) { (void)tabBar; }
+    // Fills, and later refreshes, the extension bar (CExtBar).
+    virtual void FillExtBar(QToolBar* extBar) { (void)extBar; }
+    virtual void RefreshExtBar(QToolBar* extBar) { (void)extBar; }
+    // Puts the tab bar back where it floated and arranges the bars beside it.
+    virtual void RestoreFloatingTabBar(QToolBar* tabBar) { (void)tabBar; }
+    // IMAP4 online mode is on: the online-mode bar shows in the mail window.
+    virtual bool ImapOnlineMode() { return false; }
+    // The notification-area icon (CMainFrame::AddTrayIcon); true when it is there.
+    virtual bool AddTrayIcon() { return false; }
+    // Hands the mail-window fonts to its views.
+    virtual void SetMailWindowFonts(const MailWindowFonts& fonts) { (void)fonts; }
+};
+
+// The display operations of the composition views (CTesmoView) that the re-layout broadcasts call.
+enum class ViewRelayout { A, B, C };
+
+class CompositionServices {
+public:
+    virtual ~CompositionServices() = default;
+    // The MDI child's document belongs to the composition template.
+    virtual bool IsCompositionFrame(const QMdiSubWindow* child)
+    {
+        (void)child;
+        return false;
+    }
+    virtual bool IsComposerView(const QWidget* view)
+    {
+        (void)view;
+        return false;
+    }
+    virtual CTesmoDoc* DocumentOf(const QMdiSubWindow* child)
+    {
+        (void)child;
+        return nullptr;
+    }
+    // The character-code word (1 SJIS, 2 JIS, 3 EUC) and line-end word (1 CRLF, 2 CR, 3 LF) of a
+    // document opened as a plain file; false for every other document.
+    virtual bool PlainFileCodes(CTesmoDoc* doc, int* charCode, int* lineEnd)
+    {
+        (void)doc;
+        (void)charCode;
+        (void)lineEnd;
+        return false;
+    }
+    // Sends the update hint to every composition document.
+    virtual void UpdateAllCompositions(int hint) { (void)hint; }
+    // Runs the display operation on every composition view but except, and on the mail window's
+    // message view when asked.
+    virtual void RelayoutViews(ViewRelayout operation, QWidget* except, bool messageViewToo)
+    {
+        (void)operation;
+        (void)except;
+        (void)messageViewToo;
+    }
+    // The composition's editor counts its characters again.
+    virtual void RefreshCharCount(QWidget* view) { (void)view; }
+    // After print preview the composition gets its edit mode back.
+    virtual void RestoreEditMode(QWidget* view) { (void)view; }
+};
+
+// Both return the previous one; with none installed the frame uses the neutral defaults.
+FrameBars* SetFrameBars(FrameBars* bars);
+FrameBars& InstalledFrameBars();
+CompositionServices* SetCompositionServices(CompositionServices* services);
+CompositionServices& InstalledCompositionServices();

@@ -1,0 +1,254 @@
+// The frame's creation: the bars in their order, the status bar, the bar fonts and the first
+// timers. Qt's tool-bar areas stand in for the rebar: the bars dock on the frame's sides, each on
+// a row of its own.
+
+#include "shell/main_frame.h"
+
+#include "foundation/device_units.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/program_data_file.h"
+#include "foundation/window_helpers_widgets.h"
+#include "resources/string_ids.h"
+#include "shell/frame_settings.h"
+#include "shell/tesmo_status_bar.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+int FrameCreatedFlag = 0;
+int MailWindowActiveFlag = 0;
+int FirstDocumentTabIndex = 1;
+
+namespace {
+
+// The program data file's font slots of the bars; their heights are hundredths of a point.
+constexpr int kExtBarFontSlot = 2;
+constexpr int kStatusBarFontSlot = 3;
+constexpr int kToolBarFontSlot = 4;
+constexpr int kTabBarFontSlot = 6;
+constexpr int kSlotHeightPerPoint = 100;
+// The interface font: face 5 at 9 points, or face 4 at 10 points for English texts.
+constexpr int kInterfaceFace = 5;
+constexpr int kInterfacePoints = 9;
+constexpr int kEnglishInterfaceFace = 4;
+constexpr int kEnglishInterfacePoints = 10;
+// The find box: face 4 at 9 points for English texts, else FindBoxFontNo (2 read as 6, 3 as 5)
+// at 11 points.
+constexpr int kEnglishFindBoxPoints = 9;
+constexpr int kFindBoxPoints = 11;
+// A tab-bar button's length in pixels, for the short tab bar's count of buttons.
+constexpr int kTabButtonPixels = 24;
+// The tab bar's floating form: TabBarAlign 2 with the bar on top and movable.
+constexpr int kFloatingTabBarAlign = 2;
+
+QFont InterfaceFont(int resolution)
+{
+    return EnglishUiSwitch ? CreateFontFromSetting(resolution, kEnglishInterfaceFace, kEnglishInterfacePoints, nullptr, false)
+                           : CreateFontFromSetting(resolution, kInterfaceFace, kInterfacePoints, nullptr, false);
+}
+
+// The user's font of the slot when its switch is on, else the interface font.
+QFont BarFont(int resolution, int enabled, int slot)
+{
+    if (!enabled)
+        return InterfaceFont(resolution);
+    LogFontRecord record = DataFile.fonts[size_t(slot)];
+    const int points = qAbs(record.height) / kSlotHeightPerPoint;
+    if (points <= 0)
+        return InterfaceFont(resolution);  // a zero height asks for the default size
+    record.height = -ScalePointsToDevice(resolution, points);
+    record.width = 0;
+    return FontFromRecord(record);
+}
+
+QFont FindBoxFont(int resolution)
+{
+    if (EnglishUiSwitch)
+        return CreateFontFromSetting(resolution, kEnglishInterfaceFace, kEnglishFindBoxPoints, nullptr, false);
+    int face = FindBoxFontNo;
+    if (face == 2)
+        face = 6;
+    else if (face == 3)
+        face = 5;
+    return CreateFontFromSetting(resolution, face, kFindBoxPoints, nullptr, false);
+}
+
+bool TabBarFloats()
+{
+    return TabBarAlign == kFloatingTabBarAlign && TabBarPosition && TabBarMoveAble;
+}
+
+}  // namespace
+
+Qt::ToolBarArea CMainFrame::DockSide(int align)
+{
+    switch (align) {
+    case 1:
+        return Qt::LeftToolBarArea;
+    case 2:
+        return Qt::BottomToolBarArea;
+    case 3:
+        return Qt::RightToolBarArea;
+    default:
+        return Qt::TopToolBarArea;  // 0 is the framework's default place, the top
+    }
+}
+
+int CMainFrame::OnCreate()
+{
+    FrameBars& bars = InstalledFrameBars();
+    const int resolution = ScreenResolution();
+    bars.LoadToolButtonBitmaps();
+    tbFont_ = CreateFontFromSetting(resolution, TbFontNo, TbFontPoint, nullptr, false);
+    toolBarFont_ = CreateToolBarFont(resolution);
+    statusBarFont_ = CreateStatusBarFont(resolution);
+    tabBarFont_ = CreateTabBarFont(resolution);
+    extBarFont_ = CreateExtBarFont(resolution);
+    if (CreateEditBar() == -1)
+        return -1;
+    statusBar_ = new CTesmoStatusBar(this);
+    statusBar_->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
+    setStatusBar(statusBar_);
+    if (!SetStatusIndicators())
+        return -1;
+    barFont_ = InterfaceFont(resolution);
+    secondFont_ = InterfaceFont(resolution);
+    statusBar_->setFont(EnStatusBarLF ? statusBarFont_ : barFont_);
+    SetStatusIndicators();  // the pane widths follow the font
+    SetReadOnlyPaneText(ViewMode);
+    if (EnEditFrame) {
+        for (int pane : {OverwritePaneId, ReadOnlyPaneId, MacroPaneId})
+            SetPaneTextById(pane, QString());
+    }
+    logPixelsX_ = resolution;
+    logPixelsY_ = resolution;
+    editBar_->hide();
+    statusBar_->setVisible(DisplayStatusBar != 0);
+    onlineModeBar_ = NewBar(u"online"_s);
+    DockBar(onlineModeBar_, Qt::TopToolBarArea);
+    onlineModeBar_->hide();
+    if (TabBarPosition != ExtBarPosition || ExtBarFixedFirst == 0) {
+        CreateTabBar();
+        CreateExtBar();
+    } else {
+        CreateExtBar();
+        CreateTabBar();
+    }
+    if (AutoSave)
+        SetTimer(ID_AUTOSAVE_TIMER, AutoSaveIntervalSec * 1000);
+    if (CreateMailBar() == -1)
+        return -1;
+    FrameCreatedFlag = 1;
+    bars.RestoreFloatingTabBar(tabBar_);
+    macroPaneIndex_ = statusBar_->CommandToIndex(MacroPaneId);
+    if (TrayIconAlways) {
+        trayIconShown_ = bars.AddTrayIcon() || bars.AddTrayIcon() ? 1 : 0;
+    }
+    return 0;
+}
+
+QFont CMainFrame::CreateToolBarFont(int resolution) const
+{
+    return BarFont(resolution, EnToolBarLF, kToolBarFontSlot);
+}
+
+QFont CMainFrame::CreateStatusBarFont(int resolution) const
+{
+    return BarFont(resolution, EnStatusBarLF, kStatusBarFontSlot);
+}
+
+QFont CMainFrame::CreateTabBarFont(int resolution) const
+{
+    return BarFont(resolution, EnTabBarLF, kTabBarFontSlot);
+}
+
+QFont CMainFrame::CreateExtBarFont(int resolution) const
+{
+    return BarFont(resolution, EnExtMenuBarLF, kExtBarFontSlot);
+}
+
+QToolBar* CMainFrame::NewBar(const QString& title)
+{
+    auto* bar = new QToolBar(title, this);
+    bar->setObjectName(QString::number(AFX_IDW_TOOLBAR));
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    return bar;
+}
+
+void CMainFrame::DockBar(QToolBar* bar, Qt::ToolBarArea side)
+{
+    bool sideTaken = false;
+    for (QToolBar* other : findChildren<QToolBar*>()) {
+        if (other != bar && toolBarArea(other) == side)
+            sideTaken = true;
+    }
+    if (sideTaken)
+        addToolBarBreak(side);
+    addToolBar(side, bar);
+}
+
+int CMainFrame::CreateEditBar()
+{
+    editBar_ = NewBar(u"編集"_s);
+    editBar_->setMovable(true);
+    if (EnToolBarLF)
+        editBar_->setFont(toolBarFont_);
+    FillBarButtons(editBar_, false);
+    DockBar(editBar_, DockSide(EditBarAlign));
+    FrameBars& bars = InstalledFrameBars();
+    findBox_ = bars.CreateFindBox(editBar_);
+    if (!findBox_)
+        return 0;  // the bar stays without the find box
+    findBox_->setObjectName(QString::number(ID_FIND_COMBO));
+    findBoxFont_ = FindBoxFont(ScreenResolution());
+    findBox_->setFont(findBoxFont_);
+    bars.RefillFindCombo();
+    bars.LayoutEditBarButtons(editBar_);
+    return 0;
+}
+
+void CMainFrame::CreateTabBar()
+{
+    FrameBars& bars = InstalledFrameBars();
+    FirstDocumentTabIndex = bars.TabListCount() + 1;
+    tabBar_ = NewBar(u"タブ"_s);
+    tabBar_->setMovable(TabBarPosition && TabBarMoveAble > 0);
+    if (EnTabBarLF)
+        tabBar_->setFont(tabBarFont_);
+    const int length = TabBarFloats() ? TabBarShortWidthPix / kTabButtonPixels : 1;
+    const bool flat = TabBarMoveAble && !EnOldTabBar;
+    if (flat && length >= 2) {
+        // One blank button and a separator as long as the other n - 1, so that the bar keeps the
+        // length of n buttons.
+        QAction* first = tabBar_->addAction(QString());
+        auto* filler = new QWidget(tabBar_);
+        filler->setObjectName(QString::number(ID_TAB_BAR_FILLER));
+        const QWidget* firstButton = tabBar_->widgetForAction(first);
+        const int buttonWidth = firstButton ? firstButton->sizeHint().width() : kTabButtonPixels;
+        filler->setFixedWidth(buttonWidth * (length - 1));
+        tabBar_->addWidget(filler);
+    } else {
+        for (int i = 0; i < length; ++i)
+            tabBar_->addAction(QString());
+    }
+    DockBar(tabBar_, TabBarPosition ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
+    bars.FillTabBar(tabBar_);
+    tabBar_->setVisible(DisplayTabBar != 0);
+    if (TabBarFloats())
+        tabBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+}
+
+void CMainFrame::CreateExtBar()
+{
+    FrameBars& bars = InstalledFrameBars();
+    extBar_ = NewBar(u"拡張"_s);
+    if (EnExtMenuBarLF)
+        extBar_->setFont(extBarFont_);
+    DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
+    bars.FillExtBar(extBar_);
+    extBar_->hide();
+    bars.RefreshExtBar(extBar_);
+}

@@ -1,0 +1,122 @@
+// The status bar's panes.
+
+#include "shell/tesmo_status_bar.h"
+
+#include "resources/string_table.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace {
+
+// The room a pane's frame and margins take beside its text.
+constexpr int kPaneMargin = 8;
+
+QLabel* NewPane(QWidget* parent, int id)
+{
+    auto* pane = new QLabel(parent);
+    pane->setObjectName(QString::number(id));
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setAlignment(id == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    pane->setTextFormat(Qt::PlainText);
+    return pane;
+}
+
+}  // namespace
+
+CTesmoStatusBar::CTesmoStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(true);
+}
+
+bool CTesmoStatusBar::SetIndicators(std::span<const int> ids)
+{
+    for (int id : ids) {
+        if (id != 0 && !StringTableHas(id))
+            return false;
+    }
+    std::vector<QLabel*> panes;
+    for (int id : ids) {
+        const int old = CommandToIndex(id);
+        QLabel* pane = old >= 0 ? panes_[size_t(old)] : NewPane(this, id);
+        if (old >= 0)
+            panes_[size_t(old)] = nullptr;
+        panes.push_back(pane);
+    }
+    for (QLabel* dropped : panes_)
+        delete dropped;
+    // Removing and adding again puts the kept panes in the new order.
+    for (QLabel* pane : panes)
+        removeWidget(pane);
+    for (size_t i = 0; i < panes.size(); ++i) {
+        if (ids[i] == 0)
+            addWidget(panes[i], 1);
+        else
+            addPermanentWidget(panes[i]);
+        panes[i]->show();
+    }
+    ids_.assign(ids.begin(), ids.end());
+    panes_ = std::move(panes);
+    FitPaneWidths();
+    return true;
+}
+
+int CTesmoStatusBar::CommandToIndex(int id) const
+{
+    for (size_t i = 0; i < ids_.size(); ++i) {
+        if (ids_[i] == id)
+            return int(i);
+    }
+    return -1;
+}
+
+int CTesmoStatusBar::GetItemID(int index) const
+{
+    return index >= 0 && index < PaneCount() ? ids_[size_t(index)] : -1;
+}
+
+QString CTesmoStatusBar::GetPaneText(int index) const
+{
+    return index >= 0 && index < PaneCount() ? panes_[size_t(index)]->text() : QString();
+}
+
+void CTesmoStatusBar::SetPaneText(int index, const QString& text)
+{
+    if (index >= 0 && index < PaneCount())
+        panes_[size_t(index)]->setText(text);
+}
+
+void CTesmoStatusBar::SetPaneTextAndUpdate(int index, const QString& text)
+{
+    if (index < 0 || index >= PaneCount())
+        return;
+    panes_[size_t(index)]->setText(text);
+    panes_[size_t(index)]->repaint();
+}
+
+int CTesmoStatusBar::PaneWidth(int index) const
+{
+    const int id = GetItemID(index);
+    if (id <= 0)
+        return 0;
+    // A blank holds the room of one half-width sign: the countdown's six blanks must take "00:13"
+    // also in a face whose blank is narrower than its digits.
+    const QString widthText = StringTableText(id).replace(u' ', u'0');
+    return QFontMetrics(font()).horizontalAdvance(widthText) + kPaneMargin;
+}
+
+void CTesmoStatusBar::changeEvent(QEvent* event)
+{
+    QStatusBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitPaneWidths();
+}
+
+void CTesmoStatusBar::FitPaneWidths()
+{
+    for (int i = 0; i < PaneCount(); ++i) {
+        if (ids_[size_t(i)] != 0)
+            panes_[size_t(i)]->setFixedWidth(PaneWidth(i));
+    }
+}
