@@ -231,7 +231,8 @@ public:
     // The periodic-receive commands posted to the frame or sent by another window, by id; false
     // when the id is none of them.
     bool DispatchPeriodicCommand(int id);
-    // Counts the tick and updates the countdown; 1 when a periodic receive is due now.
+    // The due rule on the count the tick has advanced; updates the countdown; 1 when a periodic
+    // receive is due now.
     int IsPeriodicReceiveDue();
     // The time left, in the countdown pane as hours and minutes rounded up; blank for 0.
     void ShowPeriodicCountdown(int secondsLeft);
@@ -245,7 +246,7 @@ public:
     bool OnUpdateTogglePeriodicReceive(bool* checked) const;
     void OnPeriodicReceiveTick();
     // Each takes the job of the current account over, as the tours do; 1 when every account of
-    // the run was reached.
+    // the run was reached (the periodic receive gives 0 for an inline counting pass).
     int RunPeriodicReceive(std::unique_ptr<CComInfo> job);
     int RunPeriodicCheckOnly(std::unique_ptr<CComInfo> job);
     void OnPatrolReceive();
