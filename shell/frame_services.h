@@ -174,3 +174,20 @@ public:
 
 QueuePostServices* SetQueuePostServices(QueuePostServices* services);
 QueuePostServices* InstalledQueuePostServices();
+
+// ---- Periodic receive: the follow-up steps ----
+// What the periodic-receive command reaches in the views and the extensions around its receive.
+// Without one installed the message list is never inside an operation of its own, no macro runs
+// and no plug-in hears of new mail.
+class PeriodicReceiveServices {
+public:
+    virtual ~PeriodicReceiveServices() = default;
+    // The message list is inside one of its own operations.
+    virtual bool MessageListBusy() { return false; }
+    // Runs the macro of that name to its end.
+    virtual void RunMacro(const QString& name) { (void)name; }
+    // Hands the messages received since the mail manager's reset to the plug-ins that ask for them.
+    virtual void NotifyPluginsOfNewMail() {}
+};
+PeriodicReceiveServices* SetPeriodicReceiveServices(PeriodicReceiveServices* services);
+PeriodicReceiveServices& InstalledPeriodicReceiveServices();

@@ -131,7 +131,8 @@ public:
     int ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
     // One pass of the periodic receive over the accounts marked for it, several jobs at once,
     // counting new mail only; the job is that of the current account, used for the dial.
-    void RunReceiveTourPass(std::unique_ptr<CComInfo> job);
+    // 1 when every account of the pass was reached.
+    int RunReceiveTourPass(std::unique_ptr<CComInfo> job);
     // Receives or deletes the messages chosen in the select-and-receive window.
     void ReceiveChosenMessages(CComInfo* job, const QStringList* chosenUidls);
     // Opens the new-mail pop-up for the accounts, taking over an open one; 1 when one was made.
@@ -175,8 +176,9 @@ public:
     // at a time; without such accounts an ordinary receive of the job's account. The job is that
     // of the current account, used for the dial and the icon; it is freed before the return.
     void RunReceiveTour(std::unique_ptr<CComInfo> job);
-    // The periodic receive of the accounts marked for it (only the counting pass with TrOnlyCheck).
-    void RunReceiveTourForSelection(std::unique_ptr<CComInfo> job);
+    // The periodic receive of the accounts marked for it (only the counting pass with TrOnlyCheck);
+    // 1 when every account was reached, also when none is marked.
+    int RunReceiveTourForSelection(std::unique_ptr<CComInfo> job);
     // The new-mail notice for the accounts: opens the pop-up when the notice applies and one of
     // them brought new mail; the pop-up's result, else 0.
     int NotifyNewMail(const int* accounts, int count);
@@ -278,6 +280,48 @@ public:
     QToolBar* OnlineModeBar() const { return onlineModeBar_; }
     QString PaneText(int paneId) const;
     const MailWindowFonts& MailFonts() const { return mailFonts_; }
+
+    // ---- Periodic and patrol receive and the one-second tick ----
+    static constexpr int ID_PATROL_RECEIVE = 33183;
+    static constexpr int ID_PATROL_RECEIVE_TRAY = 33729;
+    static constexpr int ID_TOGGLE_PERIODIC_RECEIVE = 33192;
+    static constexpr int ID_PERIODIC_RECEIVE_TICK = 33193;
+    static constexpr int kOneSecondTimerId = 10;
+    // Restarts the periodic receive's count of seconds (one count for the program's one tick):
+    // when timer 10 starts and when the mode is switched. A tick within an aligned minute that
+    // was already under way at the restart does not start a receive.
+    void ResetPeriodicCounter();
+    int PeriodicCounter() const;
+    // The periodic-receive commands posted to the frame or sent by another window, by id; false
+    // when the id is none of them.
+    bool DispatchPeriodicCommand(int id);
+    // The due rule on the count the tick has advanced; updates the countdown; 1 when a periodic
+    // receive is due now.
+    int IsPeriodicReceiveDue();
+    // The time left, in the countdown pane as hours and minutes rounded up; blank for 0.
+    void ShowPeriodicCountdown(int secondsLeft);
+    // 0 in the hours without periodic receive and, when testConnection is 1, while the receive
+    // must wait for a dial-up connection that is not there.
+    int IsPeriodicReceiveAllowedNow(int testConnection) const;
+    // The interval in minutes for the hour of the clock: the night interval between 23:00 and
+    // 07:59 when it is switched on, else the base.
+    int PeriodicInterval(int baseMinutes) const;
+    void OnTogglePeriodicReceive();
+    bool OnUpdateTogglePeriodicReceive(bool* checked) const;
+    void OnPeriodicReceiveTick();
+    // Each takes the job of the current account over, as the tours do; 1 when every account of
+    // the run was reached (the periodic receive gives 0 for an inline counting pass).
+    int RunPeriodicReceive(std::unique_ptr<CComInfo> job);
+    int RunPeriodicCheckOnly(std::unique_ptr<CComInfo> job);
+    void OnPatrolReceive();
+    bool OnUpdatePatrolReceive() const;
+    void PatrolReceive(std::unique_ptr<CComInfo> job);
+    // After a periodic receive: the send job of the auto-forward account (threaded mode only).
+    void StartAutoForwardSend();
+    // The scheduled-send check the tick makes: the account whose reserved message is due, or -1.
+    // Tests may put another in place; null brings back the scheduled-send manager's own.
+    using DueAccountCheck = int (*)();
+    static DueAccountCheck SetDueAccountCheck(DueAccountCheck check);
 
 protected:
     bool event(QEvent* event) override;

@@ -159,6 +159,7 @@ int CMainFrame::CreateMailBar()
     if (EnToolBarLF)
         mailBar_->setFont(toolBarFont_);
     DockBar(mailBar_, DockSide(MailBarAlign));
+    ResetPeriodicCounter();
     SetTimer(ID_TICK_TIMER, 1000);
     mailFonts_ = MakeMailWindowFonts(ScreenResolution(), secondFont_);
     InstalledFrameBars().SetMailWindowFonts(mailFonts_);

@@ -284,23 +284,23 @@ int CMainFrame::WaitForTourJob(int started)
     return pumped ? finished : -1;
 }
 
-void CMainFrame::RunReceiveTourPass(std::unique_ptr<CComInfo> job)
+int CMainFrame::RunReceiveTourPass(std::unique_ptr<CComInfo> job)
 {
     if (!TourMayStart())
-        return;
+        return 0;
     ReceiveServices& others = InstalledReceiveServices();
     std::fill(std::begin(TourNewMailCounts), std::end(TourNewMailCounts), 0);
     int accounts[kMaxAccounts] = {};
     const int n = std::clamp(others.GetSecondTourAccountsInTreeOrder(accounts), 0, kMaxAccounts);
     if (n == 0)
-        return;
+        return 0;
     auto icon = std::make_unique<CTrayIcon>(job.get(), 0);
     // The pass runs from here until its end, whichever way it ends.
     CSetTheFlag tourRuns(TourReceiveFlag, 0);
     CImapMflag imapFlags;
     if (!ConnectBeforeJob(job.get())) {
         icon.reset();
-        return;
+        return 0;
     }
     TourPosition = 0;
     TourSize = n;
@@ -319,6 +319,7 @@ void CMainFrame::RunReceiveTourPass(std::unique_ptr<CComInfo> job)
         if (NewMailWindows* windows = InstalledNewMailWindows())
             windows->ShowResultDialog(TourNewMailCounts, accounts, n);
     }
+    return next >= n ? 1 : 0;
 }
 
 // ---- The receive of chosen messages ----

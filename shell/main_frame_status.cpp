@@ -4,6 +4,7 @@
 #include "shell/main_frame.h"
 
 #include "foundation/scope_guards.h"
+#include "foundation/window_helpers_widgets.h"
 #include "mail/folder_views.h"
 #include "platform/messages.h"
 #include "shell/frame_services.h"
@@ -121,6 +122,9 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         break;
     case WM_RECEIVE_AFTER_SEND:
         OnReceiveAfterSend(int(wParam));
+        break;
+    case WM_COMMAND:
+        DispatchPeriodicCommand(int(wParam));
         break;
     default:
         break;

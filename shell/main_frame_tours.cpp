@@ -46,7 +46,9 @@ int CMainFrame::RunTourJobs(const TourRun& run, bool* hangUpWish)
     const int selectRoot = run.kind == TourKind::Patrol ? AcForTourReceiving : AcForTimerReceiving;
     // The patrol asks after every failed account; the automatic runs may be told not to.
     const bool ask = run.kind == TourKind::Patrol || DoNotOpenErrorBoxForTR == 0;
-    const int threads = std::max(SimThreadCount, 1);
+    // Inline each body has run when its starter returns: one account at a time, so that a failed
+    // one is answered before the next starts.
+    const int threads = WorkerThreadSwitch != 0 ? std::max(SimThreadCount, 1) : 1;
     const int batch = std::min(threads, run.count);
     int next = 0;
     int running = 0;
@@ -184,25 +186,23 @@ void CMainFrame::RunReceiveTour(std::unique_ptr<CComInfo> job)
         ReselectTourAccount(accounts[0]);
 }
 
-void CMainFrame::RunReceiveTourForSelection(std::unique_ptr<CComInfo> job)
+int CMainFrame::RunReceiveTourForSelection(std::unique_ptr<CComInfo> job)
 {
-    if (TrOnlyCheck != 0) {
-        RunReceiveTourPass(std::move(job));
-        return;
-    }
+    if (TrOnlyCheck != 0)
+        return RunReceiveTourPass(std::move(job));
     if (!TourMayStart())
-        return;
+        return 0;
     ReceiveServices& tree = InstalledReceiveServices();
     int accounts[kMaxAccounts] = {};
     const int n = std::clamp(tree.GetSecondTourAccountsInTreeOrder(accounts), 0, kMaxAccounts);
     if (n == 0)
-        return;
+        return 1;
     auto icon = std::make_unique<CTrayIcon>(job.get(), 0);
     // Set from here until the tour's end, whichever way it ends; the flag scope outlives it.
     CImapMflag imapFlags;
     CSetTheFlag tourRuns(TourReceiveFlag, 0);
     if (!ConnectBeforeJob(job.get()))
-        return;
+        return 0;
     ++PeriodicCount;
     PeriodicAccountCount = n;
     bool hangUpWish = job->dataFile.ShouldAutoDisconnect();
@@ -215,6 +215,7 @@ void CMainFrame::RunReceiveTourForSelection(std::unique_ptr<CComInfo> job)
     job.reset();
     if (reached >= n && AcForTimerReceiving != 0)
         ReselectTourAccount(accounts[0]);
+    return reached >= n ? 1 : 0;
 }
 
 int CMainFrame::NotifyNewMail(const int* accounts, int count)
