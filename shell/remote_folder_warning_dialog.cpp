@@ -1,5 +1,6 @@
 #include "shell/remote_folder_warning_dialog.h"
 
+#include "foundation/dialog_buttons_widgets.h"
 #include "foundation/message_box.h"
 #include "platform/modal.h"
 #include "shell/frame_services.h"
@@ -42,14 +43,8 @@ CWarningFroRemoteDialog::CWarningFroRemoteDialog(QWidget* parent) : QDialog(pare
     showAgainBox_ = new QCheckBox(u"次回も本メッセージを表示する(&W)"_s, this);
     showAgainBox_->setObjectName(QString::number(kShowAgainId));
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* yes = buttons->addButton(u"はい(&Y)"_s, QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(u"キャンセル"_s, QDialogButtonBox::RejectRole);
-    yes->setObjectName(QString::number(platform::IDOK));
-    cancel->setObjectName(QString::number(platform::IDCANCEL));
-    yes->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
+    buttons->findChild<QPushButton*>(QString::number(platform::IDOK))->setText(u"はい(&Y)"_s);
 
     auto* message = new QHBoxLayout;
     message->addWidget(icon);

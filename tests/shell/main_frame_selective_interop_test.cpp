@@ -22,20 +22,6 @@ namespace {
 const QString kUser = u"sentaku"_s;
 const QString kPassword = u"Selective-Secret-3"_s;
 
-// The account's jobs on the table's real folders, keeping what they receive on the server.
-class SelectiveFrameServices : public FakeFrameServices {
-public:
-    std::unique_ptr<CComInfo> NewAccountInfo(int accountIndex) override
-    {
-        Note(u"new job %1"_s.arg(accountIndex));
-        std::unique_ptr<CComInfo> job(TheAccountManager().NewAccountInfo(accountIndex));
-        if (!job || !peers::MakeJobFolders(*job))
-            return nullptr;
-        job->options.deleteAfterReceive = 0;
-        return job;
-    }
-};
-
 // The tree's remote folder of each account, and a list whose selected rows are the test's.
 class RemoteFolderList : public SelectiveReceiveServices {
 public:
@@ -78,6 +64,8 @@ protected:
         if (!peers::DovecotServer::CanRun(nullptr))
             GTEST_SKIP() << dovecotError_.toStdString();
         ASSERT_NE(dovecot_, nullptr) << dovecotError_.toStdString();
+        // What the account receives stays on the server.
+        jobs.deleteAfterReceive = 0;
         SetFrameServices(&jobs);
         SetPop3Sessions(nullptr);
         withoutViews_.frame = frame.get();
@@ -142,7 +130,7 @@ protected:
     static inline peers::DovecotServer* dovecot_ = nullptr;
     static inline QString dovecotError_;
     TemporaryDataFolder data;
-    SelectiveFrameServices jobs;
+    TableJobServices jobs;
     RemoteFolderList list;
     WithoutViews withoutViews_;
     SelectiveReceiveServices* previousList_ = nullptr;
