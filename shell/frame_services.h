@@ -191,3 +191,59 @@ public:
 };
 PeriodicReceiveServices* SetPeriodicReceiveServices(PeriodicReceiveServices* services);
 PeriodicReceiveServices& InstalledPeriodicReceiveServices();
+// ---- Selective receive ----
+// What the selective receive reaches of the folder tree, the message list and the IMAP4 and news
+// clients. With nothing installed there is no tree (no remote folder: the command beeps) and no
+// list to mark, and the IMAP4 and news listings fail; the remote folder is still emptied through
+// the mail store, so that its rows stay those of the server's messages.
+class SelectiveReceiveServices {
+public:
+    virtual ~SelectiveReceiveServices() = default;
+    // The account's remote folder (its ".ctx" path) as the folder tree names it; empty when the
+    // tree has no such account.
+    virtual QString RemoteFolderPath(int accountIndex)
+    {
+        (void)accountIndex;
+        return {};
+    }
+    // The message list deletes every message of the folder and purges them; false on failure.
+    virtual bool EmptyFolder(const QString& folder);
+    // The folder tree selects its remembered item again.
+    virtual void ReselectRememberedItem() {}
+    // The list sets the action (0 none, 1 receive, 3 delete) of its selected rows of the remote
+    // folder; it beeps in any other folder.
+    virtual void SetRemoteActionOfSelected(int action) { (void)action; }
+    virtual void RedrawList() {}
+    // The folder the message list shows; empty when none.
+    virtual QString ListFolderPath() { return {}; }
+    // The identities of the remote folder's rows, row by row, for the receive of the chosen
+    // IMAP4 messages; empty when nothing is chosen.
+    virtual QStringList CollectChosenEntries() { return {}; }
+    // An IMAP4 folder operation of the main frame runs.
+    virtual bool ImapFolderOperationRunning() { return false; }
+    // The heads of an IMAP4 account's INBOX stored into the folder, the selection filled; 1 on
+    // success.
+    virtual int ImapListInboxForSelection(CComInfo* job, const QString& host, int port, const QString& user,
+                                          const QString& password, const QString& folder)
+    {
+        (void)job, (void)host, (void)port, (void)user, (void)password, (void)folder;
+        return 0;
+    }
+    // The news variant: the article heads of a news account listed into its remote folder.
+    virtual int ListNewsHeadersForSelection(CComInfo* job, int* newsCount)
+    {
+        (void)job, (void)newsCount;
+        return 0;
+    }
+};
+// Null restores the neutral services; returns the previous ones (null for the neutral ones).
+SelectiveReceiveServices* SetSelectiveReceiveServices(SelectiveReceiveServices* services);
+SelectiveReceiveServices& InstalledSelectiveReceiveServices();
+
+// The warning before the remote folder is emptied: shown with its check box preset from
+// *showAgain; IDOK with the check read back into *showAgain, else IDCANCEL. The shell's window
+// layer installs the dialog (InstallRemoteFolderWarningDialog); without it nothing is shown and
+// the answer is IDOK.
+using RemoteFolderWarningRunner = int (*)(int* showAgain);
+// Returns the previous runner.
+RemoteFolderWarningRunner SetRemoteFolderWarningRunner(RemoteFolderWarningRunner runner);

@@ -21,6 +21,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
 class QTimer;
+class QToolBar;
 struct DialupBlock;
 
 // The hang-up request of the disconnect command while a session runs; the protocol clients pass
@@ -322,6 +323,44 @@ public:
     // Tests may put another in place; null brings back the scheduled-send manager's own.
     using DueAccountCheck = int (*)();
     static DueAccountCheck SetDueAccountCheck(DueAccountCheck check);
+    // ---- Selective receive ----
+    // The server's messages of the current account are listed into its remote folder; the user
+    // marks each to be received, deleted or left, then carries the marks out or cancels.
+    static constexpr int ID_SELECTIVE_RECEIVE = 33175;
+    static constexpr int ID_SELECTIVE_MARK_RECEIVE = 33177;
+    static constexpr int ID_SELECTIVE_MARK_DELETE = 33178;
+    static constexpr int ID_SELECTIVE_EXECUTE = 33179;
+    static constexpr int ID_SELECTIVE_CANCEL = 33180;
+    static constexpr int ID_SELECTIVE_MARK_NONE = 33181;
+    // The same commands as buttons of the select-and-receive window.
+    static constexpr int IDC_SELECTIVE_MARK_RECEIVE = 562;
+    static constexpr int IDC_SELECTIVE_MARK_DELETE = 563;
+    static constexpr int IDC_SELECTIVE_EXECUTE = 566;
+    static constexpr int IDC_SELECTIVE_CANCEL = 567;
+    static constexpr int IDC_SELECTIVE_MARK_NONE = 568;
+    void OnSelectiveReceive();
+    bool OnUpdateSelectiveReceive() const;
+    // action: 0 none, 1 receive, 3 delete (CPop3Maneger's selection actions).
+    void OnSelectiveMark(int action);
+    void OnSelectiveExecute();
+    void OnSelectiveCancel();
+    // Runs the handler of a bar or window button id of the selective receive; false for any
+    // other id.
+    bool OnSelectiveCommand(int id);
+    // Lists the job's server messages into the remote folder and shows the bar when a selection
+    // is held (a news account lists article heads, counting them into newsCount); 1 on success.
+    int FetchSelectiveHeaders(CComInfo* job, int* newsCount);
+    // The current account's remote folder emptied for a new list, after the warning; empty when
+    // the user cancelled, there is no such folder or it could not be emptied.
+    QString PrepareRemoteFolder();
+    // Ends a POP3 selection on the kept connection, carrying out its actions; the selection is
+    // gone afterwards whatever happened.
+    void CloseSelectionOnServer();
+    // The open list came from an IMAP4 account; the account it came from.
+    int SelectiveImapFlag = 0;
+    int SelectiveAccountIndex = 0;
+    // Shown exactly while a list is open.
+    QToolBar* SelectiveReceiveBar = nullptr;
 
 protected:
     bool event(QEvent* event) override;

@@ -287,6 +287,7 @@ protected:
 
 // ---- Receive tours: the real store and the new-mail windows ----
 #include "mail/store_received.h"
+#include "support/pop3_test_account.h"
 
 // Stands between the posted messages and the frame: the store's notices of stored messages
 // belong to the views, which the frame does not have here; they are freed, the rest go on.
@@ -325,5 +326,21 @@ public:
     void ShowResultDialog(const int* counts, const int*, int n) override
     {
         resultCounts.emplace_back(counts, counts + n);
+    }
+};
+
+// Jobs of the account table's accounts with their standard folders made; what they receive is
+// deleted from the server, or kept there with deleteAfterReceive 0.
+class TableJobServices : public FakeFrameServices {
+public:
+    int deleteAfterReceive = 1;
+    std::unique_ptr<CComInfo> NewAccountInfo(int accountIndex) override
+    {
+        Note(u"new job %1"_s.arg(accountIndex));
+        std::unique_ptr<CComInfo> job(TheAccountManager().NewAccountInfo(accountIndex));
+        if (!job || !peers::MakeJobFolders(*job))
+            return nullptr;
+        job->options.deleteAfterReceive = deleteAfterReceive;
+        return job;
     }
 };

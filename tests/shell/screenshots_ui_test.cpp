@@ -657,3 +657,34 @@ TEST_F(Screenshots, MainFrame)
     }
     SetFrameBars(previous);
 }
+// ---- Selective receive: the bar and the remote-folder warning ----
+
+#include "foundation/message_box.h"
+#include "shell/main_frame.h"
+#include "shell/remote_folder_warning_dialog.h"
+
+#include <QToolBar>
+
+namespace {
+
+TEST_F(Screenshots, SelectiveReceiveBar)
+{
+    const ScopedSetting<int> top(RemoteBarTop, 1);
+    CMainFrame frame;
+    frame.setWindowTitle(u"仕事 (taro@example.co.jp) - リモート - "_s + ApplicationTitle());
+    frame.resize(560, 180);
+    frame.CreateSelectiveReceiveBar();
+    frame.SelectiveReceiveBar->show();
+    frame.show();
+    Shoot(&frame, u"selective_receive_bar"_s);
+}
+
+TEST_F(Screenshots, RemoteFolderWarning)
+{
+    CWarningFroRemoteDialog dialog;
+    ShootModal(u"remote_folder_warning"_s, [&] {
+        platform::RunModalDialog(u"CWarningFroRemoteDialog"_s, [&] { return dialog.DoModal(); });
+    });
+}
+
+}  // namespace

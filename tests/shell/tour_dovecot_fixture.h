@@ -106,19 +106,7 @@ public:
     }
 };
 
-// Jobs of the table's accounts with their folders made, deleting what they received.
-class TourFrameServices : public FakeFrameServices {
-public:
-    std::unique_ptr<CComInfo> NewAccountInfo(int accountIndex) override
-    {
-        Note(u"new job %1"_s.arg(accountIndex));
-        std::unique_ptr<CComInfo> job(TheAccountManager().NewAccountInfo(accountIndex));
-        if (!job || !peers::MakeJobFolders(*job))
-            return nullptr;
-        job->options.deleteAfterReceive = 1;
-        return job;
-    }
-};
+using TourFrameServices = TableJobServices;
 
 // The folder tree's tour lists and the IMAP4 flag scope.
 class TourTree : public ReceiveServices, public CallLog {
