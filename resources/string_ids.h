@@ -80,3 +80,7 @@ inline constexpr int ReceiveTourListStringId = 59764;
 inline constexpr int PeriodicReceiveListStringId = 59765;
 // The framework's message for a number field whose value lies outside its range.
 inline constexpr int IntegerRangeStringId = 61714;
+// ---- Scheduled sending ----
+inline constexpr int SendingInfoInvalidStringId = 59949;
+inline constexpr int SendingInfoFilesMissingStringId = 59950;
+inline constexpr int PeriodicSendingUnsupportedStringId = 59951;
