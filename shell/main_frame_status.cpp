@@ -9,6 +9,7 @@
 #include "shell/frame_services.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
+#include "transport/rsv_manager.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
 
@@ -121,6 +122,9 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         break;
     case WM_RECEIVE_AFTER_SEND:
         OnReceiveAfterSend(int(wParam));
+        break;
+    case WM_START_SCHEDULED_SEND:
+        StartScheduledSend(int(wParam));
         break;
     default:
         break;
