@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QStringView kSendReservedTime = u"\r\nX-Korvi-SendReserved: 2 ";
-constexpr qsizetype kScheduledTimeDigits = 20;
+constexpr qsizetype kScheduledTimeDigits = kSendReservedTimeDigits;
 
 // Whether a line of the header bytes (the first, or one behind a line feed) begins with the
 // prefix of the program's own fields, in any case: only then can RenameOwnFieldLines change it.
@@ -247,7 +247,7 @@ QString MakeSendReservedLine(qint64 time)
     return u"X-Korvi-SendReserved: 2 "_s + u"%1"_s.arg(time, kScheduledTimeDigits, 10, QChar(u'0')) + u"\r\n"_s;
 }
 
-qint64 ParseSendReservedTime(QStringView messageText)
+qsizetype FindSendReservedTime(QStringView messageText)
 {
     // Only the header counts: a quoted or forwarded message in the body must not schedule this one.
     const QStringView header = messageText.left(HeaderPartLength(messageText));
@@ -259,6 +259,15 @@ qint64 ParseSendReservedTime(QStringView messageText)
     const QStringView digits = messageText.mid(start, lineEnd < 0 ? -1 : lineEnd - start);
     if (digits.size() != kScheduledTimeDigits || !IsAllDigits(digits))
         return -1;
+    return start;
+}
+
+qint64 ParseSendReservedTime(QStringView messageText)
+{
+    const qsizetype start = FindSendReservedTime(messageText);
+    if (start < 0)
+        return -1;
+    const QStringView digits = messageText.mid(start, kScheduledTimeDigits);
     bool ok = false;
     const qint64 time = digits.toLongLong(&ok);
     return ok ? time : -1;

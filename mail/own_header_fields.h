@@ -24,6 +24,10 @@ QString MakeSendReservedLine(qint64 time);
 // The scheduled time of the message's "X-Korvi-SendReserved: 2 " line (found behind a CR LF);
 // -1 when there is none or its value is not exactly 20 digits up to the CR LF.
 qint64 ParseSendReservedTime(QStringView messageText);
+// Where the 20 digits of that line begin; -1 under the same conditions.
+qsizetype FindSendReservedTime(QStringView messageText);
+// The number of digits of that time.
+inline constexpr qsizetype kSendReservedTimeDigits = 20;
 
 // The items of an "X-Korvi-Parent: " value: kind 1 (replied) or 2 (forwarded), the parent's
 // folder, its number and the composer's text. False (and nothing set) for another kind or

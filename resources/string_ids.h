@@ -102,3 +102,7 @@ inline constexpr int CrlfStringId = 59477;
 inline constexpr int CrStringId = 59478;
 inline constexpr int LfStringId = 59479;
 inline constexpr int SjisCodeStringId = 59499;
+// ---- Scheduled sending ----
+inline constexpr int SendingInfoInvalidStringId = 59949;
+inline constexpr int SendingInfoFilesMissingStringId = 59950;
+inline constexpr int PeriodicSendingUnsupportedStringId = 59951;

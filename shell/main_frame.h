@@ -361,6 +361,15 @@ public:
     int SelectiveAccountIndex = 0;
     // Shown exactly while a list is open.
     QToolBar* SelectiveReceiveBar = nullptr;
+    // ---- Scheduled sending ----
+    // The reserved-send body (on the reserved-send thread): sends the due messages of the job's
+    // account's reserved-sending box; plain ones leave it, periodic ones stay with a new stamp,
+    // and the account's next due time is stored. 1 on success (also when nothing was due).
+    int SendReservedMessages(CComInfo* job);
+    // Starts the reserved-send thread for the job (worker threads only); 1 when it started.
+    int StartReservedSend(std::unique_ptr<CComInfo> job);
+    // WM_START_SCHEDULED_SEND: the reserved send of the account, unless another job or operation runs.
+    int StartScheduledSend(int accountIndex);
 
 protected:
     bool event(QEvent* event) override;

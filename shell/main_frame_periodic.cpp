@@ -21,9 +21,6 @@
 
 namespace {
 
-// Posted by the tick with the account whose reserved message is due.
-constexpr unsigned WM_START_RESERVED_SEND = platform::WM_USER + 95;
-
 // The hour-aligned rule counts an interval of 0 as a whole hour, and so does the free-running one.
 constexpr int kWholeHourMinutes = 60;
 // The free-running rule counts in minutes, or in ten-second units when that switch is on.
@@ -90,7 +87,7 @@ void CMainFrame::OnTimerTick(int id)
         return;
     }
     if (dueAccount != -1)
-        platform::PostFrameMessage(WM_START_RESERVED_SEND, quintptr(dueAccount), 0);
+        platform::PostFrameMessage(WM_START_SCHEDULED_SEND, quintptr(dueAccount), 0);
 }
 
 void CMainFrame::ResetPeriodicCounter()

@@ -16,6 +16,7 @@
 #include "foundation/message_pump.h"
 #include "platform/messages.h"
 #include "shell/frame_services.h"
+#include "shell/send_queue_steps.h"
 #include "transport/com_info.h"
 #include "transport/send_journal.h"
 #include "transport/transfer_progress.h"
@@ -58,27 +59,6 @@ QueuePostServices& PostServicesOrDefault()
     QueuePostServices* services = PostServices.load();
     return services ? *services : declining;
 }
-
-// The state of one run of the loop over the outbox.
-struct QueueRun {
-    CComInfo* job = nullptr;
-    CMainFrame::QueueKind kind = CMainFrame::QueueKind::Smtp;
-    OutboxServices* outbox = nullptr;
-    QueuePostServices* post = nullptr;
-    CSendJournal journal;
-    std::unique_ptr<CSendProgress> progress;  // SMTP and news
-    std::unique_ptr<CWebProgress> web;        // boards
-    bool sessionOpened = false;
-    int* handled = nullptr;
-};
-
-// The outcome of one message's transport step.
-struct StepResult {
-    bool sent = false;
-    // Every unit of the message that went (now or in an earlier run) is in the journal.
-    bool journalled = true;
-    QByteArray copy;
-};
 
 void ShowItem(QueueRun& run, const QString& item, qint64 bytes)
 {
@@ -125,11 +105,13 @@ bool SendSmtpUnit(QueueRun& run, int index, const QString& item, const QByteArra
     return true;
 }
 
+}  // namespace
+
 StepResult SmtpStep(QueueRun& run, int index, const QString& item, const QByteArray& identity)
 {
     StepResult step;
     // Delivery declined or failed: the run stops before anything of this message goes out.
-    if (!run.outbox->DeliverAttachments(run.job))
+    if (run.deliverAttachments && !run.outbox->DeliverAttachments(run.job))
         return step;
     const int parts = run.outbox->DivideMessage(index);
     if (parts < 2) {
@@ -148,6 +130,8 @@ StepResult SmtpStep(QueueRun& run, int index, const QString& item, const QByteAr
     step.sent = true;
     return step;
 }
+
+namespace {
 
 // The news, board and plug-in steps: the whole message through the kind's transport.
 StepResult PostStep(QueueRun& run, int index, const QString& item, const QByteArray& identity)
@@ -190,10 +174,8 @@ StepResult PostStep(QueueRun& run, int index, const QString& item, const QByteAr
     return step;
 }
 
-// Stores the copy of a message that went and marks it for removal from the outbox. A message
-// whose copy cannot be stored stays in the outbox: waiting still when the journal holds what
-// went (the next run stores the copy without sending it), else no longer waiting, so that it
-// never goes twice.
+}  // namespace
+
 void KeepSentCopy(QueueRun& run, int index, const QByteArray& identity, const StepResult& step, QByteArray& marks)
 {
     if (run.journal.CopyStored(identity)) {
@@ -212,7 +194,24 @@ void KeepSentCopy(QueueRun& run, int index, const QByteArray& identity, const St
         run.outbox->MarkMessageSent(run.job->outboxFolder, index);
 }
 
-}  // namespace
+
+bool CompletePendingRemoval(QueueRun& run, const QString& folder)
+{
+    if (!run.journal.HasPendingRemoval())
+        return true;
+    if (!run.outbox->CompleteRemoval(folder, run.journal.PendingMarks(), run.journal.PendingRemoved()))
+        return false;
+    run.journal.Finish(run.journal.PendingRemoved());
+    return true;
+}
+
+void RemoveSentMessages(QueueRun& run, const QString& folder, const QByteArray& marks, const QSet<QByteArray>& removed)
+{
+    run.journal.NoteRemoval(marks, removed);
+    if (run.outbox->DeleteFolderMessages(folder, marks))
+        run.journal.Finish(removed);
+    run.outbox->PurgeFolder(folder);
+}
 
 QueuePostServices* SetQueuePostServices(QueuePostServices* services)
 {
@@ -271,11 +270,9 @@ int CMainFrame::RunSendQueue(CComInfo* job, QueueKind kind, int* handled, bool i
     run.journal.Load(outbox->SendJournalPath(job));
     // An outbox update that an earlier run was cut off in is completed first; an outbox whose
     // state cannot be told is not sent from.
-    if (run.journal.HasPendingRemoval()) {
-        if (!outbox->CompleteRemoval(job->outboxFolder, run.journal.PendingMarks(), run.journal.PendingRemoved()))
-            return 0;
-        run.journal.Finish(run.journal.PendingRemoved());
-    }
+    run.outbox = outbox;
+    if (!CompletePendingRemoval(run, job->outboxFolder))
+        return 0;
     int waiting = 0;
     const int count = outbox->CountFolderMessages(job->outboxFolder, &waiting);
     if (waiting <= 0 || count <= 0)
@@ -370,10 +367,7 @@ int CMainFrame::RunSendQueue(CComInfo* job, QueueKind kind, int* handled, bool i
     // sent leave the outbox, or the ordinary kind would send them again.
     const bool declined = kind == QueueKind::Plugin && *handled == 0;
     if (!declined || marks.contains('\1')) {
-        run.journal.NoteRemoval(marks, removed);
-        if (outbox->DeleteFolderMessages(job->outboxFolder, marks))
-            run.journal.Finish(removed);
-        outbox->PurgeFolder(job->outboxFolder);
+        RemoveSentMessages(run, job->outboxFolder, marks, removed);
     }
 
     const bool receiveKind = kind == QueueKind::Smtp || kind == QueueKind::Nntp;

@@ -11,6 +11,7 @@
 #include "shell/tesmo_status_bar.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
+#include "transport/rsv_manager.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
 
@@ -125,6 +126,9 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         break;
     case WM_COMMAND:
         DispatchPeriodicCommand(int(wParam));
+        break;
+    case WM_START_SCHEDULED_SEND:
+        StartScheduledSend(int(wParam));
         break;
     default:
         break;

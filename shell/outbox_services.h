@@ -39,7 +39,7 @@ public:
     bool DeleteFolderMessages(const QString& outbox, const QByteArray& marks) override;
     bool CompleteRemoval(const QString& outbox, const QByteArray& marks, const QSet<QByteArray>& identities) override;
 
-private:
+protected:
     static QByteArray DigestOf(const QString& messageText);
     QByteArray BuildWith(CComInfo* job, const QString& subject, const QString& body);
 

@@ -1,6 +1,75 @@
-// Scheduled sending: the due table.
+// Scheduled sending: the due table, the due check and the next due time of a periodic message.
 
 #include "transport/rsv_manager.h"
+
+#include "foundation/account_paths.h"
+#include "foundation/busy_state.h"
+#include "foundation/global_locks.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/program_data_file.h"
+#include "mail/header_rewriting.h"
+#include "mail/mail_manager.h"
+#include "mail/parsed_message_record.h"
+#include "platform/clock.h"
+#include "transport/account_table.h"
+#include "transport/worker_threads.h"
+
+#include <QtEndian>
+
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+qint64 LastPeriodicSendTime = 0;
+
+namespace {
+
+constexpr QStringView kWeekdays = u"月火水木金土日";  // Monday .. Sunday
+constexpr QStringView kPlainReservationLine = u"X-Korvi-SendReserved: 1\r\n";
+constexpr qsizetype kDueEntryBytes = 12;
+
+// The decimal number at the start of the text (0 without digits).
+int LeadingNumber(QStringView text)
+{
+    int value = 0;
+    for (const QChar ch : text) {
+        if (!ch.isDigit() || value > 1000)
+            break;
+        value = value * 10 + ch.digitValue();
+    }
+    return value;
+}
+
+bool ValidAccount(int accountIndex)
+{
+    return accountIndex >= 0 && accountIndex < kMaxAccounts;
+}
+
+qint64 Now()
+{
+    return platform::CurrentLocalDateTime().toSecsSinceEpoch();
+}
+
+// The plain reservation line stands on a line of its own in the header (the first line, or one
+// behind a CR LF); a received field renamed by the store never matches.
+bool HasPlainReservationLine(QStringView header)
+{
+    for (qsizetype at = 0; at >= 0 && at < header.size();) {
+        if (header.sliced(at).startsWith(kPlainReservationLine, Qt::CaseInsensitive))
+            return true;
+        const qsizetype lineEnd = header.indexOf(u"\r\n", at);
+        at = lineEnd < 0 ? -1 : lineEnd + 2;
+    }
+    return false;
+}
+
+}  // namespace
+
+int RsvCheckIntervalSeconds()
+{
+    return RsvIntSec < 1 ? kDefaultRsvIntSec : RsvIntSec;
+}
 
 CRsvManager::CRsvManager()
 {
@@ -9,8 +78,9 @@ CRsvManager::CRsvManager()
 
 void CRsvManager::SetDueIfEarlier(int accountIndex, qint64 time)
 {
-    if (accountIndex < 0 || accountIndex >= kMaxAccounts)
+    if (!ValidAccount(accountIndex))
         return;
+    std::lock_guard lock(ReservedSendLock);
     qint64& due = dueTable_[size_t(accountIndex)];
     if (due == -1 || time < due)
         due = time;
@@ -18,22 +88,266 @@ void CRsvManager::SetDueIfEarlier(int accountIndex, qint64 time)
 
 void CRsvManager::SetDue(int accountIndex, qint64 time)
 {
-    if (accountIndex >= 0 && accountIndex < kMaxAccounts)
-        dueTable_[size_t(accountIndex)] = time;
+    if (!ValidAccount(accountIndex))
+        return;
+    std::lock_guard lock(ReservedSendLock);
+    dueTable_[size_t(accountIndex)] = time;
 }
 
 qint64 CRsvManager::DueTime(int accountIndex) const
 {
-    return accountIndex >= 0 && accountIndex < kMaxAccounts ? dueTable_[size_t(accountIndex)] : -1;
+    if (!ValidAccount(accountIndex))
+        return -1;
+    std::lock_guard lock(ReservedSendLock);
+    return dueTable_[size_t(accountIndex)];
+}
+
+qint64 CRsvManager::LastRunTime(int accountIndex) const
+{
+    return ValidAccount(accountIndex) ? lastRunTable_[size_t(accountIndex)] : 0;
+}
+
+void CRsvManager::SetLastRunTime(int accountIndex, qint64 time)
+{
+    if (ValidAccount(accountIndex))
+        lastRunTable_[size_t(accountIndex)] = time;
 }
 
 int CRsvManager::FindDueAccount()
 {
+    if (EnSendReserve == 0)
+        return -1;
+    const unsigned interval = unsigned(RsvCheckIntervalSeconds());
+    const unsigned ticks = TimerTickCount;
+    if (ticks < interval || ticks % interval != 0)
+        return -1;
+    if (CommunicatingFlag != 0 || SelectiveReceiveFlag != 0 || Pop3SelectionCount() != 0 || PatrolReceiveFlag != 0
+        || TourReceiveFlag != 0 || DialingFlag != 0 || FrameOperationFlag != 0 || ListOperationFlag != 0)
+        return -1;
+    std::lock_guard lock(ReservedSendLock);
+    const qint64 now = Now();
+    for (int account = 0; account < kMaxAccounts; ++account) {
+        qint64& due = dueTable_[size_t(account)];
+        if (due == -1 || due > now)
+            continue;
+        if (TheAccountManager().IsAccountUsed(account))
+            return account;
+        due = -1;
+        return -1;
+    }
     return -1;
+}
+
+qint64 CRsvManager::NextDueTime(QStringView body, int accountIndex, qint64 now, qint64* next,
+                                RsvEntryRecord* record) const
+{
+    RsvEntryRecord parsed;
+    RsvEntryRecord& entry = record ? *record : parsed;
+    if (next)
+        *next = -1;
+    if (!ParseSendingInfo(body, &entry) || entry.entryCount <= 0)
+        return kRsvInvalid;
+    const qint64 interval = RsvCheckIntervalSeconds();
+    const qint64 lastRun = LastRunTime(accountIndex);
+    qint64 due = kRsvNotYetDue;
+    qint64 earliest = -1;
+    // Every entry is looked at, whatever the order the list was written in: the first one due
+    // now is the result, the earliest time after now the next wake-up.
+    for (int i = 0; i < entry.entryCount; ++i) {
+        const qint32 offset = entry.offsets[size_t(i)];
+        const qint64 t = GetScheduleTime(entry.kind, offset, now, false);
+        const bool recent = now - interval < t && t <= now;
+        const bool missed = lastRun > 0 && lastRun < t && now - kRsvMissedIntervals * interval < t && t <= now;
+        if (due == kRsvNotYetDue && (recent || missed))
+            due = t;
+        const qint64 following = t > now ? t : GetScheduleTime(entry.kind, offset, now, true);
+        if (earliest == -1 || following < earliest)
+            earliest = following;
+    }
+    if (next)
+        *next = earliest;
+    return due;
+}
+
+QString CRsvManager::ListAccountsWithReservations(bool dropStale)
+{
+    QString names;
+    const qint64 now = Now();
+    CMailManeger& manager = TheMailManager();
+    for (int account = 0; account < kMaxAccounts; ++account) {
+        if (DueTime(account) == -1)
+            continue;
+        const QString box = GetAccountReserveBoxPath(account);
+        const QString status = manager.ReadFolderStatus(box);
+        const QString index = manager.ReadFolderIndex(box);
+        const int count = manager.CountFolderMessages(box, nullptr);
+        bool valid = false;
+        for (int n = 0; n < count && !valid; ++n) {
+            if (!manager.IsMessageUnread(n, status))
+                continue;
+            QString header, body;
+            if (!ReadReservedMessage(box, index, n, &header, &body))
+                continue;
+            FolderIndexRecord lines;
+            manager.ReadMessageText(box, n, index, &lines);
+            qint64 next = -1, stamp = -1;
+            RsvEntryRecord record;
+            valid = EvaluateReservation(header, body, lines.lines[FolderIndexRecord::Time].toLongLong(), account, now,
+                                        &next, &record, &stamp)
+                    != -1;
+        }
+        if (valid)
+            names += TheAccountManager().GetAccountName(account) + u"\r\n"_s;
+        else if (dropStale)
+            SetDue(account, -1);
+    }
+    return names;
+}
+
+qsizetype CRsvManager::WriteDueSection(DataFileWriter& out) const
+{
+    const qsizetype before = out.Size();
+    std::lock_guard lock(ReservedSendLock);
+    qint32 count = 0;
+    for (const qint64 due : dueTable_)
+        count += due != -1 ? 1 : 0;
+    out.WriteInt32(count);
+    for (int account = 0; account < kMaxAccounts; ++account) {
+        const qint64 due = dueTable_[size_t(account)];
+        if (due == -1)
+            continue;
+        out.WriteInt32(account);
+        char bytes[8];
+        qToLittleEndian<qint64>(due, bytes);
+        out.WriteBytes(QByteArrayView(bytes, 8));
+    }
+    return out.Size() - before;
+}
+
+qsizetype CRsvManager::ReadDueSection(QByteArrayView data)
+{
+    const qsizetype length = ValidateRsvDueSection(data);
+    if (length == 0)
+        return 0;
+    DataFileReader in(data.first(length));
+    const qint32 count = in.ReadInt32();
+    std::lock_guard lock(ReservedSendLock);
+    for (qint32 k = 0; k < count; ++k) {
+        const qint32 account = in.ReadInt32();
+        const qint64 due = qFromLittleEndian<qint64>(in.ReadBytes(8).data());
+        if (ValidAccount(account))
+            dueTable_[size_t(account)] = due;
+    }
+    return length;
+}
+
+int CRsvManager::ParseScheduleLine(QStringView line, qint32* kind, std::array<qint32, kMaxRsvScheduleEntries>* offsets)
+{
+    const QStringView trimmed = line.trimmed();
+    if (trimmed.size() < 6)
+        return 0;
+    const QStringView keyword = trimmed.first(2);
+    const QStringList keywords = {u"毎時"_s, u"毎日"_s, u"毎週"_s, u"毎月"_s};
+    const int found = int(keywords.indexOf(keyword.toString()));
+    if (found < 0)
+        return 0;
+    *kind = found;
+    int count = 0;
+    const QList<QStringView> entries = trimmed.sliced(2).trimmed().split(u',');
+    for (qsizetype e = 0; e < entries.size() && e < kMaxRsvScheduleEntries; ++e) {
+        const QStringView entry = entries[e].trimmed();
+        if (entry.isEmpty())
+            continue;
+        qint64 offset = -1;
+        switch (found) {
+        case RsvHourly: {
+            bool ok = false;
+            const int minute = entry.toInt(&ok);
+            if (ok && minute >= 0)
+                offset = qint64(std::min(minute, 59)) * 60;
+            break;
+        }
+        case RsvDaily:
+            offset = ParseHourMinute(entry);
+            break;
+        case RsvWeekly: {
+            const qsizetype day = entry.size() >= 4 ? kWeekdays.indexOf(entry[0]) : -1;
+            const qint64 time = day < 0 ? -1 : ParseHourMinute(entry.sliced(1));
+            if (time >= 0)
+                offset = day * kRsvSecondsPerDay + time;
+            break;
+        }
+        case RsvMonthly: {
+            if (entry.size() < 4)
+                break;
+            const QStringView dayText = entry.first(2);
+            const int day = LeadingNumber(dayText.trimmed());
+            const qint64 time = ParseHourMinute(entry.sliced(2));
+            if (!dayText.trimmed().isEmpty() && day <= kRsvLastDayOfMonth && time >= 0)
+                offset = qint64(day - 1) * kRsvSecondsPerDay + time;
+            break;
+        }
+        }
+        // A monthly day 0 gives a negative offset: the day before the month's first.
+        if (offset == -1)
+            continue;
+        (*offsets)[size_t(count++)] = qint32(offset);
+    }
+    return count;
+}
+
+
+qsizetype ValidateRsvDueSection(QByteArrayView data)
+{
+    return MeasureForeignSection(ForeignSection::ReservedSending, data);
+}
+
+qint64 EvaluateReservation(QStringView header, QStringView body, qint64 listTime, int accountIndex, qint64 now,
+                           qint64* next, RsvEntryRecord* record, qint64* stamp)
+{
+    if (HasPlainReservationLine(header))
+        return listTime;
+    const qint64 value = GetReservedSendStamp(header);
+    if (value < 0)
+        return -1;
+    if (stamp)
+        *stamp = value;
+    return TheRsvManager().NextDueTime(body, accountIndex, now, next, record);
+}
+
+bool ReadReservedMessage(const QString& box, const QString& indexText, int n, QString* header, QString* body)
+{
+    CMailManeger& manager = TheMailManager();
+    const QString text = manager.ReadMessageText(box, n, indexText);
+    if (text.isEmpty())
+        return false;
+    *header = text.left(HeaderPartLength(text));
+    auto record = std::make_unique<ParsedMessageRecord>();
+    if (!manager.ParseMessageHeader(text, *record, true, true))
+        return false;
+    *body = record->body;
+    return true;
 }
 
 CRsvManager& TheRsvManager()
 {
     static CRsvManager manager;
     return manager;
+}
+
+namespace {
+
+class RsvDueDataFileSection final : public DataFileSection {
+public:
+    qsizetype Write(DataFileWriter& out) override { return TheRsvManager().WriteDueSection(out); }
+    qsizetype Read(QByteArrayView data) override { return TheRsvManager().ReadDueSection(data); }
+    qsizetype Measure(QByteArrayView data) const override { return ValidateRsvDueSection(data); }
+};
+
+}  // namespace
+
+void InstallRsvDueDataFileSection()
+{
+    static RsvDueDataFileSection section;
+    InstallDataFileSection(ForeignSection::ReservedSending, &section);
 }

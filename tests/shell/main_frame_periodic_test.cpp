@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "support/fake_clock.h"
 #include "support/scoped_setting.h"
+#include "transport/rsv_manager.h"
 #include "transport/smtp_client.h"
 
 #include <QRegularExpression>
@@ -20,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr unsigned WM_START_RESERVED_SEND = platform::WM_USER + 95;
 const QString kContinueQuestion = u"続行して、次のアカントから受信しますか？"_s;
 
 // Stands in front of the frame: keeps the commands and scheduled-send starts that the tick posts
@@ -35,7 +35,7 @@ public:
         if (event->type() != platform::FrameMessageEvent::eventType())
             return QObject::event(event);
         auto* message = static_cast<platform::FrameMessageEvent*>(event);
-        if (message->message() == WM_COMMAND || message->message() == WM_START_RESERVED_SEND)
+        if (message->message() == WM_COMMAND || message->message() == WM_START_SCHEDULED_SEND)
             kept << std::pair{message->message(), message->wParam()};
         else
             frame->OnFrameMessage(message->message(), message->wParam(), message->lParam());
@@ -312,7 +312,7 @@ TEST_F(PeriodicTest, ATickStartsOnlyTheReceiveWhenASendIsDueAsWellAndTheSendOnAL
     Tick(now);
     EXPECT_EQ(posted.kept, (QList<std::pair<unsigned, quintptr>>{{WM_COMMAND, CMainFrame::ID_PERIODIC_RECEIVE_TICK}}));
     Tick(now.addSecs(1));
-    EXPECT_EQ(posted.kept.value(1), (std::pair<unsigned, quintptr>{WM_START_RESERVED_SEND, 3}));
+    EXPECT_EQ(posted.kept.value(1), (std::pair<unsigned, quintptr>{WM_START_SCHEDULED_SEND, 3}));
     // The due check runs on every tick, the receive's included.
     EXPECT_EQ(DueChecks.load(), 2);
     EXPECT_EQ(TimerTickCount - ticksBefore, 2u);
@@ -326,7 +326,7 @@ TEST_F(PeriodicTest, ATickStartsOnlyTheReceiveWhenASendIsDueAsWellAndTheSendOnAL
     EXPECT_TRUE(posted.kept.isEmpty());
     TourReceiveFlag = 0;
     Tick(now.addSecs(4));
-    EXPECT_EQ(posted.kept, (QList<std::pair<unsigned, quintptr>>{{WM_START_RESERVED_SEND, 3}}));
+    EXPECT_EQ(posted.kept, (QList<std::pair<unsigned, quintptr>>{{WM_START_SCHEDULED_SEND, 3}}));
     // Other timers' ids are not the tick.
     frame->OnTimerTick(7);
     EXPECT_EQ(TimerTickCount - ticksBefore, 5u);

@@ -31,6 +31,8 @@
 #include "transport/dialup.h"
 #include "transport/dialup_window.h"
 #include "transport/logon_dialog.h"
+#include "transport/rsv_dialog.h"
+#include "transport/rsv_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -583,6 +585,15 @@ TEST_F(ReceiveAccountScreenshots, PeriodicReceive)
     dialog.nmpTRClosingType = 3;
     ShootModal(u"periodic_receive"_s, [&] { dialog.DoModal(); });
     SetMacroListSource(previous);
+}
+
+TEST(ReservationScreenshots, ReservationDialog)
+{
+    const ScopedSetting<int> enabled(EnSendReserve, 1);
+    const ScopedSetting<QString> title(RsvBoxTitle, u"予約"_s);
+    CRsvDialog dialog(u"件名: 月次報告のお知らせ\r\n\r\n本文です。\r\n"_s, 0, u"月次報告のお知らせ"_s);
+    dialog.reservedTime = QDateTime(QDate(2026, 12, 24), QTime(9, 30));
+    ShootModal(u"reservation"_s, [&] { dialog.DoModal(); });
 }
 
 }  // namespace
