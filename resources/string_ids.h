@@ -80,3 +80,6 @@ inline constexpr int ReceiveTourListStringId = 59764;
 inline constexpr int PeriodicReceiveListStringId = 59765;
 // The framework's message for a number field whose value lies outside its range.
 inline constexpr int IntegerRangeStringId = 61714;
+
+// ---- Timers, autosave and shut-down ----
+inline constexpr int ExitWhileCommunicatingStringId = 59929;
