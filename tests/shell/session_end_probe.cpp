@@ -10,6 +10,7 @@
 // "result R" and exits 0 when the receive ended normally, 1 when it failed, 2 on bad use.
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
 #include "mail/folder_files.h"
 #include "platform/modal.h"
 #include "shell/frame_services.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
     });
     watch.start(2);
     app.exec();
+    WaitForJobThreads();
     SetJobBodies(nullptr);
     SetFrameServices(nullptr);
     std::printf("result %d\n", bodies.result.load());
