@@ -247,7 +247,7 @@ public:
     // The values of the editor pages of the mailer settings that the frame acts on.
     struct EditorSettingsPages {
         int autoSave = 0;
-        int autoSaveIntervalSec = 30;
+        int autoSaveIntervalSec = 0;  // seconds
         int useExternalEditor = 0;
         int useHtmlEditor = 0;
         // A display string or word of the pages differs from the one in force; the editor

@@ -138,6 +138,8 @@ struct TimerCase {
     std::vector<PostedMessages::Posted> posted;
     std::vector<int> running;
     std::vector<int> stopped;
+    // What else must hold afterwards.
+    std::function<void(CMainFrame&)> check = [](CMainFrame&) {};
 };
 
 void StartAutoSaveTimer(CMainFrame& frame)
@@ -189,6 +191,33 @@ TEST_F(FrameCloseTest, EachTimerDoesWhatItsIdStandsFor)
              frame.SetTimer(24, 100);
          },
          u"10 23 24"_s, 0, {}, {10, 23, 24}, {}},
+        {"a web-fetch slot's timer clears and deletes its reporter and stops; the others go on", u""_s,
+         [](CMainFrame& frame) {
+             for (int slot : {0, 3, 49})
+                 frame.KeepWebFetchReporter(slot, std::make_unique<CWebProgress>(slot, 0, u"bbs.example.jp"_s));
+             EXPECT_EQ(frame.TimerInterval(103), 500);
+             ASSERT_NE(WebProgressOfSlot(3), nullptr);
+             TransferStatusWord = 1;
+         },
+         u"103"_s, 0, {}, {100, 149}, {103},
+         [](CMainFrame& frame) {
+             EXPECT_EQ(WebProgressOfSlot(3), nullptr);
+             EXPECT_EQ(TransferStatusWord, 0);
+             EXPECT_FALSE(frame.HasWebFetchReporter(3));
+             EXPECT_NE(WebProgressOfSlot(0), nullptr);
+             EXPECT_TRUE(frame.HasWebFetchReporter(49));
+         }},
+        {"the first and the last slot", u""_s,
+         [](CMainFrame& frame) {
+             for (int slot : {0, 49})
+                 frame.KeepWebFetchReporter(slot, std::make_unique<CWebProgress>(slot, 0, u"bbs.example.jp"_s));
+         },
+         u"100 149"_s, 0, {}, {}, {100, 149},
+         [](CMainFrame& frame) {
+             EXPECT_EQ(WebProgressOfSlot(0), nullptr);
+             EXPECT_FALSE(frame.HasWebFetchReporter(0));
+             EXPECT_FALSE(frame.HasWebFetchReporter(49));
+         }},
     };
     for (const TimerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,36 +247,8 @@ TEST_F(FrameCloseTest, EachTimerDoesWhatItsIdStandsFor)
             EXPECT_EQ(frame->TimerInterval(5), AutoSaveIntervalSec == 60 ? 60000 : 30000);
         EXPECT_EQ(AutoSaveCountdownRunning, frame->IsTimerRunning(6) ? 1 : 0);
         EXPECT_EQ(frame->KeySequence().pending, 0);
+        c.check(*frame);
     }
-}
-
-TEST_F(FrameCloseTest, WebFetchSlotTimersClearAndDeleteTheirReporterAndStop)
-{
-    const int webSlots[] = {0, 3, 49};
-    for (int slot : webSlots)
-        frame->KeepWebFetchReporter(slot, std::make_unique<CWebProgress>(slot, 0, u"bbs.example.jp"_s));
-    for (int slot : webSlots) {
-        EXPECT_EQ(frame->TimerInterval(100 + slot), 500);
-        EXPECT_TRUE(frame->HasWebFetchReporter(slot));
-    }
-    ASSERT_NE(WebProgressOfSlot(3), nullptr);
-    TransferStatusWord = 1;
-    frame->OnTimer(103);
-    EXPECT_EQ(WebProgressOfSlot(3), nullptr);
-    EXPECT_EQ(TransferStatusWord, 0);
-    EXPECT_FALSE(frame->HasWebFetchReporter(3));
-    EXPECT_FALSE(frame->IsTimerRunning(103));
-    // The other slots go on until their own timers fire.
-    EXPECT_NE(WebProgressOfSlot(0), nullptr);
-    EXPECT_TRUE(frame->IsTimerRunning(100));
-    EXPECT_TRUE(frame->IsTimerRunning(149));
-    frame->OnTimer(100);
-    frame->OnTimer(149);
-    EXPECT_EQ(WebProgressOfSlot(0), nullptr);
-    EXPECT_FALSE(frame->HasWebFetchReporter(0));
-    EXPECT_FALSE(frame->HasWebFetchReporter(49));
-    EXPECT_FALSE(frame->IsTimerRunning(100));
-    EXPECT_FALSE(frame->IsTimerRunning(149));
 }
 
 TEST_F(FrameCloseTest, EditorSettingsRestartStartAndStopTheAutosaveTimer)
