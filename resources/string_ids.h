@@ -106,3 +106,5 @@ inline constexpr int SjisCodeStringId = 59499;
 inline constexpr int SendingInfoInvalidStringId = 59949;
 inline constexpr int SendingInfoFilesMissingStringId = 59950;
 inline constexpr int PeriodicSendingUnsupportedStringId = 59951;
+// ---- Timers, autosave and shut-down ----
+inline constexpr int ExitWhileCommunicatingStringId = 59929;

@@ -19,6 +19,9 @@ class CTesmoDoc;
 class CTesmoStatusBar;
 class QMdiArea;
 class QMdiSubWindow;
+class CWebProgress;
+class QCloseEvent;
+class QMdiArea;
 class QToolBar;
 class QTimer;
 class QToolBar;
@@ -231,9 +234,6 @@ public:
     static constexpr int ID_FIND_COMBO = 194;
     // The separator that keeps a short tab bar as long as its blank buttons.
     static constexpr int ID_TAB_BAR_FILLER = 33224;
-    // The mail bar's periodic one-second tick.
-    static constexpr int ID_TICK_TIMER = 10;
-    static constexpr int ID_AUTOSAVE_TIMER = 5;
     // Makes the bars, the status bar, the fonts and the first timers; 0, or -1 when a bar could
     // not be made.
     int OnCreate();
@@ -370,6 +370,74 @@ public:
     int StartReservedSend(std::unique_ptr<CComInfo> job);
     // WM_START_SCHEDULED_SEND: the reserved send of the account, unless another job or operation runs.
     int StartScheduledSend(int accountIndex);
+    // ---- Timers, autosave and shut-down ----
+    // The frame's timer ids.
+    static constexpr int kAutoSaveTimer = 5;             // the autosave period
+    static constexpr int kAutoSaveCountdownTimer = 6;    // one second, while the countdown runs
+    static constexpr int kKeySequenceTimer = 7;          // the second key of a sequence is late
+    static constexpr int kTickTimer = 10;                // the one-second tick
+    static constexpr int kSocketWakeTimer = 18;          // wakes the socket wait's pump once
+    static constexpr int kPumpWakeTimerA = 23;           // wake the pumping wait loops
+    static constexpr int kPumpWakeTimerB = 24;
+    static constexpr int kImapKeepAliveTimer = 29;
+    static constexpr int kFirstWebFetchTimer = 100;      // web-fetch slot + 100
+    static constexpr int kLastWebFetchTimer = 149;
+    static constexpr int kWebFetchTimerMs = 500;
+    static constexpr int kCountdownStepMs = 1000;
+    // The state of a key sequence whose first key was pressed: the second key is awaited.
+    struct KeySequenceState {
+        int pending = 0;
+        int firstKeyIndex = 0;
+        int x = 0;
+        int y = 0;
+    };
+    KeySequenceState& KeySequence() { return keySequence_; }
+    // A web-fetch slot's reporter, kept until the slot's timer (slot + 100, 500 ms, started here)
+    // clears its slot flags and deletes it.
+    void KeepWebFetchReporter(int slot, std::unique_ptr<CWebProgress> reporter);
+    bool HasWebFetchReporter(int slot) const { return webFetchReporters_.contains(kFirstWebFetchTimer + slot); }
+    // The values of the editor pages of the mailer settings that the frame acts on.
+    struct EditorSettingsPages {
+        int autoSave = 0;
+        int autoSaveIntervalSec = 0;  // seconds
+        int useExternalEditor = 0;
+        int useHtmlEditor = 0;
+        // A display string or word of the pages differs from the one in force; the editor
+        // display block differs.
+        bool displayChanged = false;
+        bool editorDisplayChanged = false;
+    };
+    // Takes the pages' values and restarts, starts or stops the autosave timer as they changed.
+    void ApplyEditorSettings(const EditorSettingsPages& pages);
+    // Kills the autosave timers, then ends the window.
+    int DestroyWindow();
+    void OnDestroy();
+    // The close: true when the frame closed; false when it stays (an address-book window or a
+    // composition kept it, it went to the tray, or a job still runs).
+    bool OnClose();
+    // The session manager's request to save before the session ends.
+    int OnQueryEndSession();
+    // MailBarAlign and EditBarAlign from the sides the bars are docked on.
+    void SaveBarSides();
+    // Shows the frame at the placement kept in "WindowPos".
+    void ShowAtStart(int showCommand);
+    int HiddenToTrayFlag() const { return hiddenToTrayFlag_; }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnAutoSaveTimer();
+    void OnAutoSaveCountdownTimer();
+    void OnWebFetchTimer(int id);
+    // The placement kept at the close, as the settings save writes it.
+    void KeepPlacementAtClose();
+    // The main frame's start: nothing of its placement to save yet; the session's end is heard.
+    void PrepareShutdown();
+    KeySequenceState keySequence_;
+    std::map<int, std::unique_ptr<CWebProgress>> webFetchReporters_;
+    int hiddenToTrayFlag_ = 0;
+    bool closing_ = false;
+
+public:
 
 protected:
     bool event(QEvent* event) override;

@@ -7,7 +7,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/frame_services.h"
-#include "shell/frame_settings.h"
+#include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
 
 #include <QMdiArea>

@@ -9,7 +9,7 @@
 #include "foundation/program_data_file.h"
 #include "foundation/window_helpers_widgets.h"
 #include "resources/string_ids.h"
-#include "shell/frame_settings.h"
+#include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
 
 #include <QAction>
@@ -138,7 +138,7 @@ int CMainFrame::OnCreate()
         CreateTabBar();
     }
     if (AutoSave)
-        SetTimer(ID_AUTOSAVE_TIMER, AutoSaveIntervalSec * 1000);
+        SetTimer(kAutoSaveTimer, AutoSaveIntervalSec * 1000);
     if (CreateMailBar() == -1)
         return -1;
     FrameCreatedFlag = 1;

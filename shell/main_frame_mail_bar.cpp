@@ -7,7 +7,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
-#include "shell/frame_settings.h"
+#include "foundation/frame_settings.h"
 
 #include <QAction>
 #include <QPainter>
@@ -160,7 +160,7 @@ int CMainFrame::CreateMailBar()
         mailBar_->setFont(toolBarFont_);
     DockBar(mailBar_, DockSide(MailBarAlign));
     ResetPeriodicCounter();
-    SetTimer(ID_TICK_TIMER, 1000);
+    SetTimer(kTickTimer, 1000);
     mailFonts_ = MakeMailWindowFonts(ScreenResolution(), secondFont_);
     InstalledFrameBars().SetMailWindowFonts(mailFonts_);
     SetMailBarButtons();

@@ -68,7 +68,7 @@ CMainFrame::DueAccountCheck CMainFrame::SetDueAccountCheck(DueAccountCheck check
 
 void CMainFrame::OnTimerTick(int id)
 {
-    if (id != ID_TICK_TIMER)
+    if (id != kTickTimer)
         return;
     ++TimerTickCount;
     const DueAccountCheck check = DueCheck.load();

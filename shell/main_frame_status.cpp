@@ -60,6 +60,7 @@ CMainFrame::CMainFrame(int secondary) : secondary_(secondary)
     if (secondary_ != 0)
         return;  // an editor frame's command target receives no posted messages
     Frame = this;
+    PrepareShutdown();
     platform::SetMainFrameReceiver(this);
     SetStatusMessageSink(&StatusMessageThunk);
     SetHangUpFunction(&HangUpThunk);

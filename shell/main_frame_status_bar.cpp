@@ -7,7 +7,7 @@
 #include "platform/messages.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "shell/frame_settings.h"
+#include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
 
 #include <QMdiSubWindow>

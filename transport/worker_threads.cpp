@@ -18,6 +18,7 @@ std::atomic<int> TourReceiveFlag{0};
 std::atomic<int> DialingFlag{0};
 std::atomic<int> ReceiveAfterSendFlag{0};
 std::atomic<int> FrameOperationFlag{0};
+std::atomic<int> SessionEndingFlag{0};
 std::atomic<int> ListOperationFlag{0};
 std::atomic<unsigned> TimerTickCount{0};
 std::atomic<int> RunningJobBodies{0};

@@ -25,6 +25,8 @@ extern std::atomic<int> FrameOperationFlag;
 extern std::atomic<int> ListOperationFlag;
 // Counted on every tick of the frame's one-second timer; the scheduled-send check reads it.
 extern std::atomic<unsigned> TimerTickCount;
+// The desktop session ends: sessions are dropped without logging out, timers are left alone.
+extern std::atomic<int> SessionEndingFlag;
 // Job bodies running now, on worker threads or inline. A stopped session counts as running
 // until its body has returned.
 extern std::atomic<int> RunningJobBodies;

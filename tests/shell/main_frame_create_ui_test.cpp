@@ -9,7 +9,7 @@
 #include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
 #include "shell/frame_bars.h"
-#include "shell/frame_settings.h"
+#include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
 #include "support/scoped_setting.h"
 

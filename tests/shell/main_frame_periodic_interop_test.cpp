@@ -37,7 +37,7 @@ protected:
     void Tick(const char* time)
     {
         clock.SetNow(At(time));
-        frame->OnTimerTick(CMainFrame::ID_TICK_TIMER);
+        frame->OnTimerTick(CMainFrame::kTickTimer);
     }
 
     FakeClock clock{At("10:14:30")};

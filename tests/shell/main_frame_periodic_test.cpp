@@ -167,7 +167,7 @@ protected:
     void Tick(const QDateTime& at)
     {
         clock.SetNow(at);
-        frame->OnTimerTick(CMainFrame::ID_TICK_TIMER);
+        frame->OnTimerTick(CMainFrame::kTickTimer);
         QCoreApplication::processEvents();
     }
     static QDateTime At(const char* time) { return QDateTime(QDate(2026, 12, 15), QTime::fromString(time)); }

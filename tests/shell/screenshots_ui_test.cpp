@@ -664,7 +664,7 @@ TEST_F(Screenshots, MainFrame)
         frame.resize(1100, 520);
         frame.show();
         Shoot(&frame, u"main_frame"_s);
-        frame.KillTimer(CMainFrame::ID_TICK_TIMER);
+        frame.KillTimer(CMainFrame::kTickTimer);
     }
     SetFrameBars(previous);
 }

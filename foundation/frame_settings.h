@@ -1,0 +1,50 @@
+#pragma once
+// The [Settings] keys that the main frame reads for its bars, panes, autosave countdown and
+// close: one program-wide value per key, of the same name, read once at start-up by
+// LoadFrameSettings. Until then each holds its default.
+
+#include <QString>
+
+// Compositions are saved automatically: every AutoSaveIntervalSec seconds the frame waits until
+// AutoSaveWaitSec seconds have passed without typing, then saves.
+extern int AutoSave;
+extern int AutoSaveIntervalSec;
+extern int AutoSaveWaitSec;
+// Closing the main window hides it to the notification area instead of ending the program.
+extern int ResidentMode;
+// The bars and the status bar.
+extern int DisplayStatusBar;     // [1]
+extern int DisplayTabBar;        // [1]
+extern int DisplayExtBar;        // [0]
+extern int DisplayMailerExtBar;  // [1]
+extern int TabBarPosition;       // [1] top, 0 bottom
+extern int ExtBarPosition;       // [0] bottom, above 0 top
+extern int ExtBarFixedFirst;     // [1] on a shared side the extension bar is docked first
+// The read-only pane says "閲覧" instead.
+extern int ViewMode;             // [0]
+extern int DispCurCharCount;     // [0]
+extern int FindBoxFontNo;        // [7]
+// The code panes; the settings load reads both and then turns them off.
+extern int DisplayCharCode;      // [0]
+extern int DisplayCodeEnter;     // [0]
+
+// 1 for English interface texts.
+extern int EnglishUiSwitch;
+// The edit bar shows in a composition; the settings load sets it to 1, a View command toggles it.
+extern int ToolBarShown;
+
+inline constexpr int kAutoSaveIntervalDefault = 30;
+inline constexpr int kAutoSaveIntervalLowest = 10;
+inline constexpr int kAutoSaveIntervalHighest = 86400;
+inline constexpr int kAutoSaveWaitDefault = 1;
+
+// The interval as the load keeps it: a value outside 10..86400 seconds becomes 30.
+int CheckedAutoSaveInterval(int seconds);
+// The wait as the load keeps it: a value below 1 or above half the interval becomes 1.
+int CheckedAutoSaveWait(int seconds, int intervalSeconds);
+
+// Reads the keys from the [Settings] section of the ini profile at profilePath (missing keys
+// give the defaults) and keeps the path as SettingsProfilePath.
+void LoadFrameSettings(const QString& profilePath);
+// The ini profile the [Settings] keys were read from; the frame's placement is kept there too.
+extern QString SettingsProfilePath;

@@ -1,0 +1,40 @@
+// The installed composition and shut-down services of the frame, and their neutral forms.
+
+#include "shell/frame_shutdown_services.h"
+
+#include <QGuiApplication>
+#include <atomic>
+
+namespace {
+FrameCompositionServices NeutralCompositions;
+FrameShutdownServices NeutralShutdown;
+std::atomic<FrameCompositionServices*> InstalledCompositions{nullptr};
+std::atomic<FrameShutdownServices*> InstalledShutdown{nullptr};
+}  // namespace
+
+bool FrameShutdownServices::CtrlKeyHeld()
+{
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
+FrameCompositionServices* SetFrameCompositionServices(FrameCompositionServices* services)
+{
+    return InstalledCompositions.exchange(services);
+}
+
+FrameCompositionServices& InstalledFrameCompositionServices()
+{
+    FrameCompositionServices* services = InstalledCompositions.load();
+    return services ? *services : NeutralCompositions;
+}
+
+FrameShutdownServices* SetFrameShutdownServices(FrameShutdownServices* services)
+{
+    return InstalledShutdown.exchange(services);
+}
+
+FrameShutdownServices& InstalledFrameShutdownServices()
+{
+    FrameShutdownServices* services = InstalledShutdown.load();
+    return services ? *services : NeutralShutdown;
+}

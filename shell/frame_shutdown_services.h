@@ -1,0 +1,86 @@
+#pragma once
+// What the frame's autosave countdown, its editor-settings apply, its close and its end-of-session
+// handler reach in the compositions, the address book, the tray, the IMAP4 monitor, the message
+// list, the plug-ins, the workspace file, the trash and the macro recorder. The subsystem that
+// owns each installs it; with nothing installed a call does the neutral thing (no window open,
+// nothing to save, nothing refused). Tests install fakes. Beside them, the words of the autosave
+// countdown and the placement the frame keeps for the settings save.
+
+#include "foundation/window_placement.h"
+
+#include <QString>
+
+// The autosave countdown: running while timer 6 counts the seconds since the last key.
+extern int AutoSaveCountdownRunning;
+extern int AutoSaveCountdownSeconds;
+// A key typed into a composition: the countdown starts again from 0, so that an autosave waits
+// for a pause in the typing.
+void ResetAutoSaveCountdown();
+
+// The placement kept when the frame closed: flags 0, or 2 when it was maximised, or
+// kPlacementNotSaved (minimised at the close, or no close yet) when "WindowPos" stays as it is.
+inline constexpr quint32 kPlacementNotSaved = 0xFFFFFFFFu;
+inline constexpr quint32 kPlacementRestoreToMaximized = 2;
+extern WindowPlacement SavedWindowPlacement;
+// The exit's save of "WindowPos" into the ini profile: only a placement kept at the close is
+// written. False when nothing was written.
+bool SaveFramePlacement(const QString& profilePath);
+
+class FrameCompositionServices {
+public:
+    virtual ~FrameCompositionServices() = default;
+    // Every open composition saves itself when its own autosave rule says so.
+    virtual void AutoSaveAllCompositions() {}
+    // Mode 0 asks each open composition whether to save it and closes it; false at the first one
+    // that refuses (the rest stay open).
+    virtual bool CloseAllCompositions(int mode)
+    {
+        (void)mode;
+        return true;
+    }
+    // Asks each modified composition whether to save it; false when one is cancelled.
+    virtual bool SaveAllModified() { return true; }
+    // Ends the compositions' external-editor state (htmlEditor: that of the HTML editor).
+    virtual void EndExternalEditing(bool htmlEditor) { (void)htmlEditor; }
+    // Repaints every composition.
+    virtual void RepaintAllCompositions() {}
+    // Every composition's editor takes the editor display settings again.
+    virtual void ReloadEditorSettings() {}
+};
+
+class FrameShutdownServices {
+public:
+    virtual ~FrameShutdownServices() = default;
+    // Asks each open address-book window to close; false when one is still open afterwards.
+    virtual bool CloseAddressBookWindows() { return true; }
+    // The tray: the user chose the exit command (so a resident close ends the program), the Ctrl
+    // key is held now, the icon is added (true when it is there), shown, and removed again.
+    virtual bool ExitRequested() { return false; }
+    virtual bool CtrlKeyHeld();
+    virtual bool AddTrayIcon() { return false; }
+    virtual bool TrayIconShown() { return false; }
+    virtual void RestoreFromTray(int removeIcon) { (void)removeIcon; }
+    // The IMAP4 monitor ends its sessions.
+    virtual void StopImapMonitor() {}
+    // The message list, when there is one: keeps its reading position; writes its list cache.
+    virtual void SaveReadingPosition() {}
+    virtual void FlushListCache() {}
+    // The plug-ins' event with the account index.
+    virtual void DispatchPluginEvent(int event, int accountIndex) { (void)event, (void)accountIndex; }
+    // The workspace file; the floating tab bar's rectangle into its setting.
+    virtual void SaveCabinet() {}
+    virtual void SaveTabBarFloatingRect() {}
+    // Empties the trash folders when the exit setting and its schedule say so.
+    virtual void EmptyTrashAtExit() {}
+    // Deletes every file of the external editors' work folder.
+    virtual void DeleteExternalEditorWorkFiles() {}
+    // Saves the operations recorded so far as a macro.
+    virtual void SaveRecordedOperations() {}
+};
+
+// Each installs its services (null: the neutral ones) and returns the previous ones (null for the
+// neutral ones).
+FrameCompositionServices* SetFrameCompositionServices(FrameCompositionServices* services);
+FrameCompositionServices& InstalledFrameCompositionServices();
+FrameShutdownServices* SetFrameShutdownServices(FrameShutdownServices* services);
+FrameShutdownServices& InstalledFrameShutdownServices();
