@@ -343,11 +343,9 @@ TEST_F(FrameCloseTest, ACloseTakesItsStepsInOrderAndStoresTheBarSides)
     const ScopedSetting account(ActiveAccountIndex, 4);
     const ScopedSetting trash(EmptyTrashAtEnd, 1);
     services.recording = true;
-    auto* mailBar = new QToolBar(frame.get());
-    mailBar->setObjectName(u"MailBar"_s);
-    frame->addToolBar(Qt::LeftToolBarArea, mailBar);
-    auto* editBar = new QToolBar(frame.get());
-    editBar->setObjectName(u"EditBar"_s);
+    ASSERT_EQ(frame->OnCreate(), 0);
+    frame->addToolBar(Qt::LeftToolBarArea, frame->MailBar());
+    QToolBar* editBar = frame->EditBar();
     frame->addToolBar(Qt::BottomToolBarArea, editBar);
     editBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);  // floating
     AutoSave = 1;

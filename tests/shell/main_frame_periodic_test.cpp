@@ -124,6 +124,9 @@ protected:
         previousDueCheck_ = CMainFrame::SetDueAccountCheck(&CountedDueAccount);
         DueAccount = -1;
         DueChecks = 0;
+        // The countdown goes to the status bar the frame makes; the tests tick it themselves.
+        ASSERT_EQ(frame->OnCreate(), 0);
+        frame->KillTimer(CMainFrame::kTickTimer);
         posted.frame = frame.get();
         platform::SetMainFrameReceiver(&posted);
         TimerReceiving = 0;
