@@ -3,11 +3,11 @@
 
 #include "shell/main_frame.h"
 
+#include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/frame_services.h"
-#include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
 
 #include <QMdiArea>

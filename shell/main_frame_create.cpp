@@ -5,11 +5,11 @@
 #include "shell/main_frame.h"
 
 #include "foundation/device_units.h"
+#include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/window_helpers_widgets.h"
 #include "resources/string_ids.h"
-#include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
 
 #include <QAction>

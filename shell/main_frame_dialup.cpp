@@ -13,6 +13,7 @@
 #include "foundation/scope_guards.h"
 #include "platform/messages.h"
 #include "resources/string_ids.h"
+#include "shell/frame_messages.h"
 #include "shell/frame_services.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
@@ -26,9 +27,6 @@
 std::atomic<int> DisconnectRequestFlag{0};
 
 namespace {
-
-constexpr unsigned WM_SHOW_DISCONNECT_WAIT = platform::WM_USER + 77;
-constexpr unsigned WM_CLOSE_DISCONNECT_WAIT = platform::WM_USER + 78;
 
 // Runs a call on the interface thread, where the dial-up windows live.
 template <typename Call>

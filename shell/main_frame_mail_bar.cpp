@@ -4,10 +4,10 @@
 #include "shell/main_frame.h"
 
 #include "extensions/menu_tool_manager.h"
+#include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
-#include "foundation/frame_settings.h"
 
 #include <QAction>
 #include <QPainter>

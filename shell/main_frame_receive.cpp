@@ -13,6 +13,7 @@
 #include "mail/mail_manager.h"
 #include "platform/messages.h"
 #include "resources/string_ids.h"
+#include "shell/frame_messages.h"
 #include "shell/frame_services.h"
 #include "shell/receive_services.h"
 #include "transport/account_table.h"
@@ -38,7 +39,6 @@ int TourSize = 0;
 namespace {
 
 constexpr unsigned WM_REFRESH_AFTER_RECEIVE = platform::WM_USER + 74;
-constexpr unsigned WM_RECEIVE_FINISHED = platform::WM_USER + 75;
 
 ReceiveServices NeutralReceiveServices;
 std::atomic<ReceiveServices*> InstalledReceive{nullptr};

@@ -15,6 +15,7 @@
 #include "foundation/diagnostics.h"
 #include "foundation/message_pump.h"
 #include "platform/messages.h"
+#include "shell/frame_messages.h"
 #include "shell/frame_services.h"
 #include "shell/send_queue_steps.h"
 #include "transport/com_info.h"
@@ -32,7 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr unsigned WM_RECEIVE_AFTER_SEND = platform::WM_USER + 76;
 // The plug-ins' event that hands them one outgoing message.
 constexpr int kPluginSendEvent = 106;
 const QString MakingMessageText = u"メッセージ作成中"_s;

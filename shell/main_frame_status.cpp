@@ -7,6 +7,7 @@
 #include "foundation/window_helpers_widgets.h"
 #include "mail/folder_views.h"
 #include "platform/messages.h"
+#include "shell/frame_messages.h"
 #include "shell/frame_services.h"
 #include "shell/tesmo_status_bar.h"
 #include "transport/com_info.h"
@@ -22,15 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr unsigned WM_POSTED_STATUS = platform::WM_USER + 52;
-constexpr unsigned WM_POSTED_COUNTDOWN = platform::WM_USER + 56;
-constexpr unsigned WM_SHOW_NEW_MAIL_POPUP = platform::WM_USER + 59;
-constexpr unsigned WM_RECEIVE_FINISHED = platform::WM_USER + 75;
-constexpr unsigned WM_SHOW_COM_ERROR = platform::WM_USER + 80;
-constexpr unsigned WM_SHOW_DISCONNECT_WAIT = platform::WM_USER + 77;
-constexpr unsigned WM_CLOSE_DISCONNECT_WAIT = platform::WM_USER + 78;
-constexpr unsigned WM_RECEIVE_AFTER_SEND = platform::WM_USER + 76;
 
 std::atomic<CMainFrame*> Frame{nullptr};
 

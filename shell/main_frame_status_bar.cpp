@@ -3,11 +3,12 @@
 
 #include "shell/main_frame.h"
 
+#include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "platform/messages.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "foundation/frame_settings.h"
+#include "shell/frame_messages.h"
 #include "shell/tesmo_status_bar.h"
 
 #include <QMdiSubWindow>
@@ -15,8 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr unsigned WM_POSTED_COUNTDOWN = platform::WM_USER + 56;
 
 // The pane sets, by the code-pane switches: both, the caret's code alone, the file's codes alone,
 // neither.
