@@ -30,11 +30,19 @@ set(KORVI_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QFile> 
 # second library <target>_widgets that links Qt Widgets, so the rest never sees a widget header.
 set(KORVI_WIDGET_FILES "_(dialog|window|page|sheet|widgets)\\.(cpp|h)$")
 
-# korvi_library(<target> DEPS <libs...> [WIDGET_DEPS <libs...>]): every .cpp of the folder, no subfolders.
+# korvi_library(<target> [SUBDIRS <folders...>] DEPS <libs...> [WIDGET_DEPS <libs...>]): every .cpp of
+# the folder, or of the named subfolders instead.
 function(korvi_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;WIDGET_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;WIDGET_DEPS" ${ARGN})
+  set(source_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(header_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_SUBDIRS)
+    list(TRANSFORM ARG_SUBDIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE folders)
+    list(TRANSFORM folders APPEND /*.cpp OUTPUT_VARIABLE source_globs)
+    list(TRANSFORM folders APPEND /*.h OUTPUT_VARIABLE header_globs)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
+  file(GLOB headers CONFIGURE_DEPENDS ${header_globs})
   set(widget_sources ${sources})
   set(widget_headers ${headers})
   list(FILTER widget_sources INCLUDE REGEX ${KORVI_WIDGET_FILES})
@@ -77,8 +85,9 @@ function(korvi_tests folder)
   foreach(kind unit ui interop)
     if(${kind})
       set(exe korvi_${folder}_${kind}_tests)
-      # The shell's frame is a window, so every shell test program runs a QApplication.
-      if(kind STREQUAL "ui" OR folder STREQUAL "shell")
+      # The shell's frame and the views are windows, so every test program of theirs runs a
+      # QApplication.
+      if(kind STREQUAL "ui" OR folder STREQUAL "shell" OR folder STREQUAL "views")
         find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
         add_executable(${exe} ${${kind}} ${CMAKE_CURRENT_SOURCE_DIR}/test_main_ui.cpp)
         target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)

@@ -86,8 +86,8 @@ void FillFromStatus(QStringView statusText, qsizetype n, MessageListRecord* reco
 {
     const qsizetype start = n * kStatusRecordLength;
     const QStringView status = start < statusText.size() ? statusText.mid(start, kStatusRecordLength) : QStringView();
-    record->unread = !status.isEmpty() && status[0] == u'1' ? 1 : 0;
-    record->seen = DigitAt(status, 1);
+    record->valid = !status.isEmpty() && status[0] == u'1' ? 1 : 0;
+    record->read = DigitAt(status, 1);
     record->mark = DigitAt(status, 3);
     record->replyState = status.size() > 4 ? ReplyStateOf(status[4]) : 0;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct MessageListRecord {
-    quint8 unread = 0;       // status character 0 is "1"
+    quint8 valid = 0;        // status character 0 is "1"; 0 marks a deleted message awaiting the purge
     quint32 offset = 0;      // byte offset in the ".mbx" (index line 1)
     quint32 length = 0;      // byte length (index line 2)
     QString subject;         // index line 5
@@ -19,7 +19,7 @@ struct MessageListRecord {
     qint64 time = 0;         // index line 6 as a signed decimal, 0 when empty
     quint8 threadState = 0;  // low four bits of the second character of index line 7
     quint8 attachment = 0;   // first character of index line 7 as a number
-    quint8 seen = 0;         // status character 1 as a number: 0 new, 1 not new
+    quint8 read = 0;         // status character 1 as a number: 0 unread, 1 read
     quint8 replyState = 0;   // status character 4: the digit 1..4, with its bits 0x40 and 0x80
     QString messageId;       // first U+0001 field of index line 8
     QString parentId;        // second U+0001 field of index line 8

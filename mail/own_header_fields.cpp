@@ -109,7 +109,7 @@ void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& comp
     const int parsed = int(FillListRecords(records, index, status));
     QList<int> copies;
     for (int n = 0; n < parsed; ++n) {
-        if (records[size_t(n)].unread == 0)
+        if (records[size_t(n)].valid == 0)
             continue;
         const QString text = ReadListItemText(folder, n, records.data(), parsed);
         const QStringView header = QStringView(text).first(SplitHeaderBody(text));

@@ -222,7 +222,7 @@ TEST_F(ListCacheTest, RandomInterleavingMatchesFreshParse)
                 MessageListRecord r;
                 r.subject = key + u" "_s + QString::number(files.size());
                 r.offset = quint32(files.size());
-                r.unread = 1;
+                r.valid = 1;
                 files.push_back(r);
             }
             cache_.Remove(key);

@@ -118,8 +118,8 @@ TEST_F(MessageCopy, CopyKeepsStatusRecordAndThreadStateAndIndexesTheTargetsBytes
 
     MessageListRecord copied;
     ASSERT_TRUE(ParseItemFromListText(1, targetIndex, manager.ReadFolderStatus(target), &copied));
-    EXPECT_EQ(copied.unread, 1);
-    EXPECT_EQ(copied.seen, 1);
+    EXPECT_EQ(copied.valid, 1);
+    EXPECT_EQ(copied.read, 1);
     EXPECT_EQ(copied.mark, 8);
     EXPECT_EQ(copied.threadState, 3);
 }

@@ -34,7 +34,7 @@ TEST(MessageListRecords, ParsesEveryFieldOfTheRecordLayout)
 
     MessageListRecord r;
     ASSERT_TRUE(ParseItemFromListText(0, index, kStatus, &r));
-    EXPECT_EQ(r.unread, 1);
+    EXPECT_EQ(r.valid, 1);
     EXPECT_EQ(r.offset, 0u);
     EXPECT_EQ(r.length, 1234u);
     EXPECT_EQ(r.from, u"山田 太郎 <taro@example.jp>"_s);
@@ -43,15 +43,15 @@ TEST(MessageListRecords, ParsesEveryFieldOfTheRecordLayout)
     EXPECT_EQ(r.time, 1700000000);
     EXPECT_EQ(r.attachment, 1);
     EXPECT_EQ(r.threadState, 3);
-    EXPECT_EQ(r.seen, 0);
+    EXPECT_EQ(r.read, 0);
     EXPECT_EQ(r.replyState, 1);
     EXPECT_EQ(r.messageId, u"<a@example.jp>"_s);
     EXPECT_EQ(r.parentId, u"<parent@example.jp>"_s);
     EXPECT_EQ(r.mark, 0);
 
     ASSERT_TRUE(ParseItemFromListText(1, index, kStatus, &r));
-    EXPECT_EQ(r.unread, 0);
-    EXPECT_EQ(r.seen, 1);
+    EXPECT_EQ(r.valid, 0);
+    EXPECT_EQ(r.read, 1);
     EXPECT_EQ(r.mark, 8);
     EXPECT_EQ(r.replyState, 2 | 0x40);  // 'r' is '2' with bit 0x40
     EXPECT_EQ(r.time, -86400);
@@ -93,12 +93,12 @@ TEST(MessageListRecords, MissingStatusReadsAsZeros)
 {
     MessageListRecord r;
     ASSERT_TRUE(ParseItemFromListText(0, kIndex0, u"10"_s, &r));
-    EXPECT_EQ(r.unread, 1);
-    EXPECT_EQ(r.seen, 0);
+    EXPECT_EQ(r.valid, 1);
+    EXPECT_EQ(r.read, 0);
     EXPECT_EQ(r.mark, 0);
     EXPECT_EQ(r.replyState, 0);
     ASSERT_TRUE(ParseItemFromListText(0, kIndex0, QString(), &r));
-    EXPECT_EQ(r.unread, 0);
+    EXPECT_EQ(r.valid, 0);
     EXPECT_EQ(r.length, 1234u);
 }
 

@@ -1,0 +1,275 @@
+#include "views/list/reg_list.h"
+
+#include "foundation/mailer_settings.h"
+#include "mail/list_cache.h"
+#include "views/list/message_list_delegate.h"
+#include "views/list/message_list_model.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+int ListLoadingFlag = 0;
+int CurrentSortKey = 0;
+int ThreadViewFlag = 0;
+int NewItemOnTopFlag = 1;
+int ListIsActiveFlag = 0;
+
+namespace {
+
+CRegList* theList = nullptr;
+
+class DefaultListNeighbours : public ListNeighbours {};
+DefaultListNeighbours defaultNeighbours;
+ListNeighbours* installedNeighbours = nullptr;
+
+}  // namespace
+
+ListNeighbours* SetListNeighbours(ListNeighbours* neighbours)
+{
+    return std::exchange(installedNeighbours, neighbours);
+}
+
+ListNeighbours& TheListNeighbours()
+{
+    return installedNeighbours ? *installedNeighbours : defaultNeighbours;
+}
+
+CRegList* TheRegList()
+{
+    return theList;
+}
+
+CRegList::CRegList(QWidget* parent) : QTreeView(parent)
+{
+    if (ListCacheCount != 0)
+        listCache_ = std::make_unique<CListCacheManeger>();
+    model_ = new MessageListModel(&rowCount_, kColumnCount, this);
+    delegate_ = new MessageListDelegate(this);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    // A report list: no tree decoration, one height for every row so that a long list is laid
+    // out without asking each row, and rows selected whole.
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+}
+
+CRegList::~CRegList()
+{
+    if (theList == this)
+        theList = nullptr;
+}
+
+void CRegList::OnDestroy()
+{
+    FlushBeforeFolderChange(folderPath_);
+    if (theList == this)
+        theList = nullptr;
+}
+
+// ---- Items and rows ----
+
+bool CRegList::IsValidItem(int item) const
+{
+    return item >= 0 && item < itemCount_ && items_ && items_[item].valid != 0;
+}
+
+void CRegList::InvalidateItem(int item)
+{
+    if (item >= 0 && item < itemCount_)
+        items_[item].valid = 0;
+}
+
+void CRegList::SetItemFromRecord(int item, const MessageListRecord& record)
+{
+    if (item < 0 || item >= capacity_)
+        return;
+    items_[item] = record;
+    items_[item].valid = 1;
+}
+
+void CRegList::CopyItemRecord(int item, MessageListRecord* target, const MessageListRecord* source)
+{
+    target[item] = source[item];
+}
+
+int CRegList::RowToItem(int row) const
+{
+    if (row < 0 || row >= rowCount_ || row >= capacity_)
+        return -1;
+    return rowTable_[row];
+}
+
+int CRegList::InsertItemRow(int item, bool notify, int knownRowCount)
+{
+    const int row = (NewItemOnTopFlag != 0 && ThreadViewFlag == 0) ? 0 : std::max(knownRowCount, rowCount_);
+    return InsertItemRowAt(item, row, notify, knownRowCount);
+}
+
+int CRegList::InsertItemRowAt(int item, int row, bool notify, int knownRowCount)
+{
+    (void)knownRowCount;
+    if (!IsValidItem(item) || rowCount_ >= capacity_)
+        return -1;
+    row = std::clamp(row, 0, rowCount_);
+    if (notify)
+        model_->BeginInsertRow(row);
+    std::move_backward(rowTable_.get() + row, rowTable_.get() + rowCount_, rowTable_.get() + rowCount_ + 1);
+    rowTable_[row] = item;
+    ++rowCount_;
+    if (notify)
+        model_->EndInsertRow();
+    return row;
+}
+
+int CRegList::GetSelectedCount() const
+{
+    if (itemCount_ == 0 || selectionModel() == nullptr)
+        return 0;
+    return int(selectionModel()->selectedRows().size());
+}
+
+int CRegList::GetNextSelectedRow(int row) const
+{
+    const QItemSelectionModel* selection = selectionModel();
+    if (selection == nullptr)
+        return -1;
+    int next = -1;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        const int top = range.top();
+        const int bottom = range.bottom();
+        if (bottom <= row)
+            continue;
+        const int candidate = std::max(top, row + 1);
+        if (next < 0 || candidate < next)
+            next = candidate;
+    }
+    return next < rowCount_ ? next : -1;
+}
+
+bool CRegList::IsRowRead(int row) const
+{
+    const int item = RowToItem(row);
+    return item >= 0 && item < itemCount_ && items_[item].read != 0;
+}
+
+void CRegList::SetItemCapacity(int records, bool keep)
+{
+    records = std::clamp(records, 1, kMaxItems);
+    // The capacity is what was allocated: a failed allocation leaves no arrays and no capacity,
+    // so nothing writes through a missing array.
+    std::unique_ptr<MessageListRecord[]> items(new (std::nothrow) MessageListRecord[size_t(records)]);
+    std::unique_ptr<int[]> rows(new (std::nothrow) int[size_t(records)]());
+    if (!items || !rows) {
+        if (keep)
+            return;
+        items_.reset();
+        rowTable_.reset();
+        capacity_ = 0;
+        itemCount_ = 0;
+        rowCount_ = 0;
+        return;
+    }
+    if (keep && items_) {
+        itemCount_ = std::min(itemCount_, records);
+        std::move(items_.get(), items_.get() + itemCount_, items.get());
+        rowCount_ = std::min(rowCount_, records);
+        std::copy(rowTable_.get(), rowTable_.get() + rowCount_, rows.get());
+    } else {
+        itemCount_ = 0;
+        rowCount_ = 0;
+    }
+    items_ = std::move(items);
+    rowTable_ = std::move(rows);
+    capacity_ = records;
+}
+
+void CRegList::ResetRows(int rowCount)
+{
+    model_->BeginReset();
+    rowCount_ = std::clamp(rowCount, 0, capacity_);
+    model_->EndReset();
+}
+
+// ---- Later parts: the least body until sorting, threads and selection land ----
+
+void CRegList::SortList(int key)
+{
+    CurrentSortKey = key;
+    SetSortMarkers(key);
+}
+
+bool CRegList::BuildThreadOrder(bool tryListCache)
+{
+    (void)tryListCache;
+    threadOrder_.reset();
+    threadOrderLength_ = 0;
+    return false;
+}
+
+void CRegList::SetSortMarkers(int key)
+{
+    sortMarkerKey_ = key;
+}
+
+void CRegList::DrawThreadLines(QPainter* painter, const QString& pattern, const QRect& cell) const
+{
+    (void)painter;
+    (void)pattern;
+    (void)cell;
+}
+
+void CRegList::SetRowItem(int row, int item)
+{
+    if (row >= 0 && row < rowCount_) {
+        rowTable_[row] = item;
+        model_->RowChanged(row);
+    }
+}
+
+void CRegList::DeleteRow(int row)
+{
+    if (row < 0 || row >= rowCount_)
+        return;
+    model_->BeginRemoveRow(row);
+    std::move(rowTable_.get() + row + 1, rowTable_.get() + rowCount_, rowTable_.get() + row);
+    --rowCount_;
+    model_->EndRemoveRow();
+}
+
+int CRegList::SelectMessageByIndex(int item, int selectionFlags)
+{
+    (void)selectionFlags;
+    for (int row = 0; row < rowCount_; ++row) {
+        if (rowTable_[row] != item)
+            continue;
+        const QModelIndex index = model_->index(row, kSubjectColumn);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index);
+        return 1;
+    }
+    return 0;
+}
+
+void CRegList::UpdateAttachmentPane() {}
+
+void CRegList::ShowSelectedMessage() {}
+
+void CRegList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    UpdatePositionDisplay();
+}
+
+void CRegList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    DrawItem(painter, option, index.row());
+}

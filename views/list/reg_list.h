@@ -1,0 +1,280 @@
+#pragma once
+// The message list: the upper right pane of the mail window. It shows the messages of one folder,
+// one row per message, from an array of list records read from the folder's index (".hdx") and
+// status (".ctx") files; message texts are read from the ".mbx" by each item's offset and length.
+//
+// Items are records, in the order of the folder's files; an item index stays valid while the
+// folder is shown (a deleted message keeps its item with valid 0 until the folder is purged).
+// Rows are what the control shows: the row table gives the item of each row, so that sorting and
+// threads reorder rows and never items. The control is a QTreeView over MessageListModel, which
+// knows only the row count; MessageListDelegate paints each row from its item (DrawItem).
+//
+// Exactly one list exists while the mail window is open; TheRegList() reaches it (null otherwise).
+// Everything here runs on the interface thread.
+
+#include "mail/message_list_records.h"
+#include "views/list/list_neighbours.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QTreeView>
+
+#include <array>
+#include <memory>
+#include <span>
+
+class CListCacheManeger;
+class MessageListModel;
+class MessageListDelegate;
+class QPainter;
+class QStyleOptionViewItem;
+
+class CRegList : public QTreeView {
+    Q_OBJECT
+public:
+    // The most items a folder's list holds.
+    static constexpr int kMaxItems = 104000;
+    // The columns, left to right.
+    enum Column : int {
+        kThreadColumn = 0,
+        kIconColumn = 1,
+        kSubjectColumn = 2,
+        kSenderColumn = 3,
+        kDateColumn = 4,
+        kSizeColumn = 5,
+        kColumnCount = 6,
+    };
+    // Order positions: none.
+    static constexpr quint16 kNoOrderPosition = 0xFFFF;
+    // Reply-kind bits beside the kind digit.
+    static constexpr quint8 kThreadClosedBit = 0x40;
+    static constexpr quint8 kUnreadIgnoredBit = 0x80;
+    // Posted to itself when a header divider was dragged or double-clicked (wParam the header,
+    // lParam the column).
+    static constexpr unsigned WM_COLUMN_WIDTH_CHANGED = 0x0400 + 51;
+
+    explicit CRegList(QWidget* parent = nullptr);
+    ~CRegList() override;
+    CRegList(const CRegList&) = delete;
+    CRegList& operator=(const CRegList&) = delete;
+
+    // ---- Object and window ----
+    // Makes the columns, the font, the icon table and the header bitmaps, becomes TheRegList()
+    // and reloads with an empty folder path; 0.
+    int OnCreate();
+    // Writes the shown folder's status and stops being TheRegList().
+    void OnDestroy();
+
+    // ---- Items and rows ----
+    bool IsValidItem(int item) const;
+    void InvalidateItem(int item);
+    void SetItemFromRecord(int item, const MessageListRecord& record);
+    static void CopyItemRecord(int item, MessageListRecord* target, const MessageListRecord* source);
+    // The item of a row; -1 for a row outside the row count or the capacity.
+    int RowToItem(int row) const;
+    // A row for a valid item at the end (row 0 with NewItemOnTop and no threads); -1 when refused.
+    int InsertItemRow(int item, bool notify, int knownRowCount = -1);
+    int InsertItemRowAt(int item, int row, bool notify, int knownRowCount = -1);
+    int GetSelectedCount() const;
+    QString GetFolderPath() const { return folderPath_; }
+    bool IsRowRead(int row) const;
+    // The next selected row after row (-1: the first); -1 when none.
+    int GetNextSelectedRow(int row) const;
+    int GetRowCount() const { return rowCount_; }
+    // Sets the capacity (1 .. kMaxItems records); with keep the items and the row table are
+    // copied, otherwise both start empty.
+    void SetItemCapacity(int records, bool keep);
+
+    // ---- Reading a folder ----
+    int ReadFolderItems(const QString& folder, MessageListRecord* target, int capacity);
+    static int ParseFolderTexts(QStringView indexText, QStringView statusText, MessageListRecord* target,
+                                int capacity);
+    int ReadFolderItemsQuick(const QString& folder, MessageListRecord* target, int* count, int capacity);
+    static int ParseQuickTexts(QStringView indexText, QStringView statusText, MessageListRecord* target,
+                               int capacity);
+    // Under StoreLock with the list-loading flag set: the reload body (LoadFolderList).
+    void Reload(const QString& folder, bool readFromFiles);
+
+    // ---- Reading messages ----
+    int ReadNextSelectedMessage(int startRow, QString* text, bool undoDotStuffing, int* item, bool cleanLoneCr);
+    void ReadRowMessage(QString* text, int row, bool undoDotStuffing);
+    void ReadSelectionText(QString* text, bool undoDotStuffing);
+
+    // ---- Writing status ----
+    static void BuildStatusText(QString* text, const MessageListRecord* records, int count, bool includeDeleted,
+                                bool setFolderFlag);
+    static QString BuildIndexText(const MessageListRecord& record, qint64 offsetBase, bool explicitOffset,
+                                  bool skipDeleted);
+    int WriteStatusFile(const QString& folder);
+    int SaveStatusFile(const QString& folder);
+    int FlushBeforeFolderChange(const QString& folder);
+    int WriteStatusFileOf(const QString& folder, const MessageListRecord* records, int count);
+    int WriteValidStatusFileOf(const QString& folder, const MessageListRecord* records, int count);
+
+    // ---- Appending ----
+    bool AppendItems(const MessageListRecord* records, int n, int* appended);
+    void AppendStoredMessage(const QString& folder, const QString& statusText, const QString& indexText,
+                             int replacedItem, const QString& replacedId, const QString& replacedFolder,
+                             int knownItem);
+
+    // ---- Counters ----
+    void UpdateUnreadCountDisplay(bool alsoTree);
+    void UpdatePositionDisplay();
+    void UpdateTreeUnreadMark(const QString& folder);
+
+    // ---- List cache ----
+    void StoreInListCache();
+    void ClearListCache(bool setRefresh);
+    CListCacheManeger* ListCache() const { return listCache_.get(); }
+
+    // ---- Reload and positions ----
+    void LoadFolderList(const QString& folder, bool readFromFiles);
+    void ApplyFolderBaseOrder();
+    void SetDateColumnTitle();
+    bool IsFolderLarge() const;
+    void NoteFolderModified(const QString& folder, bool setRefresh);
+    void RebuildThreads();
+    void RebuildThreadsIfNeeded();
+    void ReplaceItemFromTexts(const QString& statusText, const QString& indexText, int item);
+    bool ReplaceItemWithRecords(const MessageListRecord* records, int n, int* placed, int item);
+    void RemoveFolderItems(const QString& folder, const QStringList& ids, const QList<int>& items);
+    void RemoveItemsById(const QStringList& ids, const QList<int>& items);
+    int RepairStatusFile(const QString& folder);
+    int SelectItemWithId(int item, int selectionFlags, const QString& id);
+    bool IsShowingFolder(const QString& folder) const;
+    void ShowNewestItemOfFolder(const QString& folder);
+    void RedisplayListAndView();
+    void OnMessageTextReplaced(const QString& oldText, const QString& newText, int item);
+
+    // ---- Columns and drawing ----
+    void InsertListColumn(const QString& text, int column, int width, Qt::Alignment format);
+    void ApplyColumnWidths(bool wide);
+    void OnColumnWidthChanged(int column);
+    void ApplyListFont();
+    // Paints one row as the owner-drawn list does: icons, cell texts, colours and the focus.
+    void DrawItem(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
+    int GetItemIcon(int item) const;
+    int GetRemoteItemIcon(int item, bool attachmentIcons) const;
+    int GetThreadPropertyIcon(int item) const;
+    int GetThreadHeadIcon(int item) const;
+    // The four cell texts of an item; the tree-line pattern for a reply in thread display (row
+    // -1: none).
+    void GetCellTexts(int item, QString* subject, QString* sender, QString* date, QString* size,
+                      QString* treeLines, int row) const;
+    void DrawCellText(QPainter* painter, const QString& text, const QRect& cell, bool rightAligned) const;
+    QColor GetTextColour(int item, bool highlighted) const;
+    QColor GetBackColour(int item, bool highlighted) const;
+    // The character width of the list font: column widths in characters are multiplied by it.
+    int CharacterWidth() const { return characterWidth_; }
+
+    // ---- User list icons and column auto-size ----
+    int LoadUserListIcons();
+    QString FindLongestCellText(int kind) const;
+    void AutoSizeColumn(int column);
+
+    // ---- Later parts: sorting, threads, selection (the least body until they land) ----
+    void SortList(int key);
+    // Builds the thread order table; false when none resulted.
+    bool BuildThreadOrder(bool tryListCache);
+    void SetSortMarkers(int key);
+    int SortMarkerKey() const { return sortMarkerKey_; }
+    void DrawThreadLines(QPainter* painter, const QString& pattern, const QRect& cell) const;
+    void SetRowItem(int row, int item);
+    void DeleteRow(int row);
+    int SelectMessageByIndex(int item, int selectionFlags);
+    void UpdateAttachmentPane();
+    // Shows the selected message (reading, later); with exactly one row selected.
+    void ShowSelectedMessage();
+
+    // ---- State read by the other panes and the tests ----
+    int ItemCount() const { return itemCount_; }
+    int Capacity() const { return capacity_; }
+    int UnreadCount() const { return unreadCount_; }
+    int MarkedCount() const { return markedCount_; }
+    int ShownRowCount() const { return shownRowCount_; }
+    bool StatusDirty() const { return statusDirty_ != 0; }
+    void SetStatusDirty(bool dirty) { statusDirty_ = dirty ? 1 : 0; }
+    bool RefreshNeeded() const { return refreshNeeded_ != 0; }
+    const MessageListRecord* Items() const { return items_.get(); }
+    MessageListRecord* MutableItem(int item) { return &items_[item]; }
+    QString PreviousFolderPath() const { return previousFolderPath_; }
+    QString SizeWarnedFolder() const { return sizeWarnedFolder_; }
+    // The image-list index of an icon-table entry (0 .. kIconTableSize - 1).
+    static constexpr int kIconTableSize = 40;
+    static int IconTableEntry(int entry);
+    const QImage& ListImage(int index) const;
+    MessageListModel* ListModel() const { return model_; }
+
+protected:
+    // The whole row at once, from its item.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    friend class MessageListDelegate;
+
+    // Empties the control (one model reset) and sets the row count afterwards.
+    void ResetRows(int rowCount);
+    void FillRowsInItemOrder(bool newestFirst);
+
+    // 1 .. 4: items, capacity, counts.
+    std::unique_ptr<MessageListRecord[]> items_;
+    int capacity_ = 0;
+    int itemCount_ = 0;
+    int unreadCount_ = 0;
+    int draggingFlag_ = 0;
+    int markedCount_ = 0;
+    // The message icons: the list's image list.
+    std::vector<QImage> imageList_;
+    QString folderPath_;
+    int statusDirty_ = 0;
+    int selectionSuppressed_ = 0;
+    int contextMenuPending_ = 0;
+    int draggedRow_ = 0;
+    int dropTargetRow_ = -1;
+    int customFontFlag_ = 0;
+    QString sizeWarnedFolder_;
+    // The column-header sort marks.
+    std::array<QImage, 11> headerBitmaps_;
+    int characterWidth_ = 10;
+    // Thread display: order table and its length.
+    std::unique_ptr<int[]> threadOrder_;
+    int threadOrderLength_ = 0;
+    int shownRowCount_ = 0;
+    QString previousFolderPath_;
+    int keyboardSelection_ = 0;
+    int threadRebuildNeeded_ = 0;
+    // The row table: the item of each row, capacity entries; rowCount_ of them in use.
+    std::unique_ptr<int[]> rowTable_;
+    int rowCount_ = 0;
+    std::unique_ptr<CListCacheManeger> listCache_;
+    int refreshNeeded_ = 1;
+    int newsgroupCount_ = 0;
+    std::array<QString, 100> newsgroups_;
+    QString pluginSenderTitle_;
+    QString pluginRecipientTitle_;
+    int leftButton_ = 0;
+    int rightButton_ = 0;
+    int sortMarkerKey_ = 0;
+    QFont listFont_;
+    QFont listBoldFont_;
+
+    MessageListModel* model_ = nullptr;
+    MessageListDelegate* delegate_ = nullptr;
+};
+
+// The list of the mail window, or null.
+CRegList* TheRegList();
+
+// Set only while CRegList::Reload runs.
+extern int ListLoadingFlag;
+// The sort key in force; 0 none (sorting comes later).
+extern int CurrentSortKey;
+// The thread display and newest-first switches in force, restored from their settings at each
+// reload.
+extern int ThreadViewFlag;
+extern int NewItemOnTopFlag;
+// Set by the list's activation when it becomes the active view.
+extern int ListIsActiveFlag;
