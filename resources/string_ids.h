@@ -108,3 +108,20 @@ inline constexpr int SendingInfoFilesMissingStringId = 59950;
 inline constexpr int PeriodicSendingUnsupportedStringId = 59951;
 // ---- Timers, autosave and shut-down ----
 inline constexpr int ExitWhileCommunicatingStringId = 59929;
+
+// ---- The message list: column titles, large-folder warnings and the status repair ----
+inline constexpr int SubjectColumnStringId = 57685;
+inline constexpr int SenderColumnStringId = 57686;
+inline constexpr int DateColumnStringId = 59575;
+inline constexpr int SizeColumnStringId = 59576;
+inline constexpr int RecipientColumnStringId = 59577;
+inline constexpr int ReservedDateColumnStringId = 59903;
+inline constexpr int EnglishSubjectColumnStringId = 59931;
+inline constexpr int EnglishSenderColumnStringId = 59932;
+inline constexpr int EnglishDateColumnStringId = 59933;
+inline constexpr int EnglishRecipientColumnStringId = 59934;
+inline constexpr int EnglishReservedDateColumnStringId = 59935;
+inline constexpr int LargeFolderWarningStringId = 59590;
+inline constexpr int FolderOverLimitWarningStringId = 59749;
+inline constexpr int StatusIndexMismatchStringId = 59762;
+inline constexpr int StatusRepairDoneStringId = 59763;
