@@ -17,8 +17,13 @@
 struct FolderStatusRecord {
     static constexpr qsizetype Length = 7;
     // Character positions.
-    static constexpr qsizetype ReadState = 0;    // "1" unread, "0" read
-    static constexpr qsizetype SeenState = 1;    // "0" new, "1" seen
+    // Character 0 tells whether the message is still listed: "1" it is, "0" it was taken out
+    // (replaced by a re-store, sent from the waiting folder, deleted) and waits for the purge.
+    // The store's older names call it the read state and MarkMessagesRead sets it to "0"; the
+    // message list reads it as its valid flag.
+    static constexpr qsizetype ReadState = 0;
+    // Character 1: "0" the message is unread (new), "1" read.
+    static constexpr qsizetype SeenState = 1;
     static constexpr qsizetype NewMailFlag = 2;  // record 0 only: the folder holds new mail
     static constexpr qsizetype Mark = 3;         // "0" none, "1" to "8"
     static constexpr qsizetype ReplyKind = 4;    // low four bits: 0 none, 1 replied, 2 forwarded, 3 signed, 4 encrypted
