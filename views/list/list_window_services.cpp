@@ -41,12 +41,12 @@ bool ListWindowServices::TreeExists() const
 
 bool ListWindowServices::ListExists() const
 {
-    return TheRegList() != nullptr;
+    return list_ != nullptr;
 }
 
 QString ListWindowServices::ListFolderPath() const
 {
-    const CRegList* list = TheRegList();
+    const CRegList* list = list_;
     return list ? list->GetFolderPath() : QString();
 }
 
@@ -77,7 +77,7 @@ void ListWindowServices::UpdateUnreadMark(const QString& folder)
 void ListWindowServices::RefreshListItem(int n)
 {
     (void)n;
-    if (CRegList* list = TheRegList())
+    if (CRegList* list = list_)
         list->viewport()->update();
 }
 
@@ -103,7 +103,7 @@ void ListWindowServices::FolderChanged(const QString& folder)
 
 void ListWindowServices::RefreshMessageCount(const QString& folder)
 {
-    CRegList* list = TheRegList();
+    CRegList* list = list_;
     if (!ShowsFolder(list, folder))
         return;
     list->UpdatePositionDisplay();
@@ -112,14 +112,14 @@ void ListWindowServices::RefreshMessageCount(const QString& folder)
 
 bool ListWindowServices::IsItemRead(int n)
 {
-    const CRegList* list = TheRegList();
+    const CRegList* list = list_;
     return list && n >= 0 && n < list->ItemCount() && list->Items()[n].read != 0;
 }
 
 void ListWindowServices::DeleteMessages(const QString& folder, const QList<int>& numbers, int listFlag)
 {
     (void)listFlag;
-    CRegList* list = TheRegList();
+    CRegList* list = list_;
     const bool shown = ShowsFolder(list, folder);
     // The list's pending read flags go to the file first, so that showing the folder again
     // loses none of them.
@@ -135,13 +135,13 @@ void ListWindowServices::AppendStoredMessage(const QString& folder, const QStrin
                                              const QString& indexRecord, int replacedNumber, const QString& replacedId,
                                              const QString& sourceFolder, int itemHint)
 {
-    if (CRegList* list = TheRegList())
+    if (CRegList* list = list_)
         list->AppendStoredMessage(folder, statusRecord, indexRecord, replacedNumber, replacedId, sourceFolder, itemHint);
 }
 
 void ListWindowServices::NoteFolderModified(const QString& folder, bool markReload)
 {
-    if (CRegList* list = TheRegList())
+    if (CRegList* list = list_)
         list->NoteFolderModified(folder, markReload);
 }
 
@@ -155,8 +155,9 @@ void ListWindowServices::WarningBeep()
         QMetaObject::invokeMethod(application, [] { MessageBeep(); }, Qt::QueuedConnection);
 }
 
-ListWindowServicesScope::ListWindowServicesScope()
-    : previousFolderViews_(SetFolderViews(&services_)),
+ListWindowServicesScope::ListWindowServicesScope(CRegList* list)
+    : services_(list),
+      previousFolderViews_(SetFolderViews(&services_)),
       previousListServices_(SetMailListServices(&services_)),
       previousViewUpdates_(SetStoreViewUpdates(&services_))
 {

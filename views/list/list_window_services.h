@@ -9,8 +9,12 @@
 #include "mail/job_state.h"
 #include "mail/store_received.h"
 
+class CRegList;
+
 class ListWindowServices : public FolderViews, public MailListServices, public StoreViewUpdates {
 public:
+    explicit ListWindowServices(CRegList* list) : list_(list) {}
+
     // FolderViews
     bool TreeExists() const override;
     bool ListExists() const override;
@@ -34,6 +38,9 @@ public:
                              int itemHint) override;
     void NoteFolderModified(const QString& folder, bool markReload) override;
     void WarningBeep() override;
+
+private:
+    CRegList* list_;
 };
 
 // Marks the messages deleted (status character 0 "0") in a folder's status file, under
@@ -41,10 +48,10 @@ public:
 void DeleteListedMessages(const QString& folder, const QList<int>& items);
 
 // Installs the list's services behind the three interfaces for its lifetime and puts back what
-// was installed before. The mail window holds one while it exists.
+// was installed before. The list holds one from its creation to its destruction.
 class ListWindowServicesScope {
 public:
-    ListWindowServicesScope();
+    explicit ListWindowServicesScope(CRegList* list);
     ~ListWindowServicesScope();
     ListWindowServicesScope(const ListWindowServicesScope&) = delete;
     ListWindowServicesScope& operator=(const ListWindowServicesScope&) = delete;
