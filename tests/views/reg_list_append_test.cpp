@@ -209,7 +209,7 @@ TEST_F(AppendTest, TheFrameForwardsAPostedNoticeToTheList)
     QCoreApplication::processEvents();
     EXPECT_EQ(list->ItemCount(), 3);
     EXPECT_EQ(RowSubject(0), u"件名2"_s);
-    EXPECT_EQ(neighbours.treeMarks.count(inbox), 1);
+    EXPECT_TRUE(neighbours.treeMarks.contains(inbox));
 
     // The same notice again names the item the list now holds.
     ASSERT_TRUE(PostMessageStored(inbox, StatusLine(stored), IndexRecord(stored), -1, QString(), QString(), 2));

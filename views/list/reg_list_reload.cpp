@@ -24,6 +24,7 @@
 #include "views/list/message_list_model.h"
 
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 
 #include <algorithm>
 #include <vector>
