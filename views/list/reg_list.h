@@ -219,6 +219,12 @@ private:
     void ResetRows(int rowCount);
     void FillRowsInItemOrder(bool newestFirst);
 
+    // ---- loading and status (private) ----
+    // The path names the shown folder (case ignored); false for an empty one.
+    bool IsShownFolderPath(const QString& folder) const;
+    // Tests show a folder without the reload.
+    friend struct RegListTestAccess;
+
     // 1 .. 4: items, capacity, counts.
     std::unique_ptr<MessageListRecord[]> items_;
     int capacity_ = 0;
