@@ -76,6 +76,25 @@ TEST_F(AppendTest, TheKnownItemIsNotAppendedTwice)
     EXPECT_EQ(list->Items()[3].messageId, u"<m7@example.jp>"_s);
 }
 
+// A re-stored copy takes the row of the message it replaces when the notice names that message
+// by item, id and folder; a notice that names it wrongly appends the copy.
+TEST_F(AppendTest, ARestoredCopyReplacesTheNamedItemInPlace)
+{
+    NewItemOnTop = 0;
+    const QString inbox = Folder(u"受信"_s);
+    Show(inbox, Messages(3));
+    const TestMessage copy = Messages(1, 8).front();
+    list->AppendStoredMessage(inbox, StatusLine(copy), IndexRecord(copy), 1, u"<m1@example.jp>"_s, inbox, -1);
+    EXPECT_EQ(list->ItemCount(), 4);
+    EXPECT_EQ(list->GetRowCount(), 3);
+    EXPECT_FALSE(list->IsValidItem(1));
+    EXPECT_EQ(RowSubject(1), u"件名8"_s);
+
+    list->AppendStoredMessage(inbox, StatusLine(copy), IndexRecord(copy), 2, u"<M2@example.jp>"_s, inbox, -1);
+    EXPECT_TRUE(list->IsValidItem(2));
+    EXPECT_EQ(list->GetRowCount(), 4);
+}
+
 TEST_F(AppendTest, AnotherFolderOnlyLosesItsCacheEntryAndTheShownOneNeedsRereading)
 {
     const QString inbox = Folder(u"受信"_s);
