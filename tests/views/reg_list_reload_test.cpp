@@ -257,8 +257,14 @@ TEST_F(ReloadTest, SelectingByIdComparesTheIdExactly)
 
 TEST_F(ReloadTest, AnEmptyFolderShowsNoRowsAndForgetsTheWarning)
 {
+    const QString large = Folder(u"large"_s);
+    Cache(large, Messages(10500));
+    list->Reload(large, true);
+    ASSERT_EQ(list->SizeWarnedFolder(), large);
+
     const QString inbox = Folder(u"受信"_s);
     list->Reload(inbox, true);
+    EXPECT_TRUE(list->SizeWarnedFolder().isEmpty());
     EXPECT_EQ(list->ItemCount(), 0);
     EXPECT_EQ(list->GetRowCount(), 0);
     EXPECT_EQ(Pane(MacroPaneId), u"     0"_s);
