@@ -215,7 +215,11 @@ void CRegList::ApplyListFont()
     }
     customFontFlag_ = 0;
     setFont(listFont_);
-    const int average = QFontMetrics(listFont_).averageCharWidth();
+    // Widths in characters count half-width cells, and the list's widest half-width texts are
+    // dates and sizes: a proportional face's average letter is narrower than its digits, so the
+    // digit width is taken when it is the larger.
+    const QFontMetrics metrics(listFont_);
+    const int average = std::max(metrics.averageCharWidth(), metrics.horizontalAdvance(u'0'));
     characterWidth_ = average > 0 ? average : characterWidth_;
 }
 
