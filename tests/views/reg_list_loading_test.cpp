@@ -154,7 +154,7 @@ protected:
 
 TEST_P(RegListReadTest, ReadsIntoTheListsOwnArrayOrAGivenOne)
 {
-    folder_.Write(u"10000\r\n01000\r\n11300\r\n"_s, IndexRecords(3));
+    folder_.Write(u"10000\r\n01000\r\n11030\r\n"_s, IndexRecords(3));
     list_.SetItemCapacity(100, false);
     EXPECT_EQ(list_.ReadFolderItems(folder_.path(), nullptr, 100), 3);
     ASSERT_EQ(list_.ItemCount(), 3);

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -230,18 +231,23 @@ TEST_F(RegListStatusTest, AFailedWriteKeepsTheDirtyFlagAndTheNextFlushWrites)
 
 // A receive stores into the folder on a worker thread while the list shows it and writes its
 // status back again and again: every message keeps exactly one status line, in the order of the
-// index, and the list's read flags are not lost.
+// index, and the list's read flags are not lost. The folders are large, so that a status write
+// takes long enough for a store to fall inside it were the folder not locked.
 TEST_F(RegListStatusTest, StatusWritesAndAWorkersStoresKeepEveryMessageOnce)
 {
-    constexpr int kShown = 5;
+    constexpr int kShown = 20000;
     constexpr int kStoredMeanwhile = 40;
+    constexpr int kTotal = kShown + kStoredMeanwhile;
+    QString index;
     for (int n = 0; n < kShown; ++n)
-        ASSERT_TRUE(Store(folder_, n));
-    for (int n = 0; n < kShown; ++n)
-        ASSERT_TRUE(Store(other_, n));
-    ASSERT_EQ(RegListTestAccess::Show(list_, folder_), kShown);
-    MessageListRecord otherRecords[kShown];
-    ASSERT_EQ(list_.ReadFolderItems(other_, otherRecords, kShown), kShown);
+        index += u"0\r\n0\r\na@example.jp\r\n\r\nmessage\r\n0\r\n00\r\n<%1@example.jp>\x01\x01\r\n"_s.arg(n);
+    for (const QString& folder : {folder_, other_}) {
+        WriteAll(folder, Utf16(u"10000\r\n"_s.repeated(kShown)));
+        WriteAll(GetIndexPath(folder), Utf16(index));
+    }
+    ASSERT_EQ(RegListTestAccess::Show(list_, folder_, kTotal), kShown);
+    std::vector<MessageListRecord> otherRecords(kShown);
+    ASSERT_EQ(list_.ReadFolderItems(other_, otherRecords.data(), kShown), kShown);
     for (MessageListRecord& record : otherRecords)
         record.mark = 2;
     RegListTestAccess::MarkRead(list_, 1);
@@ -250,7 +256,7 @@ TEST_F(RegListStatusTest, StatusWritesAndAWorkersStoresKeepEveryMessageOnce)
     WorkerThreadSwitch = 1;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        for (int n = kShown; n < kShown + kStoredMeanwhile; ++n) {
+        for (int n = kShown; n < kTotal; ++n) {
             Store(folder_, n);
             Store(other_, n);
         }
@@ -260,22 +266,21 @@ TEST_F(RegListStatusTest, StatusWritesAndAWorkersStoresKeepEveryMessageOnce)
     while (!done || writes < 2) {
         list_.SetStatusDirty(true);
         EXPECT_EQ(list_.FlushBeforeFolderChange(folder_), 1);
-        EXPECT_EQ(list_.WriteStatusFileOf(other_, otherRecords, kShown), 1);
+        EXPECT_EQ(list_.WriteStatusFileOf(other_, otherRecords.data(), kShown), 1);
         ++writes;
     }
     worker.join();
     list_.SetStatusDirty(true);
     ASSERT_EQ(list_.FlushBeforeFolderChange(QString()), 1);
 
-    constexpr int kTotal = kShown + kStoredMeanwhile;
-    const QString status = ReadUtf16(folder_);
-    ASSERT_EQ(status.size(), kTotal * 7);
-    EXPECT_EQ(status.left(kShown * 7), u"10100\r\n11000\r\n10000\r\n11000\r\n10000\r\n"_s);
-    EXPECT_EQ(status.mid(kShown * 7), u"10000\r\n"_s.repeated(kStoredMeanwhile));
-    EXPECT_EQ(InfoUnreadCount(folder_), kTotal - 2);
     std::multiset<QString> expectedIds;
     for (int n = 0; n < kTotal; ++n)
         expectedIds.insert(u"<%1@example.jp>"_s.arg(n));
+    const QString status = ReadUtf16(folder_);
+    ASSERT_EQ(status.size(), kTotal * 7);
+    EXPECT_EQ(status.left(5 * 7), u"10100\r\n11000\r\n10000\r\n11000\r\n10000\r\n"_s);
+    EXPECT_EQ(status.mid(5 * 7), u"10000\r\n"_s.repeated(kTotal - 5));
+    EXPECT_EQ(InfoUnreadCount(folder_), kTotal - 2);
     EXPECT_EQ(IndexIds(folder_), expectedIds);
 
     const QString otherStatus = ReadUtf16(other_);
