@@ -282,7 +282,7 @@ def plan_messages():
         return message
 
     deep = add(None, start + timedelta(days=30))
-    for _ in range(DEEPEST_THREAD - 1):
+    for _ in range(DEEPEST_THREAD):
         deep = add(deep, deep.moment + timedelta(minutes=rng.randint(3, 600)))
     while len(messages) < MESSAGE_COUNT:
         root = add(None, start + timedelta(minutes=rng.randrange(60 * 24 * 540)))
