@@ -219,6 +219,28 @@ private:
     void ResetRows(int rowCount);
     void FillRowsInItemOrder(bool newestFirst);
 
+    // ---- appending and reload (private) ----
+    // Rows for every valid item in thread order: a reply only while its head is open. With
+    // openCloseFlag 8 or 16 every head is opened or closed first; true when a head changed.
+    bool FillRowsInThreadOrder(int openCloseFlag);
+    // The large-folder warning, once per folder change.
+    void WarnIfFolderLarge();
+    // Grows the arrays, keeping the items, so that extra more items fit with room to spare.
+    void GrowForAppend(int extra);
+    // Writes the unread count into the shown folder's ".ifx".
+    void WriteFolderUnreadCount(int count) const;
+    void ScrollToRow(int row);
+    // The row that shows the item; -1 when none.
+    int ItemToRow(int item) const;
+    // The display properties of the shown folder, as the last reload read them.
+    ListFolderProperties folderProperties_;
+
+    // ---- loading and status (private) ----
+    // The path names the shown folder (case ignored); false for an empty one.
+    bool IsShownFolderPath(const QString& folder) const;
+    // Tests show a folder without the reload.
+    friend struct RegListTestAccess;
+
     // 1 .. 4: items, capacity, counts.
     std::unique_ptr<MessageListRecord[]> items_;
     int capacity_ = 0;
@@ -260,6 +282,35 @@ private:
     int sortMarkerKey_ = 0;
     QFont listFont_;
     QFont listBoldFont_;
+
+    // ---- columns and drawing (private) ----
+    // The width set of the moment: plain, "_Wide" while a pane is collapsed, "_River" with the
+    // side-by-side layout.
+    enum class WidthSet { Plain, Wide, River };
+    WidthSet WidthSetInUse() const;
+    // Becomes TheRegList().
+    void BecomeTheRegList();
+    void ApplyWidthSet(WidthSet set);
+    void BuildImageList();
+    void LoadHeaderBitmaps();
+    // Connects the header's divider drag and double click to the width settings.
+    void WatchHeaderDividers();
+    // The sender column shows the recipients in the shown folder; decided once per folder.
+    bool ShowsRecipientColumn() const;
+    // The list font or its bold twin for an item's row.
+    const QFont& RowFont(int item) const;
+    // The built-in picture's resource number of an icon-table entry (0 .. 33).
+    static int BuiltinIconResource(int entry);
+    // The image-list index of each icon-table entry.
+    static std::array<int, kIconTableSize> iconTable_;
+    mutable QString recipientDecidedFolder_;
+    mutable bool recipientColumn_ = false;
+    mutable bool recipientDecided_ = false;
+    // The view font's bold twin: auto-size measures in it.
+    QFont viewBoldFont_;
+    QFont viewFont_;
+    // Tests fill the item array and the rows directly.
+    friend struct RegListTestFill;
 
     MessageListModel* model_ = nullptr;
     MessageListDelegate* delegate_ = nullptr;
