@@ -7,6 +7,8 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+#include "mail/list_cache.h"
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
 #include "support/fake_store_rules.h"
@@ -103,7 +105,7 @@ QByteArray TransferForm(const QByteArray& message)
         lines.chop(1);
     QByteArray transfer;
     transfer.reserve(lines.size() + lines.size() / 16 + 8);
-    for (QByteArrayView line : QByteArrayView(lines).split('\n')) {
+    for (const QByteArray& line : lines.split('\n')) {
         if (line.startsWith('.'))
             transfer.append('.');
         transfer.append(line);
@@ -200,10 +202,13 @@ protected:
     const ScopedSetting<QString> attachments_{DataFolders.attachmentFolder};
     const ScopedSetting<std::atomic<int>> workerThreads_{WorkerThreadSwitch};
     const ScopedSetting<int> adjustTime_{AdjustTimeDifference}, customDate_{CustomFormDateOnList};
-    const ScopedSetting<int> threadView_{ThreadViewFlag}, sortKey_{CurrentSortKey};
+    const ScopedSetting<int> threadView_{ThreadViewFlag, 0}, sortKey_{CurrentSortKey, 0};
+    const ScopedSetting<int> cacheCount_{ListCacheCount, 20000}, leastCached_{LeastCacheCount, 1};
     // The expectations show the dates in UTC+9, which has had no summer time since 1951.
     const ScopedTimeZone zone_{"JST-9"};
 };
+
+}  // namespace
 
 TEST_F(RegListCorpusTest, EveryStoredMessageIsOneRowWithTheCellsPythonReadsFromTheMailbox)
 {
@@ -233,15 +238,16 @@ TEST_F(RegListCorpusTest, EveryStoredMessageIsOneRowWithTheCellsPythonReadsFromT
     EXPECT_EQ(list.UnreadCount(), count);
     ExpectCells(list, expected, sizes);
 
-    // Away to an empty folder and back through the list cache: the same cells.
+    // Away to an empty folder and back: the second time the items come from the list cache.
+    list.StoreInListCache();
     QDir(dir_.path()).mkpath(u"空"_s);
     list.Reload(dir_.filePath(u"空.ctx"_s), true);
     EXPECT_EQ(list.GetRowCount(), 0);
-    list.Reload(inbox_, false);
+    ASSERT_NE(list.ListCache(), nullptr);
+    ASSERT_EQ(list.ListCache()->GetCachedItemCount(inbox_), count);
+    list.Reload(inbox_, true);
     ASSERT_EQ(list.ItemCount(), count);
     ASSERT_EQ(list.GetRowCount(), count);
     ExpectCells(list, expected, sizes);
     list.OnDestroy();
 }
-
-}  // namespace
