@@ -26,6 +26,7 @@ class QToolBar;
 class QTimer;
 class QToolBar;
 struct DialupBlock;
+struct StoredMessageNotice;
 
 // The hang-up request of the disconnect command while a session runs; the protocol clients pass
 // it to their error reports.
@@ -272,6 +273,14 @@ public:
     // WM_USER+52 and WM_USER+56: show the posted text and free it; both return 0.
     int OnPostedStatusMessage(QString* text);
     int OnPostedCountdownText(QString* text);
+    // A pane's text by the pane's id, set at once and redrawn (nothing when the bar has no such
+    // pane); PostPaneText hands it to the frame's queue from any thread, and WM_USER+67 sets it.
+    void SetPaneTextNow(int paneId, const QString& text);
+    void PostPaneText(int paneId, const QString& text);
+    int OnPostedPaneText(int paneId, QString* text);
+    // WM_USER+73: a message stored off the interface thread reaches the tree and the list; the
+    // handler owns the notice.
+    void OnMessageStored(quintptr replacedNumber, std::unique_ptr<StoredMessageNotice> notice);
     // The bars (null before OnCreate) and the text of the status pane with the id ("" when none).
     CTesmoStatusBar* StatusBar() const { return statusBar_; }
     QToolBar* EditBar() const { return editBar_; }

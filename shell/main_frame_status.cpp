@@ -6,6 +6,8 @@
 #include "foundation/scope_guards.h"
 #include "foundation/window_helpers_widgets.h"
 #include "mail/folder_views.h"
+#include "mail/mail_manager.h"
+#include "mail/store_received.h"
 #include "platform/messages.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_services.h"
@@ -90,6 +92,13 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
     case WM_POSTED_COUNTDOWN:
         OnPostedCountdownText(reinterpret_cast<QString*>(lParam));
         break;
+    case WM_POSTED_PANE_TEXT:
+        OnPostedPaneText(int(wParam), reinterpret_cast<QString*>(lParam));
+        break;
+    case WM_MESSAGE_STORED:
+        // The store handed the notice over with the post.
+        OnMessageStored(wParam, std::unique_ptr<StoredMessageNotice>(reinterpret_cast<StoredMessageNotice*>(lParam)));
+        break;
     case WM_RECEIVE_DONE:
     case WM_SEND_COMPOSED_DONE:
     case WM_SEND_QUEUE_DONE:
@@ -126,6 +135,22 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
     default:
         break;
     }
+}
+
+void CMainFrame::OnMessageStored(quintptr replacedNumber, std::unique_ptr<StoredMessageNotice> notice)
+{
+    if (!notice)
+        return;
+    const QString& folder = notice->strings[0];
+    const QString& statusRecord = notice->strings[1];
+    bool numbered = false;
+    const int knownItem = notice->strings[5].toInt(&numbered);
+    TheMailManager().MarkFolderHasNewMail(folder, statusRecord);
+    if (FolderViews* views = GetFolderViews())
+        views->UpdateUnreadMark(folder);
+    if (StoreViewUpdates* list = GetStoreViewUpdates())
+        list->AppendStoredMessage(folder, statusRecord, notice->strings[2], int(qintptr(replacedNumber)),
+                                  notice->strings[3], notice->strings[4], numbered ? knownItem : -1);
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// The status bar's panes: the pane sets, the countdown, the macro, read-only and code panes, and
-// the texts posted to the frame for them.
+// The status bar's panes: the pane sets, the countdown, the macro, read-only and code panes, the
+// panes other windows fill by id, and the texts posted to the frame for them.
 
 #include "shell/main_frame.h"
 
@@ -77,6 +77,31 @@ void CMainFrame::SetCountdownPaneText(const QString& text, int post)
     const int index = statusBar_->CommandToIndex(CountdownPaneId);
     if (index >= 0)
         statusBar_->SetPaneTextAndUpdate(index, text);
+}
+
+void CMainFrame::SetPaneTextNow(int paneId, const QString& text)
+{
+    if (!statusBar_)
+        return;
+    const int index = statusBar_->CommandToIndex(paneId);
+    if (index >= 0)
+        statusBar_->SetPaneTextAndUpdate(index, text);
+}
+
+void CMainFrame::PostPaneText(int paneId, const QString& text)
+{
+    auto* posted = new QString(text);
+    if (!platform::PostFrameMessage(WM_POSTED_PANE_TEXT, quintptr(paneId), reinterpret_cast<qintptr>(posted)))
+        delete posted;
+}
+
+int CMainFrame::OnPostedPaneText(int paneId, QString* text)
+{
+    if (text) {
+        SetPaneTextNow(paneId, *text);
+        delete text;
+    }
+    return 0;
 }
 
 QString CMainFrame::CountdownPaneText() const

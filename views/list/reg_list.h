@@ -219,6 +219,22 @@ private:
     void ResetRows(int rowCount);
     void FillRowsInItemOrder(bool newestFirst);
 
+    // ---- appending and reload (private) ----
+    // Rows for every valid item in thread order: a reply only while its head is open. With
+    // openCloseFlag 8 or 16 every head is opened or closed first; true when a head changed.
+    bool FillRowsInThreadOrder(int openCloseFlag);
+    // The large-folder warning, once per folder change.
+    void WarnIfFolderLarge();
+    // Grows the arrays, keeping the items, so that extra more items fit with room to spare.
+    void GrowForAppend(int extra);
+    // Writes the unread count into the shown folder's ".ifx".
+    void WriteFolderUnreadCount(int count) const;
+    void ScrollToRow(int row);
+    // The row that shows the item; -1 when none.
+    int ItemToRow(int item) const;
+    // The display properties of the shown folder, as the last reload read them.
+    ListFolderProperties folderProperties_;
+
     // 1 .. 4: items, capacity, counts.
     std::unique_ptr<MessageListRecord[]> items_;
     int capacity_ = 0;

@@ -1,44 +1,163 @@
+// Messages stored into the shown folder while it is shown: appended as new items and rows, or put
+// in place of the item they replace; and the list cache of recently shown folders.
+
 #include "views/list/reg_list.h"
-// Least bodies: filled in by the list's own work.
+
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/string_parsing.h"
+#include "mail/list_cache.h"
+#include "mail/mail_manager.h"
+#include "views/list/message_list_model.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Room kept free at the end of the arrays before an append grows them.
+constexpr int kAppendMargin = 10;
+
+// The growth step of the arrays, within the setting's limits.
+int DeltaCount()
+{
+    return std::clamp(MlDeltaCount, 100, 20000);
+}
+
+bool SamePath(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
 
 bool CRegList::AppendItems(const MessageListRecord* records, int n, int* appended)
 {
-    (void)records;
-    (void)n;
-    (void)appended;
-    return false;
+    if (appended)
+        *appended = 0;
+    if (n <= 0)
+        return true;
+    if (itemCount_ >= capacity_)
+        return false;
+    threadRebuildNeeded_ = 1;
+    int inserted = 0;
+    for (int i = 0; i < n && itemCount_ < capacity_; ++i) {
+        const MessageListRecord& record = records[i];
+        const int item = itemCount_;
+        SetItemFromRecord(item, record);
+        ++itemCount_;
+        ++shownRowCount_;
+        if (record.read == 0)
+            ++unreadCount_;
+        if (record.mark != 0)
+            ++markedCount_;
+        if (ThreadViewFlag != 0)
+            items_[item].row = kNoOrderPosition;
+        if (InsertItemRow(item, true) < 0) {
+            // The item stays (it is in the folder's files) but shows no row.
+            --shownRowCount_;
+            break;
+        }
+        ++inserted;
+    }
+    if (appended)
+        *appended = inserted;
+    WriteFolderUnreadCount(unreadCount_);
+    UpdatePositionDisplay();
+    UpdateUnreadCountDisplay(false);
+    return inserted >= n;
 }
 
-void CRegList::AppendStoredMessage(const QString& folder, const QString& statusText, const QString& indexText, int replacedItem, const QString& replacedId, const QString& replacedFolder, int knownItem)
+void CRegList::GrowForAppend(int extra)
 {
-    (void)folder;
-    (void)statusText;
-    (void)indexText;
-    (void)replacedItem;
-    (void)replacedId;
-    (void)replacedFolder;
-    (void)knownItem;
+    if (itemCount_ + extra <= capacity_ - kAppendMargin)
+        return;
+    // At the most items a list holds there is nothing to grow: copying the arrays again would
+    // only cost time.
+    const int wanted = std::min(kMaxItems, itemCount_ + DeltaCount() + extra);
+    if (wanted > capacity_)
+        SetItemCapacity(wanted, true);
 }
 
-void CRegList::UpdateUnreadCountDisplay(bool alsoTree)
+void CRegList::AppendStoredMessage(const QString& folder, const QString& statusText, const QString& indexText,
+                                   int replacedItem, const QString& replacedId, const QString& replacedFolder,
+                                   int knownItem)
 {
-    (void)alsoTree;
+    NoteFolderModified(folder, true);
+    if (!SamePath(folder, folderPath_))
+        return;
+    // A notice that arrives after the list read the folder again names a message the list already
+    // holds. Its item may have been deleted in the list meanwhile; it is still the same message
+    // and must not come back as a second row.
+    if (knownItem >= 0 && knownItem < itemCount_) {
+        MessageListRecord parsed[2];
+        if (ParseFolderTexts(indexText, statusText, parsed, 1) == 1
+            && parsed[0].messageId == items_[knownItem].messageId)
+            return;
+    }
+    GrowForAppend(int(EstimateCountFromLength(statusText, false)));
+    if (IsValidItem(replacedItem) && items_[replacedItem].messageId == replacedId
+        && SamePath(replacedFolder, folderPath_)) {
+        ReplaceItemFromTexts(statusText, indexText, replacedItem);
+        return;
+    }
+    CMlistManager holder(statusText, false);
+    const int parsed =
+        ParseFolderTexts(indexText, statusText, holder.Records().data(), int(holder.Records().size()));
+    int appended = 0;
+    AppendItems(holder.Records().data(), parsed, &appended);
+    if (MoreErrorInfo != 0) {
+        if (parsed == 0) {
+            MessageBoxText(u"Error Mail List 1"_s, MB_OK);
+        } else {
+            if (appended < parsed)
+                MessageBoxText(u"Error Mail List 2"_s, MB_OK);
+            if (appended == 0)
+                MessageBoxText(u"Error Mail List 3"_s, MB_OK);
+        }
+    }
+    if (appended > 0 && CommunicatingFlag.load() != 0 && rowCount_ > 0)
+        ScrollToRow((NewItemOnTopFlag != 0 && ThreadViewFlag == 0) ? 0 : rowCount_ - 1);
 }
 
-void CRegList::UpdatePositionDisplay()
+void CRegList::ScrollToRow(int row)
 {
+    if (row >= 0 && row < rowCount_)
+        scrollTo(model_->index(row, kSubjectColumn));
 }
 
-void CRegList::UpdateTreeUnreadMark(const QString& folder)
+int CRegList::ItemToRow(int item) const
 {
-    (void)folder;
+    if (item < 0 || !rowTable_)
+        return -1;
+    const int* end = rowTable_.get() + rowCount_;
+    const int* found = std::find(rowTable_.get(), end, item);
+    return found == end ? -1 : int(found - rowTable_.get());
+}
+
+void CRegList::WriteFolderUnreadCount(int count) const
+{
+    if (!folderPath_.isEmpty())
+        TheMailManager().SetFolderUnreadCount(folderPath_, count, false);
 }
 
 void CRegList::StoreInListCache()
 {
+    if (!listCache_ || ListCacheCount == 0 || folderPath_.isEmpty())
+        return;
+    if (itemCount_ < LeastCacheCount || refreshNeeded_ != 0)
+        return;
+    const int orderLength = (ThreadViewFlag != 0 && threadOrder_) ? threadOrderLength_ : 0;
+    listCache_->Put(folderPath_, itemCount_, std::span<const MessageListRecord>(items_.get(), size_t(itemCount_)),
+                    orderLength, std::span<const int>(threadOrder_.get(), size_t(orderLength)));
 }
 
 void CRegList::ClearListCache(bool setRefresh)
 {
-    (void)setRefresh;
+    if (listCache_)
+        listCache_->Clear();
+    if (setRefresh)
+        refreshNeeded_ = 1;
 }

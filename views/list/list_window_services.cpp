@@ -1,0 +1,171 @@
+#include "views/list/list_window_services.h"
+
+#include "foundation/account_paths.h"
+#include "foundation/global_locks.h"
+#include "foundation/message_pump.h"
+#include "foundation/scope_guards.h"
+#include "foundation/system_helpers.h"
+#include "mail/mail_manager.h"
+#include "views/list/reg_list.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool ShowsFolder(const CRegList* list, const QString& folder)
+{
+    return list != nullptr && list->IsShowingFolder(folder);
+}
+
+bool IsNamedInsideAccount(const QString& folder, std::initializer_list<QString> names)
+{
+    const QString inside = GetFolderPathInAccount(folder);
+    if (inside.isEmpty())
+        return false;
+    for (const QString& name : names) {
+        if (inside.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ListWindowServices::TreeExists() const
+{
+    return TheListNeighbours().TreeExists();
+}
+
+bool ListWindowServices::ListExists() const
+{
+    return list_ != nullptr;
+}
+
+QString ListWindowServices::ListFolderPath() const
+{
+    const CRegList* list = list_;
+    return list ? list->GetFolderPath() : QString();
+}
+
+bool ListWindowServices::IsOutboxOrDraftsPath(const QString& folder) const
+{
+    return IsNamedInsideAccount(folder, {u"送信/待ち.ctx"_s, u"送信/草稿.ctx"_s});
+}
+
+bool ListWindowServices::IsTrashFolderPath(const QString& folder) const
+{
+    return IsNamedInsideAccount(folder, {u"ごみ箱.ctx"_s});
+}
+
+void ListWindowServices::UpdateFolderCountLabel(const QString& folder, int count)
+{
+    // The tree's count labels come with the tree.
+    (void)folder;
+    (void)count;
+}
+
+void ListWindowServices::UpdateUnreadMark(const QString& folder)
+{
+    ListNeighbours& neighbours = TheListNeighbours();
+    if (neighbours.TreeExists())
+        neighbours.UpdateUnreadMark(folder);
+}
+
+void ListWindowServices::RefreshListItem(int n)
+{
+    (void)n;
+    if (CRegList* list = list_)
+        list->viewport()->update();
+}
+
+void ListWindowServices::UpdateReplyMark(int kind, const QString& folder, int n, const QString& messageId)
+{
+    // A folder not on show: its status file is the only copy.
+    CMailManeger& manager = TheMailManager();
+    CCriticSec messageFile(MessageFileLock);
+    if (!manager.MessageHasId(folder, n, messageId))
+        return;
+    QString status = manager.ReadFolderStatus(folder);
+    if (manager.GetReplyKindChar(status, n) == kind)
+        return;
+    manager.SetReplyKindChar(status, n, kind);
+    if (manager.WriteFolderStatus(folder, status))
+        NoteFolderModified(folder, true);
+}
+
+void ListWindowServices::FolderChanged(const QString& folder)
+{
+    NoteFolderModified(folder, true);
+}
+
+void ListWindowServices::RefreshMessageCount(const QString& folder)
+{
+    CRegList* list = list_;
+    if (!ShowsFolder(list, folder))
+        return;
+    list->UpdatePositionDisplay();
+    list->UpdateUnreadCountDisplay(false);
+}
+
+bool ListWindowServices::IsItemRead(int n)
+{
+    const CRegList* list = list_;
+    return list && n >= 0 && n < list->ItemCount() && list->Items()[n].read != 0;
+}
+
+void ListWindowServices::DeleteMessages(const QString& folder, const QList<int>& numbers, int listFlag)
+{
+    (void)listFlag;
+    CRegList* list = list_;
+    const bool shown = ShowsFolder(list, folder);
+    // The list's pending read flags go to the file first, so that showing the folder again
+    // loses none of them.
+    if (shown)
+        list->FlushBeforeFolderChange(folder);
+    DeleteListedMessages(folder, numbers);
+    NoteFolderModified(folder, true);
+    if (shown)
+        list->Reload(folder, true);
+}
+
+void ListWindowServices::AppendStoredMessage(const QString& folder, const QString& statusRecord,
+                                             const QString& indexRecord, int replacedNumber, const QString& replacedId,
+                                             const QString& sourceFolder, int itemHint)
+{
+    if (CRegList* list = list_)
+        list->AppendStoredMessage(folder, statusRecord, indexRecord, replacedNumber, replacedId, sourceFolder, itemHint);
+}
+
+void ListWindowServices::NoteFolderModified(const QString& folder, bool markReload)
+{
+    if (CRegList* list = list_)
+        list->NoteFolderModified(folder, markReload);
+}
+
+void ListWindowServices::WarningBeep()
+{
+    if (IsMainUiThread()) {
+        MessageBeep();
+        return;
+    }
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, [] { MessageBeep(); }, Qt::QueuedConnection);
+}
+
+ListWindowServicesScope::ListWindowServicesScope(CRegList* list)
+    : services_(list),
+      previousFolderViews_(SetFolderViews(&services_)),
+      previousListServices_(SetMailListServices(&services_)),
+      previousViewUpdates_(SetStoreViewUpdates(&services_))
+{
+}
+
+ListWindowServicesScope::~ListWindowServicesScope()
+{
+    SetStoreViewUpdates(previousViewUpdates_);
+    SetMailListServices(previousListServices_);
+    SetFolderViews(previousFolderViews_);
+}
