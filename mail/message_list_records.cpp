@@ -13,39 +13,6 @@ constexpr qsizetype kIndexLinesPerRecord = 8;
 // A status file larger than this reads as empty, so a larger one never needs more room.
 constexpr qint64 kStatusFileByteLimit = 0xA00000;
 
-// Walks the lines of a text: a line ends at CR (an LF right behind it belongs to the line end),
-// as the line count of the index text is the number of its CRs.
-class LineCursor {
-public:
-    explicit LineCursor(QStringView text) : text_(text) {}
-
-    QStringView Next()
-    {
-        const qsizetype start = pos_;
-        qsizetype end = text_.indexOf(u'\r', start);
-        if (end < 0) {
-            end = text_.size();
-            pos_ = end;
-        } else {
-            pos_ = end + 1;
-            if (pos_ < text_.size() && text_[pos_] == u'\n')
-                ++pos_;
-        }
-        return text_.mid(start, end - start);
-    }
-
-    // Steps over n lines.
-    void Skip(qsizetype n)
-    {
-        for (; n > 0 && pos_ < text_.size(); --n)
-            Next();
-    }
-
-private:
-    QStringView text_;
-    qsizetype pos_ = 0;
-};
-
 quint8 DigitValue(QChar c)
 {
     return (c >= u'0' && c <= u'9') ? quint8(c.unicode() - u'0') : 0;
@@ -85,26 +52,62 @@ quint8 ReplyStateOf(QChar c)
 void FillFromStatus(QStringView statusText, qsizetype n, MessageListRecord* record)
 {
     const qsizetype start = n * kStatusRecordLength;
-    const QStringView status = start < statusText.size() ? statusText.mid(start, kStatusRecordLength) : QStringView();
+    FillRecordFromStatusLine(start < statusText.size() ? statusText.mid(start, kStatusRecordLength) : QStringView(),
+                             record);
+}
+
+// Fills the index fields from the cursor's next 8 lines (empty ones past the end).
+void FillFromIndex(ListTextLines& lines, MessageListRecord* record)
+{
+    QStringView recordLines[kIndexLinesPerRecord];
+    for (QStringView& line : recordLines)
+        line = lines.Next();
+    FillRecordFromIndexLines(recordLines, record);
+}
+
+}  // namespace
+
+QStringView ListTextLines::Next()
+{
+    const qsizetype start = pos_;
+    qsizetype end = text_.indexOf(u'\r', start);
+    if (end < 0) {
+        end = text_.size();
+        pos_ = end;
+    } else {
+        pos_ = end + 1;
+        if (pos_ < text_.size() && text_[pos_] == u'\n')
+            ++pos_;
+    }
+    return text_.mid(start, end - start);
+}
+
+void ListTextLines::Skip(qsizetype n)
+{
+    for (; n > 0 && !AtEnd(); --n)
+        Next();
+}
+
+void FillRecordFromStatusLine(QStringView status, MessageListRecord* record)
+{
     record->valid = !status.isEmpty() && status[0] == u'1' ? 1 : 0;
     record->read = DigitAt(status, 1);
     record->mark = DigitAt(status, 3);
     record->replyState = status.size() > 4 ? ReplyStateOf(status[4]) : 0;
 }
 
-// Fills the index fields from the cursor's next 8 lines.
-void FillFromIndex(LineCursor& lines, MessageListRecord* record)
+void FillRecordFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record)
 {
-    record->offset = ParseUnsigned(lines.Next());
-    record->length = ParseUnsigned(lines.Next());
-    record->from = lines.Next().toString();
-    record->recipients = lines.Next().toString();
-    record->subject = lines.Next().toString();
-    record->time = ParseSigned(lines.Next());
-    const QStringView flags = lines.Next();
+    record->offset = ParseUnsigned(lines[0]);
+    record->length = ParseUnsigned(lines[1]);
+    record->from = lines[2].toString();
+    record->recipients = lines[3].toString();
+    record->subject = lines[4].toString();
+    record->time = ParseSigned(lines[5]);
+    const QStringView flags = lines[6];
     record->attachment = DigitAt(flags, 0);
     record->threadState = flags.size() > 1 ? quint8(flags[1].unicode() & 0x0F) : 0;
-    const QStringView ids = lines.Next();
+    const QStringView ids = lines[7];
     const qsizetype firstEnd = ids.indexOf(u'\x01');
     if (firstEnd < 0) {
         record->messageId = ids.toString();
@@ -119,7 +122,15 @@ void FillFromIndex(LineCursor& lines, MessageListRecord* record)
     record->row = 0;
 }
 
-}  // namespace
+bool TakeIndexLines(ListTextLines& cursor, std::span<QStringView, 8> lines)
+{
+    for (QStringView& line : lines) {
+        if (cursor.AtEnd())
+            return false;
+        line = cursor.Next();
+    }
+    return true;
+}
 
 bool ParseItemFromListText(qsizetype n, QStringView indexText, QStringView statusText, MessageListRecord* record)
 {
@@ -128,7 +139,7 @@ bool ParseItemFromListText(qsizetype n, QStringView indexText, QStringView statu
     const qsizetype lineCount = CountTextLines(indexText);
     if (lineCount % kIndexLinesPerRecord != 0 || lineCount <= n * kIndexLinesPerRecord)
         return false;
-    LineCursor lines(indexText);
+    ListTextLines lines(indexText);
     lines.Skip(n * kIndexLinesPerRecord);
     FillFromIndex(lines, record);
     FillFromStatus(statusText, n, record);
@@ -142,7 +153,7 @@ qsizetype FillListRecords(std::span<MessageListRecord> items, QStringView indexT
         return 0;
     const qsizetype count = std::min({lineCount / kIndexLinesPerRecord, statusText.size() / kStatusRecordLength,
                                       qsizetype(items.size())});
-    LineCursor lines(indexText);
+    ListTextLines lines(indexText);
     for (qsizetype n = 0; n < count; ++n) {
         FillFromIndex(lines, &items[n]);
         FillFromStatus(statusText, n, &items[n]);

@@ -30,6 +30,34 @@ struct MessageListRecord {
     friend bool operator==(const MessageListRecord&, const MessageListRecord&) = default;
 };
 
+// The lines of a folder's index or status text, one after another: a line ends at CR, and an LF
+// right behind the CR belongs to the line end. A text that does not end with a line end still
+// has its last line.
+class ListTextLines {
+public:
+    explicit ListTextLines(QStringView text) : text_(text) {}
+
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    // Where the next line starts; the difference of two positions is a line's length with its end.
+    qsizetype Position() const { return pos_; }
+    // The next line without its end; empty at the end of the text.
+    QStringView Next();
+    // Steps over n lines.
+    void Skip(qsizetype n);
+
+private:
+    QStringView text_;
+    qsizetype pos_ = 0;
+};
+
+// The status fields of a record (valid, read, mark, reply kind) from its status line: characters
+// 0, 1, 3 and 4; those the line lacks read as 0.
+void FillRecordFromStatusLine(QStringView statusLine, MessageListRecord* record);
+// The index fields of a record from its 8 index lines; thread depth and row start at 0.
+void FillRecordFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record);
+// The next 8 lines of the cursor into lines; false, when the text ends first.
+bool TakeIndexLines(ListTextLines& cursor, std::span<QStringView, 8> lines);
+
 // Record n of a folder: false (record untouched) unless the index text's line count is a
 // multiple of 8 and more than 8n. A status record that is missing or short reads as zeros.
 bool ParseItemFromListText(qsizetype n, QStringView indexText, QStringView statusText, MessageListRecord* record);

@@ -234,6 +234,11 @@ private:
     int ItemToRow(int item) const;
     // The display properties of the shown folder, as the last reload read them.
     ListFolderProperties folderProperties_;
+    // ---- loading and status (private) ----
+    // The path names the shown folder (case ignored); false for an empty one.
+    bool IsShownFolderPath(const QString& folder) const;
+    // Tests show a folder without the reload.
+    friend struct RegListTestAccess;
 
     // 1 .. 4: items, capacity, counts.
     std::unique_ptr<MessageListRecord[]> items_;
