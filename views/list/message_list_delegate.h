@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 class CRegList;
+class QFontMetrics;
 
 class MessageListDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -17,3 +18,7 @@ public:
 private:
     CRegList* list_;
 };
+
+// A cell text cut to the width: when it is wider, characters come off its end until the rest
+// followed by "..." fits, and that is the text. True when the text could be measured.
+bool FitTextWithEllipsis(const QFontMetrics& metrics, QString* text, int width);

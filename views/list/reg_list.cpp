@@ -41,6 +41,12 @@ CRegList* TheRegList()
     return theList;
 }
 
+// ---- columns and drawing: the window's creation makes it the list ----
+void CRegList::BecomeTheRegList()
+{
+    theList = this;
+}
+
 CRegList::CRegList(QWidget* parent) : QTreeView(parent)
 {
     if (ListCacheCount != 0)

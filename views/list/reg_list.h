@@ -282,6 +282,35 @@ private:
     QFont listFont_;
     QFont listBoldFont_;
 
+    // ---- columns and drawing (private) ----
+    // The width set of the moment: plain, "_Wide" while a pane is collapsed, "_River" with the
+    // side-by-side layout.
+    enum class WidthSet { Plain, Wide, River };
+    WidthSet WidthSetInUse() const;
+    // Becomes TheRegList().
+    void BecomeTheRegList();
+    void ApplyWidthSet(WidthSet set);
+    void BuildImageList();
+    void LoadHeaderBitmaps();
+    // Connects the header's divider drag and double click to the width settings.
+    void WatchHeaderDividers();
+    // The sender column shows the recipients in the shown folder; decided once per folder.
+    bool ShowsRecipientColumn() const;
+    // The list font or its bold twin for an item's row.
+    const QFont& RowFont(int item) const;
+    // The built-in picture's resource number of an icon-table entry (0 .. 33).
+    static int BuiltinIconResource(int entry);
+    // The image-list index of each icon-table entry.
+    static std::array<int, kIconTableSize> iconTable_;
+    mutable QString recipientDecidedFolder_;
+    mutable bool recipientColumn_ = false;
+    mutable bool recipientDecided_ = false;
+    // The view font's bold twin: auto-size measures in it.
+    QFont viewBoldFont_;
+    QFont viewFont_;
+    // Tests fill the item array and the rows directly.
+    friend struct RegListTestFill;
+
     MessageListModel* model_ = nullptr;
     MessageListDelegate* delegate_ = nullptr;
 };
