@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -37,6 +38,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -74,11 +76,27 @@ double CurrentRssMiB()
     return StatusMiB("VmRSS:");
 }
 
+// With KORVI_BENCH_KEEP_HEAP=1 the allocator keeps what is freed (no mmap, no trim), so that a
+// step reuses memory an earlier step touched. Where fresh memory is costly (a page fault in a
+// virtual machine can cost tens of microseconds), the times then show the work without the
+// faults; the memory counters mean nothing in that mode.
+bool keepHeap = false;
+
+void KeepHeapIfAsked()
+{
+    keepHeap = qEnvironmentVariableIntValue("KORVI_BENCH_KEEP_HEAP") != 0;
+    if (keepHeap) {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    }
+}
+
 // Writing "5" to clear_refs restarts the peak from the current size, so that the peak read after
 // a step belongs to that step.
 void ResetPeakRss()
 {
-    malloc_trim(0);  // what earlier steps freed goes back to the system first
+    if (!keepHeap)
+        malloc_trim(0);  // what earlier steps freed goes back to the system first
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -114,8 +132,9 @@ struct MessageParts {
 QString FolderMessage(const MessageParts& parts, int i)
 {
     const qint64 time = 1765000000 + qint64(i) * 97;
-    const QString date = QDateTime::fromSecsSinceEpoch(time, QTimeZone::fromSecondsAheadOfUtc(9 * 3600))
-                             .toString(u"ddd, dd MMM yyyy HH:mm:ss +0900"_s);
+    // Japan time: the UTC clock moved nine hours, written with its offset.
+    const QString date = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(time + 9 * 3600, QTimeZone::utc()),
+                                               u"ddd, dd MMM yyyy HH:mm:ss +0900"_s);
     QString text = u"Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
                    "\tby mx.example.jp with ESMTPS id 4F2A0B3C; "_s
                    + date + u"\r\n"_s;
@@ -246,10 +265,12 @@ void OpenBigFolder(benchmark::State& state, bool fromCache)
     BenchFolders& folders = Folders();
     CRegList& list = *theList;
     QImage page(list.size(), QImage::Format_ARGB32_Premultiplied);
-    if (fromCache) {
-        list.Reload(folders.big, true);
+    // Once untimed, so that every timed open finds the same (the fonts and glyphs of the first
+    // page, the allocator's state).
+    list.Reload(folders.big, true);
+    list.render(&page);
+    if (fromCache)
         list.StoreInListCache();
-    }
     double peak = 0, before = 0, reloadMs = 0, paintMs = 0;
     for (auto _ : state) {
         ShowEmptyFolder(list);
@@ -351,13 +372,13 @@ void BM_PageToEndByScrollBar(benchmark::State& state)
 {
     PageToEnd(state, false);
 }
-BENCHMARK(BM_PageToEndByScrollBar)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_PageToEndByScrollBar)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_PageToEndByPageDownKey(benchmark::State& state)
 {
     PageToEnd(state, true);
 }
-BENCHMARK(BM_PageToEndByPageDownKey)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_PageToEndByPageDownKey)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The floor: the store's own build of the folder's records (holder sized from the status file,
 // both files read whole, every record parsed), on the same folder in the same run.
@@ -367,6 +388,12 @@ void BM_StoreRecordBuildOfFolder(benchmark::State& state)
     CMailManeger& manager = TheMailManager();
     double peak = 0, before = 0, readMs = 0, fillMs = 0;
     qsizetype filled = 0;
+    {
+        // Once untimed, as the opens do.
+        CMlistManager holder(folders.big, true);
+        filled = FillListRecords(holder.Records(), manager.ReadFolderIndex(folders.big),
+                                 manager.ReadFolderStatus(folders.big));
+    }
     for (auto _ : state) {
         ResetPeakRss();
         before = CurrentRssMiB();
@@ -452,7 +479,7 @@ void BM_AppendStoredMessagesToShownFolder(benchmark::State& state)
     state.counters["paint_ms"] = paintMs;
     state.counters["peak_growth_MiB"] = peak - before;
 }
-BENCHMARK(BM_AppendStoredMessagesToShownFolder)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AppendStoredMessagesToShownFolder)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 
@@ -463,6 +490,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepHeapIfAsked();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
