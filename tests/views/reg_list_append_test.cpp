@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "resources/string_ids.h"
 #include "views/list/list_window_services.h"
+#include "views/list/message_list_model.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ TEST_F(AppendTest, PastTheCapNothingIsAppendedAndAReloadShowsTheSame)
     list->Reload(inbox, true);
     ASSERT_EQ(list->ItemCount(), CRegList::kMaxItems);
     ASSERT_EQ(list->Capacity(), CRegList::kMaxItems);
+    const int boxesBefore = modal.count();  // the large-folder warning
 
     const TestMessage extra = Messages(1, CRegList::kMaxItems).front();
     messages.push_back(extra);
@@ -135,7 +137,7 @@ TEST_F(AppendTest, PastTheCapNothingIsAppendedAndAReloadShowsTheSame)
     Store(inbox, extra);
     EXPECT_EQ(list->ItemCount(), CRegList::kMaxItems);
     EXPECT_EQ(list->GetRowCount(), CRegList::kMaxItems);
-    EXPECT_EQ(modal.texts(), QStringList({u"Error Mail List 2"_s, u"Error Mail List 3"_s}));
+    EXPECT_EQ(modal.texts().mid(boxesBefore), QStringList({u"Error Mail List 2"_s, u"Error Mail List 3"_s}));
     EXPECT_TRUE(list->RefreshNeeded());
     const QString shownTop = RowSubject(0);
 

@@ -28,6 +28,9 @@
 
 using namespace Qt::StringLiterals;
 
+// Each test file gets its own copy; the loading tests have helpers of the same names.
+namespace {
+
 // The folder display properties a test gives each folder; everything else as the defaults.
 class FixedFolderProperties : public ListNeighbours {
 public:
@@ -199,3 +202,5 @@ protected:
     std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<CRegList> list;
 };
+
+}  // namespace

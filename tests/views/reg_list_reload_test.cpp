@@ -4,6 +4,7 @@
 
 #include "reg_list_reload_fixture.h"
 
+#include "foundation/message_box.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "views/list/message_list_model.h"

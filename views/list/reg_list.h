@@ -234,6 +234,7 @@ private:
     int ItemToRow(int item) const;
     // The display properties of the shown folder, as the last reload read them.
     ListFolderProperties folderProperties_;
+
     // ---- loading and status (private) ----
     // The path names the shown folder (case ignored); false for an empty one.
     bool IsShownFolderPath(const QString& folder) const;

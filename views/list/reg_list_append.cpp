@@ -132,9 +132,10 @@ int CRegList::ItemToRow(int item) const
 {
     if (item < 0 || !rowTable_)
         return -1;
-    const int* end = rowTable_.get() + rowCount_;
-    const int* found = std::find(rowTable_.get(), end, item);
-    return found == end ? -1 : int(found - rowTable_.get());
+    const int* begin = rowTable_.get();
+    const int* end = begin + rowCount_;
+    const int* found = std::find(begin, end, item);
+    return found == end ? -1 : int(found - begin);
 }
 
 void CRegList::WriteFolderUnreadCount(int count) const

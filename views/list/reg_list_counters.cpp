@@ -40,7 +40,7 @@ void ShowInFramePane(int paneId, const QString& text)
     if (frame == nullptr)
         return;
     if (WorkerThreadSwitch.load() == 0)
-        frame->SetPaneTextById(paneId, text);
+        frame->SetPaneTextNow(paneId, text);
     else
         frame->PostPaneText(paneId, text);
 }
