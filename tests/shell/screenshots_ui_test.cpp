@@ -604,6 +604,10 @@ TEST(ReservationScreenshots, ReservationDialog)
 #include "shell/main_frame.h"
 #include "shell/tesmo_status_bar.h"
 
+#include "views/list/reg_list.h"
+#include "views/list/message_list_model.h"
+#include "views/reg_list_fill.h"
+
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -611,6 +615,59 @@ TEST(ReservationScreenshots, ReservationDialog)
 #include <QTreeWidget>
 
 namespace {
+
+MessageListRecord ListRow(const char16_t* subject, const char16_t* from, const char16_t* to, quint32 bytes,
+                          const QDateTime& time, quint8 read, quint8 attachment = 0, quint8 reply = 0, quint8 mark = 0)
+{
+    MessageListRecord record;
+    record.valid = 1;
+    record.subject = QString::fromUtf16(subject);
+    record.from = QString::fromUtf16(from);
+    record.recipients = QString::fromUtf16(to) + u"\x01\x01"_s;
+    record.length = bytes;
+    record.time = time.toSecsSinceEpoch();
+    record.read = read;
+    record.attachment = attachment;
+    record.replyState = reply;
+    record.mark = mark;
+    return record;
+}
+
+// An inbox of a Japanese office worker: unread, marked, replied, forwarded and with attachments.
+std::vector<MessageListRecord> ScreenshotInbox()
+{
+    const QDate day(2026, 12, 15);
+    return {
+        ListRow(u"来週の定例会議について", u"山田 花子 <hanako@example.co.jp>", u"taro@example.co.jp", 3100,
+                QDateTime(day, QTime(9, 12)), 1, 0, 1),
+        ListRow(u"Re: 見積もりの件 (第2版を添付します)", u"佐藤 一郎 <ichiro.sato@example.jp>", u"taro@example.co.jp",
+                254000, QDateTime(day, QTime(10, 47)), 1, 1, 1),
+        ListRow(u"[korvi-dev:0421] Release notes for 2.3", u"announce@example.org", u"korvi-dev@example.org", 12400,
+                QDateTime(day, QTime(11, 3)), 1, 0, 2),
+        ListRow(u"【至急】サーバー停止のお知らせ", u"情報システム部 <it@example.co.jp>", u"all@example.co.jp", 2048,
+                QDateTime(day, QTime(13, 30)), 0, 0, 0, 1),
+        ListRow(u"家族旅行の写真 (Kyoto trip photos)", u"山田 次郎 <jiro@example.ne.jp>", u"taro@example.co.jp",
+                1830000, QDateTime(day, QTime(18, 5)), 0, 1, 0, 5),
+        ListRow(u"Invoice #2026-1187 from Example Cloud", u"billing@example.com", u"taro@example.co.jp", 45800,
+                QDateTime(day.addDays(1), QTime(7, 45)), 0, 1),
+        ListRow(u"Weekly digest: 12 new posts in your groups", u"Example Groups <noreply@example.net>",
+                u"taro@example.co.jp", 8900, QDateTime(day.addDays(1), QTime(8, 0)), 1),
+    };
+}
+
+// What the user sent: the sender column shows the recipients.
+std::vector<MessageListRecord> ScreenshotSentFolder()
+{
+    const QDate day(2026, 12, 14);
+    return {
+        ListRow(u"Re: 来週の定例会議について", u"taro@example.co.jp", u"山田 花子 <hanako@example.co.jp>", 2600,
+                QDateTime(day, QTime(17, 2)), 1),
+        ListRow(u"見積書送付のご案内", u"taro@example.co.jp", u"株式会社サンプル 営業部 <sales@example.jp>", 98000,
+                QDateTime(day, QTime(17, 40)), 1, 1),
+        ListRow(u"Re: Release notes for 2.3", u"taro@example.co.jp", u"Bob Smith <bob@example.com>", 1500,
+                QDateTime(day.addDays(1), QTime(9, 15)), 1),
+    };
+}
 
 // The tabs the tab bar shows: the mailer and two open folders.
 class ScreenshotTabs : public FrameBars {
@@ -628,21 +685,13 @@ public:
     }
 };
 
-// A mail window stand-in: the message list of the work account's inbox.
+// The work account's inbox as its message list shows it.
 QWidget* MessageListStandIn()
 {
-    auto* list = new QTreeWidget;
-    list->setHeaderLabels({u"件名"_s, u"差出人"_s, u"日付"_s, u"サイズ"_s});
-    const QStringList rows[] = {
-        {u"来週の打ち合わせについて"_s, u"山田 花子"_s, u"2026/12/15 09:12"_s, u"3KB"_s},
-        {u"Re: 見積もりの件"_s, u"佐藤 一郎"_s, u"2026/12/15 10:47"_s, u"5KB"_s},
-        {u"[ml:0421] Release notes for 2.3"_s, u"announce@example.org"_s, u"2026/12/15 11:03"_s, u"12KB"_s},
-    };
-    for (const QStringList& row : rows)
-        list->addTopLevelItem(new QTreeWidgetItem(row));
-    list->header()->resizeSection(0, 320);
-    list->header()->resizeSection(1, 180);
-    list->header()->resizeSection(2, 140);
+    auto* list = new CRegList;
+    list->OnCreate();
+    static const std::vector<MessageListRecord> rows = ScreenshotInbox();
+    RegListTestFill::SetItems(*list, rows);
     return list;
 }
 
@@ -668,6 +717,48 @@ TEST_F(Screenshots, MainFrame)
     }
     SetFrameBars(previous);
 }
+// ---- The message list ----
+
+#include "foundation/account_paths.h"
+#include "foundation/data_folder.h"
+
+namespace {
+
+TEST_F(Screenshots, MessageList)
+{
+    const MarkTable savedMarks = TheMarkManager().Marks();
+    TheMarkManager().CopyMarks(JapaneseMarks());
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const ScopedSetting<DataFolderPaths> folders(DataFolders);
+    DataFolders.accountFolder = data.path() + u"/Account/"_s;
+    const ScopedSetting<int> account(ActiveAccountIndex, 0), active(ListIsActiveFlag, 1);
+    struct Entry {
+        const char* name;
+        QString folder;
+        std::vector<MessageListRecord> rows;
+        int selectedRow;
+    };
+    const Entry entries[] = {
+        {"message_list_inbox", GetAccountFolderPath(0) + u"受信.ctx"_s, ScreenshotInbox(), 1},
+        {"message_list_sent", GetAccountFolderPath(0) + u"送信.ctx"_s, ScreenshotSentFolder(), -1},
+    };
+    for (const Entry& entry : entries) {
+        CRegList list;
+        ASSERT_EQ(list.OnCreate(), 0);
+        RegListTestFill::SetItems(list, entry.rows);
+        RegListTestFill::SetFolder(list, entry.folder);
+        if (entry.selectedRow >= 0)
+            list.setCurrentIndex(list.ListModel()->index(entry.selectedRow, CRegList::kSubjectColumn));
+        list.resize(list.header()->length() + 4, 190);
+        list.show();
+        Shoot(&list, QString::fromLatin1(entry.name));
+    }
+    TheMarkManager().CopyMarks(savedMarks);
+}
+
+}  // namespace
+
 // ---- Selective receive: the bar and the remote-folder warning ----
 
 #include "foundation/message_box.h"

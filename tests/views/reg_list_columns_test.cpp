@@ -284,11 +284,15 @@ TEST_F(RegListColumns, DoubleClickOnADividerAutoSizes)
 
 // ---- The user's own icons ----
 
-// A 16 x 16 8-bit bitmap of one colour with a magenta corner, as a user paints one.
+// A 16 x 16 8-bit bitmap (a whole 256-colour table) of one colour with a magenta corner, as a
+// paint program saves one.
 void WriteIconFile(const QString& path, QColor colour)
 {
     QImage image(16, 16, QImage::Format_Indexed8);
-    image.setColorTable({colour.rgb(), qRgb(255, 0, 255)});
+    QList<QRgb> table(256, qRgb(0, 0, 0));
+    table[0] = colour.rgb();
+    table[1] = qRgb(255, 0, 255);
+    image.setColorTable(table);
     image.fill(0);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)

@@ -180,14 +180,19 @@ TEST_F(RegListDrawing, MessageWhoseOnlyAttachmentIsItsHtmlPartShowsNoAttachmentI
     const QByteArray html = "From: a@example.jp\r\nSubject: html\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
                             "<p>hello</p>\r\n";
     const QByteArray text = "From: a@example.jp\r\nSubject: text\r\nContent-Type: text/plain\r\n\r\nhello\r\n";
+    // The message file holds UTF-16LE text; offsets and lengths count bytes.
+    const auto wide = [](const QByteArray& ascii) {
+        const QString text = QString::fromLatin1(ascii);
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
     QFile mbx(folder.filePath(u"受信/受信.mbx"_s));
     ASSERT_TRUE(mbx.open(QIODevice::WriteOnly));
-    mbx.write(html + text);
+    mbx.write(wide(html) + wide(text));
     mbx.close();
-    MessageListRecord htmlRecord = Message(u"html"_s, u"a@example.jp"_s, quint32(html.size()));
+    MessageListRecord htmlRecord = Message(u"html"_s, u"a@example.jp"_s, quint32(html.size() * 2));
     htmlRecord.attachment = 1;
-    MessageListRecord textRecord = Message(u"text"_s, u"a@example.jp"_s, quint32(text.size()));
-    textRecord.offset = quint32(html.size());
+    MessageListRecord textRecord = Message(u"text"_s, u"a@example.jp"_s, quint32(text.size() * 2));
+    textRecord.offset = quint32(html.size() * 2);
     textRecord.attachment = 1;
     Fill({htmlRecord, textRecord});
     RegListTestFill::SetFolder(list_, ctx);
@@ -282,9 +287,9 @@ TEST(FitTextWithEllipsis, CutsAtTheEndUntilTheDotsFit)
         ASSERT_TRUE(fitted.endsWith(u"..."_s)) << width;
         const QString kept = fitted.chopped(3);
         EXPECT_TRUE(text.startsWith(kept)) << width;
-        // As long as it can be: one character more would not fit.
-        if (!kept.isEmpty() || width > 0)
-            EXPECT_TRUE(metrics.horizontalAdvance(fitted) <= width || kept.isEmpty()) << width;
+        // It fits (unless even the dots alone do not), and one character more would not.
+        if (!kept.isEmpty())
+            EXPECT_LE(metrics.horizontalAdvance(fitted), width) << width;
         if (kept.size() < text.size())
             EXPECT_GT(metrics.horizontalAdvance(text.left(kept.size() + 1) + u"..."_s), width) << width;
     }

@@ -91,6 +91,8 @@ int CRegList::OnCreate()
 {
     // Both forms of the list are the one model over the row table; nothing to add for either.
     ApplyListFont();
+    // The icon columns are as narrow as their pictures; the style's least width would widen them.
+    header()->setMinimumSectionSize(0);
     BecomeTheRegList();
     InsertListColumn(QString(), kThreadColumn, 0, Qt::AlignLeft);
     InsertListColumn(QString(), kIconColumn, 0, Qt::AlignLeft);
