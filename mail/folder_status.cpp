@@ -140,7 +140,34 @@ void ArmDeferredWrite(DeferredUnreadCounts& deferred)
     QTimer::singleShot(kUnreadCountWriteIntervalMs, app, [] { CMailManeger::WritePendingUnreadCounts(); });
 }
 
+// Writes the count now when the folder's file was last written a second ago or more, otherwise
+// leaves it pending for the armed write: a burst of stored messages rewrites the file once a second.
+void WriteUnreadCountAtMostEverySecond(const QString& infoPath, int count)
+{
+    DeferredUnreadCounts& deferred = Deferred();
+    std::lock_guard lock(deferred.mutex);
+    if (!deferred.clock.isValid())
+        deferred.clock.start();
+    DeferredUnreadCount& entry = deferred.byInfoPath[infoPath];
+    const qint64 now = deferred.clock.elapsed();
+    if (entry.lastWrittenMs < 0 || now - entry.lastWrittenMs >= kUnreadCountWriteIntervalMs) {
+        WriteUnreadCountToFile(infoPath, count);
+        entry = {-1, now};
+    } else {
+        entry.count = count;
+        ArmDeferredWrite(deferred);
+    }
+}
+
 }  // namespace
+
+void CMailManeger::SetFolderUnreadCountSoon(const QString& folder, int count, bool updateTree)
+{
+    if (folder.isEmpty())
+        return;
+    WriteUnreadCountAtMostEverySecond(GetImapInfoPath(folder), count);
+    ShowFolderUnreadCount(folder, count, updateTree);
+}
 
 void CMailManeger::WritePendingUnreadCounts()
 {
@@ -430,21 +457,7 @@ void CMailManeger::MarkFolderHasNewMail(const QString& folder, QStringView statu
             SetFolderNewFlag(folder);
         const int known = GetFolderUnreadCount(folder);
         const int count = std::max(known >= 0 ? known + added : CountNewMessages(folder), 0);
-        {
-            DeferredUnreadCounts& deferred = Deferred();
-            std::lock_guard lock(deferred.mutex);
-            if (!deferred.clock.isValid())
-                deferred.clock.start();
-            DeferredUnreadCount& entry = deferred.byInfoPath[GetImapInfoPath(folder)];
-            const qint64 now = deferred.clock.elapsed();
-            if (entry.lastWrittenMs < 0 || now - entry.lastWrittenMs >= kUnreadCountWriteIntervalMs) {
-                WriteUnreadCountToFile(GetImapInfoPath(folder), count);
-                entry = {-1, now};
-            } else {
-                entry.count = count;
-                ArmDeferredWrite(deferred);
-            }
-        }
+        WriteUnreadCountAtMostEverySecond(GetImapInfoPath(folder), count);
         ShowFolderUnreadCount(folder, count, !kept);
     }
     if (kept) {

@@ -444,6 +444,9 @@ public:
     // After a reply (kind 1) or forward (2) was sent, or to clear the mark (0).
     void SetMessageReplyMark(int kind, const QString& folder, int n, const QString& messageId);
     void SetFolderUnreadCount(const QString& folder, int count, bool updateTree);
+    // As SetFolderUnreadCount, but the file is written at most once a second (the rest when the
+    // second is up, at a direct set or at exit), for counts that change with every stored message.
+    void SetFolderUnreadCountSoon(const QString& folder, int count, bool updateTree);
     void AddFolderUnreadCount(const QString& folder, int added, bool updateTree);
     // After an append: raises the folder's new-mail state for the new records among them. The
     // raised count is current at once in memory and the tree; ".ifx" gets it at most once a second

@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "mail/list_cache.h"
+#include "views/list/list_window_services.h"
 #include "views/list/message_list_delegate.h"
 #include "views/list/message_list_model.h"
 
@@ -45,6 +46,8 @@ CRegList* TheRegList()
 void CRegList::BecomeTheRegList()
 {
     theList = this;
+    // Stored messages, pane texts and folder questions of the store reach this list from now on.
+    windowServices_ = std::make_unique<ListWindowServicesScope>(this);
 }
 
 CRegList::CRegList(QWidget* parent) : QTreeView(parent)
@@ -70,6 +73,7 @@ CRegList::CRegList(QWidget* parent) : QTreeView(parent)
 
 CRegList::~CRegList()
 {
+    windowServices_.reset();
     if (theList == this)
         theList = nullptr;
 }
@@ -77,6 +81,7 @@ CRegList::~CRegList()
 void CRegList::OnDestroy()
 {
     FlushBeforeFolderChange(folderPath_);
+    windowServices_.reset();
     if (theList == this)
         theList = nullptr;
 }

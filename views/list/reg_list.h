@@ -26,6 +26,7 @@
 #include <span>
 
 class CListCacheManeger;
+class ListWindowServicesScope;
 class MessageListModel;
 class MessageListDelegate;
 class QPainter;
@@ -272,6 +273,8 @@ private:
     std::unique_ptr<int[]> rowTable_;
     int rowCount_ = 0;
     std::unique_ptr<CListCacheManeger> listCache_;
+    // The list behind the store's interfaces to the mail window, from OnCreate to OnDestroy.
+    std::unique_ptr<ListWindowServicesScope> windowServices_;
     int refreshNeeded_ = 1;
     int newsgroupCount_ = 0;
     std::array<QString, 100> newsgroups_;

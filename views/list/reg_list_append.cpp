@@ -64,7 +64,10 @@ bool CRegList::AppendItems(const MessageListRecord* records, int n, int* appende
     }
     if (appended)
         *appended = inserted;
-    WriteFolderUnreadCount(unreadCount_);
+    // Every stored message of a receive comes here on the interface thread: the count reaches the
+    // folder's ".ifx" at most once a second, as the store's own new-mail count does.
+    if (!folderPath_.isEmpty())
+        TheMailManager().SetFolderUnreadCountSoon(folderPath_, unreadCount_, false);
     UpdatePositionDisplay();
     UpdateUnreadCountDisplay(false);
     return inserted >= n;

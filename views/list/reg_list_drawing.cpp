@@ -68,10 +68,22 @@ bool FitTextWithEllipsis(const QFontMetrics& metrics, QString* text, int width)
     if (metrics.horizontalAdvance(*text) <= width)
         return true;
     const QString ellipsis = u"..."_s;
-    QString fitted = *text;
-    while (!fitted.isEmpty() && metrics.horizontalAdvance(fitted + ellipsis) > width)
-        fitted.chop(1);
-    *text = fitted + ellipsis;
+    // The longest prefix that fits with the ellipsis, found by halving: a prefix's width only grows
+    // with its length, and measuring one character less each time made a long cell cost dozens of
+    // text layouts per row while scrolling.
+    qsizetype fits = 0;
+    qsizetype tooLong = text->size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = fits + (tooLong - fits) / 2;
+        if (metrics.horizontalAdvance(text->left(middle) + ellipsis) > width)
+            tooLong = middle;
+        else
+            fits = middle;
+    }
+    // Never half of a surrogate pair before the ellipsis.
+    if (fits > 0 && text->at(fits - 1).isHighSurrogate())
+        --fits;
+    *text = text->left(fits) + ellipsis;
     return true;
 }
 
