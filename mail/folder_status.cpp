@@ -169,6 +169,24 @@ void CMailManeger::SetFolderUnreadCountSoon(const QString& folder, int count, bo
     ShowFolderUnreadCount(folder, count, updateTree);
 }
 
+void CMailManeger::DeleteMessagesByIndex(const QString& folder, const QList<int>& items)
+{
+    if (folder.isEmpty() || items.isEmpty())
+        return;
+    CCriticSec messageFile(MessageFileLock);
+    QString status = ReadFolderStatus(folder);
+    bool changed = false;
+    for (const int item : items) {
+        const qsizetype at = qsizetype(item) * FolderStatusRecord::Length;
+        if (item >= 0 && at < status.size()) {
+            status[at] = u'0';
+            changed = true;
+        }
+    }
+    if (changed)
+        WriteFolderStatus(folder, status);
+}
+
 void CMailManeger::WritePendingUnreadCounts()
 {
     DeferredUnreadCounts& deferred = Deferred();

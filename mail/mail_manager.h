@@ -360,6 +360,9 @@ public:
     // Marks the messages read in the folder's status file; false (nothing written) for no
     // numbers, an empty status file or a number beyond it. Numbers above 51,999 are skipped.
     bool MarkMessagesRead(const QString& folder, const QList<int>& numbers);
+    // Marks the listed messages deleted (status character 0 "0") in the folder's status file, for
+    // the purge to take out; numbers beyond the file are left alone.
+    void DeleteMessagesByIndex(const QString& folder, const QList<int>& items);
     // Marks the messages seen in the status file at statusPath.
     void MarkMessagesSeenInFile(const QString& statusPath, const QList<int>& numbers);
     // The 7-character status record of message n; empty when the file does not hold it.

@@ -604,6 +604,8 @@ TEST(ReservationScreenshots, ReservationDialog)
 #include "shell/main_frame.h"
 #include "shell/tesmo_status_bar.h"
 
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "views/list/reg_list.h"
 #include "views/list/message_list_model.h"
 #include "views/reg_list_fill.h"
@@ -738,16 +740,21 @@ TEST_F(Screenshots, MessageList)
         QString folder;
         std::vector<MessageListRecord> rows;
         int selectedRow;
+        bool recipients;
     };
     const Entry entries[] = {
-        {"message_list_inbox", GetAccountFolderPath(0) + u"受信.ctx"_s, ScreenshotInbox(), 1},
-        {"message_list_sent", GetAccountFolderPath(0) + u"送信.ctx"_s, ScreenshotSentFolder(), -1},
+        {"message_list_inbox", GetAccountFolderPath(0) + u"受信.ctx"_s, ScreenshotInbox(), 1, false},
+        {"message_list_sent", GetAccountFolderPath(0) + u"送信.ctx"_s, ScreenshotSentFolder(), -1, true},
     };
     for (const Entry& entry : entries) {
         CRegList list;
         ASSERT_EQ(list.OnCreate(), 0);
         RegListTestFill::SetItems(list, entry.rows);
         RegListTestFill::SetFolder(list, entry.folder);
+        // A reload titles the column by the folder: the sent folder's column shows recipients.
+        if (entry.recipients)
+            list.ListModel()->SetColumnTitle(CRegList::kSenderColumn, StringTableText(RecipientColumnStringId),
+                                             Qt::AlignLeft | Qt::AlignVCenter);
         if (entry.selectedRow >= 0)
             list.setCurrentIndex(list.ListModel()->index(entry.selectedRow, CRegList::kSubjectColumn));
         list.resize(list.header()->length() + 4, 190);

@@ -262,8 +262,10 @@ TEST_F(RegListStatusTest, StatusWritesAndAWorkersStoresKeepEveryMessageOnce)
         }
         done = true;
     });
+    // Writes go on until one pair has begun after the worker's last store.
     int writes = 0;
-    while (!done || writes < 2) {
+    for (bool finished = false; !finished || writes < 2;) {
+        finished = done;
         list_.SetStatusDirty(true);
         EXPECT_EQ(list_.FlushBeforeFolderChange(folder_), 1);
         EXPECT_EQ(list_.WriteStatusFileOf(other_, otherRecords.data(), kShown), 1);

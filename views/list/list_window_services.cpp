@@ -125,7 +125,7 @@ void ListWindowServices::DeleteMessages(const QString& folder, const QList<int>&
     // loses none of them.
     if (shown)
         list->FlushBeforeFolderChange(folder);
-    DeleteListedMessages(folder, numbers);
+    TheMailManager().DeleteMessagesByIndex(folder, numbers);
     NoteFolderModified(folder, true);
     if (shown)
         list->Reload(folder, true);

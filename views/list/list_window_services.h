@@ -43,10 +43,6 @@ private:
     CRegList* list_;
 };
 
-// Marks the messages deleted (status character 0 "0") in a folder's status file, under
-// MessageFileLock; positions beyond the file are left out.
-void DeleteListedMessages(const QString& folder, const QList<int>& items);
-
 // Installs the list's services behind the three interfaces for its lifetime and puts back what
 // was installed before. The list holds one from its creation to its destruction.
 class ListWindowServicesScope {

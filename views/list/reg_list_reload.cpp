@@ -55,7 +55,6 @@ constexpr int kMaxRepairedLines = 1000;
 // A status line of a valid, unread message without flag, mark or reply kind.
 constexpr QStringView kRepairStatusLine = u"10000\r\n";
 constexpr int kIndexLinesPerMessage = 8;
-constexpr int kStatusLineLength = 7;
 
 // 1 while the threads are rebuilt for the frame's refresh.
 int RebuildingThreadsFlag = 0;
@@ -92,23 +91,6 @@ public:
 };
 
 }  // namespace
-
-void DeleteListedMessages(const QString& folder, const QList<int>& items)
-{
-    CMailManeger& manager = TheMailManager();
-    CCriticSec messageFile(MessageFileLock);
-    QString status = manager.ReadFolderStatus(folder);
-    bool changed = false;
-    for (const int item : items) {
-        const qsizetype at = qsizetype(item) * kStatusLineLength;
-        if (item >= 0 && at < status.size()) {
-            status[at] = u'0';
-            changed = true;
-        }
-    }
-    if (changed)
-        manager.WriteFolderStatus(folder, status);
-}
 
 void CRegList::Reload(const QString& folder, bool readFromFiles)
 {
@@ -394,7 +376,7 @@ bool CRegList::ReplaceItemWithRecords(const MessageListRecord* records, int n, i
     NoteFolderModified(folderPath_, true);
     threadRebuildNeeded_ = 1;
     const int row = ItemToRow(item);
-    DeleteListedMessages(folderPath_, {item});
+    TheMailManager().DeleteMessagesByIndex(folderPath_, {item});
     {
         MessageListRecord& old = items_[item];
         old.valid = 0;
@@ -451,7 +433,7 @@ void CRegList::RemoveFolderItems(const QString& folder, const QStringList& ids, 
     if (folder.isEmpty() || items.isEmpty())
         return;
     if (!SamePath(folder, folderPath_)) {
-        DeleteListedMessages(folder, items);
+        TheMailManager().DeleteMessagesByIndex(folder, items);
         return;
     }
     RemoveItemsById(ids, items);
