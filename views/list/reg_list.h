@@ -239,6 +239,9 @@ private:
     // ---- loading and status (private) ----
     // The path names the shown folder (case ignored); false for an empty one.
     bool IsShownFolderPath(const QString& folder) const;
+    // Both readers: the folder's two files into target (null: the list's own items), parsed whole
+    // or by the quick reader's rules.
+    int ReadFolderFiles(const QString& folder, MessageListRecord* target, int capacity, bool quick);
     // Tests show a folder without the reload.
     friend struct RegListTestAccess;
 

@@ -47,6 +47,25 @@ int CRegList::ReadFolderItems(const QString& folder, MessageListRecord* target, 
         int count = 0;
         return ReadFolderItemsQuick(folder, target, &count, capacity);
     }
+    return ReadFolderFiles(folder, target, capacity, false);
+}
+
+int CRegList::ParseFolderTexts(QStringView indexText, QStringView statusText, MessageListRecord* target, int capacity)
+{
+    // Every status line counts, however short: its missing characters read as 0.
+    return ParseListTexts(indexText, statusText, target, capacity, ShortStatusLine::Parse);
+}
+
+int CRegList::ReadFolderItemsQuick(const QString& folder, MessageListRecord* target, int* count, int capacity)
+{
+    const int parsed = ReadFolderFiles(folder, target, capacity, true);
+    if (count != nullptr)
+        *count = parsed;
+    return parsed;
+}
+
+int CRegList::ReadFolderFiles(const QString& folder, MessageListRecord* target, int capacity, bool quick)
+{
     const QString path = folder.isEmpty() ? folderPath_ : folder;
     if (target == nullptr) {
         capacity = std::min(capacity, capacity_);
@@ -63,43 +82,11 @@ int CRegList::ReadFolderItems(const QString& folder, MessageListRecord* target, 
     const QString indexText = manager.ReadIndexFileLocked(GetIndexPath(path), kMaxIndexFileChars);
     if (indexText.isEmpty())
         return 0;
-    const int count = ParseFolderTexts(indexText, statusText, records, capacity);
+    const int count = quick ? ParseQuickTexts(indexText, statusText, records, capacity)
+                            : ParseFolderTexts(indexText, statusText, records, capacity);
     if (target == nullptr)
         itemCount_ = count;
     return count;
-}
-
-int CRegList::ParseFolderTexts(QStringView indexText, QStringView statusText, MessageListRecord* target, int capacity)
-{
-    // Every status line counts, however short: its missing characters read as 0.
-    return ParseListTexts(indexText, statusText, target, capacity, ShortStatusLine::Parse);
-}
-
-int CRegList::ReadFolderItemsQuick(const QString& folder, MessageListRecord* target, int* count, int capacity)
-{
-    const QString path = folder.isEmpty() ? folderPath_ : folder;
-    if (target == nullptr) {
-        capacity = std::min(capacity, capacity_);
-        itemCount_ = 0;
-    }
-    if (count != nullptr)
-        *count = 0;
-    MessageListRecord* records = target != nullptr ? target : items_.get();
-    if (records == nullptr || capacity <= 0 || path.isEmpty())
-        return 0;
-    CMailManeger& manager = TheMailManager();
-    const QString statusText = manager.ReadStatusFileLocked(path, kMaxStatusFileChars);
-    if (statusText.isEmpty())
-        return 0;
-    const QString indexText = manager.ReadIndexFileLocked(GetIndexPath(path), kMaxIndexFileChars);
-    if (indexText.isEmpty())
-        return 0;
-    const int parsed = ParseQuickTexts(indexText, statusText, records, capacity);
-    if (count != nullptr)
-        *count = parsed;
-    if (target == nullptr)
-        itemCount_ = parsed;
-    return parsed;
 }
 
 int CRegList::ParseQuickTexts(QStringView indexText, QStringView statusText, MessageListRecord* target, int capacity)

@@ -15,6 +15,7 @@
 #include "foundation/state_tests.h"
 #include "foundation/string_parsing.h"
 #include "foundation/system_helpers.h"
+#include "foundation/wait_cursor.h"
 #include "mail/list_cache.h"
 #include "mail/mail_manager.h"
 #include "mail/temp_files.h"
@@ -81,14 +82,6 @@ bool IsCurrentOutgoingFolder(const QString& folder)
     }
     return false;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

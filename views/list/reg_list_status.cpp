@@ -3,6 +3,7 @@
 // the index lines of one record.
 
 #include "foundation/global_locks.h"
+#include "foundation/wait_cursor.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
 #include "platform/file.h"
@@ -19,14 +20,6 @@ constexpr quint8 kHighestReplyKind = 4;
 constexpr quint8 kReplyKindBits = 0x0F;
 constexpr quint8 kReplyFlagBits = CRegList::kThreadClosedBit | CRegList::kUnreadIgnoredBit;
 constexpr quint8 kHighestMark = 8;
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool IsUnreadValid(const MessageListRecord& record)
 {
