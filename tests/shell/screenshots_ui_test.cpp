@@ -1,13 +1,16 @@
 // Every window and dialog of the program rendered offscreen with realistic Japanese and English
-// data, one PNG each in the build folder's screenshots/, for a person to look at. Each test also
+// data, one PNG each in the build folder's screenshots/, for a person to look at. Each window also
 // checks what a reader would notice first: a control pushed outside its window, or a label or
 // button too narrow for its own text.
-#include "shell/new_mail_popup_window.h"
-#include "shell/result_dialog.h"
-
+//
+// The windows are one table (kScreenshots at the end); each entry is a test named after its PNG.
+#include "foundation/account_paths.h"
+#include "foundation/admin_profile.h"
+#include "foundation/data_folder.h"
 #include "foundation/disp_attach_warning_dialog.h"
 #include "foundation/input_dialog.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
 #include "foundation/shared_controls_widgets.h"
 #include "mail/dd_message_dialog.h"
 #include "mail/do_compaction_dialog.h"
@@ -24,33 +27,57 @@
 #include "mail/save_mail_dialog.h"
 #include "platform/dialup.h"
 #include "platform/modal.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "shell/frame_bars.h"
+#include "shell/main_frame.h"
+#include "shell/new_mail_popup_window.h"
+#include "shell/remote_folder_warning_dialog.h"
+#include "shell/result_dialog.h"
+#include "shell/tesmo_status_bar.h"
 #include "support/modal_dialog_driver.h"
 #include "support/scoped_setting.h"
+#include "transport/account_list_dialog.h"
+#include "transport/account_order_dialog.h"
 #include "transport/account_table.h"
 #include "transport/communication_error_dialog.h"
 #include "transport/dialup.h"
 #include "transport/dialup_window.h"
+#include "transport/interval_dialog.h"
 #include "transport/logon_dialog.h"
+#include "transport/macro_list.h"
 #include "transport/rsv_dialog.h"
 #include "transport/rsv_manager.h"
+#include "views/list/message_list_model.h"
+#include "views/list/reg_list.h"
+#include "views/reg_list_fill.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// ---- Shooting and checking a window ----
 
 QString ScreenshotFolder()
 {
@@ -113,197 +140,10 @@ void ShootModal(const QString& name, const std::function<void()>& open)
     EXPECT_EQ(driver.inspected, 1) << name.toStdString();
 }
 
-class Screenshots : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QString names[] = {u"仕事 (taro@example.co.jp)"_s, u"自宅"_s, u"Mailing lists"_s};
-        for (int i = 0; i < 3; ++i) {
-            TheAccountManager().Slot(i)->inUse = 1;
-            TheAccountManager().Slot(i)->accountName = names[i];
-        }
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < 3; ++i) {
-            TheAccountManager().Slot(i)->inUse = 0;
-            TheAccountManager().Slot(i)->accountName.clear();
-        }
-    }
-};
-
-TEST_F(Screenshots, CommunicationErrorDialogs)
-{
-    CComErrorDialog error(nullptr);
-    error.m_message = u"pop.example.co.jp への接続中にエラーが発生しました。\n-ERR [AUTH] Authentication failed."_s;
-    error.m_logLabel = u"Pop3ﾛｸﾞ(&P)"_s;
-    error.m_protocolLog
-        = u"+OK Dovecot ready.\r\nUSER taro\r\n+OK\r\nPASS ********\r\n"
-          "-ERR [AUTH] Authentication failed.\r\n"_s;
-    error.m_socketLog
-        = u"pop.example.co.jp (192.0.2.10) のポート 995 に接続しました。\r\n"
-          "TLS 1.3 で暗号化しました。\r\n"_s;
-    error.OnInitDialog();
-    error.show();
-    Shoot(&error, u"communication_error"_s);
-
-    CMoreErrorDialog more(nullptr);
-    more.m_text = u"エラー番号 : 3\n\nRETR 5\n-ERR Message 5 is gone (expunged by another session)"_s;
-    more.OnInitDialog();
-    more.show();
-    Shoot(&more, u"more_error"_s);
-}
-
-TEST_F(Screenshots, LogOnPrompt)
-{
-    CLogOnDialog dialog;
-    dialog.pop3Flag = 1;
-    dialog.userName = u"taro.yamada@example.co.jp"_s;
-    ShootModal(u"logon"_s, [&] {
-        platform::ModalRequest request;
-        request.kind = platform::ModalRequest::Kind::Dialog;
-        request.run = [&] { return dialog.DoModal(); };
-        platform::RunModal(request);
-    });
-}
-
-TEST_F(Screenshots, NewMailPopupAndResult)
-{
-    NewMailPopupContent content;
-    content.news[0] = content.totals[0] = 3;
-    content.news[2] = 1;
-    content.totals[2] = 12;
-    content.rows = {{u"山田 花子"_s, u"来週の定例会議について"_s, u"/d/in.ctx"_s, 4, QString()},
-                    {u"GitHub"_s, u"[korvi] Release 1.2 is out"_s, u"/d/in.ctx"_s, 5, QString()},
-                    {},
-                    {u"鈴木 一郎"_s, u"Re: 見積書の件"_s, u"/d/in.ctx"_s, 6, QString()}};
-    // The window at the size and column widths a new user has.
-    const ScopedSetting<int> account(AccountNameWidthPix, 120), news(NMPCountWidthPix, 45), total(NMPTotalWidthPix, 45),
-        subject(NMPSubjectWidthPix, 120), sender(NMPFromWidthPix, 80);
-    NewMailWindows* previous = SetNewMailWindows(nullptr);
-    InstallNewMailWindows();
-    NewMailWindows* windows = InstalledNewMailWindows();
-    ASSERT_TRUE(windows->CreatePopup(content, 40, 40, 230, 160, false));
-    CNMPopupWnd* popup = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* shown = dynamic_cast<CNMPopupWnd*>(window); shown && shown->isVisible())
-            popup = shown;
-    }
-    ASSERT_NE(popup, nullptr);
-    Shoot(popup, u"new_mail_popup"_s);
-    windows->DestroyPopup();
-    SetNewMailWindows(previous);
-
-    const int counts[] = {3, 0, 12};
-    const int accounts[] = {0, 1, 2};
-    CResultDialog result(counts, accounts, 3);
-    result.OnInitDialog();
-    result.show();
-    Shoot(&result, u"receive_result"_s);
-}
-
-TEST_F(Screenshots, DialupWindows)
-{
-    const ScopedSetting<int> dialingBox(DisplayDialingBox, 1), savePlace(SaveDialingBoxPos, 0);
-    platform::ScriptedDialupService service;
-    platform::DialupService* previous = platform::SetDialupServiceOverride(&service);
-    ASSERT_TRUE(LoadRasLibrary());
-    // A dial that stops while the server checks the user: the window shows that step.
-    platform::ScriptedDialupService::Outcome checking;
-    checking.notices = {{platform::RASCS_AuthNotify, 0}};
-    service.QueueOutcome(checking);
-    {
-        auto* dial = new CDialDialog;
-        dial->Block().useDialup = 1;
-        dial->Block().entryName = u"会社 (Office ISDN)"_s;
-        dial->Block().redialCount = 3;
-        dial->Block().redialIntervalSeconds = 10;
-        ASSERT_TRUE(dial->CreateModeless());
-        Pump(100);
-        service.WaitForNotices();
-        Shoot(dial, u"dialing"_s);
-        dial->OnCancel();
-        Pump(50);
-    }
-
-    {
-        const ScopedSetting<int> tick(CWaitDiscDialog::TimerPeriodMs, 1000000);
-        auto* wait = new CWaitDiscDialog(30);
-        wait->show();
-        Shoot(wait, u"disconnect_countdown"_s);
-        wait->reject();
-        Pump(20);
-    }
-
-    CDiscOptDialog options;
-    options.onlyByMe = 1;
-    options.waitBefore = 1;
-    options.waitSeconds = 30;
-    ShootModal(u"disconnect_options"_s, [&] { options.DoModal(); });
-
-    CDialupConnectDialog chooser;
-    chooser.accountIndex = 0;
-    chooser.mode = CDialupConnectDialog::ReceiveFrom;
-    ShootModal(u"dialup_account_chooser"_s, [&] { chooser.DoModal(); });
-
-    FreeRasLibrary();
-    platform::SetDialupServiceOverride(previous);
-}
-
-TEST_F(Screenshots, EmlAttachmentWarning)
-{
-    const ScopedSetting<int> warning(DispAttachWarning, 1);
-    const ScopedSetting<QString> extension(EmlExt, u".eml"_s);
-    ShootModal(u"eml_attachment_warning"_s, [] { ConfirmEmlAttachment(u"/home/taro/転送メール_見積書の件.eml"_s); });
-}
-
-}  // namespace
-
-TEST_F(Screenshots, SharedDialogsAndControls)
-{
-    CInputDialog input;
-    input.m_title = u"フォルダ名の変更"_s;
-    input.m_text = u"2024年 プロジェクト資料"_s;
-    input.m_secondLabel = u"新しいフォルダ名を入力してください (Enter a new folder name)."_s;
-    input.OnInitDialog();
-    input.show();
-    Shoot(&input, u"input"_s);
-
-    CErroraDialog text;
-    text.m_text = u"次のアドレスには送信できませんでした。\n\n"
-                  "hanako@example.co.jp: 550 5.1.1 User unknown\n"
-                  "bob@example.com: 452 4.2.2 Mailbox full, try again later"_s;
-    text.OnInitDialog();
-    text.show();
-    Shoot(&text, u"errora"_s);
-
-    const QStringList names{u"山田 太郎"_s, u"Bob Smith"_s, u"鈴木 花子"_s};
-    const QStringList addresses{u"taro.yamada@example.co.jp"_s, u"bob@example.com"_s, u"hanako@example.jp"_s};
-    const QStringList notes{u"営業部\t東京本社"_s, u"Sales\tLondon office"_s, u"総務部"_s};
-    const QStringList groups{u"会社"_s, u"Partners"_s, u"家族"_s};
-    QWidget host;
-    auto* list = new CArListCtrl(&host);
-    list->Model().SetTables(&names, &addresses, &notes, &groups, &groups);
-    list->Model().SetHeaders({u"名前"_s, u"アドレス"_s, u"メモ"_s, u"グループ"_s});
-    const int rows[] = {0, 1, 2};
-    list->Model().SetRows(rows);
-    list->setGeometry(0, 0, 560, 130);
-    for (int column = 0; column < 3; ++column)
-        list->resizeColumnToContents(column);
-    auto* memo = new CMemoIcon(&host);
-    memo->setText(u"メモ(&M)"_s);
-    memo->setGeometry(0, 136, memo->sizeHint().width() + 16, memo->sizeHint().height());
-    auto* marker = new CWheelOrgWnd(&host);
-    marker->setParent(&host, Qt::Widget);
-    marker->move(160, 136);
-    marker->show();
-    host.resize(560, 170);
-    host.show();
-    Shoot(&host, u"address_list_memo_wheel"_s);
-}
+// ---- Data and set-up several windows share ----
 
 // Marks a user set up, as the program data file keeps them.
-static MarkTable JapaneseMarks()
+MarkTable JapaneseMarks()
 {
     struct Mark {
         const char16_t* name;
@@ -322,106 +162,88 @@ static MarkTable JapaneseMarks()
     return table;
 }
 
-TEST_F(Screenshots, MarkPageAndMenus)
-{
-    const MarkTable saved = TheMarkManager().Marks();
-    TheMarkManager().CopyMarks(JapaneseMarks());
-    FakeMenuServices services{QString()};
+// The user's marks in the mark manager while it lives; the previous ones afterwards.
+class ScopedJapaneseMarks {
+public:
+    ScopedJapaneseMarks() { TheMarkManager().CopyMarks(JapaneseMarks()); }
+    ~ScopedJapaneseMarks() { TheMarkManager().CopyMarks(saved_); }
+    ScopedJapaneseMarks(const ScopedJapaneseMarks&) = delete;
+    ScopedJapaneseMarks& operator=(const ScopedJapaneseMarks&) = delete;
 
-    CMarkPage page;
-    page.marks = TheMarkManager().Marks();
-    page.markX = 1;
-    page.markY = 5;
-    page.OnInitDialog();
-    page.show();
-    Shoot(&page, u"mark_page"_s);
+private:
+    const MarkTable saved_ = TheMarkManager().Marks();
+};
 
-    for (int kind : {CMarkMenu::SetMark, CMarkMenu::GoToMark}) {
-        CMarkMenu menu(kind);
-        menu.popup(QPoint(20, 20));
-        menu.setActiveAction(menu.actions()[1]);
-        Shoot(&menu, kind == CMarkMenu::SetMark ? u"mark_menu_set"_s : u"mark_menu_go_to"_s);
-        menu.hide();
+// A dial-up service that plays queued outcomes, bound as the program's while this lives.
+class ScriptedDialup {
+public:
+    ScriptedDialup()
+    {
+        previous_ = platform::SetDialupServiceOverride(&service);
+        loaded = LoadRasLibrary();
     }
-    TheMarkManager().CopyMarks(saved);
-}
+    ~ScriptedDialup()
+    {
+        FreeRasLibrary();
+        platform::SetDialupServiceOverride(previous_);
+    }
+    ScriptedDialup(const ScriptedDialup&) = delete;
+    ScriptedDialup& operator=(const ScriptedDialup&) = delete;
 
-TEST_F(Screenshots, MoveMenuAndDialog)
-{
+    const ScopedSetting<int> dialingBox{DisplayDialingBox, 1};
+    const ScopedSetting<int> savePlace{SaveDialingBoxPos, 0};
+    platform::ScriptedDialupService service;
+    bool loaded = false;
+
+private:
+    platform::DialupService* previous_ = nullptr;
+};
+
+// Five accounts of the folder tree; treeOrder is the tree's order of them.
+class FiveTreeAccounts {
+public:
+    FiveTreeAccounts()
+    {
+        const QString names[] = {u"仕事用 (taro@example.co.jp)"_s, u"自宅"_s, u"Newsletter"_s,
+                                 u"営業部 共有 (sales@example.co.jp)"_s, u"ニュース (news.example.jp)"_s};
+        for (int i = 0; i < 5; ++i) {
+            TheAccountManager().Slot(i)->inUse = 1;
+            TheAccountManager().Slot(i)->accountName = names[i];
+        }
+    }
+    const std::array<int, kMaxAccounts> treeOrder{0, 3, 1, 4, 2};
+
+private:
+    // The first three slots are the fixture's; these two are restored here.
+    const ScopedSetting<AccountTableSlot> slot3_{*TheAccountManager().Slot(3)};
+    const ScopedSetting<AccountTableSlot> slot4_{*TheAccountManager().Slot(4)};
+};
+
+// A move menu of three groups over a temporary data folder.
+struct MoveMenuFixture {
+    MoveMenuFixture()
+    {
+        services.accountNames = {{u"Account1"_s, u"仕事 (taro@example.co.jp)"_s}, {u"Account2"_s, u"自宅"_s}};
+        MoveMenuGroup& work = menu.groups[0];
+        work.title = u"仕事"_s;
+        const QString names[] = {u"請求書"_s, QString(), u"プロジェクト A"_s, u"見積もり (quotes)"_s};
+        const QString folders[] = {u"Account1/受信/請求書.ctx"_s, QString(), u"Account1/受信/プロジェクト A.ctx"_s,
+                                   u"Account1/受信/見積もり.ctx"_s};
+        for (int i = 0; i < 4; ++i) {
+            work.names[i] = names[i];
+            work.folders[i] = folders[i];
+        }
+        work.count = 4;
+        menu.groups[1] = {u"家族"_s, 1, {u"家族・親戚"_s}, {u"Account2/家族.ctx"_s}};
+        menu.groups[2] = {u"Mailing lists"_s, 2, {u"korvi-dev"_s, u"お知らせ"_s},
+                          {u"Account1/lists/korvi-dev.ctx"_s, u"Account1/lists/お知らせ.ctx"_s}};
+        menu.BuildMenu();
+    }
+
     QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
     FakeMenuServices services{data.path() + u'/'};
-    services.accountNames = {{u"Account1"_s, u"仕事 (taro@example.co.jp)"_s}, {u"Account2"_s, u"自宅"_s}};
-
     CMoveManeger menu;
-    MoveMenuGroup& work = menu.groups[0];
-    work.title = u"仕事"_s;
-    const QString names[] = {u"請求書"_s, QString(), u"プロジェクト A"_s, u"見積もり (quotes)"_s};
-    const QString folders[] = {u"Account1/受信/請求書.ctx"_s, QString(), u"Account1/受信/プロジェクト A.ctx"_s,
-                               u"Account1/受信/見積もり.ctx"_s};
-    for (int i = 0; i < 4; ++i) {
-        work.names[i] = names[i];
-        work.folders[i] = folders[i];
-    }
-    work.count = 4;
-    menu.groups[1] = {u"家族"_s, 1, {u"家族・親戚"_s}, {u"Account2/家族.ctx"_s}};
-    menu.groups[2] = {u"Mailing lists"_s, 2, {u"korvi-dev"_s, u"お知らせ"_s},
-                      {u"Account1/lists/korvi-dev.ctx"_s, u"Account1/lists/お知らせ.ctx"_s}};
-    menu.BuildMenu();
-    const std::unique_ptr<QMenu> popup = MakeMoveMenu(menu);
-    popup->popup(QPoint(20, 20));
-    popup->setActiveAction(popup->actions()[1]);
-    Shoot(popup.get(), u"move_menu"_s);
-    popup->hide();
-
-    CMoveMenuDialog dialog;
-    dialog.working.CopyGroups(menu.groups);
-    dialog.proposedFolder = data.path() + u"/Account1/受信/2024年 経費精算.ctx"_s;
-    dialog.OnInitDialog();
-    dialog.show();
-    Shoot(&dialog, u"move_menu_dialog"_s);
-}
-
-TEST_F(Screenshots, FolderOperationDialogs)
-{
-    const ScopedSetting<int> duplicates(DDMessageTarget, 1), size(SkipSizeCheckForDm, 0),
-        compaction(CompactionTarget, 2), kind(DropImportType, 2);
-    const ScopedSetting<QString> separator(DropImportSepStr);
-    ShootModal(u"duplicate_deletion"_s, [] { AskDuplicateDeletion(); });
-    ShootModal(u"compaction"_s, [] { AskCompactionRange(); });
-    ShootModal(u"drop_import"_s, [] { AskDropImportType(u"仕事 (taro@example.co.jp)/受信箱/2024年度 見積書"_s); });
-
-    CReasmDialog reassembly;
-    const QString parts[] = {u"【資料送付】第3四半期 営業報告 (2/4)"_s, u"【資料送付】第3四半期 営業報告 (1/4)"_s,
-                             u"【資料送付】第3四半期 営業報告 (4/4)"_s, u"【資料送付】第3四半期 営業報告 (3/4)"_s};
-    reassembly.m_partCount = 4;
-    for (int i = 0; i < 4; ++i) {
-        reassembly.m_partTexts[i] = parts[i];
-        reassembly.m_partValues[i] = 120 + i;
-    }
-    ShootModal(u"reassembly_order"_s,
-               [&] { platform::RunModalDialog(u"CReasmDialog"_s, [&] { return reassembly.DoModal(); }); });
-
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(QDir(folder.path()).mkpath(u"受信箱のバックアップ"_s));
-    ASSERT_TRUE(QDir(folder.path()).mkpath(u"2024年 プロジェクト資料"_s));
-    for (const QString& name : {u"見積書の件.mbx"_s, u"Mailing lists.txt"_s, u"送信済み_2024年.mbx"_s}) {
-        QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    CSaveMailDialog save(u"エクスポート"_s, folder.path(), u"すべてのファイル(*.*) (*)"_s);
-    save.m_format = CSaveMailDialog::RebuiltFormat;
-    save.selectFile(u"見積書の件_2024年10月.mbx"_s);
-    ModalDialogDriver driver([](QDialog* dialog) {
-        Shoot(dialog, u"save_mail"_s);
-        dialog->reject();
-    });
-    platform::RunModalDialog(u"CSaveMailDialog"_s, [&] { return save.DoModal(); });
-    EXPECT_EQ(driver.inspected, 1);
-}
-
-namespace {
+};
 
 // Template titles as a user's lists hold them.
 class ScreenshotTemplateLists : public FolderPropertyPageServices {
@@ -463,160 +285,6 @@ QList<QPixmap> ScreenshotFolderImages()
     }
     return images;
 }
-
-}  // namespace
-
-TEST_F(Screenshots, FolderPropertySheetOnEachKind)
-{
-    ScreenshotTemplateLists templates;
-    const QList<QPixmap> images = ScreenshotFolderImages();
-    const char* names[3] = {"folder_property_new", "folder_property_reply", "folder_property_forward"};
-    for (int kind = kFolderPropertyNew; kind <= kFolderPropertyForward; ++kind) {
-        FolderPropertyEditKind = kind;
-        auto* page = new CFolderPropertyDialog;
-        page->imageList = &images;
-        page->folderPath = u"/home/taro/Korvi/Account/Account1/仕事/案件A.ctx"_s;
-        page->customIconFlag = 1;
-        page->accountIconKind = 3;
-        FolderPropertyRecord& r = page->record;
-        const QStringList to[3] = {{u"山田 花子 <hanako@example.co.jp>"_s, u"\"鈴木, 一郎\" <ichiro@example.jp>"_s},
-                                   {u"営業部 <sales@example.co.jp>"_s},
-                                   {u"boss@example.co.jp"_s, u"Bob Smith <bob@example.com>"_s}};
-        FolderPropertyRecord::AddressLists* lists[3] = {&r.newLists, &r.replyLists, &r.forwardLists};
-        for (int k = 0; k < 3; ++k) {
-            lists[k]->to.count = int(to[k].size());
-            for (int i = 0; i < to[k].size(); ++i)
-                lists[k]->to.entries[size_t(i)] = to[k][i];
-        }
-        r.newLists.cc.count = 1;
-        r.newLists.cc.entries[0] = u"総務部 <soumu@example.co.jp>"_s;
-        r.replyLists.bcc.count = 1;
-        r.replyLists.bcc.entries[0] = u"archive@example.co.jp"_s;
-        r.fixedSubject = u"週報"_s;
-        r.fixedBody = u"見積送付のご案内"_s;
-        r.newSignature = u"会社用 (営業部)"_s;
-        r.replySignature = u"個人用"_s;
-        r.replyHeader = u"返信ヘッダ標準"_s;
-        r.forwardHeader = u"転送ヘッダ"_s;
-        r.newFrom = u"山田 太郎 <taro@example.co.jp>"_s;
-        r.replyFrom = u"山田 太郎 (営業部) <taro@example.co.jp>"_s;
-        r.replyQuoteMark = u">> "_s;
-        r.forwardQuoteMark = u"| "_s;
-        r.inheritBits = FolderPropertyRecord::kInheritReply;
-        r.folderIcon = 4;
-        r.customFontFlag = 1;
-        r.customFont.SetFaceName(u"IPAゴシック");
-        r.customFont.height = 11;
-        page->OnInitDialog();
-        CFolderPropertyPS sheet(CFolderPropertyDialog::SheetCaption(u"仕事 (taro@example.co.jp)/案件A"_s), nullptr, 0);
-        sheet.AddPage(page, u"メッセージ"_s, [page] { return page->OnOK(); });
-        sheet.show();
-        Shoot(&sheet, QString::fromLatin1(names[kind]));
-    }
-    FolderPropertyEditKind = kFolderPropertyNew;
-}
-
-// ---- Receive-tour list, account order and periodic-receive dialogs ----
-
-#include "foundation/admin_profile.h"
-#include "transport/account_list_dialog.h"
-#include "transport/account_order_dialog.h"
-#include "transport/interval_dialog.h"
-#include "transport/macro_list.h"
-
-namespace {
-
-// Five accounts of the folder tree, in its order.
-class ReceiveAccountScreenshots : public Screenshots {
-protected:
-    void SetUp() override
-    {
-        Screenshots::SetUp();
-        const QString names[] = {u"仕事用 (taro@example.co.jp)"_s, u"自宅"_s, u"Newsletter"_s,
-                                 u"営業部 共有 (sales@example.co.jp)"_s, u"ニュース (news.example.jp)"_s};
-        for (int i = 0; i < 5; ++i) {
-            TheAccountManager().Slot(i)->inUse = 1;
-            TheAccountManager().Slot(i)->accountName = names[i];
-        }
-    }
-    const ScopedSetting<AccountTableSlot> slot3_{*TheAccountManager().Slot(3)};
-    const ScopedSetting<AccountTableSlot> slot4_{*TheAccountManager().Slot(4)};
-    const std::array<int, kMaxAccounts> treeOrder_{0, 3, 1, 4, 2};
-};
-
-TEST_F(ReceiveAccountScreenshots, ReceiveTourList)
-{
-    CAlistDialog dialog;
-    dialog.mode = CAlistDialog::PeriodicReceiveMode;
-    dialog.accountIndices = treeOrder_;
-    dialog.count = 5;
-    dialog.checked = {1, 1, 0, 0, 1};
-    dialog.entryToSelect = 1;
-    ShootModal(u"receive_tour_list"_s, [&] { dialog.DoModal(); });
-}
-
-TEST_F(ReceiveAccountScreenshots, AccountOrder)
-{
-    CAorderDialog dialog;
-    dialog.order = treeOrder_;
-    dialog.count = 5;
-    ShootModal(u"account_order"_s, [&] { dialog.DoModal(); });
-}
-
-TEST_F(ReceiveAccountScreenshots, PeriodicReceive)
-{
-    const ScopedSetting<int> free(AdminLocks.mailersetReceivebase, 0);
-    const MacroListSource previous =
-        SetMacroListSource([] { return QStringList{u"受信後の整理"_s, u"日次集計"_s, u"Archive old mail"_s}; });
-    CIntervalDialog dialog;
-    dialog.byBaseTime = 1;
-    dialog.intervalMinutes = 15;
-    dialog.trAutoDisconnect = 1;
-    dialog.disableTRForTheTime = 1;
-    dialog.disableTRStartH = 22;
-    dialog.disableTREndH = 7;
-    dialog.trShorterForTelepho = 1;
-    dialog.trIntmForTelepho = 30;
-    dialog.enableTRMacro = 1;
-    dialog.trMacroName = u"受信後の整理"_s;
-    dialog.trPopupForNewMail = 1;
-    dialog.nmpSound = 3;
-    dialog.nmpTRClosingSec = 10;
-    dialog.nmpTRClosingType = 3;
-    ShootModal(u"periodic_receive"_s, [&] { dialog.DoModal(); });
-    SetMacroListSource(previous);
-}
-
-TEST(ReservationScreenshots, ReservationDialog)
-{
-    const ScopedSetting<int> enabled(EnSendReserve, 1);
-    const ScopedSetting<QString> title(RsvBoxTitle, u"予約"_s);
-    CRsvDialog dialog(u"件名: 月次報告のお知らせ\r\n\r\n本文です。\r\n"_s, 0, u"月次報告のお知らせ"_s);
-    dialog.reservedTime = QDateTime(QDate(2026, 12, 24), QTime(9, 30));
-    ShootModal(u"reservation"_s, [&] { dialog.DoModal(); });
-}
-
-}  // namespace
-
-// ---- The main frame: mail bar, tab bar and status panes ----
-
-#include "shell/frame_bars.h"
-#include "shell/main_frame.h"
-#include "shell/tesmo_status_bar.h"
-
-#include "resources/string_ids.h"
-#include "resources/string_table.h"
-#include "views/list/reg_list.h"
-#include "views/list/message_list_model.h"
-#include "views/reg_list_fill.h"
-
-#include <QHeaderView>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QToolBar>
-#include <QTreeWidget>
-
-namespace {
 
 MessageListRecord ListRow(const char16_t* subject, const char16_t* from, const char16_t* to, quint32 bytes,
                           const QDateTime& time, quint8 read, quint8 attachment = 0, quint8 reply = 0, quint8 mark = 0)
@@ -697,9 +365,389 @@ QWidget* MessageListStandIn()
     return list;
 }
 
-}  // namespace
+// ---- The windows ----
 
-TEST_F(Screenshots, MainFrame)
+void ShootCommunicationError(const QString& name)
+{
+    CComErrorDialog error(nullptr);
+    error.m_message = u"pop.example.co.jp への接続中にエラーが発生しました。\n-ERR [AUTH] Authentication failed."_s;
+    error.m_logLabel = u"Pop3ﾛｸﾞ(&P)"_s;
+    error.m_protocolLog
+        = u"+OK Dovecot ready.\r\nUSER taro\r\n+OK\r\nPASS ********\r\n"
+          "-ERR [AUTH] Authentication failed.\r\n"_s;
+    error.m_socketLog
+        = u"pop.example.co.jp (192.0.2.10) のポート 995 に接続しました。\r\n"
+          "TLS 1.3 で暗号化しました。\r\n"_s;
+    error.OnInitDialog();
+    error.show();
+    Shoot(&error, name);
+}
+
+void ShootMoreError(const QString& name)
+{
+    CMoreErrorDialog more(nullptr);
+    more.m_text = u"エラー番号 : 3\n\nRETR 5\n-ERR Message 5 is gone (expunged by another session)"_s;
+    more.OnInitDialog();
+    more.show();
+    Shoot(&more, name);
+}
+
+void ShootLogOn(const QString& name)
+{
+    CLogOnDialog dialog;
+    dialog.pop3Flag = 1;
+    dialog.userName = u"taro.yamada@example.co.jp"_s;
+    ShootModal(name, [&] {
+        platform::ModalRequest request;
+        request.kind = platform::ModalRequest::Kind::Dialog;
+        request.run = [&] { return dialog.DoModal(); };
+        platform::RunModal(request);
+    });
+}
+
+void ShootNewMailPopup(const QString& name)
+{
+    NewMailPopupContent content;
+    content.news[0] = content.totals[0] = 3;
+    content.news[2] = 1;
+    content.totals[2] = 12;
+    content.rows = {{u"山田 花子"_s, u"来週の定例会議について"_s, u"/d/in.ctx"_s, 4, QString()},
+                    {u"GitHub"_s, u"[korvi] Release 1.2 is out"_s, u"/d/in.ctx"_s, 5, QString()},
+                    {},
+                    {u"鈴木 一郎"_s, u"Re: 見積書の件"_s, u"/d/in.ctx"_s, 6, QString()}};
+    // The window at the size and column widths a new user has.
+    const ScopedSetting<int> account(AccountNameWidthPix, 120), news(NMPCountWidthPix, 45), total(NMPTotalWidthPix, 45),
+        subject(NMPSubjectWidthPix, 120), sender(NMPFromWidthPix, 80);
+    NewMailWindows* previous = SetNewMailWindows(nullptr);
+    InstallNewMailWindows();
+    NewMailWindows* windows = InstalledNewMailWindows();
+    ASSERT_TRUE(windows->CreatePopup(content, 40, 40, 230, 160, false));
+    CNMPopupWnd* popup = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* shown = dynamic_cast<CNMPopupWnd*>(window); shown && shown->isVisible())
+            popup = shown;
+    }
+    ASSERT_NE(popup, nullptr);
+    Shoot(popup, name);
+    windows->DestroyPopup();
+    SetNewMailWindows(previous);
+}
+
+void ShootReceiveResult(const QString& name)
+{
+    const int counts[] = {3, 0, 12};
+    const int accounts[] = {0, 1, 2};
+    CResultDialog result(counts, accounts, 3);
+    result.OnInitDialog();
+    result.show();
+    Shoot(&result, name);
+}
+
+void ShootDialing(const QString& name)
+{
+    ScriptedDialup dialup;
+    ASSERT_TRUE(dialup.loaded);
+    // A dial that stops while the server checks the user: the window shows that step.
+    platform::ScriptedDialupService::Outcome checking;
+    checking.notices = {{platform::RASCS_AuthNotify, 0}};
+    dialup.service.QueueOutcome(checking);
+    auto* dial = new CDialDialog;
+    dial->Block().useDialup = 1;
+    dial->Block().entryName = u"会社 (Office ISDN)"_s;
+    dial->Block().redialCount = 3;
+    dial->Block().redialIntervalSeconds = 10;
+    ASSERT_TRUE(dial->CreateModeless());
+    Pump(100);
+    dialup.service.WaitForNotices();
+    Shoot(dial, name);
+    dial->OnCancel();
+    Pump(50);
+}
+
+void ShootDisconnectCountdown(const QString& name)
+{
+    ScriptedDialup dialup;
+    ASSERT_TRUE(dialup.loaded);
+    const ScopedSetting<int> tick(CWaitDiscDialog::TimerPeriodMs, 1000000);
+    auto* wait = new CWaitDiscDialog(30);
+    wait->show();
+    Shoot(wait, name);
+    wait->reject();
+    Pump(20);
+}
+
+void ShootDisconnectOptions(const QString& name)
+{
+    ScriptedDialup dialup;
+    ASSERT_TRUE(dialup.loaded);
+    CDiscOptDialog options;
+    options.onlyByMe = 1;
+    options.waitBefore = 1;
+    options.waitSeconds = 30;
+    ShootModal(name, [&] { options.DoModal(); });
+}
+
+void ShootDialupAccountChooser(const QString& name)
+{
+    ScriptedDialup dialup;
+    ASSERT_TRUE(dialup.loaded);
+    CDialupConnectDialog chooser;
+    chooser.accountIndex = 0;
+    chooser.mode = CDialupConnectDialog::ReceiveFrom;
+    ShootModal(name, [&] { chooser.DoModal(); });
+}
+
+void ShootEmlAttachmentWarning(const QString& name)
+{
+    const ScopedSetting<int> warning(DispAttachWarning, 1);
+    const ScopedSetting<QString> extension(EmlExt, u".eml"_s);
+    ShootModal(name, [] { ConfirmEmlAttachment(u"/home/taro/転送メール_見積書の件.eml"_s); });
+}
+
+void ShootInput(const QString& name)
+{
+    CInputDialog input;
+    input.m_title = u"フォルダ名の変更"_s;
+    input.m_text = u"2024年 プロジェクト資料"_s;
+    input.m_secondLabel = u"新しいフォルダ名を入力してください (Enter a new folder name)."_s;
+    input.OnInitDialog();
+    input.show();
+    Shoot(&input, name);
+}
+
+void ShootErrora(const QString& name)
+{
+    CErroraDialog text;
+    text.m_text = u"次のアドレスには送信できませんでした。\n\n"
+                  "hanako@example.co.jp: 550 5.1.1 User unknown\n"
+                  "bob@example.com: 452 4.2.2 Mailbox full, try again later"_s;
+    text.OnInitDialog();
+    text.show();
+    Shoot(&text, name);
+}
+
+void ShootAddressListMemoWheel(const QString& name)
+{
+    const QStringList names{u"山田 太郎"_s, u"Bob Smith"_s, u"鈴木 花子"_s};
+    const QStringList addresses{u"taro.yamada@example.co.jp"_s, u"bob@example.com"_s, u"hanako@example.jp"_s};
+    const QStringList notes{u"営業部\t東京本社"_s, u"Sales\tLondon office"_s, u"総務部"_s};
+    const QStringList groups{u"会社"_s, u"Partners"_s, u"家族"_s};
+    QWidget host;
+    auto* list = new CArListCtrl(&host);
+    list->Model().SetTables(&names, &addresses, &notes, &groups, &groups);
+    list->Model().SetHeaders({u"名前"_s, u"アドレス"_s, u"メモ"_s, u"グループ"_s});
+    const int rows[] = {0, 1, 2};
+    list->Model().SetRows(rows);
+    list->setGeometry(0, 0, 560, 130);
+    for (int column = 0; column < 3; ++column)
+        list->resizeColumnToContents(column);
+    auto* memo = new CMemoIcon(&host);
+    memo->setText(u"メモ(&M)"_s);
+    memo->setGeometry(0, 136, memo->sizeHint().width() + 16, memo->sizeHint().height());
+    auto* marker = new CWheelOrgWnd(&host);
+    marker->setParent(&host, Qt::Widget);
+    marker->move(160, 136);
+    marker->show();
+    host.resize(560, 170);
+    host.show();
+    Shoot(&host, name);
+}
+
+void ShootMarkPage(const QString& name)
+{
+    const ScopedJapaneseMarks marks;
+    FakeMenuServices services{QString()};
+    CMarkPage page;
+    page.marks = TheMarkManager().Marks();
+    page.markX = 1;
+    page.markY = 5;
+    page.OnInitDialog();
+    page.show();
+    Shoot(&page, name);
+}
+
+// kind is CMarkMenu::SetMark or CMarkMenu::GoToMark.
+void ShootMarkMenu(int kind, const QString& name)
+{
+    const ScopedJapaneseMarks marks;
+    FakeMenuServices services{QString()};
+    CMarkMenu menu(kind);
+    menu.popup(QPoint(20, 20));
+    menu.setActiveAction(menu.actions()[1]);
+    Shoot(&menu, name);
+    menu.hide();
+}
+
+void ShootMoveMenu(const QString& name)
+{
+    MoveMenuFixture fixture;
+    ASSERT_TRUE(fixture.data.isValid());
+    const std::unique_ptr<QMenu> popup = MakeMoveMenu(fixture.menu);
+    popup->popup(QPoint(20, 20));
+    popup->setActiveAction(popup->actions()[1]);
+    Shoot(popup.get(), name);
+    popup->hide();
+}
+
+void ShootMoveMenuDialog(const QString& name)
+{
+    MoveMenuFixture fixture;
+    ASSERT_TRUE(fixture.data.isValid());
+    CMoveMenuDialog dialog;
+    dialog.working.CopyGroups(fixture.menu.groups);
+    dialog.proposedFolder = fixture.data.path() + u"/Account1/受信/2024年 経費精算.ctx"_s;
+    dialog.OnInitDialog();
+    dialog.show();
+    Shoot(&dialog, name);
+}
+
+// The folder operations' questions, each with its remembered answer set as a user left it.
+void ShootFolderOperationQuestion(const QString& name, const std::function<void()>& ask)
+{
+    const ScopedSetting<int> duplicates(DDMessageTarget, 1), size(SkipSizeCheckForDm, 0),
+        compaction(CompactionTarget, 2), kind(DropImportType, 2);
+    const ScopedSetting<QString> separator(DropImportSepStr);
+    ShootModal(name, ask);
+}
+
+void ShootReassemblyOrder(const QString& name)
+{
+    CReasmDialog reassembly;
+    const QString parts[] = {u"【資料送付】第3四半期 営業報告 (2/4)"_s, u"【資料送付】第3四半期 営業報告 (1/4)"_s,
+                             u"【資料送付】第3四半期 営業報告 (4/4)"_s, u"【資料送付】第3四半期 営業報告 (3/4)"_s};
+    reassembly.m_partCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        reassembly.m_partTexts[i] = parts[i];
+        reassembly.m_partValues[i] = 120 + i;
+    }
+    ShootModal(name, [&] { platform::RunModalDialog(u"CReasmDialog"_s, [&] { return reassembly.DoModal(); }); });
+}
+
+void ShootSaveMail(const QString& name)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"受信箱のバックアップ"_s));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"2024年 プロジェクト資料"_s));
+    for (const QString& file : {u"見積書の件.mbx"_s, u"Mailing lists.txt"_s, u"送信済み_2024年.mbx"_s}) {
+        QFile empty(folder.filePath(file));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    CSaveMailDialog save(u"エクスポート"_s, folder.path(), u"すべてのファイル(*.*) (*)"_s);
+    save.m_format = CSaveMailDialog::RebuiltFormat;
+    save.selectFile(u"見積書の件_2024年10月.mbx"_s);
+    ModalDialogDriver driver([&](QDialog* dialog) {
+        Shoot(dialog, name);
+        dialog->reject();
+    });
+    platform::RunModalDialog(u"CSaveMailDialog"_s, [&] { return save.DoModal(); });
+    EXPECT_EQ(driver.inspected, 1);
+}
+
+// kind is kFolderPropertyNew, kFolderPropertyReply or kFolderPropertyForward.
+void ShootFolderProperty(int kind, const QString& name)
+{
+    ScreenshotTemplateLists templates;
+    const QList<QPixmap> images = ScreenshotFolderImages();
+    FolderPropertyEditKind = kind;
+    auto* page = new CFolderPropertyDialog;
+    page->imageList = &images;
+    page->folderPath = u"/home/taro/Korvi/Account/Account1/仕事/案件A.ctx"_s;
+    page->customIconFlag = 1;
+    page->accountIconKind = 3;
+    FolderPropertyRecord& r = page->record;
+    const QStringList to[3] = {{u"山田 花子 <hanako@example.co.jp>"_s, u"\"鈴木, 一郎\" <ichiro@example.jp>"_s},
+                               {u"営業部 <sales@example.co.jp>"_s},
+                               {u"boss@example.co.jp"_s, u"Bob Smith <bob@example.com>"_s}};
+    FolderPropertyRecord::AddressLists* lists[3] = {&r.newLists, &r.replyLists, &r.forwardLists};
+    for (int k = 0; k < 3; ++k) {
+        lists[k]->to.count = int(to[k].size());
+        for (int i = 0; i < to[k].size(); ++i)
+            lists[k]->to.entries[size_t(i)] = to[k][i];
+    }
+    r.newLists.cc.count = 1;
+    r.newLists.cc.entries[0] = u"総務部 <soumu@example.co.jp>"_s;
+    r.replyLists.bcc.count = 1;
+    r.replyLists.bcc.entries[0] = u"archive@example.co.jp"_s;
+    r.fixedSubject = u"週報"_s;
+    r.fixedBody = u"見積送付のご案内"_s;
+    r.newSignature = u"会社用 (営業部)"_s;
+    r.replySignature = u"個人用"_s;
+    r.replyHeader = u"返信ヘッダ標準"_s;
+    r.forwardHeader = u"転送ヘッダ"_s;
+    r.newFrom = u"山田 太郎 <taro@example.co.jp>"_s;
+    r.replyFrom = u"山田 太郎 (営業部) <taro@example.co.jp>"_s;
+    r.replyQuoteMark = u">> "_s;
+    r.forwardQuoteMark = u"| "_s;
+    r.inheritBits = FolderPropertyRecord::kInheritReply;
+    r.folderIcon = 4;
+    r.customFontFlag = 1;
+    r.customFont.SetFaceName(u"IPAゴシック");
+    r.customFont.height = 11;
+    page->OnInitDialog();
+    CFolderPropertyPS sheet(CFolderPropertyDialog::SheetCaption(u"仕事 (taro@example.co.jp)/案件A"_s), nullptr, 0);
+    sheet.AddPage(page, u"メッセージ"_s, [page] { return page->OnOK(); });
+    sheet.show();
+    Shoot(&sheet, name);
+    FolderPropertyEditKind = kFolderPropertyNew;
+}
+
+void ShootReceiveTourList(const QString& name)
+{
+    const FiveTreeAccounts accounts;
+    CAlistDialog dialog;
+    dialog.mode = CAlistDialog::PeriodicReceiveMode;
+    dialog.accountIndices = accounts.treeOrder;
+    dialog.count = 5;
+    dialog.checked = {1, 1, 0, 0, 1};
+    dialog.entryToSelect = 1;
+    ShootModal(name, [&] { dialog.DoModal(); });
+}
+
+void ShootAccountOrder(const QString& name)
+{
+    const FiveTreeAccounts accounts;
+    CAorderDialog dialog;
+    dialog.order = accounts.treeOrder;
+    dialog.count = 5;
+    ShootModal(name, [&] { dialog.DoModal(); });
+}
+
+void ShootPeriodicReceive(const QString& name)
+{
+    const FiveTreeAccounts accounts;
+    const ScopedSetting<int> free(AdminLocks.mailersetReceivebase, 0);
+    const MacroListSource previous =
+        SetMacroListSource([] { return QStringList{u"受信後の整理"_s, u"日次集計"_s, u"Archive old mail"_s}; });
+    CIntervalDialog dialog;
+    dialog.byBaseTime = 1;
+    dialog.intervalMinutes = 15;
+    dialog.trAutoDisconnect = 1;
+    dialog.disableTRForTheTime = 1;
+    dialog.disableTRStartH = 22;
+    dialog.disableTREndH = 7;
+    dialog.trShorterForTelepho = 1;
+    dialog.trIntmForTelepho = 30;
+    dialog.enableTRMacro = 1;
+    dialog.trMacroName = u"受信後の整理"_s;
+    dialog.trPopupForNewMail = 1;
+    dialog.nmpSound = 3;
+    dialog.nmpTRClosingSec = 10;
+    dialog.nmpTRClosingType = 3;
+    ShootModal(name, [&] { dialog.DoModal(); });
+    SetMacroListSource(previous);
+}
+
+void ShootReservation(const QString& name)
+{
+    const ScopedSetting<int> enabled(EnSendReserve, 1);
+    const ScopedSetting<QString> title(RsvBoxTitle, u"予約"_s);
+    CRsvDialog dialog(u"件名: 月次報告のお知らせ\r\n\r\n本文です。\r\n"_s, 0, u"月次報告のお知らせ"_s);
+    dialog.reservedTime = QDateTime(QDate(2026, 12, 24), QTime(9, 30));
+    ShootModal(name, [&] { dialog.DoModal(); });
+}
+
+void ShootMainFrame(const QString& name)
 {
     ScreenshotTabs tabs;
     FrameBars* previous = SetFrameBars(&tabs);
@@ -714,69 +762,38 @@ TEST_F(Screenshots, MainFrame)
         frame.SetCountdownPaneText(u"00:13"_s, 0);
         frame.resize(1100, 520);
         frame.show();
-        Shoot(&frame, u"main_frame"_s);
+        Shoot(&frame, name);
         frame.KillTimer(CMainFrame::kTickTimer);
     }
     SetFrameBars(previous);
 }
-// ---- The message list ----
 
-#include "foundation/account_paths.h"
-#include "foundation/data_folder.h"
-
-namespace {
-
-TEST_F(Screenshots, MessageList)
+// One folder of the work account in the message list. selectedRow -1 selects nothing; with
+// recipients the sender column is titled as a reload titles it for the sent folder.
+void ShootMessageList(const QString& name, const QString& folderFile, const std::vector<MessageListRecord>& rows,
+                      int selectedRow, bool recipients)
 {
-    const MarkTable savedMarks = TheMarkManager().Marks();
-    TheMarkManager().CopyMarks(JapaneseMarks());
+    const ScopedJapaneseMarks marks;
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     const ScopedSetting<DataFolderPaths> folders(DataFolders);
     DataFolders.accountFolder = data.path() + u"/Account/"_s;
     const ScopedSetting<int> account(ActiveAccountIndex, 0), active(ListIsActiveFlag, 1);
-    struct Entry {
-        const char* name;
-        QString folder;
-        std::vector<MessageListRecord> rows;
-        int selectedRow;
-        bool recipients;
-    };
-    const Entry entries[] = {
-        {"message_list_inbox", GetAccountFolderPath(0) + u"受信.ctx"_s, ScreenshotInbox(), 1, false},
-        {"message_list_sent", GetAccountFolderPath(0) + u"送信.ctx"_s, ScreenshotSentFolder(), -1, true},
-    };
-    for (const Entry& entry : entries) {
-        CRegList list;
-        ASSERT_EQ(list.OnCreate(), 0);
-        RegListTestFill::SetItems(list, entry.rows);
-        RegListTestFill::SetFolder(list, entry.folder);
-        // A reload titles the column by the folder: the sent folder's column shows recipients.
-        if (entry.recipients)
-            list.ListModel()->SetColumnTitle(CRegList::kSenderColumn, StringTableText(RecipientColumnStringId),
-                                             Qt::AlignLeft | Qt::AlignVCenter);
-        if (entry.selectedRow >= 0)
-            list.setCurrentIndex(list.ListModel()->index(entry.selectedRow, CRegList::kSubjectColumn));
-        list.resize(list.header()->length() + 4, 190);
-        list.show();
-        Shoot(&list, QString::fromLatin1(entry.name));
-    }
-    TheMarkManager().CopyMarks(savedMarks);
+    CRegList list;
+    ASSERT_EQ(list.OnCreate(), 0);
+    RegListTestFill::SetItems(list, rows);
+    RegListTestFill::SetFolder(list, GetAccountFolderPath(0) + folderFile);
+    if (recipients)
+        list.ListModel()->SetColumnTitle(CRegList::kSenderColumn, StringTableText(RecipientColumnStringId),
+                                         Qt::AlignLeft | Qt::AlignVCenter);
+    if (selectedRow >= 0)
+        list.setCurrentIndex(list.ListModel()->index(selectedRow, CRegList::kSubjectColumn));
+    list.resize(list.header()->length() + 4, 190);
+    list.show();
+    Shoot(&list, name);
 }
 
-}  // namespace
-
-// ---- Selective receive: the bar and the remote-folder warning ----
-
-#include "foundation/message_box.h"
-#include "shell/main_frame.h"
-#include "shell/remote_folder_warning_dialog.h"
-
-#include <QToolBar>
-
-namespace {
-
-TEST_F(Screenshots, SelectiveReceiveBar)
+void ShootSelectiveReceiveBar(const QString& name)
 {
     const ScopedSetting<int> top(RemoteBarTop, 1);
     CMainFrame frame;
@@ -785,15 +802,104 @@ TEST_F(Screenshots, SelectiveReceiveBar)
     frame.CreateSelectiveReceiveBar();
     frame.SelectiveReceiveBar->show();
     frame.show();
-    Shoot(&frame, u"selective_receive_bar"_s);
+    Shoot(&frame, name);
 }
 
-TEST_F(Screenshots, RemoteFolderWarning)
+void ShootRemoteFolderWarning(const QString& name)
 {
     CWarningFroRemoteDialog dialog;
-    ShootModal(u"remote_folder_warning"_s, [&] {
+    ShootModal(name, [&] {
         platform::RunModalDialog(u"CWarningFroRemoteDialog"_s, [&] { return dialog.DoModal(); });
     });
 }
+
+// ---- The table ----
+
+struct ScreenshotEntry {
+    const char* name;  // the PNG's name and the test's
+    void (*shoot)(const QString& name);
+};
+
+void PrintTo(const ScreenshotEntry& entry, std::ostream* out)
+{
+    *out << entry.name;
+}
+
+// Every window once. A new window is added here with one line: its PNG name and a function that
+// sets it up and calls Shoot or ShootModal with that name.
+const ScreenshotEntry kScreenshots[] = {
+    {"communication_error", ShootCommunicationError},
+    {"more_error", ShootMoreError},
+    {"logon", ShootLogOn},
+    {"new_mail_popup", ShootNewMailPopup},
+    {"receive_result", ShootReceiveResult},
+    {"dialing", ShootDialing},
+    {"disconnect_countdown", ShootDisconnectCountdown},
+    {"disconnect_options", ShootDisconnectOptions},
+    {"dialup_account_chooser", ShootDialupAccountChooser},
+    {"eml_attachment_warning", ShootEmlAttachmentWarning},
+    {"input", ShootInput},
+    {"errora", ShootErrora},
+    {"address_list_memo_wheel", ShootAddressListMemoWheel},
+    {"mark_page", ShootMarkPage},
+    {"mark_menu_set", [](const QString& name) { ShootMarkMenu(CMarkMenu::SetMark, name); }},
+    {"mark_menu_go_to", [](const QString& name) { ShootMarkMenu(CMarkMenu::GoToMark, name); }},
+    {"move_menu", ShootMoveMenu},
+    {"move_menu_dialog", ShootMoveMenuDialog},
+    {"duplicate_deletion",
+     [](const QString& name) { ShootFolderOperationQuestion(name, [] { AskDuplicateDeletion(); }); }},
+    {"compaction", [](const QString& name) { ShootFolderOperationQuestion(name, [] { AskCompactionRange(); }); }},
+    {"drop_import",
+     [](const QString& name) {
+         ShootFolderOperationQuestion(
+             name, [] { AskDropImportType(u"仕事 (taro@example.co.jp)/受信箱/2024年度 見積書"_s); });
+     }},
+    {"reassembly_order", ShootReassemblyOrder},
+    {"save_mail", ShootSaveMail},
+    {"folder_property_new", [](const QString& name) { ShootFolderProperty(kFolderPropertyNew, name); }},
+    {"folder_property_reply", [](const QString& name) { ShootFolderProperty(kFolderPropertyReply, name); }},
+    {"folder_property_forward", [](const QString& name) { ShootFolderProperty(kFolderPropertyForward, name); }},
+    {"receive_tour_list", ShootReceiveTourList},
+    {"account_order", ShootAccountOrder},
+    {"periodic_receive", ShootPeriodicReceive},
+    {"reservation", ShootReservation},
+    {"main_frame", ShootMainFrame},
+    {"message_list_inbox",
+     [](const QString& name) { ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false); }},
+    {"message_list_sent",
+     [](const QString& name) { ShootMessageList(name, u"送信.ctx"_s, ScreenshotSentFolder(), -1, true); }},
+    {"selective_receive_bar", ShootSelectiveReceiveBar},
+    {"remote_folder_warning", ShootRemoteFolderWarning},
+};
+
+// Three accounts in use, as most windows show them; each window runs with them.
+class Screenshots : public ::testing::TestWithParam<ScreenshotEntry> {
+protected:
+    void SetUp() override
+    {
+        const QString names[] = {u"仕事 (taro@example.co.jp)"_s, u"自宅"_s, u"Mailing lists"_s};
+        for (int i = 0; i < 3; ++i) {
+            TheAccountManager().Slot(i)->inUse = 1;
+            TheAccountManager().Slot(i)->accountName = names[i];
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            TheAccountManager().Slot(i)->inUse = 0;
+            TheAccountManager().Slot(i)->accountName.clear();
+        }
+    }
+};
+
+TEST_P(Screenshots, Window)
+{
+    GetParam().shoot(QString::fromLatin1(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, Screenshots, ::testing::ValuesIn(kScreenshots),
+                         [](const ::testing::TestParamInfo<ScreenshotEntry>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
