@@ -86,6 +86,16 @@ void CRegList::OnDestroy()
         theList = nullptr;
 }
 
+bool CRegList::SamePath(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+int CRegList::DeltaCount()
+{
+    return std::clamp(MlDeltaCount, 100, 20000);
+}
+
 // ---- Items and rows ----
 
 bool CRegList::IsValidItem(int item) const

@@ -237,8 +237,10 @@ private:
     ListFolderProperties folderProperties_;
 
     // ---- loading and status (private) ----
-    // The path names the shown folder (case ignored); false for an empty one.
-    bool IsShownFolderPath(const QString& folder) const;
+    // Folder paths compare without case, as every folder lookup does; an empty path is no folder.
+    static bool SamePath(const QString& a, const QString& b);
+    // The arrays' growth step: MlDeltaCount within its limits.
+    static int DeltaCount();
     // Both readers: the folder's two files into target (null: the list's own items), parsed whole
     // or by the quick reader's rules.
     int ReadFolderFiles(const QString& folder, MessageListRecord* target, int capacity, bool quick);

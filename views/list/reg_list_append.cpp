@@ -20,17 +20,6 @@ namespace {
 // Room kept free at the end of the arrays before an append grows them.
 constexpr int kAppendMargin = 10;
 
-// The growth step of the arrays, within the setting's limits.
-int DeltaCount()
-{
-    return std::clamp(MlDeltaCount, 100, 20000);
-}
-
-bool SamePath(const QString& a, const QString& b)
-{
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 bool CRegList::AppendItems(const MessageListRecord* records, int n, int* appended)

@@ -60,16 +60,6 @@ constexpr int kIndexLinesPerMessage = 8;
 // 1 while the threads are rebuilt for the frame's refresh.
 int RebuildingThreadsFlag = 0;
 
-bool SamePath(const QString& a, const QString& b)
-{
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-int DeltaCount()
-{
-    return std::clamp(MlDeltaCount, 100, 20000);
-}
-
 // The current account's sent, waiting or drafts folder: their lists show recipients.
 bool IsCurrentOutgoingFolder(const QString& folder)
 {

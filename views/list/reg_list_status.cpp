@@ -2,11 +2,11 @@
 // Writing the list's status (read, mark, reply kind, deleted) back into the folder's ".ctx", and
 // the index lines of one record.
 
+#include "foundation/account_paths.h"
 #include "foundation/global_locks.h"
 #include "foundation/wait_cursor.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
-#include "platform/file.h"
 
 #include <QGuiApplication>
 
@@ -55,14 +55,6 @@ int CountUnreadLines(QStringView text, qsizetype first)
     return unread;
 }
 
-qint64 FileLengthInChars(const QString& path)
-{
-    platform::File file;
-    if (!file.open(path, platform::File::Mode::Read))
-        return 0;
-    return std::max<qint64>(file.length(), 0) / 2;
-}
-
 // Writes the status of count records over the folder's ".ctx", keeping the lines that a store
 // appended after the records were read: the old file's text beyond the new text's length. The
 // caller holds MessageFileLock; the old file is read and the new one written under one hold of
@@ -78,7 +70,8 @@ bool WriteStatusKeepingAppended(const QString& folder, const MessageListRecord* 
 
     CMailManeger& manager = TheMailManager();
     const std::lock_guard statusLock(StatusByteLock);
-    if (FileLengthInChars(folder) > text.size()) {
+    // The file is UTF-16: two bytes a character.
+    if (GetFileSizeStatusLocked(folder) / 2 > text.size()) {
         const QString old = manager.ReadStatusFileLocked(folder, kMaxStatusFileChars);
         if (old.size() > text.size()) {
             const qsizetype listed = text.size() / FolderStatusRecord::Length;
@@ -97,11 +90,6 @@ bool WriteStatusKeepingAppended(const QString& folder, const MessageListRecord* 
 }
 
 }  // namespace
-
-bool CRegList::IsShownFolderPath(const QString& folder) const
-{
-    return !folder.isEmpty() && folder.compare(folderPath_, Qt::CaseInsensitive) == 0;
-}
 
 void CRegList::BuildStatusText(QString* text, const MessageListRecord* records, int count, bool includeDeleted,
                                bool setFolderFlag)
@@ -150,7 +138,7 @@ QString CRegList::BuildIndexText(const MessageListRecord& record, qint64 offsetB
 
 int CRegList::WriteStatusFile(const QString& folder)
 {
-    if (!IsShownFolderPath(folder))
+    if (!IsShowingFolder(folder))
         return 1;
     // Inside the caller's StoreLock, if any, and before the status file's own lock, as every
     // store takes them.
@@ -165,7 +153,7 @@ int CRegList::WriteStatusFile(const QString& folder)
 
 int CRegList::SaveStatusFile(const QString& folder)
 {
-    if (!IsShownFolderPath(folder) || itemCount_ == 0)
+    if (!IsShowingFolder(folder) || itemCount_ == 0)
         return 1;
     const WaitCursor wait;
     const std::lock_guard messageLock(MessageFileLock);
@@ -178,7 +166,7 @@ int CRegList::SaveStatusFile(const QString& folder)
 
 int CRegList::FlushBeforeFolderChange(const QString& folder)
 {
-    if ((folder.isEmpty() || IsShownFolderPath(folder)) && statusDirty_ != 0)
+    if ((folder.isEmpty() || IsShowingFolder(folder)) && statusDirty_ != 0)
         return SaveStatusFile(folderPath_);
     return 1;
 }
