@@ -50,7 +50,7 @@
 #include "transport/rsv_manager.h"
 #include "views/list/message_list_model.h"
 #include "views/list/reg_list.h"
-#include "views/reg_list_fill.h"
+#include "views/reg_list_test_access.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -361,7 +361,7 @@ QWidget* MessageListStandIn()
     auto* list = new CRegList;
     list->OnCreate();
     static const std::vector<MessageListRecord> rows = ScreenshotInbox();
-    RegListTestFill::SetItems(*list, rows);
+    RegListTestAccess::SetItems(*list, rows);
     return list;
 }
 
@@ -781,8 +781,8 @@ void ShootMessageList(const QString& name, const QString& folderFile, const std:
     const ScopedSetting<int> account(ActiveAccountIndex, 0), active(ListIsActiveFlag, 1);
     CRegList list;
     ASSERT_EQ(list.OnCreate(), 0);
-    RegListTestFill::SetItems(list, rows);
-    RegListTestFill::SetFolder(list, GetAccountFolderPath(0) + folderFile);
+    RegListTestAccess::SetItems(list, rows);
+    RegListTestAccess::SetFolder(list, GetAccountFolderPath(0) + folderFile);
     if (recipients)
         list.ListModel()->SetColumnTitle(CRegList::kSenderColumn, StringTableText(RecipientColumnStringId),
                                          Qt::AlignLeft | Qt::AlignVCenter);

@@ -7,7 +7,7 @@
 #include "resources/list_images_widgets.h"
 #include "support/scoped_setting.h"
 #include "views/list/message_list_model.h"
-#include "views/reg_list_fill.h"
+#include "views/reg_list_test_access.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -57,7 +57,7 @@ protected:
     {
         list_.resize(1200, 300);
         ASSERT_EQ(list_.OnCreate(), 0);
-        RegListTestFill::SetCharacterWidth(list_, 8);
+        RegListTestAccess::SetCharacterWidth(list_, 8);
     }
 
     // A left-button press, move and release on the header's viewport.
@@ -223,7 +223,7 @@ TEST_F(RegListColumns, AutoSizeMeasuresTheTextWithMostCharacters)
     deleted.valid = 0;
     const std::vector<MessageListRecord> records{Message(wide), Message(narrowButLonger), Message(sameLengthBelow),
                                                  deleted};
-    RegListTestFill::SetItems(list_, records);
+    RegListTestAccess::SetItems(list_, records);
     list_.AutoSizeColumn(CRegList::kSubjectColumn);
     EXPECT_EQ(list_.header()->sectionSize(CRegList::kSubjectColumn),
               8 + metrics.horizontalAdvance(narrowButLonger) + 4);
@@ -231,7 +231,7 @@ TEST_F(RegListColumns, AutoSizeMeasuresTheTextWithMostCharacters)
     EXPECT_EQ(list_.FindLongestCellText(CRegList::kSubjectColumn), narrowButLonger);
 
     const std::vector<MessageListRecord> longOne{Message(longSubject)};
-    RegListTestFill::SetItems(list_, longOne);
+    RegListTestAccess::SetItems(list_, longOne);
     list_.AutoSizeColumn(CRegList::kSubjectColumn);
     EXPECT_EQ(list_.header()->sectionSize(CRegList::kSubjectColumn),
               8 + metrics.horizontalAdvance(longSubject.left(250)) + 4);
@@ -253,7 +253,7 @@ TEST_F(RegListColumns, AutoSizeLeavesAColumnWithoutTextAlone)
     MessageListRecord deleted = Message(u"gone"_s);
     deleted.valid = 0;
     const std::vector<MessageListRecord> records{deleted};
-    RegListTestFill::SetItems(list_, records);
+    RegListTestAccess::SetItems(list_, records);
     list_.AutoSizeColumn(CRegList::kSubjectColumn);  // no valid item
     EXPECT_EQ(list_.header()->sectionSize(CRegList::kSenderColumn), 123);
     EXPECT_EQ(SenderCLen, 9);
@@ -263,7 +263,7 @@ TEST_F(RegListColumns, DoubleClickOnADividerAutoSizes)
 {
     list_.show();
     const std::vector<MessageListRecord> records{Message(u"週報"_s)};
-    RegListTestFill::SetItems(list_, records);
+    RegListTestAccess::SetItems(list_, records);
     const ScopedSetting<int> strip(EnThreadProperty, 1);
     QWidget* target = list_.header()->viewport();
     const QPointF at(DividerX(CRegList::kThreadColumn), list_.header()->height() / 2);

@@ -9,7 +9,7 @@
 #include "support/scoped_setting.h"
 #include "views/list/message_list_delegate.h"
 #include "views/list/message_list_model.h"
-#include "views/reg_list_fill.h"
+#include "views/reg_list_test_access.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -50,7 +50,7 @@ protected:
     void Fill(std::vector<MessageListRecord> records)
     {
         records_ = std::move(records);
-        RegListTestFill::SetItems(list_, records_);
+        RegListTestAccess::SetItems(list_, records_);
     }
 
     // The viewport's picture.
@@ -195,7 +195,7 @@ TEST_F(RegListDrawing, MessageWhoseOnlyAttachmentIsItsHtmlPartShowsNoAttachmentI
     textRecord.offset = quint32(html.size() * 2);
     textRecord.attachment = 1;
     Fill({htmlRecord, textRecord});
-    RegListTestFill::SetFolder(list_, ctx);
+    RegListTestAccess::SetFolder(list_, ctx);
 
     EXPECT_EQ(list_.GetItemIcon(0), CRegList::IconTableEntry(3));
     const ScopedSetting<int> pureHtml(DsAttachIconForPureHtml, 1);
@@ -245,7 +245,7 @@ TEST_F(RegListDrawing, SenderColumnShowsRecipientInOutgoingAndReserveFolders)
     record.recipients = u"hanako@example.co.jp\x01\x01" u"0"_s;
     Fill({record});
     for (const Case& c : cases) {
-        RegListTestFill::SetFolder(list_, c.folder);
+        RegListTestAccess::SetFolder(list_, c.folder);
         QString subject, sender, date, size, lines;
         list_.GetCellTexts(0, &subject, &sender, &date, &size, &lines, 0);
         EXPECT_EQ(sender, c.recipient ? u"hanako@example.co.jp"_s : u"山田 太郎 <taro@example.jp>"_s)

@@ -244,7 +244,7 @@ private:
     // Both readers: the folder's two files into target (null: the list's own items), parsed whole
     // or by the quick reader's rules.
     int ReadFolderFiles(const QString& folder, MessageListRecord* target, int capacity, bool quick);
-    // Tests show a folder without the reload.
+    // Tests fill the items and rows without the reload.
     friend struct RegListTestAccess;
 
     // 1 .. 4: items, capacity, counts.
@@ -317,8 +317,6 @@ private:
     // The view font's bold twin: auto-size measures in it.
     QFont viewBoldFont_;
     QFont viewFont_;
-    // Tests fill the item array and the rows directly.
-    friend struct RegListTestFill;
 
     MessageListModel* model_ = nullptr;
     MessageListDelegate* delegate_ = nullptr;
