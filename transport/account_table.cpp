@@ -598,6 +598,8 @@ void CAccountManeger::SetDefaultAccountPaths(int index)
         return;
     }
     CurrentAccountIndex = index;
+    // The saved setting names the active account too; the panes read either.
+    ActiveAccountIndex = index;
     CurrentFolderSet = set;
 }
 
