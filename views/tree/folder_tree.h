@@ -108,6 +108,8 @@ public:
     HTREEITEM GetItemOfPath(const QString& path) const;
     QString GetSlotPath(int slot) const;
     static bool IsPathInsideFolder(const QString& path, const QString& folder);
+    // Whether two paths name the same folder. Exact: folder names on disk differ by case.
+    static bool SameFolderPath(const QString& a, const QString& b) { return a == b; }
     void ApplyStandardFolderNames();
     void GetTreeSettings(FolderTreeSettingsBlock* block, int* orderCount, int* order) const;
     void ApplyTreeSettings(const FolderTreeSettingsBlock& block, int oldOrderCount, const int* oldOrder);
@@ -210,6 +212,22 @@ protected:
 private:
     friend class FolderTreeSelectionModel;
     void BecomeTheFolderTree();
+    // Puts the selection model in place that funnels every selection change through SelectItem;
+    // defined with the selection.
+    void InstallSelectionModel();
+    // Called for each item before the model removes it: frees its slot and forgets it as a
+    // remembered standard item, so that no field is left pointing at a deleted item.
+    void ForgetRemovedItem(HTREEITEM item);
+    // The overlay mark of a folder of an IMAP4 account that exists only on the server.
+    void UpdateRemoteOverlay(const QString& path, HTREEITEM item);
+    // The visible item after item in display order (children of expanded items first); null at the end.
+    HTREEITEM NextVisibleItem(HTREEITEM item) const;
+    // The open-state text of the visible items from first on, up to the next top-level item when
+    // untilNextTop: the folder items at least two levels below their top-level item. Empty when the
+    // walk or the text grows past its limit.
+    QString CollectOpenPaths(HTREEITEM first, bool untilNextTop, int account) const;
+    // The account a top-level item names (its label), -1 when none.
+    static int AccountOfTopItem(HTREEITEM item);
     void BuildImageList();
     void AddImage(const QImage& image);
     // One listed level: the ".ctx" files of a directory, from the cache during the first filling
@@ -243,6 +261,11 @@ private:
     std::array<int, kMaxAccounts> m_nAccountItemData;
     // How many custom icon sets loaded (each eight images from kFirstCustomIconImage on).
     int m_nCustomIconSets = 0;
+    // UseUnreadIcon and UseCustomIcon as they were when the image list was built.
+    int m_bUnreadIconsAtStart = 0;
+    int m_bCustomIconsAtStart = 0;
+    // OnCreate ran and OnDestroy did not yet.
+    bool m_bCreated = false;
 
     FolderTreeModel* m_model = nullptr;
     FolderTreeSelectionModel* m_selection = nullptr;
