@@ -125,3 +125,7 @@ inline constexpr int LargeFolderWarningStringId = 59590;
 inline constexpr int FolderOverLimitWarningStringId = 59749;
 inline constexpr int StatusIndexMismatchStringId = 59762;
 inline constexpr int StatusRepairDoneStringId = 59763;
+
+// ---- The folder tree ----
+// Every one of the tree's folder slots is in use: the level being filled stops.
+inline constexpr int FolderCountLimitStringId = 59656;

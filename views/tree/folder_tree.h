@@ -1,0 +1,284 @@
+#pragma once
+// The folder tree: the left pane of the mail window. It shows the accounts and their folders; a
+// folder is named everywhere by the full path of its status file (".ctx"), and the tree ties its
+// items to such paths through a fixed table of 1600 folder slots. Each folder item's data is its
+// slot index; an account item's data is 10000 or more. The slot table, not the model, is the
+// truth about which folder an item is.
+//
+// Two modes (bSeamlessAccount): all accounts at once, each a top-level item with its folders; or
+// the active account as the root item with its folders, the other accounts as bare top-level
+// items that switch the active account when chosen.
+//
+// Levels are filled lazily: a folder with sub-folders shows one placeholder child until it is
+// first expanded. Exactly one tree exists while the mail window is open; TheFolderTree() reaches
+// it. Everything here runs on the interface thread.
+
+#include "views/tree/folder_tree_model.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTreeView>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class WindowTimers;
+}
+class FolderTreeSelectionModel;
+class QItemSelectionModel;
+
+// What the folder-tree settings page shows and hands back.
+struct FolderTreeSettingsBlock {
+    int openStateMode = 0;  // the active account's: 0 none, 1 remember at the end, 2 the custom text
+    QString customOpenState;
+    int enableFolderDragDrop = 0;
+    int enableRestingMark = 0;
+    int hideLeftLinkLines = 0;
+    int seamlessAccount = 0;
+    int dispFolderUnreadCount = 0;
+    int useUnreadIcon = 0;
+    int enableTrashMark = 0;
+    int unreadCountColor = 0;
+    int existCountColor = 0;
+    int trashCountColor = 0;
+    int enTreeBold = 0;
+    int enAccountBold = 0;
+};
+
+class CFolderTree : public QTreeView {
+    Q_OBJECT
+public:
+    // ---- numbers of the tree ----
+    static constexpr int kSlotCount = 1600;
+    // Item data of account items start here; any data at or above it counts as slot 0 in compares.
+    static constexpr qintptr kFirstAccountItemData = 10000;
+    static constexpr int kMaxAccounts = 50;
+    // Fixed images of the image list (16 x 16), by index.
+    static constexpr int kClosedFolderImage = 0;
+    static constexpr int kOpenFolderImage = 1;
+    static constexpr int kAccountImage = 2;
+    static constexpr int kFirstAccountIconImage = 9;     // account icons 1 .. 10: 9 .. 18
+    static constexpr int kStandardFolderImageCount = 48; // six groups of eight
+    static constexpr int kFirstCustomIconImage = 67;
+    // The timer that delays a keyboard selection change, and the message it posts to the tree.
+    static constexpr int kSelectionDelayTimer = 20;
+    static constexpr unsigned WM_DELAYED_SELCHANGED = 0x0400 + 63;
+    // Walk and text limits of the open state and of the top-level searches.
+    static constexpr int kMaxChainEntries = 30;
+    static constexpr int kMaxOpenStateLines = 800;
+    static constexpr int kMaxVisibleSteps = 2000;
+    static constexpr int kMaxOpenStateChars = 51201;
+    static constexpr int kMaxTopLevelSteps = 1000;
+    // The plug-in events the tree sends.
+    static constexpr int kPluginEventTreeReady = 100;
+    static constexpr int kPluginEventFolderSelected = 1003;
+
+    explicit CFolderTree(QWidget* parent = nullptr);
+    ~CFolderTree() override;
+    CFolderTree(const CFolderTree&) = delete;
+    CFolderTree& operator=(const CFolderTree&) = delete;
+
+    // ---- creation and destruction ----
+    int OnCreate();
+    void OnInitialUpdate();
+    void OnDestroy();
+    void OnActivateView(bool active);
+
+    // ---- services for the other panes ----
+    QString GetSelectedFolderPath() const;
+    int SelectFolderByPath(const QString& path, bool select);
+    int SelectAccountRoot(int account);
+    int SelectAccountOfFolderPath(const QString& path);
+    void UpdateUnreadMark(const QString& path);
+    static QString MakeImportFolderPath();
+    static QString MakeRemoteFolderPath();
+    int EnsureImportFolder();
+    int EnsureRemoteFolder();
+    void SelectRemoteFolderItem();
+    void SelectInboxItem();
+    int GetTourAccountsInTreeOrder(int* accounts) const;
+    int GetSecondTourAccountsInTreeOrder(int* accounts) const;
+    HTREEITEM GetAccountRootItem(int account) const;
+    bool IsTopLevelItem(HTREEITEM item) const;
+    QString GetItemFolderPath(HTREEITEM item, bool asDirectory) const;
+    int FindSlotOfPath(const QString& path) const;
+    HTREEITEM GetItemOfPath(const QString& path) const;
+    QString GetSlotPath(int slot) const;
+    static bool IsPathInsideFolder(const QString& path, const QString& folder);
+    // Whether two paths name the same folder. Exact: folder names on disk differ by case.
+    static bool SameFolderPath(const QString& a, const QString& b) { return a == b; }
+    void ApplyStandardFolderNames();
+    void GetTreeSettings(FolderTreeSettingsBlock* block, int* orderCount, int* order) const;
+    void ApplyTreeSettings(const FolderTreeSettingsBlock& block, int oldOrderCount, const int* oldOrder);
+    int GetIconClassOfImage(int image) const;
+    int GetAccountImage(int account) const;
+    int GetAccountIndexOfItem(HTREEITEM item) const;
+    // The account item gets its normal image back and the account's new-mail flag is cleared.
+    void ClearNewMailMark(int account);
+
+    // ---- folder slots ----
+    int AllocateSlot(const QString& path);
+    void FreeSlot(int slot);
+    void FreeItemSlot(HTREEITEM item);
+    void DeleteItemAndSlot(HTREEITEM item);
+    void DeleteChildItems(HTREEITEM item);
+    void ClearSlotUse();
+    void SetSlotPath(int slot, const QString& path);
+    void RenameSlotPathsBelow(const QString& oldPath, const QString& newPath);
+    int TakeAccountItemData(int account);
+    bool IsSlotUsed(int slot) const { return slot >= 0 && slot < kSlotCount && m_bSlotUsed[size_t(slot)]; }
+    HTREEITEM SlotItem(int slot) const { return IsSlotUsed(slot) ? m_hSlotItem[size_t(slot)] : nullptr; }
+
+    // ---- filling, expansion, rebuilding, sorting ----
+    // Inserts one item; image < 0: no pair given; folderClass < 0: none.
+    void InsertFolderItem(HTREEITEM parent, const QString& label, qintptr slotOrData, HTREEITEM* out,
+                          int image, int selectedImage, bool noUnread, int folderClass, const QString& path,
+                          bool sort);
+    void FillChildItems(HTREEITEM item, const QString& directory);
+    void InsertSubfolderItems(HTREEITEM item, const QString& path);
+    void InsertPlaceholderChild(HTREEITEM item, const QString& path);
+    void OnItemExpanded(HTREEITEM item);
+    void RefillAndExpand(HTREEITEM item, bool force, bool expand);
+    void Rebuild();
+    HTREEITEM InsertAccountItem(int account, bool expand);
+    static bool EnsureStandardFolders();
+    static bool EnsureFolderFiles(const QString& path);
+    void SortChildItems(HTREEITEM parent);
+    int CompareFolderItems(qintptr data1, qintptr data2) const;
+    QString GetFolderLabel(const QString& path, const QString& fileTitle) const;
+
+    // ---- folder classes and images ----
+    int GetFolderClass(const QString& path) const;
+    bool HasUnreadFolderBelow(const QString& path) const;
+    void GetClassImages(int folderClass, int* image, int* selectedImage, const QString& path) const;
+    int SetItemClass(const QString& path, int folderClass);
+    void AddStandardFolderImages();
+    void GetStandardFolderImages(const QString& path, int folderClass, int* image, int* selectedImage) const;
+    int GetIconClassOfStandardImage(int image) const;
+    void LoadAccountIcons();
+    // The image list in index order.
+    const std::vector<QImage>& ImageList() const { return m_imageList; }
+
+    // ---- open state ----
+    void SaveOpenState();
+    void GetAccountOpenStateText(QString* text, int account) const;
+    QString GetOpenFolderPathsText() const;
+    void RestoreOpenState(const QString& text);
+    void RestoreActiveAccountOpenState();
+    void RestoreAccountOpenState(int account);
+
+    // ---- unread marks and selection ----
+    void RefreshClassUpwards(const QString& path);
+    QString GetParentFolderPath(const QString& path) const;
+    // TVN_SELCHANGING: true refuses the change.
+    bool OnSelChanging(HTREEITEM oldItem, HTREEITEM newItem);
+    void OnSelChanged(HTREEITEM newItem);
+    void OnDelayedSelChanged();
+    int SwitchToAccountItem(HTREEITEM item);
+    int HandleSelectedItem(HTREEITEM item, bool select);
+    int SelectAccountByIndex(int account);
+    void RememberStandardItems();
+    static int SplitFolderPath(const QString& path, QStringList* out, int max);
+    // TVM_SELECTITEM: every change of the selected item, by program, mouse or key, comes here.
+    bool SelectItem(HTREEITEM item);
+    HTREEITEM SelectedItem() const;
+    void ExpandItem(HTREEITEM item);
+    bool IsItemExpanded(HTREEITEM item) const;
+    // The timers' handler (timer 20).
+    void OnTimer(int id);
+
+    // ---- state read by the other panes and the tests ----
+    FolderTreeModel* TreeModel() const { return m_model; }
+    HTREEITEM InboxItem() const { return m_hInboxItem; }
+    HTREEITEM SentItem() const { return m_hSentItem; }
+    HTREEITEM OutboxItem() const { return m_hOutboxItem; }
+    HTREEITEM DraftsItem() const { return m_hDraftsItem; }
+    HTREEITEM TrashItem() const { return m_hTrashItem; }
+    HTREEITEM RemoteItem() const { return m_hRemoteItem; }
+    int IconSetFirstImage() const { return m_nIconSetFirstImage; }
+    int GreyFolderFirstImage() const { return m_nGreyFolderFirstImage; }
+    int NewMailAccountImage() const { return m_nNewMailAccountImage; }
+    int AccountFrameFirstImage() const { return m_nAccountFrameFirstImage; }
+    int RemoteOverlayImage() const { return m_nRemoteOverlayImage; }
+    platform::WindowTimers& Timers() const { return *m_timers; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void customEvent(QEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    friend class FolderTreeSelectionModel;
+    void BecomeTheFolderTree();
+    // Puts the selection model in place that funnels every selection change through SelectItem;
+    // defined with the selection.
+    void InstallSelectionModel();
+    // Called for each item before the model removes it: frees its slot and forgets it as a
+    // remembered standard item, so that no field is left pointing at a deleted item.
+    void ForgetRemovedItem(HTREEITEM item);
+    // The overlay mark of a folder of an IMAP4 account that exists only on the server.
+    void UpdateRemoteOverlay(const QString& path, HTREEITEM item);
+    // The visible item after item in display order (children of expanded items first); null at the end.
+    HTREEITEM NextVisibleItem(HTREEITEM item) const;
+    // The open-state text of the visible items from first on, up to the next top-level item when
+    // untilNextTop: the folder items at least two levels below their top-level item. Empty when the
+    // walk or the text grows past its limit.
+    QString CollectOpenPaths(HTREEITEM first, bool untilNextTop, int account) const;
+    // The account a top-level item names (its label), -1 when none.
+    static int AccountOfTopItem(HTREEITEM item);
+    void BuildImageList();
+    void AddImage(const QImage& image);
+    // One listed level: the ".ctx" files of a directory, from the cache during the first filling
+    // or from the disk.
+    QStringList ListFolderFiles(const QString& directory) const;
+    void RememberStandardItem(HTREEITEM item, const QString& path);
+    void SetSlotItem(int slot, HTREEITEM item);
+
+    // ---- fields, in the order of the tree's record ----
+    std::vector<QImage> m_imageList;  // 1: the item images, index order
+    HTREEITEM m_hInboxItem = nullptr;
+    HTREEITEM m_hSentItem = nullptr;
+    HTREEITEM m_hOutboxItem = nullptr;
+    HTREEITEM m_hDraftsItem = nullptr;
+    HTREEITEM m_hTrashItem = nullptr;
+    HTREEITEM m_hRemoteItem = nullptr;
+    int m_nIconSetFirstImage = 0;
+    int m_bFillFromListCache = 0;
+    QString m_strListCache;
+    int m_bExpandingByProgram = 0;
+    // The folder slots: path, use and item of each.
+    std::array<QString, kSlotCount> m_strSlotPath;
+    std::array<quint8, kSlotCount> m_bSlotUsed{};
+    std::array<HTREEITEM, kSlotCount> m_hSlotItem{};
+    int m_bKeyboardSelection = 0;
+    int m_nAccountFrameFirstImage = 0;
+    int m_nNewMailAccountImage = 0;
+    int m_nGreyFolderFirstImage = 0;
+    int m_nRemoteOverlayImage = 0;
+    int m_nNextAccountItemData = int(kFirstAccountItemData);
+    std::array<int, kMaxAccounts> m_nAccountItemData;
+    // How many custom icon sets loaded (each eight images from kFirstCustomIconImage on).
+    int m_nCustomIconSets = 0;
+    // UseUnreadIcon and UseCustomIcon as they were when the image list was built.
+    int m_bUnreadIconsAtStart = 0;
+    int m_bCustomIconsAtStart = 0;
+    // OnCreate ran and OnDestroy did not yet.
+    bool m_bCreated = false;
+
+    FolderTreeModel* m_model = nullptr;
+    FolderTreeSelectionModel* m_selection = nullptr;
+    std::unique_ptr<platform::WindowTimers> m_timers;
+};
+
+// The tree of the mail window, or null.
+CFolderTree* TheFolderTree();
+
+// 1 while the all-accounts rebuild deletes every item: the selection changes this causes are
+// ignored.
+extern int TreeRebuildingFlag;
+// 1 from the start of a label edit until it ends (read by the frame's key handling).
+extern int TreeLabelEditingFlag;

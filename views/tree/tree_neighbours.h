@@ -1,0 +1,97 @@
+#pragma once
+// What the folder tree asks of the panes and services that come after it: the folder-list cache,
+// the folder colours and display order, the news-group and board lists, the tab bar, the mail
+// window's title, IMAP4 folder state, the reading view's HTML display and the plug-ins. Each
+// owner installs itself when it lands; until then the tree runs with the defaults below (no cache,
+// no order, no lists, no tab bar, nothing to tell).
+
+#include <QString>
+#include <QStringList>
+
+class TreeNeighbours {
+public:
+    virtual ~TreeNeighbours() = default;
+
+    // The folder-list cache: its text (empty: none); the ".ctx" files of a directory from it
+    // (count, or -1 when the cache does not know the directory); a folder's icon class from it
+    // (-1: none); written when the tree closes.
+    virtual QString LoadFolderListCache() { return {}; }
+    virtual int ListFolderFilesFromCache(const QString& cache, const QString& directory, QStringList* out)
+    {
+        (void)cache, (void)directory, (void)out;
+        return -1;
+    }
+    virtual int GetIconClassFromCache(const QString& cache, const QString& path)
+    {
+        (void)cache, (void)path;
+        return -1;
+    }
+    virtual void SaveFolderListCache() {}
+
+    // Folder colours and display order: the position of a folder in its level's order, -1 when
+    // it is not listed.
+    virtual void LoadFolderColors() {}
+    virtual int GetFolderOrderIndex(const QString& path)
+    {
+        (void)path;
+        return -1;
+    }
+
+    // The news-group list and the board list of an account, in their order (empty: none).
+    virtual QStringList ReadNewsgroupList(int account)
+    {
+        (void)account;
+        return {};
+    }
+    virtual QStringList LoadBoardList(int account)
+    {
+        (void)account;
+        return {};
+    }
+
+    // The tab bar: refresh its selection; the display text of its selected entry (empty: none).
+    virtual void UpdateTabBarSelection() {}
+    virtual QString SelectedTabEntryDisplayName() { return {}; }
+    // The main frame: its title and the mail window's title.
+    virtual void MakeFrameTitle() {}
+    virtual void UpdateMailWindowTitle() {}
+    // The frame re-reads the shown IMAP4 folder when it is online.
+    virtual void RequestImapReread(int flag) { (void)flag; }
+    // The frame's panes, bars and menus follow the tree becoming the active view.
+    virtual void OnTreeActivated() {}
+
+    // A transfer or a patrol runs now, or the IMAP4 online mode is on: the active account and the
+    // tree's mode must not change.
+    virtual bool TransferRunning() { return false; }
+    // A patrol receive runs or the IMAP4 online mode is on.
+    virtual bool PatrolOrOnline() { return false; }
+
+    // IMAP4 folders: the folder exists only on the server (overlay), or cannot be selected (grey).
+    virtual bool ReadImapFolderRemoteFlag(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
+    virtual bool ReadImapFolderNoSelectFlag(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
+    // A folder's custom icon set from its properties, 1 .. 10; 0 none.
+    virtual int FolderIconSet(const QString& path)
+    {
+        (void)path;
+        return 0;
+    }
+
+    // The reading view leaves its HTML display.
+    virtual void LeaveHtmlDisplay() {}
+
+    // A plug-in event for an account.
+    virtual void DispatchPluginEvent(int account, int event) { (void)account, (void)event; }
+};
+
+// Returns the previous one; null restores the defaults.
+TreeNeighbours* SetTreeNeighbours(TreeNeighbours* neighbours);
+// The installed one, or an object with the defaults.
+TreeNeighbours& TheTreeNeighbours();
