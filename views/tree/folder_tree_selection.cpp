@@ -147,17 +147,6 @@ bool CFolderTree::SelectItem(HTREEITEM item)
     return true;
 }
 
-void CFolderTree::ExpandItem(HTREEITEM item)
-{
-    if (m_model && item)
-        expand(m_model->IndexOf(item));
-}
-
-bool CFolderTree::IsItemExpanded(HTREEITEM item) const
-{
-    return m_model && item && isExpanded(m_model->IndexOf(item));
-}
-
 QString CFolderTree::FolderItemPath(HTREEITEM item) const
 {
     if (!item || !item->Parent() || item->data >= kFirstAccountItemData)
