@@ -8,6 +8,7 @@
 // names a used slot that holds the item's own path and points back to the item; account items have
 // data of 10000 or more; no slot is used without an item.
 
+#include "foundation/account_paths.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/system_helpers.h"

@@ -201,6 +201,8 @@ public:
     int IconSetFirstImage() const { return m_nIconSetFirstImage; }
     int GreyFolderFirstImage() const { return m_nGreyFolderFirstImage; }
     int NewMailAccountImage() const { return m_nNewMailAccountImage; }
+    int AccountFrameFirstImage() const { return m_nAccountFrameFirstImage; }
+    int RemoteOverlayImage() const { return m_nRemoteOverlayImage; }
     platform::WindowTimers& Timers() const { return *m_timers; }
 
 protected:
