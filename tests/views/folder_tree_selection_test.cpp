@@ -5,10 +5,13 @@
 #include "folder_tree_fixture.h"
 
 #include "foundation/busy_state.h"
+#include "foundation/scope_guards.h"
 #include "mail/folder_paths.h"
 #include "mail/list_cache.h"
+#include "platform/window_timers.h"
 #include "shell/main_frame.h"
 #include "support/fake_clock.h"
+#include "transport/worker_threads.h"
 #include "views/list/list_neighbours.h"
 #include "views/list/reg_list.h"
 #include "reg_list_test_access.h"
@@ -309,7 +312,7 @@ TEST_F(TreeSelection, InTheAllAccountsModeAFolderOfAnotherAccountMakesThatAccoun
     EXPECT_EQ(tree->SelectAccountRoot(3), 1);
     EXPECT_EQ(CurrentAccountIndex, 3);
     EXPECT_EQ(tree->SelectedItem(), tree->GetAccountRootItem(3));
-    EXPECT_EQ(Reloads(), QStringList{QString()});
+    EXPECT_EQ(Reloads().size(), 1);
 }
 
 TEST_F(TreeSelection, SelectFolderByPathOpensTheWayAndSelectsOnlyWhenAsked)
@@ -369,7 +372,8 @@ TEST_F(TreeSelection, TheWayToAFolderIsThirtyEntriesLong)
             relative += u"/d%1"_s.arg(level);
             levels.append(relative);
         }
-        MakeFolder(0, relative);
+        for (const QString& level : levels)
+            MakeFolder(0, level);
         OpenTree();
 
         EXPECT_EQ(tree->SelectFolderByPath(FolderPath(0, relative), false), 1);

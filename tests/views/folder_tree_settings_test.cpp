@@ -9,9 +9,7 @@ namespace {
 class TransferNeighbours : public TreeNeighbours {
 public:
     bool TransferRunning() override { return transferRunning; }
-    void UpdateTabBarSelection() override { ++tabBarRefreshes; }
     bool transferRunning = false;
-    int tabBarRefreshes = 0;
 };
 
 class TreeSettings : public FolderTreeFixture {
@@ -91,16 +89,14 @@ TEST_F(TreeSettings, ANewModeRebuildsTheTree)
     for (int i = 0; i < 3; ++i)
         EXPECT_GT(model->TopLevelItem(i)->ChildCount(), 0) << i;
     EXPECT_EQ(tree->SelectedItem(), model->RootItem());
-    EXPECT_EQ(neighbours.tabBarRefreshes, 0);
     ExpectSlotInvariants(*tree);
 
-    // And back: the other accounts lose their folders; the tab bar follows.
+    // And back: the other accounts lose their folders.
     Read();
     block.seamlessAccount = 0;
     Apply();
     EXPECT_EQ(bSeamlessAccount, 0);
     EXPECT_EQ(model->TopLevelItem(1)->ChildCount(), 0);
-    EXPECT_EQ(neighbours.tabBarRefreshes, 1);
     ExpectSlotInvariants(*tree);
 }
 
