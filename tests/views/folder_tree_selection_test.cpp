@@ -196,6 +196,28 @@ TEST_F(TreeSelection, NothingMovesWhileTheListRunsAnImapOperation)
     EXPECT_EQ(Reloads().size(), 1);
 }
 
+TEST_F(TreeSelection, AClickGoesTheSameWay)
+{
+    OpenTree();
+    tree->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+    const HTREEITEM trash = Item(0, u"ごみ箱"_s);
+    const QPoint point = tree->visualRect(tree->TreeModel()->IndexOf(trash)).center();
+    ListImapOperationFlag = 1;
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+    EXPECT_EQ(tree->SelectedItem(), tree->InboxItem());
+    EXPECT_EQ(tree->selectionModel()->selectedIndexes(),
+              QModelIndexList{tree->TreeModel()->IndexOf(tree->InboxItem())});
+    EXPECT_TRUE(Reloads().isEmpty());
+
+    ListImapOperationFlag = 0;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+    EXPECT_EQ(tree->SelectedItem(), trash);
+    EXPECT_EQ(tree->selectionModel()->selectedIndexes(), QModelIndexList{tree->TreeModel()->IndexOf(trash)});
+    EXPECT_EQ(Reloads(), QStringList{PathOf(trash)});
+}
+
 TEST_F(TreeSelection, ArrowingThroughTenFoldersShowsOnlyTheLastAPauseAfterTheLastPress)
 {
     for (int i = 0; i < 10; ++i)

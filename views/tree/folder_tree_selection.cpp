@@ -444,7 +444,8 @@ int CFolderTree::SelectFolderByPath(const QString& path, bool select)
     QStringList chain;
     if (SplitFolderPath(path, &chain, kMaxChainEntries) == 0)
         return 0;
-    const bool accountItem = selected && (selected == m_model->RootItem() || (bSeamlessAccount != 0 && !selected->Parent()));
+    const bool accountItem
+        = selected && (selected == m_model->RootItem() || (bSeamlessAccount != 0 && !selected->Parent()));
     if (accountItem && !selected->expandedOnce)
         RefillAndExpand(selected, false, true);
     // Each level is filled and opened down to the folder's parent; a missing level leaves the

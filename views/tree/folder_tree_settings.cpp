@@ -113,8 +113,8 @@ void CFolderTree::ApplyTreeSettings(const FolderTreeSettingsBlock& block, int ol
     int currentOrder[kMaxAccounts];
     const int currentCount = UsedAccountsInOrder(currentOrder);
     const int pageCount = std::clamp(oldOrderCount, 0, int(kMaxAccounts));
-    const bool orderChanged =
-        oldOrder && (pageCount != currentCount || !std::equal(oldOrder, oldOrder + pageCount, currentOrder));
+    const bool orderChanged
+        = oldOrder && (pageCount != currentCount || !std::equal(oldOrder, oldOrder + pageCount, currentOrder));
     const bool modeChanged = (bSeamlessAccount != 0) != (block.seamlessAccount != 0);
     if (!orderChanged && !modeChanged)
         return;
