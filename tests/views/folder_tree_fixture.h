@@ -92,6 +92,7 @@ protected:
             savedSlots_[size_t(i)] = *table.Slot(i);
             *table.Slot(i) = AccountTableSlot();
             savedIcons_[size_t(i)] = table.GetAccountIconKind(i);
+            savedFlags_[size_t(i)] = table.AccountFlags(i);
             table.ClearAccountHasNewMail(i);
         }
         const QString names[3] = {u"仕事"_s, u"個人"_s, u"趣味"_s};
@@ -120,6 +121,8 @@ protected:
         CAccountManeger& table = TheAccountManager();
         for (int i = 0; i < kMaxAccounts; ++i) {
             *table.Slot(i) = savedSlots_[size_t(i)];
+            table.SetAccountFlag(i, false, 0xFFFFFFFFu);
+            table.SetAccountFlag(i, true, savedFlags_[size_t(i)]);
             table.SetAccountIconKind(i, savedIcons_[size_t(i)]);
             table.ClearAccountHasNewMail(i);
         }
@@ -261,6 +264,7 @@ protected:
     TreeBeepCounter beeps;
     std::array<AccountTableSlot, kMaxAccounts> savedSlots_;
     std::array<int, kMaxAccounts> savedIcons_{};
+    std::array<quint32, kMaxAccounts> savedFlags_{};
     std::unique_ptr<CFolderTree> tree;
 };
 
