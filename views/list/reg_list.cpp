@@ -284,6 +284,12 @@ void CRegList::UpdateAttachmentPane() {}
 
 void CRegList::ShowSelectedMessage() {}
 
+// ---- reading positions (treeselect) ----
+void CRegList::RememberRowPosition(int row)
+{
+    (void)row;
+}
+
 void CRegList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);

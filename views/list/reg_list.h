@@ -189,6 +189,11 @@ public:
     // Shows the selected message (reading, later); with exactly one row selected.
     void ShowSelectedMessage();
 
+    // ---- reading positions (treeselect) ----
+    // Hands the reading position of a row (-1: the single selected or focused row) to the
+    // navigation history and the tab bar; neither exists yet, so nothing is recorded.
+    void RememberRowPosition(int row);
+
     // ---- State read by the other panes and the tests ----
     int ItemCount() const { return itemCount_; }
     int Capacity() const { return capacity_; }

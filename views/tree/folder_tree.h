@@ -213,6 +213,30 @@ protected:
 
 private:
     friend class FolderTreeSelectionModel;
+
+    // ---- selection (treeselect) ----
+    // What a selection change means, at once (OnSelChanged) or after the keyboard delay.
+    void HandleSelectionChange(HTREEITEM item, bool immediate);
+    // The message list shows the folder (empty: none); counted, so that a selection made by a
+    // service does not reload the list a second time after OnSelChanged already did.
+    void ReloadList(const QString& path);
+    // Selects the item and shows path in the list unless the selection's handling already did;
+    // false when the change was refused.
+    bool SelectItemAndShow(HTREEITEM item, const QString& path);
+    // Makes the account active and rebuilds the single-account tree, then selects its inbox (or
+    // the root item); the path to show.
+    QString SwitchAccountAndRebuild(int account);
+    // The folder path of a folder item; empty for account items and null.
+    QString FolderItemPath(HTREEITEM item) const;
+    // The account order from the given indexes (others skipped, at most 50), then every index
+    // not given, ascending.
+    static void SetAccountOrder(const int* accounts, int count);
+    int m_nListReloads = 0;
+    // >0 while a selection change is being handled: a selection made inside it (the inbox after
+    // an account switch) is shown by that handling, not handled again.
+    int m_nHandlingSelection = 0;
+    // ---- end of selection (treeselect) ----
+
     void BecomeTheFolderTree();
     // Puts the selection model in place that funnels every selection change through SelectItem;
     // defined with the selection.

@@ -1,0 +1,63 @@
+// The folder tree's unread marks: each folder item's image follows its folder's unread class
+// after messages are stored, read, deleted or moved.
+
+#include "views/tree/folder_tree.h"
+
+#include "foundation/mailer_settings.h"
+#include "mail/mail_manager.h"
+#include "transport/account_table.h"
+
+namespace {
+
+// The walk up the ancestors never goes further than this, whatever the paths say.
+constexpr int kMaxUpwardSteps = 2000;
+
+}  // namespace
+
+void CFolderTree::UpdateUnreadMark(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (ConsiderSubFolderUnread != 0) {
+        RefreshClassUpwards(path);
+        return;
+    }
+    if (!GetItemOfPath(path))
+        return;
+    // Without sub-folder marks a folder is read or unread by its own new-mail flag alone. The
+    // pair comes from the class so that standard folders and custom icon sets keep their own
+    // pictures; for any other folder it is (0, 1) or (3, 4).
+    SetItemClass(path, TheMailManager().HasFolderNewFlag(path) ? 1 : 0);
+}
+
+void CFolderTree::RefreshClassUpwards(const QString& path)
+{
+    if (bSeamlessAccount == 0 && !path.startsWith(CurrentFolderSet.account))
+        return;
+    QString folder = path;
+    // A folder without an item answers 0 and the walk goes on to its parent.
+    for (int step = 0; step < kMaxUpwardSteps && !folder.isEmpty(); ++step) {
+        if (SetItemClass(folder, GetFolderClass(folder)) == 1)
+            return;
+        folder = GetParentFolderPath(folder);
+    }
+}
+
+QString CFolderTree::GetParentFolderPath(const QString& path) const
+{
+    QString accountFolder;
+    if (bSeamlessAccount == 0) {
+        accountFolder = CurrentFolderSet.account;
+        if (accountFolder.isEmpty() || !path.startsWith(accountFolder))
+            return {};
+    } else {
+        accountFolder = TheAccountManager().GetOwningAccountFolderPath(path);
+        if (accountFolder.isEmpty())
+            return {};
+    }
+    const qsizetype slash = path.lastIndexOf(u'/');
+    // A top folder lies in the account folder itself and has no parent folder.
+    if (slash < 0 || slash + 1 <= accountFolder.size())
+        return {};
+    return path.left(slash) + QStringLiteral(".ctx");
+}
