@@ -485,6 +485,22 @@ TEST_F(SelectionTest, TheAttachmentPaneShowsTheFilesOfTheSelectedMessage)
     Select(0, QItemSelectionModel::Select);
     EXPECT_EQ(reading.paneHides, 1);
     EXPECT_FALSE(list->SelectedMessageHasAttachments());
+    // With AdjustSplitter a real resize shows or hides the pane for the selection as it stands.
+    const ScopedSetting adjust(AdjustSplitter, 1);
+    const ScopedSetting riverLayout(RiverTypeLayout, 0);
+    list->show();
+    const auto resize = [&](int width, int height) {
+        list->resize(width, height);
+        QCoreApplication::sendPostedEvents(list.get());
+    };
+    reading.Reset();
+    resize(300, 200);
+    EXPECT_EQ(reading.paneVisibility, std::vector<bool>{false});
+    Select(0);
+    reading.Reset();
+    resize(320, 200);
+    resize(0, 200);
+    EXPECT_EQ(reading.paneVisibility, std::vector<bool>{true});
 }
 
 TEST_F(SelectionTest, TheHeaderModeCommandFollowsTheSwitchingSettings)

@@ -399,6 +399,7 @@ bool CRegList::SelectedMessageHasAttachments() const
     return IsValidItem(item) && items_[item].attachment != 0;
 }
 
+// A scroll area hears of its own size through its viewport's resizes.
 void CRegList::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
