@@ -39,6 +39,8 @@ struct RegListTestAccess {
     }
     static void SetCharacterWidth(CRegList& list, int pixels) { list.characterWidth_ = pixels; }
     static void SetFolder(CRegList& list, const QString& folder) { list.folderPath_ = folder; }
+    // What a right click sets around its selection while the context menu is on its way.
+    static void SetContextMenuPending(CRegList& list, bool pending) { list.contextMenuPending_ = pending ? 1 : 0; }
 
 private:
     static void FillRows(CRegList& list, bool listedOnly)

@@ -5,6 +5,7 @@
 // defaults below (no tree, no view, no properties, names as stored).
 
 #include <QString>
+#include <QStringList>
 
 // A folder's display properties as the list reads them at each reload.
 struct ListFolderProperties {
@@ -42,7 +43,58 @@ public:
 
     // The address book's name for an address text; the text itself when it knows none.
     virtual QString MakeNameAndAddress(const QString& address) { return address; }
+
+    // Reading
+    // The mail window frame, with its attachment pane, exists.
+    virtual bool MailWindowExists() const { return false; }
+    // The reading view shows the text, of which the first headerLines lines are the header.
+    virtual void ShowMessageText(const QString& text, qsizetype length, int headerLines)
+    {
+        (void)text, (void)length, (void)headerLines;
+    }
+    // The view's HTML display: the whole message, or an IMAP4 message's header and body apart.
+    virtual void ShowMessageAsHtml(const QString& text) { (void)text; }
+    virtual void ShowImapMessageAsHtml(const QString& header, const QString& body) { (void)header, (void)body; }
+    virtual bool IsViewInHtmlState() const { return false; }
+    virtual void LeaveHtmlDisplay() {}
+    // With the per-kind font switch on, the view takes the font for the kind of the message shown
+    // from the folder.
+    virtual void ChooseViewFontFor(const QString& folder) { (void)folder; }
+    // The attachment pane shown or hidden as it stands, and filled with the attachment files.
+    virtual void SetAttachmentPaneVisible(bool visible) { (void)visible; }
+    virtual void FillAttachmentPane(const QStringList& attachmentPaths) { (void)attachmentPaths; }
+    // The main window's and the notification area's new-mail icon back to normal; the tree's
+    // new-mail mark of the account cleared.
+    virtual void ClearNewMailIcon() {}
+    virtual void ClearNewMailMark(int accountIndex) { (void)accountIndex; }
+    // The new-mail pop-up emptied and opened with one test entry.
+    virtual void ShowTestNewMailPopup(const QString& subject, const QString& sender, const QString& time)
+    {
+        (void)subject, (void)sender, (void)time;
+    }
+    // The plug-ins' event for the account; a plug-in may rewrite text (null: none goes with it)
+    // within capacity characters.
+    virtual void DispatchPluginEvent(int accountIndex, int event, QString* text, qsizetype capacity)
+    {
+        (void)accountIndex, (void)event, (void)text, (void)capacity;
+    }
+    // IMAP4: false when an online operation may not run now; the seen flag of the items set or
+    // cleared on the server; the body of a message stored as its header only fetched.
+    virtual bool ImapOnlineCheck() { return true; }
+    virtual void UpdateImapSeenFlags(const QString& folder, const QList<int>& items, bool seen)
+    {
+        (void)folder, (void)items, (void)seen;
+    }
+    virtual void FetchImapBody(const QString& folder, int item) { (void)folder, (void)item; }
+    // News: the copies of the article in the other newsgroups' folders are marked read.
+    virtual void MarkCrossPostsRead(const QString& folder, int item) { (void)folder, (void)item; }
 };
+
+// Reading: the display-property flag that decodes encoded words standing in a shown message, and
+// the plug-in events of a shown message and of its header summary.
+inline constexpr int kFolderFlagDecodeWords = 2;
+inline constexpr int kPluginEventMessageShown = 1002;
+inline constexpr int kPluginEventHeaderSummary = 1010;
 
 // Returns the previous one; null restores the defaults.
 ListNeighbours* SetListNeighbours(ListNeighbours* neighbours);

@@ -280,22 +280,6 @@ int CRegList::SelectMessageByIndex(int item, int selectionFlags)
     return 0;
 }
 
-void CRegList::UpdateAttachmentPane() {}
-
-void CRegList::ShowSelectedMessage() {}
-
-// ---- reading positions (treeselect) ----
-void CRegList::RememberRowPosition(int row)
-{
-    (void)row;
-}
-
-void CRegList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    QTreeView::currentChanged(current, previous);
-    UpdatePositionDisplay();
-}
-
 void CRegList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     DrawItem(painter, option, index.row());

@@ -29,7 +29,12 @@ class CListCacheManeger;
 class ListWindowServicesScope;
 class MessageListModel;
 class MessageListDelegate;
+class QKeyEvent;
 class QPainter;
+class QResizeEvent;
+namespace platform {
+class WindowTimers;
+}
 class QStyleOptionViewItem;
 
 class CRegList : public QTreeView {
@@ -189,10 +194,33 @@ public:
     // Shows the selected message (reading, later); with exactly one row selected.
     void ShowSelectedMessage();
 
-    // ---- reading positions (treeselect) ----
-    // Hands the reading position of a row (-1: the single selected or focused row) to the
-    // navigation history and the tab bar; neither exists yet, so nothing is recorded.
+    // ---- selection and reading ----
+    // The list's timers: mark read after ReadWaitingSec, after SpecialRWaitingMs, and the delayed
+    // showing of a selection made with a held navigation key.
+    static constexpr int kReadWaitTimerId = 14;
+    static constexpr int kDelayedSelectionTimerId = 21;
+    static constexpr int kSpecialReadWaitTimerId = 22;
+    // Posted to itself: show the current selection.
+    static constexpr unsigned WM_SHOW_SELECTION = 0x0400 + 64;
+    // The main frame's command that reassembles a split message.
+    static constexpr int ID_REASSEMBLE_MESSAGE = 34668;
+    // A change of the selection: shown at once, or after a pause while a navigation key is held.
+    void OnItemChanged();
+    int OnShowSelectionMessage();
+    void ShowSelection(bool fromUser);
+    void OnSelectionChange(bool fromUser);
+    void MarkSelectedRead(bool pagingMode);
+    void MarkSelectedUnread();
+    void MarkSelectedReadOnPaging();
+    void OnTimer(int id);
+    // explicitMode -1: none.
+    void CycleHeaderViewMode(bool backward, int explicitMode = -1);
+    bool SelectedMessageHasAttachments() const;
+    // The position record of the row (-1: the single selected or focused row) for the history.
     void RememberRowPosition(int row);
+    // Created with the first timer.
+    platform::WindowTimers& Timers();
+    int NewsgroupCount() const { return newsgroupCount_; }
 
     // ---- State read by the other panes and the tests ----
     int ItemCount() const { return itemCount_; }
@@ -217,6 +245,13 @@ protected:
     // The whole row at once, from its item.
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // ---- selection and reading ----
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void customEvent(QEvent* event) override;
+    // Navigation keys set the keyboard-selection flag while they are down.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class MessageListDelegate;
@@ -325,6 +360,11 @@ private:
 
     MessageListModel* model_ = nullptr;
     MessageListDelegate* delegate_ = nullptr;
+
+    // ---- selection and reading (private) ----
+    // With AdjustSplitter: the attachment pane shown or hidden for the selection after a resize.
+    void OnSize(int width, int height);
+    platform::WindowTimers* timers_ = nullptr;
 };
 
 // The list of the mail window, or null.
@@ -340,3 +380,11 @@ extern int ThreadViewFlag;
 extern int NewItemOnTopFlag;
 // Set by the list's activation when it becomes the active view.
 extern int ListIsActiveFlag;
+
+// ---- selection and reading ----
+// 1 while the threads are rebuilt: selection changes show nothing meanwhile.
+extern int RebuildingThreadsFlag;
+// Set by the unread jump until the message it jumped to is shown.
+extern int UnreadJumpPendingFlag;
+// Set when the list asked the frame to reassemble a split message.
+extern int ReassemblyRequestedFlag;

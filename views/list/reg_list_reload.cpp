@@ -32,6 +32,9 @@
 
 using namespace Qt::StringLiterals;
 
+// 1 while the threads are rebuilt for the frame's refresh.
+int RebuildingThreadsFlag = 0;
+
 namespace {
 
 // The sort key whose header marker stands for the thread order.
@@ -56,9 +59,6 @@ constexpr int kMaxRepairedLines = 1000;
 // A status line of a valid, unread message without flag, mark or reply kind.
 constexpr QStringView kRepairStatusLine = u"10000\r\n";
 constexpr int kIndexLinesPerMessage = 8;
-
-// 1 while the threads are rebuilt for the frame's refresh.
-int RebuildingThreadsFlag = 0;
 
 // The current account's sent, waiting or drafts folder: their lists show recipients.
 bool IsCurrentOutgoingFolder(const QString& folder)
