@@ -2,6 +2,8 @@
 
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "shell/receive_services.h"
+#include "views/list/list_neighbours.h"
 
 using namespace folder_tree_test;
 
@@ -243,8 +245,18 @@ TEST_F(FolderTreeFilling, TheTreeIsReachableWhileItExists)
 {
     Open();
     EXPECT_EQ(TheFolderTree(), tree.get());
+    // The receive code reaches the tree for its tour order and account items, and the list for
+    // its unread marks.
+    EXPECT_TRUE(InstalledReceiveServices().FolderTreeExists());
+    TheAccountManager().SetReceiveTourAccount(3, true);
+    int accounts[CFolderTree::kMaxAccounts] = {};
+    EXPECT_EQ(InstalledReceiveServices().GetTourAccountsInTreeOrder(accounts),
+              tree->GetTourAccountsInTreeOrder(accounts));
+    EXPECT_TRUE(TheListNeighbours().TreeExists());
     tree->OnDestroy();
     EXPECT_EQ(TheFolderTree(), nullptr);
+    EXPECT_FALSE(InstalledReceiveServices().FolderTreeExists());
+    EXPECT_FALSE(TheListNeighbours().TreeExists());
     tree = MakeTree();
     EXPECT_EQ(TheFolderTree(), tree.get());
     tree.reset();

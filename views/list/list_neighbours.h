@@ -2,7 +2,7 @@
 // What the message list asks of the panes and services that come after it: the folder tree, the
 // reading view, the attachment pane, the mail window's layout, the folder display properties and
 // the address book. Each owner installs itself when it lands; until then the list runs with the
-// defaults below (no tree, no view, no properties, names as stored).
+// defaults below (the tree when there is one; no view, no properties, names as stored).
 
 #include <QString>
 #include <QStringList>
@@ -19,9 +19,9 @@ class ListNeighbours {
 public:
     virtual ~ListNeighbours() = default;
 
-    // The folder tree.
-    virtual bool TreeExists() const { return false; }
-    virtual void UpdateUnreadMark(const QString& folder) { (void)folder; }
+    // The folder tree: by default the mail window's tree, when there is one.
+    virtual bool TreeExists() const;
+    virtual void UpdateUnreadMark(const QString& folder);
 
     // The reading view: cleared and told the folder now shown.
     virtual void ClearReadingView() {}
@@ -66,7 +66,7 @@ public:
     // The main window's and the notification area's new-mail icon back to normal; the tree's
     // new-mail mark of the account cleared.
     virtual void ClearNewMailIcon() {}
-    virtual void ClearNewMailMark(int accountIndex) { (void)accountIndex; }
+    virtual void ClearNewMailMark(int accountIndex);
     // The new-mail pop-up emptied and opened with one test entry.
     virtual void ShowTestNewMailPopup(const QString& subject, const QString& sender, const QString& time)
     {

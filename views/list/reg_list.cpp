@@ -5,6 +5,7 @@
 #include "views/list/list_window_services.h"
 #include "views/list/message_list_delegate.h"
 #include "views/list/message_list_model.h"
+#include "views/tree/folder_tree.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -35,6 +36,23 @@ ListNeighbours* SetListNeighbours(ListNeighbours* neighbours)
 ListNeighbours& TheListNeighbours()
 {
     return installedNeighbours ? *installedNeighbours : defaultNeighbours;
+}
+
+bool ListNeighbours::TreeExists() const
+{
+    return TheFolderTree() != nullptr;
+}
+
+void ListNeighbours::UpdateUnreadMark(const QString& folder)
+{
+    if (CFolderTree* tree = TheFolderTree())
+        tree->UpdateUnreadMark(folder);
+}
+
+void ListNeighbours::ClearNewMailMark(int accountIndex)
+{
+    if (CFolderTree* tree = TheFolderTree())
+        tree->ClearNewMailMark(accountIndex);
 }
 
 CRegList* TheRegList()

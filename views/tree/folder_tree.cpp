@@ -8,6 +8,7 @@
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "views/tree/tree_neighbours.h"
+#include "views/tree/tree_receive_services.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -110,6 +111,7 @@ int CFolderTree::OnCreate()
 {
     BecomeTheFolderTree();
     m_bCreated = true;
+    m_receiveServices = std::make_unique<TreeReceiveServices>(this);
     return 0;
 }
 
@@ -120,6 +122,7 @@ void CFolderTree::OnDestroy()
     m_bCreated = false;
     SaveOpenState();
     TheTreeNeighbours().SaveFolderListCache();
+    m_receiveServices.reset();
     if (theTree == this)
         theTree = nullptr;
 }
