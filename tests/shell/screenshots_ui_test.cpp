@@ -50,7 +50,9 @@
 #include "transport/rsv_manager.h"
 #include "views/list/message_list_model.h"
 #include "views/list/reg_list.h"
+#include "views/folder_tree_fixture.h"
 #include "views/reg_list_test_access.h"
+#include "views/tree/folder_tree.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -793,6 +795,44 @@ void ShootMessageList(const QString& name, const QString& folderFile, const std:
     Shoot(&list, name);
 }
 
+// The folder tree of three accounts in the all-accounts mode: the first open with its own folders,
+// Japanese names, unread mail in the inbox, in a folder and below a closed one.
+void ShootFolderTree(const QString& name)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const ScopedSetting<DataFolderPaths> folders(DataFolders);
+    DataFolders.accountFolder = data.path() + u"/Account/"_s;
+    DataFolders.templateFolder = data.path() + u"/Template/"_s;
+    const ScopedSetting<int> mode(bSeamlessAccount, 1), below(ConsiderSubFolderUnread, 1), icons(UseUnreadIcon, 1);
+    TheAccountManager().SetDefaultAccountPaths(0);
+    TheAccountManager().SelectCurrentAccount(0);
+    const auto folder = [](const QString& relative, int unread, int read) {
+        const QString path = GetAccountFolderPath(0) + relative + u".ctx"_s;
+        ASSERT_TRUE(QDir().mkpath(path.chopped(4)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(folder_tree_test::Utf16LeBytes(folder_tree_test::StatusText(unread, read)));
+    };
+    folder(u"受信"_s, 3, 12);
+    folder(u"プロジェクト"_s, 0, 4);
+    folder(u"プロジェクト/議事録"_s, 2, 5);
+    folder(u"プロジェクト/見積もり"_s, 0, 2);
+    folder(u"Newsletters"_s, 5, 20);
+    folder(u"家族"_s, 0, 8);
+    folder(u"旅行の写真"_s, 0, 0);
+    folder(u"旅行の写真/2026 京都"_s, 1, 3);
+    CFolderTree tree;
+    ASSERT_EQ(tree.OnCreate(), 0);
+    tree.OnInitialUpdate();
+    tree.SelectFolderByPath(GetAccountFolderPath(0) + u"プロジェクト/議事録.ctx"_s, false);
+    tree.SelectInboxItem();
+    tree.resize(260, 380);
+    tree.show();
+    Shoot(&tree, name);
+    tree.OnDestroy();
+}
+
 void ShootSelectiveReceiveBar(const QString& name)
 {
     const ScopedSetting<int> top(RemoteBarTop, 1);
@@ -868,6 +908,7 @@ const ScreenshotEntry kScreenshots[] = {
      [](const QString& name) { ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false); }},
     {"message_list_sent",
      [](const QString& name) { ShootMessageList(name, u"送信.ctx"_s, ScreenshotSentFolder(), -1, true); }},
+    {"folder_tree", ShootFolderTree},
     {"selective_receive_bar", ShootSelectiveReceiveBar},
     {"remote_folder_warning", ShootRemoteFolderWarning},
 };

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +28,19 @@ constexpr int kRowHeight = 18;
 
 // Paints an item as the tree control did: its image from the tree's list (the selected image while
 // the item is selected), the overlay mark over it, then the label.
+// The selection is drawn behind the label only, as the delegate paints it, never across the
+// indentation and the expand buttons.
+class FolderTreeStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 class FolderTreeDelegate : public QStyledItemDelegate {
 public:
     explicit FolderTreeDelegate(CFolderTree* tree) : QStyledItemDelegate(tree), tree_(tree) {}
@@ -80,6 +94,9 @@ CFolderTree::CFolderTree(QWidget* parent) : QTreeView(parent)
     setModel(m_model);
     setHeaderHidden(true);
     setItemDelegate(new FolderTreeDelegate(this));
+    auto* style = new FolderTreeStyle;
+    style->setParent(this);
+    setStyle(style);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(true);
     InstallSelectionModel();
@@ -156,11 +173,6 @@ void CFolderTree::OnActivateView(bool active)
 {
     if (active)
         TheTreeNeighbours().OnTreeActivated();
-}
-
-void CFolderTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QTreeView::drawRow(painter, option, index);
 }
 
 // ---- the image list ----
