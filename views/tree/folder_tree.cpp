@@ -128,7 +128,7 @@ int CFolderTree::OnCreate()
 {
     BecomeTheFolderTree();
     m_bCreated = true;
-    m_receiveServices = std::make_unique<TreeReceiveServices>(this);
+    InstallTreeReceiveServices();
     return 0;
 }
 
@@ -139,9 +139,10 @@ void CFolderTree::OnDestroy()
     m_bCreated = false;
     SaveOpenState();
     TheTreeNeighbours().SaveFolderListCache();
-    m_receiveServices.reset();
-    if (theTree == this)
+    if (theTree == this) {
+        WithdrawTreeReceiveServices();
         theTree = nullptr;
+    }
 }
 
 void CFolderTree::OnInitialUpdate()

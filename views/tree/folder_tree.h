@@ -28,7 +28,6 @@ namespace platform {
 class WindowTimers;
 }
 class FolderTreeSelectionModel;
-class TreeReceiveServices;
 class QItemSelectionModel;
 
 // What the folder-tree settings page shows and hands back.
@@ -296,8 +295,7 @@ private:
     FolderTreeModel* m_model = nullptr;
     FolderTreeSelectionModel* m_selection = nullptr;
     std::unique_ptr<platform::WindowTimers> m_timers;
-    // The tree's share of the frame's receive services, from OnCreate to OnDestroy.
-    std::unique_ptr<TreeReceiveServices> m_receiveServices;
+
 };
 
 // The tree of the mail window, or null.
