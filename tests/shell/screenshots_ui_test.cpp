@@ -812,7 +812,7 @@ void ShootFolderTree(const QString& name)
         ASSERT_TRUE(QDir().mkpath(path.chopped(4)));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(folder_tree_test::Utf16LeBytes(folder_tree_test::StatusText(unread, read)));
+        file.write(Utf16(folder_tree_test::StatusText(unread, read)));
     };
     folder(u"受信"_s, 3, 12);
     folder(u"プロジェクト"_s, 0, 4);

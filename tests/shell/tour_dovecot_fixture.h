@@ -8,7 +8,7 @@
 #include "foundation/temporary_data_folder.h"
 #include "mail/mail_manager.h"
 #include "platform/messages.h"
-#include "support/dovecot_server.h"
+#include "support/dovecot_environment.h"
 #include "support/pop3_test_account.h"
 #include "support/scoped_setting.h"
 #include "transport/transfer_progress.h"
@@ -22,28 +22,8 @@ using namespace Qt::StringLiterals;
 inline const QString kPassword = u"Tour-Secret-7"_s;
 
 // One Dovecot for the whole program, whichever of its files use it.
-inline peers::DovecotServer* dovecot = nullptr;
-inline QString dovecotError;
-
-class DovecotEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!peers::DovecotServer::CanRun(&dovecotError))
-            return;
-        dovecot = new peers::DovecotServer;
-        if (!dovecot->Start(&dovecotError)) {
-            delete dovecot;
-            dovecot = nullptr;
-        }
-    }
-    void TearDown() override
-    {
-        delete dovecot;
-        dovecot = nullptr;
-    }
-};
-inline const auto* const environment = ::testing::AddGlobalTestEnvironment(new DovecotEnvironment);
+using peers::dovecot;
+using peers::dovecotError;
 
 // Waits on a worker thread, never on the interface thread, for what another thread does.
 template <typename Done>

@@ -3,7 +3,7 @@
 // in one by one and the tree's inbox picture turns to its unread form, with no reload of either.
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
-#include "support/dovecot_server.h"
+#include "support/dovecot_environment.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
 #include "support/scoped_setting.h"
@@ -21,29 +21,8 @@ namespace {
 
 const QString kPassword = u"Tree-interop-Secret-4"_s;
 
-peers::DovecotServer* dovecot = nullptr;
-QString dovecotError;
-
-class DovecotEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!peers::DovecotServer::CanRun(&dovecotError))
-            return;
-        dovecot = new peers::DovecotServer;
-        if (!dovecot->Start(&dovecotError)) {
-            delete dovecot;
-            dovecot = nullptr;
-        }
-    }
-    void TearDown() override
-    {
-        delete dovecot;
-        dovecot = nullptr;
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new DovecotEnvironment);
+using peers::dovecot;
+using peers::dovecotError;
 
 TEST(MailPanesWithDovecot, AnInlineReceiveAddsRowsToTheShownInboxAndMarksItsTreeItemUnread)
 {

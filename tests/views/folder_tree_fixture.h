@@ -14,6 +14,7 @@
 #include "foundation/system_helpers.h"
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
+#include "support/stored_bytes.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "views/tree/folder_tree.h"
@@ -48,17 +49,6 @@ public:
 private:
     MainWindowServices* previous_ = nullptr;
 };
-
-inline QByteArray Utf16LeBytes(QStringView text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
 
 // The status text of a folder: unread records first, then read ones; the first record carries the
 // folder's new-mail flag, set when any message is unread.
@@ -145,7 +135,7 @@ protected:
             QDir().mkpath(path.chopped(4));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        const QByteArray bytes = Utf16LeBytes(StatusText(unread, read));
+        const QByteArray bytes = Utf16(StatusText(unread, read));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
     static void MakeFolder(int account, const QString& relative, int unread = 0, int read = 0)

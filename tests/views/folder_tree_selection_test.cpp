@@ -158,7 +158,7 @@ TEST_F(TreeSelection, LeavingTheShownFolderWritesItsStatusAndKeepsItsItemsInTheL
     MakeFolderFile(inbox, 3, 0);
     QFile index(GetIndexPath(inbox));
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write(Utf16LeBytes(IndexText(3)));
+    index.write(Utf16(IndexText(3)));
     index.close();
     OpenTree();
     ASSERT_EQ(list->GetFolderPath(), inbox);

@@ -13,6 +13,7 @@
 #include "shell/main_frame.h"
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
+#include "support/stored_bytes.h"
 #include "views/list/list_neighbours.h"
 #include "views/list/reg_list.h"
 
@@ -104,17 +105,6 @@ inline std::vector<MessageListRecord> Records(const std::vector<TestMessage>& me
     return records;
 }
 
-inline QByteArray Utf16LeBytes(QStringView text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -154,8 +144,8 @@ protected:
 
     static void WriteFolder(const QString& folder, const QString& status, const QString& index)
     {
-        ASSERT_TRUE(WriteBytes(folder, Utf16LeBytes(status)));
-        ASSERT_TRUE(WriteBytes(GetIndexPath(folder), Utf16LeBytes(index)));
+        ASSERT_TRUE(WriteBytes(folder, Utf16(status)));
+        ASSERT_TRUE(WriteBytes(GetIndexPath(folder), Utf16(index)));
     }
     static void WriteFolder(const QString& folder, const std::vector<TestMessage>& messages)
     {

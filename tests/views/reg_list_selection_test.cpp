@@ -132,7 +132,7 @@ protected:
             status += mail.read ? u"11000\r\n"_s : u"10000\r\n"_s;
             mailbox += mail.text;
         }
-        ASSERT_TRUE(WriteBytes(GetMailboxPath(folder), Utf16LeBytes(mailbox)));
+        ASSERT_TRUE(WriteBytes(GetMailboxPath(folder), Utf16(mailbox)));
         WriteFolder(folder, status, index);
     }
     // Shows the folder with the mails and forgets what showing it did.

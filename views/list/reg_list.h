@@ -364,6 +364,9 @@ private:
     // ---- selection and reading (private) ----
     // With AdjustSplitter: the attachment pane shown or hidden for the selection after a resize.
     void OnSize(int width, int height);
+    // Sets the read flag of every valid selected item to read, counting and redrawing each change;
+    // the selected items go to selectedItems in selection order. The last item changed, -1 none.
+    int SetSelectedReadFlags(bool read, bool markDirty, QList<int>* selectedItems);
     platform::WindowTimers* timers_ = nullptr;
 };
 

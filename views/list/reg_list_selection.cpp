@@ -418,6 +418,27 @@ void CRegList::OnSize(int width, int height)
 
 // ---- Marking read and unread ----
 
+int CRegList::SetSelectedReadFlags(bool read, bool markDirty, QList<int>* selectedItems)
+{
+    int lastChanged = -1;
+    for (int row = GetNextSelectedRow(-1); row >= 0; row = GetNextSelectedRow(row)) {
+        const int item = RowToItem(row);
+        if (!IsValidItem(item))
+            continue;
+        selectedItems->append(item);
+        MessageListRecord& record = items_[item];
+        if ((record.read != 0) == read)
+            continue;
+        record.read = read ? 1 : 0;
+        unreadCount_ += read ? -1 : 1;
+        if (markDirty)
+            statusDirty_ = 1;
+        model_->RowChanged(row);
+        lastChanged = item;
+    }
+    return lastChanged;
+}
+
 void CRegList::MarkSelectedRead(bool pagingMode)
 {
     const int selected = GetSelectedCount();
@@ -428,22 +449,7 @@ void CRegList::MarkSelectedRead(bool pagingMode)
         return;
     const int unreadBefore = unreadCount_;
     QList<int> selectedItems;
-    int lastMarked = -1;
-    for (int row = GetNextSelectedRow(-1); row >= 0; row = GetNextSelectedRow(row)) {
-        const int item = RowToItem(row);
-        if (!IsValidItem(item))
-            continue;
-        selectedItems.append(item);
-        MessageListRecord& record = items_[item];
-        if (record.read != 0)
-            continue;
-        record.read = 1;
-        --unreadCount_;
-        if (pagingMode)
-            statusDirty_ = 1;
-        model_->RowChanged(row);
-        lastMarked = item;
-    }
+    const int lastMarked = SetSelectedReadFlags(true, pagingMode, &selectedItems);
     if (unreadCount_ != unreadBefore)
         viewport()->repaint();
     if (pagingMode) {
@@ -470,18 +476,7 @@ void CRegList::MarkSelectedUnread()
         return;
     const int unreadBefore = unreadCount_;
     QList<int> selectedItems;
-    for (int row = GetNextSelectedRow(-1); row >= 0; row = GetNextSelectedRow(row)) {
-        const int item = RowToItem(row);
-        if (!IsValidItem(item))
-            continue;
-        selectedItems.append(item);
-        MessageListRecord& record = items_[item];
-        if (record.read == 0)
-            continue;
-        record.read = 0;
-        ++unreadCount_;
-        model_->RowChanged(row);
-    }
+    SetSelectedReadFlags(false, false, &selectedItems);
     if (unreadCount_ != unreadBefore)
         viewport()->repaint();
     SaveStatusFile(folderPath_);
