@@ -70,10 +70,11 @@ TEST_F(TreeUnreadMarks, ClassesAfterAStoreBelowAreThoseAListingGives)
          {u"仕事/予定/来週/月曜"_s, u"仕事/予定/来週"_s, u"仕事/予定"_s, u"仕事"_s}, {1, 2, 2, 2}},
         {"resting folder", u"送信/草稿"_s, true, u"送信/草稿"_s, {u"送信/草稿"_s, u"送信"_s}, {1, 0}},
         {"behind a linked directory", u"アーカイブ/リンク/奥"_s, false, u"アーカイブ/リンク"_s,
-         {u"アーカイブ/リンク"_s, u"アーカイブ"_s}, {2, -1}},
+         {u"アーカイブ/リンク"_s, u"アーカイブ"_s}, {2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        MakeFolderFile(FolderPath(0, c.stored), 0, c.resting ? 0 : 1, false);
         Open();
         ASSERT_EQ(tree->SelectFolderByPath(FolderPath(0, c.shown), false), 1);
         for (const QString& folder : c.above)
@@ -87,8 +88,7 @@ TEST_F(TreeUnreadMarks, ClassesAfterAStoreBelowAreThoseAListingGives)
             const QString& folder = c.above[qsizetype(i)];
             SCOPED_TRACE(folder.toStdString());
             EXPECT_EQ(ClassOf(0, folder), tree->GetFolderClass(FolderPath(0, folder)));
-            if (c.expected[i] >= 0)
-                EXPECT_EQ(ClassOf(0, folder), c.expected[i]);
+            EXPECT_EQ(ClassOf(0, folder), c.expected[i]);
         }
     }
 }
