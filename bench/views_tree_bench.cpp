@@ -322,10 +322,6 @@ void SwitchToInbox(benchmark::State& state, bool fromCache)
     if (inbox == nullptr || std::count(empties.begin(), empties.end(), nullptr) > 0) {
         Fail(state, "the tree does not show the folders");
     } else {
-        // Once untimed, so that every timed change finds the same (fonts, glyphs, the allocator).
-        tree->SelectItem(empties.front());
-        tree->SelectItem(inbox);
-        list->render(&page);
         // The list's own reload of the inbox alone, as the floor of the change.
         tree->SelectItem(empties.front());
         list->ClearListCache(false);
@@ -334,6 +330,11 @@ void SwitchToInbox(benchmark::State& state, bool fromCache)
         list->Reload(folders.inbox, true);
         reloadAloneMs = double(alone.nsecsElapsed()) / 1e6;
         list->Reload(folders.empties.front(), true);
+        // Once untimed through the tree, so that every timed change finds the same (fonts, glyphs,
+        // the allocator), and the inbox is the selection the first round leaves.
+        tree->SelectItem(empties.back());
+        tree->SelectItem(inbox);
+        list->render(&page);
         int round = 0;
         for (auto _ : state) {
             tree->SelectItem(empties[size_t(round++) % empties.size()]);
