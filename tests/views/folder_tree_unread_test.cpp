@@ -48,6 +48,51 @@ TEST_F(TreeUnreadMarks, ReadingTheLastUnreadOfASubFolderResetsAncestorsUpToTheFi
     EXPECT_EQ(ClassOf(0, u"仕事"_s), 0);
 }
 
+// The walk up skips listing the sub-folders of the folders above one with its new flag set; each
+// item must still end in the class a full listing gives. A resting folder's mark is no new flag,
+// and a linked directory is not followed by the listing: neither may mark the folders above.
+TEST_F(TreeUnreadMarks, ClassesAfterAStoreBelowAreThoseAListingGives)
+{
+    const QString elsewhere = dir_.path() + u"/elsewhere"_s;
+    MakeFolderFile(elsewhere + u"/奥.ctx"_s);
+    MakeFolderFile(FolderPath(0, u"アーカイブ/リンク"_s), 0, 0, false);
+    ASSERT_TRUE(QFile::link(elsewhere, AccountFolder(0) + u"アーカイブ/リンク"_s));
+    struct Case {
+        const char* name;
+        QString stored;     // gets a message: unread with the new flag, or (resting) read
+        bool resting;
+        QString shown;      // selected first, so that the items on the way exist
+        QStringList above;  // the folders whose classes are checked, the stored one first
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"leaf three levels down", u"仕事/予定/来週/月曜"_s, false, u"仕事/予定/来週/月曜"_s,
+         {u"仕事/予定/来週/月曜"_s, u"仕事/予定/来週"_s, u"仕事/予定"_s, u"仕事"_s}, {1, 2, 2, 2}},
+        {"resting folder", u"送信/草稿"_s, true, u"送信/草稿"_s, {u"送信/草稿"_s, u"送信"_s}, {1, 0}},
+        {"behind a linked directory", u"アーカイブ/リンク/奥"_s, false, u"アーカイブ/リンク"_s,
+         {u"アーカイブ/リンク"_s, u"アーカイブ"_s}, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFolderFile(FolderPath(0, c.stored), 0, c.resting ? 0 : 1, false);
+        Open();
+        ASSERT_EQ(tree->SelectFolderByPath(FolderPath(0, c.shown), false), 1);
+        for (const QString& folder : c.above)
+            ASSERT_EQ(ClassOf(0, folder), 0) << folder.toStdString();
+        if (c.resting)
+            MakeFolder(0, c.stored, 0, 2);
+        else
+            MakeFolderFile(FolderPath(0, c.stored), 1, 0, false);
+        tree->UpdateUnreadMark(FolderPath(0, c.stored));
+        for (size_t i = 0; i < size_t(c.above.size()); ++i) {
+            const QString& folder = c.above[qsizetype(i)];
+            SCOPED_TRACE(folder.toStdString());
+            EXPECT_EQ(ClassOf(0, folder), tree->GetFolderClass(FolderPath(0, folder)));
+            EXPECT_EQ(ClassOf(0, folder), c.expected[i]);
+        }
+    }
+}
+
 TEST_F(TreeUnreadMarks, WithoutSubFolderMarksOnlyTheFolderItselfCounts)
 {
     const ScopedSetting<int> off(ConsiderSubFolderUnread, 0);

@@ -260,6 +260,9 @@ private:
     QStringList ListFolderFiles(const QString& directory) const;
     void RememberStandardItem(HTREEITEM item, const QString& path);
     void SetSlotItem(int slot, HTREEITEM item);
+    // GetFolderClass; with unreadBelowKnown the "unread below" bit is taken as set without
+    // listing the sub-folders (the caller knows of a folder below with its new flag set).
+    int FolderClass(const QString& path, bool unreadBelowKnown) const;
 
     // ---- fields, in the order of the tree's record ----
     std::vector<QImage> m_imageList;  // 1: the item images, index order

@@ -38,6 +38,11 @@ bool IsActiveStandard(const QString& path, const QString& standard)
 
 int CFolderTree::GetFolderClass(const QString& path) const
 {
+    return FolderClass(path, false);
+}
+
+int CFolderTree::FolderClass(const QString& path, bool unreadBelowKnown) const
+{
     if (EnFolderStateSaving && m_bFillFromListCache && !m_strListCache.isEmpty()) {
         const int cached = TheTreeNeighbours().GetIconClassFromCache(m_strListCache, path);
         if (cached >= 0)
@@ -59,7 +64,7 @@ int CFolderTree::GetFolderClass(const QString& path) const
         own = holdsMessages();
     else
         own = store.HasFolderNewFlag(path);
-    return (own ? 1 : 0) + (HasUnreadFolderBelow(path) ? 2 : 0);
+    return (own ? 1 : 0) + (unreadBelowKnown || HasUnreadFolderBelow(path) ? 2 : 0);
 }
 
 bool CFolderTree::HasUnreadFolderBelow(const QString& path) const

@@ -7,6 +7,10 @@
 #include "mail/mail_manager.h"
 #include "transport/account_table.h"
 
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The walk up the ancestors never goes further than this, whatever the paths say.
@@ -35,10 +39,20 @@ void CFolderTree::RefreshClassUpwards(const QString& path)
     if (bSeamlessAccount == 0 && !path.startsWith(CurrentFolderSet.account))
         return;
     QString folder = path;
+    // Once a folder on the way has its new flag set, every folder above has an unread folder
+    // below: their classes need no listing of their sub-folders, which with a large tree below
+    // costs far more than a frame. The listing would find that folder only while each directory
+    // between stays a real one (it does not follow linked directories) and the name matches its
+    // pattern, so the knowledge is kept only then.
+    bool unreadBelow = false;
     // A folder without an item answers 0 and the walk goes on to its parent.
     for (int step = 0; step < kMaxUpwardSteps && !folder.isEmpty(); ++step) {
-        if (SetItemClass(folder, GetFolderClass(folder)) == 1)
+        if (SetItemClass(folder, FolderClass(folder, unreadBelow)) == 1)
             return;
+        if (unreadBelow)
+            unreadBelow = !QFileInfo(folder.chopped(4)).isSymLink();
+        else
+            unreadBelow = folder.endsWith(u".ctx"_s) && TheMailManager().HasFolderNewFlag(folder);
         folder = GetParentFolderPath(folder);
     }
 }
