@@ -20,6 +20,42 @@ protected:
     }
 };
 
+// A store into a folder asks only for that folder's own flag: what lies below it is known from the
+// last listing until a folder below is announced. Announcing one makes every folder above list
+// again, whatever the order of stores and reads.
+TEST_F(TreeUnreadMarks, WhatLiesBelowAFolderIsListedAgainOnlyAfterAFolderBelowChanged)
+{
+    Open();
+    ASSERT_EQ(tree->SelectFolderByPath(FolderPath(0, u"仕事/予定/来週"_s), false), 1);
+    ASSERT_EQ(ClassOf(0, u"仕事"_s), 0);
+
+    // A store into "仕事" itself.
+    MakeFolder(0, u"仕事"_s, 1, 0);
+    tree->UpdateUnreadMark(FolderPath(0, u"仕事"_s));
+    EXPECT_EQ(ClassOf(0, u"仕事"_s), 1);
+
+    // A store two levels below: both folders above learn of it.
+    MakeFolder(0, u"仕事/予定/来週"_s, 2, 0);
+    tree->UpdateUnreadMark(FolderPath(0, u"仕事/予定/来週"_s));
+    EXPECT_EQ(ClassOf(0, u"仕事/予定"_s), 2);
+    EXPECT_EQ(ClassOf(0, u"仕事"_s), 3);
+
+    // Another store into "仕事" keeps what is below it.
+    tree->UpdateUnreadMark(FolderPath(0, u"仕事"_s));
+    EXPECT_EQ(ClassOf(0, u"仕事"_s), 3);
+
+    // Reading "仕事" and then the folder below: each time the classes a listing gives.
+    MakeFolder(0, u"仕事"_s, 0, 1);
+    tree->UpdateUnreadMark(FolderPath(0, u"仕事"_s));
+    EXPECT_EQ(ClassOf(0, u"仕事"_s), 2);
+    MakeFolder(0, u"仕事/予定/来週"_s, 0, 2);
+    tree->UpdateUnreadMark(FolderPath(0, u"仕事/予定/来週"_s));
+    EXPECT_EQ(ClassOf(0, u"仕事/予定"_s), 0);
+    EXPECT_EQ(ClassOf(0, u"仕事"_s), 0);
+    tree->UpdateUnreadMark(FolderPath(0, u"仕事"_s));
+    EXPECT_EQ(ClassOf(0, u"仕事"_s), 0);
+}
+
 TEST_F(TreeUnreadMarks, ReadingTheLastUnreadOfASubFolderResetsAncestorsUpToTheFirstUnchanged)
 {
     MakeFolder(0, u"仕事/予定/来週/月曜"_s, 1, 0);

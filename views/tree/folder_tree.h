@@ -15,6 +15,7 @@
 
 #include "views/tree/folder_tree_model.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -263,6 +264,10 @@ private:
     // GetFolderClass; with unreadBelowKnown the "unread below" bit is taken as set without
     // listing the sub-folders (the caller knows of a folder below with its new flag set).
     int FolderClass(const QString& path, bool unreadBelowKnown) const;
+    // Every folder's new flag changes only where the tree hears of it (UpdateUnreadMark), so what
+    // a listing below a folder found stays true until a folder below it is announced; the
+    // answers of the folders above an announced one are forgotten. A rebuild starts afresh.
+    void ForgetUnreadBelowAbove(const QString& path);
 
     // ---- fields, in the order of the tree's record ----
     std::vector<QImage> m_imageList;  // 1: the item images, index order
@@ -289,6 +294,8 @@ private:
     std::array<int, kMaxAccounts> m_nAccountItemData;
     // How many custom icon sets loaded (each eight images from kFirstCustomIconImage on).
     int m_nCustomIconSets = 0;
+    // HasUnreadFolderBelow's answers by folder path.
+    mutable QHash<QString, bool> m_unreadBelow;
     // UseUnreadIcon and UseCustomIcon as they were when the image list was built.
     int m_bUnreadIconsAtStart = 0;
     int m_bCustomIconsAtStart = 0;

@@ -69,15 +69,17 @@ int CFolderTree::FolderClass(const QString& path, bool unreadBelowKnown) const
 
 bool CFolderTree::HasUnreadFolderBelow(const QString& path) const
 {
+    if (const auto known = m_unreadBelow.constFind(path); known != m_unreadBelow.cend())
+        return *known;
     const QString directory = (path.endsWith(u".ctx"_s) ? path.chopped(4) : path) + u'/';
     if (!QFileInfo(directory).isDir())
-        return false;
+        return m_unreadBelow[path] = false;
     QDirIterator it(directory, {u"*.ctx"_s}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         if (TheMailManager().HasFolderNewFlag(it.next()))
-            return true;
+            return m_unreadBelow[path] = true;
     }
-    return false;
+    return m_unreadBelow[path] = false;
 }
 
 void CFolderTree::GetClassImages(int folderClass, int* image, int* selectedImage, const QString& path) const

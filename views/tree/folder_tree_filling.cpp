@@ -298,6 +298,7 @@ HTREEITEM CFolderTree::InsertAccountItem(int account, bool expand)
 
 void CFolderTree::Rebuild()
 {
+    m_unreadBelow.clear();
     CAccountManeger& accounts = TheAccountManager();
     const auto forget = [this](HTREEITEM removed) { ForgetRemovedItem(removed); };
     if (bSeamlessAccount) {

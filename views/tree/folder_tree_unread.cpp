@@ -22,6 +22,7 @@ void CFolderTree::UpdateUnreadMark(const QString& path)
 {
     if (path.isEmpty())
         return;
+    ForgetUnreadBelowAbove(path);
     if (ConsiderSubFolderUnread != 0) {
         RefreshClassUpwards(path);
         return;
@@ -53,6 +54,15 @@ void CFolderTree::RefreshClassUpwards(const QString& path)
             unreadBelow = !QFileInfo(folder.chopped(4)).isSymLink();
         else
             unreadBelow = folder.endsWith(u".ctx"_s) && TheMailManager().HasFolderNewFlag(folder);
+        folder = GetParentFolderPath(folder);
+    }
+}
+
+void CFolderTree::ForgetUnreadBelowAbove(const QString& path)
+{
+    QString folder = GetParentFolderPath(path);
+    for (int step = 0; step < kMaxUpwardSteps && !folder.isEmpty(); ++step) {
+        m_unreadBelow.remove(folder);
         folder = GetParentFolderPath(folder);
     }
 }
