@@ -1,15 +1,20 @@
 #pragma once
 // Messages as a Japanese mailbox holds them, stored into a folder through the store's append
-// path (the three files as a receive leaves them): the folders of the views' benchmarks.
+// path (the three files as a receive leaves them): the folders of the views' benchmarks, and
+// the settings they run with.
 
+#include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
+#include "platform/modal.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <array>
+#include <atomic>
 
 namespace bench_folder {
 
@@ -101,6 +106,21 @@ inline int AppendFolderMessages(const QString& folder, int first, int count)
     }
     manager.FlushFolderFiles(folder);
     return appended;
+}
+
+// The settings at their defaults with a list cache large enough for a big folder, and message
+// boxes (the large-folder warning, a full tree) answered without a window and counted.
+inline void PrepareViewsBenchmarkSettings(std::atomic<int>& boxesAnswered)
+{
+    {
+        QTemporaryDir profile;
+        LoadSettings(profile.path() + u"/none.ini"_s);
+    }
+    ListCacheCount = 200000;
+    platform::SetModalHook([&boxesAnswered](const platform::ModalRequest& request) {
+        ++boxesAnswered;
+        return platform::DefaultAnswer(request.flags);
+    });
 }
 
 }  // namespace bench_folder

@@ -410,15 +410,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    {
-        QTemporaryDir profile;
-        LoadSettings(profile.path() + u"/none.ini"_s);
-    }
-    ListCacheCount = 200000;
-    platform::SetModalHook([](const platform::ModalRequest& request) {
-        ++boxesAnswered;
-        return platform::DefaultAnswer(request.flags);
-    });
+    PrepareViewsBenchmarkSettings(boxesAnswered);
     auto list = std::make_unique<CRegList>();
     list->resize(1000, 720);
     list->OnCreate();

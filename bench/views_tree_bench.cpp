@@ -503,15 +503,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    {
-        QTemporaryDir profile;
-        LoadSettings(profile.path() + u"/none.ini"_s);
-    }
-    ListCacheCount = 200000;
-    platform::SetModalHook([](const platform::ModalRequest& request) {
-        ++boxesAnswered;
-        return platform::DefaultAnswer(request.flags);
-    });
+    bench_folder::PrepareViewsBenchmarkSettings(boxesAnswered);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fprintf(stderr, "views_tree_bench: %d message boxes answered\n", boxesAnswered.load());
