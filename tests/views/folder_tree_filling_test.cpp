@@ -209,6 +209,20 @@ TEST_F(FolderTreeFilling, TheLevelStopsWhenEverySlotIsTakenAndTheTreeStaysUsable
     ExpectSlotInvariants(*tree);
 }
 
+// The single-account root is listed once at a rebuild: a full account level warns once.
+TEST_F(FolderTreeFilling, AFullAccountLevelWarnsOnceInTheSingleAccountMode)
+{
+    bSeamlessAccount = 0;
+    for (int i = 0; i < CFolderTree::kSlotCount; ++i)
+        MakeFolderFile(FolderPath(0, u"f%1"_s.arg(i, 4, 10, QChar(u'0'))), 0, 0, false);
+    Open();
+    EXPECT_EQ(modal.count(), 1);
+    HTREEITEM root = tree->TreeModel()->RootItem();
+    EXPECT_TRUE(tree->IsItemExpanded(root));
+    EXPECT_EQ(root->ChildCount(), CFolderTree::kSlotCount);
+    ExpectSlotInvariants(*tree);
+}
+
 TEST_F(FolderTreeFilling, ServicesAnswerFromTheTree)
 {
     DefaultAccountOptions.folderNames[6] = u"遠隔"_s;

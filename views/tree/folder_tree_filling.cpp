@@ -329,8 +329,11 @@ void CFolderTree::Rebuild()
                      accountImage(active), accountImage(active), false, -1, {}, false);
     if (root) {
         FillChildItems(root, CurrentFolderSet.account);
-        // The root's first expansion lists its level once more.
+        // The level was just listed: its first expansion need not list it again (which would
+        // double the start-up's reading and, with a full slot table, its warning).
+        m_bExpandingByProgram = 1;
         ExpandItem(root);
+        m_bExpandingByProgram = 0;
         for (int i = 0; i < root->ChildCount(); ++i) {
             if (SameFolderPath(GetSlotPath(int(root->Child(i)->data)), CurrentFolderSet.sent)) {
                 ExpandItem(root->Child(i));
