@@ -129,3 +129,7 @@ inline constexpr int StatusRepairDoneStringId = 59763;
 // ---- The folder tree ----
 // Every one of the tree's folder slots is in use: the level being filled stops.
 inline constexpr int FolderCountLimitStringId = 59656;
+
+// ---- The editor's text buffer ----
+// The text would reach the longest text a document holds.
+inline constexpr int TextTooLongStringId = 59394;
