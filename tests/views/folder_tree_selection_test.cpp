@@ -7,6 +7,7 @@
 #include "foundation/busy_state.h"
 #include "foundation/scope_guards.h"
 #include "mail/folder_paths.h"
+#include "mail/folder_views.h"
 #include "mail/list_cache.h"
 #include "platform/window_timers.h"
 #include "shell/main_frame.h"
@@ -150,6 +151,21 @@ TEST_F(TreeSelection, AFolderSwitchReloadsTheListOnceInBothModes)
         EXPECT_EQ(Reloads(), (QStringList{FolderPath(0, u"アーカイブ"_s), FolderPath(0, u"受信"_s)}));
         tree.reset();
     }
+}
+
+// The folder files ask the mail window for the selected folder and a folder's parent; the tree answers.
+TEST_F(TreeSelection, TheStoreLearnsTheSelectedFolderAndParentsFromTheTree)
+{
+    OpenTree();
+    FolderViews* views = GetFolderViews();
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->SelectedFolderPath(), FolderPath(0, u"受信"_s));
+    ASSERT_EQ(tree->SelectFolderByPath(FolderPath(0, u"仕事/報告"_s), true), 1);
+    EXPECT_EQ(views->SelectedFolderPath(), FolderPath(0, u"仕事/報告"_s));
+    EXPECT_EQ(views->ParentFolderPath(FolderPath(0, u"仕事/報告"_s)), FolderPath(0, u"仕事"_s));
+    EXPECT_EQ(views->ParentFolderPath(FolderPath(0, u"仕事"_s)), QString());
+    tree.reset();
+    EXPECT_EQ(views->SelectedFolderPath(), QString());
 }
 
 TEST_F(TreeSelection, LeavingTheShownFolderWritesItsStatusAndKeepsItsItemsInTheListCache)

@@ -7,6 +7,7 @@
 #include "foundation/system_helpers.h"
 #include "mail/mail_manager.h"
 #include "views/list/reg_list.h"
+#include "views/tree/folder_tree.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -48,6 +49,18 @@ QString ListWindowServices::ListFolderPath() const
 {
     const CRegList* list = list_;
     return list ? list->GetFolderPath() : QString();
+}
+
+QString ListWindowServices::SelectedFolderPath() const
+{
+    const CFolderTree* tree = TheFolderTree();
+    return tree ? tree->GetSelectedFolderPath() : QString();
+}
+
+QString ListWindowServices::ParentFolderPath(const QString& folder) const
+{
+    const CFolderTree* tree = TheFolderTree();
+    return tree ? tree->GetParentFolderPath(folder) : QString();
 }
 
 bool ListWindowServices::IsOutboxOrDraftsPath(const QString& folder) const

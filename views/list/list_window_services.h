@@ -25,6 +25,9 @@ public:
     void UpdateUnreadMark(const QString& folder) override;
     void RefreshListItem(int n) override;
     void UpdateReplyMark(int kind, const QString& folder, int n, const QString& messageId) override;
+    // Answered by the mail window's tree; empty without one.
+    QString SelectedFolderPath() const override;
+    QString ParentFolderPath(const QString& folder) const override;
 
     // MailListServices
     void FolderChanged(const QString& folder) override;
