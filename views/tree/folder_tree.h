@@ -259,6 +259,9 @@ private:
     // One listed level: the ".ctx" files of a directory, from the cache during the first filling
     // or from the disk.
     QStringList ListFolderFiles(const QString& directory) const;
+    // Inserts the item of one listed folder file under parent, with its class, slot and overlay;
+    // false when no slot is left (the level stops), child null when nothing was inserted.
+    bool InsertListedFolder(HTREEITEM parent, const QString& path, HTREEITEM* child);
     void RememberStandardItem(HTREEITEM item, const QString& path);
     void SetSlotItem(int slot, HTREEITEM item);
     // GetFolderClass; with unreadBelowKnown the "unread below" bit is taken as set without

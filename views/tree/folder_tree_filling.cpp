@@ -43,6 +43,17 @@ int StandardRank(const QString& path)
     return 20;
 }
 
+// The folder files of one directory (not below), as paths, in name order.
+QStringList ListFolderFilesOnDisk(const QString& directory)
+{
+    QStringList paths;
+    const QStringList names =
+        QDir(directory).entryList({u"*.ctx"_s}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names)
+        paths.append(directory + name);
+    return paths;
+}
+
 bool IsSentFolderOfItsAccount(const QString& path)
 {
     const QString inner = GetFolderPathInAccount(path);
@@ -57,12 +68,7 @@ QStringList CFolderTree::ListFolderFiles(const QString& directory) const
     if (EnFolderStateSaving && ListUpFromFst && m_bFillFromListCache && !m_strListCache.isEmpty()
         && TheTreeNeighbours().ListFolderFilesFromCache(m_strListCache, directory, &paths) >= 0)
         return paths;
-    paths.clear();
-    const QStringList names =
-        QDir(directory).entryList({u"*.ctx"_s}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names)
-        paths.append(directory + name);
-    return paths;
+    return ListFolderFilesOnDisk(directory);
 }
 
 void CFolderTree::InsertFolderItem(HTREEITEM parent, const QString& label, qintptr slotOrData, HTREEITEM* out,
@@ -125,27 +131,37 @@ void CFolderTree::FillChildItems(HTREEITEM item, const QString& directory)
     if (directory.isEmpty())
         return;
     for (const QString& path : ListFolderFiles(directory)) {
-        const QString label = GetFolderLabel(path, QFileInfo(path).completeBaseName());
-        int folderClass = -1;
-        bool noUnread = false;
-        if (ConsiderSubFolderUnread)
-            folderClass = GetFolderClass(path);
-        else
-            noUnread = !TheMailManager().HasFolderNewFlag(path);
-        const int slot = AllocateSlot(path);
-        if (slot < 0)
-            break;
         HTREEITEM child = nullptr;
-        InsertFolderItem(item, label, slot, &child, -1, -1, noUnread, folderClass, path, false);
-        if (child == nullptr) {
-            FreeSlot(slot);
+        if (!InsertListedFolder(item, path, &child))
+            break;
+        if (child == nullptr)
             continue;
-        }
-        UpdateRemoteOverlay(path, child);
         InsertSubfolderItems(child, path);
         RememberStandardItem(child, path);
     }
     SortChildItems(item);
+}
+
+bool CFolderTree::InsertListedFolder(HTREEITEM parent, const QString& path, HTREEITEM* child)
+{
+    *child = nullptr;
+    int folderClass = -1;
+    bool noUnread = false;
+    if (ConsiderSubFolderUnread)
+        folderClass = GetFolderClass(path);
+    else
+        noUnread = !TheMailManager().HasFolderNewFlag(path);
+    const int slot = AllocateSlot(path);
+    if (slot < 0)
+        return false;
+    InsertFolderItem(parent, GetFolderLabel(path, QFileInfo(path).completeBaseName()), slot, child, -1, -1, noUnread,
+                     folderClass, path, false);
+    if (*child == nullptr) {
+        FreeSlot(slot);
+        return true;
+    }
+    UpdateRemoteOverlay(path, *child);
+    return true;
 }
 
 void CFolderTree::InsertSubfolderItems(HTREEITEM item, const QString& path)
@@ -158,31 +174,12 @@ void CFolderTree::InsertSubfolderItems(HTREEITEM item, const QString& path)
     const QString directory = SubDirectoryOf(path);
     if (!QFileInfo(directory).isDir())
         return;
-    const QStringList names =
-        QDir(directory).entryList({u"*.ctx"_s}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) {
-        const QString childPath = directory + name;
-        int folderClass = -1;
-        bool noUnread = false;
-        if (ConsiderSubFolderUnread)
-            folderClass = GetFolderClass(childPath);
-        else
-            noUnread = !TheMailManager().HasFolderNewFlag(childPath);
-        const int slot = AllocateSlot(childPath);
-        if (slot < 0)
-            break;
+    for (const QString& childPath : ListFolderFilesOnDisk(directory)) {
         HTREEITEM child = nullptr;
-        InsertFolderItem(item, GetFolderLabel(childPath, QFileInfo(childPath).completeBaseName()), slot, &child, -1,
-                         -1, noUnread, folderClass, childPath, false);
-        if (child == nullptr) {
-            FreeSlot(slot);
-            continue;
-        }
-        UpdateRemoteOverlay(childPath, child);
-        if (SameFolderPath(childPath, CurrentFolderSet.waiting))
-            m_hOutboxItem = child;
-        else if (SameFolderPath(childPath, CurrentFolderSet.drafts))
-            m_hDraftsItem = child;
+        if (!InsertListedFolder(item, childPath, &child))
+            break;
+        if (child != nullptr)
+            RememberStandardItem(child, childPath);
     }
     SortChildItems(item);
 }
@@ -207,10 +204,7 @@ void CFolderTree::InsertPlaceholderChild(HTREEITEM item, const QString& path)
         return;
     }
     UpdateRemoteOverlay(first, child);
-    if (SameFolderPath(first, CurrentFolderSet.waiting))
-        m_hOutboxItem = child;
-    else if (SameFolderPath(first, CurrentFolderSet.drafts))
-        m_hDraftsItem = child;
+    RememberStandardItem(child, first);
 }
 
 void CFolderTree::OnItemExpanded(HTREEITEM item)
