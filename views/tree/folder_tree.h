@@ -262,6 +262,10 @@ private:
     // Inserts the item of one listed folder file under parent, with its class, slot and overlay;
     // false when no slot is left (the level stops), child null when nothing was inserted.
     bool InsertListedFolder(HTREEITEM parent, const QString& path, HTREEITEM* child);
+    // The rank of a standard folder of the active account, inbox 1 .. trash 5, compared inside
+    // the accounts in the all-accounts mode; kOtherFolderRank for any other folder.
+    static constexpr int kOtherFolderRank = 20;
+    static int StandardFolderRank(const QString& path);
     void RememberStandardItem(HTREEITEM item, const QString& path);
     void SetSlotItem(int slot, HTREEITEM item);
     // GetFolderClass; with unreadBelowKnown the "unread below" bit is taken as set without

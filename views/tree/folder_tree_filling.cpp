@@ -30,19 +30,6 @@ QString ComparablePath(const QString& path)
     return bSeamlessAccount ? GetFolderPathInAccount(path) : path;
 }
 
-// The rank of a standard folder of the active account (inbox 1 .. trash 5), 20 for any other.
-int StandardRank(const QString& path)
-{
-    const QString comparable = ComparablePath(path);
-    const QString* standard[5] = {&CurrentFolderSet.inbox, &CurrentFolderSet.sent, &CurrentFolderSet.waiting,
-                                  &CurrentFolderSet.drafts, &CurrentFolderSet.trash};
-    for (int i = 0; i < 5; ++i) {
-        if (!comparable.isEmpty() && CFolderTree::SameFolderPath(comparable, ComparablePath(*standard[i])))
-            return i + 1;
-    }
-    return 20;
-}
-
 // The folder files of one directory (not below), as paths, in name order.
 QStringList ListFolderFilesOnDisk(const QString& directory)
 {
@@ -140,6 +127,18 @@ void CFolderTree::FillChildItems(HTREEITEM item, const QString& directory)
         RememberStandardItem(child, path);
     }
     SortChildItems(item);
+}
+
+int CFolderTree::StandardFolderRank(const QString& path)
+{
+    const QString comparable = ComparablePath(path);
+    const QString* standard[5] = {&CurrentFolderSet.inbox, &CurrentFolderSet.sent, &CurrentFolderSet.waiting,
+                                  &CurrentFolderSet.drafts, &CurrentFolderSet.trash};
+    for (int i = 0; i < 5; ++i) {
+        if (!comparable.isEmpty() && SameFolderPath(comparable, ComparablePath(*standard[i])))
+            return i + 1;
+    }
+    return kOtherFolderRank;
 }
 
 bool CFolderTree::InsertListedFolder(HTREEITEM parent, const QString& path, HTREEITEM* child)
@@ -393,9 +392,9 @@ int CFolderTree::CompareFolderItems(qintptr data1, qintptr data2) const
         if (order2 >= 0)
             return 1;
     }
-    const int rank1 = StandardRank(path1);
-    const int rank2 = StandardRank(path2);
-    if (rank1 != 20 || rank2 != 20)
+    const int rank1 = StandardFolderRank(path1);
+    const int rank2 = StandardFolderRank(path2);
+    if (rank1 != kOtherFolderRank || rank2 != kOtherFolderRank)
         return rank1 == rank2 ? 0 : (rank1 < rank2 ? -1 : 1);
     const QString comparable1 = ComparablePath(path1);
     const QString comparable2 = ComparablePath(path2);

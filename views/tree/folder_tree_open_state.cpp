@@ -33,16 +33,6 @@ int LevelsBelowTop(HTREEITEM item)
     return levels;
 }
 
-bool IsStandardFolderPath(const QString& path)
-{
-    for (const QString* standard : {&CurrentFolderSet.inbox, &CurrentFolderSet.sent, &CurrentFolderSet.waiting,
-                                    &CurrentFolderSet.drafts, &CurrentFolderSet.trash}) {
-        if (CFolderTree::SameFolderPath(path, *standard))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 QString CFolderTree::CollectOpenPaths(HTREEITEM first, bool untilNextTop, int account) const
@@ -66,7 +56,7 @@ QString CFolderTree::CollectOpenPaths(HTREEITEM first, bool untilNextTop, int ac
         if (untilNextTop) {
             if (!accountFolder.isEmpty() && !path.startsWith(accountFolder))
                 break;
-        } else if (IsStandardFolderPath(path)) {
+        } else if (StandardFolderRank(path) != kOtherFolderRank) {
             continue;
         }
         text += path + u"\r\n"_s;
