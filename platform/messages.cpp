@@ -1,5 +1,7 @@
 #include "platform/messages.h"
 
+#include "platform/interface_thread.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +48,19 @@ bool PostFrameMessage(unsigned message, quintptr wParam, qintptr lParam)
         return false;
     QCoreApplication::postEvent(frameReceiver.data(), new FrameMessageEvent(message, wParam, lParam));
     return true;
+}
+
+bool SendFrameMessage(unsigned message, quintptr wParam, qintptr lParam)
+{
+    const auto send = [=] {
+        QObject* receiver = MainFrameReceiver();
+        if (!receiver)
+            return 0;
+        FrameMessageEvent event(message, wParam, lParam);
+        QCoreApplication::sendEvent(receiver, &event);
+        return 1;
+    };
+    return RunOnInterfaceThread(send, 0) != 0;
 }
 
 void PostQuitMessage(int exitCode)

@@ -36,6 +36,11 @@ QObject* MainFrameReceiver();
 // whatever lParam points to.
 bool PostFrameMessage(unsigned message, quintptr wParam, qintptr lParam);
 
+// Sends to the main frame and returns once its handler has run: at once on the interface thread,
+// from a worker through the blocking hand-over, whose wait the stop request can end. False when
+// there is no frame or the wait was ended.
+bool SendFrameMessage(unsigned message, quintptr wParam, qintptr lParam);
+
 // The application's quit message. Posting it ends the main event loop; every message pump that
 // sees it posted stops its wait and reports failure. It stays posted until the main loop has
 // ended (tests clear it); the program's exit code is that of the last post.

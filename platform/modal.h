@@ -44,7 +44,8 @@ ModalHook SetModalHook(ModalHook hook);
 using MessageBoxRunner = std::function<int(const QString& text, const QString& caption, unsigned flags)>;
 void SetMessageBoxRunner(MessageBoxRunner runner);
 
-// Polled while a worker waits for the interface thread; true ends the wait with IDCANCEL.
+// Polled while a worker waits for the interface thread (for a box, or for any other hand-over);
+// true ends the wait, a box's with IDCANCEL.
 void SetModalStopPredicate(std::function<bool()> stopRequested);
 
 int RunModal(const ModalRequest& request);

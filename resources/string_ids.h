@@ -133,3 +133,7 @@ inline constexpr int FolderCountLimitStringId = 59656;
 // ---- The editor's text buffer ----
 // The text would reach the longest text a document holds.
 inline constexpr int TextTooLongStringId = 59394;
+// The layout tables would pass the most display rows a document holds.
+inline constexpr int TooManyRowsStringId = 59395;
+// A removed text too long for the undo store: go on without undo?
+inline constexpr int UndoStoreOverflowStringId = 59433;

@@ -10,7 +10,7 @@ bool EnsureTextRoom(CPsbManeger& buffer, std::uint64_t n, TextBufferViews* views
     // A length past the buffer's 32-bit range is too long whatever the buffer would say.
     const int result = n > UINT32_MAX ? CapacityTooLong : buffer.EnsureCapacity(std::uint32_t(n));
     if ((result == CapacityGrown || result == CapacityNoMemory) && views)
-        views->SendUpdateHint(RebindUpdateHint);
+        views->SendUpdateHint(UpdateHintRebind);
     if (result == CapacityNoMemory)
         MessageBoxByStringId(OutOfMemoryStringId, MB_OK);
     else if (result == CapacityTooLong)

@@ -2,12 +2,11 @@
 // Insertion and deletion on a text buffer whose length its owner keeps, and what a request for
 // room tells the user and the views.
 
+#include "editor/document/update_hints.h"
 #include "editor/text/text_buffer.h"
 
 #include <cstdint>
 
-// The document's update hint that makes every view re-read its pointers into the text.
-inline constexpr int RebindUpdateHint = 17;
 
 // Whom the text's owner tells that the block moved: the document's views. With none installed
 // nothing is told.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 CPsbManeger::CPsbManeger(TextBlockReallocate reallocate)
     : m_reallocate(reallocate ? reallocate : &std::realloc)
@@ -97,6 +98,11 @@ void CPsbManeger::OpenRange(std::uint32_t to, std::uint32_t from, std::uint32_t 
 }
 
 char16_t* CPsbManeger::PointerAt(std::uint32_t position, std::uint32_t count)
+{
+    return const_cast<char16_t*>(std::as_const(*this).PointerAt(position, count));
+}
+
+const char16_t* CPsbManeger::PointerAt(std::uint32_t position, std::uint32_t count) const
 {
     if (!m_base || position >= m_capacity || count > m_capacity - position)
         return nullptr;

@@ -48,6 +48,7 @@ public:
     // The address of the unit at position, valid until the next growth; nullptr when position
     // (or position + count) lies past the block.
     char16_t* PointerAt(std::uint32_t position, std::uint32_t count = 0);
+    const char16_t* PointerAt(std::uint32_t position, std::uint32_t count = 0) const;
 
     std::uint32_t Capacity() const { return m_capacity; }
 

@@ -103,7 +103,7 @@ TEST(TextBuffer, GrowthKeepsTheTextAndTheBlockNeverShrinks)
     const QString tail(40000, QChar(u'x'));
     ASSERT_TRUE(text.Insert(text.length, tail));
     EXPECT_EQ(text.buffer.Capacity(), 65536u);
-    EXPECT_EQ(text.views.hints, std::vector<int>{RebindUpdateHint});
+    EXPECT_EQ(text.views.hints, std::vector<int>{UpdateHintRebind});
     EXPECT_EQ(text.Text(), QStringLiteral("first line\r\nsecond") + tail);
     // A pointer taken after the rebind reaches the text.
     EXPECT_EQ(*text.buffer.PointerAt(6, 4), u'l');
@@ -155,7 +155,7 @@ TEST(TextBuffer, FailedGrowthKeepsTheTextShowsOutOfMemoryAndRebinds)
     EXPECT_EQ(text.buffer.Capacity(), 32768u);
     EXPECT_EQ(text.length, 6u);
     EXPECT_EQ(text.Text(), QStringLiteral("kept\r\n"));
-    EXPECT_EQ(text.views.hints, std::vector<int>{RebindUpdateHint});
+    EXPECT_EQ(text.views.hints, std::vector<int>{UpdateHintRebind});
     EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf16(OutOfMemoryBoxText)});
 
     // Once memory is back, the same insertion goes through.

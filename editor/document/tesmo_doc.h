@@ -1,0 +1,315 @@
+#pragma once
+// CTesmoDoc: the document behind every editing window (a message being composed, a draft or
+// queued message opened again, a plain text or binary file) and behind the main mail window. It
+// owns the text, the undo and redo stores, the layout tables that the editing window fills, the
+// message's header set and the per-document editor settings. It never draws: it changes its data
+// and tells its views what changed with the update hints of update_hints.h.
+
+#include "editor/document/document_views.h"
+#include "editor/text/buffer_edits.h"
+#include "editor/text/text_buffer.h"
+#include "editor/text/text_edit_primitives.h"
+#include "editor/text/undo_records.h"
+#include "foundation/program_data_file.h"
+#include "mail/parsed_message_record.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The two kinds of document: made by the composition template (resource 3), or the single
+// document behind the mail window (resource 128).
+enum class DocumentTemplate { Composition = 3, MailWindow = 128 };
+
+// Document modes.
+inline constexpr std::uint32_t DocumentModeText = 1;
+inline constexpr std::uint32_t DocumentModeBinary = 2;
+inline constexpr std::uint32_t BinaryModeWrapColumn = 16;
+
+// Character codes and line ends of the document's file.
+inline constexpr std::uint32_t FileCodeShiftJis = 1;
+inline constexpr std::uint32_t FileCodeJis = 2;
+inline constexpr std::uint32_t FileCodeEuc = 3;
+inline constexpr std::uint32_t FileCodeUnicode = 4;
+inline constexpr std::uint32_t LineEndCrLf = 1;
+inline constexpr std::uint32_t LineEndCr = 2;
+inline constexpr std::uint32_t LineEndLf = 3;
+
+// The layout tables: one entry per display row, grown in steps, never past the maximum.
+inline constexpr std::uint32_t RowTableGrowthStep = 2000;
+inline constexpr std::uint32_t RowTableMaximum = 100000;
+// The tables never grow past what the maximum number of rows needs: the rows and the two spare
+// entries the tables always keep behind them.
+inline constexpr std::uint32_t RowTableCapacityBound = RowTableMaximum + 2;
+
+// Results of EnsureRowCapacity, as those of CPsbManeger::EnsureCapacity.
+inline constexpr int RowsEnough = 0;
+inline constexpr int RowsGrown = 1;
+inline constexpr int RowsNoMemory = 2;
+inline constexpr int RowsTooMany = 3;
+
+inline constexpr int MarkedStringCapacity = 100;
+inline constexpr int MarkedStringTextUnits = 82;
+inline constexpr int MarkedLineCapacity = 100;
+inline constexpr int EditorOptionCount = 11;
+inline constexpr int EditFromAddressMaximum = 200;
+
+// The title joint of a composition document: "<title> - From: <From> <account name>".
+inline constexpr char16_t TitleFromJoint[] = u" - From: ";
+inline constexpr char16_t MailWindowTitle[] = u"メーラー";
+
+struct MarkedString {
+    std::uint32_t position = 0;
+    std::uint32_t length = 0;
+    std::array<char16_t, MarkedStringTextUnits> text{};
+};
+
+// The layout values and editor options a document copies from the editor settings.
+struct EditorLayoutSettings {
+    std::uint32_t wrapColumn = 80;
+    std::uint32_t tabWidth = 4;
+    std::uint32_t lineSpacing = 0;       // tenths of a millimetre
+    std::uint32_t characterSpacing = 0;  // tenths of a millimetre
+    LogFontRecord font;
+    // Word wrap, line-break rules, quote colouring mode, paragraph line numbers, line-end marks,
+    // tab marks, free cursor, auto indent, soft tabs, line-mark and marked-string changes modify.
+    std::array<std::uint32_t, EditorOptionCount> options{1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+};
+
+// What the frame hands the next document it creates: the open request and the plain-file source.
+struct DocumentOpenRequest {
+    std::uint32_t mode = DocumentModeText;
+    std::uint32_t modeOption = 0;
+    int accountIndex = -1;  // -1: the current account
+    std::uint32_t plainFileSource = 0;
+};
+
+// What the document needs of the application, the frame, the template store and the settings.
+// The application installs its own; without it the document uses the defaults below.
+class DocumentNeighbours {
+public:
+    virtual ~DocumentNeighbours() = default;
+    // The open request of the next document; the application then resets it.
+    virtual DocumentOpenRequest TakeOpenRequest() { return {}; }
+    // The editor settings every document copies (the workspace's, with its global editor font).
+    virtual EditorLayoutSettings EditorSettings() { return {}; }
+    // The process-wide custom-font switch and the configured font (height in points).
+    virtual bool CustomFontSwitch() { return false; }
+    virtual LogFontRecord ConfiguredCustomFont() { return {}; }
+    virtual int ScreenPixelsPerInch() { return 96; }
+    // The frame forgets the document if it was its remembered active or last composer document.
+    virtual void ForgetDocument(const class CTesmoDoc&) {}
+    // The global flag that text measuring reads: the view's font uses the Shift_JIS set.
+    virtual void PublishJapaneseFontFlag(bool) {}
+};
+// Null restores the defaults; returns the previous one.
+DocumentNeighbours* SetDocumentNeighbours(DocumentNeighbours* neighbours);
+DocumentNeighbours& TheDocumentNeighbours();
+
+class CTesmoDoc : public TextBufferViews {
+public:
+    // Creates and initialises a document; null when memory for the text, the tables or the
+    // stores cannot be had (nothing is shown). Tests pass a reallocation that fails.
+    static std::unique_ptr<CTesmoDoc> Create(DocumentTemplate kind = DocumentTemplate::Composition,
+                                             TextBlockReallocate reallocate = nullptr);
+    ~CTesmoDoc() override;
+    CTesmoDoc(const CTesmoDoc&) = delete;
+    CTesmoDoc& operator=(const CTesmoDoc&) = delete;
+
+    // ---- Views (document_views.cpp)
+    void AddView(DocumentView* view);
+    void RemoveView(DocumentView* view);
+    const std::vector<DocumentView*>& Views() const { return m_views; }
+    // Every view but the sender carries the hint out. Hints 144-152 reach the views of the
+    // mail-window document as a repaint.
+    void UpdateAllViews(int hint, quintptr arg = 0, DocumentView* sender = nullptr);
+    void SendUpdateHint(int hint) override { UpdateAllViews(hint); }
+    DocumentView* FindTesmoView() const;
+    DocumentView* FindTesmoTree() const;
+    DocumentView* FindAttachView() const;
+    void ActivateViewFrame() const;
+    void ShowCaretAgain() const;
+
+    // ---- Kind and locks (tesmo_doc.cpp)
+    bool IsTesmoDocument() const { return m_template == DocumentTemplate::Composition; }
+    bool IsPlainFileDocument() const { return IsTesmoDocument() && m_plainFileSource != 0; }
+    bool IsEditLocked(bool beep) const;
+    bool IsLockedFileDocument() const;
+    bool UseSmoothScroll() const;
+    bool IsNewsDocument() const;
+    std::uint32_t GetEditModeOption() const;
+
+    // ---- Text (tesmo_doc.cpp)
+    CPsbManeger& Text() { return m_text; }
+    const CPsbManeger& Text() const { return m_text; }
+    std::uint32_t TextLength() const { return m_textLength; }
+    std::int32_t LastCharPosition() const { return m_lastCharPosition; }
+    // Sets the length after the text was changed in the buffer, and the last character with it.
+    void SetTextLength(std::uint32_t length);
+    // Copies the whole text out; returns whether the document is modified.
+    bool GetWholeText(QString& out) const;
+    QString GetTailText(std::uint32_t n) const;
+    // The buffer-level editing primitives (no window): the text, its length and last character.
+    TextEditPrimitives& BufferEdits();
+
+    // ---- Undo and redo (tesmo_doc.cpp)
+    CTesmoRD& UndoStore() { return *m_undo; }
+    CTesmoRD& RedoStore() { return *m_redo; }
+    // Records one edit of the text in store (the undo or the redo store); see RecordEditInStore.
+    int RecordEdit(CTesmoRD& store, std::uint32_t kind, std::uint32_t position,
+                   std::uint32_t length, bool clearRedo);
+
+    // ---- Layout tables (document_rows.cpp)
+    int EnsureRowCapacity(std::uint32_t n);
+    std::uint32_t* RowStarts() const { return m_rowStarts; }
+    std::uint16_t* RowFlags() const { return m_rowFlags; }
+    std::uint32_t RowCapacity() const { return m_rowCapacity; }
+    std::uint32_t RowCount() const { return m_rowCount; }
+    void SetRowCount(std::uint32_t n) { m_rowCount = n < m_rowCapacity ? n : m_rowCapacity; }
+    std::uint32_t ParagraphToRow(std::uint32_t n) const;
+    std::uint32_t RowToParagraphNumber(std::uint32_t i) const;
+
+    // ---- File code (document_file_code.cpp)
+    // Copies Shift_JIS bytes for writing in the document's character code and line end.
+    QByteArray ConvertForFileCode(QByteArrayView bytes) const;
+
+    // ---- Title, From and account (document_title.cpp)
+    void SetTitle(const QString& title);
+    void RefreshTitle();
+    QString Title() const { return m_title; }
+    QString PathName() const { return m_pathName; }
+    void SetPathName(const QString& path) { m_pathName = path; }
+    void SetEditFromAddress(const QString& from);
+    void SetEditAccountIndex(int index);
+    QString GetEditFromAddress() const { return m_header.sender; }
+    int GetEditAccountIndex() const { return m_accountIndex; }
+    void RefreshHtmlFlag();
+
+    // ---- Modified flag (document_modified.cpp)
+    // Any thread: the frame's tab learns a change of the flag (WM_USER+72 from a worker).
+    void SetModifiedFlag(bool modified = true);
+    bool IsModified() const;
+    void SaveIfModified();
+    // Writing the document's file; the document files give it its body.
+    virtual bool DoSave(const QString& path);
+
+    // ---- Settings and text hints (document_settings.cpp)
+    void LoadEditorSettings(bool newDocument);
+    void ReloadEditorSettings(std::uint32_t wrapColumn, bool keepFont);
+    void ResetEditorSettings();
+    void ApplyDisplaySettings(const LogFontRecord& font);
+    void ApplyFolderDisplaySettings(const QString& folder, bool useDefault);
+    void PublishJapaneseFontFlag() const;
+    void SetSignatureText(const QString& name);
+    void InsertDefaultSignature();
+    void ReplaceTrailingText(const QString& oldText, const QString& newText);
+    void SetSourceFolderPath(const QString& path) { m_sourceFolderPath = path; }
+
+    // ---- Fields the views and commands read and set.
+    ParsedMessageRecord& HeaderSet() { return m_header; }
+    const ParsedMessageRecord& HeaderSet() const { return m_header; }
+    const EditorLayoutSettings& Layout() const { return m_layout; }
+    std::uint32_t WindowWrapColumn() const { return m_windowWrapColumn; }
+    void SetWindowWrapColumn(std::uint32_t column) { m_windowWrapColumn = column; }
+    std::uint32_t Mode() const { return m_mode; }
+    std::uint32_t CharacterCode() const { return m_characterCode; }
+    std::uint32_t LineEndKind() const { return m_lineEndKind; }
+    void SetFileCode(std::uint32_t code, std::uint32_t lineEnd);
+    bool PlainFileMark() const { return m_plainFileMark != 0; }
+    bool OverwriteInViewMode() const { return m_overwriteInViewMode != 0; }
+    void ToggleOverwriteInViewMode() { m_overwriteInViewMode = !m_overwriteInViewMode; }
+    std::uint32_t PendingInsertCount() const { return m_pendingInsertCount; }
+    std::uint32_t PendingDeleteCount() const { return m_pendingDeleteCount; }
+    void SetPendingInsertCount(std::uint32_t n) { m_pendingInsertCount = n; }
+    void SetPendingDeleteCount(std::uint32_t n) { m_pendingDeleteCount = n; }
+    std::int32_t TagJumpPosition() const { return m_tagJumpPosition; }
+    void SetTagJumpPosition(std::int32_t position) { m_tagJumpPosition = position; }
+    bool ShiftJisFontFlag() const { return m_shiftJisFont != 0; }
+    void SetShiftJisFontFlag(bool on) { m_shiftJisFont = on; }
+    const LogFontRecord* ViewFont() const { return m_viewFont.get(); }
+    QString SourceFolderPath() const { return m_sourceFolderPath; }
+
+    std::array<MarkedString, MarkedStringCapacity> markedStrings{};
+    std::uint32_t markedStringCount = 0;
+    std::array<std::uint32_t, MarkedLineCapacity> markedLines{};
+    std::uint32_t markedLineCount = 0;
+
+    QString storedCopyId;       // X-Korvi-MessageId of the stored copy; empty for a new message
+    QString sharedTempFolder;
+    QString parentFolderPath;
+    std::uint32_t parentRecordNumber = 0;
+    std::uint32_t replyKind = 0;  // 0 none, 1 reply, 2 forward
+    bool fileOperationsLock = false;
+    bool closeWithoutPrompt = false;
+    QString externalEditorFile;
+    QString htmlEditorFile;
+    bool closeLock = false;
+    std::atomic<bool> sentFlag{false};
+    QString privateTempFolder;
+    bool deletePrivateTempFolder = false;
+    bool loadRepairFlag = false;
+
+private:
+    CTesmoDoc(DocumentTemplate kind, TextBlockReallocate reallocate);
+    // Allocates the text, the tables and the stores and takes the settings; false without memory.
+    bool InitDocument();
+    void UpdateLastCharPosition();
+
+    DocumentTemplate m_template;
+    TextBlockReallocate m_reallocate;
+    std::vector<DocumentView*> m_views;
+    QString m_title;      // as shown
+    QString m_baseTitle;  // as given, before the From and the account were joined to it
+    QString m_pathName;
+    std::atomic<bool> m_modified{false};
+    std::atomic<bool> m_mailWindowModified{false};
+
+    CPsbManeger m_text;
+    std::uint32_t* m_rowStarts = nullptr;
+    std::uint16_t* m_rowFlags = nullptr;
+    std::uint32_t m_rowStep = RowTableGrowthStep;
+    std::uint32_t m_rowCapacity = 0;
+    std::uint32_t m_textLength = 0;
+    std::int32_t m_lastCharPosition = -1;
+    std::uint32_t m_rowCount = 0;
+    std::unique_ptr<CTesmoRD> m_undo;
+    std::unique_ptr<CTesmoRD> m_redo;
+    std::unique_ptr<TextEditPrimitives> m_bufferEdits;
+
+    EditorLayoutSettings m_layout;
+    std::uint32_t m_windowWrapColumn = 0;
+    std::int32_t m_tagJumpPosition = -1;
+    std::uint32_t m_plainFileMark = 0;
+    std::uint32_t m_pendingInsertCount = 0;
+    std::uint32_t m_pendingDeleteCount = 0;
+    std::uint32_t m_mode = DocumentModeText;
+    std::uint32_t m_modeOption = 0;
+    std::uint32_t m_characterCode = FileCodeUnicode;
+    std::uint32_t m_lineEndKind = LineEndCrLf;
+    std::uint32_t m_overwriteInViewMode = 0;
+    ParsedMessageRecord m_header;
+    int m_accountIndex = 0;
+    std::uint32_t m_shiftJisFont = 0;
+    std::unique_ptr<LogFontRecord> m_viewFont;
+    std::uint32_t m_plainFileSource = 0;
+    QString m_sourceFolderPath;
+};
+
+// The position of the last character of a text of length units: a closing CR LF and a surrogate
+// pair count as one character; -1 for an empty text.
+std::int32_t LastCharacterPosition(const CPsbManeger& text, std::uint32_t length);
+
+// Empties a header set: strings empty, the five counts 0, the encoding EncodeType.
+void ClearHeaderSet(ParsedMessageRecord& record);
+
+// Carries out a text hint (48-50, 65, 66, 146-148) through the editing primitives: the view's
+// share of the hint that changes the text. caret is the caret's text position (148) and
+// signatureBlockLength the header bar's (147). False for any other hint, and a count of 0 or
+// below does nothing.
+bool CarryOutTextHint(CTesmoDoc& doc, TextEditPrimitives& edits, int hint, quintptr arg,
+                      std::uint32_t caret = 0, std::uint32_t signatureBlockLength = 0);

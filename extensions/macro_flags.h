@@ -1,0 +1,11 @@
+#pragma once
+// The macro recorder's two flags: a macro is being recorded, a macro is being played back. The
+// editor reads them (a store that cannot keep an undo copy is given up without asking during
+// playback; recording is suspended around internal edits). Interface thread only.
+
+struct MacroRecordingFlags {
+    bool recording = false;
+    bool playing = false;
+};
+
+MacroRecordingFlags& TheMacroRecordingFlags();
