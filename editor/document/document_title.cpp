@@ -49,3 +49,23 @@ void CTesmoDoc::SetEditAccountIndex(int index)
     RefreshHtmlFlag();
     RefreshTitle();
 }
+
+void ZKA_ChangeEditFromAdr(CTesmoDoc& doc, const QString& from)
+{
+    doc.SetEditFromAddress(from);
+}
+
+void ZKA_ChangeEditAindex(CTesmoDoc& doc, int accountIndex)
+{
+    doc.SetEditAccountIndex(accountIndex);
+}
+
+QString ZKA_GetEditFromAdr(const CTesmoDoc& doc)
+{
+    return doc.GetEditFromAddress();
+}
+
+int ZKA_GetEditAindex(const CTesmoDoc& doc)
+{
+    return doc.GetEditAccountIndex();
+}

@@ -313,3 +313,9 @@ void ClearHeaderSet(ParsedMessageRecord& record);
 // below does nothing.
 bool CarryOutTextHint(CTesmoDoc& doc, TextEditPrimitives& edits, int hint, quintptr arg,
                       std::uint32_t caret = 0, std::uint32_t signatureBlockLength = 0);
+
+// The plug-ins' call-backs on a composer's document: its From and its account.
+void ZKA_ChangeEditFromAdr(CTesmoDoc& doc, const QString& from);
+void ZKA_ChangeEditAindex(CTesmoDoc& doc, int accountIndex);
+QString ZKA_GetEditFromAdr(const CTesmoDoc& doc);
+int ZKA_GetEditAindex(const CTesmoDoc& doc);

@@ -88,3 +88,57 @@ TEST(FrameMessages, ArriveInTheOrderPostedFromAnyThread)
     for (unsigned i = 0; i < 100; ++i)
         EXPECT_EQ(receiver.seen[i], WM_USER + i);
 }
+
+TEST(FrameMessages, SentMessageRunsTheHandlerBeforeTheSenderGoesOn)
+{
+    Receiver receiver;
+    EXPECT_FALSE(SendFrameMessage(WM_USER + 72, 1, 0));  // no frame
+    SetMainFrameReceiver(&receiver);
+
+    // On the interface thread the handler runs inside the call.
+    EXPECT_TRUE(SendFrameMessage(WM_USER + 72, 1, 0));
+    EXPECT_EQ(receiver.seen, QList<unsigned>{WM_USER + 72});
+
+    // A worker waits for each handler in turn: what it saw after each send is already handled.
+    std::atomic<int> handledBeforeReturn{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (unsigned i = 0; i < 5; ++i) {
+            SendFrameMessage(WM_USER + 100 + i, i, 0);
+            handledBeforeReturn += 1;
+        }
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    worker.join();
+    SetMainFrameReceiver(nullptr);
+    ASSERT_EQ(receiver.seen.size(), 6);
+    for (unsigned i = 0; i < 5; ++i)
+        EXPECT_EQ(receiver.seen[1 + i], WM_USER + 100 + i);
+}
+
+TEST(FrameMessages, StopRequestEndsTheWaitOfASentMessage)
+{
+    Receiver receiver;
+    SetMainFrameReceiver(&receiver);
+    std::atomic<bool> stop{false};
+    SetModalStopPredicate([&] { return stop.load(); });
+    std::atomic<int> result{-1};
+    // Nobody pumps the interface thread's events, so only the stop request ends the wait.
+    std::thread worker([&] { result = SendFrameMessage(WM_USER + 72, 1, 0) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+    worker.join();
+    SetModalStopPredicate({});
+    EXPECT_EQ(result, 0);
+    QCoreApplication::processEvents();  // the abandoned message is never handled afterwards
+    SetMainFrameReceiver(nullptr);
+    EXPECT_TRUE(receiver.seen.isEmpty());
+}
