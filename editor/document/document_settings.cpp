@@ -7,6 +7,17 @@
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 
+int SettingsChangingFlag = 0;
+
+namespace {
+void SendSettingsHint(CTesmoDoc& doc, int fontChanged)
+{
+    SettingsChangingFlag = 1;
+    doc.UpdateAllViews(UpdateHintSettings, reinterpret_cast<quintptr>(&fontChanged));
+    SettingsChangingFlag = 0;
+}
+}  // namespace
+
 void CTesmoDoc::LoadEditorSettings(bool newDocument)
 {
     const EditorLayoutSettings settings = TheDocumentNeighbours().EditorSettings();
@@ -31,7 +42,7 @@ void CTesmoDoc::ReloadEditorSettings(std::uint32_t wrapColumn, bool keepFont)
         m_layout.font = TheDocumentNeighbours().EditorSettings().font;
         fontChanged = IsSameFont(oldFont, m_layout.font, false) ? 0 : 1;
     }
-    UpdateAllViews(UpdateHintSettings, reinterpret_cast<quintptr>(&fontChanged));
+    SendSettingsHint(*this, fontChanged);
 }
 
 void CTesmoDoc::ResetEditorSettings()
@@ -45,8 +56,7 @@ void CTesmoDoc::ApplyDisplaySettings(const LogFontRecord& font)
     if (IsSameFont(font, m_layout.font, false))
         return;
     m_layout.font = font;
-    int fontChanged = 1;
-    UpdateAllViews(UpdateHintSettings, reinterpret_cast<quintptr>(&fontChanged));
+    SendSettingsHint(*this, 1);
 
     const bool follows = IsTesmoDocument() ? IsPlainFileDocument() && EnableEditViewReturning
                                            : EnableMailViewReturning != 0;

@@ -300,6 +300,9 @@ private:
     QString m_sourceFolderPath;
 };
 
+// 1 while the settings hint is being delivered: the views then know a settings change is running.
+extern int SettingsChangingFlag;
+
 // The position of the last character of a text of length units: a closing CR LF and a surrogate
 // pair count as one character; -1 for an empty text.
 std::int32_t LastCharacterPosition(const CPsbManeger& text, std::uint32_t length);

@@ -31,8 +31,10 @@ public:
     void OnUpdate(CTesmoDoc& doc, int hint, quintptr arg) override
     {
         hints.push_back(hint);
-        if (hint == UpdateHintSettings)
+        if (hint == UpdateHintSettings) {
             settingsArguments.push_back(*reinterpret_cast<const int*>(arg));
+            EXPECT_EQ(SettingsChangingFlag, 1);
+        }
         if (carryOut_)
             CarryOutTextHint(doc, doc.BufferEdits(), hint, arg, caret, signatureBlockLength);
     }

@@ -458,3 +458,31 @@ TEST_F(DocumentTest, FontChangeSendsSettingsHintAndRecomputesTheWrapOfTheMailWin
     EXPECT_EQ(composer.hints.back(), UpdateHintReset);
     EXPECT_EQ(message->Layout().wrapColumn, 76u);
 }
+
+namespace {
+class SignatureServices : public AccountTableServices {
+public:
+    QString ReadSignatureContent(const QString& title) override
+    {
+        return title == u"仕事"_s ? u"\r\n-- \r\n山田 太郎\r\n株式会社サンプル"_s : QString();
+    }
+};
+}  // namespace
+
+TEST_F(DocumentTest, SwitchedSignatureGoesToTheHeaderBarOfAComposer)
+{
+    SignatureServices services;
+    AccountTableServices* previous = SetAccountTableServices(&services);
+    const auto doc = CTesmoDoc::Create();
+    const auto mailWindow = CTesmoDoc::Create(DocumentTemplate::MailWindow);
+    RecordingView bar, mailView;
+    doc->AddView(&bar);
+    mailWindow->AddView(&mailView);
+    doc->SetSignatureText(u"仕事"_s);
+    doc->SetSignatureText(u"ない"_s);
+    mailWindow->SetSignatureText(u"仕事"_s);
+    SetAccountTableServices(previous);
+    EXPECT_EQ(bar.signatures, (std::vector<QString>{u"\r\n-- \r\n山田 太郎\r\n株式会社サンプル"_s, QString()}));
+    EXPECT_TRUE(mailView.signatures.empty());
+    EXPECT_EQ(SettingsChangingFlag, 0);
+}
