@@ -4,7 +4,6 @@
 #include "foundation/mailer_settings.h"
 #include "platform/beep.h"
 #include "transport/account_table.h"
-#include "transport/worker_threads.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -165,11 +164,6 @@ CTesmoDoc::~CTesmoDoc()
 {
     std::free(m_rowStarts);
     std::free(m_rowFlags);
-    // While the session ends the process goes at once: the stores are left to it.
-    if (SessionEndingFlag.load()) {
-        (void)m_undo.release();
-        (void)m_redo.release();
-    }
     TheDocumentNeighbours().ForgetDocument(*this);
 }
 
