@@ -16,6 +16,7 @@ void* MaybeFailingReallocate(void* block, std::size_t bytes)
 
 TEST_F(DocumentTest, NewDocumentIsEmptyWithItsTablesAndStoresAndTheHandedAccount)
 {
+    const ScopedSetting<int> encoding(EncodeType, 2);
     const auto doc = CTesmoDoc::Create();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->TextLength(), 0u);
@@ -30,6 +31,8 @@ TEST_F(DocumentTest, NewDocumentIsEmptyWithItsTablesAndStoresAndTheHandedAccount
     EXPECT_EQ(doc->TagJumpPosition(), -1);
     EXPECT_EQ(doc->Text().Capacity(), 32768u);
     EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->HeaderSet().attachmentEncoding, 2);
+    EXPECT_EQ(doc->HeaderSet().toCount, 0);
 
     // No account handed over: the current one, its From and its HTML option.
     EXPECT_EQ(doc->GetEditAccountIndex(), kPersonal);
