@@ -1,12 +1,12 @@
 #include "document_fixture.h"
 
+#include "support/event_pump.h"
+
 #include "platform/messages.h"
 #include "shell/frame_messages.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -82,14 +82,7 @@ TEST_F(DocumentTest, ModifiedFlagFromASendThreadReachesTheFrameOnceInOrder)
         seenAfterEach.push_back(frame.marks.size());
         done = true;
     });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done)
-            loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
+    PumpEventsUntil([&] { return done.load(); });
     sender.join();
     platform::SetMainFrameReceiver(nullptr);
 

@@ -1,11 +1,10 @@
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "support/event_pump.h"
 #include "support/modal_recorder.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -28,14 +27,7 @@ TEST(ModalHook, WorkerRequestIsAnsweredOnTheInterfaceThread)
     recorder.queueAnswer(IDYES);
     std::atomic<int> answer{0};
     std::thread worker([&] { answer = ShowMessageBox("from worker", "Korvi", MB_YESNO); });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (answer != 0)
-            loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
+    PumpEventsUntil([&] { return answer.load() != 0; });
     worker.join();
     EXPECT_EQ(answer, IDYES);
     EXPECT_EQ(recorder.texts(), QStringList({"from worker"}));
@@ -109,14 +101,7 @@ TEST(FrameMessages, SentMessageRunsTheHandlerBeforeTheSenderGoesOn)
         }
         done = true;
     });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done)
-            loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
+    PumpEventsUntil([&] { return done.load(); });
     worker.join();
     SetMainFrameReceiver(nullptr);
     ASSERT_EQ(receiver.seen.size(), 6);
