@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -162,6 +163,8 @@ void BM_EditScriptAgainstQTextDocument(benchmark::State& state)
     const std::vector<Step> script = MakeScript();
     double korviSeconds = 0;
     double qtSeconds = 0;
+    std::uint32_t korviUnits = 0;
+    int qtPositions = 0;
     for (auto _ : state) {
         auto doc = LoadDocument(text);
         if (!doc) {
@@ -182,11 +185,16 @@ void BM_EditScriptAgainstQTextDocument(benchmark::State& state)
         state.SetIterationTime(korvi);
         korviSeconds += korvi;
         qtSeconds += qt;
+        korviUnits = doc->TextLength();
+        qtPositions = qtDoc.characterCount() - 1;
     }
     const double n = double(state.iterations());
     state.counters["korvi_ms"] = 1000 * korviSeconds / n;
     state.counters["qtextdocument_ms"] = 1000 * qtSeconds / n;
     state.counters["qt_over_korvi"] = qtSeconds / korviSeconds;
+    // The lengths after the script show that both sides did the edits (Qt's without the LFs).
+    state.counters["korvi_units"] = korviUnits;
+    state.counters["qt_positions"] = qtPositions;
 }
 BENCHMARK(BM_EditScriptAgainstQTextDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -232,10 +240,22 @@ BENCHMARK_CAPTURE(BM_DeleteOneUnitWithUndo, anywhere, Place::Anywhere)->Unit(ben
 BENCHMARK_CAPTURE(BM_DeleteOneUnitWithUndo, at_start, Place::Start)->Unit(benchmark::kMicrosecond);
 
 // The whole text into a new document as opening a file does: room first, then one insertion.
+// The counter fresh_copy_ms is the floor: the same bytes copied into a freshly allocated block,
+// whose pages the system must first hand out.
 void BM_Load20MUnits(benchmark::State& state)
 {
     const QString text = MailText(kLoadedUnits);
+    const std::size_t bytes = std::size_t(text.size()) * sizeof(char16_t);
+    double copySeconds = 0;
     for (auto _ : state) {
+        {
+            const Clock::time_point start = Clock::now();
+            const std::unique_ptr<char[]> copy(new char[bytes]);
+            std::memcpy(copy.get(), text.constData(), bytes);
+            benchmark::DoNotOptimize(copy.get());
+            benchmark::ClobberMemory();
+            copySeconds += SecondsSince(start);
+        }
         auto doc = CTesmoDoc::Create();
         const Clock::time_point start = Clock::now();
         const bool loaded =
@@ -249,6 +269,7 @@ void BM_Load20MUnits(benchmark::State& state)
         }
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(kLoadedUnits) * 2);
+    state.counters["fresh_copy_ms"] = 1000 * copySeconds / double(state.iterations());
 }
 BENCHMARK(BM_Load20MUnits)->Unit(benchmark::kMillisecond)->UseManualTime();
 
