@@ -46,6 +46,20 @@ QByteArray Iconv(const QByteArray& shiftJis, const char* target)
     return iconv.readAllStandardOutput();
 }
 
+// iconv -c: what cannot be converted is left out.
+QByteArray IconvSkipping(const QByteArray& shiftJis, const char* target)
+{
+    QProcess iconv;
+    iconv.start(u"iconv"_s, {u"-c"_s, u"-f"_s, u"SHIFT_JIS"_s, u"-t"_s, QString::fromLatin1(target)});
+    if (!iconv.waitForStarted(10000))
+        return {};
+    iconv.write(shiftJis);
+    iconv.closeWriteChannel();
+    if (!iconv.waitForFinished(10000) || iconv.exitStatus() != QProcess::NormalExit)
+        return {};
+    return iconv.readAllStandardOutput();
+}
+
 // CR and LF bytes never occur inside a Shift_JIS, JIS or EUC-JP character, so the line ends can
 // be changed on the bytes of any of the three.
 QByteArray WithLineEnd(QByteArray bytes, std::uint32_t lineEnd)
@@ -114,6 +128,35 @@ TEST(FileCodeEucTest, HalfWidthKatakanaTakesItsSingleShift)
     const QByteArray euc = Iconv(text, "EUC-JP");
     ASSERT_FALSE(euc.isNull());
     EXPECT_EQ(Convert(FileCodeEuc, LineEndLf, text), WithLineEnd(euc, LineEndLf));
+}
+
+// Every double-byte character that Debian's iconv takes as Shift_JIS (the JIS X 0208 set), one
+// a line, converts as iconv converts it.
+TEST(FileCodeCharacterSetTest, EveryShiftJisCharacterConvertsAsIconvDoes)
+{
+    const ScopedSetting alwaysShiftJis(DisplayAlwaysShiftJis, 0);
+    QByteArray candidates;
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+        for (int trail = 0x40; trail <= 0xFC; ++trail)
+            if (platform::IsCp932LeadByte(lead) && platform::IsCp932TrailByte(trail))
+                candidates.append(char(lead)).append(char(trail)).append("\r\n");
+    const QByteArray probed = IconvSkipping(candidates, "EUC-JP");
+    ASSERT_FALSE(probed.isNull());
+    // A pair iconv cannot read leaves its trail byte behind when that is ASCII, so a pair counts
+    // only when its line is one EUC-JP double-byte character.
+    const QList<QByteArray> lines = probed.split('\n');
+    QByteArray known;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.size() == 3 && quint8(line[0]) >= 0xA1 && quint8(line[1]) >= 0xA1)
+            known.append(candidates.mid(4 * i, 4));
+    }
+    ASSERT_GT(known.size(), 4 * 6000);
+    for (const auto& [code, target] : {std::pair{FileCodeJis, "ISO-2022-JP"}, std::pair{FileCodeEuc, "EUC-JP"}}) {
+        const QByteArray expected = Iconv(known, target);
+        ASSERT_FALSE(expected.isNull()) << target;
+        EXPECT_EQ(Convert(code, LineEndCrLf, known), expected) << target;
+    }
 }
 
 TEST(FileCodeSettingTest, AlwaysShiftJisKeepsTheBytesAndEmptyStaysEmpty)
