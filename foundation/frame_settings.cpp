@@ -16,6 +16,7 @@ int TabBarPosition = 1;
 int ExtBarPosition = 0;
 int ExtBarFixedFirst = 1;
 int ViewMode = 0;
+int DisplayAlwaysShiftJis = 0;
 int DispCurCharCount = 0;
 int FindBoxFontNo = 7;
 int DisplayCharCode = 0;
@@ -63,6 +64,7 @@ void LoadFrameSettings(const QString& profilePath)
     ExtBarPosition = read(u"ExtBarPosition", 0);
     ExtBarFixedFirst = read(u"ExtBarFixedFirst", 1);
     ViewMode = read(u"ViewMode", 0);
+    DisplayAlwaysShiftJis = read(u"DisplayAlwaysShiftJis", 0);
     DispCurCharCount = read(u"DispCurCharCount", 0);
     FindBoxFontNo = read(u"FindBoxFontNo", 7);
     // Whatever is stored, the frame always starts without the code panes.

@@ -22,6 +22,8 @@ extern int ExtBarPosition;       // [0] bottom, above 0 top
 extern int ExtBarFixedFirst;     // [1] on a shared side the extension bar is docked first
 // The read-only pane says "閲覧" instead.
 extern int ViewMode;             // [0]
+// Documents are written in Shift_JIS with CR LF whatever character code and line end they have.
+extern int DisplayAlwaysShiftJis;  // [0]
 extern int DispCurCharCount;     // [0]
 extern int FindBoxFontNo;        // [7]
 // The code panes; the settings load reads both and then turns them off.
