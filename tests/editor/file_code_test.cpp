@@ -32,30 +32,21 @@ QByteArray MailText()
         u"よろしくお願いします"_s);
 }
 
-// What Debian's iconv makes of Shift_JIS bytes; a failed run gives a null array.
-QByteArray Iconv(const QByteArray& shiftJis, const char* target)
+// What Debian's iconv makes of Shift_JIS bytes; a failed run gives a null array. Skipping
+// (iconv -c) leaves out what cannot be converted instead of failing.
+QByteArray Iconv(const QByteArray& shiftJis, const char* target, bool skipping = false)
 {
+    QStringList arguments{u"-f"_s, u"SHIFT_JIS"_s, u"-t"_s, QString::fromLatin1(target)};
+    if (skipping)
+        arguments.prepend(u"-c"_s);
     QProcess iconv;
-    iconv.start(u"iconv"_s, {u"-f"_s, u"SHIFT_JIS"_s, u"-t"_s, QString::fromLatin1(target)});
+    iconv.start(u"iconv"_s, arguments);
     if (!iconv.waitForStarted(10000))
         return {};
     iconv.write(shiftJis);
     iconv.closeWriteChannel();
-    if (!iconv.waitForFinished(10000) || iconv.exitStatus() != QProcess::NormalExit || iconv.exitCode() != 0)
-        return {};
-    return iconv.readAllStandardOutput();
-}
-
-// iconv -c: what cannot be converted is left out.
-QByteArray IconvSkipping(const QByteArray& shiftJis, const char* target)
-{
-    QProcess iconv;
-    iconv.start(u"iconv"_s, {u"-c"_s, u"-f"_s, u"SHIFT_JIS"_s, u"-t"_s, QString::fromLatin1(target)});
-    if (!iconv.waitForStarted(10000))
-        return {};
-    iconv.write(shiftJis);
-    iconv.closeWriteChannel();
-    if (!iconv.waitForFinished(10000) || iconv.exitStatus() != QProcess::NormalExit)
+    if (!iconv.waitForFinished(10000) || iconv.exitStatus() != QProcess::NormalExit ||
+        (!skipping && iconv.exitCode() != 0))
         return {};
     return iconv.readAllStandardOutput();
 }
@@ -140,7 +131,7 @@ TEST(FileCodeCharacterSetTest, EveryShiftJisCharacterConvertsAsIconvDoes)
         for (int trail = 0x40; trail <= 0xFC; ++trail)
             if (platform::IsCp932LeadByte(lead) && platform::IsCp932TrailByte(trail))
                 candidates.append(char(lead)).append(char(trail)).append("\r\n");
-    const QByteArray probed = IconvSkipping(candidates, "EUC-JP");
+    const QByteArray probed = Iconv(candidates, "EUC-JP", true);
     ASSERT_FALSE(probed.isNull());
     // A pair iconv cannot read leaves its trail byte behind when that is ASCII, so a pair counts
     // only when its line is one EUC-JP double-byte character.
