@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr QStringView kSourceField = kSourceHeader;
+const QStringView kSourceField = kSourceHeader;
 
 // The regular file a field value names inside the Source folder; empty when it names none.
 QString SourceFileOf(QStringView value)
