@@ -172,14 +172,16 @@ public:
         while (Undo())
             ++undone;
         CompareWithModel(true);
-        if (!m_undo.lostRecords)
+        if (!m_undo.lostRecords) {
             EXPECT_TRUE(m_text == m_start) << "undoing everything restores the start";
+        }
         const bool redoKept = !m_redo.lostRecords;
         for (int i = 0; i < undone; ++i)
             EXPECT_TRUE(Redo());
         CompareWithModel(true);
-        if (redoKept)
+        if (redoKept) {
             EXPECT_TRUE(m_text == end) << "redoing what was undone restores the end";
+        }
     }
 
     // How many records the bounds dropped from either store, for slots and for bytes.
@@ -323,8 +325,9 @@ private:
         if (consumed.size() != 1)
             return;
         const auto [edit, count] = *consumed.begin();
-        if (count == m_recordCount[edit])
+        if (count == m_recordCount[edit]) {
             EXPECT_TRUE(m_text == log[edit]) << "edit " << edit;
+        }
     }
 
     void CompareWithModel(bool withCopies)
@@ -347,9 +350,10 @@ private:
             ASSERT_EQ(record.kind, expected.kind) << name << " record " << i;
             ASSERT_EQ(record.position, expected.position) << name << " record " << i;
             ASSERT_EQ(record.length, expected.length) << name << " record " << i;
-            if (withCopies && KeepsText(record.kind))
+            if (withCopies && KeepsText(record.kind)) {
                 ASSERT_TRUE(std::u16string_view(store.DataOf(record), record.length) == expected.saved)
                     << name << " copy of record " << i;
+            }
         }
     }
 
@@ -388,10 +392,12 @@ TEST(UndoProperty, RandomEditsUndosAndRedosMatchTheModel)
         run.Run();
         if (HasFailure())
             return;
-        if (profile.dropsForSlots)
+        if (profile.dropsForSlots) {
             EXPECT_GT(run.DroppedForSlots(), 0) << "the run never filled the slots";
-        if (profile.dropsForBytes)
+        }
+        if (profile.dropsForBytes) {
             EXPECT_GT(run.DroppedForBytes(), 0) << "the run never filled the data area";
+        }
     }
     EXPECT_EQ(boxes.count(), 0) << "no single copy exceeds the area";
 }
