@@ -21,6 +21,7 @@ int DispCurCharCount = 0;
 int FindBoxFontNo = 7;
 int DisplayCharCode = 0;
 int DisplayCodeEnter = 0;
+QString ColumnOutString = QString::fromUtf16(kColumnOutStringDefault);
 int EnglishUiSwitch = 0;
 int ToolBarShown = 1;
 QString SettingsProfilePath;
@@ -67,6 +68,8 @@ void LoadFrameSettings(const QString& profilePath)
     DisplayAlwaysShiftJis = read(u"DisplayAlwaysShiftJis", 0);
     DispCurCharCount = read(u"DispCurCharCount", 0);
     FindBoxFontNo = read(u"FindBoxFontNo", 7);
+    ColumnOutString = platform::GetPrivateProfileString(kSettingsSection, u"ColumnOutString",
+                                                        kColumnOutStringDefault, profilePath);
     // Whatever is stored, the frame always starts without the code panes.
     DisplayCharCode = 0;
     DisplayCodeEnter = 0;

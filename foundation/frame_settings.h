@@ -30,6 +30,10 @@ extern int FindBoxFontNo;        // [7]
 extern int DisplayCharCode;      // [0]
 extern int DisplayCodeEnter;     // [0]
 
+// Editor layout: the characters that may hang in the column just behind the wrap column.
+extern QString ColumnOutString;
+inline constexpr char16_t kColumnOutStringDefault[] = u"、。，．）］｝」』),.]}｡｣､･ﾞﾟ";
+
 // 1 for English interface texts.
 extern int EnglishUiSwitch;
 // The edit bar shows in a composition; the settings load sets it to 1, a View command toggles it.

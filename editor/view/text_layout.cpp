@@ -1,0 +1,653 @@
+#include "editor/view/text_layout.h"
+
+#include "editor/text/buffer_edits.h"
+#include "foundation/char_classes.h"
+#include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "resources/string_ids.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr char16_t kCr = 13;
+constexpr char16_t kLf = 10;
+constexpr char16_t kTab = 9;
+constexpr char16_t kBlank = 32;
+// A line mark or the tag-jump line on the first line, which has no CR before it.
+constexpr std::int64_t kFirstLineMark = -2;
+constexpr std::int32_t kNoTagJump = -1;
+constexpr unsigned kMessageBoxOk = 0;
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Width and break opportunity of every code unit, taken once from the character classes: the
+// walks read them for every unit of the text.
+class UnitClasses {
+public:
+    UnitClasses()
+    {
+        for (std::uint32_t u = 0; u < 0x10000; ++u) {
+            const auto unit = char16_t(u);
+            m_bits[u] = std::uint8_t((GetCharColumnWidth(unit) == 2 ? kWide : 0) |
+                                     (IsHalfWidthGraphicChar(unit) ? 0 : kBreak));
+        }
+    }
+    int Width(char16_t unit) const { return (m_bits[unit] & kWide) ? 2 : 1; }
+    bool IsBreak(char16_t unit) const { return (m_bits[unit] & kBreak) != 0; }
+
+private:
+    static constexpr std::uint8_t kWide = 1;
+    static constexpr std::uint8_t kBreak = 2;
+    std::array<std::uint8_t, 0x10000> m_bits{};
+};
+
+const UnitClasses& Classes()
+{
+    static const UnitClasses classes;
+    return classes;
+}
+
+// The process-wide work tables a re-layout builds its rows in, allocated once.
+struct WorkTables {
+    std::unique_ptr<std::uint32_t[]> starts{new std::uint32_t[RowTableMaximum]};
+    std::unique_ptr<std::uint16_t[]> flags{new std::uint16_t[RowTableMaximum]};
+};
+
+WorkTables& Work()
+{
+    static WorkTables tables;
+    return tables;
+}
+
+// Marks are kept as unsigned words; the first line's mark is -2 in them.
+std::int64_t MarkValue(std::uint32_t stored) { return std::int32_t(stored); }
+std::uint32_t StoredMark(std::int64_t value) { return std::uint32_t(std::int32_t(value)); }
+
+}  // namespace
+
+EditorTextLayout::EditorTextLayout(CTesmoDoc& doc) : m_doc(doc)
+{
+    Classes();
+    Work();
+    TakeLayoutSettings();
+}
+
+EditorTextLayout::~EditorTextLayout() = default;
+
+void EditorTextLayout::TakeLayoutSettings()
+{
+    const EditorLayoutSettings& layout = m_doc.Layout();
+    m_wrapColumn = layout.wrapColumn;
+    // A tab width of 0 would never reach a tab stop.
+    m_tabWidth = std::max<std::uint32_t>(layout.tabWidth, 1);
+    m_options = layout.options;
+    m_hanging.reset();
+    m_noRowEnd.reset();
+    for (const QChar c : ColumnOutString)
+        m_hanging.set(c.unicode());
+    for (const QChar c : NoLineEndStr)
+        m_noRowEnd.set(c.unicode());
+}
+
+int EditorTextLayout::MaxColumn() const
+{
+    return int(m_wrapColumn) + (WordWrap() || LineBreakRules() ? 2 : 0);
+}
+
+char16_t EditorTextLayout::UnitAt(std::uint32_t offset) const { return m_doc.Text().CharAt(offset); }
+
+std::uint32_t EditorTextLayout::CharUnits(std::uint32_t offset) const
+{
+    const std::uint32_t len = m_doc.TextLength();
+    if (offset + 1 >= len)
+        return 1;
+    const char16_t unit = UnitAt(offset);
+    if (unit == kCr || (IsHighSurrogate(unit) && IsLowSurrogate(UnitAt(offset + 1))))
+        return 2;
+    return 1;
+}
+
+bool EditorTextLayout::MayHang(char16_t unit) const
+{
+    return (WordWrap() && unit == kBlank) || (LineBreakRules() && m_hanging.test(unit));
+}
+
+int EditorTextLayout::NoEndWidth(char16_t unit) const
+{
+    return LineBreakRules() && m_noRowEnd.test(unit) ? Classes().Width(unit) : 0;
+}
+
+std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
+{
+    const std::uint32_t len = m_doc.TextLength();
+    if (len == 0 || rowStart >= len)
+        return -1;
+    const char16_t* text = m_doc.Text().PointerAt(0, len);
+    const UnitClasses& classes = Classes();
+    const auto wrap = std::int64_t(m_wrapColumn);
+    const auto tab = std::int64_t(m_tabWidth);
+    const bool wordWrap = WordWrap();
+
+    std::int64_t col = 0;
+    std::uint32_t p = rowStart;
+    std::uint32_t prev = rowStart;
+    std::int64_t brk = -1;
+    while (col <= wrap + 2) {
+        if (p >= len)
+            break;
+        if (classes.IsBreak(text[prev]))
+            brk = prev;
+        const char16_t unit = text[p];
+        if (unit == kCr) {
+            prev = p;
+            p = std::min(p + 2, len);
+            break;
+        }
+        if (col >= wrap + 1)
+            break;
+        const bool hangs = MayHang(unit);
+        if (col == wrap && !hangs)
+            break;
+        const int noEnd = NoEndWidth(unit);
+        if ((noEnd == 2 && col == wrap - 2) || (noEnd == 1 && col == wrap - 1))
+            break;
+        if (unit == kTab) {
+            col += tab - col % tab;
+            prev = p;
+            ++p;
+            continue;
+        }
+        if (classes.Width(unit) == 2) {
+            if (col + 1 >= wrap && !hangs)
+                break;
+            prev = p;
+            // A surrogate pair is one double-width character.
+            p += p + 1 < len && IsHighSurrogate(unit) && IsLowSurrogate(text[p + 1]) ? 2 : 1;
+            col += 2;
+            continue;
+        }
+        prev = p;
+        ++p;
+        col += 1;
+    }
+    // With a very narrow wrap column the first character may not fit at all; it takes the row
+    // alone, so that every row advances.
+    if (p == rowStart)
+        p += CharUnits(rowStart);
+    if (p >= len)
+        return -1;
+    if (!wordWrap || classes.IsBreak(text[p]) || classes.IsBreak(text[prev]) || brk < 0)
+        return std::int32_t(p);
+    // The row would end inside a word: the word goes to the next row, behind the last break.
+    return std::int32_t(std::uint32_t(brk) + CharUnits(std::uint32_t(brk)));
+}
+
+std::uint32_t EditorTextLayout::RowStartOffset(std::uint32_t row) const
+{
+    const std::uint32_t count = m_doc.RowCount();
+    if (row < count)
+        return m_doc.RowStarts()[row];
+    const std::int32_t last = m_doc.LastCharPosition();
+    if (count == 0 || (last >= 0 && UnitAt(std::uint32_t(last)) == kCr))
+        return m_doc.TextLength();
+    return m_doc.RowStarts()[count - 1];
+}
+
+std::uint32_t EditorTextLayout::RowOfOffset(std::uint32_t offset) const
+{
+    const std::uint32_t count = m_doc.RowCount();
+    if (count == 0 || offset == 0)
+        return 0;
+    const std::int32_t last = m_doc.LastCharPosition();
+    if (offset >= m_doc.TextLength() && last >= 0 && UnitAt(std::uint32_t(last)) == kCr)
+        return count;
+    // The row starts rise strictly: the last row whose start is at or before offset.
+    const std::uint32_t* starts = m_doc.RowStarts();
+    const std::uint32_t* behind = std::upper_bound(starts, starts + count, offset);
+    return behind == starts ? 0 : std::uint32_t(behind - starts - 1);
+}
+
+std::uint32_t EditorTextLayout::RowStartOf(std::uint32_t offset) const
+{
+    return RowStartOffset(RowOfOffset(offset));
+}
+
+std::uint32_t EditorTextLayout::RowLastCharOfRow(std::uint32_t row) const
+{
+    const std::uint32_t count = m_doc.RowCount();
+    const std::uint32_t len = m_doc.TextLength();
+    if (row >= count) {
+        const std::int32_t last = m_doc.LastCharPosition();
+        if (count == 0 || last < 0 || UnitAt(std::uint32_t(last)) == kCr)
+            return len;
+        return std::uint32_t(last);
+    }
+    if (row + 1 == count)
+        return std::uint32_t(std::max(m_doc.LastCharPosition(), 0));
+    std::uint32_t next = m_doc.RowStarts()[row + 1];
+    StepBack(next);
+    return next;
+}
+
+std::uint32_t EditorTextLayout::RowLastCharOf(std::uint32_t offset) const
+{
+    return RowLastCharOfRow(RowOfOffset(offset));
+}
+
+int EditorTextLayout::ColumnInRow(std::uint32_t rowStart, std::uint32_t offset) const
+{
+    int col = 0;
+    const auto tab = int(m_tabWidth);
+    const UnitClasses& classes = Classes();
+    for (std::uint32_t q = rowStart; q < offset;) {
+        const char16_t unit = UnitAt(q);
+        col += unit == kTab ? tab - col % tab : classes.Width(unit);
+        q += CharUnits(q);
+    }
+    return col;
+}
+
+std::uint32_t EditorTextLayout::OffsetFromColumnRow(int column, int row, int* beyond, bool freeCursor) const
+{
+    int gap = 0;
+    const auto result = [&](std::uint32_t offset) {
+        if (beyond)
+            *beyond = gap;
+        return offset;
+    };
+    const std::uint32_t len = m_doc.TextLength();
+    if (len == 0)
+        return result(0);
+    column = std::min(column, MaxColumn());
+    const auto r = std::uint32_t(std::clamp<std::int64_t>(row, 0, m_doc.RowCount()));
+    const std::uint32_t s = RowStartOffset(r);
+    if (s >= len)
+        return result(s);
+    const std::uint32_t e = RowLastCharOfRow(r);
+    const auto tab = int(m_tabWidth);
+    const UnitClasses& classes = Classes();
+    int col = 0;
+    std::uint32_t q = s;
+    while (q < e && col < column) {
+        const char16_t unit = UnitAt(q);
+        col += unit == kTab ? tab - col % tab : classes.Width(unit);
+        q += CharUnits(q);
+    }
+    if (q >= e) {
+        q = e;
+        const char16_t last = UnitAt(e);
+        const int width = last == kTab ? tab - col % tab : classes.Width(last);
+        if (col + width <= column)
+            gap = freeCursor ? column - col : (last == kCr ? 0 : width);
+    }
+    return result(q);
+}
+
+std::int32_t EditorTextLayout::ColumnRowOfOffset(std::uint32_t offset, TextCell& cell, int extraColumns) const
+{
+    offset = std::min(offset, m_doc.TextLength());
+    const std::uint32_t row = RowOfOffset(offset);
+    const std::uint32_t start = RowStartOffset(row);
+    const int column = (start <= offset ? ColumnInRow(start, offset) : 0) + extraColumns;
+    cell.row = int(row);
+    cell.column = std::clamp(column, 0, MaxColumn());
+    return row + 1 < m_doc.RowCount() ? std::int32_t(m_doc.RowStarts()[row + 1]) : -1;
+}
+
+void EditorTextLayout::StepForward(std::uint32_t& offset) const
+{
+    if (offset < m_doc.TextLength())
+        offset += CharUnits(offset);
+}
+
+void EditorTextLayout::StepBack(std::uint32_t& offset) const
+{
+    if (offset == 0)
+        return;
+    offset = std::min(offset, m_doc.TextLength());
+    std::uint32_t q = offset - 1;
+    if (q > 0) {
+        const char16_t unit = UnitAt(q);
+        const char16_t before = UnitAt(q - 1);
+        if ((unit == kLf && before == kCr) || (IsLowSurrogate(unit) && IsHighSurrogate(before)))
+            --q;
+    }
+    offset = q;
+}
+
+int EditorTextLayout::CharWidthAt(std::uint32_t offset) const
+{
+    if (offset >= m_doc.TextLength())
+        return 0;
+    const char16_t unit = UnitAt(offset);
+    if (unit == kTab) {
+        const auto tab = int(m_tabWidth);
+        return tab - ColumnInRow(RowStartOf(offset), offset) % tab;
+    }
+    return Classes().Width(unit);
+}
+
+std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t d, std::uint32_t startOffset,
+                                         std::uint32_t startRow)
+{
+    if (SettingsChangingFlag) {
+        // A settings reload lays every view out again: that is no change of the text.
+        SettingsChangingFlag = 0;
+    } else {
+        m_doc.SetModifiedFlag();
+        OnTextChanged();
+    }
+
+    const std::uint32_t len = m_doc.TextLength();
+    const std::uint32_t oldCount = m_doc.RowCount();
+    if (len == 0) {
+        m_doc.SetRowCount(0);
+        if (oldCount != 0)
+            OnRowCountChanged();
+        return len;
+    }
+    if (d < 0 && editOffset == startOffset && editOffset == len) {
+        m_doc.SetRowCount(startRow);
+        if (oldCount != m_doc.RowCount())
+            OnRowCountChanged();
+        return len;
+    }
+
+    // Behind the end of the edited paragraph the old rows hold again, shifted by d.
+    const std::uint32_t* oldStarts = m_doc.RowStarts();
+    std::int64_t resync = -1;
+    std::int64_t oldResyncRow = -1;
+    if (oldCount < RowTableMaximum) {
+        const std::uint32_t from = d > 0 ? editOffset + std::uint32_t(d) : editOffset;
+        std::uint32_t e = len;
+        for (std::uint32_t q = from; q + 1 < len; ++q) {
+            if (UnitAt(q) == kCr && UnitAt(q + 1) == kLf) {
+                e = q + 2;
+                break;
+            }
+        }
+        if (e != len) {
+            const std::int64_t oldStart = std::int64_t(e) - d;
+            const std::uint32_t* found = std::lower_bound(oldStarts, oldStarts + oldCount, oldStart,
+                                                          [](std::uint32_t a, std::int64_t b) { return a < b; });
+            if (found != oldStarts + oldCount && *found == oldStart) {
+                resync = e;
+                oldResyncRow = found - oldStarts;
+            }
+        }
+    }
+
+    WorkTables& work = Work();
+    std::uint32_t row = std::min(startRow, oldCount);
+    const std::uint32_t firstRow = row;
+    std::uint32_t start = std::min(startOffset, len);
+    bool endedAtResync = false;
+    bool full = false;
+    for (;;) {
+        if (row >= RowTableMaximum) {
+            full = true;
+            break;
+        }
+        work.starts[row] = start;
+        work.flags[row] = start >= 2 && UnitAt(start - 2) == kCr ? 1 : 0;
+        ++row;
+        const std::int32_t next = NextRowStart(start);
+        if (next < 0)
+            break;
+        if (std::int64_t(next) == resync) {
+            endedAtResync = true;
+            break;
+        }
+        start = std::uint32_t(next);
+    }
+
+    std::uint32_t changedUpTo = len;
+    if (endedAtResync) {
+        const auto k = std::uint32_t(oldResyncRow);
+        if (row == k)
+            changedUpTo = std::uint32_t(resync);
+        const std::uint32_t* oldFlags = m_doc.RowFlags();
+        for (std::uint32_t old = k; old < oldCount; ++old) {
+            if (row >= RowTableMaximum) {
+                full = true;
+                break;
+            }
+            work.starts[row] = std::uint32_t(std::int64_t(oldStarts[old]) + d);
+            work.flags[row] = oldFlags[old];
+            ++row;
+        }
+    }
+    if (full)
+        MessageBoxByStringId(TooManyRowsStringId, kMessageBoxOk);
+
+    const int grown = m_doc.EnsureRowCapacity(row);
+    if (grown == RowsGrown || grown == RowsNoMemory)
+        m_doc.UpdateAllViews(UpdateHintRebind);
+    if (grown == RowsNoMemory || grown == RowsTooMany) {
+        MessageBoxByStringId(grown == RowsNoMemory ? OutOfMemoryStringId : TooManyRowsStringId, kMessageBoxOk);
+        return len;
+    }
+    m_doc.SetRowCount(row);
+    std::copy(work.starts.get() + firstRow, work.starts.get() + row, m_doc.RowStarts() + firstRow);
+    std::copy(work.flags.get() + firstRow, work.flags.get() + row, m_doc.RowFlags() + firstRow);
+    if (row != oldCount)
+        OnRowCountChanged();
+    return changedUpTo;
+}
+
+std::uint32_t EditorTextLayout::RelayoutAll()
+{
+    return Relayout(0, 0, 0, 0);
+}
+
+// With word wrap, an edit may let a word move up onto the row before: the anchor is where the
+// re-layout must begin for that. At the end of the text with a nearly full row, p when the last
+// character can end a row, else the row's start; otherwise the last break opportunity before p on
+// its row; without one, the previous row's start when that row may take more (it does not end a
+// paragraph and either holds a break or is not exactly the wrap column long); else p.
+std::uint32_t EditorTextLayout::FindWordAnchor(std::uint32_t offset) const
+{
+    const std::uint32_t len = m_doc.TextLength();
+    const std::uint32_t row = RowOfOffset(offset);
+    const std::uint32_t s = RowStartOffset(row);
+    const UnitClasses& classes = Classes();
+    if (offset >= len && s <= offset && ColumnInRow(s, offset) >= int(m_wrapColumn) - 1) {
+        const std::int32_t last = m_doc.LastCharPosition();
+        return last >= 0 && classes.IsBreak(UnitAt(std::uint32_t(last))) ? offset : s;
+    }
+    for (std::uint32_t q = offset; q > s;) {
+        StepBack(q);
+        if (classes.IsBreak(UnitAt(q)))
+            return q;
+    }
+    if (row == 0 || row > m_doc.RowCount())
+        return offset;
+    const std::uint32_t previous = m_doc.RowStarts()[row - 1];
+    const std::uint32_t previousEnd = RowStartOffset(row);
+    if (previousEnd >= 2 && UnitAt(previousEnd - 2) == kCr)
+        return offset;
+    bool holdsBreak = false;
+    for (std::uint32_t q = previous; q < previousEnd && !holdsBreak; ++q)
+        holdsBreak = classes.IsBreak(UnitAt(q));
+    if (holdsBreak || previousEnd - previous != m_wrapColumn)
+        return previous;
+    return offset;
+}
+
+std::uint32_t EditorTextLayout::RelayoutStartRow(std::uint32_t offset, std::uint32_t count, bool deletion) const
+{
+    const std::uint32_t len = m_doc.TextLength();
+    offset = std::min(offset, len);
+    const std::uint32_t row = RowOfOffset(offset);
+    const std::uint32_t s = RowStartOffset(row);
+    // A continuation row's first characters may now fit on the row before (a hanging one, or a
+    // word that got shorter); deleting the rest of the text leaves that row as it was.
+    if (row > 0 && offset == s && offset >= 2 && UnitAt(offset - 2) != kCr &&
+        (!deletion || std::uint64_t(offset) + count < len))
+        return row - 1;
+    if (WordWrap()) {
+        const std::uint32_t anchor = FindWordAnchor(offset);
+        if (anchor != offset)
+            return RowOfOffset(anchor);
+    }
+    return row;
+}
+
+void EditorTextLayout::MoveMarksAfterInsert(std::uint32_t offset, const char16_t* units, std::uint32_t n)
+{
+    if (n == 0)
+        return;
+    const std::int64_t p = offset;
+    const bool oneLineBreak = n == 2 && units[0] == kCr && units[1] == kLf;
+    const auto moved = [&](std::int64_t mark) {
+        if (mark >= p)
+            return mark + n;
+        if (oneLineBreak && mark == p - 2)
+            return p;
+        return mark;
+    };
+    for (std::uint32_t i = 0; i < m_doc.markedLineCount && i < MarkedLineCapacity; ++i)
+        m_doc.markedLines[i] = StoredMark(moved(MarkValue(m_doc.markedLines[i])));
+    if (m_doc.TagJumpPosition() != kNoTagJump)
+        m_doc.SetTagJumpPosition(std::int32_t(moved(m_doc.TagJumpPosition())));
+
+    // A marked string the insertion splits is no longer the string that was marked.
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < m_doc.markedStringCount && i < MarkedStringCapacity; ++i) {
+        MarkedString mark = m_doc.markedStrings[i];
+        if (mark.position < offset && mark.position + mark.length > offset)
+            continue;
+        if (mark.position >= offset)
+            mark.position += n;
+        m_doc.markedStrings[kept++] = mark;
+    }
+    m_doc.markedStringCount = kept;
+}
+
+void EditorTextLayout::DropMarksBeforeDelete(std::uint32_t offset, std::uint32_t count)
+{
+    const std::uint32_t len = m_doc.TextLength();
+    offset = std::min(offset, len);
+    count = std::min(count, len - offset);
+    // Deleting from a line's start through a line break deletes that line: the line now
+    // beginning there is the one behind the range's last line break, which brings its own mark.
+    const bool lineStart = offset == 0 || (offset >= 2 && UnitAt(offset - 2) == kCr);
+    bool holdsLineBreak = false;
+    for (std::uint32_t q = offset; q + 1 < offset + count && !holdsLineBreak; ++q)
+        holdsLineBreak = UnitAt(q) == kCr;
+    if (!lineStart || !holdsLineBreak)
+        return;
+    const std::int64_t lineMark = offset == 0 ? kFirstLineMark : std::int64_t(offset) - 2;
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < m_doc.markedLineCount && i < MarkedLineCapacity; ++i) {
+        if (MarkValue(m_doc.markedLines[i]) != lineMark)
+            m_doc.markedLines[kept++] = m_doc.markedLines[i];
+    }
+    m_doc.markedLineCount = kept;
+    if (m_doc.TagJumpPosition() == lineMark)
+        m_doc.SetTagJumpPosition(kNoTagJump);
+}
+
+void EditorTextLayout::MoveMarksAfterDelete(std::uint32_t offset, std::uint32_t count,
+                                           std::int64_t lastLineBreak)
+{
+    if (count == 0)
+        return;
+    const std::int64_t p = offset;
+    const std::int64_t end = p + count;
+    // The line behind the range's last line break now begins at p: when p begins a line, the
+    // mark on that line break follows it.
+    const bool lineStart = p == 0 || (p >= 2 && UnitAt(std::uint32_t(p - 2)) == kCr);
+    const auto moved = [&](std::int64_t mark, bool& keep) {
+        keep = true;
+        if (mark >= end)
+            return mark - count;
+        if (mark < p)
+            return mark;
+        if (mark == lastLineBreak && lineStart)
+            return p == 0 ? kFirstLineMark : p - 2;
+        keep = false;
+        return mark;
+    };
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < m_doc.markedLineCount && i < MarkedLineCapacity; ++i) {
+        bool keep = true;
+        const std::int64_t mark = moved(MarkValue(m_doc.markedLines[i]), keep);
+        if (keep)
+            m_doc.markedLines[kept++] = StoredMark(mark);
+    }
+    m_doc.markedLineCount = kept;
+    if (m_doc.TagJumpPosition() != kNoTagJump) {
+        bool keep = true;
+        const std::int64_t mark = moved(m_doc.TagJumpPosition(), keep);
+        m_doc.SetTagJumpPosition(keep ? std::int32_t(mark) : kNoTagJump);
+    }
+
+    kept = 0;
+    for (std::uint32_t i = 0; i < m_doc.markedStringCount && i < MarkedStringCapacity; ++i) {
+        MarkedString mark = m_doc.markedStrings[i];
+        const std::int64_t markEnd = std::int64_t(mark.position) + mark.length;
+        if (markEnd > p && mark.position < end)
+            continue;
+        if (mark.position >= end)
+            mark.position -= count;
+        m_doc.markedStrings[kept++] = mark;
+    }
+    m_doc.markedStringCount = kept;
+}
+
+std::int64_t EditorTextLayout::LastLineBreakIn(std::uint32_t offset, std::uint32_t count) const
+{
+    for (std::uint32_t q = offset + count; q >= offset + 2; --q) {
+        if (UnitAt(q - 2) == kCr && UnitAt(q - 1) == kLf)
+            return q - 2;
+    }
+    return -1;
+}
+
+LaidOutEdit EditorTextLayout::InsertLaidOut(std::uint32_t offset, const char16_t* units, std::uint32_t n)
+{
+    LaidOutEdit result;
+    if (n == 0)
+        return result;
+    offset = std::min(offset, m_doc.TextLength());
+    const std::uint32_t startRow = RelayoutStartRow(offset, n, false);
+    const std::uint32_t startOffset = RowStartOffset(startRow);
+    std::uint32_t length = m_doc.TextLength();
+    if (!InsertIntoBuffer(m_doc.Text(), length, offset, units, n, &m_doc))
+        return result;
+    m_doc.SetTextLength(length);
+    result.applied = true;
+    result.firstRow = startRow;
+    result.changedUpTo = Relayout(offset, n, startOffset, startRow);
+    MoveMarksAfterInsert(offset, units, n);
+    return result;
+}
+
+LaidOutEdit EditorTextLayout::DeleteLaidOut(std::uint32_t offset, std::uint32_t count)
+{
+    LaidOutEdit result;
+    const std::uint32_t len = m_doc.TextLength();
+    offset = std::min(offset, len);
+    count = std::min(count, len - offset);
+    if (count == 0)
+        return result;
+    DropMarksBeforeDelete(offset, count);
+    const std::int64_t lastLineBreak = LastLineBreakIn(offset, count);
+    const std::uint32_t startRow = RelayoutStartRow(offset, count, true);
+    const std::uint32_t startOffset = RowStartOffset(startRow);
+    std::uint32_t length = len;
+    DeleteFromBuffer(m_doc.Text(), length, offset, count);
+    m_doc.SetTextLength(length);
+    result.applied = true;
+    result.firstRow = startRow;
+    result.changedUpTo = Relayout(offset, -std::int64_t(count), std::min(startOffset, length), startRow);
+    MoveMarksAfterDelete(offset, count, lastLineBreak);
+    return result;
+}
