@@ -412,7 +412,7 @@ std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t 
         const auto k = std::uint32_t(oldResyncRow);
         if (row == k)
             changedUpTo = std::uint32_t(resync);
-        const std::uint32_t* oldFlags = m_doc.RowFlags();
+        const std::uint16_t* oldFlags = m_doc.RowFlags();
         for (std::uint32_t old = k; old < oldCount; ++old) {
             if (row >= RowTableMaximum) {
                 full = true;
@@ -535,8 +535,8 @@ void EditorTextLayout::DropMarksBeforeDelete(std::uint32_t offset, std::uint32_t
     const std::uint32_t len = m_doc.TextLength();
     offset = std::min(offset, len);
     count = std::min(count, len - offset);
-    // Deleting from a line's start through a line break deletes that line: the line now
-    // beginning there is the one behind the range's last line break, which brings its own mark.
+    // Deleting from a line's start through a line break deletes that line with its mark; the
+    // line that now begins there keeps the mark of the line break before it, if it had one.
     const bool lineStart = offset == 0 || (offset >= 2 && UnitAt(offset - 2) == kCr);
     bool holdsLineBreak = false;
     for (std::uint32_t q = offset; q + 1 < offset + count && !holdsLineBreak; ++q)
@@ -554,15 +554,14 @@ void EditorTextLayout::DropMarksBeforeDelete(std::uint32_t offset, std::uint32_t
         m_doc.SetTagJumpPosition(kNoTagJump);
 }
 
-void EditorTextLayout::MoveMarksAfterDelete(std::uint32_t offset, std::uint32_t count,
-                                           std::int64_t lastLineBreak)
+void EditorTextLayout::MoveMarksAfterDelete(std::uint32_t offset, std::uint32_t count)
 {
     if (count == 0)
         return;
     const std::int64_t p = offset;
     const std::int64_t end = p + count;
-    // The line behind the range's last line break now begins at p: when p begins a line, the
-    // mark on that line break follows it.
+    // When the range runs from a line's start through a line break, the line behind it now
+    // begins at p, and the mark on that line break follows it.
     const bool lineStart = p == 0 || (p >= 2 && UnitAt(std::uint32_t(p - 2)) == kCr);
     const auto moved = [&](std::int64_t mark, bool& keep) {
         keep = true;
@@ -570,7 +569,7 @@ void EditorTextLayout::MoveMarksAfterDelete(std::uint32_t offset, std::uint32_t 
             return mark - count;
         if (mark < p)
             return mark;
-        if (mark == lastLineBreak && lineStart)
+        if (mark == end - 2 && lineStart)
             return p == 0 ? kFirstLineMark : p - 2;
         keep = false;
         return mark;
@@ -602,15 +601,6 @@ void EditorTextLayout::MoveMarksAfterDelete(std::uint32_t offset, std::uint32_t 
     m_doc.markedStringCount = kept;
 }
 
-std::int64_t EditorTextLayout::LastLineBreakIn(std::uint32_t offset, std::uint32_t count) const
-{
-    for (std::uint32_t q = offset + count; q >= offset + 2; --q) {
-        if (UnitAt(q - 2) == kCr && UnitAt(q - 1) == kLf)
-            return q - 2;
-    }
-    return -1;
-}
-
 LaidOutEdit EditorTextLayout::InsertLaidOut(std::uint32_t offset, const char16_t* units, std::uint32_t n)
 {
     LaidOutEdit result;
@@ -639,7 +629,6 @@ LaidOutEdit EditorTextLayout::DeleteLaidOut(std::uint32_t offset, std::uint32_t 
     if (count == 0)
         return result;
     DropMarksBeforeDelete(offset, count);
-    const std::int64_t lastLineBreak = LastLineBreakIn(offset, count);
     const std::uint32_t startRow = RelayoutStartRow(offset, count, true);
     const std::uint32_t startOffset = RowStartOffset(startRow);
     std::uint32_t length = len;
@@ -648,6 +637,6 @@ LaidOutEdit EditorTextLayout::DeleteLaidOut(std::uint32_t offset, std::uint32_t 
     result.applied = true;
     result.firstRow = startRow;
     result.changedUpTo = Relayout(offset, -std::int64_t(count), std::min(startOffset, length), startRow);
-    MoveMarksAfterDelete(offset, count, lastLineBreak);
+    MoveMarksAfterDelete(offset, count);
     return result;
 }

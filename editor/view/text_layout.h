@@ -102,10 +102,8 @@ public:
     void MoveMarksAfterInsert(std::uint32_t offset, const char16_t* units, std::uint32_t n);
     // Before count units at offset are deleted.
     void DropMarksBeforeDelete(std::uint32_t offset, std::uint32_t count);
-    // The CR of the last CR LF inside the range, or -1; asked before the deletion.
-    std::int64_t LastLineBreakIn(std::uint32_t offset, std::uint32_t count) const;
-    // After count units at offset were deleted; lastLineBreak as LastLineBreakIn gave it.
-    void MoveMarksAfterDelete(std::uint32_t offset, std::uint32_t count, std::int64_t lastLineBreak);
+    // After count units at offset were deleted.
+    void MoveMarksAfterDelete(std::uint32_t offset, std::uint32_t count);
 
     // ---- The edit with its rows and marks, without caret or repaint (the window's insertion and
     // deletion add those). Not applied when the text cannot grow (the message was shown).
