@@ -320,6 +320,15 @@ TEST_F(TextLayoutTest, ReturnsHowFarRowsChanged)
     EXPECT_EQ(doc_->LastCharPosition(), -1);
 }
 
+TEST_F(TextLayoutTest, DeletingTheLastButOneCharacterLetsAHangingOneMoveUp)
+{
+    // "b" cannot hang in column 10, so "b。" begins the second row; with "b" gone, "。" hangs.
+    EditorTextLayout& layout = LayOut(u"abcdefghijb。"_s, 10, 4, false, true);
+    ASSERT_EQ(Rows(), (QStringList{u"abcdefghij"_s, u"b。"_s}));
+    layout.DeleteLaidOut(10, 1);
+    EXPECT_EQ(Rows(), (QStringList{u"abcdefghij。"_s}));
+}
+
 // Line marks and the tag-jump line are the offset of the CR before the marked line, -2 for the
 // first line.
 TEST_F(TextLayoutTest, LineMarksFollowTheirLines)
