@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk python3
+  fonts-noto-cjk python3 unicode-data
   tzdata
   openssl libssl-dev
   dovecot-core dovecot-pop3d

@@ -187,7 +187,7 @@ qsizetype MeasureForeign(ForeignSection section, QByteArrayView data)
                                          return in.Ok();
                                      });
     case ForeignSection::KeywordSets:
-        // per set: word count (at most 200), 20 further bytes, the words of at most 14 characters
+        // per set: word count (at most 200), 20 further bytes, the words
         return MeasureCountedEntries(data, 5, false, [](DataFileReader& in) {
             const qint32 words = in.ReadInt32();
             in.ReadBytes(20);
@@ -195,7 +195,7 @@ qsizetype MeasureForeign(ForeignSection section, QByteArrayView data)
                 return false;
             for (qint32 w = 0; w < words; ++w) {
                 const qsizetype length = in.SkipString();
-                if (length < 0 || length > 14)
+                if (length < 0 || length > kMaxKeywordSetWordLength)
                     return false;
             }
             return true;

@@ -159,7 +159,7 @@ enum class ForeignSection {
     AccountFlagsFirst,     // account table: flag words, first part
     MessageMarks,          // marks: count at most 8
     SoundsFirst,           // sounds: first table, count at most 24
-    KeywordSets,           // extended keyword sets: at most 5 sets of at most 200 words
+    KeywordSets,           // extended keyword sets: at most 5 sets of at most 200 words of at most 30 characters
     MoveMenu,              // move menu: 1 to 20 groups of at most 20 entries
     AccountRecordsFirst,   // account table: news records, first part (in-use word, then a used account's record)
     AccountSlotsSecond,    // account table: slots 21-50 (count 1 to 30, or 50)
@@ -173,6 +173,10 @@ enum class ForeignSection {
     ReservedSending,       // reserved-sending table: count 0 to 50
 };
 constexpr int kForeignSectionCount = 16;
+
+// The longest word of an extended keyword set that the file holds: the keyword dialog accepts
+// words of up to 30 characters, and a file that was saved must load again.
+constexpr qsizetype kMaxKeywordSetWordLength = 30;
 
 // Installs the owner of a section and returns the previous one (null while the stand-in serves).
 // Null puts a fresh stand-in in place: until its owner exists, a section keeps the bytes that the
