@@ -12,6 +12,8 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 
+#include "document_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -26,16 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LayoutNeighbours : public DocumentNeighbours {
-public:
-    LayoutNeighbours() { previous_ = SetDocumentNeighbours(this); }
-    ~LayoutNeighbours() override { SetDocumentNeighbours(previous_); }
-    EditorLayoutSettings EditorSettings() override { return settings; }
-    EditorLayoutSettings settings;
-
-private:
-    DocumentNeighbours* previous_ = nullptr;
-};
+using LayoutNeighbours = FakeNeighbours;
 
 const std::u16string kPieces[] = {
     u"a",  u"word", u"mail", u"http://example.jp/x", u"longerthanthewrapcolumn", u" ", u"  ", u"　",

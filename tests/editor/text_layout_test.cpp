@@ -13,6 +13,8 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 
+#include "document_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -23,16 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LayoutNeighbours : public DocumentNeighbours {
-public:
-    LayoutNeighbours() { previous_ = SetDocumentNeighbours(this); }
-    ~LayoutNeighbours() override { SetDocumentNeighbours(previous_); }
-    EditorLayoutSettings EditorSettings() override { return settings; }
-    EditorLayoutSettings settings;
-
-private:
-    DocumentNeighbours* previous_ = nullptr;
-};
+using LayoutNeighbours = FakeNeighbours;
 
 class TextLayoutTest : public ::testing::Test {
 protected:
