@@ -47,9 +47,6 @@ private:
     CTesmoDoc& m_doc;
 };
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 }  // namespace
 
 DocumentNeighbours* SetDocumentNeighbours(DocumentNeighbours* neighbours)
@@ -71,7 +68,7 @@ std::int32_t LastCharacterPosition(const CPsbManeger& text, std::uint32_t length
     if (length >= 2) {
         const char16_t before = text.CharAt(length - 2);
         const char16_t last = text.CharAt(length - 1);
-        if ((before == u'\r' && last == u'\n') || (IsHighSurrogate(before) && IsLowSurrogate(last)))
+        if ((before == u'\r' && last == u'\n') || (QChar::isHighSurrogate(before) && QChar::isLowSurrogate(last)))
             return std::int32_t(length - 2);
     }
     return std::int32_t(length - 1);

@@ -2,17 +2,13 @@
 #include "editor/document/update_hints.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
 std::uint32_t NulTerminatedLength(const char16_t* text)
 {
-    if (!text)
-        return 0;
-    std::uint32_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
+    return text ? std::uint32_t(std::char_traits<char16_t>::length(text)) : 0;
 }
 
 // Inserts and records the insertion (kind 1) as typing does.

@@ -21,10 +21,6 @@ constexpr char16_t kBlank = 32;
 // A line mark or the tag-jump line on the first line, which has no CR before it.
 constexpr std::int64_t kFirstLineMark = -2;
 constexpr std::int32_t kNoTagJump = -1;
-constexpr unsigned kMessageBoxOk = 0;
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Width and break opportunity of every code unit, taken once from the character classes: the
 // walks read them for every unit of the text.
@@ -108,7 +104,7 @@ std::uint32_t EditorTextLayout::CharUnits(std::uint32_t offset) const
     if (offset + 1 >= len)
         return 1;
     const char16_t unit = UnitAt(offset);
-    if (unit == kCr || (IsHighSurrogate(unit) && IsLowSurrogate(UnitAt(offset + 1))))
+    if (unit == kCr || (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(UnitAt(offset + 1))))
         return 2;
     return 1;
 }
@@ -168,7 +164,7 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
                 break;
             prev = p;
             // A surrogate pair is one double-width character.
-            p += p + 1 < len && IsHighSurrogate(unit) && IsLowSurrogate(text[p + 1]) ? 2 : 1;
+            p += p + 1 < len && QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(text[p + 1]) ? 2 : 1;
             col += 2;
             continue;
         }
@@ -315,7 +311,7 @@ void EditorTextLayout::StepBack(std::uint32_t& offset) const
     if (q > 0) {
         const char16_t unit = UnitAt(q);
         const char16_t before = UnitAt(q - 1);
-        if ((unit == kLf && before == kCr) || (IsLowSurrogate(unit) && IsHighSurrogate(before)))
+        if ((unit == kLf && before == kCr) || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(before)))
             --q;
     }
     offset = q;
@@ -424,13 +420,13 @@ std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t 
         }
     }
     if (full)
-        MessageBoxByStringId(TooManyRowsStringId, kMessageBoxOk);
+        MessageBoxByStringId(TooManyRowsStringId, platform::MB_OK);
 
     const int grown = m_doc.EnsureRowCapacity(row);
     if (grown == RowsGrown || grown == RowsNoMemory)
         m_doc.UpdateAllViews(UpdateHintRebind);
     if (grown == RowsNoMemory || grown == RowsTooMany) {
-        MessageBoxByStringId(grown == RowsNoMemory ? OutOfMemoryStringId : TooManyRowsStringId, kMessageBoxOk);
+        MessageBoxByStringId(grown == RowsNoMemory ? OutOfMemoryStringId : TooManyRowsStringId, platform::MB_OK);
         return len;
     }
     m_doc.SetRowCount(row);
