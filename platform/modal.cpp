@@ -2,7 +2,6 @@
 
 #include "platform/interface_thread.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <mutex>
 
