@@ -34,6 +34,45 @@ extern int DisplayCodeEnter;     // [0]
 extern QString ColumnOutString;
 inline constexpr char16_t kColumnOutStringDefault[] = u"、。，．）］｝」』),.]}｡｣､･ﾞﾟ";
 
+// The editing window: margins, input handling and painting.
+extern int LeftMarginLM;            // [15] tenths of a millimetre; outside 0..500 gives 15
+extern int TopMarginLM;             // [15]
+extern int DeleteSelectionAtInput;  // [1] typing or pasting over a selection deletes it
+extern int FullEnterModeSx;         // [1] pasted lone CRs and LFs become CR LF
+extern int SetCompositionFont;      // [1]
+extern int ScrollOnSize;            // [0] a resize scrolls the caret into view
+extern int ClickableUrlEmail;       // [1] URLs and mail addresses are coloured
+// The five quote marks and the colours of the lines they quote (0x00BBGGRR).
+extern QString UserLineComment;     // [">"]
+extern QString UserLineComment1;    // ["|"]
+extern QString UserLineComment2;    // [""]
+extern QString UserLineComment3;    // [""]
+extern QString UserLineComment4;    // [""]
+extern int ULCommentColor;          // [0x008000]
+extern int ULComment1Color;
+extern int ULComment2Color;
+extern int ULComment3Color;
+extern int ULComment4Color;
+extern int ULCommentApplyZen;       // [0] the full-width form of each mark counts too
+extern int ULCommentLELen;          // [10] units before a mark on its line; outside 1..256 gives 10
+extern int DrawUnderLine;           // [0] underline the caret row
+extern int ColorCursorLineBack;     // [0]
+extern int CursorLineBackColor;     // [0xFFFF80]
+extern int ColorCursorLineText;     // [0]
+extern int CursorLineTextColor;     // [0x0000C0]
+extern int DispEofMark;             // [0]
+extern QString EofMarkStr;          // ["[EOF]"] shown only with 1 to 10 units
+extern int EofMarkColor;            // [0x808000]
+extern int DisplayZenSpace;         // [0] mark full-width blanks
+extern int EnReDispForOffUline;     // [1] removing the underline redraws the glyphs under it
+inline constexpr int kEditorMarginDefault = 15;
+inline constexpr int kEditorMarginHighest = 500;
+inline constexpr int kQuoteMarkReachDefault = 10;
+inline constexpr int kQuoteMarkReachHighest = 256;
+// The margin as the load keeps it, and the quote-mark reach.
+int CheckedEditorMargin(int tenths);
+int CheckedQuoteMarkReach(int units);
+
 // 1 for English interface texts.
 extern int EnglishUiSwitch;
 // The edit bar shows in a composition; the settings load sets it to 1, a View command toggles it.

@@ -1,0 +1,243 @@
+#pragma once
+// CTesmoEV: the program's own text-editing window. It shows and edits the text of one document on
+// a grid of cells (one or two columns per character, one row per display row), keeps the caret as
+// a (column, row) cell and a character selection as offsets, and paints everything itself in
+// paintEvent: every change asks for a repaint of the cells it touched, so the picture after any
+// sequence of edits equals a full repaint.
+//
+// The row model is EditorTextLayout's; this class adds the window: font metrics and margins,
+// caret, selection, scrolling, the editing primitives with undo, the clipboard and painting.
+// Files: tesmo_ev_window.cpp (creation, binding, sizing, caret, selection, conversions),
+// editor_editing_window.cpp (insertion, deletion, typing, clipboard), editor_cell_colours_window.cpp
+// (cell attributes and colouring), editor_painting_window.cpp (painting).
+
+#include "editor/text/text_edit_primitives.h"
+#include "editor/view/editor_display.h"
+#include "editor/view/text_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QRegion>
+
+#include <cstdint>
+#include <span>
+
+class QPainter;
+class CTesmoEV;
+
+// What the window needs of the view that hosts it (its parent: the composer's view or the mail
+// window's message view). Without a host the window is a composition editor with its own font.
+class EditorViewHost {
+public:
+    virtual ~EditorViewHost() = default;
+    // The view font; the window takes its metrics.
+    virtual QFont ViewFont() const;
+    // The window belongs to the main window's message view, and that view's document is in edit
+    // mode (the header rows are then protected unless EnableHeaderEdit is on).
+    virtual bool IsMainMessageView() const { return false; }
+    virtual bool IsMessageEditMode() const { return false; }
+    // Wrapping follows the window's width.
+    virtual bool WrapsAtWindowWidth() const { return false; }
+    // The caret moved: the status bar, the rulers and the line-number bar follow it.
+    virtual void CaretMoved(const TextCell& /*caret*/) {}
+};
+
+// One unit's cell while a range is painted: column and row relative to the scroll position and
+// the top row, and its colour (0 default; below 0x80000000 a text colour; bit 31 set: a background
+// colour in the low 31 bits).
+struct CellAttribute {
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    std::uint32_t colour = 0;
+};
+inline constexpr std::uint32_t CellBackgroundBit = 0x80000000u;
+// The process-wide record buffer holds this many records; a longer range is cut to two fewer.
+inline constexpr std::uint32_t CellAttributeCapacity = 30720;
+inline constexpr std::uint32_t CellRangeLimit = 30718;
+
+// Kinds of mark a cell may show.
+inline constexpr int MarkLineEnd = 1;
+inline constexpr int MarkTab = 2;
+inline constexpr int MarkFullWidthBlank = 4;
+
+// Selection kinds.
+inline constexpr int SelectionCharacters = 0;
+inline constexpr int SelectionBox = 1;
+
+// Typing replaces characters instead of inserting them (the Insert key toggles it); one flag for
+// every editing window.
+extern bool EditorOverwriteMode;
+
+// The window's side of the seam that undo, redo and the text hints act through.
+class EditorWindowEdits final : public TextEditPrimitives {
+public:
+    explicit EditorWindowEdits(CTesmoEV& window) : m_window(window) {}
+    const CPsbManeger& Text() const override;
+    std::uint32_t TextLength() const override;
+    bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count,
+                    bool moveCaret) override;
+    void DeleteText(std::uint32_t position, std::uint32_t count, bool moveCaret) override;
+    CTesmoRD& UndoStore() override;
+    CTesmoRD& RedoStore() override;
+
+private:
+    CTesmoEV& m_window;
+};
+
+class CTesmoEV : public QAbstractScrollArea, public EditorTextLayout {
+    Q_OBJECT
+public:
+    explicit CTesmoEV(CTesmoDoc& doc, EditorViewHost* host = nullptr, QWidget* parent = nullptr);
+    ~CTesmoEV() override;
+
+    TextEditPrimitives& WindowEdits() { return m_edits; }
+    EditorViewHost* Host() const { return m_host; }
+
+    // ---- Metrics and geometry (tesmo_ev_window.cpp)
+    // Takes the host's font and recomputes character width, row height, tab pixels and margins.
+    void TakeViewFont();
+    int CharWidth() const { return m_charWidth; }
+    int RowHeight() const { return m_rowHeight; }
+    int FontHeight() const { return m_fontHeight; }
+    int TabPixels() const { return m_tabPixels; }
+    QPoint TextOrigin() const { return {m_originX, m_originY}; }
+    int TopRow() const { return m_topRow; }
+    int HorizontalScroll() const { return m_hScroll; }
+    int VisibleRows() const { return m_visibleRows; }
+    int VisibleColumns() const { return m_visibleColumns; }
+    // The rows above this paragraph number are the message header.
+    void SetHeaderLineCount(int count) { m_headerLineCount = count; }
+    int HeaderLineCount() const { return m_headerLineCount; }
+
+    int ColumnFromX(int x) const;
+    TextCell PointToColumnRow(QPoint point) const;
+    QPoint ColumnRowToPoint(const TextCell& cell) const;
+    // The wrap column the window's width gives: the columns that fit, minus 5, when 15..255; else 0.
+    std::uint32_t GetWindowWrapColumn() const;
+
+    // ---- Caret
+    TextCell Caret() const { return m_caret; }
+    TextCell Goal() const { return m_goal; }
+    void SetGoal(const TextCell& goal) { m_goal = goal; }
+    // The caret's offset; *beyond gets the gap behind the row's last character.
+    std::uint32_t CaretOffset(int* beyond = nullptr, bool freeCursor = false) const;
+    void SetCaret(int column, int row, bool createCaret, bool noScroll);
+    bool CaretShown() const { return m_caretShown; }
+    void ShowCaret();
+    void HideCaret();
+    // Scrolls so that the cell is visible; nonzero when it had to scroll.
+    int ScrollToMakeVisible(int column, int row, int mode);
+    void UpdateScrollBars(int width = -1, int height = -1);
+
+    // ---- Selection
+    bool SelectionActive() const { return m_selActive != 0; }
+    int SelectionKind() const { return m_selKind; }
+    std::uint32_t SelectionStart() const { return m_selStart; }
+    std::uint32_t SelectionEnd() const { return m_selEnd; }  // inclusive
+    std::uint32_t SelectionAnchor() const { return m_selAnchor; }
+    bool SelectionMode() const { return m_selectionMode != 0; }
+    void SetSelectionMode(bool on) { m_selectionMode = on ? 1 : 0; }
+    void CancelSelection(bool repaint);
+    void ExtendSelection(std::uint32_t movingEnd, bool repaint, bool forgetLineAnchor);
+    void SelectFromTo(const TextCell& anchor, const TextCell& end);
+
+    // ---- Binding to the document (hints 16 and 17) and the hints the view forwards
+    void BindDocumentState(bool relayout);
+    void OnUpdate(int hint, quintptr arg);
+
+    // ---- Editing (editor_editing_window.cpp)
+    bool IsEditRefused() const;
+    int EnsureTextCapacity(std::uint32_t n);
+    void InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw,
+                    bool moveCaret);
+    void DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw, bool noScroll,
+                    bool moveCaret);
+    int TypeText(const char16_t* units, std::uint32_t count, bool noRecord = false);
+    int TypeOverwrite(const char16_t* units, std::uint32_t count);
+    void InsertTextAtCaret(const char16_t* units, std::uint32_t count);
+    void DeleteKey(int count, bool noScroll);
+    void Copy();
+    void Cut();
+    void Paste(bool keepSelected = false);
+    void CopyToClipboard(const char16_t* units, std::uint32_t count);
+    // Blanks from the row's last character up to the caret column (free cursor): tabs where a
+    // whole tab stop fits, spaces elsewhere (spaces only with soft tabs).
+    QString PadToCaret(std::uint32_t rowLastChar, int gap) const;
+
+    // ---- Cell attributes and colours (editor_cell_colours_window.cpp)
+    // Fills records for from..to (inclusive; the LF of a final CR too); returns the number filled.
+    std::uint32_t BuildCellAttributes(std::uint32_t from, std::uint32_t to,
+                                      std::span<CellAttribute> records) const;
+    void ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
+    void ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
+    std::uint32_t ColourRunStart(std::uint32_t offset) const;
+    bool IsWholeWordAt(std::uint32_t offset, std::uint32_t length) const;
+
+    // ---- Painting (editor_painting_window.cpp). Outside paintEvent (painter null) the drawing
+    // operations ask for a repaint of the cells they cover.
+    void DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook, QPainter* painter,
+                   bool currentRow);
+    void RedrawRange(std::uint32_t from, std::uint32_t to);
+    void RedrawRow(QPainter* painter, int row, bool currentRow);
+    void InvertRange(std::uint32_t from, std::uint32_t to, QPainter* painter);
+    void DrawMark(QPainter& painter, int kind, int x, int y);
+    void DrawEofMark(QPainter* painter, bool prepared, bool erase, bool currentRow);
+    void DrawUnderline(int row, QPainter* painter, bool draw);
+    void ClearRowBackground(int row);
+    void FillRangeBackground(std::uint32_t from, std::uint32_t to);
+    void RepaintLineEndMarks();
+    void Redraw();
+    bool IsRowLineMarked(std::uint32_t row) const;
+    // The region of the cells from..to, each row to the right end of the drawn area.
+    QRegion RangeRegion(std::uint32_t from, std::uint32_t to) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+    void OnTextChanged() override;
+    void OnRowCountChanged() override;
+
+private:
+    friend class EditorWindowEdits;
+    void OnPaint(QPainter& painter, const QRect& updateRect);
+    // The caret's rectangle in viewport pixels.
+    QRect CaretRect() const;
+
+    EditorViewHost* m_host = nullptr;
+    EditorWindowEdits m_edits{*this};
+
+    TextCell m_caret;
+    TextCell m_goal;
+    bool m_caretShown = true;
+    bool m_caretCreated = false;
+    int m_pendingCaretRowRepaint = 0;
+
+    int m_selActive = 0;
+    int m_selDragging = 0;
+    int m_selKind = SelectionCharacters;
+    std::uint32_t m_selAnchor = 0;
+    std::uint32_t m_selMoving = 0;
+    std::uint32_t m_selPainted = 0;
+    std::uint32_t m_selStart = 0;
+    std::uint32_t m_selEnd = 0;
+    int m_lineAnchorRow = -1;
+    int m_wholeLineSelection = 0;
+    int m_selectionMode = 0;
+
+    QFont m_font;
+    int m_fontHeight = 16;
+    int m_charWidth = 8;
+    int m_rowHeight = 16;
+    int m_tabPixels = 32;
+    int m_originX = 0;
+    int m_originY = 0;
+    int m_topRow = 0;
+    int m_hScroll = 0;
+    int m_visibleRows = 0;
+    int m_visibleColumns = 0;
+    int m_headerLineCount = 0;
+};
