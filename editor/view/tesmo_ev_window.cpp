@@ -4,16 +4,42 @@
 #include "editor/view/tesmo_ev_window.h"
 
 #include "editor/document/tesmo_doc.h"
+#include "editor/document/update_hints.h"
+#include "foundation/frame_settings.h"
 
+#include <QFocusEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 bool EditorOverwriteMode = false;
+
+namespace {
+
+constexpr char16_t kCr = 13;
+// Insert-mode and overwrite-mode caret widths in pixels.
+constexpr int kInsertCaretWidth = 2;
+constexpr int kOverwriteCaretWidth = 8;
+// Window wrap columns outside this span are not used.
+constexpr int kWindowWrapLowest = 15;
+constexpr int kWindowWrapHighest = 255;
+constexpr int kWindowWrapSpare = 5;
+
+int TenthsOfMillimetreToPixels(int tenths, int pixelsPerInch)
+{
+    return tenths * pixelsPerInch / 254;
+}
+
+}  // namespace
 
 QFont EditorViewHost::ViewFont() const
 {
     QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
-    font.setPointSize(10);
+    font.setPixelSize(16);
     font.setStyleHint(QFont::TypeWriter);
     return font;
 }
@@ -38,31 +64,313 @@ CTesmoRD& EditorWindowEdits::RedoStore() { return m_window.Document().RedoStore(
 CTesmoEV::CTesmoEV(CTesmoDoc& doc, EditorViewHost* host, QWidget* parent)
     : QAbstractScrollArea(parent), EditorTextLayout(doc), m_host(host)
 {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setFrameShape(QFrame::NoFrame);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(1);
     TakeViewFont();
+    if (doc.TextLength() == 0)
+        doc.SetRowCount(0);
 }
 
 CTesmoEV::~CTesmoEV() = default;
 
-void CTesmoEV::TakeViewFont() {}
-int CTesmoEV::ColumnFromX(int) const { return 0; }
-TextCell CTesmoEV::PointToColumnRow(QPoint) const { return {}; }
-QPoint CTesmoEV::ColumnRowToPoint(const TextCell&) const { return {}; }
-std::uint32_t CTesmoEV::GetWindowWrapColumn() const { return 0; }
-std::uint32_t CTesmoEV::CaretOffset(int*, bool) const { return 0; }
-void CTesmoEV::SetCaret(int, int, bool, bool) {}
-void CTesmoEV::ShowCaret() {}
-void CTesmoEV::HideCaret() {}
-int CTesmoEV::ScrollToMakeVisible(int, int, int) { return 0; }
-void CTesmoEV::UpdateScrollBars(int, int) {}
-void CTesmoEV::CancelSelection(bool) {}
-void CTesmoEV::ExtendSelection(std::uint32_t, bool, bool) {}
-void CTesmoEV::SelectFromTo(const TextCell&, const TextCell&) {}
-void CTesmoEV::BindDocumentState(bool) {}
-void CTesmoEV::OnUpdate(int, quintptr) {}
-void CTesmoEV::resizeEvent(QResizeEvent* event) { QAbstractScrollArea::resizeEvent(event); }
-void CTesmoEV::scrollContentsBy(int, int) {}
-void CTesmoEV::focusInEvent(QFocusEvent* event) { QAbstractScrollArea::focusInEvent(event); }
-void CTesmoEV::focusOutEvent(QFocusEvent* event) { QAbstractScrollArea::focusOutEvent(event); }
+// ---- Metrics and geometry
+
+void CTesmoEV::TakeViewFont()
+{
+    static const EditorViewHost fallback;
+    m_font = (m_host ? m_host : &fallback)->ViewFont();
+    m_font.setKerning(false);
+    const QFontMetrics metrics(m_font);
+    const int pixelsPerInch = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    const EditorLayoutSettings& layout = Document().Layout();
+    m_fontHeight = std::max(1, metrics.height());
+    // A half-width cell: the font's advance of a digit, which a fixed-pitch font gives every
+    // half-width character.
+    const int average = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    m_charWidth = std::max(1, average + TenthsOfMillimetreToPixels(int(layout.characterSpacing), pixelsPerInch));
+    m_rowHeight = std::max(1, m_fontHeight + TenthsOfMillimetreToPixels(int(layout.lineSpacing), pixelsPerInch));
+    m_tabPixels = m_charWidth * int(TabWidth());
+    m_originX = TenthsOfMillimetreToPixels(CheckedEditorMargin(LeftMarginLM), pixelsPerInch);
+    m_originY = TenthsOfMillimetreToPixels(CheckedEditorMargin(TopMarginLM), pixelsPerInch);
+}
+
+int CTesmoEV::ColumnFromX(int x) const
+{
+    if (x < 0)
+        return 0;
+    return std::min(x / m_charWidth, MaxColumn());
+}
+
+TextCell CTesmoEV::PointToColumnRow(QPoint point) const
+{
+    TextCell cell;
+    cell.column = ColumnFromX(m_charWidth * m_hScroll + point.x() - m_originX);
+    const int y = point.y() - m_originY;
+    const int row = (y < 0 ? -1 - (-y - 1) / m_rowHeight : y / m_rowHeight) + m_topRow;
+    cell.row = std::clamp(row, 0, int(Document().RowCount()));
+    return cell;
+}
+
+QPoint CTesmoEV::ColumnRowToPoint(const TextCell& cell) const
+{
+    return {(cell.column - m_hScroll) * m_charWidth + m_originX, (cell.row - m_topRow) * m_rowHeight + m_originY};
+}
+
+std::uint32_t CTesmoEV::GetWindowWrapColumn() const
+{
+    const int columns = (viewport()->width() - m_originX) / m_charWidth - kWindowWrapSpare;
+    return columns >= kWindowWrapLowest && columns <= kWindowWrapHighest ? std::uint32_t(columns) : 0;
+}
+
+// ---- Caret
+
+std::uint32_t CTesmoEV::CaretOffset(int* beyond, bool freeCursor) const
+{
+    int gap = 0;
+    const std::uint32_t offset = OffsetFromColumnRow(m_caret.column, m_caret.row, &gap, freeCursor);
+    if (beyond)
+        *beyond = gap;
+    return offset;
+}
+
+QRect CTesmoEV::CaretRect() const
+{
+    const QPoint at = ColumnRowToPoint(m_caret);
+    const int width = EditorOverwriteMode ? kOverwriteCaretWidth : kInsertCaretWidth;
+    return {at.x(), at.y(), width, m_fontHeight};
+}
+
+void CTesmoEV::ShowCaret()
+{
+    if (m_caretShown)
+        return;
+    m_caretShown = true;
+    viewport()->update(CaretRect());
+}
+
+void CTesmoEV::HideCaret()
+{
+    if (!m_caretShown)
+        return;
+    m_caretShown = false;
+    viewport()->update(CaretRect());
+}
+
+void CTesmoEV::SetCaret(int column, int row, bool createCaret, bool noScroll)
+{
+    const bool decorated = DrawUnderLine != 0 || ColorCursorLineBack != 0 || ColorCursorLineText != 0;
+    const int oldRow = m_caret.row;
+    viewport()->update(CaretRect());
+    if (!noScroll)
+        ScrollToMakeVisible(column, row, 0);
+    m_caret = {column, row};
+    m_pendingCaretRowRepaint = 0;
+    if (createCaret && hasFocus())
+        m_caretCreated = true;
+    // The caret-row colours and underline move with the caret: both rows are painted again.
+    if (decorated && !SelectionActive() && oldRow != row) {
+        RedrawRow(nullptr, oldRow, false);
+        RedrawRow(nullptr, row, true);
+    }
+    viewport()->update(CaretRect());
+    if (m_host)
+        m_host->CaretMoved(m_caret);
+    if (!SelectionActive())
+        ShowCaret();
+}
+
+int CTesmoEV::ScrollToMakeVisible(int column, int row, int /*mode*/)
+{
+    int top = m_topRow;
+    int left = m_hScroll;
+    const int rows = std::max(1, m_visibleRows);
+    const int columns = std::max(1, m_visibleColumns);
+    if (row < top)
+        top = row;
+    else if (row >= top + rows)
+        top = row - rows + 1;
+    if (column < left)
+        left = column;
+    else if (column >= left + columns)
+        left = column - columns + 1;
+    if (top == m_topRow && left == m_hScroll)
+        return 0;
+    m_topRow = std::max(0, top);
+    m_hScroll = std::max(0, left);
+    UpdateScrollBars();
+    viewport()->update();
+    return 1;
+}
+
+void CTesmoEV::UpdateScrollBars(int /*width*/, int /*height*/)
+{
+    const QSignalBlocker blockVertical(verticalScrollBar());
+    const QSignalBlocker blockHorizontal(horizontalScrollBar());
+    const int rows = int(Document().RowCount()) + 1;
+    verticalScrollBar()->setPageStep(std::max(1, m_visibleRows));
+    verticalScrollBar()->setRange(0, std::max(0, rows - 1));
+    verticalScrollBar()->setValue(m_topRow);
+    horizontalScrollBar()->setPageStep(std::max(1, m_visibleColumns));
+    horizontalScrollBar()->setRange(0, std::max(0, MaxColumn() + 2 - m_visibleColumns));
+    horizontalScrollBar()->setValue(m_hScroll);
+}
+
+void CTesmoEV::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    m_topRow = verticalScrollBar()->value();
+    m_hScroll = horizontalScrollBar()->value();
+    viewport()->update();
+}
+
+// ---- Selection
+
+void CTesmoEV::CancelSelection(bool repaint)
+{
+    if (m_selActive && repaint) {
+        m_wholeLineSelection = 0;
+        InvertRange(m_selStart, m_selEnd, nullptr);
+        ShowCaret();
+    }
+    m_lineAnchorRow = -1;
+    m_selDragging = 0;
+    m_selKind = SelectionCharacters;
+    m_selectionMode = 0;
+    m_selActive = 0;
+}
+
+void CTesmoEV::ExtendSelection(std::uint32_t movingEnd, bool repaint, bool forgetLineAnchor)
+{
+    if (forgetLineAnchor)
+        m_lineAnchorRow = -1;
+    m_selMoving = movingEnd;
+    if (movingEnd != m_selPainted) {
+        if (!m_selActive)
+            RedrawRow(nullptr, m_caret.row, false);
+        if (repaint) {
+            const auto [low, high] = std::minmax(m_selPainted, movingEnd);
+            if (high > low)
+                InvertRange(low, high - 1, nullptr);
+        }
+        m_selPainted = movingEnd;
+    }
+    if (movingEnd != m_selAnchor) {
+        m_selStart = std::min(m_selAnchor, movingEnd);
+        m_selEnd = std::max(m_selAnchor, movingEnd) - 1;
+        m_selActive = 1;
+        HideCaret();
+        m_pendingCaretRowRepaint = 1;
+    } else {
+        m_selActive = 0;
+        ShowCaret();
+        RedrawRow(nullptr, m_caret.row, true);
+    }
+}
+
+void CTesmoEV::SelectFromTo(const TextCell& anchor, const TextCell& end)
+{
+    const auto offsetOf = [this](const TextCell& cell) {
+        int beyond = 0;
+        std::uint32_t offset = OffsetFromColumnRow(cell.column, cell.row, &beyond, false);
+        if (beyond != 0)
+            StepForward(offset);
+        return offset;
+    };
+    if (!m_selActive) {
+        m_selAnchor = offsetOf(anchor);
+        m_selPainted = m_selAnchor;
+    } else if (m_wholeLineSelection) {
+        m_wholeLineSelection = 0;
+        InvertRange(m_selStart, m_selEnd, nullptr);
+    }
+    ExtendSelection(offsetOf(end), true, true);
+}
+
+// ---- Binding and hints
+
+void CTesmoEV::BindDocumentState(bool relayout)
+{
+    CTesmoDoc& doc = Document();
+    const std::uint32_t topOffset = RowStartOffset(std::uint32_t(m_topRow));
+    const std::uint32_t caretOffset = CaretOffset();
+    TakeLayoutSettings();
+    TakeViewFont();
+    m_caret = {};
+    m_topRow = 0;
+    m_goal = {};
+    CancelSelection(false);
+    if (relayout) {
+        if (doc.TextLength() == 0)
+            doc.SetRowCount(0);
+        else
+            RelayoutAll();
+        m_hScroll = 0;
+    }
+    const std::uint32_t length = doc.TextLength();
+    m_topRow = int(RowOfOffset(std::min(topOffset, length)));
+    TextCell cell;
+    ColumnRowOfOffset(std::min(caretOffset, length), cell);
+    m_visibleRows = std::max(0, (viewport()->height() - m_originY) / m_rowHeight);
+    m_visibleColumns = std::max(0, (viewport()->width() - m_originX) / m_charWidth);
+    UpdateScrollBars();
+    SetCaret(cell.column, cell.row, true, !relayout);
+    m_goal = cell;
+    viewport()->update();
+}
+
+void CTesmoEV::OnUpdate(int hint, quintptr /*arg*/)
+{
+    if (hint == UpdateHintBind)
+        BindDocumentState(true);
+    else if (hint == UpdateHintRebind)
+        BindDocumentState(false);
+    else
+        Redraw();
+}
+
+// ---- Sizing and focus
+
+void CTesmoEV::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const QSize size = viewport()->size();
+    m_visibleColumns = std::max(0, (size.width() - m_originX) / m_charWidth);
+    m_visibleRows = size.height() < m_originY ? 0 : (size.height() - m_originY) / m_rowHeight;
+    UpdateScrollBars();
+    SetCaret(m_caret.column, m_caret.row, false, ScrollOnSize == 0);
+    if (size.width() <= 0 || size.height() <= 0 || !m_host || !m_host->WrapsAtWindowWidth())
+        return;
+    const std::uint32_t wrap = GetWindowWrapColumn();
+    CTesmoDoc& doc = Document();
+    if (wrap == 0 || wrap == doc.WindowWrapColumn())
+        return;
+    const std::uint32_t caretOffset = CaretOffset();
+    doc.ReloadEditorSettings(wrap, true);
+    TextCell cell;
+    ColumnRowOfOffset(std::min(caretOffset, doc.TextLength()), cell);
+    SetCaret(cell.column, cell.row, false, false);
+}
+
+void CTesmoEV::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    m_caretCreated = true;
+    viewport()->update(CaretRect());
+}
+
+void CTesmoEV::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_caretCreated = false;
+    viewport()->update(CaretRect());
+}
+
 void CTesmoEV::OnTextChanged() {}
-void CTesmoEV::OnRowCountChanged() {}
-QRect CTesmoEV::CaretRect() const { return {}; }
+
+void CTesmoEV::OnRowCountChanged()
+{
+    UpdateScrollBars();
+}
