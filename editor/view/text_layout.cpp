@@ -439,7 +439,9 @@ std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t 
 
 std::uint32_t EditorTextLayout::RelayoutAll()
 {
-    return Relayout(0, 0, 0, 0);
+    // The whole text counts as inserted, so no old row is taken over: they may have been laid out
+    // with other settings.
+    return Relayout(0, std::int64_t(m_doc.TextLength()), 0, 0);
 }
 
 // With word wrap, an edit may let a word move up onto the row before: the anchor is where the

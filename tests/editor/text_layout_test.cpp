@@ -404,3 +404,15 @@ TEST_F(TextLayoutTest, MarkedStringsMoveOrGo)
 }
 
 }  // namespace
+
+TEST_F(TextLayoutTest, WholeLayoutTakesNoRowsOfAnEarlierWrapColumn)
+{
+    LayOut(u"あいうえおかきくけこさしすせそ\r\nたちつてとなにぬねのはひふへほ\r\nまみむめも"_s, 80);
+    ASSERT_EQ(doc_->RowCount(), 3u);
+    neighbours_.settings.wrapColumn = 10;
+    doc_->ReloadEditorSettings(0, true);
+    layout_->TakeLayoutSettings();
+    layout_->RelayoutAll();
+    EXPECT_EQ(Rows(), (QStringList{u"あいうえお"_s, u"かきくけこ"_s, u"さしすせそ\r\n"_s, u"¶たちつてと"_s,
+                                   u"なにぬねの"_s, u"はひふへほ\r\n"_s, u"¶まみむめも"_s}));
+}
