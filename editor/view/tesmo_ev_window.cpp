@@ -6,6 +6,7 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/document/update_hints.h"
 #include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -294,8 +295,10 @@ void CTesmoEV::SelectFromTo(const TextCell& anchor, const TextCell& end)
 void CTesmoEV::BindDocumentState(bool relayout)
 {
     CTesmoDoc& doc = Document();
-    const std::uint32_t topOffset = RowStartOffset(std::uint32_t(m_topRow));
-    const std::uint32_t caretOffset = CaretOffset();
+    // Before the first layout there are no rows to remember a place in.
+    const bool laidOut = doc.RowCount() != 0;
+    const std::uint32_t topOffset = laidOut ? RowStartOffset(std::uint32_t(m_topRow)) : 0;
+    const std::uint32_t caretOffset = laidOut ? CaretOffset() : 0;
     TakeLayoutSettings();
     TakeViewFont();
     m_caret = {};
@@ -323,7 +326,7 @@ void CTesmoEV::BindDocumentState(bool relayout)
 
 void CTesmoEV::OnUpdate(int hint, quintptr /*arg*/)
 {
-    if (hint == UpdateHintBind)
+    if (hint == UpdateHintBind || hint == UpdateHintSettings || hint == UpdateHintReset)
         BindDocumentState(true);
     else if (hint == UpdateHintRebind)
         BindDocumentState(false);
@@ -343,11 +346,14 @@ void CTesmoEV::resizeEvent(QResizeEvent* event)
     SetCaret(m_caret.column, m_caret.row, false, ScrollOnSize == 0);
     if (size.width() <= 0 || size.height() <= 0 || !m_host || !m_host->WrapsAtWindowWidth())
         return;
-    const std::uint32_t wrap = GetWindowWrapColumn();
     CTesmoDoc& doc = Document();
-    if (wrap == 0 || wrap == doc.WindowWrapColumn())
+    const bool follows = doc.IsTesmoDocument() ? doc.IsPlainFileDocument() && EnableEditViewReturning != 0
+                                               : EnableMailViewReturning != 0;
+    const std::uint32_t wrap = GetWindowWrapColumn();
+    if (!follows || wrap == 0 || wrap == doc.WindowWrapColumn())
         return;
     const std::uint32_t caretOffset = CaretOffset();
+    doc.SetWindowWrapColumn(wrap);
     doc.ReloadEditorSettings(wrap, true);
     TextCell cell;
     ColumnRowOfOffset(std::min(caretOffset, doc.TextLength()), cell);
