@@ -7,6 +7,7 @@
 #include "editor/document/update_hints.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "extensions/macro_flags.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -374,7 +375,19 @@ void CTesmoEV::focusOutEvent(QFocusEvent* event)
     viewport()->update(CaretRect());
 }
 
-void CTesmoEV::OnTextChanged() {}
+void CTesmoEV::ShowCharacterCount()
+{
+    if (m_host)
+        m_host->ShowCharacterCount();
+}
+
+void CTesmoEV::OnTextChanged()
+{
+    if (DispCurCharCount != 0 && !TheMacroRecordingFlags().recording)
+        ShowCharacterCount();
+    if (m_host && Document().IsTesmoDocument())
+        m_host->PostPluginEvent(Document().GetEditAccountIndex(), EditorPluginEventTextChanged);
+}
 
 void CTesmoEV::OnRowCountChanged()
 {

@@ -40,7 +40,12 @@ public:
     virtual bool WrapsAtWindowWidth() const { return false; }
     // The caret moved: the status bar, the rulers and the line-number bar follow it.
     virtual void CaretMoved(const TextCell& /*caret*/) {}
+    // The character count of the status bar is shown again.
+    virtual void ShowCharacterCount() {}
+    // A composition's text changed: the frame tells the plug-ins (event EditorPluginEventTextChanged).
+    virtual void PostPluginEvent(int /*accountIndex*/, int /*event*/) {}
 };
+inline constexpr int EditorPluginEventTextChanged = 1007;
 
 // One unit's cell while a range is painted: column and row relative to the scroll position and
 // the top row, and its colour (0 default; below 0x80000000 a text colour; bit 31 set: a background
@@ -147,6 +152,7 @@ public:
 
     // ---- Editing (editor_editing_window.cpp)
     bool IsEditRefused() const;
+    void ShowCharacterCount();
     int EnsureTextCapacity(std::uint32_t n);
     void InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw,
                     bool moveCaret);

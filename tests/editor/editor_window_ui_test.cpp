@@ -3,6 +3,7 @@
 #include "editor/view/tesmo_ev_window.h"
 
 #include "document_fixture.h"
+#include "extensions/macro_flags.h"
 #include "foundation/frame_settings.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,15 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-class WrappingHost : public EditorViewHost {
+class RecordingHost : public EditorViewHost {
 public:
     bool WrapsAtWindowWidth() const override { return true; }
     void CaretMoved(const TextCell& caret) override { moves.push_back(caret); }
+    void ShowCharacterCount() override { ++counts; }
+    void PostPluginEvent(int account, int event) override { events.emplace_back(account, event); }
     std::vector<TextCell> moves;
+    int counts = 0;
+    std::vector<std::pair<int, int>> events;
 };
 
 // The view's part in a settings reload: it hands the document's hints to its editing window.
@@ -173,7 +178,7 @@ TEST_F(EditorWindowTest, RebindingKeepsTheTopLineAndTheCaretOffset)
 
 TEST_F(EditorWindowTest, SizeGivesVisibleRowsAndColumnsAndTheWindowWrapColumn)
 {
-    WrappingHost host;
+    RecordingHost host;
     neighbours_.request.plainFileSource = 1;  // a plain text file: wrapping may follow the width
     auto window = Open(u"本文の一行目です。\r\n二行目です。"_s, &host);
     ASSERT_TRUE(doc_->IsPlainFileDocument());
@@ -198,6 +203,25 @@ TEST_F(EditorWindowTest, SizeGivesVisibleRowsAndColumnsAndTheWindowWrapColumn)
     EXPECT_EQ(window->GetWindowWrapColumn(), 0u);
     EXPECT_EQ(doc_->WindowWrapColumn(), 55u);
     doc_->RemoveView(&view);
+}
+
+TEST_F(EditorWindowTest, TextChangeShowsTheCountAndTellsThePlugIns)
+{
+    const ScopedSetting<int> count{DispCurCharCount, 1};
+    RecordingHost host;
+    auto window = Open(u"本文"_s, &host);
+    host.events.clear();
+    host.counts = 0;
+    window->InsertLaidOut(2, u"です", 2);
+    EXPECT_EQ(host.counts, 1);
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0], std::make_pair(doc_->GetEditAccountIndex(), EditorPluginEventTextChanged));
+    // A macro being recorded keeps the count as it is.
+    TheMacroRecordingFlags().recording = true;
+    window->InsertLaidOut(0, u"x", 1);
+    TheMacroRecordingFlags().recording = false;
+    EXPECT_EQ(host.counts, 1);
+    EXPECT_EQ(host.events.size(), 2u);
 }
 
 }  // namespace
