@@ -72,6 +72,9 @@ CTesmoEV::CTesmoEV(CTesmoDoc& doc, EditorViewHost* host, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(1);
+    // Only a composition takes typed text through the input method; a document shown for
+    // reading keeps it detached.
+    setAttribute(Qt::WA_InputMethodEnabled, doc.IsTesmoDocument());
     TakeViewFont();
     if (doc.TextLength() == 0)
         doc.SetRowCount(0);
