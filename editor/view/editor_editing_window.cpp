@@ -530,6 +530,9 @@ InsertedRange InsertAtCaretWithUndo(CTesmoEV& window, const char16_t* units, std
             window.DeleteKey(1, false);
         else
             window.CancelSelection(true);
+        // The user declined to delete it without undo: the text stays as it is.
+        if (window.SelectionActive())
+            return {};
     }
     if (window.EnsureTextCapacity(count) == 0)
         return {};

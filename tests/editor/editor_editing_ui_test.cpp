@@ -507,6 +507,59 @@ TEST_F(EditorEditingTest, DeletingTheWholeTextLeavesNoRowsNoLastCharacterAndNoMa
     EXPECT_EQ(doc_->RowCount(), 3u);
 }
 
+TEST_F(EditorEditingTest, DeclinedUndoRecordKeepsTheText)
+{
+    // More than the undo store can keep a copy of: the user is asked whether to go on without undo.
+    const QString text = QString(qsizetype(UndoDataCapacity / 2 + 10), u'文') + u"\r\n末尾"_s;
+    const struct {
+        const char* name;
+        void (*deleteIt)(CTesmoEV&);
+    } ways[] = {
+        {"Delete key", [](CTesmoEV& w) { w.DeleteKey(1, false); }},
+        {"Cut", [](CTesmoEV& w) { w.Cut(); }},
+        {"Paste over it", [](CTesmoEV& w) { w.Paste(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Open(text);
+        SetClipboard(u"貼"_s);
+        Select(0, UndoDataCapacity / 2 + 10);
+        boxes_.queueAnswer(platform::IDNO);
+        way.deleteIt(*window_);
+        EXPECT_EQ(Text(), text);
+        EXPECT_TRUE(doc_->UndoStore().Empty());
+    }
+    EXPECT_EQ(boxes_.count(), 3);
+
+    Open(text);
+    Select(0, UndoDataCapacity / 2 + 10);
+    boxes_.queueAnswer(platform::IDYES);
+    window_->DeleteKey(1, false);
+    EXPECT_EQ(Text(), u"\r\n末尾"_s);
+}
+
+TEST_F(EditorEditingTest, DeletionThatLetsEveryRowFitScrollsBackToTheTop)
+{
+    QString text;
+    for (int line = 1; line <= 40; ++line)
+        text += u"%1行目\r\n"_s.arg(line);
+    for (const int oldTypeScroll : {0, 1}) {
+        SCOPED_TRACE(oldTypeScroll);
+        const ScopedSetting<int> scroll(OldTypeScroll, oldTypeScroll);
+        Open(text);
+        window_->show();
+        ASSERT_GT(window_->VisibleRows(), 5);
+        ASSERT_LT(window_->VisibleRows(), 40);
+        window_->SetCaret(0, 39, false, false);
+        ASSERT_GT(window_->TopRow(), 0);
+        const std::uint32_t from = window_->RowStartOffset(5);
+        Select(from, std::uint32_t(text.size()));
+        window_->DeleteKey(1, false);
+        EXPECT_EQ(doc_->RowCount(), 5u);
+        EXPECT_EQ(window_->TopRow() == 0, oldTypeScroll == 0);
+    }
+}
+
 TEST_F(EditorEditingTest, TextThatCannotGrowIsRefusedWithItsMessage)
 {
     {
