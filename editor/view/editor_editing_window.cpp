@@ -30,16 +30,11 @@ constexpr char16_t kFullWidthBlank = 0x3000;
 // Places of the editor options in the document's option block that only editing reads.
 constexpr int OptionAutoIndent = 7;
 constexpr int OptionSoftTabs = 8;
-// Typed texts at least this long are not handed to the macro recorder.
-constexpr std::uint32_t kLongestRecordedTyping = 4096;
 
 // Suspends macro recording for its lifetime (a Cut copies without recording a Copy).
 class SuspendedRecording {
 public:
-    SuspendedRecording() : m_was(TheMacroRecordingFlags().recording)
-    {
-        TheMacroRecordingFlags().recording = false;
-    }
+    SuspendedRecording() : m_was(TheMacroRecordingFlags().recording) { TheMacroRecordingFlags().recording = false; }
     ~SuspendedRecording() { TheMacroRecordingFlags().recording = m_was; }
     SuspendedRecording(const SuspendedRecording&) = delete;
     SuspendedRecording& operator=(const SuspendedRecording&) = delete;
@@ -76,8 +71,8 @@ std::u16string Blanks(int from, int to, int tabWidth, bool softTabs)
 // the row the re-layout starts at when that is an earlier one, the word a wrapped row may pull
 // up, else p, or p's row start when p stands so near the wrap column that the row's last cells
 // change.
-std::uint32_t EarliestChange(const CTesmoEV& window, std::uint32_t p, std::uint32_t count,
-                             bool deletion, bool beginsWithCr)
+std::uint32_t EarliestChange(const CTesmoEV& window, std::uint32_t p, std::uint32_t count, bool deletion,
+                             bool beginsWithCr)
 {
     p = std::min(p, window.Document().TextLength());
     const std::uint32_t row = window.RowOfOffset(p);
@@ -167,8 +162,8 @@ bool CTesmoEV::IsEditRefused() const
     if (doc.IsEditLocked(true))
         return true;
     // The header of a message opened for editing in the main window stays as it came.
-    if (!m_host || !m_host->IsMainMessageView() || !m_host->IsMessageEditMode() || EnableHeaderEdit != 0 ||
-        m_headerLineCount <= 0)
+    if (!m_host || !m_host->IsMainMessageView() || !m_host->IsMessageEditMode() || EnableHeaderEdit != 0
+        || m_headerLineCount <= 0)
         return false;
     const std::uint32_t headerEnd = doc.ParagraphToRow(std::uint32_t(m_headerLineCount));
     const std::uint32_t row = m_selActive ? RowOfOffset(m_selStart) : std::uint32_t(std::max(0, m_caret.row));
@@ -183,8 +178,7 @@ int CTesmoEV::EnsureTextCapacity(std::uint32_t n)
 
 // ---- Insertion and deletion
 
-void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw,
-                          bool moveCaret)
+void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw, bool moveCaret)
 {
     if (count == 0 || EnsureTextCapacity(count) == 0)
         return;
@@ -287,7 +281,8 @@ QString CTesmoEV::PadToCaret(std::uint32_t rowLastChar, int gap) const
         return {};
     // The row's last character whole: the first half when it is a surrogate pair.
     std::uint32_t last = rowLastChar;
-    if (last > 0 && QChar::isLowSurrogate(doc.Text().CharAt(last)) && QChar::isHighSurrogate(doc.Text().CharAt(last - 1)))
+    if (last > 0 && QChar::isLowSurrogate(doc.Text().CharAt(last))
+        && QChar::isHighSurrogate(doc.Text().CharAt(last - 1)))
         --last;
     TextCell cell;
     ColumnRowOfOffset(last, cell);
@@ -299,14 +294,14 @@ QString CTesmoEV::PadToCaret(std::uint32_t rowLastChar, int gap) const
 
 int CTesmoEV::TypeText(const char16_t* units, std::uint32_t count, bool noRecord)
 {
-    if (!noRecord && count < kLongestRecordedTyping) {
-        // The macro recorder takes the typed text here once it exists.
-    }
+    // The macro recorder takes the typed text here (unless noRecord, and only below 4096 units) once
+    // it exists.
+    static_cast<void>(noRecord);
     m_selectionMode = 0;
     CTesmoDoc& doc = Document();
     // Reading a locked plain file, the blank keys scroll instead.
-    if (count == 1 && (units[0] == kBlank || units[0] == kFullWidthBlank) && doc.IsPlainFileDocument() &&
-        doc.IsEditLocked(false))
+    if (count == 1 && (units[0] == kBlank || units[0] == kFullWidthBlank) && doc.IsPlainFileDocument()
+        && doc.IsEditLocked(false))
         return 1;
     if (count == 0 || IsEditRefused())
         return 1;
@@ -382,8 +377,8 @@ int CTesmoEV::TypeOverwrite(const char16_t* units, std::uint32_t count)
             ++paragraphEnd;
         replaced = std::min(count, paragraphEnd - p);
         // Never half of a surrogate pair: the character goes whole.
-        if (replaced > 0 && replaced < paragraphEnd - p && QChar::isHighSurrogate(buffer.CharAt(p + replaced - 1)) &&
-            QChar::isLowSurrogate(buffer.CharAt(p + replaced)))
+        if (replaced > 0 && replaced < paragraphEnd - p && QChar::isHighSurrogate(buffer.CharAt(p + replaced - 1))
+            && QChar::isLowSurrogate(buffer.CharAt(p + replaced)))
             ++replaced;
     }
     std::u16string text = std::move(point.pad);
@@ -588,8 +583,8 @@ void CTesmoEV::Paste(bool keepSelected)
     }
     if (text.isEmpty())
         return;
-    const InsertedRange pasted =
-        InsertAtCaretWithUndo(*this, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()));
+    const InsertedRange pasted
+        = InsertAtCaretWithUndo(*this, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()));
     // The paragraph is reformatted here, for a plain paste without CR, once automatic reformatting exists.
     if (keepSelected && pasted.to > pasted.from) {
         m_selAnchor = pasted.from;
