@@ -3,22 +3,592 @@
 
 #include "editor/view/tesmo_ev_window.h"
 
-bool CTesmoEV::IsEditRefused() const { return false; }
-int CTesmoEV::EnsureTextCapacity(std::uint32_t) { return 1; }
-void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool, bool)
+#include "editor/document/tesmo_doc.h"
+#include "extensions/macro_flags.h"
+#include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "resources/string_ids.h"
+
+#include <QChar>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QString>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr char16_t kNul = 0;
+constexpr char16_t kTab = 9;
+constexpr char16_t kLf = 10;
+constexpr char16_t kCr = 13;
+constexpr char16_t kBlank = 32;
+constexpr char16_t kFullWidthBlank = 0x3000;
+// Places of the editor options in the document's option block that only editing reads.
+constexpr int OptionAutoIndent = 7;
+constexpr int OptionSoftTabs = 8;
+
+// Suspends macro recording for its lifetime (a Cut copies without recording a Copy).
+class SuspendedRecording {
+public:
+    SuspendedRecording() : m_was(TheMacroRecordingFlags().recording) { TheMacroRecordingFlags().recording = false; }
+    ~SuspendedRecording() { TheMacroRecordingFlags().recording = m_was; }
+    SuspendedRecording(const SuspendedRecording&) = delete;
+    SuspendedRecording& operator=(const SuspendedRecording&) = delete;
+
+private:
+    bool m_was;
+};
+
+std::uint32_t Length(const std::u16string& text)
 {
-    InsertLaidOut(offset, units, count);
+    return std::uint32_t(text.size());
 }
-void CTesmoEV::DeleteText(std::uint32_t offset, std::uint32_t count, bool, bool, bool)
+
+// Blanks from column `from` to column `to`: a tab wherever it reaches a tab stop no further than
+// `to`, spaces elsewhere; spaces only with soft tabs.
+std::u16string Blanks(int from, int to, int tabWidth, bool softTabs)
 {
-    DeleteLaidOut(offset, count);
+    std::u16string blanks;
+    const int tab = std::max(1, tabWidth);
+    while (from < to) {
+        const int stop = (from / tab + 1) * tab;
+        if (!softTabs && stop <= to) {
+            blanks.push_back(kTab);
+            from = stop;
+        } else {
+            blanks.push_back(kBlank);
+            ++from;
+        }
+    }
+    return blanks;
 }
-int CTesmoEV::TypeText(const char16_t*, std::uint32_t, bool) { return 1; }
-int CTesmoEV::TypeOverwrite(const char16_t*, std::uint32_t) { return 1; }
-void CTesmoEV::InsertTextAtCaret(const char16_t*, std::uint32_t) {}
-void CTesmoEV::DeleteKey(int, bool) {}
-void CTesmoEV::Copy() {}
-void CTesmoEV::Cut() {}
-void CTesmoEV::Paste(bool) {}
-void CTesmoEV::CopyToClipboard(const char16_t*, std::uint32_t) {}
-QString CTesmoEV::PadToCaret(std::uint32_t, int) const { return {}; }
+
+// The earliest offset whose display an edit at p may change, asked on the rows before the edit:
+// the row the re-layout starts at when that is an earlier one, the word a wrapped row may pull
+// up, else p, or p's row start when p stands so near the wrap column that the row's last cells
+// change.
+std::uint32_t EarliestChange(const CTesmoEV& window, std::uint32_t p, std::uint32_t count, bool deletion,
+                             bool beginsWithCr)
+{
+    p = std::min(p, window.Document().TextLength());
+    const std::uint32_t row = window.RowOfOffset(p);
+    const std::uint32_t startRow = window.RelayoutStartRow(p, count, deletion);
+    if (startRow < row)
+        return window.RowStartOffset(startRow);
+    if (window.WordWrap()) {
+        const std::uint32_t anchor = window.FindWordAnchor(p);
+        if (anchor != p)
+            return anchor;
+    }
+    const int wrap = int(window.WrapColumn());
+    const int rules = window.LineBreakRules() ? 1 : 0;
+    int nearEnd = wrap - 1;
+    if (!deletion)
+        nearEnd = beginsWithCr ? wrap - 1 - rules : wrap - rules;
+    TextCell cell;
+    window.ColumnRowOfOffset(p, cell);
+    return cell.column >= nearEnd ? window.RowStartOffset(row) : p;
+}
+
+// The units of the character selection, with the LF of a closing CR and the second half of a
+// closing surrogate pair.
+std::uint32_t SelectedUnits(const CTesmoEV& window)
+{
+    std::uint32_t end = window.SelectionEnd();
+    window.StepForward(end);
+    return end - window.SelectionStart();
+}
+
+QString TextRange(const CTesmoDoc& doc, std::uint32_t from, std::uint32_t count)
+{
+    QString text(qsizetype(count), Qt::Uninitialized);
+    doc.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), from, count);
+    return text;
+}
+
+// Where typed or inserted text goes at the caret, with the blanks that fill the gap between the
+// row's last character and a free-cursor caret beyond it.
+struct InsertionPoint {
+    std::uint32_t offset = 0;
+    std::u16string pad;
+};
+
+InsertionPoint CaretInsertionPoint(const CTesmoEV& window)
+{
+    InsertionPoint point;
+    int gap = 0;
+    point.offset = window.CaretOffset(&gap, window.FreeCursor());
+    if (gap == 0)
+        return point;
+    const std::uint32_t last = point.offset;
+    // Behind the row's last character; a closing line break stays behind the blanks.
+    if (window.Document().Text().CharAt(last) != kCr)
+        window.StepForward(point.offset);
+    if (window.FreeCursor())
+        point.pad = window.PadToCaret(last, gap).toStdU16String();
+    return point;
+}
+
+// A lone CR and a lone LF each become CR LF.
+std::u16string WithFullLineEnds(const char16_t* units, std::uint32_t count)
+{
+    std::u16string text;
+    text.reserve(std::size_t(count) * 2 + 10);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit == kCr && i + 1 < count && units[i + 1] == kLf) {
+            text.append({kCr, kLf});
+            ++i;
+        } else if (unit == kCr || unit == kLf) {
+            text.append({kCr, kLf});
+        } else {
+            text.push_back(unit);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---- Refusal and room
+
+bool CTesmoEV::IsEditRefused() const
+{
+    CTesmoDoc& doc = Document();
+    if (doc.IsEditLocked(true))
+        return true;
+    // The header of a message opened for editing in the main window stays as it came.
+    if (!m_host || !m_host->IsMainMessageView() || !m_host->IsMessageEditMode() || EnableHeaderEdit != 0
+        || m_headerLineCount <= 0)
+        return false;
+    const std::uint32_t headerEnd = doc.ParagraphToRow(std::uint32_t(m_headerLineCount));
+    const std::uint32_t row = m_selActive ? RowOfOffset(m_selStart) : std::uint32_t(std::max(0, m_caret.row));
+    return row < headerEnd;
+}
+
+int CTesmoEV::EnsureTextCapacity(std::uint32_t n)
+{
+    CTesmoDoc& doc = Document();
+    return EnsureTextRoom(doc.Text(), std::uint64_t(doc.TextLength()) + n, &doc) ? 1 : 0;
+}
+
+// ---- Insertion and deletion
+
+void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw, bool moveCaret)
+{
+    if (count == 0 || EnsureTextCapacity(count) == 0)
+        return;
+    const std::uint32_t p = std::min(offset, Document().TextLength());
+    if (redraw)
+        HideCaret();
+    const std::uint32_t earliest = EarliestChange(*this, p, count, false, units[0] == kCr);
+    const std::uint32_t runBefore = ColourRunStart(earliest);
+    const LaidOutEdit edit = InsertLaidOut(p, units, count);
+    if (!edit.applied) {
+        if (!SelectionActive())
+            ShowCaret();
+        return;
+    }
+    if (m_selActive && m_selStart >= p) {
+        m_selStart += count;
+        m_selEnd += count;
+        m_selAnchor += count;
+        m_selMoving += count;
+        m_selPainted += count;
+    }
+    // The two anchors of the anchor commands follow the text here once they exist.
+    if (redraw)
+        RedrawRange(std::min(runBefore, ColourRunStart(earliest)), edit.changedUpTo);
+    if (moveCaret) {
+        TextCell cell;
+        ColumnRowOfOffset(p + count, cell);
+        SetCaret(cell.column, cell.row, false, false);
+        m_goal = cell;
+    }
+    if (!SelectionActive())
+        ShowCaret();
+}
+
+void CTesmoEV::DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw, bool noScroll, bool moveCaret)
+{
+    CTesmoDoc& doc = Document();
+    const std::uint32_t len = doc.TextLength();
+    const std::uint32_t p = std::min(offset, len);
+    count = std::min(count, len - p);
+    if (count == 0)
+        return;
+    if (redraw) {
+        HideCaret();
+        if (p + count == len) {
+            FillRangeBackground(p, len - 1);
+            DrawEofMark(nullptr, false, true, false);
+        }
+    }
+    const std::uint32_t earliest = EarliestChange(*this, p, count, true, false);
+    const std::uint32_t runBefore = ColourRunStart(earliest);
+    const std::uint32_t rowsBefore = doc.RowCount();
+    const LaidOutEdit edit = DeleteLaidOut(p, count);
+    if (m_selActive) {
+        if (m_selStart >= p + count) {
+            m_selStart -= count;
+            m_selEnd -= count;
+            m_selAnchor -= count;
+            m_selMoving -= count;
+            m_selPainted -= count;
+        } else if (m_selEnd >= p) {
+            // The selected text is partly gone: its offsets would name other text.
+            CancelSelection(false);
+        }
+    }
+    // The two anchors of the anchor commands follow the text here once they exist.
+    if (redraw && edit.applied) {
+        const std::uint32_t rowsAfter = doc.RowCount();
+        if (rowsAfter < rowsBefore) {
+            // The vacated rows at the bottom, and the one behind them that held the end-of-text mark.
+            const int firstVisible = m_topRow;
+            const int lastVisible = m_topRow + m_visibleRows;
+            for (int row = std::max(int(rowsAfter), firstVisible); row <= std::min(int(rowsBefore), lastVisible); ++row)
+                ClearRowBackground(row);
+        }
+        const std::uint32_t from = std::min(runBefore, ColourRunStart(std::min(earliest, doc.TextLength())));
+        if (from < doc.TextLength()) {
+            RedrawRange(from, edit.changedUpTo);
+        } else {
+            DrawEofMark(nullptr, false, false, true);
+            RedrawRow(nullptr, m_caret.row, true);
+        }
+    }
+    if (moveCaret) {
+        TextCell cell;
+        ColumnRowOfOffset(p, cell);
+        SetCaret(cell.column, cell.row, false, noScroll);
+        m_goal = cell;
+    }
+    if (!SelectionActive())
+        ShowCaret();
+}
+
+// ---- Typing
+
+QString CTesmoEV::PadToCaret(std::uint32_t rowLastChar, int gap) const
+{
+    const CTesmoDoc& doc = Document();
+    if (gap <= 0 || rowLastChar >= doc.TextLength())
+        return {};
+    // The row's last character whole: the first half when it is a surrogate pair.
+    std::uint32_t last = rowLastChar;
+    if (last > 0 && QChar::isLowSurrogate(doc.Text().CharAt(last))
+        && QChar::isHighSurrogate(doc.Text().CharAt(last - 1)))
+        --last;
+    TextCell cell;
+    ColumnRowOfOffset(last, cell);
+    // A closing line break stays behind the blanks; any other character stays before them.
+    const int from = doc.Text().CharAt(last) == kCr ? cell.column : cell.column + CharWidthAt(last);
+    const int to = std::min(m_caret.column, MaxColumn());
+    return QString::fromStdU16String(Blanks(from, to, int(TabWidth()), Option(OptionSoftTabs) != 0));
+}
+
+int CTesmoEV::TypeText(const char16_t* units, std::uint32_t count, bool noRecord)
+{
+    // The macro recorder takes the typed text here (unless noRecord, and only below 4096 units) once
+    // it exists.
+    static_cast<void>(noRecord);
+    m_selectionMode = 0;
+    CTesmoDoc& doc = Document();
+    // Reading a locked plain file, the blank keys scroll instead.
+    if (count == 1 && (units[0] == kBlank || units[0] == kFullWidthBlank) && doc.IsPlainFileDocument()
+        && doc.IsEditLocked(false))
+        return 1;
+    if (count == 0 || IsEditRefused())
+        return 1;
+    if (EditorOverwriteMode)
+        return TypeOverwrite(units, count);
+    InsertionPoint point = CaretInsertionPoint(*this);
+    const int room = EnsureTextCapacity(count);
+    if (room == 0)
+        return room;
+    std::u16string text = std::move(point.pad);
+    text.append(units, count);
+    if (Option(OptionAutoIndent) != 0 && count == 2 && units[0] == kCr && units[1] == kLf) {
+        // The indent of the paragraph's first row, no wider than the caret column.
+        std::uint32_t row = RowOfOffset(point.offset);
+        while (row > 0 && row < doc.RowCount() && doc.RowFlags()[row] == 0)
+            --row;
+        const std::uint32_t start = RowStartOffset(row);
+        const std::uint32_t end = std::min(RowLastCharOfRow(row) + 1, doc.TextLength());
+        const int tab = int(std::max(1u, TabWidth()));
+        int columns = 0;
+        for (std::uint32_t q = start; q < end; ++q) {
+            const char16_t unit = doc.Text().CharAt(q);
+            if (unit == kBlank)
+                columns += 1;
+            else if (unit == kFullWidthBlank)
+                columns += 2;
+            else if (unit == kTab)
+                columns += tab - columns % tab;
+            else
+                break;
+        }
+        text += Blanks(0, std::min(columns, m_caret.column), int(TabWidth()), Option(OptionSoftTabs) != 0);
+    }
+    const std::uint32_t before = doc.TextLength();
+    InsertText(point.offset, text.data(), Length(text), true, true);
+    if (doc.TextLength() == before)
+        return 1;
+    doc.RecordEdit(doc.UndoStore(), UndoKindInserted, point.offset, Length(text), true);
+    // The paragraph is reformatted here once automatic reformatting exists.
+    return 1;
+}
+
+int CTesmoEV::TypeOverwrite(const char16_t* units, std::uint32_t count)
+{
+    const int room = EnsureTextCapacity(count);
+    if (room == 0 || count == 0)
+        return room;
+    CTesmoDoc& doc = Document();
+    const CPsbManeger& buffer = doc.Text();
+    const std::uint32_t len = doc.TextLength();
+    if (count == 1 && units[0] == kCr) {
+        int gap = 0;
+        std::uint32_t p = CaretOffset(&gap, false);
+        if (p < len && std::uint32_t(m_caret.row) + 1 < doc.RowCount()) {
+            SetCaret(0, m_caret.row + 1, false, false);
+            m_goal = m_caret;
+            return 1;
+        }
+        if (gap != 0 && buffer.CharAt(p) != kCr)
+            StepForward(p);
+        const std::uint32_t before = doc.TextLength();
+        InsertText(p, units, 1, true, true);
+        if (doc.TextLength() != before)
+            doc.RecordEdit(doc.UndoStore(), UndoKindInserted, p, 1, true);
+        return 1;
+    }
+    InsertionPoint point = CaretInsertionPoint(*this);
+    const std::uint32_t p = point.offset;
+    std::uint32_t replaced = 0;
+    if (point.pad.empty()) {
+        std::uint32_t paragraphEnd = p;
+        while (paragraphEnd < len && buffer.CharAt(paragraphEnd) != kCr)
+            ++paragraphEnd;
+        replaced = std::min(count, paragraphEnd - p);
+        // Never half of a surrogate pair: the character goes whole.
+        if (replaced > 0 && replaced < paragraphEnd - p && QChar::isHighSurrogate(buffer.CharAt(p + replaced - 1))
+            && QChar::isLowSurrogate(buffer.CharAt(p + replaced)))
+            ++replaced;
+    }
+    std::u16string text = std::move(point.pad);
+    text.append(units, count);
+    if (replaced == 0) {
+        const std::uint32_t before = doc.TextLength();
+        InsertText(p, text.data(), Length(text), true, true);
+        if (doc.TextLength() != before)
+            doc.RecordEdit(doc.UndoStore(), UndoKindInserted, p, Length(text), true);
+        return 1;
+    }
+    const int stored = doc.RecordEdit(doc.UndoStore(), UndoKindReplaced, p, replaced, true);
+    if (stored == RecordEditCancelled) {
+        Redraw();
+        return 1;
+    }
+    DeleteText(p, replaced, false, true, false);
+    InsertText(p, text.data(), Length(text), true, true);
+    // A first member that could not be kept leaves no pair to close.
+    if (stored == RecordEditStored)
+        doc.RecordEdit(doc.UndoStore(), UndoKindReplacing, p, Length(text), false);
+    // The paragraph is reformatted here once automatic reformatting exists.
+    return 1;
+}
+
+void CTesmoEV::DeleteKey(int count, bool noScroll)
+{
+    // The macro recorder takes the Delete key here once it exists.
+    m_selectionMode = 0;
+    CTesmoDoc& doc = Document();
+    const std::uint32_t len = doc.TextLength();
+    if (len == 0 || IsEditRefused())
+        return;
+    const bool barBefore = int(doc.RowCount()) + 1 > m_visibleRows;
+    std::uint32_t from = 0;
+    std::uint32_t units = 0;
+    if (m_selActive) {
+        if (m_selKind == SelectionBox)
+            return;  // Deleting a box selection comes with box selections.
+        from = m_selStart;
+        units = SelectedUnits(*this);
+    } else {
+        int gap = 0;
+        from = CaretOffset(&gap, false);
+        if (gap != 0)
+            StepForward(from);
+        if (from >= len)
+            return;
+        std::uint32_t end = from;
+        StepForward(end);
+        if (count > 1 && end - from < std::uint32_t(count)) {
+            // Whole characters: a count that ends inside a CR LF or a surrogate pair takes all of it.
+            const std::uint32_t limit = std::min(len, from + std::uint32_t(count));
+            while (end < limit)
+                StepForward(end);
+        }
+        units = end - from;
+    }
+    if (doc.RecordEdit(doc.UndoStore(), UndoKindDeleted, from, units, true) == RecordEditCancelled) {
+        Redraw();
+        return;
+    }
+    CancelSelection(true);
+    DeleteText(from, units, true, noScroll, true);
+    // The paragraph is reformatted here once automatic reformatting exists.
+    const bool barAfter = int(doc.RowCount()) + 1 > m_visibleRows;
+    if (barBefore && !barAfter && OldTypeScroll == 0 && m_topRow != 0) {
+        m_topRow = 0;
+        UpdateScrollBars();
+        viewport()->update();
+    }
+}
+
+// ---- Clipboard
+
+void CTesmoEV::CopyToClipboard(const char16_t* units, std::uint32_t count)
+{
+    // The clipboard history takes the text here once it exists.
+    try {
+        const QString text(reinterpret_cast<const QChar*>(units), qsizetype(count));
+        QGuiApplication::clipboard()->setText(text);
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+    }
+}
+
+void CTesmoEV::Copy()
+{
+    // The macro recorder takes the command here once it exists.
+    m_selectionMode = 0;
+    if (!m_selActive)
+        return;
+    if (m_selKind == SelectionBox)
+        return;  // Copying a box selection comes with box selections.
+    const CTesmoDoc& doc = Document();
+    const std::uint32_t units = SelectedUnits(*this);
+    try {
+        const QString text = TextRange(doc, m_selStart, units);
+        CopyToClipboard(reinterpret_cast<const char16_t*>(text.utf16()), units);
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+    }
+}
+
+void CTesmoEV::Cut()
+{
+    // The macro recorder takes the command here once it exists.
+    if (IsEditRefused() || !m_selActive)
+        return;
+    {
+        const SuspendedRecording suspended;
+        Copy();
+    }
+    HideCaret();
+    if (m_selKind == SelectionBox)
+        return;  // Cutting a box selection comes with box selections.
+    CTesmoDoc& doc = Document();
+    const std::uint32_t from = m_selStart;
+    const std::uint32_t units = SelectedUnits(*this);
+    if (doc.RecordEdit(doc.UndoStore(), UndoKindDeleted, from, units, true) == RecordEditCancelled) {
+        Redraw();
+        return;
+    }
+    CancelSelection(true);
+    DeleteText(from, units, true, false, true);
+    // The paragraph is reformatted here once automatic reformatting exists.
+}
+
+namespace {
+
+// Inserts clipboard or programmatic text at the caret with one undo record for it and the blanks
+// that fill a free-cursor gap: an active selection is deleted (or only cancelled), the text is
+// cut at its first NUL, and with FullEnterModeSx its lone CRs and LFs become CR LF. Returns the
+// inserted range, or an empty one when nothing was inserted.
+struct InsertedRange {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+};
+
+InsertedRange InsertAtCaretWithUndo(CTesmoEV& window, const char16_t* units, std::uint32_t count)
+{
+    if (window.SelectionActive()) {
+        if (DeleteSelectionAtInput != 0)
+            window.DeleteKey(1, false);
+        else
+            window.CancelSelection(true);
+        // The user declined to delete it without undo: the text stays as it is.
+        if (window.SelectionActive())
+            return {};
+    }
+    if (window.EnsureTextCapacity(count) == 0)
+        return {};
+    count = std::uint32_t(std::find(units, units + count, kNul) - units);
+    if (count == 0)
+        return {};
+    CTesmoDoc& doc = window.Document();
+    InsertionPoint point = CaretInsertionPoint(window);
+    std::u16string text;
+    try {
+        text = std::move(point.pad);
+        const std::uint32_t padUnits = Length(text);
+        if (FullEnterModeSx != 0)
+            text += WithFullLineEnds(units, count);
+        else
+            text.append(units, count);
+        const std::uint32_t before = doc.TextLength();
+        window.InsertText(point.offset, text.data(), Length(text), true, true);
+        if (doc.TextLength() == before)
+            return {};
+        doc.RecordEdit(doc.UndoStore(), UndoKindInserted, point.offset, Length(text), true);
+        return {point.offset + padUnits, point.offset + Length(text)};
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+        return {};
+    }
+}
+
+}  // namespace
+
+void CTesmoEV::InsertTextAtCaret(const char16_t* units, std::uint32_t count)
+{
+    m_selectionMode = 0;
+    if (count == 0 || IsEditRefused())
+        return;
+    InsertAtCaretWithUndo(*this, units, count);
+    // The paragraph is reformatted here, when the text holds no CR, once automatic reformatting exists.
+}
+
+void CTesmoEV::Paste(bool keepSelected)
+{
+    // Pasting while the frame's find box has the focus goes to the find box, which Qt routes itself.
+    // The macro recorder takes the command here once it exists.
+    m_selectionMode = 0;
+    if (IsEditRefused())
+        return;
+    QString text;
+    try {
+        text = QGuiApplication::clipboard()->text();
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    const InsertedRange pasted
+        = InsertAtCaretWithUndo(*this, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()));
+    // The paragraph is reformatted here, for a plain paste without CR, once automatic reformatting exists.
+    if (keepSelected && pasted.to > pasted.from) {
+        m_selAnchor = pasted.from;
+        m_selPainted = pasted.from;
+        ExtendSelection(pasted.to, true, true);
+    }
+}
