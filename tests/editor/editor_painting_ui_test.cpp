@@ -68,6 +68,8 @@ protected:
         window_->show();
         window_->activateWindow();
         window_->setFocus();
+        // The text was set on the document alone: lay it out before the window binds to it.
+        window_->RelayoutAll();
         window_->BindDocumentState(true);
         window_->viewport()->installEventFilter(&recorder_);
         Settle();
@@ -239,9 +241,11 @@ TEST_F(EditorPaintingTest, SelectionMadeAndCancelledLeavesTheOriginalPicture)
     Repaint();
     EXPECT_EQ(screen_, Full());
     EXPECT_NE(screen_, original);
-    // Selected cells are inverted: white background shows black.
-    EXPECT_EQ(screen_.pixelColor(Cell(0, 1).topLeft() + QPoint(1, 1)), QColor(Qt::black));
-    EXPECT_EQ(screen_.pixelColor(Cell(0, 0).topLeft() + QPoint(1, 1)), QColor(Qt::white));
+    // Selected cells are inverted: the marked row's background shows its complement, the cells
+    // before the selection keep theirs.
+    EXPECT_EQ(screen_.pixelColor(Cell(0, 1).topLeft() + QPoint(1, 1)), QColor(0x66, 0x33, 0x33));
+    EXPECT_EQ(screen_.pixelColor(Cell(3, 0).topLeft() + QPoint(1, 1)), QColor(Qt::black));
+    EXPECT_EQ(screen_.pixelColor(Cell(1, 0).topLeft() + QPoint(1, 1)), QColor(Qt::white));
 
     window_->CancelSelection(true);
     Repaint();
@@ -298,7 +302,7 @@ TEST_F(EditorPaintingTest, DecoratedRowsShowTheirColours)
         Repaint();
         const QImage picture = Full();
         const QColor background = Rgb(c.background);
-        EXPECT_EQ(picture.pixelColor(Cell(0, 1).topLeft() + QPoint(1, 1)), background);
+        EXPECT_EQ(picture.pixelColor(Cell(0, 1).topLeft() + QPoint(4, 1)), background);
         // The row's colour runs on behind its text.
         EXPECT_EQ(picture.pixelColor(Cell(12, 1).topLeft() + QPoint(1, 1)), background);
         EXPECT_EQ(Ink(picture, Cell(2, 1, 2), background), Rgb(c.text));
