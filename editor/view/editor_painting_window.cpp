@@ -553,13 +553,6 @@ void CTesmoEV::ClearRowBackground(int row)
     RedrawRow(nullptr, row, true);
 }
 
-void CTesmoEV::FillRangeBackground(std::uint32_t from, std::uint32_t to)
-{
-    QRegion region;
-    ForEachCellSpan(from, to, [&region](const QRect& span) { region += span; });
-    viewport()->update(region);
-}
-
 template <typename Visit>
 void CTesmoEV::ForEachCellSpan(std::uint32_t from, std::uint32_t to, Visit&& cell) const
 {
@@ -597,6 +590,13 @@ void CTesmoEV::ForEachCellSpan(std::uint32_t from, std::uint32_t to, Visit&& cel
         const int x1 = ColumnRowToPoint({end.column, row}).x();
         cell(QRect(x0, (row - m_topRow) * m_rowHeight + m_originY, x1 - x0, m_rowHeight));
     }
+}
+
+void CTesmoEV::FillRangeBackground(std::uint32_t from, std::uint32_t to)
+{
+    QRegion region;
+    ForEachCellSpan(from, to, [&region](const QRect& span) { region += span; });
+    viewport()->update(region);
 }
 
 void CTesmoEV::InvertRange(std::uint32_t from, std::uint32_t to, QPainter* painter)

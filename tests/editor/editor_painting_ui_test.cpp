@@ -467,3 +467,26 @@ TEST_F(EditorPaintingTest, SurrogatePairIsOneGlyphOnTwoColumns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorPaintingTest, CaretIsPaintedWhileTheWindowHasFocus)
+{
+    Open(u"本文です\r\n"_s);
+    const QRect caret = Cell(2, 0).adjusted(0, 0, 0, -window_->RowHeight() + window_->FontHeight());
+    window_->SetCaret(2, 0, true, true);
+    Repaint();
+    ASSERT_TRUE(window_->hasFocus());
+    // Inverted over the glyph's left edge: a column of pixels no glyph fills alone.
+    EXPECT_GE(PixelsOf(screen_, QRect(caret.x(), caret.y(), 2, caret.height()), QColor(Qt::black)),
+              caret.height());
+    EXPECT_EQ(screen_, Full());
+
+    window_->clearFocus();
+    Repaint();
+    EXPECT_EQ(screen_, Full());
+    EXPECT_LT(PixelsOf(screen_, QRect(caret.x(), caret.y(), 2, caret.height()), QColor(Qt::black)),
+              caret.height());
+}
+
+}  // namespace

@@ -895,11 +895,13 @@ void ShootEditor(const QString& name)
         layout->addWidget(lower, 2);
         panes.resize(600, 420);
         panes.show();
+        // The text was put into the document alone: it is laid out before the windows bind to it.
+        upper->RelayoutAll();
         for (CTesmoEV* window : {upper, lower})
             window->BindDocumentState(true);
         upper->SetCaret(0, 3, true, true);
-        lower->SetCaret(0, 6, true, true);
-        lower->SelectFromTo({2, 6}, {12, 7});
+        lower->SetCaret(0, 10, true, false);
+        lower->SelectFromTo({4, 8}, {20, 9});
         Shoot(&panes, name);
     }
     SetEditorDisplaySource(previous);
