@@ -715,6 +715,9 @@ void CTesmoEV::OnPaint(QPainter& painter, const QRect& updateRect)
         const std::int32_t lastChar = doc.LastCharPosition();
         if (last >= count && lastChar >= 0 && doc.Text().CharAt(std::uint32_t(lastChar)) == kCr)
             PaintEmptyRow(painter, true);
+        // The underline also where no text row was drawn: the caret may stand below the text.
+        if (DrawUnderLine != 0 && !SelectionActive())
+            DrawUnderline(m_caret.row, &painter, true);
     }
     if (m_caretShown && m_caretCreated) {
         painter.save();

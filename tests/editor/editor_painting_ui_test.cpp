@@ -168,17 +168,19 @@ TEST_F(EditorPaintingTest, RepaintAfterEachEditEqualsAFullRepaint)
     const AllDecorations decorations;
     const QStringList pieces{u"a"_s, u"日本語"_s, u"\r\n"_s, u"\t"_s, u"𠮷"_s, u"　"_s, u"word "_s,
                              u"。"_s, u"Re: 見積書の件\r\n> 了解です\r\n"_s, u"ｶﾀｶﾅ"_s};
-    for (const quint32 seed : {1u, 2u, 3u, 4u}) {
+    for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE(seed);
         doc_->markedLineCount = 0;
-        Open(u"件名: 打ち合わせ\r\n\r\n山田様\r\nいつもお世話になっております。\tTAB\r\n> 引用 quoted\r\n"_s);
+        // More rows than the window shows: caret moves scroll it.
+        Open(QString(u"件名: 打ち合わせ\r\n\r\n山田様\r\nいつもお世話になっております。\tTAB\r\n> 引用 quoted\r\n"_s)
+                 .repeated(3));
         AddLineMark(-2);
         doc_->SetTagJumpPosition(std::int32_t(TextOf(*doc_).indexOf(u"\r\n> "_s)));
         window_->Redraw();
         Repaint();
         ASSERT_EQ(screen_, Full());
         QRandomGenerator random(seed);
-        for (int step = 0; step < 60; ++step) {
+        for (int step = 0; step < 80; ++step) {
             SCOPED_TRACE(step);
             const std::uint32_t len = doc_->TextLength();
             const int action = random.bounded(10);
@@ -195,7 +197,7 @@ TEST_F(EditorPaintingTest, RepaintAfterEachEditEqualsAFullRepaint)
                 window_->RedrawRange(std::min(from, window_->RowStartOffset(edit.firstRow)), edit.changedUpTo);
                 TextCell caret;
                 window_->ColumnRowOfOffset(at + std::uint32_t(piece.size()), caret);
-                window_->SetCaret(caret.column, caret.row, true, true);
+                window_->SetCaret(caret.column, caret.row, true, false);
             } else if (action < 8) {
                 // Deletion of one or a few whole characters.
                 std::uint32_t at = random.bounded(len);
@@ -209,7 +211,7 @@ TEST_F(EditorPaintingTest, RepaintAfterEachEditEqualsAFullRepaint)
                 window_->RedrawRange(std::min(from, window_->RowStartOffset(edit.firstRow)), edit.changedUpTo);
                 TextCell caret;
                 window_->ColumnRowOfOffset(at, caret);
-                window_->SetCaret(caret.column, caret.row, true, true);
+                window_->SetCaret(caret.column, caret.row, true, false);
             } else if (action == 8) {
                 const int rows = int(doc_->RowCount());
                 window_->SelectFromTo({random.bounded(8), random.bounded(rows + 1)},
@@ -219,7 +221,7 @@ TEST_F(EditorPaintingTest, RepaintAfterEachEditEqualsAFullRepaint)
                 window_->CancelSelection(true);
             } else {
                 const int rows = int(doc_->RowCount());
-                window_->SetCaret(0, random.bounded(rows + 1), true, true);
+                window_->SetCaret(random.bounded(20), random.bounded(rows + 1), true, false);
             }
             Repaint();
             ASSERT_EQ(screen_, Full()) << TextOf(*doc_).toStdString();
