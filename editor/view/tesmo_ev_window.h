@@ -65,6 +65,10 @@ inline constexpr int MarkLineEnd = 1;
 inline constexpr int MarkTab = 2;
 inline constexpr int MarkFullWidthBlank = 4;
 
+// Painting: the places of the mark options in the window's editor options.
+inline constexpr int OptionShowLineEndMarks = 4;
+inline constexpr int OptionShowTabMarks = 5;
+
 // Selection kinds.
 inline constexpr int SelectionCharacters = 0;
 inline constexpr int SelectionBox = 1;
@@ -212,6 +216,44 @@ private:
     void OnPaint(QPainter& painter, const QRect& updateRect);
     // The caret's rectangle in viewport pixels.
     QRect CaretRect() const;
+
+    // ---- Painting (editor_painting_window.cpp)
+    // How the unit at offset is drawn: 0 as itself; as a blank (drawn set to a space) for CR with
+    // its LF (1), TAB (2) and any other control unit (3); 4 a full-width blank that is marked.
+    int SubstituteControlUnit(std::uint32_t offset, char16_t& drawn) const;
+    // The run of units that one glyph run draws from start (records[0] is start's cell), at most
+    // to end: the same row and colour, no control unit or marked blank, under 250 units. Fills the
+    // per-unit advances in pixels and the run's columns; returns its units.
+    std::uint32_t MeasureRun(std::uint32_t start, std::uint32_t end, std::span<const CellAttribute> records,
+                             std::span<int> advances, int& columns) const;
+    // The x behind the widest row and the end-of-text mark: rows are coloured up to it.
+    int DrawnRight() const;
+    // The first row that is no header row; 0 when the window shows no header.
+    std::uint32_t HeaderLimitRow() const;
+    // The line mark value of the paragraph of row (the offset of the CR before it, -2 for the
+    // first paragraph).
+    std::int64_t LineMarkOfRow(std::uint32_t row) const;
+    bool IsTagJumpRow(std::uint32_t row) const;
+    // What decorates a row: the line-mark (or header) colours, the tag-jump line, the caret row.
+    struct PaintRowLook {
+        bool marked = false;
+        bool tagJump = false;
+        bool caretRow = false;
+    };
+    PaintRowLook LookOfRow(std::uint32_t row, std::uint32_t headerLimit, bool currentRow) const;
+    // The row's coloured part (the text area up to DrawnRight) in its background.
+    void PaintRowBackground(QPainter& painter, int row, std::uint32_t headerLimit, bool currentRow);
+    // The empty row behind a final line break, or row 0 of an empty text: end-of-text mark and
+    // underline on the row's background.
+    void PaintEmptyRow(QPainter& painter, bool currentRow);
+    // The last unit of the row (the LF of a closing CR LF).
+    std::uint32_t LastUnitOfRow(std::uint32_t row) const;
+    // The last row a paint can reach: the partly visible one at the bottom included.
+    int LastPaintedRow() const;
+    // Calls cell for each row's span of the cells of from..to on the visible rows.
+    template <typename Visit> void ForEachCellSpan(std::uint32_t from, std::uint32_t to, Visit&& cell) const;
+    QRect EofMarkRect() const;
+    QRect UnderlineRect(int row) const;
 
     EditorViewHost* m_host = nullptr;
     EditorWindowEdits m_edits{*this};

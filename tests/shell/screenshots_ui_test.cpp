@@ -4,10 +4,13 @@
 // button too narrow for its own text.
 //
 // The windows are one table (kScreenshots at the end); each entry is a test named after its PNG.
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_ev_window.h"
 #include "foundation/account_paths.h"
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
 #include "foundation/disp_attach_warning_dialog.h"
+#include "foundation/frame_settings.h"
 #include "foundation/input_dialog.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
@@ -71,6 +74,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -853,6 +857,56 @@ void ShootRemoteFolderWarning(const QString& name)
     });
 }
 
+// A reply being written: nested quotes, a URL, a keyword, a marked line, a selection, the caret
+// row coloured and the end-of-text mark.
+void ShootEditor(const QString& name)
+{
+    class Keywords : public EditorDisplaySource {
+    public:
+        Keywords() { settings.keywords = {u"見積書"_s}; }
+        const EditorDisplaySettings& Display() const override { return settings; }
+        EditorDisplaySettings settings;
+    };
+    Keywords keywords;
+    EditorDisplaySource* previous = SetEditorDisplaySource(&keywords);
+    {
+        const ScopedSetting<int> eof(DispEofMark, 1), caretRow(ColorCursorLineBack, 1);
+        auto doc = CTesmoDoc::Create();
+        ASSERT_TRUE(doc);
+        const QString text =
+            u"鈴木様\r\n\r\nお世話になっております。山田です。\r\n見積書の件、承知しました。\r\n\r\n"
+            u"> 来週の打ち合わせですが、\r\n> > 火曜日の午後はいかがでしょうか。\r\n> 資料は下記にあります。\r\n"
+            u"> https://example.co.jp/docs/mitsumori.pdf\r\n| 転送された引用です。\r\n\r\n"
+            u"火曜日 14:00 でお願いします。\r\n\r\n-- \r\n山田 太郎 <taro@example.co.jp>\r\n"_s;
+        doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()),
+                                      false);
+        // The line "火曜日 14:00 ..." is marked.
+        doc->markedLines[0] = std::uint32_t(text.indexOf(u"\r\n火曜日 14"_s));
+        doc->markedLineCount = 1;
+        // The caret row is coloured only while nothing is selected: two windows on the text, the
+        // lower one with a selection.
+        QWidget panes;
+        auto* layout = new QVBoxLayout(&panes);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        auto* upper = new CTesmoEV(*doc, nullptr, &panes);
+        auto* lower = new CTesmoEV(*doc, nullptr, &panes);
+        layout->addWidget(upper, 3);
+        layout->addWidget(lower, 2);
+        panes.resize(600, 420);
+        panes.show();
+        // The text was put into the document alone: it is laid out before the windows bind to it.
+        upper->RelayoutAll();
+        for (CTesmoEV* window : {upper, lower})
+            window->BindDocumentState(true);
+        upper->SetCaret(0, 3, true, true);
+        lower->SetCaret(0, 10, true, false);
+        lower->SelectFromTo({4, 8}, {20, 9});
+        Shoot(&panes, name);
+    }
+    SetEditorDisplaySource(previous);
+}
+
 // ---- The table ----
 
 struct ScreenshotEntry {
@@ -911,6 +965,7 @@ const ScreenshotEntry kScreenshots[] = {
     {"folder_tree", ShootFolderTree},
     {"selective_receive_bar", ShootSelectiveReceiveBar},
     {"remote_folder_warning", ShootRemoteFolderWarning},
+    {"editor", ShootEditor},
 };
 
 // Three accounts in use, as most windows show them; each window runs with them.
