@@ -13,9 +13,9 @@ namespace {
 int LineModeOf(std::uint32_t lineEnd)
 {
     switch (lineEnd) {
-    case LineEndCr:
+    case FileLineEndCr:
         return 1;
-    case LineEndLf:
+    case FileLineEndLf:
         return 2;
     default:
         return 0;
@@ -44,7 +44,7 @@ QByteArray ChangeLineEnds(QByteArrayView bytes, int lineMode)
 
 QByteArray CTesmoDoc::ConvertForFileCode(QByteArrayView bytes) const
 {
-    if (DisplayAlwaysShiftJis != 0 || (m_characterCode == FileCodeShiftJis && m_lineEndKind == LineEndCrLf))
+    if (DisplayAlwaysShiftJis != 0 || (m_characterCode == FileCodeShiftJis && m_lineEndKind == FileLineEndCrLf))
         return bytes.toByteArray();
     const int lineMode = LineModeOf(m_lineEndKind);
     QByteArray out;

@@ -134,7 +134,7 @@ bool CTesmoDoc::InitDocument()
     if (m_mode == DocumentModeBinary)
         m_layout.wrapColumn = BinaryModeWrapColumn;
     m_characterCode = FileCodeUnicode;
-    m_lineEndKind = LineEndCrLf;
+    m_lineEndKind = FileLineEndCrLf;
     m_overwriteInViewMode = 0;
 
     CAccountManeger& accounts = TheAccountManager();

@@ -36,9 +36,9 @@ inline constexpr std::uint32_t FileCodeShiftJis = 1;
 inline constexpr std::uint32_t FileCodeJis = 2;
 inline constexpr std::uint32_t FileCodeEuc = 3;
 inline constexpr std::uint32_t FileCodeUnicode = 4;
-inline constexpr std::uint32_t LineEndCrLf = 1;
-inline constexpr std::uint32_t LineEndCr = 2;
-inline constexpr std::uint32_t LineEndLf = 3;
+inline constexpr std::uint32_t FileLineEndCrLf = 1;
+inline constexpr std::uint32_t FileLineEndCr = 2;
+inline constexpr std::uint32_t FileLineEndLf = 3;
 
 // The layout tables: one entry per display row, grown in steps, never past the maximum.
 inline constexpr std::uint32_t RowTableGrowthStep = 2000;
@@ -290,7 +290,7 @@ private:
     std::uint32_t m_mode = DocumentModeText;
     std::uint32_t m_modeOption = 0;
     std::uint32_t m_characterCode = FileCodeUnicode;
-    std::uint32_t m_lineEndKind = LineEndCrLf;
+    std::uint32_t m_lineEndKind = FileLineEndCrLf;
     std::uint32_t m_overwriteInViewMode = 0;
     ParsedMessageRecord m_header;
     int m_accountIndex = 0;

@@ -16,6 +16,7 @@
 #include "foundation/char_classes.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/text_conversions.h"
 
 #include <QString>
 
@@ -25,12 +26,6 @@
 #include <limits>
 #include <string_view>
 #include <vector>
-
-// The link measures of the foundation's text conversions. Their header cannot join the document's
-// (both name the line-end kinds LineEndCrLf, LineEndCr and LineEndLf), so the two are declared here
-// as that header declares them.
-qsizetype MeasureUrlToken(const char16_t* text, qsizetype n);
-qsizetype FindMailAddressAt(const char16_t* text, qsizetype n, qsizetype* start);
 
 namespace {
 

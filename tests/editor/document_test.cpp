@@ -27,7 +27,7 @@ TEST_F(DocumentTest, NewDocumentIsEmptyWithItsTablesAndStoresAndTheHandedAccount
     EXPECT_TRUE(doc->RedoStore().Empty());
     EXPECT_EQ(doc->UndoStore().DataCapacity(), 65536u);
     EXPECT_EQ(doc->CharacterCode(), FileCodeUnicode);
-    EXPECT_EQ(doc->LineEndKind(), LineEndCrLf);
+    EXPECT_EQ(doc->LineEndKind(), FileLineEndCrLf);
     EXPECT_EQ(doc->TagJumpPosition(), -1);
     EXPECT_EQ(doc->Text().Capacity(), 32768u);
     EXPECT_FALSE(doc->IsModified());

@@ -55,9 +55,9 @@ QByteArray Iconv(const QByteArray& shiftJis, const char* target, bool skipping =
 // be changed on the bytes of any of the three.
 QByteArray WithLineEnd(QByteArray bytes, std::uint32_t lineEnd)
 {
-    if (lineEnd == LineEndCr)
+    if (lineEnd == FileLineEndCr)
         return bytes.replace("\r\n", "\r");
-    if (lineEnd == LineEndLf)
+    if (lineEnd == FileLineEndLf)
         return bytes.replace("\r\n", "\n");
     return bytes;
 }
@@ -96,18 +96,18 @@ TEST_P(FileCodeTest, MatchesIconvWithTheLineEnd)
 
 INSTANTIATE_TEST_SUITE_P(
     CodesAndLineEnds, FileCodeTest,
-    ::testing::Values(FileCodeCase{"ShiftJisCrLf", FileCodeShiftJis, LineEndCrLf, nullptr},
-                      FileCodeCase{"ShiftJisCr", FileCodeShiftJis, LineEndCr, nullptr},
-                      FileCodeCase{"ShiftJisLf", FileCodeShiftJis, LineEndLf, nullptr},
-                      FileCodeCase{"JisCrLf", FileCodeJis, LineEndCrLf, "ISO-2022-JP"},
-                      FileCodeCase{"JisCr", FileCodeJis, LineEndCr, "ISO-2022-JP"},
-                      FileCodeCase{"JisLf", FileCodeJis, LineEndLf, "ISO-2022-JP"},
-                      FileCodeCase{"EucCrLf", FileCodeEuc, LineEndCrLf, "EUC-JP"},
-                      FileCodeCase{"EucCr", FileCodeEuc, LineEndCr, "EUC-JP"},
-                      FileCodeCase{"EucLf", FileCodeEuc, LineEndLf, "EUC-JP"},
-                      FileCodeCase{"UnicodeCrLf", FileCodeUnicode, LineEndCrLf, nullptr},
-                      FileCodeCase{"UnicodeCr", FileCodeUnicode, LineEndCr, nullptr},
-                      FileCodeCase{"UnicodeLf", FileCodeUnicode, LineEndLf, nullptr}),
+    ::testing::Values(FileCodeCase{"ShiftJisCrLf", FileCodeShiftJis, FileLineEndCrLf, nullptr},
+                      FileCodeCase{"ShiftJisCr", FileCodeShiftJis, FileLineEndCr, nullptr},
+                      FileCodeCase{"ShiftJisLf", FileCodeShiftJis, FileLineEndLf, nullptr},
+                      FileCodeCase{"JisCrLf", FileCodeJis, FileLineEndCrLf, "ISO-2022-JP"},
+                      FileCodeCase{"JisCr", FileCodeJis, FileLineEndCr, "ISO-2022-JP"},
+                      FileCodeCase{"JisLf", FileCodeJis, FileLineEndLf, "ISO-2022-JP"},
+                      FileCodeCase{"EucCrLf", FileCodeEuc, FileLineEndCrLf, "EUC-JP"},
+                      FileCodeCase{"EucCr", FileCodeEuc, FileLineEndCr, "EUC-JP"},
+                      FileCodeCase{"EucLf", FileCodeEuc, FileLineEndLf, "EUC-JP"},
+                      FileCodeCase{"UnicodeCrLf", FileCodeUnicode, FileLineEndCrLf, nullptr},
+                      FileCodeCase{"UnicodeCr", FileCodeUnicode, FileLineEndCr, nullptr},
+                      FileCodeCase{"UnicodeLf", FileCodeUnicode, FileLineEndLf, nullptr}),
     [](const ::testing::TestParamInfo<FileCodeCase>& info) { return std::string(info.param.name); });
 
 // Half-width katakana is a single byte in Shift_JIS and two (SS2 first) in EUC-JP; the buffer
@@ -118,7 +118,7 @@ TEST(FileCodeEucTest, HalfWidthKatakanaTakesItsSingleShift)
     const QByteArray text = platform::StringToCp932Bytes(u"ｶﾀｶﾅｶﾀｶﾅｶﾀｶﾅｶﾀｶﾅ\r\nﾃｽﾄ"_s).repeated(40);
     const QByteArray euc = Iconv(text, "EUC-JP");
     ASSERT_FALSE(euc.isNull());
-    EXPECT_EQ(Convert(FileCodeEuc, LineEndLf, text), WithLineEnd(euc, LineEndLf));
+    EXPECT_EQ(Convert(FileCodeEuc, FileLineEndLf, text), WithLineEnd(euc, FileLineEndLf));
 }
 
 // Every double-byte character that Debian's iconv takes as Shift_JIS (the JIS X 0208 set), one
@@ -146,7 +146,7 @@ TEST(FileCodeCharacterSetTest, EveryShiftJisCharacterConvertsAsIconvDoes)
     for (const auto& [code, target] : {std::pair{FileCodeJis, "ISO-2022-JP"}, std::pair{FileCodeEuc, "EUC-JP"}}) {
         const QByteArray expected = Iconv(known, target);
         ASSERT_FALSE(expected.isNull()) << target;
-        EXPECT_EQ(Convert(code, LineEndCrLf, known), expected) << target;
+        EXPECT_EQ(Convert(code, FileLineEndCrLf, known), expected) << target;
     }
 }
 
@@ -156,14 +156,14 @@ TEST(FileCodeSettingTest, AlwaysShiftJisKeepsTheBytesAndEmptyStaysEmpty)
     {
         const ScopedSetting alwaysShiftJis(DisplayAlwaysShiftJis, 1);
         for (const std::uint32_t code : {FileCodeShiftJis, FileCodeJis, FileCodeEuc, FileCodeUnicode})
-            for (const std::uint32_t lineEnd : {LineEndCrLf, LineEndCr, LineEndLf}) {
+            for (const std::uint32_t lineEnd : {FileLineEndCrLf, FileLineEndCr, FileLineEndLf}) {
                 SCOPED_TRACE(testing::Message() << "code " << code << ", line end " << lineEnd);
                 EXPECT_EQ(Convert(code, lineEnd, text), text);
             }
     }
     const ScopedSetting alwaysShiftJis(DisplayAlwaysShiftJis, 0);
     for (const std::uint32_t code : {FileCodeShiftJis, FileCodeJis, FileCodeEuc, FileCodeUnicode})
-        EXPECT_TRUE(Convert(code, LineEndLf, {}).isEmpty()) << "code " << code;
+        EXPECT_TRUE(Convert(code, FileLineEndLf, {}).isEmpty()) << "code " << code;
 }
 
 }  // namespace
