@@ -875,33 +875,38 @@ void ShootEditor(const QString& name)
         ASSERT_TRUE(doc);
         const QString text =
             u"鈴木様\r\n\r\nお世話になっております。山田です。\r\n見積書の件、承知しました。\r\n\r\n"
-            u"> 来週の打ち合わせですが、\r\n> > 火曜日の午後はいかがでしょうか。\r\n> 資料は下記にあります。\r\n"
-            u"> https://example.co.jp/docs/mitsumori.pdf\r\n| 転送された引用です。\r\n\r\n"
-            u"火曜日 14:00 でお願いします。\r\n\r\n-- \r\n山田 太郎 <taro@example.co.jp>\r\n"_s;
+            u"> 来週の打ち合わせですが、\r\n> > 火曜日の午後はいかがでしょうか。\r\n"
+            u"> > > 先週の資料は下記にあります。\r\n> > > > https://example.co.jp/docs/mitsumori.pdf\r\n"
+            u"| 転送された引用です。\r\n\r\n火曜日 14:00 でお願いします。\r\n\r\n-- \r\n"
+            u"山田 太郎 <taro@example.co.jp>"_s;
         doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()),
                                       false);
         // The line "火曜日 14:00 ..." is marked.
         doc->markedLines[0] = std::uint32_t(text.indexOf(u"\r\n火曜日 14"_s));
         doc->markedLineCount = 1;
         // The caret row is coloured only while nothing is selected: two windows on the text, the
-        // lower one with a selection.
+        // lower one scrolled to the end with a selection and the end-of-text mark.
         QWidget panes;
         auto* layout = new QVBoxLayout(&panes);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(2);
         auto* upper = new CTesmoEV(*doc, nullptr, &panes);
         auto* lower = new CTesmoEV(*doc, nullptr, &panes);
-        layout->addWidget(upper, 3);
-        layout->addWidget(lower, 2);
-        panes.resize(600, 420);
+        // Whole rows in each window.
+        for (const auto& [window, rows] : {std::pair{upper, 12}, std::pair{lower, 5}})
+            window->setFixedHeight(window->TextOrigin().y() + rows * window->RowHeight() + 2);
+        layout->addWidget(upper);
+        layout->addWidget(lower);
+        panes.resize(600, upper->height() + lower->height() + 2);
         panes.show();
         // The text was put into the document alone: it is laid out before the windows bind to it.
         upper->RelayoutAll();
         for (CTesmoEV* window : {upper, lower})
             window->BindDocumentState(true);
         upper->SetCaret(0, 3, true, true);
-        lower->SetCaret(0, 10, true, false);
-        lower->SelectFromTo({4, 8}, {20, 9});
+        const int last = int(doc->RowCount()) - 1;
+        lower->SetCaret(0, last, true, false);
+        lower->SelectFromTo({6, last - 3}, {5, last});
         Shoot(&panes, name);
     }
     SetEditorDisplaySource(previous);
