@@ -35,9 +35,6 @@ constexpr char16_t kTab = 9;
 constexpr char16_t kBlank = 32;
 constexpr char16_t kFullWidthBlank = 0x3000;
 
-// The window option that switches quote colouring off when it is not 0.
-constexpr int OptionQuoteColouring = 2;
-
 // Units around an offset that ColourRunStart looks at for keywords and for links.
 constexpr std::uint32_t kKeywordReach = 30;
 constexpr std::uint32_t kLinkReach = 250;

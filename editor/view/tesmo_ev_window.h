@@ -73,6 +73,11 @@ inline constexpr int OptionShowTabMarks = 5;
 inline constexpr int SelectionCharacters = 0;
 inline constexpr int SelectionBox = 1;
 
+// ---- Cell colours (editor_cell_colours_window.cpp)
+// The place of the quote colouring mode in the document's option block: quoted lines are coloured
+// only while it is 0.
+inline constexpr int OptionQuoteColouring = 2;
+
 // Typing replaces characters instead of inserting them (the Insert key toggles it); one flag for
 // every editing window.
 extern bool EditorOverwriteMode;

@@ -172,7 +172,7 @@ TEST_F(CellColoursTest, QuotedLinesTakeTheColourOfTheirDepth)
     }
     {
         FakeNeighbours neighbours;
-        neighbours.settings.options[2] = 1;
+        neighbours.settings.options[OptionQuoteColouring] = 1;
         Show(kReply);
         EXPECT_EQ(RunColour(u"> 先日の件"_s), 0u);
     }
