@@ -27,9 +27,6 @@ constexpr char16_t kLf = 10;
 constexpr char16_t kCr = 13;
 constexpr char16_t kBlank = 32;
 constexpr char16_t kFullWidthBlank = 0x3000;
-// Places of the editor options in the document's option block that only editing reads.
-constexpr int OptionAutoIndent = 7;
-constexpr int OptionSoftTabs = 8;
 
 // Suspends macro recording for its lifetime (a Cut copies without recording a Copy).
 class SuspendedRecording {

@@ -65,18 +65,9 @@ inline constexpr int MarkLineEnd = 1;
 inline constexpr int MarkTab = 2;
 inline constexpr int MarkFullWidthBlank = 4;
 
-// Painting: the places of the mark options in the window's editor options.
-inline constexpr int OptionShowLineEndMarks = 4;
-inline constexpr int OptionShowTabMarks = 5;
-
 // Selection kinds.
 inline constexpr int SelectionCharacters = 0;
 inline constexpr int SelectionBox = 1;
-
-// ---- Cell colours (editor_cell_colours_window.cpp)
-// The place of the quote colouring mode in the document's option block: quoted lines are coloured
-// only while it is 0.
-inline constexpr int OptionQuoteColouring = 2;
 
 // Typing replaces characters instead of inserting them (the Insert key toggles it); one flag for
 // every editing window.

@@ -14,10 +14,15 @@
 #include <bitset>
 #include <cstdint>
 
-// The places of the editor options in the document's option block that the layout reads.
+// The places of the editor options in the document's option block.
 inline constexpr int OptionWordWrap = 0;
 inline constexpr int OptionLineBreakRules = 1;
+inline constexpr int OptionQuoteColouring = 2;  // quoted lines are coloured only while it is 0
+inline constexpr int OptionShowLineEndMarks = 4;
+inline constexpr int OptionShowTabMarks = 5;
 inline constexpr int OptionFreeCursor = 6;
+inline constexpr int OptionAutoIndent = 7;
+inline constexpr int OptionSoftTabs = 8;
 
 // A (column, display row) cell. The column counts display columns from the row's start.
 struct TextCell {
