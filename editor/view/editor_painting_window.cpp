@@ -32,6 +32,9 @@ constexpr char16_t kBlank = 32;
 constexpr char16_t kFullWidthBlank = 0x3000;
 // The most units one glyph run draws.
 constexpr std::uint32_t kRunLimit = 250;
+// Units behind a drawn range that its colours are looked for in: as far as a URL is looked for
+// around an offset.
+constexpr std::uint32_t kColourContext = 250;
 // Line-marked and header rows without the header colours: black text on this.
 constexpr EditorColour kMarkedRowBackground = 0xCCCC99;
 constexpr EditorColour kBlack = 0x000000;
@@ -350,8 +353,22 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
     if (to - from >= CellRangeLimit)
         to = from + CellRangeLimit - 1;
 
-    const std::span<CellAttribute> records = RecordBuffer();
-    const std::uint32_t n = BuildCellAttributes(from, to, records);
+    // Colours are found on a wider stretch than is drawn: a URL, keyword or marked string that
+    // crosses either end of the drawn range keeps its colour, so a row looks the same whichever
+    // repaint draws it.
+    const std::uint32_t colourFrom = std::max(ColourRunStart(from), to >= CellRangeLimit ? to - CellRangeLimit + 1 : 0);
+    const std::uint32_t colourTo =
+        std::min({std::uint64_t(len) - 1, std::uint64_t(to) + kColourContext, std::uint64_t(colourFrom) + CellRangeLimit - 1});
+    const std::span<CellAttribute> built = RecordBuffer();
+    const std::uint32_t builtCount = BuildCellAttributes(colourFrom, std::uint32_t(colourTo), built);
+    // The drawn units: from through to, with the LF of a closing CR.
+    const std::uint32_t skip = from - colourFrom;
+    std::uint32_t drawnEnd = to + 1;
+    if (text.CharAt(to) == kCr && drawnEnd < len && text.CharAt(drawnEnd) == kLf)
+        ++drawnEnd;
+    const std::uint32_t drawnCount = std::min(builtCount, drawnEnd - colourFrom);
+    const std::uint32_t n = drawnCount > skip ? drawnCount - skip : 0;
+    const std::span<CellAttribute> records = built.subspan(skip);
     const GlyphSource& glyphs = GlyphsOf(m_font);
     const std::uint32_t headerLimit = HeaderLimitRow();
     const int right = DrawnRight();
@@ -646,7 +663,8 @@ QRegion CTesmoEV::RangeRegion(std::uint32_t from, std::uint32_t to) const
     const int bottomRow = LastPaintedRow();
     QRegion region;
     if (start.row >= m_topRow && start.row <= bottomRow) {
-        const int x = std::max(0, ColumnRowToPoint(start).x());
+        // One cell more on the left: a glyph's edge pixels may reach into the cell before it.
+        const int x = std::max(0, ColumnRowToPoint(start).x() - m_charWidth);
         region += QRect(x, (start.row - m_topRow) * m_rowHeight + m_originY, width - x, m_rowHeight);
     }
     const int blockFirst = std::max(start.row + 1, m_topRow);

@@ -163,11 +163,30 @@ struct AllDecorations {
     ScopedSetting<int> blanks{DisplayZenSpace, 1};
 };
 
+// Keywords whose colour an edit next to them changes: a typed letter makes "word" part of a longer
+// word, a deleted one splits "keyword".
+class RepaintKeywords : public EditorDisplaySource {
+public:
+    RepaintKeywords()
+    {
+        settings.keywords = {u"word"_s, u"見積書"_s};
+        previous_ = SetEditorDisplaySource(this);
+    }
+    ~RepaintKeywords() override { SetEditorDisplaySource(previous_); }
+    const EditorDisplaySettings& Display() const override { return settings; }
+    EditorDisplaySettings settings;
+
+private:
+    EditorDisplaySource* previous_ = nullptr;
+};
+
 TEST_F(EditorPaintingTest, RepaintAfterEachEditEqualsAFullRepaint)
 {
     const AllDecorations decorations;
+    const RepaintKeywords keywords;
     const QStringList pieces{u"a"_s, u"日本語"_s, u"\r\n"_s, u"\t"_s, u"𠮷"_s, u"　"_s, u"word "_s,
-                             u"。"_s, u"Re: 見積書の件\r\n> 了解です\r\n"_s, u"ｶﾀｶﾅ"_s};
+                             u"。"_s, u"Re: 見積書の件\r\n> 了解です\r\n"_s, u"ｶﾀｶﾅ"_s,
+                             u"x"_s, u"https://example.jp/a "_s, u"> "_s};
     for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE(seed);
         doc_->markedLineCount = 0;
@@ -189,15 +208,8 @@ TEST_F(EditorPaintingTest, RepaintAfterEachEditEqualsAFullRepaint)
                 std::uint32_t at = random.bounded(len + 1);
                 window_->StepBack(at);
                 const QString piece = pieces[random.bounded(pieces.size())];
-                const std::uint32_t firstRow = window_->RelayoutStartRow(at, 0, false);
-                const std::uint32_t from = window_->RowStartOffset(firstRow);
-                const LaidOutEdit edit = window_->InsertLaidOut(at, reinterpret_cast<const char16_t*>(piece.utf16()),
-                                                                std::uint32_t(piece.size()));
-                ASSERT_TRUE(edit.applied);
-                window_->RedrawRange(std::min(from, window_->RowStartOffset(edit.firstRow)), edit.changedUpTo);
-                TextCell caret;
-                window_->ColumnRowOfOffset(at + std::uint32_t(piece.size()), caret);
-                window_->SetCaret(caret.column, caret.row, true, false);
+                window_->InsertText(at, reinterpret_cast<const char16_t*>(piece.utf16()), std::uint32_t(piece.size()),
+                                    true, true);
             } else if (action < 8) {
                 // Deletion of one or a few whole characters.
                 std::uint32_t at = random.bounded(len);
@@ -205,13 +217,7 @@ TEST_F(EditorPaintingTest, RepaintAfterEachEditEqualsAFullRepaint)
                 std::uint32_t end = at;
                 for (int n = 1 + random.bounded(4); n > 0; --n)
                     window_->StepForward(end);
-                const std::uint32_t firstRow = window_->RelayoutStartRow(at, end - at, true);
-                const std::uint32_t from = window_->RowStartOffset(firstRow);
-                const LaidOutEdit edit = window_->DeleteLaidOut(at, end - at);
-                window_->RedrawRange(std::min(from, window_->RowStartOffset(edit.firstRow)), edit.changedUpTo);
-                TextCell caret;
-                window_->ColumnRowOfOffset(at, caret);
-                window_->SetCaret(caret.column, caret.row, true, false);
+                window_->DeleteText(at, end - at, true, false, true);
             } else if (action == 8) {
                 const int rows = int(doc_->RowCount());
                 window_->SelectFromTo({random.bounded(8), random.bounded(rows + 1)},
