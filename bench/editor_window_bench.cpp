@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QString>
@@ -101,12 +102,23 @@ BENCHMARK(BM_QPlainTextEditFullLayout)->Unit(benchmark::kMillisecond);
 struct ShownWindow {
     std::unique_ptr<CTesmoDoc> doc = MakeDocument();
     std::unique_ptr<CTesmoEV> window;
+    // Counts the paints, so that a run shows it painted at all.
+    struct PaintCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
 
     explicit ShownWindow(std::uint32_t offset)
     {
         window = std::make_unique<CTesmoEV>(*doc);
         window->resize(800, 600);
         window->show();
+        QCoreApplication::processEvents();
+        window->viewport()->installEventFilter(&paints);
         window->BindDocumentState(true);
         MoveCaret(offset);
         window->viewport()->repaint();
@@ -131,6 +143,7 @@ void TypeAt(benchmark::State& state, std::uint32_t offset)
         shown.MoveCaret(offset);
         state.ResumeTiming();
     }
+    state.counters["paints"] = benchmark::Counter(shown.paints.count, benchmark::Counter::kAvgIterations);
 }
 
 void BM_TypeAtEnd(benchmark::State& state)
@@ -159,6 +172,7 @@ void BM_CaretTopToEnd(benchmark::State& state)
         shown.window->viewport()->repaint();
         state.ResumeTiming();
     }
+    state.counters["paints"] = benchmark::Counter(shown.paints.count, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CaretTopToEnd)->Unit(benchmark::kMicrosecond);
 
