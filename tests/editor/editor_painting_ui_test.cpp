@@ -319,6 +319,52 @@ TEST_F(EditorPaintingTest, DecoratedRowsShowTheirColours)
     }
 }
 
+TEST_F(EditorPaintingTest, KeywordsAndMarkedStringsUnderRowDecorations)
+{
+    class SolidKeyword : public EditorDisplaySource {
+    public:
+        SolidKeyword() { settings.keywords = {u"■■"_s}; }
+        const EditorDisplaySettings& Display() const override { return settings; }
+        EditorDisplaySettings settings;
+    } keyword;
+    EditorDisplaySource* previous = SetEditorDisplaySource(&keyword);
+    const EditorDisplaySettings& display = keyword.settings;
+    const ScopedSetting<int> back(ColorCursorLineBack, 1), text(ColorCursorLineText, 1);
+    // Row 1: a keyword on columns 0-3 and a marked "■" on columns 6-7.
+    Open(u"ab\r\n■■ ■\r\nend"_s);
+    MarkedString& marked = doc_->markedStrings[0];
+    marked.position = 7;
+    marked.length = 1;
+    marked.text[0] = u'■';
+    doc_->markedStringCount = 1;
+
+    // On the caret row the keyword keeps its colour on the row's background; the marked string
+    // keeps its own background and takes the row's text colour.
+    window_->SetCaret(0, 1, true, true);
+    window_->Redraw();
+    Repaint();
+    QImage picture = Full();
+    const QColor rowBack = Rgb(EditorColour(CursorLineBackColor));
+    EXPECT_EQ(picture.pixelColor(Cell(4, 1).topLeft() + QPoint(1, 1)), rowBack);
+    // (The caret stands in column 0: the keyword's second glyph shows its colour.)
+    EXPECT_EQ(Ink(picture, Cell(2, 1, 2), rowBack), Rgb(display.keyword));
+    const QColor markedBack = Rgb(display.markedStringBackground);
+    EXPECT_EQ(picture.pixelColor(Cell(6, 1).topLeft() + QPoint(1, 1)), markedBack);
+    EXPECT_EQ(Ink(picture, Cell(6, 1, 2), markedBack), Rgb(EditorColour(CursorLineTextColor)));
+
+    // A line-marked row shows black on the marked-line colour even where a keyword stands.
+    doc_->markedLines[0] = 2;
+    doc_->markedLineCount = 1;
+    window_->SetCaret(0, 2, true, true);
+    window_->Redraw();
+    Repaint();
+    picture = Full();
+    const QColor lineBack = Rgb(0xCCCC99);
+    EXPECT_EQ(picture.pixelColor(Cell(4, 1).topLeft() + QPoint(1, 1)), lineBack);
+    EXPECT_EQ(Ink(picture, Cell(0, 1, 2), lineBack), Rgb(0x000000));
+    SetEditorDisplaySource(previous);
+}
+
 TEST_F(EditorPaintingTest, HeaderRowsOfAMessageViewShowTheMarkedColours)
 {
     doc_ = CTesmoDoc::Create(DocumentTemplate::MailWindow);
