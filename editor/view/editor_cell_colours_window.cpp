@@ -29,11 +29,6 @@
 
 namespace {
 
-constexpr char16_t kCr = 13;
-constexpr char16_t kLf = 10;
-constexpr char16_t kTab = 9;
-constexpr char16_t kBlank = 32;
-constexpr char16_t kFullWidthBlank = 0x3000;
 
 // Units around an offset that ColourRunStart looks at for keywords and for links.
 constexpr std::uint32_t kKeywordReach = 30;
@@ -232,7 +227,7 @@ std::uint32_t RangeUnits(const CTesmoDoc& doc, std::uint32_t from, std::uint32_t
     if (to - from >= CellRangeLimit)
         to = from + CellRangeLimit - 1;
     std::uint32_t n = to - from + 1;
-    if (doc.Text().CharAt(to) == kCr && to + 1 < len && doc.Text().CharAt(to + 1) == kLf)
+    if (doc.Text().CharAt(to) == UnitCr && to + 1 < len && doc.Text().CharAt(to + 1) == UnitLf)
         ++n;
     return n;
 }
@@ -270,13 +265,13 @@ std::uint32_t CTesmoEV::BuildCellAttributes(std::uint32_t from, std::uint32_t to
         const char16_t unit = text[q];
         int width = 0;
         std::uint32_t units = 1;
-        if (unit == kTab) {
+        if (unit == UnitTab) {
             width = tab - column % tab;
         } else {
             width = CharWidthAt(q);
             // A CR takes the unit behind it (its LF) and a surrogate pair is one character; the
             // layout walks them the same way.
-            if (q + 1 < len && (unit == kCr || (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(text[q + 1]))))
+            if (q + 1 < len && (unit == UnitCr || (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(text[q + 1]))))
                 units = 2;
         }
         for (std::uint32_t j = 0; j < units; ++j) {
@@ -359,11 +354,11 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
     if (doc.RowCount() > 0) {
         std::uint32_t row = RowOfOffset(from);
         std::uint32_t start = RowStartOffset(row);
-        while (row > 0 && !(start >= 2 && text[start - 1] == kLf && text[start - 2] == kCr))
+        while (row > 0 && !(start >= 2 && text[start - 1] == UnitLf && text[start - 2] == UnitCr))
             start = doc.RowStarts()[--row];
         lineStart = start;
     } else {
-        for (lineStart = from; lineStart >= 2 && !(text[lineStart - 1] == kLf && text[lineStart - 2] == kCr);)
+        for (lineStart = from; lineStart >= 2 && !(text[lineStart - 1] == UnitLf && text[lineStart - 2] == UnitCr);)
             --lineStart;
     }
     // Where the line that holds q (at or behind lineOf) ends: behind its LF, or end. Nothing between
@@ -371,7 +366,7 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
     const auto lineEnd = [&](std::uint32_t q, std::uint32_t lineOf) {
         q = std::max(q, from > lineOf + 1 ? from - 1 : lineOf);
         for (; q < end; ++q) {
-            if (text[q] == kCr && q + 1 < len && text[q + 1] == kLf)
+            if (text[q] == UnitCr && q + 1 < len && text[q + 1] == UnitLf)
                 return q + 2;
         }
         return end;
@@ -386,7 +381,7 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
             std::uint32_t q = s;
             bool found = false;
             for (; q <= s + reach && q < end; ++q) {
-                if (text[q] == kCr && q + 1 < len && text[q + 1] == kLf)
+                if (text[q] == UnitCr && q + 1 < len && text[q + 1] == UnitLf)
                     break;
                 if (markAt(q)) {
                     found = true;
@@ -401,7 +396,7 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
                     for (std::uint32_t p = q; depth < kQuoteDepthCounted && p < len && markAt(p);) {
                         ++depth;
                         p += markLength;
-                        while (p < len && (text[p] == kBlank || text[p] == kFullWidthBlank))
+                        while (p < len && (text[p] == UnitBlank || text[p] == UnitFullWidthBlank))
                             ++p;
                     }
                     if (depth > kQuoteDepthCycle)

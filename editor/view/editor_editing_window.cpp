@@ -22,11 +22,6 @@
 namespace {
 
 constexpr char16_t kNul = 0;
-constexpr char16_t kTab = 9;
-constexpr char16_t kLf = 10;
-constexpr char16_t kCr = 13;
-constexpr char16_t kBlank = 32;
-constexpr char16_t kFullWidthBlank = 0x3000;
 
 // Suspends macro recording for its lifetime (a Cut copies without recording a Copy).
 class SuspendedRecording {
@@ -54,10 +49,10 @@ std::u16string Blanks(int from, int to, int tabWidth, bool softTabs)
     while (from < to) {
         const int stop = (from / tab + 1) * tab;
         if (!softTabs && stop <= to) {
-            blanks.push_back(kTab);
+            blanks.push_back(UnitTab);
             from = stop;
         } else {
-            blanks.push_back(kBlank);
+            blanks.push_back(UnitBlank);
             ++from;
         }
     }
@@ -123,7 +118,7 @@ InsertionPoint CaretInsertionPoint(const CTesmoEV& window)
         return point;
     const std::uint32_t last = point.offset;
     // Behind the row's last character; a closing line break stays behind the blanks.
-    if (window.Document().Text().CharAt(last) != kCr)
+    if (window.Document().Text().CharAt(last) != UnitCr)
         window.StepForward(point.offset);
     if (window.FreeCursor())
         point.pad = window.PadToCaret(last, gap).toStdU16String();
@@ -137,11 +132,11 @@ std::u16string WithFullLineEnds(const char16_t* units, std::uint32_t count)
     text.reserve(std::size_t(count) * 2 + 10);
     for (std::uint32_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
-        if (unit == kCr && i + 1 < count && units[i + 1] == kLf) {
-            text.append({kCr, kLf});
+        if (unit == UnitCr && i + 1 < count && units[i + 1] == UnitLf) {
+            text.append({UnitCr, UnitLf});
             ++i;
-        } else if (unit == kCr || unit == kLf) {
-            text.append({kCr, kLf});
+        } else if (unit == UnitCr || unit == UnitLf) {
+            text.append({UnitCr, UnitLf});
         } else {
             text.push_back(unit);
         }
@@ -182,7 +177,7 @@ void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint
     const std::uint32_t p = std::min(offset, Document().TextLength());
     if (redraw)
         HideCaret();
-    const std::uint32_t earliest = EarliestChange(*this, p, count, false, units[0] == kCr);
+    const std::uint32_t earliest = EarliestChange(*this, p, count, false, units[0] == UnitCr);
     const std::uint32_t runBefore = ColourRunStart(earliest);
     const LaidOutEdit edit = InsertLaidOut(p, units, count);
     if (!edit.applied) {
@@ -284,7 +279,7 @@ QString CTesmoEV::PadToCaret(std::uint32_t rowLastChar, int gap) const
     TextCell cell;
     ColumnRowOfOffset(last, cell);
     // A closing line break stays behind the blanks; any other character stays before them.
-    const int from = doc.Text().CharAt(last) == kCr ? cell.column : cell.column + CharWidthAt(last);
+    const int from = doc.Text().CharAt(last) == UnitCr ? cell.column : cell.column + CharWidthAt(last);
     const int to = std::min(m_caret.column, MaxColumn());
     return QString::fromStdU16String(Blanks(from, to, int(TabWidth()), Option(OptionSoftTabs) != 0));
 }
@@ -297,7 +292,7 @@ int CTesmoEV::TypeText(const char16_t* units, std::uint32_t count, bool noRecord
     m_selectionMode = 0;
     CTesmoDoc& doc = Document();
     // Reading a locked plain file, the blank keys scroll instead.
-    if (count == 1 && (units[0] == kBlank || units[0] == kFullWidthBlank) && doc.IsPlainFileDocument()
+    if (count == 1 && (units[0] == UnitBlank || units[0] == UnitFullWidthBlank) && doc.IsPlainFileDocument()
         && doc.IsEditLocked(false))
         return 1;
     if (count == 0 || IsEditRefused())
@@ -310,7 +305,7 @@ int CTesmoEV::TypeText(const char16_t* units, std::uint32_t count, bool noRecord
         return room;
     std::u16string text = std::move(point.pad);
     text.append(units, count);
-    if (Option(OptionAutoIndent) != 0 && count == 2 && units[0] == kCr && units[1] == kLf) {
+    if (Option(OptionAutoIndent) != 0 && count == 2 && units[0] == UnitCr && units[1] == UnitLf) {
         // The indent of the paragraph's first row, no wider than the caret column.
         std::uint32_t row = RowOfOffset(point.offset);
         while (row > 0 && row < doc.RowCount() && doc.RowFlags()[row] == 0)
@@ -321,11 +316,11 @@ int CTesmoEV::TypeText(const char16_t* units, std::uint32_t count, bool noRecord
         int columns = 0;
         for (std::uint32_t q = start; q < end; ++q) {
             const char16_t unit = doc.Text().CharAt(q);
-            if (unit == kBlank)
+            if (unit == UnitBlank)
                 columns += 1;
-            else if (unit == kFullWidthBlank)
+            else if (unit == UnitFullWidthBlank)
                 columns += 2;
-            else if (unit == kTab)
+            else if (unit == UnitTab)
                 columns += tab - columns % tab;
             else
                 break;
@@ -349,7 +344,7 @@ int CTesmoEV::TypeOverwrite(const char16_t* units, std::uint32_t count)
     CTesmoDoc& doc = Document();
     const CPsbManeger& buffer = doc.Text();
     const std::uint32_t len = doc.TextLength();
-    if (count == 1 && units[0] == kCr) {
+    if (count == 1 && units[0] == UnitCr) {
         int gap = 0;
         std::uint32_t p = CaretOffset(&gap, false);
         if (p < len && std::uint32_t(m_caret.row) + 1 < doc.RowCount()) {
@@ -357,7 +352,7 @@ int CTesmoEV::TypeOverwrite(const char16_t* units, std::uint32_t count)
             m_goal = m_caret;
             return 1;
         }
-        if (gap != 0 && buffer.CharAt(p) != kCr)
+        if (gap != 0 && buffer.CharAt(p) != UnitCr)
             StepForward(p);
         const std::uint32_t before = doc.TextLength();
         InsertText(p, units, 1, true, true);
@@ -370,7 +365,7 @@ int CTesmoEV::TypeOverwrite(const char16_t* units, std::uint32_t count)
     std::uint32_t replaced = 0;
     if (point.pad.empty()) {
         std::uint32_t paragraphEnd = p;
-        while (paragraphEnd < len && buffer.CharAt(paragraphEnd) != kCr)
+        while (paragraphEnd < len && buffer.CharAt(paragraphEnd) != UnitCr)
             ++paragraphEnd;
         replaced = std::min(count, paragraphEnd - p);
         // Never half of a surrogate pair: the character goes whole.

@@ -25,11 +25,6 @@
 
 namespace {
 
-constexpr char16_t kCr = 13;
-constexpr char16_t kLf = 10;
-constexpr char16_t kTab = 9;
-constexpr char16_t kBlank = 32;
-constexpr char16_t kFullWidthBlank = 0x3000;
 // The most units one glyph run draws.
 constexpr std::uint32_t kRunLimit = 250;
 // Units behind a drawn range that its colours are looked for in: as far as a URL is looked for
@@ -105,7 +100,7 @@ void DrawUnits(QPainter& painter, const GlyphSource& glyphs, const char16_t* uni
             indexes[std::size_t(count)] = glyph;
             positions[std::size_t(count)] = QPointF(pen, baseline);
             ++count;
-        } else if (units[k] != kBlank) {
+        } else if (units[k] != UnitBlank) {
             painter.drawText(QPoint(pen, baseline), QString(chars, size));
         }
         pen += advances[k] + (size == 2 ? advances[k + 1] : 0);
@@ -224,7 +219,7 @@ std::int64_t CTesmoEV::LineMarkOfRow(std::uint32_t row) const
         return kFirstLineMark;
     if (row >= count) {
         const std::int32_t last = doc.LastCharPosition();
-        if (last >= 0 && doc.Text().CharAt(std::uint32_t(last)) == kCr)
+        if (last >= 0 && doc.Text().CharAt(std::uint32_t(last)) == UnitCr)
             return last;
         row = count - 1;
     }
@@ -289,14 +284,14 @@ int CTesmoEV::SubstituteControlUnit(std::uint32_t offset, char16_t& drawn) const
 {
     const char16_t unit = Document().Text().CharAt(offset);
     drawn = unit;
-    if (unit == kFullWidthBlank && DisplayZenSpace != 0)
+    if (unit == UnitFullWidthBlank && DisplayZenSpace != 0)
         return MarkFullWidthBlank;
-    if (unit >= kBlank)
+    if (unit >= UnitBlank)
         return 0;
-    drawn = kBlank;
-    if (unit == kCr)
+    drawn = UnitBlank;
+    if (unit == UnitCr)
         return 1;
-    return unit == kTab ? 2 : 3;
+    return unit == UnitTab ? 2 : 3;
 }
 
 std::uint32_t CTesmoEV::MeasureRun(std::uint32_t start, std::uint32_t end, std::span<const CellAttribute> records,
@@ -346,7 +341,7 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
     const CPsbManeger& text = doc.Text();
     from = std::max(from, RowStartOffset(std::uint32_t(m_topRow)));
     to = std::min({to, LastUnitOfRow(std::uint32_t(std::min(LastPaintedRow(), int(count) - 1))), len - 1});
-    if (from > 0 && from <= to && text.CharAt(from) == kLf && text.CharAt(from - 1) == kCr)
+    if (from > 0 && from <= to && text.CharAt(from) == UnitLf && text.CharAt(from - 1) == UnitCr)
         --from;
     if (from > to)
         return;
@@ -364,7 +359,7 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
     // The drawn units: from through to, with the LF of a closing CR.
     const std::uint32_t skip = from - colourFrom;
     std::uint32_t drawnEnd = to + 1;
-    if (text.CharAt(to) == kCr && drawnEnd < len && text.CharAt(drawnEnd) == kLf)
+    if (text.CharAt(to) == UnitCr && drawnEnd < len && text.CharAt(drawnEnd) == UnitLf)
         ++drawnEnd;
     const std::uint32_t drawnCount = std::min(builtCount, drawnEnd - colourFrom);
     const std::uint32_t n = drawnCount > skip ? drawnCount - skip : 0;
@@ -423,7 +418,7 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
             DrawMark(*painter, MarkTab, x, y);
         else if (kind == MarkFullWidthBlank)
             DrawMark(*painter, MarkFullWidthBlank, x, y);
-        i += kind == 1 && i + 1 < n && text.CharAt(offset + 1) == kLf ? 2 : 1;
+        i += kind == 1 && i + 1 < n && text.CharAt(offset + 1) == UnitLf ? 2 : 1;
     }
     if (paintedRow != INT_MIN)
         painter->restore();
@@ -586,7 +581,7 @@ void CTesmoEV::ForEachCellSpan(std::uint32_t from, std::uint32_t to, Visit&& cel
             return offset;
         const char16_t unit = text.CharAt(offset);
         const char16_t before = text.CharAt(offset - 1);
-        if ((unit == kLf && before == kCr) || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(before)))
+        if ((unit == UnitLf && before == UnitCr) || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(before)))
             return offset - 1;
         return offset;
     };
@@ -651,7 +646,7 @@ QRegion CTesmoEV::RangeRegion(std::uint32_t from, std::uint32_t to) const
     if (from > 0 && from < len) {
         const char16_t unit = text.CharAt(from);
         const char16_t before = text.CharAt(from - 1);
-        if ((unit == kLf && before == kCr) || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(before)))
+        if ((unit == UnitLf && before == UnitCr) || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(before)))
             --from;
     }
     // A range that reaches the last character moves the end-of-text mark and may leave rows empty:
@@ -682,7 +677,7 @@ void CTesmoEV::RepaintLineEndMarks()
     const int last = std::min(LastPaintedRow(), int(doc.RowCount()) - 1);
     for (int row = m_topRow; row <= last; ++row) {
         const std::uint32_t end = RowLastCharOfRow(std::uint32_t(row));
-        if (doc.Text().CharAt(end) != kCr)
+        if (doc.Text().CharAt(end) != UnitCr)
             continue;
         TextCell cell;
         ColumnRowOfOffset(end, cell);
@@ -731,7 +726,7 @@ void CTesmoEV::OnPaint(QPainter& painter, const QRect& updateRect)
             // A box selection inverts its box here once box selections exist.
         }
         const std::int32_t lastChar = doc.LastCharPosition();
-        if (last >= count && lastChar >= 0 && doc.Text().CharAt(std::uint32_t(lastChar)) == kCr)
+        if (last >= count && lastChar >= 0 && doc.Text().CharAt(std::uint32_t(lastChar)) == UnitCr)
             PaintEmptyRow(painter, true);
         // The underline also where no text row was drawn: the caret may stand below the text.
         if (DrawUnderLine != 0 && !SelectionActive())

@@ -22,7 +22,6 @@ bool EditorOverwriteMode = false;
 
 namespace {
 
-constexpr char16_t kCr = 13;
 // Insert-mode and overwrite-mode caret widths in pixels.
 constexpr int kInsertCaretWidth = 2;
 constexpr int kOverwriteCaretWidth = 8;

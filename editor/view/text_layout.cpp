@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr char16_t kCr = 13;
-constexpr char16_t kLf = 10;
-constexpr char16_t kTab = 9;
-constexpr char16_t kBlank = 32;
 // A line mark or the tag-jump line on the first line, which has no CR before it.
 constexpr std::int64_t kFirstLineMark = -2;
 constexpr std::int32_t kNoTagJump = -1;
@@ -104,14 +100,14 @@ std::uint32_t EditorTextLayout::CharUnits(std::uint32_t offset) const
     if (offset + 1 >= len)
         return 1;
     const char16_t unit = UnitAt(offset);
-    if (unit == kCr || (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(UnitAt(offset + 1))))
+    if (unit == UnitCr || (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(UnitAt(offset + 1))))
         return 2;
     return 1;
 }
 
 bool EditorTextLayout::MayHang(char16_t unit) const
 {
-    return (WordWrap() && unit == kBlank) || (LineBreakRules() && m_hanging.test(unit));
+    return (WordWrap() && unit == UnitBlank) || (LineBreakRules() && m_hanging.test(unit));
 }
 
 int EditorTextLayout::NoEndWidth(char16_t unit) const
@@ -140,7 +136,7 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
         if (classes.IsBreak(text[prev]))
             brk = prev;
         const char16_t unit = text[p];
-        if (unit == kCr) {
+        if (unit == UnitCr) {
             prev = p;
             p = std::min(p + 2, len);
             break;
@@ -153,7 +149,7 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
         const int noEnd = NoEndWidth(unit);
         if ((noEnd == 2 && col == wrap - 2) || (noEnd == 1 && col == wrap - 1))
             break;
-        if (unit == kTab) {
+        if (unit == UnitTab) {
             col += tab - col % tab;
             prev = p;
             ++p;
@@ -190,7 +186,7 @@ std::uint32_t EditorTextLayout::RowStartOffset(std::uint32_t row) const
     if (row < count)
         return m_doc.RowStarts()[row];
     const std::int32_t last = m_doc.LastCharPosition();
-    if (count == 0 || (last >= 0 && UnitAt(std::uint32_t(last)) == kCr))
+    if (count == 0 || (last >= 0 && UnitAt(std::uint32_t(last)) == UnitCr))
         return m_doc.TextLength();
     return m_doc.RowStarts()[count - 1];
 }
@@ -201,7 +197,7 @@ std::uint32_t EditorTextLayout::RowOfOffset(std::uint32_t offset) const
     if (count == 0 || offset == 0)
         return 0;
     const std::int32_t last = m_doc.LastCharPosition();
-    if (offset >= m_doc.TextLength() && last >= 0 && UnitAt(std::uint32_t(last)) == kCr)
+    if (offset >= m_doc.TextLength() && last >= 0 && UnitAt(std::uint32_t(last)) == UnitCr)
         return count;
     // The row starts rise strictly: the last row whose start is at or before offset.
     const std::uint32_t* starts = m_doc.RowStarts();
@@ -220,7 +216,7 @@ std::uint32_t EditorTextLayout::RowLastCharOfRow(std::uint32_t row) const
     const std::uint32_t len = m_doc.TextLength();
     if (row >= count) {
         const std::int32_t last = m_doc.LastCharPosition();
-        if (count == 0 || last < 0 || UnitAt(std::uint32_t(last)) == kCr)
+        if (count == 0 || last < 0 || UnitAt(std::uint32_t(last)) == UnitCr)
             return len;
         return std::uint32_t(last);
     }
@@ -243,7 +239,7 @@ int EditorTextLayout::ColumnInRow(std::uint32_t rowStart, std::uint32_t offset) 
     const UnitClasses& classes = Classes();
     for (std::uint32_t q = rowStart; q < offset;) {
         const char16_t unit = UnitAt(q);
-        col += unit == kTab ? tab - col % tab : classes.Width(unit);
+        col += unit == UnitTab ? tab - col % tab : classes.Width(unit);
         q += CharUnits(q);
     }
     return col;
@@ -272,15 +268,15 @@ std::uint32_t EditorTextLayout::OffsetFromColumnRow(int column, int row, int* be
     std::uint32_t q = s;
     while (q < e && col < column) {
         const char16_t unit = UnitAt(q);
-        col += unit == kTab ? tab - col % tab : classes.Width(unit);
+        col += unit == UnitTab ? tab - col % tab : classes.Width(unit);
         q += CharUnits(q);
     }
     if (q >= e) {
         q = e;
         const char16_t last = UnitAt(e);
-        const int width = last == kTab ? tab - col % tab : classes.Width(last);
+        const int width = last == UnitTab ? tab - col % tab : classes.Width(last);
         if (col + width <= column)
-            gap = freeCursor ? column - col : (last == kCr ? 0 : width);
+            gap = freeCursor ? column - col : (last == UnitCr ? 0 : width);
     }
     return result(q);
 }
@@ -311,7 +307,7 @@ void EditorTextLayout::StepBack(std::uint32_t& offset) const
     if (q > 0) {
         const char16_t unit = UnitAt(q);
         const char16_t before = UnitAt(q - 1);
-        if ((unit == kLf && before == kCr) || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(before)))
+        if ((unit == UnitLf && before == UnitCr) || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(before)))
             --q;
     }
     offset = q;
@@ -322,7 +318,7 @@ int EditorTextLayout::CharWidthAt(std::uint32_t offset) const
     if (offset >= m_doc.TextLength())
         return 0;
     const char16_t unit = UnitAt(offset);
-    if (unit == kTab) {
+    if (unit == UnitTab) {
         const auto tab = int(m_tabWidth);
         return tab - ColumnInRow(RowStartOf(offset), offset) % tab;
     }
@@ -363,7 +359,7 @@ std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t 
         const std::uint32_t from = d > 0 ? editOffset + std::uint32_t(d) : editOffset;
         std::uint32_t e = len;
         for (std::uint32_t q = from; q + 1 < len; ++q) {
-            if (UnitAt(q) == kCr && UnitAt(q + 1) == kLf) {
+            if (UnitAt(q) == UnitCr && UnitAt(q + 1) == UnitLf) {
                 e = q + 2;
                 break;
             }
@@ -391,7 +387,7 @@ std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t 
             break;
         }
         work.starts[row] = start;
-        work.flags[row] = start >= 2 && UnitAt(start - 2) == kCr ? 1 : 0;
+        work.flags[row] = start >= 2 && UnitAt(start - 2) == UnitCr ? 1 : 0;
         ++row;
         const std::int32_t next = NextRowStart(start);
         if (next < 0)
@@ -468,7 +464,7 @@ std::uint32_t EditorTextLayout::FindWordAnchor(std::uint32_t offset) const
         return offset;
     const std::uint32_t previous = m_doc.RowStarts()[row - 1];
     const std::uint32_t previousEnd = RowStartOffset(row);
-    if (previousEnd >= 2 && UnitAt(previousEnd - 2) == kCr)
+    if (previousEnd >= 2 && UnitAt(previousEnd - 2) == UnitCr)
         return offset;
     bool holdsBreak = false;
     for (std::uint32_t q = previous; q < previousEnd && !holdsBreak; ++q)
@@ -486,7 +482,7 @@ std::uint32_t EditorTextLayout::RelayoutStartRow(std::uint32_t offset, std::uint
     const std::uint32_t s = RowStartOffset(row);
     // A continuation row's first characters may now fit on the row before (a hanging one, or a
     // word that got shorter); deleting the rest of the text leaves that row as it was.
-    if (row > 0 && offset == s && offset >= 2 && UnitAt(offset - 2) != kCr &&
+    if (row > 0 && offset == s && offset >= 2 && UnitAt(offset - 2) != UnitCr &&
         (!deletion || std::uint64_t(offset) + count < len))
         return row - 1;
     if (WordWrap()) {
@@ -502,7 +498,7 @@ void EditorTextLayout::MoveMarksAfterInsert(std::uint32_t offset, const char16_t
     if (n == 0)
         return;
     const std::int64_t p = offset;
-    const bool oneLineBreak = n == 2 && units[0] == kCr && units[1] == kLf;
+    const bool oneLineBreak = n == 2 && units[0] == UnitCr && units[1] == UnitLf;
     const auto moved = [&](std::int64_t mark) {
         if (mark >= p)
             return mark + n;
@@ -535,10 +531,10 @@ void EditorTextLayout::DropMarksBeforeDelete(std::uint32_t offset, std::uint32_t
     count = std::min(count, len - offset);
     // Deleting from a line's start through a line break deletes that line with its mark; the
     // line that now begins there keeps the mark of the line break before it, if it had one.
-    const bool lineStart = offset == 0 || (offset >= 2 && UnitAt(offset - 2) == kCr);
+    const bool lineStart = offset == 0 || (offset >= 2 && UnitAt(offset - 2) == UnitCr);
     bool holdsLineBreak = false;
     for (std::uint32_t q = offset; q + 1 < offset + count && !holdsLineBreak; ++q)
-        holdsLineBreak = UnitAt(q) == kCr;
+        holdsLineBreak = UnitAt(q) == UnitCr;
     if (!lineStart || !holdsLineBreak)
         return;
     const std::int64_t lineMark = offset == 0 ? kFirstLineMark : std::int64_t(offset) - 2;
@@ -560,7 +556,7 @@ void EditorTextLayout::MoveMarksAfterDelete(std::uint32_t offset, std::uint32_t 
     const std::int64_t end = p + count;
     // When the range runs from a line's start through a line break, the line behind it now
     // begins at p, and the mark on that line break follows it.
-    const bool lineStart = p == 0 || (p >= 2 && UnitAt(std::uint32_t(p - 2)) == kCr);
+    const bool lineStart = p == 0 || (p >= 2 && UnitAt(std::uint32_t(p - 2)) == UnitCr);
     const auto moved = [&](std::int64_t mark, bool& keep) {
         keep = true;
         if (mark >= end)

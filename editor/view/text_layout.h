@@ -14,6 +14,13 @@
 #include <bitset>
 #include <cstdint>
 
+// The units the layout, the colouring, the painting and the editing treat on their own.
+inline constexpr char16_t UnitTab = 9;
+inline constexpr char16_t UnitLf = 10;
+inline constexpr char16_t UnitCr = 13;
+inline constexpr char16_t UnitBlank = 32;
+inline constexpr char16_t UnitFullWidthBlank = 0x3000;
+
 // The places of the editor options in the document's option block.
 inline constexpr int OptionWordWrap = 0;
 inline constexpr int OptionLineBreakRules = 1;
