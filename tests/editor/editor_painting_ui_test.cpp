@@ -365,6 +365,67 @@ TEST_F(EditorPaintingTest, KeywordsAndMarkedStringsUnderRowDecorations)
     SetEditorDisplaySource(previous);
 }
 
+TEST_F(EditorPaintingTest, ColourCasesShowAtTheirCells)
+{
+    class Keywords : public EditorDisplaySource {
+    public:
+        Keywords() { settings.keywords = {u"HH"_s, u"■■"_s}; }
+        const EditorDisplaySettings& Display() const override { return settings; }
+        EditorDisplaySettings settings;
+    } keywords;
+    EditorDisplaySource* previous = SetEditorDisplaySource(&keywords);
+    const EditorColour keyword = keywords.settings.keyword;
+    const EditorColour link = keywords.settings.link;
+    const EditorColour quote = EditorColour(ULCommentColor);
+    const EditorColour marked = keywords.settings.markedStringBackground;
+    struct Case {
+        const char* name;
+        QString line;  // the second row; the first is "ab" with the caret
+        int priorToQuote;
+        int column;
+        int columns;
+        EditorColour colour;
+        bool shown;
+    };
+    const std::vector<Case> cases{
+        {"whole-word keyword inside a longer word", u"xHHx HH"_s, 1, 1, 2, keyword, false},
+        {"whole-word keyword standing alone", u"xHHx HH"_s, 1, 5, 2, keyword, true},
+        {"Japanese keyword inside other text", u"x■■x"_s, 1, 1, 4, keyword, true},
+        {"quote depth 2", u"> > ■"_s, 1, 4, 2, EditorColour(MultiRefColor1), true},
+        {"quote depth 5", u"> > > > > ■"_s, 1, 10, 2, quote, true},
+        {"quote mark behind 10 units", u"0123456789> ■"_s, 1, 12, 2, quote, true},
+        {"quote mark behind 11 units", u"01234567890> ■"_s, 1, 13, 2, quote, false},
+        {"URL in a quote, links first", u"> http://HH.jp/"_s, 1, 9, 2, link, true},
+        {"URL in a quote, quotes first", u"> http://HH.jp/"_s, 0, 9, 2, quote, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedSetting<int> prior(PriorToULComment, c.priorToQuote);
+        doc_ = CTesmoDoc::Create();
+        Open(u"ab\r\n"_s + c.line);
+        const int pixels = PixelsOf(Full(), Cell(c.column, 1, c.columns), Rgb(c.colour));
+        if (c.shown)
+            EXPECT_GE(pixels, 3);
+        else
+            EXPECT_EQ(pixels, 0);
+    }
+
+    // A marked string shows its background until its text is changed in place.
+    doc_ = CTesmoDoc::Create();
+    Open(u"ab\r\nx■y"_s);
+    MarkedString& mark = doc_->markedStrings[0];
+    mark.position = 5;
+    mark.length = 1;
+    mark.text[0] = u'■';
+    doc_->markedStringCount = 1;
+    window_->Redraw();
+    EXPECT_GE(PixelsOf(Full(), Cell(1, 1, 2), Rgb(marked)), 3);
+    doc_->Text().SetCharAt(5, u'□');
+    window_->Redraw();
+    EXPECT_EQ(PixelsOf(Full(), Cell(1, 1, 2), Rgb(marked)), 0);
+    SetEditorDisplaySource(previous);
+}
+
 TEST_F(EditorPaintingTest, HeaderRowsOfAMessageViewShowTheMarkedColours)
 {
     doc_ = CTesmoDoc::Create(DocumentTemplate::MailWindow);
