@@ -73,6 +73,15 @@ int CheckedAutoSaveWait(int seconds, int intervalSeconds)
     return seconds;
 }
 
+std::array<QuoteMarkSetting, 5> QuoteMarkSettings()
+{
+    return {{{&UserLineComment, ULCommentColor},
+             {&UserLineComment1, ULComment1Color},
+             {&UserLineComment2, ULComment2Color},
+             {&UserLineComment3, ULComment3Color},
+             {&UserLineComment4, ULComment4Color}}};
+}
+
 int CheckedEditorMargin(int tenths)
 {
     return tenths < 0 || tenths > kEditorMarginHighest ? kEditorMarginDefault : tenths;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <array>
+
 // Compositions are saved automatically: every AutoSaveIntervalSec seconds the frame waits until
 // AutoSaveWaitSec seconds have passed without typing, then saves.
 extern int AutoSave;
@@ -53,6 +55,12 @@ extern int ULComment1Color;
 extern int ULComment2Color;
 extern int ULComment3Color;
 extern int ULComment4Color;
+// The five marks with their colours, in the order they are applied.
+struct QuoteMarkSetting {
+    const QString* mark;
+    int colour;
+};
+std::array<QuoteMarkSetting, 5> QuoteMarkSettings();
 extern int ULCommentApplyZen;       // [0] the full-width form of each mark counts too
 extern int ULCommentLELen;          // [10] units before a mark on its line; outside 1..256 gives 10
 extern int DrawUnderLine;           // [0] underline the caret row

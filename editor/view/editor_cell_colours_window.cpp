@@ -201,21 +201,6 @@ void Paint(std::span<CellAttribute> records, std::uint32_t first, std::uint32_t 
         records[i].colour = colour;
 }
 
-struct QuoteMark {
-    const QString* text;
-    int colour;
-};
-
-// The five quote marks with their colours; the first one's nested quotes change colour by depth.
-std::array<QuoteMark, 5> QuoteMarks()
-{
-    return {{{&UserLineComment, ULCommentColor},
-             {&UserLineComment1, ULComment1Color},
-             {&UserLineComment2, ULComment2Color},
-             {&UserLineComment3, ULComment3Color},
-             {&UserLineComment4, ULComment4Color}}};
-}
-
 // The number of units from..to covers: to is cut to the text and to CellRangeLimit units, and the
 // LF of a closing CR joins it. 0 for an empty range.
 std::uint32_t RangeUnits(const CTesmoDoc& doc, std::uint32_t from, std::uint32_t to)
@@ -415,16 +400,16 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
         }
     };
 
-    for (const QuoteMark& quote : QuoteMarks()) {
-        if (quote.text->isEmpty())
+    for (const QuoteMarkSetting& quote : QuoteMarkSettings()) {
+        if (quote.mark->isEmpty())
             continue;
         const auto colour = TextColour(std::uint32_t(quote.colour));
-        const bool nested = quote.text == &UserLineComment;
-        applyMark(reinterpret_cast<const char16_t*>(quote.text->constData()), std::uint32_t(quote.text->size()),
+        const bool nested = quote.mark == &UserLineComment;
+        applyMark(reinterpret_cast<const char16_t*>(quote.mark->constData()), std::uint32_t(quote.mark->size()),
                   colour, nested);
         if (ULCommentApplyZen) {
-            const QString wide = ConvertToFullWidth(*quote.text);
-            if (!wide.isEmpty() && wide != *quote.text)
+            const QString wide = ConvertToFullWidth(*quote.mark);
+            if (!wide.isEmpty() && wide != *quote.mark)
                 applyMark(reinterpret_cast<const char16_t*>(wide.constData()), std::uint32_t(wide.size()), colour,
                           nested);
         }
@@ -481,10 +466,10 @@ std::uint32_t CTesmoEV::ColourRunStart(std::uint32_t offset) const
 
     // A repaint must not start between the units of a quote mark.
     if (Option(OptionQuoteColouring) == 0) {
-        for (const QuoteMark& quote : QuoteMarks()) {
+        for (const QuoteMarkSetting& quote : QuoteMarkSettings()) {
             if (result == 0)
                 break;
-            const QString& mark = *quote.text;
+            const QString& mark = *quote.mark;
             if (mark.size() == 2) {
                 if (result < len && text[result - 1] == mark[0].unicode() && text[result] == mark[1].unicode())
                     --result;

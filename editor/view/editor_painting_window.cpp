@@ -131,13 +131,9 @@ int EofMarkLength()
 
 bool IsQuoteColour(std::uint32_t colour)
 {
-    const std::array<std::pair<const QString*, int>, 5> quotes{{{&UserLineComment, ULCommentColor},
-                                                                 {&UserLineComment1, ULComment1Color},
-                                                                 {&UserLineComment2, ULComment2Color},
-                                                                 {&UserLineComment3, ULComment3Color},
-                                                                 {&UserLineComment4, ULComment4Color}}};
-    return std::any_of(quotes.begin(), quotes.end(), [colour](const auto& quote) {
-        return !quote.first->isEmpty() && std::uint32_t(quote.second) == colour;
+    const std::array<QuoteMarkSetting, 5> quotes = QuoteMarkSettings();
+    return std::any_of(quotes.begin(), quotes.end(), [colour](const QuoteMarkSetting& quote) {
+        return !quote.mark->isEmpty() && std::uint32_t(quote.colour) == colour;
     });
 }
 
