@@ -1,0 +1,3 @@
+#include "views/message/message_browser.h"
+
+MessageBrowser::MessageBrowser(QWidget* parent) : QTextBrowser(parent) {}
