@@ -584,3 +584,40 @@ void CTesmoEV::Paste(bool keepSelected)
         ExtendSelection(pasted.to, true, true);
     }
 }
+
+// ---- Replacing the whole text
+
+void CTesmoEV::ReplaceAllText(const char16_t* units, std::uint32_t count, bool skipLock, bool record, bool moveCaret,
+                              std::uint32_t bodyStart)
+{
+    // The macro recorder takes the replacement here (with record) once it exists.
+    static_cast<void>(record);
+    if (!skipLock && IsEditRefused())
+        return;
+    CTesmoDoc& doc = Document();
+    ClearUndoStores(doc.UndoStore(), doc.RedoStore());
+    m_bodyStart = 0;
+    m_headerLineCount = 0;
+    CancelSelection(false);
+    DeleteText(0, doc.TextLength(), true, true, false);
+    if (moveCaret || count != 0) {
+        SetCaret(0, 0, false, false);
+        m_goal = m_caret;
+    }
+    count = std::uint32_t(std::find(units, units + count, kNul) - units);
+    if (count == 0)
+        return;
+    try {
+        const std::u16string text = FullEnterModeSx != 0 ? WithFullLineEnds(units, count) : std::u16string(units, count);
+        if (EnsureTextCapacity(Length(text)) == 0)
+            return;
+        InsertText(0, text.data(), Length(text), true, false);
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+        return;
+    }
+    m_bodyStart = bodyStart;
+    m_headerLineCount = int(bodyStart);
+    // The rows the old text held below the new one are painted again.
+    Redraw();
+}

@@ -169,6 +169,12 @@ public:
     // Blanks from the row's last character up to the caret column (free cursor): tabs where a
     // whole tab stop fits, spaces elsewhere (spaces only with soft tabs).
     QString PadToCaret(std::uint32_t rowLastChar, int gap) const;
+    // Replaces the whole text (a message shown in the mail window's view, a signed or decrypted
+    // text): the undo stores emptied, caret and selection at the top; the rows above bodyStart are
+    // the message header. Nothing while editing is refused, unless skipLock.
+    void ReplaceAllText(const char16_t* units, std::uint32_t count, bool skipLock, bool record, bool moveCaret,
+                        std::uint32_t bodyStart);
+    std::uint32_t BodyStart() const { return m_bodyStart; }
 
     // ---- Cell attributes and colours (editor_cell_colours_window.cpp)
     // Fills records for from..to (inclusive; the LF of a final CR too); returns the number filled.
@@ -284,4 +290,5 @@ private:
     int m_visibleRows = 0;
     int m_visibleColumns = 0;
     int m_headerLineCount = 0;
+    std::uint32_t m_bodyStart = 0;
 };

@@ -610,3 +610,31 @@ TEST_F(EditorEditingTest, TextThatCannotGrowIsRefusedWithItsMessage)
 }
 
 }  // namespace
+
+TEST_F(EditorEditingTest, ReplacingTheWholeTextStartsAfreshAtTheTop)
+{
+    const ScopedSetting<int> viewMode(ViewMode, 1);
+    Open(u"古い本文です。\r\n二行目"_s);
+    // Locked: nothing happens unless the lock is to be skipped.
+    const QString shown = u"From: 山田\nSubject: 打ち合わせ\r\n\r\n本文です。"_s;
+    window_->ReplaceAllText(Units(shown), std::uint32_t(shown.size()), false, false, true, 3);
+    EXPECT_EQ(Text(), u"古い本文です。\r\n二行目"_s);
+    CaretTo(5);
+    Type(u"x"_s);  // refused too, but leaves a caret away from the top
+    Select(1, 3);
+    window_->ReplaceAllText(Units(shown), std::uint32_t(shown.size()), true, false, true, 3);
+    // The lone LF became CR LF, as a paste would have it.
+    EXPECT_EQ(Text(), u"From: 山田\r\nSubject: 打ち合わせ\r\n\r\n本文です。"_s);
+    EXPECT_EQ(window_->Caret().column, 0);
+    EXPECT_EQ(window_->Caret().row, 0);
+    EXPECT_FALSE(window_->SelectionActive());
+    EXPECT_TRUE(doc_->UndoStore().Empty());
+    EXPECT_TRUE(doc_->RedoStore().Empty());
+    EXPECT_EQ(window_->BodyStart(), 3u);
+    EXPECT_EQ(window_->HeaderLineCount(), 3);
+    // An empty text leaves an empty document at the top.
+    window_->ReplaceAllText(u"", 0, true, false, true, 0);
+    EXPECT_EQ(Text(), QString());
+    EXPECT_EQ(doc_->RowCount(), 0u);
+    EXPECT_EQ(window_->BodyStart(), 0u);
+}
