@@ -838,6 +838,15 @@ TEST_F(MessageViewTest, CommandsWithConditionsOfTheirOwn)
     composition->OnCommand(kSpellCheckCommand);
     EXPECT_EQ(compositionEditor->log, std::vector<QString>{QStringLiteral("Run %1").arg(kSpellCheckCommand)});
 
+    // Find next and previous in edit mode only.
+    compositionEditor->log.clear();
+    composition->OnCommand(kFindNextCommand);
+    composition->OnCommand(kFindPreviousPlainCommand);
+    compositionDocument.modeWord = 0;
+    composition->OnCommand(kFindPreviousCommand);
+    compositionDocument.modeWord = 1;
+    EXPECT_EQ(compositionEditor->log, (std::vector<QString>{"Find 1", "Find 0"}));
+
     CommandUpdate update;
     update.enabled = true;
     reading->UpdateCommand(kPgpSignCommand, update);

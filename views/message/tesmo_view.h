@@ -124,9 +124,10 @@ public:
     int HeaderAreaHeight() const { return m_headerAreaHeight; }
 
     // ---- Showing messages (tesmo_view.cpp)
-    void ShowMessageText(const QString& text, int headerLines, bool flag = false);
-    // The same for a message of the list, which an edited text is later written back into.
+    // A message of the list: an edited text is later written back into that message only.
     void ShowMessageText(const QString& text, int headerLines, const ShownMessage& shown);
+    // Another form of the message already shown (a converted text): the shown message stays.
+    void ShowMessageText(const QString& text, int headerLines, bool flag = false);
     const ShownMessage& Shown() const { return m_shown; }
     void ClearMessage();
     // The view shows a converted form of the shown message (a decoded text, for example).
