@@ -81,6 +81,13 @@ inline constexpr int kQuoteMarkReachHighest = 256;
 int CheckedEditorMargin(int tenths);
 int CheckedQuoteMarkReach(int units);
 
+// ---- The rulers of the editing views ----
+// The column ruler above the text and the line ruler beside it are shown; the line ruler shows
+// numbers (five digits wide) rather than ticks.
+extern int DisplayRulerBar;  // [1]
+extern int DisplayLineBar;   // [0]
+extern int FigureRuler;      // [0]
+
 // 1 for English interface texts.
 extern int EnglishUiSwitch;
 // The edit bar shows in a composition; the settings load sets it to 1, a View command toggles it.

@@ -2,6 +2,8 @@
 
 namespace {
 MessageViewParts* g_parts = nullptr;
+MessageViewChildren* g_children = nullptr;
+MessageViewNeighbours* g_neighbours = nullptr;
 }
 
 MessageViewParts* SetMessageViewParts(MessageViewParts* parts)
@@ -14,4 +16,30 @@ MessageViewParts* SetMessageViewParts(MessageViewParts* parts)
 MessageViewParts* TheMessageViewParts()
 {
     return g_parts;
+}
+
+MessageViewChildren* SetMessageViewChildren(MessageViewChildren* children)
+{
+    MessageViewChildren* previous = g_children;
+    g_children = children;
+    return previous;
+}
+
+MessageViewChildren& TheMessageViewChildren()
+{
+    static MessageViewChildren defaults;
+    return g_children ? *g_children : defaults;
+}
+
+MessageViewNeighbours* SetMessageViewNeighbours(MessageViewNeighbours* neighbours)
+{
+    MessageViewNeighbours* previous = g_neighbours;
+    g_neighbours = neighbours;
+    return previous;
+}
+
+MessageViewNeighbours& TheMessageViewNeighbours()
+{
+    static MessageViewNeighbours defaults;
+    return g_neighbours ? *g_neighbours : defaults;
 }

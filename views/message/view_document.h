@@ -4,6 +4,7 @@
 // SetMessageViewParts (the editor's own adapter), tests install fakes. The view keeps no pointer
 // into the editor itself.
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class QWidget;
+class CTesmoView;
 
 // The document a message view shows: the mail window's document, a composition or a plain file.
 class ViewDocument {
@@ -56,7 +58,30 @@ public:
     // The document's attachment list.
     virtual QStringList AttachmentPaths() const = 0;
     virtual void SetAttachmentPaths(const QStringList& paths) = 0;
+
+    // The font description that begins the display settings block: height as stored (points up
+    // to 100, else hundredths of a pixel), weight, italic and face.
+    struct FontDescription {
+        int height = 0;
+        int weight = 400;
+        bool italic = false;
+        QString face;
+    };
+    virtual FontDescription DisplayFont() const = 0;
+    // The Shift_JIS font flag of the document (and the program-wide one text measuring reads).
+    virtual void SetJapaneseFontFlag(bool japanese) = 0;
+    // The close-without-save flag.
+    virtual bool CloseWithoutSaving() const = 0;
+    // The four address lists of a message document, by number (kReplyToList...kBccList).
+    virtual QStringList AddressList(int list) const = 0;
+    virtual void SetAddressList(int list, const QStringList& addresses) = 0;
 };
+
+// The document's address lists by number.
+inline constexpr int kReplyToList = 1;
+inline constexpr int kToList = 2;
+inline constexpr int kCcList = 3;
+inline constexpr int kBccList = 4;
 
 // The editing window of a view, as the view drives it.
 class ViewEditor {
@@ -70,18 +95,170 @@ public:
     // The text inserted at offset (redraw and caret as asked), deleted after or before offset.
     virtual void InsertText(std::uint32_t offset, const QString& text, bool redraw, bool moveCaret) = 0;
     virtual void DeleteText(std::uint32_t offset, std::uint32_t count, bool before) = 0;
-    virtual void InsertAtCaretWithUndo(const QString& text) = 0;
+    // The text inserted at offset as one undo step, the caret behind it.
+    virtual void InsertWithUndo(std::uint32_t offset, const QString& text) = 0;
+    // The document's row-start and row-attribute tables taken again.
+    virtual void TakeRowTables() = 0;
+    // The text from offset over length characters laid out again.
+    virtual void LayoutRange(std::uint32_t offset, std::uint32_t length) = 0;
     virtual void Redraw() = 0;
+    // The caret set again at its current column and row.
     virtual void RestoreCaret() = 0;
+    // The caret's place in the editor's own coordinates, and as a text offset (a place past the
+    // end of its row counts as the row's end).
     virtual QPoint CaretPoint() const = 0;
+    virtual std::uint32_t CaretOffset() const = 0;
+    // Find: a short selection becomes the find text; the next or previous place is found.
+    virtual void TakeSelectionAsFindText() = 0;
+    virtual void FindNext(bool forward) = 0;
+    // One recorded macro operation played; its result.
+    virtual int PlayMacroOperation(int kind, int command, const QByteArray& data) = 0;
     virtual std::uint32_t GetWindowWrapColumn() const = 0;
     virtual std::uint32_t RowCount() const = 0;
     virtual std::uint32_t LogicalLineCount() const = 0;
     // A command the editor binds: false when it has none of that id.
     virtual bool RunCommand(int id) = 0;
-    // The editor's update handler for the id: enabled or not; false when it has none.
-    virtual bool UpdateCommand(int id, bool& enabled) = 0;
+    // The editor's update handler for the id: enabled, checked; false when it has none.
+    virtual bool UpdateCommand(int id, bool& enabled, bool& checked) = 0;
 };
+
+// The header bar of a composition view (To, Subject, Cc, Bcc, ... rows and the attachments).
+class ViewHeaderBar {
+public:
+    virtual ~ViewHeaderBar() = default;
+    virtual QWidget* Widget() = 0;
+    virtual int ClientHeight() const = 0;
+    // What the bar adds below its client height to the area the view leaves it.
+    virtual int GetViewOffsetForLayout() const = 0;
+    virtual void ReloadFields() = 0;
+    virtual QString FieldText(int field) const = 0;
+    virtual void SetFieldText(int field, const QString& text) = 0;
+    // The text appended to the field, after the bar's separator when asked and the field is not
+    // empty.
+    virtual void AppendToField(int field, const QString& text, bool withSeparator) = 0;
+    virtual void RelayoutRows() = 0;
+    // The length of the signature the text ends with; 0 when it ends with none.
+    virtual int SignatureLengthAtEnd(const QString& text) const = 0;
+    // At most the document's attachment limit is kept.
+    virtual void AddAttachments(const QStringList& paths) = 0;
+};
+
+// The header bar's edit fields, by their control ids.
+inline constexpr int kHeaderToField = 491;
+inline constexpr int kHeaderSubjectField = 492;
+inline constexpr int kHeaderCcField = 494;
+inline constexpr int kHeaderBccField = 496;
+
+// The column ruler above the editor or the line ruler beside it.
+class ViewRuler {
+public:
+    virtual ~ViewRuler() = default;
+    virtual QWidget* Widget() = 0;
+    virtual void RepaintNow() = 0;
+    // Scale and colours taken again from the settings.
+    virtual void ReloadSettings() = 0;
+    // The caret's column (column ruler) or row (line ruler) marked.
+    virtual void MarkCaret(int position) = 0;
+    // The line ruler scrolls with the editor.
+    virtual void ScrollRows(int rows) = 0;
+    virtual void ScrollPixels(int pixels, int row) = 0;
+};
+
+// What the properties dialog shows; the last four are -1 outside edit mode.
+struct ViewPropertyValues {
+    QString path;
+    QString name;
+    qint64 editSize = 0;
+    int characterCode = -1;
+    int lineEnd = -1;
+    int rows = -1;
+    int logicalLines = -1;
+};
+
+// The children of a composition view that belong to later parts of the program, and the
+// dialogs the view opens. Installed by their owner; by default a view has none of them.
+class MessageViewChildren {
+public:
+    virtual ~MessageViewChildren() = default;
+    virtual std::unique_ptr<ViewHeaderBar> CreateHeaderBar(ViewDocument& document, QWidget* parent)
+    {
+        (void)document, (void)parent;
+        return nullptr;
+    }
+    virtual std::unique_ptr<ViewRuler> CreateColumnRuler(ViewDocument& document, QWidget* parent)
+    {
+        (void)document, (void)parent;
+        return nullptr;
+    }
+    virtual std::unique_ptr<ViewRuler> CreateLineRuler(ViewDocument& document, QWidget* parent)
+    {
+        (void)document, (void)parent;
+        return nullptr;
+    }
+    virtual void ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent)
+    {
+        (void)values, (void)parent;
+    }
+};
+// Returns the previous one; null restores the defaults.
+MessageViewChildren* SetMessageViewChildren(MessageViewChildren* children);
+MessageViewChildren& TheMessageViewChildren();
+
+// The message the reading view shows, as the list names it: its folder, its item and its own
+// id. An edited text is written back only into this message.
+struct ShownMessage {
+    QString folder;
+    int item = -1;
+    QString ownId;
+    bool IsValid() const { return item >= 0 && !folder.isEmpty(); }
+};
+
+// What the view asks of the main frame and of the message list. Installed by the main frame;
+// the defaults answer as if neither were there.
+class MessageViewNeighbours {
+public:
+    virtual ~MessageViewNeighbours() = default;
+    // The screen's logical pixels per inch, taken when the main frame was made.
+    virtual int ScreenPixelsPerInchX() const { return 96; }
+    virtual int ScreenPixelsPerInchY() const { return 96; }
+
+    // ---- Main frame
+    virtual int CtrlTabCount() const { return 0; }
+    virtual void RememberPreviousCompositionView(CTesmoView* view) { (void)view; }
+    virtual void ForgetView(CTesmoView* view) { (void)view; }
+    // The tab of a composition document (null: the mail window's tab) selected.
+    virtual void SelectDocumentTab(ViewDocument* document) { (void)document; }
+    virtual void UpdateCodePanes(ViewDocument& document) { (void)document; }
+    virtual void OnViewActivated(bool composition) { (void)composition; }
+    // Every other open view applies the changed ruler setting.
+    virtual void ApplyRulerSettingToOtherViews(CTesmoView* changed, bool columnRuler) { (void)changed, (void)columnRuler; }
+    // Mail-edit mode turned on or off (off writes the edited text back first).
+    virtual void SetMailEditMode(bool on) { (void)on; }
+    // The find box of the view's own frame (composition frames) or of the main frame.
+    virtual void FocusFindBox(bool ownFrame) { (void)ownFrame; }
+    virtual void RecordMacroCommand(int kind, int id) { (void)kind, (void)id; }
+    // A menu that is being shown handed to the plug-ins.
+    virtual void PluginMenuEvent(int kind) { (void)kind; }
+
+    // ---- Message list
+    virtual bool ListExists() const { return false; }
+    // The current account is an IMAP4 account.
+    virtual bool IsImap4Account() const { return false; }
+    virtual void DeleteThreadIndexFile(const QString& folder) { (void)folder; }
+    // The stored text of the message replaced; false when it was not (the list reports why).
+    virtual bool ReplaceStoredMessage(const ShownMessage& message, const QString& text, bool headerEdit,
+                                      bool hasHeaderRows)
+    {
+        (void)message, (void)text, (void)headerEdit, (void)hasHeaderRows;
+        return false;
+    }
+    virtual void SendCommandToList(int id) { (void)id; }
+    virtual void UpdatePositionDisplay() {}
+    virtual void UpdateUnreadCountDisplay() {}
+};
+// Returns the previous one; null restores the defaults.
+MessageViewNeighbours* SetMessageViewNeighbours(MessageViewNeighbours* neighbours);
+MessageViewNeighbours& TheMessageViewNeighbours();
 
 // The parts of a view that belong to the editor: its document's implementation and its editing
 // window. Installed by the editor; without them no view can be made.
