@@ -37,6 +37,8 @@
 
 using namespace Qt::StringLiterals;
 
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 // The mail window's document: no composition, no editor.
@@ -196,12 +198,15 @@ protected:
     // An attachment folder of a stored message, with the header field that names its files.
     QString MakeAttachmentFolder(const QString& name, const QStringList& files)
     {
-        QDir().mkpath(DataFolders.attachmentFolder + name);
+        QDir().mkpath(AttachedFolder(name));
         QStringList entries;
         for (const QString& file : files)
-            entries << name + u'/' + file;
+            entries << u"20261216_"_s + name + u'/' + file;
         return u"X-Korvi-Attachment-File: "_s + entries.join(u", "_s) + u"\r\n"_s;
     }
+
+    // Stored attachment folders are named after their date.
+    static QString AttachedFolder(const QString& name) { return DataFolders.attachmentFolder + u"20261216_"_s + name + u'/'; }
 
     QString PlainText() const { return view->Browser() ? view->Browser()->toPlainText() : QString(); }
 
@@ -234,7 +239,7 @@ TEST_F(MessageHtmlTest, NewsletterLoadsNothingFromOutsideItsFolder)
     const QString canary = data.base() + u"canary.png"_s;
     WriteAll(canary, PngBytes(Qt::red));
     const QString header = kHtmlHeader + MakeAttachmentFolder(u"news"_s, {u"logo.png"_s});
-    const QString folder = DataFolders.attachmentFolder + u"news/"_s;
+    const QString folder = AttachedFolder(u"news"_s);
     WriteAll(folder + u"logo.png"_s, PngBytes(Qt::green));
     ASSERT_TRUE(QFile::link(canary, folder + u"escape.png"_s));
 
@@ -244,13 +249,14 @@ TEST_F(MessageHtmlTest, NewsletterLoadsNothingFromOutsideItsFolder)
         "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1/x.css\">"
         "<style>body { background-image: url(%1/bg.png); } p { background-image: url(%1/p.png); }</style>"
         "</head><body background=\"%1/body.png\">"
-        "<script>document.write('<img src=\"%1/script.png\">')</script>"
-        "<object data=\"%1/object.swf\"><embed src=\"%1/embed.swf\"></object>"
         "<p>今月のお知らせ</p>"
         "<img src=\"%1/remote.png\"><img src=\"https://127.0.0.1:1/secure.png\">"
         "<img src=\"logo.png\" width=4 height=4>"
         "<img src=\"file://%2\"><img src=\"../../canary.png\"><img src=\"escape.png\">"
         "<table background=\"%1/table.png\"><tr><td>x</td></tr></table>"
+        // Disarmed, these become comments that run to the end of the page.
+        "<script>document.write('<img src=\"%1/script.png\">')</script>"
+        "<object data=\"%1/object.swf\"><embed src=\"%1/embed.swf\"></object>"
         "</body></html>"_s.arg(remote, canary);
 
     for (const int check : {0, 1}) {
@@ -339,11 +345,11 @@ TEST_F(MessageHtmlTest, MessageKindsGivePageKindsOrText)
 {
     const QString relatedHeader = u"Content-Type: multipart/related; boundary=b\r\n"_s +
                                   MakeAttachmentFolder(u"m3"_s, {u"page.html"_s, u"pic.png"_s});
-    WriteAll(DataFolders.attachmentFolder + u"m3/page.html"_s, "<html><body>related page</body></html>");
+    WriteAll(AttachedFolder(u"m3"_s) + u"page.html"_s, "<html><body>related page</body></html>");
     const QString mixedHeader = u"Content-Type: multipart/mixed; boundary=b\r\n"_s +
                                 MakeAttachmentFolder(u"m4"_s, {u"notes.txt"_s, u"other.html"_s});
-    WriteAll(DataFolders.attachmentFolder + u"m4/notes.txt"_s, "notes");
-    WriteAll(DataFolders.attachmentFolder + u"m4/other.html"_s, "<html><body>attached page</body></html>");
+    WriteAll(AttachedFolder(u"m4"_s) + u"notes.txt"_s, "notes");
+    WriteAll(AttachedFolder(u"m4"_s) + u"other.html"_s, "<html><body>attached page</body></html>");
     const QString withFolder = kHtmlHeader + MakeAttachmentFolder(u"m2"_s, {u"a.png"_s});
     const QString work = DataFolders.workFolder + u"$$index.html"_s;
 
@@ -357,10 +363,10 @@ TEST_F(MessageHtmlTest, MessageKindsGivePageKindsOrText)
     const Row rows[] = {
         {"text/html without attachments", Message(kHtmlHeader, u"<p>one</p>"_s), 2, work, u"one"_s},
         {"text/html with attachments", Message(withFolder, u"<p>two</p>"_s), 1,
-         DataFolders.attachmentFolder + u"m2/$$index.html"_s, u"two"_s},
-        {"HTML alternative", Message(relatedHeader, u"--b\r\n"_s), 2, DataFolders.attachmentFolder + u"m3/page.html"_s,
+         AttachedFolder(u"m2"_s) + u"$$index.html"_s, u"two"_s},
+        {"HTML alternative", Message(relatedHeader, u"--b\r\n"_s), 2, AttachedFolder(u"m3"_s) + u"page.html"_s,
          u"related page"_s},
-        {"HTML attachment", Message(mixedHeader, u"--b\r\n"_s), 1, DataFolders.attachmentFolder + u"m4/other.html"_s,
+        {"HTML attachment", Message(mixedHeader, u"--b\r\n"_s), 1, AttachedFolder(u"m4"_s) + u"other.html"_s,
          u"attached page"_s},
         {"plain text", Message(kPlainHeader, u"hello"_s), 0, {}, {}},
         {"empty", QString(), 0, {}, {}},
@@ -400,7 +406,7 @@ TEST_F(MessageHtmlTest, PageBytesAreInTheMessageCharsetAndReadBack)
          u"Content-Type: text/html; charset=iso-2022-jp\r\n"_s,
          u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-2022-jp\"></head>"
          "<body>日本語のお知らせ</body></html>"_s,
-         u"charset=utf-8\">"_s.toUtf8() + u"日本語のお知らせ"_s.toUtf8(), u"日本語のお知らせ"_s},
+         u"charset=utf-8\"></head><body>日本語のお知らせ"_s.toUtf8(), u"日本語のお知らせ"_s},
         {"Latin-1 page as it names itself", u"Content-Type: text/html; charset=iso-8859-1\r\n"_s,
          u"<html><head><meta charset=\"iso-8859-1\"></head><body>café</body></html>"_s, QByteArray("caf\xe9"),
          u"café"_s},
@@ -514,7 +520,7 @@ TEST_F(MessageHtmlTest, DesktopBrowserGetsUtf8ThatSaysSo)
 
     const QString file = DataFolders.workFolder + u"$$index.html"_s;
     ASSERT_EQ(desktop.starts.size(), 1);
-    EXPECT_EQ(desktop.starts[0].arguments, QStringList{QUrl::fromLocalFile(file).toString()});
+    EXPECT_EQ(desktop.starts[0].arguments, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
     const QByteArray bytes = ReadAll(file);
     EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes);
     EXPECT_TRUE(bytes.contains(u"日本語"_s.toUtf8()));
@@ -530,6 +536,12 @@ TEST_F(MessageHtmlTest, DesktopBrowserGetsUtf8ThatSaysSo)
     view->OpenMessageHtmlExternally(Message(kPlainHeader, u"text"_s), false);
     EXPECT_EQ(beep.beeps, 1);
     EXPECT_EQ(desktop.starts.size(), 2);
+
+    // A data folder whose name holds a blank, '#', '%' and Japanese still opens its own page.
+    DataFolders.workFolder = data.base() + u"メール #1 100%/Work/"_s;
+    view->OpenMessageHtmlExternally(Message(kHtmlHeader, u"<p>x</p>"_s), true);
+    ASSERT_EQ(desktop.starts.size(), 3);
+    EXPECT_EQ(QUrl(desktop.starts[2].arguments.value(0)).toLocalFile(), DataFolders.workFolder + u"$$index.html"_s);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -371,7 +372,8 @@ void CTesmoView::OpenFileInExternalBrowser(const QString& path)
     // The page was checked already: the opener must not disarm it a second time.
     const SettingOverride noCheck(CheckSecurityBase, 0);
     const SettingOverride existingBrowser(UseExistingIE, DirectNaviMode != 0 ? int(DirectNaviMode == 1) : UseExistingIE);
-    OpenHtmlWithNeutralizing(u"file://"_s + path);
+    // Encoded, so that a blank, '#' or '%' in a folder name stays part of the path.
+    OpenHtmlWithNeutralizing(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 }
 
 void CTesmoView::CloseBrowser(bool noRefocus)
