@@ -251,13 +251,13 @@ TEST_F(MessageHtmlTest, NewsletterLoadsNothingFromOutsideItsFolder)
         "</head><body background=\"%1/body.png\">"
         "<p>今月のお知らせ</p>"
         "<img src=\"%1/remote.png\"><img src=\"https://127.0.0.1:1/secure.png\">"
-        "<img src=\"logo.png\" width=4 height=4>"
+        "<img src=\"logo.png\" width=4 height=4><img src=\"data:image/png;base64,%3\">"
         "<img src=\"file://%2\"><img src=\"../../canary.png\"><img src=\"escape.png\">"
         "<table background=\"%1/table.png\"><tr><td>x</td></tr></table>"
         // Disarmed, these become comments that run to the end of the page.
         "<script>document.write('<img src=\"%1/script.png\">')</script>"
         "<object data=\"%1/object.swf\"><embed src=\"%1/embed.swf\"></object>"
-        "</body></html>"_s.arg(remote, canary);
+        "</body></html>"_s.arg(remote, canary, QString::fromLatin1(PngBytes(Qt::blue).toBase64()));
 
     for (const int check : {0, 1}) {
         SCOPED_TRACE(check ? "disarmed first" : "shown as received");
@@ -289,6 +289,7 @@ TEST_F(MessageHtmlTest, NewsletterLoadsNothingFromOutsideItsFolder)
                                       u"https://127.0.0.1:1/secure.png"_s, canary, u"/escape.png"_s})
             EXPECT_TRUE(refused(target)) << target.toStdString() << "\n" << log.toStdString();
         EXPECT_FALSE(log.contains(u"loaded "_s + canary));
+        EXPECT_TRUE(lines.contains(u"inline data"_s)) << "an image in the page itself needs no request";
         // Without the check the page stays in its attachment folder and its own image shows;
         // disarmed, it is a copy in the work folder, where the image is not.
         EXPECT_EQ(log.contains(u"loaded "_s + QFileInfo(folder + u"logo.png"_s).canonicalFilePath()), check == 0) << log.toStdString();
