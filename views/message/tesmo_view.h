@@ -192,6 +192,8 @@ public:
     void ShowEditorChildren();
     int BrowserPageKind() const { return m_browserPageKind; }
     MessageBrowser* Browser() const { return m_browser.get(); }
+    // Keeps the browser over the whole client area (the layout calls it).
+    void PlaceBrowser();
 
 protected:
     explicit CTesmoView(ViewDocument& document, QWidget* parent);
@@ -230,3 +232,22 @@ private:
 
 // The mail window's message view: the first reading view made while none is registered.
 CTesmoView* MailMessageView();
+
+// ---- HTML display (message_html.cpp)
+// What the HTML display asks of the mail window's message list. Installed by the list's owner;
+// without it nothing happens.
+class HtmlDisplayHooks {
+public:
+    virtual ~HtmlDisplayHooks() = default;
+    // The list shows its selected message again (text, then HTML when the display is on).
+    virtual void ShowSelectedMessageAgain() = 0;
+    // The list becomes the active view of the mail window (the focus was inside the closed page).
+    virtual void ActivateMessageList() = 0;
+};
+HtmlDisplayHooks* SetHtmlDisplayHooks(HtmlDisplayHooks* hooks);
+// The page file in the folder (the work folder when empty): the process-wide page name, rewritten
+// for every page.
+QString HtmlPageFilePath(const QString& folder = QString());
+// Deletes the page file of the work folder when it exists (the mail window's message view does it
+// when it is destroyed).
+void DeleteHtmlPageFile();
