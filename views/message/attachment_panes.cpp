@@ -580,9 +580,26 @@ void AttachmentPane::RunMenu(const QPoint& clientPoint, const QList<QPair<int, Q
     }
     if (neighbours_)
         neighbours_->OfferMenuToPlugins(&menu, kind, account);
-    const QAction* chosen = menu.exec(viewport()->mapToGlobal(clientPoint));
+    const QAction* chosen = ExecMenu(menu, viewport()->mapToGlobal(clientPoint));
     if (chosen && chosen->data().isValid())
         RunCommand(chosen->data().toInt());
+}
+
+QAction* AttachmentPane::ExecMenu(QMenu& menu, const QPoint& screenPoint)
+{
+    return menu.exec(screenPoint);
+}
+
+bool AttachmentPane::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QListView::event(event);
 }
 
 void AttachmentPane::keyPressEvent(QKeyEvent* event)

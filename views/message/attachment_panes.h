@@ -19,6 +19,8 @@
 #include <QListView>
 #include <QStringList>
 
+class QAction;
+class QMenu;
 class QMimeData;
 class ViewDocument;
 
@@ -140,7 +142,11 @@ protected:
     virtual QString ChooseProgram(QStringList& programs, const QString& lastChosen);
     // Runs the drag and gives the action the drop target took.
     virtual Qt::DropAction RunDrag(QMimeData* data, Qt::DropActions actions);
+    // Tracks the popup at a screen point; the chosen action or null.
+    virtual QAction* ExecMenu(QMenu& menu, const QPoint& screenPoint);
 
+    // Tab and Shift+Tab are the pane's own keys, not the widgets' focus chain.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
