@@ -2,6 +2,7 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
 #include "platform/beep.h"
 #include "views/message/app_path_dialog.h"
 #include "views/message/view_document.h"
@@ -469,7 +470,7 @@ TEST_F(AttachmentPanesTest, CompositionPaneAddsUpToFiftyAndBeepsForTheRest)
 
     pane.filesToAdd = {pdf, paths[0].toUpper(), png, text};
     pane.RunCommand(AttachmentAddCommand);
-    EXPECT_EQ(pane.CopyAttachmentPaths(), paths + QStringList{pdf, png});
+    EXPECT_EQ(pane.CopyAttachmentPaths(), paths + QStringList({pdf, png}));
     EXPECT_EQ(document.attachments, pane.CopyAttachmentPaths());
     EXPECT_TRUE(document.modified);
     EXPECT_EQ(neighbours.labelUpdates, 1);
@@ -537,8 +538,9 @@ TEST_F(AttachmentPanesTest, KeysOfBothPanes)
         QApplication::sendEvent(pane.get(), &press);
         EXPECT_EQ(neighbours.focus, row.focus) << row.what;
         EXPECT_EQ(rowBoxes.count(), row.box.isEmpty() ? 0 : 1) << row.what;
-        if (!row.box.isEmpty() && rowBoxes.count() == 1)
+        if (!row.box.isEmpty() && rowBoxes.count() == 1) {
             EXPECT_TRUE(rowBoxes.texts()[0].startsWith(row.box)) << row.what;
+        }
         EXPECT_EQ(neighbours.menuKinds.isEmpty() ? QString() : QString::number(neighbours.menuKinds[0]), row.menuKind)
             << row.what;
         EXPECT_TRUE(QFile::exists(text)) << row.what;
