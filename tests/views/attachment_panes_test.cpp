@@ -3,6 +3,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
+#include "mail/stored_attachments.h"
 #include "platform/beep.h"
 #include "views/message/app_path_dialog.h"
 #include "views/message/view_document.h"
@@ -592,6 +593,60 @@ TEST_F(AttachmentPanesTest, DraggingOffersFileUrlsAndDeletesOnlyOnAMove)
     EXPECT_FALSE(QFile::exists(japanese));
     EXPECT_FALSE(QFile::exists(text));
     EXPECT_FALSE(pane.HasItems());
+}
+
+// A message kept as an attachment is stored again when it has a sender; without one it beeps and,
+// from 開く, opens as a file.
+TEST_F(AttachmentPanesTest, RereadingStoresOnlyMessagesWithASender)
+{
+    const ScopedSetting emlExtension(EmlExt, u".eml"_s);
+    RereadEmlOnOpen = 1;
+    const QString message = write(u"fwd.EML"_s, "Subject: x\r\nFrom: a@example.jp\r\n\r\nbody\r\n");
+    const QString noSender = write(u"draft.eml"_s, "Subject: x\r\n\r\nFrom: in the body\r\n");
+    Answering<CAttachmentView> pane(&neighbours);
+    pane.FillFromPaths({message, noSender}, false);
+    pane.SelectAllRows();
+    pane.RunCommand(AttachmentOpenCommand);
+    EXPECT_EQ(neighbours.stored, QList<QByteArray>{ReadAll(message)});
+    EXPECT_EQ(opened(), QStringList{noSender});
+    EXPECT_EQ(beeps.count(), 1);
+
+    pane.RunCommand(AttachmentRereadCommand);
+    EXPECT_EQ(neighbours.stored.size(), 2);
+    EXPECT_EQ(beeps.count(), 2);
+}
+
+// Unlinking takes the selected files, or without a selection the files of the selected message;
+// an IMAP4 account refuses both deleting and unlinking.
+TEST_F(AttachmentPanesTest, UnlinkFallsBackToTheSelectedMessage)
+{
+    const QString kUnlinkMany = u"現在選択中の添付ファイル、または現在のメッセージの添付指定を解除しますが、よろしいですか？"_s;
+    Answering<CAttachmentView> pane(&neighbours);
+    pane.FillFromPaths({text, pdf}, false);
+    neighbours.messagePaths = {text, pdf};
+    boxes.queueAnswer(IDYES);
+    pane.RunCommand(AttachmentUnlinkCommand);
+    EXPECT_EQ(boxes.texts(), QStringList{kUnlinkMany});
+    EXPECT_EQ(neighbours.unlinked, QList<QStringList>({{text, pdf}}));
+    EXPECT_TRUE(QFile::exists(text)) << "unlinking never deletes";
+
+    neighbours.imap = true;
+    pane.Select({0});
+    EXPECT_FALSE(pane.IsCommandEnabled(AttachmentDeleteCommand));
+    EXPECT_FALSE(pane.IsCommandEnabled(AttachmentUnlinkCommand));
+    pane.RunCommand(AttachmentDeleteCommand);
+    pane.RunCommand(AttachmentUnlinkCommand);
+    EXPECT_EQ(beeps.count(), 2);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+// The store writes attachment files without any execute permission, whatever the content.
+TEST_F(AttachmentPanesTest, StoredAttachmentFilesAreNeverExecutable)
+{
+    UmaskForTest openMask(0);
+    const QString program = folder + u"stored-program"_s;
+    ASSERT_TRUE(WriteAttachmentFile(program, ReadAll(u"/bin/true"_s)));
+    EXPECT_EQ(ModeOf(program) & 0111, 0u);
 }
 
 TEST_F(AttachmentPanesTest, ProgramDialogKeepsTwentyDistinctProgramsAndSelectsTheChosenOne)

@@ -478,7 +478,7 @@ void AttachmentPane::startDrag(Qt::DropActions)
     QMimeData* data = MakeDragData();
     if (!data)
         return;
-    const bool moveAllowed = AsksSecurityQuestion() && EnableDropMoveAttachment;
+    const bool moveAllowed = AllowsDropMove();
     const Qt::DropAction action = RunDrag(data, moveAllowed ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
     if (moveAllowed)
         AfterDrop(paths, action);
@@ -777,6 +777,11 @@ void CAttachmentView::DeleteFilesAndRefill(const QStringList& files)
         if (IsAttachmentPathAllowed(folder))
             QDir().rmdir(folder);
     }
+}
+
+bool CAttachmentView::AllowsDropMove() const
+{
+    return EnableDropMoveAttachment != 0;
 }
 
 void CAttachmentView::AfterDrop(const QStringList& paths, Qt::DropAction action)

@@ -157,6 +157,8 @@ protected:
     // A key of the pane's own; false to hand it to the list.
     virtual bool HandleKey(QKeyEvent* event) = 0;
     virtual bool AsksSecurityQuestion() const = 0;
+    // Whether a drag may move the files out (the mail window's pane with EnableDropMoveAttachment).
+    virtual bool AllowsDropMove() const { return false; }
     virtual void AfterDrop(const QStringList& paths, Qt::DropAction action);
     void RunMenu(const QPoint& clientPoint, const QList<QPair<int, QString>>& items, int kind, int account);
     QPoint FocusedRowCentre() const;
@@ -189,6 +191,7 @@ protected:
     void ShowContextMenu(const QPoint& clientPoint) override;
     bool HandleKey(QKeyEvent* event) override;
     bool AsksSecurityQuestion() const override { return true; }
+    bool AllowsDropMove() const override;
     void AfterDrop(const QStringList& paths, Qt::DropAction action) override;
 
 private:
