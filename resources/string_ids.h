@@ -137,3 +137,12 @@ inline constexpr int TextTooLongStringId = 59394;
 inline constexpr int TooManyRowsStringId = 59395;
 // A removed text too long for the undo store: go on without undo?
 inline constexpr int UndoStoreOverflowStringId = 59433;
+
+// ---- The attachment panes ----
+inline constexpr int AttachmentSaveFailedStringId = 59619;
+inline constexpr int DeleteAttachmentsQuestionStringId = 59676;
+inline constexpr int OpenAttachmentQuestionStringId = 59683;
+inline constexpr int AttachmentDragDisabledStringId = 59684;
+inline constexpr int DeleteAttachmentQuestionStringId = 59803;
+inline constexpr int UnlinkAttachmentQuestionStringId = 59813;
+inline constexpr int UnlinkAttachmentsQuestionStringId = 59814;
