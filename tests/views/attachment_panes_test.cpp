@@ -5,7 +5,7 @@
 #include "foundation/message_box.h"
 #include "mail/stored_attachments.h"
 #include "platform/beep.h"
-#include "views/message/app_path_dialog.h"
+#include "views/message/app_path_chooser.h"
 #include "views/message/view_document.h"
 #include "support/modal_recorder.h"
 #include "support/recording_desktop_starter.h"

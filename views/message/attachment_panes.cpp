@@ -10,7 +10,7 @@
 #include "platform/beep.h"
 #include "platform/desktop_opener.h"
 #include "resources/string_ids.h"
-#include "views/message/app_path_dialog.h"
+#include "views/message/app_path_chooser.h"
 #include "views/message/view_document.h"
 
 #include <QApplication>

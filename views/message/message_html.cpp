@@ -393,7 +393,7 @@ void CTesmoView::CloseBrowser(bool noRefocus)
 
 void CTesmoView::ToggleHtmlDisplay()
 {
-    if (m_document.IsTesmoDocument())
+    if (MailMessageView() != this)
         return;
     if (DisplayHtmlMail) {
         const bool pageShown = m_browserPageKind != 0;
@@ -410,7 +410,7 @@ void CTesmoView::ToggleHtmlDisplay()
 
 void CTesmoView::TurnHtmlDisplayOff()
 {
-    if (m_document.IsTesmoDocument() || !DisplayHtmlMail)
+    if (MailMessageView() != this || !DisplayHtmlMail)
         return;
     CloseBrowser(false);
     DisplayHtmlMail = 0;

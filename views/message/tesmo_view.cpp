@@ -192,8 +192,11 @@ CTesmoView::~CTesmoView()
 {
     TheMessageViewNeighbours().ForgetView(this);
     CloseBrowser(true);
-    if (g_mailMessageView == this)
+    if (g_mailMessageView == this) {
         g_mailMessageView = nullptr;
+        // The page file of the HTML display goes with the mail window's view.
+        DeleteHtmlPageFile();
+    }
     // The children go before the widget base deletes their windows.
     m_headerBar.reset();
     m_lineRuler.reset();
@@ -331,7 +334,7 @@ void CTesmoView::LayOutChildren(int cx, int cy)
             place(m_lineRuler->Widget(), 0, 0, 0, 0);
     }
     if (m_browser) {
-        place(m_browser.get(), 0, 0, cx, cy);
+        PlaceBrowser();
         m_browser->raise();
     }
 }

@@ -67,14 +67,14 @@ public:
         bool italic = false;
         QString face;
     };
-    virtual FontDescription DisplayFont() const = 0;
+    virtual FontDescription DisplayFont() const { return {}; }
     // The Shift_JIS font flag of the document (and the program-wide one text measuring reads).
-    virtual void SetJapaneseFontFlag(bool japanese) = 0;
+    virtual void SetJapaneseFontFlag(bool /*japanese*/) {}
     // The close-without-save flag.
-    virtual bool CloseWithoutSaving() const = 0;
+    virtual bool CloseWithoutSaving() const { return false; }
     // The four address lists of a message document, by number (kReplyToList...kBccList).
-    virtual QStringList AddressList(int list) const = 0;
-    virtual void SetAddressList(int list, const QStringList& addresses) = 0;
+    virtual QStringList AddressList(int /*list*/) const { return {}; }
+    virtual void SetAddressList(int /*list*/, const QStringList& /*addresses*/) {}
 };
 
 // The document's address lists by number.

@@ -1,4 +1,4 @@
-#include "views/message/app_path_dialog.h"
+#include "views/message/app_path_chooser.h"
 
 #include "platform/beep.h"
 #include "platform/help.h"
