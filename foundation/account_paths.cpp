@@ -100,7 +100,7 @@ QString StripAttachmentFolderPrefix(const QString& path)
     return path.mid(folder.size());
 }
 
-bool IsAttachmentPathAllowed(const QString& path)
+bool IsAllowedAttachmentPath(const QString& path)
 {
     // Whatever the level, the path has to lie in the attachment folder: the references come from
     // received messages.

@@ -29,7 +29,7 @@ QString StripAttachmentFolderPrefix(const QString& path);
 // Attachment file references. Whatever the check level (AheaderCheckLevel), a reference never
 // leads out of the attachment folder: a ".." component is refused at every level.
 bool IsRelativePathAllowed(const QString& relativePath);
-bool IsAttachmentPathAllowed(const QString& path);
+bool IsAllowedAttachmentPath(const QString& path);
 
 // Special folders and data-folder safety.
 

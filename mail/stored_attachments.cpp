@@ -242,13 +242,13 @@ void CMailManeger::DeleteMessageAttachments(const QString& folder, int n, const 
         }
     }
     for (const QString& path : paths) {
-        if (!IsAttachmentPathAllowed(path))
+        if (!IsAllowedAttachmentPath(path))
             continue;
         DeleteFileQuietly(path);
         DeleteSignatureOriginal(path);
     }
     // The folder goes only when nothing else is left in it.
-    if (IsAttachmentPathAllowed(paths.first()))
+    if (IsAllowedAttachmentPath(paths.first()))
         QDir().rmdir(GetPathFolder(paths.first()));
 }
 

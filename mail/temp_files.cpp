@@ -20,7 +20,7 @@ std::atomic<ComposerFolderOpenTest> installedComposerTest{nullptr};
 QString AttachmentFileOf(const QString& path)
 {
     const QString& root = DataFolders.attachmentFolder;
-    if (!IsAttachmentPathAllowed(path))
+    if (!IsAllowedAttachmentPath(path))
         return {};
     return FileInsideFolder(root, QStringView(path).sliced(root.size()));
 }

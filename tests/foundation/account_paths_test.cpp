@@ -239,7 +239,7 @@ TEST_F(AccountFolders, AttachmentPathsStayInTheAttachmentFolderAtEveryLevel)
         for (int level : {0, 1, 2}) {
             const ScopedSetting checkLevel(AheaderCheckLevel, level);
             const bool expected = level == 0 ? c.level0 : level == 1 ? c.level1 : c.level2;
-            EXPECT_EQ(IsAttachmentPathAllowed(c.path), expected) << "level " << level << ": " << c.path.toStdString();
+            EXPECT_EQ(IsAllowedAttachmentPath(c.path), expected) << "level " << level << ": " << c.path.toStdString();
         }
     }
 }

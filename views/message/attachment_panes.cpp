@@ -761,7 +761,7 @@ void CAttachmentView::DeleteFilesAndRefill(const QStringList& files)
     QString firstDeleted;
     for (const QString& path : files) {
         // Only files inside the attachment folder are ever deleted: the paths come from messages.
-        if (!IsAttachmentPathAllowed(path)) {
+        if (!IsAllowedAttachmentPath(path)) {
             platform::RefusalBeep();
             continue;
         }
@@ -774,7 +774,7 @@ void CAttachmentView::DeleteFilesAndRefill(const QStringList& files)
     if (!HasItems() && !firstDeleted.isEmpty()) {
         // rmdir removes only an empty folder; the attachment folder itself is never removed.
         const QString folder = folderOf(firstDeleted);
-        if (IsAttachmentPathAllowed(folder))
+        if (IsAllowedAttachmentPath(folder))
             QDir().rmdir(folder);
     }
 }
