@@ -15,9 +15,12 @@ namespace platform {
 // True when the text holds a control character (below 0x20, or 0x7f).
 bool HasControlCharacter(QStringView text);
 
-// True for a file the desktop could run: the execute permission, an ELF or "#!" start, or a
-// desktop entry ("[Desktop Entry]" near its start).
+// True for a file the desktop could run: the execute permission, an ELF, "#!" or "MZ" (Windows
+// program) start, or a desktop entry ("[Desktop Entry]" near its start).
 bool IsFileTheDesktopWouldRun(const QString& path);
+// True for a name some system runs when the file is opened: the last extension (blanks and dots
+// behind it dropped, as such a system drops them) of a program, script or link.
+bool HasProgramName(const QString& path);
 
 // The single argument handed to the desktop's opener for a target, or empty when the target must
 // not be opened: a relative or missing path, a runnable file, a text with control characters, or a

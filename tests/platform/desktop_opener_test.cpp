@@ -48,6 +48,7 @@ TEST_F(DesktopOpenerTest, RunnableFilesNeverReachTheDesktop)
         {"script named like an option", u"-rf.txt"_s, "#!/bin/sh\necho owned\n"},
         {"script with quotes in its name", u"a\"b'c.html"_s, "#!/bin/sh\n"},
         {"harmless text with a newline in its name", u"line\nbreak.txt"_s, "text\n"},
+        {"Windows program named as a document", u"report.doc.pif"_s, QByteArray("MZ\x90\x00", 4) + QByteArray(60, '\0')},
     };
     for (const FileCase& file : hostile) {
         const QString path = make(file);
@@ -56,6 +57,17 @@ TEST_F(DesktopOpenerTest, RunnableFilesNeverReachTheDesktop)
         EXPECT_FALSE(platform::OpenWithProgram(u"/usr/bin/true"_s, path)) << file.what;
     }
     EXPECT_TRUE(desktop.starts.isEmpty());
+}
+
+TEST(ProgramNameTest, LastExtensionOfAProgramScriptOrLink)
+{
+    const std::pair<QString, bool> names[] = {
+        {u"report.doc.pif"_s, true},     {u"setup.EXE"_s, true},        {u"invoice.pdf.exe. . "_s, true},
+        {u"/tmp/添付/起動.desktop"_s, true}, {u"run.sh"_s, true},          {u"見積書.pdf"_s, false},
+        {u"notes.txt"_s, false},         {u"archive.exe.txt"_s, false}, {u"no extension"_s, false},
+    };
+    for (const auto& [name, program] : names)
+        EXPECT_EQ(platform::HasProgramName(name), program) << name.toStdString();
 }
 
 // A file worth showing goes to xdg-open as one absolute file URL that names exactly that file,

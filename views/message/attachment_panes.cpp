@@ -36,33 +36,6 @@ CAttachmentView* MailAttachmentPane = nullptr;
 // The program last chosen for opening an attachment, until the program ends.
 QString LastChosenProgram;
 
-// Last extensions of programs, scripts and links that some system runs when the file is opened.
-bool hasProgramExtension(const QString& path)
-{
-    static const QStringList extensions = {
-        u"exe"_s, u"com"_s, u"bat"_s, u"cmd"_s, u"pif"_s, u"scr"_s, u"cpl"_s, u"msi"_s, u"msp"_s, u"msc"_s,
-        u"vbs"_s, u"vbe"_s, u"js"_s, u"jse"_s, u"wsf"_s, u"wsh"_s, u"ws"_s, u"hta"_s, u"lnk"_s, u"url"_s,
-        u"scf"_s, u"inf"_s, u"reg"_s, u"ps1"_s, u"psm1"_s, u"jar"_s, u"application"_s, u"gadget"_s,
-        u"sh"_s, u"bash"_s, u"csh"_s, u"ksh"_s, u"zsh"_s, u"run"_s, u"bin"_s, u"appimage"_s, u"desktop"_s,
-        u"py"_s, u"pl"_s, u"rb"_s};
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0)
-        return false;
-    // Blanks and dots after the extension are dropped by the system that runs such a file.
-    QString extension = name.mid(dot + 1).trimmed();
-    return extensions.contains(extension, Qt::CaseInsensitive);
-}
-
-bool startsLikeProgram(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(2);
-    return head == "MZ";
-}
-
 QString fileNameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -101,12 +74,7 @@ QString folderOf(const QString& path)
 
 bool IsExecutableAttachment(const QString& path)
 {
-    if (hasProgramExtension(path))
-        return true;
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    return platform::IsFileTheDesktopWouldRun(path) || startsLikeProgram(path);
+    return platform::HasProgramName(path) || platform::IsFileTheDesktopWouldRun(path);
 }
 
 bool HasActiveHtmlElements(const QString& path)
