@@ -28,6 +28,9 @@ public:
         QString text;
         qsizetype length = 0;
         int headerLines = 0;
+        QString folder;
+        int item = -1;
+        QString ownId;
     };
     std::vector<Shown> shown;
     int clears = 0;
@@ -52,9 +55,10 @@ public:
     void ClearReadingView() override { ++clears; }
     void HideAttachmentPane() override { ++paneHides; }
     bool MailWindowExists() const override { return true; }
-    void ShowMessageText(const QString& text, qsizetype length, int headerLines) override
+    void ShowMessageText(const QString& text, qsizetype length, int headerLines, const QString& folder, int item,
+                         const QString& ownId) override
     {
-        shown.push_back({text, length, headerLines});
+        shown.push_back({text, length, headerLines, folder, item, ownId});
     }
     void SetAttachmentPaneVisible(bool visible) override { paneVisibility.push_back(visible); }
     void FillAttachmentPane(const QStringList& paths) override { paneFiles = paths; }
@@ -286,6 +290,10 @@ TEST_F(SelectionTest, AHeldDownKeyShowsOnlyTheRowWhereItIsReleased)
     Advance(1);
     ASSERT_EQ(reading.shown.size(), 1u);
     EXPECT_TRUE(reading.shown[0].text.startsWith(u" Subject: 件名4\r\n"_s)) << reading.shown[0].text.toStdString();
+    // The view learns which stored message it shows: an edit goes back into that one only.
+    EXPECT_EQ(reading.shown[0].ownId, u"<m4@example.jp>"_s);
+    EXPECT_GE(reading.shown[0].item, 0);
+    EXPECT_FALSE(reading.shown[0].folder.isEmpty());
 
     // Without the delay every step shows its row at once.
     EnDelayItemchanged = 0;

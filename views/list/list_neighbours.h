@@ -47,10 +47,12 @@ public:
     // Reading
     // The mail window frame, with its attachment pane, exists.
     virtual bool MailWindowExists() const { return false; }
-    // The reading view shows the text, of which the first headerLines lines are the header.
-    virtual void ShowMessageText(const QString& text, qsizetype length, int headerLines)
+    // The reading view shows the text, of which the first headerLines lines are the header: the
+    // message of that item and own id in the folder, which an edit in the view is written back to.
+    virtual void ShowMessageText(const QString& text, qsizetype length, int headerLines, const QString& folder,
+                                 int item, const QString& ownId)
     {
-        (void)text, (void)length, (void)headerLines;
+        (void)text, (void)length, (void)headerLines, (void)folder, (void)item, (void)ownId;
     }
     // The view's HTML display: the whole message, or an IMAP4 message's header and body apart.
     virtual void ShowMessageAsHtml(const QString& text) { (void)text; }

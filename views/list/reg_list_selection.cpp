@@ -327,7 +327,7 @@ void CRegList::OnSelectionChange(bool fromUser)
     } else {
         viewText = text;
     }
-    neighbours.ShowMessageText(viewText, viewText.size(), headerLines);
+    neighbours.ShowMessageText(viewText, viewText.size(), headerLines, folderPath_, item, record.messageId);
     if (DisplayHtmlMail != 0 || EnDirectHtml != 0) {
         if (fromUser && IsCurrentAccountImap())
             neighbours.ShowImapMessageAsHtml(header, body);
