@@ -70,6 +70,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolBar>
@@ -1028,7 +1031,6 @@ void ShootMessageHtml(const QString& name)
     view->ShowMessageAsHtml(message);
     ASSERT_TRUE(view->IsBrowserShown());
     MessageBrowser& browser = *view->Browser();
-    browser.document()->adjustSize();
     Pump();
     EXPECT_TRUE(browser.toPlainText().contains(u"冬の特別セール"_s) || browser.toPlainText().contains(u"第128号"_s));
     EXPECT_TRUE(browser.PolicyLog().contains(u"loaded "_s + QFileInfo(folder + u"banner.png"_s).canonicalFilePath()))
@@ -1093,6 +1095,18 @@ void ShootAttachmentPane(const QString& name, bool smallIcons)
         write(u"readme.txt"_s, "Please read the attached quotation.\n"),
         write(u"2024年度 営業報告 最終版.docx"_s, "PK\x03\x04" + QByteArray(96 * 1024, 'x')),
     };
+    // The offscreen platform neither searches the system's icon folders nor names a theme, a
+    // desktop does both: the pane is shown with a desktop's icons, the files' kinds come from them.
+    const QString previousTheme = QIcon::themeName();
+    const QStringList previousPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(previousPaths
+                               + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
+                                                           QStandardPaths::LocateDirectory));
+    QIcon::setThemeName(u"Adwaita"_s);
+    const auto restoreTheme = qScopeGuard([&] {
+        QIcon::setThemeName(previousTheme);
+        QIcon::setThemeSearchPaths(previousPaths);
+    });
     PaneRow row;
     CAttachmentView pane(&row);
     pane.resize(640, 120);
