@@ -2,7 +2,7 @@
 // tables, a list, and pictures stored in the message's attachment folder) shown through
 // CTesmoView::ShowMessageAsHtml until the browser has painted it. Measured twice: into a view
 // whose browser was closed (the browser is made again) and into a view that shows another HTML
-// message (the browser is reused, only the page changes).
+// message (the browser is reused, only the page changes); and the repaint alone, for comparison.
 //
 // The view is a real widget on the offscreen platform, in a temporary data folder; a paint is a
 // synchronous repaint of the browser's viewport after the pending events ran.
@@ -281,6 +281,19 @@ void BM_ShowNewsletterAfterAnotherPage(benchmark::State& state)
     Measure(state, false);
 }
 BENCHMARK(BM_ShowNewsletterAfterAnotherPage)->Unit(benchmark::kMillisecond);
+
+// The paint alone of the shown newsletter's first screen: what of the above is not the page's
+// parsing, layout and pictures.
+void BM_RepaintShownNewsletter(benchmark::State& state)
+{
+    Fixture& fixture = TheFixture();
+    if (!CheckShown(state, fixture))
+        return;
+    QWidget* viewport = fixture.view->Browser()->viewport();
+    for (auto _ : state)
+        viewport->repaint();
+}
+BENCHMARK(BM_RepaintShownNewsletter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
