@@ -1032,7 +1032,7 @@ void ShootMessageHtml(const QString& name)
     ASSERT_TRUE(view->IsBrowserShown());
     MessageBrowser& browser = *view->Browser();
     Pump();
-    EXPECT_TRUE(browser.toPlainText().contains(u"冬の特別セール"_s) || browser.toPlainText().contains(u"第128号"_s));
+    EXPECT_TRUE(browser.toPlainText().contains(u"第128号"_s));
     EXPECT_TRUE(browser.PolicyLog().contains(u"loaded "_s + QFileInfo(folder + u"banner.png"_s).canonicalFilePath()))
         << browser.PolicyLog().join(u'\n').toStdString();
     Shoot(view.get(), name);
