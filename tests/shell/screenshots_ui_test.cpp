@@ -15,6 +15,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/shared_controls_widgets.h"
+#include "foundation/temporary_data_folder.h"
 #include "mail/dd_message_dialog.h"
 #include "mail/do_compaction_dialog.h"
 #include "mail/drop_import_dialog.h"
@@ -52,16 +53,24 @@
 #include "transport/rsv_dialog.h"
 #include "transport/rsv_manager.h"
 #include "views/list/message_list_model.h"
+#include "views/message/app_path_chooser.h"
+#include "views/message/attachment_panes.h"
+#include "views/message/message_browser.h"
+#include "views/message/tesmo_view.h"
 #include "views/list/reg_list.h"
 #include "views/folder_tree_fixture.h"
 #include "views/reg_list_test_access.h"
 #include "views/tree/folder_tree.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QFile>
+#include <QLinearGradient>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +78,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolBar>
@@ -912,6 +923,211 @@ void ShootEditor(const QString& name)
     SetEditorDisplaySource(previous);
 }
 
+// ---- The message view's HTML display and the attachment panes ----
+
+// The mail window's document as the reading view sees it: read-only, no composition.
+class MailWindowDocument : public ViewDocument {
+public:
+    bool IsTesmoDocument() const override { return false; }
+    bool IsPlainFileDocument() const override { return false; }
+    std::uint32_t ModeWord() const override { return 0; }
+    bool HasRowTable() const override { return true; }
+    bool ReadOnlyWord() const override { return true; }
+    void SetReadOnlyWord(bool) override {}
+    bool IsLocked() const override { return false; }
+    bool IsEditLocked(bool) const override { return false; }
+    std::uint32_t TextLength() const override { return 0; }
+    bool GetWholeText(QString&) const override { return false; }
+    void SetModifiedFlag(bool) override {}
+    void SetMessagePosition(std::uint32_t) override {}
+    void SetHeaderRowWord(std::uint32_t) override {}
+    std::uint32_t HeaderRowWord() const override { return 0; }
+    int PendingInsertCount() const override { return 0; }
+    int PendingDeleteCount() const override { return 0; }
+    std::uint32_t WindowWrapColumn() const override { return 0; }
+    void SetWindowWrapColumn(std::uint32_t) override {}
+    void ReloadEditorSettings(std::uint32_t, bool) override {}
+    void ApplyFolderDisplaySettings(const QString&, bool) override {}
+    void PublishJapaneseFontFlag() override {}
+    bool UsesSmoothScroll() const override { return false; }
+    int AccountIndex() const override { return 0; }
+    QString PathName() const override { return {}; }
+    QString Title() const override { return {}; }
+    std::uint32_t CharacterCode() const override { return 0; }
+    std::uint32_t LineEndKind() const override { return 0; }
+    QStringList AttachmentPaths() const override { return {}; }
+    void SetAttachmentPaths(const QStringList&) override {}
+};
+
+// The header picture of the newsletter: a winter banner drawn here, saved as a PNG.
+void WriteBannerPng(const QString& path)
+{
+    QImage banner(560, 120, QImage::Format_RGB32);
+    QPainter painter(&banner);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 560, 120);
+    sky.setColorAt(0, QColor(0x1d, 0x4e, 0x89));
+    sky.setColorAt(1, QColor(0x5f, 0xa8, 0xd3));
+    painter.fillRect(banner.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 70));
+    for (int i = 0; i < 14; ++i)
+        painter.drawEllipse(QPointF(30 + i * 41 % 530, 15 + i * 37 % 95), 4 + i % 4, 4 + i % 4);
+    painter.setPen(Qt::white);
+    QFont title = painter.font();
+    title.setPixelSize(34);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.drawText(QRect(24, 14, 520, 50), Qt::AlignLeft | Qt::AlignVCenter, u"冬の特別セール"_s);
+    title.setPixelSize(16);
+    title.setBold(false);
+    painter.setFont(title);
+    painter.drawText(QRect(26, 66, 520, 40), Qt::AlignLeft | Qt::AlignVCenter,
+                     u"12月20日(金)〜1月10日(金)  全品送料無料"_s);
+    painter.end();
+    ASSERT_TRUE(banner.save(path, "PNG"));
+}
+
+// A shop's newsletter received as HTML, its banner stored beside it in the message's attachment
+// folder, shown in the reading view.
+void ShootMessageHtml(const QString& name)
+{
+    const TemporaryDataFolder data;
+    const ScopedSetting<int> display(DisplayHtmlMail, 1), check(CheckSecurityBase, 1), high(HighSecurity, 0);
+    const QString stored = u"20261216_0001"_s;
+    const QString folder = DataFolders.attachmentFolder + stored + u'/';
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteBannerPng(folder + u"banner.png"_s);
+    const QString page =
+        u"<html><head><title>さくら書房 メールマガジン</title></head><body>"
+        "<p><img src=\"banner.png\" width=\"560\" height=\"120\" alt=\"冬の特別セール\"></p>"
+        "<h2>さくら書房 メールマガジン 第128号</h2>"
+        "<p>山田 太郎 様<br>いつもさくら書房をご利用いただき、誠にありがとうございます。"
+        "今年も残りわずかとなりました。日頃のご愛顧に感謝して、冬の特別セールを開催いたします。</p>"
+        "<h3>今月のおすすめ</h3>"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
+        "<tr><th>書名</th><th>著者</th><th>価格</th></tr>"
+        "<tr><td>はじめての家庭菜園</td><td>佐藤 花子</td><td align=\"right\">1,980円</td></tr>"
+        "<tr><td>Learning Qt 6</td><td>J. Smith</td><td align=\"right\">4,400円</td></tr>"
+        "<tr><td>冬の星座図鑑</td><td>鈴木 一郎</td><td align=\"right\">2,640円</td></tr>"
+        "</table>"
+        "<h3>セールのご案内</h3>"
+        "<ul><li>期間中、全品送料無料</li><li>3冊以上のご購入で10%割引</li>"
+        "<li>ポイント2倍 (会員様限定)</li></ul>"
+        "<p>詳しくは <a href=\"https://shop.example.jp/sale\">特設ページ</a> をご覧ください。</p>"
+        "<hr><p><small>配信停止はこちら: https://shop.example.jp/unsubscribe<br>"
+        "さくら書房 〒100-0001 東京都千代田区1-1</small></p>"
+        "</body></html>"_s;
+    const QString message = u"From: Sakura Shobo <news@shop.example.jp>\r\n"
+                            "To: taro@example.co.jp\r\nSubject: Winter sale\r\n"
+                            "Content-Type: text/html; charset=utf-8\r\n"
+                            "X-Korvi-Attachment-File: "_s
+                            + stored + u"/banner.png\r\n\r\n"_s + page;
+    MailWindowDocument document;
+    const std::unique_ptr<CTesmoView> view = CTesmoView::Create(document);
+    ASSERT_TRUE(view);
+    view->resize(640, 480);
+    view->show();
+    view->ShowMessageAsHtml(message);
+    ASSERT_TRUE(view->IsBrowserShown());
+    MessageBrowser& browser = *view->Browser();
+    Pump();
+    EXPECT_TRUE(browser.toPlainText().contains(u"第128号"_s));
+    EXPECT_TRUE(browser.PolicyLog().contains(u"loaded "_s + QFileInfo(folder + u"banner.png"_s).canonicalFilePath()))
+        << browser.PolicyLog().join(u'\n').toStdString();
+    Shoot(view.get(), name);
+    view->CloseBrowser(true);
+}
+
+// The frame's row of the pane: only its height matters here.
+class PaneRow : public AttachmentPaneNeighbours {
+public:
+    void ShowAttachmentPane(bool) override {}
+    void SetAttachmentPaneHeight(int rowHeight) override { height = rowHeight; }
+    void MoveFocus(FocusTarget) override {}
+    void PaneActivated() override {}
+    int CurrentAccount() const override { return 0; }
+    bool IsImapAccount() const override { return false; }
+    void SendPluginEvent(int, int) override {}
+    void OfferMenuToPlugins(QMenu*, int, int) override {}
+    void RemoveAttachmentRefs(const QStringList&) override {}
+    QStringList SelectedMessageAttachmentPaths() override { return {}; }
+    bool IsOneMessageSelected() override { return true; }
+    bool StoreReceivedMessage(const QByteArray&) override { return false; }
+    void OpenComposerForMailto(const QString&) override {}
+    void OpenComposerDocument(const QString&) override {}
+    void UpdateButtonLabels() override {}
+    void PreviewText() override {}
+    bool CanPreviewText() override { return false; }
+    QStringList OpenWithPrograms() override { return {}; }
+    void SetOpenWithPrograms(const QStringList&) override {}
+
+    int height = 0;
+};
+
+// The files of a received message: documents, a picture, a text, a program hidden behind a
+// document's name and a Japanese name with blanks.
+void ShootAttachmentPane(const QString& name, bool smallIcons)
+{
+    const ScopedSetting<int> small(SmallAttachIcon, smallIcons ? 1 : 0), sizes(DispAttachSize, 1),
+        coloured(EnableAttachmentColor, 0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&folder](const QString& file, const QByteArray& bytes) {
+        const QString path = folder.path() + u'/' + file;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) << file.toStdString();
+        return path;
+    };
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(QColor(0x7a, 0xa8, 0x5c));
+    QByteArray photoBytes;
+    {
+        QBuffer buffer(&photoBytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+    }
+    const QStringList paths{
+        write(u"見積書.pdf"_s, "%PDF-1.4\n" + QByteArray(182 * 1024, 'x')),
+        write(u"会議資料.xlsx"_s, "PK\x03\x04" + QByteArray(48 * 1024, 'x')),
+        write(u"photo.png"_s, photoBytes),
+        write(u"report.doc.pif"_s, "MZ\x90\x00" + QByteArray(12 * 1024, 'x')),
+        write(u"readme.txt"_s, "Please read the attached quotation.\n"),
+        write(u"2024年度 営業報告 最終版.docx"_s, "PK\x03\x04" + QByteArray(96 * 1024, 'x')),
+    };
+    // The offscreen platform neither searches the system's icon folders nor names a theme, a
+    // desktop does both: the pane is shown with a desktop's icons, the files' kinds come from them.
+    const QString previousTheme = QIcon::themeName();
+    const QStringList previousPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(previousPaths
+                               + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
+                                                           QStandardPaths::LocateDirectory));
+    QIcon::setThemeName(u"Adwaita"_s);
+    const auto restoreTheme = qScopeGuard([&] {
+        QIcon::setThemeName(previousTheme);
+        QIcon::setThemeSearchPaths(previousPaths);
+    });
+    PaneRow row;
+    CAttachmentView pane(&row);
+    pane.resize(640, 120);
+    pane.show();
+    pane.FillFromPaths(paths, false);
+    Pump();
+    ASSERT_EQ(pane.model()->rowCount(), paths.size());
+    // The frame gives the pane the height it measured.
+    if (row.height > 0)
+        pane.resize(640, row.height);
+    Shoot(&pane, name);
+}
+
+// The programs an attachment may be opened with.
+void ShootAppPathDialog(const QString& name)
+{
+    CAppPathDialog dialog({u"/usr/bin/libreoffice"_s, u"/usr/bin/gimp"_s, u"/usr/bin/evince"_s}, u"/usr/bin/gimp"_s);
+    dialog.show();
+    Shoot(&dialog, name);
+}
+
 // ---- The table ----
 
 struct ScreenshotEntry {
@@ -971,6 +1187,10 @@ const ScreenshotEntry kScreenshots[] = {
     {"selective_receive_bar", ShootSelectiveReceiveBar},
     {"remote_folder_warning", ShootRemoteFolderWarning},
     {"editor", ShootEditor},
+    {"message_html", ShootMessageHtml},
+    {"attachment_pane_large", [](const QString& name) { ShootAttachmentPane(name, false); }},
+    {"attachment_pane_small", [](const QString& name) { ShootAttachmentPane(name, true); }},
+    {"app_path_dialog", ShootAppPathDialog},
 };
 
 // Three accounts in use, as most windows show them; each window runs with them.
