@@ -405,6 +405,10 @@ public:
         : QObject(&view), m_doc(doc), m_document(std::move(document)), m_forward(view)
     {
         m_doc.AddView(&m_forward);
+        // The view deletes its editing window first thing as it goes; children like this one go
+        // only after the view's own part is gone. No hint may reach the view in between.
+        if (view.Editor() && view.Editor()->Widget())
+            connect(view.Editor()->Widget(), &QObject::destroyed, this, [this] { m_doc.RemoveView(&m_forward); });
     }
     ~MessageViewBinding() override { m_doc.RemoveView(&m_forward); }
 
