@@ -254,6 +254,25 @@ public:
     bool deletePrivateTempFolder = false;
     bool loadRepairFlag = false;
 
+    // ---- Message view
+    // The plain-file mark is what the message view calls the read-only word: the write protection
+    // of a composition, and the mail window's document while it only shows messages.
+    void SetPlainFileMark(bool on) { m_plainFileMark = on ? 1 : 0; }
+    // Set, the write protection cannot be lifted.
+    bool WriteProtectionLocked() const { return m_writeProtectionLocked; }
+    void SetWriteProtectionLocked(bool locked) { m_writeProtectionLocked = locked; }
+    // Of a message shown in the mail window: its position, and the header line count + 1 (0 for
+    // none).
+    std::uint32_t MessagePosition() const { return m_messagePosition; }
+    void SetMessagePosition(std::uint32_t position) { m_messagePosition = position; }
+    std::uint32_t HeaderRowWord() const { return m_headerRowWord; }
+    void SetHeaderRowWord(std::uint32_t rows) { m_headerRowWord = rows; }
+
+private:
+    bool m_writeProtectionLocked = false;
+    std::uint32_t m_messagePosition = 0;
+    std::uint32_t m_headerRowWord = 0;
+
 private:
     CTesmoDoc(DocumentTemplate kind, TextBlockReallocate reallocate);
     // Allocates the text, the tables and the stores and takes the settings; false without memory.

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -188,12 +189,32 @@ QString AttachmentLabel(const QString& path, bool smallIcons)
 QIcon AttachmentIcon(const QString& path)
 {
     const QIcon generic = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    // A program shows as one whatever the icon theme: without a program icon, a warning sign.
     if (IsExecutableAttachment(path))
-        return QIcon::fromTheme(u"application-x-executable"_s, generic);
+        return QIcon::fromTheme(u"application-x-executable"_s,
+                                QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
     static const QMimeDatabase mimes;
     const QMimeType type = mimes.mimeTypeForFile(path);
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), generic));
 }
+
+// Large icons: every row gets the view's grid cell, so the style wraps its label at the cell's
+// width when measuring as when painting (it otherwise measures without a width and cuts the
+// wrapped lines of a Japanese name).
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+    explicit GridCellDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        cell.rect = QRect(QPoint(0, 0), view_->gridSize() - QSize(4, 4));
+        const QSize natural = QStyledItemDelegate::sizeHint(cell, index);
+        return {cell.rect.width(), std::min(natural.height(), cell.rect.height())};
+    }
+
+private:
+    QListView* view_;
+};
 
 // ---- What both panes share ----
 
@@ -219,6 +240,11 @@ AttachmentPane::AttachmentPane(AttachmentPaneNeighbours* neighbours, QWidget* pa
         setViewMode(QListView::IconMode);
         setIconSize(QSize(32, 32));
         setWordWrap(true);
+        // Every label gets the same cell: about fourteen characters wide and three lines under
+        // the icon, so names wrap at the cell and not at the icon's width.
+        const QFontMetrics metrics(font());
+        setGridSize(QSize(metrics.averageCharWidth() * 16 + 8, 32 + 8 + metrics.lineSpacing() * 3));
+        setItemDelegate(new GridCellDelegate(this));
     }
     if (EnableAttachmentColor) {
         const QColor text = ColorFromColorRef(quint32(AttachmentTextColor));
