@@ -478,19 +478,26 @@ std::uint32_t EditorTextLayout::RelayoutStartRow(std::uint32_t offset, std::uint
 {
     const std::uint32_t len = m_doc.TextLength();
     offset = std::min(offset, len);
+    // The wrap rule reads at most the wrap column and four more units from a row's start, so a
+    // row that starts further before the edit breaks as it did. Word wrap can make the rows just
+    // before the edit depend on it in chains the rules below miss (a blank left alone on its row
+    // by a long word that the edit shortened): the re-layout never starts behind the first row
+    // that could have read the edited text.
+    const std::uint32_t reach = m_wrapColumn + 4;
+    const std::uint32_t unaffected = RowOfOffset(offset > reach ? offset - reach : 0);
     const std::uint32_t row = RowOfOffset(offset);
     const std::uint32_t s = RowStartOffset(row);
     // A continuation row's first characters may now fit on the row before (a hanging one, or a
     // word that got shorter); deleting the rest of the text leaves that row as it was.
     if (row > 0 && offset == s && offset >= 2 && UnitAt(offset - 2) != UnitCr &&
         (!deletion || std::uint64_t(offset) + count < len))
-        return row - 1;
+        return std::min(row - 1, unaffected);
     if (WordWrap()) {
         const std::uint32_t anchor = FindWordAnchor(offset);
         if (anchor != offset)
-            return RowOfOffset(anchor);
+            return std::min(RowOfOffset(anchor), unaffected);
     }
-    return row;
+    return std::min(row, unaffected);
 }
 
 void EditorTextLayout::MoveMarksAfterInsert(std::uint32_t offset, const char16_t* units, std::uint32_t n)

@@ -272,7 +272,11 @@ TEST(TextLayoutPropertyTest, EditedRowsEqualAFreshLayout)
         {10, 4, true, true}, {16, 8, true, true}, {7, 4, true, true}, {30, 4, true, true},
         {10, 4, false, true}, {10, 3, true, false}, {12, 4, false, false},
     };
-    std::uint32_t seed = std::random_device{}();
+    // Fixed seeds, so that every run checks the same edits; the first found a blank left alone on
+    // its row by a long word that a deletion then shortened. KORVI_LAYOUT_SEED tries others.
+    std::uint32_t seed = qEnvironmentVariableIsSet("KORVI_LAYOUT_SEED")
+                             ? std::uint32_t(qEnvironmentVariableIntValue("KORVI_LAYOUT_SEED"))
+                             : 4029204465u - 4u;
     for (const Settings& s : settings) {
         for (int i = 0; i < 4; ++i, ++seed) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " wrap " << s.wrap << " tab " << s.tab
