@@ -10,6 +10,7 @@
 #include "extensions/macro_flags.h"
 
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
@@ -87,6 +88,15 @@ void CTesmoEV::TakeViewFont()
 {
     static const EditorViewHost fallback;
     m_font = (m_host ? m_host : &fallback)->ViewFont();
+    // The grid is laid out for a fixed-pitch font; a variable-pitch face (or a missing one the
+    // system replaced by one) is drawn in the fixed-pitch Japanese face at the same size.
+    if (!QFontInfo(m_font).fixedPitch()) {
+        const QFont face = fallback.ViewFont();
+        m_font.setFamily(face.family());
+        m_font.setStyleHint(QFont::TypeWriter);
+        if (m_font.pixelSize() <= 0 && m_font.pointSizeF() <= 0)
+            m_font.setPixelSize(face.pixelSize());
+    }
     m_font.setKerning(false);
     const QFontMetrics metrics(m_font);
     const int pixelsPerInch = logicalDpiY() > 0 ? logicalDpiY() : 96;

@@ -5,6 +5,7 @@
 //
 // The windows are one table (kScreenshots at the end); each entry is a test named after its PNG.
 #include "editor/document/tesmo_doc.h"
+#include "editor/view/message_view_parts_window.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/account_paths.h"
 #include "foundation/admin_profile.h"
@@ -990,6 +991,38 @@ void WriteBannerPng(const QString& path)
 
 // A shop's newsletter received as HTML, its banner stored beside it in the message's attachment
 // folder, shown in the reading view.
+// The mail window's reading view over the editor's own parts, with a Japanese message and its
+// header summary.
+void ShootReadingView(const QString& name)
+{
+    MessageViewParts* previous = SetMessageViewParts(InstallMessageViewParts());
+    {
+        auto doc = CTesmoDoc::Create(DocumentTemplate::MailWindow);
+        ASSERT_TRUE(doc);
+        QWidget frame;
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        std::unique_ptr<CTesmoView> view = CreateMessageView(*doc, &frame);
+        ASSERT_TRUE(view);
+        layout->addWidget(view.get());
+        frame.resize(640, 420);
+        frame.show();
+        const QString header = u"日付: 2026/12/15 (火) 10:42\r\n差出人: 佐藤 花子 <hanako@example.co.jp>\r\n"
+                               u"宛先: 山田 太郎 <taro@example.jp>\r\n件名: 来週の打ち合わせについて\r\n"_s;
+        const QString body =
+            u"\r\n山田様\r\n\r\nいつもお世話になっております。佐藤です。\r\n"
+            u"来週の打ち合わせですが、火曜日の14時からでいかがでしょうか。\r\n"
+            u"資料は https://example.co.jp/docs/agenda.pdf にあります。\r\n\r\n"
+            u"> 先日の件、承知しました。\r\n> > 見積書は金曜日までにお送りします。\r\n\r\n"
+            u"よろしくお願いいたします。\r\n-- \r\n佐藤 花子\r\n"_s;
+        view->ShowMessageText(header + body, 4, ShownMessage{u"受信箱"_s, 0, u"<agenda@example.co.jp>"_s});
+        QCoreApplication::processEvents();
+        Shoot(&frame, name);
+        view.reset();
+    }
+    SetMessageViewParts(previous);
+}
+
 void ShootMessageHtml(const QString& name)
 {
     const TemporaryDataFolder data;
@@ -1187,6 +1220,7 @@ const ScreenshotEntry kScreenshots[] = {
     {"selective_receive_bar", ShootSelectiveReceiveBar},
     {"remote_folder_warning", ShootRemoteFolderWarning},
     {"editor", ShootEditor},
+    {"reading_view", ShootReadingView},
     {"message_html", ShootMessageHtml},
     {"attachment_pane_large", [](const QString& name) { ShootAttachmentPane(name, false); }},
     {"attachment_pane_small", [](const QString& name) { ShootAttachmentPane(name, true); }},
