@@ -207,6 +207,60 @@ bool disarmTags(QString& text)
     return true;
 }
 
+// The end of the tag whose name ends at from: the index behind its ">" (a quoted value may hold
+// one), or the text's length.
+qsizetype tagEndAfter(const QString& text, qsizetype from)
+{
+    QChar quote;
+    for (qsizetype q = from; q < text.size(); ++q) {
+        const QChar c = text[q];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return q + 1;
+        }
+    }
+    return text.size();
+}
+
+// Every active element the disarming turned into "<!-- NAME" becomes a closed comment: the
+// elements that hold content (a script, an object, an applet, an inline frame) through their end
+// tag, the others just their opening tag. Left open, the comment would swallow the rest of the
+// page. Inside the comment, "--" is broken up, so nothing in a script can end it early.
+void closeDisarmedComments(QString& text)
+{
+    static const QStringList kWithContent = {u"SCRIPT"_s, u"OBJECT"_s, u"APPLET"_s, u"IFRAME"_s};
+    static const QStringList kTagOnly = {u"FRAME"_s, u"EMBED"_s, u"FORM"_s, u"BASE"_s, u"META"_s};
+    const QString opening = u"<!-- "_s;
+    qsizetype p = 0;
+    while ((p = text.indexOf(opening, p)) >= 0) {
+        const qsizetype nameStart = p + opening.size();
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < text.size() && text[nameEnd].isLetter())
+            ++nameEnd;
+        const QString name = text.mid(nameStart, nameEnd - nameStart);
+        const bool withContent = kWithContent.contains(name);
+        if (!withContent && !kTagOnly.contains(name)) {
+            p = nameStart;
+            continue;
+        }
+        qsizetype end = tagEndAfter(text, nameEnd);
+        if (withContent) {
+            const qsizetype close = text.indexOf(u"</"_s + name, end, Qt::CaseInsensitive);
+            if (close >= 0)
+                end = tagEndAfter(text, close + 2 + name.size());
+        }
+        QString inner = text.mid(nameStart, end - nameStart);
+        while (inner.contains(u"--"_s))
+            inner.replace(u"--"_s, u"- -"_s);
+        text = text.left(nameStart) + inner + u" -->"_s + text.mid(end);
+        p = nameStart + inner.size() + 4;
+    }
+}
+
 // The disarmed form of the text; changed tells whether it differs.
 QString disarmed(const QString& text, bool* changed)
 {
@@ -218,6 +272,8 @@ QString disarmed(const QString& text, bool* changed)
     result = ReplaceAllNoCase(result, u"<SCRIPT", u"<!-- SCRIPT", &script);
     const bool tags = disarmTags(result);
     *changed = object || applet || script || tags;
+    if (*changed)
+        closeDisarmedComments(result);
     return result;
 }
 

@@ -28,16 +28,18 @@ struct AttackCase {
 
 // Each hostile form with the text the checks must turn it into.
 const AttackCase kAttackCases[] = {
-    {"script in small letters", u"<script>alert(1)</script>", u"<!-- SCRIPT>alert(1)</script>"},
-    {"object", u"<Object data=x.swf>", u"<!-- OBJECT data=x.swf>"},
-    {"applet", u"<applet code=A>", u"<!-- APPLET code=A>"},
-    {"iframe", u"<IFRAME src=\"http://evil/\"></iframe>", u"<!-- IFRAME src=\"http://evil/\"></iframe>"},
-    {"frame", u"<frameset><frame src=a.html></frameset>", u"<frameset><!-- FRAME src=a.html></frameset>"},
-    {"embed", u"<embed src=x.svg>", u"<!-- EMBED src=x.svg>"},
-    {"form", u"<form action=http://evil/><input name=p></form>", u"<!-- FORM action=http://evil/><input name=p></form>"},
-    {"base", u"<base href=\"http://evil/\">", u"<!-- BASE href=\"http://evil/\">"},
+    {"script in small letters", u"<script>alert(1)</script>", u"<!-- SCRIPT>alert(1)</script> -->"},
+    {"object", u"<Object data=x.swf>", u"<!-- OBJECT data=x.swf> -->"},
+    {"applet", u"<applet code=A>", u"<!-- APPLET code=A> -->"},
+    {"iframe", u"<IFRAME src=\"http://evil/\"></iframe>", u"<!-- IFRAME src=\"http://evil/\"></iframe> -->"},
+    {"frame", u"<frameset><frame src=a.html></frameset>", u"<frameset><!-- FRAME src=a.html> --></frameset>"},
+    {"embed", u"<embed src=x.svg>", u"<!-- EMBED src=x.svg> -->"},
+    {"form", u"<form action=http://evil/><input name=p></form>", u"<!-- FORM action=http://evil/> --><input name=p></form>"},
+    {"base", u"<base href=\"http://evil/\">", u"<!-- BASE href=\"http://evil/\"> -->"},
     {"meta refresh", u"<meta http-equiv=\"Refresh\" content=\"0;url=http://evil/\">",
-     u"<!-- META http-equiv=\"Refresh\" content=\"0;url=http://evil/\">"},
+     u"<!-- META http-equiv=\"Refresh\" content=\"0;url=http://evil/\"> -->"},
+    {"page after a script", u"<script>if (a-->0) go()</script><p>本文</p>",
+     u"<!-- SCRIPT>if (a- ->0) go()</script> --><p>本文</p>"},
     {"event attribute", u"<img src=a.png onerror=\"alert(1)\">", u"<img src=a.png x-onerror=\"alert(1)\">"},
     {"event attribute in capitals after slash", u"<svg/OnLoad=alert(1)>", u"<svg/x-OnLoad=alert(1)>"},
     {"event attribute on body", u"<body onload='go()' bgcolor=white>", u"<body x-onload='go()' bgcolor=white>"},
@@ -164,7 +166,7 @@ TEST_F(HtmlFilesTest, SafeCopyOfActiveHtml)
     const QString copy = MakeSafeHtmlCopy(page, &failed);
     EXPECT_FALSE(failed);
     EXPECT_EQ(copy, DataFolders.workFolder + q(u"$$index.html"));
-    EXPECT_EQ(ReadAll(copy), QByteArray("<p>hi</p><!-- SCRIPT>steal()</script>"));
+    EXPECT_EQ(ReadAll(copy), QByteArray("<p>hi</p><!-- SCRIPT>steal()</script> -->"));
 
     // Nothing to disarm, not HTML, or a web link: no copy.
     const QString quiet = message + q(u"quiet.html");
