@@ -6,6 +6,7 @@
 //
 // The view is a real widget on the offscreen platform, in a temporary data folder; a paint is a
 // synchronous repaint of the browser's viewport after the pending events ran.
+#include "support/mail_window_document.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "views/message/message_browser.h"
@@ -31,39 +32,6 @@ namespace {
 constexpr qsizetype kPageBytes = 200 * 1024;
 constexpr int kPictures = 8;
 
-// The mail window's document as the reading view sees it: read-only, no composition.
-class MailWindowDocument : public ViewDocument {
-public:
-    bool IsTesmoDocument() const override { return false; }
-    bool IsPlainFileDocument() const override { return false; }
-    std::uint32_t ModeWord() const override { return 0; }
-    bool HasRowTable() const override { return true; }
-    bool ReadOnlyWord() const override { return true; }
-    void SetReadOnlyWord(bool) override {}
-    bool IsLocked() const override { return false; }
-    bool IsEditLocked(bool) const override { return false; }
-    std::uint32_t TextLength() const override { return 0; }
-    bool GetWholeText(QString&) const override { return false; }
-    void SetModifiedFlag(bool) override {}
-    void SetMessagePosition(std::uint32_t) override {}
-    void SetHeaderRowWord(std::uint32_t) override {}
-    std::uint32_t HeaderRowWord() const override { return 0; }
-    int PendingInsertCount() const override { return 0; }
-    int PendingDeleteCount() const override { return 0; }
-    std::uint32_t WindowWrapColumn() const override { return 0; }
-    void SetWindowWrapColumn(std::uint32_t) override {}
-    void ReloadEditorSettings(std::uint32_t, bool) override {}
-    void ApplyFolderDisplaySettings(const QString&, bool) override {}
-    void PublishJapaneseFontFlag() override {}
-    bool UsesSmoothScroll() const override { return false; }
-    int AccountIndex() const override { return 0; }
-    QString PathName() const override { return {}; }
-    QString Title() const override { return {}; }
-    std::uint32_t CharacterCode() const override { return 0; }
-    std::uint32_t LineEndKind() const override { return 0; }
-    QStringList AttachmentPaths() const override { return {}; }
-    void SetAttachmentPaths(const QStringList&) override {}
-};
 
 // Counts the paints of the browser's viewport.
 class PaintCounter : public QObject {
