@@ -567,27 +567,20 @@ void CTesmoView::ApplyFolderDisplaySettings(const QString& folder)
 
 void CTesmoView::UpdateWrapColumnFromWidth()
 {
-    if (m_document.IsTesmoDocument())
-        return;
-    if (EnableMailViewReturning == 0) {
-        m_document.SetWindowWrapColumn(0);
-        m_document.ReloadEditorSettings(0, false);
-        return;
-    }
-    if (!m_editor)
-        return;
-    const std::uint32_t column = m_editor->GetWindowWrapColumn();
-    if (column == 0 || column == m_document.WindowWrapColumn())
-        return;
-    m_document.SetWindowWrapColumn(column);
-    m_document.ReloadEditorSettings(0, false);
+    if (!m_document.IsTesmoDocument())
+        FollowWindowWidth(EnableMailViewReturning != 0);
 }
 
 void CTesmoView::UpdateFileWrapColumnFromWidth()
 {
-    if (!m_document.IsTesmoDocument() || !m_document.IsPlainFileDocument())
-        return;
-    if (EnableEditViewReturning == 0) {
+    if (m_document.IsTesmoDocument() && m_document.IsPlainFileDocument())
+        FollowWindowWidth(EnableEditViewReturning != 0);
+}
+
+// The document wraps at the editor's width while following is on, else at its own column.
+void CTesmoView::FollowWindowWidth(bool follow)
+{
+    if (!follow) {
         m_document.SetWindowWrapColumn(0);
         m_document.ReloadEditorSettings(0, false);
         return;

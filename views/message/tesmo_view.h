@@ -201,6 +201,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void FollowWindowWidth(bool follow);
     void MakeViewFont();
     void ComputeRulers();
     void CreateChildren();
