@@ -1,5 +1,5 @@
 #include "editor/document/tesmo_doc.h"
-#include "editor/document/update_hints.h"
+#include "views/message/update_hints.h"
 
 #include <algorithm>
 #include <string>

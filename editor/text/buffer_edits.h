@@ -2,7 +2,7 @@
 // Insertion and deletion on a text buffer whose length its owner keeps, and what a request for
 // room tells the user and the views.
 
-#include "editor/document/update_hints.h"
+#include "views/message/update_hints.h"
 #include "editor/text/text_buffer.h"
 
 #include <cstdint>

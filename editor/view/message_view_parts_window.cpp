@@ -4,7 +4,7 @@
 #include "editor/view/message_view_parts_window.h"
 
 #include "editor/document/tesmo_doc.h"
-#include "editor/document/update_hints.h"
+#include "views/message/update_hints.h"
 #include "editor/text/undo_replay.h"
 #include "views/message/tesmo_view.h"
 
@@ -182,16 +182,10 @@ void EditorForView::InsertText(std::uint32_t offset, const QString& text, bool r
                              redraw, moveCaret);
 }
 
-void EditorForView::DeleteText(std::uint32_t offset, std::uint32_t count, bool before)
+void EditorForView::DeleteText(std::uint32_t offset, std::uint32_t count, bool moveCaret)
 {
-    if (!m_window)
-        return;
-    offset = std::min(offset, m_doc.TextLength());
-    if (before) {
-        count = std::min(count, offset);
-        offset -= count;
-    }
-    m_window->DeleteText(offset, count, true, false, true);
+    if (m_window)
+        m_window->DeleteText(std::min(offset, m_doc.TextLength()), count, true, false, moveCaret);
 }
 
 void EditorForView::InsertWithUndo(std::uint32_t offset, const QString& text)

@@ -81,7 +81,7 @@ public:
     void ReplaceAllText(const QString& text, int headerLines) override;
     void BindDocumentState(bool relayout) override;
     void InsertText(std::uint32_t offset, const QString& text, bool redraw, bool moveCaret) override;
-    void DeleteText(std::uint32_t offset, std::uint32_t count, bool before) override;
+    void DeleteText(std::uint32_t offset, std::uint32_t count, bool moveCaret) override;
     void InsertWithUndo(std::uint32_t offset, const QString& text) override;
     void TakeRowTables() override;
     void LayoutRange(std::uint32_t offset, std::uint32_t length) override;

@@ -4,7 +4,7 @@
 #include "editor/view/tesmo_ev_window.h"
 
 #include "editor/document/tesmo_doc.h"
-#include "editor/document/update_hints.h"
+#include "views/message/update_hints.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "extensions/macro_flags.h"

@@ -5,7 +5,7 @@
 // hints out on the document's buffer as the editing window will.
 
 #include "editor/document/tesmo_doc.h"
-#include "editor/document/update_hints.h"
+#include "views/message/update_hints.h"
 #include "foundation/mailer_settings.h"
 #include "platform/beep.h"
 #include "support/modal_recorder.h"

@@ -3,6 +3,7 @@
 // reading view's registration and mail-edit write-back, write protection and the update patterns
 // of the forwarded commands.
 
+#include "support/mail_window_document.h"
 #include "support/scoped_setting.h"
 
 #include "foundation/frame_settings.h"
@@ -30,7 +31,8 @@ void CountBeep()
     ++g_beeps;
 }
 
-class FakeDocument : public ViewDocument {
+// The mail window's document with the state the view reads and writes kept in members.
+class FakeDocument : public MailWindowDocument {
 public:
     bool message = true;
     bool plainFile = false;
@@ -85,10 +87,6 @@ public:
     std::uint32_t WindowWrapColumn() const override { return wrapColumn; }
     void SetWindowWrapColumn(std::uint32_t column) override { wrapColumn = column; }
     void ReloadEditorSettings(std::uint32_t column, bool keepFont) override { reloads.emplace_back(column, keepFont); }
-    void ApplyFolderDisplaySettings(const QString&, bool) override {}
-    void PublishJapaneseFontFlag() override {}
-    bool UsesSmoothScroll() const override { return false; }
-    int AccountIndex() const override { return 0; }
     QString PathName() const override { return path; }
     QString Title() const override { return title; }
     std::uint32_t CharacterCode() const override { return 2; }
@@ -97,7 +95,6 @@ public:
     void SetAttachmentPaths(const QStringList& paths) override { attachments = paths; }
     FontDescription DisplayFont() const override { return font; }
     void SetJapaneseFontFlag(bool japanese) override { japaneseFlag = japanese; }
-    bool CloseWithoutSaving() const override { return false; }
     QStringList AddressList(int list) const override
     {
         const auto it = addresses.find(list);
@@ -128,9 +125,9 @@ public:
                           .arg(offset)
                           .arg(text, redraw ? u"redraw" : u"quiet", moveCaret ? u"caret" : u"stay"));
     }
-    void DeleteText(std::uint32_t offset, std::uint32_t count, bool before) override
+    void DeleteText(std::uint32_t offset, std::uint32_t count, bool moveCaret) override
     {
-        log.push_back(QStringLiteral("Delete %1 %2 %3").arg(offset).arg(count).arg(before ? u"before" : u"after"));
+        log.push_back(QStringLiteral("Delete %1 %2 %3").arg(offset).arg(count).arg(moveCaret ? u"caret" : u"stay"));
     }
     void InsertWithUndo(std::uint32_t offset, const QString& text) override
     {
@@ -257,6 +254,22 @@ public:
         return ruler;
     }
     void ShowPropertiesDialog(const ViewPropertyValues& values, QWidget*) override { properties.push_back(values); }
+    // What printing was asked to do, one line a call, naming the view by its document's title.
+    QStringList printing;
+    bool pageLayoutStored = true;
+    bool RunPageLayoutDialog(QWidget*) override
+    {
+        printing.append(QStringLiteral("layout"));
+        return pageLayoutStored;
+    }
+    void PrintView(CTesmoView& view, bool preview) override
+    {
+        printing.append((preview ? QStringLiteral("preview ") : QStringLiteral("print ")) + view.Document().Title());
+    }
+    void PreviewInCompositionFrame(CTesmoView& view) override
+    {
+        printing.append(QStringLiteral("frame preview ") + view.Document().Title());
+    }
 };
 
 // The main frame and the message list as the view sees them.
@@ -290,6 +303,15 @@ public:
         return true;
     }
     void SendCommandToList(int id) override { listCommands.push_back(id); }
+    int selectedMessages = 1;
+    bool activeComposition = false;
+    QStringList collections;
+    int SelectedMessageCount() const override { return selectedMessages; }
+    void PrintSelectedMessages(bool preview) override
+    {
+        collections.append(preview ? QStringLiteral("preview") : QStringLiteral("print"));
+    }
+    bool HasActiveCompositionView(CTesmoView*) const override { return activeComposition; }
     void RecordMacroCommand(int kind, int id) override { macroCommands.emplace_back(kind, id); }
     void ApplyRulerSettingToOtherViews(CTesmoView*, bool columnRuler) override { rulerBroadcasts.push_back(columnRuler); }
     void SetMailEditMode(bool on) override
@@ -509,11 +531,11 @@ TEST_F(MessageViewTest, UpdateHintsDriveTheEditorAndTheHeaderBar)
         {"48 appends", true, 48, "ab", 0, 0, 0, 0, {"Insert 120 ab redraw caret"}, {}},
         {"48 empty changes nothing", true, 48, "", 0, 0, 0, 0, {}, {}},
         {"49 appends the pending count", true, 49, "abcdef", 0, 3, 0, 0, {"Insert 120 abc redraw caret"}, {}},
-        {"50 appends without redrawing", true, 50, "abcdef", 0, 3, 0, 0, {"Insert 120 abc quiet caret"}, {}},
+        {"50 appends leaving the caret", true, 50, "abcdef", 0, 3, 0, 0, {"Insert 120 abc redraw stay"}, {}},
         {"49 with count 0 changes nothing", true, 49, "abcdef", 0, 0, 0, 0, {}, {}},
         {"50 with count 0 changes nothing", true, 50, "abcdef", 0, 0, 0, 0, {}, {}},
-        {"65 deletes after the offset", true, 65, {}, 10, 0, 4, 0, {"Delete 10 4 after"}, {}},
-        {"66 deletes before the offset", true, 66, {}, 10, 0, 4, 0, {"Delete 10 4 before"}, {}},
+        {"65 deletes at the offset, caret there", true, 65, {}, 10, 0, 4, 0, {"Delete 10 4 caret"}, {}},
+        {"66 deletes at the offset, caret left", true, 66, {}, 10, 0, 4, 0, {"Delete 10 4 stay"}, {}},
         {"65 with count 0 changes nothing", true, 65, {}, 10, 0, 0, 0, {}, {}},
         {"66 with count 0 changes nothing", true, 66, {}, 10, 0, 0, 0, {}, {}},
         {"144 appends to To", true, 144, "a@b", 0, 0, 0, 0, {}, {"Append 491 a@b sep"}},
@@ -554,12 +576,12 @@ TEST_F(MessageViewTest, DisplaySettingsHintRemakesTheFontOnlyWithItsFlag)
     const int before = view->ViewFont().pixelSize();
     document.font.height = 2400;
     int flag = 0;
-    view->OnUpdate(kHintDisplaySettings, reinterpret_cast<quintptr>(&flag));
+    view->OnUpdate(UpdateHintSettings, reinterpret_cast<quintptr>(&flag));
     EXPECT_EQ(view->ViewFont().pixelSize(), before);
     EXPECT_EQ(parts.last->log, std::vector<QString>{"Bind 1"});
     EXPECT_EQ(children.columnRuler->log, std::vector<QString>{"Reload"});
     flag = 1;
-    view->OnUpdate(kHintDisplaySettings, reinterpret_cast<quintptr>(&flag));
+    view->OnUpdate(UpdateHintSettings, reinterpret_cast<quintptr>(&flag));
     EXPECT_EQ(view->ViewFont().pixelSize(), 24);
 }
 
@@ -568,7 +590,7 @@ TEST_F(MessageViewTest, SubjectHintCopiesTheSubjectToTheClipboard)
     auto view = CTesmoView::Create(document);
     children.headerBar->fields[kHeaderSubjectField] = QStringLiteral("会議の件");
     const QString none;
-    view->OnUpdate(kHintCopySubject, reinterpret_cast<quintptr>(&none));
+    view->OnUpdate(UpdateHintCopySubject, reinterpret_cast<quintptr>(&none));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("会議の件"));
 }
 
@@ -879,6 +901,73 @@ TEST_F(MessageViewTest, PropertiesShowEditModeValuesOnlyInEditMode)
     EXPECT_EQ(other.lineEnd, -1);
     EXPECT_EQ(other.rows, -1);
     EXPECT_EQ(other.logicalLines, -1);
+}
+
+TEST_F(MessageViewTest, PrintingGoesWhereTheViewAndTheSelectionSay)
+{
+    FakeDocument mailDocument;
+    mailDocument.title = QStringLiteral("受信箱");
+    auto reading = MakeReadingView(mailDocument);
+    FakeDocument collectionDocument;
+    collectionDocument.title = QStringLiteral("まとめ");
+    auto collection = MakeReadingView(collectionDocument);
+    collection->SetPrintCollection(true);
+    auto composition = CTesmoView::Create(document);  // titled 無題
+
+    struct Case {
+        const char* name;
+        CTesmoView* view;
+        int command;
+        int editFrame;
+        int selected;
+        bool activeComposition;
+        QStringList printing;
+        QStringList collections;
+    };
+    const Case cases[] = {
+        {"one message prints on its own", reading.get(), kPrintCommand, 0, 1, false, {"print 受信箱"}, {}},
+        {"several messages print together", reading.get(), kPrintCommand, 0, 3, false, {}, {"print"}},
+        {"several messages preview together", reading.get(), kPrintPreviewCommand, 1, 3, false, {}, {"preview"}},
+        {"a composition prints on its own", composition.get(), kPrintCommand, 0, 3, false, {"print 無題"}, {}},
+        {"a collection hands printing to the reading view", collection.get(), kPrintCommand, 0, 3, false, {}, {"print"}},
+        {"a collection prints itself in its own frame", collection.get(), kPrintCommand, 1, 3, false, {"print まとめ"}, {}},
+        {"a framed composition previews in its frame", composition.get(), kPrintPreviewCommand, 1, 1, true,
+         {"frame preview 無題"}, {}},
+        {"a composition without an active one previews plainly", composition.get(), kPrintPreviewCommand, 1, 1, false,
+         {"preview 無題"}, {}},
+        {"inside the main window it previews plainly", composition.get(), kPrintPreviewCommand, 0, 1, true,
+         {"preview 無題"}, {}},
+    };
+    for (const Case& c : cases) {
+        const ScopedSetting<int> editFrame(EnEditFrame, c.editFrame);
+        list.selectedMessages = c.selected;
+        list.activeComposition = c.activeComposition;
+        children.printing.clear();
+        list.collections.clear();
+        c.view->OnCommand(c.command);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(children.printing, c.printing) << c.name;
+        EXPECT_EQ(list.collections, c.collections) << c.name;
+    }
+
+    // Both are there to use exactly in edit mode.
+    CommandUpdate update;
+    composition->UpdateCommand(kPrintPreviewCommand, update);
+    EXPECT_TRUE(update.enabled);
+    document.modeWord = 0;
+    update = {};
+    composition->UpdateCommand(kPrintCommand, update);
+    EXPECT_FALSE(update.enabled);
+}
+
+TEST_F(MessageViewTest, PageLayoutIsRecordedOnlyWhenStored)
+{
+    auto view = CTesmoView::Create(document);
+    view->OnCommand(kPageLayoutCommand);
+    children.pageLayoutStored = false;
+    view->OnCommand(kPageLayoutCommand);
+    EXPECT_EQ(children.printing, QStringList({QStringLiteral("layout"), QStringLiteral("layout")}));
+    EXPECT_EQ(list.macroCommands, (std::vector<std::pair<int, int>>{{kMacroCommandKind, kPageLayoutCommand}}));
 }
 
 TEST_F(MessageViewTest, AttachmentsGoToTheHeaderBarOfACompositionOnly)

@@ -383,19 +383,19 @@ void CTesmoView::OnUpdate(int hint, quintptr arg)
 {
     ViewEditor* editor = EditModeEditor();
     switch (hint) {
-    case kHintRelayoutAll:
+    case UpdateHintBind:
         if (editor) {
             editor->TakeRowTables();
             editor->LayoutRange(0, m_document.TextLength());
         }
         Repaint();
         return;
-    case kHintRowTables:
+    case UpdateHintRebind:
         if (editor)
             editor->TakeRowTables();
         Repaint();
         return;
-    case kHintDisplaySettings: {
+    case UpdateHintSettings: {
         const int* flagWord = reinterpret_cast<const int*>(arg);
         const bool remake = flagWord && *flagWord != 0;
         if (remake)
@@ -415,44 +415,45 @@ void CTesmoView::OnUpdate(int hint, quintptr arg)
         Repaint();
         return;
     }
-    case kHintReloadHeader:
+    case UpdateHintRelayout:
         if (m_document.IsTesmoDocument() && m_headerBar)
             m_headerBar->ReloadFields();
         if (editor)
             editor->Redraw();
         Repaint();
         return;
-    case kHintRebind:
+    case UpdateHintReset:
         if (editor)
             editor->BindDocumentState(false);
         Repaint();
         return;
-    case kHintAppendText: {
+    case UpdateHintAppendText: {
         const QString* text = HintText(arg);
         if (editor && text && !text->isEmpty())
             editor->InsertText(m_document.TextLength(), *text, true, true);
         return;
     }
-    case kHintAppendPending:
-    case kHintAppendPendingQuiet: {
+    case UpdateHintAppendPending:
+    case UpdateHintFillPending: {
+        // Filling a new message in bulk leaves the caret where it is.
         const int count = m_document.PendingInsertCount();
         const QString* text = HintText(arg);
         if (editor && count >= 1 && text)
-            editor->InsertText(m_document.TextLength(), text->left(count), hint == kHintAppendPending, true);
+            editor->InsertText(m_document.TextLength(), text->left(count), true, hint == UpdateHintAppendPending);
         return;
     }
-    case kHintDeleteAfter:
-    case kHintDeleteBefore: {
+    case UpdateHintDeletePending:
+    case UpdateHintDeletePendingQuiet: {
         const int count = m_document.PendingDeleteCount();
         if (editor && count >= 1)
             editor->DeleteText(static_cast<std::uint32_t>(arg), static_cast<std::uint32_t>(count),
-                               hint == kHintDeleteBefore);
+                               hint == UpdateHintDeletePending);
         return;
     }
     default:
         break;
     }
-    if (hint >= kHintFirstHeaderBar && hint <= kHintLastHeaderBar) {
+    if (hint >= UpdateHintCompositionFirst && hint <= UpdateHintCompositionLast) {
         if (!m_document.IsTesmoDocument()) {
             Repaint();
             return;
@@ -468,24 +469,24 @@ void CTesmoView::OnHeaderBarHint(int hint, const QString& text)
 {
     ViewEditor* editor = EditModeEditor();
     switch (hint) {
-    case kHintAppendTo:
+    case UpdateHintAppendTo:
         if (m_headerBar)
             m_headerBar->AppendToField(kHeaderToField, text, true);
         return;
-    case kHintAppendSubject:
+    case UpdateHintAppendSubject:
         if (m_headerBar)
             m_headerBar->AppendToField(kHeaderSubjectField, text, false);
         return;
-    case kHintInsertAtEnd:
-    case kHintInsertBeforeSignature:
-    case kHintInsertAtCaret: {
+    case UpdateHintInsertAtEnd:
+    case UpdateHintInsertBeforeSignature:
+    case UpdateHintInsertAtCaret: {
         if (!editor || text.isEmpty())
             return;
         const std::uint32_t length = m_document.TextLength();
         std::uint32_t offset = length;
-        if (hint == kHintInsertAtCaret) {
+        if (hint == UpdateHintInsertAtCaret) {
             offset = editor->CaretOffset();
-        } else if (hint == kHintInsertBeforeSignature && m_headerBar) {
+        } else if (hint == UpdateHintInsertBeforeSignature && m_headerBar) {
             QString whole;
             if (m_document.GetWholeText(whole)) {
                 const int signature = m_headerBar->SignatureLengthAtEnd(whole);
@@ -496,18 +497,18 @@ void CTesmoView::OnHeaderBarHint(int hint, const QString& text)
         editor->InsertWithUndo(offset, text);
         return;
     }
-    case kHintAppendCc:
-    case kHintAppendBcc:
+    case UpdateHintAppendCc:
+    case UpdateHintAppendBcc:
         if (m_headerBar) {
-            m_headerBar->AppendToField(hint == kHintAppendCc ? kHeaderCcField : kHeaderBccField, text, true);
+            m_headerBar->AppendToField(hint == UpdateHintAppendCc ? kHeaderCcField : kHeaderBccField, text, true);
             m_headerBar->RelayoutRows();
         }
         return;
-    case kHintClearSubject:
+    case UpdateHintClearSubject:
         if (m_headerBar)
             m_headerBar->SetFieldText(kHeaderSubjectField, QString());
         return;
-    case kHintCopySubject:
+    case UpdateHintCopySubject:
         if (m_headerBar)
             QGuiApplication::clipboard()->setText(m_headerBar->FieldText(kHeaderSubjectField));
         return;
@@ -800,7 +801,7 @@ void CTesmoView::ToggleWriteProtection()
     }
     m_document.SetReadOnlyWord(!m_document.ReadOnlyWord());
     if (m_document.IsPlainFileDocument())
-        OnUpdate(kHintRepaint, 0);
+        OnUpdate(UpdateHintRepaint, 0);
 }
 
 void CTesmoView::ShowProperties()
@@ -816,6 +817,34 @@ void CTesmoView::ShowProperties()
         values.logicalLines = static_cast<int>(editor->LogicalLineCount());
     }
     TheMessageViewChildren().ShowPropertiesDialog(values, this);
+}
+
+// Several selected messages print together through the main frame; a collection view made for
+// that hands its print command to the reading view when composition windows live inside the
+// main window.
+void CTesmoView::PrintOrPreview(bool preview)
+{
+    MessageViewNeighbours& neighbours = TheMessageViewNeighbours();
+    MessageViewChildren& children = TheMessageViewChildren();
+    CTesmoView* const mailView = MailMessageView();
+    if (mailView == this && neighbours.SelectedMessageCount() > 1) {
+        neighbours.PrintSelectedMessages(preview);
+        return;
+    }
+    if (!preview) {
+        if (EnEditFrame == 0 && m_printCollection && mailView && mailView != this) {
+            QMetaObject::invokeMethod(mailView, [mailView] { mailView->OnCommand(kPrintCommand); },
+                                      Qt::QueuedConnection);
+            return;
+        }
+        children.PrintView(*this, false);
+        return;
+    }
+    if (EnEditFrame != 0 && mailView != this && neighbours.HasActiveCompositionView(this)) {
+        children.PreviewInCompositionFrame(*this);
+        return;
+    }
+    children.PrintView(*this, true);
 }
 
 bool CTesmoView::RunNeedsTextCommand(int id)
@@ -836,6 +865,14 @@ bool CTesmoView::OnCommand(int id)
         return true;
     case kPropertiesCommand:
         ShowProperties();
+        return true;
+    case kPageLayoutCommand:
+        if (TheMessageViewChildren().RunPageLayoutDialog(this))
+            TheMessageViewNeighbours().RecordMacroCommand(kMacroCommandKind, id);
+        return true;
+    case kPrintCommand:
+    case kPrintPreviewCommand:
+        PrintOrPreview(id == kPrintPreviewCommand);
         return true;
     case kColumnRulerCommand:
     case kLineRulerCommand:
@@ -915,6 +952,10 @@ bool CTesmoView::UpdateCommand(int id, CommandUpdate& update)
         return true;
     case kPropertiesCommand:
         update.enabled = true;
+        return true;
+    case kPrintCommand:
+    case kPrintPreviewCommand:
+        update.enabled = IsEditMode();
         return true;
     case kColumnRulerCommand:
     case kLineRulerCommand:

@@ -8,6 +8,7 @@
 // Files: tesmo_view.cpp (creation, layout, hints, mail-edit mode, commands),
 // message_html.cpp (the HTML display).
 
+#include "views/message/update_hints.h"
 #include "views/message/view_document.h"
 
 #include <QFont>
@@ -20,30 +21,6 @@
 class MessageBrowser;
 struct ParsedMessageRecord;
 
-// ---- The document's update hints as the view treats them
-inline constexpr int kHintRelayoutAll = 16;
-inline constexpr int kHintRowTables = 17;
-inline constexpr int kHintDisplaySettings = 32;  // the hint object points to a flag word
-inline constexpr int kHintRepaint = 33;
-inline constexpr int kHintReloadHeader = 34;
-inline constexpr int kHintRebind = 35;
-inline constexpr int kHintAppendText = 48;           // a text
-inline constexpr int kHintAppendPending = 49;        // characters; the count is the document's
-inline constexpr int kHintAppendPendingQuiet = 50;   // the same without redrawing
-inline constexpr int kHintDeleteAfter = 65;          // an offset; the count is the document's
-inline constexpr int kHintDeleteBefore = 66;
-inline constexpr int kHintFirstHeaderBar = 144;     // 144-159 carry a text
-inline constexpr int kHintAppendTo = 144;
-inline constexpr int kHintAppendSubject = 145;
-inline constexpr int kHintInsertAtEnd = 146;
-inline constexpr int kHintInsertBeforeSignature = 147;
-inline constexpr int kHintInsertAtCaret = 148;
-inline constexpr int kHintAppendCc = 149;
-inline constexpr int kHintAppendBcc = 150;
-inline constexpr int kHintClearSubject = 151;
-inline constexpr int kHintCopySubject = 152;
-inline constexpr int kHintLastHeaderBar = 159;
-
 // ---- Commands the view carries out itself (the forwarded ones are listed in tesmo_view.cpp)
 inline constexpr int kFindNextCommand = 195;
 inline constexpr int kJumpCommand = 32788;
@@ -54,6 +31,7 @@ inline constexpr int kColumnRulerCommand = 32806;
 inline constexpr int kLineRulerCommand = 32807;
 inline constexpr int kFindNextPlainCommand = 32850;
 inline constexpr int kFindPreviousCommand = 33020;
+inline constexpr int kPageLayoutCommand = 32791;
 inline constexpr int kPropertiesCommand = 33030;
 inline constexpr int kBrowserFocusCommand = 33143;
 inline constexpr int kPgpSignCommand = 33195;
@@ -66,6 +44,8 @@ inline constexpr int kLastListMarkCommand = 33218;
 inline constexpr int kListMarkCommand = 33220;
 inline constexpr int kCloseWithoutSavingCommand = 33223;
 inline constexpr int kDoNothingCommand = 33224;
+inline constexpr int kPrintCommand = 57607;
+inline constexpr int kPrintPreviewCommand = 57609;
 inline constexpr int kReplaceCommand = 57641;
 // The macro recorder's kind of a recorded command; the plug-ins' menu events of the write
 // protection and the jump items.
@@ -132,6 +112,9 @@ public:
     void ClearMessage();
     // The view shows a converted form of the shown message (a decoded text, for example).
     void SetConvertedText(bool converted) { m_convertedText = converted; }
+    // The main frame made this view to print or preview several selected messages together.
+    void SetPrintCollection(bool collection) { m_printCollection = collection; }
+    bool IsPrintCollection() const { return m_printCollection; }
     bool IsConvertedText() const { return m_convertedText; }
     // The document's update hints, as the editor's adapter hands them over. Texts come as a
     // pointer to a QString, the flag word of hint 32 as a pointer to an int.
@@ -212,6 +195,7 @@ private:
     void ToggleRuler(bool columnRuler);
     void ToggleWriteProtection();
     void ShowProperties();
+    void PrintOrPreview(bool preview);
     bool RunNeedsTextCommand(int id);
 
     ViewDocument& m_document;
@@ -225,6 +209,7 @@ private:
     int m_headerAreaHeight = 0;
     bool m_created = false;
     bool m_convertedText = false;
+    bool m_printCollection = false;
     ShownMessage m_shown;
     // ---- HTML display
     std::unique_ptr<MessageBrowser> m_browser;

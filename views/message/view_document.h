@@ -92,9 +92,10 @@ public:
     // are the message header.
     virtual void ReplaceAllText(const QString& text, int headerLines) = 0;
     virtual void BindDocumentState(bool relayout) = 0;
-    // The text inserted at offset (redraw and caret as asked), deleted after or before offset.
+    // The text inserted at offset (redraw and caret as asked); count characters deleted at offset,
+    // the caret moved there when asked.
     virtual void InsertText(std::uint32_t offset, const QString& text, bool redraw, bool moveCaret) = 0;
-    virtual void DeleteText(std::uint32_t offset, std::uint32_t count, bool before) = 0;
+    virtual void DeleteText(std::uint32_t offset, std::uint32_t count, bool moveCaret) = 0;
     // The text inserted at offset as one undo step, the caret behind it.
     virtual void InsertWithUndo(std::uint32_t offset, const QString& text) = 0;
     // The document's row-start and row-attribute tables taken again.
@@ -199,6 +200,16 @@ public:
     {
         (void)values, (void)parent;
     }
+    // Printing, which owns the print settings: the page layout dialog (true when the settings
+    // were stored), the view printed or previewed on its own, and the preview inside a
+    // composition frame (which reports its own failure).
+    virtual bool RunPageLayoutDialog(QWidget* parent)
+    {
+        (void)parent;
+        return false;
+    }
+    virtual void PrintView(CTesmoView& view, bool preview) { (void)view, (void)preview; }
+    virtual void PreviewInCompositionFrame(CTesmoView& view) { (void)view; }
 };
 // Returns the previous one; null restores the defaults.
 MessageViewChildren* SetMessageViewChildren(MessageViewChildren* children);
@@ -253,6 +264,15 @@ public:
         return false;
     }
     virtual void SendCommandToList(int id) { (void)id; }
+    // The selected rows of the list; the selected messages printed or previewed together.
+    virtual int SelectedMessageCount() const { return 0; }
+    virtual void PrintSelectedMessages(bool preview) { (void)preview; }
+    // The view's own composition frame has an active composition view.
+    virtual bool HasActiveCompositionView(CTesmoView* view) const
+    {
+        (void)view;
+        return false;
+    }
     virtual void UpdatePositionDisplay() {}
     virtual void UpdateUnreadCountDisplay() {}
 };
