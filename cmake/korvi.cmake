@@ -85,9 +85,9 @@ function(korvi_tests folder)
   foreach(kind unit ui interop)
     if(${kind})
       set(exe korvi_${folder}_${kind}_tests)
-      # The shell's frame and the views are windows, so every test program of theirs runs a
+      # The shell's frame, the views and the application are windows, so every test program of theirs runs a
       # QApplication.
-      if(kind STREQUAL "ui" OR folder STREQUAL "shell" OR folder STREQUAL "views")
+      if(kind STREQUAL "ui" OR folder STREQUAL "shell" OR folder STREQUAL "views" OR folder STREQUAL "app")
         find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
         add_executable(${exe} ${${kind}} ${CMAKE_CURRENT_SOURCE_DIR}/test_main_ui.cpp)
         target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
