@@ -200,6 +200,19 @@ public:
     // Makes the mail window's template (document CTesmoDoc, frame CChildFrame, plain view),
     // keeps it in MailWindowTemplate and adds it to docTemplates.
     void RegisterMailWindowTemplate();
+
+    // ==== Application shell: the members below are defined in app/.
+    // ---- Command line, data folder and single instance (app/command_line.cpp and beside it)
+
+    // ---- (end of command line)
+
+    // ---- The [Settings] section (app/settings_section.cpp)
+
+    // ---- (end of [Settings])
+
+    // ---- Start-up and shut-down (app/tesmo_app.cpp)
+
+    // ---- (end of start-up)
 };
 
 // The mail window's template while the application that registered it lives; else null.
