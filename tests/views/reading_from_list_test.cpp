@@ -425,6 +425,9 @@ TEST_F(ReadingFromListTest, NewsletterShowsInTheBrowserWithItsInlineImageAndNoCo
     ASSERT_TRUE(view->IsBrowserShown());
     EXPECT_TRUE(neighbours->IsViewInHtmlState());
     EXPECT_FALSE(EditorShown());
+    // The page covers the view; the pane holds the newsletter's files but is not brought up for them.
+    EXPECT_TRUE(pane->HasItems());
+    EXPECT_FALSE(pane->isVisible());
     MessageBrowser& browser = *view->Browser();
     // Images and style sheets are asked for when the page is laid out and painted.
     browser.document()->adjustSize();
