@@ -1,0 +1,88 @@
+// The message list's calls handed to the reading view and the attachment pane.
+
+#include "views/message/reading_panes.h"
+
+#include "views/list/reg_list.h"
+#include "views/message/attachment_panes.h"
+
+ReadingPaneNeighbours::ReadingPaneNeighbours(CTesmoView& view, CAttachmentView* attachments)
+    : view_(view), attachments_(attachments)
+{
+}
+
+void ReadingPaneNeighbours::ClearReadingView()
+{
+    view_.ClearMessage();
+}
+
+void ReadingPaneNeighbours::SetReadingViewFolder(const QString& folder)
+{
+    view_.ApplyFolderDisplaySettings(folder);
+}
+
+void ReadingPaneNeighbours::HideAttachmentPane()
+{
+    if (!attachments_)
+        return;
+    attachments_->hide();
+    attachments_->ClearItems();
+}
+
+bool ReadingPaneNeighbours::MailWindowExists() const
+{
+    return attachments_ != nullptr;
+}
+
+void ReadingPaneNeighbours::ShowMessageText(const QString& text, qsizetype length, int headerLines,
+                                            const QString& folder, int item, const QString& ownId)
+{
+    const QString shown = length >= 0 && length < text.size() ? text.first(length) : text;
+    view_.ShowMessageText(shown, headerLines, ShownMessage{folder, item, ownId});
+    // Without a page the editor is what shows the text. A page closed by ClearMessage leaves the
+    // editor hidden, and no later page close brings it back.
+    if (!view_.Browser())
+        view_.ShowEditorChildren();
+}
+
+void ReadingPaneNeighbours::ShowMessageAsHtml(const QString& text)
+{
+    view_.ShowMessageAsHtml(text);
+}
+
+void ReadingPaneNeighbours::ShowImapMessageAsHtml(const QString& header, const QString& body)
+{
+    // The list cut the message at the end of its header: the two halves are the whole message.
+    view_.ShowMessageAsHtml(header + body);
+}
+
+bool ReadingPaneNeighbours::IsViewInHtmlState() const
+{
+    return view_.IsBrowserShown();
+}
+
+void ReadingPaneNeighbours::LeaveHtmlDisplay()
+{
+    view_.TurnHtmlDisplayOff();
+}
+
+void ReadingPaneNeighbours::SetAttachmentPaneVisible(bool visible)
+{
+    if (attachments_)
+        attachments_->setVisible(visible);
+}
+
+void ReadingPaneNeighbours::FillAttachmentPane(const QStringList& attachmentPaths)
+{
+    if (attachments_)
+        attachments_->FillFromPaths(attachmentPaths, false);
+}
+
+void ListHtmlDisplayHooks::ShowSelectedMessageAgain()
+{
+    list_.ShowSelectedMessage();
+}
+
+void ListHtmlDisplayHooks::ActivateMessageList()
+{
+    list_.setFocus();
+}
