@@ -203,7 +203,8 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
 
 CChildFrame::~CChildFrame()
 {
-    if (!m_destroyed) {
+    // A frame whose panes were never all made stores nothing: its sizes are no one's.
+    if (m_created && !m_destroyed) {
         StoreSizes();
         EndPanes();
     }
@@ -295,6 +296,7 @@ bool CChildFrame::OnCreateClient()
     m_htmlHooks = std::make_unique<ListHtmlDisplayHooks>(*m_list);
     m_previousHtmlHooks = SetHtmlDisplayHooks(m_htmlHooks.get());
     m_tree->setFocus();
+    m_created = true;
     return true;
 }
 
@@ -330,8 +332,10 @@ bool CChildFrame::DestroyWindow()
 {
     if (m_destroyed)
         return false;
-    StoreSizes();
-    EndPanes();
+    if (m_created) {
+        StoreSizes();
+        EndPanes();
+    }
     m_destroyed = true;
     deleteLater();
     return true;
@@ -423,8 +427,9 @@ void CChildFrame::BringTreeBack()
 
 void CChildFrame::RestoreRiverColumns()
 {
+    // The column after the middle one takes the rest, less what the attachment pane takes when
+    // it follows the selection.
     MiddleColumn().SetIdeal(MiddleWidthSetting(ViewInMiddle()));
-    OtherColumn().SetIdeal(MiddleWidthSetting(!ViewInMiddle()));
 }
 
 void CChildFrame::Relayout()

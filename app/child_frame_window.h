@@ -159,6 +159,7 @@ private:
     ListNeighbours* m_previousListNeighbours = nullptr;
     std::unique_ptr<HtmlDisplayHooks> m_htmlHooks;
     HtmlDisplayHooks* m_previousHtmlHooks = nullptr;
+    bool m_created = false;
     bool m_destroyed = false;
 };
 

@@ -241,6 +241,8 @@ TEST_F(ChildFrameTest, PaneSizesAndPlacementAreKeptAcrossARestart)
         CChildFrame* frame = Open();
         ASSERT_TRUE(frame);
         frame->SetLayout(kLayouts[i].river, kLayouts[i].center, sizes[i][0], sizes[i][1], sizes[i][2]);
+        // A window starts with no message shown, so with the attachment pane hidden.
+        frame->ShowAttachmentPane(false, false);
         Pump();
         const LayoutValues before = QueryLayout(*frame);
         EXPECT_EQ(before.s0, sizes[i][0]);
