@@ -53,8 +53,7 @@ class CChildFrame::FrameListNeighbours final : public ReadingPaneNeighbours {
 public:
     FrameListNeighbours(CChildFrame& frame, ListNeighbours& outer)
         : ReadingPaneNeighbours(*frame.m_view, frame.m_attachments), frame_(frame), outer_(outer)
-    {
-    }
+    {}
 
     // ---- the frame's own
     bool IsTreeColumnCollapsed() const override { return frame_.IsTreeColumnCollapsed(); }
@@ -114,11 +113,18 @@ public:
     {
         QWidget* pane = nullptr;
         switch (target) {
-        case FocusTarget::FolderTree: pane = frame_.m_tree; break;
-        case FocusTarget::MessageList: pane = frame_.m_list; break;
+        case FocusTarget::FolderTree:
+            pane = frame_.m_tree;
+            break;
+        case FocusTarget::MessageList:
+            pane = frame_.m_list;
+            break;
         case FocusTarget::ReadingView:
-        case FocusTarget::DocumentView: pane = frame_.m_view; break;
-        case FocusTarget::FixedTextTree: break;
+        case FocusTarget::DocumentView:
+            pane = frame_.m_view;
+            break;
+        case FocusTarget::FixedTextTree:
+            break;
         }
         if (pane)
             pane->setFocus();
@@ -133,7 +139,7 @@ public:
     bool IsOneMessageSelected() override
     {
         return frame_.m_list && frame_.m_list->selectionModel()
-            && frame_.m_list->selectionModel()->selectedRows().size() == 1;
+               && frame_.m_list->selectionModel()->selectedRows().size() == 1;
     }
     bool StoreReceivedMessage(const QByteArray&) override { return false; }
     void OpenComposerForMailto(const QString&) override {}
@@ -366,9 +372,9 @@ void CChildFrame::StoreSizes()
     WindowPlacement placement;
     placement.length = WindowPlacement::kLength;
     placement.flags = isMaximized() ? kPlacementRestoreToMaximized : 0;
-    placement.showCommand = isMinimized() ? kPlacementShowMinimized
-                          : isMaximized() ? quint32(kShowMaximized)
-                                          : kPlacementShowNormal;
+    placement.showCommand = isMinimized()   ? kPlacementShowMinimized
+                            : isMaximized() ? quint32(kShowMaximized)
+                                            : kPlacementShowNormal;
     placement.minX = placement.minY = placement.maxX = placement.maxY = -1;
     placement.left = normal.left();
     placement.top = normal.top();

@@ -176,11 +176,16 @@ TEST_F(ChildFrameTest, EachLayoutPutsThePanesInTheirCells)
         ASSERT_TRUE(frame);
         const auto widgetOf = [&](Pane pane) -> QWidget* {
             switch (pane) {
-            case Tree: return frame->Tree();
-            case List: return frame->List();
-            case View: return frame->View();
-            case Attach: return frame->Attachments();
-            case Second: return frame->SecondSplitter();
+            case Tree:
+                return frame->Tree();
+            case List:
+                return frame->List();
+            case View:
+                return frame->View();
+            case Attach:
+                return frame->Attachments();
+            case Second:
+                return frame->SecondSplitter();
             }
             return nullptr;
         };
@@ -377,8 +382,8 @@ TEST_F(ChildFrameTest, ShiftDecidesWhetherTheTreeStays)
         bool invertShift;
         bool treeStays;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true},
-                         Case{true, true, false}}) {
+    for (const Case c :
+         {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, false}}) {
         SCOPED_TRACE(testing::Message() << "shift " << c.shift << ", inverted " << c.invertShift);
         CChildFrame* frame = Open();
         ASSERT_TRUE(frame);
@@ -548,6 +553,17 @@ TEST_F(ChildFrameTest, TheMailWindowTemplateMakesTheFrame)
         auto* frame = qobject_cast<CChildFrame*>(made.get());
         ASSERT_TRUE(frame);
         EXPECT_TRUE(frame->Tree() && frame->List() && frame->View() && frame->Attachments());
+        EXPECT_TRUE(frame->systemMenu());
+    }
+    {
+        // With the editing frame on, the mail window has no system menu.
+        const ScopedSetting<int> editFrame(EnEditFrame, 1);
+        CTesmoApp app;
+        app.RegisterMailWindowTemplate();
+        std::unique_ptr<QObject> made(MailWindowTemplate->createFrame());
+        auto* frame = qobject_cast<CChildFrame*>(made.get());
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(frame->systemMenu());
     }
     SetMailWindowFrameFactory(previous);
 }
