@@ -38,10 +38,6 @@ void ReadingPaneNeighbours::ShowMessageText(const QString& text, qsizetype lengt
 {
     const QString shown = length >= 0 && length < text.size() ? text.first(length) : text;
     view_.ShowMessageText(shown, headerLines, ShownMessage{folder, item, ownId});
-    // Without a page the editor is what shows the text. A page closed by ClearMessage leaves the
-    // editor hidden, and no later page close brings it back.
-    if (!view_.Browser())
-        view_.ShowEditorChildren();
 }
 
 void ReadingPaneNeighbours::ShowMessageAsHtml(const QString& text)

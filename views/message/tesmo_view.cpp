@@ -374,7 +374,10 @@ void CTesmoView::ClearMessage()
         m_editor->ReplaceAllText(QString(), 0);
     m_document.SetMessagePosition(0);
     m_document.SetHeaderRowWord(0);
+    // The focus stays where it is, but the emptied view is its editor again: a page closed here
+    // would otherwise leave every later message in a hidden editor.
     CloseBrowser(true);
+    ShowEditorChildren();
 }
 
 // ---- Update hints
