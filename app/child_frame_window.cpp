@@ -239,18 +239,20 @@ bool CChildFrame::OnCreateClient()
     m_first = new CWeberSplitterWnd(Qt::Horizontal);
     m_first->setObjectName(QString::number(kPaneFirstId));
     m_first->SetLayoutFixed();
-    m_second = new CWeberSplitterWnd(horizontalSecond ? Qt::Horizontal : Qt::Vertical);
+    m_second = new CWeberSplitterWnd(horizontalSecond ? Qt::Horizontal : Qt::Vertical, m_first);
     m_second->SetLayoutFixed();
     setWidget(m_first);
 
-    m_tree = new CFolderTree;
-    m_list = new CRegList;
-    std::unique_ptr<CTesmoView> view = CreateMessageView(*m_doc);
+    // Every pane is the first splitter's child from the start, so a creation that fails half-way
+    // leaves nothing behind when the frame goes.
+    m_tree = new CFolderTree(m_first);
+    m_list = new CRegList(m_first);
+    std::unique_ptr<CTesmoView> view = CreateMessageView(*m_doc, m_first);
     if (!view)
         return false;
     m_view = view.release();
     m_attachmentNeighbours = std::make_unique<FrameAttachmentNeighbours>(*this);
-    m_attachments = new CAttachmentView(m_attachmentNeighbours.get());
+    m_attachments = new CAttachmentView(m_attachmentNeighbours.get(), m_first);
 
     // A pane's cell gives its name; the second splitter sits in the first one's cell (0, n).
     const auto place = [](CWeberSplitterWnd* splitter, QWidget* pane, int ideal, int minimum = 0) {
