@@ -342,6 +342,7 @@ TEST_F(AttachmentPanesTest, LargeIconLabelsWrapWithinTheCell)
         {"Japanese on two lines", u"2024年度 営業報告 最終版.docx\n(97 KB)"_s, u"2024年度 営業報告 最終版.docx"_s, false, u"(97 KB)"_s},
         {"Latin words", u"minutes of the meeting.txt\n(1 KB)"_s, u"minutes of the meeting.txt"_s, false, u"(1 KB)"_s},
         {"Japanese too long", longJapanese + u"\n(1,234 KB)"_s, {}, true, u"(1,234 KB)"_s},
+        {"the break as the item views hand it over", longJapanese + QChar::LineSeparator + u"(5 KB)"_s, {}, true, u"(5 KB)"_s},
         {"one word wider than the cell", longWord + u"\n(3 KB)"_s, {}, true, u"(3 KB)"_s},
         {"no size: three lines for the name", longJapanese, {}, true, {}},
     };

@@ -201,8 +201,11 @@ QIcon AttachmentIcon(const QString& path)
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), generic));
 }
 
-QStringList LargeIconLabelLines(const QString& label, const QFont& font, int width, Qt::TextElideMode elide)
+QStringList LargeIconLabelLines(const QString& labelText, const QFont& font, int width, Qt::TextElideMode elide)
 {
+    // The item views hand the label over with its line break as a line separator.
+    QString label = labelText;
+    label.replace(QChar::LineSeparator, u'\n');
     const qsizetype sizeStart = label.indexOf(u"\n("_s);
     const QString name = sizeStart < 0 ? label : label.left(sizeStart);
     const int nameLines = kLargeIconLabelLines - (sizeStart < 0 ? 0 : 1);
