@@ -6,9 +6,10 @@
 #include "mail/stored_attachments.h"
 #include "platform/beep.h"
 #include "views/message/app_path_chooser.h"
-#include "views/message/view_document.h"
+#include "support/mail_window_document.h"
 #include "support/modal_recorder.h"
 #include "support/recording_desktop_starter.h"
+#include "support/scoped_environment.h"
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
 
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -140,40 +142,52 @@ public:
     Qt::DropAction dropAction = Qt::CopyAction;
 };
 
-class FakeDocument : public ViewDocument {
+// A composition's document: its own attachment list, in the account of the composition.
+class FakeDocument : public MailWindowDocument {
 public:
     bool IsTesmoDocument() const override { return true; }
-    bool IsPlainFileDocument() const override { return false; }
-    std::uint32_t ModeWord() const override { return 1; }
-    bool HasRowTable() const override { return true; }
-    bool ReadOnlyWord() const override { return false; }
-    void SetReadOnlyWord(bool) override {}
-    bool IsLocked() const override { return false; }
-    bool IsEditLocked(bool) const override { return false; }
-    std::uint32_t TextLength() const override { return 0; }
-    bool GetWholeText(QString&) const override { return false; }
     void SetModifiedFlag(bool value) override { modified = value; }
-    void SetMessagePosition(std::uint32_t) override {}
-    void SetHeaderRowWord(std::uint32_t) override {}
-    std::uint32_t HeaderRowWord() const override { return 0; }
-    int PendingInsertCount() const override { return 0; }
-    int PendingDeleteCount() const override { return 0; }
-    std::uint32_t WindowWrapColumn() const override { return 72; }
-    void SetWindowWrapColumn(std::uint32_t) override {}
-    void ReloadEditorSettings(std::uint32_t, bool) override {}
-    void ApplyFolderDisplaySettings(const QString&, bool) override {}
-    void PublishJapaneseFontFlag() override {}
-    bool UsesSmoothScroll() const override { return false; }
     int AccountIndex() const override { return 2; }
-    QString PathName() const override { return {}; }
-    QString Title() const override { return {}; }
-    std::uint32_t CharacterCode() const override { return 0; }
-    std::uint32_t LineEndKind() const override { return 0; }
     QStringList AttachmentPaths() const override { return attachments; }
     void SetAttachmentPaths(const QStringList& paths) override { attachments = paths; }
 
     QStringList attachments;
     bool modified = false;
+};
+
+// A throw-away desktop whose program for plain text is an editor entry of the test's own, as
+// xdg-mime answers it; the editor is recorded, never started.
+class TextEditorDesktop {
+public:
+    TextEditorDesktop()
+    {
+        if (QStandardPaths::findExecutable(u"xdg-mime"_s).isEmpty() || !root_.isValid())
+            return;
+        QDir().mkpath(root_.filePath(u"data/applications"_s));
+        QDir().mkpath(root_.filePath(u"config"_s));
+        // The MIME database stays reachable while the data folders are the test's own.
+        QFile::link(u"/usr/share/mime"_s, root_.filePath(u"data/mime"_s));
+        editor = root_.filePath(u"editor.sh"_s);
+        WriteAll(editor, "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteAll(root_.filePath(u"data/applications/korvi-editor.desktop"_s),
+                 "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + editor.toUtf8() + " %f\nMimeType=text/plain;\n");
+        WriteAll(root_.filePath(u"config/mimeapps.list"_s), "[Default Applications]\ntext/plain=korvi-editor.desktop\n");
+        environment_.set("XDG_DATA_HOME", root_.filePath(u"data"_s));
+        environment_.set("XDG_DATA_DIRS", root_.filePath(u"data"_s));
+        environment_.set("XDG_CONFIG_HOME", root_.filePath(u"config"_s));
+        environment_.set("XDG_CONFIG_DIRS", root_.filePath(u"config"_s));
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "DE", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                 "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "XDG_MENU_PREFIX"})
+            environment_.unset(name);
+    }
+
+    // Empty when xdg-mime (xdg-utils) is not installed.
+    QString editor;
+
+private:
+    QTemporaryDir root_;
+    ScopedEnvironment environment_;
 };
 
 class AttachmentPanesTest : public ::testing::Test {
@@ -308,6 +322,58 @@ TEST_F(AttachmentPanesTest, LabelsCarryTheSizeOnTheLineTheIconSizeAllows)
     EXPECT_EQ(AttachmentLabel(kilobytes, false), u"big.bin.txt\n(2 KB)"_s);
 }
 
+// A large-icon label wraps its name onto the lines the size leaves, between Japanese characters,
+// at blanks, or inside a word wider than the cell; only the last line is cut; every line fits.
+TEST_F(AttachmentPanesTest, LargeIconLabelsWrapWithinTheCell)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const int width = metrics.averageCharWidth() * 16;
+    const QString longJapanese = u"令和六年度第三四半期営業成績報告書及び次年度計画案最終確定版.docx"_s;
+    const QString longWord = u"supercalifragilisticexpialidocious-quarterly-report.pdf"_s;
+    const struct {
+        const char* what;
+        QString label;
+        QString wholeName;  // the name as the lines give it back when nothing was cut
+        bool cut;
+        QString sizeLine;
+    } cases[] = {
+        {"short name", u"photo.png\n(1 KB)"_s, u"photo.png"_s, false, u"(1 KB)"_s},
+        {"Japanese on two lines", u"2024年度 営業報告 最終版.docx\n(97 KB)"_s, u"2024年度 営業報告 最終版.docx"_s, false, u"(97 KB)"_s},
+        {"Latin words", u"minutes of the meeting.txt\n(1 KB)"_s, u"minutes of the meeting.txt"_s, false, u"(1 KB)"_s},
+        {"Japanese too long", longJapanese + u"\n(1,234 KB)"_s, {}, true, u"(1,234 KB)"_s},
+        {"the break as the item views hand it over", longJapanese + QChar::LineSeparator + u"(5 KB)"_s, {}, true, u"(5 KB)"_s},
+        {"one word wider than the cell", longWord + u"\n(3 KB)"_s, {}, true, u"(3 KB)"_s},
+        {"no size: three lines for the name", longJapanese, {}, true, {}},
+    };
+    for (const auto& row : cases) {
+        const QStringList lines = LargeIconLabelLines(row.label, font, width, Qt::ElideRight);
+        ASSERT_FALSE(lines.isEmpty()) << row.what;
+        EXPECT_LE(lines.size(), kLargeIconLabelLines) << row.what;
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << row.what << ": " << line.toStdString();
+        QStringList nameLines = lines;
+        if (!row.sizeLine.isEmpty()) {
+            EXPECT_EQ(nameLines.takeLast(), row.sizeLine) << row.what;
+        }
+        if (row.cut) {
+            EXPECT_EQ(nameLines.size(), kLargeIconLabelLines - (row.sizeLine.isEmpty() ? 0 : 1)) << row.what;
+            EXPECT_TRUE(nameLines.last().endsWith(QChar(0x2026))) << row.what;
+            for (qsizetype i = 0; i + 1 < nameLines.size(); ++i)
+                EXPECT_FALSE(nameLines[i].contains(QChar(0x2026))) << row.what;
+        } else {
+            // Lines end at blanks or between Japanese characters: put back, they give the name.
+            EXPECT_GE(nameLines.size(), 1) << row.what;
+            const QString joined = nameLines.join(u""_s);
+            EXPECT_TRUE(joined == row.wholeName || nameLines.join(u' ') == row.wholeName)
+                << row.what << ": " << nameLines.join(u'|').toStdString();
+        }
+    }
+    EXPECT_EQ(LargeIconLabelLines(u"minutes of the meeting.txt"_s, font, metrics.horizontalAdvance(u"minutes of the"_s) + 2,
+                                  Qt::ElideRight),
+              (QStringList{u"minutes of the"_s, u"meeting.txt"_s}));
+}
+
 // Only files that are not programs reach the desktop's opener, one argument each; a program is
 // offered for saving instead, whatever its name pretends.
 TEST_F(AttachmentPanesTest, OpenHandsOnlyNonExecutablesToTheDesktop)
@@ -363,6 +429,56 @@ TEST_F(AttachmentPanesTest, SecurityQuestionGuardsOpening)
     composition.RunCommand(AttachmentOpenCommand);
     EXPECT_EQ(boxes.count(), 3);
     EXPECT_EQ(opened(), QStringList{text});
+}
+
+// Opening in the editor hands every file to the desktop's program for texts, whatever the file's
+// own kind, its path as the one argument; a program among them is offered for saving instead, a
+// page with active content asks first, and of 22 selected files the first 20 are handled.
+TEST_F(AttachmentPanesTest, OpenInEditorHandsFilesToTheProgramForTexts)
+{
+    const TextEditorDesktop textDesktop;
+    if (textDesktop.editor.isEmpty())
+        GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+    const QString kActiveHtmlQuestion =
+        u"このHTMLには、悪意を持って作成された場合、マシン環境を壊す可能性のあるコントロール指定が含まれていますが、"
+        "このまま開いてよろしいですか？\n\n出所不明の添付ファイルは、削除することをお勧めします。"_s;
+    const ScopedSetting<QString> textExtension(TextFileNormalExt, u"txt"_s);
+    WarningSecurity2 = 1;
+    const QString page = write(u"page.html"_s, "<html><SCRIPT>alert(1)</SCRIPT></html>\n");
+    QStringList paths{pdf, elf, page, japanese};
+    QStringList expected{pdf, japanese};
+    for (int i = 0; i < 18; ++i) {
+        paths << write(u"e%1.txt"_s.arg(i, 2, 10, QChar(u'0')), "x");
+        if (i < 16)
+            expected << paths.back();
+    }
+    Answering<CAttachmentView> pane(&neighbours);
+    pane.FillFromPaths(paths, false);
+    ASSERT_EQ(pane.model()->rowCount(), 22);
+    pane.SelectAllRows();
+    EXPECT_TRUE(pane.RunCommand(AttachmentOpenInEditorCommand));
+
+    QStringList edited;
+    for (const auto& start : desktop.starts) {
+        EXPECT_EQ(start.program, textDesktop.editor);
+        edited << (start.arguments.size() == 1 ? start.arguments[0] : u"<bad arguments>"_s);
+    }
+    EXPECT_EQ(edited, expected);
+    EXPECT_EQ(pane.saveProposals, QStringList{elf});
+    EXPECT_EQ(boxes.texts(), QStringList{kActiveHtmlQuestion}) << "declined by its default No";
+    EXPECT_EQ(beeps.count(), 1);
+
+    // The security question guards it as it guards opening; without a program for texts nothing
+    // opens (the desktop's handler of the file's own kind is not the editor).
+    desktop.starts.clear();
+    pane.Select({0});
+    WarningSecurity4 = 1;
+    pane.RunCommand(AttachmentOpenInEditorCommand);
+    EXPECT_EQ(boxes.texts().last(), kOpenQuestion);
+    WarningSecurity4 = 0;
+    TextFileNormalExt = u"no-such-extension-here"_s;
+    pane.RunCommand(AttachmentOpenInEditorCommand);
+    EXPECT_TRUE(desktop.starts.isEmpty());
 }
 
 // The chosen program is started directly with the attachment's path as its one argument, however
@@ -475,6 +591,7 @@ TEST_F(AttachmentPanesTest, CompositionPaneAddsUpToFiftyAndBeepsForTheRest)
     EXPECT_EQ(document.attachments, pane.CopyAttachmentPaths());
     EXPECT_TRUE(document.modified);
     EXPECT_EQ(neighbours.labelUpdates, 1);
+    EXPECT_EQ(neighbours.events.last(), QPair(AttachmentsFilledPluginEvent, 2)) << "the document's account";
     EXPECT_EQ(beeps.count(), 1);
     EXPECT_FALSE(pane.IsCommandEnabled(AttachmentAddCommand));
     pane.RunCommand(AttachmentAddCommand);

@@ -7,6 +7,7 @@
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/window_helpers_widgets.h"
+#include "mail/text_viewer.h"
 #include "platform/beep.h"
 #include "platform/desktop_opener.h"
 #include "resources/string_ids.h"
@@ -26,7 +27,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -198,21 +201,129 @@ QIcon AttachmentIcon(const QString& path)
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), generic));
 }
 
-// Large icons: every row gets the view's grid cell, so the style wraps its label at the cell's
-// width when measuring as when painting (it otherwise measures without a width and cuts the
-// wrapped lines of a Japanese name).
+QStringList LargeIconLabelLines(const QString& labelText, const QFont& font, int width, Qt::TextElideMode elide)
+{
+    // The item views hand the label over with its line break as a line separator.
+    QString label = labelText;
+    label.replace(QChar::LineSeparator, u'\n');
+    const qsizetype sizeStart = label.indexOf(u"\n("_s);
+    const QString name = sizeStart < 0 ? label : label.left(sizeStart);
+    const int nameLines = kLargeIconLabelLines - (sizeStart < 0 ? 0 : 1);
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    // Wrapping prefers blanks and the places between Japanese characters; a word longer than the
+    // cell breaks anywhere.
+    QTextLayout layout(name, font);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == nameLines - 1) {
+            // The last line holds what is left of the name, cut where it does not fit.
+            lines << metrics.elidedText(name.mid(line.textStart()), elide, width);
+            break;
+        }
+        lines << name.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    if (sizeStart >= 0)
+        lines << metrics.elidedText(label.mid(sizeStart + 1), elide, width);
+    return lines;
+}
+
+// Large icons: the icon centred at the top of the grid cell, the label's lines centred under it.
+// The style would lay the label out as one block that it elides to the lines the row's height
+// gives, cutting a Japanese name after its first line; here the name wraps at the cell's width.
 class GridCellDelegate : public QStyledItemDelegate {
 public:
     explicit GridCellDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem cell(option);
-        cell.rect = QRect(QPoint(0, 0), view_->gridSize() - QSize(4, 4));
-        const QSize natural = QStyledItemDelegate::sizeHint(cell, index);
-        return {cell.rect.width(), std::min(natural.height(), cell.rect.height())};
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QSize cell = view_->gridSize() - QSize(4, 4);
+        const int lines = int(LargeIconLabelLines(item.text, item.font, textWidth(cell.width()), item.textElideMode).size());
+        const int height = kMargin + view_->iconSize().height() + kGap + lines * QFontMetrics(item.font).lineSpacing() + kMargin;
+        return {cell.width(), std::min(height, cell.height())};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const bool selected = item.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (item.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                                  : QPalette::Inactive;
+
+        const QFontMetrics metrics(item.font);
+        const QStringList lines = LargeIconLabelLines(item.text, item.font, textWidth(item.rect.width()), item.textElideMode);
+        const QSize iconSize = view_->iconSize();
+        const QRect iconRect(item.rect.left() + (item.rect.width() - iconSize.width()) / 2, item.rect.top() + kMargin,
+                             iconSize.width(), iconSize.height());
+        int labelWidth = 0;
+        for (const QString& line : lines)
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(line));
+        const int margin = textMargin();
+        const int labelHeight = int(lines.size()) * metrics.lineSpacing();
+        const QRect labelRect = QRect(item.rect.left() + (item.rect.width() - labelWidth) / 2 - margin,
+                                      iconRect.bottom() + 1 + kGap, labelWidth + 2 * margin, labelHeight)
+                                    .intersected(item.rect);
+
+        // The background, and the selection behind the label (or the whole cell where the style
+        // selects decorations too).
+        QStyleOptionViewItem background(item);
+        background.state &= ~QStyle::State_Selected;
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+        if (selected) {
+            const bool whole = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &item, widget);
+            painter->fillRect(whole ? item.rect : labelRect, item.palette.brush(group, QPalette::Highlight));
+        }
+
+        const QIcon::Mode mode = !(item.state & QStyle::State_Enabled) ? QIcon::Disabled
+                                 : selected                            ? QIcon::Selected
+                                                                       : QIcon::Normal;
+        item.icon.paint(painter, iconRect, Qt::AlignCenter, mode,
+                        (item.state & QStyle::State_Open) ? QIcon::On : QIcon::Off);
+
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setClipRect(item.rect);
+        QRect lineRect(item.rect.left() + margin, labelRect.top(), item.rect.width() - 2 * margin, metrics.lineSpacing());
+        for (const QString& line : lines) {
+            painter->drawText(lineRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
+            lineRect.translate(0, metrics.lineSpacing());
+        }
+        painter->restore();
+
+        if (item.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(item);
+            focus.rect = labelRect;
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = item.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
     }
 
 private:
+    static constexpr int kMargin = 2;
+    static constexpr int kGap = 2;
+
+    int textMargin() const
+    {
+        return view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+    }
+    int textWidth(int cellWidth) const { return std::max(1, cellWidth - 2 * textMargin()); }
+
     QListView* view_;
 };
 
@@ -241,9 +352,10 @@ AttachmentPane::AttachmentPane(AttachmentPaneNeighbours* neighbours, QWidget* pa
         setIconSize(QSize(32, 32));
         setWordWrap(true);
         // Every label gets the same cell: about fourteen characters wide and three lines under
-        // the icon, so names wrap at the cell and not at the icon's width.
+        // the icon (with the delegate's margins and the grid's spacing), so names wrap at the
+        // cell and not at the icon's width.
         const QFontMetrics metrics(font());
-        setGridSize(QSize(metrics.averageCharWidth() * 16 + 8, 32 + 8 + metrics.lineSpacing() * 3));
+        setGridSize(QSize(metrics.averageCharWidth() * 16 + 8, 32 + 12 + metrics.lineSpacing() * kLargeIconLabelLines));
         setItemDelegate(new GridCellDelegate(this));
     }
     if (EnableAttachmentColor) {
@@ -353,12 +465,11 @@ void AttachmentPane::OpenFiles(const QStringList& paths)
 
 void AttachmentPane::OpenFilesInEditor(const QStringList& paths)
 {
-    static const QMimeDatabase mimes;
-    const QString extension = TextFileNormalExt.isEmpty() ? u".txt"_s : TextFileNormalExt;
-    const QString program = platform::DefaultProgramForMimeType(
-        mimes.mimeTypeForFile(u"x"_s + (extension.startsWith(u'.') ? extension : u'.' + extension),
-                              QMimeDatabase::MatchExtension)
-            .name());
+    // Without a program for texts nothing opens: the desktop's own handler of the file's kind
+    // would show an HTML page in a browser, past the disarming that opening does.
+    const QString program = FindExecutableForExtension(TextFileNormalExt);
+    if (program.isEmpty())
+        return;
     for (const QString& path : paths) {
         if (IsExecutableAttachment(path)) {
             SaveAs(path);
@@ -368,10 +479,7 @@ void AttachmentPane::OpenFilesInEditor(const QStringList& paths)
             && MessageBoxByStringId(ActiveContentViewerQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
                    != IDYES)
             continue;
-        if (program.isEmpty())
-            platform::OpenWithDesktop(path);
-        else
-            platform::OpenFileWithProgram(program, path);
+        platform::OpenFileWithProgram(program, QFileInfo(path).absoluteFilePath());
     }
 }
 

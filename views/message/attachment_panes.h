@@ -20,6 +20,7 @@
 #include <QStringList>
 
 class QAction;
+class QFont;
 class QMenu;
 class QMimeData;
 class ViewDocument;
@@ -95,6 +96,12 @@ private:
 // The label of a file: its name, and with DispAttachSize its size in KB (on the same line for
 // small icons, on a second line for large ones).
 QString AttachmentLabel(const QString& path, bool smallIcons);
+// The lines a large-icon label shows in a cell the given pixels wide: the file name wrapped onto
+// the lines left by the size (at blanks, between Japanese characters, inside a word that is wider
+// than the cell), only its last line elided; the size, when the label carries one, on a line of
+// its own.
+inline constexpr int kLargeIconLabelLines = 3;
+QStringList LargeIconLabelLines(const QString& label, const QFont& font, int width, Qt::TextElideMode elide);
 // The icon of the file's kind; a program always shows as a program.
 QIcon AttachmentIcon(const QString& path);
 
