@@ -45,6 +45,16 @@ qsizetype ValueStart(QStringView line, qsizetype pos)
     return pos;
 }
 
+// An absolute path begins with the option character: a word that holds a second '/' before a
+// blank or '=' is a path ("/home/u/a.txt"), any other is an option ("/Ddd", "/A=news://...").
+bool IsAbsolutePathWord(QStringView line, qsizetype pos)
+{
+    for (qsizetype i = pos + 1; i < line.size() && !IsBlank(line[i]) && line[i] != u'='; ++i)
+        if (line[i] == u'/')
+            return true;
+    return false;
+}
+
 }  // namespace
 
 QString JoinCommandLine(const QStringList& arguments)
@@ -92,7 +102,7 @@ CommandLineBlock ParseCommandLine(QStringView line)
         if (pos >= line.size())
             break;
         const QChar first = line[pos];
-        if (first != u'/' && first != u'-') {
+        if ((first != u'/' && first != u'-') || (first == u'/' && IsAbsolutePathWord(line, pos))) {
             // The file argument runs to the end, blanks and all: several files are given as one
             // argument of absolute paths.
             if (first == u'"')

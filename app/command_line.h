@@ -4,7 +4,8 @@
 // The program reads one command-line text, as the options were written to be read. On Linux the
 // arguments after the program's name are joined with one blank between them, and an argument that
 // holds a blank or a tab, or is empty, is put in double quotes, so that a quoted value or file
-// name reads back whole.
+// name reads back whole. An absolute path begins with the option character '/': a word holding a
+// second '/' before a blank or '=' is read as a path, not as an option.
 
 #include "foundation/data_folder.h"
 

@@ -129,6 +129,7 @@ struct RunningInstance::Private {
     DataFolderLock lock;
     std::unique_ptr<QLocalServer> server;
     CommandFunction onCommand;
+    uid_t peerUid = 0;
 
     void Accept();
     void Read(QLocalSocket* socket);
@@ -137,7 +138,7 @@ struct RunningInstance::Private {
 void RunningInstance::Private::Accept()
 {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
-        if (!IsPeerAllowed(LocalPeerUid(socket->socketDescriptor()), ::geteuid())) {
+        if (!IsPeerAllowed(LocalPeerUid(socket->socketDescriptor()), peerUid)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -181,7 +182,7 @@ void RunningInstance::Private::Read(QLocalSocket* socket)
 RunningInstance::RunningInstance() : d(std::make_unique<Private>()) {}
 RunningInstance::~RunningInstance() = default;
 
-bool RunningInstance::Start(const QString& runtimeFolder, const QString& name, CommandFunction onCommand)
+bool RunningInstance::Start(const QString& runtimeFolder, const QString& name, CommandFunction onCommand, uid_t peerUid)
 {
     if (runtimeFolder.isEmpty())
         return true;
@@ -191,6 +192,7 @@ bool RunningInstance::Start(const QString& runtimeFolder, const QString& name, C
     const QString path = SocketPath(runtimeFolder, name);
     QLocalServer::removeServer(path);
     d->onCommand = std::move(onCommand);
+    d->peerUid = peerUid;
     d->server = std::make_unique<QLocalServer>();
     d->server->setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(d->server.get(), &QLocalServer::newConnection, d->server.get(), [this] { d->Accept(); });

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <sys/types.h>
+#include <unistd.h>
 
 // The restore command the running instance posts to its minimised main frame.
 inline constexpr int kRestoreWindowCommandId = 33730;
@@ -92,9 +93,10 @@ public:
     RunningInstance(const RunningInstance&) = delete;
     RunningInstance& operator=(const RunningInstance&) = delete;
 
-    // Takes the lock in the folder and starts the server; FALSE when another process holds the
-    // lock. A folder of "" means there is no usable runtime folder: TRUE, without a server.
-    bool Start(const QString& runtimeFolder, const QString& name, CommandFunction onCommand);
+    // Takes the lock in the folder and starts the server, which serves peers running as peerUid
+    // only; FALSE when another process holds the lock. A folder of "" means there is no usable
+    // runtime folder: TRUE, without a server.
+    bool Start(const QString& runtimeFolder, const QString& name, CommandFunction onCommand, uid_t peerUid = ::geteuid());
     bool IsListening() const;
 
 private:

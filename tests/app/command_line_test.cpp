@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "foundation/file_argument.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/modal_recorder.h"
 
@@ -74,6 +75,9 @@ TEST(CommandLineTest, ParsesTheOptionsAndTheFileArgument)
         {"/F quoted value skipped", u"/F \"/srv/my mail/%d%/\" /S x.txt"_s, Block({}, u"x.txt"_s, {}, S)},
         {"/F= value skipped", u"/F=/srv/%d%/ /A a@b"_s, Block(u"a@b"_s, {})},
         {"slash alone", u"/"_s, Block({}, {})},
+        {"absolute paths are files, not options", u"/a/1.txt /b/2.txt"_s, Block({}, u"/a/1.txt /b/2.txt"_s)},
+        {"option then an absolute path", u"/S /home/u/a.txt"_s, Block({}, u"/home/u/a.txt"_s, {}, S)},
+        {"a value holding slashes after '='", u"/A=news://host/group x"_s, Block(u"news://host/group"_s, u"x"_s)},
     };
     for (const ParseCase& c : cases)
         ExpectBlock(ParseCommandLine(c.line), c.expected, c.name);

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 class DataFolderSetupTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(DataFolderSetupTest, PatternGivesTheUserAndAdministrationFolders)
 {
-    for (const QString token : {u"%DIDAVIREDUZIV%"_s, u"%didaviReduziv%"_s}) {
+    for (const QString& token : {u"%DIDAVIREDUZIV%"_s, u"%didaviReduziv%"_s}) {
         QDir().mkpath(root + u"mail/"_s + user);
         CTesmoApp app;
         app.commandLineText = u"/F "_s + root + u"mail/"_s + token + u" /S"_s;
