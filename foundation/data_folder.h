@@ -204,6 +204,65 @@ public:
     // ==== Application shell: the members below are defined in app/.
     // ---- Command line, data folder and single instance (app/command_line.cpp and beside it)
 
+    // What the command line asks of this start: filled by ParseCommandLine.
+    struct CommandLineBlock {
+        // The flag word: the account number of /T in the low 16 bits, and the two switches.
+        static constexpr int kAccountNumberMask = 0xFFFF;
+        static constexpr int kSendFlag = 0x10000;    // /S
+        static constexpr int kAttachFlag = 0x20000;  // /E
+
+        QString address;       // /A: an address, a mailto: URL or a news URL
+        QString fileArgument;  // one path, or several absolute paths separated by blanks
+        int line = 0;          // /L
+        int column = 0;        // /C
+        int quiet = 0;         // /Q
+        QString macroName;     // /M
+        int flags = 0;
+
+        int AccountNumber() const { return flags & kAccountNumberMask; }
+    };
+    CommandLineBlock commandLine;
+    // The command line as one text (the arguments after the program's name); empty takes the
+    // running program's arguments.
+    QString commandLineText;
+    // The logged-on user's name, found while the data folder is set up.
+    QString logonUserName;
+    // The instance lock and server, and the data folder's lock: held from the moment they are
+    // taken to the end of the run.
+    std::shared_ptr<class RunningInstance> runningInstance;
+    std::shared_ptr<class DataFolderLock> dataFolderLock;
+    // ConvToLongFileName as the start read it, for the requests of later starts.
+    int handOverConvToLongFileName = 1;
+
+    // The command line text this start reads: commandLineText, else the running program's.
+    QString CommandLineText() const;
+    void ParseCommandLine();
+    // The macro to run for a name given from outside: empty (after a message) unless it ends with
+    // the user's macro ID, which is taken off.
+    QString CheckMacroName(const QString& name) const;
+
+    // The user's data folder and the administration folder, then the administration profile's
+    // hook. TRUE when the folder is usable; else a message was shown.
+    bool PrepareUserFolder();
+    bool SetUpUserDataFolder();
+    // FALSE (after a message) when the data folder belongs to the older edition.
+    bool RefuseClassicDataFolder();
+    // The administration profile: read and applied, or with nothing fixed in a single-user
+    // installation. FALSE when it could not be read (the message was shown).
+    bool LoadAdministrationProfile();
+    // The ini profile in the data folder.
+    void SetProfilePath();
+    // Holds the data folder for this process; FALSE (after a message) when another process holds it.
+    bool LockDataFolder();
+    bool CheckDataFolderWritable();
+
+    // TRUE when another instance took this start's request and this process must end.
+    bool HandOverToRunningInstance(int multiInstance, int convToLongFileName);
+    bool IsFirstInstance();
+    bool SendDdeOpen(const QString& argument);
+    // A request of a later start, in the running instance.
+    bool OnDDECommand(const QString& command, int convToLongFileName);
+
     // ---- (end of command line)
 
     // ---- The [Settings] section (app/settings_section.cpp)

@@ -146,3 +146,16 @@ inline constexpr int AttachmentDragDisabledStringId = 59684;
 inline constexpr int DeleteAttachmentQuestionStringId = 59803;
 inline constexpr int UnlinkAttachmentQuestionStringId = 59813;
 inline constexpr int UnlinkAttachmentsQuestionStringId = 59814;
+
+// ---- Command line, data folder and single instance ----
+inline constexpr int DataFolderOptionInvalidStringId = 196;
+inline constexpr int LogonUserNameUnknownStringId = 197;
+inline constexpr int DataFolderMissingStringId = 211;
+inline constexpr int DataFolderNotWritableStringId = 213;
+// A macro named from outside, while no macro ID is set / without the macro ID at its end.
+inline constexpr int MacroNeedsMacroIdStringId = 59779;
+inline constexpr int MacroWithoutMacroIdStringId = 59780;
+inline constexpr int ClassicDataFolderStringId = 59968;
+// The data folder is held by another running process (which may have been started with
+// MultiInstance on, or by another way of starting the program).
+inline constexpr int DataFolderInUseStringId = 59986;

@@ -1,0 +1,225 @@
+#include "app/command_line.h"
+
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "resources/string_ids.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool IsBlank(QChar ch)
+{
+    return ch == u' ' || ch == u'\t';
+}
+
+qsizetype SkipBlanks(QStringView line, qsizetype pos)
+{
+    while (pos < line.size() && IsBlank(line[pos]))
+        ++pos;
+    return pos;
+}
+
+// The decimal number the text starts with, as the C library reads one; 0 without digits.
+int LeadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 0x80; ++i)
+        value = qMin<qint64>(value * 10 + (text[i].unicode() - u'0'), 0x7fffffff);
+    return int(negative ? -value : value);
+}
+
+// The start of an option's value: after the blanks that follow the letter, an optional '=' and
+// the blanks after it ("/A mailto:..." as well as "/T=2").
+qsizetype ValueStart(QStringView line, qsizetype pos)
+{
+    pos = SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == u'=')
+        pos = SkipBlanks(line, pos + 1);
+    return pos;
+}
+
+// An absolute path begins with the option character: a word that holds a second '/' before a
+// blank or '=' is a path ("/home/u/a.txt"), any other is an option ("/Ddd", "/A=news://...").
+bool IsAbsolutePathWord(QStringView line, qsizetype pos)
+{
+    for (qsizetype i = pos + 1; i < line.size() && !IsBlank(line[i]) && line[i] != u'='; ++i)
+        if (line[i] == u'/')
+            return true;
+    return false;
+}
+
+}  // namespace
+
+QString JoinCommandLine(const QStringList& arguments)
+{
+    QStringList parts;
+    for (const QString& argument : arguments) {
+        const bool quote = argument.isEmpty() || argument.contains(u' ') || argument.contains(u'\t');
+        parts.append(quote ? u'"' + argument + u'"' : argument);
+    }
+    return parts.join(u' ');
+}
+
+CommandLineToken GetCommandLineToken(QStringView line, qsizetype pos, bool quotesAllowed)
+{
+    CommandLineToken token;
+    pos = qMin(pos, line.size());
+    qsizetype end = 0;
+    qsizetype next = 0;
+    if (quotesAllowed && pos < line.size() && line[pos] == u'"') {
+        ++pos;
+        end = line.indexOf(u'"', pos);
+        if (end < 0)
+            end = line.size();
+        next = end < line.size() ? end + 1 : end;
+    } else {
+        end = pos;
+        while (end < line.size() && !IsBlank(line[end]))
+            ++end;
+        next = end;
+    }
+    token.next = SkipBlanks(line, next);
+    if (end - pos >= kMaxCommandLineValue)
+        token.dropped = true;
+    else
+        token.value = line.sliced(pos, end - pos).toString();
+    return token;
+}
+
+CommandLineBlock ParseCommandLine(QStringView line)
+{
+    CommandLineBlock block;
+    qsizetype pos = 0;
+    for (;;) {
+        pos = SkipBlanks(line, pos);
+        if (pos >= line.size())
+            break;
+        const QChar first = line[pos];
+        if ((first != u'/' && first != u'-') || (first == u'/' && IsAbsolutePathWord(line, pos))) {
+            // The file argument runs to the end, blanks and all: several files are given as one
+            // argument of absolute paths.
+            if (first == u'"')
+                ++pos;
+            qsizetype end = line.indexOf(u'"', pos);
+            if (end < 0)
+                end = line.size();
+            if (end - pos < kMaxCommandLineValue)
+                block.fileArgument = line.sliced(pos, end - pos).toString();
+            break;
+        }
+        ++pos;
+        if (pos >= line.size())
+            break;
+        const QChar letter = line[pos].toUpper();
+        const bool endsAfterLetter = pos + 1 >= line.size() || IsBlank(line[pos + 1]);
+        CommandLineToken token;
+        switch (letter.unicode()) {
+        case u'F':
+            // The data-folder option was read from the raw line before. Its value is a path whose
+            // levels are separated by '/', so it is passed over as one token, quoted or not, not
+            // up to the next '/'.
+            token = GetCommandLineToken(line, ValueStart(line, pos + 1));
+            break;
+        case u'A':
+        case u'M':
+            token = GetCommandLineToken(line, ValueStart(line, pos + 1));
+            if (!token.dropped)
+                (letter == u'A' ? block.address : block.macroName) = token.value;
+            break;
+        case u'T':
+            token = GetCommandLineToken(line, ValueStart(line, pos + 1), false);
+            if (!token.dropped)
+                block.flags = (block.flags & ~CommandLineBlock::kAccountNumberMask)
+                              | (LeadingNumber(token.value) & CommandLineBlock::kAccountNumberMask);
+            break;
+        case u'L':
+        case u'C':
+            token = GetCommandLineToken(line, ValueStart(line, pos + 1));
+            if (!token.dropped)
+                (letter == u'L' ? block.line : block.column) = LeadingNumber(token.value);
+            break;
+        case u'Q':
+            token = GetCommandLineToken(line, SkipBlanks(line, pos + 1));
+            if (!token.dropped)
+                block.quiet = 1;
+            break;
+        case u'S':
+        case u'E':
+            if (endsAfterLetter) {
+                block.flags |= letter == u'S' ? CommandLineBlock::kSendFlag : CommandLineBlock::kAttachFlag;
+                token.next = pos + 1;
+                break;
+            }
+            token = GetCommandLineToken(line, pos);
+            break;
+        default:
+            token = GetCommandLineToken(line, pos);
+            break;
+        }
+        pos = token.next;
+    }
+    return block;
+}
+
+QString GetDataFolderOption(QStringView line)
+{
+    qsizetype at = -1;
+    for (QStringView pattern : {u"/f ", u"/F ", u"/f=", u"/F="}) {
+        at = line.indexOf(pattern);
+        if (at >= 0)
+            break;
+    }
+    if (at < 0)
+        return {};
+    const QStringView rest = line.sliced(at + 3).trimmed();
+    if (rest.startsWith(u'"')) {
+        const qsizetype close = rest.indexOf(u'"', 1);
+        return close < 0 ? QString() : rest.sliced(1, close - 1).toString();
+    }
+    qsizetype end = 0;
+    while (end < rest.size()) {
+        const QChar ch = rest[end];
+        if (ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == QChar(0x3000))
+            break;
+        ++end;
+    }
+    return rest.first(end).toString();
+}
+
+QString CheckMacroName(const QString& name, const QString& macroExecId)
+{
+    const QString shownName = name.left(kMacroNameInMessage);
+    if (macroExecId.isEmpty()) {
+        MessageBoxByStringId(MacroNeedsMacroIdStringId, MB_OK, shownName);
+        return {};
+    }
+    if (!name.endsWith(macroExecId, Qt::CaseSensitive)) {
+        MessageBoxByStringId(MacroWithoutMacroIdStringId, MB_OK, shownName);
+        return {};
+    }
+    return name.chopped(macroExecId.size());
+}
+
+QString CTesmoApp::CommandLineText() const
+{
+    if (!commandLineText.isEmpty() || !QCoreApplication::instance())
+        return commandLineText;
+    return JoinCommandLine(QCoreApplication::arguments().mid(1));
+}
+
+void CTesmoApp::ParseCommandLine()
+{
+    commandLine = ::ParseCommandLine(CommandLineText());
+}
+
+QString CTesmoApp::CheckMacroName(const QString& name) const
+{
+    return ::CheckMacroName(name, MacroExecId);
+}
