@@ -119,8 +119,11 @@ TEST_F(IniSectionsTest, MissingProfileIsWrittenFromTheHeaders)
 
 TEST_F(IniSectionsTest, ProfileTooLargeToReadIsNeverReplaced)
 {
-    QByteArray large = Utf16File(u"[Settings]\r\nKeep=1\r\n"_s);
-    large.append(QByteArray(IniSections::kLargestProfileBytes + 1 - large.size(), ' '));
+    // A section of blanks fills the file up to one byte over the limit.
+    QByteArray large = Utf16File(u"[Settings]\r\nKeep=1\r\n[Blanks]\r\n"_s);
+    while (large.size() < IniSections::kLargestProfileBytes)
+        large.append(" \0", 2);
+    large.append(' ');
     Write(large);
     IniSections sections(path, true);
     EXPECT_FALSE(sections.LoadIniSections());
