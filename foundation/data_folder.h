@@ -266,7 +266,13 @@ public:
     // ---- (end of command line)
 
     // ---- The [Settings] section (app/settings_section.cpp)
-
+    // Reads the [Settings] section of the profile at profilePath: the main frame's BeepSoundType
+    // first, then every key of LoadFrameSettings, with the workspace path.
+    void LoadSettingsSection();
+    // Writes the [Settings] keys the exit keeps (SaveFrameSettings, with the main frame's placement
+    // when it kept one at its close) through the writer installed with SetIniValueWriter (the
+    // exit's in-memory sections), else straight into the profile.
+    void SaveSettingsSection();
     // ---- (end of [Settings])
 
     // ---- Start-up and shut-down (app/tesmo_app.cpp)

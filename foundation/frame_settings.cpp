@@ -1,8 +1,9 @@
-// The [Settings] keys of the main frame's autosave countdown and its close.
+// The program-wide values of the [Settings] keys and their checks; the section's load and save
+// are in settings_section.cpp.
 
 #include "foundation/frame_settings.h"
 
-#include "platform/profile.h"
+#include <algorithm>
 
 int AutoSave = 0;
 int AutoSaveIntervalSec = kAutoSaveIntervalDefault;
@@ -55,12 +56,84 @@ int EofMarkColor = 0x808000;
 int DisplayZenSpace = 0;
 int EnReDispForOffUline = 1;
 int EnglishUiSwitch = 0;
-int ToolBarShown = 1;
+int DisplayToolBar = 1;
+int& ToolBarShown = DisplayToolBar;
+int InitialCabinet = 1;
+QString CabinetName;
+QString CabinetPath;
+int RulerCursorColorref = 0x00FF00;
+int RulerBackColorref = kButtonFaceColorrefDefault;
+int LineCursorColorref = 0xFF0000;
+int LineBackColorref = 0xFFFFFF;
+int RulerFontFlag = 0;
+int UsedCount = 0;
+std::array<QString, 4> FrequentlyUsedDirectory;
+int AutoScrollInt = 30;
+int AutoScrollCount = 5;
+int AutoScrollBreak = 0;
+int ScrollLineCount = 2;
+int OneScrollNotRepeat = 1;
+int WheelLineCount = 3;
+int WheelScrollMS = 30;
+int StopAtLineTop = 0;
+int SpotConversionIME = 1;
+int EnableRedirectForWin4 = 0;
+int EnableTabPosition = 0;
+QList<int> TabPosition = {7, 11, 19, 27, 35, 43, 51, 59, 67, 71};
+QString InsertionString;
+int InsertionPosition = 0;
+int ValiableInsertion = 1;
+int JoinLinesTightly = 1;
+int MoveFromLineTop = 1;
+int PadSpaceForMoving = 1;
+int InvertBracketArea = 0;
+int EnableDragDropEdit = 0;
+int RecordInsertText = 1;
+int BracketExistsInTagLine = 1;
+int DisableInvertOnPlaying = 0;
+int ClipHistory = 0;
+int MaxClipLength = 204800;
+int ColorCursorLine = 0;
+std::array<QString, 5> UserLineCommentFullWidth;
+int GlobalFindCodeDecision = 1;
+int MultiText = 0;
+int EnableSelFindByBox = 0;
+int WholeWord = 0;
+int FindNoneTextFile = 0;
+int FindRound = 1;
+int CloseAfterFind = 0;
+int SubDirBufSizeKB = 60 * 1024;
+int PickUpAllFiles = 1;
+int LongTitle = 0;
+int RecentFileListCount = 4;
+int UseDefaultExtension = 0;
+int CrlfEqualSjis = 0;
+int CloseUntitledWithoutPrompt = 0;
+int FullPathFileList = 1;
+int PathItemLength = 65;
+int AutoSaveOriginalFile = 1;
+int AutoSaveAlsoFile = 0;
+int EnableEscapeSequence = 0;
+int FullEscapeSequence = 0;
+int EnableCharSetCheck = 1;
+int ConvToLongFileName = 1;
+int AddDocNumber = 0;
+int SaveCodeSelection = 0;
+int CodeSelection = 0;
+int ButtonStyleTabBar = 0;
+int TabBarPositionAtStart = 1;
+int EnableTabBarImage = 1;
+int TabBarImageNo = 0;
+int ButtonStyleExtBar = 1;
+int ExtMenuCount = 10;
+int MultiInstance = 0;
+int EnableCtrlOnDDEDrop = 1;
+QString NetscapeDotExe = QStringLiteral("Netscape.exe");
+int PassSpecialProcess = 0;
+int EnableStartupMacro = 0;
+QString StartupMacroName;
+int WriteIniDirectNew = 1;
 QString SettingsProfilePath;
-
-namespace {
-constexpr char16_t kSettingsSection[] = u"Settings";
-}
 
 int CheckedAutoSaveInterval(int seconds)
 {
@@ -95,69 +168,50 @@ int CheckedQuoteMarkReach(int units)
     return units < 1 || units > kQuoteMarkReachHighest ? kQuoteMarkReachDefault : units;
 }
 
-void LoadFrameSettings(const QString& profilePath)
+bool IsValidUserLineComment(QStringView mark)
 {
-    SettingsProfilePath = profilePath;
-    AutoSave = platform::GetPrivateProfileInt(kSettingsSection, u"AutoSave", 0, profilePath);
-    AutoSaveIntervalSec = CheckedAutoSaveInterval(
-        platform::GetPrivateProfileInt(kSettingsSection, u"AutoSaveIntervalSec", kAutoSaveIntervalDefault, profilePath));
-    AutoSaveWaitSec = CheckedAutoSaveWait(
-        platform::GetPrivateProfileInt(kSettingsSection, u"AutoSaveWaitSec", kAutoSaveWaitDefault, profilePath),
-        AutoSaveIntervalSec);
-    ResidentMode = platform::GetPrivateProfileInt(kSettingsSection, u"ResidentMode", 0, profilePath);
-    const auto read = [&profilePath](const char16_t* key, int fallback) {
-        return platform::GetPrivateProfileInt(kSettingsSection, key, fallback, profilePath);
-    };
-    DisplayStatusBar = read(u"DisplayStatusBar", 1);
-    DisplayRulerBar = read(u"DisplayRulerBar", 1);
-    DisplayLineBar = read(u"DisplayLineBar", 0);
-    FigureRuler = read(u"FigureRuler", 0);
-    DisplayTabBar = read(u"DisplayTabBar", 1);
-    DisplayExtBar = read(u"DisplayExtBar", 0);
-    DisplayMailerExtBar = read(u"DisplayMailerExtBar", 1);
-    TabBarPosition = read(u"TabBarPosition", 1);
-    ExtBarPosition = read(u"ExtBarPosition", 0);
-    ExtBarFixedFirst = read(u"ExtBarFixedFirst", 1);
-    ViewMode = read(u"ViewMode", 0);
-    DisplayAlwaysShiftJis = read(u"DisplayAlwaysShiftJis", 0);
-    DispCurCharCount = read(u"DispCurCharCount", 0);
-    FindBoxFontNo = read(u"FindBoxFontNo", 7);
-    ColumnOutString = platform::GetPrivateProfileString(kSettingsSection, u"ColumnOutString",
-                                                        kColumnOutStringDefault, profilePath);
-    const auto text = [&profilePath](const char16_t* key, const QString& fallback) {
-        return platform::GetPrivateProfileString(kSettingsSection, key, fallback, profilePath);
-    };
-    LeftMarginLM = CheckedEditorMargin(read(u"LeftMarginLM", kEditorMarginDefault));
-    TopMarginLM = CheckedEditorMargin(read(u"TopMarginLM", kEditorMarginDefault));
-    DeleteSelectionAtInput = read(u"DeleteSelectionAtInput", 1);
-    FullEnterModeSx = read(u"FullEnterModeSx", 1);
-    SetCompositionFont = read(u"SetCompositionFont", 1);
-    ScrollOnSize = read(u"ScrollOnSize", 0);
-    ClickableUrlEmail = read(u"ClickableUrlEmail", 1);
-    UserLineComment = text(u"UserLineComment", QStringLiteral(">"));
-    UserLineComment1 = text(u"UserLineComment1", QStringLiteral("|"));
-    UserLineComment2 = text(u"UserLineComment2", QString());
-    UserLineComment3 = text(u"UserLineComment3", QString());
-    UserLineComment4 = text(u"UserLineComment4", QString());
-    ULCommentColor = read(u"ULCommentColor", 0x008000);
-    ULComment1Color = read(u"ULComment1Color", 0x008000);
-    ULComment2Color = read(u"ULComment2Color", 0x008000);
-    ULComment3Color = read(u"ULComment3Color", 0x008000);
-    ULComment4Color = read(u"ULComment4Color", 0x008000);
-    ULCommentApplyZen = read(u"ULCommentApplyZen", 0);
-    ULCommentLELen = CheckedQuoteMarkReach(read(u"ULCommentLELen", kQuoteMarkReachDefault));
-    DrawUnderLine = read(u"DrawUnderLine", 0);
-    ColorCursorLineBack = read(u"ColorCursorLineBack", 0);
-    CursorLineBackColor = read(u"CursorLineBackColor", 0xFFFF80);
-    ColorCursorLineText = read(u"ColorCursorLineText", 0);
-    CursorLineTextColor = read(u"CursorLineTextColor", 0x0000C0);
-    DispEofMark = read(u"DispEofMark", 0);
-    EofMarkStr = text(u"EofMarkStr", QStringLiteral("[EOF]"));
-    EofMarkColor = read(u"EofMarkColor", 0x808000);
-    DisplayZenSpace = read(u"DisplayZenSpace", 0);
-    EnReDispForOffUline = read(u"EnReDispForOffUline", 1);
-    // Whatever is stored, the frame always starts without the code panes.
-    DisplayCharCode = 0;
-    DisplayCodeEnter = 0;
-    ToolBarShown = 1;
+    if (mark.size() > 2)
+        return false;
+    return std::all_of(mark.begin(), mark.end(), [](QChar c) { return c.unicode() >= 33; });
+}
+
+bool ParseTabPosition(QStringView text, QList<int>& stops)
+{
+    stops.clear();
+    if (text.isEmpty()) {
+        stops = {7, 11, 19, 27, 35, 43, 51, 59, 67, 71};
+        return true;
+    }
+    constexpr int kMostStops = 20;
+    constexpr int kLowestStop = 1;
+    constexpr int kHighestStop = 249;
+    QList<QStringView> numbers = text.split(u',');
+    if (numbers.size() > 1 && numbers.last().isEmpty())
+        numbers.removeLast();
+    if (numbers.size() > kMostStops)
+        return false;
+    QList<int> read;
+    for (QStringView number : numbers) {
+        bool ok = false;
+        const int stop = number.toInt(&ok) - 1;
+        if (!ok || stop < kLowestStop || stop > kHighestStop || (!read.isEmpty() && stop <= read.last()))
+            return false;
+        read.append(stop);
+    }
+    stops = read;
+    return true;
+}
+
+QString FormatTabPosition(const QList<int>& stops)
+{
+    constexpr qsizetype kLongestText = 95;
+    QString text;
+    for (int stop : stops) {
+        const QString item = QString::number(stop + 1) + u',';
+        if (text.size() + item.size() > kLongestText)
+            break;
+        text += item;
+    }
+    text.chop(text.endsWith(u',') ? 1 : 0);
+    return text;
 }
