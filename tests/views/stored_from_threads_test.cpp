@@ -26,10 +26,11 @@ TEST_F(StoredFromThreadsTest, EachMessageStoredOnAWorkerAppearsOnceAndTheTreeFol
     WorkerThreadSwitch = 1;
     const ListWindowServicesScope services(list.get());
     const QString inbox = Folder(u"受信"_s);
-    const std::vector<TestMessage> before = Messages(2);
-    WriteFolder(inbox, before);
+    // The list shows the folder from its first message on, stored here as a received one is.
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, u"Subject: 最初\r\nMessage-Id: <first@example.jp>\r\n\r\n本文\r\n.\r\n"_s,
+                                                       inbox, 0, nullptr, nullptr, true, false));
     list->Reload(inbox, true);
-    ASSERT_EQ(list->ItemCount(), 2);
+    ASSERT_EQ(list->ItemCount(), 1);
 
     std::vector<std::thread> workers;
     std::atomic<int> failures{0};
@@ -43,7 +44,7 @@ TEST_F(StoredFromThreadsTest, EachMessageStoredOnAWorkerAppearsOnceAndTheTreeFol
             }
         });
     }
-    const int expected = 2 + kThreads * kPerThread;
+    const int expected = 1 + kThreads * kPerThread;
     QElapsedTimer clock;
     clock.start();
     // The frame handles the notices while the workers still store.
@@ -69,10 +70,12 @@ TEST_F(StoredFromThreadsTest, EachMessageStoredOnAWorkerAppearsOnceAndTheTreeFol
         for (int i = 0; i < kPerThread; ++i)
             EXPECT_TRUE(ids.contains(u"<t%1-%2@example.jp>"_s.arg(t).arg(i))) << t << '-' << i;
     EXPECT_EQ(list->UnreadCount(), expected);
-    EXPECT_EQ(neighbours.treeMarks.count(inbox), kThreads * kPerThread);
+    EXPECT_EQ(neighbours.treeMarks.count(inbox), expected);
     // A reload from the files shows the same messages: the list and the folder agree.
     list->Reload(inbox, true);
     EXPECT_EQ(list->ItemCount(), expected);
+    // The reload posted its pane texts: the frame takes them before it goes.
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
