@@ -11,10 +11,12 @@
 #include "mail/folder_views.h"
 #include "mail/header_fields.h"
 #include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
 #include "mail/parsed_message_record.h"
 #include "platform/messages.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -191,9 +193,12 @@ bool CMailManeger::StoreMessageAndMarkRead(CComInfo* job, int accountIndex, int 
             if (IsInterfaceThread()) {
                 MarkMessagesRead(folder, {messageNumber});
             } else {
-                auto* path = new QString(folder);
-                if (!platform::PostFrameMessage(WM_MARK_MESSAGE_READ, quintptr(messageNumber), qintptr(path)))
-                    delete path;
+                // Still under StoreLock: the record read here is the older copy's.
+                auto notice = std::make_unique<ReplacedCopyNotice>();
+                if (DescribeReplacedCopy(folder, messageNumber, notice.get())
+                    && platform::PostFrameMessage(WM_MARK_MESSAGE_READ, quintptr(messageNumber),
+                                                  reinterpret_cast<qintptr>(notice.get())))
+                    notice.release();  // the frame's handler owns it now
             }
         }
     }
@@ -202,6 +207,28 @@ bool CMailManeger::StoreMessageAndMarkRead(CComInfo* job, int accountIndex, int 
     StoreContextStrings[1].clear();
     StoreOption = 0;
     return stored;
+}
+
+bool CMailManeger::DescribeReplacedCopy(const QString& folder, int n, ReplacedCopyNotice* notice) const
+{
+    CCriticSec messageFile(MessageFileLock);
+    MessageListRecord record;
+    if (n < 0 || !ParseItemFromListText(n, ReadFolderIndex(folder), ReadFolderStatus(folder), &record))
+        return false;
+    *notice = ReplacedCopyNotice{folder, record.messageId, record.subject, record.time};
+    return true;
+}
+
+bool CMailManeger::MarkReplacedCopy(int n, const ReplacedCopyNotice& notice)
+{
+    // Held over the check and the marking, so that no purge comes between them.
+    CCriticSec messageFile(MessageFileLock);
+    MessageListRecord record;
+    if (n < 0 || !ParseItemFromListText(n, ReadFolderIndex(notice.folder), ReadFolderStatus(notice.folder), &record))
+        return false;
+    if (record.messageId != notice.messageId || record.subject != notice.subject || record.time != notice.time)
+        return false;
+    return MarkMessagesRead(notice.folder, {n});
 }
 
 bool CMailManeger::MarkMessagesRead(const QString& folder, const QList<int>& numbers)

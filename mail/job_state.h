@@ -113,8 +113,19 @@ MailListServices* TheMailListServices();
 MailRulesServices* SetMailRulesServices(MailRulesServices* services);
 MailRulesServices* TheMailRulesServices();
 
-// Window message posted to the main frame to mark message wParam of the folder read; lParam is
-// a new QString holding the folder path, which the handler frees.
+// Window message posted to the main frame when a re-stored message replaces an older copy off the
+// interface thread: the older copy, message wParam of the folder, is taken out of the list (its
+// status record's first character, the store's read state, becomes "0"). lParam is a new
+// ReplacedCopyNotice, which the handler frees.
 constexpr unsigned WM_MARK_MESSAGE_READ = 0x0400 + 79;
+// The older copy as its index record named it when the notice was posted. A purge or compaction
+// may renumber the folder before the frame gets to the notice: the number is used only while its
+// record still names the same message.
+struct ReplacedCopyNotice {
+    QString folder;
+    QString messageId;
+    QString subject;
+    qint64 time = 0;
+};
 // Highest message number that the read marking touches.
 constexpr int kMaxMarkableMessage = 51999;

@@ -29,6 +29,7 @@ struct ExtraHeaderFields;
 struct FolderPropertyRecord;
 struct ParsedMessageRecord;
 struct MessageListRecord;
+struct ReplacedCopyNotice;
 
 // Main type codes of a Content-Type field (ClassifyContentType).
 enum MainTypeCode {
@@ -360,6 +361,11 @@ public:
     // Marks the messages read in the folder's status file; false (nothing written) for no
     // numbers, an empty status file or a number beyond it. Numbers above 51,999 are skipped.
     bool MarkMessagesRead(const QString& folder, const QList<int>& numbers);
+    // The notice of older copy n of a folder, from its index record now; false when the record
+    // cannot be read. MarkReplacedCopy takes the copy out as MarkMessagesRead does, but only while
+    // record n still names the noticed message; false (nothing changed) when it names another.
+    bool DescribeReplacedCopy(const QString& folder, int n, ReplacedCopyNotice* notice) const;
+    bool MarkReplacedCopy(int n, const ReplacedCopyNotice& notice);
     // Marks the listed messages deleted (status character 0 "0") in the folder's status file, for
     // the purge to take out; numbers beyond the file are left alone.
     void DeleteMessagesByIndex(const QString& folder, const QList<int>& items);

@@ -247,3 +247,65 @@ SelectiveReceiveServices& InstalledSelectiveReceiveServices();
 using RemoteFolderWarningRunner = int (*)(int* showAgain);
 // Returns the previous runner.
 RemoteFolderWarningRunner SetRemoteFolderWarningRunner(RemoteFolderWarningRunner runner);
+
+// ---- Messages from worker threads and components ----
+// What the frame's message handlers reach above the shell: the message list, the composer
+// template's documents and the tab bar, the editor's external editors, the plug-ins, the macros,
+// the IMAP4 online operations, the extension bar and the tray. The views, the editor and the
+// later subsystems install it; with none installed every call does nothing, so a handler still
+// frees what it owns.
+class FrameMessageTargets {
+public:
+    virtual ~FrameMessageTargets() = default;
+
+    // The message list: whether it exists, and the removal and purge that the send bodies ask for
+    // (the flags are the list's per-item delete flags of the folder).
+    virtual bool ListExists() { return false; }
+    virtual void DeleteFolderMessages(const QString& folder, const QByteArray& flags) { (void)folder, (void)flags; }
+    virtual void PurgeDeletedMessages(const QString& folder) { (void)folder; }
+
+    // The composer template's open documents, from the first (position 0); null past the last.
+    virtual CTesmoDoc* ComposerDocumentAt(int position) { (void)position; return nullptr; }
+    // The tab bar shows the modified state of the document on the tab; it picks the image.
+    virtual void SetTabModifiedMark(int tab, CTesmoDoc* document, bool modified)
+    {
+        (void)tab, (void)document, (void)modified;
+    }
+    // The active view belongs to a composer: its frame is activated.
+    virtual void ActivateComposerOfActiveView() {}
+    // The deferred starts of a composer's external and HTML editors.
+    virtual void StartExternalEditor(CTesmoDoc* document) { (void)document; }
+    virtual void StartHtmlEditor(CTesmoDoc* document, int flag) { (void)document, (void)flag; }
+
+    // Plug-ins: loaded at all, and one event to them.
+    virtual bool PluginsLoaded() { return false; }
+    virtual void DispatchPluginEvent(int accountIndex, int event, qintptr word1, qintptr word2)
+    {
+        (void)accountIndex, (void)event, (void)word1, (void)word2;
+    }
+    // Macros: switched off by the administration profile; runs the named macro.
+    virtual bool MacrosSwitchedOff() { return false; }
+    virtual void RunMacro(const QString& name) { (void)name; }
+
+    // The navigation to a folder, message, path or URL; the automation object's open request.
+    virtual void NavigateTo(const QString& target) { (void)target; }
+    virtual void OpenAddressRequest(const QString& text) { (void)text; }
+
+    // IMAP4 online mode: the reread of the list's folder, the keep-alive pass of the monitor,
+    // the reconnect, the list's operations with texts and the pending flag changes.
+    virtual void ImapReread() {}
+    virtual void ImapKeepAlive() {}
+    virtual void ImapReconnect() {}
+    virtual void ImapFolderTextOperation(quintptr number, const QStringList& texts) { (void)number, (void)texts; }
+    virtual void ImapOnlineOperation(quintptr number, const QStringList& texts) { (void)number, (void)texts; }
+    virtual void SendPendingImapFlags() {}
+
+    // The extension bar: refreshed, or one of its menu commands run (point packed x high, y low,
+    // or 0); the tray icon's notification (the icon id and the mouse message).
+    virtual void RefreshExtBar() {}
+    virtual void RunExtMenuCommand(int index, qintptr point) { (void)index, (void)point; }
+    virtual void TrayIconNotify(int mouseMessage) { (void)mouseMessage; }
+};
+// Null restores the neutral targets; returns the previous ones (null for the neutral ones).
+FrameMessageTargets* SetFrameMessageTargets(FrameMessageTargets* targets);
+FrameMessageTargets& InstalledFrameMessageTargets();

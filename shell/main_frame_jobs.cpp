@@ -254,8 +254,9 @@ void CMainFrame::OnJobDone(unsigned message, quintptr wParam, std::unique_ptr<CC
         if (FrameServices* services = Services.load())
             services->CloseComposer(job->composer);
     }
-    if (job->doneWord)
-        *job->doneWord = 1;
+    // The result first: a waiter that sees the done word must find the result beside it.
     if (message == WM_RECEIVE_DONE && job->resultWord)
         *job->resultWord = static_cast<int>(wParam);
+    if (job->doneWord)
+        job->doneWord->store(1, std::memory_order_release);
 }

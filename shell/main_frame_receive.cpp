@@ -38,8 +38,6 @@ int TourSize = 0;
 
 namespace {
 
-constexpr unsigned WM_REFRESH_AFTER_RECEIVE = platform::WM_USER + 74;
-
 ReceiveServices NeutralReceiveServices;
 std::atomic<ReceiveServices*> InstalledReceive{nullptr};
 std::atomic<Pop3Sessions*> ReplacedPop3Sessions{nullptr};

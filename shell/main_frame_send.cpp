@@ -377,7 +377,7 @@ int CMainFrame::RunSendQueue(CComInfo* job, QueueKind kind, int* handled, bool i
         return result;
     }
     if (!inlineRun) {
-        platform::PostFrameMessage(WM_RECEIVE_AFTER_SEND, quintptr(job->accountIndex), 0);
+        platform::SendFrameMessage(WM_RECEIVE_AFTER_SEND, quintptr(job->accountIndex), 0);
         return result;
     }
     icon.reset();

@@ -4,6 +4,8 @@
 
 #include "shell/main_frame.h"
 
+#include "shell/frame_messages.h"
+
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "platform/messages.h"
@@ -16,10 +18,6 @@ int AutoSaveCountdownRunning = 0;
 int AutoSaveCountdownSeconds = 0;
 
 namespace {
-// The second key of a sequence did not come (wParam = the first key's index, lParam = the point).
-constexpr unsigned WM_KEY_SEQUENCE_EXPIRED = platform::WM_USER + 22;
-// The IMAP4 monitor's keep-alive round.
-constexpr unsigned WM_IMAP_KEEP_ALIVE = platform::WM_USER + 92;
 
 void StopCountdown()
 {
@@ -72,7 +70,7 @@ void CMainFrame::OnTimer(int id)
     case kKeySequenceTimer: {
         keySequence_.pending = 0;
         const qintptr point = (qintptr(quint16(keySequence_.x)) << 16) | quint16(keySequence_.y);
-        platform::PostFrameMessage(WM_KEY_SEQUENCE_EXPIRED, quintptr(keySequence_.firstKeyIndex), point);
+        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(keySequence_.firstKeyIndex), point);
         KillTimer(kKeySequenceTimer);
         break;
     }

@@ -192,15 +192,16 @@ TEST_F(ReceiveBodiesTest, OutsideATourTheBodyResetsAndAnnouncesInsideItOnlyCount
     std::unique_ptr<CComInfo> job(services.NewAccountInfo(2));
     EXPECT_EQ(ReceiveOnWorker(job.get(), 0, nullptr), 1);
     EXPECT_EQ(services.Calls(),
-              (QStringList{"new job 2", "reset", "log on POP3", "pop3 taro all worker own", "notify 2 1"}));
+              (QStringList{"new job 2", "reset", "log on POP3", "pop3 taro all worker own", "refresh", "notify 2 1"}));
 
     services.calls.clear();
     services.newMailFound = 4;
     int newMail = -1;
     EXPECT_EQ(ReceiveOnWorker(job.get(), 1, &newMail), 1);
     EXPECT_EQ(newMail, 4);
-    // No reset (the tour's other jobs are still storing) and no notice of its own.
-    EXPECT_EQ(services.Calls(), (QStringList{"pop3 taro count worker own"}));
+    // No reset (the tour's other jobs are still storing) and no notice of its own; the list
+    // refresh after a receive is posted either way.
+    EXPECT_EQ(services.Calls(), (QStringList{"pop3 taro count worker own", "refresh"}));
 }
 
 TEST_F(ReceiveBodiesTest, OtherKindsRunTheirBodiesAndAPluginThatDeclinesFallsBack)
