@@ -62,6 +62,8 @@ private:
 class CSendProgress {
 public:
     explicit CSendProgress(int kind, int accountIndex = -1);
+    // A news reporter is owned through this class too.
+    virtual ~CSendProgress() = default;
 
     void SetCounts(int total, int current);
     void SetItem(const QString& text, bool cut, qint64 bytes);
