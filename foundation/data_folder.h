@@ -276,7 +276,28 @@ public:
     // ---- (end of [Settings])
 
     // ---- Start-up and shut-down (app/tesmo_app.cpp)
+    // Set when the start-up stopped before it had loaded what the exit would save: the exit then
+    // saves nothing and frees only what was made.
+    bool startFailed = false;
+    // Set once the settings, the data files and the lists were loaded; the exit writes only what
+    // the start-up read, so a start that stopped half-way never replaces the user's files with
+    // defaults.
+    bool startupDataLoaded = false;
+    // The second data file (".daa") and the temporary work file (".tm1") in the data folder.
+    QString secondDataFilePath;
+    QString workFilePath;
+    // The main frame and the mail window, made by the start-up and owned by it.
+    std::shared_ptr<class CMainFrame> mainFrame;
+    class CChildFrame* mailWindow = nullptr;
 
+    // The start-up: FALSE ends the program (the exit still runs).
+    bool InitInstance();
+    // The shut-down; the program's exit code.
+    int ExitInstance();
+    void InitSharedBuffers();
+    void ReleaseSharedBuffers();
+    // TLS is there for the protocols; FALSE with the error text otherwise.
+    bool LoadSecurityInterface(QString& error);
     // ---- (end of start-up)
 };
 

@@ -159,3 +159,7 @@ inline constexpr int ClassicDataFolderStringId = 59968;
 // The data folder is held by another running process (which may have been started with
 // MultiInstance on, or by another way of starting the program).
 inline constexpr int DataFolderInUseStringId = 59986;
+
+// ---- Start-up
+// The maintenance trace is on (MoreTraceInfo=1).
+inline constexpr int TraceModeStringId = 59754;

@@ -1,0 +1,204 @@
+// The application object's start-up and shut-down: the data folder, one instance, the settings and
+// lists, the main frame and the mail window, and at the exit the save of what the start-up loaded.
+
+#include "app/child_frame_window.h"
+#include "app/ini_sections.h"
+#include "app/startup_neighbours.h"
+#include "editor/view/message_view_parts_window.h"
+#include "foundation/data_folder.h"
+#include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "foundation/startup_password.h"
+#include "platform/profile.h"
+#include "resources/string_ids.h"
+#include "shell/main_frame.h"
+#include "views/tree/folder_tree.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QSslSocket>
+
+using namespace Qt::StringLiterals;
+
+StartupExitServices& AccountStartupExitServices();
+
+namespace {
+
+// How the main frame is first shown: normally (maximised without a kept placement), or minimised
+// at once so that nothing of the mail is painted before the password is asked on restore.
+constexpr int kShowNormal = 1;
+constexpr int kShowMinimized = 2;
+
+// The wait cursor from the settings' load to the end of the start-up.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+bool CTesmoApp::LoadSecurityInterface(QString& error)
+{
+    if (QSslSocket::supportsSsl())
+        return true;
+    error = u"Error ocurred at security module loading.\r\n\r\nTLS is not available: "_s
+            + QSslSocket::sslLibraryBuildVersionString();
+    return false;
+}
+
+void CTesmoApp::InitSharedBuffers()
+{
+    secondDataFilePath = ProgramPathWithExtension(ProgramFilePath(), u"daa"_s);
+    workFilePath = ProgramPathWithExtension(ProgramFilePath(), u"tm1"_s);
+    RebaseToDataFolder(secondDataFilePath, DataFolderInput.multiUserDataFolder);
+    RebaseToDataFolder(workFilePath, DataFolderInput.multiUserDataFolder);
+    LoadSettingsSection();
+    LoadSecondDataFile(secondDataFilePath);
+    if (!secondDataFilePath.isEmpty())
+        TheAppStartupNeighbours().LoadKeyTable(ProgramPathWithExtension(secondDataFilePath, u"key"_s));
+}
+
+void CTesmoApp::ReleaseSharedBuffers()
+{
+    SaveSettingsSection();
+    if (!secondDataFilePath.isEmpty())
+        SaveSecondDataFile(secondDataFilePath, true);
+    if (!workFilePath.isEmpty())
+        QFile::remove(workFilePath);
+    runningInstance.reset();
+}
+
+bool CTesmoApp::InitInstance()
+{
+    AppStartupNeighbours& later = TheAppStartupNeighbours();
+    secondDataFilePath.clear();
+    workFilePath.clear();
+    startFailed = false;
+    startupDataLoaded = false;
+
+    // The data folder, the administration profile, the profile path and one instance: a start
+    // that stops here has loaded nothing and must save nothing.
+    const auto fail = [this] {
+        startFailed = true;
+        return false;
+    };
+    if (!PrepareUserFolder() || !RefuseClassicDataFolder() || !LoadAdministrationProfile())
+        return fail();
+    SetProfilePath();
+    MultiInstance = platform::GetPrivateProfileInt(u"Settings", u"MultiInstance", 0, profilePath);
+    ConvToLongFileName = platform::GetPrivateProfileInt(u"Settings", u"ConvToLongFileName", 1, profilePath);
+    if (HandOverToRunningInstance(MultiInstance, ConvToLongFileName) || !LockDataFolder()
+        || !CheckDataFolderWritable())
+        return fail();
+
+    const auto SelectCommandLineAccount = [this] {
+        if (const int account = commandLine.AccountNumber(); account > 0 && mailWindow && mailWindow->Tree())
+            mailWindow->Tree()->SelectAccountRoot(account - 1);
+    };
+    {
+        const WaitCursor waiting;
+        // The account table's steps, unless a test recorded its own.
+        if (StartupExitServices* previous = SetStartupExitServices(&AccountStartupExitServices()))
+            SetStartupExitServices(previous);
+        InitSharedBuffers();
+        LoadStartupData();
+        startupDataLoaded = true;
+        later.LoadRecentFileList(RecentFileListCount);
+        RegisterMailWindowTemplate();
+
+        // The password before anything of the mail is shown.
+        const bool passwordOnRestore = StartWithMinimized != 0 && ApplyPasswordAtRestore != 0;
+        if (!passwordOnRestore && !AskStartupPassword(nullptr, false))
+            return false;
+
+        mainFrame = std::make_shared<CMainFrame>();
+        if (mainFrame->OnCreate() == -1)
+            return false;
+        mainFrame->ShowAtStart(passwordOnRestore ? kShowMinimized : kShowNormal);
+
+        ParseCommandLine();
+        later.LoadCabinet();
+
+        // The mail window: its view needs the editor's parts; the template's maker builds it.
+        SetMessageViewParts(InstallMessageViewParts());
+        InstallMailWindowFrame();
+        if (!MailWindowTemplate || !MailWindowTemplate->createFrame)
+            return false;
+        mailWindow = qobject_cast<CChildFrame*>(MailWindowTemplate->createFrame());
+        if (!mailWindow)
+            return false;
+        mainFrame->MdiArea()->addSubWindow(mailWindow);
+        mailWindow->InitialUpdateFrame();
+        later.LayOutMailWindow();
+
+        if (EnInitialChangeAccount != 0)
+            SelectCommandLineAccount();
+        if (!commandLine.address.isEmpty() || !commandLine.fileArgument.isEmpty()) {
+            const bool asAttachments = PriorAttachmentForCommandLine != 0
+                                       || (commandLine.flags & CommandLineBlock::kAttachFlag) != 0;
+            later.OpenComposerForMailto(commandLine.address, commandLine.fileArgument, asAttachments,
+                                        EnInvokingCcBcc != 0);
+        }
+        later.BuildMenus(EnBitmapMenu != 0);
+        later.BuildAddressIndex();
+    }
+
+    CheckDiskFreeSpace(false);
+    later.StartPgp();
+    later.LoadPlugins();
+    later.LoadSpellChecker();
+    later.AddToolBarTips();
+    if (QString error; !LoadSecurityInterface(error))
+        platform::ShowMessageBox(error, QString(), platform::MB_OK | platform::MB_ICONERROR);
+    // A frame shown minimised for the password on restore is minimised already.
+    if (!mainFrame->isMinimized())
+        MinimizeMainWindowAtStart();
+    if (EnInitialChangeAccount == 0)
+        SelectCommandLineAccount();
+    if (!commandLine.macroName.isEmpty()) {
+        if (const QString macro = CheckMacroName(commandLine.macroName); !macro.isEmpty())
+            later.RunMacro(macro);
+    } else if (EnableStartupMacro != 0 && !StartupMacroName.isEmpty()
+               && !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
+        later.RunMacro(StartupMacroName);
+    }
+    if (MoreTraceInfo != 0)
+        MessageBoxByStringId(TraceModeStringId, MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+int CTesmoApp::ExitInstance()
+{
+    if (startFailed || !startupDataLoaded) {
+        runningInstance.reset();
+        dataFolderLock.reset();
+        return 0;
+    }
+    // The mail window keeps its pane sizes in the settings before they are written.
+    if (mailWindow) {
+        mailWindow->DestroyWindow();
+        mailWindow = nullptr;
+    }
+    IniSections sections(profilePath, WriteIniDirectNew == 1);
+    sections.LoadIniSections();
+    IniValueWriter* previous = SetIniValueWriter(&sections);
+    ReleaseSharedBuffers();
+    SaveExitData();
+    SetIniValueWriter(previous);
+    sections.WriteIniSections();
+    AppStartupNeighbours& later = TheAppStartupNeighbours();
+    later.SaveRecentFileList();
+    later.EndPgp();
+    later.UnloadPlugins();
+    later.UnloadSpellChecker();
+    mainFrame.reset();
+    dataFolderLock.reset();
+    return 0;
+}

@@ -1,0 +1,186 @@
+// The application's start-up and shut-down over a throw-away data folder: the steps in their
+// order (recorded through the interfaces of the later parts and of the account table), the mail
+// window made with its panes, a failing step and its message, and a refused password that still
+// saves what was loaded.
+
+#include "app/child_frame_window.h"
+#include "app/startup_neighbours.h"
+#include "foundation/admin_profile.h"
+#include "foundation/data_folder.h"
+#include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/startup_password.h"
+#include "platform/profile.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "shell/main_frame.h"
+#include "support/modal_recorder.h"
+#include "support/scoped_environment.h"
+#include "support/scoped_setting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every step of a later part and of the account table, one line each, in the order called.
+class RecordingSteps final : public AppStartupNeighbours, public StartupExitServices {
+public:
+    QStringList steps;
+
+    void LoadKeyTable(const QString& path) override { steps << u"key table "_s + QFileInfo(path).fileName(); }
+    void LoadRecentFileList(int count) override { steps << u"recent files %1"_s.arg(count); }
+    void SaveRecentFileList() override { steps << u"save recent files"_s; }
+    void LoadCabinet() override { steps << u"workspace"_s; }
+    void LayOutMailWindow() override { steps << u"lay out mail window"_s; }
+    void BuildMenus(bool ownerDrawn) override { steps << u"menus %1"_s.arg(ownerDrawn); }
+    void BuildAddressIndex() override { steps << u"address index"_s; }
+    void StartPgp() override { steps << u"pgp"_s; }
+    void EndPgp() override { steps << u"end pgp"_s; }
+    void LoadPlugins() override { steps << u"plug-ins"_s; }
+    void UnloadPlugins() override { steps << u"unload plug-ins"_s; }
+    void LoadSpellChecker() override { steps << u"spelling"_s; }
+    void UnloadSpellChecker() override { steps << u"unload spelling"_s; }
+    void AddToolBarTips() override { steps << u"tool tips"_s; }
+    void RunMacro(const QString& name) override { steps << u"macro "_s + name; }
+
+    bool GetValidAccountIndex(int, int&) override { return true; }
+    void LoadAccountSettingsFile() override { steps << u"account settings"_s; }
+    void SaveAccountSettingsFile() override { steps << u"save account settings"_s; }
+    void LoadRejectList() override { steps << u"refusal list"_s; }
+    void SaveRejectList() override { steps << u"save refusal list"_s; }
+};
+
+// Answers the start-up password with a fixed yes or no.
+class FixedPasswordAnswer final : public StartupPasswordPrompt {
+public:
+    explicit FixedPasswordAnswer(bool accept) : accept_(accept) {}
+    bool Ask(QObject*, const QString&) override { return accept_; }
+
+private:
+    bool accept_;
+};
+
+class TesmoAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        root = temp.path() + u'/';
+        QDir().mkpath(root + u"bin"_s);
+        QDir().mkpath(root + u"run"_s);
+        QFile::setPermissions(root + u"run"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        DataFolderInput = DataFolderInputs();
+        DataFolderInput.programFilePath = root + u"bin/korvi"_s;
+        environment.set("XDG_CONFIG_HOME", root + u"config"_s);
+        environment.set("XDG_DATA_HOME", root + u"data"_s);
+        environment.set("XDG_RUNTIME_DIR", root + u"run"_s);
+        dataFolder = root + u"mail/"_s + LogonUserName() + u'/';
+        QDir().mkpath(dataFolder);
+        previousNeighbours = SetAppStartupNeighbours(&recorder);
+        previousServices = SetStartupExitServices(&recorder);
+    }
+    void TearDown() override
+    {
+        SetStartupExitServices(previousServices);
+        SetAppStartupNeighbours(previousNeighbours);
+    }
+
+    QString Pattern() const { return u"/F "_s + root + u"mail/%DIDAVIREDUZIV%"_s; }
+    QString ProfilePath() const { return dataFolder + u"korvi.ini"_s; }
+
+    QTemporaryDir temp;
+    QString root;
+    QString dataFolder;
+    ScopedEnvironment environment;
+    ScopedSetting<DataFolderInputs> input{DataFolderInput};
+    ScopedSetting<QString> adminFolder{AdminFolder};
+    ScopedSetting<AdministrationProfile> profile{AdminProfile};
+    ScopedSetting<AdminLockFlags> locks{AdminLocks};
+    ScopedSetting<QString> password{StartupPassword};
+    ScopedSetting<int> usedCount{UsedCount};
+    RecordingSteps recorder;
+    AppStartupNeighbours* previousNeighbours = nullptr;
+    StartupExitServices* previousServices = nullptr;
+};
+
+TEST_F(TesmoAppTest, StartsInOrderWithTheMailWindowAndSavesAtTheExit)
+{
+    {
+        CTesmoApp app;
+        app.commandLineText = Pattern();
+        ModalRecorder boxes;
+        ASSERT_TRUE(app.InitInstance()) << boxes.texts().join(u'\n').toStdString();
+        ASSERT_NE(app.mailWindow, nullptr);
+        EXPECT_NE(app.mailWindow->Tree(), nullptr);
+        EXPECT_NE(app.mailWindow->List(), nullptr);
+        EXPECT_NE(app.mailWindow->View(), nullptr);
+        EXPECT_EQ(TheMainFrame(), app.mainFrame.get());
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    const QStringList expected = {
+        u"key table korvi.key"_s,
+        u"account settings"_s,
+        u"refusal list"_s,
+        u"recent files 4"_s,
+        u"workspace"_s,
+        u"lay out mail window"_s,
+        u"menus 1"_s,  // owner-drawn menus are on by default
+        u"address index"_s,
+        u"pgp"_s,
+        u"plug-ins"_s,
+        u"spelling"_s,
+        u"tool tips"_s,
+        u"save account settings"_s,
+        u"save refusal list"_s,
+        u"save recent files"_s,
+        u"end pgp"_s,
+        u"unload plug-ins"_s,
+        u"unload spelling"_s,
+    };
+    EXPECT_EQ(recorder.steps, expected);
+    // The exit wrote the profile: the start was counted and the mail window kept its sizes.
+    EXPECT_EQ(platform::GetPrivateProfileInt(u"Settings", u"UsedCount", 0, ProfilePath()), 1);
+    EXPECT_EQ(platform::GetPrivateProfileInt(u"Mailer", u"RegListHeightPix", 0, ProfilePath()), 130);
+}
+
+TEST_F(TesmoAppTest, AFailingEarlyStepShowsItsMessageAndTheExitWritesNothing)
+{
+    CTesmoApp app;
+    QDir().mkpath(root + u"mail/fixed"_s);
+    app.commandLineText = u"/F "_s + root + u"mail/fixed"_s;  // no user-name token
+    ModalRecorder boxes;
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(app.startFailed);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.texts().first(), StringTableText(DataFolderOptionInvalidStringId));
+    app.ExitInstance();
+    EXPECT_TRUE(recorder.steps.isEmpty());
+    EXPECT_FALSE(QFile::exists(ProfilePath()));
+    EXPECT_FALSE(QFile::exists(root + u"mail/fixed/korvi.ini"_s));
+}
+
+TEST_F(TesmoAppTest, ARefusedPasswordEndsTheStartButSavesWhatWasLoaded)
+{
+    StartupPassword = u"himitsu"_s;
+    FixedPasswordAnswer refuse(false);
+    StartupPasswordPrompt* previous = SetStartupPasswordPrompt(&refuse);
+    {
+        CTesmoApp app;
+        app.commandLineText = Pattern();
+        ModalRecorder boxes;
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_FALSE(app.startFailed);
+        EXPECT_EQ(app.mainFrame, nullptr);
+        app.ExitInstance();
+    }
+    SetStartupPasswordPrompt(previous);
+    EXPECT_TRUE(recorder.steps.contains(u"save account settings"_s));
+    EXPECT_EQ(platform::GetPrivateProfileInt(u"Settings", u"UsedCount", 0, ProfilePath()), 1);
+}
+
+}  // namespace
