@@ -2,6 +2,7 @@
 // security settings, the page kinds of the message kinds, the page file, and the route to the
 // desktop's browser.
 
+#include "support/counting_server.h"
 #include "support/mail_window_document.h"
 #include "views/message/message_browser.h"
 #include "views/message/tesmo_view.h"
@@ -25,7 +26,6 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QScrollBar>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextDocument>
 #include <QUrl>
@@ -72,25 +72,6 @@ public:
     void ActivateMessageList() override { ++activated; }
     int shownAgain = 0;
     int activated = 0;
-};
-
-// A web server on loopback that only counts who connects.
-class CountingServer {
-public:
-    CountingServer()
-    {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                ++connections;
-                socket->close();
-            }
-        });
-    }
-    QString base() const { return u"http://127.0.0.1:"_s + QString::number(server.serverPort()); }
-
-    QTcpServer server;
-    int connections = 0;
 };
 
 // Reports whether a file was opened or read since the watch began (the kernel's own account).

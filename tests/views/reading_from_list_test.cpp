@@ -4,6 +4,7 @@
 // stored: the decoded text in the header form asked for, the files that exist, and HTML newsletters
 // in the view's browser without a single connection to the network.
 
+#include "support/counting_server.h"
 #include "views/message/reading_panes.h"
 
 #include "foundation/data_folder.h"
@@ -29,7 +30,6 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QItemSelectionModel>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -104,25 +104,6 @@ public:
     }
     void NoteFolderModified(const QString&, bool) override {}
     void WarningBeep() override {}
-};
-
-// A web server on loopback that only counts who connects.
-class CountingServer {
-public:
-    CountingServer()
-    {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                ++connections;
-                socket->close();
-            }
-        });
-    }
-    QString base() const { return u"http://127.0.0.1:"_s + QString::number(server.serverPort()); }
-
-    QTcpServer server;
-    int connections = 0;
 };
 
 // A message as a POP3 server hands it over: CR LF line ends, dot-stuffed, ended by a line ".".
