@@ -3,6 +3,7 @@
 
 #include "app/child_frame_window.h"
 #include "app/ini_sections.h"
+#include "app/single_instance.h"
 #include "app/startup_neighbours.h"
 #include "editor/view/message_view_parts_window.h"
 #include "foundation/data_folder.h"
@@ -25,6 +26,7 @@
 using namespace Qt::StringLiterals;
 
 StartupExitServices& AccountStartupExitServices();
+std::unique_ptr<InstanceRequestHandler> MakeAppInstanceRequests(CTesmoApp& app);
 
 namespace {
 
@@ -122,6 +124,8 @@ bool CTesmoApp::InitInstance()
         if (mainFrame->OnCreate() == -1)
             return false;
         mainFrame->ShowAtStart(passwordOnRestore ? kShowMinimized : kShowNormal);
+        instanceRequests = MakeAppInstanceRequests(*this);
+        SetInstanceRequestHandler(instanceRequests.get());
 
         ParseCommandLine();
         later.LoadCabinet();
@@ -193,6 +197,10 @@ int CTesmoApp::ExitInstance()
     SaveExitData();
     SetIniValueWriter(previous);
     sections.WriteIniSections();
+    if (instanceRequests) {
+        SetInstanceRequestHandler(nullptr);
+        instanceRequests.reset();
+    }
     AppStartupNeighbours& later = TheAppStartupNeighbours();
     later.SaveRecentFileList();
     later.EndPgp();

@@ -289,6 +289,8 @@ public:
     // The main frame and the mail window, made by the start-up and owned by it.
     std::shared_ptr<class CMainFrame> mainFrame;
     class CChildFrame* mailWindow = nullptr;
+    // What later starts ask of this one, carried out on the main frame and the mail window.
+    std::shared_ptr<class InstanceRequestHandler> instanceRequests;
 
     // The start-up: FALSE ends the program (the exit still runs).
     bool InitInstance();

@@ -120,6 +120,10 @@ TEST_F(TesmoAppTest, StartsInOrderWithTheMailWindowAndSavesAtTheExit)
         EXPECT_NE(app.mailWindow->List(), nullptr);
         EXPECT_NE(app.mailWindow->View(), nullptr);
         EXPECT_EQ(TheMainFrame(), app.mainFrame.get());
+        // A later start with nothing to open brings the minimised window forward.
+        app.mainFrame->showMinimized();
+        EXPECT_TRUE(app.OnDDECommand(u"[open(\"\")]"_s, 1));
+        EXPECT_FALSE(app.mainFrame->isMinimized());
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     const QStringList expected = {

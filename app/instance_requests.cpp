@@ -1,0 +1,53 @@
+// What a later start asks of the running program, carried out on its main frame and mail window.
+
+#include "app/child_frame_window.h"
+#include "app/single_instance.h"
+#include "app/startup_neighbours.h"
+#include "foundation/startup_password.h"
+#include "shell/main_frame.h"
+#include "views/tree/folder_tree.h"
+
+namespace {
+
+class AppInstanceRequests final : public InstanceRequestHandler {
+public:
+    explicit AppInstanceRequests(CTesmoApp& app) : app_(app) {}
+
+    bool RestoreMainWindow() override
+    {
+        CMainFrame* frame = app_.mainFrame.get();
+        if (!frame)
+            return false;
+        // A window hidden or minimised behind the start-up password stays so until it is given.
+        if ((frame->isMinimized() || frame->isHidden()) && !CheckPasswordOnRestore(frame))
+            return false;
+        if (frame->isMinimized())
+            frame->showNormal();
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+        return true;
+    }
+    bool IsMainWindowMinimized() override { return app_.mainFrame && app_.mainFrame->isMinimized(); }
+    void OpenComposerForMailto(const QString& address, const QString& files, bool filesAsAttachments,
+                               bool fillCcAndBcc) override
+    {
+        TheAppStartupNeighbours().OpenComposerForMailto(address, files, filesAsAttachments, fillCcAndBcc);
+    }
+    void SelectAccountRoot(int accountIndex) override
+    {
+        if (app_.mailWindow && app_.mailWindow->Tree())
+            app_.mailWindow->Tree()->SelectAccountRoot(accountIndex);
+    }
+    void RunMacro(const QString& name) override { TheAppStartupNeighbours().RunMacro(name); }
+
+private:
+    CTesmoApp& app_;
+};
+
+}  // namespace
+
+std::unique_ptr<InstanceRequestHandler> MakeAppInstanceRequests(CTesmoApp& app)
+{
+    return std::make_unique<AppInstanceRequests>(app);
+}
