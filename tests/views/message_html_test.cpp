@@ -2,7 +2,7 @@
 // security settings, the page kinds of the message kinds, the page file, and the route to the
 // desktop's browser.
 
-#include "support/counting_server.h"
+#include "support/html_display_support.h"
 #include "support/mail_window_document.h"
 #include "views/message/message_browser.h"
 #include "views/message/tesmo_view.h"
@@ -97,23 +97,6 @@ private:
     int fd_;
     int watch_;
 };
-
-QByteArray PngBytes(QColor color)
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-void ProcessEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 QString Message(const QString& header, const QString& body)
 {

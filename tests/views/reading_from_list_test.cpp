@@ -4,7 +4,7 @@
 // stored: the decoded text in the header form asked for, the files that exist, and HTML newsletters
 // in the view's browser without a single connection to the network.
 
-#include "support/counting_server.h"
+#include "support/html_display_support.h"
 #include "views/message/reading_panes.h"
 
 #include "foundation/data_folder.h"
@@ -126,23 +126,6 @@ QByteArray Base64Lines(const QByteArray& bytes)
     for (qsizetype at = 0; at < encoded.size(); at += 76)
         lines += encoded.mid(at, 76) + '\n';
     return lines;
-}
-
-QByteArray PngBytes(QColor color)
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-void ProcessEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Subject "会議の資料" and From "山田太郎" as encoded words, the body "本文です。", all in ISO-2022-JP
