@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <functional>
@@ -301,6 +302,16 @@ public:
     // TLS is there for the protocols; FALSE with the error text otherwise.
     bool LoadSecurityInterface(QString& error);
     // ---- (end of start-up)
+
+    // ---- The application's commands (app/app_commands.cpp)
+    // Runs one command of the application's own (new, open, recent files, frequent folders,
+    // help); false when the id is not one of them.
+    bool OnCommand(int id);
+    // Whether the application's command can run now; false for an id not of the application.
+    bool IsCommandEnabled(int id) const;
+    // The texts of the recent-file entries, newest first (the menu shows them as ids 57616 on).
+    QStringList RecentFileMenuTexts() const;
+    // ---- (end of the application's commands)
 };
 
 // The mail window's template while the application that registered it lives; else null.
