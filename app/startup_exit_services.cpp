@@ -2,9 +2,16 @@
 // later subsystems.
 
 #include "app/startup_neighbours.h"
+#include "editor/keywords/keyword_sets.h"
+#include "extensions/menu_tool_manager.h"
 #include "foundation/data_folder.h"
+#include "mail/mark_manager.h"
+#include "mail/move_manager.h"
 #include "shell/main_frame.h"
+#include "transport/account_history.h"
 #include "transport/account_table.h"
+#include "transport/division_manager.h"
+#include "transport/rsv_manager.h"
 
 namespace {
 
@@ -44,4 +51,18 @@ StartupExitServices& AccountStartupExitServices()
 {
     static AccountStartupServices services;
     return services;
+}
+
+void InstallDataFileSectionOwners()
+{
+    // Without its owner a section of the program data file is only carried through unread: the
+    // accounts, marks and lists would never reach the program.
+    InstallAccountDataFileSections();
+    InstallAccountHistoryDataFileSection();
+    InstallMarkDataFileSection();
+    InstallMoveMenuDataFileSection();
+    InstallKeywordSetsDataFileSection();
+    InstallDivisionDataFileSection();
+    InstallRsvDueDataFileSection();
+    InstallMenuToolDataFileSections();
 }

@@ -26,6 +26,7 @@
 using namespace Qt::StringLiterals;
 
 StartupExitServices& AccountStartupExitServices();
+void InstallDataFileSectionOwners();
 std::unique_ptr<InstanceRequestHandler> MakeAppInstanceRequests(CTesmoApp& app);
 
 namespace {
@@ -110,6 +111,7 @@ bool CTesmoApp::InitInstance()
         if (StartupExitServices* previous = SetStartupExitServices(&AccountStartupExitServices()))
             SetStartupExitServices(previous);
         InitSharedBuffers();
+        InstallDataFileSectionOwners();
         LoadStartupData();
         startupDataLoaded = true;
         later.LoadRecentFileList(RecentFileListCount);

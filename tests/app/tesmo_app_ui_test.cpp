@@ -1,7 +1,7 @@
 // The application's start-up and shut-down over a throw-away data folder: the steps in their
 // order (recorded through the interfaces of the later parts and of the account table), the mail
-// window made with its panes, a failing step and its message, and a refused password that still
-// saves what was loaded.
+// window made with its panes, the account table read from the data file, a failing step and its
+// message, and a refused password that still saves what was loaded.
 
 #include "app/child_frame_window.h"
 #include "app/startup_neighbours.h"
@@ -14,6 +14,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/main_frame.h"
+#include "support/demo_data_folder.h"
 #include "support/modal_recorder.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_setting.h"
@@ -150,6 +151,35 @@ TEST_F(TesmoAppTest, StartsInOrderWithTheMailWindowAndSavesAtTheExit)
     // The exit wrote the profile: the start was counted and the mail window kept its sizes.
     EXPECT_EQ(platform::GetPrivateProfileInt(u"Settings", u"UsedCount", 0, ProfilePath()), 1);
     EXPECT_EQ(platform::GetPrivateProfileInt(u"Mailer", u"RegListHeightPix", 0, ProfilePath()), 130);
+}
+
+TEST_F(TesmoAppTest, TheAccountTableComesFromTheDataFile)
+{
+    peers::DemoAccount account;
+    account.accountName = u"仕事用 Work"_s;
+    account.password = u"not-used"_s;
+    account.pop3Port = 11010;
+    QString error;
+    ASSERT_TRUE(peers::WriteDemoDataFolder(dataFolder, DataFolderInput.programFilePath, account, &error))
+        << error.toStdString();
+    // A fresh process has no owner for the data file's account sections until the start-up
+    // installs them.
+    for (const ForeignSection section :
+         {ForeignSection::AccountSlotsFirst, ForeignSection::AccountFlagsFirst, ForeignSection::AccountRecordsFirst,
+          ForeignSection::AccountSlotsSecond, ForeignSection::AccountFlagsSecond,
+          ForeignSection::AccountRecordsSecond})
+        InstallDataFileSection(section, nullptr);
+    ScopedSetting<AccountTableSlot> slot{*TheAccountManager().Slot(0)};
+    TheAccountManager().ResetAccountSlot(0);
+    SetStartupExitServices(nullptr);
+
+    CTesmoApp app;
+    app.commandLineText = Pattern();
+    ModalRecorder boxes;
+    ASSERT_TRUE(app.InitInstance()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(TheAccountManager().GetAccountName(0), account.accountName);
+    EXPECT_EQ(TheAccountManager().Slot(0)->receivePort, account.pop3Port);
+    app.ExitInstance();
 }
 
 TEST_F(TesmoAppTest, AFailingEarlyStepShowsItsMessageAndTheExitWritesNothing)
