@@ -112,7 +112,7 @@ bool CTesmoApp::InitInstance()
         InitSharedBuffers();
         LoadStartupData();
         startupDataLoaded = true;
-        later.LoadRecentFileList(RecentFileListCount);
+        LoadStdProfileSettings(RecentFileListCount);
         RegisterMailWindowTemplate();
 
         // The password before anything of the mail is shown.
@@ -202,7 +202,8 @@ int CTesmoApp::ExitInstance()
         instanceRequests.reset();
     }
     AppStartupNeighbours& later = TheAppStartupNeighbours();
-    later.SaveRecentFileList();
+    // The recent files after the profile's own write, as their own section of it.
+    SaveStdProfileSettings();
     later.EndPgp();
     later.UnloadPlugins();
     later.UnloadSpellChecker();
