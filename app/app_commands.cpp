@@ -270,7 +270,7 @@ QString CTesmoApp::HelpFilePath() const
                        ? ProgramPathWithExtension(ProgramFilePath(), kClassicHelpEnding.mid(1).toString())
                        : helpFilePath;
     if (EnHtmlHelp && path.size() > 4 && path.endsWith(kClassicHelpEnding, Qt::CaseInsensitive))
-        path = path.chopped(kClassicHelpEnding.size()) + kHtmlHelpEnding;
+        path = path.chopped(kClassicHelpEnding.size()) + kHtmlHelpEnding.toString();
     return path;
 }
 
