@@ -356,7 +356,8 @@ TEST_F(AppCommands, DocumentAlreadyOpenIsBroughtForwardNotOpenedTwice)
     const ScopedSetting title(LongTitle, 1);
     CTesmoDoc* first = app.OpenDocumentFile(u"\""_s + path + u"\" trailing"_s);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Title(), path);
+    // The shown title is the full path, with the From joined to it.
+    EXPECT_TRUE(first->Title().startsWith(path + QString::fromUtf16(TitleFromJoint))) << first->Title().toStdString();
     CTesmoDoc* second = app.OpenDocumentFile(root + u"/./letter.txt"_s);
     EXPECT_EQ(second, first);
     EXPECT_EQ(neighbours.calls, (QStringList{u"open "_s + path}));
