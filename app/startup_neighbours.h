@@ -1,6 +1,6 @@
 #pragma once
 // The steps of the start-up and the shut-down that belong to parts of the program built later: the
-// key table, the recent files, the workspace, the menus, the address index, PGP, the plug-ins, the
+// key table, the workspace, the menus, the address index, PGP, the plug-ins, the
 // spelling engine, the tool tips, compositions and macros. Each owner installs itself when it
 // lands; until then every step is neutral. Tests install a recording one.
 
@@ -13,9 +13,6 @@ public:
 
     // The key table's own file beside the second data file.
     virtual void LoadKeyTable(const QString& path) { (void)path; }
-    // The recent-file list of the profile, with room for count files; written back at the exit.
-    virtual void LoadRecentFileList(int count) { (void)count; }
-    virtual void SaveRecentFileList() {}
     // The workspace file.
     virtual void LoadCabinet() {}
     // The mail window laid out in the main frame once it is open.

@@ -114,7 +114,7 @@ bool CTesmoApp::InitInstance()
         InstallDataFileSectionOwners();
         LoadStartupData();
         startupDataLoaded = true;
-        later.LoadRecentFileList(RecentFileListCount);
+        LoadStdProfileSettings(RecentFileListCount);
         RegisterMailWindowTemplate();
 
         // The password before anything of the mail is shown.
@@ -204,7 +204,8 @@ int CTesmoApp::ExitInstance()
         instanceRequests.reset();
     }
     AppStartupNeighbours& later = TheAppStartupNeighbours();
-    later.SaveRecentFileList();
+    // The recent files after the profile's own write, as their own section of it.
+    SaveStdProfileSettings();
     later.EndPgp();
     later.UnloadPlugins();
     later.UnloadSpellChecker();

@@ -303,14 +303,70 @@ public:
     bool LoadSecurityInterface(QString& error);
     // ---- (end of start-up)
 
-    // ---- The application's commands (app/app_commands.cpp)
+    // ---- The application's commands (app/app_commands.cpp, app/recent_file_list.cpp,
+    //      app/app_file_dialogs.cpp). The composition windows, the workspace, the editors and the
+    //      plug-ins are reached through AppCommandNeighbours (app/app_command_neighbours.h).
     // Runs one command of the application's own (new, open, recent files, frequent folders,
     // help); false when the id is not one of them.
     bool OnCommand(int id);
     // Whether the application's command can run now; false for an id not of the application.
     bool IsCommandEnabled(int id) const;
-    // The texts of the recent-file entries, newest first (the menu shows them as ids 57616 on).
+    // The menu texts of the recent-file entries, newest first, each with its number as the
+    // mnemonic ("&1 ...", "1&0 ..."); the menu shows them as ids 57616 on.
     QStringList RecentFileMenuTexts() const;
+
+    // A new message in a composition window; an automation object's new message (no folder
+    // filling, no editors, no plug-in event): the document, or null when none was opened.
+    void OnFileNew();
+    class CTesmoDoc* NewMessageForAutomation();
+    // The Open command: the names from the file dialog (or from the macro being played).
+    void OnFileOpen();
+    // A recent-file command (57616 on); false when the id names no entry.
+    bool OnOpenRecentFile(int id);
+    // The index-th set frequently used folder (0-3) becomes the next file dialog's folder.
+    // With Ctrl held and a composition active, that composition's Save As runs instead of Open.
+    void OnFrequentFolder(int index, bool controlHeld);
+    void OnHelp();
+    void OnHelpIndex();
+    // The help commands: a context request (1) and the contents (11).
+    void WinHelp(quintptr data, int command);
+    // Nothing is left to do when the event loop idles: the menus ask for their state as they open.
+    bool OnIdle(int count);
+    // The composition document of the file (the one already open, else a new one); null when
+    // it could not be opened.
+    class CTesmoDoc* OpenDocumentFile(const QString& path);
+    class CTesmoDoc* OpenFileFromList(const QString& path);
+    // The file dialogs. Open: up to kMaxOpenFileNames full paths, empty when cancelled. Save:
+    // one path (empty when cancelled) with the dialog's open mode and character code.
+    QStringList PromptOpenFileNames(const QString& title);
+    QString PromptSaveFileName(const QString& title, const QString& fileName, int* openMode = nullptr,
+                               int* codeChoice = nullptr);
+    // The help file: helpFilePath (empty: the program's name with ".hlp"), its ".hlp" ending
+    // made ".chm" with EnHtmlHelp on.
+    QString HelpFilePath() const;
+    QString helpFilePath;
+
+    // The profile functions on profilePath.
+    int GetProfileInt(const QString& section, const QString& key, int defaultValue) const;
+    QString GetProfileString(const QString& section, const QString& key, const QString& defaultText = {}) const;
+    bool WriteProfileInt(const QString& section, const QString& key, int value);
+    bool WriteProfileString(const QString& section, const QString& key, const QString& value);
+    // The recent-file list of the profile, with room for count (1-16) files; written back by
+    // SaveStdProfileSettings after the exit's own write of the profile.
+    void LoadStdProfileSettings(int count);
+    bool SaveStdProfileSettings();
+    void AddToRecentFileList(const QString& path);
+
+    static constexpr int kMaxOpenFileNames = 10;
+    std::shared_ptr<class CRecentFileList> recentFileList;
+    // The read-only box of the last Open dialog, handed to each document opened from it.
+    int openReadOnly = 0;
+    // The folder a frequent-folder command chose for the next file dialog only, and the folder
+    // the last dialog ended in.
+    QString frequentFolderOnce;
+    QString lastDialogFolder;
+    // The filter the user chose last (from 1).
+    int fileDialogFilterIndex = 1;
     // ---- (end of the application's commands)
 };
 

@@ -163,3 +163,7 @@ inline constexpr int DataFolderInUseStringId = 59986;
 // ---- Start-up
 // The maintenance trace is on (MoreTraceInfo=1).
 inline constexpr int TraceModeStringId = 59754;
+
+// ---- The application's commands
+// The Open dialog's title.
+inline constexpr int OpenDialogTitleStringId = 61440;

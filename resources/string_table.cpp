@@ -165,6 +165,8 @@ constexpr StringTableEntry kStringTable[] = {
     {59980, u"データファイルを読み込めなかったため、そのファイルを %1 に残しました。このファイルは上書きされません。修復に必要な場合は、このファイルを使用してください。"},
     // ---- Command line, data folder and single instance ----
     {59986, u"データフォルダ %1 は、既に起動している別のKorviが使用しているため、起動できません。"},
+    // ---- The application's commands ----
+    {61440, u"開く"},
     {61714, u"%1 から %2 までの整数を入力してください。"},
 };
 

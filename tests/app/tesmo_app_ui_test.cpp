@@ -34,8 +34,6 @@ public:
     QStringList steps;
 
     void LoadKeyTable(const QString& path) override { steps << u"key table "_s + QFileInfo(path).fileName(); }
-    void LoadRecentFileList(int count) override { steps << u"recent files %1"_s.arg(count); }
-    void SaveRecentFileList() override { steps << u"save recent files"_s; }
     void LoadCabinet() override { steps << u"workspace"_s; }
     void LayOutMailWindow() override { steps << u"lay out mail window"_s; }
     void BuildMenus(bool ownerDrawn) override { steps << u"menus %1"_s.arg(ownerDrawn); }
@@ -131,7 +129,6 @@ TEST_F(TesmoAppTest, StartsInOrderWithTheMailWindowAndSavesAtTheExit)
         u"key table korvi.key"_s,
         u"account settings"_s,
         u"refusal list"_s,
-        u"recent files 4"_s,
         u"workspace"_s,
         u"lay out mail window"_s,
         u"menus 1"_s,  // owner-drawn menus are on by default
@@ -142,7 +139,6 @@ TEST_F(TesmoAppTest, StartsInOrderWithTheMailWindowAndSavesAtTheExit)
         u"tool tips"_s,
         u"save account settings"_s,
         u"save refusal list"_s,
-        u"save recent files"_s,
         u"end pgp"_s,
         u"unload plug-ins"_s,
         u"unload spelling"_s,

@@ -1,0 +1,94 @@
+// The file dialogs of the application's commands, and the toolkit's dialog as their runner until
+// the composition editor installs its own.
+
+#include "app/app_file_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMaxFilterPairs = 10;
+constexpr std::array<const char16_t*, 3> kDefaultExtensions = {u"txt", u"c", u"cpp"};
+
+class ToolkitFileDialogRunner final : public FileDialogRunner {
+public:
+    std::optional<FileDialogAnswer> Run(const FileDialogRequest& request, QWidget* parent) override
+    {
+        QFileDialog dialog(parent, request.title, request.initialFolder);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        if (request.open) {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+            if (!request.fileName.isEmpty())
+                dialog.selectFile(request.fileName);
+        }
+        dialog.setDefaultSuffix(request.defaultExtension);
+        const QStringList filters = NameFiltersOf(request.filter);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+                dialog.selectNameFilter(filters[request.filterIndex - 1]);
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        FileDialogAnswer answer;
+        answer.paths = dialog.selectedFiles();
+        const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+        answer.filterIndex = chosen >= 0 ? int(chosen) + 1 : request.filterIndex;
+        answer.codeSelection = request.codeSelection;
+        return answer;
+    }
+};
+
+ToolkitFileDialogRunner toolkitRunner;
+FileDialogRunner* installedRunner = nullptr;
+
+}  // namespace
+
+FileDialogRunner* SetFileDialogRunner(FileDialogRunner* runner)
+{
+    FileDialogRunner* previous = installedRunner;
+    installedRunner = runner;
+    return previous;
+}
+
+FileDialogRunner& TheFileDialogRunner()
+{
+    return installedRunner ? *installedRunner : toolkitRunner;
+}
+
+QString DefaultExtensionForFilter(int filterIndex)
+{
+    if (filterIndex < 1 || filterIndex > int(kDefaultExtensions.size()))
+        return {};
+    return QString::fromUtf16(kDefaultExtensions[filterIndex - 1]);
+}
+
+QStringList NameFiltersOf(const QString& filter)
+{
+    QStringList filters;
+    const QStringList fields = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < fields.size() && filters.size() < kMaxFilterPairs; i += 2) {
+        const QString& description = fields[i];
+        if (description.isEmpty())
+            break;
+        QStringList patterns = fields[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+            // A name needs no dot to be a file here.
+            if (pattern == u"*.*")
+                pattern = u"*"_s;
+        }
+        filters << description + u" ("_s + patterns.join(u' ') + u")"_s;
+    }
+    return filters;
+}
