@@ -61,8 +61,9 @@ TEST_F(MenuBarTest, EveryItemOfTheTableIsOnTheBarAndReachesAHandler)
         QAction* action = bar->Action(entry.id);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->data().toInt(), entry.id);
-        if (entry.kind == MenuEntryKind::Command)
+        if (entry.kind == MenuEntryKind::Command) {
             EXPECT_EQ(action->text(), QString::fromUtf16(entry.text));
+        }
         EXPECT_EQ(action->shortcut(), entry.shortcut ? QKeySequence(QString::fromLatin1(entry.shortcut))
                                                      : QKeySequence());
     }
@@ -76,9 +77,11 @@ TEST_F(MenuBarTest, EveryItemOfTheTableIsOnTheBarAndReachesAHandler)
     EXPECT_EQ(onBar, titles);
     EXPECT_EQ(titles, (QStringList{u"ファイル(&F)"_s, u"表示(&V)"_s, u"送受信(&M)"_s, u"ツール(&T)"_s, u"ヘルプ(&H)"_s}));
     // Nothing on the bar that the table does not name.
-    for (QAction* action : bar->Bar()->findChildren<QAction*>())
-        if (const int id = action->data().toInt(); id != 0)
+    for (QAction* action : bar->Bar()->findChildren<QAction*>()) {
+        if (const int id = action->data().toInt(); id != 0) {
             EXPECT_NE(MenuBar::TargetOf(id), MenuBar::Target::None) << id;
+        }
+    }
 }
 
 TEST_F(MenuBarTest, ChosenItemsReachTheApplicationTheMailWindowAndTheFrame)
