@@ -28,9 +28,15 @@ TEST_F(AppScreenshots, MainWindow)
     Pump(300);
     CRegList* list = mail->List();
     ASSERT_GE(list->GetRowCount(), 5);
-    // The reply in Japanese, with the English mails around it in the list.
-    const QModelIndex subject = list->ListModel()->index(list->GetRowCount() - 1, CRegList::kSubjectColumn);
-    list->setCurrentIndex(subject);
+    // The Japanese mail with an attachment, so that the attachment pane shows too; English mails
+    // around it in the list.
+    bool found = false;
+    for (int row = 0; row < list->GetRowCount() && !found; ++row) {
+        list->setCurrentIndex(list->ListModel()->index(row, CRegList::kSubjectColumn));
+        Pump(50);
+        found = list->SelectedMessageHasAttachments();
+    }
+    ASSERT_TRUE(found);
     list->setFocus();
     Pump(300);
     app->mainFrame->SetStatusMessageNow(u"デモ : 新着メッセージを 5 通受信しました"_s, -1);

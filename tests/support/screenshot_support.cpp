@@ -37,6 +37,9 @@ QStringList CrampedControls(QWidget* window)
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (!control->isVisibleTo(window) || control->isWindow())
             continue;
+        // A splitter parks a pane it has given no room as a sliver outside its area: nobody sees it.
+        if (control->width() <= 1 || control->height() <= 1)
+            continue;
         const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
         const QString name = control->objectName().isEmpty() ? QString::fromUtf8(control->metaObject()->className())
                                                              : control->objectName();
