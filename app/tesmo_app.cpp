@@ -3,6 +3,8 @@
 
 #include "app/child_frame_window.h"
 #include "app/ini_sections.h"
+#include "app/input_password_dialog.h"
+#include "app/menu_bar.h"
 #include "app/single_instance.h"
 #include "app/startup_neighbours.h"
 #include "editor/view/message_view_parts_window.h"
@@ -119,6 +121,7 @@ bool CTesmoApp::InitInstance()
 
         // The password before anything of the mail is shown.
         const bool passwordOnRestore = StartWithMinimized != 0 && ApplyPasswordAtRestore != 0;
+        InstallPasswordDialogPrompt();  // password prompt
         if (!passwordOnRestore && !AskStartupPassword(nullptr, false))
             return false;
 
@@ -152,6 +155,7 @@ bool CTesmoApp::InitInstance()
             later.OpenComposerForMailto(commandLine.address, commandLine.fileArgument, asAttachments,
                                         EnInvokingCcBcc != 0);
         }
+        InstallMenuBar(*this);  // menu bar
         later.BuildMenus(EnBitmapMenu != 0);
         later.BuildAddressIndex();
     }

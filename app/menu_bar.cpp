@@ -1,0 +1,338 @@
+#include "app/menu_bar.h"
+
+#include "app/child_frame_window.h"
+#include "app/version_dialog.h"
+#include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
+#include "resources/menu_table.h"
+#include "shell/main_frame.h"
+#include "views/message/tesmo_view.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The id an item carries; 0 for one without.
+int CommandOf(const QAction* action)
+{
+    return action->data().toInt();
+}
+
+// The reading view's commands on the menu bar.
+bool IsViewCommand(int id)
+{
+    return id == kPrintCommand || id == kPrintPreviewCommand;
+}
+
+}  // namespace
+
+MenuBar::Target MenuBar::TargetOf(int id)
+{
+    switch (id) {
+    case CMainFrame::ID_RECEIVE_MAIL:
+    case CMainFrame::ID_SEND_QUEUED:
+    case CMainFrame::ID_SELECTIVE_RECEIVE:
+    case CMainFrame::ID_PATROL_RECEIVE:
+    case CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE:
+    case CMainFrame::ID_ABORT_TRANSFER:
+    case CMainFrame::ID_DISCONNECT:
+    case CMainFrame::ID_AUTO_FORWARD_LIST:
+    case ID_APP_EXIT:
+        return Target::Frame;
+    case ID_MAXIMIZE_VIEW:
+    case ID_MAXIMIZE_LIST:
+    case ID_MAXIMIZE_ACROSS:
+    case ID_RESTORE_PANES:
+        return Target::MailWindow;
+    case ID_APP_ABOUT:
+        return Target::MenuBar;
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_HELP_INDEX:
+        return Target::Application;
+    default:
+        break;
+    }
+    if ((id >= kFirstRecentFile && id <= kLastRecentFile)
+        || (id >= ID_FIRST_FREQUENT_FOLDER && id <= ID_LAST_FREQUENT_FOLDER))
+        return Target::Application;
+    if (IsViewCommand(id))
+        return Target::View;
+    return Target::None;
+}
+
+MenuBar::MenuBar(CTesmoApp& app) : QObject(app.mainFrame.get()), app_(app)
+{
+    setObjectName(u"menu-commands"_s);
+    runApplicationCommand = [this](int id) { return app_.OnCommand(id); };
+    applicationCommandEnabled = [this](int id) { return app_.IsCommandEnabled(id); };
+    recentFileTexts = [this] { return app_.RecentFileMenuTexts(); };
+    Build();
+}
+
+MenuBar::~MenuBar() = default;
+
+void MenuBar::Build()
+{
+    CMainFrame* frame = app_.mainFrame.get();
+    bar_ = frame->menuBar();
+    bar_->clear();
+    std::vector<QMenu*> open;
+    for (const MenuEntry& entry : MainMenuTable()) {
+        QMenu* current = open.empty() ? nullptr : open.back();
+        switch (entry.kind) {
+        case MenuEntryKind::Popup: {
+            const QString title = QString::fromUtf16(entry.text);
+            QMenu* menu = current ? current->addMenu(title) : bar_->addMenu(title);
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+            // A disabled item takes its shortcut with it; the shortcut asks the handlers itself.
+            connect(menu, &QMenu::aboutToHide, this, [menu] {
+                for (QAction* action : menu->actions())
+                    if (!action->shortcut().isEmpty())
+                        action->setEnabled(true);
+            });
+            open.push_back(menu);
+            break;
+        }
+        case MenuEntryKind::End:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case MenuEntryKind::Separator:
+            if (current)
+                current->addSeparator();
+            break;
+        case MenuEntryKind::Command:
+            if (current)
+                AddCommand(current, entry.id, QString::fromUtf16(entry.text), entry.shortcut);
+            break;
+        case MenuEntryKind::RecentFiles:
+            if (!current)
+                break;
+            for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id) {
+                QAction* action = AddCommand(current, id, QString(), nullptr);
+                action->setVisible(false);
+                recentFiles_ << action;
+            }
+            break;
+        }
+    }
+}
+
+QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const char* shortcut)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(u"command-"_s + QString::number(id));
+    action->setData(id);
+    if (shortcut) {
+        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == ID_MAXIMIZE_VIEW || id == ID_MAXIMIZE_LIST
+        || id == ID_MAXIMIZE_ACROSS)
+        action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
+    return action;
+}
+
+QAction* MenuBar::Action(int id) const
+{
+    if (!bar_)
+        return nullptr;
+    return bar_->findChild<QAction*>(u"command-"_s + QString::number(id));
+}
+
+void MenuBar::Trigger(int id)
+{
+    // A shortcut can come while its item shows a stale state: ask again, as the menu would.
+    const State state = CommandState(id);
+    if (QAction* action = Action(id); action && action->isCheckable())
+        action->setChecked(state.checked);
+    if (state.enabled)
+        Dispatch(id);
+}
+
+bool MenuBar::Dispatch(int id)
+{
+    CMainFrame* frame = app_.mainFrame.get();
+    CChildFrame* mail = app_.mailWindow;
+    switch (TargetOf(id)) {
+    case Target::None:
+        return false;
+    case Target::MenuBar: {
+        CVersionDialog dialog(frame);
+        dialog.DoModal();
+        return true;
+    }
+    case Target::Application:
+        return runApplicationCommand && runApplicationCommand(id);
+    case Target::View:
+        return mail && mail->View() && mail->View()->OnCommand(id);
+    case Target::MailWindow:
+        if (!mail)
+            return false;
+        switch (id) {
+        case ID_MAXIMIZE_VIEW:
+            mail->ToggleMaximizeViewPane(RestFolderAtMax != 0);
+            break;
+        case ID_MAXIMIZE_LIST:
+            mail->ToggleMaximizeListPane(RestFolderAtMax != 0);
+            break;
+        case ID_MAXIMIZE_ACROSS:
+            mail->ToggleMaximizeHorizontal();
+            break;
+        default:
+            mail->RestorePaneSizes();
+            break;
+        }
+        return true;
+    case Target::Frame:
+        if (!frame)
+            return false;
+        switch (id) {
+        case CMainFrame::ID_RECEIVE_MAIL:
+            frame->OnReceiveMail();
+            break;
+        case CMainFrame::ID_SEND_QUEUED:
+            frame->OnSendQueued();
+            break;
+        case CMainFrame::ID_SELECTIVE_RECEIVE:
+            frame->OnSelectiveReceive();
+            break;
+        case CMainFrame::ID_ABORT_TRANSFER:
+            frame->OnAbortTransfer();
+            break;
+        case CMainFrame::ID_DISCONNECT:
+            frame->OnDisconnect();
+            break;
+        case CMainFrame::ID_AUTO_FORWARD_LIST:
+            frame->OnAutoForwardList();
+            break;
+        case ID_APP_EXIT:
+            frame->close();
+            break;
+        default:
+            // The patrol and periodic receive.
+            return frame->DispatchPeriodicCommand(id);
+        }
+        return true;
+    }
+    return false;
+}
+
+MenuBar::State MenuBar::CommandState(int id) const
+{
+    const CMainFrame* frame = app_.mainFrame.get();
+    const CChildFrame* mail = app_.mailWindow;
+    State state;
+    switch (TargetOf(id)) {
+    case Target::None:
+        break;
+    case Target::MenuBar:
+        state.enabled = true;
+        break;
+    case Target::Application:
+        state.enabled = applicationCommandEnabled && applicationCommandEnabled(id);
+        break;
+    case Target::View:
+        if (mail && mail->View()) {
+            CommandUpdate update;
+            update.menuShown = true;
+            if (mail->View()->UpdateCommand(id, update)) {
+                state.enabled = update.enabled;
+                state.checked = update.checked;
+            }
+        }
+        break;
+    case Target::MailWindow:
+        if (!mail)
+            break;
+        state.enabled = true;
+        if (id == ID_MAXIMIZE_VIEW)
+            state.checked = mail->IsViewPaneMaximized();
+        else if (id == ID_MAXIMIZE_LIST)
+            state.checked = mail->IsListPaneMaximized();
+        else if (id == ID_MAXIMIZE_ACROSS) {
+            // Only the classic arrangement has a tree column of its own to fold away.
+            state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;
+            state.checked = mail->IsTreeColumnCollapsed();
+        }
+        break;
+    case Target::Frame:
+        if (!frame)
+            break;
+        switch (id) {
+        case CMainFrame::ID_SELECTIVE_RECEIVE:
+            state.enabled = frame->OnUpdateSelectiveReceive();
+            break;
+        case CMainFrame::ID_PATROL_RECEIVE:
+            state.enabled = frame->OnUpdatePatrolReceive();
+            break;
+        case CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE:
+            state.enabled = frame->OnUpdateTogglePeriodicReceive(&state.checked);
+            break;
+        case CMainFrame::ID_ABORT_TRANSFER:
+            state.enabled = frame->OnUpdateAbortTransfer();
+            break;
+        case CMainFrame::ID_DISCONNECT:
+            state.enabled = frame->OnUpdateDisconnect();
+            break;
+        case CMainFrame::ID_AUTO_FORWARD_LIST:
+            state.enabled = IsBusy(0) == 0;
+            break;
+        default:
+            // The receive and the send refuse by themselves while a job is in the way.
+            state.enabled = true;
+            break;
+        }
+        break;
+    }
+    return state;
+}
+
+void MenuBar::FillRecentFiles()
+{
+    const QStringList texts = recentFileTexts ? recentFileTexts() : QStringList();
+    for (qsizetype i = 0; i < recentFiles_.size(); ++i) {
+        QAction* action = recentFiles_[i];
+        const bool listed = i < texts.size();
+        action->setVisible(listed);
+        action->setText(listed ? texts[i] : QString());
+    }
+}
+
+void MenuBar::UpdateMenu(QMenu* menu)
+{
+    if (!recentFiles_.isEmpty() && menu->actions().contains(recentFiles_.first()))
+        FillRecentFiles();
+    for (QAction* action : menu->actions()) {
+        const int id = CommandOf(action);
+        if (id == 0 || !action->isVisible())
+            continue;
+        const State state = CommandState(id);
+        action->setEnabled(state.enabled);
+        if (action->isCheckable())
+            action->setChecked(state.checked);
+    }
+}
+
+MenuBar* InstallMenuBar(CTesmoApp& app)
+{
+    if (!app.mainFrame)
+        return nullptr;
+    if (MenuBar* previous = TheMenuBar(app))
+        delete previous;
+    return new MenuBar(app);
+}
+
+MenuBar* TheMenuBar(const CTesmoApp& app)
+{
+    return app.mainFrame ? app.mainFrame->findChild<MenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's menu bar, built from the menu table of the resources. Each item is a QAction
+// named "command-<id>" that carries its id as data; choosing it (or its shortcut) dispatches the
+// id to whoever handles it: the main frame, the mail window's panes, the reading view, the
+// application, or this bar itself for the version dialog. Each pop-up asks the handlers for the
+// enabled and checked states of its items as it opens; a shortcut asks them before it runs.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CTesmoApp;
+class QAction;
+class QMenu;
+class QMenuBar;
+
+class MenuBar : public QObject {
+    Q_OBJECT
+public:
+    // The ids this bar routes that no window names: the application's own commands, the mail
+    // window's pane commands, the exit and the version dialog.
+    static constexpr int ID_FILE_NEW = 57600;
+    static constexpr int ID_FILE_OPEN = 57601;
+    static constexpr int ID_FIRST_FREQUENT_FOLDER = 32877;
+    static constexpr int ID_LAST_FREQUENT_FOLDER = 32880;
+    static constexpr int ID_HELP_INDEX = 57666;
+    static constexpr int ID_APP_ABOUT = 57664;
+    static constexpr int ID_APP_EXIT = 57665;
+    static constexpr int ID_MAXIMIZE_VIEW = 33204;
+    static constexpr int ID_MAXIMIZE_LIST = 33205;
+    static constexpr int ID_MAXIMIZE_ACROSS = 33207;
+    static constexpr int ID_RESTORE_PANES = 34398;
+
+    // Who carries a command out.
+    enum class Target { None, Frame, MailWindow, View, Application, MenuBar };
+    static Target TargetOf(int id);
+
+    // Builds the bar on the application's main frame (which must exist) and becomes its child.
+    explicit MenuBar(CTesmoApp& app);
+    ~MenuBar() override;
+    MenuBar(const MenuBar&) = delete;
+    MenuBar& operator=(const MenuBar&) = delete;
+
+    QMenuBar* Bar() const { return bar_; }
+    // The item of the id (the first recent file for the recent files); null when there is none.
+    QAction* Action(int id) const;
+
+    // Runs the command; false when nothing took it (no handler, or its window is not there).
+    bool Dispatch(int id);
+    // The command's state now; an id without a handler is disabled.
+    struct State {
+        bool enabled = false;
+        bool checked = false;
+    };
+    State CommandState(int id) const;
+    // Sets every item of the pop-up (and the recent files in it) as the handlers say.
+    void UpdateMenu(QMenu* menu);
+
+    // The application's side, as the application object gives it; tests put a recorder in place.
+    std::function<bool(int)> runApplicationCommand;
+    std::function<bool(int)> applicationCommandEnabled;
+    std::function<QStringList()> recentFileTexts;
+
+private:
+    void Build();
+    QAction* AddCommand(QMenu* menu, int id, const QString& text, const char* shortcut);
+    void Trigger(int id);
+    void FillRecentFiles();
+
+    CTesmoApp& app_;
+    QMenuBar* bar_ = nullptr;
+    QList<QAction*> recentFiles_;
+};
+
+// Puts the menu bar on the application's main frame; it lives as long as the frame.
+MenuBar* InstallMenuBar(CTesmoApp& app);
+// The menu bar put on the application's main frame, or null.
+MenuBar* TheMenuBar(const CTesmoApp& app);

@@ -1,0 +1,63 @@
+#include "resources/menu_table.h"
+
+namespace {
+
+using enum MenuEntryKind;
+
+constexpr MenuEntry kMainMenu[] = {
+    {Popup, 0, u"ファイル(&F)", nullptr},
+    {Command, 57600, u"新規メッセージ(&N)...", nullptr},
+    {Command, 57601, u"開く(&O)...", "Ctrl+O"},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 32877, u"よく使うディレクトリ&1", nullptr},
+    {Command, 32878, u"よく使うディレクトリ&2", nullptr},
+    {Command, 32879, u"よく使うディレクトリ&3", nullptr},
+    {Command, 32880, u"よく使うディレクトリ&4", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 57607, u"印刷(&P)...", "Ctrl+P"},
+    {Command, 57609, u"印刷プレビュー(&V)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {RecentFiles, kFirstRecentFile, nullptr, nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 57665, u"終了(&X)", nullptr},
+    {End, 0, nullptr, nullptr},
+
+    {Popup, 0, u"表示(&V)", nullptr},
+    {Popup, 0, u"最大化(&M)", nullptr},
+    {Command, 33204, u"ビュー画面(&T)", nullptr},
+    {Command, 33205, u"リスト画面(&L)", nullptr},
+    {Command, 33207, u"横方向(&H)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34398, u"元に戻す(&R)", nullptr},
+    {End, 0, nullptr, nullptr},
+    {End, 0, nullptr, nullptr},
+
+    {Popup, 0, u"送受信(&M)", nullptr},
+    {Command, 33111, u"メッセージの受信(&R)", "Ctrl+G"},
+    {Command, 33175, u"選択して受信(&G)", nullptr},
+    {Command, 33183, u"巡回して受信(&U)", "Ctrl+T"},
+    {Command, 33192, u"定期的に受信(&J)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33090, u"待ちメッセージを送信(&S)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33112, u"中止(&S)", nullptr},
+    {Command, 33113, u"切断(&D)", nullptr},
+    {End, 0, nullptr, nullptr},
+
+    {Popup, 0, u"ツール(&T)", nullptr},
+    {Command, 35231, u"自動転送リストへ追加(&F)...", nullptr},
+    {End, 0, nullptr, nullptr},
+
+    {Popup, 0, u"ヘルプ(&H)", nullptr},
+    {Command, 57666, u"目次(&C)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 57664, u"バージョン情報(&A)...", nullptr},
+    {End, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const MenuEntry> MainMenuTable()
+{
+    return kMainMenu;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The main window's menu bar as the resource script would hold it: pop-up menus with their texts
+// and mnemonics, the command items with their ids, texts and shortcut keys, separators, and the
+// place where the recent files are listed when the menu opens. Data only: the application builds
+// the bar from it and dispatches the ids.
+
+#include <span>
+
+enum class MenuEntryKind {
+    Popup,        // opens a pop-up menu; the entries up to its End are its items
+    End,          // closes the innermost open pop-up
+    Command,      // an item with a command id
+    Separator,
+    RecentFiles,  // the recent files, ids kFirstRecentFile on, as many as are listed
+};
+
+struct MenuEntry {
+    MenuEntryKind kind;
+    int id;                  // the command id of a Command (the first id of RecentFiles), else 0
+    const char16_t* text;    // the item's text with its "&" mnemonic; null for End and Separator
+    const char* shortcut;    // a key as QKeySequence writes it ("Ctrl+G"), or null
+};
+
+// The recent-file commands: one id per listed file.
+inline constexpr int kFirstRecentFile = 57616;
+inline constexpr int kLastRecentFile = 57631;
+
+std::span<const MenuEntry> MainMenuTable();

@@ -1,0 +1,151 @@
+// The main window's menu bar over a started application: every item of the table is on the bar
+// with its text and shortcut and reaches a handler; a chosen item reaches the main frame, the mail
+// window or the application; a shortcut of an item its handler disables does nothing; the
+// version dialog closes by keyboard.
+
+#include "app/menu_bar.h"
+#include "app/version_dialog.h"
+#include "foundation/busy_state.h"
+#include "resources/menu_table.h"
+#include "shell/main_frame.h"
+#include "started_app.h"
+#include "support/dialog_keyboard.h"
+#include "support/modal_dialog_driver.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <vector>
+
+namespace {
+
+class MenuBarTest : public StartedApp {
+protected:
+    void SetUp() override
+    {
+        StartApp(false);
+        bar = TheMenuBar(*app);
+        ASSERT_NE(bar, nullptr);
+        bar->runApplicationCommand = [this](int id) {
+            appCommands << id;
+            return true;
+        };
+        bar->applicationCommandEnabled = [](int) { return true; };
+    }
+
+    // The pop-up that holds the item.
+    QMenu* MenuOf(int id) const
+    {
+        QAction* action = bar->Action(id);
+        return action ? qobject_cast<QMenu*>(action->parent()) : nullptr;
+    }
+
+    MenuBar* bar = nullptr;
+    QList<int> appCommands;
+};
+
+TEST_F(MenuBarTest, EveryItemOfTheTableIsOnTheBarAndReachesAHandler)
+{
+    QStringList titles;
+    int depth = 0;
+    for (const MenuEntry& entry : MainMenuTable()) {
+        if (entry.kind == MenuEntryKind::Popup && depth++ == 0)
+            titles << QString::fromUtf16(entry.text);
+        if (entry.kind == MenuEntryKind::End)
+            --depth;
+        if (entry.kind != MenuEntryKind::Command && entry.kind != MenuEntryKind::RecentFiles)
+            continue;
+        SCOPED_TRACE(entry.id);
+        EXPECT_NE(MenuBar::TargetOf(entry.id), MenuBar::Target::None);
+        QAction* action = bar->Action(entry.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->data().toInt(), entry.id);
+        if (entry.kind == MenuEntryKind::Command) {
+            EXPECT_EQ(action->text(), QString::fromUtf16(entry.text));
+        }
+        EXPECT_EQ(action->shortcut(), entry.shortcut ? QKeySequence(QString::fromLatin1(entry.shortcut))
+                                                     : QKeySequence());
+    }
+    EXPECT_EQ(depth, 0);
+    for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id)
+        EXPECT_EQ(MenuBar::TargetOf(id), MenuBar::Target::Application) << id;
+
+    QStringList onBar;
+    for (QAction* menu : bar->Bar()->actions())
+        onBar << menu->text();
+    EXPECT_EQ(onBar, titles);
+    EXPECT_EQ(titles, (QStringList{u"ファイル(&F)"_s, u"表示(&V)"_s, u"送受信(&M)"_s, u"ツール(&T)"_s, u"ヘルプ(&H)"_s}));
+    // Nothing on the bar that the table does not name.
+    for (QAction* action : bar->Bar()->findChildren<QAction*>()) {
+        if (const int id = action->data().toInt(); id != 0) {
+            EXPECT_NE(MenuBar::TargetOf(id), MenuBar::Target::None) << id;
+        }
+    }
+}
+
+TEST_F(MenuBarTest, ChosenItemsReachTheApplicationTheMailWindowAndTheFrame)
+{
+    // The application's own commands, the recent files among them.
+    bar->recentFileTexts = [] { return QStringList{u"&1 /home/taro/議事録.txt"_s, u"&2 /home/taro/todo.txt"_s}; };
+    bar->Action(MenuBar::ID_FILE_NEW)->trigger();
+    QMenu* file = MenuOf(MenuBar::ID_FILE_NEW);
+    ASSERT_NE(file, nullptr);
+    bar->UpdateMenu(file);
+    EXPECT_TRUE(bar->Action(kFirstRecentFile)->isVisible());
+    EXPECT_EQ(bar->Action(kFirstRecentFile + 1)->text(), u"&2 /home/taro/todo.txt"_s);
+    EXPECT_FALSE(bar->Action(kFirstRecentFile + 2)->isVisible());
+    bar->Action(kFirstRecentFile + 1)->trigger();
+    bar->Action(MenuBar::ID_HELP_INDEX)->trigger();
+    EXPECT_EQ(appCommands, (QList<int>{MenuBar::ID_FILE_NEW, kFirstRecentFile + 1, MenuBar::ID_HELP_INDEX}));
+
+    // The mail window's panes: the list maximised, its item checked, then the sizes restored.
+    CChildFrame* mail = app->mailWindow;
+    bar->Action(MenuBar::ID_MAXIMIZE_LIST)->trigger();
+    EXPECT_TRUE(mail->IsListPaneMaximized());
+    bar->UpdateMenu(MenuOf(MenuBar::ID_MAXIMIZE_LIST));
+    EXPECT_TRUE(bar->Action(MenuBar::ID_MAXIMIZE_LIST)->isChecked());
+    EXPECT_FALSE(bar->Action(MenuBar::ID_MAXIMIZE_VIEW)->isChecked());
+    bar->Action(MenuBar::ID_RESTORE_PANES)->trigger();
+    EXPECT_FALSE(mail->IsListPaneMaximized());
+    bar->Action(MenuBar::ID_MAXIMIZE_ACROSS)->trigger();
+    EXPECT_TRUE(mail->IsTreeColumnCollapsed());
+
+    // The frame's stop: refused while nothing runs, taken while a session runs.
+    const int communicating = CommunicatingFlag, stop = StopRequestFlag;
+    CommunicatingFlag = 0;
+    StopRequestFlag = 0;
+    QAction* abort = bar->Action(CMainFrame::ID_ABORT_TRANSFER);
+    bar->UpdateMenu(MenuOf(CMainFrame::ID_ABORT_TRANSFER));
+    EXPECT_FALSE(abort->isEnabled());
+    abort->setEnabled(true);  // as a shortcut finds it once its menu has closed
+    abort->trigger();
+    EXPECT_EQ(StopRequestFlag, 0);
+    CommunicatingFlag = 1;
+    abort->trigger();
+    EXPECT_EQ(StopRequestFlag, 1);
+    CommunicatingFlag = communicating;
+    StopRequestFlag = stop;
+}
+
+TEST_F(MenuBarTest, TheVersionDialogOpensFromTheHelpMenuAndClosesByKeyboard)
+{
+    QString shown;
+    {
+        ModalDialogDriver driver([&](QDialog* dialog) { shown = dialog->objectName(); },
+                                 ModalDialogDriver::Then::Accept);
+        bar->Action(MenuBar::ID_APP_ABOUT)->trigger();
+    }
+    EXPECT_EQ(shown, u"100"_s);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        CVersionDialog dialog;
+        ShowActive(&dialog);
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.findChild<QWidget*>(u"1"_s), nullptr);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, key);
+        EXPECT_FALSE(dialog.isVisible()) << key;
+    }
+}
+
+}  // namespace
