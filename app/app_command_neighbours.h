@@ -6,17 +6,17 @@
 // lands; until then every call is neutral: no composition opens (the commands then beep), nothing
 // is recorded. Tests install a recording one.
 
+#include "resources/menu_table.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 class CTesmoDoc;
 
-// The application's command ids.
+// The application's command ids (the recent files' range is the menu table's).
 inline constexpr int kFileNewCommand = 57600;
 inline constexpr int kFileOpenCommand = 57601;
-inline constexpr int kFirstRecentFileCommand = 57616;
-inline constexpr int kLastRecentFileCommand = 57631;
 inline constexpr int kFirstFrequentFolderCommand = 32877;
 inline constexpr int kLastFrequentFolderCommand = 32880;
 inline constexpr int kHelpKeyCommand = 57670;

@@ -140,7 +140,7 @@ bool CTesmoApp::OnCommand(int id)
         OnFileNew();
     } else if (id == kFileOpenCommand) {
         OnFileOpen();
-    } else if (id >= kFirstRecentFileCommand && id <= kLastRecentFileCommand) {
+    } else if (id >= kFirstRecentFile && id <= kLastRecentFile) {
         OnOpenRecentFile(id);
     } else if (id >= kFirstFrequentFolderCommand && id <= kLastFrequentFolderCommand) {
         OnFrequentFolder(id - kFirstFrequentFolderCommand,
@@ -159,8 +159,8 @@ bool CTesmoApp::IsCommandEnabled(int id) const
 {
     if (id == kFileNewCommand || id == kFileOpenCommand || id == kHelpKeyCommand || id == kHelpIndexCommand)
         return true;
-    if (id >= kFirstRecentFileCommand && id <= kLastRecentFileCommand)
-        return recentFileList && id - kFirstRecentFileCommand < recentFileList->Entries().size();
+    if (id >= kFirstRecentFile && id <= kLastRecentFile)
+        return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();
     if (id >= kFirstFrequentFolderCommand && id <= kLastFrequentFolderCommand)
         return FrequentFolderCount() > id - kFirstFrequentFolderCommand;
     return false;
@@ -233,7 +233,7 @@ void CTesmoApp::OnFileOpen()
 
 bool CTesmoApp::OnOpenRecentFile(int id)
 {
-    const int index = id - kFirstRecentFileCommand;
+    const int index = id - kFirstRecentFile;
     if (!recentFileList || index < 0 || index >= recentFileList->Entries().size())
         return false;
     const QString path = recentFileList->Entries()[index];

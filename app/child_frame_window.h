@@ -27,6 +27,11 @@ class ListNeighbours;
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
+    // The pane commands: the view or the list alone, the view across the tree, the sizes back.
+    static constexpr int ID_MAXIMIZE_VIEW = 33204;
+    static constexpr int ID_MAXIMIZE_LIST = 33205;
+    static constexpr int ID_MAXIMIZE_ACROSS = 33207;
+    static constexpr int ID_RESTORE_PANES = 34398;
     // The first splitter's id; a pane's id is this plus 16 per row and 1 per column of its cell.
     static constexpr int kPaneFirstId = 0xE900;
     static constexpr int kPaneRowStep = 16;

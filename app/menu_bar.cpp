@@ -1,5 +1,6 @@
 #include "app/menu_bar.h"
 
+#include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/version_dialog.h"
 #include "foundation/data_folder.h"
@@ -44,24 +45,24 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_ABORT_TRANSFER:
     case CMainFrame::ID_DISCONNECT:
     case CMainFrame::ID_AUTO_FORWARD_LIST:
-    case ID_APP_EXIT:
+    case CMainFrame::ID_APP_EXIT:
         return Target::Frame;
-    case ID_MAXIMIZE_VIEW:
-    case ID_MAXIMIZE_LIST:
-    case ID_MAXIMIZE_ACROSS:
-    case ID_RESTORE_PANES:
+    case CChildFrame::ID_MAXIMIZE_VIEW:
+    case CChildFrame::ID_MAXIMIZE_LIST:
+    case CChildFrame::ID_MAXIMIZE_ACROSS:
+    case CChildFrame::ID_RESTORE_PANES:
         return Target::MailWindow;
     case ID_APP_ABOUT:
         return Target::MenuBar;
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_HELP_INDEX:
+    case kFileNewCommand:
+    case kFileOpenCommand:
+    case kHelpIndexCommand:
         return Target::Application;
     default:
         break;
     }
     if ((id >= kFirstRecentFile && id <= kLastRecentFile)
-        || (id >= ID_FIRST_FREQUENT_FOLDER && id <= ID_LAST_FREQUENT_FOLDER))
+        || (id >= kFirstFrequentFolderCommand && id <= kLastFrequentFolderCommand))
         return Target::Application;
     if (IsViewCommand(id))
         return Target::View;
@@ -135,8 +136,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         action->setShortcut(QKeySequence(QString::fromLatin1(shortcut), QKeySequence::PortableText));
         action->setShortcutContext(Qt::ApplicationShortcut);
     }
-    if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == ID_MAXIMIZE_VIEW || id == ID_MAXIMIZE_LIST
-        || id == ID_MAXIMIZE_ACROSS)
+    if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW || id == CChildFrame::ID_MAXIMIZE_LIST
+        || id == CChildFrame::ID_MAXIMIZE_ACROSS)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -179,13 +180,13 @@ bool MenuBar::Dispatch(int id)
         if (!mail)
             return false;
         switch (id) {
-        case ID_MAXIMIZE_VIEW:
+        case CChildFrame::ID_MAXIMIZE_VIEW:
             mail->ToggleMaximizeViewPane(RestFolderAtMax != 0);
             break;
-        case ID_MAXIMIZE_LIST:
+        case CChildFrame::ID_MAXIMIZE_LIST:
             mail->ToggleMaximizeListPane(RestFolderAtMax != 0);
             break;
-        case ID_MAXIMIZE_ACROSS:
+        case CChildFrame::ID_MAXIMIZE_ACROSS:
             mail->ToggleMaximizeHorizontal();
             break;
         default:
@@ -215,7 +216,7 @@ bool MenuBar::Dispatch(int id)
         case CMainFrame::ID_AUTO_FORWARD_LIST:
             frame->OnAutoForwardList();
             break;
-        case ID_APP_EXIT:
+        case CMainFrame::ID_APP_EXIT:
             frame->close();
             break;
         default:
@@ -255,11 +256,11 @@ MenuBar::State MenuBar::CommandState(int id) const
         if (!mail)
             break;
         state.enabled = true;
-        if (id == ID_MAXIMIZE_VIEW)
+        if (id == CChildFrame::ID_MAXIMIZE_VIEW)
             state.checked = mail->IsViewPaneMaximized();
-        else if (id == ID_MAXIMIZE_LIST)
+        else if (id == CChildFrame::ID_MAXIMIZE_LIST)
             state.checked = mail->IsListPaneMaximized();
-        else if (id == ID_MAXIMIZE_ACROSS) {
+        else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
             // Only the classic arrangement has a tree column of its own to fold away.
             state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;
             state.checked = mail->IsTreeColumnCollapsed();

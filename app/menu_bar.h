@@ -19,19 +19,8 @@ class QMenuBar;
 class MenuBar : public QObject {
     Q_OBJECT
 public:
-    // The ids this bar routes that no window names: the application's own commands, the mail
-    // window's pane commands, the exit and the version dialog.
-    static constexpr int ID_FILE_NEW = 57600;
-    static constexpr int ID_FILE_OPEN = 57601;
-    static constexpr int ID_FIRST_FREQUENT_FOLDER = 32877;
-    static constexpr int ID_LAST_FREQUENT_FOLDER = 32880;
-    static constexpr int ID_HELP_INDEX = 57666;
+    // The version dialog, which the bar shows itself.
     static constexpr int ID_APP_ABOUT = 57664;
-    static constexpr int ID_APP_EXIT = 57665;
-    static constexpr int ID_MAXIMIZE_VIEW = 33204;
-    static constexpr int ID_MAXIMIZE_LIST = 33205;
-    static constexpr int ID_MAXIMIZE_ACROSS = 33207;
-    static constexpr int ID_RESTORE_PANES = 34398;
 
     // Who carries a command out.
     enum class Target { None, Frame, MailWindow, View, Application, MenuBar };

@@ -83,6 +83,7 @@ public:
     static constexpr int ID_RECEIVE_MAIL = 33111;
     static constexpr int ID_ABORT_TRANSFER = 33112;
     static constexpr int ID_DISCONNECT = 33113;
+    static constexpr int ID_APP_EXIT = 57665;
 
     // secondary 0 makes the program's main frame; 1 the command target that each separate editor
     // frame owns.

@@ -385,15 +385,15 @@ TEST_F(AppCommands, RecentFilesComeFromTheProfileAndGoBackToIt)
 
     app.LoadStdProfileSettings(3);
     EXPECT_EQ(app.RecentFileMenuTexts().size(), 2);
-    EXPECT_TRUE(app.IsCommandEnabled(kFirstRecentFileCommand + 1));
-    EXPECT_FALSE(app.IsCommandEnabled(kFirstRecentFileCommand + 2));
+    EXPECT_TRUE(app.IsCommandEnabled(kFirstRecentFile + 1));
+    EXPECT_FALSE(app.IsCommandEnabled(kFirstRecentFile + 2));
 
     // A file that is gone leaves the list when chosen; one opened elsewhere comes to the top.
-    EXPECT_TRUE(app.OnCommand(kFirstRecentFileCommand + 1));
+    EXPECT_TRUE(app.OnCommand(kFirstRecentFile + 1));
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(neighbours.calls.isEmpty());
     app.OpenDocumentFile(opened);
-    app.OnCommand(kFirstRecentFileCommand + 1);
+    app.OnCommand(kFirstRecentFile + 1);
     EXPECT_EQ(neighbours.calls, (QStringList{u"open "_s + opened, u"open "_s + kept}));
     ASSERT_TRUE(app.SaveStdProfileSettings());
 
@@ -409,7 +409,7 @@ TEST_F(AppCommands, AFailedOpenIsNotARecentFile)
     neighbours.opens = false;
     EXPECT_EQ(app.OpenDocumentFile(MakeFile(u"a.txt"_s)), nullptr);
     EXPECT_TRUE(app.recentFileList->Entries().isEmpty());
-    EXPECT_FALSE(app.IsCommandEnabled(kFirstRecentFileCommand));
+    EXPECT_FALSE(app.IsCommandEnabled(kFirstRecentFile));
 }
 
 // ---- Frequently used folders

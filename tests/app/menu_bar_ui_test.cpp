@@ -3,6 +3,8 @@
 // window or the application; a shortcut of an item its handler disables does nothing; the
 // version dialog closes by keyboard.
 
+#include "app/app_command_neighbours.h"
+#include "app/child_frame_window.h"
 #include "app/menu_bar.h"
 #include "app/version_dialog.h"
 #include "foundation/busy_state.h"
@@ -88,27 +90,27 @@ TEST_F(MenuBarTest, ChosenItemsReachTheApplicationTheMailWindowAndTheFrame)
 {
     // The application's own commands, the recent files among them.
     bar->recentFileTexts = [] { return QStringList{u"&1 /home/taro/議事録.txt"_s, u"&2 /home/taro/todo.txt"_s}; };
-    bar->Action(MenuBar::ID_FILE_NEW)->trigger();
-    QMenu* file = MenuOf(MenuBar::ID_FILE_NEW);
+    bar->Action(kFileNewCommand)->trigger();
+    QMenu* file = MenuOf(kFileNewCommand);
     ASSERT_NE(file, nullptr);
     bar->UpdateMenu(file);
     EXPECT_TRUE(bar->Action(kFirstRecentFile)->isVisible());
     EXPECT_EQ(bar->Action(kFirstRecentFile + 1)->text(), u"&2 /home/taro/todo.txt"_s);
     EXPECT_FALSE(bar->Action(kFirstRecentFile + 2)->isVisible());
     bar->Action(kFirstRecentFile + 1)->trigger();
-    bar->Action(MenuBar::ID_HELP_INDEX)->trigger();
-    EXPECT_EQ(appCommands, (QList<int>{MenuBar::ID_FILE_NEW, kFirstRecentFile + 1, MenuBar::ID_HELP_INDEX}));
+    bar->Action(kHelpIndexCommand)->trigger();
+    EXPECT_EQ(appCommands, (QList<int>{kFileNewCommand, kFirstRecentFile + 1, kHelpIndexCommand}));
 
     // The mail window's panes: the list maximised, its item checked, then the sizes restored.
     CChildFrame* mail = app->mailWindow;
-    bar->Action(MenuBar::ID_MAXIMIZE_LIST)->trigger();
+    bar->Action(CChildFrame::ID_MAXIMIZE_LIST)->trigger();
     EXPECT_TRUE(mail->IsListPaneMaximized());
-    bar->UpdateMenu(MenuOf(MenuBar::ID_MAXIMIZE_LIST));
-    EXPECT_TRUE(bar->Action(MenuBar::ID_MAXIMIZE_LIST)->isChecked());
-    EXPECT_FALSE(bar->Action(MenuBar::ID_MAXIMIZE_VIEW)->isChecked());
-    bar->Action(MenuBar::ID_RESTORE_PANES)->trigger();
+    bar->UpdateMenu(MenuOf(CChildFrame::ID_MAXIMIZE_LIST));
+    EXPECT_TRUE(bar->Action(CChildFrame::ID_MAXIMIZE_LIST)->isChecked());
+    EXPECT_FALSE(bar->Action(CChildFrame::ID_MAXIMIZE_VIEW)->isChecked());
+    bar->Action(CChildFrame::ID_RESTORE_PANES)->trigger();
     EXPECT_FALSE(mail->IsListPaneMaximized());
-    bar->Action(MenuBar::ID_MAXIMIZE_ACROSS)->trigger();
+    bar->Action(CChildFrame::ID_MAXIMIZE_ACROSS)->trigger();
     EXPECT_TRUE(mail->IsTreeColumnCollapsed());
 
     // The frame's stop: refused while nothing runs, taken while a session runs.
