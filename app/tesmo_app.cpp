@@ -3,6 +3,7 @@
 
 #include "app/child_frame_window.h"
 #include "app/ini_sections.h"
+#include "app/program_services.h"
 #include "app/single_instance.h"
 #include "app/startup_neighbours.h"
 #include "editor/view/message_view_parts_window.h"
@@ -110,6 +111,7 @@ bool CTesmoApp::InitInstance()
         // The account table's steps, unless a test recorded its own.
         if (StartupExitServices* previous = SetStartupExitServices(&AccountStartupExitServices()))
             SetStartupExitServices(previous);
+        programServices = InstallProgramServices(*this);  // program services
         InitSharedBuffers();
         InstallDataFileSectionOwners();
         LoadStartupData();
@@ -209,6 +211,7 @@ int CTesmoApp::ExitInstance()
     later.UnloadPlugins();
     later.UnloadSpellChecker();
     mainFrame.reset();
+    programServices.reset();  // program services
     dataFolderLock.reset();
     return 0;
 }
