@@ -12,6 +12,8 @@
 #include "transport/com_info.h"
 #include "transport/worker_threads.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -20,12 +22,25 @@ namespace {
 
 constexpr int kAccount = 3;
 
-// Account 4 as the tests set it, and the current account, put back afterwards.
+// Account 4 in a throw-away data folder, its folder made; the data folder, the slot and the
+// current account put back afterwards.
 class AccountSlotGuard {
 public:
-    AccountSlotGuard() : slot_(*TheAccountManager().Slot(kAccount)), flags_(TheAccountManager().AccountFlags(kAccount)) {}
+    AccountSlotGuard() : slot_(*TheAccountManager().Slot(kAccount)), flags_(TheAccountManager().AccountFlags(kAccount))
+    {
+        DataFolderInput.programFilePath = folder_.path() + u"/korvi"_s;
+        DataFolderInput.multiUserDataFolder = folder_.path() + u'/';
+        EXPECT_TRUE(SetUpDataFolders());
+        CAccountManeger& accounts = TheAccountManager();
+        accounts.ResetAccountSlot(kAccount);
+        accounts.SetAccountFlag(kAccount, false, ~quint32(0));
+        accounts.SetDefaultAccountPaths(kAccount);
+        EXPECT_TRUE(QDir().mkpath(accounts.GetAccountFolderPath(kAccount)));
+    }
     ~AccountSlotGuard()
     {
+        DataFolderInput = input_;
+        DataFolders = paths_;
         *TheAccountManager().Slot(kAccount) = slot_;
         TheAccountManager().SetAccountFlag(kAccount, false, ~quint32(0));
         TheAccountManager().SetAccountFlag(kAccount, true, flags_);
@@ -35,6 +50,9 @@ public:
     AccountSlotGuard& operator=(const AccountSlotGuard&) = delete;
 
 private:
+    DataFolderInputs input_ = DataFolderInput;
+    DataFolderPaths paths_ = DataFolders;
+    QTemporaryDir folder_;
     AccountTableSlot slot_;
     quint32 flags_;
     int current_ = CurrentAccountIndex;
@@ -57,7 +75,6 @@ public:
 TEST(ProgramServices, FrameServicesAnswerFromTheAccountTable)
 {
     AccountSlotGuard guard;
-    TheAccountManager().ResetAccountSlot(kAccount);
     TheAccountManager().Slot(kAccount)->accountName = u"仕事"_s;
     TheAccountManager().SetAccountFlag(kAccount, true, kFlagPeriodicReceive | kFlagImap4);
     CurrentAccountIndex = kAccount;
@@ -93,7 +110,6 @@ TEST(ProgramServices, FrameServicesAnswerFromTheAccountTable)
 TEST(ProgramServices, JobBodiesRunTheMainFramesBodiesWhileItExists)
 {
     AccountSlotGuard guard;
-    TheAccountManager().ResetAccountSlot(kAccount);
     TheAccountManager().Slot(kAccount)->accountName = u"IMAP"_s;
     TheAccountManager().SetAccountFlag(kAccount, true, kFlagImap4);
     CountingImapReceive imap;
