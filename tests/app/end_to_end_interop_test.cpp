@@ -49,7 +49,7 @@ struct AccountTableGuard {
 };
 
 // Marks account 1 of the demo folder for the periodic receive, keeps what it receives on the server
-// and switches the periodic receive on at ten seconds. The inbox's ".ctx" path, or empty.
+// (skipping what it received before) and switches the periodic receive on at ten seconds. The inbox's ".ctx" path, or empty.
 QString PrepareForPeriodicReceive(const QString& folder, const QString& program, QString* error)
 {
     AccountTableGuard guard;
@@ -61,7 +61,8 @@ QString PrepareForPeriodicReceive(const QString& folder, const QString& program,
         return {};
     }
     CAccountManeger& accounts = TheAccountManager();
-    accounts.SetAccountFlag(0, true, kFlagPeriodicReceive);
+    // Messages stay on the server; the ids of those received keep them from coming twice.
+    accounts.SetAccountFlag(0, true, kFlagPeriodicReceive | kFlagSkipReceived);
     if (!DataFile.SaveDataFile(DataFolders.dataFile, false)) {
         *error = u"the data file cannot be written"_s;
         return {};
