@@ -5,6 +5,7 @@
 #include "app/ini_sections.h"
 #include "app/input_password_dialog.h"
 #include "app/menu_bar.h"
+#include "app/program_services.h"
 #include "app/single_instance.h"
 #include "app/startup_neighbours.h"
 #include "editor/view/message_view_parts_window.h"
@@ -112,6 +113,7 @@ bool CTesmoApp::InitInstance()
         // The account table's steps, unless a test recorded its own.
         if (StartupExitServices* previous = SetStartupExitServices(&AccountStartupExitServices()))
             SetStartupExitServices(previous);
+        programServices = InstallProgramServices(*this);  // program services
         InitSharedBuffers();
         InstallDataFileSectionOwners();
         LoadStartupData();
@@ -214,6 +216,7 @@ int CTesmoApp::ExitInstance()
     later.UnloadPlugins();
     later.UnloadSpellChecker();
     mainFrame.reset();
+    programServices.reset();  // program services
     dataFolderLock.reset();
     return 0;
 }

@@ -292,6 +292,8 @@ public:
     class CChildFrame* mailWindow = nullptr;
     // What later starts ask of this one, carried out on the main frame and the mail window.
     std::shared_ptr<class InstanceRequestHandler> instanceRequests;
+    // The services the shell's jobs reach in the program, installed before the data file is read.
+    std::shared_ptr<class ProgramServices> programServices;
 
     // The start-up: FALSE ends the program (the exit still runs).
     bool InitInstance();

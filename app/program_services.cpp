@@ -1,0 +1,220 @@
+// The program's own services behind the shell's job machinery (see program_services.h).
+
+#include "app/program_services.h"
+
+#include "app/child_frame_window.h"
+#include "foundation/data_folder.h"
+#include "mail/folder_message_removal.h"
+#include "mail/mail_manager.h"
+#include "platform/beep.h"
+#include "shell/frame_services.h"
+#include "shell/main_frame.h"
+#include "shell/new_mail_popup_window.h"
+#include "shell/remote_folder_warning_dialog.h"
+#include "shell/reserved_send_services.h"
+#include "transport/account_table.h"
+#include "transport/admin_account_table.h"
+#include "transport/com_info.h"
+#include "transport/communication_error_dialog.h"
+#include "transport/dialup_window.h"
+#include "transport/logon_dialog.h"
+#include "transport/worker_threads.h"
+#include "views/list/reg_list.h"
+
+#include <QApplication>
+
+namespace {
+
+bool SameFolder(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The account table, the mail manager and the views, as the frame's job starters ask for them.
+class AccountFrameServices final : public FrameServices {
+public:
+    int CurrentAccountIndex() override { return ::CurrentAccountIndex; }
+    std::unique_ptr<CComInfo> NewAccountInfo(int accountIndex) override
+    {
+        return std::unique_ptr<CComInfo>(TheAccountManager().NewAccountInfo(accountIndex));
+    }
+    int AccountFlags(int accountIndex) override { return int(TheAccountManager().AccountFlags(accountIndex)); }
+    QString AccountName(int accountIndex) override { return TheAccountManager().GetAccountName(accountIndex); }
+
+    // No macro language yet: nothing is recorded or played back.
+    void RecordOperation(int, int) override {}
+    bool MacroRecording() override { return false; }
+    bool MacroPlaying() override { return false; }
+
+    void Beep(int) override { platform::RefusalBeep(); }
+    void ResetMailManager() override { TheMailManager().ResetMailManager(); }
+    // The message view edits no stored message yet.
+    void StoreMessageBeingEdited() override {}
+    void RefreshMessageListIfSet() override
+    {
+        CRegList* list = TheRegList();
+        if (list && list->RefreshNeeded() && !list->GetFolderPath().isEmpty())
+            list->LoadFolderList(list->GetFolderPath(), true);
+    }
+    void NotifyNewMail(int accountIndex, int count) override
+    {
+        if (CMainFrame* frame = TheMainFrame(); frame && count > 0)
+            frame->NotifyNewMail(&accountIndex, 1);
+    }
+    // No composer windows yet.
+    void CloseComposer(CTesmoDoc*) override {}
+
+    // IMAP4, news and boards are not built yet: their receives fail.
+    int ReceiveNewsAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
+    int ReceiveBoardAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
+    int ReceiveImapAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
+    // No news or board poster yet: the job is dropped, nothing was sent.
+    int StartQueuedPost(std::unique_ptr<CComInfo>) override { return 0; }
+    // No IMAP4 folders exist yet.
+    bool IsRemoteImapFolder(const QString&) override { return false; }
+    bool CheckImapFolderAccess(const QString&) override { return true; }
+
+private:
+    static int Nothing(int* newMailCount)
+    {
+        if (newMailCount)
+            *newMailCount = 0;
+        return 0;
+    }
+};
+
+// The worker threads' bodies: the main frame's, while it exists. The composer's send bodies belong
+// to the composer, which is not built yet: nothing is sent.
+class MainFrameJobBodies final : public JobBodies {
+public:
+    int AccountFlags(int accountIndex) override { return int(TheAccountManager().AccountFlags(accountIndex)); }
+    int ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) override
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? frame->ReceiveAccount(job, partOfTour, newMailCount, forceInline ? *forceInline : 0) : 0;
+    }
+    int SendComposedPlugin(CComInfo*, int* handled) override
+    {
+        if (handled)
+            *handled = 0;
+        return 0;
+    }
+    int PostComposedNntp(CComInfo*) override { return 0; }
+    int PostComposedBoard(CComInfo*) override { return 0; }
+    int SendComposedSmtp(CComInfo*) override { return 0; }
+    int SendQueuePlugin(CComInfo* job, int* handled) override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            return frame->SendQueuePlugin(job, handled);
+        if (handled)
+            *handled = 0;
+        return 0;
+    }
+    int PostQueueNntp(CComInfo* job) override { return OnFrame(&CMainFrame::PostQueueNntp, job); }
+    int PostQueueBoard(CComInfo* job) override { return OnFrame(&CMainFrame::PostQueueBoard, job); }
+    int SendQueueSmtp(CComInfo* job) override { return OnFrame(&CMainFrame::SendQueueSmtp, job); }
+    int AutoForwardBody(CComInfo* job) override { return OnFrame(&CMainFrame::AutoForwardBody, job); }
+    int ReservedSendBody(CComInfo* job) override { return OnFrame(&CMainFrame::SendReservedMessages, job); }
+
+private:
+    static int OnFrame(int (CMainFrame::*body)(CComInfo*), CComInfo* job)
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? (frame->*body)(job) : 0;
+    }
+};
+
+// The mail window's message list for the frame's messages; the other targets are later parts'.
+class MailWindowMessageTargets final : public FrameMessageTargets {
+public:
+    explicit MailWindowMessageTargets(CTesmoApp& app) : app_(app) {}
+
+    bool ListExists() override { return List() != nullptr; }
+    void DeleteFolderMessages(const QString& folder, const QByteArray& flags) override
+    {
+        if (!RemoveMarkedFolderMessages(folder, flags))
+            return;
+        ShowChange(folder);
+    }
+    // The removal took the records out of the files: the list shows what they hold now.
+    void PurgeDeletedMessages(const QString& folder) override { ShowChange(folder); }
+
+private:
+    CRegList* List() const { return app_.mailWindow ? app_.mailWindow->List() : nullptr; }
+    void ShowChange(const QString& folder)
+    {
+        CRegList* list = List();
+        if (!list)
+            return;
+        list->NoteFolderModified(folder, true);
+        if (SameFolder(list->GetFolderPath(), folder))
+            list->LoadFolderList(folder, true);
+    }
+    CTesmoApp& app_;
+};
+
+void SystemBeep()
+{
+    QApplication::beep();
+}
+
+// The administration profile's reach into the account table, and the windows of the transport and
+// the shell: installed for the whole process (each installer keeps its owner in a static and may run
+// again).
+void InstallProcessOwners()
+{
+    InstallAdminAccountTable();
+    InstallLogOnDialogPrompt();
+    InstallCommunicationErrorDialogs();
+    InstallDialupWindows();
+    InstallNewMailWindows();
+    InstallRemoteFolderWarningDialog();
+}
+
+}  // namespace
+
+struct ProgramServices::Installed {
+    explicit Installed(CTesmoApp& app) : targets(app) {}
+
+    AccountFrameServices frame;
+    MainFrameJobBodies bodies;
+    CMailReservedSendServices outbox;
+    MailWindowMessageTargets targets;
+
+    FrameServices* previousFrame = nullptr;
+    JobBodies* previousBodies = nullptr;
+    OutboxServices* previousOutbox = nullptr;
+    ReservedBoxServices* previousBox = nullptr;
+    FrameMessageTargets* previousTargets = nullptr;
+    platform::RefusalBeepFunction previousBeep = nullptr;
+};
+
+ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<Installed>(app))
+{
+    InstallProcessOwners();
+    Installed& in = *installed_;
+    in.previousFrame = SetFrameServices(&in.frame);
+    in.previousBodies = SetJobBodies(&in.bodies);
+    in.previousOutbox = SetOutboxServices(&in.outbox);
+    in.previousBox = SetReservedBoxServices(&in.outbox);
+    in.previousTargets = SetFrameMessageTargets(&in.targets);
+    in.previousBeep = platform::SetRefusalBeep(&SystemBeep);
+}
+
+ProgramServices::~ProgramServices()
+{
+    // No worker may still run a body or use the outbox once they are gone.
+    WaitForJobThreads();
+    Installed& in = *installed_;
+    platform::SetRefusalBeep(in.previousBeep);
+    SetFrameMessageTargets(in.previousTargets);
+    SetReservedBoxServices(in.previousBox);
+    SetOutboxServices(in.previousOutbox);
+    SetJobBodies(in.previousBodies);
+    SetFrameServices(in.previousFrame);
+}
+
+std::shared_ptr<ProgramServices> InstallProgramServices(CTesmoApp& app)
+{
+    return std::make_shared<ProgramServices>(app);
+}

@@ -1,0 +1,145 @@
+// The program's services behind the shell's jobs: the frame services answer from the account
+// table, the worker threads' bodies reach the main frame's (and only while it exists), and the holder
+// puts back what was installed before it.
+
+#include "app/program_services.h"
+#include "foundation/data_folder.h"
+#include "mail/account_flags.h"
+#include "shell/frame_services.h"
+#include "shell/main_frame.h"
+#include "shell/receive_services.h"
+#include "transport/account_table.h"
+#include "transport/com_info.h"
+#include "transport/worker_threads.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kAccount = 3;
+
+// Account 4 in a throw-away data folder, its folder made; the data folder, the slot and the
+// current account put back afterwards.
+class AccountSlotGuard {
+public:
+    AccountSlotGuard() : slot_(*TheAccountManager().Slot(kAccount)), flags_(TheAccountManager().AccountFlags(kAccount))
+    {
+        DataFolderInput.programFilePath = folder_.path() + u"/korvi"_s;
+        DataFolderInput.multiUserDataFolder = folder_.path() + u'/';
+        EXPECT_TRUE(SetUpDataFolders());
+        CAccountManeger& accounts = TheAccountManager();
+        accounts.ResetAccountSlot(kAccount);
+        accounts.SetAccountFlag(kAccount, false, ~quint32(0));
+        accounts.SetDefaultAccountPaths(kAccount);
+        EXPECT_TRUE(QDir().mkpath(accounts.GetAccountFolderPath(kAccount)));
+    }
+    ~AccountSlotGuard()
+    {
+        DataFolderInput = input_;
+        DataFolders = paths_;
+        *TheAccountManager().Slot(kAccount) = slot_;
+        TheAccountManager().SetAccountFlag(kAccount, false, ~quint32(0));
+        TheAccountManager().SetAccountFlag(kAccount, true, flags_);
+        CurrentAccountIndex = current_;
+    }
+    AccountSlotGuard(const AccountSlotGuard&) = delete;
+    AccountSlotGuard& operator=(const AccountSlotGuard&) = delete;
+
+private:
+    DataFolderInputs input_ = DataFolderInput;
+    DataFolderPaths paths_ = DataFolders;
+    QTemporaryDir folder_;
+    AccountTableSlot slot_;
+    quint32 flags_;
+    int current_ = CurrentAccountIndex;
+};
+
+// An IMAP4 receive that only counts: it shows whether the frame's receive body ran.
+class CountingImapReceive final : public ReceiveServices {
+public:
+    int receives = 0;
+    CComInfo* lastJob = nullptr;
+    int ReceiveImapAccount(CComInfo* job, int, int* newMailCount, int) override
+    {
+        ++receives;
+        lastJob = job;
+        *newMailCount = 2;
+        return 7;
+    }
+};
+
+TEST(ProgramServices, FrameServicesAnswerFromTheAccountTable)
+{
+    AccountSlotGuard guard;
+    TheAccountManager().Slot(kAccount)->accountName = u"仕事"_s;
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagPeriodicReceive | kFlagImap4);
+    CurrentAccountIndex = kAccount;
+
+    FrameServices* before = InstalledFrameServices();
+    JobBodies* bodiesBefore = InstalledJobBodies();
+    {
+        CTesmoApp app;
+        ProgramServices services(app);
+        FrameServices* frame = InstalledFrameServices();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->CurrentAccountIndex(), kAccount);
+        EXPECT_EQ(frame->AccountName(kAccount), u"仕事"_s);
+        EXPECT_EQ(frame->AccountFlags(kAccount), int(kFlagPeriodicReceive | kFlagImap4));
+        ASSERT_NE(InstalledJobBodies(), nullptr);
+        EXPECT_EQ(InstalledJobBodies()->AccountFlags(kAccount), int(kFlagPeriodicReceive | kFlagImap4));
+
+        const std::unique_ptr<CComInfo> job = frame->NewAccountInfo(kAccount);
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->accountIndex, kAccount);
+        const std::unique_ptr<CComInfo> fromTable(TheAccountManager().NewAccountInfo(kAccount));
+        EXPECT_EQ(job->outboxFolder, fromTable->outboxFolder);
+        EXPECT_EQ(job->inboxFolder, fromTable->inboxFolder);
+
+        EXPECT_NE(InstalledOutboxServices(), nullptr);
+        // No mail window: no list for the frame's messages.
+        EXPECT_FALSE(InstalledFrameMessageTargets().ListExists());
+    }
+    EXPECT_EQ(InstalledFrameServices(), before);
+    EXPECT_EQ(InstalledJobBodies(), bodiesBefore);
+}
+
+TEST(ProgramServices, JobBodiesRunTheMainFramesBodiesWhileItExists)
+{
+    AccountSlotGuard guard;
+    TheAccountManager().Slot(kAccount)->accountName = u"IMAP"_s;
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagImap4);
+    CountingImapReceive imap;
+    ReceiveServices* previousReceive = SetReceiveServices(&imap);
+
+    CTesmoApp app;
+    ProgramServices services(app);
+    JobBodies* bodies = InstalledJobBodies();
+    const std::unique_ptr<CComInfo> job = InstalledFrameServices()->NewAccountInfo(kAccount);
+    ASSERT_NE(job, nullptr);
+    int newMail = 0;
+    int forceInline = 0;
+
+    // Without the main frame nothing runs.
+    ASSERT_EQ(TheMainFrame(), nullptr);
+    EXPECT_EQ(bodies->ReceiveAccount(job.get(), 1, &newMail, &forceInline), 0);
+    EXPECT_EQ(imap.receives, 0);
+
+    {
+        CMainFrame frame;
+        ASSERT_EQ(TheMainFrame(), &frame);
+        // A part of a tour: the frame posts no notice of its own.
+        EXPECT_EQ(bodies->ReceiveAccount(job.get(), 1, &newMail, &forceInline), 7);
+        EXPECT_EQ(imap.receives, 1);
+        EXPECT_EQ(imap.lastJob, job.get());
+        EXPECT_EQ(newMail, 2);
+        // The composer's own send is not there yet: nothing is sent.
+        EXPECT_EQ(bodies->SendComposedSmtp(job.get()), 0);
+    }
+    SetReceiveServices(previousReceive);
+}
+
+}  // namespace
