@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <vector>
 
@@ -76,6 +77,14 @@ MenuBar::MenuBar(CTesmoApp& app) : QObject(app.mainFrame.get()), app_(app)
     applicationCommandEnabled = [this](int id) { return app_.IsCommandEnabled(id); };
     recentFileTexts = [this] { return app_.RecentFileMenuTexts(); };
     Build();
+    // The tool bars' buttons post their commands to the frame: they run as the menu's items do.
+    // The frame outlives this bar, so the router holds it weakly.
+    app_.mainFrame->SetCommandRouter([bar = QPointer<MenuBar>(this)](int id) {
+        if (!bar || TargetOf(id) == Target::None)
+            return false;
+        bar->Trigger(id);
+        return true;
+    });
 }
 
 MenuBar::~MenuBar() = default;

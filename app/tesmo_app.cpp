@@ -1,6 +1,7 @@
 // The application object's start-up and shut-down: the data folder, one instance, the settings and
 // lists, the main frame and the mail window, and at the exit the save of what the start-up loaded.
 
+#include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/ini_sections.h"
 #include "app/input_password_dialog.h"
@@ -15,6 +16,7 @@
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/startup_password.h"
+#include "platform/help.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
 #include "shell/main_frame.h"
@@ -47,6 +49,14 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// The dialogs' help buttons open the application's help at their topic.
+CTesmoApp* HelpApplication = nullptr;
+void OpenApplicationHelp(int context)
+{
+    if (HelpApplication)
+        HelpApplication->WinHelp(quintptr(context), kHelpContext);
+}
 
 }  // namespace
 
@@ -158,6 +168,8 @@ bool CTesmoApp::InitInstance()
                                         EnInvokingCcBcc != 0);
         }
         InstallMenuBar(*this);  // menu bar
+        HelpApplication = this;
+        SetApplicationHelp(OpenApplicationHelp);
         later.BuildMenus(EnBitmapMenu != 0);
         later.BuildAddressIndex();
     }
@@ -215,6 +227,10 @@ int CTesmoApp::ExitInstance()
     later.EndPgp();
     later.UnloadPlugins();
     later.UnloadSpellChecker();
+    if (HelpApplication == this) {
+        SetApplicationHelp(nullptr);
+        HelpApplication = nullptr;
+    }
     mainFrame.reset();
     programServices.reset();  // program services
     dataFolderLock.reset();

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <atomic>
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -306,6 +307,10 @@ public:
     // The periodic-receive commands posted to the frame or sent by another window, by id; false
     // when the id is none of them.
     bool DispatchPeriodicCommand(int id);
+    // Where a command posted to the frame goes when it is not one of the periodic ones (the tool
+    // bars post their buttons' commands): the menu bar's dispatch, installed with the menu bar.
+    // Returns the previous router.
+    std::function<bool(int id)> SetCommandRouter(std::function<bool(int id)> router);
     // The due rule on the count the tick has advanced; updates the countdown; 1 when a periodic
     // receive is due now.
     int IsPeriodicReceiveDue();
@@ -472,6 +477,7 @@ private:
 
     int commandResult_ = 0;
     bool stopButtonsEnabled_ = false;
+    std::function<bool(int id)> commandRouter_;
     QString statusText_;
     int secondary_ = 0;
     QMdiArea* mdiArea_ = nullptr;

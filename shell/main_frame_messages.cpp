@@ -258,7 +258,8 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         ApplyPostedReplyMark(lParam);
         break;
     case WM_COMMAND:
-        DispatchPeriodicCommand(int(wParam));
+        if (!DispatchPeriodicCommand(int(wParam)) && commandRouter_)
+            commandRouter_(int(wParam));
         break;
     default:
         break;

@@ -119,6 +119,11 @@ bool CMainFrame::DispatchPeriodicCommand(int id)
     }
 }
 
+std::function<bool(int id)> CMainFrame::SetCommandRouter(std::function<bool(int id)> router)
+{
+    return std::exchange(commandRouter_, std::move(router));
+}
+
 int CMainFrame::IsPeriodicReceiveDue()
 {
     const QDateTime now = platform::CurrentLocalDateTime();

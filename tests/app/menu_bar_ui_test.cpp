@@ -8,13 +8,22 @@
 #include "app/menu_bar.h"
 #include "app/version_dialog.h"
 #include "foundation/busy_state.h"
+#include "foundation/window_helpers_widgets.h"
+#include "platform/messages.h"
 #include "resources/menu_table.h"
 #include "shell/main_frame.h"
 #include "started_app.h"
+#include "foundation/mailer_settings.h"
+#include "platform/help.h"
+#include "support/recording_desktop_starter.h"
+#include "support/scoped_setting.h"
 #include "support/dialog_keyboard.h"
 #include "support/modal_dialog_driver.h"
 
 #include <QAction>
+#include <QFile>
+#include <QUrl>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -112,6 +121,13 @@ TEST_F(MenuBarTest, ChosenItemsReachTheApplicationTheMailWindowAndTheFrame)
     EXPECT_FALSE(mail->IsListPaneMaximized());
     bar->Action(CChildFrame::ID_MAXIMIZE_ACROSS)->trigger();
     EXPECT_TRUE(mail->IsTreeColumnCollapsed());
+    bar->Action(CChildFrame::ID_RESTORE_PANES)->trigger();
+
+    // A tool bar's button posts its command to the frame, which hands it to the same dispatch.
+    ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CChildFrame::ID_MAXIMIZE_VIEW, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mail->IsViewPaneMaximized());
+    bar->Action(CChildFrame::ID_RESTORE_PANES)->trigger();
 
     // The frame's stop: refused while nothing runs, taken while a session runs.
     const int communicating = CommunicatingFlag, stop = StopRequestFlag;
@@ -148,6 +164,21 @@ TEST_F(MenuBarTest, TheVersionDialogOpensFromTheHelpMenuAndClosesByKeyboard)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, key);
         EXPECT_FALSE(dialog.isVisible()) << key;
     }
+}
+
+TEST_F(MenuBarTest, ADialogsHelpButtonOpensTheApplicationsHelpFile)
+{
+    QTemporaryDir folder;
+    const QString help = folder.filePath(u"korvi.hlp"_s);
+    QFile file(help);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    app->helpFilePath = help;
+    const ScopedSetting html(EnHtmlHelp, 0);
+    RecordingDesktopStarter desktop;
+    ShowApplicationHelp(99386);
+    ASSERT_EQ(desktop.starts.size(), 1);
+    EXPECT_EQ(desktop.starts[0].arguments, QStringList{QUrl::fromLocalFile(help).toString()});
 }
 
 }  // namespace
