@@ -22,6 +22,10 @@ class AppScreenshots : public StartedApp {};
 TEST_F(AppScreenshots, MainWindow)
 {
     StartApp(true);
+    // The window is on the screen before the user picks a message, as in the program.
+    app->mainFrame->showNormal();
+    app->mainFrame->resize(1180, 720);
+    Pump(200);
     const QString inbox = StoreDemoMail();
     CChildFrame* mail = app->mailWindow;
     ASSERT_EQ(mail->Tree()->SelectFolderByPath(inbox, true), 1);
@@ -40,9 +44,6 @@ TEST_F(AppScreenshots, MainWindow)
     list->setFocus();
     Pump(300);
     app->mainFrame->SetStatusMessageNow(u"デモ : 新着メッセージを 5 通受信しました"_s, -1);
-    app->mainFrame->showNormal();
-    app->mainFrame->resize(1180, 720);
-    Pump(200);
     Shoot(app->mainFrame.get(), u"app_main_window"_s);
 }
 
