@@ -30,29 +30,11 @@ namespace {
 constexpr int kCloseAfterSeconds = 16;
 constexpr int kExitWaitMs = 120000;
 
-// Puts this process's data-folder paths and account 1 back as they were.
-struct AccountTableGuard {
-    DataFolderInputs input = DataFolderInput;
-    DataFolderPaths paths = DataFolders;
-    AccountTableSlot slot = *TheAccountManager().Slot(0);
-    quint32 flags = TheAccountManager().AccountFlags(0);
-    int current = CurrentAccountIndex;
-    ~AccountTableGuard()
-    {
-        DataFolderInput = input;
-        DataFolders = paths;
-        *TheAccountManager().Slot(0) = slot;
-        TheAccountManager().SetAccountFlag(0, false, ~quint32(0));
-        TheAccountManager().SetAccountFlag(0, true, flags);
-        CurrentAccountIndex = current;
-    }
-};
-
 // Marks account 1 of the demo folder for the periodic receive, keeps what it receives on the server
 // (skipping what it received before) and switches the periodic receive on at ten seconds. The inbox's ".ctx" path, or empty.
 QString PrepareForPeriodicReceive(const QString& folder, const QString& program, QString* error)
 {
-    AccountTableGuard guard;
+    const peers::AccountTableGuard guard;
     DataFolderInput.programFilePath = program;
     DataFolderInput.multiUserDataFolder = folder + u'/';
     InstallAccountDataFileSections();

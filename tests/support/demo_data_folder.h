@@ -183,6 +183,24 @@ struct DemoServers {
     }
 };
 
+// Puts this process's data-folder paths, account 1 and the current account back as they were.
+struct AccountTableGuard {
+    DataFolderInputs input = DataFolderInput;
+    DataFolderPaths paths = DataFolders;
+    AccountTableSlot slot = *TheAccountManager().Slot(0);
+    quint32 flags = TheAccountManager().AccountFlags(0);
+    int current = CurrentAccountIndex;
+    ~AccountTableGuard()
+    {
+        DataFolderInput = input;
+        DataFolders = paths;
+        *TheAccountManager().Slot(0) = slot;
+        TheAccountManager().SetAccountFlag(0, false, ~quint32(0));
+        TheAccountManager().SetAccountFlag(0, true, flags);
+        CurrentAccountIndex = current;
+    }
+};
+
 // Lays a data folder out at folder (made when missing) as the program at programPath finds it
 // when started with a data-folder option naming it: the program data file (programPath's name
 // with "dat") holding account 1, that account's settings file and standard folders, and a profile
@@ -197,22 +215,7 @@ inline bool WriteDemoDataFolder(const QString& folder, const QString& programPat
         *error = u"cannot make the folder "_s + base;
         return false;
     }
-    struct Restore {
-        DataFolderInputs input = DataFolderInput;
-        DataFolderPaths paths = DataFolders;
-        AccountTableSlot slot = *TheAccountManager().Slot(0);
-        quint32 flags = TheAccountManager().AccountFlags(0);
-        int current = CurrentAccountIndex;
-        ~Restore()
-        {
-            DataFolderInput = input;
-            DataFolders = paths;
-            *TheAccountManager().Slot(0) = slot;
-            TheAccountManager().SetAccountFlag(0, false, ~quint32(0));
-            TheAccountManager().SetAccountFlag(0, true, flags);
-            CurrentAccountIndex = current;
-        }
-    } restore;
+    const AccountTableGuard restore;
 
     DataFolderInput.programFilePath = QFileInfo(programPath).absoluteFilePath();
     DataFolderInput.multiUserDataFolder = base;
