@@ -70,6 +70,9 @@ CTesmoEV::CTesmoEV(CTesmoDoc& doc, EditorViewHost* host, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
     setFrameShape(QFrame::NoFrame);
+    // Every key event arrives on its own: no typed character is merged into another.
+    setAttribute(Qt::WA_KeyCompression, false);
+    ConnectScrollBarActions();
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(1);
     // Only a composition takes typed text through the input method; a document shown for
@@ -195,49 +198,6 @@ void CTesmoEV::SetCaret(int column, int row, bool createCaret, bool noScroll)
         m_host->CaretMoved(m_caret);
     if (!SelectionActive())
         ShowCaret();
-}
-
-int CTesmoEV::ScrollToMakeVisible(int column, int row, int /*mode*/)
-{
-    int top = m_topRow;
-    int left = m_hScroll;
-    const int rows = std::max(1, m_visibleRows);
-    const int columns = std::max(1, m_visibleColumns);
-    if (row < top)
-        top = row;
-    else if (row >= top + rows)
-        top = row - rows + 1;
-    if (column < left)
-        left = column;
-    else if (column >= left + columns)
-        left = column - columns + 1;
-    if (top == m_topRow && left == m_hScroll)
-        return 0;
-    m_topRow = std::max(0, top);
-    m_hScroll = std::max(0, left);
-    UpdateScrollBars();
-    viewport()->update();
-    return 1;
-}
-
-void CTesmoEV::UpdateScrollBars(int /*width*/, int /*height*/)
-{
-    const QSignalBlocker blockVertical(verticalScrollBar());
-    const QSignalBlocker blockHorizontal(horizontalScrollBar());
-    const int rows = int(Document().RowCount()) + 1;
-    verticalScrollBar()->setPageStep(std::max(1, m_visibleRows));
-    verticalScrollBar()->setRange(0, std::max(0, rows - 1));
-    verticalScrollBar()->setValue(m_topRow);
-    horizontalScrollBar()->setPageStep(std::max(1, m_visibleColumns));
-    horizontalScrollBar()->setRange(0, std::max(0, MaxColumn() + 2 - m_visibleColumns));
-    horizontalScrollBar()->setValue(m_hScroll);
-}
-
-void CTesmoEV::scrollContentsBy(int /*dx*/, int /*dy*/)
-{
-    m_topRow = verticalScrollBar()->value();
-    m_hScroll = horizontalScrollBar()->value();
-    viewport()->update();
 }
 
 // ---- Selection
@@ -376,15 +336,13 @@ void CTesmoEV::resizeEvent(QResizeEvent* event)
 void CTesmoEV::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    m_caretCreated = true;
-    viewport()->update(CaretRect());
+    OnSetFocus();
 }
 
 void CTesmoEV::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    m_caretCreated = false;
-    viewport()->update(CaretRect());
+    OnKillFocus();
 }
 
 void CTesmoEV::ShowCharacterCount()

@@ -14,15 +14,20 @@
 #include "editor/text/text_edit_primitives.h"
 #include "editor/view/editor_display.h"
 #include "editor/view/text_layout.h"
+#include "platform/window_timers.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QRegion>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 class QPainter;
+class QKeyEvent;
+class QInputMethodEvent;
+class QMouseEvent;
 class CTesmoEV;
 
 // What the window needs of the view that hosts it (its parent: the composer's view or the mail
@@ -87,6 +92,120 @@ public:
 
 private:
     CTesmoEV& m_window;
+};
+
+// ---- Keys, mouse and scrolling
+// Key codes the key handler and the caret movement take (the keyboard's virtual-key numbers).
+inline constexpr int KeyBackspace = 8;
+inline constexpr int KeyTab = 9;
+inline constexpr int KeyReturn = 13;
+inline constexpr int KeyShift = 16;
+inline constexpr int KeyControl = 17;
+inline constexpr int KeyEscape = 27;
+inline constexpr int KeySpace = 32;
+inline constexpr int KeyPageUp = 33;
+inline constexpr int KeyPageDown = 34;
+inline constexpr int KeyEnd = 35;
+inline constexpr int KeyHome = 36;
+inline constexpr int KeyLeft = 37;
+inline constexpr int KeyUp = 38;
+inline constexpr int KeyRight = 39;
+inline constexpr int KeyDown = 40;
+inline constexpr int KeyInsert = 45;
+inline constexpr int KeyDelete = 46;
+inline constexpr int KeyMenu = 93;
+
+// Scroll requests (the scroll bar's codes).
+inline constexpr int ScrollLineUp = 0;
+inline constexpr int ScrollLineDown = 1;
+inline constexpr int ScrollPageUp = 2;
+inline constexpr int ScrollPageDown = 3;
+inline constexpr int ScrollThumbPosition = 4;
+inline constexpr int ScrollThumbTrack = 5;
+inline constexpr int ScrollTop = 6;
+inline constexpr int ScrollBottom = 7;
+inline constexpr int ScrollEnd = 8;
+// The horizontal bar's codes share the numbers: line left/right, page left/right, thumb, left end, right end.
+
+// What the key handler reports to the macro recorder: one operation per key, and the flags.
+inline constexpr int OperationHome = 16;
+inline constexpr int OperationEnd = 17;
+inline constexpr int OperationPageUp = 18;
+inline constexpr int OperationPageDown = 19;
+inline constexpr int OperationRight = 20;
+inline constexpr int OperationLeft = 21;
+inline constexpr int OperationDown = 22;
+inline constexpr int OperationUp = 23;
+inline constexpr int OperationInsert = 24;
+inline constexpr int OperationEscape = 25;
+inline constexpr int OperationFlagExtended = 1;
+inline constexpr int OperationFlagControl = 2;
+
+// The window's timers.
+inline constexpr int EditorTimerDragSelect = 1;
+inline constexpr int EditorTimerAutoScroll = 3;
+inline constexpr int EditorTimerDragScroll = 4;
+inline constexpr int EditorDragSelectMs = 50;
+inline constexpr int EditorDragScrollArmMs = 500;
+
+// Commands the window sends on: the line-indent commands (TAB and Shift+TAB over a selection), the
+// message list's delete, and the file commands that go to the view unchanged.
+inline constexpr int CommandIndentLines = 32875;
+inline constexpr int CommandUnindentLines = 32876;
+inline constexpr int CommandDeleteMessages = 33131;
+inline constexpr int CommandFileClose = 57602;
+inline constexpr int CommandFileSave = 57603;
+inline constexpr int CommandFileSaveAs = 57604;
+inline constexpr int CommandFilePrint = 57607;
+inline constexpr int CommandFilePrintPreview = 57609;
+
+// What a link under the pointer is.
+enum class EditorLinkKind { None, MessageId, Url, MailAddress };
+struct EditorLink {
+    EditorLinkKind kind = EditorLinkKind::None;
+    QString text;
+};
+
+// What the keys and the mouse need of their surroundings: word moves, link clicks, the drag
+// source, the reading keys of a document shown for reading, the panes of the composer, the
+// message list and the macro recorder. The defaults do nothing: a word move is one character, no
+// link is found, no drag starts, no reading key is taken.
+class EditorInputNeighbours {
+public:
+    virtual ~EditorInputNeighbours() = default;
+    // The next or the previous word start from offset.
+    virtual std::uint32_t NextWordStart(const CTesmoEV& window, std::uint32_t offset) const;
+    virtual std::uint32_t PreviousWordStart(const CTesmoEV& window, std::uint32_t offset) const;
+    // A document shown for reading sees each key first; true when it took it.
+    virtual bool ReadingKey(CTesmoEV& /*window*/, int /*key*/, bool /*shift*/, bool /*control*/) { return false; }
+    // The reading page scroll (Space or a typed blank in a document shown for reading).
+    virtual void ReadingPageScroll(CTesmoEV& /*window*/) {}
+    // The link at a text offset, and a click on the cell that opens it.
+    virtual EditorLink LinkAt(const CTesmoEV& /*window*/, std::uint32_t /*offset*/) const { return {}; }
+    virtual void LinkClick(CTesmoEV& /*window*/, const TextCell& /*cell*/) {}
+    // Drags the selected text out; the result is how it ended.
+    enum class DragResult { Cancelled, Copied, Moved };
+    virtual DragResult StartTextDrag(CTesmoEV& /*window*/, const QString& /*text*/) { return DragResult::Cancelled; }
+    virtual void ContextMenuAtCaret(CTesmoEV& /*window*/) {}
+    // The composer's panes and header bar; FocusAttachmentPane is false when the pane has no items.
+    virtual void FocusTreePane(CTesmoEV& /*window*/) {}
+    virtual bool FocusAttachmentPane(CTesmoEV& /*window*/) { return false; }
+    virtual void FocusSubjectField(CTesmoEV& /*window*/) {}
+    // A command for the window's view (file commands) or its frame (line indents).
+    virtual void SendCommand(CTesmoEV& /*window*/, int /*id*/) {}
+    // The frame's active window is a composer.
+    virtual bool IsComposerActive() const { return false; }
+    // The main window's message list takes a refused Delete: immediate deletion (Shift) or its delete
+    // command; false when there is no list.
+    virtual bool MessageListDelete(bool /*immediate*/) { return false; }
+    // The frame runs a command (Escape then keeps the focus), or discards typed text.
+    virtual bool CommandRunning() const { return false; }
+    virtual bool DiscardsTyping() const { return false; }
+    virtual void RecordOperation(int /*operation*/, int /*flags*/) {}
+    virtual void SetStatusText(const QString& /*text*/) {}
+    virtual void SetImeCompositionFont(const QFont& /*font*/) {}
+    // The window lost the focus: the document's other views are told.
+    virtual void FocusLeft(CTesmoEV& /*window*/) {}
 };
 
 class CTesmoEV : public QAbstractScrollArea, public EditorTextLayout {
@@ -203,7 +322,68 @@ public:
     // The region of the cells from..to, each row to the right end of the drawn area.
     QRegion RangeRegion(std::uint32_t from, std::uint32_t to) const;
 
+    // ---- Keys, mouse and scrolling (editor_keys_window.cpp, editor_mouse_window.cpp,
+    // editor_scrolling_window.cpp)
+    void SetInputNeighbours(EditorInputNeighbours* neighbours);
+    EditorInputNeighbours& InputNeighbours() const;
+    // A key went down (key code, repeat count, the key's own auto-repeat) and a typed character.
+    void OnKeyDown(int key, int repeat, bool autoRepeat);
+    void OnChar(char16_t unit, int repeat, bool shift = false);
+    // Typed text: a character with its surrogate pair, or an input method's result. One insertion
+    // and one undo record.
+    void OnTypedText(const QString& text, int repeat);
+    void OnInputMethodResult(const QString& text);
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point);
+    void OnMouseMove(Qt::MouseButtons buttons, QPoint point);
+    void OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point);
+    void OnTimer(int id);
+    void OnVScroll(int code, int position);
+    void OnHScroll(int code, int position);
+    void OnSetFocus();
+    void OnKillFocus();
+    void OnEditUndo();
+    void OnEditRedo();
+    bool OnUpdateUndo();
+    bool OnUpdateRedo();
+    bool OnUpdatePaste() const;
+    // Close, Save, Save As, Print and Print Preview go to the view unchanged.
+    void OnFilePrint(int id);
+    // The target of a caret key (33 to 40) from the cell, with or without the free cursor; repeat
+    // makes Up and Down move further at the window's edges.
+    void ComputeCaretMove(int key, bool freeCursor, int column, int row, TextCell& target, bool repeat);
+    // direction 1 down, 0 up; count 0 takes ScrollLineCount on repeat, else 1.
+    void ScrollLines(int direction, bool repeat, int count);
+    void ScrollVertically(int code, int position);
+    // 1 when a key-hold or middle-button scroll ran (it is stopped).
+    int StopAutoScroll();
+    bool IsModifierDown(int key) const;
+    // Cancels any selection unless the movement extends it; true when it extends.
+    bool CancelSelectionUnlessShift();
+    void FocusTreePane();
+    // False when the attachment pane has no items to take the focus.
+    bool FocusAttachmentPane();
+    bool VerticalBarShown() const { return m_vBarShown; }
+    int VerticalScrollMax() const { return m_vScrollMax; }
+    int HorizontalScrollMax() const { return m_hScrollMax; }
+    bool DragSelecting() const { return m_dragSelecting; }
+    int AutoScrollDirection() const { return m_autoScrollDirection; }
+    void SetMiddleButtonScroll(bool on) { m_middleScroll = on; }
+    int DragScrollState() const { return m_dragScrollState; }
+    // Drag-and-drop near an edge arms the drag scroll after a while.
+    void StartDragScrollTimer();
+    // The modifier state a played macro recorded (bit 0 Shift, bit 1 Ctrl).
+    void SetRecordedModifiers(int bits) { m_recordedModifiers = bits; }
+    platform::WindowTimers& Timers();
+
 protected:
+    // ---- Keys, mouse and scrolling
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -291,4 +471,41 @@ private:
     int m_visibleColumns = 0;
     int m_headerLineCount = 0;
     std::uint32_t m_bodyStart = 0;
+
+    // ---- Keys, mouse and scrolling
+    // The caret key's move with the selection; code and the flags reported.
+    void MoveCaretByKey(int key, int repeat, bool autoRepeat, bool extend, bool control);
+    // Deletes an active selection before typed text (overwrite off for it) or cancels it.
+    void ClearSelectionForInput();
+    // Extends a drag selection to the cell.
+    void DragSelectTo(const TextCell& cell);
+    // The vertical scroll by d rows from the position.
+    void ApplyVerticalScroll(int d);
+    // A scroll bar moved by the user becomes a scroll request.
+    void OnScrollBarAction(Qt::Orientation orientation, int action);
+    // The Delete key: the message list's delete for a refused edit, cut, or the deletion.
+    void DeleteKeyDown(int repeat, bool shift, bool control);
+    void ConnectScrollBarActions();
+    // The margin rows Up and Down keep from the window's edge.
+    int CaretRowMargin(int key) const;
+    // The cell of the column on row (the goal column's cell of Up and Down).
+    TextCell CellAtColumn(int column, int row, bool freeCursor) const;
+    // The cell under the point, kept on the text unless the free cursor is on.
+    TextCell CellUnderPoint(QPoint point) const;
+
+    EditorInputNeighbours* m_inputNeighbours = nullptr;
+    std::unique_ptr<platform::WindowTimers> m_timers;
+    bool m_vBarShown = false;
+    int m_vScrollMax = 0;
+    int m_hScrollMax = 0;
+    bool m_dragSelecting = false;
+    int m_autoScrollDirection = 0;  // 0 none, KeyUp or KeyDown
+    bool m_middleScroll = false;
+    bool m_swallowChar = false;
+    int m_dragScrollState = 0;
+    int m_recordedModifiers = 0;
+    bool m_dragging = false;
+    QPoint m_lastPointer;
+    Qt::KeyboardModifiers m_eventModifiers;
+    bool m_modifiersReadable = false;
 };
