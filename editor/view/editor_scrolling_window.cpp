@@ -85,8 +85,10 @@ void CTesmoEV::scrollContentsBy(int /*dx*/, int /*dy*/)
         OnHScroll(ScrollThumbPosition, horizontalScrollBar()->value());
 }
 
-void CTesmoEV::ConnectScrollBarActions()
+void CTesmoEV::SetUpInput()
 {
+    // The pointer's shape follows links without a button held.
+    viewport()->setMouseTracking(true);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int action) { OnScrollBarAction(Qt::Vertical, action); });
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,

@@ -72,7 +72,7 @@ CTesmoEV::CTesmoEV(CTesmoDoc& doc, EditorViewHost* host, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     // Every key event arrives on its own: no typed character is merged into another.
     setAttribute(Qt::WA_KeyCompression, false);
-    ConnectScrollBarActions();
+    SetUpInput();
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(1);
     // Only a composition takes typed text through the input method; a document shown for

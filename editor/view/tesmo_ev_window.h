@@ -485,7 +485,8 @@ private:
     void OnScrollBarAction(Qt::Orientation orientation, int action);
     // The Delete key: the message list's delete for a refused edit, cut, or the deletion.
     void DeleteKeyDown(int repeat, bool shift, bool control);
-    void ConnectScrollBarActions();
+    // Connects the scroll bars' actions and tracks the pointer.
+    void SetUpInput();
     // The margin rows Up and Down keep from the window's edge.
     int CaretRowMargin(int key) const;
     // The cell of the column on row (the goal column's cell of Up and Down).
