@@ -605,6 +605,20 @@ void CTesmoEV::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
 }
 
+QVariant CTesmoEV::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImCursorRectangle:
+        return QRectF(CaretRect().translated(viewport()->pos()));
+    case Qt::ImFont:
+        return m_font;
+    case Qt::ImEnabled:
+        return Document().IsTesmoDocument();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
 void CTesmoEV::OnInputMethodResult(const QString& text)
 {
     if (StopAutoScroll() != 0)

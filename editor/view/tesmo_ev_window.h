@@ -374,6 +374,8 @@ public:
     // The modifier state a played macro recorded (bit 0 Shift, bit 1 Ctrl).
     void SetRecordedModifiers(int bits) { m_recordedModifiers = bits; }
     platform::WindowTimers& Timers();
+    // The input method places its candidates at the caret, in the window's font.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     // ---- Keys, mouse and scrolling

@@ -395,3 +395,67 @@ TEST_F(EditorKeysTest, PageDownScrollsAPageAndMovesTheCaretAsFar)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorKeysTest, HorizontalScrollFollowsTheCaretAndTheRequests)
+{
+    Open(QString(80, u'x') + u"\r\nshort"_s);
+    window_->resize(window_->CharWidth() * 40 + 20, 300);
+    window_->BindDocumentState(false);
+    const int visible = window_->VisibleColumns();
+    ASSERT_LT(visible, 60);
+    // The widest column 82: the new-style maximum is one more.
+    EXPECT_EQ(window_->HorizontalScrollMax(), 83);
+    CaretTo(0);
+    Key(Qt::Key_End);
+    // The caret's column comes into view with at least ten columns of change.
+    EXPECT_GE(window_->HorizontalScroll(), 80 + 2 - visible);
+    EXPECT_LE(window_->HorizontalScroll(), 80);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(window_->HorizontalScroll(), 0);
+
+    struct Step {
+        int code;
+        int position;
+        int hpos;
+    };
+    const int lineRightLimit = 83 - visible + 1;
+    const Step steps[] = {
+        {ScrollLineDown, 0, 10},
+        {ScrollLineUp, 0, 0},
+        {ScrollLineUp, 0, 0},
+        {ScrollPageDown, 0, visible},
+        {ScrollThumbTrack, 999, 83},
+        {ScrollTop, 0, 0},
+        {ScrollBottom, 0, 83},
+        {ScrollThumbPosition, lineRightLimit - 5, lineRightLimit - 5},
+        // A line right stops where the last column is at the right edge.
+        {ScrollLineDown, 0, lineRightLimit},
+        {ScrollLineDown, 0, lineRightLimit},
+    };
+    for (const Step& s : steps) {
+        window_->OnHScroll(s.code, s.position);
+        EXPECT_EQ(window_->HorizontalScroll(), s.hpos) << "code " << s.code;
+    }
+}
+
+TEST_F(EditorKeysTest, FocusTellsTheNeighboursAndTheInputMethodFindsTheCaret)
+{
+    Open(u"abc\r\ndef"_s);
+    CaretTo(5);
+    const QRectF caret = window_->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    const QPoint cell = window_->ColumnRowToPoint({0, 1});
+    EXPECT_EQ(caret.topLeft().toPoint(), cell + window_->viewport()->pos());
+    EXPECT_TRUE(window_->inputMethodQuery(Qt::ImEnabled).toBool());
+
+    // Losing the focus stops the key-hold scroll.
+    Open(Lines(200));
+    Key(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    ASSERT_NE(window_->AutoScrollDirection(), 0);
+    window_->OnKillFocus();
+    EXPECT_EQ(window_->AutoScrollDirection(), 0);
+    EXPECT_FALSE(window_->Timers().IsTimerRunning(EditorTimerAutoScroll));
+}
+
+}  // namespace
