@@ -350,7 +350,6 @@ void CTesmoEV::keyPressEvent(QKeyEvent* event)
     const int key = KeyCodeOf(event->key());
     m_eventModifiers = event->modifiers();
     m_modifiersReadable = true;
-    const bool swallowedBefore = m_swallowChar;
     OnKeyDown(key, std::max(1, event->count()), event->isAutoRepeat());
     const QString text = event->text();
     const bool control = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
@@ -362,7 +361,6 @@ void CTesmoEV::keyPressEvent(QKeyEvent* event)
     } else if (m_swallowChar) {
         m_swallowChar = false;  // A key that types nothing has no character to swallow.
     }
-    static_cast<void>(swallowedBefore);
     m_modifiersReadable = false;
     event->accept();
 }

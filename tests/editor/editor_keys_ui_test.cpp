@@ -173,6 +173,14 @@ TEST_F(EditorKeysTest, InputMethodResultIsOneInsertionAndOneUndoRecord)
     EXPECT_EQ(Text(), u"前日本語𠮷後"_s);
     window_->OnEditUndo();
     EXPECT_EQ(Text(), u"前後"_s);
+
+    // A result arriving while the key-hold scroll runs only stops it.
+    Open(Lines(200));
+    Key(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    const QString before = Text();
+    Commit(u"無視"_s);
+    EXPECT_EQ(window_->AutoScrollDirection(), 0);
+    EXPECT_EQ(Text(), before);
 }
 
 TEST_F(EditorKeysTest, InsertAndTheClipboardShortcuts)
@@ -438,6 +446,34 @@ TEST_F(EditorKeysTest, HorizontalScrollFollowsTheCaretAndTheRequests)
         window_->OnHScroll(s.code, s.position);
         EXPECT_EQ(window_->HorizontalScroll(), s.hpos) << "code " << s.code;
     }
+}
+
+TEST_F(EditorKeysTest, UpAndDownKeepTheirMarginFromTheEdge)
+{
+    const ScopedSetting<int> down(ScrollRestLineCount, 2);
+    const ScopedSetting<int> up(ScrollUpRestLineCount, 2);
+    Open(Lines(200));
+    const int visible = window_->VisibleRows();
+    ASSERT_GT(visible, 5);
+    CaretTo(0);
+    window_->SetCaret(0, visible - 4, false, true);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(window_->TopRow(), 0);
+    Key(Qt::Key_Down);
+    // Two rows from the bottom edge: the window scrolls a row ahead of the caret.
+    EXPECT_EQ(window_->Caret().row, visible - 2);
+    EXPECT_EQ(window_->TopRow(), 1);
+    // On auto-repeat the caret and the window go ScrollLineCount rows at a time.
+    Key(Qt::Key_Down, {}, {}, true);
+    EXPECT_EQ(window_->Caret().row, visible);
+    EXPECT_EQ(window_->TopRow(), 3);
+    // Up near the top edge scrolls back the same way.
+    window_->SetCaret(0, window_->TopRow() + 3, false, true);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(window_->TopRow(), 3);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(window_->Caret().row, 4);
+    EXPECT_EQ(window_->TopRow(), 2);
 }
 
 TEST_F(EditorKeysTest, FocusTellsTheNeighboursAndTheInputMethodFindsTheCaret)
