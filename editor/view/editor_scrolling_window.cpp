@@ -20,7 +20,6 @@ int Checked(int value, int low, int high, int fallback)
     return value >= low && value <= high ? value : fallback;
 }
 
-int AutoScrollIntervalMs() { return Checked(AutoScrollInt, 1, 600, 30) * 100; }
 int AutoScrollSteps() { return Checked(AutoScrollCount, 1, 60, 5); }
 int CheckedScrollLineCount() { return Checked(ScrollLineCount, 1, 10, 2); }
 
