@@ -325,6 +325,25 @@ TEST_F(EditorKeysTest, KeyHoldScrollRunsOnItsTimerAndAnyKeyStopsIt)
     EXPECT_EQ(Text().size(), before.size() + 1);
 }
 
+TEST_F(EditorKeysTest, KeyHoldScrollStopsWithABeepAtALineMark)
+{
+    const ScopedSetting<int> oneRow(ScrollLineCount, 1);
+    const ScopedSetting<int> breakAtMarks(AutoScrollBreak, 1);
+    Open(Lines(200));
+    const int visible = window_->VisibleRows();
+    // The mark of a paragraph is the offset of the CR before it.
+    doc_->markedLines[0] = window_->RowStartOffset(std::uint32_t(visible + 1)) - 2;
+    doc_->markedLineCount = 1;
+    CaretTo(0);
+    Key(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    ASSERT_EQ(window_->Caret().row, visible - 1);
+    Elapse(3000);
+    EXPECT_EQ(window_->Caret().row, visible + 1);
+    EXPECT_EQ(window_->AutoScrollDirection(), 0);
+    EXPECT_FALSE(window_->Timers().IsTimerRunning(EditorTimerAutoScroll));
+    EXPECT_EQ(beepCount, 1);
+}
+
 TEST_F(EditorKeysTest, CtrlDownScrollsOneRowOrScrollLineCountOnRepeat)
 {
     Open(Lines(200));
