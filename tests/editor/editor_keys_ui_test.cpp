@@ -405,6 +405,32 @@ TEST_F(EditorKeysTest, ScrollRequestsScrollWithTheBarAndMoveTheCaretWithoutIt)
     }
 }
 
+TEST_F(EditorKeysTest, AfterTheTextShrankOnlyUpwardRequestsScroll)
+{
+    Open(Lines(200));
+    window_->OnVScroll(ScrollThumbPosition, 100);
+    CaretTo(window_->RowStartOffset(100));
+    // The text shrinks under the scrolled window: every row fits, the window stays at row 2.
+    SetText(*doc_, u"a\r\nb\r\nc"_s);
+    window_->BindDocumentState(true);
+    ASSERT_FALSE(window_->VerticalBarShown());
+    ASSERT_EQ(window_->TopRow(), 2);
+    struct Step {
+        int code;
+        int position;
+        int top;
+    };
+    const Step steps[] = {
+        {ScrollLineDown, 0, 2}, {ScrollPageDown, 0, 2}, {ScrollBottom, 0, 2},       {ScrollThumbTrack, 0, 2},
+        {ScrollLineUp, 0, 1},   {ScrollThumbPosition, 3, 1}, {ScrollThumbPosition, 0, 0},
+    };
+    for (const Step& s : steps) {
+        window_->OnVScroll(s.code, s.position);
+        EXPECT_EQ(window_->TopRow(), s.top) << "code " << s.code;
+    }
+    EXPECT_EQ(Text(), u"a\r\nb\r\nc"_s);
+}
+
 TEST_F(EditorKeysTest, PageDownScrollsAPageAndMovesTheCaretAsFar)
 {
     Open(Lines(200));
