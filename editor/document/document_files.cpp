@@ -12,6 +12,7 @@
 #include "foundation/frame_settings.h"
 #include "foundation/japanese_unicode.h"
 #include "foundation/message_box.h"
+#include "foundation/text_conversions.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
 #include "views/message/update_hints.h"
@@ -68,6 +69,57 @@ bool StoreUnits(platform::File& file, const CPsbManeger& text, std::uint32_t len
             put16(units[i]);
     }
     return flush();
+}
+
+// UTF-16 big-endian without a mark: its line ends read 00 0D / 00 0A at even offsets, and never
+// 0D 00 / 0A 00. Text with no line end at all cannot be told apart and is read as it stands.
+bool LooksLikeUnmarkedBigEndian(QByteArrayView head)
+{
+    if (head.size() < 2 || (quint8(head[0]) == 0xFF && quint8(head[1]) == 0xFE)
+        || (quint8(head[0]) == 0xFE && quint8(head[1]) == 0xFF))
+        return false;
+    bool bigEndianBreak = false;
+    for (qsizetype i = 0; i + 1 < head.size(); i += 2) {
+        const char a = head[i];
+        const char b = head[i + 1];
+        if (b == '\0' && (a == '\r' || a == '\n'))
+            return false;
+        if (a == '\0' && (b == '\r' || b == '\n'))
+            bigEndianBreak = true;
+    }
+    return bigEndianBreak;
+}
+
+// Big-endian units as little-endian bytes, every line end made CR LF; *lineEnd tells the first
+// kind found.
+QByteArray BigEndianToCrLfLittleEndian(QByteArrayView bytes, std::uint32_t* lineEnd)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    const auto put = [&out](char16_t unit) {
+        out.append(char(unit & 0xFF));
+        out.append(char(unit >> 8));
+    };
+    *lineEnd = 0;
+    const qsizetype n = bytes.size() / 2;
+    const auto unitAt = [&](qsizetype k) { return char16_t((quint8(bytes[2 * k]) << 8) | quint8(bytes[2 * k + 1])); };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = unitAt(i);
+        if (unit == u'\r' || unit == u'\n') {
+            const bool pair = unit == u'\r' && i + 1 < n && unitAt(i + 1) == u'\n';
+            if (*lineEnd == 0)
+                *lineEnd = pair ? FileLineEndCrLf : unit == u'\r' ? FileLineEndCr : FileLineEndLf;
+            put(u'\r');
+            put(u'\n');
+            if (pair)
+                ++i;
+            continue;
+        }
+        put(unit);
+    }
+    if (*lineEnd == 0)
+        *lineEnd = FileLineEndCrLf;
+    return out;
 }
 
 }  // namespace
@@ -175,9 +227,34 @@ bool CTesmoDoc::OnOpenDocument(const QString& path, int codeChoice)
         MessageBoxByStringId(OpenDocumentFailedStringId, MB_OK | MB_ICONHAND);
         return false;
     }
+    QByteArray swapped;
+    if (m_mode != DocumentModeBinary && !converted) {
+        // Read as it stands: UTF-16 already, or a file the conversion could not take.
+        int lineEnd = LineEndCrLf;
+        if (DetectFileTextKind(file, &lineEnd, true) == TextKindUtf16)
+            SetFileCode(FileCodeUnicode, std::uint32_t(lineEnd + 1));
+        if (choice == 0 || choice == int(FileCodeUnicode)) {
+            std::array<char, 4096> head{};
+            const qint64 headLength = file.read(head.data(), qint64(head.size()));
+            file.seek(0);
+            if (headLength > 0 && LooksLikeUnmarkedBigEndian(QByteArrayView(head.data(), headLength))) {
+                const qint64 length = file.length();
+                QByteArray raw(qsizetype(std::min(length, 2 * qint64(DocumentTextMaximum) + 4)), Qt::Uninitialized);
+                const qint64 read = file.read(raw.data(), raw.size());
+                if (read >= 0) {
+                    raw.truncate(qsizetype(read));
+                    std::uint32_t lineEndKind = FileLineEndCrLf;
+                    swapped = BigEndianToCrLfLittleEndian(raw, &lineEndKind);
+                    SetFileCode(FileCodeUnicode, lineEndKind);
+                }
+            }
+        }
+    }
     ByteBuffer whole;
     QByteArrayView bytes;
-    if (converted) {
+    if (!swapped.isNull()) {
+        bytes = swapped;
+    } else if (converted) {
         bytes = QByteArrayView(converted.data(), convertedLength);
     } else {
         const qint64 length = file.length();
