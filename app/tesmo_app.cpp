@@ -3,6 +3,7 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
+#include "app/editor_file_dialog_runner.h"
 #include "app/ini_sections.h"
 #include "app/input_password_dialog.h"
 #include "app/menu_bar.h"
@@ -168,6 +169,7 @@ bool CTesmoApp::InitInstance()
                                         EnInvokingCcBcc != 0);
         }
         InstallMenuBar(*this);  // menu bar
+        InstallEditorFileDialog();  // file dialog
         HelpApplication = this;
         SetApplicationHelp(OpenApplicationHelp);
         later.BuildMenus(EnBitmapMenu != 0);

@@ -167,3 +167,12 @@ inline constexpr int TraceModeStringId = 59754;
 // ---- The application's commands
 // The Open dialog's title.
 inline constexpr int OpenDialogTitleStringId = 61440;
+
+// ---- Document files
+inline constexpr int SaveFileChangesQuestionStringId = 59659;
+inline constexpr int SaveAllCodesAsUnicodeNoteStringId = 59964;
+inline constexpr int SaveToDraftsQuestionStringId = 61216;
+inline constexpr int SaveAsDialogTitleStringId = 61441;
+inline constexpr int InvalidFileNameStringId = 61696;
+inline constexpr int OpenDocumentFailedStringId = 61697;
+inline constexpr int SaveDocumentFailedStringId = 61698;

@@ -30,7 +30,7 @@ void CTesmoDoc::SaveIfModified()
         DoSave(m_pathName);
 }
 
-bool CTesmoDoc::DoSave(const QString& /*path*/)
+bool CTesmoDoc::DoSave(const QString& path)
 {
-    return false;
+    return DoSave(path, true);
 }

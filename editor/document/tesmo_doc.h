@@ -13,6 +13,7 @@
 #include "foundation/program_data_file.h"
 #include "mail/parsed_message_record.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,7 +21,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
+
+namespace platform { class File; }
 
 // The two kinds of document: made by the composition template (resource 3), or the single
 // document behind the mail window (resource 128).
@@ -89,6 +93,33 @@ struct DocumentOpenRequest {
     std::uint32_t plainFileSource = 0;
 };
 
+// ---- Document files
+// What the Save As dialog is told, and what it answers.
+struct SaveAsRequest {
+    QString proposedName;
+    std::uint32_t characterCode = FileCodeShiftJis;
+    std::uint32_t lineEndKind = FileLineEndCrLf;
+    bool binary = false;
+};
+struct SaveAsAnswer {
+    QString path;
+    std::uint32_t codeChoice = 0;     // 0 automatic, 1-4 as the file codes
+    std::uint32_t lineEndChoice = 0;  // 0 automatic, 1-3 as the line ends
+};
+// The whole content of a file being loaded, or the file a document is stored into.
+struct DocumentArchive {
+    bool storing = false;
+    QByteArrayView loadBytes;
+    platform::File* storeFile = nullptr;
+    bool failed = false;  // a write failed while storing
+};
+// The text a document may hold: one unit less than the buffer's maximum, and the spare units.
+inline constexpr std::uint32_t DocumentTextMaximum = TextUnitsMaximum - 3;
+inline constexpr int SaveCommandId = 57603;
+inline constexpr int SaveAsCommandId = 57604;
+inline constexpr int CloseCommandId = 57602;
+inline constexpr int DocumentCommandRecordKind = 512;
+
 // What the document needs of the application, the frame, the template store and the settings.
 // The application installs its own; without it the document uses the defaults below.
 class DocumentNeighbours {
@@ -106,6 +137,27 @@ public:
     virtual void ForgetDocument(const class CTesmoDoc&) {}
     // The global flag that text measuring reads: the view's font uses the Shift_JIS set.
     virtual void PublishJapaneseFontFlag(bool) {}
+
+    // ---- Document files
+    // The Save As dialog, asked with the proposed name and what the document is: the chosen path
+    // with the code and line-end choices; nothing when the user cancelled (the default).
+    virtual std::optional<SaveAsAnswer> AskSaveAsPath(const SaveAsRequest&) { return std::nullopt; }
+    // The application's default file type is the first of its list (the proposed name gets ".txt").
+    virtual bool DefaultFileTypeIsFirst() { return false; }
+    virtual void AddToRecentFileList(const QString&) {}
+    virtual void RefreshTabBar() {}
+    virtual void RefreshCodePanes() {}
+    // Stores a composition in the drafts folder and keeps editing; true when it was stored.
+    virtual bool SaveToDrafts(CTesmoDoc&) { return false; }
+    // The main frame marked the document as in use (a send runs on it).
+    virtual bool IsDocumentInUse(const CTesmoDoc&) { return false; }
+    virtual bool IsMainWindowClosing() { return false; }
+    virtual bool IsSessionEnding() { return false; }
+    // Another composition document names the same shared temporary folder.
+    virtual bool SharedTempFolderInUseElsewhere(const CTesmoDoc&, const QString&) { return false; }
+    // Closes the document's windows and deletes the document: nothing of it may be used after.
+    virtual void DestroyDocument(CTesmoDoc&) {}
+    virtual void RecordOperation(int /*kind*/, int /*commandId*/, const QString& /*data*/) {}
 };
 // Null restores the defaults; returns the previous one.
 DocumentNeighbours* SetDocumentNeighbours(DocumentNeighbours* neighbours);
@@ -197,6 +249,27 @@ public:
     void SaveIfModified();
     // Writing the document's file; the document files give it its body.
     virtual bool DoSave(const QString& path);
+
+    // ---- Document files (document_files.cpp, document_close.cpp)
+    void Serialize(DocumentArchive& archive);
+    bool OnNewDocument();
+    // codeChoice: the open dialog's character-code choice; -1 takes the remembered one.
+    bool OnOpenDocument(const QString& path, int codeChoice = -1);
+    bool OnSaveDocument(const QString& path);
+    // Empty path: Save As. replace: the document takes the path saved to.
+    bool DoSave(const QString& path, bool replace);
+    // The document's Save and Save As commands.
+    bool OnFileSave();
+    bool OnFileSaveAs(const QString& macroPath = {});
+    // True when the document was closed (and deleted: nothing of it may be used after).
+    bool OnCloseDocument();
+    bool SaveModified();
+    bool CloseWithSavePrompt();
+    bool OnFileClose();
+    // Stores a modified composition in the drafts folder when auto-saving applies to it.
+    bool AutoSave();
+    // The file the text was cut from when it was too long to load whole; never written over.
+    QString truncatedSourcePath;
 
     // ---- Settings and text hints (document_settings.cpp)
     void LoadEditorSettings(bool newDocument);
