@@ -114,11 +114,10 @@ bool RecipientConfirmationNeeded(quint32 flags, const ParsedMessageRecord& recor
     return false;
 }
 
+// The part that signing or encrypting as PGP/MIME added: one of the PGP work files.
 bool IsPgpMimeAttachment(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
-    return name.startsWith(u"Attach$_"_s, Qt::CaseInsensitive) || name.endsWith(u".asc"_s, Qt::CaseInsensitive)
-           || name.endsWith(u".pgp"_s, Qt::CaseInsensitive);
+    return QFileInfo(path).fileName().startsWith(u"Attach$_"_s, Qt::CaseInsensitive);
 }
 
 }  // namespace
