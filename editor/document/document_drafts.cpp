@@ -9,7 +9,9 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "mail/account_flags.h"
+#include "mail/folder_files.h"
 #include "mail/folder_views.h"
+#include "mail/header_rewriting.h"
 #include "mail/job_state.h"
 #include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
@@ -34,22 +36,6 @@ constexpr int HighestStatusKind = 4;
 // Created by the program: the store keeps what it is given.
 constexpr int OwnMessageStoreKind = 1;
 
-// The value of the message's own-id line, empty without one.
-QString OwnIdOf(QStringView text)
-{
-    const qsizetype headerEnd = text.indexOf(u"\r\n\r\n");
-    const QStringView header = headerEnd < 0 ? text : text.first(headerEnd + 2);
-    const QStringView name(kOwnMessageIdHeader);
-    qsizetype at = header.startsWith(name) ? 0 : header.indexOf(u"\r\n"_s + name.toString());
-    if (at < 0)
-        return {};
-    if (at > 0)
-        at += 2;
-    const qsizetype valueStart = at + name.size();
-    const qsizetype end = header.indexOf(u"\r\n", valueStart);
-    return header.sliced(valueStart, (end < 0 ? header.size() : end) - valueStart).trimmed().toString();
-}
-
 // The numbers of the folder's messages that carry the id.
 QList<int> StoredCopiesOf(const QString& folder, const QString& id)
 {
@@ -59,8 +45,14 @@ QList<int> StoredCopiesOf(const QString& folder, const QString& id)
     CMailManeger& manager = TheMailManager();
     const int count = manager.CountFolderMessages(folder, nullptr);
     const QString index = manager.ReadFolderIndex(folder);
+    const QString status = manager.ReadFolderStatus(folder);
     for (int n = 0; n < count; ++n) {
-        if (OwnIdOf(manager.ReadMessageText(folder, n, index)) == id)
+        // A message taken out already only waits for the purge.
+        const qsizetype at = n * FolderStatusRecord::Length;
+        if (at >= status.size() || status[at] == u'0')
+            continue;
+        const QString text = manager.ReadMessageText(folder, n, index);
+        if (MessageHeaderFieldValue(text, QStringView(kOwnMessageIdHeader)).trimmed() == id)
             numbers.append(n);
     }
     return numbers;
