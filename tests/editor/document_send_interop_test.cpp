@@ -7,6 +7,7 @@
 #include "editor/document/tesmo_doc.h"
 #include "foundation/mailer_settings.h"
 #include "mail/folder_files.h"
+#include "mail/folder_paths.h"
 #include "mail/job_state.h"
 #include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
@@ -199,12 +200,15 @@ protected:
                                        false);
         doc_->SetModifiedFlag(true);
     }
-    // Every write into the folder's files fails from now on.
+    // Storing a message into the folder fails from now on: its mailbox file takes no writes. The
+    // status file stays writable, so that a deletion there would still go through.
     static void FailWritesInto(const QString& folder)
     {
-        const QString stem = folder.chopped(4);
-        platform::SetFileFaultHook([stem](platform::FileOp op, const QString& path) {
-            return (op == platform::FileOp::Write || op == platform::FileOp::Open) && path.startsWith(stem);
+        QString index;
+        QString mailbox;
+        GetIndexAndMailboxPaths(folder, index, mailbox);
+        platform::SetFileFaultHook([mailbox](platform::FileOp op, const QString& path) {
+            return op == platform::FileOp::Write && path == mailbox;
         });
     }
     QStringList Drafts() const { return FolderTexts(job_->draftsFolder); }
