@@ -3,13 +3,17 @@
 
 #include "document_fixture.h"
 
+#include "foundation/data_folder.h"
 #include "foundation/message_box.h"
 #include "mail/account_flags.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -360,4 +364,63 @@ TEST(ExternalEditorArguments, FileIsOneArgumentWhateverItsName)
     };
     for (const auto& row : rows)
         EXPECT_EQ(ExternalEditorArguments(row.configured, row.file), row.expected);
+}
+
+// The external editor is a script in a folder whose name holds blanks, quotes and "$": it must
+// get the work file as one argument, behind the configured ones, with no shell reading either.
+TEST_F(DocumentTest, ExternalEditorGetsTheFileAsOneArgumentAndItsTextComesBack)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString folder = base.filePath(u"it's a \"work\" $HOME;folder"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString script = folder + u"/editor script.sh"_s;
+    const QString log = base.filePath(u"arguments.txt"_s);
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Writes each argument on a line of its own, then appends a line to the last one, the file.
+        file.write("#!/bin/sh\n"
+                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\n"
+                   "for f in \"$@\"; do :; done\n"
+                   "printf 'edited\\r\\n' >> \"$f\"\n");
+        file.write(QStringLiteral("mv \"$0.tmp\" '%1'\n").arg(log).toUtf8());
+        file.close();
+        ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    const ScopedSetting<int> use(UseExternalEditor, 1);
+    const ScopedSetting<QString> path(ExternalEditorPath, script);
+    const ScopedSetting<QString> parameters(ExternalEditorParam, u"--title \"A B\""_s);
+    const ScopedSetting<int> byPost(InvokeByPost, 0);
+    const ScopedSetting<QString> work(DataFolders.workFolder, folder + u'/');
+
+    std::unique_ptr<CTesmoDoc> doc = CTesmoDoc::Create();
+    ASSERT_TRUE(doc);
+    SetText(*doc, u"元の本文\r\n"_s);
+    doc->RecordEdit(doc->UndoStore(), UndoKindInserted, 0, doc->TextLength(), true);
+    ASSERT_GT(doc->UndoStore().Count(), 0);
+    ASSERT_TRUE(doc->EditWithExternalEditor(false));
+    const QString file = doc->externalEditorFile;
+    EXPECT_TRUE(file.startsWith(folder + u"/$kor"_s)) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(u".txt"_s));
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(log) && clock.elapsed() < 20000)
+        QThread::msleep(10);
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), u"--title\nA B\n"_s + file + u'\n');
+
+    ASSERT_TRUE(doc->ReloadFromExternalEditor());
+    EXPECT_EQ(TextOf(*doc), u"元の本文\r\nedited\r\n"_s);
+    EXPECT_EQ(doc->UndoStore().Count(), 0);
+    EXPECT_EQ(doc->RedoStore().Count(), 0);
+    EXPECT_TRUE(doc->IsModified());
+    // Unchanged since: nothing to take back.
+    EXPECT_FALSE(doc->ReloadFromExternalEditor());
+    // Gone: the name is forgotten.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(doc->ReloadFromExternalEditor());
+    EXPECT_TRUE(doc->externalEditorFile.isEmpty());
 }
