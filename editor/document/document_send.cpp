@@ -40,6 +40,8 @@ constexpr int MachineCharactersShown = 40;
 constexpr qint64 OneMegabyte = 1048576;
 
 CompositionSendNeighbours DefaultSendNeighbours;
+std::atomic<LongLineDialogRunner> LongLineRunner{nullptr};
+std::atomic<RecipientDialogRunner> RecipientRunner{nullptr};
 std::atomic<CompositionSendNeighbours*> InstalledSendNeighbours{nullptr};
 
 void Beep()
@@ -134,11 +136,17 @@ int CompositionSendNeighbours::PromptSubject(CTesmoDoc&, QString*)
 }
 int CompositionSendNeighbours::AskLongLine()
 {
-    return platform::RunModalDialog(u"CLongLineDialog"_s, [] { return int(IDNO); });
+    return platform::RunModalDialog(u"CLongLineDialog"_s, [] {
+        const LongLineDialogRunner run = LongLineRunner.load();
+        return run ? run() : int(IDNO);
+    });
 }
-int CompositionSendNeighbours::ConfirmRecipients(const ParsedMessageRecord&, int)
+int CompositionSendNeighbours::ConfirmRecipients(const ParsedMessageRecord& record, int accountIndex)
 {
-    return platform::RunModalDialog(u"CSendAdrCheckDialog"_s, [] { return int(IDCANCEL); });
+    return platform::RunModalDialog(u"CSendAdrCheckDialog"_s, [&record, accountIndex] {
+        const RecipientDialogRunner run = RecipientRunner.load();
+        return run ? run(record, accountIndex) : int(IDCANCEL);
+    });
 }
 bool CompositionSendNeighbours::ExpandNicknames(ParsedMessageRecord&) { return false; }
 bool CompositionSendNeighbours::ExpandThroughAddressBooks(ParsedMessageRecord&, QString*) { return true; }
@@ -159,6 +167,12 @@ bool CompositionSendNeighbours::StartComposerSendThread(std::unique_ptr<CComInfo
 bool CompositionSendNeighbours::FolderUnreachable(const QString&) { return false; }
 void CompositionSendNeighbours::CloseDocument(CTesmoDoc&) {}
 void CompositionSendNeighbours::ShowNewestItem(const QString&) {}
+
+void SetSendCheckDialogRunners(LongLineDialogRunner longLine, RecipientDialogRunner recipients)
+{
+    LongLineRunner = longLine;
+    RecipientRunner = recipients;
+}
 
 CompositionSendNeighbours* SetCompositionSendNeighbours(CompositionSendNeighbours* neighbours)
 {

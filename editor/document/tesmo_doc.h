@@ -421,6 +421,12 @@ public:
     // Starts the external editor with its arguments; false when it could not start.
     virtual bool StartExternalEditor(const QString& program, const QStringList& arguments);
 };
+// The windows of the long-line question and the recipient confirmation, which the widgets half
+// installs (InstallSendCheckDialogs); the neighbours' defaults show them through the modal
+// hand-over, and without them answer No and Cancel.
+using LongLineDialogRunner = int (*)();
+using RecipientDialogRunner = int (*)(const ParsedMessageRecord& record, int accountIndex);
+void SetSendCheckDialogRunners(LongLineDialogRunner longLine, RecipientDialogRunner recipients);
 // Null restores the defaults; returns the previous one.
 CompositionSendNeighbours* SetCompositionSendNeighbours(CompositionSendNeighbours* neighbours);
 CompositionSendNeighbours& TheCompositionSendNeighbours();
