@@ -4,6 +4,7 @@
 
 #include "editor/document/tesmo_doc.h"
 
+#include "foundation/account_paths.h"
 #include "foundation/address_text.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
@@ -16,15 +17,19 @@
 #include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
 #include "mail/outgoing_header_lines.h"
+#include "mail/own_header_fields.h"
 #include "mail/smtp_manager.h"
 #include "platform/beep.h"
 #include "platform/messages.h"
 #include "resources/string_ids.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
+#include "transport/rsv_manager.h"
 #include "transport/smtp_client.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +40,11 @@ constexpr char16_t ParentHeader[] = u"X-Korvi-Parent: ";
 constexpr int HighestStatusKind = 4;
 // Created by the program: the store keeps what it is given.
 constexpr int OwnMessageStoreKind = 1;
+constexpr char16_t SendReservedNextRunLine[] = u"X-Korvi-SendReserved: 1\r\n";
+
+// The last reservation, proposed by the next one.
+ReservationChoice LastReservation;
+bool ReservationChosenBefore = false;
 
 // The numbers of the folder's messages that carry the id.
 QList<int> StoredCopiesOf(const QString& folder, const QString& id)
@@ -229,4 +239,54 @@ QString CTesmoDoc::BuildMessageText()
     if (record->attachmentCount > 0)
         text += u"\r\n"_s;
     return text;
+}
+
+int CTesmoDoc::ReserveSending()
+{
+    if (!StorableDocument(*this))
+        return 0;
+    CompositionSendNeighbours& neighbours = TheCompositionSendNeighbours();
+    CAccountManeger& accounts = TheAccountManager();
+    const int account = StoringAccount(*this);
+    if (accounts.AccountFlags(account) & (kFlagNews | kFlagWebBoard)) {
+        MessageBoxByStringId(ReservationUnsupportedStringId, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    if (!CheckBeforeSend(account, false))
+        return 0;
+    ReservationChoice choice = LastReservation;
+    if (!ReservationChosenBefore)
+        choice.time = QDateTime::currentSecsSinceEpoch();
+    if (neighbours.ChooseReservation(*this, account, &choice) != IDOK)
+        return 0;
+    const QString box = GetAccountReserveBoxPath(account);
+    if (box.isEmpty() || !QFileInfo::exists(box)) {
+        platform::RefusalBeep();
+        return 0;
+    }
+    if (SendJobFlag != 0) {
+        MessageBoxByStringId(ReservationWhileSendingStringId, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    LastReservation = choice;
+    ReservationChosenBefore = true;
+    std::unique_ptr<CComInfo> job(accounts.NewAccountInfo(account));
+    if (!job)
+        return 0;
+    const QString extra = StoredCopyHeaderLines(false)
+                          + (choice.atTime ? MakeSendReservedLine(choice.time)
+                                           : QStringView(SendReservedNextRunLine).toString());
+    const std::unique_ptr<ParsedMessageRecord> record = MakeSendRecord(account);
+    const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
+    const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, extra, QString());
+    if (text.isEmpty() || !TheMailManager().StoreLocalMessage(job.get(), text, box, OwnMessageStoreKind, nullptr, false))
+        return 0;
+    if (choice.atTime)
+        TheRsvManager().SetDueIfEarlier(account, choice.time);
+    DeleteMessages(job->draftsFolder, StoredCopiesOf(job->draftsFolder, storedCopyId));
+    SetModifiedFlag(false);
+    MarkParent(*this);
+    neighbours.CloseDocument(*this);
+    neighbours.ShowNewestItem(box);
+    return 1;
 }

@@ -43,61 +43,107 @@ QStringList ExternalEditorArguments(const QString& configured, const QString& fi
     return arguments;
 }
 
-bool CTesmoDoc::EditWithExternalEditor(bool fromPost)
+namespace {
+
+// One of the two editors: its settings, its work file and its deferred-start message.
+struct EditorKind {
+    int& use;
+    QString& path;
+    QString& parameters;
+    int& number;
+    const char16_t* extension;
+    unsigned startMessage;
+};
+
+EditorKind TextEditor()
 {
-    if (UseExternalEditor == 0 || ExternalEditorPath.isEmpty() || !IsTesmoDocument() || IsPlainFileDocument())
+    return {UseExternalEditor, ExternalEditorPath, ExternalEditorParam, ExternalEditNo, u".txt", WM_START_EXTERNAL_EDITOR};
+}
+
+EditorKind HtmlEditor()
+{
+    return {UseHtmlEditor, HtmlEditorPath, HtmlEditorParam, HtmlEditNo, u".html", WM_START_HTML_EDITOR};
+}
+
+
+bool EditInEditor(CTesmoDoc& doc, const EditorKind& editor, QString& workFile, bool fromPost)
+{
+    if (editor.use == 0 || editor.path.isEmpty() || !doc.IsTesmoDocument() || doc.IsPlainFileDocument())
         return false;
-    if (!QFileInfo(ExternalEditorPath).isFile()) {
+    if (!QFileInfo(editor.path).isFile()) {
         platform::RefusalBeep();
         return false;
     }
     if (InvokeByPost != 0 && !fromPost
-        && platform::PostFrameMessage(WM_START_EXTERNAL_EDITOR, 0, reinterpret_cast<qintptr>(this)))
+        && platform::PostFrameMessage(editor.startMessage, 0, reinterpret_cast<qintptr>(&doc)))
         return true;
-    if (externalEditorFile.isEmpty()) {
-        ExternalEditNo = (ExternalEditNo + 1) % EditNumberLimit;
-        externalEditorFile = WorkFolder() + u"$kor"_s + QString::number(ExternalEditNo).rightJustified(3, u'0')
-                             + u".txt"_s;
+    if (workFile.isEmpty()) {
+        editor.number = (editor.number + 1) % EditNumberLimit;
+        workFile = WorkFolder() + u"$kor"_s + QString::number(editor.number).rightJustified(3, u'0')
+                   + QStringView(editor.extension).toString();
     }
     QString text;
-    GetWholeText(text);
-    QSaveFile file(externalEditorFile);
+    doc.GetWholeText(text);
+    QSaveFile file(workFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
         platform::RefusalBeep();
         return false;
     }
-    if (!TheCompositionSendNeighbours().StartExternalEditor(
-            ExternalEditorPath, ExternalEditorArguments(ExternalEditorParam, externalEditorFile))) {
+    if (!TheCompositionSendNeighbours().StartExternalEditor(editor.path,
+                                                             ExternalEditorArguments(editor.parameters, workFile))) {
         platform::RefusalBeep();
         return false;
     }
-    TheCompositionSendNeighbours().RefreshHeaderBar(*this);
+    TheCompositionSendNeighbours().RefreshHeaderBar(doc);
     return true;
 }
 
-bool CTesmoDoc::ReloadFromExternalEditor()
+bool ReloadFromEditorFile(CTesmoDoc& doc, QString& workFile)
 {
-    if (externalEditorFile.isEmpty())
+    if (workFile.isEmpty())
         return false;
-    QFile file(externalEditorFile);
+    QFile file(workFile);
     if (!file.exists()) {
-        externalEditorFile.clear();
+        workFile.clear();
         return false;
     }
     if (file.size() > MaxReceiveMailLen || !file.open(QIODevice::ReadOnly))
         return false;
     const QString text = QString::fromUtf8(file.readAll());
     QString current;
-    GetWholeText(current);
+    doc.GetWholeText(current);
     if (text == current)
         return false;
-    TextEditPrimitives& edits = BufferEdits();
-    edits.DeleteText(0, TextLength(), true);
+    TextEditPrimitives& edits = doc.BufferEdits();
+    edits.DeleteText(0, doc.TextLength(), true);
     if (!text.isEmpty() && !edits.InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()),
                                              std::uint32_t(text.size()), false))
         return false;
-    ClearUndoStores(UndoStore(), RedoStore());
-    UpdateAllViews(UpdateHintReset);
-    SetModifiedFlag(true);
+    ClearUndoStores(doc.UndoStore(), doc.RedoStore());
+    doc.UpdateAllViews(UpdateHintReset);
+    doc.SetModifiedFlag(true);
     return true;
 }
+
+}  // namespace
+
+bool CTesmoDoc::EditWithExternalEditor(bool fromPost)
+{
+    return EditInEditor(*this, TextEditor(), externalEditorFile, fromPost);
+}
+
+bool CTesmoDoc::EditWithHtmlEditor(bool fromPost)
+{
+    return EditInEditor(*this, HtmlEditor(), htmlEditorFile, fromPost);
+}
+
+bool CTesmoDoc::ReloadFromExternalEditor()
+{
+    return ReloadFromEditorFile(*this, externalEditorFile);
+}
+
+bool CTesmoDoc::ReloadFromHtmlEditor()
+{
+    return ReloadFromEditorFile(*this, htmlEditorFile);
+}
+

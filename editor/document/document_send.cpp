@@ -134,6 +134,10 @@ int CompositionSendNeighbours::PromptSubject(CTesmoDoc&, QString*)
 {
     return platform::RunModalDialog(u"CSubjectPromptDialog"_s, [] { return int(IDCANCEL); });
 }
+int CompositionSendNeighbours::ChooseReservation(CTesmoDoc&, int, ReservationChoice*)
+{
+    return platform::RunModalDialog(u"CRsvDialog"_s, [] { return int(IDCANCEL); });
+}
 int CompositionSendNeighbours::AskLongLine()
 {
     return platform::RunModalDialog(u"CLongLineDialog"_s, [] {
@@ -392,43 +396,62 @@ int CTesmoDoc::SendNow()
         Beep();
         return 0;
     }
-    // News and boards post through their own bodies, which the same thread runs.
-    return SendMailNow(SendingAccountIndex());
+    const int account = SendingAccountIndex();
+    if (TheAccountManager().AccountFlags(account) & (kFlagNews | kFlagWebBoard))
+        return SendArticleNow(account);
+    return SendMailNow(account);
 }
 
-int CTesmoDoc::SendMailNow(int accountIndex)
+namespace {
+
+// The start both kinds share: refused while a send runs, the checks, the header bar's edits, the
+// job and its thread. Mail also refuses a sent folder that cannot be reached.
+int StartComposerSend(CTesmoDoc& doc, int accountIndex, bool mail)
 {
     CompositionSendNeighbours& neighbours = TheCompositionSendNeighbours();
     // One send at a time: a second is refused while the first one's job exists.
-    if (neighbours.SendBusy() || sendJobRunning) {
+    if (neighbours.SendBusy() || doc.sendJobRunning) {
         Beep();
         return 0;
     }
     SendJobFlag = 1;
-    if (!CheckBeforeSend(accountIndex, false)) {
+    if (!doc.CheckBeforeSend(accountIndex, false)) {
         SendJobFlag = 0;
         return 0;
     }
-    neighbours.CommitHeaderBar(*this);
+    neighbours.CommitHeaderBar(doc);
     std::unique_ptr<CComInfo> job(TheAccountManager().NewAccountInfo(accountIndex));
     if (!job) {
         SendJobFlag = 0;
         return 0;
     }
+    // From here the job owns the flag: deleting it clears the flag.
     job->MarkSendJob();
-    if (neighbours.FolderUnreachable(job->sentFolder)) {
+    if (mail && neighbours.FolderUnreachable(job->sentFolder)) {
         Beep();
         return 0;
     }
     // The thread sends what the document holds now; the user may not edit it meanwhile anyway.
-    sendRecord = MakeSendRecord(accountIndex);
-    job->composer = this;
-    sendJobRunning = true;
+    doc.sendRecord = doc.MakeSendRecord(accountIndex);
+    job->composer = &doc;
+    doc.sendJobRunning = true;
     if (!neighbours.StartComposerSendThread(std::move(job))) {
-        sendJobRunning = false;
+        doc.sendJobRunning = false;
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int CTesmoDoc::SendMailNow(int accountIndex)
+{
+    return StartComposerSend(*this, accountIndex, true);
+}
+
+int CTesmoDoc::SendArticleNow(int accountIndex)
+{
+    return StartComposerSend(*this, accountIndex, false);
 }
 
 // ---- The composer-send thread's SMTP body

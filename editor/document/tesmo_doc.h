@@ -225,6 +225,8 @@ public:
     // 1 when the new copy is stored; the older copies go only after that.
     int SaveToDraftsFolder();
     int SaveToMemoPad();
+    // The reserved-sending command: stored in the account's reserved-sending box.
+    int ReserveSending();
     QString RecipientAddressList();
     // The finished message as the editor's commands show it; empty (and a beep) when refused.
     QString BuildMessageText();
@@ -242,6 +244,11 @@ public:
     bool EditWithExternalEditor(bool fromPost);
     // Takes the file's text back when it changed (the undo and redo stores emptied).
     bool ReloadFromExternalEditor();
+    // The same through the HTML editor, with an ".html" work file.
+    bool EditWithHtmlEditor(bool fromPost);
+    bool ReloadFromHtmlEditor();
+    // News and web-board accounts: the checks, then the same thread with their bodies.
+    int SendArticleNow(int accountIndex);
 
     // ---- Fields the views and commands read and set.
     ParsedMessageRecord& HeaderSet() { return m_header; }
@@ -380,6 +387,13 @@ int ZKA_GetEditAindex(const CTesmoDoc& doc);
 
 class CComInfo;
 
+// What the reservation dialog chose: a time (as seconds since 1970), or, without one, the next
+// reserved-send run.
+struct ReservationChoice {
+    bool atTime = false;
+    qint64 time = 0;
+};
+
 // What the send paths need of the header bar, the address books, the plug-ins, the division, the
 // frame and the dialogs. The application installs its own; the defaults stop nothing and ask
 // through the modal hand-over, where tests answer.
@@ -394,6 +408,8 @@ public:
     virtual void FocusToField(CTesmoDoc& doc);
     // The subject prompt; IDOK with the subject.
     virtual int PromptSubject(CTesmoDoc& doc, QString* subject);
+    // The reservation dialog, filled with the last choice; IDOK with the new one.
+    virtual int ChooseReservation(CTesmoDoc& doc, int accountIndex, ReservationChoice* choice);
     // The long-line question; IDYES goes on.
     virtual int AskLongLine();
     // The recipient confirmation; IDOK goes on.
