@@ -260,7 +260,8 @@ int CTesmoDoc::ReserveSending()
     if (neighbours.ChooseReservation(*this, account, &choice) != IDOK)
         return 0;
     const QString box = GetAccountReserveBoxPath(account);
-    if (box.isEmpty() || !QFileInfo::exists(box)) {
+    // A folder exists once its own folder does; its files come with its first message.
+    if (box.isEmpty() || !(QFileInfo::exists(box) || QFileInfo(box.chopped(4)).isDir())) {
         platform::RefusalBeep();
         return 0;
     }

@@ -5,6 +5,7 @@
 // the user had.
 
 #include "editor/document/tesmo_doc.h"
+#include "foundation/account_paths.h"
 #include "foundation/mailer_settings.h"
 #include "mail/folder_files.h"
 #include "mail/folder_paths.h"
@@ -19,10 +20,15 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 #include "support/send_test_account.h"
+#include "mail/account_flags.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "transport/com_info.h"
+#include "transport/rsv_manager.h"
 #include "transport/worker_threads.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -271,6 +277,54 @@ TEST_F(ComposerStoreTest, QueuedMessageReplacesItsDraft)
     EXPECT_TRUE(waiting[0].contains(u"send-test-1"_s));
     EXPECT_FALSE(waiting[0].contains(QStringView(kOwnMessageIdHeader).toString()));
     EXPECT_FALSE(doc_->IsModified());
+}
+
+// The reservation dialog's answer: a fixed time.
+class ReservingNeighbours : public CompositionSendNeighbours {
+public:
+    ReservingNeighbours() { previous_ = SetCompositionSendNeighbours(this); }
+    ~ReservingNeighbours() override { SetCompositionSendNeighbours(previous_); }
+    int ChooseReservation(CTesmoDoc&, int, ReservationChoice* choice) override
+    {
+        choice->atTime = true;
+        choice->time = time;
+        return platform::IDOK;
+    }
+    qint64 time = 1734567890;
+
+private:
+    CompositionSendNeighbours* previous_ = nullptr;
+};
+
+TEST_F(ComposerStoreTest, ReservedMessageCarriesItsTimeAndReplacesItsDraft)
+{
+    ReservingNeighbours neighbours;
+    const QString box = GetAccountReserveBoxPath(0);
+    ASSERT_TRUE(box.startsWith(data_.path())) << box.toStdString();
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    SetText(Body + u"予約前の追記。\r\n"_s);
+
+    // News accounts have no reserved sending.
+    TheAccountManager().SetAccountFlag(0, true, kFlagNews);
+    EXPECT_EQ(doc_->ReserveSending(), 0);
+    TheAccountManager().SetAccountFlag(0, false, kFlagNews);
+    EXPECT_TRUE(boxes_.texts().contains(StringTableText(ReservationUnsupportedStringId)));
+    // Without the box: refused, the draft kept.
+    EXPECT_EQ(doc_->ReserveSending(), 0);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(Drafts().size(), 1);
+
+    ASSERT_TRUE(QDir().mkpath(box.chopped(4)));
+    TheRsvManager().SetDue(0, -1);
+    ASSERT_EQ(doc_->ReserveSending(), 1);
+    const QStringList reserved = FolderTexts(box);
+    ASSERT_EQ(reserved.size(), 1);
+    EXPECT_TRUE(reserved[0].contains(u"X-Korvi-SendReserved: 2 00000000001734567890\r\n"_s));
+    EXPECT_TRUE(reserved[0].contains(u"予約前の追記。"_s));
+    EXPECT_EQ(TheRsvManager().DueTime(0), neighbours.time);
+    EXPECT_TRUE(Drafts().isEmpty());
+    EXPECT_FALSE(doc_->IsModified());
+    TheRsvManager().SetDue(0, -1);
 }
 
 // ---- Sending through the real servers
