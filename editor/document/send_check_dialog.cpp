@@ -69,7 +69,8 @@ CLongLineDialog::CLongLineDialog(QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* yes = buttons->addButton(u"はい(&Y)"_s, QDialogButtonBox::AcceptRole);
-    QPushButton* no = buttons->addButton(u"いいえ(&N)"_s, QDialogButtonBox::RejectRole);
+    // "&N" is the check box's; No is answered with Escape.
+    QPushButton* no = buttons->addButton(u"いいえ"_s, QDialogButtonBox::RejectRole);
     yes->setObjectName(QString::number(platform::IDOK));
     no->setObjectName(QString::number(platform::IDCANCEL));
     yes->setDefault(true);
