@@ -3,6 +3,8 @@
 #include "app/program_services.h"
 
 #include "app/child_frame_window.h"
+#include "editor/document/send_check_dialog.h"
+#include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
 #include "mail/folder_message_removal.h"
 #include "mail/mail_manager.h"
@@ -83,8 +85,8 @@ private:
     }
 };
 
-// The worker threads' bodies: the main frame's, while it exists. The composer's send bodies belong
-// to the composer, which is not built yet: nothing is sent.
+// The worker threads' bodies: the main frame's, while it exists, and the composer's SMTP body. The
+// composer's news, board and plug-in bodies are not built yet: nothing is sent through them.
 class MainFrameJobBodies final : public JobBodies {
 public:
     int AccountFlags(int accountIndex) override { return int(TheAccountManager().AccountFlags(accountIndex)); }
@@ -101,7 +103,7 @@ public:
     }
     int PostComposedNntp(CComInfo*) override { return 0; }
     int PostComposedBoard(CComInfo*) override { return 0; }
-    int SendComposedSmtp(CComInfo*) override { return 0; }
+    int SendComposedSmtp(CComInfo* job) override { return CTesmoDoc::SendComposedSmtp(job); }
     int SendQueuePlugin(CComInfo* job, int* handled) override
     {
         if (CMainFrame* frame = TheMainFrame())
@@ -169,7 +171,14 @@ void InstallProcessOwners()
     InstallDialupWindows();
     InstallNewMailWindows();
     InstallRemoteFolderWarningDialog();
+    InstallSendCheckDialogs();
 }
+
+// What the composer's send paths ask of the frame.
+class FrameSendNeighbours final : public CompositionSendNeighbours {
+public:
+    bool SendBusy() override { return IsBusy(2) != 0; }
+};
 
 }  // namespace
 
@@ -180,8 +189,10 @@ struct ProgramServices::Installed {
     MainFrameJobBodies bodies;
     CMailReservedSendServices outbox;
     MailWindowMessageTargets targets;
+    FrameSendNeighbours send;
 
     FrameServices* previousFrame = nullptr;
+    CompositionSendNeighbours* previousSend = nullptr;
     JobBodies* previousBodies = nullptr;
     OutboxServices* previousOutbox = nullptr;
     ReservedBoxServices* previousBox = nullptr;
@@ -199,6 +210,7 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousBox = SetReservedBoxServices(&in.outbox);
     in.previousTargets = SetFrameMessageTargets(&in.targets);
     in.previousBeep = platform::SetRefusalBeep(&SystemBeep);
+    in.previousSend = SetCompositionSendNeighbours(&in.send);
 }
 
 ProgramServices::~ProgramServices()
@@ -206,6 +218,7 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    SetCompositionSendNeighbours(in.previousSend);
     platform::SetRefusalBeep(in.previousBeep);
     SetFrameMessageTargets(in.previousTargets);
     SetReservedBoxServices(in.previousBox);

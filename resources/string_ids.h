@@ -176,3 +176,22 @@ inline constexpr int SaveAsDialogTitleStringId = 61441;
 inline constexpr int InvalidFileNameStringId = 61696;
 inline constexpr int OpenDocumentFailedStringId = 61697;
 inline constexpr int SaveDocumentFailedStringId = 61698;
+
+// ---- Sending and storing a composition (59670 too large attachment: SourceTooLargeStringId;
+// 57685 the subject field: SubjectColumnStringId)
+inline constexpr int NoRecipientStringId = 35253;
+inline constexpr int AccountInfoMissingStringId = 59594;
+inline constexpr int NoMemoPadStringId = 59630;
+inline constexpr int MachineCharactersQuestionStringId = 59637;
+inline constexpr int TooManyAddressesStringId = 59650;
+inline constexpr int AttachmentMissingStringId = 59668;
+inline constexpr int AttachmentUnreadableStringId = 59669;
+inline constexpr int BoardAccountInfoMissingStringId = 59703;
+inline constexpr int BoardInputLimitStringId = 59704;
+inline constexpr int BoardNotFoundStringId = 59705;
+inline constexpr int PgpMimeAttachmentStringId = 59740;
+inline constexpr int DivisionQuestionStringId = 59833;
+inline constexpr int BodyFieldStringId = 59834;
+inline constexpr int AttachmentNamesFieldStringId = 59835;
+inline constexpr int ReservationUnsupportedStringId = 59901;
+inline constexpr int ReservationWhileSendingStringId = 59904;

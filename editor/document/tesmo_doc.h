@@ -283,6 +283,46 @@ public:
     void ReplaceTrailingText(const QString& oldText, const QString& newText);
     void SetSourceFolderPath(const QString& path) { m_sourceFolderPath = path; }
 
+    // ---- Sending and storing (document_send.cpp, document_drafts.cpp, document_external_editor.cpp)
+    // The account that sends: the document's with SendFromOpenedAccount, else the current one.
+    int SendingAccountIndex() const;
+    // The checks before any send or store: 1 to go on, 0 to stop (the message shown, or nothing
+    // in a quiet run).
+    int CheckBeforeSend(int accountIndex, bool quiet);
+    // The send-now command: checks, then the composer-send thread; 1 when the thread started.
+    int SendNow();
+    int SendMailNow(int accountIndex);
+    // The composer-send thread's SMTP body on its job (the job's composer is the document).
+    static int SendComposedSmtp(class CComInfo* job);
+    int QueueForSending(bool keepEditing);
+    // 1 when the new copy is stored; the older copies go only after that.
+    int SaveToDraftsFolder();
+    int SaveToMemoPad();
+    // The reserved-sending command: stored in the account's reserved-sending box.
+    int ReserveSending();
+    QString RecipientAddressList();
+    // The finished message as the editor's commands show it; empty (and a beep) when refused.
+    QString BuildMessageText();
+    // The header set as it is sent: the body from the text, the From of the account with
+    // UseCurAccountFromAdr.
+    std::unique_ptr<ParsedMessageRecord> MakeSendRecord(int accountIndex) const;
+    // Set by the division prompt's No: this send goes whole.
+    bool sendWhole = false;
+    // A send job of this document runs; what it sends, taken when it started.
+    std::atomic<bool> sendJobRunning{false};
+    std::unique_ptr<ParsedMessageRecord> sendRecord;
+    // The extra header lines of a stored copy: X-Korvi-Status2, and for drafts X-Korvi-Parent.
+    QString StoredCopyHeaderLines(bool withParent) const;
+    // The external editor: the file written, the program started with it as one argument.
+    bool EditWithExternalEditor(bool fromPost);
+    // Takes the file's text back when it changed (the undo and redo stores emptied).
+    bool ReloadFromExternalEditor();
+    // The same through the HTML editor, with an ".html" work file.
+    bool EditWithHtmlEditor(bool fromPost);
+    bool ReloadFromHtmlEditor();
+    // News and web-board accounts: the checks, then the same thread with their bodies.
+    int SendArticleNow(int accountIndex);
+
     // ---- Fields the views and commands read and set.
     ParsedMessageRecord& HeaderSet() { return m_header; }
     const ParsedMessageRecord& HeaderSet() const { return m_header; }
@@ -414,3 +454,75 @@ void ZKA_ChangeEditFromAdr(CTesmoDoc& doc, const QString& from);
 void ZKA_ChangeEditAindex(CTesmoDoc& doc, int accountIndex);
 QString ZKA_GetEditFromAdr(const CTesmoDoc& doc);
 int ZKA_GetEditAindex(const CTesmoDoc& doc);
+
+// ---- Sending and storing
+#include <QStringList>
+
+class CComInfo;
+
+// What the reservation dialog chose: a time (as seconds since 1970), or, without one, the next
+// reserved-send run.
+struct ReservationChoice {
+    bool atTime = false;
+    qint64 time = 0;
+};
+
+// What the send paths need of the header bar, the address books, the plug-ins, the division, the
+// frame and the dialogs. The application installs its own; the defaults stop nothing and ask
+// through the modal hand-over, where tests answer.
+class CompositionSendNeighbours {
+public:
+    virtual ~CompositionSendNeighbours() = default;
+    // Plug-in events 1008 and 1009 before sending; an answer of 2 stops.
+    virtual int DispatchSendPluginEvent(int accountIndex, int event, CTesmoDoc& doc);
+    // The header bar: pending edits written into the header set, refreshed from it, focus to To.
+    virtual void CommitHeaderBar(CTesmoDoc& doc);
+    virtual void RefreshHeaderBar(CTesmoDoc& doc);
+    virtual void FocusToField(CTesmoDoc& doc);
+    // The subject prompt; IDOK with the subject.
+    virtual int PromptSubject(CTesmoDoc& doc, QString* subject);
+    // The reservation dialog, filled with the last choice; IDOK with the new one.
+    virtual int ChooseReservation(CTesmoDoc& doc, int accountIndex, ReservationChoice* choice);
+    // The long-line question; IDYES goes on.
+    virtual int AskLongLine();
+    // The recipient confirmation; IDOK goes on.
+    virtual int ConfirmRecipients(const ParsedMessageRecord& record, int accountIndex);
+    // The address books: nicknames expanded (true when the lists changed); the lists expanded
+    // through the books, false with the overflowing list's name ("To", "Cc", "Bcc", "ReplyTo").
+    virtual bool ExpandNicknames(ParsedMessageRecord& record);
+    virtual bool ExpandThroughAddressBooks(ParsedMessageRecord& record, QString* overflowList);
+    // The confirmation patterns: a mode character and a text.
+    virtual QStringList ConfirmationPatterns();
+    // The input limit of the board a destination names; -1 when there is no such board.
+    virtual int BoardInputLimit(int accountIndex, const QString& destination);
+    // The number of parts the division would make of the record.
+    virtual int DivisionPartCount(const ParsedMessageRecord& record);
+    // An automatic, timer-started run is going on.
+    virtual bool AutomaticRun();
+    // A send of the conflicting kind runs.
+    virtual bool SendBusy();
+    // Starts the composer-send thread with the job; false when it could not start (job freed).
+    virtual bool StartComposerSendThread(std::unique_ptr<CComInfo> job);
+    // A remote folder that cannot be reached now.
+    virtual bool FolderUnreachable(const QString& folder);
+    virtual void CloseDocument(CTesmoDoc& doc);
+    virtual void ShowNewestItem(const QString& folder);
+    // Starts the external editor with its arguments; false when it could not start.
+    virtual bool StartExternalEditor(const QString& program, const QStringList& arguments);
+};
+// The windows of the long-line question and the recipient confirmation, which the widgets half
+// installs (InstallSendCheckDialogs); the neighbours' defaults show them through the modal
+// hand-over, and without them answer No and Cancel.
+using LongLineDialogRunner = int (*)();
+using RecipientDialogRunner = int (*)(const ParsedMessageRecord& record, int accountIndex);
+void SetSendCheckDialogRunners(LongLineDialogRunner longLine, RecipientDialogRunner recipients);
+// Null restores the defaults; returns the previous one.
+CompositionSendNeighbours* SetCompositionSendNeighbours(CompositionSendNeighbours* neighbours);
+CompositionSendNeighbours& TheCompositionSendNeighbours();
+
+// The machine-dependent characters of a text, each once, in order of appearance: the
+// platform-dependent symbols that the keyword sets warn about.
+QString FindMachineDependentCharacters(const QString& text);
+// The external editor's arguments: the configured argument text split as a command line would
+// be, then the file as one argument whatever it holds.
+QStringList ExternalEditorArguments(const QString& configured, const QString& file);

@@ -1,0 +1,454 @@
+// A composition sent through a real Postfix on 127.0.0.1 that delivers into a throw-away Dovecot
+// user's mbox, by the composer-send thread's SMTP body: the delivered message is read back through
+// Python's email package; the sent copy and the drafts are read through the store. The draft of a
+// message leaves the drafts only once its sent copy is stored; a failed store anywhere keeps what
+// the user had.
+
+#include "editor/document/tesmo_doc.h"
+#include "foundation/account_paths.h"
+#include "foundation/mailer_settings.h"
+#include "mail/folder_files.h"
+#include "mail/folder_paths.h"
+#include "mail/job_state.h"
+#include "mail/mail_dates.h"
+#include "mail/mail_manager.h"
+#include "platform/beep.h"
+#include "platform/file.h"
+#include "platform/messages.h"
+#include "shell/frame_messages.h"
+#include "support/child_process.h"
+#include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
+#include "support/send_test_account.h"
+#include "mail/account_flags.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "transport/com_info.h"
+#include "transport/rsv_manager.h"
+#include "transport/worker_threads.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr const char* NeedsRoot = "Postfix and Dovecot run their services as other users and need root";
+const QString User = u"taro"_s;
+const QString Recipient = u"Taro <taro@example.test>"_s;
+// Postfix takes mail only for its test mailboxes: this recipient is refused at RCPT TO.
+const QString RefusedRecipient = u"nobody@example.com"_s;
+const QString Subject = u"来週の打ち合わせについて"_s;
+const QString Body = u"山田です。\r\n資料を添付します。\r\nsend-test-1\r\n"_s;
+const QString AttachmentName = u"資料 一覧.bin"_s;
+
+peers::DeliveringServers* servers = nullptr;
+
+// Prints the decoded subject, From and To, the text part and, per attachment, its name and the
+// hex of its bytes.
+const QString PythonReader = uR"(import sys, email
+from email.header import decode_header, make_header
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'))
+for name in ('Subject', 'From', 'To'):
+    print(str(make_header(decode_header(m[name]))))
+for part in m.walk():
+    if part.is_multipart():
+        continue
+    if part.get_filename():
+        name = str(make_header(decode_header(part.get_filename())))
+        print('ATTACHMENT ' + name + ' ' + part.get_payload(decode=True).hex())
+    else:
+        sys.stdout.write(part.get_payload(decode=True).decode(part.get_content_charset()).replace('\r\n', '\n'))
+)"_s;
+
+template <typename Done>
+bool PumpUntil(Done done, int limitMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// The composer's send bodies, as the application installs them.
+class ComposerBodies : public JobBodies {
+public:
+    int AccountFlags(int accountIndex) override { return int(TheAccountManager().AccountFlags(accountIndex)); }
+    int ReceiveAccount(CComInfo*, int, int*, int*) override { return 0; }
+    int SendComposedPlugin(CComInfo*, int* handled) override
+    {
+        *handled = 0;
+        return 0;
+    }
+    int PostComposedNntp(CComInfo*) override { return 0; }
+    int PostComposedBoard(CComInfo*) override { return 0; }
+    int SendComposedSmtp(CComInfo* job) override { return CTesmoDoc::SendComposedSmtp(job); }
+    int SendQueuePlugin(CComInfo*, int*) override { return 0; }
+    int PostQueueNntp(CComInfo*) override { return 0; }
+    int PostQueueBoard(CComInfo*) override { return 0; }
+    int SendQueueSmtp(CComInfo*) override { return 0; }
+    int AutoForwardBody(CComInfo*) override { return 0; }
+    int ReservedSendBody(CComInfo*) override { return 0; }
+};
+
+// The main frame's share: deletes the drafts' copies (sent), and takes the finished job.
+class FrameStandIn : public QObject {
+public:
+    int closeComposer = -1;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != platform::FrameMessageEvent::eventType())
+            return QObject::event(e);
+        const auto* m = static_cast<platform::FrameMessageEvent*>(e);
+        if (m->message() == WM_DELETE_STORED_COPIES)
+            TheMailManager().DeleteStoredCopies(*reinterpret_cast<const QString*>(m->lParam()),
+                                                *reinterpret_cast<const QString*>(m->wParam()), 1);
+        if (m->message() == WM_SEND_COMPOSED_DONE) {
+            std::unique_ptr<CComInfo> job(reinterpret_cast<CComInfo*>(m->lParam()));
+            closeComposer = job->closeComposer;
+        }
+        return true;
+    }
+};
+
+// The message list's deletion, without a list on the screen.
+class FileListServices : public MailListServices {
+public:
+    void FolderChanged(const QString&) override {}
+    void RefreshMessageCount(const QString&) override {}
+    bool IsItemRead(int) override { return false; }
+    void DeleteMessages(const QString& folder, const QList<int>& numbers, int) override
+    {
+        TheMailManager().DeleteMessagesByIndex(folder, numbers);
+    }
+};
+
+int beeps = 0;
+void CountBeep() { ++beeps; }
+
+QStringList FolderTexts(const QString& folder)
+{
+    CMailManeger& manager = TheMailManager();
+    const int count = manager.CountFolderMessages(folder, nullptr);
+    const QString index = manager.ReadFolderIndex(folder);
+    const QString status = manager.ReadFolderStatus(folder);
+    QStringList texts;
+    for (int n = 0; n < count; ++n) {
+        // Taken out, waiting for the purge.
+        if (status.mid(n * FolderStatusRecord::Length, 1) == u"0"_s)
+            continue;
+        texts << manager.ReadMessageText(folder, n, index);
+    }
+    return texts;
+}
+
+// The stores of one account in a data folder of its own, a composition in it, and the frame's
+// share of the send.
+class ComposerStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data_.isValid());
+        ASSERT_TRUE(peers::PrepareSendAccount(data_.path(), port_));
+        job_ = peers::MakeSendJob();
+        ASSERT_NE(job_, nullptr);
+        previousReceiver_ = platform::SetMainFrameReceiver(&frame_);
+        previousList_ = SetMailListServices(&list_);
+        previousBodies_ = SetJobBodies(&bodies_);
+        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
+        beeps = 0;
+
+        doc_ = CTesmoDoc::Create();
+        ASSERT_TRUE(doc_);
+        doc_->SetEditAccountIndex(0);
+        ParsedMessageRecord& header = doc_->HeaderSet();
+        header.sender = peers::SendTestSender;
+        header.toCount = 1;
+        header.to[0] = Recipient;
+        header.subject = Subject;
+        attachment_ = data_.filePath(AttachmentName);
+        QFile file(attachment_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int b = 0; b < 256; ++b)
+            file.putChar(char(b));
+        file.close();
+        header.attachmentCount = 1;
+        header.attachmentPaths[0] = attachment_;
+        SetText(Body);
+    }
+    void TearDown() override
+    {
+        WaitForJobThreads();
+        QCoreApplication::processEvents();
+        platform::SetFileFaultHook({});
+        platform::SetRefusalBeep(previousBeep_);
+        SetJobBodies(previousBodies_);
+        SetMailListServices(previousList_);
+        platform::SetMainFrameReceiver(previousReceiver_);
+        SendJobFlag = 0;
+    }
+
+    void SetText(const QString& text)
+    {
+        doc_->BufferEdits().DeleteText(0, doc_->TextLength(), false);
+        doc_->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()),
+                                       false);
+        doc_->SetModifiedFlag(true);
+    }
+    // Storing a message into the folder fails from now on: its mailbox file takes no writes. The
+    // status file stays writable, so that a deletion there would still go through.
+    static void FailWritesInto(const QString& folder)
+    {
+        QString index;
+        QString mailbox;
+        GetIndexAndMailboxPaths(folder, index, mailbox);
+        platform::SetFileFaultHook([mailbox](platform::FileOp op, const QString& path) {
+            return op == platform::FileOp::Write && path == mailbox;
+        });
+    }
+    QStringList Drafts() const { return FolderTexts(job_->draftsFolder); }
+    QStringList SentCopies() const { return FolderTexts(job_->sentFolder); }
+
+    int port_ = 25;
+    QTemporaryDir data_;
+    std::unique_ptr<CComInfo> job_;
+    std::unique_ptr<CTesmoDoc> doc_;
+    QString attachment_;
+    FrameStandIn frame_;
+    FileListServices list_;
+    ComposerBodies bodies_;
+    ModalRecorder boxes_;
+    const ScopedSetting<int> fromOpened_{SendFromOpenedAccount, 1};
+    const ScopedSetting<int> longLines_{DsLongLineWarning, 1};
+    const ScopedSetting<int> division_{EnDivPat, 0};
+    QObject* previousReceiver_ = nullptr;
+    MailListServices* previousList_ = nullptr;
+    JobBodies* previousBodies_ = nullptr;
+    platform::RefusalBeepFunction previousBeep_ = nullptr;
+};
+
+// ---- Drafts (no server needed)
+
+TEST_F(ComposerStoreTest, SavingADraftTwiceLeavesOneCarryingTheSameId)
+{
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    const QString id = doc_->storedCopyId;
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_FALSE(doc_->IsModified());
+    SetText(Body + u"追記。\r\n"_s);
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    EXPECT_EQ(doc_->storedCopyId, id);
+    const QStringList drafts = Drafts();
+    ASSERT_EQ(drafts.size(), 1) << drafts.join(u"\n=====\n"_s).left(3000).toStdString();
+    EXPECT_TRUE(drafts[0].contains(QStringView(kOwnMessageIdHeader).toString() + id + u"\r\n"_s));
+}
+
+TEST_F(ComposerStoreTest, FailedSecondDraftStoreKeepsTheFirstCopy)
+{
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    const QStringList first = Drafts();
+    ASSERT_EQ(first.size(), 1);
+    SetText(Body + u"追記。\r\n"_s);
+    FailWritesInto(job_->draftsFolder);
+    EXPECT_EQ(doc_->SaveToDraftsFolder(), 0);
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(Drafts(), first);
+    EXPECT_TRUE(doc_->IsModified());
+}
+
+TEST_F(ComposerStoreTest, QueuedMessageReplacesItsDraft)
+{
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    ASSERT_EQ(doc_->QueueForSending(true), 1);
+    EXPECT_TRUE(Drafts().isEmpty());
+    const QStringList waiting = FolderTexts(job_->outboxFolder);
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_TRUE(waiting[0].contains(u"send-test-1"_s));
+    EXPECT_FALSE(waiting[0].contains(QStringView(kOwnMessageIdHeader).toString()));
+    EXPECT_FALSE(doc_->IsModified());
+}
+
+// The reservation dialog's answer: a fixed time.
+class ReservingNeighbours : public CompositionSendNeighbours {
+public:
+    ReservingNeighbours() { previous_ = SetCompositionSendNeighbours(this); }
+    ~ReservingNeighbours() override { SetCompositionSendNeighbours(previous_); }
+    int ChooseReservation(CTesmoDoc&, int, ReservationChoice* choice) override
+    {
+        choice->atTime = true;
+        choice->time = time;
+        return platform::IDOK;
+    }
+    qint64 time = 1734567890;
+
+private:
+    CompositionSendNeighbours* previous_ = nullptr;
+};
+
+TEST_F(ComposerStoreTest, ReservedMessageCarriesItsTimeAndReplacesItsDraft)
+{
+    ReservingNeighbours neighbours;
+    const QString box = GetAccountReserveBoxPath(0);
+    ASSERT_TRUE(box.startsWith(data_.path())) << box.toStdString();
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    SetText(Body + u"予約前の追記。\r\n"_s);
+
+    // News accounts have no reserved sending.
+    TheAccountManager().SetAccountFlag(0, true, kFlagNews);
+    EXPECT_EQ(doc_->ReserveSending(), 0);
+    TheAccountManager().SetAccountFlag(0, false, kFlagNews);
+    EXPECT_TRUE(boxes_.texts().contains(StringTableText(ReservationUnsupportedStringId)));
+    // Without the box: refused, the draft kept.
+    EXPECT_EQ(doc_->ReserveSending(), 0);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(Drafts().size(), 1);
+
+    ASSERT_TRUE(QDir().mkpath(box.chopped(4)));
+    TheRsvManager().SetDue(0, -1);
+    ASSERT_EQ(doc_->ReserveSending(), 1);
+    const QStringList reserved = FolderTexts(box);
+    ASSERT_EQ(reserved.size(), 1);
+    EXPECT_TRUE(reserved[0].contains(u"X-Korvi-SendReserved: 2 00000000001734567890\r\n"_s));
+    EXPECT_TRUE(reserved[0].contains(u"予約前の追記。"_s));
+    EXPECT_EQ(TheRsvManager().DueTime(0), neighbours.time);
+    EXPECT_TRUE(Drafts().isEmpty());
+    EXPECT_FALSE(doc_->IsModified());
+    TheRsvManager().SetDue(0, -1);
+}
+
+// ---- Sending through the real servers
+
+class ComposerSendInterop : public ComposerStoreTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (::geteuid() != 0)
+            return;
+        servers = new peers::DeliveringServers;
+        QString error;
+        ASSERT_TRUE(servers->Start({{User, u"Kagi-7f3q"_s, u"taro@example.test"_s}}, &error)) << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete servers;
+        servers = nullptr;
+    }
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << NeedsRoot;
+        ASSERT_NE(servers, nullptr);
+        ASSERT_TRUE(servers->postfix->WaitForIdle());
+        port_ = servers->postfix->SmtpPort();
+        deliveriesBefore_ = servers->postfix->DeliveryCount();
+        mailboxBefore_ = servers->dovecot.MailboxMessageCount(User);
+        ComposerStoreTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (::geteuid() != 0)
+            return;
+        ComposerStoreTest::TearDown();
+    }
+
+    bool WaitForSendEnd() { return PumpUntil([] { return SendJobFlag == 0; }); }
+    QList<QByteArray> Delivered(int expected)
+    {
+        servers->postfix->WaitForDeliveries(deliveriesBefore_ + expected, 20000);
+        servers->postfix->WaitForIdle();
+        return servers->dovecot.ReadMailbox(User).mid(mailboxBefore_);
+    }
+    QString ReadBack(const QByteArray& message)
+    {
+        const QString path = data_.filePath(u"delivered.eml"_s);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(message);
+        file.close();
+        QByteArray output;
+        EXPECT_TRUE(peers::RunProgram(u"python3"_s, {u"-c"_s, PythonReader, path}, QString(), &output, nullptr));
+        return QString::fromUtf8(output);
+    }
+
+    int deliveriesBefore_ = 0;
+    qsizetype mailboxBefore_ = 0;
+};
+
+TEST_F(ComposerSendInterop, SentDraftIsDeliveredWholeStoredAndLeavesTheDrafts)
+{
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    ASSERT_EQ(Drafts().size(), 1);
+
+    ASSERT_EQ(doc_->SendNow(), 1);
+    // A second send while the first one runs is refused.
+    EXPECT_EQ(doc_->SendNow(), 0);
+    EXPECT_EQ(beeps, 1);
+    ASSERT_TRUE(WaitForSendEnd());
+
+    const QList<QByteArray> delivered = Delivered(1);
+    ASSERT_EQ(delivered.size(), 1);
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.append(char(b));
+    const QString expected = Subject + u'\n' + peers::SendTestSender + u'\n' + Recipient + u'\n'
+                             + QString(Body).replace(u"\r\n"_s, u"\n"_s) + u"ATTACHMENT "_s + AttachmentName + u' '
+                             + QString::fromLatin1(bytes.toHex()) + u'\n';
+    EXPECT_EQ(ReadBack(delivered[0]).toStdString(), expected.toStdString());
+    // Nothing of the program's own fields or of the local folders reaches the server.
+    EXPECT_FALSE(delivered[0].contains("X-Korvi-"));
+    EXPECT_FALSE(delivered[0].contains(data_.path().toUtf8()));
+
+    const QStringList sent = SentCopies();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains(u"send-test-1"_s));
+    EXPECT_TRUE(Drafts().isEmpty());
+    EXPECT_TRUE(doc_->sentFlag);
+    EXPECT_FALSE(doc_->IsModified());
+    EXPECT_EQ(frame_.closeComposer, 1);
+}
+
+TEST_F(ComposerSendInterop, FailedSentCopyKeepsTheDraftAndTheDocument)
+{
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    SetText(Body + u"送信前の追記。\r\n"_s);
+    FailWritesInto(job_->sentFolder);
+
+    ASSERT_EQ(doc_->SendNow(), 1);
+    ASSERT_TRUE(WaitForSendEnd());
+    platform::SetFileFaultHook({});
+
+    EXPECT_EQ(Delivered(1).size(), 1);
+    EXPECT_TRUE(SentCopies().isEmpty());
+    EXPECT_EQ(Drafts().size(), 1);
+    EXPECT_TRUE(doc_->sentFlag);
+    EXPECT_TRUE(doc_->IsModified());
+    EXPECT_EQ(frame_.closeComposer, 0);
+}
+
+TEST_F(ComposerSendInterop, RefusedRecipientKeepsEverything)
+{
+    doc_->HeaderSet().to[0] = RefusedRecipient;
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    SetText(Body + u"送信前の追記。\r\n"_s);
+    ASSERT_EQ(doc_->SendNow(), 1);
+    ASSERT_TRUE(WaitForSendEnd());
+
+    EXPECT_TRUE(SentCopies().isEmpty());
+    EXPECT_EQ(Drafts().size(), 1);
+    EXPECT_FALSE(doc_->sentFlag);
+    EXPECT_TRUE(doc_->IsModified());
+    EXPECT_EQ(frame_.closeComposer, 0);
+}
+
+}  // namespace
