@@ -32,20 +32,10 @@ public:
                 dialog.selectFile(request.fileName);
         }
         dialog.setDefaultSuffix(request.defaultExtension);
-        const QStringList filters = NameFiltersOf(request.filter);
-        if (!filters.isEmpty()) {
-            dialog.setNameFilters(filters);
-            if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-                dialog.selectNameFilter(filters[request.filterIndex - 1]);
-        }
+        const QStringList filters = SetNameFilters(dialog, request);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        FileDialogAnswer answer;
-        answer.paths = dialog.selectedFiles();
-        const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-        answer.filterIndex = chosen >= 0 ? int(chosen) + 1 : request.filterIndex;
-        answer.codeSelection = request.codeSelection;
-        return answer;
+        return ChosenFiles(dialog, filters, request);
     }
 };
 
@@ -53,6 +43,27 @@ ToolkitFileDialogRunner toolkitRunner;
 FileDialogRunner* installedRunner = nullptr;
 
 }  // namespace
+
+QStringList SetNameFilters(QFileDialog& dialog, const FileDialogRequest& request)
+{
+    const QStringList filters = NameFiltersOf(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+    return filters;
+}
+
+FileDialogAnswer ChosenFiles(const QFileDialog& dialog, const QStringList& filters, const FileDialogRequest& request)
+{
+    FileDialogAnswer answer;
+    answer.paths = dialog.selectedFiles();
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    answer.filterIndex = chosen >= 0 ? int(chosen) + 1 : request.filterIndex;
+    answer.codeSelection = request.codeSelection;
+    return answer;
+}
 
 FileDialogRunner* SetFileDialogRunner(FileDialogRunner* runner)
 {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 struct FileDialogRequest {
@@ -48,3 +49,7 @@ QString DefaultExtensionForFilter(int filterIndex);
 // The filter list as the toolkit's name filters, one per pair: its description followed by its
 // patterns in brackets; "*.*" reads as every file. At most 10 pairs; an empty description ends it.
 QStringList NameFiltersOf(const QString& filter);
+// Gives the dialog the request's name filters with its filter chosen; the filters given.
+QStringList SetNameFilters(QFileDialog& dialog, const FileDialogRequest& request);
+// The files the accepted dialog chose and the filter it ended on (from 1); the code as requested.
+FileDialogAnswer ChosenFiles(const QFileDialog& dialog, const QStringList& filters, const FileDialogRequest& request);

@@ -26,18 +26,10 @@ public:
             dialog.setFileMode(QFileDialog::ExistingFiles);
         if (!request.open)
             dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-        const QStringList filters = NameFiltersOf(request.filter);
-        if (!filters.isEmpty()) {
-            dialog.setNameFilters(filters);
-            if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-                dialog.selectNameFilter(filters[request.filterIndex - 1]);
-        }
+        const QStringList filters = SetNameFilters(dialog, request);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        FileDialogAnswer answer;
-        answer.paths = dialog.selectedFiles();
-        const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-        answer.filterIndex = chosen >= 0 ? int(chosen) + 1 : request.filterIndex;
+        FileDialogAnswer answer = ChosenFiles(dialog, filters, request);
         answer.codeSelection = dialog.codeChoice;
         answer.openMode = dialog.openMode;
         return answer;

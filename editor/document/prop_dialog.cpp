@@ -1,6 +1,7 @@
 #include "editor/document/prop_dialog.h"
 
 #include "editor/document/tesmo_doc.h"
+#include "editor/document/tesmo_file_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -16,32 +17,6 @@ namespace {
 constexpr qint64 kBytesPerKb = 1024;
 const QString kTimeFormat = u"yy/MM/dd HH:mm:ss"_s;
 const QString kNone = u"-"_s;
-
-QString CodeText(int code)
-{
-    switch (code) {
-    case int(FileCodeShiftJis):
-        return u"SJIS"_s;
-    case int(FileCodeJis):
-        return u"JIS"_s;
-    case int(FileCodeEuc):
-        return u"EUC"_s;
-    default:
-        return u"Unicode"_s;
-    }
-}
-
-QString LineEndText(int lineEnd)
-{
-    switch (lineEnd) {
-    case int(FileLineEndCr):
-        return u"CR"_s;
-    case int(FileLineEndLf):
-        return u"LF"_s;
-    default:
-        return u"CRLF"_s;
-    }
-}
 
 QLabel* Value(QWidget* parent, int id, const QString& text)
 {
@@ -98,8 +73,8 @@ CPropDialog::CPropDialog(const DocumentProperties& properties, QWidget* parent) 
                  Value(this, CreatedId, hasFile && properties.created.isValid() ? properties.created.toString(kTimeFormat) : kNone));
     form->addRow(u"更新日時"_s,
                  Value(this, ModifiedId, hasFile && properties.modified.isValid() ? properties.modified.toString(kTimeFormat) : kNone));
-    form->addRow(u"コード"_s, Value(this, CodeId, CodeText(properties.code)));
-    form->addRow(u"改行"_s, Value(this, LineEndId, LineEndText(properties.lineEnd)));
+    form->addRow(u"コード"_s, Value(this, CodeId, CodeShortName(properties.code)));
+    form->addRow(u"改行"_s, Value(this, LineEndId, LineEndShortName(properties.lineEnd)));
     form->addRow(u"表示行数"_s, Value(this, DisplayRowsId, QString::number(properties.displayRows)));
     form->addRow(u"行数"_s, Value(this, LinesId, QString::number(properties.lines)));
     auto* editSizeLabel = new QLabel(u"編集サイズ"_s, this);

@@ -20,7 +20,9 @@ const QStringList& CodeNames()
     return names;
 }
 
-// The status bar's short names of a code and a line end.
+
+}  // namespace
+
 QString CodeShortName(int code)
 {
     switch (code) {
@@ -46,8 +48,6 @@ QString LineEndShortName(int lineEnd)
         return u"CRLF"_s;
     }
 }
-
-}  // namespace
 
 CTesmoFileDialog::CTesmoFileDialog(bool open, const QString& defaultExtension, const QString& fileName,
                                    const QString& filter, QWidget* parent, FileDialogSurroundings surroundings)

@@ -67,3 +67,8 @@ private:
 // The document's Save As through CTesmoFileDialog, titled "名前を付けて保存": nothing when cancelled.
 std::optional<SaveAsAnswer> RunSaveAsDialog(const SaveAsRequest& request, QWidget* parent,
                                             FileDialogSurroundings surroundings = {});
+
+// The short names of a document's code and line end, as the status bar and the properties show
+// them: "SJIS", "JIS", "EUC", "Unicode"; "CR", "LF", "CRLF".
+QString CodeShortName(int code);
+QString LineEndShortName(int lineEnd);
