@@ -136,7 +136,7 @@ TEST(ProgramServices, JobBodiesRunTheMainFramesBodiesWhileItExists)
         EXPECT_EQ(imap.receives, 1);
         EXPECT_EQ(imap.lastJob, job.get());
         EXPECT_EQ(newMail, 2);
-        // The composer's own send is not there yet: nothing is sent.
+        // A job that names no composition has nothing to send.
         EXPECT_EQ(bodies->SendComposedSmtp(job.get()), 0);
     }
     SetReceiveServices(previousReceive);
