@@ -5,6 +5,8 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 
+#include "editor_row_limit_text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,31 +19,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr int kLines = 99'990;
-
-QString RowLimitText()
-{
-    const QStringList lines{
-        u"件名: 来週の会議の件について確認をお願いします"_s,
-        u"This is the message body; the meeting is on Tuesday."_s,
-        u"お疲れさまです。資料は添付のとおりです。"_s,
-        u"> quoted reply text with some Words and numbers 12345"_s,
-        u"> > 以前のメールより: https://www.example.jp/会議/資料"_s,
-    };
-    QString text;
-    text.reserve(kLines * 40);
-    for (int i = 0; i < kLines; ++i) {
-        text += lines[i % lines.size()];
-        text += u"\r\n"_s;
-    }
-    return text;
-}
-
-const QString& TheText()
-{
-    static const QString text = RowLimitText();
-    return text;
-}
 
 // A shown window on the offscreen platform holding the text.
 struct ShownWindow {
@@ -50,7 +27,7 @@ struct ShownWindow {
 
     ShownWindow()
     {
-        const QString& text = TheText();
+        const QString& text = RowLimitText();
         doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()),
                                       std::uint32_t(text.size()), false);
         window = std::make_unique<CTesmoEV>(*doc);
@@ -78,7 +55,7 @@ struct ShownWindow {
 
 std::uint32_t OffsetAt(int where)
 {
-    const QString& text = TheText();
+    const QString& text = RowLimitText();
     if (where == 0)
         return 0;
     if (where == 2)

@@ -6,6 +6,8 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 
+#include "editor_row_limit_text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -22,38 +24,12 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr int kLines = 99'990;
 constexpr std::uint32_t kWrapColumn = 80;
-
-// Lines of at most 70 columns: every line is one display row.
-QString RowLimitText()
-{
-    const QStringList lines{
-        u"件名: 来週の会議の件について確認をお願いします"_s,
-        u"This is the message body; the meeting is on Tuesday."_s,
-        u"お疲れさまです。資料は添付のとおりです。"_s,
-        u"> quoted reply text with some Words and numbers 12345"_s,
-        u"> > 以前のメールより: https://www.example.jp/会議/資料"_s,
-    };
-    QString text;
-    text.reserve(kLines * 40);
-    for (int i = 0; i < kLines; ++i) {
-        text += lines[i % lines.size()];
-        text += u"\r\n"_s;
-    }
-    return text;
-}
-
-const QString& TheText()
-{
-    static const QString text = RowLimitText();
-    return text;
-}
 
 std::unique_ptr<CTesmoDoc> MakeDocument()
 {
     auto doc = CTesmoDoc::Create();
-    const QString& text = TheText();
+    const QString& text = RowLimitText();
     doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()),
                                   std::uint32_t(text.size()), false);
     return doc;
@@ -76,7 +52,7 @@ void BM_QPlainTextEditSetText(benchmark::State& state)
     QPlainTextEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit.resize(800, 600);
-    const QString text = QString(TheText()).replace(u"\r\n"_s, u"\n"_s);
+    const QString text = QString(RowLimitText()).replace(u"\r\n"_s, u"\n"_s);
     for (auto _ : state)
         edit.setPlainText(text);
     state.counters["blocks"] = double(edit.document()->blockCount());
@@ -88,7 +64,7 @@ void BM_QPlainTextEditFullLayout(benchmark::State& state)
     QPlainTextEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit.resize(800, 600);
-    const QString text = QString(TheText()).replace(u"\r\n"_s, u"\n"_s);
+    const QString text = QString(RowLimitText()).replace(u"\r\n"_s, u"\n"_s);
     for (auto _ : state) {
         edit.setPlainText(text);
         QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
@@ -148,14 +124,14 @@ void TypeAt(benchmark::State& state, std::uint32_t offset)
 
 void BM_TypeAtEnd(benchmark::State& state)
 {
-    TypeAt(state, std::uint32_t(TheText().size()));
+    TypeAt(state, std::uint32_t(RowLimitText().size()));
 }
 BENCHMARK(BM_TypeAtEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_TypeInMiddle(benchmark::State& state)
 {
     // The start of a line in the middle of the text.
-    const auto middle = std::uint32_t(TheText().indexOf(u"\r\n"_s, TheText().size() / 2) + 2);
+    const auto middle = std::uint32_t(RowLimitText().indexOf(u"\r\n"_s, RowLimitText().size() / 2) + 2);
     TypeAt(state, middle);
 }
 BENCHMARK(BM_TypeInMiddle)->Unit(benchmark::kMicrosecond);
@@ -163,7 +139,7 @@ BENCHMARK(BM_TypeInMiddle)->Unit(benchmark::kMicrosecond);
 void BM_CaretTopToEnd(benchmark::State& state)
 {
     ShownWindow shown(0);
-    const auto end = std::uint32_t(TheText().size());
+    const auto end = std::uint32_t(RowLimitText().size());
     for (auto _ : state) {
         shown.MoveCaret(end);
         shown.window->viewport()->repaint();
