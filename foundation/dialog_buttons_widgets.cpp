@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,15 @@ QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog)
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+QLabel* MakeWarningIcon(int id, QWidget* parent)
+{
+    auto* icon = new QLabel(parent);
+    icon->setObjectName(QString::number(id));
+    icon->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    icon->setAlignment(Qt::AlignTop);
+    return icon;
 }
 
 QPushButton* MakeHelpButton(int id, int context, QWidget* parent)

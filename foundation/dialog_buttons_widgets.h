@@ -14,3 +14,9 @@ class QWidget;
 // The "ヘルプ(&H)" button: carries the control id as its object name and opens the help topic of
 // the context number through the program's help hook.
 QPushButton* MakeHelpButton(int id, int context, QWidget* parent);
+
+class QLabel;
+
+// The warning sign a question dialog shows beside its text (32 pixels, at the top), carrying its
+// control id as the object name.
+QLabel* MakeWarningIcon(int id, QWidget* parent);

@@ -10,7 +10,6 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,10 +18,7 @@ CDispAttachWarningDialog::CDispAttachWarningDialog(const QString& extension, QWi
 {
     setObjectName(QString::number(TemplateId));
     setWindowTitle(ApplicationTitle());
-    auto* icon = new QLabel(this);
-    icon->setObjectName(QString::number(IconId));
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    icon->setAlignment(Qt::AlignTop);
+    QLabel* icon = MakeWarningIcon(IconId, this);
     auto* text = new QLabel(u"拡張子が、\""_s + extension
                                 + u"\" のファイルデータは、そのままカプセル化して添付されます。従って、データは、既にインターネットメッセージ形式でコード化されている必要があります。もし、コード化されていない場合、正しく送信されない可能性があります。"_s,
                             this);

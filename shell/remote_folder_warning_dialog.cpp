@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,10 +32,7 @@ CWarningFroRemoteDialog::CWarningFroRemoteDialog(QWidget* parent) : QDialog(pare
 {
     setObjectName(QString::number(kTemplateId));
     setWindowTitle(ApplicationTitle());
-    auto* icon = new QLabel(this);
-    icon->setObjectName(QString::number(kIconId));
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    icon->setAlignment(Qt::AlignTop);
+    QLabel* icon = MakeWarningIcon(kIconId, this);
     auto* text = new QLabel(u"本コマンドを実行すると、「 リモート 」フォルダ中の\n"
                             "現在のメールはすべて削除されますが、よろしいですか？"_s,
                             this);

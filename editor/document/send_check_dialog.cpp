@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,24 +57,16 @@ CLongLineDialog::CLongLineDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(kTemplateId));
     setWindowTitle(ApplicationTitle());
-    auto* icon = new QLabel(this);
-    icon->setObjectName(QString::number(kIconId));
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    icon->setAlignment(Qt::AlignTop);
+    QLabel* icon = MakeWarningIcon(kIconId, this);
     auto* first = new QLabel(u"改行までを１行とした場合、１行がかなり長い行があります。"_s, this);
     auto* last = new QLabel(u"場合がありますが、よろしいですか？"_s, this);
     dontShowBox_ = new QCheckBox(u"以後、このワーニングを表示しない(&N)"_s, this);
     dontShowBox_->setObjectName(QString::number(kDontShowId));
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* yes = buttons->addButton(u"はい(&Y)"_s, QDialogButtonBox::AcceptRole);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
+    buttons->findChild<QPushButton*>(QString::number(platform::IDOK))->setText(u"はい(&Y)"_s);
     // "&N" is the check box's; No is answered with Escape.
-    QPushButton* no = buttons->addButton(u"いいえ"_s, QDialogButtonBox::RejectRole);
-    yes->setObjectName(QString::number(platform::IDOK));
-    no->setObjectName(QString::number(platform::IDCANCEL));
-    yes->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttons->findChild<QPushButton*>(QString::number(platform::IDCANCEL))->setText(u"いいえ"_s);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(first);
