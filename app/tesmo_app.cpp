@@ -124,7 +124,7 @@ bool CTesmoApp::InitInstance()
         // The account table's steps, unless a test recorded its own.
         if (StartupExitServices* previous = SetStartupExitServices(&AccountStartupExitServices()))
             SetStartupExitServices(previous);
-        programServices = InstallProgramServices(*this);  // program services
+        programServices = InstallProgramServices(*this);
         InitSharedBuffers();
         InstallDataFileSectionOwners();
         LoadStartupData();
@@ -134,7 +134,7 @@ bool CTesmoApp::InitInstance()
 
         // The password before anything of the mail is shown.
         const bool passwordOnRestore = StartWithMinimized != 0 && ApplyPasswordAtRestore != 0;
-        InstallPasswordDialogPrompt();  // password prompt
+        InstallPasswordDialogPrompt();
         if (!passwordOnRestore && !AskStartupPassword(nullptr, false))
             return false;
 
@@ -168,8 +168,8 @@ bool CTesmoApp::InitInstance()
             later.OpenComposerForMailto(commandLine.address, commandLine.fileArgument, asAttachments,
                                         EnInvokingCcBcc != 0);
         }
-        InstallMenuBar(*this);  // menu bar
-        InstallEditorFileDialog();  // file dialog
+        InstallMenuBar(*this);
+        InstallEditorFileDialog();
         HelpApplication = this;
         SetApplicationHelp(OpenApplicationHelp);
         later.BuildMenus(EnBitmapMenu != 0);
@@ -234,7 +234,7 @@ int CTesmoApp::ExitInstance()
         HelpApplication = nullptr;
     }
     mainFrame.reset();
-    programServices.reset();  // program services
+    programServices.reset();
     dataFolderLock.reset();
     return 0;
 }
