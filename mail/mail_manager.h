@@ -258,6 +258,9 @@ public:
     // "X-Korvi-MessageId: " value begins with compositionId, through the message list (listFlag
     // passed on) and, for a remote IMAP folder, on the server. Called on the interface thread.
     void DeleteStoredCopies(const QString& folder, const QString& compositionId, int listFlag);
+    // The numbers of the folder's messages not taken out whose "X-Korvi-MessageId: " value is
+    // compositionId (exact) or begins with it; one pass over the folder's index.
+    QList<int> FindStoredCopies(const QString& folder, const QString& compositionId, bool exact) const;
     // The attachment form of part partIndex of a multipart message: 1 when its subtype or its
     // transfer encoding is x-uuencode, 2 when its subtype is mac-binhex40, else 0 (also when the
     // part does not exist). The part's header is decoded before it is read.

@@ -94,20 +94,20 @@ int AttachmentEncodingOfPart(const CMailManeger& manager, View text, int partInd
 
 }  // namespace
 
-void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& compositionId, int listFlag)
+QList<int> CMailManeger::FindStoredCopies(const QString& folder, const QString& compositionId, bool exact) const
 {
+    QList<int> copies;
     const int count = CountFolderMessages(folder, nullptr);
     if (count <= 0 || compositionId.isEmpty())
-        return;
+        return copies;
     const QString status = ReadFolderStatus(folder);
     const QString index = ReadFolderIndex(folder);
     if (!IsMessageIndexValid(count - 1, index))
-        return;
+        return copies;
     // One pass over the index for every record: looking each record up by number would walk the
     // index from its start again for every message.
     std::vector<MessageListRecord> records(static_cast<size_t>(count));
     const int parsed = int(FillListRecords(records, index, status));
-    QList<int> copies;
     for (int n = 0; n < parsed; ++n) {
         if (records[size_t(n)].valid == 0)
             continue;
@@ -115,9 +115,15 @@ void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& comp
         const QStringView header = QStringView(text).first(SplitHeaderBody(text));
         const QString value = HeaderFieldValue(GetHeaderField(header, QStringView(kOwnMessageIdHeader)),
                                                QStringView(kOwnMessageIdHeader));
-        if (value.startsWith(compositionId))
+        if (exact ? value == compositionId : value.startsWith(compositionId))
             copies.append(n);
     }
+    return copies;
+}
+
+void CMailManeger::DeleteStoredCopies(const QString& folder, const QString& compositionId, int listFlag)
+{
+    const QList<int> copies = FindStoredCopies(folder, compositionId, false);
     if (copies.isEmpty())
         return;
     if (MailListServices* const list = TheMailListServices())

@@ -10,7 +10,6 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "mail/account_flags.h"
-#include "mail/folder_files.h"
 #include "mail/folder_views.h"
 #include "mail/header_rewriting.h"
 #include "mail/job_state.h"
@@ -46,26 +45,10 @@ constexpr char16_t SendReservedNextRunLine[] = u"X-Korvi-SendReserved: 1\r\n";
 ReservationChoice LastReservation;
 bool ReservationChosenBefore = false;
 
-// The numbers of the folder's messages that carry the id.
+// The folder's earlier copies of this composition, by their exact id.
 QList<int> StoredCopiesOf(const QString& folder, const QString& id)
 {
-    QList<int> numbers;
-    if (id.isEmpty())
-        return numbers;
-    CMailManeger& manager = TheMailManager();
-    const int count = manager.CountFolderMessages(folder, nullptr);
-    const QString index = manager.ReadFolderIndex(folder);
-    const QString status = manager.ReadFolderStatus(folder);
-    for (int n = 0; n < count; ++n) {
-        // A message taken out already only waits for the purge.
-        const qsizetype at = n * FolderStatusRecord::Length;
-        if (at >= status.size() || status[at] == u'0')
-            continue;
-        const QString text = manager.ReadMessageText(folder, n, index);
-        if (MessageHeaderFieldValue(text, QStringView(kOwnMessageIdHeader)).trimmed() == id)
-            numbers.append(n);
-    }
-    return numbers;
+    return TheMailManager().FindStoredCopies(folder, id, true);
 }
 
 void DeleteMessages(const QString& folder, const QList<int>& numbers)
