@@ -11,6 +11,7 @@
 #include "transport/account_table.h"
 #include "views/list/reg_list.h"
 #include "views/message/attachment_panes.h"
+#include "views/message/attachment_row_sizes.h"
 #include "views/message/reading_panes.h"
 #include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
@@ -609,11 +610,7 @@ int CChildFrame::AttachmentPaneSizeToShow() const
 {
     if (m_layout == Layout::RiverListCenter || m_layout == Layout::RiverViewCenter)
         return AttachmentViewWidthPix;
-    int height = AttachmentViewHeightPix;
-    if (DispAttachSize)
-        height += kAttachSizeExtra;
-    if (SmallAttachIcon)
-        height = std::max(height - kSmallIconReduction, kAttachMinimumHeight);
+    int height = AttachmentRowHeightToShow(AttachmentViewHeightPix, DispAttachSize != 0, SmallAttachIcon != 0);
     if (NewRiver())
         height += AttachAdjustPix;
     return height;
@@ -632,11 +629,11 @@ void CChildFrame::ShowAttachmentPane(bool show, bool force)
         m_attachments->show();
         const int size = AttachmentPaneSizeToShow();
         const int view = before.Current();
-        before.SetIdeal(view > size ? view - size : view * 2 / 3);
+        before.SetIdeal(ViewRowHeightWhenShowing(view, size));
     } else {
         if (current == 0)
             return;
-        before.SetIdeal(before.Current() + current + kHideExtra);
+        before.SetIdeal(ViewRowHeightWhenHiding(before.Current(), current));
     }
     pane.splitter->RecalcLayout();
 }

@@ -10,6 +10,7 @@
 // width). Interface thread only.
 
 #include "foundation/data_folder.h"
+#include "views/message/attachment_row_sizes.h"
 
 #include <QMdiSubWindow>
 
@@ -42,12 +43,8 @@ public:
     static constexpr int kTreeMinimumWidth = 50;
     static constexpr int kDefaultListHeight = 130;
     static constexpr int kClassicViewHeight = 1200;
-    // The attachment pane: what large icons and file sizes add, what small icons take, the least.
-    static constexpr int kAttachSizeExtra = 8;
-    static constexpr int kSmallIconReduction = 35;
-    static constexpr int kAttachMinimumHeight = 10;
     // What a hidden attachment pane gives to the view beyond its own height.
-    static constexpr int kHideExtra = 10;
+    static constexpr int kHideExtra = kAttachmentHideExtra;
     // The show command of a maximised window.
     static constexpr int kShowMaximized = 3;
 

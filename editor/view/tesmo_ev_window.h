@@ -511,4 +511,32 @@ private:
     QPoint m_lastPointer;
     Qt::KeyboardModifiers m_eventModifiers;
     bool m_modifiersReadable = false;
+
+    // ---- Drop target (tesmo_ole_drop_target_window.cpp)
+public:
+    // Moves the caret to the cell under the point (kept on the text unless the free cursor is on)
+    // without scrolling and without touching the selection.
+    void MoveCaretToPoint(QPoint point, bool createCaret);
+    // Near an edge the view scrolls towards the point, once the pointer has stayed there for
+    // EditorDragScrollArmMs (timer 4 arms the scroll); elsewhere the waiting stops.
+    void DragScrollCheck(QPoint point);
+    void StopDragScrollTimer();
+    // The point lies in the selection; rowsOnly tests only the rows of a box selection.
+    bool IsPointInSelection(QPoint point, bool rowsOnly) const;
+    // Inserts dropped text at the caret. With moveSource (this window or a window of the same
+    // document) the source's selection is moved: it is removed first and the caret follows the
+    // text it stood behind. False when nothing was inserted.
+    bool DropText(const QString& text, CTesmoEV* moveSource);
+    // A selection drag of this window is running.
+    bool DraggingSelection() const { return m_dragging; }
+
+private:
+    // Removes the selection a move within this window carries; false when the drop point lies in
+    // it (a box selection beeps) or the removal was declined.
+    bool RemoveDraggedSelection();
+    // Makes the window's drop target, a child of the window that watches its viewport.
+    struct DropTargetRegistration {
+        explicit DropTargetRegistration(CTesmoEV& window);
+    };
+    DropTargetRegistration m_dropTarget{*this};
 };

@@ -1,0 +1,7 @@
+#include "editor/view/tesmo_tree_window.h"
+
+CTesmoTree::CTesmoTree(QWidget* parent) : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+}
