@@ -17,6 +17,7 @@
 #include <QMdiArea>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -130,6 +131,8 @@ bool CTesmoMCW::OnCreateClient()
     // Every pane is a splitter's child from the start, so a creation that fails half-way leaves
     // nothing behind when the window goes.
     m_tree = new CTesmoTree(m_outer);
+    // The panes take any height the window leaves them, as the view and attachment rows do.
+    m_tree->setMinimumHeight(1);
     std::unique_ptr<CTesmoView> view = CreateMessageView(m_doc, m_inner);
     if (!view)
         return false;
@@ -215,7 +218,8 @@ void CTesmoMCW::closeEvent(QCloseEvent* event)
         platform::RefusalBeep();
         return;
     }
-    m_doc.CloseWithSavePrompt();
+    // The document's close deletes this window: it runs once the close event is done with it.
+    QMetaObject::invokeMethod(this, [this] { m_doc.CloseWithSavePrompt(); }, Qt::QueuedConnection);
 }
 
 // ---- the attachment row

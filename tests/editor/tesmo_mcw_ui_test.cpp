@@ -18,9 +18,11 @@
 #include "editor_input_fixture.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <optional>
 
@@ -86,13 +88,17 @@ protected:
     }
     CWeberSplitterWnd* Inner() const { return qobject_cast<CWeberSplitterWnd*>(frame_->View()->parentWidget()); }
     CWeberSplitterWnd* Outer() const { return qobject_cast<CWeberSplitterWnd*>(frame_->Tree()->parentWidget()); }
+    // The rows the splitter gives the view and the attachments (a hidden row keeps a widget of
+    // height 1 that shows nothing).
+    int ViewRow() const { return Inner()->CurrentSize(0); }
+    int AttachmentRow() const { return Inner()->CurrentSize(1); }
     // Makes the view row (with the attachment row hidden) the given height.
     void ViewHeight(int height)
     {
-        const int delta = frame_->View()->height() - height;
+        const int delta = ViewRow() - height;
         frame_->resize(frame_->width(), frame_->height() - delta);
         QTest::qWait(0);
-        ASSERT_EQ(frame_->View()->height(), height);
+        ASSERT_EQ(ViewRow(), height);
     }
 
     const ScopedSetting<int> attachHeight_{TesmoAttachViewHeightPix, 60};
@@ -134,17 +140,17 @@ TEST_F(CompositionWindowTest, ShowingTheAttachmentRowTakesItsHeightFromTheViewAn
         TesmoAttachViewHeightPix = c.heightPix;
         Open();
         ViewHeight(c.view);
-        ASSERT_EQ(frame_->Attachments()->height(), 0);
+        ASSERT_EQ(AttachmentRow(), 0);
 
         frame_->ShowAttachmentPane(true);
-        EXPECT_EQ(frame_->View()->height(), c.viewAfter);
-        EXPECT_EQ(frame_->Attachments()->height(), c.view - c.viewAfter);
+        EXPECT_EQ(ViewRow(), c.viewAfter);
+        EXPECT_EQ(AttachmentRow(), c.view - c.viewAfter);
         frame_->ShowAttachmentPane(true);
-        EXPECT_EQ(frame_->View()->height(), c.viewAfter) << "shown already: nothing";
+        EXPECT_EQ(ViewRow(), c.viewAfter) << "shown already: nothing";
 
         frame_->ShowAttachmentPane(false);
-        EXPECT_EQ(frame_->View()->height(), c.view);
-        EXPECT_EQ(frame_->Attachments()->height(), 0);
+        EXPECT_EQ(ViewRow(), c.view);
+        EXPECT_EQ(AttachmentRow(), 0);
         EXPECT_EQ(Inner()->IdealSize(0), c.view + 10);
         delete frame_.data();
     }
@@ -176,8 +182,8 @@ TEST_F(CompositionWindowTest, SmallIconsFitTheRowToItsContentWithTheMarginAndAtM
         if (c.shownBefore)
             frame_->ShowAttachmentPane(true);
         frame_->AdjustAttachmentPane(c.content);
-        EXPECT_EQ(frame_->Attachments()->height(), c.attachmentAfter);
-        EXPECT_EQ(frame_->View()->height() + frame_->Attachments()->height(), 400);
+        EXPECT_EQ(AttachmentRow(), c.attachmentAfter);
+        EXPECT_EQ(ViewRow() + AttachmentRow(), 400);
         delete frame_.data();
     }
 }
@@ -197,8 +203,8 @@ TEST_F(CompositionWindowTest, TheDocumentsFilesShowInTheAttachmentRowWhenTheWind
     frames_.others = 0;
     Open();
     EXPECT_EQ(frame_->Attachments()->CopyAttachmentPaths(), paths);
-    EXPECT_GT(frame_->Attachments()->height(), 0);
-    EXPECT_GT(frame_->View()->height(), frame_->Attachments()->height());
+    EXPECT_GT(AttachmentRow(), 0);
+    EXPECT_GT(ViewRow(), AttachmentRow());
 }
 
 TEST(PlaceBesideMailWindow, TheLongerStripBelowOrRightOfTheListsCornerUnlessTooNarrow)
@@ -282,6 +288,7 @@ TEST_F(CompositionWindowTest, ClosingADocumentInUseBeepsAndKeepsTheWindow)
 
     documents_.inUse = false;
     frame_->close();
+    QTest::qWait(0);
     EXPECT_EQ(beepCount, 1);
     ASSERT_EQ(documents_.destroyed.size(), 1u);
     EXPECT_EQ(documents_.destroyed[0], doc_.get()) << "the document closes and takes its window";
@@ -309,20 +316,40 @@ TEST_F(CompositionWindowTest, ToolTipsOfUserToolsAndRememberedFoldersComeFromThe
 
 class TextDropTest : public EditorInputTest {
 protected:
-    // A drop at the viewport point as the windowing system delivers it; the action it took.
-    static Qt::DropAction Drop(CTesmoEV& window, QPoint point, const QMimeData& data,
-                               Qt::KeyboardModifiers modifiers = {})
+    void TearDown() override
     {
-        QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
-        drop.setDropAction(Qt::MoveAction);
-        QApplication::sendEvent(window.viewport(), &drop);
-        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+        // The drag leaves, so that no window of this test stays the application's drop target.
+        if (window_) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(window_->viewport(), &leave);
+        }
+        EditorInputTest::TearDown();
+    }
+
+    // The drag events as the windowing system delivers them; each gives the action taken, or
+    // IgnoreAction when the window refused the data. A drag enters before it moves or drops.
+    static Qt::DropAction Enter(CTesmoEV& window, QPoint point, const QMimeData& data,
+                                Qt::KeyboardModifiers modifiers = {})
+    {
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(window.viewport(), &enter);
+        return enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction;
     }
     static Qt::DropAction DragOver(CTesmoEV& window, QPoint point, const QMimeData& data)
     {
         QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window.viewport(), &move);
         return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    }
+    static Qt::DropAction Drop(CTesmoEV& window, QPoint point, const QMimeData& data,
+                               Qt::KeyboardModifiers modifiers = {})
+    {
+        if (Enter(window, point, data, modifiers) == Qt::IgnoreAction)
+            return Qt::IgnoreAction;
+        QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(window.viewport(), &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     }
     static std::unique_ptr<QMimeData> TextData(const QString& text)
     {
@@ -430,11 +457,14 @@ TEST_F(TextDropTest, ADragOverTheTextHoldsOffTheAutoSaveAndMovesTheCaret)
     const ScopedSetting<int> countdown(AutoSaveCountdownSeconds, 7);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(u"/tmp/a.txt"_s)});
-    EXPECT_EQ(DragOver(window, PointAt(8), files), Qt::IgnoreAction);
+    EXPECT_EQ(Enter(window, PointAt(8), files), Qt::IgnoreAction);
     EXPECT_EQ(AutoSaveCountdownSeconds, 7);
 
     const auto data = TextData(u"文"_s);
-    EXPECT_EQ(DragOver(window, PointAt(8), *data), Qt::CopyAction) << "another program's text is copied";
+    EXPECT_EQ(Enter(window, PointAt(3), *data), Qt::CopyAction) << "another program's text is copied";
+    EXPECT_EQ(CaretOffset(), 3u);
+    EXPECT_EQ(AutoSaveCountdownSeconds, 7);
+    EXPECT_EQ(DragOver(window, PointAt(8), *data), Qt::CopyAction);
     EXPECT_EQ(AutoSaveCountdownSeconds, 0);
     EXPECT_EQ(CaretOffset(), 8u);
 }
@@ -444,6 +474,7 @@ TEST_F(TextDropTest, ADragHeldNearTheBottomScrollsOnlyAfterTheTimerArmsIt)
     CTesmoEV& window = Open(Lines(200));
     const auto data = TextData(u"文"_s);
     const QPoint nearBottom(40, window.viewport()->height() - 2);
+    ASSERT_NE(Enter(window, QPoint(40, 40), *data), Qt::IgnoreAction);
     DragOver(window, nearBottom, *data);
     EXPECT_EQ(window.TopRow(), 0);
     EXPECT_EQ(window.DragScrollState(), 1);
