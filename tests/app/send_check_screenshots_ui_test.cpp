@@ -50,8 +50,9 @@ TEST(SendCheckScreenshots, RecipientConfirmation)
 
 TEST(SendCheckScreenshots, CompositionWindowWithAttachments)
 {
+    // The attachment row set taller than its default, so that the labels' size lines show whole.
     const ScopedSetting<int> sizes(DispAttachSize, 1), smallIcons(SmallAttachIcon, 0),
-        height(TesmoAttachViewHeightPix, 60), tree(TesmoTreeWidthPix, 115);
+        height(TesmoAttachViewHeightPix, 100), tree(TesmoTreeWidthPix, 115);
     MessageViewParts* previousParts = SetMessageViewParts(InstallMessageViewParts());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
