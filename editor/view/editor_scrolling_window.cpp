@@ -77,11 +77,10 @@ void CTesmoEV::UpdateScrollBars(int /*width*/, int /*height*/)
         horizontal->setRange(0, OldTypeScroll != 0 ? m_hScrollMax : columns - m_visibleColumns);
         horizontal->setValue(m_hScroll);
     }
-    // The horizontal bar coming or going changes the text area's height: the resize that follows
-    // at once counts the visible rows again and sets the bars for them.
-    const Qt::ScrollBarPolicy horizontalPolicy = m_hScrollMax > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (horizontalScrollBarPolicy() != horizontalPolicy)
-        setHorizontalScrollBarPolicy(horizontalPolicy);
+    // The horizontal bar coming or going changes the text area's height: the area is laid out
+    // now, and the resize that follows counts the visible rows again and sets the bars for them.
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && horizontal->isVisibleTo(this) != (m_hScrollMax > 0))
+        setViewportMargins(viewportMargins());
 }
 
 void CTesmoEV::scrollContentsBy(int /*dx*/, int /*dy*/)
@@ -99,7 +98,6 @@ void CTesmoEV::SetUpInput()
     // The pointer's shape follows links without a button held.
     viewport()->setMouseTracking(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int action) { OnScrollBarAction(Qt::Vertical, action); });
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,

@@ -5,6 +5,7 @@
 #include "editor_input_fixture.h"
 
 #include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -183,26 +184,32 @@ TEST_F(EditorSmoothScrollTest, VisibleRowsFollowTheHorizontalBar)
     const auto countedRows = [this] {
         return (window_->viewport()->height() - window_->TextOrigin().y()) / window_->RowHeight();
     };
-    Open(u"a\r\nb"_s);
-    const int shortHeight = window_->viewport()->height();
-    const int columns = window_->VisibleColumns();
-    EXPECT_EQ(window_->VisibleRows(), countedRows());
-
-    // A row wider than the window brings the horizontal bar: the text area loses its height and
-    // the rows are counted again at once.
-    SetText(*doc_, QString(200, u'x') + u"\r\n"_s + Lines(3));
-    window_->BindDocumentState(true);
-    EXPECT_TRUE(window_->horizontalScrollBar()->isVisible());
-    EXPECT_LT(window_->viewport()->height(), shortHeight);
-    EXPECT_EQ(window_->VisibleRows(), countedRows());
-
-    SetText(*doc_, u"a\r\nb"_s);
-    window_->BindDocumentState(true);
+    // Wrap column 80: the rows are 83 columns wide at most.
+    Open(Lines(3));
+    const int wide = window_->CharWidth() * 100 + 40;
+    const int narrow = window_->CharWidth() * 40 + 40;
+    window_->resize(wide, 400);
+    ASSERT_EQ(window_->HorizontalScrollMax(), 0);
     EXPECT_FALSE(window_->horizontalScrollBar()->isVisible());
-    EXPECT_EQ(window_->viewport()->height(), shortHeight);
+    const int fullHeight = window_->viewport()->height();
+    EXPECT_EQ(window_->VisibleRows(), countedRows());
+
+    // Narrower than the rows: the horizontal bar comes, the text area loses its height and the
+    // rows are counted again at once.
+    window_->resize(narrow, 400);
+    EXPECT_GT(window_->HorizontalScrollMax(), 0);
+    EXPECT_TRUE(window_->horizontalScrollBar()->isVisible());
+    EXPECT_LT(window_->viewport()->height(), fullHeight);
+    EXPECT_EQ(window_->VisibleRows(), countedRows());
+
+    window_->resize(wide, 400);
+    EXPECT_FALSE(window_->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(window_->viewport()->height(), fullHeight);
     EXPECT_EQ(window_->VisibleRows(), countedRows());
 
     // The vertical bar stays whether or not the rows fit, so the text keeps its width.
+    const int columns = window_->VisibleColumns();
+    EXPECT_FALSE(window_->VerticalBarShown());
     SetText(*doc_, Lines(200));
     window_->BindDocumentState(true);
     EXPECT_TRUE(window_->VerticalBarShown());
