@@ -2,6 +2,8 @@
 
 #include "shell/frame_bars.h"
 
+#include <QMdiSubWindow>
+
 #include <utility>
 
 namespace {
@@ -19,6 +21,11 @@ FrameBars* SetFrameBars(FrameBars* bars)
 FrameBars& InstalledFrameBars()
 {
     return Bars ? *Bars : NeutralBars;
+}
+
+QWidget* CompositionServices::ActiveViewOf(const QMdiSubWindow* child)
+{
+    return child ? child->widget() : nullptr;
 }
 
 CompositionServices* SetCompositionServices(CompositionServices* services)

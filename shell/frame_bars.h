@@ -74,6 +74,9 @@ public:
         (void)child;
         return nullptr;
     }
+    // The child's active view (the one that holds the editing window); the child's own widget
+    // unless the composition's window says otherwise.
+    virtual QWidget* ActiveViewOf(const QMdiSubWindow* child);
     // The character-code word (1 SJIS, 2 JIS, 3 EUC) and line-end word (1 CRLF, 2 CR, 3 LF) of a
     // document opened as a plain file; false for every other document.
     virtual bool PlainFileCodes(CTesmoDoc* doc, int* charCode, int* lineEnd)

@@ -263,9 +263,10 @@ public:
     // The code panes for the document (null: the active composition's).
     void UpdateCodePanes(CTesmoDoc* doc);
     void RepaintAllCompositions();
-    // The active MDI child when it holds a composition, and its view; else null.
+    // The active MDI child when its document belongs to the composition template, and that
+    // child's active view; else null.
     QMdiSubWindow* GetActiveComposerFrame() const;
-    QWidget* GetActiveComposerViewOrNull() const;
+    QWidget* GetActiveComposerView() const;
     bool IsComposerView(const QWidget* view) const;
     // The display operations on every composition view but except (A and B also on the mail
     // window's message view).

@@ -47,7 +47,7 @@ void CMainFrame::OnViewActivated(int composer)
             ShowBar(onlineModeBar_, false);
             SetPaneTextById(OverwritePaneId, StringTableText(OverwritePaneId));
             if (DispCurCharCount && !MacroPlaying()) {
-                if (QWidget* view = GetActiveComposerViewOrNull())
+                if (QWidget* view = GetActiveComposerView())
                     InstalledCompositionServices().RefreshCharCount(view);
             }
         }
@@ -72,7 +72,7 @@ void CMainFrame::OnSetPreviewMode(int preview)
 {
     if (preview)
         return;
-    QWidget* view = GetActiveComposerViewOrNull();
+    QWidget* view = GetActiveComposerView();
     const bool composition = GetActiveComposerFrame() != nullptr;
     if (composition)
         InstalledCompositionServices().RestoreEditMode(view);
@@ -91,10 +91,10 @@ QMdiSubWindow* CMainFrame::GetActiveComposerFrame() const
     return child && InstalledCompositionServices().IsCompositionFrame(child) ? child : nullptr;
 }
 
-QWidget* CMainFrame::GetActiveComposerViewOrNull() const
+QWidget* CMainFrame::GetActiveComposerView() const
 {
     QMdiSubWindow* child = GetActiveComposerFrame();
-    return child ? child->widget() : nullptr;
+    return child ? InstalledCompositionServices().ActiveViewOf(child) : nullptr;
 }
 
 bool CMainFrame::IsComposerView(const QWidget* view) const

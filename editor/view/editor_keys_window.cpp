@@ -591,16 +591,23 @@ void CTesmoEV::OnTypedText(const QString& text, int repeat)
 
 // ---- Input method
 
-void CTesmoEV::inputMethodEvent(QInputMethodEvent* event)
+void CTesmoEV::inputMethodEvent(QInputMethodEvent* event) { WindowProc(event); }
+
+bool CTesmoEV::WindowProc(QEvent* event)
 {
-    const QString result = event->commitString();
+    if (event->type() != QEvent::InputMethod)
+        return QAbstractScrollArea::event(event);
+    // Only a committed result types anything; the text being composed is the input method's own.
+    const QString result = static_cast<QInputMethodEvent*>(event)->commitString();
     if (!result.isEmpty()) {
+        // With CharBaseFromIme on the result arrives as typed characters.
         if (CharBaseFromIme != 0)
             OnTypedText(result, 1);
         else
             OnInputMethodResult(result);
     }
     event->accept();
+    return true;
 }
 
 QVariant CTesmoEV::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -188,8 +188,15 @@ std::uint32_t CTesmoEV::LastUnitOfRow(std::uint32_t row) const
 
 int CTesmoEV::LastPaintedRow() const
 {
-    const int height = viewport()->height() - m_originY;
+    const int height = viewport()->height() - m_originY - m_smoothRemainder;
     return m_topRow + std::max(0, (height + m_rowHeight - 1) / m_rowHeight - 1);
+}
+
+int CTesmoEV::FirstPaintedRow() const
+{
+    if (m_smoothRemainder <= 0)
+        return m_topRow;
+    return std::max(0, m_topRow - (m_smoothRemainder + m_rowHeight - 1) / m_rowHeight);
 }
 
 int CTesmoEV::DrawnRight() const
@@ -259,14 +266,13 @@ void CTesmoEV::PaintRowBackground(QPainter& painter, int row, std::uint32_t head
 {
     const PaintRowLook look = LookOfRow(std::uint32_t(row), headerLimit, currentRow);
     const EditorColour background = ColoursOf(0, look.marked, look.tagJump, look.caretRow).background;
-    const int y = (row - m_topRow) * m_rowHeight + m_originY;
-    painter.fillRect(QRect(m_originX, y, DrawnRight() - m_originX, m_rowHeight), ToColor(background));
+    painter.fillRect(QRect(m_originX, RowTop(row), DrawnRight() - m_originX, m_rowHeight), ToColor(background));
 }
 
 void CTesmoEV::PaintEmptyRow(QPainter& painter, bool currentRow)
 {
     const int row = int(Document().RowCount());
-    if (row < m_topRow || row > LastPaintedRow())
+    if (row < FirstPaintedRow() || row > LastPaintedRow())
         return;
     PaintRowBackground(painter, row, 0, currentRow);
     DrawEofMark(&painter, true, false, currentRow);
@@ -332,10 +338,11 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
     const CTesmoDoc& doc = Document();
     const std::uint32_t len = doc.TextLength();
     const std::uint32_t count = doc.RowCount();
-    if (len == 0 || count == 0 || m_topRow >= int(count))
+    const int firstRow = FirstPaintedRow();
+    if (len == 0 || count == 0 || firstRow >= int(count))
         return;
     const CPsbManeger& text = doc.Text();
-    from = std::max(from, RowStartOffset(std::uint32_t(m_topRow)));
+    from = std::max(from, RowStartOffset(std::uint32_t(firstRow)));
     to = std::min({to, LastUnitOfRow(std::uint32_t(std::min(LastPaintedRow(), int(count) - 1))), len - 1});
     if (from > 0 && from <= to && text.CharAt(from) == UnitLf && text.CharAt(from - 1) == UnitCr)
         --from;
@@ -376,7 +383,7 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
         const CellAttribute& cell = records[i];
         const std::uint32_t offset = from + i;
         const int x = cell.column * m_charWidth + m_originX;
-        const int y = cell.row * m_rowHeight + m_originY;
+        const int y = cell.row * m_rowHeight + m_originY + m_smoothRemainder;
         if (cell.row != paintedRow) {
             // Glyphs never reach into a neighbouring row: a row paints the same alone or with others.
             if (paintedRow != INT_MIN)
@@ -436,10 +443,10 @@ void CTesmoEV::RedrawRange(std::uint32_t from, std::uint32_t to)
 
 void CTesmoEV::RedrawRow(QPainter* painter, int row, bool currentRow)
 {
-    if (row < m_topRow || row > LastPaintedRow())
+    if (row < FirstPaintedRow() || row > LastPaintedRow())
         return;
     if (!painter) {
-        viewport()->update(QRect(0, (row - m_topRow) * m_rowHeight + m_originY, viewport()->width(), m_rowHeight));
+        viewport()->update(QRect(0, RowTop(row), viewport()->width(), m_rowHeight));
         return;
     }
     const std::uint32_t count = Document().RowCount();
@@ -494,7 +501,7 @@ QRect CTesmoEV::EofMarkRect() const
     TextCell cell;
     ColumnRowOfOffset(Document().TextLength(), cell);
     const QPoint at = ColumnRowToPoint(cell);
-    return {at.x(), at.y(), EofMarkLength() * m_charWidth, m_rowHeight};
+    return {at.x(), at.y() + m_smoothRemainder, EofMarkLength() * m_charWidth, m_rowHeight};
 }
 
 void CTesmoEV::DrawEofMark(QPainter* painter, bool /*prepared*/, bool erase, bool currentRow)
@@ -536,14 +543,13 @@ void CTesmoEV::DrawEofMark(QPainter* painter, bool /*prepared*/, bool erase, boo
 
 QRect CTesmoEV::UnderlineRect(int row) const
 {
-    const int y = (row - m_topRow) * m_rowHeight + m_originY;
     const int line = m_rowHeight > m_fontHeight + 1 ? m_fontHeight + 1 : m_fontHeight - 1;
-    return {m_originX, y + line, DrawnRight() - m_originX, 1};
+    return {m_originX, RowTop(row) + line, DrawnRight() - m_originX, 1};
 }
 
 void CTesmoEV::DrawUnderline(int row, QPainter* painter, bool draw)
 {
-    if (row < m_topRow || row > LastPaintedRow())
+    if (row < FirstPaintedRow() || row > LastPaintedRow())
         return;
     if (!painter) {
         // Removing it repaints the line from the row's own colours and glyphs.
@@ -582,7 +588,7 @@ void CTesmoEV::ForEachCellSpan(std::uint32_t from, std::uint32_t to, Visit&& cel
         return offset;
     };
     from = characterStart(from);
-    const int first = std::max(int(RowOfOffset(from)), m_topRow);
+    const int first = std::max(int(RowOfOffset(from)), FirstPaintedRow());
     const int last = std::min({int(RowOfOffset(to)), LastPaintedRow(), int(count) - 1});
     for (int row = first; row <= last; ++row) {
         const std::uint32_t a = std::max(from, RowStartOffset(std::uint32_t(row)));
@@ -596,7 +602,7 @@ void CTesmoEV::ForEachCellSpan(std::uint32_t from, std::uint32_t to, Visit&& cel
         end.column += CharWidthAt(b);
         const int x0 = ColumnRowToPoint({start.column, row}).x();
         const int x1 = ColumnRowToPoint({end.column, row}).x();
-        cell(QRect(x0, (row - m_topRow) * m_rowHeight + m_originY, x1 - x0, m_rowHeight));
+        cell(QRect(x0, RowTop(row), x1 - x0, m_rowHeight));
     }
 }
 
@@ -615,7 +621,7 @@ void CTesmoEV::InvertRange(std::uint32_t from, std::uint32_t to, QPainter* paint
         // A selection coming or going also switches the caret row's colours and underline and the
         // end-of-text mark's background.
         if (DrawUnderLine != 0 || ColorCursorLineBack != 0 || ColorCursorLineText != 0)
-            region += QRect(0, (m_caret.row - m_topRow) * m_rowHeight + m_originY, viewport()->width(), m_rowHeight);
+            region += QRect(0, RowTop(m_caret.row), viewport()->width(), m_rowHeight);
         if (EofMarkLength() != 0)
             region += EofMarkRect();
         viewport()->update(region);
@@ -707,8 +713,14 @@ void CTesmoEV::OnPaint(QPainter& painter, const QRect& updateRect)
     if (len == 0 || count == 0) {
         PaintEmptyRow(painter, true);
     } else {
-        const int first = m_topRow + std::max(0, updateRect.top() - m_originY) / m_rowHeight;
-        const int last = std::min(m_topRow + std::max(0, updateRect.bottom() - m_originY) / m_rowHeight, LastPaintedRow());
+        // Rows from the update rectangle; while a smooth scroll steps they sit m_smoothRemainder
+        // pixels away from their place.
+        const auto rowAt = [this](int y) {
+            const int pixels = y - m_originY - m_smoothRemainder;
+            return m_topRow + (pixels >= 0 ? pixels / m_rowHeight : -((m_rowHeight - 1 - pixels) / m_rowHeight));
+        };
+        const int first = std::max(rowAt(updateRect.top()), FirstPaintedRow());
+        const int last = std::min(rowAt(updateRect.bottom()), LastPaintedRow());
         const std::uint32_t headerLimit = HeaderLimitRow();
         const int lastTextRow = std::min(last, count - 1);
         for (int row = first; row <= lastTextRow; ++row)
@@ -732,7 +744,7 @@ void CTesmoEV::OnPaint(QPainter& painter, const QRect& updateRect)
         painter.save();
         painter.setClipRect(QRect(m_originX, m_originY, viewport()->width(), viewport()->height()), Qt::IntersectClip);
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.fillRect(CaretRect(), Qt::white);
+        painter.fillRect(CaretRect().translated(0, m_smoothRemainder), Qt::white);
         painter.restore();
     }
 }

@@ -53,12 +53,17 @@ void CTesmoEV::UpdateScrollBars(int /*width*/, int /*height*/)
         }
         vertical->setRange(0, m_vScrollMax);
         vertical->setValue(m_topRow);
+        vertical->setEnabled(true);
     } else {
-        // Every row fits: the bar goes; a position above 0 (the text shrank after scrolling)
-        // stays until an upward request.
+        // Every row fits: the bar stays on the screen, so the text keeps its width; its requests
+        // move the caret. A position above 0 (the text shrank after scrolling) stays until an
+        // upward request.
         m_vBarShown = false;
         m_vScrollMax = rows;
-        vertical->setRange(0, 0);
+        vertical->setRange(0, OldTypeScroll != 0 ? 1 : 0);
+        vertical->setValue(0);
+        vertical->setPageStep(1);
+        vertical->setEnabled(OldTypeScroll != 0);
     }
     const int columns = MaxColumn() + 1;
     QScrollBar* horizontal = horizontalScrollBar();
@@ -72,6 +77,10 @@ void CTesmoEV::UpdateScrollBars(int /*width*/, int /*height*/)
         horizontal->setRange(0, OldTypeScroll != 0 ? m_hScrollMax : columns - m_visibleColumns);
         horizontal->setValue(m_hScroll);
     }
+    // The horizontal bar coming or going changes the text area's height: the area is laid out
+    // now, and the resize that follows counts the visible rows again and sets the bars for them.
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && horizontal->isVisibleTo(this) != (m_hScrollMax > 0))
+        setViewportMargins(viewportMargins());
 }
 
 void CTesmoEV::scrollContentsBy(int /*dx*/, int /*dy*/)
@@ -88,6 +97,7 @@ void CTesmoEV::SetUpInput()
 {
     // The pointer's shape follows links without a button held.
     viewport()->setMouseTracking(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int action) { OnScrollBarAction(Qt::Vertical, action); });
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
@@ -173,14 +183,41 @@ void CTesmoEV::ScrollVertically(int code, int position)
 
 void CTesmoEV::ApplyVerticalScroll(int d)
 {
-    // Rows are painted from the top row, so the whole text area is drawn again; the caret and
-    // the selection follow in the same paint.
     m_topRow += d;
+    const bool slide = std::abs(d) < m_visibleRows && Document().UseSmoothScroll() && viewport()->isVisible();
+    if (slide)
+        SmoothScrollRows(d);
     {
         const QSignalBlocker block(verticalScrollBar());
         verticalScrollBar()->setValue(m_vBarShown ? m_topRow : 0);
     }
-    viewport()->update();
+    // Rows are painted from the top row, so the whole text area is drawn again; the caret and
+    // the selection follow in the same paint. After a slide every pixel is already in place.
+    if (!slide)
+        viewport()->update();
+}
+
+// ---- Smooth scrolling
+
+void CTesmoEV::SmoothScrollRows(int d)
+{
+    const int unit = Checked(SmoothPixUnit, 1, 100, 2);
+    const QRect area(0, m_originY, viewport()->width(), viewport()->height() - m_originY);
+    // The rows start where they were before the top row moved and slide towards their place.
+    // What was waiting to be painted is painted first: the steps move the pixels on the screen.
+    m_smoothRemainder = d * m_rowHeight;
+    viewport()->repaint();
+    while (m_smoothRemainder != 0) {
+        const int step = std::min(unit, std::abs(m_smoothRemainder));
+        const int dy = m_smoothRemainder > 0 ? -step : step;
+        m_smoothRemainder += dy;
+        // The pixels that stay are moved; the strip that comes into view is painted at once,
+        // with the rows offset by the remainder.
+        viewport()->scroll(0, dy, area);
+        const QRect exposed = dy < 0 ? QRect(0, area.bottom() + 1 + dy, area.width(), -dy)
+                                     : QRect(0, area.top(), area.width(), dy);
+        viewport()->repaint(exposed);
+    }
 }
 
 void CTesmoEV::ScrollLines(int direction, bool repeat, int count)

@@ -377,6 +377,15 @@ public:
     // The input method places its candidates at the caret, in the window's font.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // ---- Smooth scrolling (editor_scrolling_window.cpp, editor_painting_window.cpp) and the
+    // window procedure's input-method entry (editor_keys_window.cpp)
+    // The signed pixels the rows are still painted away from their place while a smooth scroll
+    // steps; 0 at rest.
+    int SmoothScrollRemainder() const { return m_smoothRemainder; }
+    // An input-method result is typed here (or, with CharBaseFromIme on, as typed characters);
+    // every other event goes to the base. True when the event was handled.
+    bool WindowProc(QEvent* event);
+
 protected:
     // ---- Keys, mouse and scrolling
     void keyPressEvent(QKeyEvent* event) override;
@@ -539,4 +548,15 @@ private:
         explicit DropTargetRegistration(CTesmoEV& window);
     };
     DropTargetRegistration m_dropTarget{*this};
+
+    // ---- Smooth scrolling
+    // Slides the text area by d rows (the top row already moved) in steps of SmoothPixUnit pixels,
+    // painting each step at once.
+    void SmoothScrollRows(int d);
+    // The y of a row's top in viewport pixels, the smooth-scroll remainder included.
+    int RowTop(int row) const { return (row - m_topRow) * m_rowHeight + m_originY + m_smoothRemainder; }
+    // The first row a paint can reach: while the rows slide down, rows above the top row show.
+    int FirstPaintedRow() const;
+
+    int m_smoothRemainder = 0;
 };

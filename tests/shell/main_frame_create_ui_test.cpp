@@ -316,10 +316,10 @@ TEST_F(FrameCreateTest, CompositionHelpersSeeOnlyTheComposition)
     QMdiSubWindow* mailWindow = frame->MdiArea()->addSubWindow(new QTextEdit);
     QMdiSubWindow* composition = OpenComposition();
     EXPECT_EQ(frame->GetActiveComposerFrame(), composition);
-    EXPECT_EQ(frame->GetActiveComposerViewOrNull(), composition->widget());
+    EXPECT_EQ(frame->GetActiveComposerView(), composition->widget());
     frame->MdiArea()->setActiveSubWindow(mailWindow);
     EXPECT_EQ(frame->GetActiveComposerFrame(), nullptr);
-    EXPECT_EQ(frame->GetActiveComposerViewOrNull(), nullptr);
+    EXPECT_EQ(frame->GetActiveComposerView(), nullptr);
 
     // With the character count on, a composition becoming active counts again, unless a macro
     // plays.
