@@ -3,6 +3,7 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
+#include "app/composition_template.h"
 #include "app/editor_file_dialog_runner.h"
 #include "app/ini_sections.h"
 #include "app/input_password_dialog.h"
@@ -141,6 +142,7 @@ bool CTesmoApp::InitInstance()
         mainFrame = std::make_shared<CMainFrame>();
         if (mainFrame->OnCreate() == -1)
             return false;
+        compositionTemplate = InstallCompositionTemplate(*this);
         mainFrame->ShowAtStart(passwordOnRestore ? kShowMinimized : kShowNormal);
         instanceRequests = MakeAppInstanceRequests(*this);
         SetInstanceRequestHandler(instanceRequests.get());
@@ -233,6 +235,7 @@ int CTesmoApp::ExitInstance()
         SetApplicationHelp(nullptr);
         HelpApplication = nullptr;
     }
+    compositionTemplate.reset();
     mainFrame.reset();
     programServices.reset();
     dataFolderLock.reset();

@@ -8,6 +8,7 @@
 #include "extensions/macro_flags.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "shell/frame_shutdown_services.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -347,6 +348,8 @@ void CTesmoEV::MoveCaretByKey(int key, int /*repeat*/, bool autoRepeat, bool ext
 
 void CTesmoEV::keyPressEvent(QKeyEvent* event)
 {
+    // An autosave waits for a pause in the typing.
+    ResetAutoSaveCountdown();
     const int key = KeyCodeOf(event->key());
     m_eventModifiers = event->modifiers();
     m_modifiersReadable = true;
@@ -595,6 +598,7 @@ void CTesmoEV::inputMethodEvent(QInputMethodEvent* event)
 {
     const QString result = event->commitString();
     if (!result.isEmpty()) {
+        ResetAutoSaveCountdown();
         if (CharBaseFromIme != 0)
             OnTypedText(result, 1);
         else
