@@ -52,6 +52,13 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The compositions' documents and windows: installed with the main frame, gone before it.
+std::unique_ptr<CompositionTemplate>& TheStartedCompositions()
+{
+    static std::unique_ptr<CompositionTemplate> compositions;
+    return compositions;
+}
+
 // The dialogs' help buttons open the application's help at their topic.
 CTesmoApp* HelpApplication = nullptr;
 void OpenApplicationHelp(int context)
@@ -142,7 +149,9 @@ bool CTesmoApp::InitInstance()
         mainFrame = std::make_shared<CMainFrame>();
         if (mainFrame->OnCreate() == -1)
             return false;
-        compositionTemplate = InstallCompositionTemplate(*this);
+        // One left by a start that failed goes first, so that it cannot uninstall this one.
+        TheStartedCompositions().reset();
+        TheStartedCompositions() = InstallCompositionTemplate(*this);
         mainFrame->ShowAtStart(passwordOnRestore ? kShowMinimized : kShowNormal);
         instanceRequests = MakeAppInstanceRequests(*this);
         SetInstanceRequestHandler(instanceRequests.get());
@@ -235,7 +244,7 @@ int CTesmoApp::ExitInstance()
         SetApplicationHelp(nullptr);
         HelpApplication = nullptr;
     }
-    compositionTemplate.reset();
+    TheStartedCompositions().reset();
     mainFrame.reset();
     programServices.reset();
     dataFolderLock.reset();

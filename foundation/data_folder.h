@@ -294,8 +294,6 @@ public:
     std::shared_ptr<class InstanceRequestHandler> instanceRequests;
     // The services the shell's jobs reach in the program, installed before the data file is read.
     std::shared_ptr<class ProgramServices> programServices;
-    // The compositions' documents and windows, installed with the main frame.
-    std::shared_ptr<class CompositionTemplate> compositionTemplate;
 
     // The start-up: FALSE ends the program (the exit still runs).
     bool InitInstance();
