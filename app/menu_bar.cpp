@@ -2,7 +2,10 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
+#include "app/composition_template.h"
 #include "app/version_dialog.h"
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_mcw_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "resources/menu_table.h"
@@ -33,6 +36,15 @@ bool IsViewCommand(int id)
     return id == kPrintCommand || id == kPrintPreviewCommand;
 }
 
+// The view of the composition whose window is the active MDI child: its commands come first.
+CTesmoView* ActiveCompositionView()
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    CTesmoDoc* doc = TheAppCommandNeighbours().ActiveComposition();
+    CTesmoMCW* window = compositions && doc ? compositions->WindowOf(*doc) : nullptr;
+    return window ? window->View() : nullptr;
+}
+
 }  // namespace
 
 MenuBar::Target MenuBar::TargetOf(int id)
@@ -59,6 +71,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kFileOpenCommand:
     case kHelpIndexCommand:
         return Target::Application;
+    case SaveCommandId:
+    case SaveAsCommandId:
+    case CloseCommandId:
+        return Target::Composition;
     default:
         break;
     }
@@ -80,7 +96,7 @@ MenuBar::MenuBar(CTesmoApp& app) : QObject(app.mainFrame.get()), app_(app)
     // The tool bars' buttons post their commands to the frame: they run as the menu's items do.
     // The frame outlives this bar, so the router holds it weakly.
     app_.mainFrame->SetCommandRouter([bar = QPointer<MenuBar>(this)](int id) {
-        if (!bar || TargetOf(id) == Target::None)
+        if (!bar || (TargetOf(id) == Target::None && !ActiveCompositionView()))
             return false;
         bar->Trigger(id);
         return true;
@@ -173,9 +189,24 @@ bool MenuBar::Dispatch(int id)
 {
     CMainFrame* frame = app_.mainFrame.get();
     CChildFrame* mail = app_.mailWindow;
+    if (CTesmoView* view = ActiveCompositionView(); view && view->OnCommand(id))
+        return true;
     switch (TargetOf(id)) {
     case Target::None:
         return false;
+    case Target::Composition: {
+        AppCommandNeighbours& neighbours = TheAppCommandNeighbours();
+        CTesmoDoc* doc = neighbours.ActiveComposition();
+        if (!doc)
+            return false;
+        if (id == SaveCommandId)
+            doc->OnFileSave();
+        else if (id == SaveAsCommandId)
+            neighbours.SaveCompositionAs(*doc);
+        else
+            doc->OnFileClose();  // the document may be gone after this
+        return true;
+    }
     case Target::MenuBar: {
         CVersionDialog dialog(frame);
         dialog.DoModal();
@@ -242,8 +273,25 @@ MenuBar::State MenuBar::CommandState(int id) const
     const CMainFrame* frame = app_.mainFrame.get();
     const CChildFrame* mail = app_.mailWindow;
     State state;
+    if (CTesmoView* view = ActiveCompositionView()) {
+        CommandUpdate update;
+        update.menuShown = true;
+        if (view->UpdateCommand(id, update)) {
+            state.enabled = update.enabled;
+            state.checked = update.checked;
+            return state;
+        }
+        // Without an update of its own the command is the view's to take or refuse.
+        if (TargetOf(id) == Target::None) {
+            state.enabled = true;
+            return state;
+        }
+    }
     switch (TargetOf(id)) {
     case Target::None:
+        break;
+    case Target::Composition:
+        state.enabled = TheAppCommandNeighbours().ActiveComposition() != nullptr;
         break;
     case Target::MenuBar:
         state.enabled = true;

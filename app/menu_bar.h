@@ -23,7 +23,8 @@ public:
     static constexpr int ID_APP_ABOUT = 57664;
 
     // Who carries a command out.
-    enum class Target { None, Frame, MailWindow, View, Application, MenuBar };
+    // Composition: the active composition's own file commands (Save, Save As, Close).
+    enum class Target { None, Frame, MailWindow, View, Application, MenuBar, Composition };
     static Target TargetOf(int id);
 
     // Builds the bar on the application's main frame (which must exist) and becomes its child.

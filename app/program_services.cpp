@@ -3,6 +3,7 @@
 #include "app/program_services.h"
 
 #include "app/child_frame_window.h"
+#include "app/composition_template.h"
 #include "editor/document/send_check_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
@@ -30,6 +31,15 @@ namespace {
 bool SameFolder(const QString& a, const QString& b)
 {
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A composition that is done with (sent, queued, stored) closes without a question; one the
+// template no longer holds is left alone.
+void CloseComposition(CTesmoDoc* doc)
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    if (doc && compositions && compositions->Owns(*doc))
+        doc->OnCloseDocument();
 }
 
 // The account table, the mail manager and the views, as the frame's job starters ask for them.
@@ -63,8 +73,7 @@ public:
         if (CMainFrame* frame = TheMainFrame(); frame && count > 0)
             frame->NotifyNewMail(&accountIndex, 1);
     }
-    // No composer windows yet.
-    void CloseComposer(CTesmoDoc*) override {}
+    void CloseComposer(CTesmoDoc* composer) override { CloseComposition(composer); }
 
     // IMAP4, news and boards are not built yet: their receives fail.
     int ReceiveNewsAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
@@ -178,6 +187,7 @@ void InstallProcessOwners()
 class FrameSendNeighbours final : public CompositionSendNeighbours {
 public:
     bool SendBusy() override { return IsBusy(2) != 0; }
+    void CloseDocument(CTesmoDoc& doc) override { CloseComposition(&doc); }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
+#include "app/composition_template.h"
 #include "app/editor_file_dialog_runner.h"
 #include "app/ini_sections.h"
 #include "app/input_password_dialog.h"
@@ -50,6 +51,13 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// The compositions' documents and windows: installed with the main frame, gone before it.
+std::unique_ptr<CompositionTemplate>& TheStartedCompositions()
+{
+    static std::unique_ptr<CompositionTemplate> compositions;
+    return compositions;
+}
 
 // The dialogs' help buttons open the application's help at their topic.
 CTesmoApp* HelpApplication = nullptr;
@@ -141,6 +149,9 @@ bool CTesmoApp::InitInstance()
         mainFrame = std::make_shared<CMainFrame>();
         if (mainFrame->OnCreate() == -1)
             return false;
+        // One left by a start that failed goes first, so that it cannot uninstall this one.
+        TheStartedCompositions().reset();
+        TheStartedCompositions() = InstallCompositionTemplate(*this);
         mainFrame->ShowAtStart(passwordOnRestore ? kShowMinimized : kShowNormal);
         instanceRequests = MakeAppInstanceRequests(*this);
         SetInstanceRequestHandler(instanceRequests.get());
@@ -233,6 +244,7 @@ int CTesmoApp::ExitInstance()
         SetApplicationHelp(nullptr);
         HelpApplication = nullptr;
     }
+    TheStartedCompositions().reset();
     mainFrame.reset();
     programServices.reset();
     dataFolderLock.reset();

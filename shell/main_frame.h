@@ -431,6 +431,8 @@ public:
     // The close: true when the frame closed; false when it stays (an address-book window or a
     // composition kept it, it went to the tray, or a job still runs).
     bool OnClose();
+    // The close has passed its refusals: the documents now close without asking again.
+    bool IsClosing() const { return closing_; }
     // The session manager's request to save before the session ends.
     int OnQueryEndSession();
     // MailBarAlign and EditBarAlign from the sides the bars are docked on.

@@ -73,7 +73,7 @@ bool CTesmoDoc::OnFileClose()
     return OnCloseDocument();
 }
 
-bool CTesmoDoc::AutoSave()
+bool CTesmoDoc::AutoSaveApplies() const
 {
     if (sentFlag.load() || ::AutoSave == 0 || PlainFileMark() || ViewMode != 0 || !IsTesmoDocument()
         || IsPlainFileDocument())
@@ -82,7 +82,11 @@ bool CTesmoDoc::AutoSave()
         return false;
     if (!m_pathName.isEmpty() && AutoSaveAlsoFile == 0)
         return false;
-    if (!IsModified())
-        return false;
-    return TheDocumentNeighbours().SaveToDrafts(*this);
+    return IsModified();
+}
+
+bool CTesmoDoc::AutoSave()
+{
+    // The drafts copy is stored and the window stays open for editing.
+    return AutoSaveApplies() && SaveToDraftsFolder() == 1;
 }

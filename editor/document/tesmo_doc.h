@@ -268,6 +268,8 @@ public:
     bool OnFileClose();
     // Stores a modified composition in the drafts folder when auto-saving applies to it.
     bool AutoSave();
+    // ---- Composition template: whether AutoSave would store the document now.
+    bool AutoSaveApplies() const;
     // The file the text was cut from when it was too long to load whole; never written over.
     QString truncatedSourcePath;
 

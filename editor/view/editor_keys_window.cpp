@@ -8,6 +8,7 @@
 #include "extensions/macro_flags.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "shell/frame_shutdown_services.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -347,6 +348,8 @@ void CTesmoEV::MoveCaretByKey(int key, int /*repeat*/, bool autoRepeat, bool ext
 
 void CTesmoEV::keyPressEvent(QKeyEvent* event)
 {
+    // An autosave waits for a pause in the typing.
+    ResetAutoSaveCountdown();
     const int key = KeyCodeOf(event->key());
     m_eventModifiers = event->modifiers();
     m_modifiersReadable = true;
@@ -600,6 +603,7 @@ bool CTesmoEV::WindowProc(QEvent* event)
     // Only a committed result types anything; the text being composed is the input method's own.
     const QString result = static_cast<QInputMethodEvent*>(event)->commitString();
     if (!result.isEmpty()) {
+        ResetAutoSaveCountdown();
         // With CharBaseFromIme on the result arrives as typed characters.
         if (CharBaseFromIme != 0)
             OnTypedText(result, 1);

@@ -7,6 +7,7 @@
 #include "editor/document/tesmo_doc.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "shell/frame_shutdown_services.h"
 
 #include <QMouseEvent>
 
@@ -45,6 +46,7 @@ void CTesmoEV::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    ResetAutoSaveCountdown();
     m_eventModifiers = event->modifiers();
     m_modifiersReadable = true;
     OnLButtonDown(event->modifiers(), event->position().toPoint());

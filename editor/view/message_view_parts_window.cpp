@@ -10,6 +10,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 
 #include <algorithm>
@@ -375,6 +377,20 @@ void MessageDocumentView::OnUpdate(CTesmoDoc& doc, int hint, quintptr arg)
         return;
     default:
         m_view.OnUpdate(hint, arg);
+        return;
+    }
+}
+
+void MessageDocumentView::ActivateFrame()
+{
+    for (QWidget* widget = m_view.parentWidget(); widget; widget = widget->parentWidget()) {
+        auto* child = qobject_cast<QMdiSubWindow*>(widget);
+        if (!child)
+            continue;
+        if (child->isMinimized())
+            child->showNormal();
+        if (QMdiArea* area = child->mdiArea())
+            area->setActiveSubWindow(child);
         return;
     }
 }

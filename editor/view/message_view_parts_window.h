@@ -125,6 +125,8 @@ public:
     explicit MessageDocumentView(CTesmoView& view) : m_view(view) {}
     DocumentViewKind ViewKind() const override { return DocumentViewKind::TesmoView; }
     void OnUpdate(CTesmoDoc& doc, int hint, quintptr arg) override;
+    // The MDI child that holds the view becomes the active one.
+    void ActivateFrame() override;
     void ShowCaretAgain() override;
     std::uint32_t WrapColumnFromWidth() const override;
 

@@ -470,7 +470,7 @@ TEST_F(DocumentFilesTest, ClosingRefusesADocumentInUseOrLocked)
     EXPECT_EQ(neighbours_.destroyed, std::vector<const CTesmoDoc*>{doc.get()});
 }
 
-TEST_F(DocumentFilesTest, AutoSaveStoresOnlyAModifiedUnsentComposition)
+TEST_F(DocumentFilesTest, AutoSaveAppliesOnlyToAModifiedUnsentComposition)
 {
     const ScopedSetting<int> autoSave{AutoSave, 1};
     const ScopedSetting<int> alsoFile{AutoSaveAlsoFile, 0};
@@ -501,15 +501,13 @@ TEST_F(DocumentFilesTest, AutoSaveStoresOnlyAModifiedUnsentComposition)
         SetText(*doc, u"本文"_s);
         doc->SetModifiedFlag(true);
         c.arrange(*doc);
-        neighbours_.draftSaves = 0;
-        EXPECT_EQ(doc->AutoSave(), c.saves);
-        EXPECT_EQ(neighbours_.draftSaves, c.saves ? 1 : 0);
+        EXPECT_EQ(doc->AutoSaveApplies(), c.saves);
     }
     std::unique_ptr<CTesmoDoc> doc = CTesmoDoc::Create();
     SetText(*doc, u"本文"_s);
     doc->SetModifiedFlag(true);
     AutoSave = 0;
-    EXPECT_FALSE(doc->AutoSave());
+    EXPECT_FALSE(doc->AutoSaveApplies());
 }
 
 TEST_F(DocumentFilesTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
