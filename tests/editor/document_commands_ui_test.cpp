@@ -6,6 +6,7 @@
 #include "editor/document/attachment_dialog.h"
 #include "editor/document/new_by_this_dialog.h"
 #include "editor/view/message_view_parts_window.h"
+#include "foundation/data_folder.h"
 #include "foundation/disp_attach_warning_dialog.h"
 #include "foundation/paths.h"
 #include "mail/folder_properties.h"
@@ -14,12 +15,14 @@
 #include "resources/string_table.h"
 #include "support/dialog_keyboard.h"
 #include "transport/account_file.h"
+#include "views/message/attachment_panes.h"
 #include "views/message/tesmo_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -276,7 +279,7 @@ public:
     int ChooseReservation(CTesmoDoc&, int, ReservationChoice*) override
     {
         trace << u"reservation"_s;
-        return IDCANCEL;
+        return platform::IDCANCEL;
     }
     void RecordOperation(int kind, int id, const QString&) override
     {
@@ -322,6 +325,8 @@ protected:
         ASSERT_TRUE(view_);
     }
 
+    QTemporaryDir data_;
+    const ScopedSetting<QString> accounts_{DataFolders.accountFolder, data_.path() + u'/'};
     TracingSendNeighbours neighbours_;
     std::unique_ptr<CTesmoDoc> doc_;
     std::unique_ptr<CTesmoView> view_;
@@ -350,6 +355,7 @@ TEST_F(DocumentCommandsTest, EachCommandReachesItsOperationThroughTheView)
         SCOPED_TRACE(row.id);
         Open(0);
         neighbours_.trace.clear();
+        beepCount = 0;
         const int boxesBefore = boxes_.count();
         CommandUpdate update;
         update.enabled = false;
@@ -358,7 +364,8 @@ TEST_F(DocumentCommandsTest, EachCommandReachesItsOperationThroughTheView)
         EXPECT_TRUE(view_->OnCommand(row.id));
         EXPECT_EQ(neighbours_.trace, row.trace);
         EXPECT_EQ(boxes_.texts().mid(boxesBefore), row.boxes);
-        EXPECT_EQ(beepCount, 0);
+        // The stand-in's unreachable folder is refused with a beep.
+        EXPECT_EQ(beepCount, int(row.trace.filter(u"store:"_s).size()));
     }
 }
 
@@ -416,9 +423,9 @@ TEST(NewByThisDialog, TitleAnswersAndFolderByKeyboard)
         QString folder;
     } rows[] = {
         {"new message, Enter", false, false, Qt::Key_Return, u"このフォルダプロパティで新規メッセージ"_s, platform::IDOK,
-         u"/data/仕事/案件A.ctx"_s},
+         u"/data/work/ProjectA.ctx"_s},
         {"reply, Enter", true, false, Qt::Key_Return, u"このﾌｫﾙﾀﾞﾌﾟﾛﾊﾟﾃｨで返信"_s, platform::IDOK,
-         u"/data/仕事/案件A.ctx"_s},
+         u"/data/work/ProjectA.ctx"_s},
         {"reply to all, Escape", false, true, Qt::Key_Escape, u"このﾌｫﾙﾀﾞﾌﾟﾛﾊﾟﾃｨで全員へ返信"_s, platform::IDCANCEL,
          u"/data/前回.ctx"_s},
     };
@@ -435,7 +442,7 @@ TEST(NewByThisDialog, TitleAnswersAndFolderByKeyboard)
             QTest::keyClick(&d, Qt::Key_F, Qt::AltModifier);
             EXPECT_TRUE(edit && edit->hasFocus());
             EXPECT_EQ(edit ? edit->maxLength() : 0, CNewByThisDialog::MaxFolderChars);
-            QTest::keyClicks(QApplication::focusWidget(), u"/data/仕事/案件A.ctx"_s);
+            QTest::keyClicks(QApplication::focusWidget(), u"/data/work/ProjectA.ctx"_s);
             QTest::keyClick(QApplication::focusWidget(), row.answerKey);
         });
         EXPECT_EQ(title, row.title);
@@ -536,11 +543,14 @@ TEST_F(AttachmentDialogTest, WarningCheckBoxIsWrittenBack)
     CAttachmentDialog dialog;
     bool warned = false;
     QTimer::singleShot(0, [&warned] {
-        auto* warning = qobject_cast<CDispAttachWarningDialog*>(QApplication::activeModalWidget());
+        auto* warning = dynamic_cast<CDispAttachWarningDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(warning, nullptr);
         warned = true;
         ShowActive(warning);
+        auto* box = ById<QCheckBox>(warning, CDispAttachWarningDialog::ShowAgainId);
+        ASSERT_TRUE(box && box->isChecked());
         QTest::keyClick(warning, Qt::Key_V, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([box] { return !box->isChecked(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     dialog.AddPaths({u"/home/taro/転送メール.EML"_s});
