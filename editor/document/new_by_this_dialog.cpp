@@ -23,7 +23,7 @@ CNewByThisDialog::CNewByThisDialog(int commandId, QWidget* parent) : QDialog(par
     folder_ = new QLineEdit(this);
     folder_->setObjectName(QString::number(FolderId));
     folder_->setMaxLength(MaxFolderChars);
-    folder_->setMinimumWidth(folder_->fontMetrics().averageCharWidth() * 56);
+    folder_->setMinimumWidth(folder_->fontMetrics().averageCharWidth() * 80);
     label->setBuddy(folder_);
     auto* note = new QLabel(u"(注)本機能は操作記録しマクロ化して使います。"_s, this);
 

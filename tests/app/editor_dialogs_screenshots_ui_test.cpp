@@ -58,6 +58,8 @@ TEST(EditorDialogScreenshots, FileDialogOpenForm)
     dialog.OnInitDialog();
     dialog.resize(720, 460);
     dialog.show();
+    // The folder is listed by a background reader.
+    Pump(300);
     Shoot(&dialog, u"tesmo_file_dialog_open"_s);
 }
 
@@ -72,6 +74,7 @@ TEST(EditorDialogScreenshots, FileDialogSaveForm)
     dialog.OnInitDialog();
     dialog.resize(720, 460);
     dialog.show();
+    Pump(300);
     Shoot(&dialog, u"tesmo_file_dialog_save"_s);
 }
 
