@@ -54,14 +54,16 @@ QList<int> StoredCopiesOf(const QString& folder, const QString& id)
 
 // A message waiting to be sent stored into folder. With MakePartialAtSendLater and the
 // account's division on, a message over the division size goes in as its message/partial parts,
-// so that the later send needs no division; when it is not divided it goes in whole.
+// so that the later send needs no division; when it is not divided it goes in whole. A part that
+// could not be stored fails the whole store, so that the document keeps the message.
 bool StoreWaitingMessage(CComInfo* job, const OutgoingAccountSettings& settings, const ParsedMessageRecord& record,
                          const QString& extraHeaders, const QString& text, const QString& folder)
 {
     if (MakePartialAtSendLater != 0) {
         const DivisionSettings division{job->options.splitLargeMessages != 0, job->options.splitSizeKb};
-        if (TheSmtpManager().QueueSplitMessage(&settings, division, job, folder, record, extraHeaders, text) > 0)
-            return true;
+        const int parts = TheSmtpManager().QueueSplitMessage(&settings, division, job, folder, record, extraHeaders, text);
+        if (parts != 0)
+            return parts > 0;
     }
     return TheMailManager().StoreLocalMessage(job, text, folder, OwnMessageStoreKind, nullptr, false);
 }

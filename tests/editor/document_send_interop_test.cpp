@@ -328,6 +328,30 @@ TEST_F(ComposerStoreTest, QueuedMessageIsStoredInPartsOnlyWhenAsked)
     }
 }
 
+// A part that cannot be stored fails the queueing: the document keeps the message, modified.
+TEST_F(ComposerStoreTest, QueuedPartsThatFailToStoreKeepTheDocumentModified)
+{
+    DividingAccount dividing;
+    const ScopedSetting<int> shorter(ShorterDividing, 0);
+    const ScopedSetting<int> makePartial(MakePartialAtSendLater, 1);
+    QString longBody;
+    for (int i = 0; i < 60; ++i)
+        longBody += u"分割して送る本文の行です。 line "_s + QString::number(i) + u"\r\n"_s;
+    SetText(longBody);
+    // The first part goes in; every later write into the outbox's mailbox fails.
+    QString index;
+    QString mailbox;
+    GetIndexAndMailboxPaths(job_->outboxFolder, index, mailbox);
+    int writes = 0;
+    platform::SetFileFaultHook([mailbox, &writes](platform::FileOp op, const QString& path) {
+        return op == platform::FileOp::Write && path == mailbox && ++writes > 1;
+    });
+    EXPECT_EQ(doc_->QueueForSending(true), 0);
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(FolderTexts(job_->outboxFolder).size(), 1);
+    EXPECT_TRUE(doc_->IsModified());
+}
+
 // The reservation dialog's answer: a fixed time.
 class ReservingNeighbours : public CompositionSendNeighbours {
 public:
