@@ -50,7 +50,8 @@ QStringList ChooseAttachmentFiles(QWidget* parent)
     return answer == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
-CAttachmentDialog::CAttachmentDialog(int commandId, QWidget* parent) : QDialog(parent), chooseFiles(ChooseAttachmentFiles)
+CAttachmentDialog::CAttachmentDialog(int commandId, QWidget* parent)
+    : QDialog(parent), chooseFiles(ChooseAttachmentFiles)
 {
     setObjectName(QString::number(TemplateId));
     setWindowTitle(u"添付"_s);

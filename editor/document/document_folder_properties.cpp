@@ -40,7 +40,8 @@ void ApplyEditingFont(CTesmoDoc& doc, const QString& folder, FallbackAccount fal
         doc.ApplyDisplaySettings(font);
         return;
     }
-    const int found = fallback == FallbackAccount::Current ? GetCurrentAccountFont(&font) : GetDefaultAccountFont(&font);
+    const int found
+        = fallback == FallbackAccount::Current ? GetCurrentAccountFont(&font) : GetDefaultAccountFont(&font);
     if (found)
         doc.ApplyDisplaySettings(font);
 }
@@ -152,8 +153,8 @@ int CTesmoDoc::InitNewMessageFromFolder(const QString& from)
     const FolderViews* views = GetFolderViews();
     const QString folder = views ? views->SelectedFolderPath() : QString();
     ApplyEditingFont(*this, folder, FallbackAccount::Default);
-    const std::unique_ptr<FolderPropertyRecord> properties =
-        TheFolderPropertyManager().FindEffectiveProperties(kFolderPropertyNew);
+    const std::unique_ptr<FolderPropertyRecord> properties
+        = TheFolderPropertyManager().FindEffectiveProperties(kFolderPropertyNew);
     if (!properties)
         return 0;
     FillFromProperties(*this, *properties, from, FallbackAccount::Default);
@@ -165,8 +166,8 @@ int CTesmoDoc::ApplyFolderProperties(const QString& folder)
     if (folder.isEmpty())
         return 0;
     ApplyEditingFont(*this, folder, FallbackAccount::Current);
-    const std::unique_ptr<FolderPropertyRecord> properties =
-        TheFolderPropertyManager().FindEffectiveProperties(kFolderPropertyNew, folder);
+    const std::unique_ptr<FolderPropertyRecord> properties
+        = TheFolderPropertyManager().FindEffectiveProperties(kFolderPropertyNew, folder);
     if (!properties) {
         MessageBoxByStringId(NoFolderPropertiesStringId, MB_OK | MB_ICONWARNING, QDir::toNativeSeparators(folder));
         return 0;
