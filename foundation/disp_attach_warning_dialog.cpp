@@ -46,7 +46,7 @@ void CDispAttachWarningDialog::setShowAgain(bool on)
     showAgain_->setChecked(on);
 }
 
-void ConfirmEmlAttachment(const QString& path)
+void ConfirmAttachmentOpen(const QString& path)
 {
     if (!DispAttachWarning || EmlExt.isEmpty())
         return;

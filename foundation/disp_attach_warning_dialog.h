@@ -25,4 +25,4 @@ private:
 
 // With DispAttachWarning on and a path whose extension is EmlExt (either case), shows the warning
 // modally and keeps its check box in DispAttachWarning. The file is attached either way.
-void ConfirmEmlAttachment(const QString& path);
+void ConfirmAttachmentOpen(const QString& path);

@@ -346,7 +346,16 @@ std::unique_ptr<FolderPropertyRecord> CFolderPropertyManeger::FindEffectivePrope
     const FolderViews* views = GetFolderViews();
     if (!views)
         return nullptr;
-    QString folder = views->SelectedFolderPath();
+    return FindEffectiveProperties(kind, views->SelectedFolderPath());
+}
+
+std::unique_ptr<FolderPropertyRecord> CFolderPropertyManeger::FindEffectiveProperties(int kind,
+                                                                                      const QString& start) const
+{
+    const FolderViews* views = GetFolderViews();
+    if (!views)
+        return nullptr;
+    QString folder = start;
     for (int level = 0; level < kMaxInheritanceLevels && !folder.isEmpty(); ++level) {
         std::unique_ptr<FolderPropertyRecord> record = LoadForKind(kind, folder);
         // A folder's own settings apply without its bit; an ancestor's only with it.

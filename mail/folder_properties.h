@@ -121,6 +121,8 @@ public:
     // The record that applies to the folder selected in the tree: its own settings of the kind,
     // else those of the nearest ancestor that holds them and passes them down with its bit.
     std::unique_ptr<FolderPropertyRecord> FindEffectiveProperties(int kind) const;
+    // The same walk from the given folder.
+    std::unique_ptr<FolderPropertyRecord> FindEffectiveProperties(int kind, const QString& folder) const;
     // The icon index of the folder's file; 0 when the file is absent, too short, broken before
     // the index, or the index is above 10.
     int ReadFolderIconIndex(const QString& folder) const;

@@ -177,8 +177,9 @@ int CSmtpManeger::QueueSplitMessage(const OutgoingAccountSettings* job, const Di
     int stored = 0;
     for (int number = 1; number <= total; ++number) {
         const QString part = BuildPartialMessage(job, record, pieces.at(number - 1), extraHeaders, total, number, id);
+        // A message stored in part must not count as stored: the caller keeps its copy.
         if (!TheMailManager().StoreLocalMessage(storeJob, part, outboxFolder, 1, nullptr, false))
-            break;
+            return -1;
         ++stored;
     }
     return stored;

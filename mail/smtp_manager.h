@@ -103,7 +103,8 @@ public:
     // Divides a whole outgoing text (as BuildOutgoingMessage made it) and stores every part into
     // the outbox folder as a locally created message of storeJob. Nothing when division is off
     // or the text is not longer than the limit; the uuencode/BinHex refusal and the piece limit
-    // show their messages. Returns the number of parts stored (0: the caller keeps the message).
+    // show their messages. Returns the number of parts stored (0: not divided, the caller stores
+    // the message whole); -1 when a part could not be stored (those before it stay in the folder).
     int QueueSplitMessage(const OutgoingAccountSettings* job, const DivisionSettings& division, CComInfo* storeJob,
                           const QString& outboxFolder, const ParsedMessageRecord& record,
                           const QString& extraHeaders, const QString& text) const;

@@ -195,3 +195,8 @@ inline constexpr int BodyFieldStringId = 59834;
 inline constexpr int AttachmentNamesFieldStringId = 59835;
 inline constexpr int ReservationUnsupportedStringId = 59901;
 inline constexpr int ReservationWhileSendingStringId = 59904;
+
+// ---- Folder properties of new messages and the attachment dialog
+inline constexpr int AllFilesFilterStringId = 57683;
+inline constexpr int AddAttachmentTitleStringId = 59593;
+inline constexpr int NoFolderPropertiesStringId = 59660;

@@ -27,6 +27,8 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- Sending and storing a composition ----
     {35253, u"宛先を設定してください。宛先には、自分のアドレスも設定できます。"},
     {35274, u"選択数を %1 以下にしてください。"},
+    // ---- Folder properties of new messages and the attachment dialog ----
+    {57683, u"すべてのファイル(*.*)|*.*||"},
     {57685, u"件名"},
     {57686, u"差出人"},
     {57695, u"ディレクトリ、またはファイルの個数が多すぎて処理できません。"},
@@ -72,6 +74,8 @@ constexpr StringTableEntry kStringTable[] = {
     {59587, u"送信エラーが発生しました。"},
     {59588, u"受信エラーが発生しました。"},
     {59590, u"このフォルダのメールボックスは大きくなってきています。動作が重い(マシン性能に依存)場合には、コンパクション等を実行してください。\n\nなお、本警告表示の条件(最大値の何 % になったら表示するか）は、メーラー設定：全般で調整できます。"},
+    // ---- Folder properties of new messages and the attachment dialog ----
+    {59593, u"添付ファイルの追加"},
     // ---- Sending and storing a composition ----
     {59594, u"アカウント情報（ホスト名, 自分の名前, 自分のメールアドレス）が設定されていません。設定後、実行してください。"},
     {59600, u"選択して受信"},
@@ -104,6 +108,8 @@ constexpr StringTableEntry kStringTable[] = {
     {59658, u"添付ファイルが存在しない、またはサイズが大き過ぎる、または読み込みエラーが発生したため、正しく添付されません。"},
     // ---- Document files
     {59659, u"%1への変更を 「名前を付けて保存」 しますか？"},
+    // ---- Folder properties of new messages and the attachment dialog ----
+    {59660, u"%1 にはこの処理に対応したフォルダプロパティが設定されていません。"},
     {59664, u"このボタンの機能は現在未サポートです。"},
     {59667, u"フォルダへの書き込み、または添付ファイルの作成でエラーが発生しました。受信フォルダ、または振り分け先のフォルダが正しく作成されているか等確認してください。\nメール自体問題の場合、選択して受信で内容を確認し該当メールを削除してください。"},
     // ---- Sending and storing a composition ----

@@ -15,6 +15,7 @@
 #include "mail/job_state.h"
 #include "mail/mail_dates.h"
 #include "mail/mail_manager.h"
+#include "mail/message_partial.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/own_header_fields.h"
 #include "mail/smtp_manager.h"
@@ -49,6 +50,22 @@ bool ReservationChosenBefore = false;
 QList<int> StoredCopiesOf(const QString& folder, const QString& id)
 {
     return TheMailManager().FindStoredCopies(folder, id, true);
+}
+
+// A message waiting to be sent stored into folder. With MakePartialAtSendLater and the
+// account's division on, a message over the division size goes in as its message/partial parts,
+// so that the later send needs no division; when it is not divided it goes in whole. A part that
+// could not be stored fails the whole store, so that the document keeps the message.
+bool StoreWaitingMessage(CComInfo* job, const OutgoingAccountSettings& settings, const ParsedMessageRecord& record,
+                         const QString& extraHeaders, const QString& text, const QString& folder)
+{
+    if (MakePartialAtSendLater != 0) {
+        const DivisionSettings division{job->options.splitLargeMessages != 0, job->options.splitSizeKb};
+        const int parts = TheSmtpManager().QueueSplitMessage(&settings, division, job, folder, record, extraHeaders, text);
+        if (parts != 0)
+            return parts > 0;
+    }
+    return TheMailManager().StoreLocalMessage(job, text, folder, OwnMessageStoreKind, nullptr, false);
 }
 
 void DeleteMessages(const QString& folder, const QList<int>& numbers)
@@ -162,10 +179,9 @@ int CTesmoDoc::QueueForSending(bool keepEditing)
     }
     const std::unique_ptr<ParsedMessageRecord> record = MakeSendRecord(account);
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
-    const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, StoredCopyHeaderLines(false),
-                                                               QString());
-    if (text.isEmpty()
-        || !TheMailManager().StoreLocalMessage(job.get(), text, job->outboxFolder, OwnMessageStoreKind, nullptr, false))
+    const QString extra = StoredCopyHeaderLines(false);
+    const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, extra, QString());
+    if (text.isEmpty() || !StoreWaitingMessage(job.get(), settings, *record, extra, text, job->outboxFolder))
         return 0;
     DeleteMessages(job->draftsFolder, StoredCopiesOf(job->draftsFolder, storedCopyId));
     SetModifiedFlag(false);
@@ -263,7 +279,7 @@ int CTesmoDoc::ReserveSending()
     const std::unique_ptr<ParsedMessageRecord> record = MakeSendRecord(account);
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
     const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, extra, QString());
-    if (text.isEmpty() || !TheMailManager().StoreLocalMessage(job.get(), text, box, OwnMessageStoreKind, nullptr, false))
+    if (text.isEmpty() || !StoreWaitingMessage(job.get(), settings, *record, extra, text, box))
         return 0;
     if (choice.atTime)
         TheRsvManager().SetDueIfEarlier(account, choice.time);

@@ -325,6 +325,17 @@ public:
     // News and web-board accounts: the checks, then the same thread with their bodies.
     int SendArticleNow(int accountIndex);
 
+    // ---- Folder properties and commands (document_folder_properties.cpp, document_commands.cpp)
+    // A new message filled from the settings for new messages of the folder selected in the tree,
+    // with from (when not empty) as its From; 0 when no folder there has any (nothing shown).
+    int InitNewMessageFromFolder(const QString& from);
+    // The same from the given folder's settings; 0 for an empty path, and with a message when
+    // neither the folder nor an ancestor that passes them down has any.
+    int ApplyFolderProperties(const QString& folder);
+    // The sending and storing commands of the File menu; false for an id the document has not.
+    bool OnCommand(int id);
+    bool UpdateCommand(int id, bool& enabled) const;
+
     // ---- Fields the views and commands read and set.
     ParsedMessageRecord& HeaderSet() { return m_header; }
     const ParsedMessageRecord& HeaderSet() const { return m_header; }
@@ -528,3 +539,29 @@ QString FindMachineDependentCharacters(const QString& text);
 // The external editor's arguments: the configured argument text split as a command line would
 // be, then the file as one argument whatever it holds.
 QStringList ExternalEditorArguments(const QString& configured, const QString& file);
+
+// ---- Folder properties and commands
+// The sending and storing commands of the composition document.
+inline constexpr int SendNowCommandId = 33081;
+inline constexpr int QueueForSendingCommandId = 33082;
+inline constexpr int QueueAndKeepEditingCommandId = 33724;
+inline constexpr int SaveToDraftsCommandId = 33083;
+inline constexpr int SaveToDraftsAndKeepEditingCommandId = 33182;
+inline constexpr int SaveToMemoPadCommandId = 33718;
+inline constexpr int ReserveSendingCommandId = 35239;
+
+// What filling a message from folder properties needs of the template store and the header bar.
+// The application installs its own; by default the fixed subjects and bodies are empty, a
+// signature is read through the account services and the header bar is not told.
+class FolderPropertyNeighbours {
+public:
+    virtual ~FolderPropertyNeighbours() = default;
+    virtual QString FixedSubjectContent(const QString& name);
+    virtual QString FixedBodyContent(const QString& name);
+    virtual QString SignatureContent(const QString& name);
+    // The header bar shows the name of the signature the message took.
+    virtual void ShowSignatureName(CTesmoDoc& doc, const QString& name) { (void)doc, (void)name; }
+};
+// Null restores the defaults; returns the previous one.
+FolderPropertyNeighbours* SetFolderPropertyNeighbours(FolderPropertyNeighbours* neighbours);
+FolderPropertyNeighbours& TheFolderPropertyNeighbours();

@@ -144,6 +144,16 @@ void DocumentForView::SetAddressList(int list, const QStringList& addresses)
         entries[i] = addresses[i];
 }
 
+bool DocumentForView::RunDocumentCommand(int id)
+{
+    return m_doc.OnCommand(id);
+}
+
+bool DocumentForView::UpdateDocumentCommand(int id, bool& enabled) const
+{
+    return m_doc.UpdateCommand(id, enabled);
+}
+
 // ---- The editing window
 
 EditorForView::EditorForView(CTesmoDoc& doc, QWidget* parent)

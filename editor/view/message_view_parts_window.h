@@ -61,6 +61,8 @@ public:
     bool CloseWithoutSaving() const override;
     QStringList AddressList(int list) const override;
     void SetAddressList(int list, const QStringList& addresses) override;
+    bool RunDocumentCommand(int id) override;
+    bool UpdateDocumentCommand(int id, bool& enabled) const override;
 
 private:
     CTesmoDoc& m_doc;

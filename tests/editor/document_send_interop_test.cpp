@@ -23,6 +23,7 @@
 #include "mail/account_flags.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/rsv_manager.h"
 #include "transport/worker_threads.h"
@@ -277,6 +278,78 @@ TEST_F(ComposerStoreTest, QueuedMessageReplacesItsDraft)
     EXPECT_TRUE(waiting[0].contains(u"send-test-1"_s));
     EXPECT_FALSE(waiting[0].contains(QStringView(kOwnMessageIdHeader).toString()));
     EXPECT_FALSE(doc_->IsModified());
+}
+
+// The account divides messages over 1 KiB: the job's options as the administrator's template
+// would fix them.
+class DividingAccount : public AccountTableServices {
+public:
+    DividingAccount() { previous_ = SetAccountTableServices(this); }
+    ~DividingAccount() override { SetAccountTableServices(previous_); }
+    void ApplyAdminTemplate(int, int mode, CComInfo* job) override
+    {
+        if (mode == 2 && job) {
+            job->options.splitLargeMessages = 1;
+            job->options.splitSizeKb = 1;
+        }
+    }
+
+private:
+    AccountTableServices* previous_ = nullptr;
+};
+
+// A queued message over the division size goes into the outbox as message/partial parts only
+// with MakePartialAtSendLater; otherwise whole, for the send to divide.
+TEST_F(ComposerStoreTest, QueuedMessageIsStoredInPartsOnlyWhenAsked)
+{
+    DividingAccount dividing;
+    const ScopedSetting<int> shorter(ShorterDividing, 0);
+    QString longBody;
+    for (int i = 0; i < 60; ++i)
+        longBody += u"分割して送る本文の行です。 line "_s + QString::number(i) + u"\r\n"_s;
+    for (const int partial : {0, 1}) {
+        SCOPED_TRACE(partial);
+        const ScopedSetting<int> makePartial(MakePartialAtSendLater, partial);
+        const int before = int(FolderTexts(job_->outboxFolder).size());
+        SetText(longBody);
+        ASSERT_EQ(doc_->QueueForSending(true), 1);
+        const QStringList stored = FolderTexts(job_->outboxFolder).mid(before);
+        if (partial == 0) {
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_FALSE(stored[0].contains(u"message/partial"_s));
+        } else {
+            ASSERT_GE(stored.size(), 3);
+            for (qsizetype i = 0; i < stored.size(); ++i) {
+                EXPECT_TRUE(stored[i].contains(u"message/partial"_s)) << i;
+                EXPECT_TRUE(stored[i].contains(u"number="_s + QString::number(i + 1))) << i;
+            }
+        }
+        EXPECT_FALSE(doc_->IsModified());
+    }
+}
+
+// A part that cannot be stored fails the queueing: the document keeps the message, modified.
+TEST_F(ComposerStoreTest, QueuedPartsThatFailToStoreKeepTheDocumentModified)
+{
+    DividingAccount dividing;
+    const ScopedSetting<int> shorter(ShorterDividing, 0);
+    const ScopedSetting<int> makePartial(MakePartialAtSendLater, 1);
+    QString longBody;
+    for (int i = 0; i < 60; ++i)
+        longBody += u"分割して送る本文の行です。 line "_s + QString::number(i) + u"\r\n"_s;
+    SetText(longBody);
+    // The first part goes in; every later write into the outbox's mailbox fails.
+    QString index;
+    QString mailbox;
+    GetIndexAndMailboxPaths(job_->outboxFolder, index, mailbox);
+    int writes = 0;
+    platform::SetFileFaultHook([mailbox, &writes](platform::FileOp op, const QString& path) {
+        return op == platform::FileOp::Write && path == mailbox && ++writes > 1;
+    });
+    EXPECT_EQ(doc_->QueueForSending(true), 0);
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(FolderTexts(job_->outboxFolder).size(), 1);
+    EXPECT_TRUE(doc_->IsModified());
 }
 
 // The reservation dialog's answer: a fixed time.

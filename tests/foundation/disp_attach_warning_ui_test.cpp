@@ -27,13 +27,13 @@ protected:
 TEST_F(DispAttachWarningTest, OnlyForTheConfiguredExtensionWhileSwitchedOn)
 {
     ModalDialogDriver driver([](QDialog* dialog) { dialog->reject(); });
-    ConfirmEmlAttachment(u"/home/taro/転送.txt"_s);
-    ConfirmEmlAttachment(u"/home/taro/eml"_s);
+    ConfirmAttachmentOpen(u"/home/taro/転送.txt"_s);
+    ConfirmAttachmentOpen(u"/home/taro/eml"_s);
     EXPECT_EQ(driver.requests, 0);
-    ConfirmEmlAttachment(u"/home/taro/転送.EML"_s);
+    ConfirmAttachmentOpen(u"/home/taro/転送.EML"_s);
     EXPECT_EQ(driver.requests, 1);
     DispAttachWarning = 0;
-    ConfirmEmlAttachment(u"/home/taro/転送.eml"_s);
+    ConfirmAttachmentOpen(u"/home/taro/転送.eml"_s);
     EXPECT_EQ(driver.requests, 1);
 }
 
@@ -53,7 +53,7 @@ TEST_F(DispAttachWarningTest, CheckBoxIsKeptOnEnterAndOnEscape)
             EXPECT_NE(dialog->focusWidget(), box);
             QTest::keyClick(dialog->focusWidget(), key);
         });
-        ConfirmEmlAttachment(u"/tmp/保存.eml"_s);
+        ConfirmAttachmentOpen(u"/tmp/保存.eml"_s);
         EXPECT_EQ(driver.inspected, 1);
         EXPECT_EQ(DispAttachWarning, 0) << "key " << key;
     }

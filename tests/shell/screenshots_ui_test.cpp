@@ -458,7 +458,7 @@ void ShootEmlAttachmentWarning(const QString& name)
 {
     const ScopedSetting<int> warning(DispAttachWarning, 1);
     const ScopedSetting<QString> extension(EmlExt, u".eml"_s);
-    ShootModal(name, [] { ConfirmEmlAttachment(u"/home/taro/転送メール_見積書の件.eml"_s); });
+    ShootModal(name, [] { ConfirmAttachmentOpen(u"/home/taro/転送メール_見積書の件.eml"_s); });
 }
 
 void ShootInput(const QString& name)

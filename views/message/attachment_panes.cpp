@@ -2,6 +2,7 @@
 
 #include "foundation/account_paths.h"
 #include "foundation/desktop_opening.h"
+#include "foundation/disp_attach_warning_dialog.h"
 #include "foundation/file_io.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
@@ -1053,6 +1054,7 @@ void CTesmoAttach::AddFiles(const QStringList& chosen)
             someLeftOut = true;
             continue;
         }
+        ConfirmAttachmentOpen(path);
         paths << path;
     }
     if (someLeftOut)

@@ -924,7 +924,7 @@ bool CTesmoView::OnCommand(int id)
     if (Contains(kNeedsTextCommands, id))
         return RunNeedsTextCommand(id);
     if (ForwardedCommandPattern(id) == ForwardPattern::NotForwarded)
-        return false;
+        return m_document.RunDocumentCommand(id);
     if (editor)
         editor->RunCommand(id);
     return true;
@@ -1003,8 +1003,9 @@ bool CTesmoView::UpdateCommand(int id, CommandUpdate& update)
     case ForwardPattern::EditorElseUntouched:
         return askEditor();
     case ForwardPattern::None:
-    case ForwardPattern::NotForwarded:
         return false;
+    case ForwardPattern::NotForwarded:
+        return m_document.UpdateDocumentCommand(id, update.enabled);
     }
     return false;
 }

@@ -75,6 +75,10 @@ public:
     // The four address lists of a message document, by number (kReplyToList...kBccList).
     virtual QStringList AddressList(int /*list*/) const { return {}; }
     virtual void SetAddressList(int /*list*/, const QStringList& /*addresses*/) {}
+    // A command of the document itself (sending and storing): false when it has none of that id;
+    // its update handler likewise.
+    virtual bool RunDocumentCommand(int /*id*/) { return false; }
+    virtual bool UpdateDocumentCommand(int /*id*/, bool& /*enabled*/) const { return false; }
 };
 
 // The document's address lists by number.
