@@ -6,6 +6,7 @@
 // lands; until then every call is neutral: no composition opens (the commands then beep), nothing
 // is recorded. Tests install a recording one.
 
+#include "editor/view/composition_frame_neighbours.h"
 #include "resources/menu_table.h"
 
 #include <QByteArray>
@@ -17,8 +18,6 @@ class CTesmoDoc;
 // The application's command ids (the recent files' range is the menu table's).
 inline constexpr int kFileNewCommand = 57600;
 inline constexpr int kFileOpenCommand = 57601;
-inline constexpr int kFirstFrequentFolderCommand = 32877;
-inline constexpr int kLastFrequentFolderCommand = 32880;
 inline constexpr int kHelpKeyCommand = 57670;
 inline constexpr int kHelpIndexCommand = 57666;
 // The plug-ins' event for a new message opened by the New command.
@@ -26,6 +25,9 @@ inline constexpr int kPluginEventNewMessage = 1006;
 // The help requests: a topic by context number, the contents.
 inline constexpr int kHelpContext = 1;
 inline constexpr int kHelpContents = 11;
+
+// The index-th set entry of the main frame's four frequently used folders, or empty.
+QString NthFrequentFolder(int index);
 
 class AppCommandNeighbours {
 public:

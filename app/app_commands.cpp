@@ -55,7 +55,8 @@ QByteArray OpenParameterBlock(const QString& path, bool readOnly)
     return block;
 }
 
-// The index-th set entry of the four frequently used folders, or empty.
+}  // namespace
+
 QString NthFrequentFolder(int index)
 {
     int seen = 0;
@@ -67,6 +68,8 @@ QString NthFrequentFolder(int index)
     }
     return {};
 }
+
+namespace {
 
 int FrequentFolderCount()
 {
@@ -142,8 +145,8 @@ bool CTesmoApp::OnCommand(int id)
         OnFileOpen();
     } else if (id >= kFirstRecentFile && id <= kLastRecentFile) {
         OnOpenRecentFile(id);
-    } else if (id >= kFirstFrequentFolderCommand && id <= kLastFrequentFolderCommand) {
-        OnFrequentFolder(id - kFirstFrequentFolderCommand,
+    } else if (id >= FrequentFolderFirstCommand && id <= FrequentFolderLastCommand) {
+        OnFrequentFolder(id - FrequentFolderFirstCommand,
                          QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
     } else if (id == kHelpKeyCommand) {
         OnHelp();
@@ -161,8 +164,8 @@ bool CTesmoApp::IsCommandEnabled(int id) const
         return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();
-    if (id >= kFirstFrequentFolderCommand && id <= kLastFrequentFolderCommand)
-        return FrequentFolderCount() > id - kFirstFrequentFolderCommand;
+    if (id >= FrequentFolderFirstCommand && id <= FrequentFolderLastCommand)
+        return FrequentFolderCount() > id - FrequentFolderFirstCommand;
     return false;
 }
 

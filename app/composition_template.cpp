@@ -6,15 +6,17 @@
 #include "app/app_command_neighbours.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/document/tesmo_file_dialog.h"
+#include "app/child_frame_window.h"
+#include "editor/view/composition_frame_neighbours.h"
 #include "editor/view/tesmo_mcw_window.h"
 #include "foundation/data_folder.h"
 #include "shell/frame_bars.h"
 #include "shell/frame_shutdown_services.h"
 #include "shell/main_frame.h"
 #include "transport/worker_threads.h"
+#include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPointer>
@@ -34,35 +36,6 @@ bool SamePath(const QString& a, const QString& b)
         return canonicalA == canonicalB;
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
-
-// The window's close box closes its document as the Close command does; the document decides
-// whether the window goes.
-class CloseBoxFilter final : public QObject {
-public:
-    CloseBoxFilter(CompositionTemplate& owner, CTesmoDoc& doc, QObject* parent)
-        : QObject(parent), owner_(owner), doc_(doc)
-    {
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Close)
-            return QObject::eventFilter(watched, event);
-        event->ignore();
-        if (!owner_.Owns(doc_))
-            return true;
-        CMainFrame* frame = TheMainFrame();
-        if (frame && frame->IsClosing())
-            doc_.OnCloseDocument();
-        else
-            doc_.OnFileClose();
-        return true;
-    }
-
-private:
-    CompositionTemplate& owner_;
-    CTesmoDoc& doc_;
-};
 
 }  // namespace
 
@@ -112,6 +85,13 @@ public:
         return false;
     }
     CTesmoDoc* DocumentOf(const QMdiSubWindow* child) override { return owner_.DocumentOf(child); }
+    // The window's own widget is its splitter; the view sits inside it.
+    QWidget* ActiveViewOf(const QMdiSubWindow* child) override
+    {
+        const CTesmoDoc* doc = owner_.DocumentOf(child);
+        const CTesmoMCW* window = doc ? owner_.WindowOf(*doc) : nullptr;
+        return window ? window->View() : nullptr;
+    }
     void UpdateAllCompositions(int hint) override
     {
         for (CTesmoDoc* doc : owner_.Documents())
@@ -182,21 +162,52 @@ private:
     CTesmoApp& app_;
 };
 
+class TemplateFrameNeighbours final : public CompositionFrameNeighbours {
+public:
+    TemplateFrameNeighbours(CompositionTemplate& owner, CTesmoApp& app) : owner_(owner), app_(app) {}
+    // A new window goes beside the mail window's list, so that the message being answered stays
+    // in sight.
+    std::optional<QPoint> MailListCornerPoint() override
+    {
+        const CMainFrame* frame = app_.mainFrame.get();
+        const CChildFrame* mail = app_.mailWindow;
+        const QWidget* list = mail ? mail->List() : nullptr;
+        if (!frame || !frame->MdiArea() || !list || !list->isVisible())
+            return std::nullopt;
+        const QWidget* area = frame->MdiArea()->viewport();
+        return list->mapTo(area, QPoint(list->width(), list->height()));
+    }
+    QString FrequentFolderPath(int index) override { return NthFrequentFolder(index); }
+    int OtherCompositionCount(const CTesmoDoc& doc) override
+    {
+        int count = 0;
+        for (const CTesmoDoc* other : owner_.Documents())
+            count += other != &doc ? 1 : 0;
+        return count;
+    }
+
+private:
+    CompositionTemplate& owner_;
+    CTesmoApp& app_;
+};
+
 }  // namespace
 
 struct CompositionTemplate::Installed {
     Installed(CompositionTemplate& owner, CTesmoApp& app)
-        : commands(owner), compositions(owner), frame(owner), documents(owner, app)
+        : commands(owner), compositions(owner), frame(owner), documents(owner, app), window(owner, app)
     {
     }
     TemplateCommandNeighbours commands;
     TemplateCompositionServices compositions;
     TemplateFrameCompositions frame;
     TemplateDocumentNeighbours documents;
+    TemplateFrameNeighbours window;
     AppCommandNeighbours* previousCommands = nullptr;
     CompositionServices* previousCompositions = nullptr;
     FrameCompositionServices* previousFrame = nullptr;
     DocumentNeighbours* previousDocuments = nullptr;
+    CompositionFrameNeighbours* previousWindow = nullptr;
 };
 
 CompositionTemplate::CompositionTemplate(CTesmoApp& app)
@@ -208,6 +219,7 @@ CompositionTemplate::CompositionTemplate(CTesmoApp& app)
     in.previousCompositions = SetCompositionServices(&in.compositions);
     in.previousFrame = SetFrameCompositionServices(&in.frame);
     in.previousDocuments = SetDocumentNeighbours(&in.documents);
+    in.previousWindow = SetCompositionFrameNeighbours(&in.window);
     InstalledTemplate = this;
 }
 
@@ -216,6 +228,7 @@ CompositionTemplate::~CompositionTemplate()
     if (InstalledTemplate == this)
         InstalledTemplate = nullptr;
     Installed& in = *installed_;
+    SetCompositionFrameNeighbours(in.previousWindow);
     SetDocumentNeighbours(in.previousDocuments);
     SetFrameCompositionServices(in.previousFrame);
     SetCompositionServices(in.previousCompositions);
@@ -237,7 +250,6 @@ CTesmoDoc* CompositionTemplate::OpenDocument(const QString& path)
     // The views exist before the text arrives, so that they take it with the document's hints.
     auto* window = new CTesmoMCW(doc);
     entry->window = window;
-    window->installEventFilter(new CloseBoxFilter(*this, doc, window));
     if (!window->OnCreateClient())
         return nullptr;
     const bool loaded = path.isEmpty() ? doc.OnNewDocument() : doc.OnOpenDocument(path);
@@ -246,7 +258,7 @@ CTesmoDoc* CompositionTemplate::OpenDocument(const QString& path)
     window->setWindowTitle(doc.Title());
     frame->MdiArea()->addSubWindow(window);
     entries_.push_back(std::move(entry));
-    window->show();
+    window->ActivateFrame();
     Activate(doc);
     return &doc;
 }

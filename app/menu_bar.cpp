@@ -79,7 +79,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
         break;
     }
     if ((id >= kFirstRecentFile && id <= kLastRecentFile)
-        || (id >= kFirstFrequentFolderCommand && id <= kLastFrequentFolderCommand))
+        || (id >= FrequentFolderFirstCommand && id <= FrequentFolderLastCommand))
         return Target::Application;
     if (IsViewCommand(id))
         return Target::View;

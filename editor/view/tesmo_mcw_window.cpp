@@ -219,7 +219,16 @@ void CTesmoMCW::closeEvent(QCloseEvent* event)
         return;
     }
     // The document's close deletes this window: it runs once the close event is done with it.
-    QMetaObject::invokeMethod(this, [this] { m_doc.CloseWithSavePrompt(); }, Qt::QueuedConnection);
+    // While the main window closes, the frame has asked its questions already.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (TheDocumentNeighbours().IsMainWindowClosing())
+                m_doc.OnCloseDocument();
+            else
+                m_doc.CloseWithSavePrompt();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- the attachment row

@@ -421,7 +421,7 @@ TEST_F(AppCommands, FrequentFoldersAreEnabledByHowManyAreSet)
     for (const auto& [set, count] : cases) {
         FrequentlyUsedDirectory = set;
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(app.IsCommandEnabled(kFirstFrequentFolderCommand + i), i < count) << count << " set, item " << i;
+            EXPECT_EQ(app.IsCommandEnabled(FrequentFolderFirstCommand + i), i < count) << count << " set, item " << i;
     }
 }
 
