@@ -27,6 +27,7 @@
 #include "transport/rsv_manager.h"
 #include "transport/smtp_client.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -52,22 +53,6 @@ QList<int> StoredCopiesOf(const QString& folder, const QString& id)
     return TheMailManager().FindStoredCopies(folder, id, true);
 }
 
-// A message waiting to be sent stored into folder. With MakePartialAtSendLater and the
-// account's division on, a message over the division size goes in as its message/partial parts,
-// so that the later send needs no division; when it is not divided it goes in whole. A part that
-// could not be stored fails the whole store, so that the document keeps the message.
-bool StoreWaitingMessage(CComInfo* job, const OutgoingAccountSettings& settings, const ParsedMessageRecord& record,
-                         const QString& extraHeaders, const QString& text, const QString& folder)
-{
-    if (MakePartialAtSendLater != 0) {
-        const DivisionSettings division{job->options.splitLargeMessages != 0, job->options.splitSizeKb};
-        const int parts = TheSmtpManager().QueueSplitMessage(&settings, division, job, folder, record, extraHeaders, text);
-        if (parts != 0)
-            return parts > 0;
-    }
-    return TheMailManager().StoreLocalMessage(job, text, folder, OwnMessageStoreKind, nullptr, false);
-}
-
 void DeleteMessages(const QString& folder, const QList<int>& numbers)
 {
     if (numbers.isEmpty())
@@ -76,6 +61,31 @@ void DeleteMessages(const QString& folder, const QList<int>& numbers)
         list->DeleteMessages(folder, numbers, 1);
     else
         TheMailManager().DeleteMessagesByIndex(folder, numbers);
+}
+
+// A message waiting to be sent stored into folder. With MakePartialAtSendLater and the
+// account's division on, a message over the division size goes in as its message/partial parts,
+// so that the later send needs no division; when it is not divided it goes in whole. A part that
+// could not be stored fails the whole store, so that the document keeps the message; the parts
+// stored before it are taken out again, or the outbox would later send an incomplete set.
+bool StoreWaitingMessage(CComInfo* job, const OutgoingAccountSettings& settings, const ParsedMessageRecord& record,
+                         const QString& extraHeaders, const QString& text, const QString& folder)
+{
+    if (MakePartialAtSendLater != 0) {
+        const DivisionSettings division{job->options.splitLargeMessages != 0, job->options.splitSizeKb};
+        // The parts go in at the folder's end, behind what it holds now.
+        const int earlier = std::max(TheMailManager().CountFolderMessages(folder, nullptr), 0);
+        const int parts = TheSmtpManager().QueueSplitMessage(&settings, division, job, folder, record, extraHeaders, text);
+        if (parts < 0) {
+            QList<int> stored;
+            for (int n = earlier; n < TheMailManager().CountFolderMessages(folder, nullptr); ++n)
+                stored.append(n);
+            DeleteMessages(folder, stored);
+        }
+        if (parts != 0)
+            return parts > 0;
+    }
+    return TheMailManager().StoreLocalMessage(job, text, folder, OwnMessageStoreKind, nullptr, false);
 }
 
 // The storing operations use the current account's folders; with SendFromOpenedAccount the

@@ -70,22 +70,7 @@ public:
         if (pane)
             pane->setFocus();
     }
-    void PaneActivated() override {}
     int CurrentAccount() const override { return frame_.m_attachmentDocument->AccountIndex(); }
-    bool IsImapAccount() const override { return false; }
-    void SendPluginEvent(int, int) override {}
-    void OfferMenuToPlugins(QMenu*, int, int) override {}
-    void RemoveAttachmentRefs(const QStringList&) override {}
-    QStringList SelectedMessageAttachmentPaths() override { return {}; }
-    bool IsOneMessageSelected() override { return false; }
-    bool StoreReceivedMessage(const QByteArray&) override { return false; }
-    void OpenComposerForMailto(const QString&) override {}
-    void OpenComposerDocument(const QString&) override {}
-    void UpdateButtonLabels() override {}
-    void PreviewText() override {}
-    bool CanPreviewText() override { return false; }
-    QStringList OpenWithPrograms() override { return {}; }
-    void SetOpenWithPrograms(const QStringList&) override {}
 
 private:
     CTesmoMCW& frame_;

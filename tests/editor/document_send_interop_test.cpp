@@ -328,7 +328,8 @@ TEST_F(ComposerStoreTest, QueuedMessageIsStoredInPartsOnlyWhenAsked)
     }
 }
 
-// A part that cannot be stored fails the queueing: the document keeps the message, modified.
+// A part that cannot be stored fails the queueing: the document keeps the message, modified, and
+// no part of it is left waiting in the outbox.
 TEST_F(ComposerStoreTest, QueuedPartsThatFailToStoreKeepTheDocumentModified)
 {
     DividingAccount dividing;
@@ -346,9 +347,11 @@ TEST_F(ComposerStoreTest, QueuedPartsThatFailToStoreKeepTheDocumentModified)
     platform::SetFileFaultHook([mailbox, &writes](platform::FileOp op, const QString& path) {
         return op == platform::FileOp::Write && path == mailbox && ++writes > 1;
     });
+    const qsizetype before = FolderTexts(job_->outboxFolder).size();
     EXPECT_EQ(doc_->QueueForSending(true), 0);
     platform::SetFileFaultHook({});
-    EXPECT_EQ(FolderTexts(job_->outboxFolder).size(), 1);
+    EXPECT_EQ(writes, 2) << "the first part went in before the failure";
+    EXPECT_EQ(FolderTexts(job_->outboxFolder).size(), before);
     EXPECT_TRUE(doc_->IsModified());
 }
 

@@ -81,6 +81,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -843,9 +844,12 @@ void ShootEditor(const QString& name)
         layout->setSpacing(2);
         auto* upper = new CTesmoEV(*doc, nullptr, &panes);
         auto* lower = new CTesmoEV(*doc, nullptr, &panes);
-        // Whole rows in each window.
-        for (const auto& [window, rows] : {std::pair{upper, 12}, std::pair{lower, 5}})
-            window->setFixedHeight(window->TextOrigin().y() + rows * window->RowHeight() + 2);
+        // Whole rows in each window, above its horizontal bar when it shows one.
+        for (const auto& [window, rows] : {std::pair{upper, 12}, std::pair{lower, 5}}) {
+            const QScrollBar* bar = window->horizontalScrollBar();
+            const int barHeight = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+            window->setFixedHeight(window->TextOrigin().y() + rows * window->RowHeight() + 2 + barHeight);
+        }
         layout->addWidget(upper);
         layout->addWidget(lower);
         panes.resize(600, upper->height() + lower->height() + 2);
@@ -983,23 +987,7 @@ class PaneRow : public AttachmentPaneNeighbours {
 public:
     void ShowAttachmentPane(bool) override {}
     void SetAttachmentPaneHeight(int rowHeight) override { height = rowHeight; }
-    void MoveFocus(FocusTarget) override {}
-    void PaneActivated() override {}
-    int CurrentAccount() const override { return 0; }
-    bool IsImapAccount() const override { return false; }
-    void SendPluginEvent(int, int) override {}
-    void OfferMenuToPlugins(QMenu*, int, int) override {}
-    void RemoveAttachmentRefs(const QStringList&) override {}
-    QStringList SelectedMessageAttachmentPaths() override { return {}; }
     bool IsOneMessageSelected() override { return true; }
-    bool StoreReceivedMessage(const QByteArray&) override { return false; }
-    void OpenComposerForMailto(const QString&) override {}
-    void OpenComposerDocument(const QString&) override {}
-    void UpdateButtonLabels() override {}
-    void PreviewText() override {}
-    bool CanPreviewText() override { return false; }
-    QStringList OpenWithPrograms() override { return {}; }
-    void SetOpenWithPrograms(const QStringList&) override {}
 
     int height = 0;
 };

@@ -202,6 +202,12 @@ QIcon AttachmentIcon(const QString& path)
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), generic));
 }
 
+int LabelLineSpacing(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return std::max(metrics.lineSpacing(), metrics.boundingRect(u"資料Ag_"_s).height() + 1);
+}
+
 QStringList LargeIconLabelLines(const QString& labelText, const QFont& font, int width, Qt::TextElideMode elide)
 {
     // The item views hand the label over with its line break as a line separator.
@@ -249,7 +255,7 @@ public:
         initStyleOption(&item, index);
         const QSize cell = view_->gridSize() - QSize(4, 4);
         const int lines = int(LargeIconLabelLines(item.text, item.font, textWidth(cell.width()), item.textElideMode).size());
-        const int height = kMargin + view_->iconSize().height() + kGap + lines * QFontMetrics(item.font).lineSpacing() + kMargin;
+        const int height = kMargin + view_->iconSize().height() + kGap + lines * LabelLineSpacing(item.font) + kMargin;
         return {cell.width(), std::min(height, cell.height())};
     }
 
@@ -273,7 +279,8 @@ public:
         for (const QString& line : lines)
             labelWidth = std::max(labelWidth, metrics.horizontalAdvance(line));
         const int margin = textMargin();
-        const int labelHeight = int(lines.size()) * metrics.lineSpacing();
+        const int lineSpacing = LabelLineSpacing(item.font);
+        const int labelHeight = int(lines.size()) * lineSpacing;
         const QRect labelRect = QRect(item.rect.left() + (item.rect.width() - labelWidth) / 2 - margin,
                                       iconRect.bottom() + 1 + kGap, labelWidth + 2 * margin, labelHeight)
                                     .intersected(item.rect);
@@ -298,10 +305,10 @@ public:
         painter->setFont(item.font);
         painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setClipRect(item.rect);
-        QRect lineRect(item.rect.left() + margin, labelRect.top(), item.rect.width() - 2 * margin, metrics.lineSpacing());
+        QRect lineRect(item.rect.left() + margin, labelRect.top(), item.rect.width() - 2 * margin, lineSpacing);
         for (const QString& line : lines) {
             painter->drawText(lineRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
-            lineRect.translate(0, metrics.lineSpacing());
+            lineRect.translate(0, lineSpacing);
         }
         painter->restore();
 
@@ -356,7 +363,7 @@ AttachmentPane::AttachmentPane(AttachmentPaneNeighbours* neighbours, QWidget* pa
         // the icon (with the delegate's margins and the grid's spacing), so names wrap at the
         // cell and not at the icon's width.
         const QFontMetrics metrics(font());
-        setGridSize(QSize(metrics.averageCharWidth() * 16 + 8, 32 + 12 + metrics.lineSpacing() * kLargeIconLabelLines));
+        setGridSize(QSize(metrics.averageCharWidth() * 16 + 8, 32 + 12 + LabelLineSpacing(font()) * kLargeIconLabelLines));
         setItemDelegate(new GridCellDelegate(this));
     }
     if (EnableAttachmentColor) {

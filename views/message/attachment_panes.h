@@ -102,6 +102,9 @@ QString AttachmentLabel(const QString& path, bool smallIcons);
 // its own.
 inline constexpr int kLargeIconLabelLines = 3;
 QStringList LargeIconLabelLines(const QString& label, const QFont& font, int width, Qt::TextElideMode elide);
+// The height of one label line: a Japanese name is drawn in a fallback font that may stand taller
+// than the label's own font, and its lines must not run into the next one.
+int LabelLineSpacing(const QFont& font);
 // The icon of the file's kind; a program always shows as a program.
 QIcon AttachmentIcon(const QString& path);
 
