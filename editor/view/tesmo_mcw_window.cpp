@@ -251,7 +251,7 @@ void CTesmoMCW::AdjustAttachmentPane(int contentHeight)
 
 // ---- tool tips
 
-QString CTesmoMCW::ToolTipText(int command, const QString& defaultText) const
+QString CTesmoMCW::OnNotify(int command, const QString& defaultText) const
 {
     CompositionFrameNeighbours& neighbours = InstalledCompositionFrameNeighbours();
     if (command >= int(kFirstUserToolCommand) && command <= int(kLastButtonToolCommand))

@@ -66,9 +66,9 @@ public:
     // Places the window beside the mail window's list whose lower right corner is the point.
     void PlaceBesideMailWindow(QPoint point);
 
-    // The tool tip of a command's button: the user tool's menu text or the remembered folder's
-    // path for their commands, else the given text.
-    QString ToolTipText(int command, const QString& defaultText) const;
+    // The tool-tip notification of a command's button: the user tool's menu text or the
+    // remembered folder's path for their commands, else the given text.
+    QString OnNotify(int command, const QString& defaultText) const;
 
 protected:
     // Closing asks the document to close (with the save question); a document the main frame

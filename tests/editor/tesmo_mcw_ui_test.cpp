@@ -309,7 +309,7 @@ TEST_F(CompositionWindowTest, ToolTipsOfUserToolsAndRememberedFoldersComeFromThe
         {32881, framework},
     };
     for (const auto& [command, text] : cases)
-        EXPECT_EQ(frame_->ToolTipText(command, framework), text) << command;
+        EXPECT_EQ(frame_->OnNotify(command, framework), text) << command;
 }
 
 // ---- drops on the editing window
