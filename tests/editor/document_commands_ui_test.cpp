@@ -33,19 +33,6 @@ namespace {
 
 // ---- Folder properties
 
-// Folders below an account folder: the parent of <dir>/<name>.ctx is <dir>.ctx.
-class TreeViews : public FakeFolderViews {
-public:
-    QString SelectedFolderPath() const override { return selected; }
-    QString ParentFolderPath(const QString& folder) const override
-    {
-        const QString dir = RemoveTrailingBackslash(GetPathFolder(folder));
-        return dir == RemoveTrailingBackslash(accountFolder) ? QString() : dir + u".ctx"_s;
-    }
-    QString accountFolder;
-    QString selected;
-};
-
 // The template store and the signatures, each content naming its template.
 class TemplateContents : public FolderPropertyNeighbours, public AccountTableServices {
 public:
@@ -123,7 +110,7 @@ protected:
     const ScopedSetting<QString> cut_{DollarCut, u"$cut"_s};
     const ScopedSetting<QString> empty_{DollarEmpty, u"$empty"_s};
     QTemporaryDir account_;
-    TreeViews views_;
+    PropertyTreeViews views_;
     TemplateContents templates_;
     RecordingView view_{DocumentViewKind::TesmoView, true};
     std::unique_ptr<CTesmoDoc> doc_;

@@ -318,21 +318,6 @@ TEST(FolderPropertyRecordTest, KindTestsLookOnlyAtTheirKindsFields)
 
 // ---- inheritance
 
-// A tree of folders below an account folder; the parent of <dir>/<name>.ctx is <dir>.ctx, and
-// the folders right in the account folder have none.
-class PropertyTreeViews : public FakeFolderViews {
-public:
-    QString SelectedFolderPath() const override { return selected; }
-    QString ParentFolderPath(const QString& folder) const override
-    {
-        const QString dir = RemoveTrailingBackslash(GetPathFolder(folder));
-        return dir == RemoveTrailingBackslash(accountFolder) ? QString() : dir + u".ctx"_s;
-    }
-
-    QString accountFolder;
-    QString selected;
-};
-
 // What one folder of the tree holds: settings of some kinds, marked with its name in their From
 // lines, and its apply-to-subfolders bits.
 struct FolderSettings {

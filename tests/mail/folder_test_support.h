@@ -2,6 +2,7 @@
 // A mail folder in a temporary directory for one test, the byte form of expected texts, a fixed
 // time zone, and a stand-in for the mail window's tree and list.
 
+#include "foundation/paths.h"
 #include "mail/folder_views.h"
 #include "mail/mail_manager.h"
 
@@ -107,4 +108,19 @@ public:
 
 private:
     FolderViews* previous_ = nullptr;
+};
+
+// A tree of folders below an account folder; the parent of <dir>/<name>.ctx is <dir>.ctx, and
+// the folders right in the account folder have none.
+class PropertyTreeViews : public FakeFolderViews {
+public:
+    QString SelectedFolderPath() const override { return selected; }
+    QString ParentFolderPath(const QString& folder) const override
+    {
+        const QString dir = RemoveTrailingBackslash(GetPathFolder(folder));
+        return dir == RemoveTrailingBackslash(accountFolder) ? QString() : dir + QStringLiteral(".ctx");
+    }
+
+    QString accountFolder;
+    QString selected;
 };
