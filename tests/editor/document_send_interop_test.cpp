@@ -280,6 +280,36 @@ TEST_F(ComposerStoreTest, QueuedMessageReplacesItsDraft)
     EXPECT_FALSE(doc_->IsModified());
 }
 
+// The memo pad is the inbox of the account marked as memo pad: the message goes there, its draft
+// goes, and the composition closes.
+class ClosingNeighbours : public CompositionSendNeighbours {
+public:
+    ClosingNeighbours() { previous_ = SetCompositionSendNeighbours(this); }
+    ~ClosingNeighbours() override { SetCompositionSendNeighbours(previous_); }
+    void CloseDocument(CTesmoDoc&) override { ++closed; }
+    int closed = 0;
+
+private:
+    CompositionSendNeighbours* previous_ = nullptr;
+};
+
+TEST_F(ComposerStoreTest, MemoPadTakesTheMessageAndItsDraftGoes)
+{
+    ClosingNeighbours closing;
+    TheAccountManager().SetAccountFlag(0, true, kFlagMemoPad);
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    const QString inbox = TheAccountManager().GetInboxFolderPath(0);
+    const qsizetype before = FolderTexts(inbox).size();
+    ASSERT_EQ(doc_->SaveToMemoPad(), 1);
+    TheAccountManager().SetAccountFlag(0, false, kFlagMemoPad);
+    const QStringList memo = FolderTexts(inbox).mid(before);
+    ASSERT_EQ(memo.size(), 1);
+    EXPECT_TRUE(memo[0].contains(u"send-test-1"_s));
+    EXPECT_TRUE(Drafts().isEmpty());
+    EXPECT_FALSE(doc_->IsModified());
+    EXPECT_EQ(closing.closed, 1);
+}
+
 // The account divides messages over 1 KiB: the job's options as the administrator's template
 // would fix them.
 class DividingAccount : public AccountTableServices {
