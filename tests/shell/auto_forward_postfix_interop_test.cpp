@@ -18,6 +18,8 @@
 #include <QUuid>
 #include <unistd.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -222,12 +224,20 @@ TEST_F(AutoForwardPostfix, DividedForwardArrivesAsNumberedParts)
     EXPECT_EQ(frame->SendAutoForwardMessages(&job), 1);
     ASSERT_TRUE(WaitForDeliveries(3)) << servers->postfix->LogText().toStdString();
 
+    // The parts are separate messages: the server may deliver them in any order, so they are
+    // taken in the order of their numbers.
     const QJsonArray parts = Delivered(u"taro"_s, QByteArray());
-    QJsonArray ours;
+    QList<QJsonValue> numbered;
     for (const QJsonValue& part : parts) {
         if (part.toObject().value(u"subject"_s).toString().contains(tag))
-            ours.append(part);
+            numbered.append(part);
     }
+    std::sort(numbered.begin(), numbered.end(), [](const QJsonValue& a, const QJsonValue& b) {
+        return a.toObject().value(u"subject"_s).toString() < b.toObject().value(u"subject"_s).toString();
+    });
+    QJsonArray ours;
+    for (const QJsonValue& part : numbered)
+        ours.append(part);
     ASSERT_EQ(ours.size(), 3);
     const QString bareId = sourceId.mid(1);
     QStringList subjects = Field(ours, "subject");
