@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr const char* NeedsRoot = "Postfix and Dovecot run their services as other users and need root";
-const QString User = u"taro"_s;
+const QString User = peers::SendTestRecipient.name;
 const QString Recipient = u"Taro <taro@example.test>"_s;
 // Postfix takes mail only for its test mailboxes: this recipient is refused at RCPT TO.
 const QString RefusedRecipient = u"nobody@example.com"_s;
@@ -130,9 +130,9 @@ protected:
     {
         if (::geteuid() != 0)
             return;
-        servers = new Servers;
         QString error;
-        ASSERT_TRUE(servers->Start({{User, u"Kagi-7f3q"_s, u"taro@example.test"_s}}, &error)) << error.toStdString();
+        servers = peers::StartSendTestServers(&error);
+        ASSERT_NE(servers, nullptr) << error.toStdString();
     }
     static void TearDownTestSuite()
     {

@@ -50,6 +50,20 @@ struct DeliveringServers {
 
 inline const QString SendTestSender = u"Hanako <hanako@example.org>"_s;
 
+// The user the send tests deliver to: Postfix puts mail for taro@example.test into taro's mbox.
+inline const MailUser SendTestRecipient{u"taro"_s, u"Kagi-7f3q"_s, u"taro@example.test"_s};
+
+// Servers a test suite shares, started with the send tests' recipient; null with the reason in
+// error when they did not start.
+inline DeliveringServers* StartSendTestServers(QString* error)
+{
+    auto servers = std::make_unique<DeliveringServers>();
+    if (!servers->Start({SendTestRecipient}, error))
+        return nullptr;
+    return servers.release();
+}
+
+
 // Lays the data folder out under base and points account 1 at the SMTP server on loopback.
 inline bool PrepareSendAccount(const QString& base, int smtpPort)
 {
