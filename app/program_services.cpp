@@ -10,6 +10,7 @@
 #include "mail/folder_message_removal.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
+#include "rules/sorting/store_rules_step.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
 #include "shell/new_mail_popup_window.h"
@@ -181,6 +182,10 @@ void InstallProcessOwners()
     InstallNewMailWindows();
     InstallRemoteFolderWarningDialog();
     InstallSendCheckDialogs();
+    // ---- The sorting rules: the store's rules step, the receivers' server flags and the global
+    // store that follows the current account's settings file.
+    InstallSortingRules();
+    // ----
 }
 
 // What the composer's send paths ask of the frame.

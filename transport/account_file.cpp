@@ -272,6 +272,15 @@ AccountRuleBlockMeasure* SetAccountRuleBlockMeasure(AccountRuleBlockMeasure* mea
     return previous;
 }
 
+namespace {
+CurrentAccountRuleStore* currentRuleStore = nullptr;
+}  // namespace
+
+CurrentAccountRuleStore* SetCurrentAccountRuleStore(CurrentAccountRuleStore* store)
+{
+    return std::exchange(currentRuleStore, store);
+}
+
 QString StoreDeliveryPassword(const QString& password)
 {
     if (password.isEmpty())
@@ -591,6 +600,8 @@ int CAccountManeger::SaveAccountSettingsFile(const QString* path)
         MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
+    if (currentRuleStore != nullptr)
+        currentRuleStore->RulesSaving(&DefaultAccountRules);
     return WriteAccountSettingsFile(target, DefaultSettings());
 }
 
@@ -600,6 +611,8 @@ int CAccountManeger::LoadAccountSettingsFile(const QString* path, bool applyAdmi
     const AccountFileRead read = LoadAccountSettingsData(source, DefaultSettings());
     const int result = ReportAccountSettingsRead(read);
     defaultSettingsRefused_ = read == AccountFileRead::Unreadable || read == AccountFileRead::Invalid;
+    if (currentRuleStore != nullptr)
+        currentRuleStore->RulesLoaded(DefaultAccountRules);
     if (applyAdmin)
         AccountServices().ApplyAdminTemplate(CurrentAccountIndex, 0, nullptr);
     return result;

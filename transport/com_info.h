@@ -9,10 +9,21 @@
 
 #include <QString>
 #include <atomic>
+#include <memory>
 
 class CTesmoDoc;
 class CSoundRepeatSx;
 class CTrayIcon;
+
+// ---- The job's own rule store ----
+// What the rules subsystem keeps for one job: the job's copy of the account's rules and what
+// they decided for the message stored last. The rules subsystem makes it from the job's rule
+// blocks on the job's own thread the first time it needs it; it dies with the job.
+class JobRuleStore {
+public:
+    virtual ~JobRuleStore() = default;
+};
+// ---- End of the job's own rule store ----
 
 // A receive job exists: set by the receive starters, cleared by the job marked with MarkReceiveJob.
 extern std::atomic<int> ReceiveJobFlag;
@@ -51,6 +62,9 @@ public:
     QString inboxFolder;             // the standard folders besides sent and outbox
     QString draftsFolder;
     QString trashFolder;
+
+    // ---- The job's own rule store: filled by the rules subsystem, null until first used ----
+    std::unique_ptr<JobRuleStore> ruleStore;
 
     // ---- Job words ----
     // When not 0, the time of receipt (seconds since 1970 UTC) of the message the job stores: it

@@ -1,0 +1,172 @@
+#include "rules/sorting/store_rules_step.h"
+
+#include "foundation/busy_state.h"
+#include "foundation/message_pump.h"
+#include "mail/folder_files.h"
+#include "transport/account_table.h"
+
+namespace {
+
+// The store kinds: messages stored outside a job, the program's own messages, incoming mail.
+constexpr int kStoreKindNoJob = 0;
+constexpr int kStoreKindOwn = 1;
+
+// The flags a receiver acts on: keep on the server, delete there, do not count as new.
+constexpr int kServerFlags = DistActionLeaveOnServer | DistActionDeleteOnServer | DistActionNoNewMailIcon;
+
+DistResult ApplySet(CDistManeger& store, int set, int headerMask, QStringView text)
+{
+    return store.ApplyDistRules(set, text.toString(), headerMask);
+}
+
+// The rules' result in the store's decision: the folder when the rules move, the mark when they
+// give one, read for the mark-read action.
+void TakeResult(const DistResult& result, StoreDecision* decision)
+{
+    if (!result.folder.isEmpty())
+        decision->folder = result.folder;
+    if (result.mark != 0)
+        decision->mark = result.mark;
+    if (result.actionFlags & DistActionMarkRead)
+        decision->seen = 1;
+    decision->ruleHit = result.ruleHit;
+    // A rule's sound (entry result.sound - 1 of the sound list) has no player to go to yet: the
+    // program plays no sounds so far.
+}
+
+}  // namespace
+
+JobDistStore::JobDistStore(const QByteArray& section)
+{
+    rules.ClearRules();
+    // A job of an account without a settings file has no section at all.
+    if (CDistManeger::MeasureSection(section) > 0)
+        rules.ReadRules(section);
+    for (int set = DistSetReceive; set <= DistSetLocal; ++set)
+        headerMasks[size_t(set)] = rules.GetNeededHeaderMask(set);
+}
+
+JobDistStore& JobDistStoreOf(CComInfo* job)
+{
+    if (!job->ruleStore)
+        job->ruleStore = std::make_unique<JobDistStore>(job->ruleBlocks.sortingRules);
+    return static_cast<JobDistStore&>(*job->ruleStore);
+}
+
+// ---- The store's rules step
+
+void SortingRulesStep::DescribeJob(const CComInfo* job, FolderStoreJob* view)
+{
+    view->accountIndex = job->accountIndex;
+    view->sentFolder = job->sentFolder;
+    view->waitingFolder = job->outboxFolder;
+    view->draftsFolder = job->draftsFolder;
+    view->receiveTime = job->receiveTime;
+    // The IMAP key of a downloaded message comes with the IMAP client.
+}
+
+int SortingRulesStep::ReceiveCharsetOfJob(const CComInfo* job)
+{
+    if (job != nullptr)
+        return job->options.receiveCharset;
+    // Without a job the current account's setting, which only the interface thread may read.
+    return IsMainUiThread() ? DefaultAccountOptions.receiveCharset : -1;
+}
+
+bool SortingRulesStep::IsCurrentWaitingFolder(const QString& folder)
+{
+    return !folder.isEmpty() && folder == CurrentFolderSet.waiting;
+}
+
+bool SortingRulesStep::IsWebBoardJob(const CComInfo* job)
+{
+    return job != nullptr && TheAccountManager().HasAccountFlag(job->accountIndex, kFlagWebBoard);
+}
+
+void SortingRulesStep::NoteNewMail(CComInfo* job)
+{
+    TheAccountManager().SetAccountHasNewMail(job != nullptr ? job->accountIndex : CurrentAccountIndex);
+    // The account's new-mail sound (job->options.newMailSound) waits for a sound player, as the
+    // rules' sounds do.
+}
+
+void SortingRulesStep::ApplyRules(const StoreRulesRequest& request, StoreDecision* decision)
+{
+    CComInfo* job = request.job;
+    if (request.storeKind == kStoreKindNoJob) {
+        // A message stored outside a job into the current account's inbox while a server is
+        // talked to: the global rules, which live on the interface thread.
+        if (!IsMainUiThread() || CommunicatingFlag == 0 || DefaultAccountOptions.sortReceived == 0
+            || request.defaultFolder.isEmpty() || request.defaultFolder != CurrentFolderSet.inbox)
+            return;
+        CDistManeger& store = GlobalDistManeger();
+        TakeResult(ApplySet(store, DistSetReceive, store.GetNeededHeaderMask(DistSetReceive), request.text), decision);
+        return;
+    }
+    if (job == nullptr)
+        return;
+    if (request.storeKind == kStoreKindOwn) {
+        // A copy of a message just sent, when the account sorts what it sends; drafts and waiting
+        // messages are the program's own too and stay where they are put.
+        if (request.defaultFolder != job->sentFolder
+            || !TheAccountManager().HasAccountFlag(job->accountIndex, kFlagSortSent))
+            return;
+        JobDistStore& store = JobDistStoreOf(job);
+        store.lastResult = ApplySet(store.rules, DistSetSend, store.headerMasks[DistSetSend], request.text);
+        TakeResult(store.lastResult, decision);
+        return;
+    }
+    // Incoming mail bound for the job account's inbox, while its sorting switch is on and the
+    // receive talks to its server.
+    JobDistStore& store = JobDistStoreOf(job);
+    store.lastResult = DistResult();
+    if (job->options.sortReceived == 0 || CommunicatingFlag == 0 || request.defaultFolder != job->inboxFolder)
+        return;
+    store.lastResult = ApplySet(store.rules, DistSetReceive, store.headerMasks[DistSetReceive], request.text);
+    TakeResult(store.lastResult, decision);
+}
+
+void SortingRulesStep::FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*)
+{
+    // The newsgroup's read state, the IMAP flags and the IMAP folder mapping belong to the news
+    // and IMAP clients, which are not built yet; POP3 mail needs nothing here.
+}
+
+// ---- The receivers' server flags
+
+int SortingServerFilter::StoreFlagsOfRule(CComInfo* job, int ruleHit)
+{
+    if (job == nullptr || ruleHit == 0 || !job->ruleStore)
+        return 0;
+    const DistResult& last = static_cast<const JobDistStore&>(*job->ruleStore).lastResult;
+    // In through mode every matching rule added its flags; the decision holds them all.
+    return last.ruleHit == ruleHit ? last.actionFlags & kServerFlags : 0;
+}
+
+// ---- The global store and the current account's file
+
+void GlobalRuleStoreSync::RulesLoaded(const AccountRuleBlocks& blocks)
+{
+    CDistManeger& store = GlobalDistManeger();
+    store.ClearRules();
+    loaded_ = CDistManeger::MeasureSection(blocks.sortingRules) > 0;
+    if (loaded_)
+        store.ReadRules(blocks.sortingRules);
+}
+
+void GlobalRuleStoreSync::RulesSaving(AccountRuleBlocks* blocks)
+{
+    if (loaded_)
+        blocks->sortingRules = GlobalDistManeger().WriteRules();
+}
+
+void InstallSortingRules()
+{
+    static SortingRulesStep step;
+    static SortingServerFilter filter;
+    static GlobalRuleStoreSync sync;
+    SetStoreRulesStep(&step);
+    SetServerFilterServices(&filter);
+    SetCurrentAccountRuleStore(&sync);
+    sync.RulesLoaded(DefaultAccountRules);
+}

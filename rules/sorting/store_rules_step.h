@@ -1,0 +1,74 @@
+#pragma once
+// The sorting rules where messages are stored: the store's rules step (which folder, mark and
+// seen state a received or own message gets), the rules' answer to the receivers about the
+// server (keep, delete, not new), and the global store kept in step with the current account's
+// settings file.
+//
+// A job sorts with a store of its own, made from the job's copy of the account's rules on the
+// job's thread the first time the job stores a message; only the interface thread uses the
+// global store.
+
+#include "mail/store_received.h"
+#include "rules/sorting/dist_maneger.h"
+#include "transport/account_file.h"
+#include "transport/com_info.h"
+#include "transport/server_filter.h"
+
+// What the rules keep for one job: its rules and what they decided for the message it stored
+// last (the receiver asks for the server flags of that decision right after the store).
+class JobDistStore final : public JobRuleStore {
+public:
+    explicit JobDistStore(const QByteArray& section);
+
+    CDistManeger rules;
+    // The needed-header mask of each rule set, computed once: the rules do not change while the
+    // job runs.
+    std::array<int, 3> headerMasks{};
+    DistResult lastResult;
+};
+
+// The job's store, made from job->ruleBlocks.sortingRules on first use.
+JobDistStore& JobDistStoreOf(CComInfo* job);
+
+class SortingRulesStep final : public StoreRulesStep {
+public:
+    void DescribeJob(const CComInfo* job, FolderStoreJob* view) override;
+    int ReceiveCharsetOfJob(const CComInfo* job) override;
+    bool IsCurrentWaitingFolder(const QString& folder) override;
+    bool IsWebBoardJob(const CComInfo* job) override;
+    void NoteNewMail(CComInfo* job) override;
+    void ApplyRules(const StoreRulesRequest& request, StoreDecision* decision) override;
+    void FinishIncomingTarget(const StoreRulesRequest& request, StoreDecision* decision) override;
+};
+
+// The sorting rules' part of the receivers' server services. The server filter and the reject
+// list answer "inactive" and "empty" until they are built.
+class SortingServerFilter final : public ServerFilterServices {
+public:
+    bool IsActiveNow(const CComInfo*) override { return false; }
+    bool HasSizeRule(const CComInfo*) override { return false; }
+    int SizeLimitKb(const CComInfo*) override { return 0; }
+    bool AllowsRejectCheck(const CComInfo*) override { return false; }
+    int FilterServerHeaders(CComInfo*, QByteArrayView, qint64, QString*) override { return 0; }
+    void AppendDeletedToLog(CComInfo*, const QString&) override {}
+    bool RejectListHasEntries() override { return false; }
+    bool RejectServerMessage(QByteArrayView, QString*) override { return false; }
+    void AppendToRejectLog(const QString&) override {}
+    int StoreFlagsOfRule(CComInfo* job, int ruleHit) override;
+};
+
+// Reads the global store from the current account's blocks when its settings file is loaded and
+// writes it back before the file is saved. Nothing is written back until a load filled it: an
+// empty store must never replace rules it did not read.
+class GlobalRuleStoreSync final : public CurrentAccountRuleStore {
+public:
+    void RulesLoaded(const AccountRuleBlocks& blocks) override;
+    void RulesSaving(AccountRuleBlocks* blocks) override;
+
+private:
+    bool loaded_ = false;
+};
+
+// Installs the three for the whole process (again on a second call) and fills the global store
+// from the current account's blocks as they are now.
+void InstallSortingRules();
