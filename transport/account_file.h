@@ -145,18 +145,6 @@ public:
 };
 AccountRuleBlockMeasure* SetAccountRuleBlockMeasure(AccountRuleBlockMeasure* measure);
 
-// The current account's rules live in a store of the rules subsystem while the program runs: it
-// takes them from the blocks each time the current account's settings file has been loaded, and
-// puts them back into the blocks just before that file is saved. Installed at start-up; with
-// none the blocks are saved as they were read. Interface thread only. Returns the previous one.
-class CurrentAccountRuleStore {
-public:
-    virtual ~CurrentAccountRuleStore() = default;
-    virtual void RulesLoaded(const AccountRuleBlocks& blocks) = 0;
-    virtual void RulesSaving(AccountRuleBlocks* blocks) = 0;
-};
-CurrentAccountRuleStore* SetCurrentAccountRuleStore(CurrentAccountRuleStore* store);
-
 // One account's settings as the file holds them.
 struct AccountSettingsRef {
     AccountOptions& options;
@@ -171,6 +159,18 @@ extern AccountRuleBlocks DefaultAccountRules;
 extern AccountRuleBlocks SelectedAccountRules;
 extern CDataFile DefaultAccountDataFile;
 extern CDataFile SelectedAccountDataFile;
+
+// The current account's rules live in a store of the rules subsystem while the program runs: it
+// takes them from the blocks each time the current account's settings file has been loaded, and
+// puts them back into the blocks just before that file is saved. Installed at start-up; with
+// none the blocks are saved as they were read. Interface thread only. Returns the previous one.
+class CurrentAccountRuleStore {
+public:
+    virtual ~CurrentAccountRuleStore() = default;
+    virtual void RulesLoaded(const AccountRuleBlocks& blocks) = 0;
+    virtual void RulesSaving(AccountRuleBlocks* blocks) = 0;
+};
+CurrentAccountRuleStore* SetCurrentAccountRuleStore(CurrentAccountRuleStore* store);
 
 // File limits: the build and read buffer, and the longest valid file.
 inline constexpr qsizetype kAccountFileBufferSize = 0x3C000;
