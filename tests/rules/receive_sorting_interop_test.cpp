@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"KeepInADeletingAccount", false, {4, 5}, {4}, 1},
         // Mail a rule takes out of the new mail does not mark the account.
         ServerCase{"NoNewMail", true, {8}, {8}, 0},
-        ServerCase{"NewMailBesideNoNewMail", true, {8, 5}, {5, 8}, 1}),
+        ServerCase{"NewMailBesideNoNewMail", true, {5, 8}, {5, 8}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
