@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 QString MakeBackupMailboxName(const CComInfo* job)
@@ -80,6 +82,10 @@ void WriteRotatingBackup(QByteArrayView message, ReceiveBackupFiles* kept)
 {
     // A diagnostic copy, rewritten for every message: a sync here would cost more than the receive.
     const QByteArray copy = UndoDotStuffingA(message.toByteArray(), true);
+    // Receive jobs of several accounts run at once and share the rotation: one job at a time
+    // takes the next number and writes its file.
+    static std::mutex rotationLock;
+    const std::lock_guard<std::mutex> rotation(rotationLock);
     if (!WriteRotatingCopy(copy, kept, false) && kept != nullptr)
         WriteRotatingCopy(copy, kept, true);
     ++BackupFileIndex;
