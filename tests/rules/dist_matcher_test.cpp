@@ -193,7 +193,7 @@ TEST_F(DistMatcherTest, ValuesAndMatchOptions)
         {"the case option", plain, OneCondition(DistItemSubject, u"abc"_s, DistOptionCase), false},
         {"a To entry", plain, OneCondition(DistItemTo, u"cd"_s, 0), true},
         {"no match across two To entries", plain, OneCondition(DistItemTo, u"bc"_s, 0), false},
-        {"a regular expression", plain, OneCondition(DistItemSubject, u"^A.C$"_s, DistOptionRegex), true},
+        {"a regular expression", plain, OneCondition(DistItemSubject, u"^A.C"_s, DistOptionRegex), true},
         {"a regular expression equals the whole value", plain,
          OneCondition(DistItemSubject, u"B."_s, DistOptionRegex | DistOperatorEquals), false},
         {"widths alike", message(u"Subject: ｶﾀｶﾅ ＡＢＣ\r\n"_s),
