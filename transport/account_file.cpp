@@ -60,6 +60,8 @@ qsizetype MeasureSortingRulesLayout(QByteArrayView data)
     return in.Position();
 }
 
+}  // namespace
+
 // Server filter: a count of at most 100, per rule twelve fields of which three are strings, then
 // six words.
 qsizetype MeasureServerFilterLayout(QByteArrayView data)
@@ -84,6 +86,8 @@ qsizetype MeasureServerFilterLayout(QByteArrayView data)
     in.ReadBytes(24);
     return in.Ok() ? in.Position() : 0;
 }
+
+namespace {
 
 AccountRuleBlockMeasure* ruleBlockMeasure = nullptr;
 

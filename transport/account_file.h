@@ -144,6 +144,8 @@ public:
     virtual qsizetype MeasureServerFilter(QByteArrayView data) const = 0;
 };
 AccountRuleBlockMeasure* SetAccountRuleBlockMeasure(AccountRuleBlockMeasure* measure);
+// The server filter's stored layout, for a measure installed before the filter measures its own.
+qsizetype MeasureServerFilterLayout(QByteArrayView data);
 
 // One account's settings as the file holds them.
 struct AccountSettingsRef {

@@ -23,6 +23,14 @@ enum DistRuleSet { DistSetReceive = 0, DistSetSend = 1, DistSetLocal = 2 };
 
 // The most rules one account holds, over all three sets.
 inline constexpr int MaxDistRules = 500;
+// The rule fields after the state word: six int32 words besides it, 28 bytes with it.
+inline constexpr qsizetype DistRuleIntBytes = 28;
+// Another account's settings file is read for its rules only up to this size; its rewrite may
+// grow by at most the spare.
+inline constexpr qsizetype DistAccountFileMaxBytes = 204800;
+inline constexpr qsizetype DistAccountFileSpareBytes = 30720;
+// The account slots the folder fix-ups look through.
+inline constexpr int DistAccountSlots = 50;
 
 // Header items a condition tests.
 enum DistItem {
@@ -147,3 +155,18 @@ private:
 
 // The current account's rules; interface thread only.
 CDistManeger& GlobalDistManeger();
+
+// The address book's groups, which the items 21 and 22 test. The address book installs it; without
+// one every address is in no group.
+class DistAddressGroups {
+public:
+    virtual ~DistAddressGroups() = default;
+    // The group of a bare address or display string; empty when it is in none.
+    virtual QString GroupOfAddress(const QString& address) const = 0;
+};
+// Returns the previous one; null: no groups.
+DistAddressGroups* SetDistAddressGroups(DistAddressGroups* groups);
+
+// Makes the account settings file measure its sorting-rule section with MeasureSection. Called
+// once at start-up, before the first account file is read; idempotent.
+void InstallRuleBlockMeasure();
