@@ -168,5 +168,6 @@ void InstallSortingRules()
     SetStoreRulesStep(&step);
     SetServerFilterServices(&filter);
     SetCurrentAccountRuleStore(&sync);
+    InstallRuleBlockMeasure();
     sync.RulesLoaded(DefaultAccountRules);
 }

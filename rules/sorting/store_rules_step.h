@@ -69,6 +69,7 @@ private:
     bool loaded_ = false;
 };
 
-// Installs the three for the whole process (again on a second call) and fills the global store
-// from the current account's blocks as they are now.
+// Installs the three and the account file's measure of the rule section for the whole process
+// (again on a second call), and fills the global store from the current account's blocks as they
+// are now.
 void InstallSortingRules();
