@@ -6,6 +6,7 @@
 #include "foundation/scope_guards.h"
 #include "mail/store_received.h"
 #include "receive_rules_account.h"
+#include "support/dovecot_environment.h"
 #include "support/modal_recorder.h"
 #include "transport/pop3_client.h"
 #include "transport/server_filter.h"
@@ -33,11 +34,9 @@ class ReceiveJobsThreads : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QString why;
-        if (!peers::DovecotServer::CanRun(&why))
-            GTEST_SKIP() << why.toStdString();
-        QString error;
-        ASSERT_TRUE(dovecot_.Start(&error)) << error.toStdString();
+        if (!peers::DovecotServer::CanRun(nullptr))
+            GTEST_SKIP() << peers::dovecotError.toStdString();
+        ASSERT_NE(peers::dovecot, nullptr) << peers::dovecotError.toStdString();
         ASSERT_TRUE(data_.isValid());
         ASSERT_TRUE(UseDataFolder(data_.path()));
         CurrentAccountIndex = 0;
@@ -53,7 +52,6 @@ protected:
         GlobalDistManeger().ClearRules();
     }
 
-    peers::DovecotServer dovecot_;
     QTemporaryDir data_;
     SortingRulesStep step_;
     SortingServerFilter filter_;
@@ -74,9 +72,9 @@ TEST_F(ReceiveJobsThreads, EightJobsSortEachWithItsOwnAccountsRules)
         setup.slot = k;
         setup.user = u"job%1"_s.arg(k + 1);
         setup.password = kPassword;
-        setup.port = dovecot_.Pop3Port();
-        ASSERT_TRUE(dovecot_.AddUser(setup.user, setup.password));
-        ASSERT_TRUE(dovecot_.WriteMailbox(setup.user, Fixtures(all)));
+        setup.port = peers::dovecot->Pop3Port();
+        ASSERT_TRUE(peers::dovecot->AddUser(setup.user, setup.password));
+        ASSERT_TRUE(peers::dovecot->WriteMailbox(setup.user, Fixtures(all)));
         sorted[size_t(k)] = MakeAccountFolder(k, u"仕分け"_s);
         // Odd accounts also mark their message read. The second rule keeps fixture 6 on the
         // server, unless the first rule took it already (the first matching rule decides).
@@ -120,7 +118,7 @@ TEST_F(ReceiveJobsThreads, EightJobsSortEachWithItsOwnAccountsRules)
         EXPECT_EQ(inbox.keys(), rest);
         for (const Stored& stored : inbox)
             EXPECT_EQ(stored.mark, 0) << stored;
-        EXPECT_EQ(OnServer(dovecot_, setups[size_t(k)].user), moved == 6 ? QList<int>{} : QList<int>{6});
+        EXPECT_EQ(OnServer(*peers::dovecot, setups[size_t(k)].user), moved == 6 ? QList<int>{} : QList<int>{6});
     }
     EXPECT_TRUE(FolderContents(global).isEmpty());
 }

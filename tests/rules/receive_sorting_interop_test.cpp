@@ -7,6 +7,7 @@
 #include "foundation/busy_state.h"
 #include "mail/store_received.h"
 #include "receive_rules_account.h"
+#include "support/dovecot_environment.h"
 #include "support/modal_recorder.h"
 #include "transport/pop3_client.h"
 #include "transport/server_filter.h"
@@ -21,29 +22,8 @@ namespace {
 
 const QString kPassword = u"Furiwake-9k2"_s;
 
-peers::DovecotServer* dovecot = nullptr;
-QString dovecotError;
-
-class DovecotEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!peers::DovecotServer::CanRun(&dovecotError))
-            return;
-        dovecot = new peers::DovecotServer;
-        if (!dovecot->Start(&dovecotError)) {
-            delete dovecot;
-            dovecot = nullptr;
-        }
-    }
-    void TearDown() override
-    {
-        delete dovecot;
-        dovecot = nullptr;
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new DovecotEnvironment);
+using peers::dovecot;
+using peers::dovecotError;
 
 class ReceiveSorting : public ::testing::Test {
 protected:
