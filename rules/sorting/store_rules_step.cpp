@@ -16,6 +16,9 @@ constexpr int kServerFlags = DistActionLeaveOnServer | DistActionDeleteOnServer 
 
 DistResult ApplySet(CDistManeger& store, int set, int headerMask, QStringView text)
 {
+    // The matcher takes the message as a string of its own: a store without rules copies nothing.
+    if (store.count == 0)
+        return DistResult();
     return store.ApplyDistRules(set, text.toString(), headerMask);
 }
 
