@@ -42,7 +42,7 @@ void TakeResult(const DistResult& result, StoreDecision* decision)
 JobDistStore::JobDistStore(const QByteArray& section)
 {
     rules.ClearRules();
-    // A job of an account without a settings file has no section at all.
+    // A section that does not measure leaves the store empty: the job sorts nothing.
     if (CDistManeger::MeasureSection(section) > 0)
         rules.ReadRules(section);
     for (int set = DistSetReceive; set <= DistSetLocal; ++set)
