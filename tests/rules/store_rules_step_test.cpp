@@ -4,9 +4,11 @@
 #include "rules/sorting/store_rules_step.h"
 
 #include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_setting.h"
 #include "transport/account_table.h"
 
 #include <QDir>
@@ -188,6 +190,24 @@ TEST_F(StoreRulesStepTest, TheReceiverGetsTheServerFlagsOfTheMessageJustStored)
                                                       &ruleHit, true, false));
     EXPECT_EQ(ruleHit, 0);
     EXPECT_EQ(StoreFlagsOfRule(&job_, 3), 0);
+}
+
+TEST_F(StoreRulesStepTest, InThroughModeTheReceiverGetsTheFlagsOfEveryMatchingRule)
+{
+    const ScopedSetting through(CheckDistThrough, 1);
+    const DistRule rules[] = {
+        SubjectRule(u"残す"_s, DistSetReceive, DistActionLeaveOnServer, QString()),
+        SubjectRule(u"お知らせ"_s, DistSetReceive, DistActionNoNewMailIcon, received_),
+        SubjectRule(u"無関係"_s, DistSetReceive, DistActionDeleteOnServer, QString()),
+    };
+    job_.ruleBlocks.sortingRules = CDistManeger::WriteRuleArray(3, rules);
+    int ruleHit = 0;
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessage(&job_, Message("サーバーに残すお知らせ"), job_.inboxFolder, 2,
+                                                      nullptr, &ruleHit, true, false));
+    EXPECT_EQ(ruleHit, 1);
+    EXPECT_EQ(StoreFlagsOfRule(&job_, ruleHit), DistActionLeaveOnServer | DistActionNoNewMailIcon);
+    // The folder of the second rule: the first one matching moves nothing.
+    EXPECT_EQ(WhereStored(), received_);
 }
 
 TEST_F(StoreRulesStepTest, TheGlobalStoreFollowsTheCurrentAccountsSettingsFile)
