@@ -615,10 +615,11 @@ int CAccountManeger::LoadAccountSettingsFile(const QString* path, bool applyAdmi
     const AccountFileRead read = LoadAccountSettingsData(source, DefaultSettings());
     const int result = ReportAccountSettingsRead(read);
     defaultSettingsRefused_ = read == AccountFileRead::Unreadable || read == AccountFileRead::Invalid;
-    if (currentRuleStore != nullptr)
-        currentRuleStore->RulesLoaded(DefaultAccountRules);
     if (applyAdmin)
         AccountServices().ApplyAdminTemplate(CurrentAccountIndex, 0, nullptr);
+    // The rules take the blocks as the administration profile left them.
+    if (currentRuleStore != nullptr)
+        currentRuleStore->RulesLoaded(DefaultAccountRules);
     return result;
 }
 
