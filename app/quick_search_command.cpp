@@ -70,7 +70,8 @@ void QuickSearchCommand::OnQuickFind()
     dialog.m_target = QuickFindTarget;
     dialog.m_showResult = DispQuickFindResult;
     dialog.m_history = engine.searchHistory;
-    if (platform::RunModalDialog(u"CQuickFindDialog"_s, [&dialog] { return dialog.DoModal(); }) != platform::IDOK)
+    if (platform::RunModalDialog(u"CQuickFindDialog"_s, [&dialog] { return dialog.DoModal(); }) != platform::IDOK
+        || dialog.m_searchText.isEmpty())
         return;
 
     engine.matchCase = dialog.m_matchCase;
@@ -140,8 +141,9 @@ void QuickSearchCommand::StepOnce()
 
 bool QuickSearchCommand::ResultDocumentOpen() const
 {
+    // Without the template (a test's documents) the document lives as long as the run.
     CompositionTemplate* compositions = TheCompositionTemplate();
-    return result_ && compositions && compositions->Owns(*result_);
+    return result_ && (!compositions || compositions->Owns(*result_));
 }
 
 void QuickSearchCommand::AppendResultLine(const QString& line)
@@ -170,7 +172,7 @@ void QuickSearchCommand::ShowSearchingFile(const QString& fileName)
     fileName_ = fileName;
     if (progress_)
         progress_->SetSearchingText(fileName);
-    else if (!stop_)
+    else
         ShowStatus();
 }
 
