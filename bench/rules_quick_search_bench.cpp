@@ -119,6 +119,7 @@ void SearchMailbox(benchmark::State& state, const QString& pattern, bool regular
     state.SetBytesProcessed(state.iterations() * kMailboxBytes);
     state.counters["hits"] = hits;
     state.counters["grep_ms"] = grepSeconds * 1e3;
+    state.counters["utf8_MiB"] = double(files.utf8Bytes) / (1 << 20);
     state.counters["vs_grep"] = grepSeconds / ourSeconds;
 }
 

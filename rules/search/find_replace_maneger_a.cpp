@@ -288,7 +288,13 @@ bool CFindReplaceManegerA::ReadNextChunk()
         std::replace(chunk_.begin(), chunk_.begin() + used, u'\0', char16_t(0x00FF));
     } else {
         // Without the switch a NUL ends what can be searched of the chunk, as at the end of a text.
-        searchLength_ = std::find(chunk_.begin(), chunk_.begin() + used, u'\0') - chunk_.begin();
+        // Text files hold none: one branch-free pass says so before any search for where.
+        const char16_t* units = chunk_.data();
+        int nuls = 0;
+        for (qsizetype i = 0; i < used; ++i)
+            nuls += int(units[i] == u'\0');
+        if (nuls != 0)
+            searchLength_ = std::find(chunk_.begin(), chunk_.begin() + used, u'\0') - chunk_.begin();
     }
     chunkLineEnds_ = LineEndsBetween(0, used);
     chunkLoaded_ = true;
@@ -297,11 +303,17 @@ bool CFindReplaceManegerA::ReadNextChunk()
 
 int CFindReplaceManegerA::LineEndsBetween(qsizetype from, qsizetype to) const
 {
+    if (from >= to)
+        return 0;
+    // Branch-free over all but the last unit, so that the compiler counts many units at once:
+    // every chunk is counted whole, and this is most of the time of a search without hits.
+    const char16_t* units = chunk_.data();
     int count = 0;
-    for (qsizetype i = from; i < to; ++i) {
-        if (chunk_[i] == kCr && (i + 1 == chunkLength_ || chunk_[i + 1] == kLf))
-            ++count;
-    }
+    for (qsizetype i = from; i < to - 1; ++i)
+        count += int(units[i] == kCr) & int(units[i + 1] == kLf);
+    const qsizetype last = to - 1;
+    if (units[last] == kCr && (last + 1 == chunkLength_ || units[last + 1] == kLf))
+        ++count;
     return count;
 }
 
