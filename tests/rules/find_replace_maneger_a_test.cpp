@@ -314,3 +314,33 @@ TEST_F(FileSearch, AKeywordExpressionSkipsFilesThatCannotSatisfyIt)
     EXPECT_EQ(AllHits(both, u"mail and news"_s).value(0), both + u"(1): mail first\r\n"_s);
     EXPECT_TRUE(AllHits(one, u"mail and news"_s).isEmpty());
 }
+
+TEST_F(FileSearch, BrokenFilesAreSearchedWithoutHarm)
+{
+    // A file cut in the middle of a unit: the odd byte is left out.
+    QByteArray cut = Utf16Le(u"first\r\nthe key\r\n"_s);
+    cut.append('k');
+    const QString odd = Write(u"odd.txt"_s, cut);
+    EXPECT_EQ(AllHits(odd, u"key"_s), QStringList{odd + u"(2): the key\r\n"_s});
+
+    // One line of 100,000 units without a line end: the hit in its fourth chunk shows its
+    // context from the hit, and the hit line stays within its size.
+    const QString longLine = QString(99990, u'-') + u"key"_s + QString(7, u'+');
+    const QString endless = WriteText(u"endless.txt"_s, longLine);
+    const QStringList hits = AllHits(endless, u"key"_s);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0], endless + u"(1): key+++++++\r\n"_s);
+
+    // A cut never splits a surrogate pair: the line holds characters outside the BMP only.
+    QString emoji = u"key"_s;
+    while (emoji.size() < 1000)
+        emoji += QString::fromUcs4(U"\U0001F600");
+    // Names of both parities put the cut on either unit of a pair.
+    for (const QString& name : {u"pairs.txt"_s, u"pairs2.txt"_s}) {
+        const QString pairs = WriteText(name, emoji + u"\r\n"_s);
+        const QStringList pairHits = AllHits(pairs, u"key"_s);
+        ASSERT_EQ(pairHits.size(), 1);
+        EXPECT_LE(pairHits[0].size(), CFindReplaceManegerA::kHitLineUnits);
+        EXPECT_FALSE(pairHits[0].chopped(2).back().isHighSurrogate()) << name.toStdString();
+    }
+}
