@@ -24,14 +24,14 @@ constexpr int kPlantEvery = 200;
 QString StoredMessage(int n)
 {
     const QString number = QString::number(n);
-    QString text = u"Return-Path: <taro@example.jp>\r\n"
-                   u"Received: from relay.example.net by mx.example.jp; Mon, 14 Dec 2026 10:05:00 +0900\r\n"
-                   u"From: 山田 太郎 <taro@example.jp>\r\n"
-                   u"To: hanako@example.jp, project-team@example.com\r\n"
-                   u"Subject: 来週の会議の件 No."_s
-                   + number
-                   + u"\r\nDate: Mon, 14 Dec 2026 10:05:00 +0900\r\nMessage-ID: <bench."_s + number
-                   + u"@example.jp>\r\nX-Korvi-Status: 0\r\n\r\n"_s;
+    QString text
+        = u"Return-Path: <taro@example.jp>\r\n"
+          u"Received: from relay.example.net by mx.example.jp; Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+          u"From: 山田 太郎 <taro@example.jp>\r\n"
+          u"To: hanako@example.jp, project-team@example.com\r\n"
+          u"Subject: 来週の会議の件 No."_s
+          + number + u"\r\nDate: Mon, 14 Dec 2026 10:05:00 +0900\r\nMessage-ID: <bench."_s + number
+          + u"@example.jp>\r\nX-Korvi-Status: 0\r\n\r\n"_s;
     for (int i = 0; i < 12; ++i) {
         text += u"お疲れさまです。資料は添付のとおりです。ご確認のほどよろしくお願いいたします。\r\n"_s;
         text += u"This is the message body; the meeting is on Tuesday at the usual place, room 4.\r\n"_s;

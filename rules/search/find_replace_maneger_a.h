@@ -120,15 +120,15 @@ private:
     std::unique_ptr<QFile> file_;
     std::unique_ptr<QTemporaryFile> converted_;
     QString hitFileName_;
-    qint64 filePosition_ = 0;        // in UTF-16 units; -1 once the whole file is read
+    qint64 filePosition_ = 0;  // in UTF-16 units; -1 once the whole file is read
     bool skipLeadingLineFeed_ = false;
     std::vector<char16_t> chunk_;
-    qsizetype chunkLength_ = 0;      // units of the chunk
-    qsizetype searchLength_ = 0;     // units a match may lie in (up to a NUL unless NULs are kept)
+    qsizetype chunkLength_ = 0;   // units of the chunk
+    qsizetype searchLength_ = 0;  // units a match may lie in (up to a NUL unless NULs are kept)
     int chunkLineEnds_ = 0;
-    int linesBeforeChunk_ = 0;       // lines of the file before the chunk
-    qsizetype position_ = 0;         // where the next search in the chunk starts
-    int positionLine_ = 0;           // the line (from 0) of position_
+    int linesBeforeChunk_ = 0;  // lines of the file before the chunk
+    qsizetype position_ = 0;    // where the next search in the chunk starts
+    int positionLine_ = 0;      // the line (from 0) of position_
     bool chunkLoaded_ = false;
     std::atomic<bool> stopRequested_{false};
 };

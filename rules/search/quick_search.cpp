@@ -57,9 +57,15 @@ QString FolderDisplayPathOfMailbox(const QString& mailboxPath)
 
 QStringList QuickFindTargetTexts()
 {
-    return {u"メッセージ(現在のフォルダ)"_s, u"メッセージ(現在+下位フォルダ)"_s, u"メッセージ(現在のアカウント)"_s,
-            u"メッセージ(すべてのアカウント)"_s, u"アドレス帳"_s, u"添付ファイル"_s, u"Logフォルダ"_s,
-            u"Supportフォルダ"_s, u"Templateフォルダ"_s};
+    return {u"メッセージ(現在のフォルダ)"_s,
+            u"メッセージ(現在+下位フォルダ)"_s,
+            u"メッセージ(現在のアカウント)"_s,
+            u"メッセージ(すべてのアカウント)"_s,
+            u"アドレス帳"_s,
+            u"添付ファイル"_s,
+            u"Logフォルダ"_s,
+            u"Supportフォルダ"_s,
+            u"Templateフォルダ"_s};
 }
 
 QString MakeQuickFindTargetPath(int target, const QuickFindPlaces& places)

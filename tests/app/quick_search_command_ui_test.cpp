@@ -146,9 +146,9 @@ TEST_F(QuickSearchCommandTest, TheDialogsTextIsSearchedAndEveryHitAppended)
     EXPECT_EQ(beeps, 1);
     WaitForTheEnd(command);
 
-    EXPECT_EQ(documents.view.lines,
-              (QStringList{u"1:Attachment/a.txt(1): one needle\r\n"_s, u"1:Attachment/sub/b.txt(2): needle and needle\r\n"_s,
-                           u"1:Attachment/sub/b.txt(2): needle and needle\r\n"_s}));
+    EXPECT_EQ(documents.view.lines, (QStringList{u"1:Attachment/a.txt(1): one needle\r\n"_s,
+                                                 u"1:Attachment/sub/b.txt(2): needle and needle\r\n"_s,
+                                                 u"1:Attachment/sub/b.txt(2): needle and needle\r\n"_s}));
     ASSERT_EQ(documents.docs.size(), 1u);
     const CFindReplaceManegerA& engine = TheFindReplaceManegerA();
     EXPECT_EQ(engine.searchHistory.value(0), u"needle"_s);

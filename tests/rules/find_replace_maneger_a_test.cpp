@@ -46,7 +46,8 @@ protected:
     QStringList AllHits(const QString& path, const QString& pattern)
     {
         QStringList hits;
-        for (QString line = engine.FindFirstInFile(path, pattern); !line.isNull(); line = engine.FindNextInFile(pattern))
+        for (QString line = engine.FindFirstInFile(path, pattern); !line.isNull();
+             line = engine.FindNextInFile(pattern))
             hits << line;
         EXPECT_FALSE(engine.IsFileOpen());
         return hits;
@@ -191,8 +192,8 @@ TEST_F(FileSearch, AHitBehindTheFirstChunkIsFoundOnceOnItsLine)
 TEST_F(FileSearch, ChunksAreCutAtLineEndsOnly)
 {
     // A CR that ends a chunk still counts its LF in: the next chunk starts on the next line.
-    const QString path = WriteText(u"wide.txt"_s, QString(CFindReplaceManegerA::kChunkUnits - 1, u'a')
-                                                      + u"\r\nfind me\r\n"_s);
+    const QString path
+        = WriteText(u"wide.txt"_s, QString(CFindReplaceManegerA::kChunkUnits - 1, u'a') + u"\r\nfind me\r\n"_s);
     EXPECT_EQ(AllHits(path, u"find"_s), QStringList{path + u"(2): find me\r\n"_s});
 
     // A chunk without any CR is used whole.
@@ -250,8 +251,7 @@ TEST_F(FileSearch, APatternOfTwoLinesMovesTheNextLineNumberOn)
     const QString pattern = QuickSearchText(engine);
     ASSERT_EQ(pattern, u"end\r\nstart"_s);
     const QString path = WriteText(u"lines.txt"_s, u"the end\r\nstart end\r\nstart\r\nend\r\n"_s);
-    EXPECT_EQ(AllHits(path, pattern),
-              (QStringList{path + u"(1): the end\r\n"_s, path + u"(2): start end\r\n"_s}));
+    EXPECT_EQ(AllHits(path, pattern), (QStringList{path + u"(1): the end\r\n"_s, path + u"(2): start end\r\n"_s}));
 }
 
 TEST_F(FileSearch, NulUnitsEndTheSearchUnlessFilesThatAreNotTextAreSearched)

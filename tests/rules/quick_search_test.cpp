@@ -111,7 +111,8 @@ protected:
         work = MakeFolder(u"Account1/受信"_s);
         project = MakeFolder(u"Account1/受信/プロジェクト"_s);
         privateInbox = MakeFolder(u"Account2/受信"_s);
-        Store(work, JapaneseMessage(u"会議の案内"_s, u"明日の会議は十時からです。\r\n会議室は三階、会議の資料は共有します。"_s, 1));
+        Store(work, JapaneseMessage(u"会議の案内"_s,
+                                    u"明日の会議は十時からです。\r\n会議室は三階、会議の資料は共有します。"_s, 1));
         Store(work, EnglishMessage("Lunch", "See you at noon.", 2));
         Store(project, JapaneseMessage(u"進捗"_s, u"設計の会議を来週に延期します。"_s, 3));
         Store(privateInbox, EnglishMessage("Board meeting", "The meeting notes are attached.\r\nmeeting, meeting.", 4));
@@ -207,7 +208,8 @@ TEST_F(QuickSearchRun, TheMessageTargetsReachTheirFolders)
         int hits;
     };
     // The current folder alone; with its sub-folder; the second account as the current one.
-    for (const Case& c : {Case{QuickFindCurrentFolder, 4}, Case{QuickFindFolderAndBelow, 5}, Case{QuickFindCurrentAccount, 1}}) {
+    for (const Case& c :
+         {Case{QuickFindCurrentFolder, 4}, Case{QuickFindFolderAndBelow, 5}, Case{QuickFindCurrentAccount, 1}}) {
         SCOPED_TRACE(c.target);
         RecordingNeighbours shown;
         QuickSearch run(engine, shown, RequestFor(c.target, u"会議"_s, places));
@@ -241,9 +243,10 @@ TEST_F(QuickSearchRun, OtherFilesAreListedByTheirPathInTheDataFolderBreadthFirst
 
     QuickSearch run(engine, neighbours, RequestFor(QuickFindAttachments, u"key"_s));
     run.RunToEnd();
-    EXPECT_EQ(neighbours.lines,
-              (QStringList{u"1:Attachment/a.txt(1): one key\r\n"_s, u"1:Attachment/b/b.txt(1): two key\r\n"_s,
-                           u"1:Attachment/c/c(1): three key\r\n"_s, u"1:Attachment/b/deeper/d.txt(2): four key\r\n"_s}));
+    EXPECT_EQ(
+        neighbours.lines,
+        (QStringList{u"1:Attachment/a.txt(1): one key\r\n"_s, u"1:Attachment/b/b.txt(1): two key\r\n"_s,
+                     u"1:Attachment/c/c(1): three key\r\n"_s, u"1:Attachment/b/deeper/d.txt(2): four key\r\n"_s}));
     // The log folder is the one above the filter logs, without its sub-folders.
     EXPECT_EQ(MakeQuickFindTargetPath(QuickFindLogFolder, {}), DataFolders.dataFolder + u"Log/*.*"_s);
     EXPECT_FALSE(IsSubFolderTarget(QuickFindLogFolder));
