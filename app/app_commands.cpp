@@ -3,6 +3,7 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/app_file_dialogs.h"
+#include "app/quick_search_command.h"
 #include "app/recent_file_list.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
@@ -152,6 +153,10 @@ bool CTesmoApp::OnCommand(int id)
         OnHelp();
     } else if (id == kHelpIndexCommand) {
         OnHelpIndex();
+        // ---- Quick search
+    } else if (id == kQuickFindCommand) {
+        RunQuickFindCommand(*this);
+        // ---- (end of quick search)
     } else {
         return false;
     }
@@ -162,6 +167,10 @@ bool CTesmoApp::IsCommandEnabled(int id) const
 {
     if (id == kFileNewCommand || id == kFileOpenCommand || id == kHelpKeyCommand || id == kHelpIndexCommand)
         return true;
+    // ---- Quick search: refused inside the command while it cannot run
+    if (id == kQuickFindCommand)
+        return true;
+    // ---- (end of quick search)
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();
     if (id >= FrequentFolderFirstCommand && id <= FrequentFolderLastCommand)

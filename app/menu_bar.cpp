@@ -3,6 +3,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "app/quick_search_command.h"
 #include "app/version_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_mcw_window.h"
@@ -70,6 +71,9 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kFileNewCommand:
     case kFileOpenCommand:
     case kHelpIndexCommand:
+    // ---- Quick search
+    case kQuickFindCommand:
+    // ---- (end of quick search)
         return Target::Application;
     case SaveCommandId:
     case SaveAsCommandId:

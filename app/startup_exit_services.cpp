@@ -7,6 +7,7 @@
 #include "foundation/data_folder.h"
 #include "mail/mark_manager.h"
 #include "mail/move_manager.h"
+#include "rules/search/find_replace_maneger_a.h"
 #include "shell/main_frame.h"
 #include "transport/account_history.h"
 #include "transport/account_table.h"
@@ -65,4 +66,7 @@ void InstallDataFileSectionOwners()
     InstallDivisionDataFileSection();
     InstallRsvDueDataFileSection();
     InstallMenuToolDataFileSections();
+    // ---- Quick search: the find histories and options of the second data file
+    InstallFindReplaceManegerA();
+    // ---- (end of quick search)
 }

@@ -49,6 +49,9 @@ constexpr MenuEntry kMainMenu[] = {
 
     {Popup, 0, u"ツール(&T)", nullptr},
     {Command, 35231, u"自動転送リストへ追加(&F)...", nullptr},
+    // ---- Quick search
+    {Command, 34374, u"クイック検索(&Q)...", nullptr},
+    // ---- (end of quick search)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"ヘルプ(&H)", nullptr},

@@ -200,3 +200,9 @@ inline constexpr int ReservationWhileSendingStringId = 59904;
 inline constexpr int AllFilesFilterStringId = 57683;
 inline constexpr int AddAttachmentTitleStringId = 59593;
 inline constexpr int NoFolderPropertiesStringId = 59660;
+
+// ---- Quick search
+inline constexpr int SearchTextTooLongStringId = 59413;
+inline constexpr int QuickFindSummaryStringId = 59416;
+inline constexpr int NotWhileCommunicatingStringId = 59761;
+// ---- (end of quick search)
