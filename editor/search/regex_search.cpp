@@ -339,26 +339,58 @@ public:
     int rangeCount = 0;
 };
 
-qsizetype ScanForUnits(const char16_t* text, qsizetype from, qsizetype length, const char16_t* units, int count)
-{
+// A few units that a text unit is compared with; count -1 when they are too many to list.
+struct UnitSet {
+    std::array<char16_t, 8> units{};
+    int count = -1;
+
+    bool Contains(char16_t unit) const
+    {
+        for (int i = 0; i < count; ++i) {
+            if (unit == units[i])
+                return true;
+        }
+        return false;
+    }
+};
+
 #if defined(__SSE2__)
-    __m128i wanted[8];
-    for (int i = 0; i < count; ++i)
-        wanted[i] = _mm_set1_epi16(short(units[i]));
-    for (; from + 8 <= length; from += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-        __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
-        for (int i = 1; i < count; ++i)
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
+// The lanes of eight units that equal one of the set's units.
+__m128i LanesIn(const __m128i* wanted, int count, const char16_t* text)
+{
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
+    for (int i = 1; i < count; ++i)
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
+    return hits;
+}
+#endif
+
+// The first p at or after from with text[p] in head and, when tail is listed, text[p + tailOffset]
+// in tail (p + tailOffset below length); length when there is none.
+qsizetype ScanForUnits(const char16_t* text, qsizetype from, qsizetype length, const UnitSet& head,
+                       qsizetype tailOffset = 0, const UnitSet* tail = nullptr)
+{
+    if (!tail)
+        tailOffset = 0;
+#if defined(__SSE2__)
+    __m128i headWanted[8];
+    __m128i tailWanted[8];
+    for (int i = 0; i < head.count; ++i)
+        headWanted[i] = _mm_set1_epi16(short(head.units[i]));
+    for (int i = 0; tail && i < tail->count; ++i)
+        tailWanted[i] = _mm_set1_epi16(short(tail->units[i]));
+    for (; from + tailOffset + 8 <= length; from += 8) {
+        __m128i hits = LanesIn(headWanted, head.count, text + from);
+        if (tail)
+            hits = _mm_and_si128(hits, LanesIn(tailWanted, tail->count, text + from + tailOffset));
         if (const int mask = _mm_movemask_epi8(hits))
             return from + __builtin_ctz(unsigned(mask)) / 2;
     }
 #endif
-    for (; from < length; ++from) {
-        for (int i = 0; i < count; ++i) {
-            if (text[from] == units[i])
-                return from;
-        }
+    for (; from + tailOffset < length; ++from) {
+        if (head.Contains(text[from]) && (!tail || tail->Contains(text[from + tailOffset])))
+            return from;
     }
     return length;
 }
@@ -459,7 +491,8 @@ private:
         }
     }
 
-    // The elements a match's first unit may meet: up to the first one that must match once.
+    // The elements a match's first unit may meet: up to the first one that must match once. When
+    // the pattern starts with single characters that match once, the last of them screens too.
     void PrepareStartScan()
     {
         startElements_ = 0;
@@ -470,24 +503,47 @@ private:
             return;
         }
         ++startElements_;
-        startUnitCount_ = 0;
+        startUnits_.count = 0;
         for (int e = 0; e < startElements_; ++e) {
             const Element& element = pattern_.elements[e];
             if (element.any || element.negated || element.rangeCount > 0) {
-                startUnitCount_ = -1;
+                startUnits_.count = -1;
                 return;
             }
             for (int k = element.firstEntry; k < element.firstEntry + element.entryCount; ++k) {
-                std::array<char16_t, 8> forms{};
-                const int n = pattern_.fold.UnitsFoldingTo(pattern_.entries[k], forms);
-                if (startUnitCount_ + n > int(startUnits_.size())) {
-                    startUnitCount_ = -1;
+                if (!AddFormsOf(pattern_.entries[k], startUnits_))
                     return;
-                }
-                std::copy_n(forms.begin(), n, startUnits_.begin() + startUnitCount_);
-                startUnitCount_ += n;
             }
         }
+        int prefix = 0;
+        while (prefix < pattern_.elementCount && IsSingleCharacter(pattern_.elements[prefix]))
+            ++prefix;
+        if (startElements_ == 1 && prefix >= 2) {
+            tailUnits_.count = 0;
+            tailOffset_ = prefix - 1;
+            AddFormsOf(pattern_.entries[pattern_.elements[tailOffset_].firstEntry], tailUnits_);
+        }
+    }
+
+    static bool IsSingleCharacter(const Element& element)
+    {
+        return !element.repeats && !element.any && !element.negated && element.entryCount == 1
+               && element.rangeCount == 0;
+    }
+
+    // The text units that fold to the folded character, added to the set; false (and the set
+    // unlisted) when they do not fit.
+    bool AddFormsOf(char16_t folded, UnitSet& set) const
+    {
+        std::array<char16_t, 8> forms{};
+        const int n = pattern_.fold.UnitsFoldingTo(folded, forms);
+        if (set.count < 0 || set.count + n > int(set.units.size())) {
+            set.count = -1;
+            return false;
+        }
+        std::copy_n(forms.begin(), n, set.units.begin() + set.count);
+        set.count += n;
+        return true;
     }
 
     bool MayStartWith(char16_t unit) const
@@ -507,15 +563,15 @@ private:
             if (p == 0)
                 return 0;
             for (qsizetype from = p - 1;; from = p) {
-                p = ScanForUnits(text_, from, length_, &kLf, 1) + 1;
+                p = ScanForUnits(text_, from, length_, kLineFeed) + 1;
                 if (p >= length_ || LineStartAt(p))
                     return std::min(p, length_);
             }
         }
         if (everyStart_)
             return p;
-        if (startUnitCount_ >= 0)
-            return ScanForUnits(text_, p, length_, startUnits_.data(), startUnitCount_);
+        if (startUnits_.count >= 0)
+            return ScanForUnits(text_, p, length_, startUnits_, tailOffset_, tailUnits_.count >= 0 ? &tailUnits_ : nullptr);
         while (p < length_ && !MayStartWith(text_[p]))
             ++p;
         return p;
@@ -529,8 +585,10 @@ private:
     std::array<qsizetype, kMaxStates> seen_{};
     int startElements_ = 0;
     bool everyStart_ = false;
-    std::array<char16_t, 8> startUnits_{};
-    int startUnitCount_ = -1; // -1: the start elements are tested unit by unit
+    UnitSet startUnits_;  // unlisted: the start elements are tested unit by unit
+    UnitSet tailUnits_;
+    qsizetype tailOffset_ = 0;
+    static constexpr UnitSet kLineFeed = {{kLf}, 1};
 };
 
 } // namespace

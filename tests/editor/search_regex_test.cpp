@@ -164,6 +164,12 @@ std::vector<Row> Rows()
         // Every "a" runs to the ";" and must give back; a limit on give-backs missed the last one.
         {"many give-backs", u"a[^;]*b"_s, Repeat(u"ac;"_s, 12) + u"ab"_s, Defaults, 36, 2, {}, Py},
 
+        // Long texts: the first and last characters of a literal start screen many places at once.
+        {"long text, match at the end", u"abc"_s, Repeat(u"ab c"_s, 300) + u"\uFF21\uFF42c"_s, WidthsAlike, 1200, 3},
+        {"long text, the end cuts the last candidate", u"abc"_s, Repeat(u"x"_s, 300) + u"ab"_s, Defaults, kNone, 0,
+         {}, Py},
+        {"long text, case kept", u"Abc"_s, Repeat(u"abc "_s, 300) + u"Abc"_s, Case, 1200, 3, {}, Py},
+
         // The last match: each search goes on from the end of the one before.
         {"last of three", u"ab"_s, u"ab ab ab"_s, Last, 6, 2, {}, Py},
         {"last match of a repeat", u"a+"_s, u"aa baaa b"_s, Last, 4, 3, {}, Py},
@@ -218,8 +224,9 @@ TEST(SearchRegexTest, CaseTable)
         const Found found = Search(row.pattern, row.text, row.options);
         EXPECT_EQ(found.error, row.error) << Describe(row);
         EXPECT_EQ(found.start, row.start) << Describe(row);
-        if (row.start != kNone)
+        if (row.start != kNone) {
             EXPECT_EQ(found.length, row.length) << Describe(row);
+        }
     }
 }
 
@@ -277,8 +284,9 @@ TEST(SearchRegexTest, PlainAsciiRowsAgreeWithPython)
         const qsizetype pythonStart = answer.isNull() ? kNone : answer[0].toInteger();
         const Found found = Search(rows[i].pattern, rows[i].text, rows[i].options);
         EXPECT_EQ(found.start, pythonStart) << Describe(rows[i]);
-        if (pythonStart != kNone)
+        if (pythonStart != kNone) {
             EXPECT_EQ(found.length, answer[1].toInteger()) << Describe(rows[i]);
+        }
     }
 }
 
@@ -304,8 +312,9 @@ TEST(SearchRegexTest, HostilePatternsFinish)
         const Found found = Search(row.pattern, row.text, row.options);
         EXPECT_EQ(found.error, RegexError::None) << Describe(row);
         EXPECT_EQ(found.start, row.start) << Describe(row);
-        if (row.start != kNone)
+        if (row.start != kNone) {
             EXPECT_EQ(found.length, row.length) << Describe(row);
+        }
     }
 }
 
