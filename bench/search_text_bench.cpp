@@ -120,34 +120,30 @@ int CountWithOptions(QStringView text, const QString& pattern, const FindOptions
     return found;
 }
 
-void BM_FindWithOptionsPlain(benchmark::State& state)
+void CountWithOptionsEach(benchmark::State& state, const QString& pattern, const FindOptions& options)
 {
-    FindOptions options;
-    options.matchCase = true;
     int found = 0;
     for (auto _ : state)
-        found = CountWithOptions(GetMailbox().text, kLiteral, options);
+        found = CountWithOptions(GetMailbox().text, pattern, options);
     Finish(state, found);
+}
+
+void BM_FindWithOptionsPlain(benchmark::State& state)
+{
+    CountWithOptionsEach(state, kLiteral, FindOptions{.matchCase = true});
 }
 BENCHMARK(BM_FindWithOptionsPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FindWithOptionsIgnoreCase(benchmark::State& state)
 {
-    int found = 0;
-    for (auto _ : state)
-        found = CountWithOptions(GetMailbox().text, kLiteralOtherCase, FindOptions());
-    Finish(state, found);
+    CountWithOptionsEach(state, kLiteralOtherCase, FindOptions{});
 }
 BENCHMARK(BM_FindWithOptionsIgnoreCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Widths alike, the pattern taken literally: the regular-expression engine's literal search.
 void BM_FindWithOptionsWidthsAlike(benchmark::State& state)
 {
-    FindOptions options;
-    options.widthsDistinct = false;
-    int found = 0;
-    for (auto _ : state)
-        found = CountWithOptions(GetMailbox().text, kLiteralOtherCase, options);
-    Finish(state, found);
+    CountWithOptionsEach(state, kLiteralOtherCase, FindOptions{.widthsDistinct = false});
 }
 BENCHMARK(BM_FindWithOptionsWidthsAlike)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -109,7 +109,9 @@ public:
                     && candidates[i] <= kFullWidthAsciiLast - kFullWidthOffset)
                     candidates[n++] = char16_t(candidates[i] + kFullWidthOffset);
             }
-            for (int i = 0; i < int(widths_->halfOfCjk.size()) && n < int(candidates.size()); ++i) {
+            // The CJK block folds only to the blank and to half-width kana.
+            const bool cjkFolds = t == u' ' || (t >= kHalfWidthKanaFirst && t <= kHalfWidthKanaLast);
+            for (int i = 0; cjkFolds && i < int(widths_->halfOfCjk.size()) && n < int(candidates.size()); ++i) {
                 if (widths_->halfOfCjk[i] == t)
                     candidates[n++] = char16_t(kCjkBlockFirst + i);
             }
