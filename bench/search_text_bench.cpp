@@ -168,6 +168,29 @@ void BM_RegexSearch(benchmark::State& state)
 }
 BENCHMARK(BM_RegexSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One header value searched as a sorting rule searches it: every call compiles its pattern anew.
+void SearchHeaderValue(benchmark::State& state, const QString& pattern, const FindOptions& options)
+{
+    const QString from = u"\"山田 太郎\" <taro.yamada@example.co.jp>"_s;
+    for (auto _ : state) {
+        qsizetype length = 0;
+        benchmark::DoNotOptimize(FindWithOptions(from, pattern, options, true, &length));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_HeaderValueRegex(benchmark::State& state)
+{
+    SearchHeaderValue(state, u"yamada@.*\\.jp$"_s, FindOptions{.regularExpression = true});
+}
+BENCHMARK(BM_HeaderValueRegex);
+
+void BM_HeaderValueWidthsAlike(benchmark::State& state)
+{
+    SearchHeaderValue(state, u"ＥＸＡＭＰＬＥ.co.jp"_s, FindOptions{.widthsDistinct = false});
+}
+BENCHMARK(BM_HeaderValueWidthsAlike);
+
 void Grep(benchmark::State& state, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -150,9 +150,10 @@ private:
 // it stands for itself (escaped, or the regular-expression flag is off) and whether a "[" opens a
 // negated set.
 struct PreparedPattern {
-    std::array<char16_t, kMaxUnits> units{};
-    std::array<bool, kMaxUnits> literal{};
-    std::array<bool, kMaxUnits> negatedSet{};
+    // Only the first size entries are ever read.
+    std::array<char16_t, kMaxUnits> units;
+    std::array<bool, kMaxUnits> literal;
+    std::array<bool, kMaxUnits> negatedSet;
     qsizetype size = 0;
     Anchor anchor = Anchor::None;
 
@@ -219,7 +220,7 @@ void PreparePattern(QStringView pattern, bool regularExpression, PreparedPattern
             prepared.Append(c.unicode(), true);
         return;
     }
-    std::array<char16_t, kMaxUnits> rewritten{};
+    std::array<char16_t, kMaxUnits> rewritten;
     const qsizetype rewrittenSize = RewriteDotRepeats(pattern, rewritten);
     const QStringView source = rewrittenSize >= 0 ? QStringView(rewritten.data(), rewrittenSize) : pattern;
 
@@ -253,13 +254,13 @@ struct Range {
 };
 
 struct Element {
-    bool repeats = false;
-    bool negated = false;
-    bool any = false;
-    std::uint8_t firstEntry = 0;
-    std::uint8_t entryCount = 0;
-    std::uint8_t firstRange = 0;
-    std::uint8_t rangeCount = 0;
+    bool repeats;
+    bool negated;
+    bool any;
+    std::uint8_t firstEntry;
+    std::uint8_t entryCount;
+    std::uint8_t firstRange;
+    std::uint8_t rangeCount;
 };
 
 // The compiled pattern; entries and range ends are held folded.
@@ -274,7 +275,7 @@ public:
         anchor = p.anchor;
         qsizetype i = 0;
         while (i < p.size) {
-            Element element;
+            Element element{};
             element.firstEntry = std::uint8_t(entryCount);
             element.firstRange = std::uint8_t(rangeCount);
             const bool isSet = p.Is(i, u'[');
@@ -333,11 +334,12 @@ public:
 
     const Folding& fold;
     Anchor anchor = Anchor::None;
-    std::array<Element, kMaxElements> elements{};
+    // Only the first count entries of each table are ever read.
+    std::array<Element, kMaxElements> elements;
     int elementCount = 0;
-    std::array<char16_t, kMaxUnits> entries{};
+    std::array<char16_t, kMaxUnits> entries;
     int entryCount = 0;
-    std::array<Range, kMaxUnits> ranges{};
+    std::array<Range, kMaxUnits> ranges;
     int rangeCount = 0;
 };
 
@@ -582,9 +584,10 @@ private:
     const CompiledPattern& pattern_;
     const char16_t* text_;
     qsizetype length_;
-    std::array<std::array<Thread, kMaxStates>, 2> lists_{};
+    // Only the first counts_ threads of each list are ever read; seen_ is filled per search.
+    std::array<std::array<Thread, kMaxStates>, 2> lists_;
     std::array<int, 2> counts_{};
-    std::array<qsizetype, kMaxStates> seen_{};
+    std::array<qsizetype, kMaxStates> seen_;
     int startElements_ = 0;
     bool everyStart_ = false;
     UnitSet startUnits_;  // unlisted: the start elements are tested unit by unit
