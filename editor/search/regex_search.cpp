@@ -40,6 +40,10 @@ constexpr char16_t kIdeographicSpace = 0x3000;
 constexpr char16_t kCjkBlockFirst = 0x3000; // CJK symbols, hiragana and katakana
 constexpr char16_t kHalfWidthKanaFirst = 0xFF61;
 constexpr char16_t kHalfWidthKanaLast = 0xFF9F;
+constexpr char16_t kSpacingVoicedMark = 0x309B;
+constexpr char16_t kSpacingSemiVoicedMark = 0x309C;
+constexpr char16_t kHalfWidthVoicedMark = 0xFF9E;
+constexpr char16_t kHalfWidthSemiVoicedMark = 0xFF9F;
 constexpr char16_t kFullWidthSignFirst = 0xFFE0; // the full-width cent, pound, not, macron, broken bar, yen, won
 constexpr char16_t kFullWidthSignLast = 0xFFE6;
 
@@ -60,8 +64,8 @@ struct WidthTables {
                 halfOfCjk[full[0].unicode() - kCjkBlockFirst] = half;
         }
         // Besides the combining sound marks that the half-width ones decompose to, the spacing ones.
-        halfOfCjk[0x309B - kCjkBlockFirst] = 0xFF9E;
-        halfOfCjk[0x309C - kCjkBlockFirst] = 0xFF9F;
+        halfOfCjk[kSpacingVoicedMark - kCjkBlockFirst] = kHalfWidthVoicedMark;
+        halfOfCjk[kSpacingSemiVoicedMark - kCjkBlockFirst] = kHalfWidthSemiVoicedMark;
         for (char16_t sign = kFullWidthSignFirst; sign <= kFullWidthSignLast; ++sign) {
             const QString narrow = QChar(sign).decomposition();
             halfOfSign[sign - kFullWidthSignFirst] = narrow.size() == 1 ? narrow[0].unicode() : sign;
