@@ -43,24 +43,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringView pattern = QStringView(units).left(patternLength);
     const QStringView text = QStringView(units).mid(patternLength);
 
-    for (unsigned flags = 0; flags < 16; ++flags) {
+    for (unsigned flags = 0; flags < 8; ++flags) {
         RegexOptions options;
         options.matchCase = flags & 1;
         options.regularExpression = flags & 2;
         options.widthsDistinct = flags & 4;
-        options.firstMatch = flags & 8;
-        qsizetype length = -1;
-        RegexError error = RegexError::None;
-        const QChar* hit = RegexSearch(text.begin(), text.end(), pattern, options, &length, &error);
+        std::array<const QChar*, 2> hits{};
+        for (bool firstMatch : {true, false}) {
+            options.firstMatch = firstMatch;
+            qsizetype length = -1;
+            RegexError error = RegexError::None;
+            const QChar* hit = RegexSearch(text.begin(), text.end(), pattern, options, &length, &error);
+            hits[firstMatch] = hit;
+            if (!hit)
+                continue;
+            Check(error == RegexError::None);
+            Check(hit >= text.begin() && hit < text.end());
+            Check(length >= 0 && hit + length <= text.end());
+        }
+        // The last match is the first one or one after it; there is one exactly when there is a first.
+        Check(!hits[true] == !hits[false]);
+        Check(!hits[true] || hits[false] >= hits[true]);
         // Taken literally, with case and widths kept, the engine is a plain substring search.
-        if (error == RegexError::None && options.matchCase && !options.regularExpression && options.widthsDistinct
-            && options.firstMatch)
-            Check((hit ? hit - text.begin() : -1) == text.indexOf(pattern));
-        if (!hit)
-            continue;
-        Check(error == RegexError::None);
-        Check(hit >= text.begin() && hit < text.end());
-        Check(length >= 0 && hit + length <= text.end());
+        if (options.matchCase && !options.regularExpression && options.widthsDistinct && !pattern.isEmpty()
+            && pattern.size() <= RegexMaxPatternUnits)
+            Check((hits[true] ? hits[true] - text.begin() : -1) == text.indexOf(pattern));
     }
     return 0;
 }
