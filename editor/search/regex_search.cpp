@@ -258,6 +258,9 @@ struct Range {
 };
 
 struct Element {
+    // Which folded ASCII characters belong to the element (negation not applied), so that the
+    // common case is one bit test.
+    std::array<std::uint64_t, 2> ascii;
     bool repeats;
     bool negated;
     bool any;
@@ -279,7 +282,9 @@ public:
         anchor = p.anchor;
         qsizetype i = 0;
         while (i < p.size) {
-            Element element{};
+            // Built in place: a copy of a freshly written element stalls on its byte stores.
+            Element& element = elements[elementCount];
+            element = {};
             element.firstEntry = std::uint8_t(entryCount);
             element.firstRange = std::uint8_t(rangeCount);
             const bool isSet = p.Is(i, u'[');
@@ -306,15 +311,14 @@ public:
             }
             element.entryCount = std::uint8_t(entryCount - element.firstEntry);
             element.rangeCount = std::uint8_t(rangeCount - element.firstRange);
-            if (!p.IsQuantifier(i)) {
-                elements[elementCount++] = element;
+            FillAsciiMembers(element);
+            ++elementCount;
+            if (!p.IsQuantifier(i))
                 continue;
-            }
             // X+ is X followed by X*.
             if (p.Is(i, u'+'))
                 elements[elementCount++] = element;
-            element.repeats = true;
-            elements[elementCount++] = element;
+            elements[elementCount - 1].repeats = true;
             ++i;
             if (isSet && p.IsQuantifier(i))
                 return false;
@@ -324,8 +328,35 @@ public:
         return true;
     }
 
+    void FillAsciiMembers(Element& element) const
+    {
+        auto set = [&element](unsigned c) { element.ascii[c >> 6] |= std::uint64_t(1) << (c & 63); };
+        element.ascii = {};
+        if (element.any) {
+            element.ascii = {~std::uint64_t(0), ~std::uint64_t(0)};
+            return;
+        }
+        for (int k = element.firstEntry; k < element.firstEntry + element.entryCount; ++k) {
+            if (entries[k] < 128)
+                set(entries[k]);
+        }
+        for (int k = element.firstRange; k < element.firstRange + element.rangeCount; ++k) {
+            const unsigned low = ranges[k].low;
+            const unsigned high = std::min<unsigned>(ranges[k].high, 127);
+            for (unsigned word = 0; word < 2 && low <= high; ++word) {
+                // The bits of [low, high] that fall in this word's 64 characters.
+                const unsigned first = std::max(low, word * 64);
+                const unsigned last = std::min(high, word * 64 + 63);
+                if (first <= last)
+                    element.ascii[word] |= (~std::uint64_t(0) >> (63 - (last - first))) << (first - word * 64);
+            }
+        }
+    }
+
     bool Accepts(const Element& element, char16_t folded) const
     {
+        if (folded < 128)
+            return bool(element.ascii[folded >> 6] >> (folded & 63) & 1) != element.negated;
         if (element.any)
             return true;
         bool member = false;
@@ -338,6 +369,7 @@ public:
 
     const Folding& fold;
     Anchor anchor = Anchor::None;
+
     // Only the first count entries of each table are ever read.
     std::array<Element, kMaxElements> elements;
     int elementCount = 0;
@@ -421,7 +453,7 @@ public:
     // The leftmost match that starts at or after from (the one greedy backtracking finds there).
     bool FirstMatchFrom(qsizetype from, Match& match)
     {
-        seen_.fill(-1);
+        std::fill_n(seen_.begin(), pattern_.elementCount + 1, -1);
         int current = 0;
         counts_[0] = 0;
         bool found = false;
