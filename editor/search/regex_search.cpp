@@ -40,6 +40,10 @@ constexpr char16_t kIdeographicSpace = 0x3000;
 constexpr char16_t kCjkBlockFirst = 0x3000; // CJK symbols, hiragana and katakana
 constexpr char16_t kHalfWidthKanaFirst = 0xFF61;
 constexpr char16_t kHalfWidthKanaLast = 0xFF9F;
+constexpr char16_t kSpacingVoicedMark = 0x309B;
+constexpr char16_t kSpacingSemiVoicedMark = 0x309C;
+constexpr char16_t kHalfWidthVoicedMark = 0xFF9E;
+constexpr char16_t kHalfWidthSemiVoicedMark = 0xFF9F;
 constexpr char16_t kFullWidthSignFirst = 0xFFE0; // the full-width cent, pound, not, macron, broken bar, yen, won
 constexpr char16_t kFullWidthSignLast = 0xFFE6;
 
@@ -60,8 +64,8 @@ struct WidthTables {
                 halfOfCjk[full[0].unicode() - kCjkBlockFirst] = half;
         }
         // Besides the combining sound marks that the half-width ones decompose to, the spacing ones.
-        halfOfCjk[0x309B - kCjkBlockFirst] = 0xFF9E;
-        halfOfCjk[0x309C - kCjkBlockFirst] = 0xFF9F;
+        halfOfCjk[kSpacingVoicedMark - kCjkBlockFirst] = kHalfWidthVoicedMark;
+        halfOfCjk[kSpacingSemiVoicedMark - kCjkBlockFirst] = kHalfWidthSemiVoicedMark;
         for (char16_t sign = kFullWidthSignFirst; sign <= kFullWidthSignLast; ++sign) {
             const QString narrow = QChar(sign).decomposition();
             halfOfSign[sign - kFullWidthSignFirst] = narrow.size() == 1 ? narrow[0].unicode() : sign;
@@ -109,7 +113,9 @@ public:
                     && candidates[i] <= kFullWidthAsciiLast - kFullWidthOffset)
                     candidates[n++] = char16_t(candidates[i] + kFullWidthOffset);
             }
-            for (int i = 0; i < int(widths_->halfOfCjk.size()) && n < int(candidates.size()); ++i) {
+            // The CJK block folds only to the blank and to half-width kana.
+            const bool cjkFolds = t == u' ' || (t >= kHalfWidthKanaFirst && t <= kHalfWidthKanaLast);
+            for (int i = 0; cjkFolds && i < int(widths_->halfOfCjk.size()) && n < int(candidates.size()); ++i) {
                 if (widths_->halfOfCjk[i] == t)
                     candidates[n++] = char16_t(kCjkBlockFirst + i);
             }
@@ -148,9 +154,10 @@ private:
 // it stands for itself (escaped, or the regular-expression flag is off) and whether a "[" opens a
 // negated set.
 struct PreparedPattern {
-    std::array<char16_t, kMaxUnits> units{};
-    std::array<bool, kMaxUnits> literal{};
-    std::array<bool, kMaxUnits> negatedSet{};
+    // Only the first size entries are ever read.
+    std::array<char16_t, kMaxUnits> units;
+    std::array<bool, kMaxUnits> literal;
+    std::array<bool, kMaxUnits> negatedSet;
     qsizetype size = 0;
     Anchor anchor = Anchor::None;
 
@@ -217,7 +224,7 @@ void PreparePattern(QStringView pattern, bool regularExpression, PreparedPattern
             prepared.Append(c.unicode(), true);
         return;
     }
-    std::array<char16_t, kMaxUnits> rewritten{};
+    std::array<char16_t, kMaxUnits> rewritten;
     const qsizetype rewrittenSize = RewriteDotRepeats(pattern, rewritten);
     const QStringView source = rewrittenSize >= 0 ? QStringView(rewritten.data(), rewrittenSize) : pattern;
 
@@ -251,13 +258,16 @@ struct Range {
 };
 
 struct Element {
-    bool repeats = false;
-    bool negated = false;
-    bool any = false;
-    std::uint8_t firstEntry = 0;
-    std::uint8_t entryCount = 0;
-    std::uint8_t firstRange = 0;
-    std::uint8_t rangeCount = 0;
+    // Which folded ASCII characters belong to the element (negation not applied), so that the
+    // common case is one bit test.
+    std::array<std::uint64_t, 2> ascii;
+    bool repeats;
+    bool negated;
+    bool any;
+    std::uint8_t firstEntry;
+    std::uint8_t entryCount;
+    std::uint8_t firstRange;
+    std::uint8_t rangeCount;
 };
 
 // The compiled pattern; entries and range ends are held folded.
@@ -272,7 +282,9 @@ public:
         anchor = p.anchor;
         qsizetype i = 0;
         while (i < p.size) {
-            Element element;
+            // Built in place: a copy of a freshly written element stalls on its byte stores.
+            Element& element = elements[elementCount];
+            element = {};
             element.firstEntry = std::uint8_t(entryCount);
             element.firstRange = std::uint8_t(rangeCount);
             const bool isSet = p.Is(i, u'[');
@@ -299,15 +311,14 @@ public:
             }
             element.entryCount = std::uint8_t(entryCount - element.firstEntry);
             element.rangeCount = std::uint8_t(rangeCount - element.firstRange);
-            if (!p.IsQuantifier(i)) {
-                elements[elementCount++] = element;
+            FillAsciiMembers(element);
+            ++elementCount;
+            if (!p.IsQuantifier(i))
                 continue;
-            }
             // X+ is X followed by X*.
             if (p.Is(i, u'+'))
                 elements[elementCount++] = element;
-            element.repeats = true;
-            elements[elementCount++] = element;
+            elements[elementCount - 1].repeats = true;
             ++i;
             if (isSet && p.IsQuantifier(i))
                 return false;
@@ -317,8 +328,35 @@ public:
         return true;
     }
 
+    void FillAsciiMembers(Element& element) const
+    {
+        auto set = [&element](unsigned c) { element.ascii[c >> 6] |= std::uint64_t(1) << (c & 63); };
+        element.ascii = {};
+        if (element.any) {
+            element.ascii = {~std::uint64_t(0), ~std::uint64_t(0)};
+            return;
+        }
+        for (int k = element.firstEntry; k < element.firstEntry + element.entryCount; ++k) {
+            if (entries[k] < 128)
+                set(entries[k]);
+        }
+        for (int k = element.firstRange; k < element.firstRange + element.rangeCount; ++k) {
+            const unsigned low = ranges[k].low;
+            const unsigned high = std::min<unsigned>(ranges[k].high, 127);
+            for (unsigned word = 0; word < 2 && low <= high; ++word) {
+                // The bits of [low, high] that fall in this word's 64 characters.
+                const unsigned first = std::max(low, word * 64);
+                const unsigned last = std::min(high, word * 64 + 63);
+                if (first <= last)
+                    element.ascii[word] |= (~std::uint64_t(0) >> (63 - (last - first))) << (first - word * 64);
+            }
+        }
+    }
+
     bool Accepts(const Element& element, char16_t folded) const
     {
+        if (folded < 128)
+            return bool(element.ascii[folded >> 6] >> (folded & 63) & 1) != element.negated;
         if (element.any)
             return true;
         bool member = false;
@@ -331,34 +369,68 @@ public:
 
     const Folding& fold;
     Anchor anchor = Anchor::None;
-    std::array<Element, kMaxElements> elements{};
+
+    // Only the first count entries of each table are ever read.
+    std::array<Element, kMaxElements> elements;
     int elementCount = 0;
-    std::array<char16_t, kMaxUnits> entries{};
+    std::array<char16_t, kMaxUnits> entries;
     int entryCount = 0;
-    std::array<Range, kMaxUnits> ranges{};
+    std::array<Range, kMaxUnits> ranges;
     int rangeCount = 0;
 };
 
-qsizetype ScanForUnits(const char16_t* text, qsizetype from, qsizetype length, const char16_t* units, int count)
-{
+// A few units that a text unit is compared with; count -1 when they are too many to list.
+struct UnitSet {
+    std::array<char16_t, 8> units{};
+    int count = -1;
+
+    bool Contains(char16_t unit) const
+    {
+        for (int i = 0; i < count; ++i) {
+            if (unit == units[i])
+                return true;
+        }
+        return false;
+    }
+};
+
 #if defined(__SSE2__)
-    __m128i wanted[8];
-    for (int i = 0; i < count; ++i)
-        wanted[i] = _mm_set1_epi16(short(units[i]));
-    for (; from + 8 <= length; from += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-        __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
-        for (int i = 1; i < count; ++i)
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
+// The lanes of eight units that equal one of the set's units.
+__m128i LanesIn(const __m128i* wanted, int count, const char16_t* text)
+{
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
+    for (int i = 1; i < count; ++i)
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[i]));
+    return hits;
+}
+#endif
+
+// The first p at or after from with text[p] in head and, when tail is listed, text[p + tailOffset]
+// in tail (p + tailOffset below length); length when there is none.
+qsizetype ScanForUnits(const char16_t* text, qsizetype from, qsizetype length, const UnitSet& head,
+                       qsizetype tailOffset = 0, const UnitSet* tail = nullptr)
+{
+    if (!tail)
+        tailOffset = 0;
+#if defined(__SSE2__)
+    __m128i headWanted[8];
+    __m128i tailWanted[8];
+    for (int i = 0; i < head.count; ++i)
+        headWanted[i] = _mm_set1_epi16(short(head.units[i]));
+    for (int i = 0; tail && i < tail->count; ++i)
+        tailWanted[i] = _mm_set1_epi16(short(tail->units[i]));
+    for (; from + tailOffset + 8 <= length; from += 8) {
+        __m128i hits = LanesIn(headWanted, head.count, text + from);
+        if (tail)
+            hits = _mm_and_si128(hits, LanesIn(tailWanted, tail->count, text + from + tailOffset));
         if (const int mask = _mm_movemask_epi8(hits))
             return from + __builtin_ctz(unsigned(mask)) / 2;
     }
 #endif
-    for (; from < length; ++from) {
-        for (int i = 0; i < count; ++i) {
-            if (text[from] == units[i])
-                return from;
-        }
+    for (; from + tailOffset < length; ++from) {
+        if (head.Contains(text[from]) && (!tail || tail->Contains(text[from + tailOffset])))
+            return from;
     }
     return length;
 }
@@ -381,7 +453,7 @@ public:
     // The leftmost match that starts at or after from (the one greedy backtracking finds there).
     bool FirstMatchFrom(qsizetype from, Match& match)
     {
-        seen_.fill(-1);
+        std::fill_n(seen_.begin(), pattern_.elementCount + 1, -1);
         int current = 0;
         counts_[0] = 0;
         bool found = false;
@@ -459,7 +531,8 @@ private:
         }
     }
 
-    // The elements a match's first unit may meet: up to the first one that must match once.
+    // The elements a match's first unit may meet: up to the first one that must match once. When
+    // the pattern starts with single characters that match once, the last of them screens too.
     void PrepareStartScan()
     {
         startElements_ = 0;
@@ -470,24 +543,47 @@ private:
             return;
         }
         ++startElements_;
-        startUnitCount_ = 0;
+        startUnits_.count = 0;
         for (int e = 0; e < startElements_; ++e) {
             const Element& element = pattern_.elements[e];
             if (element.any || element.negated || element.rangeCount > 0) {
-                startUnitCount_ = -1;
+                startUnits_.count = -1;
                 return;
             }
             for (int k = element.firstEntry; k < element.firstEntry + element.entryCount; ++k) {
-                std::array<char16_t, 8> forms{};
-                const int n = pattern_.fold.UnitsFoldingTo(pattern_.entries[k], forms);
-                if (startUnitCount_ + n > int(startUnits_.size())) {
-                    startUnitCount_ = -1;
+                if (!AddFormsOf(pattern_.entries[k], startUnits_))
                     return;
-                }
-                std::copy_n(forms.begin(), n, startUnits_.begin() + startUnitCount_);
-                startUnitCount_ += n;
             }
         }
+        int prefix = 0;
+        while (prefix < pattern_.elementCount && IsSingleCharacter(pattern_.elements[prefix]))
+            ++prefix;
+        if (startElements_ == 1 && prefix >= 2) {
+            tailUnits_.count = 0;
+            tailOffset_ = prefix - 1;
+            AddFormsOf(pattern_.entries[pattern_.elements[tailOffset_].firstEntry], tailUnits_);
+        }
+    }
+
+    static bool IsSingleCharacter(const Element& element)
+    {
+        return !element.repeats && !element.any && !element.negated && element.entryCount == 1
+               && element.rangeCount == 0;
+    }
+
+    // The text units that fold to the folded character, added to the set; false (and the set
+    // unlisted) when they do not fit.
+    bool AddFormsOf(char16_t folded, UnitSet& set) const
+    {
+        std::array<char16_t, 8> forms{};
+        const int n = pattern_.fold.UnitsFoldingTo(folded, forms);
+        if (set.count < 0 || set.count + n > int(set.units.size())) {
+            set.count = -1;
+            return false;
+        }
+        std::copy_n(forms.begin(), n, set.units.begin() + set.count);
+        set.count += n;
+        return true;
     }
 
     bool MayStartWith(char16_t unit) const
@@ -507,15 +603,15 @@ private:
             if (p == 0)
                 return 0;
             for (qsizetype from = p - 1;; from = p) {
-                p = ScanForUnits(text_, from, length_, &kLf, 1) + 1;
+                p = ScanForUnits(text_, from, length_, kLineFeed) + 1;
                 if (p >= length_ || LineStartAt(p))
                     return std::min(p, length_);
             }
         }
         if (everyStart_)
             return p;
-        if (startUnitCount_ >= 0)
-            return ScanForUnits(text_, p, length_, startUnits_.data(), startUnitCount_);
+        if (startUnits_.count >= 0)
+            return ScanForUnits(text_, p, length_, startUnits_, tailOffset_, tailUnits_.count >= 0 ? &tailUnits_ : nullptr);
         while (p < length_ && !MayStartWith(text_[p]))
             ++p;
         return p;
@@ -524,13 +620,16 @@ private:
     const CompiledPattern& pattern_;
     const char16_t* text_;
     qsizetype length_;
-    std::array<std::array<Thread, kMaxStates>, 2> lists_{};
+    // Only the first counts_ threads of each list are ever read; seen_ is filled per search.
+    std::array<std::array<Thread, kMaxStates>, 2> lists_;
     std::array<int, 2> counts_{};
-    std::array<qsizetype, kMaxStates> seen_{};
+    std::array<qsizetype, kMaxStates> seen_;
     int startElements_ = 0;
     bool everyStart_ = false;
-    std::array<char16_t, 8> startUnits_{};
-    int startUnitCount_ = -1; // -1: the start elements are tested unit by unit
+    UnitSet startUnits_;  // unlisted: the start elements are tested unit by unit
+    UnitSet tailUnits_;
+    qsizetype tailOffset_ = 0;
+    static constexpr UnitSet kLineFeed = {{kLf}, 1};
 };
 
 } // namespace

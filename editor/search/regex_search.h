@@ -5,6 +5,14 @@
 // literal. With the regular-expression flag off every pattern character is literal, but case and
 // width folding still apply, so it also serves the width-insensitive literal search.
 //
+// ".*" and ".+" never run over a control character (line ends and tabs included); a lone "."
+// takes any character. "^" holds at the text's start and after CR LF, "$" at the text's end and
+// before CR LF. Of the matches at the leftmost start, the one greedy backtracking would find is
+// taken (a repetition gives back what the rest of the pattern needs, and repetitions at the end
+// may match nothing); the time is linear in the text times the pattern, whatever the pattern.
+// Widths alike: full-width ASCII forms, the ideographic space and the katakana with a one-unit
+// half-width form compare as their half-width forms; without case only ASCII letters fold.
+//
 // Every search compiles its pattern into tables of its own on the stack: searches on any number
 // of threads never share state, and nothing here shows a window.
 

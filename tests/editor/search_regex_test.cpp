@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -164,6 +166,12 @@ std::vector<Row> Rows()
         // Every "a" runs to the ";" and must give back; a limit on give-backs missed the last one.
         {"many give-backs", u"a[^;]*b"_s, Repeat(u"ac;"_s, 12) + u"ab"_s, Defaults, 36, 2, {}, Py},
 
+        // Long texts: the first and last characters of a literal start screen many places at once.
+        {"long text, match at the end", u"abc"_s, Repeat(u"ab c"_s, 300) + u"\uFF21\uFF42c"_s, WidthsAlike, 1200, 3},
+        {"long text, the end cuts the last candidate", u"abc"_s, Repeat(u"x"_s, 300) + u"ab"_s, Defaults, kNone, 0,
+         {}, Py},
+        {"long text, case kept", u"Abc"_s, Repeat(u"abc "_s, 300) + u"Abc"_s, Case, 1200, 3, {}, Py},
+
         // The last match: each search goes on from the end of the one before.
         {"last of three", u"ab"_s, u"ab ab ab"_s, Last, 6, 2, {}, Py},
         {"last match of a repeat", u"a+"_s, u"aa baaa b"_s, Last, 4, 3, {}, Py},
@@ -218,8 +226,9 @@ TEST(SearchRegexTest, CaseTable)
         const Found found = Search(row.pattern, row.text, row.options);
         EXPECT_EQ(found.error, row.error) << Describe(row);
         EXPECT_EQ(found.start, row.start) << Describe(row);
-        if (row.start != kNone)
+        if (row.start != kNone) {
             EXPECT_EQ(found.length, row.length) << Describe(row);
+        }
     }
 }
 
@@ -248,15 +257,11 @@ for row in rows:
 print(json.dumps(answers))
 )";
 
-TEST(SearchRegexTest, PlainAsciiRowsAgreeWithPython)
+// Python's answers to the rows (start and length, or none); empty when Python cannot be run.
+std::optional<std::vector<Found>> PythonAnswers(const std::vector<Row>& rows)
 {
-    std::vector<Row> rows;
     QJsonArray requests;
-    for (const Row& row : Rows()) {
-        if (!row.python)
-            continue;
-        ASSERT_FALSE(row.options & (Literal | WidthsAlike)) << Describe(row);
-        rows.push_back(row);
+    for (const Row& row : rows) {
         requests.append(QJsonObject{{u"pattern"_s, row.pattern},
                                     {u"text"_s, row.text},
                                     {u"case"_s, bool(row.options & Case)},
@@ -265,21 +270,72 @@ TEST(SearchRegexTest, PlainAsciiRowsAgreeWithPython)
     QProcess python;
     python.start(u"python3"_s, {u"-c"_s, QString::fromUtf8(kPythonSearch)});
     if (!python.waitForStarted(10000))
-        GTEST_SKIP() << "python3 is not available";
+        return std::nullopt;
     python.write(QJsonDocument(requests).toJson(QJsonDocument::Compact));
     python.closeWriteChannel();
-    ASSERT_TRUE(python.waitForFinished(30000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QJsonArray answers = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-    ASSERT_EQ(answers.size(), qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QJsonValue answer = answers[qsizetype(i)];
-        const qsizetype pythonStart = answer.isNull() ? kNone : answer[0].toInteger();
-        const Found found = Search(rows[i].pattern, rows[i].text, rows[i].options);
-        EXPECT_EQ(found.start, pythonStart) << Describe(rows[i]);
-        if (pythonStart != kNone)
-            EXPECT_EQ(found.length, answer[1].toInteger()) << Describe(rows[i]);
+    std::vector<Found> answers;
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return answers;
     }
+    for (const QJsonValue answer : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
+        answers.push_back(answer.isNull() ? Found{} : Found{answer[0].toInteger(), answer[1].toInteger()});
+    return answers;
+}
+
+void ExpectSameAsPython(const std::vector<Row>& rows)
+{
+    const std::optional<std::vector<Found>> answers = PythonAnswers(rows);
+    if (!answers)
+        GTEST_SKIP() << "python3 is not available";
+    ASSERT_EQ(answers->size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Found found = Search(rows[i].pattern, rows[i].text, rows[i].options);
+        EXPECT_EQ(found.start, (*answers)[i].start) << Describe(rows[i]) << " on \"" << rows[i].text.toStdString() << '"';
+        if (found.start != kNone && found.start == (*answers)[i].start) {
+            EXPECT_EQ(found.length, (*answers)[i].length) << Describe(rows[i]) << " on \"" << rows[i].text.toStdString()
+                                                          << '"';
+        }
+    }
+}
+
+TEST(SearchRegexTest, PlainAsciiRowsAgreeWithPython)
+{
+    std::vector<Row> rows;
+    for (const Row& row : Rows()) {
+        if (row.python) {
+            ASSERT_FALSE(row.options & (Literal | WidthsAlike)) << Describe(row);
+            rows.push_back(row);
+        }
+    }
+    ExpectSameAsPython(rows);
+}
+
+// Random patterns of the part of the dialect Python shares (characters, ".", sets, ranges,
+// negation, "*" and "+", no anchors) over short texts of few letters, where repetitions must give
+// back in every way: the engine must pick the match Python's backtracking picks.
+TEST(SearchRegexTest, RandomPatternsAgreeWithPython)
+{
+    std::mt19937 random(20240611);
+    auto pick = [&random](std::initializer_list<const char16_t*> choices) {
+        return QString::fromUtf16(choices.begin()[random() % choices.size()]);
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 3000; ++i) {
+        QString pattern;
+        const int elements = 1 + int(random() % 6);
+        for (int e = 0; e < elements; ++e) {
+            pattern += pick({u"a", u"b", u"c", u"A", u".", u"[ab]", u"[^a]", u"[a-b]", u"[^bc]"});
+            pattern += pick({u"", u"", u"*", u"+"});
+        }
+        QString text;
+        const int length = int(random() % 12);
+        for (int t = 0; t < length; ++t)
+            text += pick({u"a", u"b", u"c", u"A", u"B"});
+        const unsigned options = (random() % 2 ? Case : Defaults) | (random() % 3 == 0 ? Last : Defaults);
+        rows.push_back({"random", pattern, text, options, kNone, 0});
+    }
+    ExpectSameAsPython(rows);
 }
 
 // Patterns on which a backtracking matcher takes time exponential in the pattern or quadratic in
@@ -304,8 +360,9 @@ TEST(SearchRegexTest, HostilePatternsFinish)
         const Found found = Search(row.pattern, row.text, row.options);
         EXPECT_EQ(found.error, RegexError::None) << Describe(row);
         EXPECT_EQ(found.start, row.start) << Describe(row);
-        if (row.start != kNone)
+        if (row.start != kNone) {
             EXPECT_EQ(found.length, row.length) << Describe(row);
+        }
     }
 }
 

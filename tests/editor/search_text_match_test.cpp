@@ -13,24 +13,13 @@ namespace {
 
 constexpr qsizetype kNone = -1;
 
-FindOptions Options(bool matchCase, bool widthsDistinct, bool regularExpression, bool wholeWord, bool multiText)
-{
-    FindOptions options;
-    options.matchCase = matchCase;
-    options.widthsDistinct = widthsDistinct;
-    options.regularExpression = regularExpression;
-    options.wholeWord = wholeWord;
-    options.multiText = multiText;
-    return options;
-}
-
-const FindOptions Plain = Options(false, true, false, false, false);
-const FindOptions PlainCase = Options(true, true, false, false, false);
-const FindOptions Regex = Options(false, true, true, false, false);
-const FindOptions WidthsAlike = Options(false, false, false, false, false);
-const FindOptions WholeWord = Options(false, true, false, true, false);
-const FindOptions MultiText = Options(false, true, false, false, true);
-const FindOptions MultiTextRegex = Options(false, true, true, false, true);
+const FindOptions Plain{};
+const FindOptions PlainCase{.matchCase = true};
+const FindOptions Regex{.regularExpression = true};
+const FindOptions WidthsAlike{.widthsDistinct = false};
+const FindOptions WholeWord{.wholeWord = true};
+const FindOptions MultiText{.multiText = true};
+const FindOptions MultiTextRegex{.regularExpression = true, .multiText = true};
 
 TEST(SearchTextMatchTest, EngineByOptions)
 {
