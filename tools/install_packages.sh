@@ -12,7 +12,7 @@ packages=(
   openssl libssl-dev
   dovecot-core dovecot-pop3d
   postfix
-  fetchmail
+  fetchmail grep
   xdg-utils desktop-file-utils libglib2.0-bin
 )
 
