@@ -3,6 +3,7 @@
 
 #include "app/startup_neighbours.h"
 #include "editor/keywords/keyword_sets.h"
+#include "editor/template/template_store.h"
 #include "extensions/menu_tool_manager.h"
 #include "foundation/data_folder.h"
 #include "mail/mark_manager.h"
@@ -30,6 +31,28 @@ public:
         if (CMainFrame* frame = TheMainFrame())
             frame->showMinimized();
     }
+    // ---- Template store: the six title indexes, saved at exit in the order they were loaded
+    void LoadTemplateIndexes() override
+    {
+        CTemplateManeger& store = TheTemplateManager();
+        store.LoadSubjectIndex();
+        store.LoadBodyIndex();
+        store.LoadSignatureIndex();
+        store.LoadReplyHeaderIndex();
+        store.LoadExtraHeaderIndex();
+        store.LoadForwardHeaderIndex();
+    }
+    void SaveTemplateIndexes() override
+    {
+        CTemplateManeger& store = TheTemplateManager();
+        store.SaveSubjectIndex();
+        store.SaveBodyIndex();
+        store.SaveSignatureIndex();
+        store.SaveReplyHeaderIndex();
+        store.SaveExtraHeaderIndex();
+        store.SaveForwardHeaderIndex();
+    }
+    // ---- (end of template store)
 };
 
 AppStartupNeighbours neutralNeighbours;

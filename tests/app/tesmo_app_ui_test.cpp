@@ -5,6 +5,7 @@
 
 #include "app/child_frame_window.h"
 #include "app/startup_neighbours.h"
+#include "editor/template/template_store.h"
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
@@ -212,5 +213,54 @@ TEST_F(TesmoAppTest, ARefusedPasswordEndsTheStartButSavesWhatWasLoaded)
     EXPECT_TRUE(recorder.steps.contains(u"save account settings"_s));
     EXPECT_EQ(platform::GetPrivateProfileInt(u"Settings", u"UsedCount", 0, ProfilePath()), 1);
 }
+
+
+// ---- Template store: the start-up loads the six title indexes, the exit writes them back
+TEST_F(TesmoAppTest, TheTemplateTitlesAreLoadedAtTheStartAndSavedAtTheExit)
+{
+    peers::DemoAccount account;
+    account.accountName = u"Work"_s;
+    account.password = u"not-used"_s;
+    QString error;
+    ASSERT_TRUE(peers::WriteDemoDataFolder(dataFolder, DataFolderInput.programFilePath, account, &error))
+        << error.toStdString();
+    ScopedSetting<AccountTableSlot> slot{*TheAccountManager().Slot(0)};
+    ScopedSetting<CTemplateManeger> store{TheTemplateManager()};
+    SetStartupExitServices(nullptr);
+    // Count, then each title in UTF-16LE with a two-byte zero.
+    const auto index = [](const QStringList& titles) {
+        QByteArray bytes(4, '\0');
+        bytes[0] = char(titles.size());
+        for (const QString& title : titles) {
+            for (QChar c : title)
+                bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+            bytes.append(2, '\0');
+        }
+        return bytes;
+    };
+    const QString templates = dataFolder + u"Template/"_s;
+    ASSERT_TRUE(QDir().mkpath(templates));
+    QFile subjects(templates + u"subject.inx"_s);
+    ASSERT_TRUE(subjects.open(QIODevice::WriteOnly));
+    subjects.write(index({u"挨拶"_s, u"Greeting"_s}));
+    subjects.close();
+
+    CTesmoApp app;
+    app.commandLineText = Pattern();
+    ModalRecorder boxes;
+    ASSERT_TRUE(app.InitInstance()) << boxes.texts().join(u'\n').toStdString();
+    CTemplateManeger& loaded = TheTemplateManager();
+    ASSERT_EQ(loaded.subjects.count, 2);
+    EXPECT_EQ(loaded.subjects.titles[1], u"Greeting"_s);
+    loaded.subjects.titles[loaded.subjects.count++] = u"追加"_s;
+    app.ExitInstance();
+
+    ASSERT_TRUE(subjects.open(QIODevice::ReadOnly));
+    EXPECT_EQ(subjects.readAll(), index({u"挨拶"_s, u"Greeting"_s, u"追加"_s}));
+    QFile forward(templates + u"forward.inx"_s);
+    ASSERT_TRUE(forward.open(QIODevice::ReadOnly));
+    EXPECT_EQ(forward.readAll(), index({}));
+}
+// ---- (end of template store)
 
 }  // namespace
