@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <span>
 
 namespace {
 

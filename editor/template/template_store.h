@@ -18,7 +18,6 @@
 #include <QtGlobal>
 
 #include <array>
-#include <span>
 
 // Titles each kind holds at most.
 inline constexpr int kMaxSubjectTitles = 100;

@@ -114,7 +114,8 @@ protected:
     {
         platform::SetFileFaultHook({});
         platform::SetRefusalBeep(previousBeep_);
-        QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const QString& folder : {root_.path(), folder_})
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     QString path(const QString& name) const { return folder_ + name; }
