@@ -144,18 +144,42 @@ bool DeleteContent(const TemplateKind& kind, const QString& title)
 
 }  // namespace
 
-void CTemplateManeger::LoadSubjectIndex() { LoadIndex(kSubjectKind, subjects.count, subjects.titles); }
-bool CTemplateManeger::SaveSubjectIndex() { return SaveIndex(kSubjectKind, subjects.count, subjects.titles); }
-void CTemplateManeger::LoadBodyIndex() { LoadIndex(kBodyKind, bodies.count, bodies.titles); }
-bool CTemplateManeger::SaveBodyIndex() { return SaveIndex(kBodyKind, bodies.count, bodies.titles); }
-void CTemplateManeger::LoadSignatureIndex() { LoadIndex(kSignatureKind, signatures.count, signatures.titles); }
-bool CTemplateManeger::SaveSignatureIndex() { return SaveIndex(kSignatureKind, signatures.count, signatures.titles); }
-void CTemplateManeger::LoadReplyHeaderIndex() { LoadIndex(kReplyHeaderKind, replyHeaders.count, replyHeaders.titles); }
+void CTemplateManeger::LoadSubjectIndex()
+{
+    LoadIndex(kSubjectKind, subjects.count, subjects.titles);
+}
+bool CTemplateManeger::SaveSubjectIndex()
+{
+    return SaveIndex(kSubjectKind, subjects.count, subjects.titles);
+}
+void CTemplateManeger::LoadBodyIndex()
+{
+    LoadIndex(kBodyKind, bodies.count, bodies.titles);
+}
+bool CTemplateManeger::SaveBodyIndex()
+{
+    return SaveIndex(kBodyKind, bodies.count, bodies.titles);
+}
+void CTemplateManeger::LoadSignatureIndex()
+{
+    LoadIndex(kSignatureKind, signatures.count, signatures.titles);
+}
+bool CTemplateManeger::SaveSignatureIndex()
+{
+    return SaveIndex(kSignatureKind, signatures.count, signatures.titles);
+}
+void CTemplateManeger::LoadReplyHeaderIndex()
+{
+    LoadIndex(kReplyHeaderKind, replyHeaders.count, replyHeaders.titles);
+}
 bool CTemplateManeger::SaveReplyHeaderIndex()
 {
     return SaveIndex(kReplyHeaderKind, replyHeaders.count, replyHeaders.titles);
 }
-void CTemplateManeger::LoadExtraHeaderIndex() { LoadIndex(kExtraHeaderKind, extraHeaders.count, extraHeaders.titles); }
+void CTemplateManeger::LoadExtraHeaderIndex()
+{
+    LoadIndex(kExtraHeaderKind, extraHeaders.count, extraHeaders.titles);
+}
 bool CTemplateManeger::SaveExtraHeaderIndex()
 {
     return SaveIndex(kExtraHeaderKind, extraHeaders.count, extraHeaders.titles);
@@ -177,7 +201,10 @@ QString CTemplateManeger::ReadSubjectContent(QString title, int expand)
 {
     return ReadContent(kSubjectKind, title, expand != 0);
 }
-bool CTemplateManeger::DeleteSubjectContent(QString title) { return DeleteContent(kSubjectKind, title); }
+bool CTemplateManeger::DeleteSubjectContent(QString title)
+{
+    return DeleteContent(kSubjectKind, title);
+}
 
 bool CTemplateManeger::WriteBodyContent(QString title, const QString& text)
 {
@@ -187,7 +214,10 @@ QString CTemplateManeger::ReadBodyContent(QString title, int expand)
 {
     return ReadContent(kBodyKind, title, expand != 0);
 }
-bool CTemplateManeger::DeleteBodyContent(QString title) { return DeleteContent(kBodyKind, title); }
+bool CTemplateManeger::DeleteBodyContent(QString title)
+{
+    return DeleteContent(kBodyKind, title);
+}
 
 bool CTemplateManeger::WriteSignatureContent(QString title, const QString& text)
 {
@@ -197,21 +227,36 @@ QString CTemplateManeger::ReadSignatureContent(QString title, int expand)
 {
     return ReadContent(kSignatureKind, title, expand != 0);
 }
-bool CTemplateManeger::DeleteSignatureContent(QString title) { return DeleteContent(kSignatureKind, title); }
+bool CTemplateManeger::DeleteSignatureContent(QString title)
+{
+    return DeleteContent(kSignatureKind, title);
+}
 
 bool CTemplateManeger::WriteReplyHeaderContent(QString title, const QString& text)
 {
     return WriteContent(kReplyHeaderKind, title, text);
 }
-QString CTemplateManeger::ReadReplyHeaderContent(QString title) { return ReadContent(kReplyHeaderKind, title, false); }
-bool CTemplateManeger::DeleteReplyHeaderContent(QString title) { return DeleteContent(kReplyHeaderKind, title); }
+QString CTemplateManeger::ReadReplyHeaderContent(QString title)
+{
+    return ReadContent(kReplyHeaderKind, title, false);
+}
+bool CTemplateManeger::DeleteReplyHeaderContent(QString title)
+{
+    return DeleteContent(kReplyHeaderKind, title);
+}
 
 bool CTemplateManeger::WriteExtraHeaderContent(QString title, const QString& text)
 {
     return WriteContent(kExtraHeaderKind, title, text);
 }
-QString CTemplateManeger::ReadExtraHeaderContent(QString title) { return ReadContent(kExtraHeaderKind, title, false); }
-bool CTemplateManeger::DeleteExtraHeaderContent(QString title) { return DeleteContent(kExtraHeaderKind, title); }
+QString CTemplateManeger::ReadExtraHeaderContent(QString title)
+{
+    return ReadContent(kExtraHeaderKind, title, false);
+}
+bool CTemplateManeger::DeleteExtraHeaderContent(QString title)
+{
+    return DeleteContent(kExtraHeaderKind, title);
+}
 
 bool CTemplateManeger::WriteForwardHeaderContent(QString title, const QString& text)
 {
@@ -221,7 +266,10 @@ QString CTemplateManeger::ReadForwardHeaderContent(QString title)
 {
     return ReadContent(kForwardHeaderKind, title, false);
 }
-bool CTemplateManeger::DeleteForwardHeaderContent(QString title) { return DeleteContent(kForwardHeaderKind, title); }
+bool CTemplateManeger::DeleteForwardHeaderContent(QString title)
+{
+    return DeleteContent(kForwardHeaderKind, title);
+}
 
 QString CTemplateManeger::FindExtraHeaderTitle(const QString& content) const
 {

@@ -26,7 +26,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 int beeps = 0;
-void CountBeep() { ++beeps; }
+void CountBeep()
+{
+    ++beeps;
+}
 
 // UTF-16LE code units, byte by byte, without a byte-order mark.
 QByteArray Utf16Le(const QString& text)
@@ -72,11 +75,11 @@ struct Kind {
     std::function<QString(const QString&)> read;  // never expanded
 };
 
-#define KIND_OPS(member, Name)                                                                              \
+#define KIND_OPS(member, Name)                                                                                     \
     [](CTemplateManeger& m) { m.Load##Name##Index(); }, [](CTemplateManeger& m) { return m.Save##Name##Index(); }, \
-        [](CTemplateManeger& m) -> int& { return m.member.count; },                                         \
-        [](CTemplateManeger& m) { return m.member.titles.data(); },                                         \
-        [](const QString& t, const QString& x) { return CTemplateManeger::Write##Name##Content(t, x); },    \
+        [](CTemplateManeger& m) -> int& { return m.member.count; },                                                \
+        [](CTemplateManeger& m) { return m.member.titles.data(); },                                                \
+        [](const QString& t, const QString& x) { return CTemplateManeger::Write##Name##Content(t, x); },           \
         [](const QString& t) { return CTemplateManeger::Delete##Name##Content(t); }
 
 const std::vector<Kind>& Kinds()
@@ -206,7 +209,9 @@ TEST_F(TemplateStoreTest, IndexLoadLimits)
     const auto padded = [](qint64 size) {
         return [size](const Kind& kind) {
             QByteArray bytes = IndexImage({u"件名"_s});
-            bytes.append(QByteArray((size < 0 ? kind.indexReadLimit + 1 : size == 0 ? kind.indexReadLimit : size)
+            bytes.append(QByteArray((size < 0    ? kind.indexReadLimit + 1
+                                     : size == 0 ? kind.indexReadLimit
+                                                 : size)
                                         - bytes.size(),
                                     '\0'));
             return bytes;
@@ -216,13 +221,18 @@ TEST_F(TemplateStoreTest, IndexLoadLimits)
     const Case cases[] = {
         {"exactly the read limit", padded(0), {u"件名"_s}, 0},
         {"one byte over the read limit", padded(-1), before, 0},
-        {"count over the capacity",
-         [](const Kind& kind) { return IndexImage({u"a"_s}, kind.capacity + 1); }, before, 1},
+        {"count over the capacity", [](const Kind& kind) { return IndexImage({u"a"_s}, kind.capacity + 1); }, before,
+         1},
         {"count 5, three titles",
-         [](const Kind&) { return IndexImage({u"一"_s, u"two"_s, u"三"_s}, 5); },
-         {u"一"_s, u"two"_s, u"三"_s}, 1},
+         [](const Kind&) {
+             return IndexImage({u"一"_s, u"two"_s, u"三"_s}, 5);
+         },
+         {u"一"_s, u"two"_s, u"三"_s},
+         1},
         {"last title without its terminator",
-         [](const Kind&) { return IndexImage({u"一"_s}, 2) + Utf16Le(u"二"_s); }, {u"一"_s}, 1},
+         [](const Kind&) { return IndexImage({u"一"_s}, 2) + Utf16Le(u"二"_s); },
+         {u"一"_s},
+         1},
         {"odd trailing byte", [](const Kind&) { return IndexImage({u"一"_s}) + "x"; }, {u"一"_s}, 0},
         {"shorter than the count", [](const Kind&) { return QByteArray("\x01\x00", 2); }, before, 1},
     };
@@ -251,7 +261,7 @@ TEST_F(TemplateStoreTest, ContentReadLimits)
     const struct {
         const char* kind;
         qsizetype limit;
-    } limits[] = {{"subjects", 256},     {"bodies", 102400},        {"signatures", 10240},
+    } limits[] = {{"subjects", 256},        {"bodies", 102400},      {"signatures", 10240},
                   {"reply headers", 10240}, {"extra headers", 2048}, {"forward headers", 10240}};
     for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
