@@ -50,11 +50,14 @@ QString ContentPath(const TemplateKind& kind, const QString& title)
     return FileInsideFolder(DataFolders.templateFolder, title + kind.extension.toString());
 }
 
-void LoadIndex(const TemplateKind& kind, int& count, std::span<QString> titles)
+void LoadIndex(const TemplateKind& kind, int& count, std::span<QString> titles, bool& unread)
 {
     const QString path = IndexPath(kind);
     if (path.isEmpty())
         return;
+    // An index that is there but gives no list (too large, cut before its count, a count over the
+    // capacity) is remembered, so that saving an empty list cannot replace the user's titles.
+    unread = FileExists(path);
     const ByteBuffer bytes = ReadWholeFileToBuffer(path, kind.indexReadLimit, false, false);
     if (!bytes)
         return;
@@ -67,6 +70,7 @@ void LoadIndex(const TemplateKind& kind, int& count, std::span<QString> titles)
         platform::RefusalBeep();
         return;
     }
+    unread = false;
     const qsizetype units = (bytes.length() - kCountBytes) / 2;
     QString text(units, Qt::Uninitialized);
     std::memcpy(text.data(), bytes.data() + kCountBytes, size_t(units) * 2);
@@ -96,10 +100,13 @@ void LoadIndex(const TemplateKind& kind, int& count, std::span<QString> titles)
         platform::RefusalBeep();
 }
 
-bool SaveIndex(const TemplateKind& kind, int count, std::span<const QString> titles)
+bool SaveIndex(const TemplateKind& kind, int count, std::span<const QString> titles, bool& unread)
 {
     const QString path = IndexPath(kind);
     if (path.isEmpty() || count < 0 || size_t(count) > titles.size())
+        return false;
+    // An index that could not be read stays as it is until the user registers a title again.
+    if (unread && count == 0)
         return false;
     QByteArray image(kCountBytes, Qt::Uninitialized);
     qToLittleEndian<quint32>(quint32(count), image.data());
@@ -109,9 +116,10 @@ bool SaveIndex(const TemplateKind& kind, int count, std::span<const QString> tit
         image.append(reinterpret_cast<const char*>(title.utf16()), title.size() * 2);
         image.append(2, '\0');
     }
-    if (image.size() > kind.indexReadLimit)
+    if (image.size() > kind.indexReadLimit || !WriteBufferToFile(path, image, false))
         return false;
-    return WriteBufferToFile(path, image, false);
+    unread = false;
+    return true;
 }
 
 bool WriteContent(const TemplateKind& kind, const QString& title, const QString& text)
@@ -146,51 +154,51 @@ bool DeleteContent(const TemplateKind& kind, const QString& title)
 
 void CTemplateManeger::LoadSubjectIndex()
 {
-    LoadIndex(kSubjectKind, subjects.count, subjects.titles);
+    LoadIndex(kSubjectKind, subjects.count, subjects.titles, subjects.unreadIndex);
 }
 bool CTemplateManeger::SaveSubjectIndex()
 {
-    return SaveIndex(kSubjectKind, subjects.count, subjects.titles);
+    return SaveIndex(kSubjectKind, subjects.count, subjects.titles, subjects.unreadIndex);
 }
 void CTemplateManeger::LoadBodyIndex()
 {
-    LoadIndex(kBodyKind, bodies.count, bodies.titles);
+    LoadIndex(kBodyKind, bodies.count, bodies.titles, bodies.unreadIndex);
 }
 bool CTemplateManeger::SaveBodyIndex()
 {
-    return SaveIndex(kBodyKind, bodies.count, bodies.titles);
+    return SaveIndex(kBodyKind, bodies.count, bodies.titles, bodies.unreadIndex);
 }
 void CTemplateManeger::LoadSignatureIndex()
 {
-    LoadIndex(kSignatureKind, signatures.count, signatures.titles);
+    LoadIndex(kSignatureKind, signatures.count, signatures.titles, signatures.unreadIndex);
 }
 bool CTemplateManeger::SaveSignatureIndex()
 {
-    return SaveIndex(kSignatureKind, signatures.count, signatures.titles);
+    return SaveIndex(kSignatureKind, signatures.count, signatures.titles, signatures.unreadIndex);
 }
 void CTemplateManeger::LoadReplyHeaderIndex()
 {
-    LoadIndex(kReplyHeaderKind, replyHeaders.count, replyHeaders.titles);
+    LoadIndex(kReplyHeaderKind, replyHeaders.count, replyHeaders.titles, replyHeaders.unreadIndex);
 }
 bool CTemplateManeger::SaveReplyHeaderIndex()
 {
-    return SaveIndex(kReplyHeaderKind, replyHeaders.count, replyHeaders.titles);
+    return SaveIndex(kReplyHeaderKind, replyHeaders.count, replyHeaders.titles, replyHeaders.unreadIndex);
 }
 void CTemplateManeger::LoadExtraHeaderIndex()
 {
-    LoadIndex(kExtraHeaderKind, extraHeaders.count, extraHeaders.titles);
+    LoadIndex(kExtraHeaderKind, extraHeaders.count, extraHeaders.titles, extraHeaders.unreadIndex);
 }
 bool CTemplateManeger::SaveExtraHeaderIndex()
 {
-    return SaveIndex(kExtraHeaderKind, extraHeaders.count, extraHeaders.titles);
+    return SaveIndex(kExtraHeaderKind, extraHeaders.count, extraHeaders.titles, extraHeaders.unreadIndex);
 }
 void CTemplateManeger::LoadForwardHeaderIndex()
 {
-    LoadIndex(kForwardHeaderKind, forwardHeaders.count, forwardHeaders.titles);
+    LoadIndex(kForwardHeaderKind, forwardHeaders.count, forwardHeaders.titles, forwardHeaders.unreadIndex);
 }
 bool CTemplateManeger::SaveForwardHeaderIndex()
 {
-    return SaveIndex(kForwardHeaderKind, forwardHeaders.count, forwardHeaders.titles);
+    return SaveIndex(kForwardHeaderKind, forwardHeaders.count, forwardHeaders.titles, forwardHeaders.unreadIndex);
 }
 
 bool CTemplateManeger::WriteSubjectContent(QString title, const QString& text)

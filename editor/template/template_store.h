@@ -58,6 +58,8 @@ template <int Capacity>
 struct TemplateTitles {
     int count = 0;
     std::array<QString, Capacity> titles;
+    // The index file is there but gave no list; an empty list is then not saved over it.
+    bool unreadIndex = false;
 };
 
 class CTemplateManeger {
@@ -76,7 +78,8 @@ public:
     // titles before the break and beeps, and so does one that held titles naming no safe file.
     // Save: true when the index file now holds the list. A list that does not fit the format
     // (a title with NUL, a count outside the capacity) or that would exceed the read limit, so
-    // that it could not be loaded again, is not written, and the old file stays.
+    // that it could not be loaded again, is not written, and the old file stays; nor is an empty
+    // list written over an index that could not be read.
     void LoadSubjectIndex();
     bool SaveSubjectIndex();
     void LoadBodyIndex();

@@ -255,6 +255,30 @@ TEST_F(TemplateStoreTest, IndexLoadLimits)
     }
 }
 
+// The exit saves every index: one that was there but could not be read must not come back empty,
+// or the user's titles are gone; a title registered after that is saved as usual.
+TEST_F(TemplateStoreTest, AnIndexThatCouldNotBeReadIsNotSavedOverByAnEmptyList)
+{
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        const QByteArray unreadable = IndexImage({u"a"_s}, kind.capacity + 1);
+        writeFile(path(kind.indexFile), unreadable);
+        CTemplateManeger store;
+        kind.load(store);
+        ASSERT_EQ(kind.count(store), 0);
+        EXPECT_FALSE(kind.save(store));
+        EXPECT_EQ(contents(path(kind.indexFile)), unreadable);
+
+        kind.titles(store)[0] = u"新しい題"_s;
+        kind.count(store) = 1;
+        EXPECT_TRUE(kind.save(store));
+        EXPECT_EQ(contents(path(kind.indexFile)), IndexImage({u"新しい題"_s}));
+        kind.count(store) = 0;
+        EXPECT_TRUE(kind.save(store)) << "a list the user emptied after a good save is written";
+        EXPECT_EQ(contents(path(kind.indexFile)), IndexImage({}));
+    }
+}
+
 // Content files at and past each kind's limit in UTF-16 units.
 TEST_F(TemplateStoreTest, ContentReadLimits)
 {
