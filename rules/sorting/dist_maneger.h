@@ -183,6 +183,7 @@ public:
 // Returns the previous one; null: no groups.
 DistAddressGroups* SetDistAddressGroups(DistAddressGroups* groups);
 
-// Makes the account settings file measure its sorting-rule section with MeasureSection. Called
+// Makes the account settings file measure its sorting-rule section with MeasureSection and its
+// server-filter section with the filter's own measure. Called
 // once at start-up, before the first account file is read; idempotent.
 void InstallRuleBlockMeasure();

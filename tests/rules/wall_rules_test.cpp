@@ -3,6 +3,7 @@
 // the messages it cannot decide on, which it receives whatever its rules say.
 
 #include "rules/filter/wall_maneger.h"
+#include "rules/sorting/store_rules_step.h"
 
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
@@ -406,4 +407,34 @@ TEST(WallFilter, DailyLogTakesWholeEntriesOnlyWhenLogging)
     DataFolders.filterLogFolder = dir.path() + u"/missing/"_s;
     filter.AppendDeletedToLog(entry);
     EXPECT_FALSE(QFile::exists(dir.path() + u"/missing/fi261213.mbx"_s));
+}
+
+// The receivers reach the job's own filter, made from the job's copy of the account's section.
+TEST(WallFilter, ReceiversAskTheJobsOwnFilter)
+{
+    const FakeClock clock(At(12, 0));
+    CWallManeger stored = Filter({Rule(WallLeaveOnServer, 13, u"Mailwriter"_s, 0, DistOr, 4, u"1"_s)});
+    stored.ruleSet.minimumSizeKb = 32;
+    stored.ruleSet.mode = WallOutsideWindow;
+    stored.ruleSet.windowStart = 13 * 60;
+
+    SortingServerFilter services;
+    CComInfo job;
+    job.ruleBlocks.serverFilter = stored.ruleSet.Write();
+    EXPECT_TRUE(services.IsActiveNow(&job));
+    EXPECT_TRUE(services.HasSizeRule(&job));
+    EXPECT_EQ(services.SizeLimitKb(&job), 32);
+    EXPECT_TRUE(services.AllowsRejectCheck(&job));
+    QString logText;
+    // The X-Mailer item needs its field extracted: the job's mask asks for it.
+    EXPECT_EQ(services.FilterServerHeaders(&job, kHeader, -1, &logText), WallLeaveOnServer);
+    EXPECT_TRUE(logText.endsWith(u"\r\n\r\n.\r\n"_s));
+
+    CComInfo broken;
+    broken.ruleBlocks.serverFilter = job.ruleBlocks.serverFilter.chopped(1);
+    EXPECT_FALSE(services.IsActiveNow(&broken));
+    EXPECT_EQ(services.FilterServerHeaders(&broken, kHeader, 5000, nullptr), WallReceive);
+
+    EXPECT_FALSE(services.IsActiveNow(nullptr));
+    EXPECT_EQ(services.FilterServerHeaders(nullptr, kHeader, 5000, nullptr), WallReceive);
 }
