@@ -63,6 +63,8 @@ struct AccountSetup {
     bool keepOnServer = false;  // keep received mail on the server (and skip it next time)
     bool sortReceived = true;   // the account's sorting switch
     std::vector<DistRule> rules;
+    // Server filter: the account's filter section, empty for the default (inactive) one.
+    QByteArray serverFilter;
 };
 
 // Points the data folder at base (once per test; it must exist).
@@ -109,6 +111,9 @@ inline std::unique_ptr<CComInfo> MakeAccountJob(const AccountSetup& setup)
     options.sortReceived = setup.sortReceived ? 1 : 0;
     AccountRuleBlocks blocks;
     blocks.sortingRules = CDistManeger::WriteRuleArray(int(setup.rules.size()), setup.rules.data());
+    // Server filter
+    if (!setup.serverFilter.isEmpty())
+        blocks.serverFilter = setup.serverFilter;
     CDataFile dataFile;
     if (WriteAccountSettingsFile(folder + AccountFileName, {options, blocks, dataFile}) != 1)
         return nullptr;
