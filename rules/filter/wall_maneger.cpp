@@ -55,8 +55,7 @@ bool CWallManeger::TestSize(qint64 size, const QString& pattern, bool lowerBound
 }
 
 bool CWallManeger::MatchCondition(int item, const QString& pattern, const ParsedMessageRecord& record,
-                                  const DistExtraHeaders& extra, int optionBits, const QString& headerPart,
-                                  bool equals)
+                                  const DistExtraHeaders& extra, int optionBits, const QString& headerPart, bool equals)
 {
     // Items 21 and 22 are not the filter's: like every unknown item they read the body, which a
     // header alone does not have.

@@ -8,6 +8,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
 #include "receive_rules_account.h"
+#include "wall_test_rule.h"
 #include "support/dovecot_environment.h"
 #include "support/modal_recorder.h"
 #include "transport/pop3_client.h"
@@ -26,22 +27,6 @@ const QString kPassword = u"Kabe-7q4"_s;
 
 using peers::dovecot;
 using peers::dovecotError;
-
-WallRule FilterRule(int action, int item1, const QString& pattern1, int options1 = 0, int conjunction = 0,
-                    int item2 = 0, const QString& pattern2 = {}, int options2 = 0)
-{
-    WallRule rule;
-    rule.Enabled = 1;
-    rule.WallAction = action;
-    rule.Item1 = item1;
-    rule.Pattern1 = pattern1;
-    rule.Options1 = options1;
-    rule.Conjunction = conjunction;
-    rule.Item2 = item2;
-    rule.Pattern2 = pattern2;
-    rule.Options2 = options2;
-    return rule;
-}
 
 // What the log holds: its text read as UTF-16, empty when there is none.
 QString DailyLog()
@@ -89,21 +74,7 @@ protected:
         setup_.serverFilter = set.Write();
     }
 
-    // One receive of all new mail, as the receive body runs it; the job is made from the
-    // account's settings file.
-    int Receive()
-    {
-        std::unique_ptr<CComInfo> job = MakeAccountJob(setup_);
-        EXPECT_NE(job, nullptr);
-        if (!job)
-            return -1;
-        inbox_ = job->inboxFolder;
-        CPop3Maneger client;
-        const int result =
-            client.ReceiveAllMail(job.get(), u"127.0.0.1"_s, setup_.port, setup_.user, setup_.password);
-        protocolLog_ = client.SessionProtocolLog();
-        return result;
-    }
+    int Receive() { return ReceiveAll(setup_, &inbox_, &protocolLog_); }
 
     QTemporaryDir data_;
     AccountSetup setup_;
@@ -121,14 +92,14 @@ TEST_F(ServerFilterReceive, DeletesExactlyTheMatchedAndLeavesTheLeftUnreceived)
     UseFilter(
         {
             // 7: a Japanese subject, matched in its decoded form.
-            FilterRule(WallDeleteOnServer, DistItemSubject, u"配信停止"_s),
+            WallTestRule(WallDeleteOnServer, DistItemSubject, u"配信停止"_s),
             // 5: left on the server, never received.
-            FilterRule(WallLeaveOnServer, DistItemFrom, u"BOB@example.net"_s),
+            WallTestRule(WallLeaveOnServer, DistItemFrom, u"BOB@example.net"_s),
             // 6: the whole subject, and a size under 1 KB.
-            FilterRule(WallDeleteOnServer, DistItemSubject, u"Ticket 4711 updated"_s, DistOperatorEquals, DistAnd,
-                       WallItemSize, u"1"_s),
+            WallTestRule(WallDeleteOnServer, DistItemSubject, u"Ticket 4711 updated"_s, DistOperatorEquals, DistAnd,
+                         WallItemSize, u"1"_s),
             // 3: a part of its subject is not equal to the whole of it.
-            FilterRule(WallDeleteOnServer, DistItemSubject, u"Weekly"_s, DistOperatorEquals),
+            WallTestRule(WallDeleteOnServer, DistItemSubject, u"Weekly"_s, DistOperatorEquals),
         },
         WallReceive);
     ASSERT_TRUE(dovecot->WriteMailbox(setup_.user, Fixtures({1, 2, 3, 4, 5, 6, 7, 8})));
@@ -154,11 +125,12 @@ TEST_F(ServerFilterReceive, DeletesExactlyTheMatchedAndLeavesTheLeftUnreceived)
 // and kept, while a readable one that no rule saves is deleted.
 TEST_F(ServerFilterReceive, AnUnreadableHeaderIsReceivedEvenWhenTheDefaultDeletes)
 {
-    UseFilter({FilterRule(WallReceive, DistItemSubject, u"Ticket"_s)}, WallDeleteOnServer);
-    const QByteArray unreadable = "this first line is no header field\r\n"
-                                  "Message-ID: <rules.99@example.jp>\r\n"
-                                  "\r\n"
-                                  "body\r\n";
+    UseFilter({WallTestRule(WallReceive, DistItemSubject, u"Ticket"_s)}, WallDeleteOnServer);
+    const QByteArray unreadable
+        = "this first line is no header field\r\n"
+          "Message-ID: <rules.99@example.jp>\r\n"
+          "\r\n"
+          "body\r\n";
     ASSERT_TRUE(dovecot->WriteMailbox(setup_.user, {Fixture(6), Fixture(5), unreadable}));
 
     ASSERT_EQ(Receive(), 1) << protocolLog_.toStdString();
@@ -171,7 +143,7 @@ TEST_F(ServerFilterReceive, AnUnreadableHeaderIsReceivedEvenWhenTheDefaultDelete
 // delete everything, are never read, and every message is received and kept.
 TEST_F(ServerFilterReceive, AnUnreadableFilterSectionDeletesNothing)
 {
-    UseFilter({FilterRule(WallDeleteOnServer, DistItemFrom, u"@"_s)}, WallDeleteOnServer);
+    UseFilter({WallTestRule(WallDeleteOnServer, DistItemFrom, u"@"_s)}, WallDeleteOnServer);
     std::unique_ptr<CComInfo> job = MakeAccountJob(setup_);
     ASSERT_NE(job, nullptr);
     job->ruleBlocks.serverFilter.chop(2);

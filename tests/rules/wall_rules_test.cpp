@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/scoped_setting.h"
 #include "support/stored_bytes.h"
+#include "wall_test_rule.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,22 +33,6 @@ QByteArray Trailer(qint32 mode, qint32 start, qint32 end, qint32 log, qint32 act
     return Word(mode) + Word(start) + Word(end) + Word(log) + Word(action) + Word(minimumKb);
 }
 
-WallRule Rule(int action, int item1, const QString& pattern1, int options1 = 0, int conjunction = DistOneCondition,
-              int item2 = 0, const QString& pattern2 = {}, int options2 = 0)
-{
-    WallRule rule;
-    rule.Enabled = 1;
-    rule.WallAction = action;
-    rule.Item1 = item1;
-    rule.Pattern1 = pattern1;
-    rule.Options1 = options1;
-    rule.Conjunction = conjunction;
-    rule.Item2 = item2;
-    rule.Pattern2 = pattern2;
-    rule.Options2 = options2;
-    return rule;
-}
-
 // A filter that always runs, with the given rules and receive as its default.
 CWallManeger Filter(std::initializer_list<WallRule> rules, int defaultAction = WallReceive)
 {
@@ -60,15 +45,16 @@ CWallManeger Filter(std::initializer_list<WallRule> rules, int defaultAction = W
 }
 
 // The header as a POP3 server answers TOP n 0.
-const QByteArray kHeader = "Return-Path: <list-bounce@lists.example.org>\r\n"
-                           "From: Yamada Taro <yamada@example.jp>\r\n"
-                           "To: suzuki@example.jp, sato@example.com\r\n"
-                           "Cc: office@example.jp\r\n"
-                           "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?= weekly\r\n"
-                           "X-Mailer: Mailwriter 3.1\r\n"
-                           "X-Priority: 3\r\n"
-                           "\r\n"
-                           ".\r\n";
+const QByteArray kHeader
+    = "Return-Path: <list-bounce@lists.example.org>\r\n"
+      "From: Yamada Taro <yamada@example.jp>\r\n"
+      "To: suzuki@example.jp, sato@example.com\r\n"
+      "Cc: office@example.jp\r\n"
+      "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?= weekly\r\n"
+      "X-Mailer: Mailwriter 3.1\r\n"
+      "X-Priority: 3\r\n"
+      "\r\n"
+      ".\r\n";
 
 QDateTime At(int hour, int minute)
 {
@@ -92,12 +78,12 @@ TEST(WallRuleSet, DefaultsAreAnInactiveEmptySetThatLogs)
 
 TEST(WallRuleSet, SectionReadsAndWritesHandBuiltBytes)
 {
-    WallRule spam = Rule(WallDeleteOnServer, 1, u"未承諾広告"_s, DistOptionCase | DistOperatorNotEquals, DistOr, 4,
-                         u"500"_s, DistOperatorNotContains);
+    WallRule spam = WallTestRule(WallDeleteOnServer, 1, u"未承諾広告"_s, DistOptionCase | DistOperatorNotEquals, DistOr,
+                                 4, u"500"_s, DistOperatorNotContains);
     spam.Reserved1 = 7;
     spam.ActionText = u"x"_s;
     spam.Reserved2 = -1;
-    WallRule list = Rule(WallLeaveOnServer, 13, u"Mailwriter"_s);
+    WallRule list = WallTestRule(WallLeaveOnServer, 13, u"Mailwriter"_s);
     list.Enabled = 0;
     const QByteArray section = Word(2) + RuleBytes(spam) + RuleBytes(list) + Trailer(1, 480, 1079, 0, 1, 64);
     const QByteArray stored = section + "trailing bytes of the next section";
@@ -125,7 +111,7 @@ TEST(WallRuleSet, SectionReadsAndWritesHandBuiltBytes)
 
 TEST(WallRuleSet, MeasureRefusesWhatDoesNotLieWhole)
 {
-    const QByteArray rule = RuleBytes(Rule(WallDeleteOnServer, 0, u"a"_s));
+    const QByteArray rule = RuleBytes(WallTestRule(WallDeleteOnServer, 0, u"a"_s));
     const QByteArray trailer = Trailer(0, 0, 1439, 1, 0, 0);
     QByteArray hundred = Word(100);
     for (int i = 0; i < 100; ++i)
@@ -166,13 +152,20 @@ TEST(WallRuleSet, TimeWindowFollowsTheClock)
         int hour, minute;
         bool active;
     } const rows[] = {
-        {WallInsideWindow, 8, 0, true},   {WallInsideWindow, 17, 59, true}, {WallInsideWindow, 18, 0, false},
-        {WallInsideWindow, 7, 59, false}, {WallOutsideWindow, 18, 0, true}, {WallOutsideWindow, 7, 59, true},
-        {WallOutsideWindow, 8, 0, false}, {WallOutsideWindow, 17, 59, false}, {WallAlways, 3, 0, true},
-        {WallNever, 12, 0, false},        {7, 12, 0, false},
+        {WallInsideWindow, 8, 0, true},
+        {WallInsideWindow, 17, 59, true},
+        {WallInsideWindow, 18, 0, false},
+        {WallInsideWindow, 7, 59, false},
+        {WallOutsideWindow, 18, 0, true},
+        {WallOutsideWindow, 7, 59, true},
+        {WallOutsideWindow, 8, 0, false},
+        {WallOutsideWindow, 17, 59, false},
+        {WallAlways, 3, 0, true},
+        {WallNever, 12, 0, false},
+        {7, 12, 0, false},
     };
     FakeClock clock;
-    CWallManeger filter = Filter({Rule(WallDeleteOnServer, 0, u"a"_s)});
+    CWallManeger filter = Filter({WallTestRule(WallDeleteOnServer, 0, u"a"_s)});
     filter.ruleSet.windowStart = 8 * 60;
     filter.ruleSet.windowEnd = 17 * 60 + 59;
     for (const Row& row : rows) {
@@ -202,12 +195,12 @@ TEST(WallRuleSet, HeaderMaskAndSizeRuleComeFromEnabledConditions)
     EXPECT_EQ(set.GetNeededHeaderMask(), 0);
     EXPECT_FALSE(set.HasSizeRule());
 
-    set.InsertRule(0, Rule(WallLeaveOnServer, 13, u"x"_s, 0, DistAnd, 19, u"y"_s));  // X-Mailer, custom 5
-    set.InsertRule(1, Rule(WallLeaveOnServer, 5, u"x"_s, 0, DistOneCondition, 6, u"y"_s));  // item 2 unused
-    WallRule disabled = Rule(WallLeaveOnServer, 7, u"x"_s, 0, DistOr, 4, u"10"_s);
+    set.InsertRule(0, WallTestRule(WallLeaveOnServer, 13, u"x"_s, 0, DistAnd, 19, u"y"_s));  // X-Mailer, custom 5
+    set.InsertRule(1, WallTestRule(WallLeaveOnServer, 5, u"x"_s, 0, DistOneCondition, 6, u"y"_s));  // item 2 unused
+    WallRule disabled = WallTestRule(WallLeaveOnServer, 7, u"x"_s, 0, DistOr, 4, u"10"_s);
     disabled.Enabled = 0;
     set.InsertRule(2, disabled);
-    set.InsertRule(3, Rule(WallLeaveOnServer, 1, u"x"_s, 0, DistOneCondition, 4, u"10"_s));
+    set.InsertRule(3, WallTestRule(WallLeaveOnServer, 1, u"x"_s, 0, DistOneCondition, 4, u"10"_s));
     EXPECT_EQ(set.GetNeededHeaderMask(), (1 << 8) | (1 << 14) | (1 << 0));
     EXPECT_FALSE(set.HasSizeRule()) << "a size item behind no conjunction and a disabled one do not count";
 
@@ -225,10 +218,10 @@ TEST(WallRuleSet, RuleListEdits)
             out += set.rules[size_t(i)].Pattern1;
         return out;
     };
-    EXPECT_TRUE(set.InsertRule(0, Rule(0, 0, u"b"_s)));
-    EXPECT_TRUE(set.InsertRule(0, Rule(0, 0, u"a"_s)));
-    EXPECT_TRUE(set.InsertRule(2, Rule(0, 0, u"c"_s)));
-    EXPECT_FALSE(set.InsertRule(4, Rule(0, 0, u"x"_s)));
+    EXPECT_TRUE(set.InsertRule(0, WallTestRule(0, 0, u"b"_s)));
+    EXPECT_TRUE(set.InsertRule(0, WallTestRule(0, 0, u"a"_s)));
+    EXPECT_TRUE(set.InsertRule(2, WallTestRule(0, 0, u"c"_s)));
+    EXPECT_FALSE(set.InsertRule(4, WallTestRule(0, 0, u"x"_s)));
     EXPECT_EQ(names(), u"abc"_s);
     set.MoveRuleUp(0);
     set.MoveRuleDown(2);
@@ -242,8 +235,8 @@ TEST(WallRuleSet, RuleListEdits)
     set.RemoveRule(1);
     EXPECT_EQ(names(), u"cb"_s);
     for (int i = set.count; i < MaxWallRules; ++i)
-        ASSERT_TRUE(set.InsertRule(i, Rule(0, 0, u"z"_s)));
-    EXPECT_FALSE(set.InsertRule(0, Rule(0, 0, u"x"_s))) << "a hundred rules is the most";
+        ASSERT_TRUE(set.InsertRule(i, WallTestRule(0, 0, u"z"_s)));
+    EXPECT_FALSE(set.InsertRule(0, WallTestRule(0, 0, u"x"_s))) << "a hundred rules is the most";
 }
 
 TEST(WallFilter, EveryOperatorOnTheItems)
@@ -261,13 +254,12 @@ TEST(WallFilter, EveryOperatorOnTheItems)
         {"From does not contain", 0, u"yamada"_s, DistOperatorNotContains, false},
         {"From does not contain a stranger", 0, u"tanaka"_s, DistOperatorNotContains, true},
         {"From equals the whole value", 0, u"yamada taro <YAMADA@example.jp>"_s, DistOperatorEquals, true},
-        {"From equals with case option", 0, u"yamada taro <YAMADA@example.jp>"_s,
-         DistOperatorEquals | DistOptionCase, false},
+        {"From equals with case option", 0, u"yamada taro <YAMADA@example.jp>"_s, DistOperatorEquals | DistOptionCase,
+         false},
         {"From equals a part", 0, u"yamada@example.jp"_s, DistOperatorEquals, false},
         // Does-not-equal negates equals: a part of the value is not equal to it.
         {"From does not equal a part", 0, u"yamada@example.jp"_s, DistOperatorNotEquals, true},
-        {"From does not equal the whole value", 0, u"Yamada Taro <yamada@example.jp>"_s, DistOperatorNotEquals,
-         false},
+        {"From does not equal the whole value", 0, u"Yamada Taro <yamada@example.jp>"_s, DistOperatorNotEquals, false},
         {"From does not equal a stranger", 0, u"tanaka"_s, DistOperatorNotEquals, true},
         {"Subject decoded", 1, u"こんにちは"_s, 0, true},
         {"Subject by expression", 1, u"こん.*weekly"_s, DistOptionRegex, true},
@@ -284,7 +276,7 @@ TEST(WallFilter, EveryOperatorOnTheItems)
     };
     const int mask = (1 << 2) | (1 << 1) | (1 << 8) | (1 << 9);
     for (const Row& row : rows) {
-        const CWallManeger filter = Filter({Rule(WallDeleteOnServer, row.item, row.pattern, row.options)});
+        const CWallManeger filter = Filter({WallTestRule(WallDeleteOnServer, row.item, row.pattern, row.options)});
         EXPECT_EQ(filter.FilterServerHeaders(kHeader, 2000, mask, nullptr),
                   row.matches ? WallDeleteOnServer : WallReceive)
             << row.name;
@@ -294,9 +286,10 @@ TEST(WallFilter, EveryOperatorOnTheItems)
 TEST(WallFilter, EmptyFromMatchesOnlyTheNegation)
 {
     const QByteArray header = "From: \r\nSubject: hello\r\n\r\n.\r\n";
-    EXPECT_EQ(Filter({Rule(WallDeleteOnServer, 0, u"a"_s)}).FilterServerHeaders(header, 10, 0, nullptr), WallReceive);
-    EXPECT_EQ(Filter({Rule(WallDeleteOnServer, 0, u"a"_s, DistOperatorNotContains)}).FilterServerHeaders(header, 10, 0,
-                                                                                                          nullptr),
+    EXPECT_EQ(Filter({WallTestRule(WallDeleteOnServer, 0, u"a"_s)}).FilterServerHeaders(header, 10, 0, nullptr),
+              WallReceive);
+    EXPECT_EQ(Filter({WallTestRule(WallDeleteOnServer, 0, u"a"_s, DistOperatorNotContains)})
+                  .FilterServerHeaders(header, 10, 0, nullptr),
               WallDeleteOnServer);
 }
 
@@ -308,35 +301,36 @@ TEST(WallFilter, SizeRules)
         qint64 size;
         bool matches;
     } const rows[] = {
-        {"AND below", Rule(2, 4, u"100"_s, 0, DistAnd, 4, u"500"_s), 102399, false},
-        {"AND low end", Rule(2, 4, u"100"_s, 0, DistAnd, 4, u"500"_s), 102400, true},
-        {"AND high end", Rule(2, 4, u"100"_s, 0, DistAnd, 4, u"500"_s), 512000, true},
-        {"AND above", Rule(2, 4, u"100"_s, 0, DistAnd, 4, u"500"_s), 512001, false},
-        {"OR large", Rule(2, 4, u"500"_s, 0, DistOr, 4, u"10"_s), 512000, true},
-        {"OR small", Rule(2, 4, u"500"_s, 0, DistOr, 4, u"10"_s), 10240, true},
-        {"OR between", Rule(2, 4, u"500"_s, 0, DistOr, 4, u"10"_s), 10241, false},
-        {"size unknown", Rule(2, 4, u"0"_s), 0, false},
-        {"limit past the largest", Rule(2, 4, u"1048577"_s), qint64(1) << 40, false},
-        {"largest limit", Rule(2, 4, u"1048576"_s), qint64(1) << 30, true},
-        {"empty text", Rule(2, 4, QString()), 5000, false},
-        {"text not a number", Rule(2, 4, u"big"_s), 5000, false},
-        {"operator bits are ignored", Rule(2, 4, u"1"_s, DistOperatorNotContains), 5000, true},
-        {"size and a text", Rule(2, 4, u"1"_s, 0, DistAnd, 0, u"yamada"_s), 5000, true},
+        {"AND below", WallTestRule(2, 4, u"100"_s, 0, DistAnd, 4, u"500"_s), 102399, false},
+        {"AND low end", WallTestRule(2, 4, u"100"_s, 0, DistAnd, 4, u"500"_s), 102400, true},
+        {"AND high end", WallTestRule(2, 4, u"100"_s, 0, DistAnd, 4, u"500"_s), 512000, true},
+        {"AND above", WallTestRule(2, 4, u"100"_s, 0, DistAnd, 4, u"500"_s), 512001, false},
+        {"OR large", WallTestRule(2, 4, u"500"_s, 0, DistOr, 4, u"10"_s), 512000, true},
+        {"OR small", WallTestRule(2, 4, u"500"_s, 0, DistOr, 4, u"10"_s), 10240, true},
+        {"OR between", WallTestRule(2, 4, u"500"_s, 0, DistOr, 4, u"10"_s), 10241, false},
+        {"size unknown", WallTestRule(2, 4, u"0"_s), 0, false},
+        {"limit past the largest", WallTestRule(2, 4, u"1048577"_s), qint64(1) << 40, false},
+        {"largest limit", WallTestRule(2, 4, u"1048576"_s), qint64(1) << 30, true},
+        {"empty text", WallTestRule(2, 4, QString()), 5000, false},
+        {"text not a number", WallTestRule(2, 4, u"big"_s), 5000, false},
+        {"operator bits are ignored", WallTestRule(2, 4, u"1"_s, DistOperatorNotContains), 5000, true},
+        {"size and a text", WallTestRule(2, 4, u"1"_s, 0, DistAnd, 0, u"yamada"_s), 5000, true},
     };
     for (const Row& row : rows) {
         const CWallManeger filter = Filter({row.rule});
-        EXPECT_EQ(filter.FilterServerHeaders(kHeader, row.size, 0, nullptr), row.matches ? WallDeleteOnServer : WallReceive)
+        EXPECT_EQ(filter.FilterServerHeaders(kHeader, row.size, 0, nullptr),
+                  row.matches ? WallDeleteOnServer : WallReceive)
             << row.name;
     }
 }
 
 TEST(WallFilter, FirstMatchingEnabledRuleDecidesElseTheDefault)
 {
-    WallRule disabled = Rule(WallReceive, 0, u"yamada"_s);
+    WallRule disabled = WallTestRule(WallReceive, 0, u"yamada"_s);
     disabled.Enabled = 0;
-    const CWallManeger filter = Filter({disabled, Rule(WallLeaveOnServer, 1, u"weekly"_s),
-                                        Rule(WallDeleteOnServer, 0, u"yamada"_s)},
-                                       WallDeleteOnServer);
+    const CWallManeger filter = Filter(
+        {disabled, WallTestRule(WallLeaveOnServer, 1, u"weekly"_s), WallTestRule(WallDeleteOnServer, 0, u"yamada"_s)},
+        WallDeleteOnServer);
     QString logText;
     EXPECT_EQ(filter.FilterServerHeaders(kHeader, 10, 0, &logText), WallLeaveOnServer);
     EXPECT_TRUE(logText.startsWith(u"Return-Path: <list-bounce@lists.example.org>\r\n"_s));
@@ -345,7 +339,7 @@ TEST(WallFilter, FirstMatchingEnabledRuleDecidesElseTheDefault)
 
     const QByteArray other = "From: tanaka@example.net\r\nSubject: hi\r\n\r\n.\r\n";
     EXPECT_EQ(filter.FilterServerHeaders(other, 10, 0, nullptr), WallDeleteOnServer) << "the default action";
-    EXPECT_EQ(Filter({Rule(WallDeleteOnServer, 0, u"nobody"_s)}).FilterServerHeaders(other, 10, 0, nullptr),
+    EXPECT_EQ(Filter({WallTestRule(WallDeleteOnServer, 0, u"nobody"_s)}).FilterServerHeaders(other, 10, 0, nullptr),
               WallReceive);
 }
 
@@ -353,21 +347,21 @@ TEST(WallFilter, FirstMatchingEnabledRuleDecidesElseTheDefault)
 // given must still receive.
 TEST(WallFilter, WhatCannotBeDecidedIsReceived)
 {
-    WallRule badAction = Rule(9, 0, u"yamada"_s);
+    WallRule badAction = WallTestRule(9, 0, u"yamada"_s);
     struct Row {
         const char* name;
         QByteArray header;
         WallRule rule;
         int defaultAction;
     } const rows[] = {
-        {"empty answer", QByteArray(), Rule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
-        {"only the end line", ".\r\n", Rule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
-        {"error line instead of a header", "-ERR no such message\r\n", Rule(2, 0, u"x"_s, DistOperatorNotContains),
-         WallDeleteOnServer},
+        {"empty answer", QByteArray(), WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
+        {"only the end line", ".\r\n", WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
+        {"error line instead of a header", "-ERR no such message\r\n",
+         WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
         {"binary garbage", QByteArray("\x01\xff\xfe garbage\r\n\x00\x00\r\n\r\n.\r\n", 24),
-         Rule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
+         WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
         {"first line not a field", "this is no header\r\nFrom: a@b\r\n\r\n.\r\n",
-         Rule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
+         WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
         {"unknown stored action", kHeader, badAction, 9},
     };
     for (const Row& row : rows) {
@@ -384,7 +378,7 @@ TEST(WallFilter, DailyLogTakesWholeEntriesOnlyWhenLogging)
     DataFolders.filterLogFolder = dir.path() + u"/"_s;
     const FakeClock clock(At(23, 59));
 
-    CWallManeger filter = Filter({Rule(WallDeleteOnServer, 0, u"yamada"_s)});
+    CWallManeger filter = Filter({WallTestRule(WallDeleteOnServer, 0, u"yamada"_s)});
     QString entry;
     ASSERT_EQ(filter.FilterServerHeaders(kHeader, 10, 0, &entry), WallDeleteOnServer);
     const QString path = dir.path() + u"/fi261213.mbx"_s;
@@ -413,7 +407,7 @@ TEST(WallFilter, DailyLogTakesWholeEntriesOnlyWhenLogging)
 TEST(WallFilter, ReceiversAskTheJobsOwnFilter)
 {
     const FakeClock clock(At(12, 0));
-    CWallManeger stored = Filter({Rule(WallLeaveOnServer, 13, u"Mailwriter"_s, 0, DistOr, 4, u"1"_s)});
+    CWallManeger stored = Filter({WallTestRule(WallLeaveOnServer, 13, u"Mailwriter"_s, 0, DistOr, 4, u"1"_s)});
     stored.ruleSet.minimumSizeKb = 32;
     stored.ruleSet.mode = WallOutsideWindow;
     stored.ruleSet.windowStart = 13 * 60;
