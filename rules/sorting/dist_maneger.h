@@ -100,6 +100,22 @@ struct DistResult {
     int ruleHit = 0;   // index + 1 of the first matching rule, 0 none
 };
 
+// The pieces of a condition that the server filter's matcher shares.
+// The search switches a rule's five match option bits give, for one call.
+FindOptions RuleMatchOptions(int optionBits);
+// A rule's text against one item value: an empty value never matches; with no match option the
+// first case-blind occurrence (equals: and as long as the value), else the search engine with the
+// options of this call.
+bool MatchRuleValue(QString value, const QString& pattern, int optionBits, bool equals);
+// Does-not-equal is the negation of equals, as does-not-contain is of contains.
+bool RuleWantsWholeValue(int operatorBits);
+bool RuleIsNegated(int operatorBits);
+// To and Cc entries as items 2 and 3 see them.
+QString JoinAddressEntries(const QString* entries, int count);
+// The value of items 0..20 (To without a newsgroup); any other item is the body.
+QString RuleItemValue(int item, const ParsedMessageRecord& record, const DistExtraHeaders& extra,
+                      const QString& headerPart);
+
 class CDistManeger {
 public:
     virtual ~CDistManeger() = default;
@@ -167,6 +183,7 @@ public:
 // Returns the previous one; null: no groups.
 DistAddressGroups* SetDistAddressGroups(DistAddressGroups* groups);
 
-// Makes the account settings file measure its sorting-rule section with MeasureSection. Called
+// Makes the account settings file measure its sorting-rule section with MeasureSection and its
+// server-filter section with the filter's own measure. Called
 // once at start-up, before the first account file is read; idempotent.
 void InstallRuleBlockMeasure();

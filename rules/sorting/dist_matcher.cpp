@@ -37,24 +37,13 @@ QString GroupOf(const QString& address)
     return groups != nullptr ? groups->GroupOfAddress(address) : QString();
 }
 
-QString JoinEntries(const QString* entries, int count)
-{
-    QString joined;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            joined += kEntrySeparator;
-        joined += entries[i];
-    }
-    return joined;
-}
-
 // While a news receive stores one newsgroup's articles, item 2 is that group when the article
 // names it.
 QString ToValue(const ParsedMessageRecord& record, const QString& newsgroup)
 {
     const int count = std::clamp(record.toCount, 0, ParsedMessageRecord::kMaxAddresses);
     if (newsgroup.isEmpty())
-        return JoinEntries(record.to, count);
+        return JoinAddressEntries(record.to, count);
     for (int i = 0; i < count; ++i) {
         if (record.to[i].compare(newsgroup, Qt::CaseInsensitive) == 0)
             return newsgroup;
@@ -169,18 +158,6 @@ QString ExistingTarget(const DistRule& rule)
     return FileExists(target) ? target : QString();
 }
 
-// The operator's two halves: does-not-equal is the negation of equals, so it asks for a
-// whole-value match and negates it, as does-not-contain negates contains.
-bool WantsWholeValue(int options)
-{
-    return (options & (DistOperatorEquals | DistOperatorNotEquals)) != 0;
-}
-
-bool IsNegated(int options)
-{
-    return (options & (DistOperatorNotContains | DistOperatorNotEquals)) != 0;
-}
-
 bool AnyRuleActive(const CDistManeger& store, int set)
 {
     for (int i = 0; i < store.count; ++i) {
@@ -195,6 +172,79 @@ bool AnyRuleActive(const CDistManeger& store, int set)
 DistAddressGroups* SetDistAddressGroups(DistAddressGroups* groups)
 {
     return installedGroups.exchange(groups);
+}
+
+QString JoinAddressEntries(const QString* entries, int count)
+{
+    QString joined;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            joined += kEntrySeparator;
+        joined += entries[i];
+    }
+    return joined;
+}
+
+// The operator's two halves: does-not-equal asks for a whole-value match and negates it.
+bool RuleWantsWholeValue(int operatorBits)
+{
+    return (operatorBits & (DistOperatorEquals | DistOperatorNotEquals)) != 0;
+}
+
+bool RuleIsNegated(int operatorBits)
+{
+    return (operatorBits & (DistOperatorNotContains | DistOperatorNotEquals)) != 0;
+}
+
+QString RuleItemValue(int item, const ParsedMessageRecord& record, const DistExtraHeaders& extra,
+                      const QString& headerPart)
+{
+    switch (item) {
+    case DistItemFrom:
+        return record.sender;
+    case DistItemSubject:
+        return record.subject;
+    case DistItemTo:
+        return JoinAddressEntries(record.to, std::clamp(record.toCount, 0, ParsedMessageRecord::kMaxAddresses));
+    case DistItemCc:
+        return JoinAddressEntries(record.cc, std::clamp(record.ccCount, 0, ParsedMessageRecord::kMaxAddresses));
+    case DistItemHeader:
+        return headerPart;
+    default:
+        if (item >= DistFirstExtraItem && item < DistFirstExtraItem + DistExtraItemCount)
+            return extra[size_t(item - DistFirstExtraItem)];
+        return record.body;  // the body, and every item the page does not know
+    }
+}
+
+FindOptions RuleMatchOptions(int optionBits)
+{
+    FindOptions options;
+    options.matchCase = (optionBits & DistOptionCase) != 0;
+    options.wholeWord = (optionBits & DistOptionWholeWord) != 0;
+    options.multiText = (optionBits & DistOptionKeywords) != 0;
+    options.regularExpression = (optionBits & DistOptionRegex) != 0;
+    options.widthsDistinct = (optionBits & DistOptionWidthsAlike) == 0;
+    return options;
+}
+
+bool MatchRuleValue(QString value, const QString& pattern, int optionBits, bool equals)
+{
+    if (value.isEmpty())
+        return false;
+    if (ViewByEuc != 0)
+        ConvertEucLikeText(value);
+
+    const int matchBits = optionBits & (DistOptionCase | DistOptionWholeWord | DistOptionKeywords | DistOptionRegex
+                                        | DistOptionWidthsAlike);
+    if (matchBits == 0) {
+        const QChar* at = FindInWideBuffer(value.constData(), value.size(), pattern, true, false);
+        return at != nullptr && (!equals || pattern.size() == value.size());
+    }
+    // The options live in this call alone: a worker's rule never changes what another search sees.
+    bool wholeValue = false;
+    const QChar* at = FindWithOptions(value, pattern, RuleMatchOptions(matchBits), true, nullptr, &wholeValue);
+    return at != nullptr && (!equals || wholeValue);
 }
 
 int CDistManeger::GetNeededHeaderMask(int set) const
@@ -220,11 +270,7 @@ void CDistManeger::SetRuleMatchOptions(int optionBits, FindOptions* previous)
     // options can reach no other search, and the user's find options are never touched, so no
     // lock is needed around the match.
     *previous = matchOptions_;
-    matchOptions_.matchCase = (optionBits & DistOptionCase) != 0;
-    matchOptions_.wholeWord = (optionBits & DistOptionWholeWord) != 0;
-    matchOptions_.multiText = (optionBits & DistOptionKeywords) != 0;
-    matchOptions_.regularExpression = (optionBits & DistOptionRegex) != 0;
-    matchOptions_.widthsDistinct = (optionBits & DistOptionWidthsAlike) == 0;
+    matchOptions_ = RuleMatchOptions(optionBits);
 }
 
 void CDistManeger::RestoreRuleMatchOptions(const FindOptions& previous)
@@ -237,53 +283,15 @@ bool CDistManeger::MatchCondition(int item, const QString& pattern, const Parsed
                                   bool equals)
 {
     QString value;
-    switch (item) {
-    case DistItemFrom:
-        value = record.sender;
-        break;
-    case DistItemSubject:
-        value = record.subject;
-        break;
-    case DistItemTo:
+    if (item == DistItemTo)
         value = ToValue(record, CurrentNewsgroup);
-        break;
-    case DistItemCc:
-        value = JoinEntries(record.cc, std::clamp(record.ccCount, 0, ParsedMessageRecord::kMaxAddresses));
-        break;
-    case DistItemHeader:
-        value = headerPart;
-        break;
-    case DistItemSenderGroup:
-        if (EnSenderGroup != 0)
-            value = GroupOf(ExtractMailAddress(record.sender));
-        break;
-    case DistItemToGroup:
+    else if (item == DistItemSenderGroup)
+        value = EnSenderGroup != 0 ? GroupOf(ExtractMailAddress(record.sender)) : QString();
+    else if (item == DistItemToGroup)
         value = ToGroupsValue(record);
-        break;
-    default:
-        if (item >= DistFirstExtraItem && item < DistFirstExtraItem + DistExtraItemCount)
-            value = extra[size_t(item - DistFirstExtraItem)];
-        else
-            value = record.body;  // the body, and every item the page does not know
-        break;
-    }
-    if (value.isEmpty())
-        return false;
-    if (ViewByEuc != 0)
-        ConvertEucLikeText(value);
-
-    const int matchBits = optionBits & (DistOptionCase | DistOptionWholeWord | DistOptionKeywords | DistOptionRegex
-                                        | DistOptionWidthsAlike);
-    if (matchBits == 0) {
-        const QChar* at = FindInWideBuffer(value.constData(), value.size(), pattern, true, false);
-        return at != nullptr && (!equals || pattern.size() == value.size());
-    }
-    FindOptions previous;
-    SetRuleMatchOptions(matchBits, &previous);
-    bool wholeValue = false;
-    const QChar* at = FindWithOptions(value, pattern, matchOptions_, true, nullptr, &wholeValue);
-    RestoreRuleMatchOptions(previous);
-    return at != nullptr && (!equals || wholeValue);
+    else
+        value = RuleItemValue(item, record, extra, headerPart);
+    return MatchRuleValue(std::move(value), pattern, optionBits, equals);
 }
 
 DistResult CDistManeger::ApplyDistRules(int set, const QString& messageText, int headerMask)
@@ -305,8 +313,8 @@ DistResult CDistManeger::ApplyDistRules(int set, const QString& messageText, int
 
     const auto condition = [&](int item, const QString& pattern, int operatorBits, int matchBits) {
         const bool matched = MatchCondition(item, pattern, *record, extra, matchBits & DistMatchOptionMask, header,
-                                            WantsWholeValue(operatorBits));
-        return IsNegated(operatorBits) ? !matched : matched;
+                                            RuleWantsWholeValue(operatorBits));
+        return RuleIsNegated(operatorBits) ? !matched : matched;
     };
     const bool through = CheckDistThrough != 0;
     for (int i = 0; i < count; ++i) {

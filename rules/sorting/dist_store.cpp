@@ -7,6 +7,7 @@
 #include "foundation/file_io.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "rules/filter/wall_maneger.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 
@@ -147,7 +148,7 @@ QByteArray ReadAccountSettings(int account)
 class SortingRuleMeasure final : public AccountRuleBlockMeasure {
 public:
     qsizetype MeasureSortingRules(QByteArrayView data) const override { return CDistManeger::MeasureSection(data); }
-    qsizetype MeasureServerFilter(QByteArrayView data) const override { return MeasureServerFilterLayout(data); }
+    qsizetype MeasureServerFilter(QByteArrayView data) const override { return CWallRuleSet::MeasureSection(data); }
 };
 
 }  // namespace

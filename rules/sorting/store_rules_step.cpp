@@ -5,6 +5,8 @@
 #include "mail/folder_files.h"
 #include "transport/account_table.h"
 
+#include <algorithm>
+
 namespace {
 
 // The store kinds: messages stored outside a job, the program's own messages, incoming mail.
@@ -51,8 +53,16 @@ JobDistStore::JobDistStore(const QByteArray& section)
 
 JobDistStore& JobDistStoreOf(CComInfo* job)
 {
-    if (!job->ruleStore)
-        job->ruleStore = std::make_unique<JobDistStore>(job->ruleBlocks.sortingRules);
+    if (!job->ruleStore) {
+        auto store = std::make_unique<JobDistStore>(job->ruleBlocks.sortingRules);
+        // ---- Server filter: a section that does not measure leaves the filter at its defaults,
+        // which never run, so every message is received.
+        if (CWallRuleSet::MeasureSection(job->ruleBlocks.serverFilter) > 0)
+            store->wall.ruleSet.Read(job->ruleBlocks.serverFilter);
+        store->wallHeaderMask = store->wall.ruleSet.GetNeededHeaderMask();
+        // ---- end Server filter
+        job->ruleStore = std::move(store);
+    }
     return static_cast<JobDistStore&>(*job->ruleStore);
 }
 
@@ -134,6 +144,61 @@ void SortingRulesStep::FinishIncomingTarget(const StoreRulesRequest&, StoreDecis
     // The newsgroup's read state, the IMAP flags and the IMAP folder mapping belong to the news
     // and IMAP clients, which are not built yet; POP3 mail needs nothing here.
 }
+
+// ---- Server filter
+
+namespace {
+
+// The job's filter. The job's store is its own cache, filled on the job's thread the first time
+// a question is asked, so a const job may fill it.
+const CWallManeger* WallOf(const CComInfo* job)
+{
+    return job != nullptr ? &JobDistStoreOf(const_cast<CComInfo*>(job)).wall : nullptr;
+}
+
+}  // namespace
+
+bool SortingServerFilter::IsActiveNow(const CComInfo* job)
+{
+    const CWallManeger* wall = WallOf(job);
+    return wall != nullptr && wall->ruleSet.IsActiveNow();
+}
+
+bool SortingServerFilter::HasSizeRule(const CComInfo* job)
+{
+    const CWallManeger* wall = WallOf(job);
+    return wall != nullptr && wall->ruleSet.HasSizeRule();
+}
+
+int SortingServerFilter::SizeLimitKb(const CComInfo* job)
+{
+    const CWallManeger* wall = WallOf(job);
+    return wall != nullptr ? std::max(wall->ruleSet.minimumSizeKb, 0) : 0;
+}
+
+bool SortingServerFilter::AllowsRejectCheck(const CComInfo* job)
+{
+    const CWallManeger* wall = WallOf(job);
+    return wall != nullptr && wall->ruleSet.IsScheduledNow();
+}
+
+int SortingServerFilter::FilterServerHeaders(CComInfo* job, QByteArrayView header, qint64 size, QString* logText)
+{
+    if (job == nullptr)
+        return WallReceive;
+    const JobDistStore& store = JobDistStoreOf(job);
+    // A size the receiver does not know (below 0) is 0 to the filter: no size rule matches it.
+    return store.wall.FilterServerHeaders(header, std::max<qint64>(size, 0), store.wallHeaderMask, logText,
+                                          job->options.receiveCharset);
+}
+
+void SortingServerFilter::AppendDeletedToLog(CComInfo* job, const QString& text)
+{
+    if (job != nullptr)
+        JobDistStoreOf(job).wall.AppendDeletedToLog(text);
+}
+
+// ---- end Server filter
 
 // ---- The receivers' server flags
 

@@ -9,6 +9,7 @@
 // global store.
 
 #include "mail/store_received.h"
+#include "rules/filter/wall_maneger.h"
 #include "rules/sorting/dist_maneger.h"
 #include "transport/account_file.h"
 #include "transport/com_info.h"
@@ -25,9 +26,14 @@ public:
     // job runs.
     std::array<int, 3> headerMasks{};
     DistResult lastResult;
+
+    // ---- Server filter: the job's own filter, from its copy of the account's filter section.
+    CWallManeger wall;
+    int wallHeaderMask = 0;
+    // ---- end Server filter
 };
 
-// The job's store, made from job->ruleBlocks.sortingRules on first use.
+// The job's store, made from job->ruleBlocks.sortingRules and serverFilter on first use.
 JobDistStore& JobDistStoreOf(CComInfo* job);
 
 class SortingRulesStep final : public StoreRulesStep {
@@ -41,16 +47,18 @@ public:
     void FinishIncomingTarget(const StoreRulesRequest& request, StoreDecision* decision) override;
 };
 
-// The sorting rules' part of the receivers' server services. The server filter and the reject
-// list answer "inactive" and "empty" until they are built.
+// The rules' part of the receivers' server services: the job's server filter, the reject list
+// (which answers "empty" until it is built) and the sorting rules' server flags.
 class SortingServerFilter final : public ServerFilterServices {
 public:
-    bool IsActiveNow(const CComInfo*) override { return false; }
-    bool HasSizeRule(const CComInfo*) override { return false; }
-    int SizeLimitKb(const CComInfo*) override { return 0; }
-    bool AllowsRejectCheck(const CComInfo*) override { return false; }
-    int FilterServerHeaders(CComInfo*, QByteArrayView, qint64, QString*) override { return 0; }
-    void AppendDeletedToLog(CComInfo*, const QString&) override {}
+    // ---- Server filter: without a job every answer is the neutral one.
+    bool IsActiveNow(const CComInfo* job) override;
+    bool HasSizeRule(const CComInfo* job) override;
+    int SizeLimitKb(const CComInfo* job) override;
+    bool AllowsRejectCheck(const CComInfo* job) override;
+    int FilterServerHeaders(CComInfo* job, QByteArrayView header, qint64 size, QString* logText) override;
+    void AppendDeletedToLog(CComInfo* job, const QString& text) override;
+    // ---- end Server filter
     bool RejectListHasEntries() override { return false; }
     bool RejectServerMessage(QByteArrayView, QString*) override { return false; }
     void AppendToRejectLog(const QString&) override {}

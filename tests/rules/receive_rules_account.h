@@ -16,6 +16,7 @@
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
+#include "transport/pop3_client.h"
 
 #include <QDir>
 #include <QList>
@@ -63,6 +64,8 @@ struct AccountSetup {
     bool keepOnServer = false;  // keep received mail on the server (and skip it next time)
     bool sortReceived = true;   // the account's sorting switch
     std::vector<DistRule> rules;
+    // Server filter: the account's filter section, empty for the default (inactive) one.
+    QByteArray serverFilter;
 };
 
 // Points the data folder at base (once per test; it must exist).
@@ -109,6 +112,9 @@ inline std::unique_ptr<CComInfo> MakeAccountJob(const AccountSetup& setup)
     options.sortReceived = setup.sortReceived ? 1 : 0;
     AccountRuleBlocks blocks;
     blocks.sortingRules = CDistManeger::WriteRuleArray(int(setup.rules.size()), setup.rules.data());
+    // Server filter
+    if (!setup.serverFilter.isEmpty())
+        blocks.serverFilter = setup.serverFilter;
     CDataFile dataFile;
     if (WriteAccountSettingsFile(folder + AccountFileName, {options, blocks, dataFile}) != 1)
         return nullptr;
@@ -116,6 +122,21 @@ inline std::unique_ptr<CComInfo> MakeAccountJob(const AccountSetup& setup)
     if (!job || !peers::MakeJobFolders(*job))
         return nullptr;
     return job;
+}
+
+// One receive of all new mail, as the receive body runs it, by a job made from the account's
+// settings file: the client's answer (-1 when no job could be made), with the job's inbox and the
+// session's protocol log.
+inline int ReceiveAll(const AccountSetup& setup, QString* inbox, QString* protocolLog)
+{
+    std::unique_ptr<CComInfo> job = MakeAccountJob(setup);
+    if (!job)
+        return -1;
+    *inbox = job->inboxFolder;
+    CPop3Maneger client;
+    const int result = client.ReceiveAllMail(job.get(), u"127.0.0.1"_s, setup.port, setup.user, setup.password);
+    *protocolLog = client.SessionProtocolLog();
+    return result;
 }
 
 // One stored message as the folder files hold it.
