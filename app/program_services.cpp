@@ -10,6 +10,7 @@
 #include "mail/folder_message_removal.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
+#include "rules/forward/auto_fwd_maneger.h"
 #include "rules/sorting/store_rules_step.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
@@ -185,6 +186,10 @@ void InstallProcessOwners()
     // ---- The sorting rules: the store's rules step, the receivers' server flags and the global
     // store that follows the current account's settings file.
     InstallSortingRules();
+    // ----
+    // ---- Auto-forward: the list's section of the data file, the sending step's queue and the
+    // store's hand-over of received mail.
+    InstallAutoForward();
     // ----
 }
 
