@@ -8,12 +8,12 @@
 #include "foundation/program_data_file.h"
 #include "mail/job_state.h"
 #include "support/scoped_setting.h"
+#include "support/stored_bytes.h"
 #include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,29 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The section's pieces, written from its layout and not through the manager.
-QByteArray Int32(qint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    return QByteArray(bytes, 4);
-}
-
-QByteArray Utf16(const QString& text)
-{
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QByteArray Utf16z(const QString& text)
-{
-    return Utf16(text) + QByteArray(2, '\0');
-}
 
 const QString Sep = QString(QChar(0x0001));
 
@@ -60,7 +37,7 @@ QByteArray WriteSectionBytes(CAutoFwdManeger& manager)
 TEST(AutoForwardSection, ReadsAndWritesTheListByteForByte)
 {
     const QStringList entries{u"0user/Inbox.ctx"_s, u"1仕事/受信箱.ctx"_s + Sep + u"keitai@example.jp"_s};
-    const QByteArray section = Int32(2) + Utf16z(entries[0]) + Utf16z(entries[1]);
+    const QByteArray section = Word(2) + Str(entries[0]) + Str(entries[1]);
     const QByteArray following = "next section";
     const QByteArray data = section + following;
 
@@ -74,9 +51,9 @@ TEST(AutoForwardSection, ReadsAndWritesTheListByteForByte)
 TEST(AutoForwardSection, MeasuresBrokenAndEmptyForms)
 {
     const QByteArray full50 = [] {
-        QByteArray bytes = Int32(50);
+        QByteArray bytes = Word(50);
         for (int i = 0; i < 50; ++i)
-            bytes += Utf16z(u"0a%1.ctx"_s.arg(i));
+            bytes += Str(u"0a%1.ctx"_s.arg(i));
         return bytes;
     }();
     struct Row {
@@ -86,13 +63,13 @@ TEST(AutoForwardSection, MeasuresBrokenAndEmptyForms)
         int entries;
     };
     const Row rows[] = {
-        {"empty list", Int32(0), 4, 0},
-        {"negative count is an empty list", Int32(-1) + Utf16z(u"0x.ctx"_s), 4, 0},
+        {"empty list", Word(0), 4, 0},
+        {"negative count is an empty list", Word(-1) + Str(u"0x.ctx"_s), 4, 0},
         {"fifty entries", full50, full50.size(), 50},
-        {"fifty-one entries is invalid", Int32(51) + full50.mid(4) + Utf16z(u"0b.ctx"_s), 0, -1},
-        {"entry without its end", Int32(1) + Utf16(u"0user/Inbox.ctx"_s), 0, -1},
+        {"fifty-one entries is invalid", Word(51) + full50.mid(4) + Str(u"0b.ctx"_s), 0, -1},
+        {"entry without its end", Word(1) + Utf16(u"0user/Inbox.ctx"_s), 0, -1},
         {"count cut short", QByteArray("\x01\x00", 2), 0, -1},
-        {"count beyond the entries", Int32(2) + Utf16z(u"0a.ctx"_s), 0, -1},
+        {"count beyond the entries", Word(2) + Str(u"0a.ctx"_s), 0, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -116,7 +93,7 @@ TEST(AutoForwardSection, WritesAtMostFiftyEntries)
         entries << u"0f%1.ctx"_s.arg(i);
     manager.SetForwardList(entries);
     const QByteArray written = WriteSectionBytes(manager);
-    EXPECT_EQ(written.left(4), Int32(50));
+    EXPECT_EQ(written.left(4), Word(50));
     EXPECT_EQ(CAutoFwdManeger::MeasureSection(written), written.size());
     EXPECT_EQ(manager.ForwardList(), entries.mid(0, 50));
 }
