@@ -173,31 +173,45 @@ protected:
     ModalRecorder modals_;
 };
 
-// Japanese (ISO-2022-JP) and English mail received into the listed inbox arrives at the forward
-// address, each message once, with its body whole.
+// The body of the delivered message with this fixture number, LF line ends; empty when none.
+QByteArray DeliveredBody(const QString& user, int number)
+{
+    const QByteArray id = "rules." + QByteArray::number(number) + "@example.jp";
+    for (QByteArray message : servers->dovecot.ReadMailbox(user)) {
+        message.replace("\r\n", "\n");
+        const qsizetype end = message.indexOf("\n\n");
+        if (end >= 0 && message.left(end).contains(id))
+            return message.mid(end + 2).trimmed();
+    }
+    return {};
+}
+
+QByteArray FixtureBody(int number)
+{
+    QByteArray original = Fixture(number);
+    original.replace("\r\n", "\n");
+    return original.mid(original.indexOf("\n\n") + 2).trimmed();
+}
+
+// Japanese mail (ISO-2022-JP, and Shift_JIS sent as 8-bit) and English mail received into the
+// listed inbox arrives at the forward address, each message once, its body byte for byte.
 TEST_F(AutoForwardEndToEnd, ReceivedMailInAListedFolderArrivesAtTheForwardAddress)
 {
     std::unique_ptr<CComInfo> first = MakeAccountJob(setup_);
     ASSERT_NE(first, nullptr);
     TheAutoFwdManager().SetForwardList({u"0"_s + StripDataFolderPrefix(first->inboxFolder)});
 
-    ASSERT_EQ(Receive(Fixtures({1, 3, 5})), 1) << protocolLog_.toStdString();
-    ASSERT_EQ(TheAutoFwdManager().QueuedCount(), 3);
+    ASSERT_EQ(Receive(Fixtures({1, 3, 5, 6})), 1) << protocolLog_.toStdString();
+    ASSERT_EQ(TheAutoFwdManager().QueuedCount(), 4);
 
-    EXPECT_EQ(SendQueue(), 3);
-    ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 3)) << servers->postfix->LogText().toStdString();
+    EXPECT_EQ(SendQueue(), 4);
+    ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 4)) << servers->postfix->LogText().toStdString();
     ASSERT_TRUE(servers->postfix->WaitForIdle());
-    EXPECT_EQ(servers->postfix->DeliveryCount(), deliveriesBefore_ + 3);
-    EXPECT_EQ(DeliveredIds(peers::SendTestRecipient.name), (QStringList{u"1"_s, u"3"_s, u"5"_s}));
-    // The Japanese message's body arrives byte for byte as Dovecot served it.
-    const QByteArray original = Fixture(1);
-    const QByteArray body = original.mid(original.indexOf("\n\n") + 2).trimmed();
-    bool found = false;
-    for (QByteArray message : servers->dovecot.ReadMailbox(peers::SendTestRecipient.name)) {
-        if (message.contains("rules.1@example.jp"))
-            found = message.replace("\r\n", "\n").contains(QByteArray(body).replace("\r\n", "\n"));
-    }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(servers->postfix->DeliveryCount(), deliveriesBefore_ + 4);
+    const QString taro = peers::SendTestRecipient.name;
+    EXPECT_EQ(DeliveredIds(taro), (QStringList{u"1"_s, u"3"_s, u"5"_s, u"6"_s}));
+    for (int n : {1, 6})
+        EXPECT_EQ(DeliveredBody(taro, n), FixtureBody(n)) << n;
 }
 
 // Mail received into a folder that is not on the list is not queued.
