@@ -3,6 +3,7 @@
 #include "foundation/dialog_buttons_widgets.h"
 #include "platform/beep.h"
 #include "platform/modal.h"
+#include "rules/forward/afadr_dialog.h"
 #include "transport/account_table.h"
 #include "transport/auto_forward_services.h"
 
@@ -17,8 +18,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include "rules/forward/afadr_dialog.h"
 
 using namespace Qt::StringLiterals;
 
