@@ -7,9 +7,13 @@
 #include "editor/document/send_check_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
+#include "foundation/program_data_file.h"
 #include "mail/folder_message_removal.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
+#include "platform/modal.h"
+#include "rules/forward/afwd_dialog.h"
+#include "rules/forward/auto_fwd_maneger.h"
 #include "rules/sorting/store_rules_step.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
@@ -24,6 +28,8 @@
 #include "transport/logon_dialog.h"
 #include "transport/worker_threads.h"
 #include "views/list/reg_list.h"
+#include "views/tree/folder_tree.h"
+#include "views/tree/folder_tree_model.h"
 
 #include <QApplication>
 
@@ -165,6 +171,63 @@ private:
     CTesmoApp& app_;
 };
 
+// ---- Auto-forward: the list command's windows (the list's folder, the tree's accounts, the
+// dialog) and the save of the data file that holds the list.
+class AutoForwardListWindows final : public AutoForwardListServices {
+public:
+    explicit AutoForwardListWindows(CTesmoApp& app) : app_(app) {}
+    QString ListFolderPath() override
+    {
+        CRegList* list = app_.mailWindow ? app_.mailWindow->List() : nullptr;
+        return list ? list->GetFolderPath() : QString();
+    }
+    std::vector<int> TreeAccountIndexes() override
+    {
+        std::vector<int> accounts;
+        CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr;
+        if (!tree || !tree->TreeModel())
+            return accounts;
+        for (int i = 0; i < tree->TreeModel()->TopLevelCount(); ++i)
+            accounts.push_back(tree->GetAccountIndexOfItem(tree->TreeModel()->TopLevelItem(i)));
+        return accounts;
+    }
+    bool RunAutoForwardDialog(AutoForwardDialogData& data) override
+    {
+        CAfwdDialog dialog(QApplication::activeWindow());
+        dialog.m_enabled = data.enabled;
+        dialog.m_toAddress = data.toAddress;
+        dialog.m_fromAccountIndex = data.fromAccountIndex;
+        dialog.m_divided = data.divided;
+        dialog.m_unit = data.pieceSize;
+        dialog.m_maxCount = data.maxPieces;
+        dialog.m_accounts = data.accounts;
+        for (int account : data.accounts)
+            dialog.m_accountNames << TheAccountManager().GetAccountName(account);
+        dialog.m_entries = data.entries;
+        dialog.m_selected = data.selected;
+        if (dialog.DoModal() != platform::IDOK)
+            return false;
+        data.enabled = dialog.m_enabled;
+        data.toAddress = dialog.m_toAddress;
+        data.fromAccountIndex = dialog.m_fromAccountIndex;
+        data.divided = dialog.m_divided;
+        data.pieceSize = dialog.m_unit;
+        data.maxPieces = dialog.m_maxCount;
+        data.entries = dialog.m_entries;
+        data.selected = dialog.m_selected;
+        return true;
+    }
+    void WriteProgramDataFile() override
+    {
+        if (!DataFolders.dataFile.isEmpty())
+            DataFile.SaveDataFile(DataFolders.dataFile, false);  // the backup is the exit's
+    }
+
+private:
+    CTesmoApp& app_;
+};
+// ----
+
 void SystemBeep()
 {
     QApplication::beep();
@@ -186,6 +249,10 @@ void InstallProcessOwners()
     // store that follows the current account's settings file.
     InstallSortingRules();
     // ----
+    // ---- Auto-forward: the list's section of the data file, the sending step's queue and the
+    // store's hand-over of received mail.
+    InstallAutoForward();
+    // ----
 }
 
 // What the composer's send paths ask of the frame.
@@ -198,13 +265,17 @@ public:
 }  // namespace
 
 struct ProgramServices::Installed {
-    explicit Installed(CTesmoApp& app) : targets(app) {}
+    explicit Installed(CTesmoApp& app) : targets(app), autoForwardWindows(app) {}
 
     AccountFrameServices frame;
     MainFrameJobBodies bodies;
     CMailReservedSendServices outbox;
     MailWindowMessageTargets targets;
     FrameSendNeighbours send;
+    // ---- Auto-forward
+    AutoForwardListWindows autoForwardWindows;
+    AutoForwardListServices* previousAutoForwardWindows = nullptr;
+    // ----
 
     FrameServices* previousFrame = nullptr;
     CompositionSendNeighbours* previousSend = nullptr;
@@ -226,6 +297,9 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousTargets = SetFrameMessageTargets(&in.targets);
     in.previousBeep = platform::SetRefusalBeep(&SystemBeep);
     in.previousSend = SetCompositionSendNeighbours(&in.send);
+    // ---- Auto-forward
+    in.previousAutoForwardWindows = SetAutoForwardListServices(&in.autoForwardWindows);
+    // ----
 }
 
 ProgramServices::~ProgramServices()
@@ -233,6 +307,9 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- Auto-forward
+    SetAutoForwardListServices(in.previousAutoForwardWindows);
+    // ----
     SetCompositionSendNeighbours(in.previousSend);
     platform::SetRefusalBeep(in.previousBeep);
     SetFrameMessageTargets(in.previousTargets);

@@ -159,15 +159,17 @@ void DeletePieceJournal(AutoForwardQueue& queue, int i)
 // ---- The queue
 
 // A message that went out leaves the queue: its source is marked as forwarded and its file deleted.
+// ---- Auto-forward queue: every queued message, however far down the queue, has its source.
 void FinishQueuedMessage(AutoForwardQueue& queue, int i)
 {
     QString folder;
     QString messageId;
     int number = -1;
-    if (i < kAutoForwardSourceSlots && queue.QueuedSource(i, &folder, &number, &messageId))
+    if (queue.QueuedSource(i, &folder, &number, &messageId))
         TheMailManager().SetMessageReplyMark(kForwardedMark, folder, number, messageId);
     queue.DeleteQueuedMessage(i);
 }
+// ----
 
 // After a run that looked at every message: what is left (skipped messages) is dropped and the
 // queue emptied. A run that stopped keeps the queue as it is for the next one.

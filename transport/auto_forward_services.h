@@ -14,8 +14,6 @@ struct ParsedMessageRecord;
 
 // The auto-forward list holds at most this many entries.
 inline constexpr int kMaxAutoForwardEntries = 50;
-// The side tables keep the source of the first this many queued messages only.
-inline constexpr int kAutoForwardSourceSlots = 200;
 // The first character of an entry is its check mark; this one means not checked.
 inline constexpr QChar kAutoForwardUncheckedMark = u'0';
 // Separates an entry's folder from its own forward address.

@@ -11,6 +11,13 @@
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/worker_threads.h"
+#include "rules/forward/auto_fwd_maneger.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QTimer>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -143,3 +150,51 @@ TEST(ProgramServices, JobBodiesRunTheMainFramesBodiesWhileItExists)
 }
 
 }  // namespace
+
+// ---- Auto-forward: the list command's dialog and the data file it saves.
+namespace {
+
+TEST(ProgramServices, AutoForwardListCommandRunsTheDialogAndSavesTheList)
+{
+    AccountSlotGuard guard;
+    TheAccountManager().Slot(kAccount)->accountName = u"携帯転送"_s;
+    CTesmoApp app;
+    ProgramServices services(app);
+    AutoForwardListServices& windows = InstalledAutoForwardListServices();
+
+    AutoForwardDialogData data;
+    data.toAddress = u"keitai@example.jp"_s;
+    data.fromAccountIndex = kAccount;
+    data.pieceSize = 500;
+    data.maxPieces = 10;
+    data.accounts = {kAccount};
+    data.entries = {u"0Account4/Inbox.ctx"_s};
+    data.selected = 0;
+    QString accountShown;
+    QTimer::singleShot(0, [&accountShown] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        accountShown = dialog->findChild<QComboBox*>(u"1353"_s)->currentText();
+        dialog->findChild<QListWidget*>(u"1352"_s)->item(0)->setCheckState(Qt::Checked);
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(windows.RunAutoForwardDialog(data));
+    EXPECT_EQ(accountShown, u"携帯転送"_s);
+    EXPECT_EQ(data.entries, QStringList{u"1Account4/Inbox.ctx"_s});
+
+    // The list goes into the program's data file.
+    TheAutoFwdManager().SetForwardList(data.entries);
+    DataFolders.dataFile = QDir::tempPath() + u"/korvi-afwd-%1.dat"_s.arg(QCoreApplication::applicationPid());
+    windows.WriteProgramDataFile();
+    QFile file(DataFolders.dataFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QFile::remove(DataFolders.dataFile);
+    const QString entry = u"1Account4/Inbox.ctx"_s;
+    EXPECT_TRUE(bytes.contains(QByteArray(reinterpret_cast<const char*>(entry.utf16()), entry.size() * 2)));
+    TheAutoFwdManager().SetForwardList({});
+}
+
+}  // namespace
+// ----

@@ -111,6 +111,22 @@ TEST_F(AutoForward, QueuedTextsGoOutUnchangedToTheirDestinations)
     EXPECT_TRUE(queue.Files().isEmpty()) << queue.Files().join(u' ').toStdString();
 }
 
+// A long queue: the message after the 200th is marked as forwarded like the first.
+TEST_F(AutoForward, MessagesFarDownALongQueueAreMarkedAsForwarded)
+{
+    constexpr int kCount = 202;
+    for (int n = 0; n < kCount; ++n) {
+        Store(StoredMessage(u"<s%1@example.org>"_s.arg(n), u"source"_s, u"body"_s));
+        queue.Queue(QueuedText(n), {folder.folder(), n, u"<s%1@example.org>"_s.arg(n)});
+    }
+
+    EXPECT_EQ(frame->AutoForwardBody(&job), 1);
+
+    EXPECT_EQ(smtp.sent.size(), size_t(kCount));
+    for (int n : {0, 199, 200, 201})
+        EXPECT_EQ(ReplyKind(n), u'2') << n;
+}
+
 // A run that stops at a failure keeps every message it did not send, and the next run sends
 // exactly those: nothing twice, nothing lost.
 TEST_F(AutoForward, AFailedRunLeavesTheUnsentMessagesForTheNextRun)
