@@ -217,12 +217,23 @@ void CRejectManager::AppendToLog(const QString& text)
     WriteWideBufferToFile(path, whole, false);
 }
 
+namespace {
+QString rejectLogViewer;
+}
+
+QString SetRejectLogViewer(const QString& program)
+{
+    return std::exchange(rejectLogViewer, program);
+}
+
 bool CRejectManager::ShowLog()
 {
     const QString path = LogPath();
-    // The log holds headers from outside: it is shown as text, never handed to the desktop to run
-    // or to interpret by its name.
-    const QString viewer = QFile::exists(path) ? platform::DefaultProgramForMimeType(u"text/plain"_s) : QString();
+    // The log holds headers from outside: it goes to a text viewer, never to the desktop's opener,
+    // which would pick a program by the file's name or content (or run it).
+    QString viewer;
+    if (QFile::exists(path))
+        viewer = !rejectLogViewer.isEmpty() ? rejectLogViewer : platform::DefaultProgramForMimeType(u"text/plain"_s);
     if (viewer.isEmpty() || !platform::OpenFileWithProgram(viewer, path)) {
         MessageBeep();
         return false;

@@ -95,5 +95,9 @@ CRejectManager& TheRejectManager();
 // filter allows it now; and the list in use.
 bool IsRejectActive(bool filterScheduledNow);
 
+// The program that shows the reject log as text; empty (the default) for the desktop's handler of
+// plain text. Returns the previous one.
+QString SetRejectLogViewer(const QString& program);
+
 // The largest log size in characters for a RejectLogFileMaxKb value.
 qsizetype RejectLogMaxChars(int maxKb);

@@ -4,10 +4,12 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "platform/desktop_opener.h"
 #include "support/scoped_setting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -287,6 +289,44 @@ TEST_F(RejectListsTest, RejectLogKeepsTheNewestWithinItsLimit)
         // Full, not cut short: the limit is the one set (100 stays 100).
         EXPECT_GT(ReadUtf16(path).size(), limit - 300) << limitKb;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RejectListsTest, RejectLogOpensOnlyAsText)
+{
+    struct Started {
+        QString program;
+        QStringList arguments;
+    };
+    std::vector<Started> started;
+    const platform::DesktopStarter previousStarter = platform::SetDesktopStarter(
+        [&started](const QString& program, const QStringList& arguments) {
+            started.push_back({program, arguments});
+            return true;
+        });
+    const QString previousViewer = SetRejectLogViewer(u"/usr/bin/text-viewer"_s);
+    CRejectManager& reject = TheRejectManager();
+
+    EXPECT_FALSE(reject.ShowLog());  // no log yet
+    EXPECT_TRUE(started.empty());
+
+    reject.AppendToLog(u"From: x@example.com\r\nSubject: hi\r\n\r\n\r\n.\r\n"_s);
+    const QString path = CRejectManager::LogPath();
+    EXPECT_TRUE(reject.ShowLog());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].program, u"/usr/bin/text-viewer"_s);
+    EXPECT_EQ(started[0].arguments, QStringList{QFileInfo(path).absoluteFilePath()});
+
+    // A log someone made runnable is not opened at all.
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    EXPECT_FALSE(reject.ShowLog());
+    EXPECT_EQ(started.size(), 1u);
+
+    SetRejectLogViewer(previousViewer);
+    platform::SetDesktopStarter(previousStarter);
 }
 
 }  // namespace
