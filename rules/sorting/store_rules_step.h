@@ -25,6 +25,8 @@ public:
     // job runs.
     std::array<int, 3> headerMasks{};
     DistResult lastResult;
+    // The server flags the spam list gave the message stored last (0 when it was not spam).
+    int spamFlags = 0;
 };
 
 // The job's store, made from job->ruleBlocks.sortingRules on first use.
@@ -41,8 +43,8 @@ public:
     void FinishIncomingTarget(const StoreRulesRequest& request, StoreDecision* decision) override;
 };
 
-// The sorting rules' part of the receivers' server services. The server filter and the reject
-// list answer "inactive" and "empty" until they are built.
+// The sorting rules' part of the receivers' server services, with the reject list's answers. The
+// server filter answers "inactive" until it is built.
 class SortingServerFilter final : public ServerFilterServices {
 public:
     bool IsActiveNow(const CComInfo*) override { return false; }
@@ -51,9 +53,9 @@ public:
     bool AllowsRejectCheck(const CComInfo*) override { return false; }
     int FilterServerHeaders(CComInfo*, QByteArrayView, qint64, QString*) override { return 0; }
     void AppendDeletedToLog(CComInfo*, const QString&) override {}
-    bool RejectListHasEntries() override { return false; }
-    bool RejectServerMessage(QByteArrayView, QString*) override { return false; }
-    void AppendToRejectLog(const QString&) override {}
+    bool RejectListHasEntries() override;
+    bool RejectServerMessage(QByteArrayView header, QString* logText) override;
+    void AppendToRejectLog(const QString& text) override;
     int StoreFlagsOfRule(CComInfo* job, int ruleHit) override;
 };
 

@@ -16,6 +16,7 @@
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
+#include "transport/pop3_client.h"
 
 #include <QDir>
 #include <QList>
@@ -116,6 +117,31 @@ inline std::unique_ptr<CComInfo> MakeAccountJob(const AccountSetup& setup)
     if (!job || !peers::MakeJobFolders(*job))
         return nullptr;
     return job;
+}
+
+// One receive of all new mail from the user's mailbox, as the receive body runs it.
+struct ReceiveRun {
+    int result = -1;
+    QString inbox;
+    QString trash;
+    QString protocolLog;
+};
+
+inline ReceiveRun ReceiveMailbox(peers::DovecotServer& dovecot, const AccountSetup& setup,
+                                 const QList<QByteArray>& mailbox)
+{
+    ReceiveRun run;
+    if (!dovecot.WriteMailbox(setup.user, mailbox))
+        return run;
+    std::unique_ptr<CComInfo> job = MakeAccountJob(setup);
+    if (!job)
+        return run;
+    run.inbox = job->inboxFolder;
+    run.trash = job->trashFolder;
+    CPop3Maneger client;
+    run.result = client.ReceiveAllMail(job.get(), u"127.0.0.1"_s, setup.port, setup.user, setup.password);
+    run.protocolLog = client.SessionProtocolLog();
+    return run;
 }
 
 // One stored message as the folder files hold it.

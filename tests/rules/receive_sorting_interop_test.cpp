@@ -67,17 +67,10 @@ protected:
     // One receive of all new mail from the mailbox, as the receive body runs it.
     int Receive(const QList<QByteArray>& mailbox)
     {
-        EXPECT_TRUE(dovecot->WriteMailbox(setup_.user, mailbox));
-        std::unique_ptr<CComInfo> job = MakeAccountJob(setup_);
-        EXPECT_NE(job, nullptr);
-        if (!job)
-            return -1;
-        inbox_ = job->inboxFolder;
-        CPop3Maneger client;
-        const int result =
-            client.ReceiveAllMail(job.get(), u"127.0.0.1"_s, setup_.port, setup_.user, setup_.password);
-        protocolLog_ = client.SessionProtocolLog();
-        return result;
+        const ReceiveRun run = ReceiveMailbox(*dovecot, setup_, mailbox);
+        inbox_ = run.inbox;
+        protocolLog_ = run.protocolLog;
+        return run.result;
     }
 
     QTemporaryDir data_;
