@@ -247,7 +247,8 @@ int CRejectManager::ImportLogToTrash()
     {
         CCriticSec lock(RejectListLock);
         qint64 size = 0;
-        const ByteBuffer bytes = ReadFileHeadToBuffer(LogPath(), qint64(RejectLogMaxChars(2048)) * 4, &size, false, false);
+        const ByteBuffer bytes
+            = ReadFileHeadToBuffer(LogPath(), qint64(RejectLogMaxChars(2048)) * 4, &size, false, false);
         if (bytes)
             log = QString(reinterpret_cast<const QChar*>(bytes.data()), bytes.length() / 2);
     }

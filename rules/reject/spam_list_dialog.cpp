@@ -24,8 +24,7 @@ using namespace Qt::StringLiterals;
 
 SpamRuleTableModel::SpamRuleTableModel(std::vector<SpamRule>* entries, QStringList itemNames, QObject* parent)
     : QAbstractTableModel(parent), entries_(entries), itemNames_(std::move(itemNames))
-{
-}
+{}
 
 int SpamRuleTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -256,6 +255,28 @@ void SpamListDialogBase::reject()
     QDialog::reject();
 }
 
+// ---- The add dialogs
+
+namespace {
+
+// Pre-sets the add dialog from the list dialog and runs it; on OK the choice is in item and text.
+template <typename AddDialog>
+bool RunAddDialogOf(AddDialog& add, const SpamListDialogBase& list, int* item, QString* text, bool withCandidates)
+{
+    add.m_item = *item;
+    add.m_text = *text;
+    add.m_hasCandidates = withCandidates;
+    add.m_candidates = list.m_candidates;
+    add.m_prevType = list.m_addPrevType;
+    if (add.DoModal() != platform::IDOK)
+        return false;
+    *item = add.m_item;
+    *text = add.m_text;
+    return true;
+}
+
+}  // namespace
+
 // ---- The reject list
 
 CRejectmDialog::CRejectmDialog(QWidget* parent)
@@ -277,16 +298,7 @@ CRejectmDialog::CRejectmDialog(QWidget* parent)
 bool CRejectmDialog::RunAddDialog(int* item, QString* text, bool withCandidates)
 {
     CRmaddDialog add(this);
-    add.m_item = *item;
-    add.m_text = *text;
-    add.m_hasCandidates = withCandidates;
-    add.m_candidates = m_candidates;
-    add.m_prevType = m_addPrevType;
-    if (add.DoModal() != platform::IDOK)
-        return false;
-    *item = add.m_item;
-    *text = add.m_text;
-    return true;
+    return RunAddDialogOf(add, *this, item, text, withCandidates);
 }
 
 // ---- The spam list
@@ -346,17 +358,8 @@ void CSpamDialog::KeepControls()
 bool CSpamDialog::RunAddDialog(int* item, QString* text, bool withCandidates)
 {
     CSpamAddDialog add(this);
-    add.m_item = *item;
-    add.m_text = *text;
-    add.m_hasCandidates = withCandidates;
-    add.m_candidates = m_candidates;
-    add.m_prevType = m_addPrevType;
     add.m_toTrash = m_toTrashCurrentSelected;
-    const bool ok = add.DoModal() == platform::IDOK;
+    const bool ok = RunAddDialogOf(add, *this, item, text, withCandidates);
     m_toTrashCurrentSelected = add.m_toTrash;
-    if (!ok)
-        return false;
-    *item = add.m_item;
-    *text = add.m_text;
-    return true;
+    return ok;
 }

@@ -87,8 +87,8 @@ protected:
     SpamRuleTableModel* model_;
     QLabel* total_;
     QComboBox* mode_;
-    QVBoxLayout* extras_;    // the list's own controls go here
-    QHBoxLayout* buttons_;   // the list's own buttons go here
+    QVBoxLayout* extras_;   // the list's own controls go here
+    QHBoxLayout* buttons_;  // the list's own buttons go here
     bool candidatesUsed_ = false;
 };
 

@@ -48,7 +48,7 @@ void TakeResult(const DistResult& result, StoreDecision* decision)
 bool SpamListCoversAccount(const CComInfo* job)
 {
     const CAccountManeger& accounts = TheAccountManager();
-    if (accounts.HasAccountFlag(job->accountIndex, kFlagNews) || accounts.HasAccountFlag(job->accountIndex, kFlagWebBoard))
+    if (accounts.HasAccountFlag(job->accountIndex, kFlagNews | kFlagWebBoard))
         return AntiSpamEx >= 2;
     if (accounts.HasAccountFlag(job->accountIndex, kFlagImap4))
         return AntiSpamEx >= 1;

@@ -15,8 +15,11 @@ namespace {
 
 std::vector<SpamRule> SampleEntries()
 {
-    return {{2, u"未承諾広告"_s, 12}, {0, u"offers@example.com"_s, 3}, {3, u"Bulk Mailer"_s, 0},
-            {4, u"relay.example.net"_s, 1}, {1, u"undisclosed-recipients"_s, 0}};
+    return {{2, u"未承諾広告"_s, 12},
+            {0, u"offers@example.com"_s, 3},
+            {3, u"Bulk Mailer"_s, 0},
+            {4, u"relay.example.net"_s, 1},
+            {1, u"undisclosed-recipients"_s, 0}};
 }
 
 const std::array<QString, SpamItemCount> kCandidates{u"Sale <offers@example.com>"_s, u"taro@example.jp"_s,

@@ -100,8 +100,8 @@ protected:
         return run.result;
     }
 
-    const ScopedSetting<int> rejectMode_{RejectMode}, spmMode_{SpmMode}, checkAdrb_{SpamCheckAdrb},
-        notJa_{SpamNotJa}, allEq_{SpamAllEq}, charsJa_{SpamCharsJa}, delFromServ_{SpamDelFromServ};
+    const ScopedSetting<int> rejectMode_{RejectMode}, spmMode_{SpmMode}, checkAdrb_{SpamCheckAdrb}, notJa_{SpamNotJa},
+        allEq_{SpamAllEq}, charsJa_{SpamCharsJa}, delFromServ_{SpamDelFromServ};
     QTemporaryDir data_;
     AccountSetup setup_;
     QString inbox_;
@@ -165,7 +165,7 @@ TEST_F(ReceiveRejectSpam, SpamGoesToTheTrashOnlyWhenItIsSpam)
         Fixture(4),  // English, known sender
         Fixture(5),  // English, unknown sender, but a sorting rule moves it
         Fixture(6),  // English subject, unknown sender, Japanese body
-        Message(101, "Stranger <stranger@example.com>", "日本"),        // a two-character Japanese subject
+        Message(101, "Stranger <stranger@example.com>", "日本"),  // a two-character Japanese subject
         Message(102, "Stranger <stranger@example.com>", "Cheap watches"),
         Message(103, "Hanako <hanako@example.org>", "Offer", "To unsubscribe here, reply.\r\n"),  // the list entry
     };

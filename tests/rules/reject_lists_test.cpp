@@ -111,7 +111,8 @@ TEST_F(RejectListsTest, GarbageLinesAreSkippedAndTheFileKeptAside)
     const QString path = DataFolders.templateFolder + u"spam.lst"_s;
     // Good lines between a line of an unknown item, one without its TAB, binary noise and a line
     // with no text TAB: none of those may become an (empty "From:") entry.
-    const QString text = u"2\tsale\t5\r\n7\tfar\t1\r\nxyz\r\n\r\n0\tno-count-tab\r\n\x01\x02\x03\r\n3\tMailer X\t2\r\n"_s;
+    const QString text
+        = u"2\tsale\t5\r\n7\tfar\t1\r\nxyz\r\n\r\n0\tno-count-tab\r\n\x01\x02\x03\r\n3\tMailer X\t2\r\n"_s;
     WriteFile(path, Utf16(text));
     CSpamManager& spam = TheSpamManager();
     spam.LoadList();
@@ -147,7 +148,7 @@ TEST_F(RejectListsTest, LongFilesKeepTheirFirst3000Lines)
 TEST(RejectMatchEntry, Table)
 {
     const std::array<QString, SpamItemCount> full{u"Taro <Taro@Example.JP>"_s, u"hanako@example.jp"_s,
-                                                   u"Big SALE today"_s, u"Mailer 1.0"_s, u"from relay.example"_s};
+                                                  u"Big SALE today"_s, u"Mailer 1.0"_s, u"from relay.example"_s};
     const std::array<QString, SpamItemCount> bare{QString(), QString(), QString(), QString(), QString()};
     struct Row {
         const char* name;
@@ -279,7 +280,8 @@ TEST_F(RejectListsTest, RejectLogKeepsTheNewestWithinItsLimit)
         const qsizetype limit = qsizetype(limitKb) * 1024;
         QString last;
         for (int i = 0; i < limitKb * 4; ++i) {
-            last = u"From: sender%1@example.com\r\nSubject: entry %1 %2\r\n\r\n\r\n.\r\n"_s.arg(i).arg(QString(200, u'x'));
+            last = u"From: sender%1@example.com\r\nSubject: entry %1 %2\r\n\r\n\r\n.\r\n"_s.arg(i).arg(
+                QString(200, u'x'));
             reject.AppendToLog(last);
             const QString log = ReadUtf16(path);
             ASSERT_LE(log.size(), limit) << limitKb;
@@ -302,11 +304,11 @@ TEST_F(RejectListsTest, RejectLogOpensOnlyAsText)
         QStringList arguments;
     };
     std::vector<Started> started;
-    const platform::DesktopStarter previousStarter = platform::SetDesktopStarter(
-        [&started](const QString& program, const QStringList& arguments) {
-            started.push_back({program, arguments});
-            return true;
-        });
+    const platform::DesktopStarter previousStarter
+        = platform::SetDesktopStarter([&started](const QString& program, const QStringList& arguments) {
+              started.push_back({program, arguments});
+              return true;
+          });
     const QString previousViewer = SetRejectLogViewer(u"/usr/bin/text-viewer"_s);
     CRejectManager& reject = TheRejectManager();
 
