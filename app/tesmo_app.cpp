@@ -21,6 +21,7 @@
 #include "platform/help.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
+#include "rules/reject/spam_manager.h"
 #include "shell/main_frame.h"
 #include "views/tree/folder_tree.h"
 
@@ -85,6 +86,10 @@ void CTesmoApp::InitSharedBuffers()
     RebaseToDataFolder(secondDataFilePath, DataFolderInput.multiUserDataFolder);
     RebaseToDataFolder(workFilePath, DataFolderInput.multiUserDataFolder);
     LoadSettingsSection();
+    // ---- Reject and spam lists: read once after the settings, written back at shut-down.
+    TheRejectManager().LoadList();
+    TheSpamManager().LoadList();
+    // ----
     LoadSecondDataFile(secondDataFilePath);
     if (!secondDataFilePath.isEmpty())
         TheAppStartupNeighbours().LoadKeyTable(ProgramPathWithExtension(secondDataFilePath, u"key"_s));
@@ -93,6 +98,10 @@ void CTesmoApp::InitSharedBuffers()
 void CTesmoApp::ReleaseSharedBuffers()
 {
     SaveSettingsSection();
+    // ---- Reject and spam lists
+    TheRejectManager().SaveList();
+    TheSpamManager().SaveList();
+    // ----
     if (!secondDataFilePath.isEmpty())
         SaveSecondDataFile(secondDataFilePath, true);
     if (!workFilePath.isEmpty())

@@ -1897,7 +1897,7 @@ constinit const MailerSetting kCatalogue[] = {
     Int("RmRcountLen", RmRcountLen, 56),
     Int("RmSortType", RmSortType),
     Int("RejectMode", RejectMode),
-    Int("RejectLogFileMaxKb", RejectLogFileMaxKb, 300).Check(Valid(10, 2048, 300).Also(100)),
+    Int("RejectLogFileMaxKb", RejectLogFileMaxKb, 300).Check(Valid(10, 2048, 300)),
     Int("RmAddPrevType", RmAddPrevType, 2).Check(Valid(0, 4, 2)),
     Int("SpmTypeLen", SpmTypeLen, 72),
     Int("SpmRstrLen", SpmRstrLen, 296),

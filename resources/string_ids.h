@@ -205,4 +205,7 @@ inline constexpr int NoFolderPropertiesStringId = 59660;
 inline constexpr int SearchTextTooLongStringId = 59413;
 inline constexpr int QuickFindSummaryStringId = 59416;
 inline constexpr int NotWhileCommunicatingStringId = 59761;
+// ---- Reject list
+inline constexpr int RejectReceivedWarningStringId = 59845;
+// ----
 // ---- (end of quick search)

@@ -1,8 +1,12 @@
 #include "rules/sorting/store_rules_step.h"
 
 #include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
 #include "foundation/message_pump.h"
+#include "mail/account_flags.h"
 #include "mail/folder_files.h"
+#include "mail/mail_manager.h"
+#include "rules/reject/spam_manager.h"
 #include "transport/account_table.h"
 
 #include <algorithm>
@@ -38,6 +42,33 @@ void TakeResult(const DistResult& result, StoreDecision* decision)
     // A rule's sound (entry result.sound - 1 of the sound list) has no player to go to yet: the
     // program plays no sounds so far.
 }
+
+// ---- Spam list
+
+// The account kinds the spam list covers: mail accounts other than IMAP4 always, IMAP4 accounts
+// with AntiSpamEx 1 or more, news and web-board accounts with 2 or more.
+bool SpamListCoversAccount(const CComInfo* job)
+{
+    const CAccountManeger& accounts = TheAccountManager();
+    if (accounts.HasAccountFlag(job->accountIndex, kFlagNews | kFlagWebBoard))
+        return AntiSpamEx >= 2;
+    if (accounts.HasAccountFlag(job->accountIndex, kFlagImap4))
+        return AntiSpamEx >= 1;
+    return true;
+}
+
+void MoveSpamToTrash(const StoreRulesRequest& request, JobDistStore& store, StoreDecision* decision)
+{
+    CComInfo* job = request.job;
+    CSpamManager& spam = TheSpamManager();
+    if (job->trashFolder.isEmpty() || !SpamListCoversAccount(job) || !spam.IsCheckOn(job) || !spam.IsSpam(request.text))
+        return;
+    decision->folder = job->trashFolder;
+    if (SpamDelFromServ != 0)
+        store.spamFlags = DistActionDeleteOnServer;
+}
+
+// ---- End of the spam list
 
 }  // namespace
 
@@ -133,10 +164,15 @@ void SortingRulesStep::ApplyRules(const StoreRulesRequest& request, StoreDecisio
     // receive talks to its server.
     JobDistStore& store = JobDistStoreOf(job);
     store.lastResult = DistResult();
-    if (job->options.sortReceived == 0 || CommunicatingFlag == 0 || request.defaultFolder != job->inboxFolder)
-        return;
-    store.lastResult = ApplySet(store.rules, DistSetReceive, store.headerMasks[DistSetReceive], request.text);
-    TakeResult(store.lastResult, decision);
+    store.spamFlags = 0;
+    if (job->options.sortReceived != 0 && CommunicatingFlag != 0 && request.defaultFolder == job->inboxFolder) {
+        store.lastResult = ApplySet(store.rules, DistSetReceive, store.headerMasks[DistSetReceive], request.text);
+        TakeResult(store.lastResult, decision);
+    }
+    // ---- Spam list: received mail that no sorting rule moved goes to the trash when it is spam.
+    if (request.defaultFolder == job->inboxFolder && store.lastResult.folder.isEmpty())
+        MoveSpamToTrash(request, store, decision);
+    // ---- End of the spam list
 }
 
 void SortingRulesStep::FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*)
@@ -204,12 +240,40 @@ void SortingServerFilter::AppendDeletedToLog(CComInfo* job, const QString& text)
 
 int SortingServerFilter::StoreFlagsOfRule(CComInfo* job, int ruleHit)
 {
-    if (job == nullptr || ruleHit == 0 || !job->ruleStore)
+    if (job == nullptr || !job->ruleStore)
         return 0;
-    const DistResult& last = static_cast<const JobDistStore&>(*job->ruleStore).lastResult;
+    const JobDistStore& store = static_cast<const JobDistStore&>(*job->ruleStore);
+    if (store.spamFlags != 0)
+        return store.spamFlags;  // spam is stored by no rule
+    if (ruleHit == 0)
+        return 0;
+    const DistResult& last = store.lastResult;
     // In through mode every matching rule added its flags; the decision holds them all.
     return last.ruleHit == ruleHit ? last.actionFlags & kServerFlags : 0;
 }
+
+// ---- Reject list
+
+bool SortingServerFilter::RejectListHasEntries()
+{
+    return TheRejectManager().list.InUse();
+}
+
+bool SortingServerFilter::RejectServerMessage(QByteArrayView header, QString* logText)
+{
+    CRejectManager& reject = TheRejectManager();
+    if (!reject.list.InUse() || header.isEmpty())
+        return false;
+    return reject.FilterServerMessages(TheMailManager().DecodeHeaderPartA(header), logText);
+}
+
+void SortingServerFilter::AppendToRejectLog(const QString& text)
+{
+    if (!text.isEmpty())
+        TheRejectManager().AppendToLog(text);
+}
+
+// ---- End of the reject list
 
 // ---- The global store and the current account's file
 

@@ -26,6 +26,8 @@ public:
     // job runs.
     std::array<int, 3> headerMasks{};
     DistResult lastResult;
+    // The server flags the spam list gave the message stored last (0 when it was not spam).
+    int spamFlags = 0;
 
     // ---- Server filter: the job's own filter, from its copy of the account's filter section.
     CWallManeger wall;
@@ -48,7 +50,7 @@ public:
 };
 
 // The rules' part of the receivers' server services: the job's server filter, the reject list
-// (which answers "empty" until it is built) and the sorting rules' server flags.
+// and the server flags of the sorting rules and the spam list.
 class SortingServerFilter final : public ServerFilterServices {
 public:
     // ---- Server filter: without a job every answer is the neutral one.
@@ -59,9 +61,9 @@ public:
     int FilterServerHeaders(CComInfo* job, QByteArrayView header, qint64 size, QString* logText) override;
     void AppendDeletedToLog(CComInfo* job, const QString& text) override;
     // ---- end Server filter
-    bool RejectListHasEntries() override { return false; }
-    bool RejectServerMessage(QByteArrayView, QString*) override { return false; }
-    void AppendToRejectLog(const QString&) override {}
+    bool RejectListHasEntries() override;
+    bool RejectServerMessage(QByteArrayView header, QString* logText) override;
+    void AppendToRejectLog(const QString& text) override;
     int StoreFlagsOfRule(CComInfo* job, int ruleHit) override;
 };
 

@@ -226,7 +226,7 @@ const RuleCase kWholeProfile[] = {
     {"ActiveAccountIndex", "50", "0"},
     {"MaxReceiveMailLen", "10485760", "44040192"},
     {"MaxAttachmentFileMB", "20", "30"},
-    {"RejectLogFileMaxKb", "100", "300"},
+    {"RejectLogFileMaxKb", "100", "100"},
     {"MaxBackupFileCount", "9", "20"},
     {"MaxWebTopFileCount", "1000", "20"},
     {"AttachmentViewHeightPix", "401", "60"},

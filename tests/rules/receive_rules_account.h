@@ -125,18 +125,44 @@ inline std::unique_ptr<CComInfo> MakeAccountJob(const AccountSetup& setup)
 }
 
 // One receive of all new mail, as the receive body runs it, by a job made from the account's
-// settings file: the client's answer (-1 when no job could be made), with the job's inbox and the
-// session's protocol log.
-inline int ReceiveAll(const AccountSetup& setup, QString* inbox, QString* protocolLog)
+// settings file: the client's answer (-1 when no job could be made), the job's inbox and trash and
+// the session's protocol log.
+struct ReceiveRun {
+    int result = -1;
+    QString inbox;
+    QString trash;
+    QString protocolLog;
+};
+
+inline ReceiveRun ReceiveOnce(const AccountSetup& setup)
 {
+    ReceiveRun run;
     std::unique_ptr<CComInfo> job = MakeAccountJob(setup);
     if (!job)
-        return -1;
-    *inbox = job->inboxFolder;
+        return run;
+    run.inbox = job->inboxFolder;
+    run.trash = job->trashFolder;
     CPop3Maneger client;
-    const int result = client.ReceiveAllMail(job.get(), u"127.0.0.1"_s, setup.port, setup.user, setup.password);
-    *protocolLog = client.SessionProtocolLog();
-    return result;
+    run.result = client.ReceiveAllMail(job.get(), u"127.0.0.1"_s, setup.port, setup.user, setup.password);
+    run.protocolLog = client.SessionProtocolLog();
+    return run;
+}
+
+inline int ReceiveAll(const AccountSetup& setup, QString* inbox, QString* protocolLog)
+{
+    const ReceiveRun run = ReceiveOnce(setup);
+    *inbox = run.inbox;
+    *protocolLog = run.protocolLog;
+    return run.result;
+}
+
+// The same after the user's mailbox on the server was filled with the messages.
+inline ReceiveRun ReceiveMailbox(peers::DovecotServer& dovecot, const AccountSetup& setup,
+                                 const QList<QByteArray>& mailbox)
+{
+    if (!dovecot.WriteMailbox(setup.user, mailbox))
+        return ReceiveRun();
+    return ReceiveOnce(setup);
 }
 
 // One stored message as the folder files hold it.
