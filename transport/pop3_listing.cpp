@@ -269,12 +269,9 @@ int CPop3Maneger::Session::FilterMessages(const std::vector<Pop3SelectionEntry>*
         if (!Top(i + 1, 0, &length)) {
             Pop3Beep();
             client.logs_.AppendProtocolLine(u"TOPコマンドでのメールヘッダ取得に失敗\r\n"_s);
-            // A message that could not be tested is not received unfiltered: it and the ones
-            // after it stay on the server, unrecorded, and are tested again next time.
-            for (int j = i; j < count; ++j) {
-                if (!messages[size_t(j)].old)
-                    messages[size_t(j)].filter = kFilterLeave;
-            }
+            // Filtering stops here: this message and the ones after it are received as they
+            // are. A filter that cannot read a header never deletes or holds back mail on that
+            // account; a server without TOP would otherwise never deliver anything.
             break;
         }
         const QByteArrayView head = Data(length);

@@ -683,9 +683,9 @@ TEST_F(Pop3Client, AStoppedMessageIsKeptPartlyButLeftOnTheServer)
     EXPECT_TRUE(RecordedIds().isEmpty());
 }
 
-// A failed TOP while filtering leaves the untested messages on the server instead of receiving
-// them unfiltered.
-TEST_F(Pop3Client, AFailedTopWhileFilteringLeavesTheUntestedMessages)
+// A failed TOP while filtering stops the filtering: the messages it could not test are received
+// as they are, never deleted or held back on the server.
+TEST_F(Pop3Client, AFailedTopWhileFilteringReceivesTheUntestedMessages)
 {
     FakeMailbox box;
     box.messages = {MakeMessage(1, true, " spam"), MakeMessage(2), MakeMessage(3)};
@@ -693,8 +693,8 @@ TEST_F(Pop3Client, AFailedTopWhileFilteringLeavesTheUntestedMessages)
     job.options.deleteAfterReceive = 1;
     filter.active = true;
     ASSERT_EQ(Receive(box), 1);
-    EXPECT_TRUE(StoredSubjects().isEmpty());
-    EXPECT_EQ(ServerSubjects(box), (QStringList{u"Test 2"_s, u"Test 3"_s}));
+    EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 2"_s, u"Test 3"_s}));
+    EXPECT_TRUE(ServerSubjects(box).isEmpty());
     EXPECT_TRUE(protocolLog.contains(u"TOPコマンドでのメールヘッダ取得に失敗"_s));
 }
 
