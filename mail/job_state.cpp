@@ -146,11 +146,13 @@ void CMailManeger::NoteReceivedMessage(int accountSlot, QStringView messageText,
     const bool timedReceive = frame && frame->TimedReceiveRunning();
     if (timedReceive && TrOnlyCheck != 0)
         return;
-    if (EnNewMailJump == 0) {
-        const bool popup = timedReceive ? TRPopupForNewMail != 0 && TRPopupDetail != 0 : EnNewMailPopup != 0;
-        if (!popup)
-            return;
-    }
+    const bool popup = timedReceive ? TRPopupForNewMail != 0 && TRPopupDetail != 0 : EnNewMailPopup != 0;
+    const bool notice = EnNewMailJump != 0 || popup;
+    // The auto-forward queue does not depend on how new mail is announced: with the notices off,
+    // listed mail is still forwarded.
+    const bool forward = timedReceive && EnAutoFwd != 0 && !frame->AutoForwardSending();
+    if (!notice && !forward)
+        return;
     // Every receiving thread records here; the ring and the auto-forward queue are shared.
     CCriticSec ring(NewMailListLock);
     QString subject;
@@ -165,9 +167,10 @@ void CMailManeger::NoteReceivedMessage(int accountSlot, QStringView messageText,
     QString folder;
     int number = -1;
     ReadLastStore(accountSlot, &folder, &number);
-    if (MailTransportServices* const transport = TheMailTransportServices())
+    MailTransportServices* const transport = TheMailTransportServices();
+    if (notice && transport)
         transport->AddReceivedMessageRecord(from, subject, folder, number, messageId);
-    if (timedReceive && EnAutoFwd != 0 && !frame->AutoForwardSending()) {
+    if (forward) {
         if (MailRulesServices* const rules = TheMailRulesServices())
             rules->QueueAutoForward(messageText, folder, number, messageId);
     }

@@ -156,6 +156,15 @@ TEST_F(JobState, NewMailRecordHoldsTheDecodedFieldsAndTheLastStore)
     services.frame.autoForwardSending = true;
     manager.NoteReceivedMessage(3, kReceived, false, -1);
     EXPECT_EQ(services.rules.forwards.size(), 1);
+
+    // With every new-mail notice off nothing is recorded, but listed mail is still forwarded.
+    services.frame.autoForwardSending = false;
+    EnNewMailJump = 0;
+    TRPopupForNewMail = 0;
+    const qsizetype recorded = services.transport.ring.size();
+    manager.NoteReceivedMessage(3, kReceived, false, -1);
+    EXPECT_EQ(services.transport.ring.size(), recorded);
+    EXPECT_EQ(services.rules.forwards.size(), 2);
 }
 
 // Receivers of several accounts record at once; the ring sees every record exactly once.

@@ -158,8 +158,9 @@ protected:
     }
 
     const ScopedSetting<DataFolderPaths> folders_{DataFolders};
-    const ScopedSetting<int> enabled_{EnAutoFwd, 1}, trayCheck_{TrOnlyCheck, 0}, jump_{EnNewMailJump, 1},
-        current_{CurrentAccountIndex, 0};
+    // Every new-mail notice is off: forwarding must not depend on how new mail is announced.
+    const ScopedSetting<int> enabled_{EnAutoFwd, 1}, trayCheck_{TrOnlyCheck, 0}, popup_{TRPopupForNewMail, 0},
+        jump_{EnNewMailJump, 0}, current_{CurrentAccountIndex, 0};
     const ScopedSetting<QString> toAddress_{AutoFwdToAdr, peers::SendTestRecipient.address};
     QTemporaryDir data_;
     AccountSetup setup_;
