@@ -4,6 +4,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/app_file_dialogs.h"
 #include "app/quick_search_command.h"
+#include "app/reject_lists_command.h"
 #include "app/recent_file_list.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
@@ -157,6 +158,10 @@ bool CTesmoApp::OnCommand(int id)
     } else if (id == kQuickFindCommand) {
         RunQuickFindCommand(*this);
         // ---- (end of quick search)
+    } else if (id == kRejectListCommand) {
+        RunRejectListCommand(*this);
+    } else if (id == kSpamListCommand) {
+        RunSpamListCommand(*this);
     } else {
         return false;
     }
@@ -171,6 +176,9 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     if (id == kQuickFindCommand)
         return true;
     // ---- (end of quick search)
+    // The reject and spam lists: refused inside the command while a transfer runs.
+    if (id == kRejectListCommand || id == kSpamListCommand)
+        return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();
     if (id >= FrequentFolderFirstCommand && id <= FrequentFolderLastCommand)

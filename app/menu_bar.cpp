@@ -4,6 +4,7 @@
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/quick_search_command.h"
+#include "app/reject_lists_command.h"
 #include "app/version_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_mcw_window.h"
@@ -74,6 +75,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- Quick search
     case kQuickFindCommand:
     // ---- (end of quick search)
+    case kRejectListCommand:
+    case kSpamListCommand:
         return Target::Application;
     case SaveCommandId:
     case SaveAsCommandId:

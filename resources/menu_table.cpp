@@ -52,6 +52,9 @@ constexpr MenuEntry kMainMenu[] = {
     // ---- Quick search
     {Command, 34374, u"クイック検索(&Q)...", nullptr},
     // ---- (end of quick search)
+    {Separator, 0, nullptr, nullptr},
+    {Command, 35233, u"受信せずに削除(&R)...", nullptr},
+    {Command, 35282, u"受信してごみ箱へ(&T)...", nullptr},
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"ヘルプ(&H)", nullptr},
