@@ -8,6 +8,7 @@
 // <rules.N@example.jp>.
 
 #include "rules/sorting/dist_maneger.h"
+#include "support/dovecot_environment.h"
 #include "support/dovecot_server.h"
 #include "support/pop3_test_account.h"
 #include "support/test_files.h"
@@ -19,11 +20,14 @@
 #include "transport/pop3_client.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QList>
 #include <QMap>
 #include <QRegularExpression>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace receive_rules {
 
@@ -73,6 +77,22 @@ inline bool UseDataFolder(const QString& base)
 {
     DataFolderInput.multiUserDataFolder = QDir(base).absolutePath() + u'/';
     return SetUpDataFolders();
+}
+
+// A fresh data folder in data and a new Dovecot user (userPrefix and a running number) for the
+// account of setup, with its password. Fails the calling test (check HasFatalFailure) when either
+// cannot be had; the caller has skipped already when Dovecot cannot run.
+inline void PrepareReceiveAccount(const QTemporaryDir& data, const QString& userPrefix, const QString& password,
+                                  AccountSetup* setup)
+{
+    ASSERT_NE(peers::dovecot, nullptr) << peers::dovecotError.toStdString();
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(UseDataFolder(data.path()));
+    static int users = 0;
+    setup->user = userPrefix + QString::number(++users);
+    setup->password = password;
+    setup->port = peers::dovecot->Pop3Port();
+    ASSERT_TRUE(peers::dovecot->AddUser(setup->user, setup->password));
 }
 
 // A folder of the account (".ctx" path) that exists, empty: a rule's target must exist.

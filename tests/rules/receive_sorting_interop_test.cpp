@@ -31,14 +31,9 @@ protected:
     {
         if (!peers::DovecotServer::CanRun(nullptr))
             GTEST_SKIP() << dovecotError.toStdString();
-        ASSERT_NE(dovecot, nullptr) << dovecotError.toStdString();
-        ASSERT_TRUE(data_.isValid());
-        ASSERT_TRUE(UseDataFolder(data_.path()));
-        static int users = 0;
-        setup_.user = u"sort%1"_s.arg(++users);
-        setup_.password = kPassword;
-        setup_.port = dovecot->Pop3Port();
-        ASSERT_TRUE(dovecot->AddUser(setup_.user, setup_.password));
+        PrepareReceiveAccount(data_, u"sort"_s, kPassword, &setup_);
+        if (HasFatalFailure())
+            return;
         CurrentAccountIndex = 0;
         minutes_ = MakeAccountFolder(0, u"議事録"_s);
         urgent_ = MakeAccountFolder(0, u"至急"_s);

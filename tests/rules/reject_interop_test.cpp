@@ -61,15 +61,10 @@ protected:
     {
         if (!peers::DovecotServer::CanRun(nullptr))
             GTEST_SKIP() << dovecotError.toStdString();
-        ASSERT_NE(dovecot, nullptr) << dovecotError.toStdString();
-        ASSERT_TRUE(data_.isValid());
-        ASSERT_TRUE(UseDataFolder(data_.path()));
-        static int users = 0;
-        setup_.user = u"reject%1"_s.arg(++users);
-        setup_.password = kPassword;
-        setup_.port = dovecot->Pop3Port();
         setup_.keepOnServer = true;  // what is not deleted on purpose stays on the server
-        ASSERT_TRUE(dovecot->AddUser(setup_.user, setup_.password));
+        PrepareReceiveAccount(data_, u"reject"_s, kPassword, &setup_);
+        if (HasFatalFailure())
+            return;
         CurrentAccountIndex = 0;
         previousStep_ = SetStoreRulesStep(&step_);
         previousFilter_ = SetServerFilterServices(&filter_);
