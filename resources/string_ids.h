@@ -209,3 +209,6 @@ inline constexpr int NotWhileCommunicatingStringId = 59761;
 inline constexpr int RejectReceivedWarningStringId = 59845;
 // ----
 // ---- (end of quick search)
+// ---- Address books
+inline constexpr int GroupNameInUseStringId = 59649;
+// ----

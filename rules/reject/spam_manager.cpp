@@ -14,9 +14,7 @@ namespace {
 
 SpamAddressBook* installedBook = nullptr;
 
-// The sender counts as known when the address books hold it: the same address with allEqual,
-// else an address-book address inside it (a domain entry knows the whole domain). An empty
-// address, and address books with no address, know everyone.
+// The sender's bare address goes to the address books; an empty one is known.
 bool SenderKnown(const QString& from)
 {
     QString address = ExtractMailAddress(from);
@@ -25,17 +23,7 @@ bool SenderKnown(const QString& from)
     address = address.trimmed();
     if (address.isEmpty() || installedBook == nullptr)
         return true;
-    const QStringList known = installedBook->Addresses();
-    if (known.isEmpty())
-        return true;
-    for (const QString& entry : known) {
-        if (entry.isEmpty())
-            continue;
-        if (SpamAllEq != 0 ? address.compare(entry, Qt::CaseInsensitive) == 0
-                           : entry.size() <= address.size() && address.contains(entry, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return installedBook->IsKnownSender(address, SpamAllEq != 0);
 }
 
 }  // namespace

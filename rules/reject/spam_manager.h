@@ -8,12 +8,14 @@
 
 class CComInfo;
 
-// The address books' addresses for the sender test, installed by the address books once their
-// lookup is prepared. Without it (or with no address) every sender counts as known.
+// The address books' answer for the sender test, installed by the address books. Without it
+// every sender counts as known. Called on receive threads.
 class SpamAddressBook {
 public:
     virtual ~SpamAddressBook() = default;
-    virtual QStringList Addresses() = 0;
+    // True when the bare address counts as known: equal to a book's address with exact, also
+    // within a domain the books list without it. Books with no address know everyone.
+    virtual bool IsKnownSender(const QString& address, bool exact) = 0;
 };
 SpamAddressBook* SetSpamAddressBook(SpamAddressBook* book);
 

@@ -7,6 +7,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "mail/store_received.h"
+#include "fake_spam_book.h"
 #include "receive_rules_account.h"
 #include "support/dovecot_environment.h"
 #include "support/modal_recorder.h"
@@ -50,10 +51,6 @@ void Fill(SpamRuleList* list, std::initializer_list<SpamRule> rules)
         list->Append(rule);
 }
 
-class Book : public SpamAddressBook {
-public:
-    QStringList Addresses() override { return {u"suzuki@example.jp"_s, u"hanako@example.org"_s}; }
-};
 
 class ReceiveRejectSpam : public ::testing::Test {
 protected:
@@ -68,6 +65,7 @@ protected:
         CurrentAccountIndex = 0;
         previousStep_ = SetStoreRulesStep(&step_);
         previousFilter_ = SetServerFilterServices(&filter_);
+        book_.addresses = {u"suzuki@example.jp"_s, u"hanako@example.org"_s};
         previousBook_ = SetSpamAddressBook(&book_);
         RejectMode = 0;
         SpmMode = 0;
@@ -104,7 +102,7 @@ protected:
     QString protocolLog_;
     SortingRulesStep step_;
     SortingServerFilter filter_;
-    Book book_;
+    FakeSpamBook book_;
     StoreRulesStep* previousStep_ = nullptr;
     ServerFilterServices* previousFilter_ = nullptr;
     SpamAddressBook* previousBook_ = nullptr;

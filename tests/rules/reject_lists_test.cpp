@@ -2,6 +2,8 @@
 // spam test of a received message (entries, Japanese text, the address books) and the reject log.
 #include "rules/reject/spam_manager.h"
 
+#include "fake_spam_book.h"
+
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "platform/desktop_opener.h"
@@ -50,11 +52,6 @@ void Fill(SpamRuleList* list, std::initializer_list<SpamRule> rules)
         list->Append(rule);
 }
 
-class FakeBook : public SpamAddressBook {
-public:
-    QStringList Addresses() override { return addresses; }
-    QStringList addresses;
-};
 
 class RejectListsTest : public ::testing::Test {
 protected:
@@ -78,7 +75,7 @@ protected:
     const ScopedSetting<int> checkAdrb_{SpamCheckAdrb}, notJa_{SpamNotJa}, allEq_{SpamAllEq}, charsJa_{SpamCharsJa},
         logKb_{RejectLogFileMaxKb}, euc_{ViewByEuc};
     QTemporaryDir dir_;
-    FakeBook book_;
+    FakeSpamBook book_;
     SpamAddressBook* previousBook_ = nullptr;
 };
 
