@@ -6,10 +6,13 @@
 #include "foundation/line_ends.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
+#include "foundation/text_conversions.h"
 #include "platform/beep.h"
 #include "resources/string_ids.h"
 
 #include <QFileInfo>
+
+#include <cctype>
 
 #include <vector>
 
@@ -28,13 +31,7 @@ int MarkPrefixDigit(QStringView line)
     if (line.size() < 5 || !line.startsWith(kMarkDelimiter) || line.sliced(3, 2) != kMarkDelimiter)
         return -1;
     const char16_t c = line[2].unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return c < 0x80 && std::isxdigit(c) ? HexDigitValue(static_cast<unsigned char>(c)) : -1;
 }
 
 bool IsAsciiWhiteSpace(QChar c)

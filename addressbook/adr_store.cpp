@@ -29,7 +29,8 @@ QStringList ListBookPaths()
 {
     const QString folder = DataFolders.addressFolder;
     const QString extension = QString::fromUtf16(kAddressBookExtension);
-    QStringList names = QDir(folder).entryList({QString(u'*') + extension}, QDir::Files | QDir::CaseSensitive);
+    QStringList names
+        = QDir(folder).entryList({QString(u'*') + extension}, QDir::Files | QDir::CaseSensitive, QDir::Unsorted);
     std::sort(names.begin(), names.end());
     QStringList paths;
     for (const QString& name : std::as_const(names))
@@ -122,8 +123,8 @@ bool CAdrManeger::SaveAddressBooks(std::span<const AddressBookRecord> books)
 void CAdrManeger::DeleteRemovedBookFiles(std::span<const AddressBookRecord> books, const QStringList& names)
 {
     for (const QString& name : names) {
-        const bool kept = std::any_of(books.begin(), books.end(),
-                                      [&](const AddressBookRecord& book) { return book.name == name; });
+        const bool kept
+            = std::any_of(books.begin(), books.end(), [&](const AddressBookRecord& book) { return book.name == name; });
         if (!kept && IsStorableBookName(name))
             DeleteFileQuietly(AddressBookPath(name));
     }
