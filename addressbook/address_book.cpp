@@ -2,7 +2,6 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
-#include "foundation/file_lists.h"
 #include "foundation/line_ends.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
@@ -60,6 +59,10 @@ QString BlankToken(const QString& line, int index)
 
 QString AddressBookPath(const QString& name)
 {
+    // Until the data folder is prepared there is no book: an empty path fails every file call,
+    // where a bare file name would land in the current folder.
+    if (DataFolders.addressFolder.isEmpty())
+        return {};
     return DataFolders.addressFolder + name + QString::fromUtf16(kAddressBookExtension);
 }
 
@@ -110,7 +113,7 @@ bool MigrateDefaultAddressBookName()
     if (FileExists(oldPath)) {
         const ByteBuffer oldBook = ReadWholeFileToBuffer(oldPath, kMaxMigratedBookBytes, false, false);
         if (oldBook && WriteBufferToFile(newPath, QByteArrayView(oldBook.data(), oldBook.length()), false)) {
-            RenameFileIfTargetMissing(oldPath, oldPath.chopped(3) + QStringLiteral("old"));
+            MoveFileIfTargetAbsent(oldPath, oldPath.chopped(3) + QStringLiteral("old"));
             return true;
         }
     }

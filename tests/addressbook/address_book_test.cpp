@@ -150,11 +150,26 @@ TEST_F(AddressBookStoreTest, ARefusedBookIsSkippedAndTheNextTakesItsPlace)
     EXPECT_EQ(ReadAll(path(u"b-four-lines.adr"_s)), refused);
 }
 
-TEST_F(AddressBookStoreTest, AFolderWithoutBooksLoadsNone)
+TEST_F(AddressBookStoreTest, AFolderWithoutBooksLoadsNoneAndAnUnpreparedOneIsNeverTouched)
 {
     EXPECT_TRUE(CAdrManeger::LoadAddressBooks().empty());
     DataFolders.addressFolder = root_.path() + u"/missing/"_s;
     EXPECT_TRUE(CAdrManeger::LoadAddressBooks().empty());
+
+    // Before the data folder is prepared, nothing lands in the current folder.
+    const QString previousCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    WriteAll(path(u"カレント.adr"_s), NumberedBook(1));
+    DataFolders.addressFolder.clear();
+    AddressBookRecord book;
+    book.name = u"カレント"_s;
+    EXPECT_TRUE(CAdrManeger::LoadAddressBooks().empty());
+    EXPECT_FALSE(CAdrManeger::WriteAddressBookFile(book));
+    EXPECT_FALSE(MigrateDefaultAddressBookName());
+    CAdrManeger::DeleteRemovedBookFiles({}, {u"カレント"_s});
+    QDir::setCurrent(previousCurrent);
+    EXPECT_EQ(entries(), QStringList{u"カレント.adr"_s});
+    EXPECT_EQ(ReadAll(path(u"カレント.adr"_s)), NumberedBook(1));
 }
 
 // The reader's limits: whole files only, three lines an entry, at most 500 entries.
