@@ -40,10 +40,10 @@ bool IsValidNickname(const QString& nickname)
 {
     if (nickname.isEmpty() || nickname.size() > kMaxNicknameLength)
         return false;
-    // Control characters (a TAB, a line end) are blanks too: a recipient never equals them.
-    return std::none_of(nickname.begin(), nickname.end(), [](QChar c) {
-        return c == u' ' || c == u',' || c == u'@' || c.unicode() < 0x20;
-    });
+    // A TAB or a line end counts as a blank: no typed recipient holds one, and a line end would split
+    // the nickname's line in the file.
+    return std::none_of(nickname.begin(), nickname.end(),
+                        [](QChar c) { return c == u' ' || c == u',' || c == u'@' || c.unicode() < 0x20; });
 }
 
 bool CAdrManeger::ReadNicknameFile()
@@ -124,8 +124,8 @@ bool CAdrManeger::ExpandNicknamesInList(std::span<QString> list, int count) cons
     for (QString& item : items) {
         if (!isNicknameCandidate(item))
             continue;
-        const auto pair = std::find_if(table.begin(), table.end(),
-                                       [&item](const NicknamePair& p) { return p.nickname == item; });
+        const auto pair
+            = std::find_if(table.begin(), table.end(), [&item](const NicknamePair& p) { return p.nickname == item; });
         if (pair != table.end()) {
             item = pair->address;
             replaced = true;

@@ -1,7 +1,7 @@
 // The nickname table and "NickName.nic": the fullest table the dialog can make (100 pairs of
 // 30-character nicknames and 200-character address texts) written and read back whole, hand-made
-// files of every shape the reader meets, a write that keeps the old file when the program dies
-// before the new file takes its name, and which recipients the table replaces.
+// files of every shape the reader meets, writes that fail (or die before the new file takes the old
+// one's name) keeping the old file, and which recipients the table replaces.
 
 #include "addressbook/adr_maneger.h"
 
@@ -221,33 +221,9 @@ TEST_F(NicknamesTest, EmptyTableDeletesTheFile)
     EXPECT_EQ(beeps, 0);
 }
 
-// What the reader would refuse or misread is not written: the old file stays and still reads.
-TEST_F(NicknamesTest, TableThatCannotReadBackKeepsTheOldFile)
-{
-    NicknameTable table;
-    table[0] = {u"boss"_s, u"boss@example.jp"_s};
-    CAdrManeger manager;
-    ASSERT_TRUE(manager.SetNicknames(table, 1));
-    const QByteArray old = ReadAll(FilePath());
-
-    struct Row {
-        const char* name;
-        NicknamePair pair;
-    };
-    const Row rows[] = {
-        {"line end in an address text", {u"team"_s, u"a@example.jp\r\nb@example.jp"_s}},
-        {"line feed in a nickname", {u"te\nam"_s, u"team@example.jp"_s}},
-        {"longer than the fullest table", {u"long"_s, QString(kMaxNicknameAddressLength * 200, u'x')}},
-    };
-    for (const Row& row : rows) {
-        table[1] = row.pair;
-        EXPECT_FALSE(manager.SetNicknames(table, 2)) << row.name;
-        EXPECT_EQ(ReadAll(FilePath()), old) << row.name;
-    }
-    EXPECT_EQ(CountOf(*Reloaded()), 1);
-}
-
-TEST_F(NicknamesTest, ACrashBeforeTheRenameKeepsTheOldFile)
+// A table the reader would refuse or misread is not written, and a write cut off before the new
+// file takes the old one's name leaves nothing behind: the old file stays and still reads.
+TEST_F(NicknamesTest, AFailedWriteKeepsTheOldFile)
 {
     NicknameTable table;
     table[0] = {u"boss"_s, u"部長 <boss@example.jp>"_s};
@@ -255,13 +231,27 @@ TEST_F(NicknamesTest, ACrashBeforeTheRenameKeepsTheOldFile)
     ASSERT_TRUE(manager.SetNicknames(table, 1));
     const QByteArray old = ReadAll(FilePath());
 
-    table[1] = {u"team"_s, u"team@example.jp"_s};
-    platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Rename; });
-    EXPECT_FALSE(manager.SetNicknames(table, 2));
-    platform::SetFileFaultHook({});
-
-    EXPECT_EQ(ReadAll(FilePath()), old);
-    EXPECT_EQ(FolderEntries(), QStringList{u"NickName.nic"_s});
+    struct Row {
+        const char* name;
+        NicknamePair pair;
+        bool crashBeforeRename;
+    };
+    const Row rows[] = {
+        {"line end in an address text", {u"team"_s, u"a@example.jp\r\nb@example.jp"_s}, false},
+        {"line feed in a nickname", {u"te\nam"_s, u"team@example.jp"_s}, false},
+        {"longer than the fullest table", {u"long"_s, QString(kMaxNicknameAddressLength * 200, u'x')}, false},
+        {"the program dies before the rename", {u"team"_s, u"team@example.jp"_s}, true},
+    };
+    for (const Row& row : rows) {
+        table[1] = row.pair;
+        if (row.crashBeforeRename)
+            platform::SetFileFaultHook(
+                [](platform::FileOp op, const QString&) { return op == platform::FileOp::Rename; });
+        EXPECT_FALSE(manager.SetNicknames(table, 2)) << row.name;
+        platform::SetFileFaultHook({});
+        EXPECT_EQ(ReadAll(FilePath()), old) << row.name;
+        EXPECT_EQ(FolderEntries(), QStringList{u"NickName.nic"_s}) << row.name;
+    }
     NicknameTable loaded;
     ASSERT_EQ(Reloaded()->GetNicknames(loaded), 1);
     EXPECT_EQ(loaded[0].address, u"部長 <boss@example.jp>"_s);
@@ -284,17 +274,9 @@ TEST(Nicknames, ValidNicknames)
         QString nickname;
         bool valid;
     } rows[] = {
-        {u"boss"_s, true},
-        {u"部長"_s, true},
-        {u"ﾌﾞﾁｮｳ"_s, true},
-        {QString(30, u'n'), true},
-        {QString(31, u'n'), false},
-        {QString(), false},
-        {u"the boss"_s, false},
-        {u"boss,team"_s, false},
-        {u"boss@work"_s, false},
-        {u"boss\tteam"_s, false},
-        {u"boss\r\n"_s, false},
+        {u"boss"_s, true},          {u"部長"_s, true},        {u"ﾌﾞﾁｮｳ"_s, true},     {QString(30, u'n'), true},
+        {QString(31, u'n'), false}, {QString(), false},       {u"the boss"_s, false}, {u"boss,team"_s, false},
+        {u"boss@work"_s, false},    {u"boss\tteam"_s, false}, {u"boss\r\n"_s, false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(IsValidNickname(row.nickname), row.valid) << row.nickname.toStdString();
@@ -319,11 +301,19 @@ TEST(Nicknames, ExpansionReplacesExactNicknamesOnly)
         QStringList expected;
     };
     const Row rows[] = {
-        {"nicknames among addresses", &manager, {u"boss"_s, u"taro@example.jp"_s, u"team"_s}, 3, true,
+        {"nicknames among addresses",
+         &manager,
+         {u"boss"_s, u"taro@example.jp"_s, u"team"_s},
+         3,
+         true,
          {u"部長 <boss@example.jp>"_s, u"taro@example.jp"_s, u"team@example.jp"_s}},
         {"other case", &manager, {u"Boss"_s, u"TEAM"_s}, 2, false, {u"Boss"_s, u"TEAM"_s}},
         {"blank around it", &manager, {u" boss"_s}, 1, false, {u" boss"_s}},
-        {"every item holds an at sign", &manager, {u"boss@example.jp"_s, u"team@example.jp"_s}, 2, false,
+        {"every item holds an at sign",
+         &manager,
+         {u"boss@example.jp"_s, u"team@example.jp"_s},
+         2,
+         false,
          {u"boss@example.jp"_s, u"team@example.jp"_s}},
         {"empty items stay", &manager, {QString(), u"team"_s}, 2, true, {QString(), u"team@example.jp"_s}},
         {"only the counted items", &manager, {u"taro"_s, u"boss"_s}, 1, false, {u"taro"_s, u"boss"_s}},
