@@ -35,6 +35,11 @@ inline constexpr int kMaxNicknames = 100;
 inline constexpr int kMaxNicknameLength = 30;
 inline constexpr int kMaxNicknameAddressLength = 200;
 inline constexpr char16_t kNicknameFileName[] = u"NickName.nic";
+// The nickname file holds at most this many characters: what 100 pairs of the longest nickname and
+// the longest address text take with their line ends, so every table the dialog can make is written
+// whole and read back.
+inline constexpr qsizetype kMaxNicknameFileCharacters
+    = qsizetype(kMaxNicknames) * (kMaxNicknameLength + 2 + kMaxNicknameAddressLength + 2);
 struct NicknamePair {
     QString nickname;
     QString address;  // put into the recipient list unchanged
