@@ -257,14 +257,14 @@ void CAdrManeger::BuildAddressIndex()
     if (!IndexIsInUse())
         return;
     const std::vector<AddressBookRecord> books = LoadAddressBooks();
-    index_.store(MakeIndex(books));
+    ReplaceIndex(MakeIndex(books));
 }
 
 void CAdrManeger::BuildAddressIndex(std::span<const AddressBookRecord> books)
 {
     if (!IndexIsInUse() || books.empty())
         return;
-    index_.store(MakeIndex(books));
+    ReplaceIndex(MakeIndex(books));
 }
 
 void CAdrManeger::AddBookEntriesToIndex(const AddressBookRecord& book, int first, int end)
@@ -275,12 +275,12 @@ void CAdrManeger::AddBookEntriesToIndex(const AddressBookRecord& book, int first
     end = std::min(end, std::clamp(book.count, 0, kMaxBookEntries));
     if (end - first < 1)
         return;
-    const std::shared_ptr<const AddressIndex> current = index_.load();
+    const std::shared_ptr<const AddressIndex> current = CurrentIndex();
     if (current == nullptr) {
         BuildAddressIndex();
         return;
     }
-    index_.store(std::make_shared<const AddressIndex>(*current, book, first, end, NameComplete != 0));
+    ReplaceIndex(std::make_shared<const AddressIndex>(*current, book, first, end, NameComplete != 0));
 }
 
 QString CAdrManeger::LookupDisplayNameForAddress(const QString& address, int flagMask) const
@@ -292,7 +292,7 @@ QString CAdrManeger::LookupDisplayNameForAddress(const QString& address, int fla
 
 QString CAdrManeger::FindNameForAddress(const QString& address, int flagMask) const
 {
-    const std::shared_ptr<const AddressIndex> index = index_.load();
+    const std::shared_ptr<const AddressIndex> index = CurrentIndex();
     return index != nullptr ? index->FindName(address, flagMask) : QString();
 }
 
@@ -315,7 +315,7 @@ void CAdrManeger::ReplaceNameFromBook(std::span<QString> list, int count) const
 {
     if (UseAdrNameForReply == 0 || count < 1)
         return;
-    const std::shared_ptr<const AddressIndex> index = index_.load();
+    const std::shared_ptr<const AddressIndex> index = CurrentIndex();
     if (index == nullptr)
         return;
     for (QString& item : list.first(std::min(size_t(count), list.size()))) {
@@ -337,7 +337,7 @@ QString CAdrManeger::MatchAddressForRule(const QString& text) const
     const QString address = ExtractMailAddress(text);
     if (address.isEmpty() || EnSenderGroup == 0)
         return {};
-    const std::shared_ptr<const AddressIndex> index = index_.load();
+    const std::shared_ptr<const AddressIndex> index = CurrentIndex();
     return index != nullptr ? index->MemberList(address) : QString();
 }
 
@@ -348,7 +348,7 @@ bool CAdrManeger::IsAddressInBooks(const QString& address, bool exact) const
         return true;
     // With no index there is nothing to tell a stranger by, and the spam check must then not mark
     // every sender.
-    const std::shared_ptr<const AddressIndex> index = index_.load();
+    const std::shared_ptr<const AddressIndex> index = CurrentIndex();
     return index == nullptr || index->Knows(trimmed, exact);
 }
 
@@ -360,11 +360,20 @@ QString CAdrManeger::CompleteAddressText(const QString& typed, bool* exact) cons
         *exact = false;
     if (typed.isEmpty())
         return {};
-    const std::shared_ptr<const AddressIndex> index = index_.load();
+    const std::shared_ptr<const AddressIndex> index = CurrentIndex();
     return index != nullptr ? index->Complete(typed, NameComplete != 0, CaseSenseComplete != 0, exact) : QString();
 }
 
 std::shared_ptr<const AddressIndex> CAdrManeger::CurrentIndex() const
 {
-    return index_.load();
+    const std::lock_guard guard(indexLock_);
+    return index_;
+}
+
+void CAdrManeger::ReplaceIndex(std::shared_ptr<const AddressIndex> index)
+{
+    // The old index is released outside the lock: freeing 50,000 rows is no reader's wait.
+    std::unique_lock guard(indexLock_);
+    index_.swap(index);
+    guard.unlock();
 }
