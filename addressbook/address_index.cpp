@@ -126,7 +126,7 @@ void AddressIndex::SortRows(bool byName)
     const size_t count = rows_.size();
     if (count < 2 || count > size_t(kMaxSortedIndexRows))
         return;
-    std::vector<FoldedKey> keys;
+    std::vector<std::u16string> keys;
     keys.reserve(count);
     for (const AddressIndexRow& row : rows_)
         keys.push_back(Folded(byName ? row.name : row.address));
@@ -141,29 +141,64 @@ void AddressIndex::SortRows(bool byName)
     rows_ = std::move(sorted);
 }
 
+std::u16string_view AddressIndex::FoldedAddress(int row) const
+{
+    const size_t start = size_t(foldedStart_[size_t(row)]);
+    return std::u16string_view(foldedAddresses_).substr(start, size_t(foldedStart_[size_t(row) + 1]) - start);
+}
+
 void AddressIndex::MakeLookupTables()
 {
     const int count = int(rows_.size());
-    nextRowOfAddress_.assign(size_t(count), -1);
-    firstRowOfAddress_.reserve(size_t(count));
-    // From the last row back, so that each address ends up at its first row and every row links
-    // forward to the next.
-    for (int i = count - 1; i >= 0; --i) {
-        const auto [slot, added] = firstRowOfAddress_.try_emplace(Folded(rows_[i].address), i);
-        if (!added) {
-            nextRowOfAddress_[size_t(i)] = slot->second;
-            slot->second = i;
-        }
-        const QStringView domain = BareDomainOf(rows_[i].address);
+    foldedStart_.reserve(size_t(count) + 1);
+    for (const AddressIndexRow& row : rows_) {
+        foldedStart_.push_back(int(foldedAddresses_.size()));
+        foldedAddresses_ += FoldedText(row.address).View();
+        const QStringView domain = BareDomainOf(row.address);
         if (!domain.isEmpty())
             knownDomains_.insert(Folded(domain));
+    }
+    foldedStart_.push_back(int(foldedAddresses_.size()));
+
+    size_t slotCount = 16;
+    while (slotCount < size_t(count) * 2)
+        slotCount *= 2;
+    addressSlots_.resize(slotCount);
+    nextRowOfAddress_.assign(size_t(count), -1);
+    const size_t mask = slotCount - 1;
+    // From the last row back, so that each address's slot ends up at its first row and every row
+    // links forward to the next.
+    for (int i = count - 1; i >= 0; --i) {
+        const std::u16string_view key = FoldedAddress(i);
+        const auto hash = quint32(FoldedHash{}(key));
+        for (size_t s = hash & mask;; s = (s + 1) & mask) {
+            AddressSlot& slot = addressSlots_[s];
+            if (slot.row < 0) {
+                slot = {hash, i};
+                break;
+            }
+            if (slot.hash == hash && FoldedAddress(slot.row) == key) {
+                nextRowOfAddress_[size_t(i)] = slot.row;
+                slot.row = i;
+                break;
+            }
+        }
     }
 }
 
 int AddressIndex::FindFirstRow(QStringView address) const
 {
-    const auto found = firstRowOfAddress_.find(FoldedText(address).View());
-    return found != firstRowOfAddress_.end() ? found->second : -1;
+    const FoldedText folded(address);
+    const std::u16string_view key = folded.View();
+    const auto hash = quint32(FoldedHash{}(key));
+    const size_t mask = addressSlots_.size() - 1;
+    for (size_t s = hash & mask;; s = (s + 1) & mask) {
+        const AddressSlot& slot = addressSlots_[s];
+        if (slot.row < 0)
+            return -1;
+        if (slot.hash == hash && FoldedAddress(slot.row) == key)
+            return slot.row;
+    }
 }
 
 QString AddressIndex::FindName(QStringView address, int flagMask) const

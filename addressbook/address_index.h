@@ -17,7 +17,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -64,21 +63,31 @@ public:
     QString Complete(const QString& typed, bool byName, bool caseSensitive, bool* exact) const;
 
 private:
-    // A key with A-Z folded; the look-ups fold into a buffer and find without allocating.
+    // A domain with A-Z folded; the look-ups fold into a buffer and find without allocating.
     struct FoldedHash {
         using is_transparent = void;
         size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
     };
-    using FoldedKey = std::u16string;
+    // One distinct address of the open-addressing table: the hash of its folded text and its first
+    // row; row -1 marks a free slot.
+    struct AddressSlot {
+        quint32 hash = 0;
+        int row = -1;
+    };
 
     void AppendEntries(const AddressBookRecord& book, int first, int end);
     void SortRows(bool byName);
     void MakeLookupTables();
+    std::u16string_view FoldedAddress(int row) const;
 
     std::vector<AddressIndexRow> rows_;
-    // For each folded address, its first row; each row links to the next row with its address.
-    std::unordered_map<FoldedKey, int, FoldedHash, std::equal_to<>> firstRowOfAddress_;
+    // Every row's address with A-Z folded, end to end; row i's starts at foldedStart_[i].
+    std::u16string foldedAddresses_;
+    std::vector<int> foldedStart_;
+    // A power of two, at most half full, so a probe ends soon at a free slot.
+    std::vector<AddressSlot> addressSlots_;
+    // Each row links to the next row, in index order, with its address; -1 after the last.
     std::vector<int> nextRowOfAddress_;
     // The folded domains of rows that hold a bare domain.
-    std::unordered_set<FoldedKey, FoldedHash, std::equal_to<>> knownDomains_;
+    std::unordered_set<std::u16string, FoldedHash, std::equal_to<>> knownDomains_;
 };
