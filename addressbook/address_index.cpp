@@ -3,6 +3,7 @@
 #include "addressbook/adr_maneger.h"
 #include "foundation/address_text.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/string_lists.h"
 #include "foundation/string_parsing.h"
 
 #include <QVarLengthArray>
@@ -92,8 +93,7 @@ AddressIndex::AddressIndex(std::span<const AddressBookRecord> books, bool byName
     MakeLookupTables();
 }
 
-AddressIndex::AddressIndex(const AddressIndex& earlier, const AddressBookRecord& book, int first, int end,
-                           bool byName)
+AddressIndex::AddressIndex(const AddressIndex& earlier, const AddressBookRecord& book, int first, int end, bool byName)
 {
     rows_.reserve(earlier.rows_.size() + size_t(std::max(end - first, 0)));
     rows_.insert(rows_.end(), earlier.rows_.begin(), earlier.rows_.end());
@@ -274,8 +274,8 @@ namespace {
 // The index costs memory and a build; it is kept only while a setting that reads it is on.
 bool IndexIsInUse()
 {
-    return EnAutoComplete != 0 || UseAdrNameForMlist != 0 || UseAdrNameForReply != 0 || SpamCheckAdrb != 0 ||
-           EnSenderGroup != 0;
+    return EnAutoComplete != 0 || UseAdrNameForMlist != 0 || UseAdrNameForReply != 0 || SpamCheckAdrb != 0
+           || EnSenderGroup != 0;
 }
 
 // No index when the books hold no address entry.
@@ -362,8 +362,10 @@ void CAdrManeger::ReplaceNameFromBook(std::span<QString> list, int count) const
         if (address.isEmpty() || (!name.isEmpty() && UseAdrNameForReplyAlways == 0))
             continue;
         const QString bookName = index->FindName(address, kIndexFlagReply);
+        // The item goes into the reply's header: a comma or at sign in a bare name would split it
+        // into two addresses there.
         if (!bookName.isEmpty())
-            item = NameAndAddress(bookName, address);
+            item = NameAndAddress(QuoteIfAddressLike(bookName), address);
     }
 }
 

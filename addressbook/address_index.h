@@ -26,9 +26,9 @@ inline constexpr qsizetype kMaxIndexTextLength = 250;
 inline constexpr qsizetype kMaxSortedIndexRows = 500000;
 
 struct AddressIndexRow {
-    QString name;     // the display name: the display line before its first TAB
-    QString address;  // the address line trimmed at both ends, never empty
-    QString members;  // the member list (group names separated by blanks)
+    QString name;      // the display name: the display line before its first TAB
+    QString address;   // the address line trimmed at both ends, never empty
+    QString members;   // the member list (group names separated by blanks)
     quint8 flags = 0;  // kIndexFlagDisplay, kIndexFlagReply
 };
 

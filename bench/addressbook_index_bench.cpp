@@ -82,13 +82,19 @@ std::vector<QString> Senders()
         const int book = (i * 37) % kMemoryBooks;
         const int entry = 1 + (i * 101) % (kMaxBookEntries - 1);
         switch (i % 4) {
-        case 0: senders.push_back(AddressOf(book, entry)); break;
-        case 1: senders.push_back(AddressOf(book, entry).toUpper()); break;
+        case 0:
+            senders.push_back(AddressOf(book, entry));
+            break;
+        case 1:
+            senders.push_back(AddressOf(book, entry).toUpper());
+            break;
         case 2:
             senders.push_back(i % 8 == 2 ? u"x"_s + AddressOf(book, entry) + u".evil"_s
                                          : u"stranger%1@spam.example.net"_s.arg(i));
             break;
-        default: senders.push_back(u"sales%1@mail.partner%2.example.com"_s.arg(i).arg(book)); break;
+        default:
+            senders.push_back(u"sales%1@mail.partner%2.example.com"_s.arg(i).arg(book));
+            break;
         }
     }
     return senders;

@@ -44,19 +44,19 @@ std::vector<AddressBookRecord> TwoBooks()
 {
     std::vector<AddressBookRecord> books;
     books.push_back(MakeBook(u"常用アドレス"_s, {
-                                                   {u"山田 太郎\t\t取引先 友人"_s, u" taro@example.jp "_s, {}},
-                                                   {u"\t\t社内"_s, u"hanako@example.jp"_s, {}},
-                                                   {u"営業部"_s, u"\t"_s, u"$#2$#営業"_s},
-                                                   {u"ドメイン"_s, u"@example.com"_s, {}},
-                                                   {u"空"_s, u"   "_s, u"*disp*"_s},
-                                               }));
+                                                    {u"山田 太郎\t\t取引先 友人"_s, u" taro@example.jp "_s, {}},
+                                                    {u"\t\t社内"_s, u"hanako@example.jp"_s, {}},
+                                                    {u"営業部"_s, u"\t"_s, u"$#2$#営業"_s},
+                                                    {u"ドメイン"_s, u"@example.com"_s, {}},
+                                                    {u"空"_s, u"   "_s, u"*disp*"_s},
+                                                }));
     books.push_back(MakeBook(u"仕事"_s, {
-                                          {u"ﾔﾏﾀﾞ ﾀﾛｳ\t\t仕事"_s, u"Taro@Example.JP"_s, u"$#1$#*disp*"_s},
-                                          {u"山田課長"_s, u"taro@example.jp"_s, u"出張中 *reply*"_s},
-                                          {u"花子"_s, u"hanako@example.jp"_s, {}},
-                                          {u"部長"_s, u"boss@corp.example.net"_s, u"*disp*\t*reply*"_s},
-                                          {u"子会社"_s, u"sub.example.org"_s, {}},
-                                      }));
+                                            {u"ﾔﾏﾀﾞ ﾀﾛｳ\t\t仕事"_s, u"Taro@Example.JP"_s, u"$#1$#*disp*"_s},
+                                            {u"山田課長"_s, u"taro@example.jp"_s, u"出張中 *reply*"_s},
+                                            {u"花子"_s, u"hanako@example.jp"_s, {}},
+                                            {u"部長"_s, u"boss@corp.example.net"_s, u"*disp*\t*reply*"_s},
+                                            {u"子会社"_s, u"sub.example.org"_s, {}},
+                                        }));
     return books;
 }
 
@@ -112,8 +112,8 @@ TEST_F(AddressIndexTest, CutsEveryStringOfARowTo250Characters)
     const QString longName = QString(300, u'名');
     const QString longAddress = QString(290, u'a') + u"@example.jp"_s;
     const QString longMembers = QString(299, u'g');
-    const std::vector<AddressBookRecord> books = {
-        MakeBook(u"b"_s, {{longName + u"\t\t"_s + longMembers, longAddress, {}}})};
+    const std::vector<AddressBookRecord> books
+        = {MakeBook(u"b"_s, {{longName + u"\t\t"_s + longMembers, longAddress, {}}})};
     manager_.BuildAddressIndex(books);
     const AddressIndexRow& row = manager_.CurrentIndex()->Rows().at(0);
     EXPECT_EQ(row.name, longName.left(250));
@@ -190,19 +190,23 @@ TEST_F(AddressIndexTest, ReplaceNameFromBookRewritesTheCountedItemsWithTheReplyN
 {
     const std::vector<AddressBookRecord> books = TwoBooks();
     manager_.BuildAddressIndex(books);
-    const std::array<QString, 6> list = {u"taro@example.jp"_s,   u""_s,
+    const std::array<QString, 6> list = {u"taro@example.jp"_s,        u""_s,
                                          u"Taro <taro@example.jp>"_s, u"nobody@example.jp"_s,
-                                         u"hanako@example.jp"_s, u"boss@corp.example.net"_s};
+                                         u"hanako@example.jp"_s,      u"boss@corp.example.net"_s};
     struct Case {
         int useNames;
         int always;
         std::array<QString, 6> expected;
     };
     const Case cases[] = {
-        {1, 0, {u"山田課長 <taro@example.jp>"_s, u""_s, u"Taro <taro@example.jp>"_s, u"nobody@example.jp"_s,
-                u"花子 <hanako@example.jp>"_s, u"boss@corp.example.net"_s}},
-        {1, 1, {u"山田課長 <taro@example.jp>"_s, u""_s, u"山田課長 <taro@example.jp>"_s, u"nobody@example.jp"_s,
-                u"花子 <hanako@example.jp>"_s, u"boss@corp.example.net"_s}},
+        {1,
+         0,
+         {u"山田課長 <taro@example.jp>"_s, u""_s, u"Taro <taro@example.jp>"_s, u"nobody@example.jp"_s,
+          u"花子 <hanako@example.jp>"_s, u"boss@corp.example.net"_s}},
+        {1,
+         1,
+         {u"山田課長 <taro@example.jp>"_s, u""_s, u"山田課長 <taro@example.jp>"_s, u"nobody@example.jp"_s,
+          u"花子 <hanako@example.jp>"_s, u"boss@corp.example.net"_s}},
         {0, 1, list},
     };
     for (const Case& c : cases) {
@@ -213,6 +217,23 @@ TEST_F(AddressIndexTest, ReplaceNameFromBookRewritesTheCountedItemsWithTheReplyN
         manager_.ReplaceNameFromBook(items, 5);
         EXPECT_EQ(items, c.expected) << c.useNames << c.always;
     }
+}
+
+TEST_F(AddressIndexTest, ReplaceNameFromBookQuotesANameThatWouldSplitTheHeader)
+{
+    const std::vector<AddressBookRecord> books
+        = {MakeBook(u"b"_s, {
+                                {u"山田, 太郎"_s, u"yamada@example.jp"_s, {}},
+                                {u"taro@home"_s, u"taro@example.jp"_s, {}},
+                                {u"\"鈴木, 一郎\""_s, u"suzuki@example.jp"_s, {}},
+                            })};
+    manager_.BuildAddressIndex(books);
+    std::array<QString, 3> items = {u"yamada@example.jp"_s, u"taro@example.jp"_s, u"suzuki@example.jp"_s};
+    manager_.ReplaceNameFromBook(items, 3);
+    const std::array<QString, 3> expected
+        = {u"\"山田, 太郎\" <yamada@example.jp>"_s, u"\"taro@home\" <taro@example.jp>"_s,
+           u"\"鈴木, 一郎\" <suzuki@example.jp>"_s};
+    EXPECT_EQ(items, expected);
 }
 
 TEST_F(AddressIndexTest, MatchAddressForRuleGivesTheFirstRowsMemberList)
@@ -287,13 +308,13 @@ TEST_F(AddressIndexTest, WithoutARowEverySenderIsKnownAndNothingCompletes)
 
 TEST_F(AddressIndexTest, CompletionPrefersTheRowThatIsExactlyTheTypedText)
 {
-    const std::vector<AddressBookRecord> books = {
-        MakeBook(u"b"_s, {
-                             {u"\"Taro Yamada\""_s, u"taro.yamada@example.jp"_s, {}},
-                             {u"Taro"_s, u"Taro@example.jp"_s, {}},
-                             {u"tanaka"_s, u"tanaka@example.jp"_s, {}},
-                             {u""_s, u"taro@example.jp.old"_s, {}},
-                         })};
+    const std::vector<AddressBookRecord> books
+        = {MakeBook(u"b"_s, {
+                                {u"\"Taro Yamada\""_s, u"taro.yamada@example.jp"_s, {}},
+                                {u"Taro"_s, u"Taro@example.jp"_s, {}},
+                                {u"tanaka"_s, u"tanaka@example.jp"_s, {}},
+                                {u""_s, u"taro@example.jp.old"_s, {}},
+                            })};
     struct Case {
         int byName;
         int caseSensitive;

@@ -81,8 +81,7 @@ void CheckSnapshot(const AddressIndex& index, ReaderFaults& faults)
 {
     const int generation = GenerationOfName(index.FindName(kMarker, kIndexFlagDisplay));
     if (index.RowCount() != kBooks * EntriesOfBook(generation)) {
-        faults.Add("generation " + std::to_string(generation) + " with " + std::to_string(index.RowCount()) +
-                   " rows");
+        faults.Add("generation " + std::to_string(generation) + " with " + std::to_string(index.RowCount()) + " rows");
         return;
     }
     const QString members = u"g"_s + QString::number(generation);
@@ -124,8 +123,8 @@ TEST(AddressIndexThreadsTest, ReadersSeeTheOldOrTheNewIndexWhileBooksAreRewritte
             // The index a look-up used was stored before "before" was published, and at most one
             // generation is stored but not yet published.
             if (seen < before || seen < last || seen > after + 1)
-                faults.Add("saw generation " + std::to_string(seen) + " between " + std::to_string(before) +
-                           " and " + std::to_string(after) + ", after " + std::to_string(last));
+                faults.Add("saw generation " + std::to_string(seen) + " between " + std::to_string(before) + " and "
+                           + std::to_string(after) + ", after " + std::to_string(last));
             last = std::max(last, seen);
             const QString groups = manager.MatchAddressForRule(u"係長 <"_s + kMarker + u'>');
             if (!groups.startsWith(u'g') || groups.sliced(1).toInt() < last)
