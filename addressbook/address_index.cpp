@@ -95,7 +95,7 @@ AddressIndex::AddressIndex(std::span<const AddressBookRecord> books, bool byName
 
 AddressIndex::AddressIndex(const AddressIndex& earlier, const AddressBookRecord& book, int first, int end, bool byName)
 {
-    rows_.reserve(earlier.rows_.size() + size_t(std::max(end - first, 0)));
+    rows_.reserve(earlier.rows_.size() + size_t(std::clamp(book.count, 0, kMaxBookEntries)));
     rows_.insert(rows_.end(), earlier.rows_.begin(), earlier.rows_.end());
     AppendEntries(book, first, end);
     SortRows(byName);
