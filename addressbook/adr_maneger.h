@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -144,9 +145,15 @@ public:
     std::shared_ptr<const AddressIndex> CurrentIndex() const;
 
 private:
+    void ReplaceIndex(std::shared_ptr<const AddressIndex> index);
+
     int nicknameCount_ = 0;
     NicknameTable nicknames_;
-    std::atomic<std::shared_ptr<const AddressIndex>> index_;
+    // The pointer is copied and replaced under the lock; the index it points to never changes, so
+    // a reader uses its copy without the lock. (GCC 12's std::atomic<std::shared_ptr> releases its
+    // internal lock too weakly after a load, which ThreadSanitizer rightly reports as a race.)
+    mutable std::mutex indexLock_;
+    std::shared_ptr<const AddressIndex> index_;
 };
 
 CAdrManeger& TheAdrManeger();
