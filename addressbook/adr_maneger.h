@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <span>
