@@ -67,12 +67,48 @@ void FillGroupParentBox(QComboBox* box, const QStringList& names, const QString&
     box->setCurrentIndex(found < 0 ? 0 : found + 1);
 }
 
-bool ChosenGroupParent(const QComboBox* box, QString& parent)
+GroupDialogFields::GroupDialogFields(QWidget* dialog)
+    : name(new QLineEdit(dialog)),
+      parent(new QComboBox(dialog)),
+      icon(new QComboBox(dialog)),
+      memoLabel(new QLabel(u"メモ(&0):"_s, dialog)),
+      memo(new QLineEdit(dialog)),
+      form(new QFormLayout)
 {
-    const int chosen = box->currentIndex();
-    if (chosen < 0)
+    name->setObjectName(QString::fromUtf16(NameName));
+    name->setMaxLength(kMaxGroupNameLength);
+    name->setMinimumWidth(260);
+    parent->setObjectName(QString::fromUtf16(ParentName));
+    icon->setObjectName(QString::fromUtf16(IconName));
+    memo->setObjectName(QString::fromUtf16(MemoName));
+    memoLabel->setBuddy(memo);
+    form->addRow(u"グループ名(&N):"_s, name);
+    form->addRow(u"親グループ(&P):"_s, parent);
+    form->addRow(u"アイコン(&I):"_s, icon);
+    form->addRow(memoLabel, memo);
+}
+
+void GroupDialogFields::ShowMemoLine(const QString& memoLine)
+{
+    FillAddressIconBox(icon);
+    std::array<QString, kMemoFieldCount> memos;
+    icon->setCurrentIndex(CAdrManeger::ParseMemoLine(memoLine, memos));
+    memo->setText(memos[0]);
+}
+
+bool GroupDialogFields::TakeChoices(QString& parentName, QString& memoLine)
+{
+    const int chosenParent = parent->currentIndex();
+    if (chosenParent < 0) {
+        RefuseGroupDialogField(parent);
         return false;
-    parent = chosen == 0 ? QString() : box->itemText(chosen);
+    }
+    if (icon->currentIndex() < 0) {
+        RefuseGroupDialogField(icon);
+        return false;
+    }
+    parentName = chosenParent == 0 ? QString() : parent->itemText(chosenParent);
+    memoLine = MakeGroupMemoLine(icon->currentIndex(), memo->text());
     return true;
 }
 
@@ -86,18 +122,10 @@ QString MakeGroupMemoLine(int mark, const QString& memo)
     return MakeMemoLine(mark, {cleaned, QString(), QString(), QString(), QString()});
 }
 
-CGroupAddDialog::CGroupAddDialog(QWidget* parent) : QDialog(parent)
+CGroupAddDialog::CGroupAddDialog(QWidget* parent)
+    : QDialog(parent), fields_(this)
 {
     setObjectName(QString::number(TemplateId));
-    name_ = new QLineEdit(this);
-    name_->setObjectName(QString::fromUtf16(NameName));
-    name_->setMaxLength(kMaxGroupNameLength);
-    parent_ = new QComboBox(this);
-    parent_->setObjectName(QString::fromUtf16(ParentName));
-    icon_ = new QComboBox(this);
-    icon_->setObjectName(QString::fromUtf16(IconName));
-    memo_ = new QLineEdit(this);
-    memo_->setObjectName(QString::fromUtf16(MemoName));
     members_ = new QListWidget(this);
     members_->setObjectName(QString::fromUtf16(MembersName));
     members_->setMinimumWidth(420);
@@ -107,11 +135,6 @@ CGroupAddDialog::CGroupAddDialog(QWidget* parent) : QDialog(parent)
     delete_->setObjectName(QString::fromUtf16(DeleteName));
     delete_->setAutoDefault(false);
 
-    auto* form = new QFormLayout;
-    form->addRow(u"グループ名(&N):"_s, name_);
-    form->addRow(u"親グループ(&P):"_s, parent_);
-    form->addRow(u"アイコン(&I):"_s, icon_);
-    form->addRow(u"メモ(&0):"_s, memo_);
     auto* membersLabel = new QLabel(u"メンバー(&M):"_s, this);
     membersLabel->setBuddy(members_);
     auto* membersHead = new QHBoxLayout;
@@ -124,7 +147,7 @@ CGroupAddDialog::CGroupAddDialog(QWidget* parent) : QDialog(parent)
     auto* buttons = MakeOkCancelButtons(this);
     ok_ = buttons->findChild<QPushButton*>(QString::number(platform::IDOK));
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(fields_.form);
     layout->addLayout(membersHead);
     layout->addWidget(members_);
     layout->addLayout(deleteRow);
@@ -140,27 +163,24 @@ int CGroupAddDialog::DoModal()
 
 void CGroupAddDialog::OnInitDialog()
 {
-    FillAddressIconBox(icon_);
-    std::array<QString, kMemoFieldCount> memos;
-    icon_->setCurrentIndex(CAdrManeger::ParseMemoLine(m_memoLine, memos));
-    memo_->setText(memos[0]);
+    fields_.ShowMemoLine(m_memoLine);
     setWindowTitle(m_addMode ? u"アドレス追加"_s : u"プロパティ"_s);
     if (m_addMode)
         CAdrManeger::AddEntriesToGroup(m_book, m_flags, m_groupName);
-    name_->setText(m_groupName);
+    fields_.name->setText(m_groupName);
 
     // A group cannot move under itself or under one of its own groups.
     QStringList names;
     CAdrManeger::ListGroupNames(m_book, names, true);
     names.removeIf([this](const QString& name) { return CAdrManeger::IsGroupWithin(name, m_groupName, m_book); });
-    FillGroupParentBox(parent_, names, m_parentName);
+    FillGroupParentBox(fields_.parent, names, m_parentName);
 
     FillMembers(0);
     members_->setFocus(Qt::OtherFocusReason);
     delete_->setEnabled(!m_readOnly);
     ok_->setEnabled(!m_readOnly);
-    name_->setEnabled(!m_addMode && !m_readOnly);
-    parent_->setEnabled(!m_addMode && !m_readOnly);
+    fields_.name->setEnabled(!m_addMode && !m_readOnly);
+    fields_.parent->setEnabled(!m_addMode && !m_readOnly);
 }
 
 void CGroupAddDialog::FillMembers(int select)
@@ -198,34 +218,29 @@ void CGroupAddDialog::OnDelete()
 
 void CGroupAddDialog::accept()
 {
-    const QString name = name_->text();
+    const QString name = fields_.name->text();
     if (!IsValidGroupName(name)) {
-        RefuseGroupDialogField(name_);
+        RefuseGroupDialogField(fields_.name);
         return;
     }
     if (name != m_groupName) {
         const int book = FindBookWithGroup(m_books, name);
         const QString bookName = book >= 0 ? m_books[size_t(book)].name : m_book.name;
         if (book >= 0 || CAdrManeger::GroupExists(name, m_book)) {
-            RefuseGroupNameInUse(name_, bookName);
+            RefuseGroupNameInUse(fields_.name, bookName);
             return;
         }
     }
     QString parent;
-    if (!ChosenGroupParent(parent_, parent)) {
-        RefuseGroupDialogField(parent_);
+    QString memoLine;
+    if (!fields_.TakeChoices(parent, memoLine))
         return;
-    }
-    if (icon_->currentIndex() < 0) {
-        RefuseGroupDialogField(icon_);
-        return;
-    }
     if (name != m_groupName) {
         CAdrManeger::RenameGroup(m_book, m_groupName, name);
         CAdrManeger::RenameParentOfChildGroups(m_book, m_groupName, name);
         m_groupName = name;
     }
     m_parentName = parent;
-    m_memoLine = MakeGroupMemoLine(icon_->currentIndex(), memo_->text());
+    m_memoLine = memoLine;
     QDialog::accept();
 }

@@ -10,19 +10,39 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class CGroupAddDialog : public QDialog {
-public:
-    static constexpr int TemplateId = 234;
-    // Controls without a numbered id carry these object names.
+// The group dialogs' name, parent, icon and memo rows, in that order.
+struct GroupDialogFields {
     static constexpr char16_t NameName[] = u"name";
     static constexpr char16_t ParentName[] = u"parent";
     static constexpr char16_t IconName[] = u"icon";
     static constexpr char16_t MemoName[] = u"memo";
+
+    // The fields of the dialog, in the form layout that the dialog places.
+    explicit GroupDialogFields(QWidget* dialog);
+    // Fills the icon box, selects the line's mark and shows its memo 0.
+    void ShowMemoLine(const QString& memoLine);
+    // The chosen parent (empty for "ルート ") and the memo line of the chosen icon and the memo;
+    // false, after a refusal, when a box has no selection.
+    bool TakeChoices(QString& parent, QString& memoLine);
+
+    QLineEdit* name;
+    QComboBox* parent;
+    QComboBox* icon;
+    QLabel* memoLabel;
+    QLineEdit* memo;
+    QFormLayout* form;
+};
+
+class CGroupAddDialog : public QDialog {
+public:
+    static constexpr int TemplateId = 234;
+    // Controls without a numbered id carry these object names (the fields: GroupDialogFields).
     static constexpr char16_t MembersName[] = u"members";
     static constexpr char16_t CountName[] = u"count";
     static constexpr char16_t DeleteName[] = u"delete";
@@ -55,10 +75,7 @@ public:
 private:
     void FillMembers(int select);
 
-    QLineEdit* name_;
-    QComboBox* parent_;
-    QComboBox* icon_;
-    QLineEdit* memo_;
+    GroupDialogFields fields_;
     QListWidget* members_;
     QLabel* count_;
     QPushButton* delete_;
@@ -70,8 +87,6 @@ private:
 int FindBookWithGroup(std::span<const AddressBookRecord> books, const QString& name);
 // "ルート " and the names; the current parent is selected, else "ルート ".
 void FillGroupParentBox(QComboBox* box, const QStringList& names, const QString& current);
-// The parent chosen in the box: empty for "ルート "; false with no selection.
-bool ChosenGroupParent(const QComboBox* box, QString& parent);
 // A refusal: the beep, and the focus in the control with its text selected.
 void RefuseGroupDialogField(QWidget* control);
 // Message 59649 with the name of the book that has the group; the name's text selected.

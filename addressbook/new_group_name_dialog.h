@@ -1,26 +1,17 @@
 #pragma once
-// CNewGroupNameDialog: the name, parent and icon and memo of a new group (or of one being edited);
+// CNewGroupNameDialog: the name, parent, icon and memo of a new group (or of one being edited);
 // the address-book window writes the group entry afterwards.
 
-#include "addressbook/address_book.h"
+#include "addressbook/group_add_dialog.h"
 
 #include <QDialog>
 
 #include <span>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-
 class CNewGroupNameDialog : public QDialog {
 public:
     static constexpr int TemplateId = 1587;
     static constexpr int kMaxMemoLength = 100;
-    // Controls without a numbered id carry these object names.
-    static constexpr char16_t NameName[] = u"name";
-    static constexpr char16_t ParentName[] = u"parent";
-    static constexpr char16_t IconName[] = u"icon";
-    static constexpr char16_t MemoName[] = u"memo";
 
     explicit CNewGroupNameDialog(QWidget* parent = nullptr);
 
@@ -43,9 +34,5 @@ public:
     QString m_memoLine;
 
 private:
-    QLineEdit* name_;
-    QComboBox* parent_;
-    QComboBox* icon_;
-    QLabel* memoLabel_;
-    QLineEdit* memo_;
+    GroupDialogFields fields_;
 };

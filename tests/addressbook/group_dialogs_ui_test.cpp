@@ -110,8 +110,8 @@ protected:
     }
 
     QListWidget* Members() { return Control<QListWidget>(&dialog, CGroupAddDialog::MembersName); }
-    QLineEdit* Name() { return Control<QLineEdit>(&dialog, CGroupAddDialog::NameName); }
-    QComboBox* Parent() { return Control<QComboBox>(&dialog, CGroupAddDialog::ParentName); }
+    QLineEdit* Name() { return Control<QLineEdit>(&dialog, GroupDialogFields::NameName); }
+    QComboBox* Parent() { return Control<QComboBox>(&dialog, GroupDialogFields::ParentName); }
     QString Count() { return Control<QLabel>(&dialog, CGroupAddDialog::CountName)->text(); }
     QStringList MemberTexts()
     {
@@ -150,8 +150,8 @@ TEST_F(GroupAddDialogTest, AddingModeJoinsTheSelectionAndListsTheMembers)
     EXPECT_EQ(QApplication::focusWidget(), Members());
     EXPECT_FALSE(Name()->isEnabled());
     EXPECT_FALSE(Parent()->isEnabled());
-    EXPECT_EQ(Control<QComboBox>(&dialog, CGroupAddDialog::IconName)->currentIndex(), 4);
-    EXPECT_EQ(Control<QLineEdit>(&dialog, CGroupAddDialog::MemoName)->text(), u"高校の友達"_s);
+    EXPECT_EQ(Control<QComboBox>(&dialog, GroupDialogFields::IconName)->currentIndex(), 4);
+    EXPECT_EQ(Control<QLineEdit>(&dialog, GroupDialogFields::MemoName)->text(), u"高校の友達"_s);
 
     // Alt+0 goes to the memo (its text selected); End, more text, and Enter confirms.
     Key(Qt::Key_0, Qt::AltModifier);
@@ -291,8 +291,8 @@ protected:
         ShowActive(&dialog);
     }
 
-    QLineEdit* Name() { return Control<QLineEdit>(&dialog, CNewGroupNameDialog::NameName); }
-    QLineEdit* Memo() { return Control<QLineEdit>(&dialog, CNewGroupNameDialog::MemoName); }
+    QLineEdit* Name() { return Control<QLineEdit>(&dialog, GroupDialogFields::NameName); }
+    QLineEdit* Memo() { return Control<QLineEdit>(&dialog, GroupDialogFields::MemoName); }
     QString MemoLabel()
     {
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -319,10 +319,10 @@ TEST_F(NewGroupNameDialogTest, OpensOnTheNameAndBuildsTheGroupByKeyboard)
     EXPECT_EQ(dialog.windowTitle(), u"新規グループ"_s);
     EXPECT_EQ(QApplication::focusWidget(), Name());
     EXPECT_EQ(Name()->selectedText(), u"新しい班"_s);
-    auto* parent = Control<QComboBox>(&dialog, CNewGroupNameDialog::ParentName);
+    auto* parent = Control<QComboBox>(&dialog, GroupDialogFields::ParentName);
     EXPECT_EQ(parent->count(), 1 + 9);  // "ルート " and every group but 深6
     EXPECT_EQ(parent->currentText(), u"学校"_s);
-    auto* icon = Control<QComboBox>(&dialog, CNewGroupNameDialog::IconName);
+    auto* icon = Control<QComboBox>(&dialog, GroupDialogFields::IconName);
     EXPECT_EQ(icon->count(), kAddressIconCount);
     EXPECT_EQ(icon->currentIndex(), 3);
     EXPECT_EQ(Memo()->text(), u"note"_s);
@@ -349,7 +349,7 @@ TEST_F(NewGroupNameDialogTest, TheMemoLabelCarriesTheColumnTitle)
     Open(0, u"友人"_s, QString(), QString());
     EXPECT_EQ(dialog.windowTitle(), u"置換"_s);
     EXPECT_EQ(MemoLabel(), u"メモ(&0):"_s);
-    EXPECT_EQ(Control<QComboBox>(&dialog, CNewGroupNameDialog::ParentName)->currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(&dialog, GroupDialogFields::ParentName)->currentIndex(), 0);
     // Editing a group keeps its own name.
     Key(Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
