@@ -88,6 +88,12 @@ GroupDialogFields::GroupDialogFields(QWidget* dialog)
     form->addRow(memoLabel, memo);
 }
 
+void GroupDialogFields::ShowName(const QString& groupName)
+{
+    name->setMaxLength(std::max<int>(kMaxGroupNameLength, int(groupName.size())));
+    name->setText(groupName);
+}
+
 void GroupDialogFields::ShowMemoLine(const QString& memoLine)
 {
     FillAddressIconBox(icon);
@@ -167,7 +173,7 @@ void CGroupAddDialog::OnInitDialog()
     setWindowTitle(m_addMode ? u"アドレス追加"_s : u"プロパティ"_s);
     if (m_addMode)
         CAdrManeger::AddEntriesToGroup(m_book, m_flags, m_groupName);
-    fields_.name->setText(m_groupName);
+    fields_.ShowName(m_groupName);
 
     // A group cannot move under itself or under one of its own groups.
     QStringList names;
@@ -218,12 +224,14 @@ void CGroupAddDialog::OnDelete()
 
 void CGroupAddDialog::accept()
 {
+    // The group's own name passes as it stands: in adding mode the field cannot be edited, and a
+    // name a hand-edited book gave it must not lock the dialog.
     const QString name = fields_.name->text();
-    if (!IsValidGroupName(name)) {
-        RefuseGroupDialogField(fields_.name);
-        return;
-    }
-    if (name != m_groupName) {
+    if (name != m_groupName || name.isEmpty()) {
+        if (!IsValidGroupName(name)) {
+            RefuseGroupDialogField(fields_.name);
+            return;
+        }
         const int book = FindBookWithGroup(m_books, name);
         const QString bookName = book >= 0 ? m_books[size_t(book)].name : m_book.name;
         if (book >= 0 || CAdrManeger::GroupExists(name, m_book)) {

@@ -25,6 +25,9 @@ struct GroupDialogFields {
 
     // The fields of the dialog, in the form layout that the dialog places.
     explicit GroupDialogFields(QWidget* dialog);
+    // A name longer than the dialogs accept (a hand-edited book) is shown whole, not cut, so that
+    // OK does not rename the group.
+    void ShowName(const QString& groupName);
     // Fills the icon box, selects the line's mark and shows its memo 0.
     void ShowMemoLine(const QString& memoLine);
     // The chosen parent (empty for "ルート ") and the memo line of the chosen icon and the memo;

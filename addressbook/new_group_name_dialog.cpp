@@ -38,7 +38,7 @@ void CNewGroupNameDialog::OnInitDialog()
     if (m_bookIndex >= 0 && size_t(m_bookIndex) < m_books.size())
         CAdrManeger::ListGroupNames(m_books[size_t(m_bookIndex)], names, true);
     FillGroupParentBox(fields_.parent, names, m_parentName);
-    fields_.name->setText(m_name);
+    fields_.ShowName(m_name);
     fields_.name->setFocus(Qt::OtherFocusReason);
     fields_.name->selectAll();
 }

@@ -276,6 +276,32 @@ TEST_F(GroupAddDialogTest, ReadOnlyShowsTheGroupWithoutChanging)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST(GroupAddDialog, AHandEditedNameIsKeptAsItStands)
+{
+    const BeepCounter counter;
+    const ModalRecorder modals;
+    for (const QString& groupName : {QString(70, u'ｸ'), u"外部@x"_s}) {
+        AddressBookRecord book;
+        book.name = u"手編集"_s;
+        Add(book, groupName, u"\t"_s);
+        Add(book, u"m\t\t"_s + groupName, u"m@example.jp"_s);
+        CGroupAddDialog dialog;
+        dialog.m_book = book;
+        dialog.m_books = std::span(&book, 1);
+        dialog.m_groupName = groupName;
+        dialog.m_addMode = true;
+        dialog.OnInitDialog();
+        ShowActive(&dialog);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << groupName.size();
+        EXPECT_EQ(dialog.m_groupName, groupName);
+        EXPECT_EQ(dialog.m_book.display[0], groupName);
+        EXPECT_EQ(dialog.m_book.display[1], u"m\t\t"_s + groupName);
+    }
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(modals.count(), 0);
+}
+
 class NewGroupNameDialogTest : public ::testing::Test {
 protected:
     void Open(int isNew, const QString& name, const QString& parent, const QString& memoLine)
