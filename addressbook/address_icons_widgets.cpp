@@ -10,9 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The tag colours of marks 1 to 7: far enough apart to tell them at 16 pixels.
-const QColor kMarkColours[] = {QColor(220, 40, 40),  QColor(240, 140, 20), QColor(230, 200, 0),
-                               QColor(40, 160, 60),  QColor(40, 110, 220), QColor(140, 60, 190),
-                               QColor(90, 90, 90)};
+const QColor kMarkColours[] = {QColor(220, 40, 40),  QColor(240, 140, 20), QColor(230, 200, 0), QColor(40, 160, 60),
+                               QColor(40, 110, 220), QColor(140, 60, 190), QColor(90, 90, 90)};
 
 QImage AddressCard(int mark)
 {

@@ -8,8 +8,8 @@
 
 class QComboBox;
 
-constexpr int kAddressIconNoMark = 202;        // mark 0
-constexpr int kAddressIconFirstMark = 385;     // marks 1 to 7 are 385 to 391
+constexpr int kAddressIconNoMark = 202;     // mark 0
+constexpr int kAddressIconFirstMark = 385;  // marks 1 to 7 are 385 to 391
 constexpr int kAddressIconCount = 8;
 constexpr int kAddressIconPixels = 16;
 

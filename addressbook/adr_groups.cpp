@@ -85,9 +85,8 @@ bool IsValidGroupName(const QString& name)
     if (name.isEmpty())
         return false;
     // Control characters would end the line or split the fields of the book's file.
-    return std::none_of(name.begin(), name.end(), [](QChar c) {
-        return c == u' ' || c == u',' || c == u'@' || c.unicode() < 0x20;
-    });
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c == u' ' || c == u',' || c == u'@' || c.unicode() < 0x20; });
 }
 
 int CAdrManeger::GetMemberGroups(const QString& displayLine, QStringList& names)

@@ -128,8 +128,7 @@ QString MakeGroupMemoLine(int mark, const QString& memo)
     return MakeMemoLine(mark, {cleaned, QString(), QString(), QString(), QString()});
 }
 
-CGroupAddDialog::CGroupAddDialog(QWidget* parent)
-    : QDialog(parent), fields_(this)
+CGroupAddDialog::CGroupAddDialog(QWidget* parent) : QDialog(parent), fields_(this)
 {
     setObjectName(QString::number(TemplateId));
     members_ = new QListWidget(this);

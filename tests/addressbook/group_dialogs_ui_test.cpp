@@ -141,9 +141,9 @@ TEST_F(GroupAddDialogTest, AddingModeJoinsTheSelectionAndListsTheMembers)
 {
     Open(true);
     EXPECT_EQ(dialog.windowTitle(), u"アドレス追加"_s);
-    EXPECT_EQ(MemberTexts(), (QStringList{u"山田 太郎 <taro@example.jp>   幹事"_s, u"<noname@example.jp>   "_s,
-                                          u"Alice Smith <alice@example.com>   colleague"_s,
-                                          u"ｽｽﾞｷ <suzuki@example.jp>   "_s}));
+    EXPECT_EQ(MemberTexts(),
+              (QStringList{u"山田 太郎 <taro@example.jp>   幹事"_s, u"<noname@example.jp>   "_s,
+                           u"Alice Smith <alice@example.com>   colleague"_s, u"ｽｽﾞｷ <suzuki@example.jp>   "_s}));
     EXPECT_EQ(Members()->item(2)->data(Qt::UserRole).toInt(), 12);
     EXPECT_EQ(Count(), u"4 個"_s);
     EXPECT_EQ(Members()->currentRow(), 0);

@@ -123,14 +123,14 @@ TEST(MemberList, AddingSelectedEntries)
 {
     const BeepCounter counter;
     AddressBookRecord book = Book(u"常用アドレス"_s, {
-                                                    {u"山田 太郎"_s, u"taro@example.jp"_s, {}},
-                                                    {u"Alice\t\t仕事"_s, u"alice@example.com"_s, {}},
-                                                    {u"鈴木\tsecond"_s, u"suzuki@example.jp"_s, {}},
-                                                    {u"既に\t\t友人"_s, u"kini@example.jp"_s, {}},
-                                                    Group(u"仕事"_s),
-                                                    {u"満員\t\t"_s + GroupList(1, 30), u"full@example.jp"_s, {}},
-                                                    {u"選ばれない"_s, u"no@example.jp"_s, {}},
-                                                });
+                                                         {u"山田 太郎"_s, u"taro@example.jp"_s, {}},
+                                                         {u"Alice\t\t仕事"_s, u"alice@example.com"_s, {}},
+                                                         {u"鈴木\tsecond"_s, u"suzuki@example.jp"_s, {}},
+                                                         {u"既に\t\t友人"_s, u"kini@example.jp"_s, {}},
+                                                         Group(u"仕事"_s),
+                                                         {u"満員\t\t"_s + GroupList(1, 30), u"full@example.jp"_s, {}},
+                                                         {u"選ばれない"_s, u"no@example.jp"_s, {}},
+                                                     });
     const std::vector<int> flags{1, 1, 1, 1, 1, 1, 0};
     CAdrManeger::AddEntriesToGroup(book, flags, u"友人"_s);
     EXPECT_EQ(book.display[0], u"山田 太郎\t\t友人"_s);
@@ -185,13 +185,13 @@ TEST(MemberList, RemovingAGroupFromALine)
 AddressBookRecord MembersBook()
 {
     return Book(u"仕事"_s, {
-                             Group(u"営業"_s),
-                             {u"佐藤\t\t営業"_s, u"sato@example.jp"_s, {}},
-                             {u"ｻﾄｳ"_s, u"sato2@example.jp"_s, {}},
-                             Group(u"営業部 営業"_s),
-                             {u"田中\t\t経理 営業"_s, u"tanaka@example.jp"_s, {}},
-                             {u"空\t\t営業"_s, QString(), {}},
-                         });
+                               Group(u"営業"_s),
+                               {u"佐藤\t\t営業"_s, u"sato@example.jp"_s, {}},
+                               {u"ｻﾄｳ"_s, u"sato2@example.jp"_s, {}},
+                               Group(u"営業部 営業"_s),
+                               {u"田中\t\t経理 営業"_s, u"tanaka@example.jp"_s, {}},
+                               {u"空\t\t営業"_s, QString(), {}},
+                           });
 }
 
 TEST(GroupMembers, MarkedListedAndCounted)
@@ -213,11 +213,18 @@ TEST(GroupMembers, MarkedListedAndCounted)
     EXPECT_EQ(indexes, (std::vector<int>{1, 2, 4, 5}));
 }
 
-// A tree of six levels L0 to L5 under the top-level group L0, a side branch and an empty book slot.
+// A tree of six levels L0 to L5 (rows out of order), a side branch, a group whose parent is missing
+// and one member.
 AddressBookRecord DeepBook()
 {
-    return Book(u"深い"_s, {Group(u"L3 L2"_s), Group(u"L0"_s), Group(u"L1 L0"_s), Group(u"L2 L1"_s),
-                            Group(u"L4 L3"_s), Group(u"L5 L4"_s), Group(u"side L0"_s), Group(u"orphan missing"_s),
+    return Book(u"深い"_s, {Group(u"L3 L2"_s),
+                            Group(u"L0"_s),
+                            Group(u"L1 L0"_s),
+                            Group(u"L2 L1"_s),
+                            Group(u"L4 L3"_s),
+                            Group(u"L5 L4"_s),
+                            Group(u"side L0"_s),
+                            Group(u"orphan missing"_s),
                             {u"member\t\tL5"_s, u"m@example.jp"_s, {}}});
 }
 
@@ -258,9 +265,9 @@ TEST(GroupTree, ParentsChildrenAndAncestors)
         QString ancestor;
         bool within;
     };
-    for (const Within& row : {Within{u"L5"_s, u"L0"_s, true}, Within{u"L5"_s, u"L5"_s, true},
-                              Within{u"side"_s, u"L1"_s, false}, Within{u"L0"_s, u"L5"_s, false},
-                              Within{u"L5"_s, QString(), false}, Within{QString(), u"L0"_s, false}})
+    for (const Within& row :
+         {Within{u"L5"_s, u"L0"_s, true}, Within{u"L5"_s, u"L5"_s, true}, Within{u"side"_s, u"L1"_s, false},
+          Within{u"L0"_s, u"L5"_s, false}, Within{u"L5"_s, QString(), false}, Within{QString(), u"L0"_s, false}})
         EXPECT_EQ(CAdrManeger::IsGroupWithin(row.name, row.ancestor, book), row.within)
             << row.name.toStdString() << " in " << row.ancestor.toStdString();
 }
@@ -289,9 +296,9 @@ TEST(GroupTree, ParentListsLeaveOutTheDeepestGroupsAndSortIgnoringCase)
 TEST(GroupTree, HandEditedCyclesEndTheWalks)
 {
     // A and B name each other; S names itself; C hangs under the cycle.
-    const AddressBookRecord book =
-        Book(u"壊れた"_s, {Group(u"A B"_s), Group(u"B A"_s), Group(u"S S"_s), Group(u"C A"_s),
-                           {u"x\t\tA"_s, u"x@example.jp"_s, {}}});
+    const AddressBookRecord book = Book(
+        u"壊れた"_s,
+        {Group(u"A B"_s), Group(u"B A"_s), Group(u"S S"_s), Group(u"C A"_s), {u"x\t\tA"_s, u"x@example.jp"_s, {}}});
     QStringList names;
     std::vector<int> indexes;
     EXPECT_EQ(CAdrManeger::GetGroupAncestors(book, 3, &names, &indexes), 2);
@@ -315,7 +322,9 @@ TEST(GroupTree, HandEditedCyclesEndTheWalks)
 
 TEST(GroupTree, RenamingMovingAndSettingParents)
 {
-    AddressBookRecord book = Book(u"b"_s, {Group(u"旧 親"_s), Group(u"親"_s), Group(u"子 旧"_s),
+    AddressBookRecord book = Book(u"b"_s, {Group(u"旧 親"_s),
+                                           Group(u"親"_s),
+                                           Group(u"子 旧"_s),
                                            {u"a\t\t旧 他"_s, u"a@example.jp"_s, {}},
                                            {u"b\tsecond\t旧"_s, u"b@example.jp"_s, {}},
                                            {u"c\t\t旧 新"_s, u"c@example.jp"_s, {}},
@@ -420,9 +429,9 @@ TEST_F(GroupFiles, GroupNameExpandsFromTheFirstBookThatHasMembers)
 TEST_F(GroupFiles, RecipientListsExpandTheirGroupNames)
 {
     WriteBook(u"常用アドレス"_s, {Group(u"友人"_s),
-                                   {u"山田\t\t友人 全員"_s, u"yamada@example.jp"_s, {}},
-                                   {u"Carol\t\t友人"_s, u"carol@example.com"_s, {}},
-                                   {u"Dan\t\t全員"_s, u"dan@example.com"_s, {}}});
+                                  {u"山田\t\t友人 全員"_s, u"yamada@example.jp"_s, {}},
+                                  {u"Carol\t\t友人"_s, u"carol@example.com"_s, {}},
+                                  {u"Dan\t\t全員"_s, u"dan@example.com"_s, {}}});
     std::array<QString, 10> list{u"carol@example.com"_s, QString(), u"友人"_s, u"知らない"_s, u"全員"_s};
 
     // Every item holds an at sign: nothing to expand, the count comes back.
@@ -483,7 +492,9 @@ TEST_F(GroupFiles, HostileBooksExpandFinitely)
     QStringList groups;
     for (int i = 1; i <= 40; ++i)
         groups << u"g"_s + QString::number(i);
-    WriteBook(u"壊れた"_s, {Group(u"g1 g2"_s), Group(u"g2 g1"_s), Group(u"g3 g3"_s),
+    WriteBook(u"壊れた"_s, {Group(u"g1 g2"_s),
+                            Group(u"g2 g1"_s),
+                            Group(u"g3 g3"_s),
                             {u"全部\t\t"_s + groups.join(u' '), u"all@example.jp"_s, {}}});
     std::vector<QString> list(kMaxGroupAddresses, QString());
     std::copy(groups.begin(), groups.end(), list.begin());
