@@ -2,14 +2,16 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
-#include "foundation/file_lists.h"
 #include "foundation/line_ends.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
+#include "foundation/text_conversions.h"
 #include "platform/beep.h"
 #include "resources/string_ids.h"
 
 #include <QFileInfo>
+
+#include <cctype>
 
 #include <vector>
 
@@ -28,13 +30,7 @@ int MarkPrefixDigit(QStringView line)
     if (line.size() < 5 || !line.startsWith(kMarkDelimiter) || line.sliced(3, 2) != kMarkDelimiter)
         return -1;
     const char16_t c = line[2].unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return c < 0x80 && std::isxdigit(c) ? HexDigitValue(static_cast<unsigned char>(c)) : -1;
 }
 
 bool IsAsciiWhiteSpace(QChar c)
@@ -63,6 +59,10 @@ QString BlankToken(const QString& line, int index)
 
 QString AddressBookPath(const QString& name)
 {
+    // Until the data folder is prepared there is no book: an empty path fails every file call,
+    // where a bare file name would land in the current folder.
+    if (DataFolders.addressFolder.isEmpty())
+        return {};
     return DataFolders.addressFolder + name + QString::fromUtf16(kAddressBookExtension);
 }
 
@@ -113,7 +113,7 @@ bool MigrateDefaultAddressBookName()
     if (FileExists(oldPath)) {
         const ByteBuffer oldBook = ReadWholeFileToBuffer(oldPath, kMaxMigratedBookBytes, false, false);
         if (oldBook && WriteBufferToFile(newPath, QByteArrayView(oldBook.data(), oldBook.length()), false)) {
-            RenameFileIfTargetMissing(oldPath, oldPath.chopped(3) + QStringLiteral("old"));
+            MoveFileIfTargetAbsent(oldPath, oldPath.chopped(3) + QStringLiteral("old"));
             return true;
         }
     }

@@ -28,18 +28,20 @@ bool IsStorableBookName(const QString& name)
 QStringList ListBookPaths()
 {
     const QString folder = DataFolders.addressFolder;
+    if (folder.isEmpty())
+        return {};
     const QString extension = QString::fromUtf16(kAddressBookExtension);
-    QStringList names = QDir(folder).entryList({QString(u'*') + extension}, QDir::Files | QDir::CaseSensitive);
+    QStringList names
+        = QDir(folder).entryList({QString(u'*') + extension}, QDir::Files | QDir::CaseSensitive, QDir::Unsorted);
     std::sort(names.begin(), names.end());
     QStringList paths;
     for (const QString& name : std::as_const(names))
-        if (name.endsWith(extension) && name.size() > extension.size())
-            paths << folder + name;
+        paths << folder + name;
     return paths;
 }
 
-// The text of the book as its file holds it; empty (the book is not written) when a line holds
-// a CR, which would split it into two lines on reading.
+// The text of the book as its file holds it. False when the reader would refuse it: longer than
+// it accepts, or a line holding a CR, which would read back as two lines.
 bool BuildBookText(const AddressBookRecord& book, QString& text)
 {
     qsizetype length = 0;
@@ -122,8 +124,8 @@ bool CAdrManeger::SaveAddressBooks(std::span<const AddressBookRecord> books)
 void CAdrManeger::DeleteRemovedBookFiles(std::span<const AddressBookRecord> books, const QStringList& names)
 {
     for (const QString& name : names) {
-        const bool kept = std::any_of(books.begin(), books.end(),
-                                      [&](const AddressBookRecord& book) { return book.name == name; });
+        const bool kept
+            = std::any_of(books.begin(), books.end(), [&](const AddressBookRecord& book) { return book.name == name; });
         if (!kept && IsStorableBookName(name))
             DeleteFileQuietly(AddressBookPath(name));
     }
