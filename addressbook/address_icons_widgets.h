@@ -1,0 +1,22 @@
+#pragma once
+// The address books' eight entry marks as 16 x 16 pictures drawn by the program: mark 0 (no mark)
+// is a plain address card, marks 1 to 7 the same card with a coloured tag of its own. A group's
+// mark is the group's icon; the entry dialogs offer them in an icon box.
+
+#include <QImage>
+#include <QList>
+
+class QComboBox;
+
+constexpr int kAddressIconNoMark = 202;     // mark 0
+constexpr int kAddressIconFirstMark = 385;  // marks 1 to 7 are 385 to 391
+constexpr int kAddressIconCount = 8;
+constexpr int kAddressIconPixels = 16;
+
+// The picture of a resource number above: a 16 x 16 ARGB image with a transparent background; a
+// null image for any other number.
+QImage AddressIconResource(int resource);
+// The image list of the marks: index n is the picture of mark n.
+QList<QImage> AddressIconList();
+// Fills an icon box with one item per mark, in mark order.
+void FillAddressIconBox(QComboBox* box);
