@@ -4,12 +4,16 @@
 
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "addressbook/adr_maneger.h"
+#include "addressbook/install_address_book.h"
 #include "editor/document/send_check_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "mail/folder_message_removal.h"
 #include "mail/mail_manager.h"
+#include "mail/reply_services.h"
 #include "platform/beep.h"
 #include "platform/modal.h"
 #include "rules/forward/afwd_dialog.h"
@@ -248,6 +252,7 @@ void InstallProcessOwners()
     // ---- The sorting rules: the store's rules step, the receivers' server flags and the global
     // store that follows the current account's settings file.
     InstallSortingRules();
+    InstallAddressBook();
     // ----
     // ---- Auto-forward: the list's section of the data file, the sending step's queue and the
     // store's hand-over of received mail.
@@ -256,10 +261,57 @@ void InstallProcessOwners()
 }
 
 // What the composer's send paths ask of the frame.
+// The four recipient lists of a composition with the names message 59650 gives them.
+struct RecipientList {
+    QString* items;
+    int* count;
+    const char16_t* name;
+};
+std::array<RecipientList, 4> RecipientLists(ParsedMessageRecord& record)
+{
+    return {{{record.to, &record.toCount, u"To"},
+             {record.cc, &record.ccCount, u"Cc"},
+             {record.bcc, &record.bccCount, u"Bcc"},
+             {record.replyTo, &record.replyToCount, u"ReplyTo"}}};
+}
+
 class FrameSendNeighbours final : public CompositionSendNeighbours {
 public:
     bool SendBusy() override { return IsBusy(2) != 0; }
     void CloseDocument(CTesmoDoc& doc) override { CloseComposition(&doc); }
+
+    bool ExpandNicknames(ParsedMessageRecord& record) override
+    {
+        bool changed = false;
+        for (const RecipientList& list : RecipientLists(record))
+            changed |= TheAdrManeger().ExpandNicknamesInList(std::span(list.items, ParsedMessageRecord::kMaxAddresses),
+                                                             *list.count);
+        return changed;
+    }
+    bool ExpandThroughAddressBooks(ParsedMessageRecord& record, QString* overflowList) override
+    {
+        const bool bare = EnNameCutInGroup != 0 && (CutAddressNamePart != 0 || CutAddressNamePart2 != 0);
+        for (const RecipientList& list : RecipientLists(record)) {
+            const int count = CAdrManeger::ExpandGroupsInRecipientList(
+                std::span(list.items, ParsedMessageRecord::kMaxAddresses), *list.count, bare);
+            if (count < 0) {
+                if (overflowList)
+                    *overflowList = QString::fromUtf16(list.name);
+                return false;
+            }
+            *list.count = count;
+        }
+        return true;
+    }
+};
+
+// Replies and header templates name a sender as the address books do.
+class BookReplyServices final : public ReplyServices {
+public:
+    QString LookupDisplayNameForAddress(const QString& address) override
+    {
+        return TheAdrManeger().LookupDisplayNameForAddress(address, kIndexFlagReply);
+    }
 };
 
 }  // namespace
@@ -272,6 +324,8 @@ struct ProgramServices::Installed {
     CMailReservedSendServices outbox;
     MailWindowMessageTargets targets;
     FrameSendNeighbours send;
+    BookReplyServices reply;
+    ReplyServices* previousReply = nullptr;
     // ---- Auto-forward
     AutoForwardListWindows autoForwardWindows;
     AutoForwardListServices* previousAutoForwardWindows = nullptr;
@@ -297,6 +351,7 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousTargets = SetFrameMessageTargets(&in.targets);
     in.previousBeep = platform::SetRefusalBeep(&SystemBeep);
     in.previousSend = SetCompositionSendNeighbours(&in.send);
+    in.previousReply = SetReplyServices(&in.reply);
     // ---- Auto-forward
     in.previousAutoForwardWindows = SetAutoForwardListServices(&in.autoForwardWindows);
     // ----
@@ -310,6 +365,7 @@ ProgramServices::~ProgramServices()
     // ---- Auto-forward
     SetAutoForwardListServices(in.previousAutoForwardWindows);
     // ----
+    SetReplyServices(in.previousReply);
     SetCompositionSendNeighbours(in.previousSend);
     platform::SetRefusalBeep(in.previousBeep);
     SetFrameMessageTargets(in.previousTargets);

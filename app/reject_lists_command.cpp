@@ -1,5 +1,6 @@
 #include "app/reject_lists_command.h"
 
+#include "addressbook/adr_maneger.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
@@ -93,4 +94,6 @@ void RunSpamListCommand(CTesmoApp& app)
     SpamDelFromServ = dialog.m_delFromServ;
     manager.SaveList();
     SaveSettings(app.profilePath);
+    // The address-book test may have been switched on: the index it reads is built now.
+    TheAdrManeger().BuildAddressIndex();
 }

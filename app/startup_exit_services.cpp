@@ -2,6 +2,7 @@
 // later subsystems.
 
 #include "app/startup_neighbours.h"
+#include "addressbook/adr_maneger.h"
 #include "editor/keywords/keyword_sets.h"
 #include "editor/template/template_store.h"
 #include "extensions/menu_tool_manager.h"
@@ -53,12 +54,21 @@ public:
         store.SaveForwardHeaderIndex();
     }
     // ---- (end of template store)
+    // ---- Address books
+    void MigrateDefaultAddressBookName() override { ::MigrateDefaultAddressBookName(); }
+    void ReadNicknameFile() override { TheAdrManeger().ReadNicknameFile(); }
+    // ----
 };
 
 AppStartupNeighbours neutralNeighbours;
 AppStartupNeighbours* installedNeighbours = nullptr;
 
 }  // namespace
+
+void AppStartupNeighbours::BuildAddressIndex()
+{
+    TheAdrManeger().BuildAddressIndex();
+}
 
 AppStartupNeighbours* SetAppStartupNeighbours(AppStartupNeighbours* neighbours)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The steps of the start-up and the shut-down that belong to parts of the program built later: the
-// key table, the workspace, the menus, the address index, PGP, the plug-ins, the
-// spelling engine, the tool tips, compositions and macros. Each owner installs itself when it
-// lands; until then every step is neutral. Tests install a recording one.
+// key table, the workspace, the menus, PGP, the plug-ins, the spelling engine, the tool tips,
+// compositions and macros. Each owner installs itself when it lands; until then every step is
+// neutral, except the address index, whose owner is there. Tests install a recording one.
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +26,8 @@ public:
     // The menus: the mark pop-ups, the key table applied, the user tools, the New sub-menus, the
     // help links, and owner-drawn items when asked.
     virtual void BuildMenus(bool ownerDrawn) { (void)ownerDrawn; }
-    virtual void BuildAddressIndex() {}
+    // The address books' index, built once the books and the settings are there.
+    virtual void BuildAddressIndex();
     virtual void StartPgp() {}
     virtual void EndPgp() {}
     virtual void LoadPlugins() {}

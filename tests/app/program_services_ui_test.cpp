@@ -3,6 +3,12 @@
 // puts back what was installed before it.
 
 #include "app/program_services.h"
+#include "addressbook/adr_maneger.h"
+#include "editor/document/tesmo_doc.h"
+#include "foundation/mailer_settings.h"
+#include "mail/reply_services.h"
+#include "rules/reject/spam_manager.h"
+#include "support/scoped_setting.h"
 #include "foundation/data_folder.h"
 #include "mail/account_flags.h"
 #include "shell/frame_services.h"
@@ -20,6 +26,7 @@
 #include <QTimer>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -198,3 +205,54 @@ TEST(ProgramServices, AutoForwardListCommandRunsTheDialogAndSavesTheList)
 
 }  // namespace
 // ----
+
+// While the program runs, a composition's recipients go through the nicknames and the groups of the
+// address books, replies name senders as the books do, and the spam test asks the books.
+TEST(ProgramServices, TheAddressBooksServeSendingRepliesAndTheSpamTest)
+{
+    AccountSlotGuard guard;
+    ScopedSetting reply(UseAdrNameForReply, 1);
+    ScopedSetting spamCheck(SpamCheckAdrb, 1);
+    ScopedSetting spamExact(SpamAllEq, 0);
+
+    AddressBookRecord book;
+    book.name = u"仕事"_s;
+    book.count = 3;
+    book.display = {u"営業部"_s, u"山田 太郎\t\t営業部"_s, u"佐藤 花子\t\t営業部"_s};
+    book.address = {u"\t"_s, u"taro@example.jp"_s, u"hanako@example.jp"_s};
+    book.memo = {QString(), u"*reply*"_s, QString()};
+    ASSERT_TRUE(CAdrManeger::WriteAddressBookFile(book));
+    NicknameTable nicknames;
+    nicknames[0] = {u"boss"_s, u"Boss <boss@example.com>"_s};
+    ASSERT_TRUE(TheAdrManeger().SetNicknames(nicknames, 1));
+    TheAdrManeger().BuildAddressIndex();
+
+    CTesmoApp app;
+    ProgramServices services(app);
+
+    auto record = std::make_unique<ParsedMessageRecord>();
+    record->toCount = 2;
+    record->to[0] = u"boss"_s;
+    record->to[1] = u"営業部"_s;
+    record->ccCount = 1;
+    record->cc[0] = u"Boss"_s;  // another case: not the nickname
+    CompositionSendNeighbours& send = TheCompositionSendNeighbours();
+    EXPECT_TRUE(send.ExpandNicknames(*record));
+    EXPECT_EQ(record->to[0], u"Boss <boss@example.com>"_s);
+    EXPECT_EQ(record->cc[0], u"Boss"_s);
+    QString overflow;
+    ASSERT_TRUE(send.ExpandThroughAddressBooks(*record, &overflow));
+    ASSERT_EQ(record->toCount, 3);
+    EXPECT_EQ(record->to[1], u"山田 太郎 <taro@example.jp>"_s);
+    EXPECT_EQ(record->to[2], u"佐藤 花子 <hanako@example.jp>"_s);
+
+    EXPECT_EQ(TheReplyServices().LookupDisplayNameForAddress(u"TARO@example.jp"_s), u"山田 太郎"_s);
+    EXPECT_FALSE(TheSpamManager().IsSpam(u"From: taro@example.jp\r\nSubject: hi\r\n\r\nhello\r\n"_s));
+    EXPECT_TRUE(TheSpamManager().IsSpam(u"From: xtaro@example.jp.evil\r\nSubject: hi\r\n\r\nhello\r\n"_s));
+
+    // The next tests find no nickname and no index.
+    ASSERT_TRUE(TheAdrManeger().SetNicknames(nicknames, 0));
+    ASSERT_TRUE(QFile::remove(AddressBookPath(book.name)));
+    TheAdrManeger().BuildAddressIndex();
+    EXPECT_EQ(TheAdrManeger().CurrentIndex(), nullptr);
+}

@@ -2,6 +2,7 @@
 
 #include "views/message/reading_panes.h"
 
+#include "addressbook/adr_maneger.h"
 #include "views/list/reg_list.h"
 #include "views/message/attachment_panes.h"
 
@@ -81,4 +82,9 @@ void ListHtmlDisplayHooks::ShowSelectedMessageAgain()
 void ListHtmlDisplayHooks::ActivateMessageList()
 {
     list_.setFocus();
+}
+
+QString ReadingPaneNeighbours::MakeNameAndAddress(const QString& address)
+{
+    return TheAdrManeger().MakeNameAndAddress(address);
 }

@@ -29,6 +29,8 @@ public:
     void LeaveHtmlDisplay() override;
     void SetAttachmentPaneVisible(bool visible) override;
     void FillAttachmentPane(const QStringList& attachmentPaths) override;
+    // The sender shown with the name the address books give it.
+    QString MakeNameAndAddress(const QString& address) override;
 
 private:
     CTesmoView& view_;
