@@ -10,6 +10,7 @@
 #include "platform/beep.h"
 #include "support/dialog_keyboard.h"
 #include "support/modal_recorder.h"
+#include "support/beep_counter.h"
 
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -22,21 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
-
-class BeepCounter {
-public:
-    BeepCounter() : previous_(platform::SetRefusalBeep(&CountBeep)) { beeps = 0; }
-    ~BeepCounter() { platform::SetRefusalBeep(previous_); }
-
-private:
-    platform::RefusalBeepFunction previous_;
-};
 
 template <typename T>
 T* Control(QWidget* dialog, const char16_t* name)

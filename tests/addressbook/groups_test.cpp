@@ -8,6 +8,7 @@
 #include "platform/beep.h"
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
+#include "support/beep_counter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -48,21 +49,6 @@ QString GroupList(int from, int to)
         names << u"g"_s + QString::number(i);
     return names.join(u' ');
 }
-
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
-
-class BeepCounter {
-public:
-    BeepCounter() : previous_(platform::SetRefusalBeep(&CountBeep)) { beeps = 0; }
-    ~BeepCounter() { platform::SetRefusalBeep(previous_); }
-
-private:
-    platform::RefusalBeepFunction previous_;
-};
 
 TEST(GroupName, ValidNames)
 {

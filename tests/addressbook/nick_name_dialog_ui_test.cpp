@@ -9,6 +9,7 @@
 #include "platform/modal.h"
 #include "support/dialog_keyboard.h"
 #include "support/scoped_setting.h"
+#include "support/beep_counter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,21 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
-
-class BeepCounter {
-public:
-    BeepCounter() : previous_(platform::SetRefusalBeep(&CountBeep)) { beeps = 0; }
-    ~BeepCounter() { platform::SetRefusalBeep(previous_); }
-
-private:
-    platform::RefusalBeepFunction previous_;
-};
 
 template <typename Control>
 Control* ById(QWidget* dialog, int id)
