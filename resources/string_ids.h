@@ -212,3 +212,5 @@ inline constexpr int RejectReceivedWarningStringId = 59845;
 // ---- Address books
 inline constexpr int GroupNameInUseStringId = 59649;
 // ----
+// ---- Account settings: connection page
+inline constexpr int DialupNotInstalledStringId = 59614;
