@@ -116,8 +116,9 @@ CConnectSettingPage::CConnectSettingPage(QWidget* parent)
     password_->setEchoMode(QLineEdit::Password);
     DisableImeForWindow(password_);
     passwordLabel_->setBuddy(password_);
+    // Room for a log-on name in the form of a mail address.
     for (QLineEdit* edit : {userName_, password_})
-        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 28);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(u'x') * 34);
 
     autoDisconnect_ = WithId(new QCheckBox(u"自動切断する(&D)"_s), kAutoDisconnectId);
     discOptions_ = WithId(new QPushButton(u"オプション(&O)..."_s), kDiscOptionsId);
