@@ -255,12 +255,14 @@ bool CConnectSettingPage::OnKillActive()
     if (!initialised)
         return true;
     const bool useDialup = useDialup_->isChecked();
-    if (useDialup && !entriesListed_) {
+    // A switch the administrator fixed is not the user's to change: refusing it would leave the
+    // sheet no way out but Cancel.
+    if (useDialup && !entriesListed_ && useDialup_->isEnabled()) {
         MessageBoxByStringId(DialupNotInstalledStringId, MB_OK | MB_ICONWARNING);
         useDialup_->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (useDialup && entry_->currentIndex() < 0) {
+    if (useDialup && entriesListed_ && entry_->currentIndex() < 0) {
         Refuse(entry_);
         return false;
     }

@@ -325,10 +325,19 @@ TEST_F(PagesTest, TheAdministratorsLockDisablesBothSwitchesOfTheCurrentAccountOn
     EXPECT_FALSE(Item(page.get(), CConnect::kAutoDisconnectId)->isEnabled());
     EXPECT_TRUE(Item(page.get(), CConnect::kDiscOptionsId)->isEnabled());
 
+    // Dial-up that the administrator switched on cannot be switched off here: without a dial-up
+    // service it is kept, not refused, so the sheet can still be confirmed.
+    ASSERT_TRUE(Item<QCheckBox>(page.get(), CConnect::kUseDialupId)->isChecked());
+    EXPECT_TRUE(page->OnKillActive());
+    EXPECT_EQ(boxes_.count(), 0);
+    EXPECT_EQ(page->dialup.useDialup, 1);
+
     AdminLocks.dialup[CurrentAccountIndex] = 0;
     AdminLocks.dialup[CurrentAccountIndex + 1] = 1;
     auto other = OpenPage<CConnect>();
     EXPECT_TRUE(Item(other.get(), CConnect::kUseDialupId)->isEnabled());
+    EXPECT_FALSE(other->OnKillActive());
+    EXPECT_EQ(boxes_.count(), 1);
 }
 
 // ---- Keyboard, leaving and applying
