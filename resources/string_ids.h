@@ -212,3 +212,6 @@ inline constexpr int RejectReceivedWarningStringId = 59845;
 // ---- Address books
 inline constexpr int GroupNameInUseStringId = 59649;
 // ----
+// ---- Account settings: basic page
+inline constexpr int PluginAccountMissingStringId = 59786;
+// ----
