@@ -565,17 +565,21 @@ bool CAccountPage::OnKillActive()
         int typedSmtpPort = 0, typedReceivePort = 0;
         if (!TakePort(smtpPortEdit_, &typedSmtpPort) || !TakePort(receivePortEdit_, &typedReceivePort))
             return false;
-        const QString typedSmtpUser = Trimmed(smtpUserEdit_->text());
-        if (typedSmtpUser.size() > kMaxSmtpAuthLength) {
+        // A field the user cannot change is not refused: he could never leave the page. It keeps
+        // the value it was filled with.
+        const QString typedSmtpUser = smtpUserEdit_->isEnabled() ? Trimmed(smtpUserEdit_->text()) : smtpUser;
+        const QString typedSmtpPassword = smtpPasswordEdit_->isEnabled() ? smtpPasswordEdit_->text() : smtpPassword;
+        if (smtpUserEdit_->isEnabled() && typedSmtpUser.size() > kMaxSmtpAuthLength) {
             Refuse(smtpUserEdit_);
             return false;
         }
-        if (smtpPasswordEdit_->text().size() > kMaxSmtpAuthLength) {
+        if (smtpPasswordEdit_->isEnabled() && typedSmtpPassword.size() > kMaxSmtpAuthLength) {
             Refuse(smtpPasswordEdit_);
             return false;
         }
-        int typedWait = 0;
-        if (!ParseNumber(waitEdit_, &typedWait) || typedWait < 0 || typedWait > kMaxWaitSeconds) {
+        int typedWait = waitSeconds;
+        if (waitEdit_->isEnabled() &&
+            (!ParseNumber(waitEdit_, &typedWait) || typedWait < 0 || typedWait > kMaxWaitSeconds)) {
             MessageBoxByStringId(IntegerRangeStringId, MB_OK | MB_ICONWARNING, u"0"_s,
                                  QString::number(kMaxWaitSeconds));
             waitEdit_->setFocus();
@@ -592,7 +596,7 @@ bool CAccountPage::OnKillActive()
         smtpPort = typedSmtpPort;
         receivePort = typedReceivePort;
         smtpUser = typedSmtpUser;
-        smtpPassword = smtpPasswordEdit_->text();
+        smtpPassword = typedSmtpPassword;
         smtpAuth = smtpAuthCheck_->isChecked();
         cramMd5 = cramMd5Check_->isChecked();
         smtpType = smtpTypeList_->currentIndex();

@@ -569,3 +569,18 @@ TEST_F(AccountPageTest, AProposedNameFocusesTheUsersName)
     EXPECT_EQ(Field(518)->text(), u"news.example.jp"_s);
     EXPECT_EQ(FocusedId(), 522);
 }
+
+// What the user cannot change cannot keep him on the page: it stays as it was filled.
+TEST_F(AccountPageTest, FieldsTheUserCannotChangeAreNotRefused)
+{
+    WithAdministrationProfile();
+    DefaultAccountOptions.smtpAuthUserId = QString(70, u'u');
+    DefaultAccountOptions.smtpAuthPassword = QString(70, u'p');
+    DefaultAccountOptions.popBeforeSmtpWait = 600;
+    Open();  // SMTP authentication off: its pair is disabled too
+    ASSERT_TRUE(page->OnKillActive());
+    page->Apply();
+    EXPECT_EQ(DefaultAccountOptions.smtpAuthUserId, QString(70, u'u'));
+    EXPECT_EQ(DefaultAccountOptions.smtpAuthPassword, QString(70, u'p'));
+    EXPECT_EQ(DefaultAccountOptions.popBeforeSmtpWait, 600);
+}
