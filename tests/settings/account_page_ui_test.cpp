@@ -11,6 +11,7 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 #include "transport/account_table.h"
+#include "views/tree/folder_tree.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -583,4 +584,21 @@ TEST_F(AccountPageTest, FieldsTheUserCannotChangeAreNotRefused)
     EXPECT_EQ(DefaultAccountOptions.smtpAuthUserId, QString(70, u'u'));
     EXPECT_EQ(DefaultAccountOptions.smtpAuthPassword, QString(70, u'p'));
     EXPECT_EQ(DefaultAccountOptions.popBeforeSmtpWait, 600);
+}
+
+TEST_F(AccountPageTest, ARenamedAccountIsRelabelledInTheTree)
+{
+    CFolderTree tree;
+    tree.OnCreate();
+    FolderTreeModel& model = *tree.TreeModel();
+    HTREEITEM other = model.InsertItem(nullptr, u"Work"_s, 0, 0, CFolderTree::kFirstAccountItemData + 1);
+    HTREEITEM own = model.InsertItem(nullptr, u"個人用"_s, 0, 0, CFolderTree::kFirstAccountItemData);
+    Open();
+    Type(*this, 518, u"家族"_s);
+    ASSERT_TRUE(page->OnKillActive());
+    page->Apply();
+    EXPECT_EQ(own->label, u"家族"_s);
+    EXPECT_EQ(other->label, u"Work"_s);
+    EXPECT_EQ(tree.GetAccountRootItem(kOwn), own);
+    tree.OnDestroy();
 }
