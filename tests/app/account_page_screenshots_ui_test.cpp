@@ -48,7 +48,12 @@ protected:
         AdminLocks = AdminLockFlags();
         AdminProfile.userRowCount = 0;
     }
-    ~AccountPageScreenshots() override { accounts.Slot(0)->inUse = 0; }
+    ~AccountPageScreenshots() override
+    {
+        *accounts.Slot(0) = keptSlot_;
+        accounts.SetAccountFlag(0, false, 0xffffffffu);
+        accounts.SetAccountFlag(0, true, keptFlags_);
+    }
 
     void ShootPage(const QString& name)
     {
@@ -67,6 +72,8 @@ protected:
     }
 
     CAccountManeger& accounts = TheAccountManager();
+    const AccountTableSlot keptSlot_ = *accounts.Slot(0);
+    const quint32 keptFlags_ = accounts.AccountFlags(0);
     const ScopedSetting<int> current_{CurrentAccountIndex};
     const ScopedSetting<AccountOptions> options_{DefaultAccountOptions};
     const ScopedSetting<AdminLockFlags> locks_{AdminLocks};

@@ -53,8 +53,10 @@ class AccountPageTest : public ::testing::Test {
 public:
     AccountPageTest()
     {
-        for (int i = 0; i < kMaxAccounts; ++i)
+        for (int i = 0; i < kMaxAccounts; ++i) {
+            kept_.push_back({*accounts.Slot(i), *accounts.NewsRecord(i), accounts.AccountFlags(i)});
             accounts.Slot(i)->inUse = 0;
+        }
         AccountTableSlot& own = *accounts.Slot(kOwn);
         own = AccountTableSlot();
         own.inUse = 1;
@@ -84,8 +86,13 @@ public:
     ~AccountPageTest() override
     {
         SetAccountPagePlugins(nullptr);
-        for (int i = 0; i < kMaxAccounts; ++i)
-            accounts.Slot(i)->inUse = 0;
+        // The table as the test found it, for the tests that share this program.
+        for (int i = 0; i < kMaxAccounts; ++i) {
+            *accounts.Slot(i) = kept_[size_t(i)].slot;
+            *accounts.NewsRecord(i) = kept_[size_t(i)].news;
+            accounts.SetAccountFlag(i, false, 0xffffffffu);
+            accounts.SetAccountFlag(i, true, kept_[size_t(i)].flags);
+        }
     }
 
     // The page in a dialog of its own, filled and shown as the sheet shows it.
@@ -116,7 +123,13 @@ public:
 
     void WithAdministrationProfile() { AdminProfile.userRowCount = 1; }
 
+    struct KeptAccount {
+        AccountTableSlot slot;
+        AccountNewsRecord news;
+        quint32 flags;
+    };
     CAccountManeger& accounts = TheAccountManager();
+    std::vector<KeptAccount> kept_;
     const ScopedSetting<int> current_{CurrentAccountIndex};
     const ScopedSetting<AccountOptions> options_{DefaultAccountOptions};
     const ScopedSetting<AdminLockFlags> locks_{AdminLocks};
