@@ -119,8 +119,7 @@ CAccountPage::CAccountPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"�
     nameLabel_ = Named(BuddyLabel(u"名前(&Y):"_s, nameEdit_), u"nameLabel"_s);
     mailAddressEdit_ = WithId(new QLineEdit, kMailAddressId);
     mailAddressLabel_ = Named(BuddyLabel(u"メールアドレス(&M):"_s, mailAddressEdit_), u"mailAddressLabel"_s);
-    for (QLineEdit* secret : {passwordEdit_})
-        DisableImeForWindow(secret);
+    DisableImeForWindow(passwordEdit_);
 
     smtpTypeList_ = WithId(new QComboBox, kSmtpTypeId);
     smtpTypeList_->addItems({u"SMTP"_s, u"SMTPS"_s, u"SMTP+STARTTLS"_s});
@@ -166,7 +165,7 @@ CAccountPage::CAccountPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"�
 
     pluginDescription_ = WithId(new QLineEdit, kPluginDescriptionId);
     pluginDescription_->setReadOnly(true);
-    pluginSettings_ = WithId(new QPushButton(u"設定(&L)..."_s), kPluginSettingsId);
+    pluginSettings_ = WithId(new QPushButton(u"設定(L)..."_s), kPluginSettingsId);
 
     // The identity fields in one grid, the types beside the servers.
     auto* grid = new QGridLayout;
@@ -643,14 +642,15 @@ void CAccountPage::Apply()
     slot->userId = userId;
     slot->password = password;
     slot->mailAddress = mailAddress;
-    slot->displayName = QuoteIfAddressLike(Trimmed(name));
+    // Trimmed when taken from the page; a name that reads as an address list is quoted.
+    slot->displayName = QuoteIfAddressLike(name);
     slot->smtpPort = smtpPort;
     slot->receivePort = receivePort;
     AccountOptions& options = DefaultAccountOptions;
     options.httpPort = httpPort;
     options.useProxy = useProxy ? 1 : 0;
     options.proxyPort = proxyPort;
-    options.proxyServer = Trimmed(proxyHost);
+    options.proxyServer = proxyHost;
 
     if (accountName != slot->accountName) {
         // The tree finds an account's item by the name it shows.
@@ -663,7 +663,7 @@ void CAccountPage::Apply()
 
     accounts.SetAccountFlag(accountIndex, smtpAuth && !cramMd5, kFlagSmtpAuthLogin);
     accounts.SetAccountFlag(accountIndex, smtpAuth && cramMd5, kFlagSmtpAuthCramMd5);
-    options.smtpAuthUserId = Trimmed(smtpUser);
+    options.smtpAuthUserId = smtpUser;
     options.smtpAuthPassword = smtpPassword;
     if (plugin || wasPlugin)
         news->pluginModuleName = pluginFileName;

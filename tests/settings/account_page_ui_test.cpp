@@ -381,8 +381,10 @@ TEST_F(AccountPageTest, NothingChangesWhenNothingIsEdited)
         options.httpPort = 8080;
         options.useProxy = 1;
         options.proxyPort = 3128;
-        options.proxyServer = u"proxy.example.jp"_s;
-        options.smtpAuthUserId = u"smtp"_s;
+        // Blanks at the ends of what the kind hides: nothing trims a value the page does not show.
+        options.proxyServer = board ? u"proxy.example.jp"_s : u" proxy.example.jp "_s;
+        options.smtpAuthUserId = board ? u" smtp "_s : u"smtp"_s;
+        accounts.Slot(kOwn)->smtpServer = board ? u" smtp.example.jp "_s : u"smtp.example.jp"_s;
         options.smtpAuthPassword = u"smtp pass"_s;
         options.receiveSecurity = 2;
         options.smtpSecurity = 2;
