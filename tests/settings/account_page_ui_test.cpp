@@ -152,6 +152,11 @@ struct LeavingCase {
     int boxes;      // message boxes shown
 };
 
+void PrintTo(const LeavingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 void Type(AccountPageTest& t, int id, const QString& text)
 {
     t.page->findChild<QLineEdit*>(QString::number(id))->setText(text);
@@ -231,11 +236,6 @@ const LeavingCase kLeavingCases[] = {
 };
 
 }  // namespace
-
-void PrintTo(const LeavingCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class AccountPageLeavingTest : public AccountPageTest, public ::testing::WithParamInterface<LeavingCase> {};
 
