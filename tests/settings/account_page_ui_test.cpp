@@ -230,8 +230,7 @@ const LeavingCase kLeavingCases[] = {
          Type(t, 974, u"x"_s);
      },
      974, 0},
-    // An HTTP port with letters is refused only where the board uses it; a mail account's
-    // hidden proxy is not looked at.
+    // A mail account's proxy is hidden, and not looked at.
     {"mail_ignores_proxy", false, false, [](auto& t) { Type(t, 972, QString(300, u'h')); }, 0, 0},
 };
 
