@@ -214,3 +214,7 @@ inline constexpr int GroupNameInUseStringId = 59649;
 // ----
 // ---- Account settings: connection page
 inline constexpr int DialupNotInstalledStringId = 59614;
+// ----
+// ---- Account settings: basic page
+inline constexpr int PluginAccountMissingStringId = 59786;
+// ----
