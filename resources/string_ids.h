@@ -212,3 +212,7 @@ inline constexpr int RejectReceivedWarningStringId = 59845;
 // ---- Address books
 inline constexpr int GroupNameInUseStringId = 59649;
 // ----
+// ---- Account settings: sheet
+inline constexpr int AccountSettingsCaptionStringId = 59595;
+inline constexpr int ImapFolderReloadAdviceStringId = 59878;
+// ----
