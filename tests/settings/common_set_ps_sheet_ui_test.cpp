@@ -258,8 +258,9 @@ TEST_F(CommonSetPSTest, KeysTurnThePagesEnterIsOkAndEscIsCancel)
                                               CCommonSetPS::ID_HELP}));
     EXPECT_EQ(Run([](CCommonSetPS& shown) {
                   ShowActive(&shown);
-                  Page(shown, 0).field->setFocus();
-                  QTest::keyClick(Page(shown, 0).field, Qt::Key_Return);
+                  FakeAccountPage& page = Page(shown, shown.GetActiveIndex());
+                  page.field->setFocus();
+                  QTest::keyClick(page.field, Qt::Key_Return);
               }),
               platform::IDOK);
 }
