@@ -38,6 +38,7 @@ CCommonSetPS::CCommonSetPS(const QString& caption, QWidget* parent, int startPag
     tabs_->setObjectName(u"tabs"_s);
     tabs_->setDrawBase(true);
     stack_ = new QStackedWidget(this);
+    stack_->setFrameShape(QFrame::StyledPanel);
     QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     auto* help = new QPushButton(u"ヘルプ(&H)"_s, this);
     help->setObjectName(QString::number(ID_HELP));
@@ -47,8 +48,11 @@ CCommonSetPS::CCommonSetPS(const QString& caption, QWidget* parent, int startPag
     buttons->setObjectName(u"buttons"_s);
 
     auto* layout = new QVBoxLayout(this);
+    // The tabs sit on the page's frame, as one card index.
+    layout->setSpacing(0);
     layout->addWidget(tabs_);
     layout->addWidget(stack_, 1);
+    layout->addSpacing(8);
     layout->addWidget(buttons);
 
     connect(tabs_, &QTabBar::currentChanged, this, &CCommonSetPS::OnTabChanged);

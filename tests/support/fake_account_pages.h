@@ -37,6 +37,7 @@ public:
     {
         field = new QLineEdit(value, this);
         field->setObjectName(QString::number(kFieldId));
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(value) + 24);
         auto* label = new QLabel(label_.isEmpty() ? tabTitle + QStringLiteral("(&V):") : label_, this);
         label->setBuddy(field);
         auto* form = new QFormLayout(this);
