@@ -89,9 +89,14 @@ int AccountSettingsSheet::OnAccountSettings()
         page->Apply();
     if (!DataFolders.dataFile.isEmpty())
         DataFile.SaveDataFile(DataFolders.dataFile, false);
-    // The user saw these options and confirmed them: they are the account's now, even where they
-    // stood in for a settings file that could not be read.
-    accounts.SetDefaultSettingsRefused(false);
+    // Options that stand in for a settings file that could not be read become the account's only
+    // once the user has seen the receive options among them: written unseen, the stand-ins would
+    // delete from the server the mail the user keeps there.
+    const bool receiveOptionsSeen = std::any_of(pages.begin(), pages.end(), [](const AccountSheetPage* page) {
+        return page->templateId == kAccountReceivePage;
+    });
+    if (receiveOptionsSeen)
+        accounts.SetDefaultSettingsRefused(false);
     accounts.SaveAccountSettingsFile(nullptr);
     if (!wasImap4 && CurrentAccountIndex == account && accounts.HasAccountFlag(account, kFlagImap4))
         MessageBoxByStringId(ImapFolderReloadAdviceStringId, MB_OK | MB_ICONINFORMATION);

@@ -196,6 +196,29 @@ TEST_F(AccountSettingsCommandTest, AFailedWriteIsReportedAndTheValuesStay)
     EXPECT_EQ(DefaultAccountOptions.signatureTitle, u"署名A"_s);
 }
 
+TEST_F(AccountSettingsCommandTest, StandInOptionsAreWrittenOnlyOnceTheReceiveOptionsWereShown)
+{
+    // The account's file could not be read: its options are the defaults standing in for it.
+    TheAccountManager().SetDefaultSettingsRefused(true);
+    DefaultAccountOptions.deleteAfterReceive = 1;
+    DefaultAccountOptions.signatureTitle = u"stand-in"_s;
+    const QByteArray refused = Bytes(AccountFile());
+    act = [](CCommonSetPS& sheet) { sheet.accept(); };
+
+    std::vector<AccountPageMaker>& makers = TheAccountSettingsSheet().makers;
+    const std::vector<AccountPageMaker> all = makers;
+    makers.erase(makers.begin() + 1);  // no 受信 page
+    RunAccountSettingsCommand();
+    EXPECT_EQ(Bytes(AccountFile()), refused);
+    EXPECT_TRUE(TheAccountManager().DefaultSettingsRefused());
+
+    makers = all;
+    RunAccountSettingsCommand();
+    EXPECT_NE(Bytes(AccountFile()), refused);
+    EXPECT_FALSE(TheAccountManager().DefaultSettingsRefused());
+    EXPECT_EQ(sheets, 2);
+}
+
 TEST_F(AccountSettingsCommandTest, ANewAccountTakesTheFirstFreeSlotAndOpensInTheSheet)
 {
     CAccountManeger& accounts = TheAccountManager();
