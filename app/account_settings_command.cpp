@@ -29,7 +29,7 @@ void RunAccountSettingsCommand()
     TheAccountSettingsSheet().OnAccountSettings();
 }
 
-void RunNewAccountCommand()
+void OnNewAccount()
 {
     CAccountManeger& accounts = TheAccountManager();
     int index = 0;

@@ -16,4 +16,4 @@ void RunAccountSettingsCommand();
 // Command 33110: the first unused account slot becomes a new account, made the current account
 // with its folders created and shown in the folder tree, and the sheet opens on it. With every
 // slot in use, or when its folder cannot be made, a beep and nothing else.
-void RunNewAccountCommand();
+void OnNewAccount();

@@ -166,7 +166,7 @@ bool CTesmoApp::OnCommand(int id)
     } else if (id == kAccountSettingsCommand) {
         RunAccountSettingsCommand();
     } else if (id == int(kNewAccountCommand)) {
-        RunNewAccountCommand();
+        OnNewAccount();
     } else {
         return false;
     }

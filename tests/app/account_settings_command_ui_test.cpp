@@ -237,7 +237,7 @@ TEST_F(AccountSettingsCommandTest, ANewAccountTakesTheFirstFreeSlotAndOpensInThe
         Type(sheet, 0, u"Yamada"_s);
         sheet.accept();
     };
-    RunNewAccountCommand();
+    OnNewAccount();
     EXPECT_EQ(CurrentAccountIndex, 2);
     EXPECT_TRUE(accounts.IsAccountUsed(2));
     EXPECT_EQ(captions, QStringList{u"アカウント設定 : NewAcc02"_s});
@@ -258,7 +258,7 @@ TEST_F(AccountSettingsCommandTest, FiftyAccountsLeaveNoRoomForANewOne)
     for (int i = 1; i < kMaxAccounts; ++i)
         accounts.ResetAccountSlot(i);
     const BeepCounter beepCounter;
-    RunNewAccountCommand();
+    OnNewAccount();
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(sheets, 0);
     EXPECT_EQ(CurrentAccountIndex, 0);
