@@ -31,6 +31,9 @@ void RunAccountSettingsCommand()
 
 void OnNewAccount()
 {
+    // The sheet could not open on it now: no account is made.
+    if (AccountSheetRefusedNow())
+        return;
     CAccountManeger& accounts = TheAccountManager();
     int index = 0;
     while (index < kMaxAccounts && accounts.IsAccountUsed(index))

@@ -15,5 +15,6 @@ AccountSettingsSheet& TheAccountSettingsSheet();
 void RunAccountSettingsCommand();
 // Command 33110: the first unused account slot becomes a new account, made the current account
 // with its folders created and shown in the folder tree, and the sheet opens on it. With every
-// slot in use, or when its folder cannot be made, a beep and nothing else.
+// slot in use, or while the sheet could not open, a beep and nothing else; when the account's
+// folder cannot be made, a message and nothing else.
 void OnNewAccount();

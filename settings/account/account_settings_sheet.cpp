@@ -49,12 +49,18 @@ std::vector<AccountSheetPage*> InOrder(const int (&order)[N], const std::vector<
 
 }  // namespace
 
+bool AccountSheetRefusedNow()
+{
+    if (ListImapOperationFlag == 0 && ListOperationFlag == 0)
+        return false;
+    platform::RefusalBeep();
+    return true;
+}
+
 int AccountSettingsSheet::OnAccountSettings()
 {
-    if (ListImapOperationFlag != 0 || ListOperationFlag != 0) {
-        platform::RefusalBeep();
+    if (AccountSheetRefusedNow())
         return 0;
-    }
     const FrameOperation operation;
     CAccountManeger& accounts = TheAccountManager();
     const int account = CurrentAccountIndex;

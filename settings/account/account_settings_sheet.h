@@ -33,6 +33,10 @@ inline constexpr int kAccountPageFillOrder[] = {kAccountBasicPage,        kAccou
                                                 kAccountConnectionPage,   kAccountSortingRulesPage, kAccountServerFilterPage,
                                                 kAccountOtherPage,        kAccountDetailPage};
 
+// True, after the refusal beep, while the message list copies, moves or otherwise works on
+// messages: the sheet does not open then.
+bool AccountSheetRefusedNow();
+
 using AccountPageMaker = std::function<std::unique_ptr<AccountSheetPage>()>;
 
 class AccountSettingsSheet {

@@ -10,6 +10,7 @@
 #include "resources/string_table.h"
 #include "settings/account/account_settings_sheet.h"
 #include "settings/account/common_set_ps_sheet.h"
+#include "shell/main_frame.h"
 #include "started_app.h"
 #include "support/beep_counter.h"
 #include "support/fake_account_pages.h"
@@ -252,9 +253,16 @@ TEST_F(AccountSettingsCommandTest, ANewAccountTakesTheFirstFreeSlotAndOpensInThe
     EXPECT_TRUE(QFile::exists(accounts.GetAccountFolderPath(2) + AccountFileName));
 }
 
-TEST_F(AccountSettingsCommandTest, FiftyAccountsLeaveNoRoomForANewOne)
+TEST_F(AccountSettingsCommandTest, NoNewAccountWithFiftyAccountsOrWhileTheListIsBusy)
 {
     CAccountManeger& accounts = TheAccountManager();
+    {
+        const ScopedSetting<std::atomic<int>> busy(ListImapOperationFlag, 1);
+        const BeepCounter beepCounter;
+        OnNewAccount();
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(accounts.CountUsedAccounts(), 1);
+    }
     for (int i = 1; i < kMaxAccounts; ++i)
         accounts.ResetAccountSlot(i);
     const BeepCounter beepCounter;
