@@ -25,13 +25,13 @@ inline constexpr int kAccountOtherPage = 1591;
 inline constexpr int kAccountDetailPage = 436;
 
 // The tabs, left to right.
-inline constexpr int kAccountPageTabOrder[] = {kAccountBasicPage,        kAccountSendPage,         kAccountReceivePage,
-                                               kAccountConnectionPage,   kAccountSortingRulesPage, kAccountServerFilterPage,
-                                               kAccountOtherPage,        kAccountDetailPage};
+inline constexpr int kAccountPageTabOrder[]
+    = {kAccountBasicPage,        kAccountSendPage,         kAccountReceivePage, kAccountConnectionPage,
+       kAccountSortingRulesPage, kAccountServerFilterPage, kAccountOtherPage,   kAccountDetailPage};
 // Fill and apply go in this order: the receive page before the send page.
-inline constexpr int kAccountPageFillOrder[] = {kAccountBasicPage,        kAccountReceivePage,      kAccountSendPage,
-                                                kAccountConnectionPage,   kAccountSortingRulesPage, kAccountServerFilterPage,
-                                                kAccountOtherPage,        kAccountDetailPage};
+inline constexpr int kAccountPageFillOrder[]
+    = {kAccountBasicPage,        kAccountReceivePage,      kAccountSendPage,  kAccountConnectionPage,
+       kAccountSortingRulesPage, kAccountServerFilterPage, kAccountOtherPage, kAccountDetailPage};
 
 // True, after the refusal beep, while the message list copies, moves or otherwise works on
 // messages: the sheet does not open then.

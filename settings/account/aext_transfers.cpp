@@ -17,11 +17,14 @@ std::array<qint32*, kAextSoundCount> AccountSounds(AccountOptions& options)
 
 PeriodicReceiveKeys CurrentPeriodicKeys()
 {
-    return {ByBaseTime,        IntervalMinutes,   TrAutoDisconnect,   TrOnlyCheck,         DisableTRForOffLine,
-            DisableTRForTheTime, DisableTRStartH,  DisableTREndH,      DoNotOpenErrorBoxForTR, EnableTRMacro,
-            RunTRMacroAlways,  TRMacroName,       TRPopupForNewMail,  TRPopupSound,        NMPSound,
-            TRDiscOnlyByMe,    TREnDiscWaiting,   TRDiscWaitingSec,   PriorTRDisc,         TRShorterForTelepho,
-            TRIntmForTelepho,  NmpTRClosingSec,   NmpTRClosingType};
+    return {ByBaseTime,        IntervalMinutes,     TrAutoDisconnect,
+            TrOnlyCheck,       DisableTRForOffLine, DisableTRForTheTime,
+            DisableTRStartH,   DisableTREndH,       DoNotOpenErrorBoxForTR,
+            EnableTRMacro,     RunTRMacroAlways,    TRMacroName,
+            TRPopupForNewMail, TRPopupSound,        NMPSound,
+            TRDiscOnlyByMe,    TREnDiscWaiting,     TRDiscWaitingSec,
+            PriorTRDisc,       TRShorterForTelepho, TRIntmForTelepho,
+            NmpTRClosingSec,   NmpTRClosingType};
 }
 
 void StorePeriodicKeys(const PeriodicReceiveKeys& keys)
@@ -136,8 +139,8 @@ bool ApplyAextPage(const AextPageFields& page)
 
     // The list dialogs' flags first: the current account's check boxes, which the user saw
     // last, have the last word on its own flags.
-    const size_t listed = std::min({page.listedAccounts.size(), page.listedTourFlags.size(),
-                                    page.listedPeriodicFlags.size()});
+    const size_t listed
+        = std::min({page.listedAccounts.size(), page.listedTourFlags.size(), page.listedPeriodicFlags.size()});
     for (size_t i = 0; i < listed; ++i) {
         accounts.SetAccountFlag(page.listedAccounts[i], page.listedTourFlags[i] != 0, kFlagReceiveTour);
         accounts.SetAccountFlag(page.listedAccounts[i], page.listedPeriodicFlags[i] != 0, kFlagPeriodicReceive);

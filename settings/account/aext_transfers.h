@@ -45,17 +45,17 @@ inline constexpr int kSoundNotChosen = -1;
 
 struct AextPageFields {
     int deleteAfterReceive = 0;
-    int skipReceived = 0;      // flag 0x8
+    int skipReceived = 0;  // flag 0x8
     int autoDelete = 0;
     int autoDeleteDays = 0;
     int sortReceived = 0;
     int keepSource = 0;
     int selectiveLines = 0;
-    int receiveTour = 0;       // flag 0x1
-    int periodicReceive = 0;   // flag 0x2
-    int memoPad = 0;           // flag 0x10
+    int receiveTour = 0;      // flag 0x1
+    int periodicReceive = 0;  // flag 0x2
+    int memoPad = 0;          // flag 0x10
     int charset = 0;
-    QString quoteMark;         // without the stored pair of double quotes
+    QString quoteMark;  // without the stored pair of double quotes
     int replyForm = 0;
     QString replyHeader;
     QString forwardHeader;

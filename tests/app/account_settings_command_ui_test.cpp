@@ -59,7 +59,7 @@ protected:
                     1567, u"受信"_s, 33159, nullptr, u"受信サーバーの種類(&K):"_s,
                     [] {
                         return TheAccountManager().HasAccountFlag(CurrentAccountIndex, kFlagImap4) ? u"IMAP4"_s
-                                                                                                  : u"POP3"_s;
+                                                                                                   : u"POP3"_s;
                     },
                     [](const QString& kind) {
                         TheAccountManager().SetAccountFlag(CurrentAccountIndex, kind == u"IMAP4"_s, kFlagImap4);
@@ -233,8 +233,8 @@ TEST_F(AccountSettingsCommandTest, ANewAccountTakesTheFirstFreeSlotAndOpensInThe
         HTREEITEM root = tree->GetAccountRootItem(2);
         ASSERT_NE(root, nullptr);
         rootLabel = root->label;
-        inboxSelectedInIt = tree->InboxItem() && tree->InboxItem()->Parent() == root
-                            && tree->SelectedItem() == tree->InboxItem();
+        inboxSelectedInIt
+            = tree->InboxItem() && tree->InboxItem()->Parent() == root && tree->SelectedItem() == tree->InboxItem();
         Type(sheet, 0, u"Yamada"_s);
         sheet.accept();
     };

@@ -86,7 +86,8 @@ TEST_F(AextTransfersTest, ARoundTripChangesNothing)
     TRMacroName = u"巡回後"_s;
     NMPSound = 3;
     const AccountOptions optionsBefore = options;
-    const std::array<quint32, 3> flagsBefore{accounts.AccountFlags(0), accounts.AccountFlags(1), accounts.AccountFlags(2)};
+    const std::array<quint32, 3> flagsBefore{accounts.AccountFlags(0), accounts.AccountFlags(1),
+                                             accounts.AccountFlags(2)};
 
     AextPageFields page;
     FillAextPage(page);
@@ -126,9 +127,9 @@ TEST_F(AextTransfersTest, ListedAccountsKeepTheirFlagsAndTheCurrentAccountsBoxes
     CAccountManeger& accounts = TheAccountManager();
     AextPageFields page;
     FillAextPage(page);
-    page.listedTourFlags = {1, 1, 0};      // accounts 2, 0, 1
+    page.listedTourFlags = {1, 1, 0};  // accounts 2, 0, 1
     page.listedPeriodicFlags = {0, 1, 1};
-    page.receiveTour = 1;                  // the current account (1), ticked after the list
+    page.receiveTour = 1;  // the current account (1), ticked after the list
     page.periodicReceive = 0;
     page.periodic.nmpTRClosingType = -1;
     ApplyAextPage(page);

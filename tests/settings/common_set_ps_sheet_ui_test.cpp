@@ -34,8 +34,8 @@ struct PageRow {
 
 // The sheet's eight pages, given to the sheet in an order of their own.
 constexpr PageRow kPages[] = {
-    {436, u"詳細", 33109},   {1591, u"その他", 34288}, {142, u"接続", 33085},   {192, u"基本", 33109},
-    {1585, u"フィルタ", 33781}, {1567, u"受信", 33159}, {190, u"振り分け", 33106}, {1581, u"送信", 33732},
+    {436, u"詳細", 33109},      {1591, u"その他", 34288}, {142, u"接続", 33085},     {192, u"基本", 33109},
+    {1585, u"フィルタ", 33781}, {1567, u"受信", 33159},   {190, u"振り分け", 33106}, {1581, u"送信", 33732},
 };
 
 std::vector<int> helpRequests;
@@ -104,9 +104,12 @@ TEST_F(CommonSetPSTest, TabsInTheirOrderAndFillAndApplyInTheirs)
         QStringList order;
     };
     const Case cases[] = {
-        {"without the detail settings", 0, {u"基本"_s, u"送信"_s, u"受信"_s, u"接続"_s, u"振り分け"_s, u"フィルタ"_s, u"その他"_s},
+        {"without the detail settings",
+         0,
+         {u"基本"_s, u"送信"_s, u"受信"_s, u"接続"_s, u"振り分け"_s, u"フィルタ"_s, u"その他"_s},
          {u"192"_s, u"1567"_s, u"1581"_s, u"142"_s, u"190"_s, u"1585"_s, u"1591"_s}},
-        {"with the detail settings", 1,
+        {"with the detail settings",
+         1,
          {u"基本"_s, u"送信"_s, u"受信"_s, u"接続"_s, u"振り分け"_s, u"フィルタ"_s, u"その他"_s, u"詳細"_s},
          {u"192"_s, u"1567"_s, u"1581"_s, u"142"_s, u"190"_s, u"1585"_s, u"1591"_s, u"436"_s}},
     };
@@ -128,7 +131,8 @@ TEST_F(CommonSetPSTest, TabsInTheirOrderAndFillAndApplyInTheirs)
         }
         EXPECT_EQ(Entries(u"fill"_s), fills);
         EXPECT_EQ(Entries(u"apply"_s), applies);
-        EXPECT_LT(log.indexOf(fills.last()), log.indexOf(u"init 192"_s)) << "every page is filled before the sheet shows";
+        EXPECT_LT(log.indexOf(fills.last()), log.indexOf(u"init 192"_s))
+            << "every page is filled before the sheet shows";
     }
 }
 
@@ -254,8 +258,8 @@ TEST_F(CommonSetPSTest, KeysTurnThePagesEnterIsOkAndEscIsCancel)
               }),
               platform::IDCANCEL);
     // From the field: OK, Cancel, Help, then round by the tab row back to the field.
-    EXPECT_EQ(tabStops.mid(0, 4), (QList<int>{FakeAccountPage::kFieldId, platform::IDOK, platform::IDCANCEL,
-                                              CCommonSetPS::ID_HELP}));
+    EXPECT_EQ(tabStops.mid(0, 4),
+              (QList<int>{FakeAccountPage::kFieldId, platform::IDOK, platform::IDCANCEL, CCommonSetPS::ID_HELP}));
     EXPECT_EQ(Run([](CCommonSetPS& shown) {
                   ShowActive(&shown);
                   FakeAccountPage& page = Page(shown, shown.GetActiveIndex());

@@ -23,10 +23,12 @@ public:
 
     FakeAccountPage(int templateId, const QString& tab, int helpId, QStringList* log, QString label = {},
                     std::function<QString()> read = {}, std::function<void(const QString&)> write = {})
-        : AccountSheetPage(templateId, tab, helpId), log_(log), label_(std::move(label)), read_(std::move(read)),
+        : AccountSheetPage(templateId, tab, helpId),
+          log_(log),
+          label_(std::move(label)),
+          read_(std::move(read)),
           write_(std::move(write))
-    {
-    }
+    {}
 
     void Fill() override
     {
