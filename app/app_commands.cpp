@@ -2,6 +2,7 @@
 // the frequently used folders), the help, and the opening of documents for the rest of the program.
 
 #include "app/app_command_neighbours.h"
+#include "app/account_settings_command.h"
 #include "app/app_file_dialogs.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
@@ -162,6 +163,10 @@ bool CTesmoApp::OnCommand(int id)
         RunRejectListCommand(*this);
     } else if (id == kSpamListCommand) {
         RunSpamListCommand(*this);
+    } else if (id == kAccountSettingsCommand) {
+        RunAccountSettingsCommand();
+    } else if (id == int(kNewAccountCommand)) {
+        OnNewAccount();
     } else {
         return false;
     }
@@ -178,6 +183,9 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     // ---- (end of quick search)
     // The reject and spam lists: refused inside the command while a transfer runs.
     if (id == kRejectListCommand || id == kSpamListCommand)
+        return true;
+    // The account commands: refused inside the command while the list is busy.
+    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand))
         return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();

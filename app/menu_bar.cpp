@@ -1,5 +1,6 @@
 #include "app/menu_bar.h"
 
+#include "app/account_settings_command.h"
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
@@ -77,6 +78,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- (end of quick search)
     case kRejectListCommand:
     case kSpamListCommand:
+    case kAccountSettingsCommand:
+    case int(kNewAccountCommand):
         return Target::Application;
     case SaveCommandId:
     case SaveAsCommandId:

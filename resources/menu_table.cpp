@@ -57,6 +57,11 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 35282, u"受信してごみ箱へ(&T)...", nullptr},
     {End, 0, nullptr, nullptr},
 
+    {Popup, 0, u"設定(&S)", nullptr},
+    {Command, 33110, u"新規アカウント(&C)...", nullptr},
+    {Command, 33150, u"アカウント設定(&A)...", nullptr},
+    {End, 0, nullptr, nullptr},
+
     {Popup, 0, u"ヘルプ(&H)", nullptr},
     {Command, 57666, u"目次(&C)", nullptr},
     {Separator, 0, nullptr, nullptr},

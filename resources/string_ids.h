@@ -218,3 +218,7 @@ inline constexpr int DialupNotInstalledStringId = 59614;
 // ---- Account settings: basic page
 inline constexpr int PluginAccountMissingStringId = 59786;
 // ----
+// ---- Account settings: sheet
+inline constexpr int AccountSettingsCaptionStringId = 59595;
+inline constexpr int ImapFolderReloadAdviceStringId = 59878;
+// ----

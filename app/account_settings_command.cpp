@@ -1,0 +1,69 @@
+#include "app/account_settings_command.h"
+
+#include "foundation/message_box.h"
+#include "platform/beep.h"
+#include "resources/string_ids.h"
+#include "settings/account/account_page.h"
+#include "settings/account/account_settings_sheet.h"
+#include "settings/account/connect_setting_page.h"
+#include "settings/account/detail_page.h"
+#include "transport/account_table.h"
+#include "views/tree/folder_tree.h"
+
+namespace {
+
+// The pages the sheet shows. Each page joins by its maker; until a page exists, the settings it
+// would carry stay as stored.
+std::vector<AccountPageMaker> AccountSheetPageMakers()
+{
+    return {
+        [] { return std::make_unique<CAccountPage>(); },
+        [] { return std::make_unique<CConnectSettingPage>(); },
+        [] { return std::make_unique<CDetailPage>(); },
+    };
+}
+
+}  // namespace
+
+AccountSettingsSheet& TheAccountSettingsSheet()
+{
+    static AccountSettingsSheet sheet(AccountSheetPageMakers());
+    return sheet;
+}
+
+void RunAccountSettingsCommand()
+{
+    TheAccountSettingsSheet().OnAccountSettings();
+}
+
+void OnNewAccount()
+{
+    // The sheet could not open on it now: no account is made.
+    if (AccountSheetRefusedNow())
+        return;
+    CAccountManeger& accounts = TheAccountManager();
+    int index = 0;
+    while (index < kMaxAccounts && accounts.IsAccountUsed(index))
+        ++index;
+    if (index == kMaxAccounts) {
+        platform::RefusalBeep();
+        return;
+    }
+    accounts.ResetAccountSlot(index);
+    CFolderTree* tree = TheFolderTree();
+    if (tree)
+        tree->SaveOpenState();
+    accounts.ChangeDefaultAccount(index);
+    if (CurrentAccountIndex != index) {
+        // Its folder cannot be made: the slot is given up again.
+        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING, accounts.GetAccountFolderPath(index));
+        accounts.Slot(index)->inUse = 0;
+        return;
+    }
+    CFolderTree::EnsureStandardFolders();
+    if (tree) {
+        tree->Rebuild();
+        tree->SelectInboxItem();
+    }
+    TheAccountSettingsSheet().OnAccountSettings();
+}
