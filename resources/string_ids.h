@@ -212,3 +212,8 @@ inline constexpr int RejectReceivedWarningStringId = 59845;
 // ---- Address books
 inline constexpr int GroupNameInUseStringId = 59649;
 // ----
+// ---- Account settings: send and other pages
+inline constexpr int HtmlSendingWarningStringId = 59717;
+inline constexpr int SameAsLocalTrashStringId = 59875;
+inline constexpr int NewServerTrashStringId = 59876;
+// ----
