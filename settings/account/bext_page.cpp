@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,14 +208,14 @@ CBextPage::CBextPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"送信"_
     delivery->addWidget(deliveryButton_);
     delivery->addStretch();
     layout->addLayout(delivery);
-    auto* confirm = new QHBoxLayout;
-    confirm->addWidget(new QLabel(u"送信前の宛先確認:"_s, this));
-    confirm->addWidget(flagChecks_[kConfirmAlways]);
-    confirm->addWidget(flagChecks_[kConfirmSeveral]);
-    confirm->addWidget(flagChecks_[kConfirmAddresses]);
-    confirm->addWidget(specificButton_);
-    confirm->addStretch();
-    layout->addLayout(confirm);
+    auto* confirmGroup = new QGroupBox(u"送信前の宛先確認"_s, this);
+    auto* confirm = new QGridLayout(confirmGroup);
+    confirm->addWidget(flagChecks_[kConfirmAlways], 0, 0);
+    confirm->addWidget(flagChecks_[kConfirmSeveral], 0, 1);
+    confirm->addWidget(flagChecks_[kConfirmAddresses], 1, 0);
+    confirm->addWidget(specificButton_, 1, 1, Qt::AlignLeft);
+    confirm->setColumnStretch(2, 1);
+    layout->addWidget(confirmGroup);
     auto* codes = new QHBoxLayout;
     codes->addWidget(charsetLabel_);
     codes->addWidget(charset_);
