@@ -1,11 +1,13 @@
 #include "settings/account/bext_page.h"
 
 #include "foundation/admin_profile.h"
+#include "foundation/dialog_buttons_widgets.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/program_data_file.h"
 #include "mail/account_flags.h"
 #include "platform/beep.h"
+#include "settings/account/account_page_widgets.h"
 #include "resources/string_ids.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
@@ -52,12 +54,19 @@ constexpr FlagCheck kFlagChecks[8] = {
     {698, u"複数ある時確認(&M)", kFlagConfirmSeveral},
     {699, u"特定アドレスを含む時確認(&X)", kFlagConfirmAddresses},
 };
-enum FlagCheckIndex { kSortSent, kMessageId, kMachineChars, kSendTour, kHtml, kConfirmAlways, kConfirmSeveral,
-                      kConfirmAddresses };
+enum FlagCheckIndex {
+    kSortSent,
+    kMessageId,
+    kMachineChars,
+    kSendTour,
+    kHtml,
+    kConfirmAlways,
+    kConfirmSeveral,
+    kConfirmAddresses
+};
 
 constexpr quint32 kSendPageFlags = kFlagSortSent | kFlagMakeMessageId | kFlagCheckMachineChars | kFlagSendTour
-                                   | kFlagAllowHtml | kFlagConfirmAlways | kFlagConfirmSeveral
-                                   | kFlagConfirmAddresses;
+                                   | kFlagAllowHtml | kFlagConfirmAlways | kFlagConfirmSeveral | kFlagConfirmAddresses;
 
 constexpr int kCheckAfterSendId = 548;
 constexpr int kAutoCcId = 990, kCcId = 991, kAutoBccId = 992, kBccId = 993;
@@ -116,31 +125,6 @@ constexpr bool IsUtf7Charset(int charset)
 int InRangeOrNoChoice(int value, int count)
 {
     return value >= 0 && value < count ? value : kNoChoice;
-}
-
-// An edit with its up-down buddy: the spin box carries the buddy's id, its edit the edit's.
-QSpinBox* MakeNumberField(int editId, int spinId, int minimum, int maximum, QWidget* parent)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::number(spinId));
-    spin->setRange(minimum, maximum);
-    if (auto* edit = spin->findChild<QLineEdit*>())
-        edit->setObjectName(QString::number(editId));
-    return spin;
-}
-
-bool AccountLock(const std::array<int, kMaxAccounts>& locks)
-{
-    return CurrentAccountIndex >= 0 && CurrentAccountIndex < kMaxAccounts && locks[size_t(CurrentAccountIndex)] != 0;
-}
-
-// Refuses leaving the page at an edit: beep, the focus into it with its text selected.
-bool RefuseAt(QLineEdit* edit)
-{
-    platform::RefusalBeep();
-    edit->setFocus();
-    edit->selectAll();
-    return false;
 }
 
 }  // namespace
@@ -234,11 +218,27 @@ CBextPage::CBextPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"送信"_
     layout->addStretch();
 
     // Tab order follows the page's table, not the order the controls were made in.
-    const QList<QWidget*> order{flagChecks_[kSortSent], flagChecks_[kMessageId], flagChecks_[kMachineChars],
-                                checkAfterSend_, flagChecks_[kSendTour], autoCc_, cc_, autoBcc_, bcc_,
-                                flagChecks_[kHtml], useDelivery_, deliveryButton_, flagChecks_[kConfirmAlways],
-                                flagChecks_[kConfirmSeveral], flagChecks_[kConfirmAddresses], specificButton_,
-                                charset_, encoding_, sendLog_, split_, splitSize_};
+    const QList<QWidget*> order{flagChecks_[kSortSent],
+                                flagChecks_[kMessageId],
+                                flagChecks_[kMachineChars],
+                                checkAfterSend_,
+                                flagChecks_[kSendTour],
+                                autoCc_,
+                                cc_,
+                                autoBcc_,
+                                bcc_,
+                                flagChecks_[kHtml],
+                                useDelivery_,
+                                deliveryButton_,
+                                flagChecks_[kConfirmAlways],
+                                flagChecks_[kConfirmSeveral],
+                                flagChecks_[kConfirmAddresses],
+                                specificButton_,
+                                charset_,
+                                encoding_,
+                                sendLog_,
+                                split_,
+                                splitSize_};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -259,8 +259,8 @@ void CBextPage::Fill()
     fields.autoBcc = o.autoBcc;
     fields.bccAddresses = o.bccAddresses;
     fields.useDelivery = o.useDelivery;
-    fields.delivery = {o.deliveryAddress, o.deliveryPassword, o.deliveryName, o.deliveryAsk, o.deliveryMinKb,
-                       MaxAttachmentFileMB};
+    fields.delivery
+        = {o.deliveryAddress, o.deliveryPassword, o.deliveryName, o.deliveryAsk, o.deliveryMinKb, MaxAttachmentFileMB};
     fields.specificAddresses = DataFile.sendConfirmations;
     // A stored index that the list does not hold shows no choice, and is stored as unchosen.
     fields.sendCharset = InRangeOrNoChoice(o.sendCharset, kSendCharsetCount);
@@ -302,22 +302,23 @@ void CBextPage::ApplyAdminLocks()
     flagChecks_[kMachineChars]->setEnabled(!l.checkMachineDependedChar);
     flagChecks_[kSendTour]->setEnabled(!l.sendTour);
     for (QWidget* w : {static_cast<QWidget*>(autoCc_), static_cast<QWidget*>(cc_)})
-        w->setEnabled(!AccountLock(l.useAlwaysCc));
+        w->setEnabled(!LockedForCurrentAccount(l.useAlwaysCc));
     for (QWidget* w : {static_cast<QWidget*>(autoBcc_), static_cast<QWidget*>(bcc_)})
-        w->setEnabled(!AccountLock(l.useAlwaysBcc));
-    flagChecks_[kHtml]->setEnabled(!AccountLock(l.htmlSending));
-    const bool deliveryLocked = AccountLock(l.useVarno);
+        w->setEnabled(!LockedForCurrentAccount(l.useAlwaysBcc));
+    flagChecks_[kHtml]->setEnabled(!LockedForCurrentAccount(l.htmlSending));
+    const bool deliveryLocked = LockedForCurrentAccount(l.useVarno);
     useDelivery_->setEnabled(!deliveryLocked);
     deliveryButton_->setEnabled(!deliveryLocked || useDelivery_->isChecked());
-    const bool confirmLocked = AccountLock(l.checkReceiver);
+    const bool confirmLocked = LockedForCurrentAccount(l.checkReceiver);
     for (int i : {kConfirmAlways, kConfirmSeveral, kConfirmAddresses})
         flagChecks_[size_t(i)]->setEnabled(!confirmLocked);
     specificButton_->setEnabled(!confirmLocked || flagChecks_[kConfirmAddresses]->isChecked());
-    const bool charsetLocked = AccountLock(l.acSendCharset);
+    const bool charsetLocked = LockedForCurrentAccount(l.acSendCharset);
     charsetLabel_->setEnabled(!charsetLocked);
     charset_->setEnabled(!charsetLocked);
     // The standard character set chooses its own encoding.
-    const bool encodingOpen = !AccountLock(l.acSendEncoding) && charset_->currentIndex() != kStandardSendCharset;
+    const bool encodingOpen
+        = !LockedForCurrentAccount(l.acSendEncoding) && charset_->currentIndex() != kStandardSendCharset;
     encodingLabel_->setEnabled(encodingOpen);
     encoding_->setEnabled(encodingOpen);
 }
@@ -348,9 +349,9 @@ bool CBextPage::OnKillActive()
         return false;
     }
     if (cc_->text().size() > kMaxFixedAddressChars)
-        return RefuseAt(cc_);
+        return RefuseAtEdit(cc_);
     if (bcc_->text().size() > kMaxFixedAddressChars)
-        return RefuseAt(bcc_);
+        return RefuseAtEdit(bcc_);
     fields.flags = 0;
     for (size_t i = 0; i < flagChecks_.size(); ++i) {
         if (flagChecks_[i]->isChecked())

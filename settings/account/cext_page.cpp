@@ -9,16 +9,14 @@
 #include "mail/account_flags.h"
 #include "mail/mark_manager.h"
 #include "platform/beep.h"
-#include "platform/modal.h"
+#include "settings/account/account_page_widgets.h"
 #include "resources/string_ids.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,39 +54,21 @@ constexpr int kImapKeepIds[3] = {1466, 1467, 1468};
 constexpr int kImapFolderIds[3] = {1377, 1378, 1379};
 constexpr int kFlagMarkId = 1469, kFetchBodiesId = 1373, kNoAutoReceiveId = 1376;
 
-const char16_t* const kNameLabels[kStandardFolderNameCount] = {u"受信(&R):", u"送信(&E):",     u"待ち(&W):",
-                                                               u"草稿(&F):", u"ごみ箱(&C):",   u"インポート(&I):",
-                                                               u"リモート(&Y):"};
+const char16_t* const kNameLabels[kStandardFolderNameCount]
+    = {u"受信(&R):", u"送信(&E):", u"待ち(&W):", u"草稿(&F):", u"ごみ箱(&C):", u"インポート(&I):", u"リモート(&Y):"};
 // What the tree shows for a standard folder without a name of its own.
-const char16_t* const kBuiltInNames[kStandardFolderNameCount] = {u"受信", u"送信",       u"待ち",    u"草稿",
-                                                                 u"ごみ箱", u"インポート", u"リモート"};
-const char16_t* const kCharsetFontNames[kCharsetFontCount] = {u"iso-2022-jp", u"us-ascii", u"Latin1(iso-8859-1)",
-                                                              u"Latin2(iso-8859-2)"};
+const char16_t* const kBuiltInNames[kStandardFolderNameCount]
+    = {u"受信", u"送信", u"待ち", u"草稿", u"ごみ箱", u"インポート", u"リモート"};
+const char16_t* const kCharsetFontNames[kCharsetFontCount]
+    = {u"iso-2022-jp", u"us-ascii", u"Latin1(iso-8859-1)", u"Latin2(iso-8859-2)"};
 const char16_t* const kImapKeepTexts[3] = {u"\"草稿\"を設置(&P)", u"\"待ち\"を設置(&K)", u"\"送信\"を設置(&J)"};
 constexpr quint32 kImapKeepBits[3] = {kImapDraftsOption, kImapWaitingOption, kImapSentOption};
 constexpr quint32 kImapOptionMask = kImapDraftsOption | kImapWaitingOption | kImapSentOption;
 constexpr quint32 kOtherPageFlags = kFlagImapFetchBodies | kFlagImapNoAutoReceive;
 
-// Pitch bits of the stored font description.
-constexpr quint8 kFixedPitch = 1;
-constexpr quint8 kVariablePitch = 2;
-constexpr quint8 kPitchMask = 3;
 // Stored heights above this are pixel heights times 100.
 constexpr int kMaxPointsHeight = 100;
 constexpr int kPixelHeightFactor = 100;
-
-bool AccountLock(const std::array<int, kMaxAccounts>& locks)
-{
-    return CurrentAccountIndex >= 0 && CurrentAccountIndex < kMaxAccounts && locks[size_t(CurrentAccountIndex)] != 0;
-}
-
-bool Refuse(QLineEdit* edit)
-{
-    platform::RefusalBeep();
-    edit->setFocus();
-    edit->selectAll();
-    return false;
-}
 
 bool HasOuterBlank(const QString& text)
 {
@@ -137,8 +117,8 @@ public:
         }
         const QRect box = option.rect.adjusted(1, 1, -2, -2);
         painter->save();
-        painter->fillRect(option.rect, option.state & QStyle::State_Selected ? option.palette.highlight()
-                                                                             : option.palette.base());
+        painter->fillRect(option.rect,
+                          option.state & QStyle::State_Selected ? option.palette.highlight() : option.palette.base());
         painter->fillRect(box, back);
         painter->setPen(Qt::black);
         painter->drawRect(box);
@@ -171,23 +151,7 @@ int StartPixels(const LogFontRecord& font, bool pixelHeights, int resolution)
 
 bool CextPageServices::ChooseFont(QFont& font, bool fixedPitchOnly, QWidget* parent)
 {
-    QFont chosen = font;
-    platform::ModalRequest request;
-    request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = u"QFontDialog"_s;
-    request.run = [&] {
-        QFontDialog dialog(font, parent);
-        if (fixedPitchOnly)
-            dialog.setOption(QFontDialog::MonospacedFonts);
-        if (dialog.exec() != QDialog::Accepted)
-            return platform::IDCANCEL;
-        chosen = dialog.selectedFont();
-        return platform::IDOK;
-    };
-    if (platform::RunModal(request) != platform::IDOK)
-        return false;
-    font = chosen;
-    return true;
+    return ChooseScreenFont(font, fixedPitchOnly, parent);
 }
 
 CextPageServices* SetCextPageServices(CextPageServices* services)
@@ -226,8 +190,8 @@ CCextPage::CCextPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"その�
     viewFontButton_ = named(new QPushButton(u"ビュー/エディタ(&O)"_s, fonts), kViewFontId);
     listFontButton_ = named(new QPushButton(u"メールリスト(&L)"_s, fonts), kListFontId);
     fieldFontButton_ = named(new QPushButton(u"宛先件名(&S)"_s, fonts), kFieldFontId);
-    switchByCharset_ = named(new QCheckBox(u"ヘッダの文字コードセットに応じてフォント切替え(&X)"_s, fonts),
-                             kSwitchByCharsetId);
+    switchByCharset_
+        = named(new QCheckBox(u"ヘッダの文字コードセットに応じてフォント切替え(&X)"_s, fonts), kSwitchByCharsetId);
     charsetLabel_ = new QLabel(u"文字コードセット(&T):"_s, fonts);
     charsetFonts_ = named(new QComboBox(fonts), kCharsetFontListId);
     for (const char16_t* name : kCharsetFontNames)
@@ -372,17 +336,17 @@ void CCextPage::OnInitDialog()
 
 void CCextPage::ApplyAdminLocks()
 {
-    const bool namesLocked = AccountLock(AdminLocks.defaultFolderName);
+    const bool namesLocked = LockedForCurrentAccount(AdminLocks.defaultFolderName);
     for (int i = 0; i < kStandardFolderNameCount; ++i) {
         nameLabels_[size_t(i)]->setEnabled(!namesLocked);
         names_[size_t(i)]->setEnabled(!namesLocked);
     }
     nextTimeNote_->setVisible(!namesLocked);
-    const bool fontsLocked = AccountLock(AdminLocks.accountCustomFont);
+    const bool fontsLocked = LockedForCurrentAccount(AdminLocks.accountCustomFont);
     for (QWidget* control : {static_cast<QWidget*>(useCustomFont_), static_cast<QWidget*>(viewFontButton_),
                              static_cast<QWidget*>(listFontButton_), static_cast<QWidget*>(fieldFontButton_)})
         control->setEnabled(!fontsLocked);
-    imapGroup_->setEnabled(!AccountLock(AdminLocks.imap4));
+    imapGroup_->setEnabled(!LockedForCurrentAccount(AdminLocks.imap4));
 }
 
 void CCextPage::OnCharsetFontChosen(int index)
@@ -417,25 +381,8 @@ void CCextPage::OnFontButton(FontKind kind)
     font.setPixelSize(StartPixels(*target, detailFont, resolution));
     if (!Services().ChooseFont(font, detailFont && EnablePropFont == 0, this))
         return;
-
-    LogFontRecord chosen = *target;
-    chosen.SetFaceName(font.family());
-    chosen.weight = font.weight();
-    chosen.italic = font.italic() ? 1 : 0;
-    chosen.underline = font.underline() ? 1 : 0;
-    chosen.strikeOut = font.strikeOut() ? 1 : 0;
-    const bool fixed = QFontInfo(font).fixedPitch();
-    chosen.pitchAndFamily = quint8((chosen.pitchAndFamily & ~kPitchMask) | (fixed ? kFixedPitch : kVariablePitch));
-    int points = font.pointSize() > 0 ? font.pointSize() : ScaleDeviceToPoints(resolution, font.pixelSize());
-    if (ScalePointsToDevice(resolution, points) > kMaxFontPixels) {
-        points = ScaleDeviceToPoints(resolution, kMaxFontPixels);
+    if (TakeChosenFont(font, detailFont, *target))
         platform::RefusalBeep();
-    }
-    chosen.height = points;
-    chosen.width = 0;
-    if (detailFont && (AllDetailFontPix || (ValDetailFontPix && !fixed)))
-        chosen.height = -ScalePointsToDevice(resolution, points) * kPixelHeightFactor;
-    *target = chosen;
 }
 
 bool CCextPage::OnKillActive()
@@ -444,11 +391,11 @@ bool CCextPage::OnKillActive()
         return true;
     for (int i : {kImportName, kRemoteName}) {
         if (!IsAcceptedExtraFolderName(names_[size_t(i)]->text()))
-            return Refuse(names_[size_t(i)]);
+            return RefuseAtEdit(names_[size_t(i)]);
     }
     const QString trash = imapTrash_->text();
     if (!IsAcceptedServerFolderName(trash))
-        return Refuse(imapTrash_);
+        return RefuseAtEdit(imapTrash_);
     if (IsLocalTrashName(trash)) {
         MessageBoxByStringId(SameAsLocalTrashStringId, MB_OK | MB_ICONWARNING);
         imapTrash_->setFocus();
@@ -457,20 +404,20 @@ bool CCextPage::OnKillActive()
     }
     for (QLineEdit* folder : imapFolders_) {
         if (!IsAcceptedServerFolderName(folder->text()))
-            return Refuse(folder);
+            return RefuseAtEdit(folder);
     }
     // The lengths every field keeps.
     for (QLineEdit* name : names_) {
         if (name->text().size() > kMaxFolderNameChars)
-            return Refuse(name);
+            return RefuseAtEdit(name);
     }
     if (imapDirectory_->text().size() > kMaxImapDirectoryChars)
-        return Refuse(imapDirectory_);
+        return RefuseAtEdit(imapDirectory_);
     if (trash.size() > kMaxImapTrashChars)
-        return Refuse(imapTrash_);
+        return RefuseAtEdit(imapTrash_);
     for (QLineEdit* folder : imapFolders_) {
         if (folder->text().size() > kMaxImapFolderChars)
-            return Refuse(folder);
+            return RefuseAtEdit(folder);
     }
 
     fields.charsetFontUsed[size_t(shownCharset_)] = charsetFontUsed_->isChecked() ? 1 : 0;

@@ -54,8 +54,6 @@ inline constexpr int kMaxImapFolderChars = 200;
 inline constexpr int kCharsetFontCount = 4;
 // The mark list: "使用しない", then the eight marks.
 inline constexpr int kFlagMarkChoices = 9;
-// A font taller than this many pixels is reduced to it.
-inline constexpr int kMaxFontPixels = 100;
 // Second option word: an IMAP4 draft, outbox and sent folder kept on the server.
 inline constexpr quint32 kImapDraftsOption = 0x1;
 inline constexpr quint32 kImapWaitingOption = 0x2;

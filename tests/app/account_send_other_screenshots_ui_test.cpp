@@ -1,16 +1,11 @@
 // The account sheet's send and other pages rendered offscreen beside the other windows' pictures,
 // each on a tab as the sheet shows it, with Japanese and English values.
 
-#include "foundation/admin_profile.h"
-#include "foundation/mailer_settings.h"
-#include "foundation/program_data_file.h"
 #include "mail/account_flags.h"
 #include "settings/account/bext_page.h"
 #include "settings/account/cext_page.h"
-#include "support/scoped_setting.h"
+#include "support/current_account_guard.h"
 #include "support/screenshot_support.h"
-#include "transport/account_file.h"
-#include "transport/account_table.h"
 
 #include <QTabWidget>
 
@@ -20,29 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAccount = 0;
+constexpr int kAccount = CurrentAccountGuard::kIndex;
 
 class AccountSendOtherScreenshots : public ::testing::Test {
 protected:
-    AccountSendOtherScreenshots()
-        : slot_(*TheAccountManager().Slot(kAccount)),
-          news_(*TheAccountManager().NewsRecord(kAccount)),
-          flags_(TheAccountManager().AccountFlags(kAccount))
-    {
-        TheAccountManager().ResetAccountSlot(kAccount);
-        CurrentAccountIndex = kAccount;
-        DefaultAccountOptions = AccountOptions();
-        AdminLocks = AdminLockFlags();
-    }
-    ~AccountSendOtherScreenshots() override
-    {
-        CAccountManeger& accounts = TheAccountManager();
-        *accounts.Slot(kAccount) = slot_;
-        *accounts.NewsRecord(kAccount) = news_;
-        accounts.SetAccountFlag(kAccount, false, ~0u);
-        accounts.SetAccountFlag(kAccount, true, flags_);
-    }
-
     // The page on a tab of its own, as the sheet shows it.
     void ShootPage(AccountSheetPage* page, const QString& name)
     {
@@ -55,13 +31,7 @@ protected:
         Shoot(&sheet, name);
     }
 
-    const ScopedSetting<int> index_{CurrentAccountIndex};
-    const ScopedSetting<AccountOptions> options_{DefaultAccountOptions};
-    const ScopedSetting<CDataFile> dataFile_{DataFile};
-    const ScopedSetting<AdminLockFlags> locks_{AdminLocks};
-    AccountTableSlot slot_;
-    AccountNewsRecord news_;
-    quint32 flags_;
+    CurrentAccountGuard account_;
 };
 
 TEST_F(AccountSendOtherScreenshots, SendPage)

@@ -3,21 +3,19 @@
 
 #include "settings/account/bext_page.h"
 
-#include "current_account_guard.h"
+#include "account_page_test_support.h"
 #include "mail/account_flags.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/beep_counter.h"
-#include "support/dialog_keyboard.h"
+#include "support/current_account_guard.h"
 #include "support/modal_recorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -25,36 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename Control = QWidget>
-Control* Item(QWidget* page, int id)
-{
-    return page->findChild<Control*>(QString::number(id));
-}
-
-// A control's mnemonic, pressed where the focus is; a button's click follows once its press
-// has been shown.
-void PressMnemonic(QWidget* window, Qt::Key key)
-{
-    QWidget* focused = QApplication::focusWidget();
-    QTest::keyClick(focused ? focused : window, key, Qt::AltModifier);
-    QTest::qWait(150);
-}
-
 // The page in a window of its own, shown and active, as the sheet would show it.
-struct ShownPage {
-    ShownPage()
-    {
-        auto* layout = new QVBoxLayout(&host);
-        page = new CBextPage(&host);
-        layout->addWidget(page);
-        page->Fill();
-        page->OnInitDialog();
-        ShowActive(&host);
-    }
-    QDialog host;
-    CBextPage* page = nullptr;
-};
-
 class BextPageTest : public ::testing::Test {
 protected:
     CurrentAccountGuard account;
@@ -91,7 +60,7 @@ class BextPageLeaveTest : public BextPageTest, public ::testing::WithParamInterf
 TEST_P(BextPageLeaveTest, RefusesOnlyTheFaultyField)
 {
     const LeaveCase& c = GetParam();
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     Item<QComboBox>(shown.page, 872)->setCurrentIndex(c.charset);
     Item<QComboBox>(shown.page, 873)->setCurrentIndex(c.encoding);
     Item<QLineEdit>(shown.page, 991)->setText(QString(c.ccLength, u'a'));
@@ -124,7 +93,7 @@ TEST_F(BextPageTest, StandardCharsetDisablesTheEncodingAndKeepsItStored)
 {
     DefaultAccountOptions.sendCharset = 3;
     DefaultAccountOptions.sendEncoding = 1;
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     auto* charset = Item<QComboBox>(shown.page, 872);
     auto* encoding = Item<QComboBox>(shown.page, 873);
     EXPECT_TRUE(encoding->isEnabled());
@@ -146,7 +115,7 @@ TEST_F(BextPageTest, StandardCharsetDisablesTheEncodingAndKeepsItStored)
 TEST_F(BextPageTest, StandardCharsetFilledShowsTheEncodingDisabled)
 {
     DefaultAccountOptions.sendCharset = 0;
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     EXPECT_FALSE(Item(shown.page, 873)->isEnabled());
 }
 
@@ -156,7 +125,7 @@ TEST_F(BextPageTest, ListsWithoutAChoiceAreStoredAsStandardAndQuotedPrintable)
 {
     DefaultAccountOptions.sendCharset = 33;
     DefaultAccountOptions.sendEncoding = -1;
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     EXPECT_EQ(Item<QComboBox>(shown.page, 872)->currentIndex(), -1);
     EXPECT_EQ(Item<QComboBox>(shown.page, 873)->currentIndex(), -1);
     ASSERT_TRUE(shown.page->OnKillActive());
@@ -178,7 +147,7 @@ TEST_P(BextPageHtmlTest, WarnsOnlyWhenHtmlSendingGoesOn)
 {
     const HtmlCase& c = GetParam();
     TheAccountManager().SetAccountFlag(CurrentAccountGuard::kIndex, c.before, kFlagAllowHtml);
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     auto* html = Item<QCheckBox>(shown.page, 994);
     if (html->isChecked() != c.after)
         PressMnemonic(&shown.host, Qt::Key_N);  // 994's mnemonic
@@ -235,7 +204,7 @@ TEST_F(BextPageTest, ApplyWithoutChangesKeepsEverything)
     const quint32 flags = accounts.AccountFlags(CurrentAccountGuard::kIndex);
     const CDataFile dataFile = DataFile;
 
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     ASSERT_TRUE(shown.page->OnKillActive());
     shown.page->Apply();
 
@@ -252,7 +221,7 @@ TEST_F(BextPageTest, SwitchesByKeyboardSetTheirFlagsAndValues)
     CAccountManeger& accounts = TheAccountManager();
     accounts.SetAccountFlag(CurrentAccountGuard::kIndex, false, ~0u);
     accounts.SetAccountFlag(CurrentAccountGuard::kIndex, true, kFlagSortSent | kFlagNews);
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     for (Qt::Key key : {Qt::Key_J, Qt::Key_S, Qt::Key_U, Qt::Key_F, Qt::Key_X, Qt::Key_G, Qt::Key_O, Qt::Key_V})
         PressMnemonic(&shown.host, key);
     PressMnemonic(&shown.host, Qt::Key_C);
@@ -311,7 +280,7 @@ TEST_F(BextPageTest, DialogsOfTheButtonsEditTheirValuesOnlyAfterOk)
 
     for (bool accept : {false, true}) {
         dialogs.accept = accept;
-        ShownPage shown;
+        ShownPage<CBextPage> shown;
         Item<QPushButton>(shown.page, 1501)->click();
         Item<QPushButton>(shown.page, 700)->click();
         ASSERT_TRUE(shown.page->OnKillActive());
@@ -345,7 +314,7 @@ TEST_F(BextPageTest, AdministratorLocksDisableTheirControls)
     AdminLocks.acSendCharset[k] = AdminLocks.acSendEncoding[k] = 1;
     DefaultAccountOptions.useDelivery = 0;
     DefaultAccountOptions.sendCharset = 3;
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     for (int id : {588, 585, 586, 587, 990, 991, 992, 993, 994, 995, 1501, 697, 698, 699, 700, 872, 873})
         EXPECT_FALSE(Item(shown.page, id)->isEnabled()) << id;
     for (int id : {548, 576, 827, 829})
@@ -359,17 +328,16 @@ TEST_F(BextPageTest, LockedSwitchesThatAreOnKeepTheirButtons)
     AdminLocks.useVarno[k] = AdminLocks.checkReceiver[k] = 1;
     DefaultAccountOptions.useDelivery = 1;
     TheAccountManager().SetAccountFlag(CurrentAccountGuard::kIndex, true, kFlagConfirmAddresses);
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     EXPECT_TRUE(Item(shown.page, 1501)->isEnabled());
     EXPECT_TRUE(Item(shown.page, 700)->isEnabled());
 }
 
 TEST_F(BextPageTest, TabOrderFollowsThePage)
 {
-    ShownPage shown;
+    ShownPage<CBextPage> shown;
     Item(shown.page, 588)->setFocus();
-    EXPECT_EQ(TabOrder(&shown.host, 12),
-              (QList<int>{588, 585, 586, 548, 587, 990, 991, 992, 993, 994, 995, 1501}));
+    EXPECT_EQ(TabOrder(&shown.host, 12), (QList<int>{588, 585, 586, 548, 587, 990, 991, 992, 993, 994, 995, 1501}));
 }
 
 }  // namespace

@@ -3,57 +3,26 @@
 
 #include "settings/account/cext_page.h"
 
-#include "current_account_guard.h"
+#include "account_page_test_support.h"
 #include "foundation/device_units.h"
 #include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/beep_counter.h"
-#include "support/dialog_keyboard.h"
+#include "support/current_account_guard.h"
 #include "support/modal_recorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename Control = QWidget>
-Control* Item(QWidget* page, int id)
-{
-    return page->findChild<Control*>(QString::number(id));
-}
-
-// A control's mnemonic, pressed where the focus is; a button's click follows once its press
-// has been shown.
-void PressMnemonic(QWidget* window, Qt::Key key)
-{
-    QWidget* focused = QApplication::focusWidget();
-    QTest::keyClick(focused ? focused : window, key, Qt::AltModifier);
-    QTest::qWait(150);
-}
-
-struct ShownPage {
-    ShownPage()
-    {
-        auto* layout = new QVBoxLayout(&host);
-        page = new CCextPage(&host);
-        layout->addWidget(page);
-        page->Fill();
-        page->OnInitDialog();
-        ShowActive(&host);
-    }
-    QDialog host;
-    CCextPage* page = nullptr;
-};
 
 // Records what the page asks of the windows above it, and plays the font dialog.
 class FakeWindows : public CextPageServices {
@@ -141,7 +110,7 @@ class CextPageLeaveTest : public CextPageTest, public ::testing::WithParamInterf
 TEST_P(CextPageLeaveTest, RefusesOnlyTheFaultyName)
 {
     const LeaveCase& c = GetParam();
-    ShownPage shown;
+    ShownPage<CCextPage> shown;
     auto* edit = Item<QLineEdit>(shown.page, c.field);
     edit->setFocus();
     edit->selectAll();
@@ -178,7 +147,7 @@ TEST_F(CextPageTest, ServerTrashMayNotTakeTheLocalTrashNameInAnyCase)
     CurrentFolderSet.trash = u"/data/Account1/Trash.ctx"_s;
     DefaultAccountOptions.folderNames[kTrashName] = u"Bin"_s;
     for (const QString& name : {u"trash"_s, u"TRASH"_s, u"bIN"_s}) {
-        ShownPage shown;
+        ShownPage<CCextPage> shown;
         Item<QLineEdit>(shown.page, 1375)->setText(name);
         EXPECT_FALSE(shown.page->OnKillActive()) << name.toStdString();
     }
@@ -191,7 +160,7 @@ TEST_F(CextPageTest, EachCharacterSetKeepsItsOwnUseFlag)
     for (int i : {0, 2})
         DefaultAccountOptions.charsetFonts[size_t(i)].enabled = 1;
     {
-        ShownPage shown;
+        ShownPage<CCextPage> shown;
         auto* sets = Item<QComboBox>(shown.page, 879);
         auto* use = Item<QCheckBox>(shown.page, 1148);
         ASSERT_EQ(sets->currentIndex(), 0);
@@ -214,7 +183,7 @@ TEST_F(CextPageTest, EachCharacterSetKeepsItsOwnUseFlag)
     EXPECT_EQ(windows.calls, QStringList{u"charset"_s});
 
     // The chosen set lasts for the run: the next page opens on us-ascii.
-    ShownPage again;
+    ShownPage<CCextPage> again;
     EXPECT_EQ(Item<QComboBox>(again.page, 879)->currentIndex(), 1);
 }
 
@@ -268,7 +237,7 @@ TEST_P(CextPageFontTest, TakesTheChosenSizeWithinOneHundredPixels)
     const qint32 expected = pixelsKept ? -ScalePointsToDevice(resolution, points) * 100 : points;
     windows.chosenPoints = c.chosenPoints;
 
-    ShownPage shown;
+    ShownPage<CCextPage> shown;
     Item<QPushButton>(shown.page, c.button)->click();
     ASSERT_TRUE(shown.page->OnKillActive());
     shown.page->Apply();
@@ -288,7 +257,7 @@ TEST_F(CextPageTest, CancelledFontDialogChangesNothing)
 {
     EnablePropFont = 1;
     const AccountOptions before = DefaultAccountOptions;
-    ShownPage shown;
+    ShownPage<CCextPage> shown;
     for (int button : {875, 876, 877, 880}) {
         Item<QPushButton>(shown.page, button)->click();
         EXPECT_FALSE(windows.fixedOnly) << button;
@@ -324,7 +293,7 @@ TEST_P(CextPageApplyTest, RefreshesOnlyWhatChanged)
 {
     const ApplyCase& c = GetParam();
     windows.imapFolder = c.imapFolder;
-    ShownPage shown;
+    ShownPage<CCextPage> shown;
     Item<QLineEdit>(shown.page, c.field)->setText(c.text);
     ASSERT_TRUE(shown.page->OnKillActive());
     shown.page->Apply();
@@ -346,7 +315,7 @@ TEST_F(CextPageTest, ImapSwitchesSetTheirBitsOnly)
     accounts.SetAccountFlag(k, true, kFlagImap4 | kFlagImapNoAutoReceive);
     const quint32 flagsBefore = accounts.AccountFlags(k);
     windows.imapFolder = true;
-    ShownPage shown;
+    ShownPage<CCextPage> shown;
     PressMnemonic(&shown.host, Qt::Key_P);  // keep drafts on the server
     PressMnemonic(&shown.host, Qt::Key_K);  // no outbox there
     PressMnemonic(&shown.host, Qt::Key_B);  // fetch bodies at once
@@ -384,7 +353,7 @@ TEST_F(CextPageTest, ApplyWithoutChangesKeepsEverything)
     const quint32 flags = accounts.AccountFlags(k);
     windows.imapFolder = true;
 
-    ShownPage shown;
+    ShownPage<CCextPage> shown;
     EXPECT_EQ(Item<QComboBox>(shown.page, 1469)->currentIndex(), 5);
     ASSERT_TRUE(shown.page->OnKillActive());
     shown.page->Apply();
@@ -400,7 +369,7 @@ TEST_F(CextPageTest, AdministratorLocksDisableTheirGroups)
 {
     const size_t k = CurrentAccountGuard::kIndex;
     AdminLocks.defaultFolderName[k] = AdminLocks.accountCustomFont[k] = AdminLocks.imap4[k] = 1;
-    ShownPage shown;
+    ShownPage<CCextPage> shown;
     for (int id : {702, 703, 704, 705, 706, 707, 708, 874, 875, 876, 877, 1373, 1374, 1375, 1376, 1377, 1466, 1469})
         EXPECT_FALSE(Item(shown.page, id)->isEnabled()) << id;
     EXPECT_FALSE(Item(shown.page, 1564)->isVisible());
@@ -409,7 +378,7 @@ TEST_F(CextPageTest, AdministratorLocksDisableTheirGroups)
 
 TEST_F(CextPageTest, TabOrderFollowsThePage)
 {
-    ShownPage shown;
+    ShownPage<CCextPage> shown;
     Item(shown.page, 702)->setFocus();
     EXPECT_EQ(TabOrder(&shown.host, 10), (QList<int>{702, 703, 704, 705, 706, 707, 708, 874, 875, 876}));
 }
