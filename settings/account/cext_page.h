@@ -3,6 +3,7 @@
 // custom fonts (view and editor, message list, address and subject, and one font for each of four
 // header character sets) and its IMAP4 options.
 
+#include "foundation/account_records.h"
 #include "foundation/program_data_file.h"
 #include "settings/account/account_sheet_page.h"
 
@@ -54,10 +55,6 @@ inline constexpr int kMaxImapFolderChars = 200;
 inline constexpr int kCharsetFontCount = 4;
 // The mark list: "使用しない", then the eight marks.
 inline constexpr int kFlagMarkChoices = 9;
-// Second option word: an IMAP4 draft, outbox and sent folder kept on the server.
-inline constexpr quint32 kImapDraftsOption = 0x1;
-inline constexpr quint32 kImapWaitingOption = 0x2;
-inline constexpr quint32 kImapSentOption = 0x4;
 
 class CCextPage : public AccountSheetPage {
 public:
