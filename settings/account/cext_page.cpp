@@ -90,15 +90,14 @@ bool IsAcceptedServerFolderName(const QString& name)
     return !name.isEmpty() && IsValidFileName(name) && !HasOuterBlank(name);
 }
 
-// True when the server's trash would take the name of the local one: its file's name or the
-// name the tree shows for it.
+// True when the server's trash would take the name of the local trash's file, whatever the case:
+// the server's folders are kept beside the local ones. The name the tree shows for the local trash
+// is a label only and may be anything.
 bool IsLocalTrashName(const QString& name)
 {
     const QString file = CurrentFolderSet.trash.isEmpty() ? QString::fromUtf16(kBuiltInNames[kTrashName])
                                                           : QFileInfo(CurrentFolderSet.trash).completeBaseName();
-    const QString& shown = DefaultAccountOptions.folderNames[kTrashName];
-    return name.compare(file, Qt::CaseInsensitive) == 0
-           || (!shown.isEmpty() && name.compare(shown, Qt::CaseInsensitive) == 0);
+    return name.compare(file, Qt::CaseInsensitive) == 0;
 }
 
 // The mark list's items: each mark's name on its own colours, framed in black.

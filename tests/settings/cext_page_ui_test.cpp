@@ -140,18 +140,18 @@ TEST_P(CextPageLeaveTest, RefusesOnlyTheFaultyName)
 INSTANTIATE_TEST_SUITE_P(Cases, CextPageLeaveTest, ::testing::ValuesIn(kLeaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The local trash is ごみ箱 on disk and may be shown under a name of its own: the server's trash
-// takes neither, whatever the letter case.
-TEST_F(CextPageTest, ServerTrashMayNotTakeTheLocalTrashNameInAnyCase)
+// The server's trash may not take the local trash's file name in any letter case; the name the
+// tree shows for the local trash is a label and does not count.
+TEST_F(CextPageTest, ServerTrashMayNotTakeTheLocalTrashFileNameInAnyCase)
 {
     CurrentFolderSet.trash = u"/data/Account1/Trash.ctx"_s;
     DefaultAccountOptions.folderNames[kTrashName] = u"Bin"_s;
-    for (const QString& name : {u"trash"_s, u"TRASH"_s, u"bIN"_s}) {
+    for (const QString& name : {u"trash"_s, u"TRASH"_s, u"Bin"_s}) {
         ShownPage<CCextPage> shown;
         Item<QLineEdit>(shown.page, 1375)->setText(name);
-        EXPECT_FALSE(shown.page->OnKillActive()) << name.toStdString();
+        EXPECT_EQ(shown.page->OnKillActive(), name == u"Bin"_s) << name.toStdString();
     }
-    EXPECT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.texts(), QStringList(2, StringTableText(SameAsLocalTrashStringId)));
     EXPECT_EQ(beeps, 0);
 }
 
