@@ -5,10 +5,13 @@
 #include "resources/string_ids.h"
 #include "settings/account/account_page.h"
 #include "settings/account/account_settings_sheet.h"
+#include "settings/account/bext_page.h"
+#include "settings/account/cext_page.h"
 #include "settings/account/connect_setting_page.h"
 #include "settings/account/detail_page.h"
 #include "transport/account_table.h"
 #include "views/tree/folder_tree.h"
+#include "views/tree/tree_neighbours.h"
 
 namespace {
 
@@ -18,15 +21,31 @@ std::vector<AccountPageMaker> AccountSheetPageMakers()
 {
     return {
         [] { return std::make_unique<CAccountPage>(); },
+        [] { return std::make_unique<CBextPage>(); },
         [] { return std::make_unique<CConnectSettingPage>(); },
+        [] { return std::make_unique<CCextPage>(); },
         [] { return std::make_unique<CDetailPage>(); },
     };
 }
+
+// A renamed standard folder shows its new name in the tree and the tab bar at once.
+class ProgramCextPageServices final : public CextPageServices {
+public:
+    void StandardFolderNamesChanged() override
+    {
+        if (CFolderTree* tree = TheFolderTree())
+            tree->ApplyStandardFolderNames();
+        TheTreeNeighbours().UpdateTabBarSelection();
+    }
+};
 
 }  // namespace
 
 AccountSettingsSheet& TheAccountSettingsSheet()
 {
+    static ProgramCextPageServices cextServices;
+    static const CextPageServices* installed = SetCextPageServices(&cextServices);
+    (void)installed;
     static AccountSettingsSheet sheet(AccountSheetPageMakers());
     return sheet;
 }

@@ -46,6 +46,11 @@ struct AccountNewsRecord {
     quint32 optionWord = 0;
 };
 
+// The bits of the second option word: an IMAP4 drafts, outbox and sent folder kept on the server.
+inline constexpr quint32 kImapDraftsOption = 0x1;
+inline constexpr quint32 kImapWaitingOption = 0x2;
+inline constexpr quint32 kImapSentOption = 0x4;
+
 // The index of the first account of a part, and the number of accounts the part writes.
 int AccountPartBase(bool firstPart);
 int AccountPartCount(bool firstPart);

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -39,4 +41,14 @@ QPushButton* MakeHelpButton(int id, int context, QWidget* parent)
     help->setObjectName(QString::number(id));
     QObject::connect(help, &QPushButton::clicked, [context] { ShowApplicationHelp(context); });
     return help;
+}
+
+QSpinBox* MakeNumberField(int editId, int spinId, int minimum, int maximum, QWidget* parent)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QString::number(spinId));
+    spin->setRange(minimum, maximum);
+    if (auto* edit = spin->findChild<QLineEdit*>())
+        edit->setObjectName(QString::number(editId));
+    return spin;
 }

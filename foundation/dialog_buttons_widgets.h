@@ -20,3 +20,9 @@ class QLabel;
 // The warning sign a question dialog shows beside its text (32 pixels, at the top), carrying its
 // control id as the object name.
 QLabel* MakeWarningIcon(int id, QWidget* parent);
+
+class QSpinBox;
+
+// A number edit with its up-down buddy, one control: the spin box carries the buddy's id as its
+// object name and its edit the edit's id; the range is the buddy's.
+QSpinBox* MakeNumberField(int editId, int spinId, int minimum, int maximum, QWidget* parent);

@@ -1,6 +1,7 @@
 #include "foundation/window_helpers_widgets.h"
 
 #include "foundation/bitmap_files.h"
+#include "foundation/mailer_settings.h"
 #include "foundation/system_helpers.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -203,6 +205,56 @@ QFont FontFromRecord(const LogFontRecord& record)
     font.setUnderline(record.underline != 0);
     font.setStrikeOut(record.strikeOut != 0);
     return font;
+}
+
+bool ChooseScreenFont(QFont& font, bool fixedPitchOnly, QWidget* parent)
+{
+    QFont chosen = font;
+    platform::ModalRequest request;
+    request.kind = platform::ModalRequest::Kind::Dialog;
+    request.text = u"QFontDialog"_s;
+    request.run = [&] {
+        QFontDialog dialog(font, parent);
+        if (fixedPitchOnly)
+            dialog.setOption(QFontDialog::MonospacedFonts);
+        if (dialog.exec() != QDialog::Accepted)
+            return platform::IDCANCEL;
+        chosen = dialog.selectedFont();
+        return platform::IDOK;
+    };
+    if (platform::RunModal(request) != platform::IDOK)
+        return false;
+    font = chosen;
+    return true;
+}
+
+namespace {
+// Pitch bits of the stored font description.
+constexpr quint8 kFixedPitch = 1;
+constexpr quint8 kVariablePitch = 2;
+constexpr quint8 kPitchMask = 3;
+constexpr int kPixelHeightFactor = 100;
+}  // namespace
+
+bool TakeChosenFont(const QFont& font, bool pixelsAllowed, LogFontRecord& record)
+{
+    const int resolution = ScreenResolution();
+    record.SetFaceName(font.family());
+    record.weight = font.weight();
+    record.italic = font.italic() ? 1 : 0;
+    record.underline = font.underline() ? 1 : 0;
+    record.strikeOut = font.strikeOut() ? 1 : 0;
+    const bool fixed = QFontInfo(font).fixedPitch();
+    record.pitchAndFamily = quint8((record.pitchAndFamily & ~kPitchMask) | (fixed ? kFixedPitch : kVariablePitch));
+    int points = font.pointSize() > 0 ? font.pointSize() : ScaleDeviceToPoints(resolution, font.pixelSize());
+    const bool reduced = ScalePointsToDevice(resolution, points) > kMaxChosenFontPixels;
+    if (reduced)
+        points = ScaleDeviceToPoints(resolution, kMaxChosenFontPixels);
+    record.height = points;
+    record.width = 0;
+    if (pixelsAllowed && (AllDetailFontPix || (ValDetailFontPix && !fixed)))
+        record.height = -ScalePointsToDevice(resolution, points) * kPixelHeightFactor;
+    return reduced;
 }
 
 QFont CreateFontFromSetting(int resolution, int faceIndex, int points, LogFontRecord* record, bool bold)

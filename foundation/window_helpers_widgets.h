@@ -56,6 +56,18 @@ QFont FontFromRecord(const LogFontRecord& record);
 QFont CreateFontFromSetting(int resolution, int faceIndex, int points, LogFontRecord* record, bool bold);
 constexpr int kBoldWeight = 700;
 
+// The font dialog of the settings windows: screen fonts, fixed-pitch faces only when asked,
+// started from font and run through the modal hand-over. True after OK with the choice in font.
+bool ChooseScreenFont(QFont& font, bool fixedPitchOnly, QWidget* parent);
+// The tallest font a setting takes, in pixels.
+constexpr int kMaxChosenFontPixels = 100;
+// The chosen font taken into a stored description: face, weight, style and pitch; the height is
+// the chosen point size, reduced to the size of kMaxChosenFontPixels pixels when it is taller.
+// With pixelsAllowed the height is the pixel height times 100, negative, instead when
+// AllDetailFontPix is on, or ValDetailFontPix is on and the font is proportional. True when the
+// size was reduced: the caller beeps.
+bool TakeChosenFont(const QFont& font, bool pixelsAllowed, LogFontRecord& record);
+
 // One character's width: a fixed-pitch font's average width (doubled above U+00FF), otherwise
 // the font's own advance of the character.
 int GetCharPixelWidth(QChar ch, const QFont& font);

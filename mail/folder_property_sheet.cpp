@@ -20,8 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontDialog>
-#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,11 +41,6 @@ namespace {
 
 FolderPropertyPageServices defaultServices;
 std::atomic<FolderPropertyPageServices*> installedServices{nullptr};
-
-// Pitch bits of the stored font description.
-constexpr quint8 kFixedPitch = 1;
-constexpr quint8 kVariablePitch = 2;
-constexpr quint8 kPitchMask = 3;
 
 const char16_t* const kGroupLabels[3] = {u"新規メッセージ", u"返信メッセージ", u"転送メッセージ"};
 const char16_t* const kAddressCaptions[4] = {u"宛先(&T):", u"&Cc...", u"&Bcc...", u"&Reply..."};
@@ -99,23 +92,7 @@ FolderPropertyRecord::AddressList* ListOf(FolderPropertyRecord::AddressLists& li
 
 bool FolderPropertyPageServices::ChooseFont(QFont& font, bool fixedPitchOnly, QWidget* parent)
 {
-    QFont chosen = font;
-    platform::ModalRequest request;
-    request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = u"QFontDialog"_s;
-    request.run = [&] {
-        QFontDialog dialog(font, parent);
-        if (fixedPitchOnly)
-            dialog.setOption(QFontDialog::MonospacedFonts);
-        if (dialog.exec() != QDialog::Accepted)
-            return platform::IDCANCEL;
-        chosen = dialog.selectedFont();
-        return platform::IDOK;
-    };
-    if (platform::RunModal(request) != platform::IDOK)
-        return false;
-    font = chosen;
-    return true;
+    return ChooseScreenFont(font, fixedPitchOnly, parent);
 }
 
 FolderPropertyPageServices* SetFolderPropertyPageServices(FolderPropertyPageServices* services)
@@ -503,24 +480,8 @@ void CFolderPropertyDialog::OnFontButton()
     font.setPointSize(std::max(1, HeightWordPoints(record.customFont.height)));
     if (!TheFolderPropertyPageServices().ChooseFont(font, EnablePropFont == 0, this))
         return;
-    const int resolution = ScreenResolution();
-    LogFontRecord& chosen = record.customFont;
-    chosen.SetFaceName(font.family());
-    chosen.weight = font.weight();
-    chosen.italic = font.italic() ? 1 : 0;
-    chosen.underline = font.underline() ? 1 : 0;
-    chosen.strikeOut = font.strikeOut() ? 1 : 0;
-    const bool fixed = QFontInfo(font).fixedPitch();
-    chosen.pitchAndFamily = quint8((chosen.pitchAndFamily & ~kPitchMask) | (fixed ? kFixedPitch : kVariablePitch));
-    int points = font.pointSize() > 0 ? font.pointSize() : ScaleDeviceToPoints(resolution, font.pixelSize());
-    if (ScalePointsToDevice(resolution, points) > kMaxFontDeviceHeight) {
-        points = ScaleDeviceToPoints(resolution, kMaxFontDeviceHeight);
+    if (TakeChosenFont(font, true, record.customFont))
         MessageBeep();
-    }
-    chosen.height = points;
-    chosen.width = 0;
-    if ((ValDetailFontPix && !fixed) || AllDetailFontPix)
-        chosen.height = -ScalePointsToDevice(resolution, points) * 100;
     ShowFontSample();
 }
 

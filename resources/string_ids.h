@@ -222,3 +222,8 @@ inline constexpr int PluginAccountMissingStringId = 59786;
 inline constexpr int AccountSettingsCaptionStringId = 59595;
 inline constexpr int ImapFolderReloadAdviceStringId = 59878;
 // ----
+// ---- Account settings: send and other pages
+inline constexpr int HtmlSendingWarningStringId = 59717;
+inline constexpr int SameAsLocalTrashStringId = 59875;
+inline constexpr int NewServerTrashStringId = 59876;
+// ----

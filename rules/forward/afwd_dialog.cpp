@@ -26,17 +26,6 @@ namespace {
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kAddressRole = Qt::UserRole + 1;
 
-// An edit with its up-down buddy: the spin box carries the buddy's id, its edit the edit's.
-QSpinBox* MakeNumberField(int editId, int spinId, int minimum, int maximum, QWidget* parent)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::number(spinId));
-    spin->setRange(minimum, maximum);
-    if (auto* edit = spin->findChild<QLineEdit*>())
-        edit->setObjectName(QString::number(editId));
-    return spin;
-}
-
 }  // namespace
 
 CAfwdDialog::CAfwdDialog(QWidget* parent) : QDialog(parent)
