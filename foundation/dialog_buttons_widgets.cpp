@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,4 +52,15 @@ QSpinBox* MakeNumberField(int editId, int spinId, int minimum, int maximum, QWid
     if (auto* edit = spin->findChild<QLineEdit*>())
         edit->setObjectName(QString::number(editId));
     return spin;
+}
+
+QHBoxLayout* LeftAlignedRow(std::initializer_list<QWidget*> widgets, int indent)
+{
+    auto* row = new QHBoxLayout;
+    if (indent > 0)
+        row->addSpacing(indent);
+    for (QWidget* widget : widgets)
+        row->addWidget(widget);
+    row->addStretch(1);
+    return row;
 }

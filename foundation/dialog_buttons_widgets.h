@@ -3,6 +3,8 @@
 // buttons would read "Cancel" in a Japanese dialog. They carry the dialog ids IDOK and IDCANCEL
 // as object names and are wired to the dialog's accept and reject (overrides included).
 
+#include <initializer_list>
+
 class QDialog;
 class QDialogButtonBox;
 
@@ -26,3 +28,8 @@ class QSpinBox;
 // A number edit with its up-down buddy, one control: the spin box carries the buddy's id as its
 // object name and its edit the edit's id; the range is the buddy's.
 QSpinBox* MakeNumberField(int editId, int spinId, int minimum, int maximum, QWidget* parent);
+
+class QHBoxLayout;
+
+// A row of controls from the left, after an indent, with the rest of the width left empty.
+QHBoxLayout* LeftAlignedRow(std::initializer_list<QWidget*> widgets, int indent = 0);

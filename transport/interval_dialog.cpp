@@ -34,17 +34,6 @@ const char16_t* const kClosingTypeTexts[] = {u"そのまま", u"了解", u"閉�
 // The width of the indent under a check box whose options follow it.
 constexpr int kIndent = 20;
 
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets, int indent = 0)
-{
-    auto* row = new QHBoxLayout;
-    if (indent > 0)
-        row->addSpacing(indent);
-    for (QWidget* widget : widgets)
-        row->addWidget(widget);
-    row->addStretch(1);
-    return row;
-}
-
 void Refuse(QWidget* field)
 {
     MessageBeep();
@@ -117,24 +106,24 @@ CIntervalDialog::CIntervalDialog(QWidget* parent) : QDialog(parent)
     int line = 0;
     const auto full = [&](QLayout* row) { grid->addLayout(row, line++, 0, 1, 2); };
     const auto split = [&](QWidget* left, QLayout* right, int indent = 0) {
-        grid->addLayout(Row({left}, indent), line, 0);
+        grid->addLayout(LeftAlignedRow({left}, indent), line, 0);
         grid->addLayout(right, line++, 1);
     };
-    full(Row({baseTime_}));
-    split(intervalLabel, Row({interval_, intervalSpin_, intervalMinutesLabel}), kIndent);
-    full(Row({onlyCheck_}));
-    split(autoDisconnect_, Row({discOptions_}));
-    full(Row({priorDisc_}, kIndent));
-    full(Row({offLine_}));
-    split(quietHours_, Row({quietStart_, quietStartSpin_, quietStartLabel_, quietEnd_, quietEndSpin_, quietEndLabel_}));
-    split(nightIntervalOn_, Row({nightIntervalLabel_, nightInterval_, nightIntervalSpin_, nightMinutesLabel_}));
-    full(Row({noErrorBox_}));
-    split(macroOn_, Row({macroCombo_}));
-    full(Row({macroAlways_}, kIndent));
-    full(Row({popup_}));
-    split(popupSound_, Row({soundNumber_, soundNumberSpin_}), kIndent);
+    full(LeftAlignedRow({baseTime_}));
+    split(intervalLabel, LeftAlignedRow({interval_, intervalSpin_, intervalMinutesLabel}), kIndent);
+    full(LeftAlignedRow({onlyCheck_}));
+    split(autoDisconnect_, LeftAlignedRow({discOptions_}));
+    full(LeftAlignedRow({priorDisc_}, kIndent));
+    full(LeftAlignedRow({offLine_}));
+    split(quietHours_, LeftAlignedRow({quietStart_, quietStartSpin_, quietStartLabel_, quietEnd_, quietEndSpin_, quietEndLabel_}));
+    split(nightIntervalOn_, LeftAlignedRow({nightIntervalLabel_, nightInterval_, nightIntervalSpin_, nightMinutesLabel_}));
+    full(LeftAlignedRow({noErrorBox_}));
+    split(macroOn_, LeftAlignedRow({macroCombo_}));
+    full(LeftAlignedRow({macroAlways_}, kIndent));
+    full(LeftAlignedRow({popup_}));
+    split(popupSound_, LeftAlignedRow({soundNumber_, soundNumberSpin_}), kIndent);
     // How the pop-up closes lines up under the sound number, both being pop-up options.
-    grid->addLayout(Row({closingSec_, closingSecSpin_, closingLabel, closingType_}), line++, 1);
+    grid->addLayout(LeftAlignedRow({closingSec_, closingSecSpin_, closingLabel, closingType_}), line++, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -1,6 +1,7 @@
 #include "settings/account/connect_setting_page.h"
 
 #include "foundation/admin_profile.h"
+#include "foundation/dialog_buttons_widgets.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/up_down_widgets.h"
@@ -47,17 +48,6 @@ QLineEdit* NumberField(int id)
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(u"0000"_s) + 12);
     DisableImeForWindow(edit);
     return edit;
-}
-
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets, int indent = 0)
-{
-    auto* row = new QHBoxLayout;
-    if (indent > 0)
-        row->addSpacing(indent);
-    for (QWidget* widget : widgets)
-        row->addWidget(widget);
-    row->addStretch(1);
-    return row;
 }
 
 void Refuse(QWidget* field)
@@ -127,10 +117,10 @@ CConnectSettingPage::CConnectSettingPage(QWidget* parent)
     auto* dialupGrid = new QGridLayout;
     dialupGrid->setColumnMinimumWidth(0, kIndent);
     dialupGrid->addWidget(entryLabel_, 0, 1);
-    dialupGrid->addLayout(Row({entry_}), 0, 2, 1, 2);
+    dialupGrid->addLayout(LeftAlignedRow({entry_}), 0, 2, 1, 2);
     dialupGrid->addWidget(redialCountLabel_, 1, 1);
-    dialupGrid->addLayout(Row({redialCount_, redialCountSpin_}), 1, 2);
-    dialupGrid->addLayout(Row({redialIntervalLabel_, redialInterval_, redialIntervalSpin_, secondsLabel_}), 1, 3);
+    dialupGrid->addLayout(LeftAlignedRow({redialCount_, redialCountSpin_}), 1, 2);
+    dialupGrid->addLayout(LeftAlignedRow({redialIntervalLabel_, redialInterval_, redialIntervalSpin_, secondsLabel_}), 1, 3);
     dialupGrid->addWidget(specifyCredentials_, 2, 1, 1, 3);
     auto* credentialGrid = new QGridLayout;
     credentialGrid->setColumnMinimumWidth(0, kIndent);
@@ -146,7 +136,7 @@ CConnectSettingPage::CConnectSettingPage(QWidget* parent)
     page->addWidget(useDialup_);
     page->addLayout(dialupGrid);
     page->addSpacing(8);
-    page->addLayout(Row({autoDisconnect_, discOptions_}));
+    page->addLayout(LeftAlignedRow({autoDisconnect_, discOptions_}));
     page->addStretch(1);
 
     QWidget* previous = useDialup_;
