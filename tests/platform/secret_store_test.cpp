@@ -1,10 +1,9 @@
 #include "platform/secret_store.h"
 
-#include "platform/clock.h"
+#include "support/stepping_clock.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -12,22 +11,6 @@ using platform::MemorySecretStore;
 using platform::SecretResult;
 
 namespace {
-
-// A clock that moves on by a step every time it is read, so that a wait for an answer that never
-// comes ends after a few looks at the clock instead of the real timeout.
-class SteppingClock : public platform::Clock {
-public:
-    explicit SteppingClock(qint64 step) : step_(step) { previous_ = platform::SetClockOverride(this); }
-    ~SteppingClock() override { platform::SetClockOverride(previous_); }
-    QDateTime CurrentLocalDateTime() const override { return {}; }
-    qint64 MonotonicMilliseconds() const override { return tick_.fetch_add(step_) + step_; }
-    qint64 Now() const { return tick_.load(); }
-
-private:
-    qint64 step_;
-    mutable std::atomic<qint64> tick_{0};
-    platform::Clock* previous_ = nullptr;
-};
 
 TEST(SecretStoreTest, WithoutAStoreEveryRequestFailsAtOnce)
 {

@@ -6,9 +6,9 @@
 #include "foundation/account_paths.h"
 #include "foundation/program_data_file.h"
 #include "foundation/temporary_data_folder.h"
-#include "platform/clock.h"
 #include "platform/secret_store.h"
 #include "support/modal_recorder.h"
+#include "support/stepping_clock.h"
 #include "support/stored_bytes.h"
 #include "support/test_files.h"
 #include "transport/account_file.h"
@@ -17,7 +17,6 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <optional>
 #include <set>
 
@@ -25,20 +24,6 @@ using namespace Qt::StringLiterals;
 using platform::MemorySecretStore;
 
 namespace {
-
-// A clock that moves on a second at every reading: a keyring that never answers gives up after a
-// few readings instead of the real timeout.
-class SteppingClock : public platform::Clock {
-public:
-    SteppingClock() { previous_ = platform::SetClockOverride(this); }
-    ~SteppingClock() override { platform::SetClockOverride(previous_); }
-    QDateTime CurrentLocalDateTime() const override { return {}; }
-    qint64 MonotonicMilliseconds() const override { return tick_ += 1000; }
-
-private:
-    mutable std::atomic<qint64> tick_{0};
-    platform::Clock* previous_ = nullptr;
-};
 
 struct Passwords {
     QString receive, news, smtp, delivery, dialup;
@@ -143,7 +128,7 @@ TEST_F(PasswordStoreTest, EachPasswordIsInTheKeyringOrInTheFileNeverBoth)
         SCOPED_TRACE(c.name);
         MemorySecretStore store;
         {
-            const SteppingClock clock;
+            const SteppingClock clock(1000);
             if (c.keyring)
                 store.SetMode(*c.keyring);
             const platform::ScopedSecretStore installed(c.keyring ? &store : nullptr);
@@ -191,7 +176,7 @@ TEST_F(PasswordStoreTest, KeyringThatCannotAnswerAtLoadGivesEmptyPasswordsAndKee
                           Case{"never answers", MemorySecretStore::Mode::Silent}}) {
         SCOPED_TRACE(c.name);
         {
-            const SteppingClock clock;
+            const SteppingClock clock(1000);
             store.SetMode(c.mode);
             EXPECT_EQ(Load(), Passwords());
             // Saved again as loaded: the markers stay, and so do the keyring's secrets.
