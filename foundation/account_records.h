@@ -18,8 +18,8 @@ inline constexpr int kFirstPartAccounts = 20;
 inline constexpr int kSecondPartAccounts = 30;
 
 // Identity and servers of one account. The receive server is the POP3 server of a POP3 account
-// and the IMAP4 server of an IMAP4 account. Passwords are plain here; only the stored form is
-// scrambled.
+// and the IMAP4 server of an IMAP4 account. Passwords are plain here; the file holds their stored
+// forms, or the marker of the keyring that holds them (foundation/password_store.h).
 struct AccountTableSlot {
     qint32 inUse = 0;
     QString accountName;
@@ -60,9 +60,9 @@ int AccountPartCount(bool firstPart);
 bool AccountSectionCountValid(qint32 count, bool firstPart, bool& emptySection);
 
 // A slot entry: the in-use word and, for a slot in use, its fields. Slot is AccountTableSlot,
-// const or not.
+// const or not. accountFolder names the keyring entry of the password (empty: none).
 template <typename Visitor, typename Slot>
-void VisitAccountSlot(Visitor& v, Slot& s)
+void VisitAccountSlot(Visitor& v, Slot& s, const QString& accountFolder = {})
 {
     v.Int(s.inUse);
     if (s.inUse == 0)
@@ -73,15 +73,16 @@ void VisitAccountSlot(Visitor& v, Slot& s)
     v.Int(s.receivePort);
     v.Str(s.receiveServer);
     v.Str(s.userId);
-    v.Password(s.password);
+    v.Password(s.password, PasswordSecretKey(accountFolder, PasswordField::Receive));
     v.Str(s.displayName);
     v.Str(s.mailAddress);
 }
 
 // A news record entry: the in-use word of the account's slot and, when it is nonzero, the
-// record's fields. Record is AccountNewsRecord, const or not.
+// record's fields. Record is AccountNewsRecord, const or not. accountFolder names the keyring
+// entry of the password (empty: none).
 template <typename Visitor, typename Word, typename Record>
-void VisitAccountNewsRecord(Visitor& v, Word& inUse, Record& r)
+void VisitAccountNewsRecord(Visitor& v, Word& inUse, Record& r, const QString& accountFolder = {})
 {
     v.Int(inUse);
     if (inUse == 0)
@@ -89,7 +90,7 @@ void VisitAccountNewsRecord(Visitor& v, Word& inUse, Record& r)
     v.Int(r.nntpPort);
     v.Str(r.newsServer);
     v.Str(r.newsUserId);
-    v.Password(r.newsPassword);
+    v.Password(r.newsPassword, PasswordSecretKey(accountFolder, PasswordField::News));
     v.Str(r.newsDisplayName);
     v.Str(r.newsMailAddress);
     v.Str(r.pluginModuleName);

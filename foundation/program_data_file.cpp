@@ -5,7 +5,7 @@
 #include "foundation/file_io.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
-#include "foundation/password_scrambler.h"
+#include "foundation/password_store.h"
 #include "foundation/scope_guards.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
@@ -630,11 +630,10 @@ void CDataFile::SetDialupDefaults()
     dialup = DialupBlock();
 }
 
-qsizetype CDataFile::WriteDialupBlock(DataFileWriter& out) const
+qsizetype CDataFile::WriteDialupBlock(DataFileWriter& out, const QString& secretKey) const
 {
     const qsizetype before = out.Size();
-    QString password = dialup.password;
-    ScrambleStoredPassword(password);
+    const QString password = StorePasswordField(secretKey, dialup.password);
     out.WriteInt32(dialup.useDialup);
     out.WriteString(dialup.entryName);
     out.WriteInt32(dialup.redialCount);
@@ -646,7 +645,7 @@ qsizetype CDataFile::WriteDialupBlock(DataFileWriter& out) const
     return out.Size() - before;
 }
 
-qsizetype CDataFile::ReadDialupBlock(QByteArrayView data)
+qsizetype CDataFile::ReadDialupBlock(QByteArrayView data, const QString& secretKey)
 {
     const qsizetype length = MeasureDialupBlock(data);
     if (length == 0)
@@ -661,7 +660,7 @@ qsizetype CDataFile::ReadDialupBlock(QByteArrayView data)
     block.userName = in.ReadString();
     block.password = in.ReadString();
     block.autoDisconnect = in.ReadInt32();
-    UnscrambleStoredPassword(block.password);
+    block.password = LoadPasswordField(secretKey, block.password);
     dialup = std::move(block);
     return in.Position();
 }

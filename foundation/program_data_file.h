@@ -242,7 +242,7 @@ struct DialupBlock {
     qint32 redialIntervalSeconds = 5;
     qint32 specifyCredentials = 0;
     QString userName;
-    QString password;  // plain in memory, scrambled in the file
+    QString password;  // plain in memory; in the file scrambled, or the keyring's marker
     qint32 autoDisconnect = 0;
 
     bool operator==(const DialupBlock&) const = default;
@@ -265,10 +265,11 @@ public:
     CDataFile& operator=(const CDataFile&) = default;
 
     void SetDialupDefaults();
-    // The dial-up block record; the password goes through the scrambler on a copy.
-    qsizetype WriteDialupBlock(DataFileWriter& out) const;
-    // Reads a record that MeasureDialupBlock accepted; the password is unscrambled.
-    qsizetype ReadDialupBlock(QByteArrayView data);
+    // The dial-up block record; the password goes to the keyring under secretKey when it takes
+    // it, else to the file scrambled (foundation/password_store.h; an empty key: the file).
+    qsizetype WriteDialupBlock(DataFileWriter& out, const QString& secretKey = {}) const;
+    // Reads a record that MeasureDialupBlock accepted; the password comes back plain.
+    qsizetype ReadDialupBlock(QByteArrayView data, const QString& secretKey = {});
     void CopyDialupBlock(DialupBlock& target) const;
     // Before and after every job: EnableAutoDisconnectSwitch and this block's auto-disconnect are
     // on, and DiscOnlyByMe is off or the connection is the program's own.

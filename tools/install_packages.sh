@@ -14,6 +14,7 @@ packages=(
   postfix
   fetchmail grep
   xdg-utils desktop-file-utils libglib2.0-bin
+  qtkeychain-qt6-dev
 )
 
 missing=()

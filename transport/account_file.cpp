@@ -4,6 +4,7 @@
 #include "foundation/data_file_fields.h"
 #include "foundation/message_box.h"
 #include "foundation/password_scrambler.h"
+#include "foundation/password_store.h"
 #include "foundation/text_search.h"
 #include "platform/file.h"
 #include "platform/profile.h"
@@ -11,6 +12,7 @@
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <utility>
@@ -352,7 +354,8 @@ void SetAccountSectionDefaults(int section, AccountSettingsRef target)
     }
 }
 
-qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSettingsRef& source)
+qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSettingsRef& source,
+                              const QString& accountFolder)
 {
     const qsizetype before = out.Size();
     const AccountOptions& o = source.options;
@@ -361,7 +364,7 @@ qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSet
         out.WriteBytes(source.rules.sortingRules);
         break;
     case 2:
-        source.dataFile.WriteDialupBlock(out);
+        source.dataFile.WriteDialupBlock(out, PasswordSecretKey(accountFolder, PasswordField::Dialup));
         break;
     case 13:
         out.WriteBytes(source.rules.serverFilter);
@@ -376,10 +379,15 @@ qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSet
         break;
     case 20:
     case 24: {
-        // Passwords go to the file only in their stored forms.
+        // Passwords go to the file only in their stored forms, or as the keyring's marker. Each
+        // section stores only its own.
         AccountOptions stored = o;
-        ScrambleStoredPassword(stored.smtpAuthPassword);
-        stored.deliveryPassword = StoreDeliveryPassword(o.deliveryPassword);
+        if (section == 20)
+            stored.smtpAuthPassword =
+                StorePasswordField(PasswordSecretKey(accountFolder, PasswordField::SmtpAuth), o.smtpAuthPassword);
+        else
+            stored.deliveryPassword = StorePasswordField(PasswordSecretKey(accountFolder, PasswordField::Delivery),
+                                                         o.deliveryPassword, StoreDeliveryPassword);
         DataFieldWriter writer{out};
         VisitPlainSection(section, writer, std::as_const(stored));
         break;
@@ -415,7 +423,7 @@ qsizetype MeasureAccountSection(int section, QByteArrayView data)
     }
 }
 
-qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRef target)
+qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRef target, const QString& accountFolder)
 {
     const qsizetype length = MeasureAccountSection(section, data);
     if (length == 0)
@@ -426,7 +434,7 @@ qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRe
         target.rules.sortingRules = data.first(length).toByteArray();
         return length;
     case 2:
-        return target.dataFile.ReadDialupBlock(data);
+        return target.dataFile.ReadDialupBlock(data, PasswordSecretKey(accountFolder, PasswordField::Dialup));
     case 13:
         target.rules.serverFilter = data.first(length).toByteArray();
         return length;
@@ -449,9 +457,11 @@ qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRe
         if (section == 11 && (o.deleteAfterDays < 1 || o.deleteAfterDays > 1000))
             o.deleteAfterDays = 7;
         if (section == 20)
-            UnscrambleStoredPassword(o.smtpAuthPassword);
+            o.smtpAuthPassword =
+                LoadPasswordField(PasswordSecretKey(accountFolder, PasswordField::SmtpAuth), o.smtpAuthPassword);
         if (section == 24)
-            o.deliveryPassword = LoadDeliveryPassword(o.deliveryPassword);
+            o.deliveryPassword = LoadPasswordField(PasswordSecretKey(accountFolder, PasswordField::Delivery),
+                                                   o.deliveryPassword, LoadDeliveryPassword);
         return reader.in.Position();
     }
     }
@@ -464,12 +474,12 @@ void SetAccountSettingsDefaults(AccountSettingsRef target)
     target.dataFile.SetDialupDefaults();
 }
 
-bool BuildAccountSettingsFile(const AccountSettingsRef& source, QByteArray* out)
+bool BuildAccountSettingsFile(const AccountSettingsRef& source, QByteArray* out, const QString& accountFolder)
 {
     QByteArray room(kAccountFileMaxLength, Qt::Uninitialized);
     DataFileWriter writer(std::span<char>(room.data(), room.size()));
     for (int section = 1; section <= kAccountFileSections; ++section)
-        WriteAccountSection(section, writer, source);
+        WriteAccountSection(section, writer, source, accountFolder);
     if (writer.Overflowed())
         return false;
     room.truncate(writer.Size());
@@ -495,11 +505,11 @@ bool ValidateAccountSettingsFile(qsizetype length, const char* buffer)
     return true;
 }
 
-void ParseAccountSettingsFile(QByteArrayView data, AccountSettingsRef target)
+void ParseAccountSettingsFile(QByteArrayView data, AccountSettingsRef target, const QString& accountFolder)
 {
     qsizetype offset = 0;
     for (int section = 1; section <= kAccountFileSections && offset < data.size(); ++section) {
-        const qsizetype consumed = ReadAccountSection(section, data.sliced(offset), target);
+        const qsizetype consumed = ReadAccountSection(section, data.sliced(offset), target, accountFolder);
         if (consumed == 0)
             return;
         offset += consumed;
@@ -511,7 +521,7 @@ int WriteAccountSettingsFile(const QString& path, const AccountSettingsRef& sour
     QByteArray bytes;
     // Content too long for the file is refused whole: a shortened file would lose settings
     // silently, and the old file stays as it was.
-    if (!BuildAccountSettingsFile(source, &bytes)) {
+    if (!BuildAccountSettingsFile(source, &bytes, QFileInfo(path).absolutePath())) {
         MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -546,7 +556,7 @@ AccountFileRead LoadAccountSettingsData(const QString& path, AccountSettingsRef 
     bytes.truncate(length);
     if (!ValidateAccountSettingsFile(bytes.size(), bytes.constData()))
         return AccountFileRead::Invalid;
-    ParseAccountSettingsFile(bytes, target);
+    ParseAccountSettingsFile(bytes, target, QFileInfo(path).absolutePath());
     return AccountFileRead::Loaded;
 }
 

@@ -11,7 +11,10 @@
 // until the next successful save, which writes the new content beside it and renames it into
 // place, so that a failed save never leaves a cut file.
 //
-// Passwords are plain in memory and stored only through the password scrambler.
+// Passwords are plain in memory. The file holds their scrambled forms, or the marker of the
+// keyring that holds them (foundation/password_store.h); the keys name the account folder, the
+// folder of the file, given to the functions below that build or read the file's bytes (empty:
+// the file holds every password, as without a keyring).
 
 #include "foundation/program_data_file.h"
 #include "transport/connection_security.h"
@@ -184,19 +187,21 @@ inline constexpr int kAccountFileSections = 24;
 // returns the section's length at the start of data, or 0 when it does not lie whole within data
 // or breaks its bounds.
 void SetAccountSectionDefaults(int section, AccountSettingsRef target);
-qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSettingsRef& source);
-qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRef target);
+qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSettingsRef& source,
+                              const QString& accountFolder = {});
+qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRef target,
+                             const QString& accountFolder = {});
 qsizetype MeasureAccountSection(int section, QByteArrayView data);
 
 // Every section of the target at its default.
 void SetAccountSettingsDefaults(AccountSettingsRef target);
 // The whole file; false (and nothing built) when it would pass kAccountFileMaxLength.
-bool BuildAccountSettingsFile(const AccountSettingsRef& source, QByteArray* out);
+bool BuildAccountSettingsFile(const AccountSettingsRef& source, QByteArray* out, const QString& accountFolder = {});
 // True when the length is at most 0x3BFFF and all 24 sections lie whole in it, one after another
 // from the start; bytes after the last section are not looked at.
 bool ValidateAccountSettingsFile(qsizetype length, const char* buffer);
 // Reads the sections of a validated file into the target, which holds its defaults.
-void ParseAccountSettingsFile(QByteArrayView data, AccountSettingsRef target);
+void ParseAccountSettingsFile(QByteArrayView data, AccountSettingsRef target, const QString& accountFolder = {});
 
 // Writes the settings to path (temporary file, then rename). On failure shows 59420 and returns 0;
 // the file on disk is then as before.

@@ -696,7 +696,7 @@ void CAccountManeger::BuildAccountMenu(int x, int y, void* window)
 qsizetype CAccountManeger::WriteAccountSlotsSection(DataFileWriter& out, bool firstPart) const
 {
     return WriteAccountTableSection(out, firstPart, [this](DataFieldWriter& writer, int i) {
-        VisitAccountSlot(writer, std::as_const(slots_[i]));
+        VisitAccountSlot(writer, std::as_const(slots_[i]), ::GetAccountFolderPath(i));
     });
 }
 
@@ -707,7 +707,7 @@ qsizetype CAccountManeger::ReadAccountSlotsSection(QByteArrayView data, bool fir
         return 0;
     ReadAccountTableSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
         AccountTableSlot entry;
-        VisitAccountSlot(reader, entry);
+        VisitAccountSlot(reader, entry, ::GetAccountFolderPath(target));
         // Entries past the fiftieth account are read over and dropped.
         if (target >= kMaxAccounts)
             return;
@@ -751,7 +751,8 @@ qsizetype CAccountManeger::MeasureFlagWordsSection(QByteArrayView data, qsizetyp
 qsizetype CAccountManeger::WriteAccountRecordsSection(DataFileWriter& out, bool firstPart) const
 {
     return WriteAccountTableSection(out, firstPart, [this](DataFieldWriter& writer, int i) {
-        VisitAccountNewsRecord(writer, std::as_const(slots_[i].inUse), std::as_const(newsRecords_[i]));
+        VisitAccountNewsRecord(writer, std::as_const(slots_[i].inUse), std::as_const(newsRecords_[i]),
+                               ::GetAccountFolderPath(i));
     });
 }
 
@@ -763,7 +764,7 @@ qsizetype CAccountManeger::ReadAccountRecordsSection(QByteArrayView data, bool f
     ReadAccountTableSection(data.first(length), firstPart, [this](DataFieldReader& reader, int target) {
         qint32 inUse = 0;
         AccountNewsRecord entry;
-        VisitAccountNewsRecord(reader, inUse, entry);
+        VisitAccountNewsRecord(reader, inUse, entry, ::GetAccountFolderPath(target));
         if (target < kMaxAccounts && inUse != 0)
             newsRecords_[target] = entry;
     });

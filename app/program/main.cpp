@@ -8,6 +8,7 @@
 
 #include "foundation/data_folder.h"
 #include "platform/messages.h"
+#include "platform/secret_store.h"
 #include "shell/main_frame.h"
 #include "views/list/reg_list.h"
 
@@ -43,6 +44,9 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvi"));
+    // The accounts' passwords go to the desktop's keyring whenever it answers.
+    platform::KeychainSecretStore keyring;
+    const platform::ScopedSecretStore keyringInstalled(&keyring);
     CTesmoApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

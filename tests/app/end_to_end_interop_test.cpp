@@ -119,6 +119,10 @@ protected:
         environment_.set("XDG_RUNTIME_DIR", runtime);
         environment_.set("QT_QPA_PLATFORM", u"offscreen"_s);
         environment_.set("KORVI_CLOSE_AFTER_SECONDS", QString::number(kCloseAfterSeconds));
+        // Nor the user's keyring: without a session bus to reach it by, the program keeps the
+        // test account's password in the data folder.
+        environment_.unset("DBUS_SESSION_BUS_ADDRESS");
+        environment_.unset("DISPLAY");
     }
 
     // Runs the program on the folder until it closes itself; its exit code, or -1.
