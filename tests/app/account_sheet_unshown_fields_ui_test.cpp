@@ -12,6 +12,7 @@
 #include "settings/account/account_settings_sheet.h"
 #include "settings/account/common_set_ps_sheet.h"
 #include "started_app.h"
+#include "support/current_account_guard.h"
 #include "support/stored_bytes.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
@@ -224,6 +225,10 @@ protected:
 
     QString AccountFile() const { return TheAccountManager().GetAccountFolderPath(0) + AccountFileName; }
 
+    // What the test fills is put back for the tests after it.
+    const CurrentAccountGuard account_;
+    const ScopedSetting<AccountRuleBlocks> rules_{DefaultAccountRules};
+    const ScopedSetting<CDataFile> dialup_{DefaultAccountDataFile};
     const ScopedSetting<int> detail_{EnDetailSetting};
     bool visitEveryPage = false;
     QStringList boxes;
