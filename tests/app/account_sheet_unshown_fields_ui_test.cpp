@@ -1,7 +1,8 @@
 // The account settings sheet with its real pages loses nothing it does not show: an account whose
 // settings file and program data file hold a value away from its default in every field (unknown
 // flag bits too) is opened in the sheet and OK is pressed without a change; the settings file and
-// the data file are then the same byte for byte. The same holds when every page was shown first.
+// the data file are then the same byte for byte. The same holds when every page was shown first,
+// and stored choices that no page's list offers come back as stored.
 
 #include "app/account_settings_command.h"
 #include "foundation/data_folder.h"
@@ -167,7 +168,7 @@ protected:
 
     // The demo account with a value away from its default in every field, written to its files
     // and read back from them as at start-up.
-    void FillEverything(quint32 kind)
+    void FillEverything(quint32 kind, const AccountOptions& options = EveryOption())
     {
         CAccountManeger& accounts = TheAccountManager();
         AccountTableSlot& slot = *accounts.Slot(0);
@@ -198,7 +199,7 @@ protected:
         news.pluginModuleName = u"old-plugin.so"_s;
         news.optionWord = kImapDraftsOption | kImapSentOption | 0x100;
 
-        DefaultAccountOptions = EveryOption();
+        DefaultAccountOptions = options;
         DefaultAccountRules.sortingRules = Word(1) + Word(0x10001) + Str(u"/t.ctx"_s) + Word(0) + Str(u"pat"_s)
                                            + Word(0) + Word(0) + Word(0) + Str(u""_s) + Word(0) + Word(0);
         DefaultAccountRules.serverFilter = Word(1) + Word(1) + Word(2) + Word(0) + Str(u"spam"_s) + Word(0) + Word(0)
@@ -220,7 +221,7 @@ protected:
         DefaultAccountRules = AccountRuleBlocks();
         DefaultAccountDataFile = CDataFile();
         ASSERT_EQ(accounts.LoadAccountSettingsFile(nullptr, true), 1);
-        ASSERT_EQ(DefaultAccountOptions, EveryOption());
+        ASSERT_EQ(DefaultAccountOptions, options);
     }
 
     QString AccountFile() const { return TheAccountManager().GetAccountFolderPath(0) + AccountFileName; }
@@ -267,4 +268,38 @@ TEST_F(UnshownFieldsTest, OkWithoutAChangeLeavesBothFilesByteForByte)
         }
     }
     EXPECT_EQ(sheets, 8);
+}
+
+// Stored choices that no list of the pages offers (a file from a later version, or a damaged one)
+// come back as stored, even with every page shown: the send page's character set and encoding, the
+// receive character set, the detail page's protocol. The one exception is the flag-mark list of
+// the other page, which can show only its own marks: an unknown mark becomes 使用しない.
+TEST_F(UnshownFieldsTest, StoredChoicesOutsideThePagesListsComeBackAsStored)
+{
+    AccountOptions unknown = EveryOption();
+    unknown.receiveCharset = 33;
+    unknown.sendCharset = 32;
+    unknown.sendEncoding = 3;
+    unknown.replySubjectForm = 7;
+    unknown.receiveTlsVariant = 9;
+    unknown.imapFlagMark = 12;
+    FillEverything(0, unknown);
+    ASSERT_FALSE(HasFatalFailure());
+    visitEveryPage = true;
+    RunAccountSettingsCommand();
+    ASSERT_EQ(sheets, 1);
+
+    AccountOptions read;
+    AccountRuleBlocks rules;
+    CDataFile dialup;
+    ASSERT_EQ(LoadAccountSettingsData(AccountFile(), {read, rules, dialup}), AccountFileRead::Loaded);
+    AccountOptions expected = unknown;
+    expected.imapFlagMark = 0;
+    EXPECT_TRUE(read == expected);
+    EXPECT_EQ(read.receiveCharset, 33);
+    EXPECT_EQ(read.sendCharset, 32);
+    EXPECT_EQ(read.sendEncoding, 3);
+    EXPECT_EQ(read.receiveTlsVariant, 9);
+    EXPECT_EQ(read.imapFlagMark, 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
