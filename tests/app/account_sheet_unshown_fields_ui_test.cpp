@@ -14,6 +14,7 @@
 #include "settings/account/common_set_ps_sheet.h"
 #include "started_app.h"
 #include "support/current_account_guard.h"
+#include "support/filled_account_options.h"
 #include "support/stored_bytes.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
@@ -46,80 +47,12 @@ std::string FirstDifference(const QByteArray& before, const QByteArray& after)
            + after.mid(at, 24).toHex(' ').toStdString();
 }
 
-// Every option away from its default, each a value the pages accept as it stands.
+// Every option away from its default, each a value the pages accept as it stands: the send page's
+// split size counts from 100 KB, so a smaller one would be raised once the page is shown.
 AccountOptions EveryOption()
 {
-    AccountOptions o;
-    o.sortReceived = 0;
-    o.replyQuoteMark = u"\">> \""_s;
-    o.deleteAfterReceive = 0;
-    o.checkAfterSend = 1;
-    o.signatureTitle = u"署名A"_s;
-    o.selectiveReceiveLines = 99;
-    o.replySubjectForm = 1;
-    o.keepSendLog = 1;
-    o.keepReceivedSource = 0;
-    o.logFilePrefix = u"zz"_s;
-    o.replyHeaderTemplate = u"返信ヘッダ"_s;
-    o.newMailSound = 3;
-    o.sendingSound = 4;
-    o.receivingSound = 5;
-    o.manualSound = 6;
-    o.reservedSound = 7;
-    o.extraHeaderTemplate = u"X-Extra"_s;
-    o.folderNames = {u"受信箱"_s, u"Sent Items"_s, u"送信待ち"_s, u"下書き"_s, u"くずかご"_s, u"取込み"_s, u"リモート"_s};
-    o.openFolderKind = 2;
-    o.lastShownFolder = u"/data/Account/Account1/受信.ctx"_s;
-    o.chosenFolder = u"/data/Account/Account1/ごみ箱.ctx"_s;
-    o.deleteOldOnServer = 1;
-    o.deleteAfterDays = 1000;
-    o.forwardHeaderTemplate = u"転送"_s;
-    o.forwardQuoteMark = u"| "_s;
-    o.splitLargeMessages = 1;
+    AccountOptions o = FilledOptions();
     o.splitSizeKb = 2048;
-    o.receiveCharset = 2;
-    o.sendCharset = 1;
-    o.sendEncoding = 2;
-    o.useCustomFont = 1;
-    o.customFont.height = -12;
-    o.customFont.SetFaceName(u"IPAGothic");
-    o.listFont.weight = 700;
-    o.fieldFont.italic = 1;
-    o.popBeforeSmtpWait = 30;
-    o.autoCc = 1;
-    o.ccAddresses = u"cc@example.jp"_s;
-    o.autoBcc = 1;
-    o.bccAddresses = u"bcc@example.jp"_s;
-    o.httpPort = 8080;
-    o.useProxy = 1;
-    o.proxyPort = 3128;
-    o.proxyServer = u"proxy.example.jp"_s;
-    o.switchFontByCharset = 1;
-    for (int i = 0; i < 4; ++i) {
-        o.charsetFonts[size_t(i)].enabled = i % 2;
-        o.charsetFonts[size_t(i)].font.height = 10 + i;
-    }
-    o.smtpAuthUserId = u"smtpuser"_s;
-    o.smtpAuthPassword = u"smtp-秘密"_s;
-    o.imapTrashFolder = u"Deleted"_s;
-    o.imapMailDirectory = u"INBOX."_s;
-    o.imapDraftsFolder = u"Drafts"_s;
-    o.imapWaitingFolder = u"Outbox"_s;
-    o.imapSentFolder = u"Sent Items"_s;
-    o.imapFlagMark = 3;
-    o.receiveSecurity = 1;
-    o.receiveTlsVariant = 3;
-    o.smtpSecurity = 2;
-    o.smtpTlsVariant = 2;
-    o.verifyCertificate = 0;
-    o.useClientCertificate = 1;
-    o.useDelivery = 1;
-    o.deliveryMinKb = 500;
-    o.deliveryAsk = 1;
-    o.deliveryAddress = u"files@example.jp"_s;
-    o.deliveryPassword = u"deliver-パス"_s;
-    o.deliveryName = u"名前"_s;
-    o.deliveryReserved = u"r"_s;
     return o;
 }
 
