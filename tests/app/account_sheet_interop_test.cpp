@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "started_app.h"
 #include "support/dovecot_server.h"
+#include "support/event_pump.h"
 #include "support/postfix_server.h"
 #include "support/send_test_account.h"
 #include "transport/account_file.h"
@@ -25,10 +26,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -76,18 +75,6 @@ struct Servers {
     QString caFile;  // both servers' authorities, for the socket's extra trust list
 };
 Servers* servers = nullptr;
-
-template <typename Done>
-bool PumpUntil(Done done, int limitMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 // Types text into the focused control as key presses, one character at a time (Japanese too).
 void TypeText(const QString& text)
@@ -227,7 +214,7 @@ protected:
             auto* auth = sheet.findChild<QCheckBox*>(QString::number(CAccountPage::kSmtpAuthId));
             ASSERT_NE(auth, nullptr);
             // A mnemonic clicks a check box after a short press animation.
-            ASSERT_TRUE(PumpUntil([auth] { return auth->isChecked(); }, 2000));
+            ASSERT_TRUE(PumpEventsUntil([auth] { return auth->isChecked(); }, 2000));
             FillByMnemonic(&sheet, Qt::Key_U, c.user, CAccountPage::kSmtpUserId);
             FillByMnemonic(&sheet, Qt::Key_B, c.password, CAccountPage::kSmtpPasswordId);
         }
@@ -239,7 +226,7 @@ protected:
     {
         ASSERT_EQ(ReceiveJobFlag.load(), 0);
         app->mainFrame->OnReceiveMail();
-        ASSERT_TRUE(PumpUntil([] { return ReceiveJobFlag == 0 && CommunicatingFlag == 0; }));
+        ASSERT_TRUE(PumpEventsUntil([] { return ReceiveJobFlag == 0 && CommunicatingFlag == 0; }, 60000));
     }
 
     std::function<void(CCommonSetPS&)> act;
@@ -289,7 +276,7 @@ TEST_P(AccountSheetInterop, AnAccountMadeByKeyboardReceivesSendsAndReceivesAgain
     const int sessionsBefore = int(servers->postfix->SessionSummaries().size());
     const int deliveriesBefore = servers->postfix->DeliveryCount();
     app->mainFrame->OnSendQueued();
-    ASSERT_TRUE(PumpUntil([] { return SendJobFlag == 0 && CommunicatingFlag == 0; }));
+    ASSERT_TRUE(PumpEventsUntil([] { return SendJobFlag == 0 && CommunicatingFlag == 0; }, 60000));
     ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore + 1));
     ASSERT_TRUE(servers->postfix->WaitForSessionSummaries(sessionsBefore + 1));
     const QString summary = servers->postfix->SessionSummaries().mid(sessionsBefore).join(u'\n');
