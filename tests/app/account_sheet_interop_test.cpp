@@ -8,7 +8,6 @@
 #include "app/account_settings_command.h"
 #include "foundation/busy_state.h"
 #include "foundation/data_folder.h"
-#include "foundation/mailer_settings.h"
 #include "platform/modal.h"
 #include "settings/account/account_page.h"
 #include "settings/account/common_set_ps_sheet.h"
