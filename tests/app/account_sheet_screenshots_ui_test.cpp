@@ -1,9 +1,22 @@
 // The account settings sheet rendered offscreen beside the other windows' pictures: its row of
-// tabs over stand-in pages, once for an account with Japanese values and once with English ones.
+// tabs over stand-in pages, once for an account with Japanese values and once with English ones;
+// then the sheet with its real pages, one picture for each page (the basic page for a mail and for
+// a board account).
 
+#include "foundation/admin_profile.h"
+#include "foundation/mailer_settings.h"
+#include "mail/account_flags.h"
+#include "settings/account/account_page.h"
+#include "settings/account/bext_page.h"
+#include "settings/account/cext_page.h"
 #include "settings/account/common_set_ps_sheet.h"
+#include "settings/account/connect_setting_page.h"
+#include "settings/account/detail_page.h"
+#include "support/current_account_guard.h"
 #include "support/fake_account_pages.h"
+#include "support/scoped_setting.h"
 #include "support/screenshot_support.h"
+#include "transport/account_file.h"
 
 #include <QTimer>
 
@@ -68,4 +81,125 @@ TEST(AccountSheetScreenshots, EnglishAccountOnTheSendPage)
                 {1591, u"その他"_s, 34288, u"ごみ箱の名前(&T):"_s, u"Trash"_s},
                 {436, u"詳細"_s, 33109, u"証明書(&C):"_s, u"john.smith@example.com"_s}},
                1);
+}
+
+// ---- The sheet with its real pages, one picture per page
+
+namespace {
+
+// The pages in their tab order, as the account settings command makes them.
+std::vector<std::unique_ptr<AccountSheetPage>> RealPages()
+{
+    std::vector<std::unique_ptr<AccountSheetPage>> pages;
+    pages.push_back(std::make_unique<CAccountPage>());
+    pages.push_back(std::make_unique<CBextPage>());
+    pages.push_back(std::make_unique<CConnectSettingPage>());
+    pages.push_back(std::make_unique<CCextPage>());
+    pages.push_back(std::make_unique<CDetailPage>());
+    return pages;
+}
+
+class RealAccountSheetScreenshots : public ::testing::Test {
+protected:
+    RealAccountSheetScreenshots()
+    {
+        AccountTableSlot& slot = *TheAccountManager().Slot(kAccount);
+        slot.accountName = u"仕事用 (Work)"_s;
+        slot.smtpServer = u"smtp.example.co.jp"_s;
+        slot.smtpPort = 587;
+        slot.receiveServer = u"pop.example.co.jp"_s;
+        slot.receivePort = 995;
+        slot.userId = u"yamada.taro"_s;
+        slot.password = u"secret-pass"_s;
+        slot.displayName = u"山田 太郎 (Taro Yamada)"_s;
+        slot.mailAddress = u"taro.yamada@example.co.jp"_s;
+        TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthLogin | kFlagAllowHtml);
+        AccountOptions& o = DefaultAccountOptions;
+        o.receiveSecurity = 1;
+        o.smtpSecurity = 2;
+        o.smtpAuthUserId = u"taro.yamada@example.co.jp"_s;
+        o.smtpAuthPassword = u"smtp-secret"_s;
+        o.autoCc = 1;
+        o.ccAddresses = u"営業部 <eigyo@example.co.jp>, manager@example.com"_s;
+        o.bccAddresses = u"archive@example.org"_s;
+        o.sendCharset = 3;
+        o.sendEncoding = 1;
+        o.folderNames = {u"受信箱"_s, u"Sent Items"_s, u"送信待ち"_s, u"下書き"_s, QString(), u"取込み"_s, QString()};
+        o.useCustomFont = 1;
+        o.smtpTlsVariant = 3;
+        o.useClientCertificate = 1;
+        DialupBlock& block = DefaultAccountDataFile.dialup;
+        block.useDialup = 0;
+        block.redialCount = 5;
+        block.redialIntervalSeconds = 30;
+        block.userName = u"yamada@isp.example.ne.jp"_s;
+    }
+
+    // The sheet on the page with that dialog id, as the command shows it, shot and cancelled.
+    void ShootOn(int templateId, const QString& name)
+    {
+        std::vector<std::unique_ptr<AccountSheetPage>> pages = RealPages();
+        int active = -1;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            pages[i]->Fill();
+            if (pages[i]->templateId == templateId)
+                active = int(i);
+        }
+        ASSERT_GE(active, 0);
+        CCommonSetPS sheet(u"アカウント設定 : "_s + TheAccountManager().GetAccountName(kAccount), nullptr, active);
+        for (const auto& page : pages)
+            sheet.AddPage(page.get());
+        QTimer::singleShot(0, &sheet, [&sheet, name, active] {
+            EXPECT_EQ(sheet.GetActiveIndex(), active);
+            Shoot(&sheet, name);
+            sheet.reject();
+        });
+        EXPECT_EQ(sheet.DoModal(), 2);
+    }
+
+    static constexpr int kAccount = CurrentAccountGuard::kIndex;
+    CurrentAccountGuard account_;
+    const ScopedSetting<CDataFile> dialup_{DefaultAccountDataFile};
+    const ScopedSetting<int> detail_{EnDetailSetting, 1};
+    const ScopedSetting<int> rows_{AdminProfile.userRowCount, 0};
+};
+
+}  // namespace
+
+TEST_F(RealAccountSheetScreenshots, BasicPageOfAMailAccount)
+{
+    ShootOn(CAccountPage::kTemplateId, u"account_sheet_basic_mail"_s);
+}
+
+TEST_F(RealAccountSheetScreenshots, BasicPageOfABoardAccount)
+{
+    AccountTableSlot& slot = *TheAccountManager().Slot(kAccount);
+    slot.accountName = u"掲示板 Board"_s;
+    slot.displayName = u"Taro Yamada"_s;
+    slot.mailAddress = u"taro@example.com"_s;
+    TheAccountManager().SetAccountFlag(kAccount, true, kFlagWebBoard);
+    DefaultAccountOptions.useProxy = 1;
+    DefaultAccountOptions.proxyServer = u"proxy.example.co.jp"_s;
+    DefaultAccountOptions.proxyPort = 8080;
+    ShootOn(CAccountPage::kTemplateId, u"account_sheet_basic_board"_s);
+}
+
+TEST_F(RealAccountSheetScreenshots, SendPage)
+{
+    ShootOn(CBextPage::kTemplateId, u"account_sheet_send"_s);
+}
+
+TEST_F(RealAccountSheetScreenshots, ConnectionPage)
+{
+    ShootOn(CConnectSettingPage::kTemplateId, u"account_sheet_connection"_s);
+}
+
+TEST_F(RealAccountSheetScreenshots, OtherPage)
+{
+    ShootOn(CCextPage::kTemplateId, u"account_sheet_other"_s);
+}
+
+TEST_F(RealAccountSheetScreenshots, DetailPage)
+{
+    ShootOn(CDetailPage::kTemplateId, u"account_sheet_detail"_s);
 }
