@@ -60,29 +60,6 @@ void OnNewAccount()
     // The sheet could not open on it now: no account is made.
     if (AccountSheetRefusedNow())
         return;
-    CAccountManeger& accounts = TheAccountManager();
-    int index = 0;
-    while (index < kMaxAccounts && accounts.IsAccountUsed(index))
-        ++index;
-    if (index == kMaxAccounts) {
-        platform::RefusalBeep();
-        return;
-    }
-    accounts.ResetAccountSlot(index);
-    CFolderTree* tree = TheFolderTree();
-    if (tree)
-        tree->SaveOpenState();
-    accounts.ChangeDefaultAccount(index);
-    if (CurrentAccountIndex != index) {
-        // Its folder cannot be made: the slot is given up again.
-        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING, accounts.GetAccountFolderPath(index));
-        accounts.Slot(index)->inUse = 0;
-        return;
-    }
-    CFolderTree::EnsureStandardFolders();
-    if (tree) {
-        tree->Rebuild();
-        tree->SelectInboxItem();
-    }
-    TheAccountSettingsSheet().OnAccountSettings();
+    if (CFolderTree::AddNewAccount())
+        TheAccountSettingsSheet().OnAccountSettings();
 }

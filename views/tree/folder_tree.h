@@ -146,6 +146,10 @@ public:
     void Rebuild();
     HTREEITEM InsertAccountItem(int account, bool expand);
     static bool EnsureStandardFolders();
+    // A new account in the first unused slot, made current with its standard folders and shown
+    // on its inbox while the tree exists. False after a beep when every slot is used, or after the
+    // message when its folder cannot be made (the slot is given up again).
+    static bool AddNewAccount();
     static bool EnsureFolderFiles(const QString& path);
     void SortChildItems(HTREEITEM parent);
     int CompareFolderItems(qintptr data1, qintptr data2) const;

@@ -2,7 +2,10 @@
 
 #include "foundation/account_paths.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
 #include "mail/mail_manager.h"
+#include "platform/beep.h"
+#include "resources/string_ids.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "views/tree/tree_neighbours.h"
@@ -430,4 +433,33 @@ QString CFolderTree::GetItemFolderPath(HTREEITEM item, bool asDirectory) const
     if (!asDirectory || path.isEmpty())
         return path;
     return SubDirectoryOf(path);
+}
+
+bool CFolderTree::AddNewAccount()
+{
+    CAccountManeger& accounts = TheAccountManager();
+    int index = 0;
+    while (index < kMaxAccounts && accounts.IsAccountUsed(index))
+        ++index;
+    if (index == kMaxAccounts) {
+        platform::RefusalBeep();
+        return false;
+    }
+    accounts.ResetAccountSlot(index);
+    CFolderTree* tree = TheFolderTree();
+    if (tree)
+        tree->SaveOpenState();
+    accounts.ChangeDefaultAccount(index);
+    if (CurrentAccountIndex != index) {
+        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING,
+                             accounts.GetAccountFolderPath(index));
+        accounts.Slot(index)->inUse = 0;
+        return false;
+    }
+    EnsureStandardFolders();
+    if (tree) {
+        tree->Rebuild();
+        tree->SelectInboxItem();
+    }
+    return true;
 }
