@@ -10,6 +10,7 @@
 #include "settings/account/connect_setting_page.h"
 #include "settings/account/detail_page.h"
 #include "transport/account_table.h"
+#include "views/list/reg_list.h"
 #include "views/tree/folder_tree.h"
 #include "views/tree/tree_neighbours.h"
 
@@ -28,7 +29,8 @@ std::vector<AccountPageMaker> AccountSheetPageMakers()
     };
 }
 
-// A renamed standard folder shows its new name in the tree and the tab bar at once.
+// A renamed standard folder shows its new name in the tree and the tab bar at once; a new list
+// font shows in the message list.
 class ProgramCextPageServices final : public CextPageServices {
 public:
     void StandardFolderNamesChanged() override
@@ -36,6 +38,11 @@ public:
         if (CFolderTree* tree = TheFolderTree())
             tree->ApplyStandardFolderNames();
         TheTreeNeighbours().UpdateTabBarSelection();
+    }
+    void ListFontChanged() override
+    {
+        if (CRegList* list = TheRegList())
+            list->ApplyListFont();
     }
 };
 
