@@ -227,3 +227,11 @@ inline constexpr int HtmlSendingWarningStringId = 59717;
 inline constexpr int SameAsLocalTrashStringId = 59875;
 inline constexpr int NewServerTrashStringId = 59876;
 // ----
+// ---- IMAP4 client
+inline constexpr int ImapConnectErrorShortStringId = 59851;
+inline constexpr int LogOmittedStringId = 59853;
+inline constexpr int NoNewMailStringId = 59854;
+inline constexpr int WorkingStringId = 59863;
+inline constexpr int DoneStringId = 59864;
+inline constexpr int ReceivingBodiesStringId = 59879;
+// ----

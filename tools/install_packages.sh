@@ -10,7 +10,7 @@ packages=(
   fonts-noto-cjk python3 unicode-data
   tzdata
   openssl libssl-dev
-  dovecot-core dovecot-pop3d
+  dovecot-core dovecot-pop3d dovecot-imapd
   postfix
   fetchmail grep
   xdg-utils desktop-file-utils libglib2.0-bin

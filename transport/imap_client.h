@@ -1,0 +1,199 @@
+#pragma once
+// CImapManeger: the IMAP4 client of one session over CAySocket. It owns the connection (plain,
+// TLS from the first byte, or upgraded by STARTTLS), logs on with LOGIN or AUTHENTICATE
+// CRAM-MD5, tags and sends commands from a fixed table and reads replies (tagged, untagged,
+// continuation and literal data) as bytes. Every command and reply goes to the IMAP4 log, every
+// connection event to the socket log; passwords appear in neither, only "*****".
+//
+// A reply is complete only with its tagged line (or its one line where no tag is awaited, or the
+// server's continuation where one may come); literal data is stepped over by its length, so data
+// that looks like a tagged line never ends a reply. A connection that closes before that is a
+// failed read, never a shorter reply.
+//
+// LOGIN sends user and password as quoted strings, or as literals when they hold 8-bit, control
+// or quoting-hostile characters; it is never sent to a server that announces LOGINDISABLED, and
+// over a connection without TLS only because the account chose it (as the POP3 and SMTP
+// clients). A command line holding a CR, LF or NUL before its end is never sent.
+//
+// Calling order of a session: ImapConnectAndLogin, the session's commands, then
+// ImapDisconnect(!succeeded, false): after success only the selected mailbox is closed and the
+// session stays logged on for reuse; after a failure it logs out. One thread at a time.
+
+#include "transport/protocol_logs.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CAySocket;
+class CComInfo;
+class CRecvProgress;
+
+// Indices of ImapCommandTable.
+enum ImapCommand : int {
+    ImapCmdCapability = 0,
+    ImapCmdNoop,
+    ImapCmdLogout,
+    ImapCmdAuthenticate,
+    ImapCmdLogin,
+    ImapCmdSelect,
+    ImapCmdExamine,
+    ImapCmdCreate,
+    ImapCmdDelete,
+    ImapCmdRename,
+    ImapCmdSubscribe,
+    ImapCmdUnsubscribe,
+    ImapCmdList,
+    ImapCmdLsub,
+    ImapCmdStatus,
+    ImapCmdAppend,
+    ImapCmdCheck,
+    ImapCmdClose,
+    ImapCmdExpunge,
+    ImapCmdSearch,
+    ImapCmdFetch,
+    ImapCmdStore,
+    ImapCmdCopy,
+    ImapCmdUid,
+    ImapCmdStartTls,
+    ImapCommandCount
+};
+extern const std::array<QByteArrayView, ImapCommandCount> ImapCommandTable;
+
+// The log-on kinds of ImapLogin.
+constexpr int ImapLoginKindPlain = 0;
+constexpr int ImapLoginKindCramMd5 = 1;
+
+// The IMAP4 log's bounds (the large ones with EnLargeImap4Log).
+constexpr qsizetype kImapLogLimit = 102400;
+constexpr qsizetype kImapLogCutFrom = 25600;
+constexpr qsizetype kImapLargeLogLimit = 1048576;
+constexpr qsizetype kImapLargeLogCutFrom = 262144;
+
+// What a session asks of the main frame; installed by the shell, harmless defaults without it.
+class ImapFrameServices {
+public:
+    virtual ~ImapFrameServices() = default;
+    virtual void EnableStopButtons(int enable) { (void)enable; }
+    virtual bool DisconnectRequested() { return false; }
+    virtual void ClearDisconnectRequest() {}
+    virtual void Beep() {}
+};
+// Returns the previous one; null restores the defaults.
+ImapFrameServices* SetImapFrameServices(ImapFrameServices* services);
+
+class CImapManeger {
+public:
+    // The time one reply may take as a whole before the session gives up on the server; bulk
+    // data gets it anew for each receive buffer's worth that arrives.
+    static inline std::atomic<int> ReplyTimeoutMs{120000};
+
+    // tagPrefix above ' ' is the tag prefix, else 'A'.
+    explicit CImapManeger(char tagPrefix = 'A');
+    // Logs out unless the session is ending.
+    virtual ~CImapManeger();
+    CImapManeger(const CImapManeger&) = delete;
+    CImapManeger& operator=(const CImapManeger&) = delete;
+
+    // ---- Tagging and sending
+    QByteArray ImapMakeTag();
+    QByteArray ImapBuildCommand(QByteArrayView name, QByteArray& tagOut, QByteArrayView args);
+    // Sends line; with reply, reads the reply up to the tag (tagOverride, else the line's first
+    // word); bigData reads message data (ImapReadServerData).
+    bool ImapSendRaw(CAySocket* socket, QByteArrayView line, QByteArray* reply, const QString& logText, bool bigData,
+                     CRecvProgress* progress, QByteArrayView tagOverride = {});
+    // Table command `index` with args; status gets the tagged status; true on a tagged OK.
+    bool ImapSendCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status = nullptr,
+                         bool bigData = false, CRecvProgress* progress = nullptr);
+    // For args ending in a literal (ImapMakeLiteral): the command up to the literal, the
+    // server's "+ ", then the literal's bytes and the tagged reply.
+    bool ImapSendLiteralCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status = nullptr,
+                                bool bigData = false, CRecvProgress* progress = nullptr);
+
+    // ---- Thin commands (true on a tagged OK)
+    bool ImapCapability(QByteArray& text);
+    bool ImapNoop();
+    bool ImapLogout();
+    bool ImapSelect(QByteArrayView mailbox, QByteArray& reply, bool* readOnly);
+    bool ImapCreate(QByteArrayView mailbox);
+    bool ImapDeleteMailbox(QByteArrayView mailbox);
+    bool ImapRename(QByteArrayView oldName, QByteArrayView newName);
+    // Both arguments go out quoted (ImapQuote).
+    bool ImapList(QByteArrayView reference, QByteArrayView pattern, QByteArray& reply);
+    bool ImapClose();
+    bool ImapExpunge();
+    bool ImapFetch(QByteArrayView args, QByteArray& reply, bool bigData = false, CRecvProgress* progress = nullptr);
+    bool ImapStore(QByteArrayView args, QByteArray& reply);
+    bool ImapUid(QByteArrayView args, QByteArray& reply, bool bigData = false, CRecvProgress* progress = nullptr);
+
+    // ---- Reading (reply texts hold one character per byte)
+    bool ImapReadServerReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress);
+    bool ImapReadServerData(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress);
+
+    // ---- Connection and log-on
+    std::unique_ptr<CAySocket> ImapCreateSocket(CComInfo* job);
+    bool ImapConnect(CComInfo* job, CAySocket* socket, const QString& host, int port);
+    bool ImapConnectStartTls(CComInfo* job, CAySocket* socket, const QString& host, int port);
+    bool ImapConnectAndLogin(CComInfo* job, const QString& host, int port, const QString& user,
+                             const QString& password, CRecvProgress* progress);
+    // kind ImapLoginKindCramMd5: ImapAuthCramMd5, else ImapLoginPlain.
+    bool ImapLogin(const QString& user, const QString& password, int kind);
+    bool ImapLoginPlain(const QString& user, const QString& password);
+    bool ImapAuthCramMd5(const QString& user, const QString& password);
+    void ImapDisconnect(bool logout, bool ui);
+    bool ImapKeepAlive();
+
+    // ---- Logs and errors
+    void ImapLog(const QString& line, bool addCrLf);
+    void ImapSocketLog(QStringView a, QStringView b, QStringView c, int number);
+    void ImapShowError(int messageId, const QString& argument, bool aborted, bool hungUp);
+    void ImapReportByIdOrBox(int messageId);
+    void ImapShowStoreError();
+    void ImapShowNoNewMail(CRecvProgress* progress);
+    void ImapShowWorking(int accountIndex, bool bodies);
+    void ImapShowDone(int accountIndex);
+    // One IMAP4 log line for each server mailbox name a LIST offered that was not taken.
+    void ImapLogRefusedNames(const QStringList& refused);
+
+    // ---- Session state
+    bool LoggedOn() const { return loggedOn_; }
+    bool Selected() const { return selected_; }
+    int PermanentFlags() const { return permanentFlags_; }
+    const QByteArray& CapabilityText() const { return capability_; }
+    const QByteArray& LastTag() const { return lastTag_; }
+    const QString& MailDirectory() const { return mailDirectory_; }
+    CComInfo* Job() const { return job_; }
+    CAySocket* Socket() const { return socket_.get(); }
+    const QString& SessionCommandLog() const { return logs_.ProtocolText(); }
+    const QString& SessionErrorLog() const { return logs_.SocketText(); }
+    // The bytes already counted by the current download (added to what a reader reports).
+    qint64 readProgressBase = 0;
+    // UIDVALIDITY of the selected INBOX (the session operations set it).
+    QByteArray uidValidityText;
+    // The server's hierarchy delimiter; "ini" until asked.
+    QString delimiterCache = QStringLiteral("ini");
+    // The cancel word handed to every socket wait (never set by the client itself).
+    int* CancelWord() { return &cancelWord_; }
+
+private:
+    std::unique_ptr<CAySocket> socket_;
+    SessionLogs logs_{ProtocolLog::Imap4};
+    int tagCounter_ = 0;
+    char tagPrefix_ = 'A';
+    QByteArray capability_;
+    bool loggedOn_ = false;
+    bool selected_ = false;
+    int permanentFlags_ = 0;
+    QString mailDirectory_;
+    CComInfo* job_ = nullptr;
+    QByteArray lastTag_;
+    int cancelWord_ = 0;
+    // The receive buffer of every socket read.
+    QByteArray receiveBuffer_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The state of an IMAP4 account's folder between runs: section [Imap4] of the folder's ".ifx"
+// file (whether it mirrors a server mailbox, whether that can be selected or have children, and
+// up to which UID under which UIDVALIDITY its messages were fetched), and the tests other code
+// asks about a folder. A folder without the file reads as a local folder with nothing fetched.
+
+#include <QString>
+#include <QtGlobal>
+
+// Keys of the section.
+inline constexpr char16_t kImapStateSection[] = u"Imap4";
+inline constexpr char16_t kUidCurrentKey[] = u"UidCurrent";
+inline constexpr char16_t kUidValidityKey[] = u"UidValidity";
+inline constexpr char16_t kNoSelectKey[] = u"NoSelect";
+inline constexpr char16_t kNoInferiorsKey[] = u"NoInferiors";
+inline constexpr char16_t kRemoteKey[] = u"Remote";
+
+// UIDs and UIDVALIDITY are unsigned 32-bit: written and read as such (0 when absent).
+quint32 ReadImapFolderUidCurrent(const QString& folder);
+void WriteImapFolderUidCurrent(const QString& folder, quint32 value);
+quint32 ReadImapFolderUidValidity(const QString& folder);
+void WriteImapFolderUidValidity(const QString& folder, quint32 value);
+bool ReadImapFolderNoSelectFlag(const QString& folder);
+void WriteImapFolderNoSelectFlag(const QString& folder, bool on);
+void WriteImapFolderNoInferiorsFlag(const QString& folder, bool on);
+bool ReadImapFolderRemoteFlag(const QString& folder);
+void WriteImapFolderRemoteFlag(const QString& folder, bool on);
+
+bool IsSelectableRemoteImapFolder(const QString& folder);
+bool IsRemoteFolderOfImapAccount(const QString& folder);
+bool IsLocalFolder(const QString& folder);
+bool IsImapAccountTrashFolder(const QString& folder);
+bool IsInboxFolder(const QString& folder);
+bool IsLocalSendingFolder(const QString& folder);
+bool IsFolderPathTooLong(const QString& folder);
