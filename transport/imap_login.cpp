@@ -270,21 +270,24 @@ bool CImapManeger::ImapLoginPlain(const QString& user, const QString& password)
     QList<QByteArray> pieces;
     QStringList logged;
     QByteArray piece = tag + " LOGIN ";
+    QString shown;
     if (quotable(userBytes)) {
         piece += ImapQuote(userBytes);
+        shown = LogTextOfBytes(piece);
     } else {
         pieces << piece + literalHeader(userBytes.size());
         logged << LogTextOfBytes(pieces.last());
         piece = userBytes;
+        shown = user;
     }
-    QString shown = LogTextOfBytes(piece) + u' ';
+    shown += u' ';
     piece += ' ';
     if (quotable(passwordBytes)) {
         pieces << piece + ImapQuote(passwordBytes) + "\r\n";
         logged << shown + SecretLogText.toString() + u"\r\n"_s;
     } else {
         pieces << piece + literalHeader(passwordBytes.size());
-        logged << LogTextOfBytes(pieces.last());
+        logged << shown + LogTextOfBytes(literalHeader(passwordBytes.size()));
         pieces << passwordBytes + "\r\n";
         logged << SecretLogText.toString() + u"\r\n"_s;
     }
