@@ -65,7 +65,7 @@ qint64 ReadNumber(QByteArrayView text, qsizetype at = 0)
         negative = text[at++] == '-';
     qint64 value = 0;
     for (; at < text.size() && IsDigit(text[at]); ++at)
-        value = std::min(kLargestNumber, value * 10 + (text[at] - '0'));
+        value = value > (kLargestNumber - (text[at] - '0')) / 10 ? kLargestNumber : value * 10 + (text[at] - '0');
     return negative ? -value : value;
 }
 
@@ -329,10 +329,12 @@ QString ListEntryName(const ListLine& parsed, bool raw, const QString& mailDirec
 {
     if (parsed.name.isEmpty())
         return {};
-    // Raw names go back to the server as they came: one character per byte.
+    // One character per byte: a raw name goes back to the server as it came, and modified UTF-7
+    // has no byte above 0x7F, so such a name fails to decode.
+    const QString serverName = QString::fromLatin1(parsed.name);
     if (raw)
-        return QString::fromLatin1(parsed.name);
-    const QString decoded = ImapDecodeServerName(QString::fromUtf8(parsed.name));
+        return serverName;
+    const QString decoded = ImapDecodeServerName(serverName);
     if (decoded.isEmpty()) {
         reason = QStringLiteral("not valid modified UTF-7");
         return {};
