@@ -56,6 +56,10 @@ const Case kCases[] = {
     {"EmptyLiteral", "A0001", Kind::Reply, "* 1 FETCH (BODY[] {0}\r\n)\r\nA0001 OK\r\n", 36},
     {"BlanksInsideBraces", "A0001", Kind::Reply, "* 1 FETCH (X { 3 }\r\nA00)\r\nA0001 OK\r\n", 36},
     {"TwoLiteralsInOneResponse", "A0001", Kind::Data, "* 1 FETCH (A {2}\r\nxx B {4}\r\nA0\r\n)\r\nA0001 NO\r\n", 45},
+    {"BareLineFeedIsPartOfTheLine", "A0001", Kind::Reply, "* OK a\nA0001 OK\r\nA0001 OK\r\n", 27},
+    {"CarriageReturnOfLiteralDataEndsNoLine", "A0001", Kind::Reply,
+     "* 1 FETCH (BODY[] {3}\r\nab\r\nA0001 OK\r\nA0001 OK\r\n", 47},
+    {"TabsAroundLiteralLength", "A0001", Kind::Reply, "* 1 FETCH (X {\t3 }\r\nA00)\r\nA0001 OK\r\n", 36},
     {"BracesNotAtLineEnd", "A0001", Kind::Reply, "* OK {5} is text\r\nA0001 OK\r\n", 28},
 };
 
