@@ -217,6 +217,10 @@ private:
     // The reuse of a logged-on session: logs emptied, busy state entered.
     void ResumeSession();
     void DropConnection();
+    // The busy state is entered once per session in use and left once, whatever the order of
+    // log-on, disconnect and destruction.
+    void EnterBusy();
+    void LeaveBusy();
 
     std::unique_ptr<CAySocket> socket_;
     // The session copy of the socket log (and the shared socket log); the IMAP4 log's own copy is
@@ -226,6 +230,7 @@ private:
     // Bytes received after the end of the last reply: the start of whatever comes next.
     QByteArray pending_;
     bool broken_ = false;
+    bool busy_ = false;
     qint64 lastProgressMs_ = 0;
     int tagCounter_ = 0;
     char tagPrefix_ = 'A';

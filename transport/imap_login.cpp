@@ -179,8 +179,24 @@ void CImapManeger::ResumeSession()
     commandLog_.clear();
     capability_.clear();
     ImapFrame().ClearDisconnectRequest();
-    BeginBusy();
+    EnterBusy();
     ImapFrame().EnableStopButtons(1);
+}
+
+void CImapManeger::EnterBusy()
+{
+    if (!busy_) {
+        busy_ = true;
+        BeginBusy();
+    }
+}
+
+void CImapManeger::LeaveBusy()
+{
+    if (busy_) {
+        busy_ = false;
+        EndBusy(false);
+    }
 }
 
 // ---- Log-on ----
@@ -217,12 +233,12 @@ bool CImapManeger::ImapConnectAndLogin(CComInfo* job, const QString& host, int p
     }
     ImapFrameServices& frame = ImapFrame();
     frame.ClearDisconnectRequest();
-    BeginBusy();
+    EnterBusy();
     frame.EnableStopButtons(1);
     if (!ImapConnect(job, socket_.get(), host, port)) {
         ShowStatus(progress, StringTableText(ImapConnectErrorShortStringId));
         ImapShowError(ConnectErrorStringId, host, CommunicatingFlag == 0, frame.DisconnectRequested());
-        EndBusy();
+        LeaveBusy();
         DropConnection();
         setConnectedWord(job, 2);
         return false;
@@ -239,7 +255,7 @@ bool CImapManeger::ImapConnectAndLogin(CComInfo* job, const QString& host, int p
     const bool cramMd5 = TheAccountManager().HasAccountFlag(job->accountIndex, kFlagReceiveCramMd5);
     if (!ok || !ImapLogin(user, password, cramMd5 ? ImapLoginKindCramMd5 : ImapLoginKindPlain)) {
         ImapShowError(ReceiveErrorStringId, QString(), CommunicatingFlag == 0, frame.DisconnectRequested());
-        EndBusy();
+        LeaveBusy();
         DropConnection();
         return false;
     }
@@ -327,20 +343,22 @@ void CImapManeger::ImapDisconnect(bool logout, bool ui)
     if (!logout) {
         if (selected_)
             ImapClose();
-        EndBusy(false);
+        LeaveBusy();
         return;
     }
     loggedOn_ = false;
-    if (!socket_)
+    if (!socket_) {
+        LeaveBusy();
         return;
+    }
     if (ui) {
         ImapFrame().ClearDisconnectRequest();
-        BeginBusy();
+        EnterBusy();
         ImapFrame().EnableStopButtons(1);
     }
     if (!broken_)
         ImapLogout();
-    EndBusy(false);
+    LeaveBusy();
     DropConnection();
 }
 
