@@ -69,7 +69,8 @@ QByteArray CImapManeger::ImapBuildCommand(QByteArrayView name, QByteArray& tagOu
 bool CImapManeger::ImapSendRaw(CAySocket* socket, QByteArrayView line, QByteArray* reply, const QString& logText,
                                bool bigData, CRecvProgress* progress, QByteArrayView tagOverride)
 {
-    const QString shown = logText.isEmpty() ? LogTextOfBytes(line) : logText;
+    // Log-on commands pass their own logged form; any other LOGIN line is masked all the same.
+    const QString shown = logText.isEmpty() ? MaskSecretCommand(LogTextOfBytes(line)) : logText;
     // A line end or NUL inside the line would end the command early and start another: a name
     // or argument taken from a server or a message must never do that.
     const QByteArrayView body = line.endsWith("\r\n") ? line.chopped(2) : line;
@@ -109,24 +110,17 @@ bool CImapManeger::SendAndRead(CAySocket* socket, QByteArrayView bytes, const QS
 bool CImapManeger::ImapSendCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status, bool bigData,
                                    CRecvProgress* progress)
 {
-    reply.clear();
-    if (status)
-        status->clear();
-    if (index < 0 || index >= ImapCommandCount)
-        return false;
-    QByteArray tag;
-    const QByteArray line = ImapBuildCommand(ImapCommandTable[size_t(index)], tag, args);
-    lastTag_ = tag;
-    if (!ImapSendRaw(socket_.get(), line, &reply, QString(), bigData, progress))
-        return false;
-    const QByteArray tagged = ImapGetTaggedStatus(reply, tag, true);
-    if (status)
-        *status = tagged;
-    return ImapStatusIsOk(tagged);
+    return SendTableCommand(index, reply, args, status, bigData, progress, false);
 }
 
 bool CImapManeger::ImapSendLiteralCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status,
                                           bool bigData, CRecvProgress* progress)
+{
+    return SendTableCommand(index, reply, args, status, bigData, progress, true);
+}
+
+bool CImapManeger::SendTableCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status, bool bigData,
+                                    CRecvProgress* progress, bool endsInLiteral)
 {
     reply.clear();
     if (status)
@@ -136,13 +130,17 @@ bool CImapManeger::ImapSendLiteralCommand(int index, QByteArray& reply, QByteArr
     QByteArray tag;
     const QByteArray line = ImapBuildCommand(ImapCommandTable[size_t(index)], tag, args);
     lastTag_ = tag;
-    const qsizetype header = line.indexOf("}\r\n");
-    if (header < 0)
-        return false;
-    const QByteArray command = line.left(header + 3);
-    const QByteArray literal = line.mid(header + 3);
-    // The literal's bytes go out whole; the log shows them cut like a long reply.
-    if (!SendPieces({command, literal}, {LogTextOfBytes(command), CutLogTextOfBytes(literal)}, tag, &reply, bigData, progress))
+    bool sent = false;
+    if (!endsInLiteral) {
+        sent = ImapSendRaw(socket_.get(), line, &reply, QString(), bigData, progress);
+    } else if (const qsizetype header = line.indexOf("}\r\n"); header >= 0) {
+        const QByteArray command = line.left(header + 3);
+        const QByteArray literal = line.mid(header + 3);
+        // The literal's bytes go out whole; the log shows them cut like a long reply.
+        sent = SendPieces({command, literal}, {LogTextOfBytes(command), CutLogTextOfBytes(literal)}, tag, &reply,
+                          bigData, progress);
+    }
+    if (!sent)
         return false;
     const QByteArray tagged = ImapGetTaggedStatus(reply, tag, true);
     if (status)

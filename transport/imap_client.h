@@ -197,6 +197,9 @@ private:
     // reply to tag (the line's first word when empty) when reply is given.
     bool SendAndRead(CAySocket* socket, QByteArrayView bytes, const QString& logText, QByteArray* reply,
                      bool bigData, CRecvProgress* progress, QByteArrayView tag);
+    // A command of the table; endsInLiteral: its arguments end in a literal (ImapSendLiteralCommand).
+    bool SendTableCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status, bool bigData,
+                          CRecvProgress* progress, bool endsInLiteral);
     bool ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress, bool data);
     // A command whose arguments end in literals, sent piece by piece: every piece but the last
     // ends in a literal header and is followed by the server's "+ " before the next goes. logged

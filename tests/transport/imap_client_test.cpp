@@ -661,6 +661,26 @@ TEST_F(ImapClientTest, ALineEndOrNulInsideACommandIsNeverSent)
     EXPECT_EQ(socketLog.count(u" Error=10022"_s), 5) << socketLog.toStdString();
 }
 
+TEST_F(ImapClientTest, ASilentServerFailsTheReplyAtItsDeadline)
+{
+    const ScopedSetting<std::atomic<int>> timeout(CImapManeger::ReplyTimeoutMs, 300);
+    Script script;
+    script.LogOn().C("A0002 NOOP\r\n").S("* 3 EXISTS\r\n").ExpectClose();
+    FakeImapServer server(script);
+    {
+        CImapManeger client;
+        ASSERT_TRUE(LogOn(client, server.Port()));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(client.ImapNoop());
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_TRUE(client.SessionErrorLog().contains(u"Read Server Reply Error=10060"_s))
+            << client.SessionErrorLog().toStdString();
+        client.ImapDisconnect(true, false);
+    }
+    EXPECT_TRUE(server.Result().finished) << server.Result().failure.toStdString();
+}
+
 // ---- Connection failures, keep-alive ----
 
 TEST_F(ImapClientTest, AFailedConnectIsReportedAndLeavesTheBusyState)
