@@ -312,7 +312,8 @@ QString ImapServerPathOfLocalName(const QString& relativeName, QChar delimiter, 
 {
     QString name = relativeName;
     for (const QString& special : SpecialFolderPaths()) {
-        if (name == kMarker + WithoutExtension(special)) {
+        // Without regard to case, as the marker was put in front.
+        if (name.compare(kMarker + WithoutExtension(special), Qt::CaseInsensitive) == 0) {
             name.remove(0, kMarker.size());
             break;
         }

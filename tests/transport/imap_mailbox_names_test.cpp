@@ -223,6 +223,15 @@ TEST_F(ImapMailboxNames, HostileServerNamesNeverLeaveTheAccountFolder)
     }
 }
 
+// Special folders are compared without regard to case, one way and back.
+TEST_F(ImapMailboxNames, RenamedRemoteFolderClashesInAnyCase)
+{
+    DefaultAccountOptions.folderNames[6] = u"Remote"_s;
+    EXPECT_EQ(ImapLocalPathOfServerPath(u"remote"_s, u'/', u""_s), u"Rx$_remote"_s);
+    EXPECT_EQ(ImapServerPathOfLocalName(u"Rx$_remote"_s, u'/', u""_s, false), u"remote"_s);
+    EXPECT_EQ(ImapLocalPathOfServerPath(u"リモート"_s, u'/', u""_s), u"リモート"_s);
+}
+
 TEST_F(ImapMailboxNames, InboxUnderTheMailDirectory)
 {
     EnUnderInbox = 1;
