@@ -81,11 +81,13 @@ QString MakeSourceCopyPath(QString& relative)
 QString SaveSourceCopyW(QStringView text, bool undoDots)
 {
     const QString body = undoDots ? UndoDotStuffing(text.toString(), true) : text.toString();
-    return SaveSourceCopy(body, [](const QString& path, const QString& t) { return WriteWideBufferToFile(path, t, false); });
+    return SaveSourceCopy(body,
+                          [](const QString& path, const QString& t) { return WriteWideBufferToFile(path, t, false); });
 }
 
 QString SaveSourceCopyA(QByteArrayView bytes, bool undoDots)
 {
     const QByteArray body = undoDots ? UndoDotStuffingA(bytes.toByteArray(), true) : bytes.toByteArray();
-    return SaveSourceCopy(body, [](const QString& path, const QByteArray& b) { return WriteBufferToFile(path, b, false); });
+    return SaveSourceCopy(body,
+                          [](const QString& path, const QByteArray& b) { return WriteBufferToFile(path, b, false); });
 }

@@ -71,7 +71,8 @@ TEST_F(ImapFolderState, UidValuesComeBackUnsigned)
     }
     const QByteArray bytes = StateFileBytes();
     ASSERT_TRUE(bytes.startsWith("\xff\xfe"));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text
+        = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.contains(u"[Imap4]"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"UidCurrent=4294967295"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"UidValidity=4294967294"_s)) << text.toStdString();
