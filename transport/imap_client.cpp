@@ -18,9 +18,9 @@
 using namespace Qt::StringLiterals;
 
 const std::array<QByteArrayView, ImapCommandCount> ImapCommandTable = {
-    "CAPABILITY", "NOOP",   "LOGOUT", "AUTHENTICATE", "LOGIN",  "SELECT",  "EXAMINE", "CREATE", "DELETE",
-    "RENAME",     "SUBSCRIBE", "UNSUBSCRIBE", "LIST", "LSUB", "STATUS", "APPEND", "CHECK", "CLOSE",
-    "EXPUNGE",    "SEARCH", "FETCH",  "STORE",        "COPY",   "UID",     "STARTTLS",
+    "CAPABILITY", "NOOP",      "LOGOUT",      "AUTHENTICATE", "LOGIN", "SELECT", "EXAMINE",  "CREATE", "DELETE",
+    "RENAME",     "SUBSCRIBE", "UNSUBSCRIBE", "LIST",         "LSUB",  "STATUS", "APPEND",   "CHECK",  "CLOSE",
+    "EXPUNGE",    "SEARCH",    "FETCH",       "STORE",        "COPY",  "UID",    "STARTTLS",
 };
 
 namespace {
@@ -38,8 +38,7 @@ bool isTagCharacter(char c)
 }  // namespace
 
 CImapManeger::CImapManeger(char tagPrefix) : tagPrefix_(tagPrefix > ' ' && isTagCharacter(tagPrefix) ? tagPrefix : 'A')
-{
-}
+{}
 
 CImapManeger::~CImapManeger()
 {
@@ -160,7 +159,8 @@ bool CImapManeger::SendPieces(const QList<QByteArray>& pieces, const QStringList
     }
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const bool last = i + 1 == pieces.size();
-        if (!SendAndRead(socket_.get(), pieces[i], logged.value(i), reply, last && bigData, last ? progress : nullptr, tag))
+        if (!SendAndRead(socket_.get(), pieces[i], logged.value(i), reply, last && bigData, last ? progress : nullptr,
+                         tag))
             return false;
         if (!last && !reply->startsWith("+ "))
             return false;
@@ -170,7 +170,8 @@ bool CImapManeger::SendPieces(const QList<QByteArray>& pieces, const QStringList
 
 // ---- Reading ----
 
-bool CImapManeger::ImapReadServerReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress)
+bool CImapManeger::ImapReadServerReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply,
+                                       CRecvProgress* progress)
 {
     return ReadReply(socket, tag, reply, progress, false);
 }
@@ -180,7 +181,8 @@ bool CImapManeger::ImapReadServerData(CAySocket* socket, QByteArrayView tag, QBy
     return ReadReply(socket, tag, reply, progress, true);
 }
 
-bool CImapManeger::ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress, bool data)
+bool CImapManeger::ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress,
+                             bool data)
 {
     const QStringView what = data ? u"Read Server Data" : u"Read Server Reply";
     if (reply)

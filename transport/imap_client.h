@@ -144,8 +144,8 @@ public:
     std::unique_ptr<CAySocket> ImapCreateSocket(CComInfo* job);
     bool ImapConnect(CComInfo* job, CAySocket* socket, const QString& host, int port);
     bool ImapConnectStartTls(CComInfo* job, CAySocket* socket, const QString& host, int port);
-    bool ImapConnectAndLogin(CComInfo* job, const QString& host, int port, const QString& user,
-                             const QString& password, CRecvProgress* progress);
+    bool ImapConnectAndLogin(CComInfo* job, const QString& host, int port, const QString& user, const QString& password,
+                             CRecvProgress* progress);
     // kind ImapLoginKindCramMd5: ImapAuthCramMd5, else ImapLoginPlain.
     bool ImapLogin(const QString& user, const QString& password, int kind);
     bool ImapLoginPlain(const QString& user, const QString& password);
@@ -195,8 +195,8 @@ public:
 private:
     // Sends bytes as they are (the caller has checked them) after logging logText, and reads the
     // reply to tag (the line's first word when empty) when reply is given.
-    bool SendAndRead(CAySocket* socket, QByteArrayView bytes, const QString& logText, QByteArray* reply,
-                     bool bigData, CRecvProgress* progress, QByteArrayView tag);
+    bool SendAndRead(CAySocket* socket, QByteArrayView bytes, const QString& logText, QByteArray* reply, bool bigData,
+                     CRecvProgress* progress, QByteArrayView tag);
     // A command of the table; endsInLiteral: its arguments end in a literal (ImapSendLiteralCommand).
     bool SendTableCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status, bool bigData,
                           CRecvProgress* progress, bool endsInLiteral);
@@ -204,8 +204,8 @@ private:
     // A command whose arguments end in literals, sent piece by piece: every piece but the last
     // ends in a literal header and is followed by the server's "+ " before the next goes. logged
     // holds the logged form of each piece. reply gets the last reply.
-    bool SendPieces(const QList<QByteArray>& pieces, const QStringList& logged, QByteArrayView tag,
-                    QByteArray* reply, bool bigData, CRecvProgress* progress);
+    bool SendPieces(const QList<QByteArray>& pieces, const QStringList& logged, QByteArrayView tag, QByteArray* reply,
+                    bool bigData, CRecvProgress* progress);
     // A reply in the IMAP4 log, cut to its first and last bytes when it is long.
     void LogReply(QByteArrayView reply);
     // Bytes as the logs show them (the system code page), whole or cut like a long reply.

@@ -34,14 +34,15 @@ bool hasCapability(QByteArrayView reply, QByteArrayView name)
 {
     qsizetype at = 0;
     while (at < reply.size()) {
-        while (at < reply.size() && (reply[at] == ' ' || reply[at] == '\r' || reply[at] == '\n' || reply[at] == '['
-                                     || reply[at] == ']'))
+        while (at < reply.size()
+               && (reply[at] == ' ' || reply[at] == '\r' || reply[at] == '\n' || reply[at] == '[' || reply[at] == ']'))
             ++at;
         qsizetype end = at;
         while (end < reply.size() && reply[end] != ' ' && reply[end] != '\r' && reply[end] != '\n' && reply[end] != '['
                && reply[end] != ']')
             ++end;
-        if (end - at == name.size() && QByteArrayView(reply.data() + at, end - at).compare(name, Qt::CaseInsensitive) == 0)
+        if (end - at == name.size()
+            && QByteArrayView(reply.data() + at, end - at).compare(name, Qt::CaseInsensitive) == 0)
             return true;
         at = end;
     }
@@ -152,8 +153,8 @@ bool CImapManeger::ImapConnect(CComInfo* job, CAySocket* socket, const QString& 
     if (socket == nullptr)
         return false;
     Opening opening(*this, *socket);
-    const std::optional<int> receiveBuffer =
-        EnLargeRcvSocketBuffer != 0 ? std::optional(RcvSocketBufferLen) : std::nullopt;
+    const std::optional<int> receiveBuffer
+        = EnLargeRcvSocketBuffer != 0 ? std::optional(RcvSocketBufferLen) : std::nullopt;
     return OpenConnection(*socket, host, port, receiveBuffer, logs_, &cancelWord_, opening);
 }
 
@@ -308,7 +309,8 @@ bool CImapManeger::ImapLoginPlain(const QString& user, const QString& password)
         logged << SecretLogText.toString() + u"\r\n"_s;
     }
     QByteArray reply;
-    return SendPieces(pieces, logged, tag, &reply, false, nullptr) && ImapStatusIsOk(ImapGetTaggedStatus(reply, tag, true));
+    return SendPieces(pieces, logged, tag, &reply, false, nullptr)
+           && ImapStatusIsOk(ImapGetTaggedStatus(reply, tag, true));
 }
 
 bool CImapManeger::ImapAuthCramMd5(const QString& user, const QString& password)

@@ -98,8 +98,8 @@ void ImapReplyReader::LineEnded(qsizetype end)
         return;
     }
     const char* data = buffer_.constData();
-    const bool continuation = kind_ == Kind::Reply && data[lineStart_] == '+'
-                              && (data[lineStart_ + 1] == ' ' || end - lineStart_ == 3);
+    const bool continuation
+        = kind_ == Kind::Reply && data[lineStart_] == '+' && (data[lineStart_ + 1] == ' ' || end - lineStart_ == 3);
     if (tag_.isEmpty() || LineHasTag(end) || continuation) {
         state_ = State::Complete;
         return;

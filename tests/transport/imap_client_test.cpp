@@ -259,18 +259,32 @@ std::vector<LoginCase> LoginCases()
     const QByteArray japaneseBytes = japanese.toUtf8();
     const QByteArray count = QByteArray::number(japaneseBytes.size());
     return {
-        {"QuotedWithEscapes", u"taro"_s, u"pa ss\"w\\d"_s,
-         {{"A0001 LOGIN \"taro\" \"pa ss\\\"w\\\\d\"\r\n", "A0001 OK\r\n"}}, u"A0001 LOGIN \"taro\" *****"_s},
-        {"PasswordAsLiteral", u"taro"_s, japanese,
+        {"QuotedWithEscapes",
+         u"taro"_s,
+         u"pa ss\"w\\d"_s,
+         {{"A0001 LOGIN \"taro\" \"pa ss\\\"w\\\\d\"\r\n", "A0001 OK\r\n"}},
+         u"A0001 LOGIN \"taro\" *****"_s},
+        {"PasswordAsLiteral",
+         u"taro"_s,
+         japanese,
          {{"A0001 LOGIN \"taro\" {" + count + "}\r\n", "+ ready\r\n"}, {japaneseBytes + "\r\n", "A0001 OK\r\n"}},
          u"A0001 LOGIN \"taro\" {"_s + QString::fromLatin1(count) + u"}"_s},
-        {"UserAsLiteral", u"山田"_s, u"secret"_s,
-         {{"A0001 LOGIN {6}\r\n", "+ ready\r\n"}, {"山田 \"secret\"\r\n", "A0001 OK\r\n"}}, u"山田 *****"_s},
-        {"BothAsLiterals", u"山田"_s, japanese,
-         {{"A0001 LOGIN {6}\r\n", "+ \r\n"}, {"山田 {" + count + "}\r\n", "+ \r\n"}, {japaneseBytes + "\r\n", "A0001 OK\r\n"}},
+        {"UserAsLiteral",
+         u"山田"_s,
+         u"secret"_s,
+         {{"A0001 LOGIN {6}\r\n", "+ ready\r\n"}, {"山田 \"secret\"\r\n", "A0001 OK\r\n"}},
+         u"山田 *****"_s},
+        {"BothAsLiterals",
+         u"山田"_s,
+         japanese,
+         {{"A0001 LOGIN {6}\r\n", "+ \r\n"},
+          {"山田 {" + count + "}\r\n", "+ \r\n"},
+          {japaneseBytes + "\r\n", "A0001 OK\r\n"}},
          u"山田 {"_s + QString::fromLatin1(count) + u"}"_s},
         // A line end in the password cannot start a command of its own: it goes inside a literal.
-        {"LineEndInPassword", u"taro"_s, u"ab\r\nA0002 LOGOUT"_s,
+        {"LineEndInPassword",
+         u"taro"_s,
+         u"ab\r\nA0002 LOGOUT"_s,
          {{"A0001 LOGIN \"taro\" {16}\r\n", "+ \r\n"}, {"ab\r\nA0002 LOGOUT\r\n", "A0001 OK\r\n"}},
          u"A0001 LOGIN \"taro\" {16}"_s},
     };
@@ -298,7 +312,8 @@ TEST_P(ImapLogin, SendsTheExactBytesAndLogsNoPassword)
     const Outcome& outcome = server.Result();
     EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
     EXPECT_TRUE(commandLog.contains(c.loggedLine)) << commandLog.toStdString();
-    for (const QString& log : {commandLog, socketLog, SharedLogText(ProtocolLog::Imap4), SharedLogText(ProtocolLog::Socket)}) {
+    for (const QString& log :
+         {commandLog, socketLog, SharedLogText(ProtocolLog::Imap4), SharedLogText(ProtocolLog::Socket)}) {
         EXPECT_FALSE(log.contains(c.password)) << log.toStdString();
         EXPECT_TRUE(log.contains(u"*****"_s)) << log.toStdString();
     }
@@ -537,7 +552,8 @@ TEST_F(ImapClientTest, ACutReplyIsAFailureNeverAShorterReply)
         EXPECT_FALSE(client.ImapFetch("1 BODY[]", got, c.bigData));
         EXPECT_TRUE(got.isEmpty());
         EXPECT_TRUE(client.Broken());
-        EXPECT_TRUE(client.SessionErrorLog().contains(QString::fromUtf16(c.logged))) << client.SessionErrorLog().toStdString();
+        EXPECT_TRUE(client.SessionErrorLog().contains(QString::fromUtf16(c.logged)))
+            << client.SessionErrorLog().toStdString();
         // Nothing more goes over a connection that is out of step: not even LOGOUT.
         EXPECT_FALSE(client.ImapNoop());
         client.ImapDisconnect(true, false);
@@ -593,8 +609,8 @@ TEST_F(ImapClientTest, LiteralCommandWaitsForTheContinuationAndCountsBytes)
         ASSERT_TRUE(LogOn(client, server.Port()));
         QByteArray reply;
         QByteArray status;
-        EXPECT_TRUE(client.ImapSendLiteralCommand(ImapCmdAppend, reply, "\"INBOX\" (\\Seen) " + ImapMakeLiteral(message),
-                                                  &status));
+        EXPECT_TRUE(client.ImapSendLiteralCommand(ImapCmdAppend, reply,
+                                                  "\"INBOX\" (\\Seen) " + ImapMakeLiteral(message), &status));
         EXPECT_EQ(status, "OK [APPENDUID 1 9] APPEND completed");
         EXPECT_FALSE(client.ImapSendLiteralCommand(ImapCmdAppend, reply, "\"Nowhere\" " + ImapMakeLiteral(message)));
     }
@@ -646,8 +662,9 @@ TEST_F(ImapClientTest, ALineEndOrNulInsideACommandIsNeverSent)
     {
         CImapManeger client;
         ASSERT_TRUE(LogOn(client, server.Port()));
-        for (const QByteArray& line : {QByteArray("A0002 NOOP\r\nA0002 LOGOUT\r\n"), QByteArray("A0002 SELECT a\rb\r\n"),
-                                       QByteArray("A0002 SELECT a\0b\r\n", 18), QByteArray("A0002 NOOP\n")}) {
+        for (const QByteArray& line :
+             {QByteArray("A0002 NOOP\r\nA0002 LOGOUT\r\n"), QByteArray("A0002 SELECT a\rb\r\n"),
+              QByteArray("A0002 SELECT a\0b\r\n", 18), QByteArray("A0002 NOOP\n")}) {
             QByteArray reply;
             EXPECT_FALSE(client.ImapSendRaw(client.Socket(), line, &reply, QString(), false, nullptr));
         }

@@ -36,7 +36,8 @@ qsizetype FeedInPieces(ImapReplyReader& reader, const QByteArray& bytes, const s
     return taken;
 }
 
-const QByteArray kLiteralData = "A0001 OK this line is data\r\n* 2 FETCH looks untagged\r\n+ and a continuation\r\n{3}\r\n";
+const QByteArray kLiteralData
+    = "A0001 OK this line is data\r\n* 2 FETCH looks untagged\r\n+ and a continuation\r\n{3}\r\n";
 
 const Case kCases[] = {
     {"GreetingIsOneLine", "", Kind::Reply, "* OK ready\r\nA0000 OK next\r\n", 12},
@@ -51,8 +52,7 @@ const Case kCases[] = {
     {"LiteralDataThatLooksLikeLines", "A0001", Kind::Data,
      "* 1 FETCH (BODY[] {" + QByteArray::number(kLiteralData.size()) + "}\r\n" + kLiteralData + ")\r\nA0001 OK\r\n",
      qsizetype(19 + QByteArray::number(kLiteralData.size()).size() + 3 + kLiteralData.size() + 3 + 10)},
-    {"LiteralInReplyToo", "A0001", Kind::Reply,
-     "* LIST () \"/\" {12}\r\nA0001 OK x\r\n\r\nA0001 OK\r\n", 44},
+    {"LiteralInReplyToo", "A0001", Kind::Reply, "* LIST () \"/\" {12}\r\nA0001 OK x\r\n\r\nA0001 OK\r\n", 44},
     {"EmptyLiteral", "A0001", Kind::Reply, "* 1 FETCH (BODY[] {0}\r\n)\r\nA0001 OK\r\n", 36},
     {"BlanksInsideBraces", "A0001", Kind::Reply, "* 1 FETCH (X { 3 }\r\nA00)\r\nA0001 OK\r\n", 36},
     {"TwoLiteralsInOneResponse", "A0001", Kind::Data, "* 1 FETCH (A {2}\r\nxx B {4}\r\nA0\r\n)\r\nA0001 NO\r\n", 45},
@@ -81,7 +81,8 @@ TEST_P(ImapReplyEnd, SameAtEverySplit)
         ImapReplyReader reader;
         reader.Start(c.tag, c.kind, kStep, kMaxLiteral);
         const qsizetype taken = FeedInPieces(reader, c.bytes, cuts);
-        const std::string where = cuts.size() == 1 ? "cut at " + std::to_string(cuts[0]) : std::to_string(cuts.size()) + " cuts";
+        const std::string where
+            = cuts.size() == 1 ? "cut at " + std::to_string(cuts[0]) : std::to_string(cuts.size()) + " cuts";
         if (expected < 0) {
             EXPECT_EQ(reader.Current(), State::NeedMore) << where;
             EXPECT_EQ(taken, c.bytes.size());
