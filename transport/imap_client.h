@@ -77,6 +77,13 @@ constexpr qsizetype kImapLogLimit = 102400;
 constexpr qsizetype kImapLogCutFrom = 25600;
 constexpr qsizetype kImapLargeLogLimit = 1048576;
 constexpr qsizetype kImapLargeLogCutFrom = 262144;
+// Without EnLargeImap4Log a logged line is cut to this many characters.
+constexpr qsizetype kImapLoggedLineChars = 1024;
+// A reply up to this many bytes is logged whole (the large one with EnLargeImap4Log); a longer
+// one as its head, the omission mark and its last kImapLoggedTailBytes.
+constexpr qsizetype kImapLoggedReplyBytes = 1000;
+constexpr qsizetype kImapLargeLoggedReplyBytes = 20480;
+constexpr qsizetype kImapLoggedTailBytes = 200;
 
 // What a session asks of the main frame; installed by the shell, harmless defaults without it.
 class ImapFrameServices {

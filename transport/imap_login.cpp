@@ -368,6 +368,8 @@ bool CImapManeger::ImapKeepAlive()
 {
     if (!loggedOn_)
         return true;
+    // The timer's keep-alive belongs to no job: the last log-on's may be gone by now.
+    job_ = nullptr;
     ResumeSession();
     const bool ok = ImapNoop();
     ImapDisconnect(!ok, false);

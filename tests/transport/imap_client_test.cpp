@@ -786,8 +786,8 @@ TEST_F(ImapClientTest, TheImapLogLinesUpContinuationLinesAndKeepsItsBounds)
     // A line over 1024 characters is cut, unless the large log is on.
     const QString longLine(3000, u'q');
     client.ImapLog(longLine, true);
-    EXPECT_TRUE(client.SessionCommandLog().endsWith(QString(1024, u'q') + u"\r\n"_s));
-    EXPECT_FALSE(client.SessionCommandLog().contains(QString(1025, u'q')));
+    EXPECT_TRUE(client.SessionCommandLog().endsWith(QString(kImapLoggedLineChars, u'q') + u"\r\n"_s));
+    EXPECT_FALSE(client.SessionCommandLog().contains(QString(kImapLoggedLineChars + 1, u'q')));
 
     const struct {
         int large;
