@@ -395,6 +395,7 @@ TEST(ImapListLine, RawNamesAndAttributes)
         {"AttributesIgnoreCase", "* list (\\NOSELECT \\noinferiors) \"/\" x",
          ImapListNoSelect | ImapListNoInferiors, u"x"_s},
         {"LiteralInTheLine", "* LIST () \"/\" {7}\r\nab\r\ncd!\r\n", 0, u"ab\r\ncd!"_s},
+        {"LiteralCutShort", "* LIST () \"/\" {9}\r\nab\r\ncd", 0, QString()},
         {"LiteralJoinedIn", "* LIST () \"/\" ab\r\ncd", 0, u"ab\r\ncd"_s},
         {"EightBitBytesRaw", "* LIST () \"/\" \"\xe5\x8f\x97\"", 0, u"\u00e5\u008f\u0097"_s},
         {"EmptyName", "* LIST (\\Noselect) \"/\" \"\"", ImapListNoSelect, QString()},
