@@ -442,6 +442,40 @@ TEST_F(ImapClientTest, StartTlsAsksForCapabilitiesAgainAfterTheHandshake)
     EXPECT_TRUE(server.Result().finished) << server.Result().failure.toStdString();
 }
 
+TEST_F(ImapClientTest, ASessionRunsOnAWorkerThread)
+{
+    const ScopedSetting<std::atomic<int>> threads(WorkerThreadSwitch, 1);
+    job_.options.receiveSecurity = SecurityStartTls;
+    Script script;
+    WithTls(script);
+    script.S("* OK ready\r\n")
+        .C("A0000 CAPABILITY\r\n")
+        .S("* CAPABILITY IMAP4rev1 STARTTLS\r\nA0000 OK\r\n")
+        .C("A0001 STARTTLS\r\n")
+        .S("A0001 OK Begin TLS negotiation now\r\n")
+        .Tls()
+        .C("A0002 CAPABILITY\r\n")
+        .S("* CAPABILITY IMAP4rev1\r\nA0002 OK\r\n")
+        .C("A0003 LOGIN \"taro\" \"secret\"\r\n")
+        .S("A0003 OK\r\n")
+        .C("A0004 NOOP\r\n")
+        .S("A0004 OK\r\n")
+        .C("A0005 LOGOUT\r\n")
+        .S("A0005 OK\r\n");
+    FakeImapServer server(script);
+    bool loggedOn = false;
+    bool noop = false;
+    sockettest::RunClient(true, [&] {
+        CImapManeger client;
+        loggedOn = LogOn(client, server.Port());
+        noop = client.ImapNoop();
+        client.ImapDisconnect(true, false);
+    });
+    EXPECT_TRUE(loggedOn);
+    EXPECT_TRUE(noop);
+    EXPECT_TRUE(server.Result().finished) << server.Result().failure.toStdString();
+}
+
 TEST_F(ImapClientTest, StartTlsFailuresNeverFallBackToPlain)
 {
     const struct {
