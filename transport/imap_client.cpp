@@ -203,6 +203,7 @@ bool CImapManeger::ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* 
     qsizetype renewAt = kReceiveBufferBytes;
     bool first = true;
     bool totalShown = false;
+    qint64 lastShownMs = -1;
     int error = 0;
     while (reader.Current() == ImapReplyReader::State::NeedMore) {
         char* buffer = receiveBuffer_.data();
@@ -229,8 +230,8 @@ bool CImapManeger::ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* 
             progress->SetItemSize(reader.FirstLiteralSize());
         }
         const qint64 now = platform::MonotonicMilliseconds();
-        if (now - lastProgressMs_ >= kProgressPeriodMs) {
-            lastProgressMs_ = now;
+        if (lastShownMs < 0 || now - lastShownMs >= kProgressPeriodMs) {
+            lastShownMs = now;
             const qint64 bytes = held;
             progress->ShowReceiving(readProgressBase + bytes, data ? &bytes : nullptr);
         }

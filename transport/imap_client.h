@@ -241,7 +241,6 @@ private:
     QByteArray pending_;
     bool broken_ = false;
     bool busy_ = false;
-    qint64 lastProgressMs_ = 0;
     int tagCounter_ = 0;
     char tagPrefix_ = 'A';
     QByteArray capability_;

@@ -26,6 +26,7 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -559,6 +560,38 @@ TEST_F(ImapClientTest, LiteralDataComesBackByteForByte)
     EXPECT_TRUE(commandLog.contains(StringTableText(LogOmittedStringId)));
     EXPECT_TRUE(commandLog.contains(u"A0003 OK FETCH done"_s));
     EXPECT_FALSE(commandLog.contains(QString(1500, u'z')));
+}
+
+TEST_F(ImapClientTest, MessageDataReportsItsProgressFromTheBase)
+{
+    const ScopedSetting box(DisplayReceivingBox, 0);
+    const QByteArray message(50000, 'm');
+    Script script;
+    script.LogOn()
+        .C("A0002 FETCH 1 BODY[]\r\n")
+        .S("* 1 FETCH (BODY[] {50000}\r\n" + message + ")\r\nA0002 OK\r\n")
+        .C("A0003 LOGOUT\r\n")
+        .S("A0003 OK\r\n");
+    FakeImapServer server(script);
+    {
+        CImapManeger client;
+        ASSERT_TRUE(LogOn(client, server.Port()));
+        CRecvProgress progress(kAccount);
+        client.readProgressBase = 1024 * 1024;
+        QByteArray reply;
+        ASSERT_TRUE(client.ImapFetch("1 BODY[]", reply, true, &progress));
+    }
+    EXPECT_TRUE(server.Result().finished) << server.Result().failure.toStdString();
+    // The first read's text: the session position counts from the base; the message's size is
+    // the literal's.
+    const QRegularExpression shown(u"\\.\\.\\. (\\d+\\.\\d)KB ,  [\\d.]+/48\\.8KB"_s);
+    const QStringList statuses = Statuses();
+    const auto first = std::find_if(statuses.begin(), statuses.end(),
+                                    [&](const QString& text) { return shown.match(text).hasMatch(); });
+    ASSERT_NE(first, statuses.end()) << statuses.join(u'|').toStdString();
+    const double position = shown.match(*first).captured(1).toDouble();
+    EXPECT_GE(position, 1024.0);
+    EXPECT_LE(position, 1024.0 + 50.0);
 }
 
 TEST_F(ImapClientTest, ACutReplyIsAFailureNeverAShorterReply)
