@@ -24,6 +24,7 @@
 #include "shell/new_mail_popup_window.h"
 #include "shell/remote_folder_warning_dialog.h"
 #include "shell/reserved_send_services.h"
+#include "shell/transfer_frame_services.h"
 #include "transport/account_table.h"
 #include "transport/admin_account_table.h"
 #include "transport/com_info.h"
@@ -245,6 +246,7 @@ void InstallProcessOwners()
     InstallAdminAccountTable();
     InstallLogOnDialogPrompt();
     InstallCommunicationErrorDialogs();
+    InstallTransferFrameServices();
     InstallDialupWindows();
     InstallNewMailWindows();
     InstallRemoteFolderWarningDialog();
