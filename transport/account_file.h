@@ -24,7 +24,16 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <QStringView>
+
 #include <array>
+
+// The standard folders' names where an account's settings name none, in the order of
+// AccountOptions::folderNames.
+inline constexpr std::array<QStringView, 7> kBuiltInFolderNames
+    = {u"受信", u"送信", u"待ち", u"草稿", u"ごみ箱", u"インポート", u"リモート"};
+constexpr int kImportFolderNameIndex = 5;
+constexpr int kRemoteFolderNameIndex = 6;
 
 class CComInfo;
 
@@ -61,7 +70,7 @@ struct AccountOptions {
     qint32 reservedSound = 0;
     // 8
     QString extraHeaderTemplate;
-    // 9: inbox, sent, waiting, drafts, trash, import, remote (empty: the built-in name)
+    // 9: inbox, sent, waiting, drafts, trash, import, remote (empty: kBuiltInFolderNames)
     std::array<QString, 7> folderNames;
     // 10
     qint32 openFolderKind = 0;

@@ -41,11 +41,6 @@ constexpr std::array<EscapeCode, 10> kEscapeCodes = {{
 // Delimiter texts that match no character: every code is applied.
 constexpr QStringView kNoDelimiter = u"////////";
 
-// The built-in names of the import and remote folders (the account options' names 5 and 6).
-constexpr int kImportNameIndex = 5;
-constexpr int kRemoteNameIndex = 6;
-constexpr QStringView kImportFolderTitle = u"インポート";
-constexpr QStringView kRemoteFolderTitle = u"リモート";
 
 // The codes as texts, for QString's replace and concatenation.
 const QString kBackslashCode = kBackslashEscape.toString();
@@ -87,10 +82,10 @@ QStringList SpecialFolderPaths()
             paths.append(path->mid(set.account.size()));
     }
     const auto& names = DefaultAccountOptions.folderNames;
-    const QString& importName = names[kImportNameIndex];
-    const QString& remoteName = names[kRemoteNameIndex];
-    paths.append((importName.isEmpty() ? kImportFolderTitle.toString() : importName) + kStatusExtension);
-    paths.append((remoteName.isEmpty() ? kRemoteFolderTitle.toString() : remoteName) + kStatusExtension);
+    for (const int index : {kImportFolderNameIndex, kRemoteFolderNameIndex}) {
+        const QString& name = names[size_t(index)];
+        paths.append((name.isEmpty() ? kBuiltInFolderNames[size_t(index)].toString() : name) + kStatusExtension);
+    }
     paths.append(GetReserveBoxPath());
     return paths;
 }

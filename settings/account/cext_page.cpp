@@ -56,9 +56,7 @@ constexpr int kFlagMarkId = 1469, kFetchBodiesId = 1373, kNoAutoReceiveId = 1376
 
 const char16_t* const kNameLabels[kStandardFolderNameCount]
     = {u"受信(&R):", u"送信(&E):", u"待ち(&W):", u"草稿(&F):", u"ごみ箱(&C):", u"インポート(&I):", u"リモート(&Y):"};
-// What the tree shows for a standard folder without a name of its own.
-const char16_t* const kBuiltInNames[kStandardFolderNameCount]
-    = {u"受信", u"送信", u"待ち", u"草稿", u"ごみ箱", u"インポート", u"リモート"};
+static_assert(kBuiltInFolderNames.size() == kStandardFolderNameCount);
 const char16_t* const kCharsetFontNames[kCharsetFontCount]
     = {u"iso-2022-jp", u"us-ascii", u"Latin1(iso-8859-1)", u"Latin2(iso-8859-2)"};
 const char16_t* const kImapKeepTexts[3] = {u"\"草稿\"を設置(&P)", u"\"待ち\"を設置(&K)", u"\"送信\"を設置(&J)"};
@@ -95,7 +93,7 @@ bool IsAcceptedServerFolderName(const QString& name)
 // is a label only and may be anything.
 bool IsLocalTrashName(const QString& name)
 {
-    const QString file = CurrentFolderSet.trash.isEmpty() ? QString::fromUtf16(kBuiltInNames[kTrashName])
+    const QString file = CurrentFolderSet.trash.isEmpty() ? kBuiltInFolderNames[kTrashName].toString()
                                                           : QFileInfo(CurrentFolderSet.trash).completeBaseName();
     return name.compare(file, Qt::CaseInsensitive) == 0;
 }
@@ -170,7 +168,7 @@ CCextPage::CCextPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"その�
     for (int i = 0; i < kStandardFolderNameCount; ++i) {
         nameLabels_[size_t(i)] = new QLabel(QString::fromUtf16(kNameLabels[i]), folders);
         names_[size_t(i)] = named(new QLineEdit(folders), kFirstNameId + i);
-        names_[size_t(i)]->setPlaceholderText(QString::fromUtf16(kBuiltInNames[i]));
+        names_[size_t(i)]->setPlaceholderText(kBuiltInFolderNames[size_t(i)].toString());
         nameLabels_[size_t(i)]->setBuddy(names_[size_t(i)]);
         // Two columns: the five standard folders, then import and remote.
         const int row = i < kImportName ? i : i - kImportName;

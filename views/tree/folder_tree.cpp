@@ -295,12 +295,12 @@ QString ActiveAccountFolderFile(int nameIndex, const QString& builtIn)
 
 QString CFolderTree::MakeImportFolderPath()
 {
-    return ActiveAccountFolderFile(5, u"インポート"_s);
+    return ActiveAccountFolderFile(kImportFolderNameIndex, kBuiltInFolderNames[kImportFolderNameIndex].toString());
 }
 
 QString CFolderTree::MakeRemoteFolderPath()
 {
-    return ActiveAccountFolderFile(6, u"リモート"_s);
+    return ActiveAccountFolderFile(kRemoteFolderNameIndex, kBuiltInFolderNames[kRemoteFolderNameIndex].toString());
 }
 
 namespace {
