@@ -24,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include "support/shown_transfer_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,22 +41,6 @@ using imaptest::Script;
 
 constexpr int kAccount = 7;
 const QString kHost = u"127.0.0.1"_s;
-
-std::mutex shownMutex;
-QStringList statusLines;
-QList<ComErrorReport> errorReports;
-
-void recordStatus(const QString& text, int, int)
-{
-    std::lock_guard lock(shownMutex);
-    statusLines.append(text);
-}
-
-void recordErrorReport(const ComErrorReport& report)
-{
-    std::lock_guard lock(shownMutex);
-    errorReports.append(report);
-}
 
 class FakeFrame : public ImapFrameServices {
 public:
@@ -82,8 +68,6 @@ protected:
           savedFlags_(TheAccountManager().AccountFlags(kAccount))
     {
         TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
-        previousSink_ = SetStatusMessageSink(recordStatus);
-        SetComErrorDialog(recordErrorReport);
         SetImapFrameServices(&frame_);
         previousHook_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
             if (request.kind == platform::ModalRequest::Kind::Dialog)
@@ -91,11 +75,7 @@ protected:
             boxes_.append(request.text);
             return platform::DefaultAnswer(request.flags);
         });
-        {
-            std::lock_guard lock(shownMutex);
-            statusLines.clear();
-            errorReports.clear();
-        }
+        shown_.Clear();
         {
             CCriticSec guard(ImapLogLock);
             ImapLogText.clear();
@@ -115,8 +95,6 @@ protected:
         EXPECT_EQ(BusyDelta(), 0);
         platform::SetModalHook(previousHook_);
         SetImapFrameServices(nullptr);
-        SetComErrorDialog(nullptr);
-        SetStatusMessageSink(previousSink_);
         TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
         TheAccountManager().SetAccountFlag(kAccount, true, savedFlags_);
     }
@@ -135,15 +113,13 @@ protected:
         script.key = tlstest::serverKey();
     }
 
-    static QList<ComErrorReport> Reports()
+    QList<ComErrorReport> Reports() const
     {
-        std::lock_guard lock(shownMutex);
-        return errorReports;
+        return shown_.Reports();
     }
-    static QStringList Statuses()
+    QStringList Statuses() const
     {
-        std::lock_guard lock(shownMutex);
-        return statusLines;
+        return shown_.Statuses();
     }
     int BusyDelta() const { return BusyCounter.load() - busyBefore_; }
 
@@ -152,7 +128,7 @@ protected:
     const ScopedSetting<std::atomic<int>> tour_, timeout_;
     const ScopedSetting<int> maxMail_, grow_;
     const quint32 savedFlags_;
-    StatusMessageSink previousSink_ = nullptr;
+    ShownTransferTexts shown_;
     platform::ModalHook previousHook_;
     QStringList boxes_;
     FakeFrame frame_;
@@ -497,10 +473,7 @@ TEST_F(ImapClientTest, StartTlsFailuresNeverFallBackToPlain)
         if (!c.startTlsAnswer.isEmpty())
             script.C("A0001 STARTTLS\r\n").S(c.startTlsAnswer);
         script.ExpectClose();
-        {
-            std::lock_guard lock(shownMutex);
-            errorReports.clear();
-        }
+        shown_.Clear();
         connected_ = 0;
         FakeImapServer server(script);
         {
@@ -905,11 +878,7 @@ TEST_F(ImapClientTest, ErrorsGoToTheDialogTheStatusBarOrNowhere)
         SCOPED_TRACE(c.name);
         const ScopedSetting<std::atomic<int>> tour(TourReceiveFlag, c.tour);
         const ScopedSetting noBox(DoNotOpenErrorBoxForTR, c.noBox);
-        {
-            std::lock_guard lock(shownMutex);
-            errorReports.clear();
-            statusLines.clear();
-        }
+        shown_.Clear();
         CImapManeger client;
         client.ImapLog(u"A0001 NOOP"_s, true);
         client.ImapShowError(ReceiveErrorStringId, QString(), c.aborted, c.hungUp);

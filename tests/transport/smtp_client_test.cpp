@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "support/shown_transfer_texts.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -44,25 +46,8 @@ constexpr int kAccount = 6;
 const QString kHost = u"127.0.0.1"_s;
 const QString kSender = u"Taro <taro@example.jp>"_s;
 
-// What the code under test showed: status lines and communication error reports.
-std::mutex shownMutex;
-QStringList statusLines;
-QList<ComErrorReport> errorReports;
-
-void recordStatus(const QString& text, int, int)
-{
-    std::lock_guard lock(shownMutex);
-    statusLines.append(text);
-}
-
-void recordErrorReport(const ComErrorReport& report)
-{
-    std::lock_guard lock(shownMutex);
-    errorReports.append(report);
-}
-
 // Answers message boxes with their default button (recording their texts) and runs the dialogs'
-// own code, so that the communication error dialog's report reaches recordErrorReport.
+// own code, so that the communication error dialog's report reaches the recorder (ShownTransferTexts).
 class ModalAnswers {
 public:
     ModalAnswers()
@@ -115,14 +100,8 @@ protected:
         CollectLog = 1;
         SmtpReplyTimeoutMs = 10000;
         TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
-        previousSink_ = SetStatusMessageSink(recordStatus);
-        SetComErrorDialog(recordErrorReport);
         SetSmtpFrameServices(&frame_);
-        {
-            std::lock_guard lock(shownMutex);
-            statusLines.clear();
-            errorReports.clear();
-        }
+        shown_.Clear();
         job_.accountIndex = kAccount;
         job_.options.smtpAuthUserId = u"taro"_s;
         job_.options.smtpAuthPassword = u"secret"_s;
@@ -132,8 +111,6 @@ protected:
     ~SmtpClientTest() override
     {
         SetSmtpFrameServices(nullptr);
-        SetComErrorDialog(nullptr);
-        SetStatusMessageSink(previousSink_);
         TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
         TheAccountManager().SetAccountFlag(kAccount, true, savedFlags_);
     }
@@ -146,13 +123,11 @@ protected:
 
     QList<ComErrorReport> reports() const
     {
-        std::lock_guard lock(shownMutex);
-        return errorReports;
+        return shown_.Reports();
     }
     QStringList statuses() const
     {
-        std::lock_guard lock(shownMutex);
-        return statusLines;
+        return shown_.Statuses();
     }
 
     ModalAnswers modals_;
@@ -172,7 +147,9 @@ private:
     const ScopedSetting<int> openedAccount_{SendFromOpenedAccount}, selectedAccount_{SelectedAccountIndex},
         currentAccount_{CurrentAccountIndex};
     quint32 savedFlags_;
-    StatusMessageSink previousSink_ = nullptr;
+
+protected:
+    ShownTransferTexts shown_;
 };
 
 // A server that takes every command: 250, 354 for DATA (the message is kept), 221 for QUIT.
@@ -572,10 +549,7 @@ TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
     // AUTH LOGIN would send the password in the clear; with both flags set LOGIN is the mechanism.
     for (quint32 flags : {quint32(kFlagSmtpAuthLogin), quint32(kFlagSmtpAuthLogin | kFlagSmtpAuthCramMd5)}) {
         SCOPED_TRACE(flags);
-        {
-            std::lock_guard lock(shownMutex);
-            errorReports.clear();
-        }
+        shown_.Clear();
         TheAccountManager().SetAccountFlag(kAccount, true, flags);
         // Nothing listens: the refusal comes before any connection.
         EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, 1, nullptr), 0);
@@ -722,11 +696,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
 {
     for (bool hangUp : {false, true}) {
-        {
-            std::lock_guard lock(shownMutex);
-            statusLines.clear();
-            errorReports.clear();
-        }
+        shown_.Clear();
         frame_.hangUp = hangUp;
         CommunicatingFlag = 1;
         ScriptedServer server([](QSslSocket& s) {
