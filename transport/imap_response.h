@@ -41,6 +41,12 @@ struct ImapListEntry {
     int attributes = 0;
 };
 
+// The end of the response that starts at offset (after the CR LF of its last line, the data of
+// each of its literals stepped over by its length), or -1 when the bytes end before it does (or
+// offset is not inside them). waitingLiteral, when given, gets the length of the literal whose
+// data the bytes cut short, else -1, so that a reader can refuse or make room before it reads.
+qsizetype ImapResponseEnd(QByteArrayView bytes, qsizetype offset, qint64* waitingLiteral = nullptr);
+
 bool ImapStatusIsOk(QByteArrayView status);
 bool ImapTextHasLineStartingWith(QByteArrayView text, QByteArrayView key);
 // The text after tag + " " on the tagged line, leading blanks removed; empty without one. With
