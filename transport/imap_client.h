@@ -23,7 +23,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -87,6 +89,8 @@ public:
 };
 // Returns the previous one; null restores the defaults.
 ImapFrameServices* SetImapFrameServices(ImapFrameServices* services);
+// The installed services, or the defaults.
+ImapFrameServices& ImapFrame();
 
 class CImapManeger {
 public:
@@ -170,7 +174,7 @@ public:
     const QString& MailDirectory() const { return mailDirectory_; }
     CComInfo* Job() const { return job_; }
     CAySocket* Socket() const { return socket_.get(); }
-    const QString& SessionCommandLog() const { return logs_.ProtocolText(); }
+    const QString& SessionCommandLog() const { return commandLog_; }
     const QString& SessionErrorLog() const { return logs_.SocketText(); }
     // The bytes already counted by the current download (added to what a reader reports).
     qint64 readProgressBase = 0;
@@ -181,9 +185,48 @@ public:
     // The cancel word handed to every socket wait (never set by the client itself).
     int* CancelWord() { return &cancelWord_; }
 
+    // The connection can no longer be trusted to be in step with the server (a reply was cut
+    // off, refused or not sent whole): nothing more is sent on it, not even LOGOUT.
+    bool Broken() const { return broken_; }
+
+    // The bytes of the receive buffer: the most one socket read takes.
+    static constexpr int kReceiveBufferBytes = 16384;
+
 private:
+    // Sends bytes as they are (the caller has checked them) after logging logText, and reads the
+    // reply to tag (the line's first word when empty) when reply is given.
+    bool SendAndRead(CAySocket* socket, QByteArrayView bytes, const QString& logText, QByteArray* reply,
+                     bool bigData, CRecvProgress* progress, QByteArrayView tag);
+    bool ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress, bool data);
+    // A command whose arguments end in literals, sent piece by piece: every piece but the last
+    // ends in a literal header and is followed by the server's "+ " before the next goes. logged
+    // holds the logged form of each piece. reply gets the last reply.
+    bool SendPieces(const QList<QByteArray>& pieces, const QStringList& logged, QByteArrayView tag,
+                    QByteArray* reply, bool bigData, CRecvProgress* progress);
+    // A reply in the IMAP4 log, cut to its first and last bytes when it is long.
+    void LogReply(QByteArrayView reply);
+    // Bytes as the logs show them (the system code page), whole or cut like a long reply.
+    static QString LogTextOfBytes(QByteArrayView bytes);
+    static QString CutLogTextOfBytes(QByteArrayView bytes);
+    void ShowStatus(CRecvProgress* progress, const QString& text);
+    // An error text of the socket's TLS steps: the status bar during an unattended receive, else
+    // a message box.
+    void ReportText(const QString& text);
+    // The IMAP4 side of the connection's opening (greeting, STARTTLS).
+    struct Opening;
+    // The reuse of a logged-on session: logs emptied, busy state entered.
+    void ResumeSession();
+    void DropConnection();
+
     std::unique_ptr<CAySocket> socket_;
+    // The session copy of the socket log (and the shared socket log); the IMAP4 log's own copy is
+    // commandLog_, as its shared log has bounds and a line layout of its own.
     SessionLogs logs_{ProtocolLog::Imap4};
+    QString commandLog_;
+    // Bytes received after the end of the last reply: the start of whatever comes next.
+    QByteArray pending_;
+    bool broken_ = false;
+    qint64 lastProgressMs_ = 0;
     int tagCounter_ = 0;
     char tagPrefix_ = 'A';
     QByteArray capability_;

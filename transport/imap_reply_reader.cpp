@@ -1,0 +1,161 @@
+#include "transport/imap_reply_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+void ImapReplyReader::Start(QByteArrayView tag, Kind kind, qsizetype growStep, qint64 maxLiteral)
+{
+    tag_ = tag.toByteArray();
+    kind_ = kind;
+    growStep_ = std::max<qsizetype>(growStep, 1);
+    maxLiteral_ = maxLiteral;
+    state_ = State::NeedMore;
+    buffer_.clear();
+    buffer_.reserve(kInitialBytes);
+    capacity_ = kInitialBytes;
+    enlargements_ = 0;
+    scanned_ = lineStart_ = pieceStart_ = 0;
+    literalLeft_ = 0;
+    lineHasLiteral_ = false;
+    firstLiteralSize_ = -1;
+    firstLiteralStart_ = -1;
+    literalResponses_ = 0;
+    literalRefused_ = false;
+}
+
+qsizetype ImapReplyReader::Feed(QByteArrayView bytes)
+{
+    if (state_ != State::NeedMore || bytes.isEmpty())
+        return 0;
+    const qsizetype before = buffer_.size();
+    buffer_.append(bytes);
+    const qsizetype end = buffer_.size();
+    while (scanned_ < end && state_ == State::NeedMore) {
+        if (literalLeft_ > 0) {
+            // Literal data is stepped over by its length, whatever it holds.
+            const qsizetype skip = qsizetype(std::min<qint64>(literalLeft_, end - scanned_));
+            scanned_ += skip;
+            literalLeft_ -= skip;
+            if (literalLeft_ == 0)
+                pieceStart_ = scanned_;
+            continue;
+        }
+        const void* lineFeed = std::memchr(buffer_.constData() + scanned_, '\n', size_t(end - scanned_));
+        if (lineFeed == nullptr) {
+            scanned_ = end;
+            break;
+        }
+        scanned_ = static_cast<const char*>(lineFeed) - buffer_.constData() + 1;
+        LineEnded(scanned_);
+    }
+    if (state_ == State::Complete) {
+        // What follows the reply's last line is the server's next business, not this reply's.
+        buffer_.truncate(scanned_);
+        return scanned_ - before;
+    }
+    if (state_ == State::NeedMore && !Fits(buffer_.size()))
+        state_ = State::TooLarge;
+    return bytes.size();
+}
+
+void ImapReplyReader::LineEnded(qsizetype end)
+{
+    const qint64 literal = LiteralHeader(end);
+    if (literal == -2 || literal > maxLiteral_) {
+        state_ = State::TooLarge;
+        literalRefused_ = true;
+        return;
+    }
+    if (literal >= 0) {
+        if (firstLiteralSize_ < 0) {
+            firstLiteralSize_ = literal;
+            firstLiteralStart_ = end;
+            if (kind_ == Kind::Data && literal > capacity_ - kDataSpare) {
+                capacity_ = qsizetype(literal) + kDataSlack;
+                buffer_.reserve(capacity_);
+            }
+        }
+        lineHasLiteral_ = true;
+        literalLeft_ = literal;
+        pieceStart_ = end;
+        return;
+    }
+    const char* data = buffer_.constData();
+    const bool crLf = end - lineStart_ >= 2 && data[end - 2] == '\r';
+    if (crLf) {
+        const bool continuation = kind_ == Kind::Reply && data[lineStart_] == '+'
+                                  && (data[lineStart_ + 1] == ' ' || end - lineStart_ == 3);
+        if (tag_.isEmpty() || LineHasTag(end) || continuation) {
+            state_ = State::Complete;
+            return;
+        }
+    }
+    if (lineHasLiteral_ && data[lineStart_] == '*')
+        ++literalResponses_;
+    lineStart_ = pieceStart_ = end;
+    lineHasLiteral_ = false;
+}
+
+bool ImapReplyReader::LineHasTag(qsizetype lineEnd) const
+{
+    const qsizetype length = tag_.size();
+    if (lineEnd - lineStart_ <= length || buffer_[lineStart_ + length] != ' ')
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (lower(buffer_[lineStart_ + i]) != lower(tag_[i]))
+            return false;
+    }
+    return true;
+}
+
+// "{n}" CR LF at the end of the piece, blanks around n allowed. -1: no literal header; -2: a
+// header whose number is longer than any literal may be.
+qint64 ImapReplyReader::LiteralHeader(qsizetype end) const
+{
+    const char* data = buffer_.constData();
+    qsizetype at = end - 3;  // the '}'
+    if (end - pieceStart_ < 5 || data[end - 2] != '\r' || data[at] != '}')
+        return -1;
+    --at;
+    while (at > pieceStart_ && data[at] == ' ')
+        --at;
+    const qsizetype lastDigit = at;
+    while (at >= pieceStart_ && isDigit(data[at]))
+        --at;
+    const qsizetype digits = lastDigit - at;
+    while (at >= pieceStart_ && data[at] == ' ')
+        --at;
+    if (digits == 0 || at < pieceStart_ || data[at] != '{')
+        return -1;
+    if (digits > kMaxLiteralDigits)
+        return -2;
+    qint64 n = 0;
+    for (qsizetype i = lastDigit - digits + 1; i <= lastDigit; ++i)
+        n = n * 10 + (data[i] - '0');
+    return n;
+}
+
+bool ImapReplyReader::Fits(qsizetype held)
+{
+    while (held > capacity_) {
+        if (enlargements_ >= kMaxEnlargements)
+            return false;
+        capacity_ += growStep_;
+        ++enlargements_;
+    }
+    return true;
+}
