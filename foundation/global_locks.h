@@ -5,12 +5,12 @@
 // worker threads are on, or directly with Enter/Leave (or std::lock_guard) in matching pairs.
 //
 // Nesting order, outer first: StoreLock, then MessageFileLock, then one of the file locks
-// (MailboxFileLock, IndexFileLock, StatusByteLock), ListCacheLock, EmlCopyNameLock or
-// SpamListLock. A second chain: NewsgroupListLock, inside it NewMailListLock (which may take
-// AutoForwardLock), AutoForwardLock, BusyLock and TransferLogLock. The log locks, TransferLogLock,
-// SocketCreateLock, ReceivedIdStoreLock, BusyLock, TrayIconLock, ReservedSendLock, ImapMonitorLock,
-// WebFetchSlotLock, MacroRunLock, TraceLogLock, SortContextLock, DialupHangUpLock and
-// RejectListLock take no other lock while held.
+// (MailboxFileLock, IndexFileLock, StatusByteLock), ListCacheLock, EmlCopyNameLock,
+// SourceCopyLock or SpamListLock. A second chain: NewsgroupListLock, inside it NewMailListLock
+// (which may take AutoForwardLock), AutoForwardLock, BusyLock and TransferLogLock. The log locks,
+// TransferLogLock, SocketCreateLock, ReceivedIdStoreLock, SourceCopyLock, BusyLock, TrayIconLock,
+// ReservedSendLock, ImapMonitorLock, WebFetchSlotLock, MacroRunLock, TraceLogLock, SortContextLock,
+// DialupHangUpLock and RejectListLock take no other lock while held.
 
 #include <mutex>
 
@@ -47,6 +47,10 @@ extern CriticalSection SocketCreateLock;
 // account never write it at once and a change is made to the store as it is on the disk;
 // outside the table.
 extern CriticalSection ReceivedIdStoreLock;
+
+// Held while a copy of a received source is given its file name, created and written, so that two
+// stores never take the same name; outside the table.
+inline CriticalSection SourceCopyLock;
 
 inline CriticalSection& SpamListLock = GlobalLocks[1];       // spam-list test of a received message
 inline CriticalSection& ReservedSendLock = GlobalLocks[2];   // due-time table of scheduled sending

@@ -17,6 +17,7 @@
 #include "mail/mail_manager.h"
 #include "mail/multipart_store.h"
 #include "mail/own_header_fields.h"
+#include "mail/source_copies.h"
 #include "mail/stored_attachments.h"
 #include "platform/messages.h"
 
@@ -244,22 +245,6 @@ bool IsNamedAttachmentMessage(const QString& header, const ContentClass& content
 {
     return content.mainType != MainTypeText && content.mainType != kTypeNone
            && TheMailManager().PartHasFileName(header);
-}
-
-// The message as received, out of transfer form, in a new file of the source folder; its name
-// there, or empty when it could not be written.
-QString WriteReceivedSource(QByteArrayView message)
-{
-    const QString root = DataFolders.sourceFolder;
-    if (root.isEmpty() || !CreateFolderPath(root))
-        return QString();
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const QString name = TheMailManager().MakeAttachmentFolderName() + u".txt"_s;
-        if (name.size() <= 4 || FileExists(root + name))
-            continue;
-        return WriteBufferToFile(root + name, UndoDotStuffingA(message.toByteArray(), true), false) ? name : QString();
-    }
-    return QString();
 }
 
 // A re-store replaces a message of its source folder; when that one was read, so is its
@@ -783,9 +768,8 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
         textA += WrapOriginalHeader(QString::fromLatin1(part0));
         // The signed part is stored decoded; the check of its signature needs it as it came.
         if (keepSource && SaveOrgSource == 1 && NeedsBodyDecoding(DecodeHeaderPartA(part0, charset))) {
-            const QString sourceName = WriteReceivedSource(bytes);
-            if (!sourceName.isEmpty())
-                textA += QStringView(kSourceHeader).toString() + sourceName + u"\r\n"_s;
+            // The message as received, out of transfer form; the header line names its copy.
+            textA += SaveSourceCopyA(bytes, true);
         }
     }
     const int replyKind = GetPgpPartKindA(GetHeaderPartA(bytes), bytes, partCount, boundary);

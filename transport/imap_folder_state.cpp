@@ -1,0 +1,169 @@
+#include "transport/imap_folder_state.h"
+
+#include "foundation/account_paths.h"
+#include "foundation/paths.h"
+#include "mail/account_flags.h"
+#include "mail/folder_paths.h"
+#include "platform/profile.h"
+#include "transport/account_file.h"
+#include "transport/account_table.h"
+#include "transport/com_info.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Bits of an account's second option word: the local sending folder that mirrors no server mailbox.
+constexpr quint32 kOptionDraftsOnServer = 0x1;
+constexpr quint32 kOptionWaitingOnServer = 0x2;
+constexpr quint32 kOptionSentOnServer = 0x4;
+
+// A path of fewer characters is never too long; from it on, the message file's path decides.
+constexpr qsizetype kLongFolderPathChars = 140;
+constexpr qsizetype kMaxMailboxPathChars = 250;
+
+int ReadStateValue(const QString& folder, QStringView key)
+{
+    if (folder.isEmpty())
+        return 0;
+    return platform::GetPrivateProfileInt(kImapStateSection, key, 0, GetImapInfoPath(folder));
+}
+
+void WriteStateValue(const QString& folder, QStringView key, const QString& value)
+{
+    if (!folder.isEmpty())
+        platform::WritePrivateProfileString(kImapStateSection, key, value, GetImapInfoPath(folder));
+}
+
+void WriteStateFlag(const QString& folder, QStringView key, bool on)
+{
+    WriteStateValue(folder, key, on ? u"1"_s : u"0"_s);
+}
+
+// The index of the IMAP4 account whose folder holds the folder, or -1.
+int ImapAccountOfFolder(const QString& folder)
+{
+    const CAccountManeger& accounts = TheAccountManager();
+    const int index = accounts.GetAccountIndexOfFolder(folder);
+    return index >= 0 && accounts.HasAccountFlag(index, kFlagImap4) ? index : -1;
+}
+
+// The account's IMAP trash-mailbox name: from the loaded options of the current or the selected
+// account, else from the account's settings file.
+QString ImapTrashName(int index)
+{
+    if (index == CurrentAccountIndex)
+        return DefaultAccountOptions.imapTrashFolder;
+    if (index == SelectedAccountIndex)
+        return SelectedAccountOptions.imapTrashFolder;
+    CComInfo job;
+    job.accountIndex = index;
+    job.accountFolder = TheAccountManager().GetAccountFolderPath(index);
+    if (TheAccountManager().LoadAccountSettingsInto(&job) < 0)
+        return AccountOptions().imapTrashFolder;
+    return job.options.imapTrashFolder;
+}
+
+}  // namespace
+
+quint32 ReadImapFolderUidCurrent(const QString& folder)
+{
+    // The profile reads digits wrapping around in 32 bits, so an unsigned value comes back whole.
+    return quint32(ReadStateValue(folder, kUidCurrentKey));
+}
+
+void WriteImapFolderUidCurrent(const QString& folder, quint32 value)
+{
+    WriteStateValue(folder, kUidCurrentKey, QString::number(value));
+}
+
+quint32 ReadImapFolderUidValidity(const QString& folder)
+{
+    return quint32(ReadStateValue(folder, kUidValidityKey));
+}
+
+void WriteImapFolderUidValidity(const QString& folder, quint32 value)
+{
+    WriteStateValue(folder, kUidValidityKey, QString::number(value));
+}
+
+bool ReadImapFolderNoSelectFlag(const QString& folder)
+{
+    return ReadStateValue(folder, kNoSelectKey) != 0;
+}
+
+void WriteImapFolderNoSelectFlag(const QString& folder, bool on)
+{
+    WriteStateFlag(folder, kNoSelectKey, on);
+}
+
+void WriteImapFolderNoInferiorsFlag(const QString& folder, bool on)
+{
+    WriteStateFlag(folder, kNoInferiorsKey, on);
+}
+
+bool ReadImapFolderRemoteFlag(const QString& folder)
+{
+    return ReadStateValue(folder, kRemoteKey) != 0;
+}
+
+void WriteImapFolderRemoteFlag(const QString& folder, bool on)
+{
+    WriteStateFlag(folder, kRemoteKey, on);
+}
+
+bool IsSelectableRemoteImapFolder(const QString& folder)
+{
+    return ReadImapFolderRemoteFlag(folder) && !ReadImapFolderNoSelectFlag(folder);
+}
+
+bool IsRemoteFolderOfImapAccount(const QString& folder)
+{
+    return ImapAccountOfFolder(folder) >= 0 && ReadImapFolderRemoteFlag(folder);
+}
+
+bool IsLocalFolder(const QString& folder)
+{
+    return ImapAccountOfFolder(folder) < 0 || !ReadImapFolderRemoteFlag(folder);
+}
+
+bool IsImapAccountTrashFolder(const QString& folder)
+{
+    const int index = ImapAccountOfFolder(folder);
+    if (index < 0)
+        return false;
+    const QString trash = TheAccountManager().MakeAccountMailboxPath(index, ImapTrashName(index));
+    return !trash.isEmpty() && folder.compare(trash, Qt::CaseInsensitive) == 0;
+}
+
+bool IsInboxFolder(const QString& folder)
+{
+    const CAccountManeger& accounts = TheAccountManager();
+    const QString inAccount = GetFolderPathInAccount(folder);
+    const QString inbox = accounts.GetInboxFolderPath(accounts.GetAccountIndexOfFolder(folder));
+    return !inAccount.isEmpty() && inAccount == GetFolderPathInAccount(inbox);
+}
+
+bool IsLocalSendingFolder(const QString& folder)
+{
+    const CAccountManeger& accounts = TheAccountManager();
+    const QString inAccount = GetFolderPathInAccount(folder);
+    const int index = accounts.GetAccountIndexOfFolder(folder);
+    AccountFolderSet set;
+    if (inAccount.isEmpty() || !accounts.GetStandardFolderPaths(index, &set))
+        return false;
+    const struct {
+        const QString& path;
+        quint32 serverOption;
+    } sending[] = {{set.sent, kOptionSentOnServer}, {set.waiting, kOptionWaitingOnServer}, {set.drafts, kOptionDraftsOnServer}};
+    for (const auto& entry : sending) {
+        if (!accounts.HasAccountOption(index, entry.serverOption) && inAccount == GetFolderPathInAccount(entry.path))
+            return true;
+    }
+    return inAccount == GetReserveBoxPath();
+}
+
+bool IsFolderPathTooLong(const QString& folder)
+{
+    return folder.size() >= kLongFolderPathChars && GetMailboxPath(folder).size() > kMaxMailboxPathChars;
+}
