@@ -1,0 +1,188 @@
+// Reading one large FETCH reply over TLS on loopback: 10,000 untagged FETCH responses, each with a
+// literal of about 4 KiB (40 MiB in all), then the tagged OK, from a TLS server thread, read
+// through CImapManeger::ImapReadServerData over CAySocket. Compare its rate with
+// transport_socket_bench, which reads plain bytes through the same socket.
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+#include "transport/ay_socket.h"
+#include "transport/imap_client.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <future>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int MessageCount = 10000;
+constexpr qint64 ReplyBytes = 40LL * 1024 * 1024;
+const QByteArray Tag = "A0004";
+
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "transport_imap_fetch_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// The whole reply: each message a literal of mail-like CR LF lines, sized so that the reply is
+// ReplyBytes long.
+const QByteArray& fetchReply()
+{
+    static const QByteArray reply = [] {
+        QByteArray out;
+        out.reserve(ReplyBytes);
+        const QByteArray tagged = Tag + " OK Fetch completed (0.001 + 0.000 secs).\r\n";
+        for (int n = 1; n <= MessageCount; ++n) {
+            const QByteArray number = QByteArray::number(n);
+            const QByteArray head = "* " + number + " FETCH (UID " + number + " RFC822.SIZE ";
+            // What is left for this response, spread evenly over the responses still to come.
+            const qint64 share = (ReplyBytes - tagged.size() - out.size()) / (MessageCount - n + 1);
+            // head + size digits + " BODY[] {" + size digits + "}\r\n" + data + ")\r\n"
+            qint64 literal = share - head.size() - 15;
+            literal -= 2 * QByteArray::number(literal).size();
+            QByteArray data;
+            data.reserve(literal);
+            data += "Subject: message " + number + "\r\n\r\n";
+            const QByteArray line = "The body of a message as received, one line after another.\r\n";
+            while (data.size() + line.size() <= literal)
+                data += line;
+            data += QByteArray(literal - data.size(), 'x');
+            const QByteArray size = QByteArray::number(literal);
+            out += head + size + " BODY[] {" + size + "}\r\n" + data + ")\r\n";
+        }
+        out += tagged;
+        return out;
+    }();
+    return reply;
+}
+
+struct ServerCertificate {
+    QTemporaryDir dir;
+    bool ok = false;
+    ServerCertificate()
+    {
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir.path());
+        openssl.start(u"openssl"_s,
+                      {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
+                       u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s,
+                       u"-keyout"_s, u"key.pem"_s, u"-out"_s, u"cert.pem"_s,
+                       u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=localhost"_s});
+        ok = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    }
+};
+
+class DescriptorServer : public QTcpServer {
+public:
+    qintptr descriptor = -1;
+
+protected:
+    void incomingConnection(qintptr handle) override { descriptor = handle; }
+};
+
+// Accepts one connection, starts TLS and writes the reply in 1 MiB writes.
+std::unique_ptr<QThread> startServer(const ServerCertificate& certificate, std::promise<quint16>& port)
+{
+    std::unique_ptr<QThread> thread(QThread::create([&certificate, &port] {
+        DescriptorServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0)) {
+            port.set_value(0);
+            return;
+        }
+        port.set_value(server.serverPort());
+        if (!server.waitForNewConnection(10000))
+            return;
+        QSslSocket socket;
+        socket.setSocketDescriptor(server.descriptor);
+        QFile keyFile(certificate.dir.filePath(u"key.pem"_s));
+        keyFile.open(QIODevice::ReadOnly);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificateChain(QSslCertificate::fromPath(certificate.dir.filePath(u"cert.pem"_s)));
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.setSslConfiguration(configuration);
+        socket.startServerEncryption();
+        if (!socket.waitForEncrypted(10000))
+            return;
+        const QByteArray& reply = fetchReply();
+        constexpr qsizetype chunk = 1024 * 1024;
+        for (qsizetype sent = 0; sent < reply.size(); sent += chunk) {
+            socket.write(reply.constData() + sent, qMin(chunk, reply.size() - sent));
+            while (socket.encryptedBytesToWrite() + socket.bytesToWrite() > 4 * chunk)
+                socket.waitForBytesWritten(5000);
+        }
+        while (socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0)
+            if (!socket.waitForBytesWritten(5000))
+                break;
+        // The client closes once it has the tagged line.
+        socket.waitForDisconnected(10000);
+    }));
+    thread->start();
+    return thread;
+}
+
+void BM_ReadFetchReplyOverTls(benchmark::State& state)
+{
+    application();
+    static ServerCertificate certificate;
+    if (!certificate.ok) {
+        state.SkipWithError("openssl could not make a certificate");
+        return;
+    }
+    EnableWaitingTime2 = 1;
+    ComWaitingMs2 = int(state.range(1));
+    RetrySocketRcv = 1;
+    WorkerThreadSwitch = int(state.range(0));
+    CommunicatingFlag = 1;
+    MaxReceiveMailLen = 44040192;
+    const qint64 expected = fetchReply().size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::promise<quint16> portPromise;
+        std::future<quint16> portFuture = portPromise.get_future();
+        std::unique_ptr<QThread> server = startServer(certificate, portPromise);
+        const quint16 port = portFuture.get();
+        auto socket = std::make_unique<CAySocket>(1, 0, 0, 0);
+        QString errorText;
+        int error = 0;
+        if (!socket->Create() || !socket->ConnectWait(u"127.0.0.1"_s, port, &error, nullptr) ||
+            !socket->NegotiateTls(u"localhost"_s, errorText)) {
+            state.SkipWithError("could not connect");
+            server->wait();
+            return;
+        }
+        CImapManeger client;
+        QByteArray reply;
+        state.ResumeTiming();
+        const bool read = client.ImapReadServerData(socket.get(), Tag, &reply, nullptr);
+        state.PauseTiming();
+        socket.reset();
+        server->wait();
+        if (!read || reply.size() != expected) {
+            state.SkipWithError("the reply did not arrive whole");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * expected);
+}
+
+// Arguments as transport_socket_bench: the worker-thread switch (1 threaded form with its socket
+// window, 0 inline form) and the wait timer period in ms.
+BENCHMARK(BM_ReadFetchReplyOverTls)->Args({1, 500})->Args({0, 500})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
