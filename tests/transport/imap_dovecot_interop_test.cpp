@@ -35,12 +35,29 @@ namespace {
 // quoted string, CRAM-MD5 must key its digest with the UTF-8 bytes.
 const QString kHardPassword = u"pass word\"with\\日本語"_s;
 
+// The process's default trust with one more authority, for one test.
+class TrustedAuthority {
+public:
+    explicit TrustedAuthority(const QString& caFile) : saved_(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = saved_;
+        trusting.addCaCertificates(QSslCertificate::fromPath(caFile));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedAuthority() { QSslConfiguration::setDefaultConfiguration(saved_); }
+    TrustedAuthority(const TrustedAuthority&) = delete;
+    TrustedAuthority& operator=(const TrustedAuthority&) = delete;
+
+private:
+    QSslConfiguration saved_;
+};
+
 peers::DovecotServer* slashServer = nullptr;  // delimiter "/", no prefix
 peers::DovecotServer* dotServer = nullptr;    // delimiter ".", everything under "INBOX."
 QString dovecotError;
 
 class DovecotEnvironment : public ::testing::Environment {
-    QSslConfiguration savedSsl;
+    std::unique_ptr<TrustedAuthority> slashTrust, dotTrust;
 
 public:
     void SetUp() override
@@ -53,16 +70,13 @@ public:
             TearDown();
             return;
         }
-        savedSsl = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = savedSsl;
-        trusting.addCaCertificates(QSslCertificate::fromPath(slashServer->CaFile()));
-        trusting.addCaCertificates(QSslCertificate::fromPath(dotServer->CaFile()));
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        slashTrust = std::make_unique<TrustedAuthority>(slashServer->CaFile());
+        dotTrust = std::make_unique<TrustedAuthority>(dotServer->CaFile());
     }
     void TearDown() override
     {
-        if (slashServer && dotServer)
-            QSslConfiguration::setDefaultConfiguration(savedSsl);
+        dotTrust.reset();
+        slashTrust.reset();
         delete slashServer;
         delete dotServer;
         slashServer = nullptr;
@@ -152,6 +166,7 @@ protected:
         if (!job)
             return false;
         job->options.imapMailDirectory = mailDirectory;
+        job->options.verifyCertificate = verifyCertificate;
         const int port = tlsMode == 1 ? dovecot->ImapsPort() : dovecot->ImapPort();
         return client.ImapConnectAndLogin(job.get(), account.host, port, account.user, account.password, nullptr);
     }
@@ -185,6 +200,7 @@ protected:
     ModalRecorder modals;
     peers::DovecotServer* dovecot = nullptr;
     peers::Pop3AccountSettings account;
+    int verifyCertificate = 1;
     QTemporaryDir data;
     std::unique_ptr<CComInfo> job;
 };
@@ -278,6 +294,39 @@ TEST_F(ImapDovecot, ALoggedOnSessionIsReusedWithoutASecondLogOn)
     EXPECT_EQ(CountOf(LoginsSeen(), "Login:"), 1);
     EXPECT_NE(client.LastTag(), "A0000");
     client.ImapDisconnect(true, false);
+}
+
+// A server that refuses plain-text log-ons without TLS says LOGINDISABLED: the password never
+// goes to it in LOGIN; CRAM-MD5, and LOGIN after STARTTLS, still log on. (Dovecot trusts a
+// connection whose two ends have one address, so the client comes from 127.0.0.1 to 127.0.0.2.)
+TEST_F(ImapDovecot, LoginIsNeverSentToAServerThatAnnouncesLoginDisabled)
+{
+    peers::DovecotServer strict(peers::DovecotLayout::MaildirSlash);
+    QString error;
+    ASSERT_TRUE(strict.Start(&error, "disable_plaintext_auth = yes\nlisten = 127.0.0.1, 127.0.0.2\n"))
+        << error.toStdString();
+    Use(&strict);
+    account.host = u"127.0.0.2"_s;
+    // The throw-away certificate names 127.0.0.1 only; what is checked here is not the trust.
+    verifyCertificate = 0;
+    {
+        CImapManeger client;
+        EXPECT_FALSE(LogOn(client, 0, false));
+        EXPECT_TRUE(client.SessionCommandLog().contains(u"LOGINDISABLED"_s)) << client.SessionCommandLog().toStdString();
+        EXPECT_FALSE(client.SessionCommandLog().contains(u" LOGIN "_s)) << client.SessionCommandLog().toStdString();
+        EXPECT_TRUE(LoginsSeen().isEmpty());
+    }
+    {
+        CImapManeger client;
+        EXPECT_TRUE(LogOn(client, 0, true)) << client.SessionCommandLog().toStdString();
+        client.ImapDisconnect(true, false);
+    }
+    {
+        CImapManeger client;
+        EXPECT_TRUE(LogOn(client, 2, false)) << client.SessionCommandLog().toStdString();
+        client.ImapDisconnect(true, false);
+    }
+    EXPECT_EQ(CountOf(LoginsSeen(true), "Login:"), 2) << LoginsSeen().constData();
 }
 
 // ---- Message bytes ----
