@@ -250,6 +250,7 @@ TEST_P(ImapDovecotLogOn, LogsOnWithTheHardPasswordAndNumberedTagsAndNeverLogsIt)
         EXPECT_FALSE(log.contains(u"pass word"_s)) << log.toStdString();
     }
     EXPECT_TRUE(client.SessionCommandLog().contains(SecretLogText)) << client.SessionCommandLog().toStdString();
+    EXPECT_TRUE(SharedLogText(ProtocolLog::Imap4).contains(SecretLogText));
     client.ImapDisconnect(true, false);
     EXPECT_FALSE(client.LoggedOn());
 }
@@ -477,7 +478,9 @@ TEST_P(ImapDovecotNames, ListNamesMapToLocalFoldersAndBackToTheSameMailboxes)
         if (entries[i].attributes & ImapListNoSelect)
             noSelect << entries[i].name;
     }
+    // The INBOX stays outside the mail directory both ways.
     EXPECT_TRUE(locals.contains(u"INBOX"_s)) << locals.join(u'\n').toStdString();
+    EXPECT_EQ(ImapServerPathOfLocalName(u"INBOX"_s, d, mailDirectory, false), u"INBOX"_s);
     // With the prefix as the mail directory, the INBOX and the names below the prefix each map once.
     EXPECT_EQ(locals.size(), cases.size() + 1) << locals.join(u'\n').toStdString();
 
