@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Candidates for the counter of one second: the digit alphabet, then decimal numbers.
-constexpr int kMaxCopiesPerSecond = 10000;
+// The counters the digit alphabet writes as one character.
 constexpr int kDigitAlphabetSize = 36;
 
 // The copy's bytes as one header line naming it.
@@ -63,7 +62,7 @@ QString MakeSourceCopyPath(QString& relative)
     if (!CreateFolderPath(root + monthFolder))
         return {};
     const QString stem = monthFolder + DigitAlphabetChar(now.date().day()) + now.toString(u"HHmmss"_s);
-    for (int n = 0; n < kMaxCopiesPerSecond; ++n) {
+    for (int n = 0; n < kMaxSourceCopiesPerSecond; ++n) {
         const QString counter = n < kDigitAlphabetSize ? QString(DigitAlphabetChar(n)) : QString::number(n);
         const QString name = stem + counter + u".eml"_s;
         // NewOnly makes the test for a free name and its creation one step, also against another
@@ -82,11 +81,13 @@ QString MakeSourceCopyPath(QString& relative)
 QString SaveSourceCopyW(QStringView text, bool undoDots)
 {
     const QString body = undoDots ? UndoDotStuffing(text.toString(), true) : text.toString();
-    return SaveSourceCopy(body, [](const QString& path, const QString& t) { return WriteWideBufferToFile(path, t, false); });
+    return SaveSourceCopy(body,
+                          [](const QString& path, const QString& t) { return WriteWideBufferToFile(path, t, false); });
 }
 
 QString SaveSourceCopyA(QByteArrayView bytes, bool undoDots)
 {
     const QByteArray body = undoDots ? UndoDotStuffingA(bytes.toByteArray(), true) : bytes.toByteArray();
-    return SaveSourceCopy(body, [](const QString& path, const QByteArray& b) { return WriteBufferToFile(path, b, false); });
+    return SaveSourceCopy(body,
+                          [](const QString& path, const QByteArray& b) { return WriteBufferToFile(path, b, false); });
 }

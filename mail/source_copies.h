@@ -13,6 +13,9 @@
 // 0..9 -> '0'..'9', 10..35 -> 'a'..'z', any other number (negative too) '$'.
 QChar DigitAlphabetChar(int number);
 
+// Copies one second can take (counters 0 to 9999).
+constexpr int kMaxSourceCopiesPerSecond = 10000;
+
 // The full path of a new empty copy file, relative getting its path below the Source folder;
 // empty when none can be made.
 QString MakeSourceCopyPath(QString& relative);

@@ -1,9 +1,7 @@
 #include "mail/store_received.h"
 
 #include "foundation/base64_utf.h"
-#include "foundation/data_folder.h"
 #include "foundation/file_io.h"
-#include "foundation/folder_operations.h"
 #include "foundation/global_locks.h"
 #include "foundation/japanese_unicode.h"
 #include "foundation/mailer_settings.h"

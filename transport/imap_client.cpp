@@ -18,9 +18,9 @@
 using namespace Qt::StringLiterals;
 
 const std::array<QByteArrayView, ImapCommandCount> ImapCommandTable = {
-    "CAPABILITY", "NOOP",   "LOGOUT", "AUTHENTICATE", "LOGIN",  "SELECT",  "EXAMINE", "CREATE", "DELETE",
-    "RENAME",     "SUBSCRIBE", "UNSUBSCRIBE", "LIST", "LSUB", "STATUS", "APPEND", "CHECK", "CLOSE",
-    "EXPUNGE",    "SEARCH", "FETCH",  "STORE",        "COPY",   "UID",     "STARTTLS",
+    "CAPABILITY", "NOOP",      "LOGOUT",      "AUTHENTICATE", "LOGIN", "SELECT", "EXAMINE",  "CREATE", "DELETE",
+    "RENAME",     "SUBSCRIBE", "UNSUBSCRIBE", "LIST",         "LSUB",  "STATUS", "APPEND",   "CHECK",  "CLOSE",
+    "EXPUNGE",    "SEARCH",    "FETCH",       "STORE",        "COPY",  "UID",    "STARTTLS",
 };
 
 namespace {
@@ -38,8 +38,7 @@ bool isTagCharacter(char c)
 }  // namespace
 
 CImapManeger::CImapManeger(char tagPrefix) : tagPrefix_(tagPrefix > ' ' && isTagCharacter(tagPrefix) ? tagPrefix : 'A')
-{
-}
+{}
 
 CImapManeger::~CImapManeger()
 {
@@ -69,7 +68,8 @@ QByteArray CImapManeger::ImapBuildCommand(QByteArrayView name, QByteArray& tagOu
 bool CImapManeger::ImapSendRaw(CAySocket* socket, QByteArrayView line, QByteArray* reply, const QString& logText,
                                bool bigData, CRecvProgress* progress, QByteArrayView tagOverride)
 {
-    const QString shown = logText.isEmpty() ? LogTextOfBytes(line) : logText;
+    // Log-on commands pass their own logged form; any other LOGIN line is masked all the same.
+    const QString shown = logText.isEmpty() ? MaskSecretCommand(LogTextOfBytes(line)) : logText;
     // A line end or NUL inside the line would end the command early and start another: a name
     // or argument taken from a server or a message must never do that.
     const QByteArrayView body = line.endsWith("\r\n") ? line.chopped(2) : line;
@@ -109,24 +109,17 @@ bool CImapManeger::SendAndRead(CAySocket* socket, QByteArrayView bytes, const QS
 bool CImapManeger::ImapSendCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status, bool bigData,
                                    CRecvProgress* progress)
 {
-    reply.clear();
-    if (status)
-        status->clear();
-    if (index < 0 || index >= ImapCommandCount)
-        return false;
-    QByteArray tag;
-    const QByteArray line = ImapBuildCommand(ImapCommandTable[size_t(index)], tag, args);
-    lastTag_ = tag;
-    if (!ImapSendRaw(socket_.get(), line, &reply, QString(), bigData, progress))
-        return false;
-    const QByteArray tagged = ImapGetTaggedStatus(reply, tag, true);
-    if (status)
-        *status = tagged;
-    return ImapStatusIsOk(tagged);
+    return SendTableCommand(index, reply, args, status, bigData, progress, false);
 }
 
 bool CImapManeger::ImapSendLiteralCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status,
                                           bool bigData, CRecvProgress* progress)
+{
+    return SendTableCommand(index, reply, args, status, bigData, progress, true);
+}
+
+bool CImapManeger::SendTableCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status, bool bigData,
+                                    CRecvProgress* progress, bool endsInLiteral)
 {
     reply.clear();
     if (status)
@@ -136,13 +129,17 @@ bool CImapManeger::ImapSendLiteralCommand(int index, QByteArray& reply, QByteArr
     QByteArray tag;
     const QByteArray line = ImapBuildCommand(ImapCommandTable[size_t(index)], tag, args);
     lastTag_ = tag;
-    const qsizetype header = line.indexOf("}\r\n");
-    if (header < 0)
-        return false;
-    const QByteArray command = line.left(header + 3);
-    const QByteArray literal = line.mid(header + 3);
-    // The literal's bytes go out whole; the log shows them cut like a long reply.
-    if (!SendPieces({command, literal}, {LogTextOfBytes(command), CutLogTextOfBytes(literal)}, tag, &reply, bigData, progress))
+    bool sent = false;
+    if (!endsInLiteral) {
+        sent = ImapSendRaw(socket_.get(), line, &reply, QString(), bigData, progress);
+    } else if (const qsizetype header = line.indexOf("}\r\n"); header >= 0) {
+        const QByteArray command = line.left(header + 3);
+        const QByteArray literal = line.mid(header + 3);
+        // The literal's bytes go out whole; the log shows them cut like a long reply.
+        sent = SendPieces({command, literal}, {LogTextOfBytes(command), CutLogTextOfBytes(literal)}, tag, &reply,
+                          bigData, progress);
+    }
+    if (!sent)
         return false;
     const QByteArray tagged = ImapGetTaggedStatus(reply, tag, true);
     if (status)
@@ -162,7 +159,8 @@ bool CImapManeger::SendPieces(const QList<QByteArray>& pieces, const QStringList
     }
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const bool last = i + 1 == pieces.size();
-        if (!SendAndRead(socket_.get(), pieces[i], logged.value(i), reply, last && bigData, last ? progress : nullptr, tag))
+        if (!SendAndRead(socket_.get(), pieces[i], logged.value(i), reply, last && bigData, last ? progress : nullptr,
+                         tag))
             return false;
         if (!last && !reply->startsWith("+ "))
             return false;
@@ -172,7 +170,8 @@ bool CImapManeger::SendPieces(const QList<QByteArray>& pieces, const QStringList
 
 // ---- Reading ----
 
-bool CImapManeger::ImapReadServerReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress)
+bool CImapManeger::ImapReadServerReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply,
+                                       CRecvProgress* progress)
 {
     return ReadReply(socket, tag, reply, progress, false);
 }
@@ -182,7 +181,8 @@ bool CImapManeger::ImapReadServerData(CAySocket* socket, QByteArrayView tag, QBy
     return ReadReply(socket, tag, reply, progress, true);
 }
 
-bool CImapManeger::ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress, bool data)
+bool CImapManeger::ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress,
+                             bool data)
 {
     const QStringView what = data ? u"Read Server Data" : u"Read Server Reply";
     if (reply)
@@ -203,6 +203,7 @@ bool CImapManeger::ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* 
     qsizetype renewAt = kReceiveBufferBytes;
     bool first = true;
     bool totalShown = false;
+    qint64 lastShownMs = -1;
     int error = 0;
     while (reader.Current() == ImapReplyReader::State::NeedMore) {
         char* buffer = receiveBuffer_.data();
@@ -229,8 +230,8 @@ bool CImapManeger::ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* 
             progress->SetItemSize(reader.FirstLiteralSize());
         }
         const qint64 now = platform::MonotonicMilliseconds();
-        if (now - lastProgressMs_ >= kProgressPeriodMs) {
-            lastProgressMs_ = now;
+        if (lastShownMs < 0 || now - lastShownMs >= kProgressPeriodMs) {
+            lastShownMs = now;
             const qint64 bytes = held;
             progress->ShowReceiving(readProgressBase + bytes, data ? &bytes : nullptr);
         }

@@ -77,6 +77,13 @@ constexpr qsizetype kImapLogLimit = 102400;
 constexpr qsizetype kImapLogCutFrom = 25600;
 constexpr qsizetype kImapLargeLogLimit = 1048576;
 constexpr qsizetype kImapLargeLogCutFrom = 262144;
+// Without EnLargeImap4Log a logged line is cut to this many characters.
+constexpr qsizetype kImapLoggedLineChars = 1024;
+// A reply up to this many bytes is logged whole (the large one with EnLargeImap4Log); a longer
+// one as its head, the omission mark and its last kImapLoggedTailBytes.
+constexpr qsizetype kImapLoggedReplyBytes = 1000;
+constexpr qsizetype kImapLargeLoggedReplyBytes = 20480;
+constexpr qsizetype kImapLoggedTailBytes = 200;
 
 // What a session asks of the main frame; installed by the shell, harmless defaults without it.
 class ImapFrameServices {
@@ -144,8 +151,8 @@ public:
     std::unique_ptr<CAySocket> ImapCreateSocket(CComInfo* job);
     bool ImapConnect(CComInfo* job, CAySocket* socket, const QString& host, int port);
     bool ImapConnectStartTls(CComInfo* job, CAySocket* socket, const QString& host, int port);
-    bool ImapConnectAndLogin(CComInfo* job, const QString& host, int port, const QString& user,
-                             const QString& password, CRecvProgress* progress);
+    bool ImapConnectAndLogin(CComInfo* job, const QString& host, int port, const QString& user, const QString& password,
+                             CRecvProgress* progress);
     // kind ImapLoginKindCramMd5: ImapAuthCramMd5, else ImapLoginPlain.
     bool ImapLogin(const QString& user, const QString& password, int kind);
     bool ImapLoginPlain(const QString& user, const QString& password);
@@ -195,14 +202,17 @@ public:
 private:
     // Sends bytes as they are (the caller has checked them) after logging logText, and reads the
     // reply to tag (the line's first word when empty) when reply is given.
-    bool SendAndRead(CAySocket* socket, QByteArrayView bytes, const QString& logText, QByteArray* reply,
-                     bool bigData, CRecvProgress* progress, QByteArrayView tag);
+    bool SendAndRead(CAySocket* socket, QByteArrayView bytes, const QString& logText, QByteArray* reply, bool bigData,
+                     CRecvProgress* progress, QByteArrayView tag);
+    // A command of the table; endsInLiteral: its arguments end in a literal (ImapSendLiteralCommand).
+    bool SendTableCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status, bool bigData,
+                          CRecvProgress* progress, bool endsInLiteral);
     bool ReadReply(CAySocket* socket, QByteArrayView tag, QByteArray* reply, CRecvProgress* progress, bool data);
     // A command whose arguments end in literals, sent piece by piece: every piece but the last
     // ends in a literal header and is followed by the server's "+ " before the next goes. logged
     // holds the logged form of each piece. reply gets the last reply.
-    bool SendPieces(const QList<QByteArray>& pieces, const QStringList& logged, QByteArrayView tag,
-                    QByteArray* reply, bool bigData, CRecvProgress* progress);
+    bool SendPieces(const QList<QByteArray>& pieces, const QStringList& logged, QByteArrayView tag, QByteArray* reply,
+                    bool bigData, CRecvProgress* progress);
     // A reply in the IMAP4 log, cut to its first and last bytes when it is long.
     void LogReply(QByteArrayView reply);
     // Bytes as the logs show them (the system code page), whole or cut like a long reply.
@@ -217,6 +227,10 @@ private:
     // The reuse of a logged-on session: logs emptied, busy state entered.
     void ResumeSession();
     void DropConnection();
+    // The busy state is entered once per session in use and left once, whatever the order of
+    // log-on, disconnect and destruction.
+    void EnterBusy();
+    void LeaveBusy();
 
     std::unique_ptr<CAySocket> socket_;
     // The session copy of the socket log (and the shared socket log); the IMAP4 log's own copy is
@@ -226,7 +240,7 @@ private:
     // Bytes received after the end of the last reply: the start of whatever comes next.
     QByteArray pending_;
     bool broken_ = false;
-    qint64 lastProgressMs_ = 0;
+    bool busy_ = false;
     int tagCounter_ = 0;
     char tagPrefix_ = 'A';
     QByteArray capability_;

@@ -1,6 +1,7 @@
 #include "transport/imap_folder_state.h"
 
 #include "foundation/account_paths.h"
+#include "foundation/account_records.h"
 #include "foundation/paths.h"
 #include "mail/account_flags.h"
 #include "mail/folder_paths.h"
@@ -12,15 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Bits of an account's second option word: the local sending folder that mirrors no server mailbox.
-constexpr quint32 kOptionDraftsOnServer = 0x1;
-constexpr quint32 kOptionWaitingOnServer = 0x2;
-constexpr quint32 kOptionSentOnServer = 0x4;
-
-// A path of fewer characters is never too long; from it on, the message file's path decides.
-constexpr qsizetype kLongFolderPathChars = 140;
-constexpr qsizetype kMaxMailboxPathChars = 250;
 
 int ReadStateValue(const QString& folder, QStringView key)
 {
@@ -155,7 +147,7 @@ bool IsLocalSendingFolder(const QString& folder)
     const struct {
         const QString& path;
         quint32 serverOption;
-    } sending[] = {{set.sent, kOptionSentOnServer}, {set.waiting, kOptionWaitingOnServer}, {set.drafts, kOptionDraftsOnServer}};
+    } sending[] = {{set.sent, kImapSentOption}, {set.waiting, kImapWaitingOption}, {set.drafts, kImapDraftsOption}};
     for (const auto& entry : sending) {
         if (!accounts.HasAccountOption(index, entry.serverOption) && inAccount == GetFolderPathInAccount(entry.path))
             return true;

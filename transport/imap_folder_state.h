@@ -32,4 +32,8 @@ bool IsLocalFolder(const QString& folder);
 bool IsImapAccountTrashFolder(const QString& folder);
 bool IsInboxFolder(const QString& folder);
 bool IsLocalSendingFolder(const QString& folder);
+// A folder path of fewer characters is never too long; from it on, too long when the path of its
+// message file (".mbx") holds more than the second number.
+constexpr qsizetype kLongFolderPathChars = 140;
+constexpr qsizetype kMaxMailboxPathChars = 250;
 bool IsFolderPathTooLong(const QString& folder);

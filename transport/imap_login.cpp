@@ -34,14 +34,15 @@ bool hasCapability(QByteArrayView reply, QByteArrayView name)
 {
     qsizetype at = 0;
     while (at < reply.size()) {
-        while (at < reply.size() && (reply[at] == ' ' || reply[at] == '\r' || reply[at] == '\n' || reply[at] == '['
-                                     || reply[at] == ']'))
+        while (at < reply.size()
+               && (reply[at] == ' ' || reply[at] == '\r' || reply[at] == '\n' || reply[at] == '[' || reply[at] == ']'))
             ++at;
         qsizetype end = at;
         while (end < reply.size() && reply[end] != ' ' && reply[end] != '\r' && reply[end] != '\n' && reply[end] != '['
                && reply[end] != ']')
             ++end;
-        if (end - at == name.size() && QByteArrayView(reply.data() + at, end - at).compare(name, Qt::CaseInsensitive) == 0)
+        if (end - at == name.size()
+            && QByteArrayView(reply.data() + at, end - at).compare(name, Qt::CaseInsensitive) == 0)
             return true;
         at = end;
     }
@@ -152,8 +153,8 @@ bool CImapManeger::ImapConnect(CComInfo* job, CAySocket* socket, const QString& 
     if (socket == nullptr)
         return false;
     Opening opening(*this, *socket);
-    const std::optional<int> receiveBuffer =
-        EnLargeRcvSocketBuffer != 0 ? std::optional(RcvSocketBufferLen) : std::nullopt;
+    const std::optional<int> receiveBuffer
+        = EnLargeRcvSocketBuffer != 0 ? std::optional(RcvSocketBufferLen) : std::nullopt;
     return OpenConnection(*socket, host, port, receiveBuffer, logs_, &cancelWord_, opening);
 }
 
@@ -179,8 +180,24 @@ void CImapManeger::ResumeSession()
     commandLog_.clear();
     capability_.clear();
     ImapFrame().ClearDisconnectRequest();
-    BeginBusy();
+    EnterBusy();
     ImapFrame().EnableStopButtons(1);
+}
+
+void CImapManeger::EnterBusy()
+{
+    if (!busy_) {
+        busy_ = true;
+        BeginBusy();
+    }
+}
+
+void CImapManeger::LeaveBusy()
+{
+    if (busy_) {
+        busy_ = false;
+        EndBusy(false);
+    }
 }
 
 // ---- Log-on ----
@@ -217,12 +234,12 @@ bool CImapManeger::ImapConnectAndLogin(CComInfo* job, const QString& host, int p
     }
     ImapFrameServices& frame = ImapFrame();
     frame.ClearDisconnectRequest();
-    BeginBusy();
+    EnterBusy();
     frame.EnableStopButtons(1);
     if (!ImapConnect(job, socket_.get(), host, port)) {
         ShowStatus(progress, StringTableText(ImapConnectErrorShortStringId));
         ImapShowError(ConnectErrorStringId, host, CommunicatingFlag == 0, frame.DisconnectRequested());
-        EndBusy();
+        LeaveBusy();
         DropConnection();
         setConnectedWord(job, 2);
         return false;
@@ -239,7 +256,7 @@ bool CImapManeger::ImapConnectAndLogin(CComInfo* job, const QString& host, int p
     const bool cramMd5 = TheAccountManager().HasAccountFlag(job->accountIndex, kFlagReceiveCramMd5);
     if (!ok || !ImapLogin(user, password, cramMd5 ? ImapLoginKindCramMd5 : ImapLoginKindPlain)) {
         ImapShowError(ReceiveErrorStringId, QString(), CommunicatingFlag == 0, frame.DisconnectRequested());
-        EndBusy();
+        LeaveBusy();
         DropConnection();
         return false;
     }
@@ -270,26 +287,30 @@ bool CImapManeger::ImapLoginPlain(const QString& user, const QString& password)
     QList<QByteArray> pieces;
     QStringList logged;
     QByteArray piece = tag + " LOGIN ";
+    QString shown;
     if (quotable(userBytes)) {
         piece += ImapQuote(userBytes);
+        shown = LogTextOfBytes(piece);
     } else {
         pieces << piece + literalHeader(userBytes.size());
         logged << LogTextOfBytes(pieces.last());
         piece = userBytes;
+        shown = user;
     }
-    QString shown = LogTextOfBytes(piece) + u' ';
+    shown += u' ';
     piece += ' ';
     if (quotable(passwordBytes)) {
         pieces << piece + ImapQuote(passwordBytes) + "\r\n";
         logged << shown + SecretLogText.toString() + u"\r\n"_s;
     } else {
         pieces << piece + literalHeader(passwordBytes.size());
-        logged << LogTextOfBytes(pieces.last());
+        logged << shown + LogTextOfBytes(literalHeader(passwordBytes.size()));
         pieces << passwordBytes + "\r\n";
         logged << SecretLogText.toString() + u"\r\n"_s;
     }
     QByteArray reply;
-    return SendPieces(pieces, logged, tag, &reply, false, nullptr) && ImapStatusIsOk(ImapGetTaggedStatus(reply, tag, true));
+    return SendPieces(pieces, logged, tag, &reply, false, nullptr)
+           && ImapStatusIsOk(ImapGetTaggedStatus(reply, tag, true));
 }
 
 bool CImapManeger::ImapAuthCramMd5(const QString& user, const QString& password)
@@ -324,20 +345,22 @@ void CImapManeger::ImapDisconnect(bool logout, bool ui)
     if (!logout) {
         if (selected_)
             ImapClose();
-        EndBusy(false);
+        LeaveBusy();
         return;
     }
     loggedOn_ = false;
-    if (!socket_)
+    if (!socket_) {
+        LeaveBusy();
         return;
+    }
     if (ui) {
         ImapFrame().ClearDisconnectRequest();
-        BeginBusy();
+        EnterBusy();
         ImapFrame().EnableStopButtons(1);
     }
     if (!broken_)
         ImapLogout();
-    EndBusy(false);
+    LeaveBusy();
     DropConnection();
 }
 
@@ -345,6 +368,8 @@ bool CImapManeger::ImapKeepAlive()
 {
     if (!loggedOn_)
         return true;
+    // The timer's keep-alive belongs to no job: the last log-on's may be gone by now.
+    job_ = nullptr;
     ResumeSession();
     const bool ok = ImapNoop();
     ImapDisconnect(!ok, false);

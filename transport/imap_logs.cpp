@@ -21,14 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Without EnLargeImap4Log a logged line is cut to this many characters.
-constexpr qsizetype kLoggedLineChars = 1024;
-// A reply up to this many bytes is logged whole (the second with EnLargeImap4Log); a longer one
-// as its head, the omission mark and its last kLoggedTailBytes.
-constexpr qsizetype kLoggedReplyBytes = 1000;
-constexpr qsizetype kLargeLoggedReplyBytes = 20480;
-constexpr qsizetype kLoggedTailBytes = 200;
-
 // A receive tour's error goes to the status bar instead of a window while the user wants that.
 bool unattended(const CComInfo* job)
 {
@@ -45,11 +37,11 @@ QString CImapManeger::LogTextOfBytes(QByteArrayView bytes)
 
 QString CImapManeger::CutLogTextOfBytes(QByteArrayView bytes)
 {
-    const qsizetype limit = EnLargeImap4Log != 0 ? kLargeLoggedReplyBytes : kLoggedReplyBytes;
+    const qsizetype limit = EnLargeImap4Log != 0 ? kImapLargeLoggedReplyBytes : kImapLoggedReplyBytes;
     if (bytes.size() <= limit)
         return LogTextOfBytes(bytes);
-    return LogTextOfBytes(bytes.first(limit - kLoggedTailBytes)) + StringTableText(LogOmittedStringId)
-           + LogTextOfBytes(bytes.last(kLoggedTailBytes));
+    return LogTextOfBytes(bytes.first(limit - kImapLoggedTailBytes)) + StringTableText(LogOmittedStringId)
+           + LogTextOfBytes(bytes.last(kImapLoggedTailBytes));
 }
 
 void CImapManeger::LogReply(QByteArrayView reply)
@@ -61,8 +53,8 @@ void CImapManeger::LogReply(QByteArrayView reply)
 void CImapManeger::ImapLog(const QString& line, bool addCrLf)
 {
     QString text = addCrLf ? line + u"\r\n"_s : line;
-    if (EnLargeImap4Log == 0 && text.size() > kLoggedLineChars)
-        text = text.left(kLoggedLineChars) + u"\r\n"_s;
+    if (EnLargeImap4Log == 0 && text.size() > kImapLoggedLineChars)
+        text = text.left(kImapLoggedLineChars) + u"\r\n"_s;
     AppendSessionLog(commandLog_, text);
     if (CollectLog == 0)
         return;

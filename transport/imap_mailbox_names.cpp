@@ -97,8 +97,7 @@ QStringList SpecialFolderPaths()
 
 QString WithoutExtension(const QString& relativePath)
 {
-    return relativePath.endsWith(kStatusExtension) ? relativePath.chopped(kStatusExtension.size())
-                                                       : relativePath;
+    return relativePath.endsWith(kStatusExtension) ? relativePath.chopped(kStatusExtension.size()) : relativePath;
 }
 
 bool ContainsEscapeCode(const QString& name)
@@ -147,8 +146,8 @@ QString MapServerName(const QString& name, QChar delimiter, const QString& mailD
     QString local = EscapeServerText(name, delimiter);
     if (!mailDirectory.isEmpty()) {
         // The directory is compared in its escaped form, as the name now is.
-        const QString prefix
-            = EscapeServerText(mailDirectory.endsWith(delimiter) ? mailDirectory : mailDirectory + delimiter, delimiter);
+        const QString prefix = EscapeServerText(
+            mailDirectory.endsWith(delimiter) ? mailDirectory : mailDirectory + delimiter, delimiter);
         if (local.startsWith(prefix, Qt::CaseInsensitive))
             local.remove(0, prefix.size());
     }
@@ -246,7 +245,8 @@ QString ApplyMailDirectory(const QString& name, QChar delimiter, const QString& 
     if (EnUnderInbox == 0) {
         constexpr QStringView inbox = u"INBOX";
         if (name.compare(inbox, Qt::CaseInsensitive) == 0
-            || (name.size() > inbox.size() && name.startsWith(inbox, Qt::CaseInsensitive) && name[inbox.size()] == delimiter))
+            || (name.size() > inbox.size() && name.startsWith(inbox, Qt::CaseInsensitive)
+                && name[inbox.size()] == delimiter))
             return name;
     }
     return mailDirectory.endsWith(delimiter) ? mailDirectory + name : mailDirectory + delimiter + name;
@@ -312,7 +312,8 @@ QString ImapServerPathOfLocalName(const QString& relativeName, QChar delimiter, 
 {
     QString name = relativeName;
     for (const QString& special : SpecialFolderPaths()) {
-        if (name == kMarker + WithoutExtension(special)) {
+        // Without regard to case, as the marker was put in front.
+        if (name.compare(kMarker + WithoutExtension(special), Qt::CaseInsensitive) == 0) {
             name.remove(0, kMarker.size());
             break;
         }

@@ -28,9 +28,11 @@ constexpr qsizetype kMaxLocalImapLevelBytes = 255;
 // The text in modified UTF-7 (ASCII); the text unchanged when it cannot be encoded.
 QString EncodeMailboxName(const QString& text);
 // Decodes into out (outSize characters); the number of characters written, -1 when the text
-// does not fit.
+// does not fit or is not modified UTF-7 (a run without its closing '-', a run that is not a whole
+// number of UTF-16 units, an '&' at the end, a character above 0x7F).
 int DecodeModifiedUtf7(QStringView encoded, QChar* out, int outSize);
-// The decoded name, or an empty text (empty input or a failed decode).
+// The decoded name, or an empty text (empty input, a failed decode, or any form but the one
+// EncodeMailboxName gives the decoded name, so that one mailbox has one local folder).
 QString ImapDecodeServerName(QStringView name);
 
 // With a mail directory: the directory (+ delimiter unless it ends in it) in front of name,

@@ -60,7 +60,10 @@ qsizetype ImapReplyReader::Feed(QByteArrayView bytes)
             break;
         }
         scanned_ = static_cast<const char*>(lineFeed) - buffer_.constData() + 1;
-        LineEnded(scanned_);
+        // Only CR LF ends a line (a bare LF is a byte of it), and the CR must be the line's own,
+        // not the last byte of a literal's data.
+        if (scanned_ - 2 >= pieceStart_ && buffer_[scanned_ - 2] == '\r')
+            LineEnded(scanned_);
     }
     if (state_ == State::Complete) {
         // What follows the reply's last line is the server's next business, not this reply's.
@@ -95,14 +98,11 @@ void ImapReplyReader::LineEnded(qsizetype end)
         return;
     }
     const char* data = buffer_.constData();
-    const bool crLf = end - lineStart_ >= 2 && data[end - 2] == '\r';
-    if (crLf) {
-        const bool continuation = kind_ == Kind::Reply && data[lineStart_] == '+'
-                                  && (data[lineStart_ + 1] == ' ' || end - lineStart_ == 3);
-        if (tag_.isEmpty() || LineHasTag(end) || continuation) {
-            state_ = State::Complete;
-            return;
-        }
+    const bool continuation
+        = kind_ == Kind::Reply && data[lineStart_] == '+' && (data[lineStart_ + 1] == ' ' || end - lineStart_ == 3);
+    if (tag_.isEmpty() || LineHasTag(end) || continuation) {
+        state_ = State::Complete;
+        return;
     }
     if (lineHasLiteral_ && data[lineStart_] == '*')
         ++literalResponses_;
@@ -122,30 +122,25 @@ bool ImapReplyReader::LineHasTag(qsizetype lineEnd) const
     return true;
 }
 
-// "{n}" CR LF at the end of the piece, blanks around n allowed. -1: no literal header; -2: a
-// header whose number is longer than any literal may be.
+// "{n}" CR LF at the end of the piece, blanks around n allowed (as the reply parsers take it).
+// -1: no literal header; -2: a header whose number is longer than any literal may be.
 qint64 ImapReplyReader::LiteralHeader(qsizetype end) const
 {
-    const char* data = buffer_.constData();
-    qsizetype at = end - 3;  // the '}'
-    if (end - pieceStart_ < 5 || data[end - 2] != '\r' || data[at] != '}')
+    const qsizetype close = end - 3;
+    if (close <= pieceStart_ || buffer_[close] != '}')
         return -1;
-    --at;
-    while (at > pieceStart_ && data[at] == ' ')
-        --at;
-    const qsizetype lastDigit = at;
-    while (at >= pieceStart_ && isDigit(data[at]))
-        --at;
-    const qsizetype digits = lastDigit - at;
-    while (at >= pieceStart_ && data[at] == ' ')
-        --at;
-    if (digits == 0 || at < pieceStart_ || data[at] != '{')
+    const qsizetype at = QByteArrayView(buffer_).sliced(pieceStart_, close - pieceStart_).lastIndexOf('{');
+    if (at < 0)
         return -1;
-    if (digits > kMaxLiteralDigits)
+    const qsizetype open = pieceStart_ + at;
+    const QByteArrayView number = QByteArrayView(buffer_).sliced(open + 1, close - open - 1).trimmed();
+    if (number.isEmpty() || !std::all_of(number.begin(), number.end(), isDigit))
+        return -1;
+    if (number.size() > kMaxLiteralDigits)
         return -2;
     qint64 n = 0;
-    for (qsizetype i = lastDigit - digits + 1; i <= lastDigit; ++i)
-        n = n * 10 + (data[i] - '0');
+    for (const char c : number)
+        n = n * 10 + (c - '0');
     return n;
 }
 

@@ -4,8 +4,8 @@
 // CR LF goes on after exactly n bytes of data, whatever they hold, so literal data is never taken
 // for a protocol line. The reply is complete with the CR LF of its first protocol line that
 // begins with the tag and a blank (or, where a continuation may come, of a line "+ ..." or "+";
-// or, with an empty tag, of its first line). Bytes fed past that end are not taken: they belong
-// to whatever the server sends next.
+// or, with an empty tag, of its first line). Only CR LF ends a line, as the reply parsers read
+// it. Bytes fed past that end are not taken: they belong to whatever the server sends next.
 //
 // The bytes are gathered in a buffer that starts at kInitialBytes and is enlarged by a fixed step
 // whenever what arrives does not fit; a reply that would need more than kMaxEnlargements

@@ -300,8 +300,10 @@ ListLine SplitListLine(QByteArrayView line)
         const qint64 length = headerEnd < 0 ? -1 : LiteralLength(rest.sliced(1, headerEnd - 1));
         const QByteArrayView after = rest.sliced(headerEnd + 1);
         if (length >= 0 && (after.isEmpty() || after.startsWith(kCrLf))) {
+            // A name cut short would be another mailbox's name: none then.
             const QByteArrayView data = after.isEmpty() ? after : after.sliced(2);
-            parsed.name = data.first(std::min<qint64>(length, data.size())).toByteArray();
+            if (length <= data.size())
+                parsed.name = data.first(qsizetype(length)).toByteArray();
             return parsed;
         }
     }

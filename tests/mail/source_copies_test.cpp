@@ -103,7 +103,8 @@ TEST_F(SourceCopies, ThreadsSavingAtOnceNeverShareAFile)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &lines] {
             for (int k = 0; k < kCopiesEach; ++k)
-                lines[t].append(SaveSourceCopyA("thread " + QByteArray::number(t) + " copy " + QByteArray::number(k), false));
+                lines[t].append(
+                    SaveSourceCopyA("thread " + QByteArray::number(t) + " copy " + QByteArray::number(k), false));
         });
     }
     for (std::thread& thread : threads)

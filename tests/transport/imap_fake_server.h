@@ -147,8 +147,7 @@ class FakeImapServer {
 public:
     explicit FakeImapServer(Script script)
         : script_(std::move(script)), server_([this](QSslSocket& socket) { PlayScript(socket, script_, outcome_); })
-    {
-    }
+    {}
     quint16 Port() const { return server_.Port(); }
     const Outcome& Result()
     {

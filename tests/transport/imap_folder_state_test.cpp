@@ -1,5 +1,6 @@
 #include "transport/imap_folder_state.h"
 
+#include "foundation/account_records.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "foundation/temporary_data_folder.h"
@@ -34,6 +35,7 @@ protected:
     ~ImapFolderState() override
     {
         *TheAccountManager().Slot(kOther) = otherSlot_;
+        *TheAccountManager().NewsRecord(kOther) = otherNews_;
         TheAccountManager().SetAccountFlag(kOther, false, ~0u);
         TheAccountManager().SetAccountFlag(kOther, true, otherFlags_);
     }
@@ -49,6 +51,7 @@ protected:
     TemporaryDataFolder data_;
     CurrentAccountGuard guard_;
     const AccountTableSlot otherSlot_ = *TheAccountManager().Slot(kOther);
+    const AccountNewsRecord otherNews_ = *TheAccountManager().NewsRecord(kOther);
     const quint32 otherFlags_ = TheAccountManager().AccountFlags(kOther);
     const ScopedSetting<int> selected_{SelectedAccountIndex, -1};
     const ScopedSetting<QString> reserveTitle_{RsvBoxTitle, QString()};
@@ -68,7 +71,8 @@ TEST_F(ImapFolderState, UidValuesComeBackUnsigned)
     }
     const QByteArray bytes = StateFileBytes();
     ASSERT_TRUE(bytes.startsWith("\xff\xfe"));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text
+        = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.contains(u"[Imap4]"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"UidCurrent=4294967295"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"UidValidity=4294967294"_s)) << text.toStdString();
@@ -150,15 +154,15 @@ TEST_F(ImapFolderState, LocalSendingFoldersFollowTheServerOptions)
         quint32 options;
         bool sent, waiting, drafts;
     } rows[] = {
-        {"all local", 0x0, true, true, true},
-        {"drafts on the server", 0x1, true, true, false},
-        {"waiting on the server", 0x2, true, false, true},
-        {"sent on the server", 0x4, false, true, true},
-        {"all on the server", 0x7, false, false, false},
+        {"all local", 0, true, true, true},
+        {"drafts on the server", kImapDraftsOption, true, true, false},
+        {"waiting on the server", kImapWaitingOption, true, false, true},
+        {"sent on the server", kImapSentOption, false, true, true},
+        {"all on the server", kImapDraftsOption | kImapWaitingOption | kImapSentOption, false, false, false},
     };
     CAccountManeger& accounts = TheAccountManager();
     for (const auto& row : rows) {
-        accounts.SetAccountOption(kCurrent, false, 0x7);
+        accounts.SetAccountOption(kCurrent, false, ~0u);
         accounts.SetAccountOption(kCurrent, true, row.options);
         EXPECT_EQ(IsLocalSendingFolder(CurrentFolderSet.sent), row.sent) << row.label;
         EXPECT_EQ(IsLocalSendingFolder(CurrentFolderSet.waiting), row.waiting) << row.label;

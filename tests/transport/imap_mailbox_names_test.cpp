@@ -120,7 +120,8 @@ protected:
         const QString root = QDir::cleanPath(account_);
         EXPECT_TRUE(QDir::cleanPath(account_ + local + u".ctx"_s).startsWith(root + u'/')) << label;
         ASSERT_TRUE(QDir().mkpath(account_ + local)) << label;
-        EXPECT_TRUE(QFileInfo(account_ + local).canonicalFilePath().startsWith(QFileInfo(root).canonicalFilePath() + u'/'))
+        EXPECT_TRUE(
+            QFileInfo(account_ + local).canonicalFilePath().startsWith(QFileInfo(root).canonicalFilePath() + u'/'))
             << label;
     }
 
@@ -153,7 +154,8 @@ TEST_F(ImapMailboxNames, ServerNamesMapToLocalNamesAndBack)
         {"inbox outside the mail directory", u'/', u"Mail/"_s, u"INBOX"_s, u"INBOX"_s},
         {"below inbox outside the mail directory", u'/', u"Mail/"_s, u"INBOX/a"_s, u"INBOX/a"_s},
         {"japanese levels", u'/', u""_s, u"~peter/mail/台北/日本語"_s, u"~peter/mail/台北/日本語"_s},
-        {"quotes and bars", u'/', u""_s, u"say \"hi\"|<x>"_s, u"say_s$p$a#__q$u$o#_hi_q$u$o#__v$e$r#__l$b$r#_x_r$b$r#_"_s},
+        {"quotes and bars", u'/', u""_s, u"say \"hi\"|<x>"_s,
+         u"say_s$p$a#__q$u$o#_hi_q$u$o#__v$e$r#__l$b$r#_x_r$b$r#_"_s},
         {"ampersand", u'/', u""_s, u"R&D"_s, u"R&D"_s},
         {"inbox", u'/', u""_s, u"受信"_s, u"Rx$_受信"_s},
         {"sent", u'/', u""_s, u"送信"_s, u"Rx$_送信"_s},
@@ -221,6 +223,15 @@ TEST_F(ImapMailboxNames, HostileServerNamesNeverLeaveTheAccountFolder)
         EXPECT_EQ(ImapServerPathOfLocalName(local, row.delimiter, row.mailDirectory, false), row.server) << row.label;
         ExpectInsideAccount(local, row.label);
     }
+}
+
+// Special folders are compared without regard to case, one way and back.
+TEST_F(ImapMailboxNames, RenamedRemoteFolderClashesInAnyCase)
+{
+    DefaultAccountOptions.folderNames[6] = u"Remote"_s;
+    EXPECT_EQ(ImapLocalPathOfServerPath(u"remote"_s, u'/', u""_s), u"Rx$_remote"_s);
+    EXPECT_EQ(ImapServerPathOfLocalName(u"Rx$_remote"_s, u'/', u""_s, false), u"remote"_s);
+    EXPECT_EQ(ImapLocalPathOfServerPath(u"リモート"_s, u'/', u""_s), u"リモート"_s);
 }
 
 TEST_F(ImapMailboxNames, InboxUnderTheMailDirectory)

@@ -87,11 +87,13 @@ TEST(ImapText, RedirectTarget)
          u"http://a.example/x"_s},
         {"meta refresh", head + u"<html><HEAD><META http-equiv='REFRESH' content='0;URL=http://b.example/y'></HEAD>"_s,
          u"http://b.example/y"_s},
-        {"blanks and equals signs", head + u"<head><meta http-equiv='refresh' content='5; url  ==  http://c.example/'></head>"_s,
+        {"blanks and equals signs",
+         head + u"<head><meta http-equiv='refresh' content='5; url  ==  http://c.example/'></head>"_s,
          u"http://c.example/"_s},
         {"first refresh tag wins",
-         head + u"<head><meta charset='x'><meta http-equiv='refresh' content='0;URL=one'><meta http-equiv='refresh' "
-                "content='0;URL=two'></head>"_s,
+         head
+             + u"<head><meta charset='x'><meta http-equiv='refresh' content='0;URL=one'><meta http-equiv='refresh' "
+               "content='0;URL=two'></head>"_s,
          u"one"_s},
         {"refresh without url", head + u"<head><meta http-equiv='refresh' content='30'></head>"_s, u""_s},
         {"meta outside the head", head + u"<head></head><body><meta http-equiv='refresh' content='0;URL=x'>"_s, u""_s},
