@@ -330,6 +330,28 @@ TEST_F(ImapDovecot, LoginIsNeverSentToAServerThatAnnouncesLoginDisabled)
     EXPECT_EQ(CountOf(LoginsSeen(true), "Login:"), 2) << LoginsSeen().constData();
 }
 
+// A server without TLS offers no STARTTLS: a session set to STARTTLS stops after CAPABILITY and
+// never logs on in the clear.
+TEST_F(ImapDovecot, StartTlsNotOfferedFailsWithoutAPlainFallback)
+{
+    peers::DovecotServer plain(peers::DovecotLayout::MaildirSlash);
+    QString error;
+    // Its TLS listeners stay, without TLS, so that it starts as every other.
+    ASSERT_TRUE(plain.Start(&error, "ssl = no\n"
+                                    "service imap-login {\n  inet_listener imaps {\n    ssl = no\n  }\n}\n"
+                                    "service pop3-login {\n  inet_listener pop3s {\n    ssl = no\n  }\n}\n"))
+        << error.toStdString();
+    Use(&plain);
+    CImapManeger client;
+    EXPECT_FALSE(LogOn(client, 2, false));
+    EXPECT_FALSE(client.LoggedOn());
+    const QString log = client.SessionCommandLog();
+    EXPECT_TRUE(log.contains(u"A0000 CAPABILITY"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"A0001 STARTTLS"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u" LOGIN "_s)) << log.toStdString();
+    EXPECT_TRUE(LoginsSeen().isEmpty());
+}
+
 // ---- Message bytes ----
 
 // Messages whose bytes a client could bend: 8-bit text in three Japanese encodings (Shift_JIS
