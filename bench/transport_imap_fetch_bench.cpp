@@ -8,15 +8,9 @@
 #include "transport/ay_socket.h"
 #include "transport/imap_client.h"
 
+#include "tls_loopback_peer.h"
+
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslSocket>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <future>
 #include <memory>
@@ -70,69 +64,13 @@ const QByteArray& fetchReply()
     return reply;
 }
 
-struct ServerCertificate {
-    QTemporaryDir dir;
-    bool ok = false;
-    ServerCertificate()
-    {
-        QProcess openssl;
-        openssl.setWorkingDirectory(dir.path());
-        openssl.start(u"openssl"_s,
-                      {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
-                       u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s,
-                       u"-keyout"_s, u"key.pem"_s, u"-out"_s, u"cert.pem"_s,
-                       u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=localhost"_s});
-        ok = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
-    }
-};
-
-class DescriptorServer : public QTcpServer {
-public:
-    qintptr descriptor = -1;
-
-protected:
-    void incomingConnection(qintptr handle) override { descriptor = handle; }
-};
-
-// Accepts one connection, starts TLS and writes the reply in 1 MiB writes.
-std::unique_ptr<QThread> startServer(const ServerCertificate& certificate, std::promise<quint16>& port)
+// The peer's bytes: the reply in 1 MiB blocks.
+QByteArrayView replyBlock(qint64 offset)
 {
-    std::unique_ptr<QThread> thread(QThread::create([&certificate, &port] {
-        DescriptorServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
-            port.set_value(0);
-            return;
-        }
-        port.set_value(server.serverPort());
-        if (!server.waitForNewConnection(10000))
-            return;
-        QSslSocket socket;
-        socket.setSocketDescriptor(server.descriptor);
-        QFile keyFile(certificate.dir.filePath(u"key.pem"_s));
-        keyFile.open(QIODevice::ReadOnly);
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificateChain(QSslCertificate::fromPath(certificate.dir.filePath(u"cert.pem"_s)));
-        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket.setSslConfiguration(configuration);
-        socket.startServerEncryption();
-        if (!socket.waitForEncrypted(10000))
-            return;
-        const QByteArray& reply = fetchReply();
-        constexpr qsizetype chunk = 1024 * 1024;
-        for (qsizetype sent = 0; sent < reply.size(); sent += chunk) {
-            socket.write(reply.constData() + sent, qMin(chunk, reply.size() - sent));
-            while (socket.encryptedBytesToWrite() + socket.bytesToWrite() > 4 * chunk)
-                socket.waitForBytesWritten(5000);
-        }
-        while (socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0)
-            if (!socket.waitForBytesWritten(5000))
-                break;
-        // The client closes once it has the tagged line.
-        socket.waitForDisconnected(10000);
-    }));
-    thread->start();
-    return thread;
+    const QByteArray& reply = fetchReply();
+    constexpr qint64 block = 1024 * 1024;
+    return offset < reply.size() ? QByteArrayView(reply).sliced(offset, qMin(block, reply.size() - offset))
+                                 : QByteArrayView();
 }
 
 void BM_ReadFetchReplyOverTls(benchmark::State& state)
@@ -154,7 +92,7 @@ void BM_ReadFetchReplyOverTls(benchmark::State& state)
         state.PauseTiming();
         std::promise<quint16> portPromise;
         std::future<quint16> portFuture = portPromise.get_future();
-        std::unique_ptr<QThread> server = startServer(certificate, portPromise);
+        std::unique_ptr<QThread> server = startTlsPeer(certificate, portPromise, replyBlock);
         const quint16 port = portFuture.get();
         auto socket = std::make_unique<CAySocket>(1, 0, 0, 0);
         QString errorText;

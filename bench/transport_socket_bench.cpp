@@ -6,15 +6,9 @@
 #include "foundation/scope_guards.h"
 #include "transport/ay_socket.h"
 
+#include "tls_loopback_peer.h"
+
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslSocket>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <future>
 #include <memory>
@@ -35,69 +29,11 @@ QCoreApplication& application()
     return app;
 }
 
-struct ServerCertificate {
-    QTemporaryDir dir;
-    bool ok = false;
-    ServerCertificate()
-    {
-        QProcess openssl;
-        openssl.setWorkingDirectory(dir.path());
-        openssl.start(u"openssl"_s,
-                      {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
-                       u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s,
-                       u"-keyout"_s, u"key.pem"_s, u"-out"_s, u"cert.pem"_s,
-                       u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=localhost"_s});
-        ok = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
-    }
-};
-
-class DescriptorServer : public QTcpServer {
-public:
-    qintptr descriptor = -1;
-
-protected:
-    void incomingConnection(qintptr handle) override { descriptor = handle; }
-};
-
-// Accepts one connection, starts TLS and writes the bytes in 1 MiB writes.
-std::unique_ptr<QThread> startServer(const ServerCertificate& certificate, std::promise<quint16>& port)
+// The peer's bytes: the same 1 MiB block until TransferBytes are out.
+QByteArrayView transferBlock(qint64 offset)
 {
-    std::unique_ptr<QThread> thread(QThread::create([&certificate, &port] {
-        DescriptorServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
-            port.set_value(0);
-            return;
-        }
-        port.set_value(server.serverPort());
-        if (!server.waitForNewConnection(10000))
-            return;
-        QSslSocket socket;
-        socket.setSocketDescriptor(server.descriptor);
-        QFile keyFile(certificate.dir.filePath(u"key.pem"_s));
-        keyFile.open(QIODevice::ReadOnly);
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificateChain(QSslCertificate::fromPath(certificate.dir.filePath(u"cert.pem"_s)));
-        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket.setSslConfiguration(configuration);
-        socket.startServerEncryption();
-        if (!socket.waitForEncrypted(10000))
-            return;
-        const QByteArray chunk(1024 * 1024, 'x');
-        for (qint64 sent = 0; sent < TransferBytes; sent += chunk.size()) {
-            socket.write(chunk);
-            while (socket.encryptedBytesToWrite() + socket.bytesToWrite() > 4 * chunk.size())
-                socket.waitForBytesWritten(5000);
-        }
-        while (socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0)
-            if (!socket.waitForBytesWritten(5000))
-                break;
-        socket.disconnectFromHost();
-        if (socket.state() != QAbstractSocket::UnconnectedState)
-            socket.waitForDisconnected(5000);
-    }));
-    thread->start();
-    return thread;
+    static const QByteArray chunk(1024 * 1024, 'x');
+    return offset < TransferBytes ? QByteArrayView(chunk) : QByteArrayView();
 }
 
 void BM_ReceiveOverTls(benchmark::State& state)
@@ -118,7 +54,7 @@ void BM_ReceiveOverTls(benchmark::State& state)
         state.PauseTiming();
         std::promise<quint16> portPromise;
         std::future<quint16> portFuture = portPromise.get_future();
-        std::unique_ptr<QThread> server = startServer(certificate, portPromise);
+        std::unique_ptr<QThread> server = startTlsPeer(certificate, portPromise, transferBlock);
         const quint16 port = portFuture.get();
         CAySocket socket(1, 0, 0, 0);
         QString errorText;
