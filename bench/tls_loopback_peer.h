@@ -1,10 +1,16 @@
 #pragma once
 // A TLS peer on loopback for the socket benchmarks: a throw-away certificate made by the openssl
-// program, and a server thread that accepts one connection, starts TLS and writes the bytes it
-// is given in 1 MiB writes, then waits for the client to close. The client accepts the
-// certificate as an untrusted server.
+// program, a server thread that accepts one connection, starts TLS, writes the blocks it is given
+// and closes, and the client's socket connected to it (accepting the certificate as an untrusted
+// server).
+
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+#include "transport/ay_socket.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -13,6 +19,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <benchmark/benchmark.h>
 #include <functional>
 #include <future>
 #include <memory>
@@ -45,17 +52,18 @@ protected:
 
 // Sends bytes(offset) (an empty block ends the stream) to the one client; port gets the
 // listening port (0 when none).
-inline std::unique_ptr<QThread> startTlsPeer(const ServerCertificate& certificate, std::promise<quint16>& port,
+inline std::unique_ptr<QThread> startTlsPeer(const ServerCertificate& certificate,
+                                             std::shared_ptr<std::promise<quint16>> port,
                                              std::function<QByteArrayView(qint64 offset)> bytes)
 {
-    std::unique_ptr<QThread> thread(QThread::create([&certificate, &port, bytes] {
+    std::unique_ptr<QThread> thread(QThread::create([&certificate, port, bytes] {
         using namespace Qt::StringLiterals;
         DescriptorServer server;
         if (!server.listen(QHostAddress::LocalHost, 0)) {
-            port.set_value(0);
+            port->set_value(0);
             return;
         }
-        port.set_value(server.serverPort());
+        port->set_value(server.serverPort());
         if (!server.waitForNewConnection(10000))
             return;
         QSslSocket socket;
@@ -88,4 +96,51 @@ inline std::unique_ptr<QThread> startTlsPeer(const ServerCertificate& certificat
     }));
     thread->start();
     return thread;
+}
+
+// What a benchmark over the peer needs before its first session: the application object, the
+// certificate, and the socket's words as the benchmark's two arguments give them (the
+// worker-thread switch, 1 threaded form with its socket window, 0 inline form, and the wait
+// timer period in ms). Null, with the benchmark skipped, without a certificate.
+inline const ServerCertificate* prepareTlsBenchmark(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "transport_tls_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    static ServerCertificate certificate;
+    if (!certificate.ok) {
+        state.SkipWithError("openssl could not make a certificate");
+        return nullptr;
+    }
+    EnableWaitingTime2 = 1;
+    ComWaitingMs2 = int(state.range(1));
+    RetrySocketRcv = 1;
+    WorkerThreadSwitch = int(state.range(0));
+    CommunicatingFlag = 1;
+    return &certificate;
+}
+
+// One connection to a new peer that sends bytes: the peer's thread (wait for it once done) and
+// the client's socket with TLS started (null when it could not connect).
+struct TlsLoopbackSession {
+    std::unique_ptr<QThread> peer;
+    std::unique_ptr<CAySocket> socket;
+};
+
+inline TlsLoopbackSession openTlsLoopbackSession(const ServerCertificate& certificate,
+                                                 std::function<QByteArrayView(qint64 offset)> bytes)
+{
+    using namespace Qt::StringLiterals;
+    auto port = std::make_shared<std::promise<quint16>>();
+    std::future<quint16> portKnown = port->get_future();
+    TlsLoopbackSession session;
+    session.peer = startTlsPeer(certificate, port, std::move(bytes));
+    auto socket = std::make_unique<CAySocket>(1, 0, 0, 0);
+    QString errorText;
+    int error = 0;
+    if (socket->Create() && socket->ConnectWait(u"127.0.0.1"_s, portKnown.get(), &error, nullptr)
+        && socket->NegotiateTls(u"localhost"_s, errorText))
+        session.socket = std::move(socket);
+    return session;
 }

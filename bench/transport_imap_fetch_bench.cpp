@@ -2,17 +2,12 @@
 // literal of about 4 KiB (40 MiB in all), then the tagged OK, from a TLS server thread, read
 // through CImapManeger::ImapReadServerData over CAySocket. Compare its rate with
 // transport_socket_bench, which reads plain bytes through the same socket.
-#include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
-#include "foundation/scope_guards.h"
-#include "transport/ay_socket.h"
 #include "transport/imap_client.h"
 
 #include "tls_loopback_peer.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <future>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -22,15 +17,6 @@ namespace {
 constexpr int MessageCount = 10000;
 constexpr qint64 ReplyBytes = 40LL * 1024 * 1024;
 const QByteArray Tag = "A0004";
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "transport_imap_fetch_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // The whole reply: each message a literal of mail-like CR LF lines, sized so that the reply is
 // ReplyBytes long.
@@ -75,41 +61,26 @@ QByteArrayView replyBlock(qint64 offset)
 
 void BM_ReadFetchReplyOverTls(benchmark::State& state)
 {
-    application();
-    static ServerCertificate certificate;
-    if (!certificate.ok) {
-        state.SkipWithError("openssl could not make a certificate");
+    const ServerCertificate* certificate = prepareTlsBenchmark(state);
+    if (!certificate)
         return;
-    }
-    EnableWaitingTime2 = 1;
-    ComWaitingMs2 = int(state.range(1));
-    RetrySocketRcv = 1;
-    WorkerThreadSwitch = int(state.range(0));
-    CommunicatingFlag = 1;
     MaxReceiveMailLen = 44040192;
     const qint64 expected = fetchReply().size();
     for (auto _ : state) {
         state.PauseTiming();
-        std::promise<quint16> portPromise;
-        std::future<quint16> portFuture = portPromise.get_future();
-        std::unique_ptr<QThread> server = startTlsPeer(certificate, portPromise, replyBlock);
-        const quint16 port = portFuture.get();
-        auto socket = std::make_unique<CAySocket>(1, 0, 0, 0);
-        QString errorText;
-        int error = 0;
-        if (!socket->Create() || !socket->ConnectWait(u"127.0.0.1"_s, port, &error, nullptr) ||
-            !socket->NegotiateTls(u"localhost"_s, errorText)) {
+        TlsLoopbackSession session = openTlsLoopbackSession(*certificate, replyBlock);
+        if (!session.socket) {
             state.SkipWithError("could not connect");
-            server->wait();
+            session.peer->wait();
             return;
         }
         CImapManeger client;
         QByteArray reply;
         state.ResumeTiming();
-        const bool read = client.ImapReadServerData(socket.get(), Tag, &reply, nullptr);
+        const bool read = client.ImapReadServerData(session.socket.get(), Tag, &reply, nullptr);
         state.PauseTiming();
-        socket.reset();
-        server->wait();
+        session.socket.reset();
+        session.peer->wait();
         if (!read || reply.size() != expected) {
             state.SkipWithError("the reply did not arrive whole");
             return;
