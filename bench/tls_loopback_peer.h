@@ -32,12 +32,9 @@ struct ServerCertificate {
         using namespace Qt::StringLiterals;
         QProcess openssl;
         openssl.setWorkingDirectory(dir.path());
-        openssl.start(u"openssl"_s,
-                      {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
-                       u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s,
-                       u"-nodes"_s, u"-keyout"_s, u"key.pem"_s,
-                       u"-out"_s, u"cert.pem"_s, u"-days"_s, u"1"_s,
-                       u"-subj"_s, u"/CN=localhost"_s});
+        openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                                     u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s, u"key.pem"_s,
+                                     u"-out"_s, u"cert.pem"_s, u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=localhost"_s});
         ok = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
     }
 };
@@ -71,8 +68,7 @@ inline std::unique_ptr<QThread> startTlsPeer(const ServerCertificate& certificat
         QFile keyFile(certificate.dir.filePath(u"key.pem"_s));
         keyFile.open(QIODevice::ReadOnly);
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificateChain(
-            QSslCertificate::fromPath(certificate.dir.filePath(u"cert.pem"_s)));
+        configuration.setLocalCertificateChain(QSslCertificate::fromPath(certificate.dir.filePath(u"cert.pem"_s)));
         configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
         socket.setSslConfiguration(configuration);

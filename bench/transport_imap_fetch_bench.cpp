@@ -92,6 +92,11 @@ void BM_ReadFetchReplyOverTls(benchmark::State& state)
 
 // Arguments as transport_socket_bench: the worker-thread switch (1 threaded form with its socket
 // window, 0 inline form) and the wait timer period in ms.
-BENCHMARK(BM_ReadFetchReplyOverTls)->Args({1, 500})->Args({0, 500})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadFetchReplyOverTls)
+    ->Args({1, 500})
+    ->Args({0, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

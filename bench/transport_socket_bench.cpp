@@ -55,6 +55,11 @@ void BM_ReceiveOverTls(benchmark::State& state)
 
 // Arguments: the worker-thread switch (1 threaded form with its socket window, 0 inline form) and
 // the wait timer period in ms.
-BENCHMARK(BM_ReceiveOverTls)->Args({1, 500})->Args({0, 500})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReceiveOverTls)
+    ->Args({1, 500})
+    ->Args({0, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

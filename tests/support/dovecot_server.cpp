@@ -27,9 +27,7 @@ constexpr int kStopTimeoutMs = 20000;
 
 QString DovecotProgram()
 {
-    return QStandardPaths::findExecutable(u"dovecot"_s,
-                                          {u"/usr/sbin"_s, u"/sbin"_s,
-                                           u"/usr/local/sbin"_s});
+    return QStandardPaths::findExecutable(u"dovecot"_s, {u"/usr/sbin"_s, u"/sbin"_s, u"/usr/local/sbin"_s});
 }
 
 QString AdminProgram()

@@ -86,12 +86,12 @@ public:
     QList<QByteArray> ReadMailbox(const QString& user) const;
     int MailboxMessageCount(const QString& user) const { return int(ReadMailbox(user).size()); }
 
-    quint16 Pop3Port() const { return pop3Port_; }   // plain, STLS offered
+    quint16 Pop3Port() const { return pop3Port_; }    // plain, STLS offered
     quint16 Pop3sPort() const { return pop3sPort_; }  // TLS from the connect on
     quint16 ImapPort() const { return imapPort_; }    // plain, STARTTLS offered; 0 without imapd
     quint16 ImapsPort() const { return imapsPort_; }  // TLS from the connect on
-    QString CaFile() const;                            // the authority that signed the server certificate
-    QString Folder() const;                            // the temporary folder holding everything
+    QString CaFile() const;                           // the authority that signed the server certificate
+    QString Folder() const;                           // the temporary folder holding everything
     QString MailboxPath(const QString& user) const;
     // Dovecot's log so far (logins, errors); tests search it for what the server saw.
     QByteArray LogText() const;

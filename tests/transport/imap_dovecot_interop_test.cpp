@@ -100,7 +100,8 @@ QList<QByteArray> LiteralsOf(const QByteArray& reply)
         at = end + 2;
         const qsizetype open = line.lastIndexOf('{');
         bool number = false;
-        const qsizetype size = open < 0 || !line.endsWith('}') ? 0 : line.mid(open + 1, line.size() - open - 2).toLongLong(&number);
+        const qsizetype size
+            = open < 0 || !line.endsWith('}') ? 0 : line.mid(open + 1, line.size() - open - 2).toLongLong(&number);
         if (number) {
             literals.append(reply.mid(at, size));
             at += size;
@@ -251,6 +252,7 @@ TEST_P(ImapDovecotLogOn, LogsOnWithTheHardPasswordAndNumberedTagsAndNeverLogsIt)
     }
     EXPECT_TRUE(client.SessionCommandLog().contains(SecretLogText)) << client.SessionCommandLog().toStdString();
     EXPECT_TRUE(SharedLogText(ProtocolLog::Imap4).contains(SecretLogText));
+    EXPECT_TRUE(client.SessionErrorLog().contains(SecretLogText)) << client.SessionErrorLog().toStdString();
     client.ImapDisconnect(true, false);
     EXPECT_FALSE(client.LoggedOn());
 }
@@ -284,8 +286,8 @@ TEST_F(ImapDovecot, ALoggedOnSessionIsReusedWithoutASecondLogOn)
     ASSERT_TRUE(LogOn(client)) << client.SessionCommandLog().toStdString();
     ASSERT_EQ(CountOf(LoginsSeen(true), "Login:"), 1);
     const QByteArray lastTag = client.LastTag();
-    ASSERT_TRUE(client.ImapConnectAndLogin(job.get(), account.host, dovecot->ImapPort(), account.user,
-                                           account.password, nullptr));
+    ASSERT_TRUE(client.ImapConnectAndLogin(job.get(), account.host, dovecot->ImapPort(), account.user, account.password,
+                                           nullptr));
     EXPECT_TRUE(client.LoggedOn());
     EXPECT_EQ(client.LastTag(), lastTag) << "a command went out on reuse";
     EXPECT_FALSE(client.SessionCommandLog().contains(u" LOGIN "_s)) << client.SessionCommandLog().toStdString();
@@ -313,7 +315,8 @@ TEST_F(ImapDovecot, LoginIsNeverSentToAServerThatAnnouncesLoginDisabled)
     {
         CImapManeger client;
         EXPECT_FALSE(LogOn(client, 0, false));
-        EXPECT_TRUE(client.SessionCommandLog().contains(u"LOGINDISABLED"_s)) << client.SessionCommandLog().toStdString();
+        EXPECT_TRUE(client.SessionCommandLog().contains(u"LOGINDISABLED"_s))
+            << client.SessionCommandLog().toStdString();
         EXPECT_FALSE(client.SessionCommandLog().contains(u" LOGIN "_s)) << client.SessionCommandLog().toStdString();
         EXPECT_TRUE(LoginsSeen().isEmpty());
     }
@@ -337,9 +340,10 @@ TEST_F(ImapDovecot, StartTlsNotOfferedFailsWithoutAPlainFallback)
     peers::DovecotServer plain(peers::DovecotLayout::MaildirSlash);
     QString error;
     // Its TLS listeners stay, without TLS, so that it starts as every other.
-    ASSERT_TRUE(plain.Start(&error, "ssl = no\n"
-                                    "service imap-login {\n  inet_listener imaps {\n    ssl = no\n  }\n}\n"
-                                    "service pop3-login {\n  inet_listener pop3s {\n    ssl = no\n  }\n}\n"))
+    ASSERT_TRUE(plain.Start(&error,
+                            "ssl = no\n"
+                            "service imap-login {\n  inet_listener imaps {\n    ssl = no\n  }\n}\n"
+                            "service pop3-login {\n  inet_listener pop3s {\n    ssl = no\n  }\n}\n"))
         << error.toStdString();
     Use(&plain);
     CImapManeger client;
@@ -359,8 +363,9 @@ TEST_F(ImapDovecot, StartTlsNotOfferedFailsWithoutAPlainFallback)
 // FETCH responses, braces that look like literal headers.
 QList<QByteArray> AwkwardMessages()
 {
-    const QByteArray head = "From: =?UTF-8?B?5bGx55Sw?= <taro@example.net>\r\nTo: <hanako@example.jp>\r\n"
-                            "Date: Thu, 17 Dec 2026 09:00:00 +0900\r\nMIME-Version: 1.0\r\n";
+    const QByteArray head
+        = "From: =?UTF-8?B?5bGx55Sw?= <taro@example.net>\r\nTo: <hanako@example.jp>\r\n"
+          "Date: Thu, 17 Dec 2026 09:00:00 +0900\r\nMIME-Version: 1.0\r\n";
     QByteArray tagLines;
     for (int i = 0; i < 12; ++i)
         tagLines += "A" + QByteArray::number(i).rightJustified(4, '0') + " OK FETCH completed.\r\n";
@@ -419,9 +424,9 @@ TEST_F(ImapDovecot, FetchReturnsExactlyTheBytesDovecotStored)
 // ---- Mailbox names ----
 
 struct NameCase {
-    QString server;  // the name as Dovecot shows it decoded, below the prefix
-    QString local;   // the local folder name the client makes of it ('/' between levels)
-    bool selectable; // made with a message in it; else only the level above another (\Noselect)
+    QString server;   // the name as Dovecot shows it decoded, below the prefix
+    QString local;    // the local folder name the client makes of it ('/' between levels)
+    bool selectable;  // made with a message in it; else only the level above another (\Noselect)
 };
 
 // The mailboxes of both layouts; d is the server's delimiter.
@@ -489,8 +494,7 @@ TEST_P(ImapDovecotNames, ListNamesMapToLocalFoldersAndBackToTheSameMailboxes)
     int count = 0;
     bool overflow = false;
     QStringList refused;
-    const QList<ImapListEntry> entries =
-        ImapParseListResponse(reply, count, overflow, false, mailDirectory, &refused);
+    const QList<ImapListEntry> entries = ImapParseListResponse(reply, count, overflow, false, mailDirectory, &refused);
     EXPECT_FALSE(overflow);
     EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
     QStringList locals;
