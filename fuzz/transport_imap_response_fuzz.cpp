@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <cstddef>
@@ -21,6 +22,20 @@ void Check(bool holds)
 {
     if (!holds)
         __builtin_trap();
+}
+
+// A mapped name is a relative path that cannot leave the account folder.
+bool StaysInside(const QString& local)
+{
+    for (const QChar c : local) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    for (const QStringView level : QStringView(local).split(u'/')) {
+        if (level.isEmpty() || level == u"." || level == u"..")
+            return false;
+    }
+    return true;
 }
 
 void WalkResponses(QByteArrayView reply)
@@ -116,6 +131,7 @@ void ParseLists(QByteArrayView reply)
         const QString name = ImapParseListLine(reply, attributes, raw, QString(), &refusal);
         Check(attributes >= 0 && attributes < 16);
         Check(name.isEmpty() || refusal.isEmpty());
+        Check(raw || name.isEmpty() || StaysInside(name));
 
         int count = -1;
         bool overflow = false;
@@ -123,8 +139,11 @@ void ParseLists(QByteArrayView reply)
         QList<ImapListEntry> entries =
             ImapParseListResponse(reply, count, overflow, raw, raw ? QString() : QStringLiteral("Mail/"), &refused);
         Check(count == entries.size() && count <= MaxImap4FolderCount);
-        for (const ImapListEntry& entry : entries)
+        for (const ImapListEntry& entry : entries) {
             Check(!entry.name.isEmpty());
+            if (!raw)
+                Check(StaysInside(entry.name));
+        }
         ImapForceInbox(entries, count);
     }
 

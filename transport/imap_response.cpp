@@ -153,13 +153,26 @@ QByteArrayView FirstLine(QByteArrayView bytes, qsizetype start, const ResponseWa
     return bytes.sliced(start, walk.firstLineEnd - start);
 }
 
-// Where the value of a FETCH item begins (after name and its blank), or -1. The name must begin
-// an item: "UID" inside "X-UID" or "FLAGS" inside "PERMANENTFLAGS" is not the item.
+// Where the value of a FETCH item begins (after name and its blank), or -1. Only the names of the
+// item list itself count: "UID" inside "X-UID", a keyword "UID" in the FLAGS list or a quoted
+// "RFC822.SIZE" is not the item.
 qsizetype FindItemValue(QByteArrayView text, QByteArrayView name)
 {
-    for (qsizetype at = IndexOfNoCase(text, name); at >= 0; at = IndexOfNoCase(text, name, at + 1)) {
-        if (at > 0 && (text[at - 1] == '(' || text[at - 1] == ' '))
+    int depth = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') {
+            for (++at; at < text.size() && text[at] != '"'; ++at) {
+                if (text[at] == '\\')
+                    ++at;
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 1 && (text[at - 1] == '(' || text[at - 1] == ' ') && StartsWithNoCase(text, at, name)) {
             return at + name.size();
+        }
     }
     return -1;
 }

@@ -94,9 +94,12 @@ QString ImapParseListLine(QByteArrayView line, int& attributes, bool raw, const 
                           QString* refusal = nullptr);
 QByteArray ImapJoinLiteralLines(const QList<QByteArray>& lines, int i, int count, int& used);
 // Entries with a name (at most MaxImap4FolderCount; overflow set when more were offered). The
-// server names refused as unsafe go to refused (server form, with the reason), when given.
+// server names refused as unsafe go to refused, when given, one line each: the server form in
+// double quotes (control bytes as \xHH, cut after 200 bytes), ": " and the reason.
 QList<ImapListEntry> ImapParseListResponse(QByteArrayView reply, int& count, bool& overflow, bool raw,
                                            const QString& mailDirectory, QStringList* refused = nullptr);
+// When none of the first count entries is named INBOX (in any case), an INBOX entry with
+// ImapListNoInferiors is inserted after them; no listed mailbox is replaced.
 void ImapForceInbox(QList<ImapListEntry>& entries, int count);
 QByteArray ImapParseSearchResult(QByteArrayView reply);
 

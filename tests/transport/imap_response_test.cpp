@@ -300,7 +300,7 @@ TEST(ImapSelectReply, FlagsValidityAndCount)
 TEST(ImapFetchItemLists, UidsBySizeAndOrder)
 {
     const QByteArray uidReply = "* 1 FETCH (UID 5)\r\n"
-                                "* 2 fetch (FLAGS (\\Seen) UID 6)\r\n"
+                                "* 2 fetch (FLAGS (UID \\Seen) UID 6)\r\n"
                                 "* 4 FETCH (UID 10)\r\n"
                                 "* 9 FETCH (UID 99)\r\n"  // beyond n
                                 "* 1 FETCH (UID 5)\r\n"   // again: placed once
@@ -362,6 +362,8 @@ TEST(ImapFetchResponse, ItemsAroundTheLiteral)
          3456, "\\Seen \\flagged", ImapFlagSeen | ImapFlagFlagged},
         {"NoLiteral", "* 2 FETCH (FLAGS () UID 3)\r\n", "3", 0, "", 0},
         {"XUidIsNotTheUid", "* 2 FETCH (X-UID 4 UID 5)\r\n", "5", 0, "", 0},
+        {"KeywordNamedLikeAnItem", "* 2 FETCH (FLAGS (UID \\Seen) UID 6)\r\n", "6", 0, "UID \\Seen", ImapFlagSeen},
+        {"ItemNameInAQuotedString", "* 2 FETCH (X \"a) RFC822.SIZE 9 \\\" UID 1\" RFC822.SIZE 5 UID 8)\r\n", "8", 5, "", 0},
         {"NothingAsked", "* 2 FETCH (BODY[] " + Literal(header) + ")\r\n", "", 0, "", 0},
     };
     for (const auto& c : cases) {
