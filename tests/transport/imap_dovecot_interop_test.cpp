@@ -533,4 +533,35 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ImapDovecotNames,
                                            LayoutCase{"DotDelimiterUnderInboxPrefix", true, "INBOX"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Dovecot takes a DEL (0x7F) in a new mailbox name and lists it in modified UTF-7; decoded, the
+// name holds a control character, so it gives no local folder and one line in the IMAP4 log, and
+// the mailboxes beside it are taken as usual.
+TEST_F(ImapDovecot, AServerNameWithAControlCharacterIsSkippedWithALogLine)
+{
+    QString error;
+    ASSERT_TRUE(dovecot->CreateMailbox(account.user, u"del\x7fname"_s, &error)) << error.toStdString();
+    ASSERT_TRUE(dovecot->CreateMailbox(account.user, u"plain"_s, &error)) << error.toStdString();
+    CImapManeger client;
+    ASSERT_TRUE(LogOn(client)) << client.SessionCommandLog().toStdString();
+    QByteArray reply;
+    ASSERT_TRUE(client.ImapList("", "*", reply)) << reply.constData();
+    ASSERT_TRUE(reply.contains(" del&AH8-name\r\n")) << reply.constData();
+
+    int count = 0;
+    bool overflow = false;
+    QStringList refused;
+    const QList<ImapListEntry> entries = ImapParseListResponse(reply, count, overflow, false, QString(), &refused);
+    QStringList locals;
+    for (int i = 0; i < count && i < entries.size(); ++i)
+        locals << entries[i].name;
+    locals.sort();
+    EXPECT_EQ(locals, (QStringList{u"INBOX"_s, u"plain"_s}));
+    ASSERT_EQ(refused.size(), 1) << refused.join(u'\n').toStdString();
+    EXPECT_TRUE(refused[0].contains(u"del&AH8-name"_s)) << refused[0].toStdString();
+
+    client.ImapLogRefusedNames(refused);
+    EXPECT_TRUE(client.SessionCommandLog().contains(refused[0])) << client.SessionCommandLog().toStdString();
+    client.ImapDisconnect(true, false);
+}
+
 }  // namespace
