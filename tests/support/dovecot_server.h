@@ -80,9 +80,8 @@ public:
     // The hierarchy delimiter and the personal namespace's prefix of the layout.
     QChar Delimiter() const;
     QString NamespacePrefix() const;
-    DovecotLayout Layout() const { return layout_; }
     // The messages now in the user's mailbox, with LF line ends and Dovecot's own status fields
-    // as it wrote them (its internal first message left out).
+    // as it wrote them (its internal first message left out). Mbox layout only.
     QList<QByteArray> ReadMailbox(const QString& user) const;
     int MailboxMessageCount(const QString& user) const { return int(ReadMailbox(user).size()); }
 
