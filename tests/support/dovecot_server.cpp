@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <grp.h>
@@ -26,9 +27,22 @@ constexpr int kStopTimeoutMs = 20000;
 
 QString DovecotProgram()
 {
-    return QStandardPaths::findExecutable(u"dovecot"_s,
-                                          {u"/usr/sbin"_s, u"/sbin"_s,
-                                           u"/usr/local/sbin"_s});
+    return QStandardPaths::findExecutable(u"dovecot"_s, {u"/usr/sbin"_s, u"/sbin"_s, u"/usr/local/sbin"_s});
+}
+
+QString AdminProgram()
+{
+    return QStandardPaths::findExecutable(u"doveadm"_s, {u"/usr/bin"_s, u"/usr/sbin"_s, u"/usr/local/bin"_s});
+}
+
+// The IMAP4 server process of dovecot-imapd, where the distributions put Dovecot's helpers.
+bool ImapServerInstalled()
+{
+    for (const char* folder : {"/usr/lib/dovecot", "/usr/libexec/dovecot", "/usr/local/libexec/dovecot"}) {
+        if (QFile::exists(QString::fromLatin1(folder) + u"/imap"_s))
+            return true;
+    }
+    return false;
 }
 
 // The mail processes run as "dovecot": what they read and write must belong to it.
@@ -67,7 +81,7 @@ QByteArray ToLf(QByteArray message)
 
 }  // namespace
 
-DovecotServer::DovecotServer() : dir_(std::make_unique<QTemporaryDir>())
+DovecotServer::DovecotServer(DovecotLayout layout) : dir_(std::make_unique<QTemporaryDir>()), layout_(layout)
 {
     // The login processes run as "dovenull" and must reach the folder.
     if (dir_->isValid())
@@ -91,6 +105,28 @@ bool DovecotServer::CanRun(QString* why)
     if (why)
         *why = reason;
     return reason.isEmpty();
+}
+
+bool DovecotServer::CanRunImap(QString* why)
+{
+    if (!CanRun(why))
+        return false;
+    if (!ImapServerInstalled() || AdminProgram().isEmpty()) {
+        if (why)
+            *why = u"dovecot-imapd is not installed"_s;
+        return false;
+    }
+    return true;
+}
+
+QChar DovecotServer::Delimiter() const
+{
+    return layout_ == DovecotLayout::MaildirDotUnderInbox ? u'.' : u'/';
+}
+
+QString DovecotServer::NamespacePrefix() const
+{
+    return layout_ == DovecotLayout::MaildirDotUnderInbox ? u"INBOX."_s : QString();
 }
 
 QString DovecotServer::Folder() const
@@ -125,7 +161,7 @@ bool DovecotServer::WriteConfiguration(const QByteArray& extraConfig, QString* e
     config += "base_dir = " + dir + "/run\n";
     config += "state_dir = " + dir + "/state\n";
     config += "log_path = " + dir + "/dovecot.log\n";
-    config += "protocols = pop3\n";
+    config += imap_ ? "protocols = pop3 imap\n" : "protocols = pop3\n";
     config += "listen = 127.0.0.1\n";
     config += "ssl = yes\n";
     config += "ssl_cert = <" + dir + "/server.pem\n";
@@ -135,15 +171,35 @@ bool DovecotServer::WriteConfiguration(const QByteArray& extraConfig, QString* e
     // A wrong password in a test should not cost seconds.
     config += "auth_failure_delay = 0\n";
     config += "auth_verbose = yes\n";
-    config += "mail_location = mbox:" + dir + "/mail/%u:INBOX=" + dir + "/mail/%u/inbox\n";
+    switch (layout_) {
+    case DovecotLayout::Mbox:
+        config += "mail_location = mbox:" + dir + "/mail/%u:INBOX=" + dir + "/mail/%u/inbox\n";
+        break;
+    case DovecotLayout::MaildirSlash:
+        config += "mail_location = maildir:" + dir + "/mail/%u/Maildir:LAYOUT=fs\n";
+        config += "namespace inbox {\n  inbox = yes\n  separator = /\n  prefix =\n}\n";
+        break;
+    case DovecotLayout::MaildirDotUnderInbox:
+        config += "mail_location = maildir:" + dir + "/mail/%u/Maildir\n";
+        config += "namespace inbox {\n  inbox = yes\n  separator = .\n  prefix = INBOX.\n}\n";
+        // A "/" inside a level's name, stored escaped in the folder name on disk.
+        config += "mail_plugins = $mail_plugins listescape\n";
+        break;
+    }
+    // Messages are stored as they came, CR LF and all: a FETCH returns the file's bytes.
+    if (layout_ != DovecotLayout::Mbox)
+        config += "mail_save_crlf = yes\n";
     config += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir + "/users/%u\n}\n";
     config += "userdb {\n  driver = static\n  args = uid=dovecot gid=dovecot home=" + dir + "/mail/%u\n}\n";
     config += "service pop3-login {\n"
               "  inet_listener pop3 {\n    port = " + QByteArray::number(pop3Port_) + "\n  }\n"
               "  inet_listener pop3s {\n    port = " + QByteArray::number(pop3sPort_) + "\n    ssl = yes\n  }\n"
               "}\n";
-    // Nothing else of the machine's own Dovecot: no other listeners.
-    config += "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n  inet_listener imaps {\n    port = 0\n  }\n}\n";
+    // Without imapd both listeners are off: nothing else of the machine's own Dovecot listens.
+    config += "service imap-login {\n"
+              "  inet_listener imap {\n    port = " + QByteArray::number(imapPort_) + "\n  }\n"
+              "  inet_listener imaps {\n    port = " + QByteArray::number(imapsPort_) + "\n    ssl = yes\n  }\n"
+              "}\n";
     config += "default_login_user = dovenull\n";
     config += "default_internal_user = dovecot\n";
     config += "first_valid_uid = 100\n";
@@ -182,6 +238,11 @@ bool DovecotServer::Start(QString* error, const QByteArray& extraConfig)
         }
     }
     ::chmod(QFile::encodeName(dir.filePath(u"mail"_s)).constData(), 0755);
+    imap_ = CanRunImap(nullptr);
+    if (!imap_ && layout_ != DovecotLayout::Mbox) {
+        *error = u"the Maildir layouts are for IMAP4, and dovecot-imapd is not installed"_s;
+        return false;
+    }
     extraConfig_ = extraConfig;
     // Another test program may take a port between the check and Dovecot's bind: try new ones.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -195,12 +256,19 @@ bool DovecotServer::Start(QString* error, const QByteArray& extraConfig)
 
 bool DovecotServer::StartOnce(QString* error)
 {
-    pop3Port_ = PickFreeLoopbackPort();
-    pop3sPort_ = PickFreeLoopbackPort();
-    if (pop3Port_ == 0 || pop3sPort_ == 0 || pop3Port_ == pop3sPort_) {
-        *error = u"no free loopback port"_s;
-        return false;
+    QList<quint16> ports;
+    for (int i = 0; i < (imap_ ? 4 : 2); ++i) {
+        const quint16 port = PickFreeLoopbackPort();
+        if (port == 0 || ports.contains(port)) {
+            *error = u"no free loopback port"_s;
+            return false;
+        }
+        ports.append(port);
     }
+    pop3Port_ = ports[0];
+    pop3sPort_ = ports[1];
+    imapPort_ = imap_ ? ports[2] : 0;
+    imapsPort_ = imap_ ? ports[3] : 0;
     if (!WriteConfiguration(extraConfig_, error))
         return false;
     const QString output = Folder() + u"/dovecot.out"_s;
@@ -209,7 +277,7 @@ bool DovecotServer::StartOnce(QString* error)
                              {.outputFile = output, .errorFile = output}, error);
     QElapsedTimer clock;
     clock.start();
-    for (const quint16 port : {pop3Port_, pop3sPort_}) {
+    for (const quint16 port : ports) {
         while (up && !WaitForLoopbackPort(port, 200)) {
             if (!process_.Running() || clock.elapsed() > kStartTimeoutMs)
                 up = false;
@@ -234,9 +302,12 @@ void DovecotServer::Stop()
 
 bool DovecotServer::AddUser(const QString& user, const QString& password)
 {
-    // The password file separates its fields with colons and its lines with line ends.
-    if (user.isEmpty() || user.contains(u':') || user.contains(u'/') || password.contains(u':')
-        || password.contains(u'\n'))
+    // The password file separates its fields with colons and its lines with line ends, and has
+    // no escapes: anything else stands in it as it is.
+    const auto unfit = [](const QString& text) {
+        return text.contains(u':') || text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0));
+    };
+    if (user.isEmpty() || user.contains(u'/') || unfit(user) || unfit(password))
         return false;
     // One password file per user: Dovecot looks at a password file it knows at most once a
     // second, so a user added to a shared file could stay unknown for that long; a file it has not
@@ -252,11 +323,13 @@ bool DovecotServer::AddUser(const QString& user, const QString& password)
     if (!QDir().mkpath(home) || !GiveToDovecot(home))
         return false;
     ::chmod(QFile::encodeName(home).constData(), 0700);
-    return QFile::exists(MailboxPath(user)) || WriteMailbox(user, {});
+    return layout_ != DovecotLayout::Mbox || QFile::exists(MailboxPath(user)) || WriteMailbox(user, {});
 }
 
 bool DovecotServer::WriteMailbox(const QString& user, const QList<QByteArray>& messages)
 {
+    if (layout_ != DovecotLayout::Mbox)
+        return false;
     QByteArray mbox;
     qsizetype total = 0;
     for (const QByteArray& message : messages)
@@ -304,6 +377,55 @@ QList<QByteArray> DovecotServer::ReadMailbox(const QString& user) const
         at = next < 0 ? mbox.size() : next + 2;
     }
     return messages;
+}
+
+bool DovecotServer::RunAdmin(const QStringList& arguments, QByteArray* output, QString* error) const
+{
+    QByteArray complaint;
+    const bool ok = RunProgram(AdminProgram(), QStringList{u"-c"_s, Folder() + u"/dovecot.conf"_s} + arguments,
+                               QString(), output, &complaint, 60000);
+    if (!ok && error)
+        *error = QString::fromUtf8(complaint);
+    return ok;
+}
+
+bool DovecotServer::CreateMailbox(const QString& user, const QString& name, QString* error)
+{
+    return RunAdmin({u"mailbox"_s, u"create"_s, u"-u"_s, user, name}, nullptr, error);
+}
+
+quint32 DovecotServer::AppendMessage(const QString& user, const QString& name, const QByteArray& message)
+{
+    // The tool reads the message from its standard input only.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"message"_s);
+    if (!folder.isValid() || !WriteFileAtomically(file, message, false))
+        return 0;
+    QByteArray ignored;
+    if (!RunProgram(u"/bin/sh"_s,
+                    {u"-c"_s, u"f=$1; shift; exec \"$@\" < \"$f\""_s, u"sh"_s, file, AdminProgram(), u"-c"_s,
+                     Folder() + u"/dovecot.conf"_s, u"save"_s, u"-u"_s, user, u"-m"_s, name},
+                    QString(), &ignored, &ignored, 60000))
+        return 0;
+    // Tests append one at a time: the new message is the one below the next UID.
+    QByteArray status;
+    if (!RunAdmin({u"-f"_s, u"flow"_s, u"mailbox"_s, u"status"_s, u"-u"_s, user, u"uidnext"_s, name}, &status, nullptr))
+        return 0;
+    const qsizetype at = status.lastIndexOf("uidnext=");
+    return at < 0 ? 0 : status.mid(at + 8).trimmed().toUInt() - 1;
+}
+
+QByteArray DovecotServer::StoredMessage(const QString& user, const QString& name, quint32 uid) const
+{
+    // The pager form writes "text:" and a line end, then the value's bytes untouched, then a form feed
+    // line between messages.
+    QByteArray output;
+    if (!RunAdmin({u"-f"_s, u"pager"_s, u"fetch"_s, u"-u"_s, user, u"text"_s, u"mailbox"_s, name, u"uid"_s,
+                   QString::number(uid)},
+                  &output, nullptr)
+        || !output.startsWith("text:\n"))
+        return QByteArray();
+    return output.mid(6);
 }
 
 QByteArray MakeTestMessage(int number, int totalBytes)
