@@ -42,6 +42,10 @@ qsizetype ImapReplyReader::Feed(QByteArrayView bytes)
     if (state_ != State::NeedMore || bytes.isEmpty())
         return 0;
     const qsizetype before = buffer_.size();
+    // Room is made a whole enlargement ahead: a long reply's buffer is then moved a few times
+    // instead of at every read.
+    if (before + bytes.size() > buffer_.capacity())
+        buffer_.reserve(std::max(before + bytes.size(), capacity_ + growStep_));
     buffer_.append(bytes);
     const qsizetype end = buffer_.size();
     while (scanned_ < end && state_ == State::NeedMore) {
