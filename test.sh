@@ -8,7 +8,10 @@ tools/install_packages.sh
 
 build=${KORVI_BUILD_DIR:-build}
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja ${KORVI_CMAKE_ARGS:-}
+# Optimised as the program runs, without debug information: on a two-core machine the debug
+# information is a large share of the compile time and most of the link time of the test programs.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  ${KORVI_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$jobs" ${KORVI_CTEST_ARGS:-}
