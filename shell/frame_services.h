@@ -291,15 +291,6 @@ public:
     virtual void NavigateTo(const QString& target) { (void)target; }
     virtual void OpenAddressRequest(const QString& text) { (void)text; }
 
-    // IMAP4 online mode: the reread of the list's folder, the keep-alive pass of the monitor,
-    // the reconnect, the list's operations with texts and the pending flag changes.
-    virtual void ImapReread() {}
-    virtual void ImapKeepAlive() {}
-    virtual void ImapReconnect() {}
-    virtual void ImapFolderTextOperation(quintptr number, const QStringList& texts) { (void)number, (void)texts; }
-    virtual void ImapOnlineOperation(quintptr number, const QStringList& texts) { (void)number, (void)texts; }
-    virtual void SendPendingImapFlags() {}
-
     // The extension bar: refreshed, or one of its menu commands run (point packed x high, y low,
     // or 0); the tray icon's notification (the icon id and the mouse message).
     virtual void RefreshExtBar() {}

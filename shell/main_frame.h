@@ -377,6 +377,44 @@ public:
     int SelectiveAccountIndex = 0;
     // Shown exactly while a list is open.
     QToolBar* SelectiveReceiveBar = nullptr;
+    // ---- IMAP4 receive bodies and online operations ----
+    // The receive bodies of an IMAP4 account (receive thread, inline); 1 on success.
+    int ReceiveImapAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
+    int ReceiveImapAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline);
+    // The online operations of the current IMAP4 account's folders and messages, on the
+    // interface thread through the monitor's session of the account; 1 on success.
+    void DoImapFolderOperation(const QString& folder);
+    int RefreshImapFolderListOnline();
+    int CreateImapFolderOnline(const QString& folder, bool asParent, int* result);
+    void DeleteImapFolderOnline(int accountIndex, const QString& folder);
+    void RenameImapFolderOnline(const QString& newPath, const QString& oldPath);
+    int MoveOrCopyImapMessagesOnline(const QString& sourceFolder, const QStringList& uids,
+                                     const QString& targetFolder, bool move);
+    int ApplyImapFolderChangeOnline(const QString& folder, const QStringList& uids);
+    // The queueable ones: asked for while a job runs, they wait in the monitor's queue.
+    int DownloadImapBodiesOnline(bool fromQueue, const QString& folder, const QStringList& uids, int placeValue,
+                                 const QString& placeText);
+    int UpdateImapFlagsOnline(bool fromQueue, const QString& folder, const QStringList& uids, int mask, bool add);
+    int AppendImapMessageOnline(bool fromQueue, const QString& folder, const QByteArray& message, int mask,
+                                int number, int count, int mode);
+    int SearchAndDeleteImapOnline(bool fromQueue, const QString& folder, const QByteArray& criteria,
+                                  QByteArray* uidText, bool deleteFound);
+    void DeleteServerCopies(const QString& folder, const QString& messageId);
+    // Carries out the monitor's queue in the order it was asked.
+    void ProcessPendingImapOperations();
+    // Reread: of the folder the list shows, or (accountLevel) of the current account's folder list.
+    void RequestImapReread(bool accountLevel);
+    void RereadImapFolder();
+    void OnImapReread();
+    void ResetUnmappedSendingFolders(int accountIndex);
+    void ClearEditStatusPanes();
+    // The request handlers (WM_USER+91, +92, +93, +94, +102, +103); texts are the posted heap array.
+    void OnImapOnlineCommand();
+    void OnImapKeepAlive();
+    void OnImapReconnect();
+    void OnImapOnlineCommand2(quintptr placeValue, const QStringList& texts);
+    void OnImapOnlineCommand3(quintptr flagWord, const QStringList& texts);
+    void OnImapFlagsChanged();
     // ---- Scheduled sending ----
     // The reserved-send body (on the reserved-send thread): sends the due messages of the job's
     // account's reserved-sending box; plain ones leave it, periodic ones stay with a new stamp,

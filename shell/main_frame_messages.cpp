@@ -210,18 +210,18 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         }
         break;
     case WM_IMAP_REREAD:
-        targets.ImapReread();
+        OnImapOnlineCommand();
         break;
     case WM_IMAP_KEEP_ALIVE:
         if (!IsBusy(0) && FrameOperationFlag == 0)
-            targets.ImapKeepAlive();
+            OnImapKeepAlive();
         break;
     case WM_IMAP_RECONNECT:
-        targets.ImapReconnect();
+        OnImapReconnect();
         break;
     case WM_IMAP_FOLDER_TEXT_OPERATION:
         if (const auto texts = TakePosted<QStringList>(lParam))
-            targets.ImapFolderTextOperation(wParam, *texts);
+            OnImapOnlineCommand2(wParam, *texts);
         break;
     case WM_START_SCHEDULED_SEND:
         StartScheduledSend(int(wParam));
@@ -243,10 +243,10 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         break;
     case WM_IMAP_ONLINE_OPERATION:
         if (const auto texts = TakePosted<QStringList>(lParam))
-            targets.ImapOnlineOperation(wParam, *texts);
+            OnImapOnlineCommand3(wParam, *texts);
         break;
     case WM_SEND_IMAP_FLAGS:
-        targets.SendPendingImapFlags();
+        OnImapFlagsChanged();
         break;
     case WM_SAVE_MESSAGE_FROM_THREAD:
         // Sent: the request is the worker's; the upload runs here and its result goes back.

@@ -160,6 +160,90 @@ public:
     void ImapDisconnect(bool logout, bool ui);
     bool ImapKeepAlive();
 
+    // ---- Session operations: receiving the INBOX, the chosen messages, folder synchronisation
+    // Each with host and port runs its own log-on ... ImapDisconnect(!succeeded, false) bracket;
+    // the others run inside their caller's. True on success.
+    bool ImapReceiveInboxWithLogin(CComInfo* job, const QString& host, int port, const QString& user,
+                                   const QString& password);
+    bool ImapReceiveInbox(CComInfo* job, CRecvProgress* progress, bool notify);
+    bool ImapCheckInbox(CComInfo* job, const QString& host, int port, const QString& user, const QString& password,
+                        int& count);
+    bool ImapListInboxForSelection(CComInfo* job, const QString& host, int port, const QString& user,
+                                   const QString& password, const QString& folder);
+    bool ImapReceiveSelected(CComInfo* job, const QStringList& chosen, const QString& host, int port,
+                             const QString& user, const QString& password);
+    bool ImapOpenRemoteFolder(CComInfo* job, const QString& folder, const QString& host, int port,
+                              const QString& user, const QString& password, bool& gone);
+    bool ImapRereadRemoteFolder(CComInfo* job, const QString& folder, const QString& host, int port,
+                                const QString& user, const QString& password);
+    bool ImapSyncFolder(CComInfo* job, const QString& folder, CRecvProgress* progress);
+    // places and places2: where the mail store puts each body (the message list's place value
+    // and place text).
+    bool ImapDownloadBodies(CComInfo* job, const QString& folder, const QStringList& uids, const QString& host,
+                            int port, const QString& user, const QString& password, int places,
+                            const QString& places2);
+    // index < 0: no message number (flag changes go by the current UID).
+    bool ImapStoreFetched(CComInfo* job, const QByteArray& text, const QString& folder, const QByteArray& logHeader,
+                          bool ruleCopy, int index);
+    // "%1 : %2 exists" (+ " <recent> recent" when recent is not -1) on the status bar.
+    void ImapShowFolderCount(const QString& folder, int n, int recent);
+
+    // ---- Folder operations: names, the delimiter, mailboxes and messages on the server
+    // Server names are modified UTF-7 (ASCII); folders are local ".ctx" paths.
+    QByteArray ImapServerNameOfFolder(const QString& folder, bool quote);
+    QByteArray ImapSpecialServerName(int kind);
+    QString ImapServerNameOf(const QString& name);
+    QString ImapLocalNameOfServerName(const QString& serverName);
+    QByteArray ImapFolderToServerName(const QString& folder, bool quote);
+    // The delimiter, asked once per session object; empty when it cannot be learned.
+    QString ImapGetDelimiter();
+    bool ImapRefreshFolderList(CComInfo* job);
+    bool ImapEnsureSpecialFolders(CComInfo* job);
+    bool ImapEnsureRemoteFolder(CComInfo* job, const QString& folder);
+    bool ImapCreateMailbox(const QString& folder, bool asParent);
+    bool ImapDeleteFolderMailbox(const QString& folder);
+    bool ImapRenameFolderMailbox(const QString& oldFolder, const QString& newFolder);
+    bool ImapNameIsListed(QByteArrayView name, bool& exists);
+    bool ImapRemoteMailboxExists(const QString& folder, bool& exists);
+    bool ImapGetMailboxFlags(const QString& folder, int& flags);
+    bool ImapSelectFolder(const QString& folder);
+    bool ImapCopyUids(CComInfo* job, const QString& sourceFolder, QByteArrayView uidSet, const QString& targetFolder,
+                      bool move);
+    bool ImapAppendMessage(QByteArrayView serverName, int flagMask, QByteArrayView message, bool undoDots);
+    bool ImapUidSearch(QByteArrayView criteria, QByteArray& result);
+    // packed: low 16 bits the flags to add, high 16 bits the flags to remove.
+    bool ImapApplyFlagChangesByIndex(int i, int j, int packed);
+    bool ImapApplyFlagChangesByUid(QByteArrayView uidSet, int packed);
+    bool ImapStoreFlagsByIndex(int i, int j, int mask, bool add);
+    bool ImapStoreFlagsByUid(QByteArrayView uidSet, int mask, bool add);
+    bool ImapStoreDeletedByIndex(int i);
+    bool ImapStoreDeletedByUid(QByteArrayView uidSet);
+    // With their own session (wait cursor while they run).
+    bool ImapCreateRemoteFolder(CComInfo* job, const QString& host, int port, const QString& user,
+                                const QString& password, const QString& folder, bool asParent, int& result);
+    bool ImapDeleteRemoteFolder(CComInfo* job, const QString& host, int port, const QString& user,
+                                const QString& password, const QString& folder);
+    bool ImapRenameRemoteFolder(CComInfo* job, const QString& host, int port, const QString& user,
+                                const QString& password, const QString& oldFolder, const QString& newFolder);
+    bool ImapRefreshRemoteFolderList(CComInfo* job, const QString& host, int port, const QString& user,
+                                     const QString& password);
+    bool ImapDeleteRemoteMessages(CComInfo* job, const QString& host, int port, const QString& user,
+                                  const QString& password, const QString& folder, const QStringList& uids);
+    bool ImapUpdateRemoteFlags(CComInfo* job, const QString& host, int port, const QString& user,
+                               const QString& password, const QString& folder, const QStringList& uids, int mask,
+                               bool add);
+    bool ImapMoveRemoteMessages(CComInfo* job, const QString& host, int port, const QString& user,
+                                const QString& password, const QString& sourceFolder, const QStringList& uids,
+                                const QString& targetFolder);
+    bool ImapCopyRemoteMessages(CComInfo* job, const QString& host, int port, const QString& user,
+                                const QString& password, const QString& sourceFolder, const QStringList& uids,
+                                const QString& targetFolder);
+    bool ImapAppendOnline(CComInfo* job, const QString& host, int port, const QString& user, const QString& password,
+                          const QString& folder, int flagMask, const QByteArray& message, int i, int n);
+    bool ImapUidSearchOnline(CComInfo* job, const QString& host, int port, const QString& user,
+                             const QString& password, const QString& folder, const QByteArray& criteria,
+                             QByteArray& result);
+
     // ---- Logs and errors
     void ImapLog(const QString& line, bool addCrLf);
     void ImapSocketLog(QStringView a, QStringView b, QStringView c, int number);

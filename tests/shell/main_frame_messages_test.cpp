@@ -70,14 +70,6 @@ public:
     void RunMacro(const QString& name) override { calls << u"macro "_s + name; }
     void NavigateTo(const QString& target) override { calls << u"navigate "_s + target; }
     void OpenAddressRequest(const QString& text) override { calls << u"open "_s + text; }
-    void ImapFolderTextOperation(quintptr number, const QStringList& texts) override
-    {
-        calls << u"imap94 %1 %2"_s.arg(number).arg(texts.join(u'|'));
-    }
-    void ImapOnlineOperation(quintptr number, const QStringList& texts) override
-    {
-        calls << u"imap102 %1 %2"_s.arg(number, 0, 16).arg(texts.join(u'|'));
-    }
 
 private:
     void NoteSender()
@@ -137,10 +129,6 @@ TEST_F(FrameMessagesTest, PostedMessagesReachTheirTargetsAndHandOverWhatTheyCarr
         {"account plug-in event", WM_ACCOUNT_PLUGIN_EVENT, 101, [] { return qintptr(3); }, u"plug-in 3 101 0 0"_s},
         {"editor plug-in event", WM_EDITOR_PLUGIN_EVENT, 1007,
          [] { return qintptr(new PluginEventBlock{2, 0, FakeDocument(1)}); }, u"plug-in 2 1007 0 1"_s},
-        {"imap with three texts", WM_IMAP_FOLDER_TEXT_OPERATION, 5,
-         [] { return qintptr(new QStringList{u"a"_s, u"b"_s, u"c"_s}); }, u"imap94 5 a|b|c"_s},
-        {"imap with two texts", WM_IMAP_ONLINE_OPERATION, 0x80000002u,
-         [] { return qintptr(new QStringList{u"x"_s, u"y"_s}); }, u"imap102 80000002 x|y"_s},
     };
     for (const Case& c : cases) {
         targets.calls.clear();
