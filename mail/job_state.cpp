@@ -180,12 +180,31 @@ bool CMailManeger::StoreMessageAndMarkRead(CComInfo* job, int accountIndex, int 
                                            const QString& contextString, const QString& folder, QStringView text,
                                            int storeKind, int storeOption, const QString* extraHeader)
 {
-    CCriticSec store(StoreLock);
+    return StoreReplacingAndMarkRead(accountIndex, messageNumber, contextString, folder, storeOption, [&] {
+        return StoreReceivedMessageW(job, text, folder, storeKind, extraHeader, nullptr, false, false);
+    });
+}
+
+bool CMailManeger::StoreMessageAndMarkReadA(CComInfo* job, int accountIndex, int messageNumber,
+                                            const QString& contextString, const QString& folder,
+                                            QByteArrayView bytes, int storeKind, int storeOption,
+                                            const QString* extraHeader)
+{
+    return StoreReplacingAndMarkRead(accountIndex, messageNumber, contextString, folder, storeOption, [&] {
+        return StoreReceivedMessage(job, bytes, folder, storeKind, extraHeader, nullptr, false, false);
+    });
+}
+
+bool CMailManeger::StoreReplacingAndMarkRead(int accountIndex, int messageNumber, const QString& contextString,
+                                             const QString& folder, int storeOption,
+                                             const std::function<bool()>& store)
+{
+    CCriticSec storeLock(StoreLock);
     StoreContextKind = messageNumber;
     StoreContextStrings[0] = contextString;
     StoreContextStrings[1] = folder;
     StoreOption = storeOption;
-    const bool stored = StoreReceivedMessageW(job, text, folder, storeKind, extraHeader, nullptr, false, false);
+    const bool stored = store();
     if (stored) {
         QString lastFolder;
         int lastNumber = -1;

@@ -18,6 +18,7 @@
 #include <QByteArrayView>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -361,6 +362,10 @@ public:
     bool StoreMessageAndMarkRead(CComInfo* job, int accountIndex, int messageNumber, const QString& contextString,
                                  const QString& folder, QStringView text, int storeKind, int storeOption,
                                  const QString* extraHeader);
+    // The same for a message held as bytes (8-bit text stays as it came).
+    bool StoreMessageAndMarkReadA(CComInfo* job, int accountIndex, int messageNumber, const QString& contextString,
+                                  const QString& folder, QByteArrayView bytes, int storeKind, int storeOption,
+                                  const QString* extraHeader);
     // Marks the messages read in the folder's status file; false (nothing written) for no
     // numbers, an empty status file or a number beyond it. Numbers above 51,999 are skipped.
     bool MarkMessagesRead(const QString& folder, const QList<int>& numbers);
@@ -1079,6 +1084,9 @@ private:
     // The account's last-stored folder and number, read under the folder-state lock; false (empty
     // and -1) for an index outside the table.
     bool ReadLastStore(int accountIndex, QString* folder, int* number) const;
+    // The store context set around store(), and the replaced message marked read afterwards.
+    bool StoreReplacingAndMarkRead(int accountIndex, int messageNumber, const QString& contextString,
+                                   const QString& folder, int storeOption, const std::function<bool()>& store);
 
     // ---- State: folder files (last-stored table, unread-count cache) ----
     // The last-stored table and the unread-count cache (public fields above) are touched under

@@ -235,3 +235,12 @@ inline constexpr int WorkingStringId = 59863;
 inline constexpr int DoneStringId = 59864;
 inline constexpr int ReceivingBodiesStringId = 59879;
 // ----
+// ---- IMAP4 folder operations
+inline constexpr int ImapTooManyFoldersStringId = 59860;
+inline constexpr int ImapOnlineErrorStringId = 59865;
+inline constexpr int ImapCopyingStringId = 59867;
+inline constexpr int ImapMovingStringId = 59868;
+inline constexpr int ImapDeletingStringId = 59869;
+inline constexpr int ImapSavingStringId = 59944;
+inline constexpr int ImapSearchingStringId = 59945;
+// ----

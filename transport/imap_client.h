@@ -36,6 +36,7 @@
 class CAySocket;
 class CComInfo;
 class CRecvProgress;
+struct ImapListEntry;
 
 // Indices of ImapCommandTable.
 enum ImapCommand : int {
@@ -189,19 +190,32 @@ public:
     void ImapShowFolderCount(const QString& folder, int n, int recent);
 
     // ---- Folder operations: names, the delimiter, mailboxes and messages on the server
-    // Server names are modified UTF-7 (ASCII); folders are local ".ctx" paths.
+    // Server names are modified UTF-7 (ASCII); folders are local ".ctx" paths. A quoted name went
+    // through ImapQuote. The account is the session job's (the current account without one).
+    // Empty for a local-only folder, a folder outside the account, or while the delimiter is
+    // not known yet.
     QByteArray ImapServerNameOfFolder(const QString& folder, bool quote);
     QByteArray ImapSpecialServerName(int kind);
     QString ImapServerNameOf(const QString& name);
+    // serverName: a LIST entry's local relative name; the result has the folder-file extension.
     QString ImapLocalNameOfServerName(const QString& serverName);
+    // Each of the first count entries' names becomes the full local folder path in the account.
+    void ImapFolderPathsOfServerNames(QList<ImapListEntry>& entries, int count, int account);
     QByteArray ImapFolderToServerName(const QString& folder, bool quote);
     // The delimiter, asked once per session object; empty when it cannot be learned.
     QString ImapGetDelimiter();
+    bool ImapAskDelimiter(QString& delimiter);
+    // The list is cut at MaxImap4FolderCount only after the user agreed (59860); the folder tree
+    // is then told the list is incomplete, so that nothing it does not show is removed.
     bool ImapRefreshFolderList(CComInfo* job);
+    // Appends the INBOX's entry when the list below a mail directory did not show it.
+    bool ImapEnsureInboxListed(QList<ImapListEntry>& entries);
     bool ImapEnsureSpecialFolders(CComInfo* job);
     bool ImapEnsureRemoteFolder(CComInfo* job, const QString& folder);
     bool ImapCreateMailbox(const QString& folder, bool asParent);
     bool ImapDeleteFolderMailbox(const QString& folder);
+    // name: the server name, unquoted; its children are deleted first, depth first.
+    bool ImapDeleteMailboxTree(const QByteArray& name, const QString& delimiter);
     bool ImapRenameFolderMailbox(const QString& oldFolder, const QString& newFolder);
     bool ImapNameIsListed(QByteArrayView name, bool& exists);
     bool ImapRemoteMailboxExists(const QString& folder, bool& exists);
@@ -218,7 +232,12 @@ public:
     bool ImapStoreFlagsByUid(QByteArrayView uidSet, int mask, bool add);
     bool ImapStoreDeletedByIndex(int i);
     bool ImapStoreDeletedByUid(QByteArrayView uidSet);
-    // With their own session (wait cursor while they run).
+    // Fetches the whole message of a UID in the selected mailbox and stores it into folder at
+    // the place values (the stored header it replaces).
+    bool ImapDownloadBodyByUid(CComInfo* job, const QString& folder, const QString& uid, int places,
+                               const QString& places2);
+    // With their own session (wait cursor while they run). The message operations sort the UID
+    // texts by value and send them in runs of consecutive UIDs.
     bool ImapCreateRemoteFolder(CComInfo* job, const QString& host, int port, const QString& user,
                                 const QString& password, const QString& folder, bool asParent, int& result);
     bool ImapDeleteRemoteFolder(CComInfo* job, const QString& host, int port, const QString& user,

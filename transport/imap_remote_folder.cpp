@@ -1,0 +1,147 @@
+// Opening, re-reading and downloading the bodies of a remote folder in online mode: each runs
+// its own session and hands the messages to the session operations or the mail store.
+
+#include "transport/imap_client.h"
+
+#include "foundation/mailer_settings.h"
+#include "mail/account_flags.h"
+#include "mail/mail_manager.h"
+#include "resources/string_ids.h"
+#include "transport/account_table.h"
+#include "transport/com_info.h"
+#include "transport/imap_folder_services.h"
+#include "transport/imap_folder_state.h"
+#include "transport/imap_own_session.h"
+#include "transport/imap_response.h"
+#include "transport/transfer_progress.h"
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The store kind every IMAP4 store passes (incoming mail of the job's account).
+constexpr int kImapStoreKind = 2;
+// The store option of a body that replaces the header stored before it.
+constexpr int kReplaceStoredHeader = 1;
+
+// A value set for as long as the guard lives, then put back.
+template <typename T>
+class Override {
+public:
+    Override(T& value, T replacement) : value_(value), saved_(std::exchange(value, std::move(replacement))) {}
+    ~Override() { value_ = std::move(saved_); }
+    Override(const Override&) = delete;
+    Override& operator=(const Override&) = delete;
+
+private:
+    T& value_;
+    T saved_;
+};
+
+bool IsUidText(const QString& text)
+{
+    return !text.isEmpty()
+           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
+bool CImapManeger::ImapOpenRemoteFolder(CComInfo* job, const QString& folder, const QString& host, int port,
+                                        const QString& user, const QString& password, bool& gone)
+{
+    if (job == nullptr)
+        return false;
+    ImapWaitCursor cursor;
+    const Override<int> noReceivingBox(DisplayReceivingBox, 0);
+    CRecvProgress progress(job->accountIndex);
+    if (!ImapConnectAndLogin(job, host, port, user, password, &progress))
+        return false;
+    bool ok = false;
+    if (folder.isEmpty()) {
+        ok = ImapRefreshFolderList(job);
+    } else {
+        bool exists = false;
+        ok = ImapRemoteMailboxExists(folder, exists);
+        if (ok && !exists) {
+            gone = true;
+        } else if (ok && IsInboxFolder(folder)) {
+            if (TheAccountManager().HasAccountFlag(job->accountIndex, kFlagImapNoAutoReceive)) {
+                QByteArray reply;
+                const QByteArray name = ImapServerNameOfFolder(folder, true);
+                ok = !name.isEmpty() && ImapSelect(name, reply, nullptr);
+                if (ok)
+                    ImapShowFolderCount(folder, ImapParseExists(reply), -1);
+            } else {
+                ok = ImapReceiveInbox(job, &progress, false);
+            }
+        } else if (ok) {
+            ok = ImapSyncFolder(job, folder, &progress);
+        }
+    }
+    ImapDisconnect(!ok, false);
+    return ok;
+}
+
+bool CImapManeger::ImapRereadRemoteFolder(CComInfo* job, const QString& folder, const QString& host, int port,
+                                          const QString& user, const QString& password)
+{
+    if (job == nullptr)
+        return false;
+    ImapWaitCursor cursor;
+    if (!ImapConnectAndLogin(job, host, port, user, password, nullptr))
+        return false;
+    bool ok = !ImapGetDelimiter().isEmpty();
+    if (ok) {
+        const Override<qint32> noSorting(job->options.sortReceived, 0);
+        const QByteArray name = ImapServerNameOfFolder(folder, false);
+        ok = !name.isEmpty();
+        if (ok && name.compare(ImapServerNameOf(u"INBOX"_s).toLatin1(), Qt::CaseInsensitive) == 0)
+            ok = ImapReceiveInbox(job, nullptr, false);
+        else if (ok)
+            ok = ImapSyncFolder(job, folder, nullptr);
+    }
+    ImapDisconnect(!ok, false);
+    return ok;
+}
+
+bool CImapManeger::ImapDownloadBodyByUid(CComInfo* job, const QString& folder, const QString& uid, int places,
+                                         const QString& places2)
+{
+    if (job == nullptr || !IsUidText(uid))
+        return false;
+    QByteArray reply;
+    if (!ImapUid("FETCH " + uid.toLatin1() + " (FLAGS BODY.PEEK[])", reply, true, nullptr))
+        return false;
+    // The store takes the message dot-stuffed, as a POP3 transfer gives it.
+    const QByteArray message = ImapLiteralText(reply, true);
+    if (message.isEmpty())
+        return true;
+    bool stored = false;
+    {
+        const Override<qint32> noSorting(job->options.sortReceived, 0);
+        stored = TheMailManager().StoreMessageAndMarkReadA(job, job->accountIndex, places, places2, folder, message,
+                                                           kImapStoreKind, kReplaceStoredHeader, nullptr);
+    }
+    if (!stored)
+        ImapShowStoreError();
+    return stored;
+}
+
+bool CImapManeger::ImapDownloadBodies(CComInfo* job, const QString& folder, const QStringList& uids,
+                                      const QString& host, int port, const QString& user, const QString& password,
+                                      int places, const QString& places2)
+{
+    ImapOwnSession session(*this, job, host, port, user, password);
+    if (!session.LoggedOn())
+        return false;
+    if (!ImapSelectFolder(folder))
+        return session.Finish(false);
+    ImapShowWorking(job->accountIndex, true);
+    for (const QString& uid : uids) {
+        if (!ImapDownloadBodyByUid(job, folder, uid, places, places2))
+            return session.Finish(false);
+    }
+    return session.Finish(true);
+}
