@@ -94,6 +94,32 @@ QString DisplayName(const QString& folder)
     return name.isEmpty() ? title : name;
 }
 
+// The account's server and log-on pair.
+struct Server {
+    const QString& host;
+    int port;
+    const QString& user;
+    const QString& password;
+};
+
+// Copy, or move (the sources marked \Deleted and expunged by CLOSE), in runs with their status.
+bool CopyInRuns(CImapManeger& client, CComInfo* job, const Server& server, const QString& sourceFolder,
+                const QStringList& uids, const QString& targetFolder, bool move)
+{
+    ImapOwnSession session(client, job, server.host, server.port, server.user, server.password);
+    if (!session.LoggedOn())
+        return false;
+    if (!client.ImapSelectFolder(sourceFolder))
+        return session.Finish(false);
+    const QString target = DisplayName(targetFolder);
+    const int statusId = move ? ImapMovingStringId : ImapCopyingStringId;
+    const bool done = ForEachUidRun(SortedUids(uids), [&](const QByteArray& run, const QString& position) {
+        session.ShowStatus(FormatStringById(statusId, target, position));
+        return client.ImapCopyUids(job, sourceFolder, run, targetFolder, move);
+    });
+    return session.Finish(done && (!move || client.ImapClose()));
+}
+
 }  // namespace
 
 // ---- Flags ----
@@ -221,33 +247,14 @@ bool CImapManeger::ImapMoveRemoteMessages(CComInfo* job, const QString& host, in
                                           const QString& password, const QString& sourceFolder,
                                           const QStringList& uids, const QString& targetFolder)
 {
-    ImapOwnSession session(*this, job, host, port, user, password);
-    if (!session.LoggedOn())
-        return false;
-    if (!ImapSelectFolder(sourceFolder))
-        return session.Finish(false);
-    const QString target = DisplayName(targetFolder);
-    const bool moved = ForEachUidRun(SortedUids(uids), [&](const QByteArray& run, const QString& position) {
-        session.ShowStatus(FormatStringById(ImapMovingStringId, target, position));
-        return ImapCopyUids(job, sourceFolder, run, targetFolder, true);
-    });
-    return session.Finish(moved && ImapClose());
+    return CopyInRuns(*this, job, {host, port, user, password}, sourceFolder, uids, targetFolder, true);
 }
 
 bool CImapManeger::ImapCopyRemoteMessages(CComInfo* job, const QString& host, int port, const QString& user,
                                           const QString& password, const QString& sourceFolder,
                                           const QStringList& uids, const QString& targetFolder)
 {
-    ImapOwnSession session(*this, job, host, port, user, password);
-    if (!session.LoggedOn())
-        return false;
-    if (!ImapSelectFolder(sourceFolder))
-        return session.Finish(false);
-    const QString target = DisplayName(targetFolder);
-    return session.Finish(ForEachUidRun(SortedUids(uids), [&](const QByteArray& run, const QString& position) {
-        session.ShowStatus(FormatStringById(ImapCopyingStringId, target, position));
-        return ImapCopyUids(job, sourceFolder, run, targetFolder, false);
-    }));
+    return CopyInRuns(*this, job, {host, port, user, password}, sourceFolder, uids, targetFolder, false);
 }
 
 bool CImapManeger::ImapAppendOnline(CComInfo* job, const QString& host, int port, const QString& user,

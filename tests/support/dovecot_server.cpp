@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -413,6 +414,50 @@ quint32 DovecotServer::AppendMessage(const QString& user, const QString& name, c
         return 0;
     const qsizetype at = status.lastIndexOf("uidnext=");
     return at < 0 ? 0 : status.mid(at + 8).trimmed().toUInt() - 1;
+}
+
+QString DovecotServer::MessageFlags(const QString& user, const QString& name, quint32 uid) const
+{
+    QByteArray output;
+    if (!RunAdmin({u"-f"_s, u"flow"_s, u"fetch"_s, u"-u"_s, user, u"flags"_s, u"mailbox"_s, name, u"uid"_s,
+                   QString::number(uid)},
+                  &output, nullptr))
+        return {};
+    const qsizetype at = output.indexOf("flags=");
+    if (at < 0)
+        return {};
+    // \Recent belongs to the session that sees the message first, not to the stored message.
+    QStringList flags = QString::fromUtf8(output.mid(at + 6)).simplified().split(u' ', Qt::SkipEmptyParts);
+    flags.removeAll(u"\\Recent"_s);
+    return flags.join(u' ');
+}
+
+QList<quint32> DovecotServer::MessageUids(const QString& user, const QString& name) const
+{
+    QByteArray output;
+    QList<quint32> uids;
+    if (!RunAdmin({u"-f"_s, u"flow"_s, u"fetch"_s, u"-u"_s, user, u"uid"_s, u"mailbox"_s, name, u"all"_s}, &output,
+                  nullptr))
+        return uids;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("uid="))
+            uids.append(line.mid(4).trimmed().toUInt());
+    }
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
+QStringList DovecotServer::MailboxNames(const QString& user) const
+{
+    QByteArray output;
+    QStringList names;
+    if (!RunAdmin({u"mailbox"_s, u"list"_s, u"-u"_s, user}, &output, nullptr))
+        return names;
+    for (const QByteArray& line : output.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            names.append(QString::fromUtf8(line.trimmed()));
+    }
+    return names;
 }
 
 QByteArray DovecotServer::StoredMessage(const QString& user, const QString& name, quint32 uid) const

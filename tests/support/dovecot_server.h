@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -77,6 +78,13 @@ public:
     quint32 AppendMessage(const QString& user, const QString& name, const QByteArray& message);
     // The bytes Dovecot holds for the message with this UID; empty when there is none.
     QByteArray StoredMessage(const QString& user, const QString& name, quint32 uid) const;
+    // The message's stored flags as Dovecot lists them ("\\Flagged \\Seen"), without \\Recent; empty
+    // for none or no message.
+    QString MessageFlags(const QString& user, const QString& name, quint32 uid) const;
+    // The UIDs of the mailbox's messages, ascending; empty for none or no mailbox.
+    QList<quint32> MessageUids(const QString& user, const QString& name) const;
+    // The user's mailboxes (full names, decoded), in Dovecot's order.
+    QStringList MailboxNames(const QString& user) const;
     // The hierarchy delimiter and the personal namespace's prefix of the layout.
     QChar Delimiter() const;
     QString NamespacePrefix() const;
