@@ -26,19 +26,13 @@ namespace {
 constexpr int kAddedFlagsMask = 0xFFFF;
 constexpr int kRemovedFlagsShift = 16;
 
-bool IsDigits(const QString& text)
-{
-    return !text.isEmpty()
-           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 // The UID texts in ascending numeric order. A text that is not a number never reaches a command
 // line, where it could stand for more than one UID.
 QList<QByteArray> SortedUids(const QStringList& uids)
 {
     QStringList numbers;
     for (const QString& uid : uids) {
-        if (IsDigits(uid))
+        if (IsImapUidText(uid))
             numbers.append(uid);
     }
     SortByNumericValue(std::span<QString>(numbers.data(), size_t(numbers.size())), true);
@@ -183,7 +177,12 @@ bool CImapManeger::ImapCopyUids(CComInfo* job, const QString& sourceFolder, QByt
         const bool inbox = ImapServerNameOfFolder(targetFolder, false).compare(ImapServerNameOf(u"INBOX"_s).toLatin1(),
                                                                                 Qt::CaseInsensitive)
                            == 0;
-        const bool downloaded = inbox ? ImapReceiveInbox(job, nullptr, false) : ImapSyncFolder(job, targetFolder, nullptr);
+        bool downloaded = false;
+        if (job != nullptr) {
+            // The copies are this folder's messages already: no sorting rule moves them on.
+            const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
+            downloaded = inbox ? ImapReceiveInbox(job, nullptr, false) : ImapSyncFolder(job, targetFolder, nullptr);
+        }
         if (!downloaded || !ImapSelectFolder(sourceFolder))
             return false;
     }

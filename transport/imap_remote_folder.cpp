@@ -15,36 +15,14 @@
 #include "transport/imap_response.h"
 #include "transport/transfer_progress.h"
 
-#include <utility>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // The store kind every IMAP4 store passes (incoming mail of the job's account).
-constexpr int kImapStoreKind = 2;
+constexpr int kStoreKindIncoming = 2;
 // The store option of a body that replaces the header stored before it.
 constexpr int kReplaceStoredHeader = 1;
-
-// A value set for as long as the guard lives, then put back.
-template <typename T>
-class Override {
-public:
-    Override(T& value, T replacement) : value_(value), saved_(std::exchange(value, std::move(replacement))) {}
-    ~Override() { value_ = std::move(saved_); }
-    Override(const Override&) = delete;
-    Override& operator=(const Override&) = delete;
-
-private:
-    T& value_;
-    T saved_;
-};
-
-bool IsUidText(const QString& text)
-{
-    return !text.isEmpty()
-           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 }  // namespace
 
@@ -54,7 +32,7 @@ bool CImapManeger::ImapOpenRemoteFolder(CComInfo* job, const QString& folder, co
     if (job == nullptr)
         return false;
     ImapWaitCursor cursor;
-    const Override<int> noReceivingBox(DisplayReceivingBox, 0);
+    const ImapScopedOverride<int> noReceivingBox(DisplayReceivingBox, 0);
     CRecvProgress progress(job->accountIndex);
     if (!ImapConnectAndLogin(job, host, port, user, password, &progress))
         return false;
@@ -94,7 +72,7 @@ bool CImapManeger::ImapRereadRemoteFolder(CComInfo* job, const QString& folder, 
         return false;
     bool ok = !ImapGetDelimiter().isEmpty();
     if (ok) {
-        const Override<qint32> noSorting(job->options.sortReceived, 0);
+        const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
         const QByteArray name = ImapServerNameOfFolder(folder, false);
         ok = !name.isEmpty();
         if (ok && name.compare(ImapServerNameOf(u"INBOX"_s).toLatin1(), Qt::CaseInsensitive) == 0)
@@ -109,7 +87,7 @@ bool CImapManeger::ImapRereadRemoteFolder(CComInfo* job, const QString& folder, 
 bool CImapManeger::ImapDownloadBodyByUid(CComInfo* job, const QString& folder, const QString& uid, int places,
                                          const QString& places2)
 {
-    if (job == nullptr || !IsUidText(uid))
+    if (job == nullptr || !IsImapUidText(uid))
         return false;
     QByteArray reply;
     if (!ImapUid("FETCH " + uid.toLatin1() + " (FLAGS BODY.PEEK[])", reply, true, nullptr))
@@ -120,9 +98,9 @@ bool CImapManeger::ImapDownloadBodyByUid(CComInfo* job, const QString& folder, c
         return true;
     bool stored = false;
     {
-        const Override<qint32> noSorting(job->options.sortReceived, 0);
+        const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
         stored = TheMailManager().StoreMessageAndMarkReadA(job, job->accountIndex, places, places2, folder, message,
-                                                           kImapStoreKind, kReplaceStoredHeader, nullptr);
+                                                           kStoreKindIncoming, kReplaceStoredHeader, nullptr);
     }
     if (!stored)
         ImapShowStoreError();
