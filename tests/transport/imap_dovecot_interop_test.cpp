@@ -9,6 +9,7 @@
 #include "mail/account_flags.h"
 #include "socket_test_server.h"
 #include "support/dovecot_server.h"
+#include "support/imap_dovecot_environment.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
 #include "support/scoped_setting.h"
@@ -19,8 +20,6 @@
 #include "transport/protocol_logs.h"
 
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -35,56 +34,9 @@ namespace {
 // quoted string, CRAM-MD5 must key its digest with the UTF-8 bytes.
 const QString kHardPassword = u"pass word\"with\\日本語"_s;
 
-// The process's default trust with one more authority, for one test.
-class TrustedAuthority {
-public:
-    explicit TrustedAuthority(const QString& caFile) : saved_(QSslConfiguration::defaultConfiguration())
-    {
-        QSslConfiguration trusting = saved_;
-        trusting.addCaCertificates(QSslCertificate::fromPath(caFile));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TrustedAuthority() { QSslConfiguration::setDefaultConfiguration(saved_); }
-    TrustedAuthority(const TrustedAuthority&) = delete;
-    TrustedAuthority& operator=(const TrustedAuthority&) = delete;
-
-private:
-    QSslConfiguration saved_;
-};
-
-peers::DovecotServer* slashServer = nullptr;  // delimiter "/", no prefix
-peers::DovecotServer* dotServer = nullptr;    // delimiter ".", everything under "INBOX."
-QString dovecotError;
-
-class DovecotEnvironment : public ::testing::Environment {
-    std::unique_ptr<TrustedAuthority> slashTrust, dotTrust;
-
-public:
-    void SetUp() override
-    {
-        if (!peers::DovecotServer::CanRunImap(&dovecotError))
-            return;
-        slashServer = new peers::DovecotServer(peers::DovecotLayout::MaildirSlash);
-        dotServer = new peers::DovecotServer(peers::DovecotLayout::MaildirDotUnderInbox);
-        if (!slashServer->Start(&dovecotError) || !dotServer->Start(&dovecotError)) {
-            TearDown();
-            return;
-        }
-        slashTrust = std::make_unique<TrustedAuthority>(slashServer->CaFile());
-        dotTrust = std::make_unique<TrustedAuthority>(dotServer->CaFile());
-    }
-    void TearDown() override
-    {
-        dotTrust.reset();
-        slashTrust.reset();
-        delete slashServer;
-        delete dotServer;
-        slashServer = nullptr;
-        dotServer = nullptr;
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new DovecotEnvironment);
+using peers::dotServer;
+using peers::slashServer;
+const QString& dovecotError = peers::imapDovecotError;
 
 // The data of every literal of a reply, walked by its lines: a line ending in "{n}" is followed by
 // n bytes of data, whatever they hold.

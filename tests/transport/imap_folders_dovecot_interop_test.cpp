@@ -11,6 +11,7 @@
 #include "mail/mail_manager.h"
 #include "socket_test_server.h"
 #include "support/dovecot_server.h"
+#include "support/imap_dovecot_environment.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
 #include "support/scoped_setting.h"
@@ -28,31 +29,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-peers::DovecotServer* slashServer = nullptr;  // delimiter "/", no prefix
-peers::DovecotServer* dotServer = nullptr;    // delimiter ".", everything under "INBOX."
-QString dovecotError;
-
-class FolderDovecots : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!peers::DovecotServer::CanRunImap(&dovecotError))
-            return;
-        slashServer = new peers::DovecotServer(peers::DovecotLayout::MaildirSlash);
-        dotServer = new peers::DovecotServer(peers::DovecotLayout::MaildirDotUnderInbox);
-        if (!slashServer->Start(&dovecotError) || !dotServer->Start(&dovecotError))
-            TearDown();
-    }
-    void TearDown() override
-    {
-        delete slashServer;
-        delete dotServer;
-        slashServer = nullptr;
-        dotServer = nullptr;
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new FolderDovecots);
+using peers::dotServer;
+using peers::slashServer;
+const QString& dovecotError = peers::imapDovecotError;
 
 class RecordingFolderHost : public ImapFolderServices {
 public:
