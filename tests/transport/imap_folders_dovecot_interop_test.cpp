@@ -126,45 +126,44 @@ protected:
 
 // ---- The folder list ----
 
-struct ListCase {
-    const char* name;
-    bool dot;
-    const char* mailDirectory;
-};
-
-class ImapFoldersDovecotList : public ImapFoldersDovecot, public ::testing::WithParamInterface<ListCase> {};
-
 // Only the mailboxes below the mail directory are listed, and the INBOX besides them; the
 // account's trash mailbox is made first when it is missing.
-TEST_P(ImapFoldersDovecotList, TheListBelowTheMailDirectoryBecomesTheAccountsFolders)
+TEST_F(ImapFoldersDovecot, TheListBelowTheMailDirectoryBecomesTheAccountsFolders)
 {
-    const ListCase& c = GetParam();
-    Use(c.dot ? dotServer : slashServer, QString::fromLatin1(c.mailDirectory));
-    const QString d = dovecot->Delimiter();
-    const QString top = c.dot ? u"INBOX"_s : u"Mail"_s;
-    for (const QString& name : {top + d + u"Work"_s, top + d + u"Work"_s + d + u"Sub"_s, top + d + u"日本語"_s})
-        CreateMailbox(name);
-    if (!c.dot)
-        CreateMailbox(u"Outside"_s);
-    CImapManeger client;
-    ASSERT_TRUE(client.ImapRefreshRemoteFolderList(job.get(), account.host, Port(), account.user, account.password))
-        << client.SessionCommandLog().toStdString();
-    EXPECT_TRUE(host.listComplete);
-    QStringList folders;
-    for (const ImapListEntry& entry : host.listed)
-        folders << entry.name.mid(accountFolder.size());
-    folders.sort();
-    EXPECT_EQ(folders, (QStringList{u"Trash.ctx"_s, u"Work.ctx"_s, u"Work/Sub.ctx"_s, u"受信.ctx"_s, u"日本語.ctx"_s}))
-        << folders.join(u'|').toStdString();
-    // The account's server trash was made below the mail directory on the way.
-    const QStringList mailboxes = dovecot->MailboxNames(account.user);
-    EXPECT_TRUE(mailboxes.contains(top + d + job->options.imapTrashFolder)) << mailboxes.join(u'|').toStdString();
+    const struct {
+        const char* label;
+        peers::DovecotServer* server;
+        QString mailDirectory;
+    } layouts[] = {
+        {"slash delimiter below Mail", slashServer, u"Mail"_s},
+        {"dot delimiter below INBOX", dotServer, u"INBOX"_s},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.label);
+        Use(layout.server, layout.mailDirectory);
+        host = RecordingFolderHost();
+        const QString d = dovecot->Delimiter();
+        const QString top = layout.mailDirectory + d;
+        for (const QString& name : {top + u"Work"_s, top + u"Work"_s + d + u"Sub"_s, top + u"日本語"_s})
+            CreateMailbox(name);
+        if (layout.server == slashServer)
+            CreateMailbox(u"Outside"_s);
+        CImapManeger client;
+        ASSERT_TRUE(
+            client.ImapRefreshRemoteFolderList(job.get(), account.host, Port(), account.user, account.password))
+            << client.SessionCommandLog().toStdString();
+        EXPECT_TRUE(host.listComplete);
+        QStringList folders;
+        for (const ImapListEntry& entry : host.listed)
+            folders << entry.name.mid(accountFolder.size());
+        folders.sort();
+        EXPECT_EQ(folders,
+                  (QStringList{u"Trash.ctx"_s, u"Work.ctx"_s, u"Work/Sub.ctx"_s, u"受信.ctx"_s, u"日本語.ctx"_s}))
+            << folders.join(u'|').toStdString();
+        const QStringList mailboxes = dovecot->MailboxNames(account.user);
+        EXPECT_TRUE(mailboxes.contains(top + job->options.imapTrashFolder)) << mailboxes.join(u'|').toStdString();
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Layouts, ImapFoldersDovecotList,
-                         ::testing::Values(ListCase{"SlashBelowMail", false, "Mail"},
-                                           ListCase{"DotBelowInbox", true, "INBOX"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Mailboxes ----
 
