@@ -455,15 +455,24 @@ TEST_F(ImapFolderOperations, ExistenceAndAttributesComeFromAListOfTheOneName)
     ExpectPlayed(server);
 }
 
-TEST_F(ImapFolderOperations, OpeningAFolderThatLeftTheServerReportsItGone)
+// A folder that left the server is reported gone; the inbox of an account that does not receive
+// on selection is only selected.
+TEST_F(ImapFolderOperations, OpeningARemoteFolder)
 {
+    TheAccountManager().SetAccountFlag(CurrentAccountGuard::kIndex, true, kFlagImapNoAutoReceive);
     Script script;
     script.LogOn();
     Delimiter(script, "A0002", "\"/\"")
         .C("A0003 LIST \"\" \"Work\"\r\n")
         .S("A0003 OK\r\n")
-        .C("A0004 LOGOUT\r\n")
-        .S("A0004 OK\r\n");
+        .C("A0004 LIST \"\" \"INBOX\"\r\n")
+        .S("* LIST () \"/\" INBOX\r\nA0004 OK\r\n")
+        .C("A0005 SELECT \"INBOX\"\r\n")
+        .S("* 4 EXISTS\r\n* FLAGS (\\Seen)\r\nA0005 OK [READ-WRITE]\r\n")
+        .C("A0006 CLOSE\r\n")
+        .S("A0006 OK\r\n")
+        .C("A0007 LOGOUT\r\n")
+        .S("A0007 OK\r\n");
     FakeImapServer server(script);
     {
         CImapManeger client;
@@ -472,6 +481,10 @@ TEST_F(ImapFolderOperations, OpeningAFolderThatLeftTheServerReportsItGone)
                                                 u"secret"_s, gone));
         EXPECT_TRUE(gone);
         EXPECT_TRUE(host_.cursorShown);
+        gone = false;
+        EXPECT_TRUE(client.ImapOpenRemoteFolder(&job_, Folder(u"受信.ctx"_s), kHost, server.Port(), u"taro"_s,
+                                                u"secret"_s, gone));
+        EXPECT_FALSE(gone);
     }
     ExpectPlayed(server);
 }
