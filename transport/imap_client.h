@@ -223,7 +223,9 @@ public:
     bool ImapSelectFolder(const QString& folder);
     bool ImapCopyUids(CComInfo* job, const QString& sourceFolder, QByteArrayView uidSet, const QString& targetFolder,
                       bool move);
+    // serverName as it goes out (quoted); the literal counts the message's bytes.
     bool ImapAppendMessage(QByteArrayView serverName, int flagMask, QByteArrayView message, bool undoDots);
+    // result: the matching UIDs separated by blanks (empty for none).
     bool ImapUidSearch(QByteArrayView criteria, QByteArray& result);
     // packed: low 16 bits the flags to add, high 16 bits the flags to remove.
     bool ImapApplyFlagChangesByIndex(int i, int j, int packed);
