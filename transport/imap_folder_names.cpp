@@ -174,10 +174,19 @@ QString CImapManeger::ImapLocalNameOfServerName(const QString& serverName)
     if (!TheAccountManager().GetStandardFolderPaths(account, &set))
         return {};
     const AccountOptions& options = SessionOptions(*this);
+    QChar delimiter;
+    const bool knownDelimiter = KnownDelimiter(*this, delimiter);
     auto mapped = [&](int kind) {
         const QString& name = SpecialMapping(options, kind);
-        return !name.isEmpty() && TheAccountManager().HasAccountOption(account, kSpecialOptions[kind])
-               && serverName.compare(name, Qt::CaseInsensitive) == 0;
+        if (name.isEmpty() || !TheAccountManager().HasAccountOption(account, kSpecialOptions[kind]))
+            return false;
+        // The mapped mailbox as the list shows it: the local form of the server name made of it.
+        const QString listed = knownDelimiter
+                                   ? ImapLocalPathOfServerPath(ImapServerPathOfLocalName(name, delimiter, mailDirectory_,
+                                                                                         false),
+                                                               delimiter, mailDirectory_)
+                                   : name;
+        return serverName.compare(listed, Qt::CaseInsensitive) == 0;
     };
     if (serverName.compare(u"INBOX", Qt::CaseInsensitive) == 0)
         return GetFolderPathInAccount(set.inbox);

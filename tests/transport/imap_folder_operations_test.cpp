@@ -227,12 +227,20 @@ TEST_F(ImapFolderOperations, LocalFoldersMapToServerNamesBelowTheMailDirectory)
         }
 
         // Back from LIST entries (already local relative names) to folder paths.
-        QList<ImapListEntry> entries = {{u"INBOX"_s, 0}, {u"Drafts"_s, 0}, {u"Work/Sub"_s, 8}, {u"Outbox"_s, 0}};
-        client.ImapFolderPathsOfServerNames(entries, 4, CurrentAccountGuard::kIndex);
+        QList<ImapListEntry> entries = {{u"INBOX"_s, 0},
+                                        {u"Drafts"_s, 0},
+                                        {u"Work/Sub"_s, 8},
+                                        {u"Outbox"_s, 0},
+                                        {u"Sent_s$p$a#_Items"_s, 0},
+                                        {u"Left alone"_s, 0}};
+        client.ImapFolderPathsOfServerNames(entries, 5, CurrentAccountGuard::kIndex);
         EXPECT_EQ(entries[0].name, Folder(u"受信.ctx"_s));
         EXPECT_EQ(entries[1].name, Folder(u"送信/草稿.ctx"_s));
         EXPECT_EQ(entries[2].name, Folder(u"Work/Sub.ctx"_s));
         EXPECT_EQ(entries[3].name, Folder(u"Outbox.ctx"_s));  // its mapping is off
+        // The list shows a mapped name with a blank in its escaped local form.
+        EXPECT_EQ(entries[4].name, Folder(u"送信.ctx"_s));
+        EXPECT_EQ(entries[5].name, u"Left alone"_s);
         EXPECT_EQ(entries[2].attributes, 8);
     }
     ExpectPlayed(server);
