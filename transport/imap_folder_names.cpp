@@ -97,8 +97,7 @@ bool ParseDelimiter(QByteArrayView reply, QString& delimiter)
 
 ImapFolderServices* SetImapFolderServices(ImapFolderServices* services)
 {
-    ImapFolderServices* previous
-        = installedFolderServices.exchange(services ? services : &defaultFolderServices);
+    ImapFolderServices* previous = installedFolderServices.exchange(services ? services : &defaultFolderServices);
     return previous == &defaultFolderServices ? nullptr : previous;
 }
 
@@ -156,9 +155,8 @@ QByteArray CImapManeger::ImapServerNameOfFolder(const QString& folder, bool quot
                || relative.compare(LocalFolderName(options, kImportFolderNameIndex), Qt::CaseInsensitive) == 0) {
         return {};  // local only
     } else {
-        const QString withoutExtension = relative.endsWith(kStatusFileExtension)
-                                             ? relative.chopped(kStatusFileExtension.size())
-                                             : relative;
+        const QString withoutExtension
+            = relative.endsWith(kStatusFileExtension) ? relative.chopped(kStatusFileExtension.size()) : relative;
         name = EncodeMailboxName(ImapServerPathOfLocalName(withoutExtension, delimiter, mailDirectory_, false))
                    .toLatin1();
     }
@@ -181,11 +179,10 @@ QString CImapManeger::ImapLocalNameOfServerName(const QString& serverName)
         if (name.isEmpty() || !TheAccountManager().HasAccountOption(account, kSpecialOptions[kind]))
             return false;
         // The mapped mailbox as the list shows it: the local form of the server name made of it.
-        const QString listed = knownDelimiter
-                                   ? ImapLocalPathOfServerPath(ImapServerPathOfLocalName(name, delimiter, mailDirectory_,
-                                                                                         false),
-                                                               delimiter, mailDirectory_)
-                                   : name;
+        const QString listed
+            = knownDelimiter ? ImapLocalPathOfServerPath(
+                  ImapServerPathOfLocalName(name, delimiter, mailDirectory_, false), delimiter, mailDirectory_)
+                             : name;
         return serverName.compare(listed, Qt::CaseInsensitive) == 0;
     };
     if (serverName.compare(u"INBOX", Qt::CaseInsensitive) == 0)

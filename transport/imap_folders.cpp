@@ -47,8 +47,8 @@ bool ListRaw(CImapManeger& client, QByteArrayView pattern, QList<ImapListEntry>&
 
 // ---- The bracket of an operation with its own session ----
 
-ImapOwnSession::ImapOwnSession(CImapManeger& client, CComInfo* job, const QString& host, int port,
-                               const QString& user, const QString& password)
+ImapOwnSession::ImapOwnSession(CImapManeger& client, CComInfo* job, const QString& host, int port, const QString& user,
+                               const QString& password)
     : client_(client), account_(job != nullptr ? job->accountIndex : -1)
 {
     loggedOn_ = client_.ImapConnectAndLogin(job, host, port, user, password, nullptr);
@@ -154,7 +154,8 @@ bool CImapManeger::ImapEnsureSpecialFolders(CComInfo* job)
         return false;
     const CAccountManeger& accounts = TheAccountManager();
     if (!job->options.imapTrashFolder.isEmpty()
-        && !ImapEnsureRemoteFolder(job, accounts.MakeAccountMailboxPath(job->accountIndex, job->options.imapTrashFolder)))
+        && !ImapEnsureRemoteFolder(job,
+                                   accounts.MakeAccountMailboxPath(job->accountIndex, job->options.imapTrashFolder)))
         return false;
     AccountFolderSet set;
     if (!accounts.GetStandardFolderPaths(job->accountIndex, &set))
@@ -300,8 +301,7 @@ bool CImapManeger::ImapDeleteRemoteFolder(CComInfo* job, const QString& host, in
 }
 
 bool CImapManeger::ImapRenameRemoteFolder(CComInfo* job, const QString& host, int port, const QString& user,
-                                          const QString& password, const QString& oldFolder,
-                                          const QString& newFolder)
+                                          const QString& password, const QString& oldFolder, const QString& newFolder)
 {
     ImapOwnSession session(*this, job, host, port, user, password);
     if (!session.LoggedOn())

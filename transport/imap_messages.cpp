@@ -174,8 +174,8 @@ bool CImapManeger::ImapCopyUids(CComInfo* job, const QString& sourceFolder, QByt
     if (target.isEmpty() || !ImapUid("COPY " + uidSet.toByteArray() + ' ' + target, reply))
         return false;
     if (Imap4GetCopiedMessage != 0) {
-        const bool inbox = ImapServerNameOfFolder(targetFolder, false).compare(ImapServerNameOf(u"INBOX"_s).toLatin1(),
-                                                                                Qt::CaseInsensitive)
+        const bool inbox = ImapServerNameOfFolder(targetFolder, false)
+                               .compare(ImapServerNameOf(u"INBOX"_s).toLatin1(), Qt::CaseInsensitive)
                            == 0;
         bool downloaded = false;
         if (job != nullptr) {
@@ -243,15 +243,15 @@ bool CImapManeger::ImapUpdateRemoteFlags(CComInfo* job, const QString& host, int
 }
 
 bool CImapManeger::ImapMoveRemoteMessages(CComInfo* job, const QString& host, int port, const QString& user,
-                                          const QString& password, const QString& sourceFolder,
-                                          const QStringList& uids, const QString& targetFolder)
+                                          const QString& password, const QString& sourceFolder, const QStringList& uids,
+                                          const QString& targetFolder)
 {
     return CopyInRuns(*this, job, {host, port, user, password}, sourceFolder, uids, targetFolder, true);
 }
 
 bool CImapManeger::ImapCopyRemoteMessages(CComInfo* job, const QString& host, int port, const QString& user,
-                                          const QString& password, const QString& sourceFolder,
-                                          const QStringList& uids, const QString& targetFolder)
+                                          const QString& password, const QString& sourceFolder, const QStringList& uids,
+                                          const QString& targetFolder)
 {
     return CopyInRuns(*this, job, {host, port, user, password}, sourceFolder, uids, targetFolder, false);
 }

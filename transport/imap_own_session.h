@@ -16,8 +16,7 @@
 // never stands for more than one message on a command line.
 inline bool IsImapUidText(const QString& text)
 {
-    return !text.isEmpty()
-           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // A job setting changed for as long as the guard lives, then put back.

@@ -227,12 +227,10 @@ TEST_F(ImapFolderOperations, LocalFoldersMapToServerNamesBelowTheMailDirectory)
         }
 
         // Back from LIST entries (already local relative names) to folder paths.
-        QList<ImapListEntry> entries = {{u"INBOX"_s, 0},
-                                        {u"Drafts"_s, 0},
-                                        {u"Work/Sub"_s, 8},
-                                        {u"Outbox"_s, 0},
-                                        {u"Sent_s$p$a#_Items"_s, 0},
-                                        {u"Left alone"_s, 0}};
+        QList<ImapListEntry> entries = {
+            {u"INBOX"_s, 0},      {u"Drafts"_s, 0}, {u"Work/Sub"_s, 8}, {u"Outbox"_s, 0}, {u"Sent_s$p$a#_Items"_s, 0},
+            {u"Left alone"_s, 0},
+        };
         client.ImapFolderPathsOfServerNames(entries, 5, CurrentAccountGuard::kIndex);
         EXPECT_EQ(entries[0].name, Folder(u"受信.ctx"_s));
         EXPECT_EQ(entries[1].name, Folder(u"送信/草稿.ctx"_s));
@@ -622,8 +620,8 @@ TEST_F(ImapFolderOperations, AppendSendsTheMessageBytesWithoutDotStuffing)
     FakeImapServer server(script);
     {
         CImapManeger client;
-        EXPECT_TRUE(client.ImapAppendOnline(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
-                                            Folder(u"日本.ctx"_s), ImapFlagSeen | ImapFlagFlagged, stored, 1, 3));
+        EXPECT_TRUE(client.ImapAppendOnline(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s, Folder(u"日本.ctx"_s),
+                                            ImapFlagSeen | ImapFlagFlagged, stored, 1, 3));
         // A local-only folder: nothing is appended.
         EXPECT_FALSE(client.ImapAppendOnline(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
                                              Folder(u"ごみ箱.ctx"_s), 0, stored, 0, 1));

@@ -149,8 +149,7 @@ TEST_F(ImapFoldersDovecot, TheListBelowTheMailDirectoryBecomesTheAccountsFolders
         if (layout.server == slashServer)
             CreateMailbox(u"Outside"_s);
         CImapManeger client;
-        ASSERT_TRUE(
-            client.ImapRefreshRemoteFolderList(job.get(), account.host, Port(), account.user, account.password))
+        ASSERT_TRUE(client.ImapRefreshRemoteFolderList(job.get(), account.host, Port(), account.user, account.password))
             << client.SessionCommandLog().toStdString();
         EXPECT_TRUE(host.listComplete);
         QStringList folders;
