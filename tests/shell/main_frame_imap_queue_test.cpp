@@ -146,6 +146,7 @@ TEST_F(FrameImapQueueTest, AFailedRecordAndAllAfterItWaitForTheNextAnnouncement)
 
     QueueFlags(5);
     replay.calls.clear();
+    replay.failAt = -1;
     platform::PostFrameMessage(WM_SEND_IMAP_FLAGS, 0, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(replay.calls, FlagCalls(2, 5));

@@ -1,11 +1,13 @@
 // The IMAP4 monitor's kept sessions against a real Dovecot: one log-on per account however often
 // its session is asked for, a NOOP on it at every keep-alive pass, and a NOOP that fails because
-// the server went away logs the session out so that the next operation logs on afresh.
+// the connection broke logs the session out so that the next operation logs on afresh. (Dovecot's
+// stop leaves its open connections served, so the break comes from a cutting proxy.)
 #include "transport/imap_monitor.h"
 
 #include "foundation/mailer_settings.h"
 #include "mail/account_flags.h"
 #include "socket_test_server.h"
+#include "support/cutting_proxy.h"
 #include "support/dovecot_server.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
@@ -65,10 +67,10 @@ protected:
         TheAccountManager().Slot(0)->inUse = 0;
     }
 
-    bool LogOn(CImapManeger* session)
+    bool LogOn(CImapManeger* session, quint16 port = 0)
     {
         return session
-            && session->ImapConnectAndLogin(job.get(), account.host, dovecot->ImapPort(), account.user,
+            && session->ImapConnectAndLogin(job.get(), account.host, port ? port : dovecot->ImapPort(), account.user,
                                             account.password, nullptr);
     }
     // Dovecot's log-on lines of the user; its log process writes a moment after the answer.
@@ -76,7 +78,7 @@ protected:
     {
         int count = 0;
         for (int wait = 0; wait < 40; ++wait) {
-            count = CountOf(dovecot->LogText(), "imap-login: Login: user=<" + account.user.toUtf8() + ">");
+            count = CountOf(dovecot->LogText(), "imap-login: Info: Login: user=<" + account.user.toUtf8() + ">");
             if (count >= atLeast)
                 break;
             QThread::msleep(50);
@@ -121,23 +123,26 @@ TEST_F(ImapMonitorDovecot, TheKeptSessionLogsOnOnceAndGetsANoopAtEveryPass)
 
 TEST_F(ImapMonitorDovecot, AFailedNoopLogsOutAndTheNextOperationLogsOnAgain)
 {
+    peers::CuttingProxy proxy(dovecot->ImapPort());
+    ASSERT_TRUE(proxy.Start());
     CImapManeger* session = monitor.GetSession(0);
-    ASSERT_TRUE(LogOn(session)) << session->SessionCommandLog().toStdString();
-    dovecot->Stop();
+    ASSERT_TRUE(LogOn(session, proxy.Port())) << session->SessionCommandLog().toStdString();
+    // The connection breaks as the server answers the NOOP.
+    proxy.CutAfterServerBytes(0);
     monitor.KeepAlivePass();
+    EXPECT_EQ(proxy.CutCount(), 1);
     EXPECT_FALSE(session->LoggedOn());
     EXPECT_EQ(host.queueWork, 1) << "the queue work follows a failed pass too";
     // A pass over a logged-out session leaves it alone.
     monitor.KeepAlivePass();
     EXPECT_FALSE(session->LoggedOn());
 
-    QString error;
-    ASSERT_TRUE(dovecot->Start(&error)) << error.toStdString();
     ASSERT_EQ(monitor.GetSession(0), session);
-    ASSERT_TRUE(LogOn(session)) << session->SessionCommandLog().toStdString();
+    ASSERT_TRUE(LogOn(session, proxy.Port())) << session->SessionCommandLog().toStdString();
     monitor.KeepAlivePass();
     EXPECT_TRUE(session->LoggedOn());
-    EXPECT_GE(LoginsSeen(2), 2);
+    EXPECT_TRUE(session->SessionCommandLog().contains(u" NOOP"_s));
+    EXPECT_EQ(LoginsSeen(2), 2);
 }
 
 TEST_F(ImapMonitorDovecot, WithOnlineModeOffEachReleaseLogsOut)
