@@ -30,14 +30,6 @@ public:
     void ProcessPendingImapOperations() override { ++queueWork; }
 };
 
-int CountOf(const QByteArray& text, const QByteArray& part)
-{
-    int count = 0;
-    for (qsizetype at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1))
-        ++count;
-    return count;
-}
-
 class ImapMonitorDovecot : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,7 +70,7 @@ protected:
     {
         int count = 0;
         for (int wait = 0; wait < 40; ++wait) {
-            count = CountOf(dovecot->LogText(), "imap-login: Info: Login: user=<" + account.user.toUtf8() + ">");
+            count = int(dovecot->LogText().count("imap-login: Info: Login: user=<" + account.user.toUtf8() + ">"));
             if (count >= atLeast)
                 break;
             QThread::msleep(50);
@@ -156,7 +148,7 @@ TEST_F(ImapMonitorDovecot, WithOnlineModeOffEachReleaseLogsOut)
     EXPECT_EQ(LoginsSeen(2), 2);
     int loggedOut = 0;
     for (int wait = 0; wait < 40 && loggedOut < 2; ++wait, QThread::msleep(50))
-        loggedOut = CountOf(dovecot->LogText(), "Logged out");
+        loggedOut = int(dovecot->LogText().count("Logged out"));
     EXPECT_EQ(loggedOut, 2) << dovecot->LogText().constData();
 }
 
