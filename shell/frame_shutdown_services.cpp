@@ -2,6 +2,8 @@
 
 #include "shell/frame_shutdown_services.h"
 
+#include "transport/imap_monitor.h"
+
 #include <QGuiApplication>
 #include <atomic>
 
@@ -15,6 +17,11 @@ std::atomic<FrameShutdownServices*> InstalledShutdown{nullptr};
 bool FrameShutdownServices::CtrlKeyHeld()
 {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
+void FrameShutdownServices::StopImapMonitor()
+{
+    TheImapMonitor().StopAll();
 }
 
 FrameCompositionServices* SetFrameCompositionServices(FrameCompositionServices* services)

@@ -61,7 +61,7 @@ public:
     virtual bool TrayIconShown() { return false; }
     virtual void RestoreFromTray(int removeIcon) { (void)removeIcon; }
     // The IMAP4 monitor ends its sessions.
-    virtual void StopImapMonitor() {}
+    virtual void StopImapMonitor();
     // The message list, when there is one: keeps its reading position; writes its list cache.
     virtual void SaveReadingPosition() {}
     virtual void FlushListCache() {}

@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_services.h"
+#include "shell/imap_queueing.h"
 #include "shell/tesmo_status_bar.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
@@ -58,12 +59,14 @@ CMainFrame::CMainFrame(int secondary) : secondary_(secondary)
     platform::SetMainFrameReceiver(this);
     SetStatusMessageSink(&StatusMessageThunk);
     SetHangUpFunction(&HangUpThunk);
+    InstallImapMonitorHost(this);
 }
 
 CMainFrame::~CMainFrame()
 {
     if (secondary_ != 0)
         return;
+    InstallImapMonitorHost(nullptr);
     SetHangUpFunction(nullptr);
     SetStatusMessageSink(nullptr);
     if (platform::MainFrameReceiver() == this)

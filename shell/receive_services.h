@@ -58,10 +58,10 @@ public:
         (void)job, (void)chosenUidls, (void)host, (void)port, (void)user, (void)password;
         return 0;
     }
-    // The IMAP4 pending-flag scope of a tour pass: flag changes made meanwhile are announced
-    // when it ends.
-    virtual void BeginImapFlagScope() {}
-    virtual void EndImapFlagScope() {}
+    // The IMAP4 pending-flag scope of a tour pass: operations queued meanwhile are announced to
+    // the frame (WM_SEND_IMAP_FLAGS) when it ends.
+    virtual void BeginImapFlagScope();
+    virtual void EndImapFlagScope();
 
     // ---- The shell's other share
     // Nonzero when the patrol-receive option is on for the job.

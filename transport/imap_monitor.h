@@ -8,9 +8,16 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <vector>
 
 class CImapManeger;
+
+// The keep-alive timer's interval: Imap4TimerSec seconds, this many when it is out of range.
+constexpr int kImapKeepAliveDefaultSec = 120;
+constexpr int kImapKeepAliveMinSec = 2;
+constexpr int kImapKeepAliveMaxSec = 36000;
 
 // Kinds of queued operations.
 constexpr int kImapQueueBodyDownload = 0;
@@ -41,7 +48,6 @@ public:
     virtual void KillKeepAliveTimer() {}
     // The frame works off the queue (after each keep-alive pass).
     virtual void ProcessPendingImapOperations() {}
-    virtual void Beep() {}
 };
 // Returns the previous one; null restores the defaults.
 ImapMonitorHost* SetImapMonitorHost(ImapMonitorHost* host);
@@ -56,23 +62,50 @@ public:
     static constexpr int kMaxSessions = 50;
 
     CImapMonitor();
+    // Ends every session and frees whatever still waits in the queue.
     virtual ~CImapMonitor();
     CImapMonitor(const CImapMonitor&) = delete;
     CImapMonitor& operator=(const CImapMonitor&) = delete;
 
     // The account's kept session (made on first use; not logged on by this call), or null for an
-    // account that is not an IMAP4 account in use.
+    // account that is not an IMAP4 account in use. Starts the keep-alive timer.
     CImapManeger* GetSession(int account);
+    // With online mode off the account's session goes (logging out); else it is kept for reuse.
     void ReleaseSession(int account);
+    // Stops the keep-alive timer (unless the desktop session ends) and deletes every session.
     void StopAll();
+    // NOOP on every logged-on session, then the frame works off the queue. Nothing when online
+    // mode is off or a pass runs already (the interface pumps messages during network waits).
     void KeepAlivePass();
-    // Takes the record; false when it was not queued (an equal one waits already).
+    // Takes the record; false when it was not queued (an equal one waits already). Any thread.
+    // The queue has no fixed size: an operation asked for is never dropped.
     bool QueueOperation(int kind, std::unique_ptr<ImapQueueRecord> record);
-    // The first waiting record and its kind, or null.
+    // The first waiting record and its kind, or null. The record stays valid until it is popped
+    // or the queue is cleared (both on the interface thread).
     const ImapQueueRecord* PeekFirst(int& kind);
     void PopFirst();
+    // lockHeld: the caller holds ImapMonitorLock.
     void ClearQueue(bool lockHeld);
     int QueueCount();
+    bool KeepAliveTimerRunning() const { return timerRunning_; }
+    bool HasSession(int account) const
+    {
+        return account >= 0 && account < kMaxSessions && sessions_[account] != nullptr;
+    }
+
+private:
+    struct Entry {
+        int kind = 0;
+        std::unique_ptr<ImapQueueRecord> record;
+    };
+    // Deletes the session of a slot; during a keep-alive pass the deletion waits for its end, since
+    // the pass may be inside one of them when the pumped messages get here.
+    void DropSession(int account);
+
+    std::array<std::unique_ptr<CImapManeger>, kMaxSessions> sessions_;
+    std::vector<std::unique_ptr<CImapManeger>> retired_;
+    bool timerRunning_ = false;
+    std::deque<Entry> queue_;  // guarded by ImapMonitorLock
 };
 
 // The program's monitor.
