@@ -12,7 +12,7 @@ packages=(
   openssl libssl-dev
   dovecot-core dovecot-pop3d dovecot-imapd
   postfix
-  fetchmail grep
+  fetchmail isync grep
   xdg-utils desktop-file-utils libglib2.0-bin
   qtkeychain-qt6-dev
 )
