@@ -235,3 +235,7 @@ inline constexpr int WorkingStringId = 59863;
 inline constexpr int DoneStringId = 59864;
 inline constexpr int ReceivingBodiesStringId = 59879;
 // ----
+// ---- IMAP4 frame operations
+// The reread of a folder moves the messages it shows to the trash first (Yes/No).
+inline constexpr int RereadMovesToTrashStringId = 59872;
+// ----
