@@ -89,7 +89,7 @@ public:
     virtual bool PurgeDeletedMessages(const QString& folder);
     virtual void RedrawList();
     // The folder's tree item shows its state again.
-    virtual void RefreshTreeItem(const QString& folder) { (void)folder; }
+    virtual void RefreshItemDisplay(const QString& folder) { (void)folder; }
     // The attachments that only deleted entries of the folder referred to are released.
     virtual void ReleaseAttachmentsOfDeletedItems(const QString& folder) { (void)folder; }
 };

@@ -21,7 +21,6 @@
 #include "transport/worker_threads.h"
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -58,26 +57,48 @@ bool OnlineOperationMayQueue()
     return ImapKeepAlivePassRunning != 0 || ImapOnlineOperationFlag != 0 || ReceiveJobFlag != 0;
 }
 
-// The busy step of a queueable operation: empty when no job is in the way (the operation runs);
-// else 1 once the request waits in the queue, or a beep and 0 when it may not wait. A request
-// replayed from the queue never goes back into it.
-template <typename Queue>
-std::optional<int> QueueWhenBusy(int busyKind, bool fromQueue, bool mayWait, Queue queue)
+// What a folder or message operation does when a job is in the way.
+enum class WhenBusy { Silent, Refuse, Beep };
+
+// A folder or message operation: refused while any job runs, else run with a log-on pair that
+// the cache or the prompt completes. True on success.
+template <typename Work>
+bool RunFolderOperation(CMainFrame& frame, int account, WhenBusy whenBusy, Work work)
 {
-    if (IsBusy(busyKind) == 0)
-        return std::nullopt;
-    if (!fromQueue && mayWait && OnlineOperationMayQueue()) {
-        queue(InstalledImapFrameSteps());
-        return 1;
+    CSetTheFlag operation(FrameOperationFlag, 1);
+    if (IsBusy(0) != 0) {
+        if (whenBusy == WhenBusy::Refuse)
+            MessageBoxByStringId(NotWhileCommunicatingStringId, MB_OK | MB_ICONWARNING);
+        else if (whenBusy == WhenBusy::Beep)
+            ImapFrameBeep();
+        return false;
     }
-    ImapFrameBeep();
-    return 0;
+    return RunOnline(frame, account, LogOnRule::AskWhenMissing, work);
 }
 
-// A folder operation asked for while a job runs.
-void RefuseWhileCommunicating()
+// A queueable operation. While a job of the busy kind runs the request waits in the queue (1)
+// when it may, else a beep and 0; a request replayed from the queue never goes back into it.
+// Otherwise it runs, and after a success that was not a replay whatever waits is carried out.
+template <typename Queue, typename Work>
+int RunQueueable(CMainFrame& frame, int account, int busyKind, bool fromQueue, bool mayWait, Queue queue, Work work)
 {
-    MessageBoxByStringId(NotWhileCommunicatingStringId, MB_OK | MB_ICONWARNING);
+    CSetTheFlag operation(FrameOperationFlag, 1);
+    if (IsBusy(busyKind) != 0) {
+        if (!fromQueue && mayWait && OnlineOperationMayQueue()) {
+            queue(InstalledImapFrameSteps());
+            return 1;
+        }
+        ImapFrameBeep();
+        return 0;
+    }
+    {
+        CSetTheFlag talking(ImapOnlineOperationFlag, 1);
+        if (!RunOnline(frame, account, LogOnRule::SlotAsItIs, work))
+            return 0;
+    }
+    if (!fromQueue)
+        InstalledImapFrameSteps().ProcessPending(frame);
+    return 1;
 }
 
 // The current account, when the folder lies in it and it is an IMAP4 account; else -1.
@@ -94,11 +115,8 @@ void CMainFrame::DoImapFolderOperation(const QString& folder)
     const int account = folder.isEmpty() ? ImapFrameCurrentAccount() : CurrentImapAccountOfFolder(folder);
     if (!IsImapFrameAccount(account))
         return;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    if (IsBusy(0) != 0)
-        return;
     bool gone = false;
-    const bool opened = RunOnline(*this, account, LogOnRule::AskWhenMissing, [&](CComInfo* job, const ImapLogOnData& l) {
+    const bool opened = RunFolderOperation(*this, account, WhenBusy::Silent, [&](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().OpenFolder(job, l, folder, gone);
     });
     if (!opened || folder.isEmpty())
@@ -108,7 +126,7 @@ void CMainFrame::DoImapFolderOperation(const QString& folder)
         WriteImapFolderNoInferiorsFlag(folder, false);
         WriteImapFolderNoSelectFlag(folder, false);
         WriteImapFolderRemoteFlag(folder, false);
-        InstalledImapFrameViews().RefreshTreeItem(folder);
+        InstalledImapFrameViews().RefreshItemDisplay(folder);
     }
     if (FrameServices* services = InstalledFrameServices())
         services->RefreshMessageListIfSet();
@@ -119,12 +137,7 @@ int CMainFrame::RefreshImapFolderListOnline()
     const int account = ImapFrameCurrentAccount();
     if (!IsImapFrameAccount(account))
         return 0;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    if (IsBusy(0) != 0) {
-        RefuseWhileCommunicating();
-        return 0;
-    }
-    return RunOnline(*this, account, LogOnRule::AskWhenMissing, [](CComInfo* job, const ImapLogOnData& l) {
+    return RunFolderOperation(*this, account, WhenBusy::Refuse, [](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().RefreshFolderList(job, l);
     }) ? 1 : 0;
 }
@@ -134,13 +147,8 @@ int CMainFrame::CreateImapFolderOnline(const QString& folder, bool asParent, int
     const int account = CurrentImapAccountOfFolder(folder);
     if (account < 0)
         return 0;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    if (IsBusy(0) != 0) {
-        RefuseWhileCommunicating();
-        return 0;
-    }
     int created = 0;
-    const bool succeeded = RunOnline(*this, account, LogOnRule::AskWhenMissing, [&](CComInfo* job, const ImapLogOnData& l) {
+    const bool succeeded = RunFolderOperation(*this, account, WhenBusy::Refuse, [&](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().CreateFolder(job, l, folder, asParent, created);
     });
     if (result)
@@ -153,12 +161,7 @@ void CMainFrame::DeleteImapFolderOnline(int accountIndex, const QString& folder)
     const int account = CurrentImapAccountOfFolder(folder);
     if (account < 0 || account != accountIndex)
         return;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    if (IsBusy(0) != 0) {
-        RefuseWhileCommunicating();
-        return;
-    }
-    RunOnline(*this, account, LogOnRule::AskWhenMissing, [&](CComInfo* job, const ImapLogOnData& l) {
+    RunFolderOperation(*this, account, WhenBusy::Refuse, [&](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().DeleteFolder(job, l, folder);
     });
 }
@@ -168,12 +171,7 @@ void CMainFrame::RenameImapFolderOnline(const QString& newPath, const QString& o
     const int account = CurrentImapAccountOfFolder(oldPath);
     if (account < 0 || ImapAccountOfFrameFolder(newPath) != account)
         return;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    if (IsBusy(0) != 0) {
-        RefuseWhileCommunicating();
-        return;
-    }
-    RunOnline(*this, account, LogOnRule::AskWhenMissing, [&](CComInfo* job, const ImapLogOnData& l) {
+    RunFolderOperation(*this, account, WhenBusy::Refuse, [&](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().RenameFolder(job, l, oldPath, newPath);
     });
 }
@@ -185,12 +183,7 @@ int CMainFrame::MoveOrCopyImapMessagesOnline(const QString& sourceFolder, const 
     if (account < 0 || ImapAccountOfFrameFolder(targetFolder) != account
         || sourceFolder.compare(targetFolder, Qt::CaseInsensitive) == 0)
         return 0;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    if (IsBusy(0) != 0) {
-        RefuseWhileCommunicating();
-        return 0;
-    }
-    return RunOnline(*this, account, LogOnRule::AskWhenMissing, [&](CComInfo* job, const ImapLogOnData& l) {
+    return RunFolderOperation(*this, account, WhenBusy::Refuse, [&](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().MoveOrCopyMessages(job, l, sourceFolder, uids, targetFolder, move);
     }) ? 1 : 0;
 }
@@ -201,12 +194,7 @@ int CMainFrame::ApplyImapFolderChangeOnline(const QString& folder, const QString
     const int account = ImapAccountOfFrameFolder(folder);
     if (account < 0)
         return 0;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    if (IsBusy(0) != 0) {
-        Beep();
-        return 0;
-    }
-    return RunOnline(*this, account, LogOnRule::AskWhenMissing, [&](CComInfo* job, const ImapLogOnData& l) {
+    return RunFolderOperation(*this, account, WhenBusy::Beep, [&](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().DeleteMessages(job, l, folder, uids);
     }) ? 1 : 0;
 }
@@ -217,23 +205,15 @@ int CMainFrame::DownloadImapBodiesOnline(bool fromQueue, const QString& folder, 
     const int account = ImapAccountOfFrameFolder(folder);
     if (account < 0 || uids.isEmpty())
         return 0;
-    CSetTheFlag operation(FrameOperationFlag, 1);
     // The queue holds one message's body per record.
-    const std::optional<int> queued = QueueWhenBusy(0, fromQueue, uids.size() == 1, [&](ImapFrameSteps& steps) {
-        steps.QueueBodyDownload(folder, uids.first(), placeText, placeValue);
+    const bool mayWait = uids.size() == 1;
+    auto queue = [&](ImapFrameSteps& steps) { steps.QueueBodyDownload(folder, uids.first(), placeText, placeValue); };
+    return RunQueueable(*this, account, 0, fromQueue, mayWait, queue, [&](CComInfo* job, const ImapLogOnData& l) {
+        if (!InstalledImapFrameSteps().DownloadBodies(job, l, folder, uids, placeValue, placeText))
+            return false;
+        InstalledImapFrameViews().RedrawList();
+        return true;
     });
-    if (queued)
-        return *queued;
-    CSetTheFlag talking(ImapOnlineOperationFlag, 1);
-    const bool fetched = RunOnline(*this, account, LogOnRule::SlotAsItIs, [&](CComInfo* job, const ImapLogOnData& l) {
-        return InstalledImapFrameSteps().DownloadBodies(job, l, folder, uids, placeValue, placeText);
-    });
-    if (!fetched)
-        return 0;
-    InstalledImapFrameViews().RedrawList();
-    if (!fromQueue)
-        InstalledImapFrameSteps().ProcessPending(*this);
-    return 1;
 }
 
 int CMainFrame::UpdateImapFlagsOnline(bool fromQueue, const QString& folder, const QStringList& uids, int mask,
@@ -245,21 +225,10 @@ int CMainFrame::UpdateImapFlagsOnline(bool fromQueue, const QString& folder, con
     // Flag changes stay local unless they are to be carried to the server.
     if (EnSetMflag == 0)
         return 1;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    const std::optional<int> queued = QueueWhenBusy(1, fromQueue, true, [&](ImapFrameSteps& steps) {
-        steps.QueueFlagChange(folder, uids, mask, add);
-    });
-    if (queued)
-        return *queued;
-    CSetTheFlag talking(ImapOnlineOperationFlag, 1);
-    const bool stored = RunOnline(*this, account, LogOnRule::SlotAsItIs, [&](CComInfo* job, const ImapLogOnData& l) {
+    auto queue = [&](ImapFrameSteps& steps) { steps.QueueFlagChange(folder, uids, mask, add); };
+    return RunQueueable(*this, account, 1, fromQueue, true, queue, [&](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().UpdateFlags(job, l, folder, uids, mask, add);
     });
-    if (!stored)
-        return 0;
-    if (!fromQueue)
-        InstalledImapFrameSteps().ProcessPending(*this);
-    return 1;
 }
 
 int CMainFrame::AppendImapMessageOnline(bool fromQueue, const QString& folder, const QByteArray& message, int mask,
@@ -268,35 +237,23 @@ int CMainFrame::AppendImapMessageOnline(bool fromQueue, const QString& folder, c
     const int account = ImapAccountOfFrameFolder(folder);
     if (account < 0)
         return 0;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    const std::optional<int> queued = QueueWhenBusy(1, fromQueue, true, [&](ImapFrameSteps& steps) {
-        steps.QueueUpload(folder, message, mask, number, count, mode);
-    });
-    if (queued)
-        return *queued;
-    CSetTheFlag talking(ImapOnlineOperationFlag, 1);
-    ImapFrameViews& views = InstalledImapFrameViews();
-    const bool appended = RunOnline(*this, account, LogOnRule::SlotAsItIs, [&](CComInfo* job, const ImapLogOnData& l) {
+    auto queue = [&](ImapFrameSteps& steps) { steps.QueueUpload(folder, message, mask, number, count, mode); };
+    return RunQueueable(*this, account, 1, fromQueue, true, queue, [&](CComInfo* job, const ImapLogOnData& l) {
         ImapFrameSteps& steps = InstalledImapFrameSteps();
         if (!steps.Append(job, l, folder, mask, message, number, count))
             return false;
         // The stored copy becomes the server's message: the folder is read again so that its
         // entry carries the UID the server gave it.
         if ((mode == 1 || mode == 2) && steps.RereadFolder(job, l, folder)) {
-            if (views.ListFolderPath().compare(folder, Qt::CaseInsensitive) == 0) {
-                if (FrameServices* services = InstalledFrameServices())
-                    services->RefreshMessageListIfSet();
-            }
+            ImapFrameViews& views = InstalledImapFrameViews();
+            FrameServices* services = InstalledFrameServices();
+            if (services && views.ListFolderPath().compare(folder, Qt::CaseInsensitive) == 0)
+                services->RefreshMessageListIfSet();
             if (mode == 2)
                 views.ReleaseAttachmentsOfDeletedItems(folder);
         }
         return true;
     });
-    if (!appended)
-        return 0;
-    if (!fromQueue)
-        InstalledImapFrameSteps().ProcessPending(*this);
-    return 1;
 }
 
 int CMainFrame::SearchAndDeleteImapOnline(bool fromQueue, const QString& folder, const QByteArray& criteria,
@@ -305,28 +262,17 @@ int CMainFrame::SearchAndDeleteImapOnline(bool fromQueue, const QString& folder,
     const int account = ImapAccountOfFrameFolder(folder);
     if (account < 0)
         return 0;
-    CSetTheFlag operation(FrameOperationFlag, 1);
-    const std::optional<int> queued = QueueWhenBusy(1, fromQueue, true, [&](ImapFrameSteps& steps) {
-        steps.QueueSearchDelete(folder, criteria, deleteFound);
-    });
-    if (queued)
-        return *queued;
-    CSetTheFlag talking(ImapOnlineOperationFlag, 1);
-    QByteArray found;
-    const bool done = RunOnline(*this, account, LogOnRule::SlotAsItIs, [&](CComInfo* job, const ImapLogOnData& l) {
+    auto queue = [&](ImapFrameSteps& steps) { steps.QueueSearchDelete(folder, criteria, deleteFound); };
+    return RunQueueable(*this, account, 1, fromQueue, true, queue, [&](CComInfo* job, const ImapLogOnData& l) {
         ImapFrameSteps& steps = InstalledImapFrameSteps();
+        QByteArray found;
         if (!steps.UidSearch(job, l, folder, criteria, found))
             return false;
+        if (uidText)
+            *uidText = found;
         const QStringList uids = QString::fromLatin1(found).split(u' ', Qt::SkipEmptyParts);
         return !deleteFound || uids.isEmpty() || steps.DeleteMessages(job, l, folder, uids);
     });
-    if (uidText)
-        *uidText = found;
-    if (!done)
-        return 0;
-    if (!fromQueue)
-        InstalledImapFrameSteps().ProcessPending(*this);
-    return 1;
 }
 
 void CMainFrame::DeleteServerCopies(const QString& folder, const QString& messageId)

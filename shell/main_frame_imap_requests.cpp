@@ -112,7 +112,7 @@ void CMainFrame::ResetUnmappedSendingFolders(int accountIndex)
         if (accounts.HasAccountOption(accountIndex, folder.serverOption))
             continue;
         WriteImapFolderRemoteFlag(folder.path, false);
-        InstalledImapFrameViews().RefreshTreeItem(folder.path);
+        InstalledImapFrameViews().RefreshItemDisplay(folder.path);
     }
 }
 

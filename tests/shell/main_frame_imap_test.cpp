@@ -158,7 +158,7 @@ public:
         return true;
     }
     void RedrawList() override { Note("redraw"); }
-    void RefreshTreeItem(const QString& folder) override { Note(u"tree "_s + Name(folder)); }
+    void RefreshItemDisplay(const QString& folder) override { Note(u"tree "_s + Name(folder)); }
     void ReleaseAttachmentsOfDeletedItems(const QString& folder) override { Note(u"release "_s + Name(folder)); }
 };
 
