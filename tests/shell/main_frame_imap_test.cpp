@@ -162,18 +162,6 @@ public:
     void ReleaseAttachmentsOfDeletedItems(const QString& folder) override { Note(u"release "_s + Name(folder)); }
 };
 
-class HangUps : public DialupWindows {
-public:
-    int count = 0;
-    bool OpenDialWindow(const DialupBlock&) override { return false; }
-    void CancelDialWindow() override {}
-    void OpenDisconnectWaitWindow(int) override {}
-    void CloseDisconnectWaitWindow() override { ++count; }
-    int AskDialLogOn(QString*, QString*) override { return platform::IDCANCEL; }
-    bool EscapeDown() override { return false; }
-    bool DiscardPendingEscape() override { return false; }
-};
-
 // The current account is the third (index 2), beside a second IMAP4 account (index 1); both
 // store their log-on pair unless a test takes it away.
 class FrameImapTest : public FrameFixture {
@@ -291,7 +279,7 @@ TEST_F(FrameImapTest, ReceiveBodiesUseTheirClientAndKeepASuccessAcrossTheHangUp)
                                        : frame->ReceiveImapAccount(job.get(), c.partOfTour, nullptr, 0);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(steps.Calls(), QStringList{c.call}) << c.name;
-        EXPECT_EQ(hangUps.count, c.hangUps) << c.name;
+        EXPECT_EQ(hangUps.count.load(), c.hangUps) << c.name;
     }
 }
 
