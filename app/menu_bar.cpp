@@ -61,6 +61,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_ABORT_TRANSFER:
     case CMainFrame::ID_DISCONNECT:
     case CMainFrame::ID_AUTO_FORWARD_LIST:
+    case CMainFrame::ID_IMAP_REREAD:
     case CMainFrame::ID_APP_EXIT:
         return Target::Frame;
     case CChildFrame::ID_MAXIMIZE_VIEW:
@@ -265,6 +266,9 @@ bool MenuBar::Dispatch(int id)
             break;
         case CMainFrame::ID_AUTO_FORWARD_LIST:
             frame->OnAutoForwardList();
+            break;
+        case CMainFrame::ID_IMAP_REREAD:
+            frame->OnImapReread();
             break;
         case CMainFrame::ID_APP_EXIT:
             frame->close();

@@ -87,10 +87,15 @@ public:
     }
     void CloseComposer(CTesmoDoc* composer) override { CloseComposition(composer); }
 
-    // IMAP4, news and boards are not built yet: their receives fail.
+    // News and boards are not built yet: their receives fail.
     int ReceiveNewsAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
     int ReceiveBoardAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
-    int ReceiveImapAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
+    int ReceiveImapAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) override
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? frame->ReceiveImapAccountInline(job, partOfTour, newMailCount, forceInline)
+                     : Nothing(newMailCount);
+    }
     // No news or board poster yet: the job is dropped, nothing was sent.
     int StartQueuedPost(std::unique_ptr<CComInfo>) override { return 0; }
     // No IMAP4 folders exist yet.

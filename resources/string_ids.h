@@ -244,3 +244,7 @@ inline constexpr int ImapDeletingStringId = 59869;
 inline constexpr int ImapSavingStringId = 59944;
 inline constexpr int ImapSearchingStringId = 59945;
 // ----
+// ---- IMAP4 frame operations
+// The reread of a folder moves the messages it shows to the trash first (Yes/No).
+inline constexpr int RereadMovesToTrashStringId = 59872;
+// ----

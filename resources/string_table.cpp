@@ -219,6 +219,9 @@ constexpr StringTableEntry kStringTable[] = {
     {59868, u"%1 へ移動中 ... %2"},
     {59869, u"削除中 ... %1"},
     // ---- (end of IMAP4 folder operations) ----
+    // ---- IMAP4 frame operations ----
+    {59872, u"このフォルダの既存メッセージは、すべて、「ごみ箱」へ移動されますが、実行してよろしいですか？"},
+    // ---- (end of IMAP4 frame operations) ----
     // ---- Account settings: send and other pages ----
     {59875, u"ローカル「ごみ箱」と同じ名前は指定できません。"},
     {59876, u"サーバー側の新規のごみ箱は、本メッセージの後で自動作成されますが、もし作成されない場合、ファイルメニューの新規フォルダコマンドで作成してください。作成しないと、メッセージの削除等が出来なくなります。"},

@@ -194,8 +194,9 @@ PeriodicReceiveServices& InstalledPeriodicReceiveServices();
 // ---- Selective receive ----
 // What the selective receive reaches of the folder tree, the message list and the IMAP4 and news
 // clients. With nothing installed there is no tree (no remote folder: the command beeps) and no
-// list to mark, and the IMAP4 and news listings fail; the remote folder is still emptied through
-// the mail store, so that its rows stay those of the server's messages.
+// list to mark, the IMAP4 listing runs on the client and the news listing fails; the remote
+// folder is still emptied through the mail store, so that its rows stay those of the server's
+// messages.
 class SelectiveReceiveServices {
 public:
     virtual ~SelectiveReceiveServices() = default;
@@ -220,15 +221,11 @@ public:
     // IMAP4 messages; empty when nothing is chosen.
     virtual QStringList CollectChosenEntries() { return {}; }
     // An IMAP4 folder operation of the main frame runs.
-    virtual bool ImapFolderOperationRunning() { return false; }
-    // The heads of an IMAP4 account's INBOX stored into the folder, the selection filled; 1 on
-    // success.
+    virtual bool ImapFolderOperationRunning();
+    // The heads of an IMAP4 account's INBOX stored into the folder, the selection filled, on a
+    // client made for it; 1 on success.
     virtual int ImapListInboxForSelection(CComInfo* job, const QString& host, int port, const QString& user,
-                                          const QString& password, const QString& folder)
-    {
-        (void)job, (void)host, (void)port, (void)user, (void)password, (void)folder;
-        return 0;
-    }
+                                          const QString& password, const QString& folder);
     // The news variant: the article heads of a news account listed into its remote folder.
     virtual int ListNewsHeadersForSelection(CComInfo* job, int* newsCount)
     {

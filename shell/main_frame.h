@@ -405,6 +405,8 @@ public:
     // Reread: of the folder the list shows, or (accountLevel) of the current account's folder list.
     void RequestImapReread(bool accountLevel);
     void RereadImapFolder();
+    // Command "IMAP4サーバーから再読込み(&E)".
+    static constexpr int ID_IMAP_REREAD = 35235;
     void OnImapReread();
     void ResetUnmappedSendingFolders(int accountIndex);
     void ClearEditStatusPanes();

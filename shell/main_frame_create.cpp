@@ -119,10 +119,8 @@ int CMainFrame::OnCreate()
     statusBar_->setFont(EnStatusBarLF ? statusBarFont_ : barFont_);
     SetStatusIndicators();  // the pane widths follow the font
     SetReadOnlyPaneText(ViewMode);
-    if (EnEditFrame) {
-        for (int pane : {OverwritePaneId, ReadOnlyPaneId, MacroPaneId})
-            SetPaneTextById(pane, QString());
-    }
+    if (EnEditFrame)
+        ClearEditStatusPanes();
     logPixelsX_ = resolution;
     logPixelsY_ = resolution;
     editBar_->hide();

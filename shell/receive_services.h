@@ -46,18 +46,11 @@ public:
         (void)job, (void)partOfTour, (void)newMailCount;
         return 0;
     }
-    virtual int ReceiveImapAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline)
-    {
-        (void)job, (void)partOfTour, (void)newMailCount, (void)forceInline;
-        return 0;
-    }
+    // The frame's IMAP4 receive body (nothing received without a frame).
+    virtual int ReceiveImapAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
     // The chosen-message receive of an IMAP4 account on a client made for it.
     virtual int ReceiveChosenImapMessages(CComInfo* job, const QStringList* chosenUidls, const QString& host,
-                                          int port, const QString& user, const QString& password)
-    {
-        (void)job, (void)chosenUidls, (void)host, (void)port, (void)user, (void)password;
-        return 0;
-    }
+                                          int port, const QString& user, const QString& password);
     // The IMAP4 pending-flag scope of a tour pass: operations queued meanwhile are announced to
     // the frame (WM_SEND_IMAP_FLAGS) when it ends.
     virtual void BeginImapFlagScope();

@@ -202,6 +202,19 @@ public:
     int ReservedSendBody(CComInfo*) override { return 0; }
 };
 
+// Counts the hang-ups after jobs: each one first closes any countdown window.
+class HangUps : public DialupWindows {
+public:
+    std::atomic<int> count{0};
+    bool OpenDialWindow(const DialupBlock&) override { return false; }
+    void CancelDialWindow() override {}
+    void OpenDisconnectWaitWindow(int) override {}
+    void CloseDisconnectWaitWindow() override { ++count; }
+    int AskDialLogOn(QString*, QString*) override { return platform::IDCANCEL; }
+    bool EscapeDown() override { return false; }
+    bool DiscardPendingEscape() override { return false; }
+};
+
 class CountingEffects : public JobEffects {
 public:
     std::atomic<int> sounds{0};

@@ -21,19 +21,6 @@ using pop3test::MakeMessage;
 using pop3test::ServePop3;
 using sockettest::ScriptedServer;
 
-// Counts the hang-ups after jobs: each one first closes any countdown window.
-class HangUps : public DialupWindows {
-public:
-    std::atomic<int> count{0};
-    bool OpenDialWindow(const DialupBlock&) override { return false; }
-    void CancelDialWindow() override {}
-    void OpenDisconnectWaitWindow(int) override {}
-    void CloseDisconnectWaitWindow() override { ++count; }
-    int AskDialLogOn(QString*, QString*) override { return platform::IDCANCEL; }
-    bool EscapeDown() override { return false; }
-    bool DiscardPendingEscape() override { return false; }
-};
-
 class ReceiveWithPop3Client : public FrameFixture {
 protected:
     void SetUp() override

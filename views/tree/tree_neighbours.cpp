@@ -1,10 +1,18 @@
 #include "views/tree/tree_neighbours.h"
 
+#include "shell/main_frame.h"
+
 namespace {
 
 TreeNeighbours* installed = nullptr;
 
 }  // namespace
+
+void TreeNeighbours::RequestImapReread(int flag)
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->RequestImapReread(flag != 0);
+}
 
 TreeNeighbours* SetTreeNeighbours(TreeNeighbours* neighbours)
 {

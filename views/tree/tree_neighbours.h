@@ -55,8 +55,9 @@ public:
     // The main frame: its title and the mail window's title.
     virtual void MakeFrameTitle() {}
     virtual void UpdateMailWindowTitle() {}
-    // The frame re-reads the shown IMAP4 folder when it is online.
-    virtual void RequestImapReread(int flag) { (void)flag; }
+    // The frame re-reads the shown IMAP4 folder when it is online (by default the main frame's
+    // request, flag nonzero at account level).
+    virtual void RequestImapReread(int flag);
     // The frame's panes, bars and menus follow the tree becoming the active view.
     virtual void OnTreeActivated() {}
 
