@@ -235,3 +235,12 @@ inline constexpr int WorkingStringId = 59863;
 inline constexpr int DoneStringId = 59864;
 inline constexpr int ReceivingBodiesStringId = 59879;
 // ----
+// ---- IMAP4 receive
+inline constexpr int ImapReceiveDoneStringId = 59852;
+inline constexpr int ImapFilteringCountStringId = 59855;
+inline constexpr int ImapSizesFailedStringId = 59856;
+inline constexpr int ImapHeaderFailedStringId = 59857;
+inline constexpr int ImapFilteringStringId = 59858;
+inline constexpr int ImapFolderCountStringId = 59873;
+inline constexpr int ImapSavingToFolderStringId = 59880;
+// ----
