@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QHash>
 #include <QMultiHash>
 #include <QSet>
 #include <QString>
@@ -416,6 +417,8 @@ private:
         Fetched message;
     };
     std::deque<FetchAhead> ahead_;
+    // Message data that came in the reply of another FETCH sent ahead, by message number.
+    QHash<int, Fetched> arrivedAhead_;
     bool SendFetchAhead(int index, QByteArray& tag);
     bool ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress);
     bool SettleFetchesAhead();

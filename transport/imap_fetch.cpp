@@ -194,9 +194,21 @@ bool CImapManeger::SendFetchAhead(int index, QByteArray& tag)
 bool CImapManeger::ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress)
 {
     QByteArray reply;
-    if (!ImapReadServerData(Socket(), tag, &reply, progress))
+    if (!ImapReadServerData(Socket(), tag, &reply, progress) || !ImapStatusIsOk(ImapGetTaggedStatus(reply, tag, true)))
         return false;
-    if (!ImapStatusIsOk(ImapGetTaggedStatus(reply, tag, true)))
+    // A server may run pipelined FETCHes side by side: a message's data can come in the reply
+    // of an earlier command. Every message's data is kept by its number until its turn.
+    ForEachUntagged(reply, [this](QByteArrayView response) {
+        const qint64 number = FetchNumber(response);
+        Fetched taken;
+        if (number > 0 && number <= std::numeric_limits<int>::max() && TakeFetchResponse(response, taken))
+            arrivedAhead_.insert(int(number), std::move(taken));
+        return true;
+    });
+    const auto found = arrivedAhead_.find(index + 1);
+    if (found == arrivedAhead_.end())
         return false;
-    return FindMessage(reply, index + 1, {}, out);
+    out = std::move(*found);
+    arrivedAhead_.erase(found);
+    return true;
 }

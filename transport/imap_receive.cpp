@@ -530,6 +530,7 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
     if (!SettleFetchesAhead())
         ok = false;
     ahead_.clear();
+    arrivedAhead_.clear();
     if (!Broken() && !deleteFiltered())
         ok = false;
     if (notify)

@@ -415,6 +415,17 @@ quint32 DovecotServer::AppendMessage(const QString& user, const QString& name, c
     return at < 0 ? 0 : status.mid(at + 8).trimmed().toUInt() - 1;
 }
 
+bool DovecotServer::SetUidValidity(const QString& user, const QString& name, quint32 validity, QString* error)
+{
+    return RunAdmin({u"mailbox"_s, u"update"_s, u"-u"_s, user, u"--uid-validity"_s, QString::number(validity), name},
+                    nullptr, error);
+}
+
+bool DovecotServer::Expunge(const QString& user, const QString& name, const QStringList& query, QString* error)
+{
+    return RunAdmin(QStringList{u"expunge"_s, u"-u"_s, user, u"mailbox"_s, name} + query, nullptr, error);
+}
+
 QByteArray DovecotServer::StoredMessage(const QString& user, const QString& name, quint32 uid) const
 {
     // The pager form writes "text:" and a line end, then the value's bytes untouched, then a form feed

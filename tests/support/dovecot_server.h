@@ -77,6 +77,10 @@ public:
     quint32 AppendMessage(const QString& user, const QString& name, const QByteArray& message);
     // The bytes Dovecot holds for the message with this UID; empty when there is none.
     QByteArray StoredMessage(const QString& user, const QString& name, quint32 uid) const;
+    // Gives the mailbox a new UIDVALIDITY, as a server whose index was rebuilt does.
+    bool SetUidValidity(const QString& user, const QString& name, quint32 validity, QString* error = nullptr);
+    // Expunges the messages of the mailbox that the search query (doveadm's words) finds.
+    bool Expunge(const QString& user, const QString& name, const QStringList& query, QString* error = nullptr);
     // The hierarchy delimiter and the personal namespace's prefix of the layout.
     QChar Delimiter() const;
     QString NamespacePrefix() const;

@@ -466,6 +466,28 @@ TEST_F(ImapReceive, AStoreFailureRecordsTheMessagesBeforeItAndNotTheFailedOne)
     EXPECT_EQ(Stored(), Each({1, 2, 3}));
 }
 
+// A server that runs pipelined FETCHes side by side may send a message's data inside the reply
+// of the FETCH before it: the data is taken from there, the later reply brings only its tag.
+TEST_F(ImapReceive, DataOfAFetchSentAheadMayComeInAnEarlierReply)
+{
+    Bodies();
+    const Mailbox box = Mailbox::Numbered(6);
+    std::vector<size_t> dataSteps;
+    Script script = ReceiveScript(box, {}, true, &dataSteps);
+    // Message 3's response moves into message 2's reply, before its tagged line.
+    QByteArray& second = script.steps[dataSteps[1]].bytes;
+    QByteArray& third = script.steps[dataSteps[2]].bytes;
+    const QByteArray thirdData = box.BodyResponse(2);
+    second.insert(second.indexOf("A0005 OK"), thirdData);
+    third.remove(0, thirdData.size());
+    bool ok = false;
+    const Outcome outcome = Receive(script, &ok);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Stored(), Each({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(RecordedUids(7).size(), 6u);
+}
+
 // A connection cut anywhere in the message data of a bodies-mode receive: the messages before
 // the cut are stored and recorded, the cut one is not stored at all, and a second receive takes
 // the rest, each once.
