@@ -10,6 +10,7 @@
 #include "mail/mail_manager.h"
 #include "socket_test_server.h"
 #include "support/cutting_proxy.h"
+#include "support/dovecot_environment.h"
 #include "support/dovecot_server.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
@@ -33,29 +34,8 @@ namespace {
 
 const QString kPassword = u"imap-Receive-7"_s;
 
-peers::DovecotServer* dovecot = nullptr;
-QString dovecotError;
-
-class DovecotEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!peers::DovecotServer::CanRunImap(&dovecotError))
-            return;
-        dovecot = new peers::DovecotServer(peers::DovecotLayout::Mbox);
-        if (!dovecot->Start(&dovecotError)) {
-            delete dovecot;
-            dovecot = nullptr;
-        }
-    }
-    void TearDown() override
-    {
-        delete dovecot;
-        dovecot = nullptr;
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new DovecotEnvironment);
+using peers::dovecot;
+using peers::dovecotError;
 
 QList<QByteArray> TestMessages(int first, int count, int bytes)
 {
@@ -102,12 +82,8 @@ public:
         CImapManeger client('B');
         // The delimiter is known, as after any earlier session of the account.
         client.delimiterCache = u"/"_s;
-        const bool ok = client.ImapReceiveInboxWithLogin(job.get(), account.host, port ? port : account.port,
-                                                         account.user, account.password);
-        log = client.SessionCommandLog();
-        if (qEnvironmentVariableIsSet("KORVI_SHOW_IMAP_LOG") && !ok)
-            fprintf(stderr, "%s\n", qPrintable(log));
-        return ok;
+        return client.ImapReceiveInboxWithLogin(job.get(), account.host, port ? port : account.port, account.user,
+                                                account.password);
     }
     QMap<int, int> Stored(const QString& folder = QString()) const
     {
@@ -122,7 +98,6 @@ public:
     peers::Pop3AccountSettings account;
     QTemporaryDir data;
     std::unique_ptr<CComInfo> job;
-    QString log;  // the IMAP4 log of the last receive
 };
 using ImapReceiveDovecot = ImapReceiveDovecotBase;
 

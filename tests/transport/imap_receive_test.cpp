@@ -151,6 +151,24 @@ Script ReceiveScript(const Mailbox& box, const std::set<quint32>& recorded, bool
     return script;
 }
 
+// The opening of a receive in which every message is new and its header read: log-on, SELECT,
+// the UID list and the header range of all messages (tags up to A0004).
+Script FirstReceiveOpening(const Mailbox& box)
+{
+    QByteArray headers;
+    for (size_t i = 0; i < box.messages.size(); ++i)
+        headers += box.HeaderResponse(i);
+    Script script;
+    script.LogOn()
+        .C("A0002 SELECT \"INBOX\"\r\n")
+        .S(box.SelectReply("A0002"))
+        .C("A0003 FETCH 1:* UID\r\n")
+        .S(box.UidReply("A0003"))
+        .C("A0004 FETCH 1:* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n")
+        .S(headers + "A0004 OK done\r\n");
+    return script;
+}
+
 class FilterByHeader : public ServerFilterServices {
 public:
     bool IsActiveNow(const CComInfo*) override { return true; }
@@ -342,16 +360,7 @@ TEST_F(ImapReceive, ANewUidValidityStoresNothingTwice)
         renumbered.validity = 9;
         // The client reads every new header (all are new under the new UIDVALIDITY) to match
         // them; in bodies mode it then fetches only message 4.
-        Script script;
-        script.LogOn()
-            .C("A0002 SELECT \"INBOX\"\r\n")
-            .S(renumbered.SelectReply("A0002"))
-            .C("A0003 FETCH 1:* UID\r\n")
-            .S(renumbered.UidReply("A0003"));
-        QByteArray headers;
-        for (size_t i = 0; i < 4; ++i)
-            headers += renumbered.HeaderResponse(i);
-        script.C("A0004 FETCH 1:* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n").S(headers + "A0004 OK done\r\n");
+        Script script = FirstReceiveOpening(renumbered);
         if (bodies)
             script.C("A0005 FETCH 4 (UID FLAGS BODY.PEEK[])\r\n")
                 .S(renumbered.BodyResponse(3) + "A0005 OK done\r\n")
@@ -392,17 +401,7 @@ TEST_F(ImapReceive, FilterLeavesAndDeletesByUid)
         filter.verdicts = row.verdicts;
         SetServerFilterServices(&filter);
         const Mailbox box = Mailbox::Numbered(3);
-        QByteArray headers;
-        for (size_t i = 0; i < 3; ++i)
-            headers += box.HeaderResponse(i);
-        Script script;
-        script.LogOn()
-            .C("A0002 SELECT \"INBOX\"\r\n")
-            .S(box.SelectReply("A0002"))
-            .C("A0003 FETCH 1:* UID\r\n")
-            .S(box.UidReply("A0003"))
-            .C("A0004 FETCH 1:* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n")
-            .S(headers + "A0004 OK done\r\n");
+        Script script = FirstReceiveOpening(box);
         int tag = 5;
         for (const auto& [subject, verdict] : row.verdicts) {
             if (verdict != 2)
@@ -433,18 +432,8 @@ TEST_F(ImapReceive, FilterLeavesAndDeletesByUid)
 TEST_F(ImapReceive, AStoreFailureRecordsTheMessagesBeforeItAndNotTheFailedOne)
 {
     const Mailbox box = Mailbox::Numbered(3);
-    Script script;
-    QByteArray headers;
-    for (size_t i = 0; i < 3; ++i)
-        headers += box.HeaderResponse(i);
-    script.LogOn()
-        .C("A0002 SELECT \"INBOX\"\r\n")
-        .S(box.SelectReply("A0002"))
-        .C("A0003 FETCH 1:* UID\r\n")
-        .S(box.UidReply("A0003"))
-        .C("A0004 FETCH 1:* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n")
-        .S(headers + "A0004 OK done\r\n")
-        .C("A0005 LOGOUT\r\n")
+    Script script = FirstReceiveOpening(box);
+    script.C("A0005 LOGOUT\r\n")
         .S("* BYE\r\nA0005 OK\r\n");
     int appends = 0;
     const platform::FileFaultHook previous =
