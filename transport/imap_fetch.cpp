@@ -3,7 +3,6 @@
 
 #include "transport/imap_client.h"
 
-#include "mail/dot_stuffing.h"
 #include "foundation/mailer_settings.h"
 #include "transport/imap_response.h"
 #include "transport/transfer_progress.h"
@@ -29,6 +28,28 @@ qint64 FetchNumber(QByteArrayView response)
     return number;
 }
 
+// The message data in the form the store takes: a second "." before every "." that begins a line
+// (at the start or after CR LF). Copied in runs between those dots, not byte by byte.
+QByteArray DotStuffed(QByteArrayView data)
+{
+    const bool leading = data.startsWith('.');
+    qsizetype at = data.indexOf("\r\n.");
+    if (!leading && at < 0)
+        return data.toByteArray();
+    QByteArray out;
+    out.reserve(data.size() + 64);
+    if (leading)
+        out.append('.');
+    qsizetype from = 0;
+    for (; at >= 0; at = data.indexOf("\r\n.", from)) {
+        out.append(data.sliced(from, at + 3 - from));
+        out.append('.');
+        from = at + 3;
+    }
+    out.append(data.sliced(from));
+    return out;
+}
+
 // One FETCH response that carries a literal, taken apart; false when it has no whole literal.
 bool TakeFetchResponse(QByteArrayView response, CImapManeger::Fetched& out)
 {
@@ -37,7 +58,7 @@ bool TakeFetchResponse(QByteArrayView response, CImapManeger::Fetched& out)
     // A literal whose data the reply does not hold whole is never taken as the message.
     if (size < 0 || after <= 0 || size > response.size() - after)
         return false;
-    out.text = ApplyDotStuffingA(response.sliced(after, qsizetype(size)).toByteArray(), false);
+    out.text = DotStuffed(response.sliced(after, qsizetype(size)));
     const QByteArray items = ImapStripLiteral(response);
     out.uid = ImapFetchUid(items);
     out.size = ImapFetchSize(items);

@@ -42,7 +42,7 @@ namespace {
 // Stored messages are flushed and recorded at least this often.
 constexpr int kRecordBatch = 1000;
 // Fetches in flight at once in bodies mode.
-constexpr int kFetchWindow = 4;
+constexpr int kFetchWindow = 8;
 // Every this many messages from the headers fetched ahead the status bar gets a word.
 constexpr int kSavingStatusEvery = 10;
 
