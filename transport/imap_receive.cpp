@@ -448,6 +448,11 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
     for (; i < n; ++i) {
         if (!wanted(i))
             continue;
+        // The user's stop ends the run before the next message, whatever mode fetched it.
+        if (CommunicatingFlag == 0) {
+            allDone = false;
+            break;
+        }
         if (progress)
             progress->SetCurrent(i);
         Fetched message;
@@ -469,10 +474,8 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
             }
             fetched = TakeFetchAhead(i, message, progress);
         } else if (cached) {
-            // The user's stop must end the run here, as a network read would.
-            fetched = CommunicatingFlag != 0;
-            if (fetched)
-                message = std::move(prefetch_[size_t(k)]);
+            message = std::move(prefetch_[size_t(k)]);
+            fetched = true;
         } else {
             fetched = ImapFetchHeader(i, message);
         }

@@ -331,6 +331,32 @@ TEST_F(ImapReceive, HeaderModeFetchesTheNewHeadersInOneRangeAndRecordsThem)
     EXPECT_EQ(Stored(), Each({1, 2, 3, 4}));
 }
 
+TEST_F(ImapReceive, TheCountIsOfTheMessagesNotYetRecorded)
+{
+    Mailbox box = Mailbox::Numbered(2);
+    ASSERT_TRUE(Receive(ReceiveScript(box, {}, false)).finished);
+    box.messages.push_back({13, MessageText(3)});
+    box.messages.push_back({14, MessageText(4)});
+    Script script;
+    script.LogOn()
+        .C("A0002 SELECT \"INBOX\"\r\n")
+        .S(box.SelectReply("A0002"))
+        .C("A0003 FETCH 1:* UID\r\n")
+        .S(box.UidReply("A0003"))
+        .C("A0004 CLOSE\r\n")
+        .S("A0004 OK\r\n");
+    FakeImapServer server(script);
+    int count = -1;
+    {
+        CImapManeger client('A');
+        client.delimiterCache = u"/"_s;
+        EXPECT_TRUE(client.ImapCheckInbox(&job_, u"127.0.0.1"_s, server.Port(), u"taro"_s, u"secret"_s, count));
+    }
+    EXPECT_TRUE(server.Result().finished) << server.Result().failure.toStdString();
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Stored(), Each({1, 2})) << "a count stores nothing";
+}
+
 TEST_F(ImapReceive, KeysOfMessagesGoneFromTheServerAreForgotten)
 {
     const Mailbox box = Mailbox::Numbered(3);
@@ -475,6 +501,9 @@ TEST_F(ImapReceive, DataOfAFetchSentAheadMayComeInAnEarlierReply)
     EXPECT_TRUE(ok);
     EXPECT_EQ(Stored(), Each({1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(RecordedUids(7).size(), 6u);
+    // The folder keeps the transfer form: the line that begins with a dot has it doubled.
+    const QString index = TheMailManager().ReadFolderIndex(job_.inboxFolder);
+    EXPECT_TRUE(TheMailManager().ReadMessageText(job_.inboxFolder, 2, index).contains(u"\r\n..a line with a dot\r\n"_s));
 }
 
 // A connection cut anywhere in the message data of a bodies-mode receive: the messages before
