@@ -104,19 +104,26 @@ QByteArray Tag(int number)
     return "A" + QByteArray::number(number).rightJustified(4, '0');
 }
 
+// Log-on, SELECT of the INBOX and its UID list: the start of every receive (tags up to A0003).
+Script SelectAndList(const Mailbox& box)
+{
+    Script script;
+    script.LogOn()
+        .C("A0002 SELECT \"INBOX\"\r\n")
+        .S(box.SelectReply("A0002"))
+        .C("A0003 FETCH 1:* UID\r\n")
+        .S(box.UidReply("A0003"));
+    return script;
+}
+
 // The whole script of one receive with nothing filtered: log-on, SELECT, the UID list, then in
 // header mode one range FETCH, in bodies mode a FETCH per new message with four in flight, and
 // CLOSE. dataSteps, when given, gets the index of each message's data step.
 Script ReceiveScript(const Mailbox& box, const std::set<quint32>& recorded, bool bodies,
                      std::vector<size_t>* dataSteps = nullptr)
 {
-    Script script;
-    script.LogOn();
-    int tag = 2;
-    script.C(Tag(tag) + " SELECT \"INBOX\"\r\n").S(box.SelectReply(Tag(tag)));
-    ++tag;
-    script.C(Tag(tag) + " FETCH 1:* UID\r\n").S(box.UidReply(Tag(tag)));
-    ++tag;
+    Script script = SelectAndList(box);
+    int tag = 4;
     std::vector<size_t> fresh;
     for (size_t i = 0; i < box.messages.size(); ++i) {
         if (!recorded.contains(box.messages[i].uid))
@@ -158,14 +165,8 @@ Script FirstReceiveOpening(const Mailbox& box)
     QByteArray headers;
     for (size_t i = 0; i < box.messages.size(); ++i)
         headers += box.HeaderResponse(i);
-    Script script;
-    script.LogOn()
-        .C("A0002 SELECT \"INBOX\"\r\n")
-        .S(box.SelectReply("A0002"))
-        .C("A0003 FETCH 1:* UID\r\n")
-        .S(box.UidReply("A0003"))
-        .C("A0004 FETCH 1:* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n")
-        .S(headers + "A0004 OK done\r\n");
+    Script script = SelectAndList(box);
+    script.C("A0004 FETCH 1:* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n").S(headers + "A0004 OK done\r\n");
     return script;
 }
 
@@ -337,13 +338,8 @@ TEST_F(ImapReceive, TheCountIsOfTheMessagesNotYetRecorded)
     ASSERT_TRUE(Receive(ReceiveScript(box, {}, false)).finished);
     box.messages.push_back({13, MessageText(3)});
     box.messages.push_back({14, MessageText(4)});
-    Script script;
-    script.LogOn()
-        .C("A0002 SELECT \"INBOX\"\r\n")
-        .S(box.SelectReply("A0002"))
-        .C("A0003 FETCH 1:* UID\r\n")
-        .S(box.UidReply("A0003"))
-        .C("A0004 CLOSE\r\n")
+    Script script = SelectAndList(box);
+    script.C("A0004 CLOSE\r\n")
         .S("A0004 OK\r\n");
     FakeImapServer server(script);
     int count = -1;
