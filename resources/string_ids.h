@@ -247,4 +247,12 @@ inline constexpr int ImapSearchingStringId = 59945;
 // ---- IMAP4 frame operations
 // The reread of a folder moves the messages it shows to the trash first (Yes/No).
 inline constexpr int RereadMovesToTrashStringId = 59872;
+// ---- IMAP4 receive
+inline constexpr int ImapReceiveDoneStringId = 59852;
+inline constexpr int ImapFilteringCountStringId = 59855;
+inline constexpr int ImapSizesFailedStringId = 59856;
+inline constexpr int ImapHeaderFailedStringId = 59857;
+inline constexpr int ImapFilteringStringId = 59858;
+inline constexpr int ImapFolderCountStringId = 59873;
+inline constexpr int ImapSavingToFolderStringId = 59880;
 // ----

@@ -199,9 +199,20 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- (end of reject list) ----
     // ---- IMAP4 client ----
     {59851, u"接続エラー"},
+    // ---- (end of IMAP4 client) ----
+    // ---- IMAP4 receive ----
+    {59852, u"受信完了"},
+    // ---- (end of IMAP4 receive) ----
+    // ---- IMAP4 client ----
     {59853, u"  ...omitted...  "},
     {59854, u"新着メールはありません"},
     // ---- (end of IMAP4 client) ----
+    // ---- IMAP4 receive ----
+    {59855, u"フィルタ処理中 %1/%2 ... "},
+    {59856, u"メールサイズの取得に失敗\n"},
+    {59857, u"メールヘッダの取得に失敗\n"},
+    {59858, u"フィルタ処理中 ..."},
+    // ---- (end of IMAP4 receive) ----
     {59859, u"ユーザーID(&I):"},
     // ---- IMAP4 folder operations ----
     {59860, u"サーバー側のフォルダ数が、約 %1 個 を越えるため、一部しか表示できませんが、よろしいですか？\n \nメールフォルダ以外もある場合、「いいえ」を押し、アカウント設定：その他の「サーバー側メールディレクトリ」を指定してから再度実行してください。"},
@@ -223,6 +234,9 @@ constexpr StringTableEntry kStringTable[] = {
     {59872, u"このフォルダの既存メッセージは、すべて、「ごみ箱」へ移動されますが、実行してよろしいですか？"},
     // ---- (end of IMAP4 frame operations) ----
     // ---- Account settings: send and other pages ----
+    // ---- IMAP4 receive ----
+    {59873, u"%1 : %2 exists"},
+    // ---- (end of IMAP4 receive) ----
     {59875, u"ローカル「ごみ箱」と同じ名前は指定できません。"},
     {59876, u"サーバー側の新規のごみ箱は、本メッセージの後で自動作成されますが、もし作成されない場合、ファイルメニューの新規フォルダコマンドで作成してください。作成しないと、メッセージの削除等が出来なくなります。"},
     // ---- Account settings: sheet ----
@@ -230,6 +244,9 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- IMAP4 client ----
     {59879, u"本文受信中 ..."},
     // ---- (end of IMAP4 client) ----
+    // ---- IMAP4 receive ----
+    {59880, u"フォルダへ保存中 ..."},
+    // ---- (end of IMAP4 receive) ----
     {59883, u"Supportフォルダ中に、バックアップファイル %1 が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"},
     // ---- Sending and storing a composition ----
     {59901, u"ネットニュースや掲示板アカウントではサポートしていません。"},

@@ -24,12 +24,16 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QHash>
+#include <QMultiHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -37,6 +41,7 @@ class CAySocket;
 class CComInfo;
 class CRecvProgress;
 struct ImapListEntry;
+struct ReceiveBackupFiles;
 
 // Indices of ImapCommandTable.
 enum ImapCommand : int {
@@ -188,6 +193,43 @@ public:
                           bool ruleCopy, int index);
     // "%1 : %2 exists" (+ " <recent> recent" when recent is not -1) on the status bar.
     void ImapShowFolderCount(const QString& folder, int n, int recent);
+
+    // One message of a FETCH reply: its text taken from the literal (dot-stuffed, as the store
+    // expects), UID, RFC822.SIZE (0 when not asked) and flag bits.
+    struct Fetched {
+        QByteArray text;
+        QByteArray uid;
+        qint64 size = 0;
+        int flags = 0;
+    };
+    // Receives the new INBOX messages of the selected INBOX of n messages.
+    bool ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* progress, bool& nothingNew, bool notify);
+    // Marks the messages not in the read store as new (ReadState); the number of new messages,
+    // -1 when the read store cannot be read.
+    int ImapMarkNewByReadStore(CComInfo* job, int n);
+    // The filter and reject list over the messages consider marks; results per message (0
+    // fetch, 1 leave alone, 2 delete); the number of considered messages left at 0.
+    int ImapServerFilterPass(CComInfo* job, int n, CRecvProgress* progress, std::vector<int>& results,
+                             const std::vector<char>& consider, bool log);
+    // Fetches the headers of messages from..to-1 into the prefetch cache.
+    bool ImapPrefetchHeaders(int from, int to, CRecvProgress* progress);
+    // The receive backups of a raw message; the "X-Korvi-Log: " line (empty without one).
+    QString ImapBackupReceived(CComInfo* job, QByteArrayView raw);
+    // UID + "_" + UIDVALIDITY per message number (texts resized to n).
+    bool ImapFetchAllUids(int n, std::vector<QByteArray>& texts);
+    bool ImapUidFetchUidsFrom(QByteArrayView first, QList<QByteArray>& uids);
+    bool ImapFetchAllSizes(int n, std::vector<int>& sizes);
+    // Message i (from 0): header, or the whole message; by UID the whole message.
+    bool ImapFetchHeader(int i, Fetched& out);
+    bool ImapFetchBody(int i, Fetched& out);
+    bool ImapUidFetchBody(QByteArrayView uid, Fetched& out);
+    // The headers of message i and after (or UID first and after), at most max of them.
+    bool ImapFetchHeadersFrom(int i, int max, std::vector<Fetched>& out, CRecvProgress* progress);
+    bool ImapUidFetchHeadersFrom(QByteArrayView first, int max, std::vector<Fetched>& out, CRecvProgress* progress);
+    // Downloads or deletes the INBOX messages of the selection the chosen UID texts name.
+    bool ImapDownloadSelected(CComInfo* job, int n, const QStringList& chosen, CRecvProgress* progress,
+                              int& downloaded);
+    bool ImapSyncFolderHeaders(CComInfo* job, const QString& folder, CRecvProgress* progress);
 
     // ---- Folder operations: names, the delimiter, mailboxes and messages on the server
     // Server names are modified UTF-7 (ASCII); folders are local ".ctx" paths. A quoted name went
@@ -358,4 +400,51 @@ private:
     int cancelWord_ = 0;
     // The receive buffer of every socket read.
     QByteArray receiveBuffer_;
+
+    // ---- Receiving (imap_receive.cpp, imap_fetch.cpp, imap_selection.cpp, imap_sync.cpp)
+    // What the read store says of the selected INBOX, from ImapMarkNewByReadStore.
+    struct ReadState {
+        std::vector<QByteArray> uidTexts;  // UID + "_" + UIDVALIDITY per message; empty when known
+        std::vector<QByteArray> uids;      // the plain UID per message, as far as known
+        std::vector<char> isNew;
+        bool uidsKnown = false;  // the UID FETCH answered
+        // Entries of an earlier UIDVALIDITY: identity -> their key, and every such entry.
+        QMultiHash<QString, QString> staleKeyOfIdentity;
+        QSet<QString> staleEntries;
+    };
+    ReadState readState_;
+    // The last receive stopped because the store refused a message (already reported).
+    bool storeFailed_ = false;
+    // Headers fetched ahead: entry k is message prefetchBase_ + k.
+    int prefetchBase_ = 0;
+    std::vector<Fetched> prefetch_;
+    // The INBOX selection every INBOX operation starts with: delimiter, SELECT, UIDVALIDITY; n
+    // gets the EXISTS count.
+    bool SelectInbox(int& n);
+    // The synchronisation of a mapped folder, in header or in bodies form.
+    bool SyncFolder(CComInfo* job, const QString& folder, CRecvProgress* progress, bool bodies);
+    // The messages already stored under an earlier UIDVALIDITY are found again by identity and
+    // re-keyed; false when the read store cannot be written.
+    bool RekeyStaleMessages(CComInfo* job, int n, CRecvProgress* progress);
+    // Fetches a whole message (i, or uid when not empty) with the given FETCH arguments.
+    bool FetchOne(int index, const QByteArray& args, bool byUid, Fetched& out, CRecvProgress* progress);
+    // Bodies mode asks for the next messages while one is stored: a FETCH sent ahead is read in
+    // its turn; any other command first reads every reply still owed (SettleFetchesAhead).
+    struct FetchAhead {
+        int index = 0;
+        QByteArray tag;
+        bool read = false;
+        bool ok = false;
+        Fetched message;
+    };
+    std::deque<FetchAhead> ahead_;
+    // Message data that came in the reply of another FETCH sent ahead, by message number.
+    QHash<int, Fetched> arrivedAhead_;
+    bool SendFetchAhead(int index, QByteArray& tag);
+    bool ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress);
+    bool SettleFetchesAhead();
+    // Message index from the fetches sent ahead (sent now when it is not among them).
+    bool TakeFetchAhead(int index, Fetched& out, CRecvProgress* progress);
+    // The receive backup files, kept open from one message to the next.
+    std::shared_ptr<ReceiveBackupFiles> backups_;
 };

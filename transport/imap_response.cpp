@@ -514,7 +514,8 @@ int ImapParseUidsByNumber(QByteArrayView reply, int n, std::span<QByteArray> tex
     const qint64 last = std::min<qint64>(n, qint64(texts.size()));
     std::vector<bool> placed(size_t(std::max<qint64>(last, 0)), false);
     int count = 0;
-    ForEachResponse(reply, kImapMaxFetchLines, [&](qsizetype start, const ResponseWalk& walk) {
+    // The caller's list bounds what is kept; every message of a large mailbox needs its UID.
+    ForEachResponse(reply, std::numeric_limits<qsizetype>::max(), [&](qsizetype start, const ResponseWalk& walk) {
         const QByteArrayView line = FirstLine(reply, start, walk);
         const qint64 number = MessageNumber(line);
         if (number < 1 || number > last)
@@ -553,7 +554,7 @@ int ImapParseSizesByNumber(QByteArrayView reply, int n, std::span<int> sizes)
     const qint64 last = std::min<qint64>(n, qint64(sizes.size()));
     std::vector<bool> placed(size_t(std::max<qint64>(last, 0)), false);
     int count = 0;
-    ForEachResponse(reply, kImapMaxFetchLines, [&](qsizetype start, const ResponseWalk& walk) {
+    ForEachResponse(reply, std::numeric_limits<qsizetype>::max(), [&](qsizetype start, const ResponseWalk& walk) {
         const QByteArrayView line = FirstLine(reply, start, walk);
         const qint64 number = MessageNumber(line);
         const qsizetype at = FindItemValue(line, "RFC822.SIZE ");

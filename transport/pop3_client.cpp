@@ -38,6 +38,12 @@ int CPop3Maneger::SelectionSize(int index) const
     return selection_[size_t(index)].size;
 }
 
+void CPop3Maneger::SetSelectionSize(int index, int size)
+{
+    if (index >= 0 && index < int(selection_.size()))
+        selection_[size_t(index)].size = size;
+}
+
 void CPop3Maneger::ClearSelection()
 {
     for (Pop3SelectionEntry& entry : selection_)

@@ -96,6 +96,7 @@ public:
     int SelectionAction(int index) const;
     void SetSelectionAction(int index, int action);
     int SelectionSize(int index) const;
+    void SetSelectionSize(int index, int size);
     // Drops the selection and closes the kept connection.
     void ClearSelection();
 

@@ -221,16 +221,7 @@ bool CPop3Maneger::Session::FindNewMessages(bool needIdentities)
 
 bool CPop3Maneger::Session::FilterWanted() const
 {
-    if (ServerFilterActiveNow(job))
-        return true;
-    switch (RejectMode) {
-    case 0:
-        return RejectListHasEntries();
-    case 1:
-        return ServerFilterAllowsRejectCheck(job);
-    default:
-        return false;
-    }
+    return ServerFilterActiveNow(job) || RejectListApplies(job);
 }
 
 int CPop3Maneger::Session::CountToReceive() const
@@ -247,7 +238,7 @@ int CPop3Maneger::Session::FilterMessages(const std::vector<Pop3SelectionEntry>*
         return CountToReceive();
     Status(u"フィルタ処理中 ..."_s);
     const bool filterActive = ServerFilterActiveNow(job);
-    const bool rejectOn = RejectMode == 0 ? RejectListHasEntries() : RejectMode == 1 && ServerFilterAllowsRejectCheck(job);
+    const bool rejectOn = RejectListApplies(job);
     const int limitKb = filterActive ? ServerFilterSizeLimitKb(job) : 0;
     if ((filterActive && ServerFilterHasSizeRule(job)) || limitKb > 0) {
         if (!ListSizes()) {
@@ -277,16 +268,7 @@ int CPop3Maneger::Session::FilterMessages(const std::vector<Pop3SelectionEntry>*
         const QByteArrayView head = Data(length);
         if (head.isEmpty() || head == QByteArrayView(".\r\n", 3))
             continue;
-        QString logText;
-        if (rejectOn && RejectServerMessage(head, &logText)) {
-            message.filter = kFilterDelete;
-            AppendToRejectLog(logText);
-        } else if (filterActive) {
-            const int verdict = FilterServerHeaders(job, head, message.size, &logText);
-            message.filter = verdict == kFilterLeave || verdict == kFilterDelete ? verdict : kFilterReceive;
-            if (verdict == kFilterDelete)
-                AppendFilterDeletedToLog(job, logText);
-        }
+        message.filter = ServerVerdictOfHead(job, head, message.size, rejectOn, filterActive, true);
     }
     return CountToReceive();
 }

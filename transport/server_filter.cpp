@@ -1,5 +1,9 @@
 #include "transport/server_filter.h"
 
+#include "foundation/mailer_settings.h"
+
+#include <QString>
+
 #include <atomic>
 
 namespace {
@@ -71,4 +75,32 @@ int StoreFlagsOfRule(CComInfo* job, int ruleHit)
 {
     ServerFilterServices* filter = installedFilter.load();
     return filter != nullptr ? filter->StoreFlagsOfRule(job, ruleHit) : 0;
+}
+
+bool RejectListApplies(const CComInfo* job)
+{
+    switch (RejectMode) {
+    case 0:
+        return RejectListHasEntries();
+    case 1:
+        return ServerFilterAllowsRejectCheck(job);
+    default:
+        return false;
+    }
+}
+
+int ServerVerdictOfHead(CComInfo* job, QByteArrayView head, qint64 size, bool rejectOn, bool filterActive,
+                        bool logDeleted)
+{
+    QString logText;
+    if (rejectOn && RejectServerMessage(head, &logText)) {
+        AppendToRejectLog(logText);
+        return kServerVerdictDelete;
+    }
+    if (!filterActive)
+        return kServerVerdictReceive;
+    const int verdict = FilterServerHeaders(job, head, size, &logText);
+    if (verdict == kServerVerdictDelete && logDeleted)
+        AppendFilterDeletedToLog(job, logText);
+    return verdict == kServerVerdictLeave || verdict == kServerVerdictDelete ? verdict : kServerVerdictReceive;
 }

@@ -57,3 +57,17 @@ bool RejectListHasEntries();
 bool RejectServerMessage(QByteArrayView header, QString* logText);
 void AppendToRejectLog(const QString& text);
 int StoreFlagsOfRule(CComInfo* job, int ruleHit);
+
+// ---- What the receivers share: one server message head judged
+// The filter result of a head: 0 receive, 1 leave on the server, 2 delete on the server.
+constexpr int kServerVerdictReceive = 0;
+constexpr int kServerVerdictLeave = 1;
+constexpr int kServerVerdictDelete = 2;
+// The reject list takes part for the job: RejectMode 0 when it has entries, 1 when the filter
+// consents, any other value never.
+bool RejectListApplies(const CComInfo* job);
+// The verdict on a head: kServerVerdictDelete when the reject list is on and takes it (the reject
+// log gets it), else with the filter active its verdict (a deletion goes to the filter's log when
+// logDeleted), else kServerVerdictReceive.
+int ServerVerdictOfHead(CComInfo* job, QByteArrayView head, qint64 size, bool rejectOn, bool filterActive,
+                        bool logDeleted);

@@ -85,6 +85,10 @@ public:
     QList<quint32> MessageUids(const QString& user, const QString& name) const;
     // The user's mailboxes (full names, decoded), in Dovecot's order.
     QStringList MailboxNames(const QString& user) const;
+    // Gives the mailbox a new UIDVALIDITY, as a server whose index was rebuilt does.
+    bool SetUidValidity(const QString& user, const QString& name, quint32 validity, QString* error = nullptr);
+    // Expunges the messages of the mailbox that the search query (doveadm's words) finds.
+    bool Expunge(const QString& user, const QString& name, const QStringList& query, QString* error = nullptr);
     // The hierarchy delimiter and the personal namespace's prefix of the layout.
     QChar Delimiter() const;
     QString NamespacePrefix() const;

@@ -1,0 +1,548 @@
+// Receiving the INBOX against scripted servers: the commands of a header-mode and of a
+// bodies-mode receive, the server filter's leave and delete, a store that fails part-way, a
+// connection cut at many points of the message data, and a new UIDVALIDITY; after each, what
+// the folder holds and what the read store recorded.
+#include "transport/imap_client.h"
+
+#include "foundation/busy_state.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/temporary_data_folder.h"
+#include "imap_fake_server.h"
+#include "mail/account_flags.h"
+#include "mail/mail_manager.h"
+#include "mail/store_received.h"
+#include "platform/file.h"
+#include "platform/modal.h"
+#include "support/fake_store_rules.h"
+#include "support/scoped_setting.h"
+#include "transport/account_table.h"
+#include "transport/com_info.h"
+#include "transport/connection_security.h"
+#include "transport/protocol_logs.h"
+#include "transport/received_id_store.h"
+#include "transport/server_filter.h"
+#include "transport/worker_threads.h"
+
+#include <QDir>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using imaptest::FakeImapServer;
+using imaptest::Outcome;
+using imaptest::Script;
+
+constexpr int kAccount = 0;
+
+struct Message {
+    quint32 uid;
+    QByteArray text;
+};
+
+QByteArray MessageText(int number)
+{
+    return "Subject: Test " + QByteArray::number(number) + "\r\nMessage-ID: <t." + QByteArray::number(number)
+           + "@example.jp>\r\n\r\nbody of " + QByteArray::number(number) + "\r\n.a line with a dot\r\n";
+}
+
+QByteArray HeaderOf(const QByteArray& text)
+{
+    return text.first(text.indexOf("\r\n\r\n") + 4);
+}
+
+// The server's mailbox and what a receive of it must send and be answered, given the UIDs the
+// read store already holds.
+struct Mailbox {
+    quint32 validity = 7;
+    std::vector<Message> messages;
+
+    static Mailbox Numbered(int count, quint32 firstUid = 11)
+    {
+        Mailbox box;
+        for (int i = 0; i < count; ++i)
+            box.messages.push_back({firstUid + quint32(i), MessageText(i + 1)});
+        return box;
+    }
+
+    QByteArray SelectReply(const QByteArray& tag) const
+    {
+        return "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n* OK [PERMANENTFLAGS (\\Seen \\Deleted)] ok\r\n* "
+               + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY "
+               + QByteArray::number(validity) + "] UIDs valid\r\n" + tag + " OK [READ-WRITE] SELECT done\r\n";
+    }
+    QByteArray UidReply(const QByteArray& tag) const
+    {
+        QByteArray reply;
+        for (size_t i = 0; i < messages.size(); ++i)
+            reply += "* " + QByteArray::number(i + 1) + " FETCH (UID " + QByteArray::number(messages[i].uid) + ")\r\n";
+        return reply + tag + " OK FETCH done\r\n";
+    }
+    QByteArray HeaderResponse(size_t i) const
+    {
+        const QByteArray header = HeaderOf(messages[i].text);
+        return "* " + QByteArray::number(i + 1) + " FETCH (UID " + QByteArray::number(messages[i].uid)
+               + " RFC822.SIZE " + QByteArray::number(messages[i].text.size()) + " FLAGS (\\Seen) BODY[HEADER] {"
+               + QByteArray::number(header.size()) + "}\r\n" + header + ")\r\n";
+    }
+    QByteArray BodyResponse(size_t i) const
+    {
+        return "* " + QByteArray::number(i + 1) + " FETCH (UID " + QByteArray::number(messages[i].uid)
+               + " FLAGS () BODY[] {" + QByteArray::number(messages[i].text.size()) + "}\r\n" + messages[i].text
+               + ")\r\n";
+    }
+};
+
+QByteArray Tag(int number)
+{
+    return "A" + QByteArray::number(number).rightJustified(4, '0');
+}
+
+// Log-on, SELECT of the INBOX and its UID list: the start of every receive (tags up to A0003).
+Script SelectAndList(const Mailbox& box)
+{
+    Script script;
+    script.LogOn()
+        .C("A0002 SELECT \"INBOX\"\r\n")
+        .S(box.SelectReply("A0002"))
+        .C("A0003 FETCH 1:* UID\r\n")
+        .S(box.UidReply("A0003"));
+    return script;
+}
+
+// The whole script of one receive with nothing filtered: log-on, SELECT, the UID list, then in
+// header mode one range FETCH, in bodies mode a FETCH per new message with four in flight, and
+// CLOSE. dataSteps, when given, gets the index of each message's data step.
+Script ReceiveScript(const Mailbox& box, const std::set<quint32>& recorded, bool bodies,
+                     std::vector<size_t>* dataSteps = nullptr)
+{
+    Script script = SelectAndList(box);
+    int tag = 4;
+    std::vector<size_t> fresh;
+    for (size_t i = 0; i < box.messages.size(); ++i) {
+        if (!recorded.contains(box.messages[i].uid))
+            fresh.push_back(i);
+    }
+    if (!fresh.empty() && !bodies) {
+        QByteArray reply;
+        for (size_t i = fresh.front(); i < box.messages.size(); ++i)
+            reply += box.HeaderResponse(i);
+        script.C(Tag(tag) + " FETCH " + QByteArray::number(fresh.front() + 1)
+                 + ":* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n")
+            .S(reply + Tag(tag) + " OK FETCH done\r\n");
+        ++tag;
+    } else if (!fresh.empty()) {
+        std::vector<QByteArray> tags;
+        auto send = [&](size_t k) {
+            tags.push_back(Tag(tag++));
+            script.C(tags.back() + " FETCH " + QByteArray::number(fresh[k] + 1) + " (UID FLAGS BODY.PEEK[])\r\n");
+        };
+        size_t sent = 0;
+        for (; sent < fresh.size() && sent < 4; ++sent)
+            send(sent);
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            if (k > 0 && sent < fresh.size())
+                send(sent++);
+            if (dataSteps)
+                dataSteps->push_back(script.steps.size());
+            script.S(box.BodyResponse(fresh[k]) + tags[k] + " OK FETCH done\r\n");
+        }
+    }
+    script.C(Tag(tag) + " CLOSE\r\n").S(Tag(tag) + " OK closed\r\n");
+    return script;
+}
+
+// The opening of a receive in which every message is new and its header read: log-on, SELECT,
+// the UID list and the header range of all messages (tags up to A0004).
+Script FirstReceiveOpening(const Mailbox& box)
+{
+    QByteArray headers;
+    for (size_t i = 0; i < box.messages.size(); ++i)
+        headers += box.HeaderResponse(i);
+    Script script = SelectAndList(box);
+    script.C("A0004 FETCH 1:* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n").S(headers + "A0004 OK done\r\n");
+    return script;
+}
+
+class FilterByHeader : public ServerFilterServices {
+public:
+    bool IsActiveNow(const CComInfo*) override { return true; }
+    bool HasSizeRule(const CComInfo*) override { return false; }
+    int SizeLimitKb(const CComInfo*) override { return 0; }
+    bool AllowsRejectCheck(const CComInfo*) override { return false; }
+    int FilterServerHeaders(CComInfo*, QByteArrayView header, qint64, QString*) override
+    {
+        for (const auto& [subject, verdict] : verdicts) {
+            if (QByteArrayView(header).contains(subject))
+                return verdict;
+        }
+        return 0;
+    }
+    void AppendDeletedToLog(CComInfo*, const QString&) override { ++deletedLogged; }
+    bool RejectListHasEntries() override { return false; }
+    bool RejectServerMessage(QByteArrayView, QString*) override { return false; }
+    void AppendToRejectLog(const QString&) override {}
+    int StoreFlagsOfRule(CComInfo*, int) override { return 0; }
+
+    std::vector<std::pair<QByteArray, int>> verdicts;
+    int deletedLogged = 0;
+};
+
+class ImapReceive : public ::testing::Test {
+protected:
+    ImapReceive()
+        : sockets_(0),
+          collect_(CollectLog, 1),
+          boxForTour_(DoNotOpenErrorBoxForTR, 0),
+          timeout_(CImapManeger::ReplyTimeoutMs, 5000),
+          backupFile_(MakeReceiveBackupFile, 0),
+          warning_(ReadCountForWarning, 1000000),
+          communicating_(CommunicatingFlag, 1),
+          savedFlags_(TheAccountManager().AccountFlags(kAccount))
+    {
+        TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
+        previousHook_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
+            if (request.kind == platform::ModalRequest::Kind::Dialog)
+                return request.run ? request.run() : platform::IDCANCEL;
+            boxes_.append(request.text);
+            return platform::DefaultAnswer(request.flags);
+        });
+        rules_.describe = [](const CComInfo* job, FolderStoreJob* view) { view->accountIndex = job->accountIndex; };
+        previousRules_ = SetStoreRulesStep(&rules_);
+        job_.accountIndex = kAccount;
+        job_.options.receiveSecurity = SecurityPlain;
+        job_.options.keepReceivedSource = 0;
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kAccount);
+        QDir().mkpath(job_.accountFolder + u"受信"_s);
+        job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
+    }
+    ~ImapReceive() override
+    {
+        SetStoreRulesStep(previousRules_);
+        SetServerFilterServices(nullptr);
+        platform::SetModalHook(previousHook_);
+        TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
+        TheAccountManager().SetAccountFlag(kAccount, true, savedFlags_);
+    }
+
+    void Bodies() { TheAccountManager().SetAccountFlag(kAccount, true, kFlagImapFetchBodies); }
+
+    // One receive against the script; the server's outcome.
+    Outcome Receive(const Script& script, bool* result = nullptr)
+    {
+        FakeImapServer server(script);
+        bool ok = false;
+        {
+            CImapManeger client('A');
+            client.delimiterCache = u"/"_s;
+            ok = client.ImapReceiveInboxWithLogin(&job_, u"127.0.0.1"_s, server.Port(), u"taro"_s, u"secret"_s);
+        }
+        if (result)
+            *result = ok;
+        return server.Result();
+    }
+
+    // How often each test message stands in the inbox, by its subject number.
+    QMap<int, int> Stored() const
+    {
+        CMailManeger& manager = TheMailManager();
+        const QString index = manager.ReadFolderIndex(job_.inboxFolder);
+        QMap<int, int> counts;
+        for (int n = 0; manager.IsMessageIndexValid(n, index); ++n) {
+            const QString subject = manager.GetHeaderValue(manager.ReadMessageText(job_.inboxFolder, n, index),
+                                                           u"Subject:"_s).trimmed();
+            ++counts[subject.mid(5).toInt()];
+        }
+        return counts;
+    }
+    static QMap<int, int> Each(std::initializer_list<int> numbers)
+    {
+        QMap<int, int> counts;
+        for (int number : numbers)
+            counts[number] = 1;
+        return counts;
+    }
+
+    // The keys of the read store (without the identity entries).
+    std::set<QString> RecordedKeys() const
+    {
+        std::vector<QString> ids;
+        std::vector<qint64> times;
+        TheReadManager().Load(&job_, &ids, &times);
+        std::set<QString> keys;
+        for (const QString& id : ids) {
+            if (!id.contains(u'#'))
+                keys.insert(id);
+        }
+        return keys;
+    }
+    std::set<quint32> RecordedUids(quint32 validity) const
+    {
+        std::set<quint32> uids;
+        for (const QString& key : RecordedKeys()) {
+            if (key.endsWith(u'_' + QString::number(validity)))
+                uids.insert(key.section(u'_', 0, 0).toUInt());
+        }
+        return uids;
+    }
+
+    TemporaryDataFolder data_;
+    const sockettest::SocketSettingsScope sockets_;
+    const ScopedSetting<int> collect_, boxForTour_;
+    const ScopedSetting<std::atomic<int>> timeout_;
+    const ScopedSetting<int> backupFile_, warning_;
+    const ScopedSetting<std::atomic<int>> communicating_;
+    const quint32 savedFlags_;
+    platform::ModalHook previousHook_;
+    QStringList boxes_;
+    FakeStoreRules rules_;
+    StoreRulesStep* previousRules_ = nullptr;
+    CComInfo job_;
+};
+
+// ---- The commands and the record ----
+
+TEST_F(ImapReceive, HeaderModeFetchesTheNewHeadersInOneRangeAndRecordsThem)
+{
+    const Mailbox box = Mailbox::Numbered(3);
+    bool ok = false;
+    Outcome outcome = Receive(ReceiveScript(box, {}, false), &ok);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Stored(), Each({1, 2, 3}));
+    EXPECT_EQ(RecordedKeys(), (std::set<QString>{u"11_7"_s, u"12_7"_s, u"13_7"_s}));
+
+    // A new message arrives: only it is fetched, from its number on.
+    Mailbox more = box;
+    more.messages.push_back({14, MessageText(4)});
+    outcome = Receive(ReceiveScript(more, RecordedUids(7), false), &ok);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_EQ(Stored(), Each({1, 2, 3, 4}));
+
+    // Nothing new: SELECT, the UID list and CLOSE only.
+    outcome = Receive(ReceiveScript(more, RecordedUids(7), false), &ok);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Stored(), Each({1, 2, 3, 4}));
+}
+
+TEST_F(ImapReceive, TheCountIsOfTheMessagesNotYetRecorded)
+{
+    Mailbox box = Mailbox::Numbered(2);
+    ASSERT_TRUE(Receive(ReceiveScript(box, {}, false)).finished);
+    box.messages.push_back({13, MessageText(3)});
+    box.messages.push_back({14, MessageText(4)});
+    Script script = SelectAndList(box);
+    script.C("A0004 CLOSE\r\n")
+        .S("A0004 OK\r\n");
+    FakeImapServer server(script);
+    int count = -1;
+    {
+        CImapManeger client('A');
+        client.delimiterCache = u"/"_s;
+        EXPECT_TRUE(client.ImapCheckInbox(&job_, u"127.0.0.1"_s, server.Port(), u"taro"_s, u"secret"_s, count));
+    }
+    EXPECT_TRUE(server.Result().finished) << server.Result().failure.toStdString();
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Stored(), Each({1, 2})) << "a count stores nothing";
+}
+
+TEST_F(ImapReceive, KeysOfMessagesGoneFromTheServerAreForgotten)
+{
+    const Mailbox box = Mailbox::Numbered(3);
+    ASSERT_TRUE(Receive(ReceiveScript(box, {}, false)).finished);
+    Mailbox fewer = box;
+    fewer.messages.erase(fewer.messages.begin());
+    ASSERT_TRUE(Receive(ReceiveScript(fewer, RecordedUids(7), false)).finished);
+    EXPECT_EQ(RecordedKeys(), (std::set<QString>{u"12_7"_s, u"13_7"_s}));
+}
+
+// A new UIDVALIDITY renames every message: the stored ones are found by identity, re-keyed and
+// not stored again; only a message not seen before is.
+TEST_F(ImapReceive, ANewUidValidityStoresNothingTwice)
+{
+    for (const bool bodies : {false, true}) {
+        SCOPED_TRACE(bodies ? "bodies" : "headers");
+        TemporaryDataFolder fresh;
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kAccount);
+        QDir().mkpath(job_.accountFolder + u"受信"_s);
+        job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
+        if (bodies)
+            Bodies();
+        const Mailbox box = Mailbox::Numbered(3);
+        ASSERT_TRUE(Receive(ReceiveScript(box, {}, bodies)).finished);
+
+        Mailbox renumbered = Mailbox::Numbered(4, 101);
+        renumbered.validity = 9;
+        // The client reads every new header (all are new under the new UIDVALIDITY) to match
+        // them; in bodies mode it then fetches only message 4.
+        Script script = FirstReceiveOpening(renumbered);
+        if (bodies)
+            script.C("A0005 FETCH 4 (UID FLAGS BODY.PEEK[])\r\n")
+                .S(renumbered.BodyResponse(3) + "A0005 OK done\r\n")
+                .C("A0006 CLOSE\r\n")
+                .S("A0006 OK\r\n");
+        else
+            script.C("A0005 CLOSE\r\n").S("A0005 OK\r\n");
+        const Outcome outcome = Receive(script);
+        EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+        EXPECT_EQ(Stored(), Each({1, 2, 3, 4}));
+        EXPECT_EQ(RecordedKeys(), (std::set<QString>{u"101_9"_s, u"102_9"_s, u"103_9"_s, u"104_9"_s}));
+        TheAccountManager().SetAccountFlag(kAccount, false, kFlagImapFetchBodies);
+    }
+}
+
+// ---- The server filter ----
+
+struct FilterCase {
+    const char* name;
+    std::vector<std::pair<QByteArray, int>> verdicts;
+    QMap<int, int> stored;
+};
+
+TEST_F(ImapReceive, FilterLeavesAndDeletesByUid)
+{
+    const std::vector<FilterCase> cases = {
+        {"one of each", {{"Test 1", 1}, {"Test 2", 2}}, {{3, 1}}},
+        // Nothing is fetched, and the deletion still happens.
+        {"nothing left to fetch", {{"Test 1", 1}, {"Test 2", 2}, {"Test 3", 2}}, {}},
+    };
+    for (const FilterCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TemporaryDataFolder fresh;
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kAccount);
+        QDir().mkpath(job_.accountFolder + u"受信"_s);
+        job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
+        FilterByHeader filter;
+        filter.verdicts = row.verdicts;
+        SetServerFilterServices(&filter);
+        const Mailbox box = Mailbox::Numbered(3);
+        Script script = FirstReceiveOpening(box);
+        int tag = 5;
+        for (const auto& [subject, verdict] : row.verdicts) {
+            if (verdict != 2)
+                continue;
+            const QByteArray uid = QByteArray::number(10 + subject.right(1).toInt());
+            script.C(Tag(tag) + " UID STORE " + uid + " +FLAGS (\\Deleted)\r\n").S(Tag(tag) + " OK\r\n");
+            ++tag;
+        }
+        script.C(Tag(tag) + " EXPUNGE\r\n").S("* 2 EXPUNGE\r\n" + Tag(tag) + " OK\r\n");
+        ++tag;
+        script.C(Tag(tag) + " CLOSE\r\n").S(Tag(tag) + " OK\r\n");
+        bool ok = false;
+        const Outcome outcome = Receive(script, &ok);
+        EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(Stored(), row.stored);
+        // Left and deleted messages are not recorded: a left one is asked about again next time.
+        std::set<QString> expected;
+        for (int number : row.stored.keys())
+            expected.insert(QString::number(10 + number) + u"_7"_s);
+        EXPECT_EQ(RecordedKeys(), expected);
+        SetServerFilterServices(nullptr);
+    }
+}
+
+// ---- Failures part-way ----
+
+TEST_F(ImapReceive, AStoreFailureRecordsTheMessagesBeforeItAndNotTheFailedOne)
+{
+    const Mailbox box = Mailbox::Numbered(3);
+    Script script = FirstReceiveOpening(box);
+    script.C("A0005 LOGOUT\r\n")
+        .S("* BYE\r\nA0005 OK\r\n");
+    int appends = 0;
+    const platform::FileFaultHook previous =
+        platform::SetFileFaultHook([&appends](platform::FileOp op, const QString& path) {
+            return op == platform::FileOp::Write && path.endsWith(u"受信/受信.mbx"_s) && ++appends == 2;
+        });
+    bool ok = true;
+    const Outcome outcome = Receive(script, &ok);
+    platform::SetFileFaultHook(previous);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Stored(), Each({1}));
+    EXPECT_EQ(RecordedKeys(), std::set<QString>{u"11_7"_s});
+    EXPECT_FALSE(boxes_.isEmpty()) << "the store's failure is reported";
+
+    // The next receive takes the rest.
+    const Outcome second = Receive(ReceiveScript(box, RecordedUids(7), false));
+    EXPECT_TRUE(second.finished) << second.failure.toStdString();
+    EXPECT_EQ(Stored(), Each({1, 2, 3}));
+}
+
+// A server that runs pipelined FETCHes side by side may send a message's data inside the reply
+// of the FETCH before it: the data is taken from there, the later reply brings only its tag.
+TEST_F(ImapReceive, DataOfAFetchSentAheadMayComeInAnEarlierReply)
+{
+    Bodies();
+    const Mailbox box = Mailbox::Numbered(6);
+    std::vector<size_t> dataSteps;
+    Script script = ReceiveScript(box, {}, true, &dataSteps);
+    // Message 3's response moves into message 2's reply, before its tagged line.
+    QByteArray& second = script.steps[dataSteps[1]].bytes;
+    QByteArray& third = script.steps[dataSteps[2]].bytes;
+    const QByteArray thirdData = box.BodyResponse(2);
+    second.insert(second.indexOf("A0005 OK"), thirdData);
+    third.remove(0, thirdData.size());
+    bool ok = false;
+    const Outcome outcome = Receive(script, &ok);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Stored(), Each({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(RecordedUids(7).size(), 6u);
+    // The folder keeps the transfer form: the line that begins with a dot has it doubled.
+    const QString index = TheMailManager().ReadFolderIndex(job_.inboxFolder);
+    EXPECT_TRUE(TheMailManager().ReadMessageText(job_.inboxFolder, 2, index).contains(u"\r\n..a line with a dot\r\n"_s));
+}
+
+// A connection cut anywhere in the message data of a bodies-mode receive: the messages before
+// the cut are stored and recorded, the cut one is not stored at all, and a second receive takes
+// the rest, each once.
+TEST_F(ImapReceive, ACutInsideAFetchStoresNothingShortAndTheNextReceiveTakesTheRest)
+{
+    Bodies();
+    const Mailbox box = Mailbox::Numbered(7);
+    struct Cut {
+        size_t message;  // the message whose reply is cut
+        int keep;        // bytes of the reply the client gets; negative: counted from its end
+    };
+    const std::vector<Cut> cuts = {{0, 0},  {0, 30},  {0, -20}, {2, 0},  {2, 60},
+                                   {2, -3}, {4, -19}, {6, 10},  {6, -1}, {5, 45}};
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(testing::Message() << "message " << cut.message + 1 << " keep " << cut.keep);
+        TemporaryDataFolder fresh;
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kAccount);
+        QDir().mkpath(job_.accountFolder + u"受信"_s);
+        job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
+
+        std::vector<size_t> dataSteps;
+        Script script = ReceiveScript(box, {}, true, &dataSteps);
+        const size_t step = dataSteps[cut.message];
+        QByteArray& reply = script.steps[step].bytes;
+        reply = reply.first(cut.keep >= 0 ? cut.keep : reply.size() + cut.keep);
+        script.steps.resize(step + 1);
+        script.Drop();
+        bool ok = true;
+        const Outcome first = Receive(script, &ok);
+        EXPECT_FALSE(ok);
+        QMap<int, int> before;
+        for (size_t i = 0; i < cut.message; ++i)
+            before[int(i) + 1] = 1;
+        EXPECT_EQ(Stored(), before);
+        EXPECT_EQ(RecordedUids(7).size(), cut.message);
+
+        const Outcome second = Receive(ReceiveScript(box, RecordedUids(7), true));
+        EXPECT_TRUE(second.finished) << second.failure.toStdString();
+        EXPECT_EQ(Stored(), Each({1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(RecordedUids(7).size(), 7u);
+    }
+}
+
+}  // namespace
