@@ -458,6 +458,8 @@ QStringList DovecotServer::MailboxNames(const QString& user) const
             names.append(QString::fromUtf8(line.trimmed()));
     }
     return names;
+}
+
 bool DovecotServer::SetUidValidity(const QString& user, const QString& name, quint32 validity, QString* error)
 {
     return RunAdmin({u"mailbox"_s, u"update"_s, u"-u"_s, user, u"--uid-validity"_s, QString::number(validity), name},
