@@ -245,11 +245,6 @@ TEST_F(ImapReceiveDovecot, ANewUidValidityInASynchronisedFolderAppendsNothingTwi
         client.ImapDisconnect(!ok, false);
         return ok;
     };
-    {
-        CImapManeger probe;
-        if (probe.ImapServerNameOfFolder(folder, true).isEmpty())
-            GTEST_SKIP() << "the folder's server name is not available in this build";
-    }
     ASSERT_TRUE(sync());
     EXPECT_EQ(Stored(folder), EachOnce(1, 5));
     ASSERT_TRUE(dovecot->SetUidValidity(account.user, u"Work"_s, 777, &error)) << error.toStdString();
