@@ -3,6 +3,9 @@
 
 #include "shell/imap_frame_steps.h"
 
+#include "mail/folder_message_removal.h"
+#include "mail/mail_manager.h"
+
 #include "shell/frame_services.h"
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
@@ -208,6 +211,30 @@ QString ImapFrameViews::ListFolderPath()
 bool ImapFrameViews::ListExists()
 {
     return InstalledFrameMessageTargets().ListExists();
+}
+
+bool ImapFrameViews::ListHasMessages()
+{
+    const QString folder = ListFolderPath();
+    return !folder.isEmpty() && TheMailManager().CountFolderMessages(folder, nullptr) > 0;
+}
+
+bool ImapFrameViews::MoveAllToTrash(const QString& folder)
+{
+    AccountFolderSet set;
+    const int account = TheAccountManager().GetAccountIndexOfFolder(folder);
+    if (account < 0 || !TheAccountManager().GetStandardFolderPaths(account, &set) || set.trash.isEmpty())
+        return false;
+    CMailManeger& store = TheMailManager();
+    const QString status = store.ReadFolderStatus(folder);
+    const QString index = store.ReadFolderIndex(folder);
+    const int count = store.CountFolderMessages(folder, nullptr);
+    // Every copy first: a message leaves the folder only once all are safe in the trash.
+    for (int n = 0; n < count; ++n) {
+        if (!store.CopyMessagesToFolder(folder, status, index, n, set.trash))
+            return false;
+    }
+    return RemoveMarkedFolderMessages(folder, QByteArray(count, 1));
 }
 
 bool ImapFrameViews::PurgeDeletedMessages(const QString& folder)

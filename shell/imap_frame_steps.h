@@ -69,22 +69,18 @@ ImapFrameSteps* SetImapFrameSteps(ImapFrameSteps* steps);
 ImapFrameSteps& InstalledImapFrameSteps();
 
 // The message list and the folder tree as the IMAP4 operations use them. The defaults reach the
-// list's folder and existence and the purge through the installed frame services, and do nothing
-// where no view offers the call yet (the list then has no messages to move, and moving them
-// fails).
+// list's folder and existence and the purge through the installed frame services, count and move
+// the folder's messages through the mail store, and do nothing where no view offers the call yet.
 class ImapFrameViews {
 public:
     virtual ~ImapFrameViews() = default;
     // The ".ctx" path of the folder the message list shows; empty when none.
     virtual QString ListFolderPath();
     virtual bool ListExists();
-    virtual bool ListHasMessages() { return false; }
-    // All messages of the list's folder copied to the account's trash and deleted from the folder.
-    virtual bool MoveAllToTrash(const QString& folder)
-    {
-        (void)folder;
-        return false;
-    }
+    // The list's folder holds messages.
+    virtual bool ListHasMessages();
+    // All messages of the folder copied to its account's trash and deleted from the folder.
+    virtual bool MoveAllToTrash(const QString& folder);
     // The folder's deleted entries purged; false on failure.
     virtual bool PurgeDeletedMessages(const QString& folder);
     virtual void RedrawList();

@@ -7,6 +7,7 @@
 #include "foundation/message_box.h"
 #include "foundation/temporary_data_folder.h"
 #include "mail/account_flags.h"
+#include "mail/mail_manager.h"
 #include "resources/string_table.h"
 #include "shell/frame_messages.h"
 #include "shell/imap_frame_steps.h"
@@ -655,6 +656,27 @@ TEST_F(FrameImapTest, RereadLeavesTheTrashAndSkipsAfterTheTreesRequest)
     EXPECT_EQ(ImapRereadSkipFlag.load(), 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(steps.Calls().isEmpty());
+}
+
+
+// The views the program has until the message list offers its own move: the folder's messages
+// go to the account's trash through the mail store, and nothing leaves the folder unless every
+// copy is in the trash.
+TEST_F(FrameImapTest, TheDefaultMoveToTheTrashGoesThroughTheStore)
+{
+    AccountFolderSet set;
+    ASSERT_TRUE(TheAccountManager().GetStandardFolderPaths(2, &set));
+    QDir().mkpath(set.trash.chopped(4));
+    const QString folder = RemoteFolder(2, u"work"_s);
+    CMailManeger& store = TheMailManager();
+    for (int i = 0; i < 2; ++i) {
+        const QString text = u"From: a@example.jp\r\nSubject: 仕事 %1\r\nMessage-ID: <w%1@example.jp>\r\n\r\n本文\r\n"_s.arg(i);
+        ASSERT_EQ(store.AppendMessageToFolder(nullptr, folder, text, QString(), u"10000\r\n"_s, i + 1), i);
+    }
+    ImapFrameViews defaults;
+    ASSERT_TRUE(defaults.MoveAllToTrash(folder));
+    EXPECT_EQ(store.CountFolderMessages(set.trash, nullptr), 2);
+    EXPECT_EQ(store.CountFolderMessages(folder, nullptr), 0);
 }
 
 }  // namespace
