@@ -423,6 +423,9 @@ private:
     bool SelectInbox(int& n);
     // The synchronisation of a mapped folder, in header or in bodies form.
     bool SyncFolder(CComInfo* job, const QString& folder, CRecvProgress* progress, bool bodies);
+    // Brings the new messages of folder's mailbox in with the sorting rules off: the INBOX by
+    // the receive, any other mailbox by the synchronisation; no reporter.
+    bool ReadNewMessagesOf(CComInfo* job, const QString& folder);
     // The messages already stored under an earlier UIDVALIDITY are found again by identity and
     // re-keyed; false when the read store cannot be written.
     bool RekeyStaleMessages(CComInfo* job, int n, CRecvProgress* progress);

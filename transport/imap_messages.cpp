@@ -174,15 +174,7 @@ bool CImapManeger::ImapCopyUids(CComInfo* job, const QString& sourceFolder, QByt
     if (target.isEmpty() || !ImapUid("COPY " + uidSet.toByteArray() + ' ' + target, reply))
         return false;
     if (Imap4GetCopiedMessage != 0) {
-        const bool inbox = ImapServerNameOfFolder(targetFolder, false)
-                               .compare(ImapServerNameOf(u"INBOX"_s).toLatin1(), Qt::CaseInsensitive)
-                           == 0;
-        bool downloaded = false;
-        if (job != nullptr) {
-            // The copies are this folder's messages already: no sorting rule moves them on.
-            const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
-            downloaded = inbox ? ImapReceiveInbox(job, nullptr, false) : ImapSyncFolder(job, targetFolder, nullptr);
-        }
+        const bool downloaded = job != nullptr && ReadNewMessagesOf(job, targetFolder);
         if (!downloaded || !ImapSelectFolder(sourceFolder))
             return false;
     }

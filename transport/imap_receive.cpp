@@ -43,8 +43,6 @@ namespace {
 constexpr int kRecordBatch = 1000;
 // Fetches in flight at once in bodies mode.
 constexpr int kFetchWindow = 8;
-// Every this many messages from the headers fetched ahead the status bar gets a word.
-constexpr int kSavingStatusEvery = 10;
 
 }  // namespace
 
@@ -483,7 +481,7 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
             allDone = false;
             break;
         }
-        if (cached && i % kSavingStatusEvery == 0) {
+        if (cached && i % kImapSavingStatusEvery == 0) {
             const QString saving = StringTableText(ImapSavingToFolderStringId);
             if (mainThread || progress == nullptr)
                 ShowStatusMessage(saving, 0, account);

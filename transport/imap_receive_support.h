@@ -14,6 +14,10 @@ constexpr int kImapStoreKind = 2;
 // The store's IMAP flag for a header-only message.
 constexpr int kImapHeaderStore = 1;
 
+// While headers are stored from a list fetched ahead, every this many messages the status bar
+// says that the folder is being written.
+constexpr int kImapSavingStatusEvery = 10;
+
 // The read-store entry that carries a key's identity: key + "#" + identity (keys hold no "#").
 QString ImapIdentityEntry(const QByteArray& key, const QString& identity);
 QString ImapAccountName(const CComInfo* job);

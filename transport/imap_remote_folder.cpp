@@ -12,6 +12,7 @@
 #include "transport/imap_folder_services.h"
 #include "transport/imap_folder_state.h"
 #include "transport/imap_own_session.h"
+#include "transport/imap_receive_support.h"
 #include "transport/imap_response.h"
 #include "transport/transfer_progress.h"
 
@@ -19,8 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The store kind every IMAP4 store passes (incoming mail of the job's account).
-constexpr int kStoreKindIncoming = 2;
 // The store option of a body that replaces the header stored before it.
 constexpr int kReplaceStoredHeader = 1;
 
@@ -62,6 +61,16 @@ bool CImapManeger::ImapOpenRemoteFolder(CComInfo* job, const QString& folder, co
     return ok;
 }
 
+bool CImapManeger::ReadNewMessagesOf(CComInfo* job, const QString& folder)
+{
+    // The messages belong to this folder already: no sorting rule moves them on.
+    const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
+    const bool inbox = ImapServerNameOfFolder(folder, false)
+                           .compare(ImapServerNameOf(u"INBOX"_s).toLatin1(), Qt::CaseInsensitive)
+                       == 0;
+    return inbox ? ImapReceiveInbox(job, nullptr, false) : ImapSyncFolder(job, folder, nullptr);
+}
+
 bool CImapManeger::ImapRereadRemoteFolder(CComInfo* job, const QString& folder, const QString& host, int port,
                                           const QString& user, const QString& password)
 {
@@ -70,16 +79,7 @@ bool CImapManeger::ImapRereadRemoteFolder(CComInfo* job, const QString& folder, 
     ImapWaitCursor cursor;
     if (!ImapConnectAndLogin(job, host, port, user, password, nullptr))
         return false;
-    bool ok = !ImapGetDelimiter().isEmpty();
-    if (ok) {
-        const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
-        const QByteArray name = ImapServerNameOfFolder(folder, false);
-        ok = !name.isEmpty();
-        if (ok && name.compare(ImapServerNameOf(u"INBOX"_s).toLatin1(), Qt::CaseInsensitive) == 0)
-            ok = ImapReceiveInbox(job, nullptr, false);
-        else if (ok)
-            ok = ImapSyncFolder(job, folder, nullptr);
-    }
+    const bool ok = !ImapGetDelimiter().isEmpty() && ReadNewMessagesOf(job, folder);
     ImapDisconnect(!ok, false);
     return ok;
 }
@@ -89,22 +89,28 @@ bool CImapManeger::ImapDownloadBodyByUid(CComInfo* job, const QString& folder, c
 {
     if (job == nullptr || !IsImapUidText(uid))
         return false;
-    QByteArray reply;
-    if (!ImapUid("FETCH " + uid.toLatin1() + " (FLAGS BODY.PEEK[])", reply, true, nullptr))
+    Fetched message;
+    if (!ImapUidFetchBody(uid.toLatin1(), message))
         return false;
-    // The store takes the message dot-stuffed, as a POP3 transfer gives it.
-    const QByteArray message = ImapLiteralText(reply, true);
-    if (message.isEmpty())
+    job->imapSessionText1 = QString::fromLatin1(message.uid);
+    job->imapSessionWords[0] = 0;
+    job->imapSessionFlag = message.flags;
+    job->imapSessionWords[1] = 0;
+    if (message.text.isEmpty())
         return true;
     bool stored = false;
     {
         const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
-        stored = TheMailManager().StoreMessageAndMarkReadA(job, job->accountIndex, places, places2, folder, message,
-                                                           kStoreKindIncoming, kReplaceStoredHeader, nullptr);
+        stored = TheMailManager().StoreMessageAndMarkReadA(job, job->accountIndex, places, places2, folder,
+                                                           message.text, kImapStoreKind, kReplaceStoredHeader, nullptr);
     }
-    if (!stored)
+    if (!stored) {
         ImapShowStoreError();
-    return stored;
+        return false;
+    }
+    if (job->imapSessionWords[1] != 0)
+        ImapApplyFlagChangesByUid(message.uid, job->imapSessionWords[1]);
+    return true;
 }
 
 bool CImapManeger::ImapDownloadBodies(CComInfo* job, const QString& folder, const QStringList& uids,

@@ -27,8 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSavingStatusEvery = 10;
-
 // The Message-IDs of the folder's messages.
 QSet<QString> MessageIdsOfFolder(const QString& folder)
 {
@@ -131,7 +129,7 @@ bool CImapManeger::SyncFolder(CComInfo* job, const QString& folder, CRecvProgres
             const quint32 uid = UidNumber(headers[k].uid);
             if (last > 0 && uid <= last)
                 continue;
-            if (progress && k % kSavingStatusEvery == 0)
+            if (progress && k % kImapSavingStatusEvery == 0)
                 ShowStatusMessage(StringTableText(ImapSavingToFolderStringId), 0, account);
             if (CommunicatingFlag == 0 || !handle(headers[k], uid, true)) {
                 allDone = false;

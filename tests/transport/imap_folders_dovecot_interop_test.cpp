@@ -2,7 +2,9 @@
 // administration tool: the folder list of both delimiters below a mail directory, mailboxes
 // created, renamed and deleted with their children, messages copied and moved in UID runs, flags
 // changed, an 8-bit message appended and read back byte for byte, UID SEARCH on the program's own
-// header field, and a body downloaded into the folder that holds its header.
+// header field, and a body downloaded into the folder that holds its header. Then the online-mode
+// entries that hand a mailbox to the receive: opening and re-reading a remote folder, a copy taken
+// into the local target folder at once, and the bodies of stored headers.
 #include "transport/imap_client.h"
 
 #include "foundation/busy_state.h"
@@ -11,12 +13,14 @@
 #include "mail/mail_manager.h"
 #include "socket_test_server.h"
 #include "support/dovecot_server.h"
+#include "support/fake_store_rules.h"
 #include "support/imap_dovecot_environment.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
 #include "support/scoped_setting.h"
 #include "transport/account_table.h"
 #include "transport/imap_folder_services.h"
+#include "transport/imap_folder_state.h"
 #include "transport/imap_response.h"
 
 #include <QDir>
@@ -91,10 +95,40 @@ protected:
         job = peers::MakePop3Job(account);
         ASSERT_NE(job, nullptr);
         job->options.imapMailDirectory = mailDirectory;
+        job->options.keepReceivedSource = 0;
         accountFolder = accounts.GetAccountFolderPath(0);
     }
     QString Folder(const QString& relative) const { return accountFolder + relative; }
     int Port() const { return dovecot->ImapPort(); }
+    // The local folder of a mapped mailbox, its directory made.
+    QString LocalFolder(const QString& relative) const
+    {
+        const QString folder = Folder(relative);
+        QDir().mkpath(folder.chopped(4));
+        return folder;
+    }
+    // Test messages first..last in the mailbox (made when missing).
+    void AppendTestMessages(const QString& name, int first, int last)
+    {
+        for (int i = first; i <= last; ++i)
+            ASSERT_GT(dovecot->AppendMessage(account.user, name, peers::MakeTestMessage(i, 600)), 0u);
+    }
+    static QMap<int, int> EachOnce(int first, int last, int times = 1)
+    {
+        QMap<int, int> counts;
+        for (int i = first; i <= last; ++i)
+            counts[i] = times;
+        return counts;
+    }
+    bool Open(const QString& folder, bool& gone)
+    {
+        CImapManeger client;
+        gone = false;
+        const bool ok
+            = client.ImapOpenRemoteFolder(job.get(), folder, account.host, Port(), account.user, account.password, gone);
+        lastLog = client.SessionCommandLog();
+        return ok;
+    }
     void CreateMailbox(const QString& name)
     {
         QString error;
@@ -112,6 +146,9 @@ protected:
     const ScopedSetting<int> collectLog{CollectLog, 1};
     const ScopedSetting<int> underInbox{EnUnderInbox, 0};
     const ScopedSetting<int> getCopied{Imap4GetCopiedMessage, 0};
+    const ScopedSetting<std::atomic<int>> communicating{CommunicatingFlag, 1};
+    const ScopedSetting<int> warning{ReadCountForWarning, 1000000};
+    const ScopedSetting<int> backupFile{MakeReceiveBackupFile, 0};
     const ScopedSetting<AccountFolderSet> folderSet{CurrentFolderSet};
     const ScopedSetting<int> accountIndex{CurrentAccountIndex};
     const ScopedSetting<int> activeAccountIndex{ActiveAccountIndex};
@@ -122,6 +159,7 @@ protected:
     QTemporaryDir data;
     std::unique_ptr<CComInfo> job;
     QString accountFolder;
+    QString lastLog;
 };
 
 // ---- The folder list ----
@@ -277,6 +315,149 @@ TEST_F(ImapFoldersDovecot, ADownloadedBodyIsStoredInTheFolderOfItsHeader)
     EXPECT_TRUE(text.contains(u"本文です。"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u".dot line"_s)) << text.toStdString();
     EXPECT_EQ(dovecot->MessageFlags(account.user, u"Work"_s, 1), QString());
+}
+
+// ---- Online mode: mailboxes into local folders ----
+
+// Opening the inbox folder receives the INBOX; a mapped folder is synchronised and a second open
+// stores nothing; a folder whose mailbox is gone says so and succeeds.
+TEST_F(ImapFoldersDovecot, OpeningARemoteFolderReceivesOrSynchronisesIt)
+{
+    Use(slashServer);
+    AppendTestMessages(u"INBOX"_s, 1, 3);
+    CreateMailbox(u"Work"_s);
+    AppendTestMessages(u"Work"_s, 11, 14);
+    const QString work = LocalFolder(u"Work.ctx"_s);
+    bool gone = true;
+
+    ASSERT_TRUE(Open(job->inboxFolder, gone)) << lastLog.toStdString();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(peers::CountStoredTestMessages(job->inboxFolder), EachOnce(1, 3));
+
+    ASSERT_TRUE(Open(work, gone)) << lastLog.toStdString();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(peers::CountStoredTestMessages(work), EachOnce(11, 14));
+    EXPECT_EQ(ReadImapFolderUidCurrent(work), 4u);
+    EXPECT_NE(ReadImapFolderUidValidity(work), 0u);
+    ASSERT_TRUE(Open(work, gone)) << lastLog.toStdString();
+    EXPECT_FALSE(lastLog.contains(u"BODY.PEEK"_s)) << lastLog.toStdString();
+    EXPECT_EQ(peers::CountStoredTestMessages(work), EachOnce(11, 14));
+    // The inbox folder was not touched by the folder's synchronisation.
+    EXPECT_EQ(peers::CountStoredTestMessages(job->inboxFolder), EachOnce(1, 3));
+
+    const QString missing = LocalFolder(u"Gone.ctx"_s);
+    ASSERT_TRUE(Open(missing, gone)) << lastLog.toStdString();
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(lastLog.contains(u" SELECT "_s)) << lastLog.toStdString();
+    EXPECT_EQ(TheMailManager().CountFolderMessages(missing, nullptr), 0);
+}
+
+// A re-read fetches what the folder's state does not claim: with UidCurrent and UidValidity back
+// at 0 the whole mailbox again; the inbox folder gets what the INBOX gained.
+TEST_F(ImapFoldersDovecot, ARereadFetchesWhatTheFolderStateDoesNotClaim)
+{
+    Use(slashServer);
+    CreateMailbox(u"Work"_s);
+    AppendTestMessages(u"Work"_s, 1, 3);
+    AppendTestMessages(u"INBOX"_s, 21, 21);
+    const QString work = LocalFolder(u"Work.ctx"_s);
+    bool gone = false;
+    ASSERT_TRUE(Open(work, gone)) << lastLog.toStdString();
+    ASSERT_TRUE(Open(job->inboxFolder, gone)) << lastLog.toStdString();
+    const quint32 validity = ReadImapFolderUidValidity(work);
+    ASSERT_NE(validity, 0u);
+
+    WriteImapFolderUidCurrent(work, 0);
+    WriteImapFolderUidValidity(work, 0);
+    AppendTestMessages(u"INBOX"_s, 22, 22);
+    for (const QString& folder : {work, job->inboxFolder}) {
+        CImapManeger client;
+        ASSERT_TRUE(
+            client.ImapRereadRemoteFolder(job.get(), folder, account.host, Port(), account.user, account.password))
+            << client.SessionCommandLog().toStdString();
+    }
+    EXPECT_EQ(peers::CountStoredTestMessages(work), EachOnce(1, 3, 2));
+    EXPECT_EQ(ReadImapFolderUidCurrent(work), 3u);
+    EXPECT_EQ(ReadImapFolderUidValidity(work), validity);
+    EXPECT_EQ(peers::CountStoredTestMessages(job->inboxFolder), EachOnce(21, 22));
+}
+
+// With copies taken at once the target folder holds them before the next command, and the
+// commands after it act on the source again; a move leaves the source marked \Deleted.
+TEST_F(ImapFoldersDovecot, CopiedMessagesAreTakenIntoTheTargetFolderAtOnce)
+{
+    Use(slashServer);
+    CreateMailbox(u"Work"_s);
+    AppendTestMessages(u"Work"_s, 1, 4);
+    CreateMailbox(u"Dest"_s);
+    const QString source = LocalFolder(u"Work.ctx"_s);
+    const QString dest = LocalFolder(u"Dest.ctx"_s);
+    const ScopedSetting<int> taken{Imap4GetCopiedMessage, 1};
+    CImapManeger client;
+    ASSERT_TRUE(client.ImapConnectAndLogin(job.get(), account.host, Port(), account.user, account.password, nullptr));
+    ASSERT_TRUE(client.ImapSelectFolder(source)) << client.SessionCommandLog().toStdString();
+
+    ASSERT_TRUE(client.ImapCopyUids(job.get(), source, "2:3", dest, false)) << client.SessionCommandLog().toStdString();
+    EXPECT_EQ(peers::CountStoredTestMessages(dest), (QMap<int, int>{{2, 1}, {3, 1}}));
+    QByteArray found;
+    ASSERT_TRUE(client.ImapUidSearch("ALL", found));
+    EXPECT_EQ(found, "1 2 3 4");
+
+    ASSERT_TRUE(client.ImapCopyUids(job.get(), source, "4", job->inboxFolder, true))
+        << client.SessionCommandLog().toStdString();
+    EXPECT_EQ(peers::CountStoredTestMessages(job->inboxFolder), EachOnce(4, 4));
+    EXPECT_EQ(peers::CountStoredTestMessages(dest), (QMap<int, int>{{2, 1}, {3, 1}}));
+    EXPECT_EQ(dovecot->MessageFlags(account.user, u"Work"_s, 4), u"\\Deleted"_s);
+    EXPECT_EQ(dovecot->MessageFlags(account.user, u"Work"_s, 3), QString());
+    EXPECT_EQ(dovecot->MessageUids(account.user, u"INBOX"_s), QList<quint32>{1});
+    client.ImapDisconnect(true, false);
+}
+
+// Header mode stores the headers; the bodies fetched later are whole, stored once each, and the
+// flag changes the store asks for reach the server by UID.
+TEST_F(ImapFoldersDovecot, BodiesOfStoredHeadersAreStoredWholeOnce)
+{
+    Use(slashServer);
+    CreateMailbox(u"Work"_s);
+    AppendTestMessages(u"Work"_s, 1, 3);
+    const QString work = LocalFolder(u"Work.ctx"_s);
+    bool gone = false;
+    ASSERT_TRUE(Open(work, gone)) << lastLog.toStdString();
+    CMailManeger& manager = TheMailManager();
+    ASSERT_EQ(manager.CountFolderMessages(work, nullptr), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(manager.ReadMessageText(work, k, manager.ReadFolderIndex(work)).contains(u"The body of a message"_s));
+
+    // The store asks, as a sorting rule may, for \Flagged to be added to message 2 only.
+    FakeStoreRules rules;
+    rules.decide = [this](QStringView header, StoreDecision*) {
+        if (header.contains(u"<interop.2@"))
+            job->imapSessionWords[1] = ImapFlagFlagged;
+    };
+    StoreRulesStep* const saved = SetStoreRulesStep(&rules);
+    CImapManeger client;
+    bool ok = true;
+    for (int k = 0; k < 3 && ok; ++k) {
+        const QString uid = QString::number(k + 1);
+        ok = client.ImapDownloadBodies(job.get(), work, {uid}, account.host, Port(), account.user, account.password,
+                                       k, u"<interop.%1@example.net>"_s.arg(k + 1));
+    }
+    SetStoreRulesStep(saved);
+    ASSERT_TRUE(ok) << client.SessionCommandLog().toStdString();
+    EXPECT_EQ(job->imapSessionText1, u"3"_s);
+
+    // The header copies stay until the message list replaces them; each body is there once, whole.
+    const QString index = manager.ReadFolderIndex(work);
+    ASSERT_EQ(manager.CountFolderMessages(work, nullptr), 6);
+    for (int k = 3; k < 6; ++k) {
+        const QString text = manager.ReadMessageText(work, k, index);
+        EXPECT_TRUE(text.contains(u"<interop.%1@example.net>"_s.arg(k - 2))) << k;
+        EXPECT_TRUE(text.contains(u"The body of a message"_s)) << k;
+        EXPECT_TRUE(text.contains(u"本文です。"_s)) << k;
+    }
+    EXPECT_EQ(dovecot->MessageFlags(account.user, u"Work"_s, 1), QString());
+    EXPECT_EQ(dovecot->MessageFlags(account.user, u"Work"_s, 2), u"\\Flagged"_s);
+    EXPECT_EQ(dovecot->MessageFlags(account.user, u"Work"_s, 3), QString());
 }
 
 }  // namespace
