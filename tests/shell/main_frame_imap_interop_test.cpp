@@ -7,6 +7,8 @@
 #include "frame_fakes.h"
 
 #include "foundation/mailer_settings.h"
+#include "mail/folder_paths.h"
+#include "mail/mail_manager.h"
 #include "foundation/temporary_data_folder.h"
 #include "mail/account_flags.h"
 #include "shell/imap_frame_steps.h"
@@ -41,6 +43,29 @@ QMap<int, int> EachOnce(int first, int count)
         counts[i] = 1;
     return counts;
 }
+
+// The message list showing one folder. Moving its messages to the trash and purging them are
+// the list's work: here every entry goes, and the purge leaves the folder empty with its IMAP4
+// state kept.
+class ShownFolder : public ImapFrameViews {
+public:
+    QString folder;
+    int movedToTrash = 0;
+    QString ListFolderPath() override { return folder; }
+    bool ListExists() override { return true; }
+    bool ListHasMessages() override { return TheMailManager().CountFolderMessages(folder, nullptr) > 0; }
+    bool MoveAllToTrash(const QString&) override
+    {
+        ++movedToTrash;
+        return true;
+    }
+    bool PurgeDeletedMessages(const QString& shown) override
+    {
+        QFile::remove(GetIndexPath(shown));
+        QFile::remove(GetMailboxPath(shown));
+        return QFile(shown).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+};
 
 class FrameImapDovecot : public FrameFixture {
 protected:
@@ -82,9 +107,12 @@ protected:
         slot->password = kPassword;
         TheAccountManager().SetAccountFlag(0, true, kFlagImap4);
         QDir().mkpath(Account());
+        withoutViews_.frame = frame.get();
+        platform::SetMainFrameReceiver(&withoutViews_);
     }
     void TearDown() override
     {
+        platform::SetMainFrameReceiver(frame.get());
         TheImapMonitor().ClearQueue(false);
         TheImapMonitor().StopAll();
         TheAccountManager().SetAccountFlag(0, false, kFlagImap4 | kFlagImapFetchBodies);
@@ -146,6 +174,7 @@ protected:
     static inline peers::DovecotServer* dovecot_ = nullptr;
     static inline QString dovecotError_;
     QString user;
+    WithoutViews withoutViews_;
     TemporaryDataFolder data;
     TableJobServices jobs;
     const ScopedSetting<AccountTableSlot> slot_{*TheAccountManager().Slot(0)};
@@ -250,9 +279,13 @@ TEST_F(FrameImapDovecot, AFlagChangeAskedForDuringAReceiveReachesTheServerAfterI
 
 TEST_F(FrameImapDovecot, FoldersAreCreatedRenamedAndDeletedWithTheirChildren)
 {
+    // The mailbox's attributes as the server lists them: made as a parent it holds no messages.
     int attributes = -1;
     ASSERT_EQ(frame->CreateImapFolderOnline(Folder(u"Top"_s), true, &attributes), 1) << SessionLog().toStdString();
+    EXPECT_EQ(attributes & ImapListNoSelect, ImapListNoSelect);
+    attributes = -1;
     ASSERT_EQ(frame->CreateImapFolderOnline(Account() + u"Top/Child.ctx"_s, false, &attributes), 1);
+    EXPECT_EQ(attributes & ImapListNoSelect, 0);
     QString error;
     ASSERT_TRUE(dovecot_->CreateMailbox(user, u"Top/Child/Grand"_s, &error));
     EXPECT_TRUE(dovecot_->MailboxNames(user).contains(u"Top/Child"_s));
@@ -278,6 +311,41 @@ TEST_F(FrameImapDovecot, MessagesMoveBetweenFoldersAndServerCopiesGoByTheirIdent
         << SessionLog().toStdString();
     EXPECT_EQ(dovecot_->MessageUids(user, u"Work"_s), (QList<quint32>{1, 5}));
     EXPECT_EQ(dovecot_->MessageUids(user, u"Dest"_s).size(), 3);
+
+    // A stored copy saved again: its server copy is found by the program's identity field.
+    jobs.remoteImap = true;
+    const QByteArray saved = "X-Korvi-MessageId: <saved.1@korvi>\r\n" + peers::MakeTestMessage(9, 300);
+    const quint32 uid = dovecot_->AppendMessage(user, u"Dest"_s, saved);
+    ASSERT_GT(uid, 0u);
+    frame->DeleteServerCopies(RemoteFolder(u"Dest"_s), u"<saved.1@korvi>"_s);
+    const QList<quint32> left = dovecot_->MessageUids(user, u"Dest"_s);
+    EXPECT_FALSE(left.contains(uid)) << SessionLog().toStdString();
+    EXPECT_EQ(left.size(), 3);
+}
+
+TEST_F(FrameImapDovecot, ARereadEmptiesTheFolderAndFetchesTheMailboxAgain)
+{
+    FillMailbox(u"Work"_s, 1, 3);
+    ShownFolder list;
+    list.folder = RemoteFolder(u"Work"_s);
+    ImapFrameViews* const previous = SetImapFrameViews(&list);
+    frame->DoImapFolderOperation(list.folder);
+    ASSERT_EQ(peers::CountStoredTestMessages(list.folder), EachOnce(1, 3)) << SessionLog().toStdString();
+    ASSERT_NE(ReadImapFolderUidValidity(list.folder), 0u);
+
+    boxes.queueAnswer(platform::IDYES);
+    frame->RereadImapFolder();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(list.movedToTrash, 1);
+    EXPECT_EQ(ReadImapFolderUidCurrent(list.folder), 0u);
+    EXPECT_EQ(ReadImapFolderUidValidity(list.folder), 0u);
+    EXPECT_TRUE(peers::CountStoredTestMessages(list.folder).isEmpty());
+
+    // The reread request posted to the frame opens the folder again.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(peers::CountStoredTestMessages(list.folder), EachOnce(1, 3)) << SessionLog().toStdString();
+    EXPECT_NE(ReadImapFolderUidValidity(list.folder), 0u);
+    SetImapFrameViews(previous);
 }
 
 }  // namespace
