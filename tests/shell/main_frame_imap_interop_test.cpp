@@ -1,8 +1,8 @@
 // The frame's IMAP4 paths against a Dovecot on loopback, with the real client, monitor and
 // queue: both receive bodies in header and bodies mode, a receive cut inside a FETCH, a flag
 // change queued while a receive runs and carried out afterwards (also after a first try that
-// could not reach the server), and the online folder and message operations, checked with
-// Dovecot's administration tool.
+// could not reach the server), the online folder and message operations, checked with Dovecot's
+// administration tool, and a reread that empties a folder and fetches its mailbox again.
 
 #include "frame_fakes.h"
 
@@ -29,6 +29,7 @@
 #include <QTcpServer>
 
 #include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -149,8 +150,14 @@ protected:
         if (!job)
             return -1;
         job->options.keepReceivedSource = 0;
-        return inlineRun ? frame->ReceiveImapAccountInline(job.get(), 1, nullptr, nullptr)
-                         : frame->ReceiveImapAccount(job.get(), 1, nullptr, 0);
+        if (inlineRun)
+            return frame->ReceiveImapAccountInline(job.get(), 1, nullptr, nullptr);
+        // The thread body on a thread of its own, as the receive thread runs it.
+        std::atomic<int> result{-1};
+        std::thread receive([&] { result = frame->ReceiveImapAccount(job.get(), 1, nullptr, 0); });
+        PumpUntil([&] { return result != -1; });
+        receive.join();
+        return result;
     }
     // The commands the monitor's session of the account sent so far.
     QString SessionLog()
