@@ -11,6 +11,7 @@
 #include "mail/mail_manager.h"
 #include "foundation/temporary_data_folder.h"
 #include "mail/account_flags.h"
+#include "shell/frame_messages.h"
 #include "shell/imap_frame_steps.h"
 #include "shell/imap_queueing.h"
 #include "support/cutting_proxy.h"
@@ -213,6 +214,8 @@ TEST_F(FrameImapDovecot, BothReceiveBodiesStoreEachMessageOnceInHeaderAndBodiesM
         EXPECT_EQ(Receive(c.inlineRun), 1);
         EXPECT_EQ(peers::CountStoredTestMessages(Inbox()), EachOnce(1, first + 5));
         EXPECT_EQ(CommunicatingFlag.load(), 0);
+        // The thread body's client is its own; the inline body runs on the monitor's session.
+        EXPECT_EQ(SessionLog().contains(u"SELECT \"INBOX\""_s), c.inlineRun);
         first += 6;
     }
 }
@@ -254,8 +257,12 @@ TEST_F(FrameImapDovecot, AFlagChangeAskedForDuringAReceiveReachesTheServerAfterI
     // Asked twice while a receive runs: waits once.
     ReceiveRuns(true);
     EXPECT_EQ(frame->UpdateImapFlagsOnline(false, work, {u"2"_s}, ImapFlagFlagged, true), 1);
-    frame->OnImapOnlineCommand3(kImapAddFlagsBit | ImapFlagFlagged, {work, u"2"_s});
-    frame->OnImapFlagsChanged();
+    // The second as the message list asks: a message posted to the frame, then the monitor's
+    // announcement, which finds the receive still running.
+    ASSERT_TRUE(platform::PostFrameMessage(WM_IMAP_ONLINE_OPERATION, kImapAddFlagsBit | ImapFlagFlagged,
+                                           reinterpret_cast<qintptr>(new QStringList{work, u"2"_s})));
+    ASSERT_TRUE(platform::PostFrameMessage(WM_SEND_IMAP_FLAGS, 0, 0));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(Queued()) << "nothing is carried out while the receive runs";
     EXPECT_EQ(dovecot_->MessageFlags(user, u"Work"_s, 2), QString());
     ReceiveRuns(false);
