@@ -35,6 +35,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CAySocket;
@@ -198,6 +199,9 @@ public:
     // expects), UID, RFC822.SIZE (0 when not asked) and flag bits.
     struct Fetched {
         QByteArray text;
+        // The data as the server sent it (text without the stuffing), when the reply was taken
+        // apart here: the rotating backup copy is made of it without undoing the stuffing.
+        std::optional<QByteArray> plain;
         QByteArray uid;
         qint64 size = 0;
         int flags = 0;
@@ -214,7 +218,7 @@ public:
     // Fetches the headers of messages from..to-1 into the prefetch cache.
     bool ImapPrefetchHeaders(int from, int to, CRecvProgress* progress);
     // The receive backups of a raw message; the "X-Korvi-Log: " line (empty without one).
-    QString ImapBackupReceived(CComInfo* job, QByteArrayView raw);
+    QString ImapBackupReceived(CComInfo* job, const Fetched& message);
     // UID + "_" + UIDVALIDITY per message number (texts resized to n).
     bool ImapFetchAllUids(int n, std::vector<QByteArray>& texts);
     bool ImapUidFetchUidsFrom(QByteArrayView first, QList<QByteArray>& uids);

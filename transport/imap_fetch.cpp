@@ -58,7 +58,10 @@ bool TakeFetchResponse(QByteArrayView response, CImapManeger::Fetched& out)
     // A literal whose data the reply does not hold whole is never taken as the message.
     if (size < 0 || after <= 0 || size > response.size() - after)
         return false;
-    out.text = DotStuffed(response.sliced(after, qsizetype(size)));
+    const QByteArrayView data = response.sliced(after, qsizetype(size));
+    out.text = DotStuffed(data);
+    // Stuffing that added nothing left the data as it was: the two share one buffer then.
+    out.plain = out.text.size() == data.size() ? out.text : data.toByteArray();
     const QByteArray items = ImapStripLiteral(response);
     out.uid = ImapFetchUid(items);
     out.size = ImapFetchSize(items);

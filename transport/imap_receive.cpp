@@ -266,11 +266,11 @@ bool CImapManeger::ImapPrefetchHeaders(int from, int to, CRecvProgress* progress
     return true;
 }
 
-QString CImapManeger::ImapBackupReceived(CComInfo* job, QByteArrayView raw)
+QString CImapManeger::ImapBackupReceived(CComInfo* job, const Fetched& message)
 {
     if (!backups_)
         backups_ = std::make_shared<ReceiveBackupFiles>();
-    return WriteReceiveBackups(job, raw, backups_.get());
+    return WriteReceiveBackups(job, message.text, backups_.get(), message.plain ? &*message.plain : nullptr);
 }
 
 bool CImapManeger::ImapStoreFetched(CComInfo* job, const QByteArray& text, const QString& folder,
@@ -503,7 +503,7 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
         if (message.text.isEmpty())
             continue;
         readProgressBase += message.text.size();
-        QByteArray logHeader = ImapBackupReceived(job, message.text).toLatin1();
+        QByteArray logHeader = ImapBackupReceived(job, message).toLatin1();
         if (NoneLogField != 0)
             logHeader.clear();
         if (!ImapStoreFetched(job, message.text, job->inboxFolder, logHeader, true, i)) {

@@ -78,10 +78,10 @@ bool WriteRotatingCopy(const QByteArray& copy, ReceiveBackupFiles* kept, bool fr
 
 // Overwrites the next of the rotating "Backup" + NN + ".eml" files with the message as it was
 // sent (dot-stuffing undone). The numbers run from 01 to MaxBackupFileCount + 1.
-void WriteRotatingBackup(QByteArrayView message, ReceiveBackupFiles* kept)
+void WriteRotatingBackup(QByteArrayView message, ReceiveBackupFiles* kept, const QByteArray* plain)
 {
     // A diagnostic copy, rewritten for every message: a sync here would cost more than the receive.
-    const QByteArray copy = UndoDotStuffingA(message.toByteArray(), true);
+    const QByteArray copy = plain != nullptr ? *plain : UndoDotStuffingA(message.toByteArray(), true);
     // Receive jobs of several accounts run at once and share the rotation: one job at a time
     // takes the next number and writes its file.
     static std::mutex rotationLock;
@@ -106,7 +106,8 @@ bool AppendToBackupMailbox(const QString& mailbox, QByteArrayView message, platf
 
 }  // namespace
 
-QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, ReceiveBackupFiles* kept)
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, ReceiveBackupFiles* kept,
+                            const QByteArray* plain)
 {
     CMailManeger& manager = TheMailManager();
     QString logField;
@@ -123,6 +124,6 @@ QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, Receive
             logField = manager.MakeLogHeader(QFileInfo(mailbox).fileName(), offset, message.size());
     }
     if (MakeReceiveBackupFile != 0)
-        WriteRotatingBackup(message, kept);
+        WriteRotatingBackup(message, kept, plain);
     return logField;
 }
