@@ -53,13 +53,24 @@ QString SupportFolder(ReceiveBackupFiles* kept, bool fresh)
     return kept->supportFolder;
 }
 
-// Writes the copy over the file, through the kept one when there is one.
+// Writes the copy over the file, through the kept one when there is one. A kept file whose
+// length was read through its open just before is cut only when the copy is shorter: the copies
+// are mostly of one size, and a cut per message costs a system call for nothing.
 bool OverwriteBackup(const QString& name, QByteArrayView copy, platform::ParkedFile* kept)
 {
     if (kept == nullptr)
         return OverwriteFileUnsynced(name, copy);
-    platform::File* file = kept->take(name);
-    const bool ok = file != nullptr && OverwriteOpenFile(*file, copy);
+    qint64 length = -1;
+    quint64 device = 0, inode = 0;
+    platform::File* file = kept->statParked(name, &length, &device, &inode) ? kept->take(name, device, inode)
+                                                                             : kept->take(name);
+    bool ok = false;
+    if (file != nullptr) {
+        if (kept->tookParked() && length >= 0 && length <= copy.size())
+            ok = file->writeAt(0, copy.data(), copy.size());
+        else
+            ok = OverwriteOpenFile(*file, copy);
+    }
     kept->park();
     return ok;
 }
