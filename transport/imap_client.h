@@ -126,6 +126,9 @@ public:
     // word); bigData reads message data (ImapReadServerData).
     bool ImapSendRaw(CAySocket* socket, QByteArrayView line, QByteArray* reply, const QString& logText, bool bigData,
                      CRecvProgress* progress, QByteArrayView tagOverride = {});
+    // Sends several lines (commands whose replies are read later) in one write, each checked and
+    // logged as ImapSendRaw does.
+    bool ImapSendRawLines(CAySocket* socket, const std::vector<QByteArray>& lines);
     // Table command `index` with args; status gets the tagged status; true on a tagged OK.
     bool ImapSendCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status = nullptr,
                          bool bigData = false, CRecvProgress* progress = nullptr);
@@ -444,7 +447,8 @@ private:
     std::deque<FetchAhead> ahead_;
     // Message data that came in the reply of another FETCH sent ahead, by message number.
     QHash<int, Fetched> arrivedAhead_;
-    bool SendFetchAhead(int index, QByteArray& tag);
+    // FETCHes of the messages at indexes in one write; tags gets their tags in the same order.
+    bool SendFetchesAhead(const std::vector<int>& indexes, std::vector<QByteArray>& tags);
     bool ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress);
     bool SettleFetchesAhead();
     // Message index from the fetches sent ahead (sent now when it is not among them).

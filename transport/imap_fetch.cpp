@@ -208,11 +208,18 @@ bool CImapManeger::ImapUidFetchHeadersFrom(QByteArrayView first, int max, std::v
 
 // ---- Fetches sent ahead: in bodies mode the next messages are asked for while one is stored ----
 
-bool CImapManeger::SendFetchAhead(int index, QByteArray& tag)
+bool CImapManeger::SendFetchesAhead(const std::vector<int>& indexes, std::vector<QByteArray>& tags)
 {
-    const QByteArray args = QByteArray::number(index + 1) + " (UID FLAGS BODY.PEEK[])";
-    const QByteArray line = ImapBuildCommand(ImapCommandTable[ImapCmdFetch], tag, args);
-    return ImapSendRaw(Socket(), line, nullptr, QString(), true, nullptr, tag);
+    std::vector<QByteArray> lines;
+    lines.reserve(indexes.size());
+    tags.clear();
+    for (const int index : indexes) {
+        QByteArray tag;
+        const QByteArray args = QByteArray::number(index + 1) + " (UID FLAGS BODY.PEEK[])";
+        lines.push_back(ImapBuildCommand(ImapCommandTable[ImapCmdFetch], tag, args));
+        tags.push_back(tag);
+    }
+    return ImapSendRawLines(Socket(), lines);
 }
 
 bool CImapManeger::ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress)

@@ -460,17 +460,24 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
         const qsizetype k = qsizetype(i) - prefetchBase_;
         const bool cached = !bodies && k >= 0 && k < qsizetype(prefetch_.size());
         if (bodies) {
-            // A few FETCHes stay in flight, so that the server sends while the store writes.
+            // A few FETCHes stay in flight, so that the server sends while the store writes. The
+            // window is topped up once half of it was taken, the new commands in one write.
             next = std::max(next, i);
-            while (int(ahead_.size()) < kFetchWindow && next < n) {
-                if (wanted(next)) {
-                    FetchAhead sent;
-                    sent.index = next;
-                    if (!SendFetchAhead(next, sent.tag))
-                        break;
-                    ahead_.push_back(std::move(sent));
+            if (int(ahead_.size()) <= kFetchWindow / 2) {
+                std::vector<int> batch;
+                for (; int(ahead_.size() + batch.size()) < kFetchWindow && next < n; ++next) {
+                    if (wanted(next))
+                        batch.push_back(next);
                 }
-                ++next;
+                std::vector<QByteArray> tags;
+                if (!batch.empty() && SendFetchesAhead(batch, tags)) {
+                    for (size_t b = 0; b < batch.size(); ++b) {
+                        FetchAhead sent;
+                        sent.index = batch[b];
+                        sent.tag = std::move(tags[b]);
+                        ahead_.push_back(std::move(sent));
+                    }
+                }
             }
             fetched = TakeFetchAhead(i, message, progress);
         } else if (cached) {
