@@ -65,19 +65,57 @@ QByteArray CImapManeger::ImapBuildCommand(QByteArrayView name, QByteArray& tagOu
     return line + "\r\n";
 }
 
+namespace {
+
+// A line end or NUL inside the line would end the command early and start another: a name or
+// argument taken from a server or a message must never do that.
+bool BreaksTheLine(QByteArrayView line)
+{
+    const QByteArrayView body = line.endsWith("\r\n") ? line.chopped(2) : line;
+    return body.contains('\r') || body.contains('\n') || body.contains('\0');
+}
+
+}  // namespace
+
 bool CImapManeger::ImapSendRaw(CAySocket* socket, QByteArrayView line, QByteArray* reply, const QString& logText,
                                bool bigData, CRecvProgress* progress, QByteArrayView tagOverride)
 {
     // Log-on commands pass their own logged form; any other LOGIN line is masked all the same.
     const QString shown = logText.isEmpty() ? MaskSecretCommand(LogTextOfBytes(line)) : logText;
-    // A line end or NUL inside the line would end the command early and start another: a name
-    // or argument taken from a server or a message must never do that.
-    const QByteArrayView body = line.endsWith("\r\n") ? line.chopped(2) : line;
-    if (body.contains('\r') || body.contains('\n') || body.contains('\0')) {
+    if (BreaksTheLine(line)) {
         ImapSocketLog(shown, u" Error=", u"", WSAEINVAL);
         return false;
     }
     return SendAndRead(socket, line, shown, reply, bigData, progress, tagOverride);
+}
+
+bool CImapManeger::ImapSendRawLines(CAySocket* socket, const std::vector<QByteArray>& lines)
+{
+    if (socket == nullptr || broken_)
+        return false;
+    QByteArray bytes;
+    QStringList shown;
+    for (const QByteArray& line : lines) {
+        shown.append(MaskSecretCommand(LogTextOfBytes(line)));
+        if (BreaksTheLine(line)) {
+            ImapSocketLog(shown.last(), u" Error=", u"", WSAEINVAL);
+            return false;
+        }
+        bytes += line;
+    }
+    if (shown.isEmpty())
+        return true;
+    for (const QString& logged : shown) {
+        ImapSocketLog(logged, u"  ", u"", 0);
+        ImapLog(logged, false);
+    }
+    int error = 0;
+    if (socket->Send(bytes.constData(), int(bytes.size()), &error, 0, &cancelWord_) != bytes.size()) {
+        ImapSocketLog(shown.last(), u" Error=", u"", error);
+        broken_ = true;
+        return false;
+    }
+    return true;
 }
 
 bool CImapManeger::SendAndRead(CAySocket* socket, QByteArrayView bytes, const QString& logText, QByteArray* reply,

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CAySocket;
@@ -125,6 +126,9 @@ public:
     // word); bigData reads message data (ImapReadServerData).
     bool ImapSendRaw(CAySocket* socket, QByteArrayView line, QByteArray* reply, const QString& logText, bool bigData,
                      CRecvProgress* progress, QByteArrayView tagOverride = {});
+    // Sends several lines (commands whose replies are read later) in one write, each checked and
+    // logged as ImapSendRaw does.
+    bool ImapSendRawLines(CAySocket* socket, const std::vector<QByteArray>& lines);
     // Table command `index` with args; status gets the tagged status; true on a tagged OK.
     bool ImapSendCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status = nullptr,
                          bool bigData = false, CRecvProgress* progress = nullptr);
@@ -198,6 +202,9 @@ public:
     // expects), UID, RFC822.SIZE (0 when not asked) and flag bits.
     struct Fetched {
         QByteArray text;
+        // The data as the server sent it (text without the stuffing), when the reply was taken
+        // apart here: the rotating backup copy is made of it without undoing the stuffing.
+        std::optional<QByteArray> plain;
         QByteArray uid;
         qint64 size = 0;
         int flags = 0;
@@ -214,7 +221,7 @@ public:
     // Fetches the headers of messages from..to-1 into the prefetch cache.
     bool ImapPrefetchHeaders(int from, int to, CRecvProgress* progress);
     // The receive backups of a raw message; the "X-Korvi-Log: " line (empty without one).
-    QString ImapBackupReceived(CComInfo* job, QByteArrayView raw);
+    QString ImapBackupReceived(CComInfo* job, const Fetched& message);
     // UID + "_" + UIDVALIDITY per message number (texts resized to n).
     bool ImapFetchAllUids(int n, std::vector<QByteArray>& texts);
     bool ImapUidFetchUidsFrom(QByteArrayView first, QList<QByteArray>& uids);
@@ -443,7 +450,8 @@ private:
     std::deque<FetchAhead> ahead_;
     // Message data that came in the reply of another FETCH sent ahead, by message number.
     QHash<int, Fetched> arrivedAhead_;
-    bool SendFetchAhead(int index, QByteArray& tag);
+    // FETCHes of the messages at indexes in one write; tags gets their tags in the same order.
+    bool SendFetchesAhead(const std::vector<int>& indexes, std::vector<QByteArray>& tags);
     bool ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress);
     bool SettleFetchesAhead();
     // Message index from the fetches sent ahead (sent now when it is not among them).

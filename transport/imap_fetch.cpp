@@ -58,7 +58,10 @@ bool TakeFetchResponse(QByteArrayView response, CImapManeger::Fetched& out)
     // A literal whose data the reply does not hold whole is never taken as the message.
     if (size < 0 || after <= 0 || size > response.size() - after)
         return false;
-    out.text = DotStuffed(response.sliced(after, qsizetype(size)));
+    const QByteArrayView data = response.sliced(after, qsizetype(size));
+    out.text = DotStuffed(data);
+    // Stuffing that added nothing left the data as it was: the two share one buffer then.
+    out.plain = out.text.size() == data.size() ? out.text : data.toByteArray();
     const QByteArray items = ImapStripLiteral(response);
     out.uid = ImapFetchUid(items);
     out.size = ImapFetchSize(items);
@@ -205,11 +208,18 @@ bool CImapManeger::ImapUidFetchHeadersFrom(QByteArrayView first, int max, std::v
 
 // ---- Fetches sent ahead: in bodies mode the next messages are asked for while one is stored ----
 
-bool CImapManeger::SendFetchAhead(int index, QByteArray& tag)
+bool CImapManeger::SendFetchesAhead(const std::vector<int>& indexes, std::vector<QByteArray>& tags)
 {
-    const QByteArray args = QByteArray::number(index + 1) + " (UID FLAGS BODY.PEEK[])";
-    const QByteArray line = ImapBuildCommand(ImapCommandTable[ImapCmdFetch], tag, args);
-    return ImapSendRaw(Socket(), line, nullptr, QString(), true, nullptr, tag);
+    std::vector<QByteArray> lines;
+    lines.reserve(indexes.size());
+    tags.clear();
+    for (const int index : indexes) {
+        QByteArray tag;
+        const QByteArray args = QByteArray::number(index + 1) + " (UID FLAGS BODY.PEEK[])";
+        lines.push_back(ImapBuildCommand(ImapCommandTable[ImapCmdFetch], tag, args));
+        tags.push_back(tag);
+    }
+    return ImapSendRawLines(Socket(), lines);
 }
 
 bool CImapManeger::ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress)

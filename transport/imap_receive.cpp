@@ -264,11 +264,11 @@ bool CImapManeger::ImapPrefetchHeaders(int from, int to, CRecvProgress* progress
     return true;
 }
 
-QString CImapManeger::ImapBackupReceived(CComInfo* job, QByteArrayView raw)
+QString CImapManeger::ImapBackupReceived(CComInfo* job, const Fetched& message)
 {
     if (!backups_)
         backups_ = std::make_shared<ReceiveBackupFiles>();
-    return WriteReceiveBackups(job, raw, backups_.get());
+    return WriteReceiveBackups(job, message.text, backups_.get(), message.plain ? &*message.plain : nullptr);
 }
 
 bool CImapManeger::ImapStoreFetched(CComInfo* job, const QByteArray& text, const QString& folder,
@@ -458,17 +458,24 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
         const qsizetype k = qsizetype(i) - prefetchBase_;
         const bool cached = !bodies && k >= 0 && k < qsizetype(prefetch_.size());
         if (bodies) {
-            // A few FETCHes stay in flight, so that the server sends while the store writes.
+            // A few FETCHes stay in flight, so that the server sends while the store writes. The
+            // window is topped up once half of it was taken, the new commands in one write.
             next = std::max(next, i);
-            while (int(ahead_.size()) < kFetchWindow && next < n) {
-                if (wanted(next)) {
-                    FetchAhead sent;
-                    sent.index = next;
-                    if (!SendFetchAhead(next, sent.tag))
-                        break;
-                    ahead_.push_back(std::move(sent));
+            if (int(ahead_.size()) <= kFetchWindow / 2) {
+                std::vector<int> batch;
+                for (; int(ahead_.size() + batch.size()) < kFetchWindow && next < n; ++next) {
+                    if (wanted(next))
+                        batch.push_back(next);
                 }
-                ++next;
+                std::vector<QByteArray> tags;
+                if (!batch.empty() && SendFetchesAhead(batch, tags)) {
+                    for (size_t b = 0; b < batch.size(); ++b) {
+                        FetchAhead sent;
+                        sent.index = batch[b];
+                        sent.tag = std::move(tags[b]);
+                        ahead_.push_back(std::move(sent));
+                    }
+                }
             }
             fetched = TakeFetchAhead(i, message, progress);
         } else if (cached) {
@@ -501,7 +508,7 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
         if (message.text.isEmpty())
             continue;
         readProgressBase += message.text.size();
-        QByteArray logHeader = ImapBackupReceived(job, message.text).toLatin1();
+        QByteArray logHeader = ImapBackupReceived(job, message).toLatin1();
         if (NoneLogField != 0)
             logHeader.clear();
         if (!ImapStoreFetched(job, message.text, job->inboxFolder, logHeader, true, i)) {

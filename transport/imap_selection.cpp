@@ -144,7 +144,7 @@ bool CImapManeger::ImapDownloadSelected(CComInfo* job, int n, const QStringList&
         readProgressBase += message.text.size();
         if (progress)
             progress->ShowReceiving(readProgressBase, nullptr);
-        QString logHeader = ImapBackupReceived(job, message.text);
+        QString logHeader = ImapBackupReceived(job, message);
         if (NoneLogField != 0)
             logHeader.clear();
         if (!manager.StoreReceivedMessage(job, message.text, job->inboxFolder, kImapStoreKind,

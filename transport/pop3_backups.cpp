@@ -53,13 +53,24 @@ QString SupportFolder(ReceiveBackupFiles* kept, bool fresh)
     return kept->supportFolder;
 }
 
-// Writes the copy over the file, through the kept one when there is one.
+// Writes the copy over the file, through the kept one when there is one. A kept file whose
+// length was read through its open just before is cut only when the copy is shorter: the copies
+// are mostly of one size, and a cut per message costs a system call for nothing.
 bool OverwriteBackup(const QString& name, QByteArrayView copy, platform::ParkedFile* kept)
 {
     if (kept == nullptr)
         return OverwriteFileUnsynced(name, copy);
-    platform::File* file = kept->take(name);
-    const bool ok = file != nullptr && OverwriteOpenFile(*file, copy);
+    qint64 length = -1;
+    quint64 device = 0, inode = 0;
+    platform::File* file = kept->statParked(name, &length, &device, &inode) ? kept->take(name, device, inode)
+                                                                             : kept->take(name);
+    bool ok = false;
+    if (file != nullptr) {
+        if (kept->tookParked() && length >= 0 && length <= copy.size())
+            ok = file->writeAt(0, copy.data(), copy.size());
+        else
+            ok = OverwriteOpenFile(*file, copy);
+    }
     kept->park();
     return ok;
 }
@@ -78,10 +89,10 @@ bool WriteRotatingCopy(const QByteArray& copy, ReceiveBackupFiles* kept, bool fr
 
 // Overwrites the next of the rotating "Backup" + NN + ".eml" files with the message as it was
 // sent (dot-stuffing undone). The numbers run from 01 to MaxBackupFileCount + 1.
-void WriteRotatingBackup(QByteArrayView message, ReceiveBackupFiles* kept)
+void WriteRotatingBackup(QByteArrayView message, ReceiveBackupFiles* kept, const QByteArray* plain)
 {
     // A diagnostic copy, rewritten for every message: a sync here would cost more than the receive.
-    const QByteArray copy = UndoDotStuffingA(message.toByteArray(), true);
+    const QByteArray copy = plain != nullptr ? *plain : UndoDotStuffingA(message.toByteArray(), true);
     // Receive jobs of several accounts run at once and share the rotation: one job at a time
     // takes the next number and writes its file.
     static std::mutex rotationLock;
@@ -106,7 +117,8 @@ bool AppendToBackupMailbox(const QString& mailbox, QByteArrayView message, platf
 
 }  // namespace
 
-QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, ReceiveBackupFiles* kept)
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, ReceiveBackupFiles* kept,
+                            const QByteArray* plain)
 {
     CMailManeger& manager = TheMailManager();
     QString logField;
@@ -123,6 +135,6 @@ QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, Receive
             logField = manager.MakeLogHeader(QFileInfo(mailbox).fileName(), offset, message.size());
     }
     if (MakeReceiveBackupFile != 0)
-        WriteRotatingBackup(message, kept);
+        WriteRotatingBackup(message, kept, plain);
     return logField;
 }

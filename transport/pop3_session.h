@@ -234,7 +234,9 @@ QString MakeBackupMailboxName(const CComInfo* job);
 // mailbox (the "X-Korvi-Log: " line of its place is returned, else empty); with
 // MakeReceiveBackupFile, written over the next rotating "Backup" + NN + ".eml" file. kept (when
 // given) keeps the files open and their names known from one message to the next.
-QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, ReceiveBackupFiles* kept = nullptr);
+// plain: the message without the stuffing when the caller has it (else the stuffing is undone here).
+QString WriteReceiveBackups(const CComInfo* job, QByteArrayView message, ReceiveBackupFiles* kept = nullptr,
+                            const QByteArray* plain = nullptr);
 
 // The frame's beep through the installed hooks.
 void Pop3Beep();

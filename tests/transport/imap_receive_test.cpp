@@ -24,6 +24,7 @@
 #include "transport/worker_threads.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -500,6 +501,25 @@ TEST_F(ImapReceive, DataOfAFetchSentAheadMayComeInAnEarlierReply)
     // The folder keeps the transfer form: the line that begins with a dot has it doubled.
     const QString index = TheMailManager().ReadFolderIndex(job_.inboxFolder);
     EXPECT_TRUE(TheMailManager().ReadMessageText(job_.inboxFolder, 2, index).contains(u"\r\n..a line with a dot\r\n"_s));
+}
+
+// The rotating copies hold each message as the server sent it: the stuffing the store's form
+// adds is not in them.
+TEST_F(ImapReceive, BodiesModeBackupCopiesHoldTheMessagesAsSent)
+{
+    Bodies();
+    const ScopedSetting<int> count(MaxBackupFileCount, 3), index(BackupFileIndex, 0);
+    MakeReceiveBackupFile = 1;
+    const Mailbox box = Mailbox::Numbered(3);
+    bool ok = false;
+    const Outcome outcome = Receive(ReceiveScript(box, {}, true), &ok);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_TRUE(ok);
+    for (int n = 1; n <= 3; ++n) {
+        QFile copy(data_.base() + u"Support/Backup%1.eml"_s.arg(n, 2, 10, QChar(u'0')));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << n;
+        EXPECT_EQ(copy.readAll(), MessageText(n));
+    }
 }
 
 // A connection cut anywhere in the message data of a bodies-mode receive: the messages before

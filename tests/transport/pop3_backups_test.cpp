@@ -105,6 +105,36 @@ TEST_F(Pop3BackupsTest, KeptFilesWriteWhatSeparateOpensWrite)
     EXPECT_EQ(flushes, 0);
 }
 
+// A kept copy is written over without being cut first: a shorter copy must still leave nothing
+// of the longer one behind it, and one of the same length or longer none either. A caller that
+// has the message without stuffing hands it over, and that is what the copy holds.
+TEST_F(Pop3BackupsTest, KeptCopyHoldsExactlyTheLastMessage)
+{
+    job.options.keepReceivedSource = 0;
+    MaxBackupFileCount = 0;  // every message goes to Backup01
+    const QString copyPath = data.base() + u"Support/Backup01.eml"_s;
+    ReceiveBackupFiles kept;
+    const struct {
+        QByteArray stuffed;
+        QByteArray plain;  // empty: not handed over
+        QByteArray copy;
+    } cases[] = {
+        {"Subject: long\r\n\r\nline one\r\nline two\r\n.\r\n", {}, "Subject: long\r\n\r\nline one\r\nline two"},
+        {"Subject: s\r\n\r\nx\r\n.\r\n", {}, "Subject: s\r\n\r\nx"},
+        {"Subject: t\r\n\r\ny\r\n.\r\n", {}, "Subject: t\r\n\r\ny"},
+        {"Subject: u\r\n\r\n..z\r\n", "Subject: u\r\n\r\n.z\r\n", "Subject: u\r\n\r\n.z\r\n"},
+        {"Subject: v\r\n\r\nw\r\n", "Subject: v\r\n\r\nw\r\n", "Subject: v\r\n\r\nw\r\n"},
+    };
+    for (const auto& c : cases) {
+        WriteReceiveBackups(&job, c.stuffed, &kept, c.plain.isEmpty() ? nullptr : &c.plain);
+        EXPECT_EQ(Contents(copyPath), c.copy);
+    }
+    ASSERT_TRUE(QFile::resize(copyPath, 100)) << "changed behind the kept open";
+    WriteReceiveBackups(&job, cases[1].stuffed, &kept);
+    EXPECT_EQ(Contents(copyPath), cases[1].copy);
+    EXPECT_EQ(flushes, 0);
+}
+
 TEST_F(Pop3BackupsTest, SwitchesLeaveEachCopyOut)
 {
     MakeReceiveBackupFile = 0;
