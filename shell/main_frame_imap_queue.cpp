@@ -10,8 +10,12 @@
 #include "shell/imap_queueing.h"
 #include "shell/receive_services.h"
 #include "transport/com_info.h"
+#include "transport/imap_folder_services.h"
 #include "transport/imap_monitor.h"
 #include "transport/worker_threads.h"
+
+#include <QGuiApplication>
+#include <QThread>
 
 #include <memory>
 
@@ -45,6 +49,24 @@ public:
 };
 
 FrameImapMonitorHost FrameHost;
+
+// The wait cursor of a folder operation that runs its own session; the folder tree's update from
+// the server list stays the tree's to offer.
+class FrameImapFolderHost final : public ImapFolderServices {
+public:
+    void ShowWaitCursor(bool on) override
+    {
+        // The cursor is the interface thread's; an operation on another thread shows none.
+        if (!qApp || QThread::currentThread() != qApp->thread())
+            return;
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+FrameImapFolderHost FolderHost;
 
 ImapReplayOperations FrameReplay;
 std::atomic<ImapReplayOperations*> ReplacedReplay{nullptr};
@@ -119,6 +141,7 @@ void InstallImapMonitorHost(CMainFrame* frame)
 {
     FrameHost.frame = frame;
     SetImapMonitorHost(frame ? &FrameHost : nullptr);
+    SetImapFolderServices(frame ? &FolderHost : nullptr);
 }
 
 int QueueImapBodyDownload(const QString& folder, const QString& uidText, const QString& placeText, int placeValue)

@@ -9,7 +9,11 @@
 #include "shell/frame_shutdown_services.h"
 #include "shell/imap_queueing.h"
 #include "support/scoped_setting.h"
+#include "transport/imap_folder_services.h"
 #include "transport/imap_monitor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
 
 namespace {
 
@@ -283,6 +287,20 @@ TEST_F(FrameImapQueueTest, OnlineOperationBusyAnswersForThePassTheOperationAndAs
     ImapKeepAlivePassRunning = 0;
     ImapOnlineOperationFlag = 0;
     ReceiveJobFlag = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameImapQueueTest, AFolderOperationShowsTheWaitCursorWhileTheFrameLives)
+{
+    {
+        ImapWaitCursor wait;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
