@@ -1,70 +1,24 @@
 #pragma once
 // Two Dovecots with IMAP4 on loopback for a whole test program, one per hierarchy delimiter:
-// slashServer ("/", no prefix) and dotServer (".", everything under "INBOX."). Both are started
-// before the first test and stopped after the last; while they run, their certificate authorities
-// are trusted by default. A program that cannot run them leaves both null and says why in
+// slashServer ("/", no prefix) and dotServer (".", everything under "INBOX."). Each starts when a
+// test first reaches for it and stops after the last test; while it runs, its certificate
+// authority is trusted by default. A program that cannot run them gets null and the reason in
 // imapDovecotError; its tests skip.
 
-#include "support/dovecot_server.h"
-
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QString>
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "support/dovecot_environment.h"
 
 namespace peers {
 
-inline DovecotServer* slashServer = nullptr;
-inline DovecotServer* dotServer = nullptr;
 inline QString imapDovecotError;
 
-// The process's default trust with one more authority, for as long as it lives.
-class TrustedAuthority {
-public:
-    explicit TrustedAuthority(const QString& caFile) : saved_(QSslConfiguration::defaultConfiguration())
-    {
-        QSslConfiguration trusting = saved_;
-        trusting.addCaCertificates(QSslCertificate::fromPath(caFile));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TrustedAuthority() { QSslConfiguration::setDefaultConfiguration(saved_); }
-    TrustedAuthority(const TrustedAuthority&) = delete;
-    TrustedAuthority& operator=(const TrustedAuthority&) = delete;
+inline LazyDovecot slashServer{DovecotLayout::MaildirSlash, true, &imapDovecotError};
+inline LazyDovecot dotServer{DovecotLayout::MaildirDotUnderInbox, true, &imapDovecotError};
 
-private:
-    QSslConfiguration saved_;
-};
-
-class ImapDovecotEnvironment : public ::testing::Environment {
-    std::unique_ptr<TrustedAuthority> slashTrust_, dotTrust_;
-
-public:
-    void SetUp() override
-    {
-        if (!DovecotServer::CanRunImap(&imapDovecotError))
-            return;
-        slashServer = new DovecotServer(DovecotLayout::MaildirSlash);
-        dotServer = new DovecotServer(DovecotLayout::MaildirDotUnderInbox);
-        if (!slashServer->Start(&imapDovecotError) || !dotServer->Start(&imapDovecotError)) {
-            TearDown();
-            return;
-        }
-        slashTrust_ = std::make_unique<TrustedAuthority>(slashServer->CaFile());
-        dotTrust_ = std::make_unique<TrustedAuthority>(dotServer->CaFile());
-    }
-    void TearDown() override
-    {
-        dotTrust_.reset();
-        slashTrust_.reset();
-        delete slashServer;
-        delete dotServer;
-        slashServer = nullptr;
-        dotServer = nullptr;
-    }
-};
-
-inline const auto* const imapDovecotEnvironment = ::testing::AddGlobalTestEnvironment(new ImapDovecotEnvironment);
+// Stopped after the last test, the one started last first.
+inline const bool imapDovecotStops = (DovecotEnvironment::AtEnd([] {
+                                          slashServer.Stop();
+                                          dotServer.Stop();
+                                      }),
+                                      true);
 
 }  // namespace peers
