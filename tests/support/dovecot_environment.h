@@ -35,11 +35,14 @@ private:
     QSslConfiguration saved_;
 };
 
-// A Dovecot of one layout, started on first use; with imap, only where dovecot-imapd is installed,
-// and its authority trusted by default while it runs. Used as a pointer to the server.
+// A Dovecot of one layout, started on first use; with imap, only where dovecot-imapd is installed;
+// with trusted, its authority trusted by default while it runs. Used as a pointer to the server.
 class LazyDovecot {
 public:
-    LazyDovecot(DovecotLayout layout, bool imap, QString* error) : layout_(layout), imap_(imap), error_(error) {}
+    LazyDovecot(DovecotLayout layout, bool imap, QString* error, bool trusted = false)
+        : layout_(layout), imap_(imap), trusted_(trusted), error_(error)
+    {
+    }
     LazyDovecot(const LazyDovecot&) = delete;
     LazyDovecot& operator=(const LazyDovecot&) = delete;
 
@@ -53,7 +56,7 @@ public:
             if (!server->Start(error_))
                 return nullptr;
             server_ = std::move(server);
-            if (imap_)
+            if (trusted_)
                 trust_ = std::make_unique<TrustedAuthority>(server_->CaFile());
         }
         return server_.get();
@@ -70,6 +73,7 @@ public:
 private:
     DovecotLayout layout_;
     bool imap_;
+    bool trusted_;
     QString* error_;
     mutable bool tried_ = false;
     mutable std::unique_ptr<DovecotServer> server_;

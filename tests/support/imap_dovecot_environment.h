@@ -11,8 +11,8 @@ namespace peers {
 
 inline QString imapDovecotError;
 
-inline LazyDovecot slashServer{DovecotLayout::MaildirSlash, true, &imapDovecotError};
-inline LazyDovecot dotServer{DovecotLayout::MaildirDotUnderInbox, true, &imapDovecotError};
+inline LazyDovecot slashServer{DovecotLayout::MaildirSlash, true, &imapDovecotError, true};
+inline LazyDovecot dotServer{DovecotLayout::MaildirDotUnderInbox, true, &imapDovecotError, true};
 
 // Stopped after the last test, the one started last first.
 inline const bool imapDovecotStops = (DovecotEnvironment::AtEnd([] {

@@ -7,6 +7,7 @@
 #include "foundation/mailer_settings.h"
 #include "socket_test_server.h"
 #include "support/cutting_proxy.h"
+#include "support/dovecot_environment.h"
 #include "support/dovecot_server.h"
 #include "support/modal_recorder.h"
 #include "support/pop3_test_account.h"
@@ -29,39 +30,11 @@ namespace {
 
 const QString kPassword = u"Zq7-interop-Secret"_s;
 
-peers::DovecotServer* dovecot = nullptr;
 QString dovecotError;
-
-class DovecotEnvironment : public ::testing::Environment {
-    QSslConfiguration savedSsl;
-
-public:
-    void SetUp() override
-    {
-        if (!peers::DovecotServer::CanRun(&dovecotError))
-            return;
-        dovecot = new peers::DovecotServer;
-        if (!dovecot->Start(&dovecotError)) {
-            delete dovecot;
-            dovecot = nullptr;
-            return;
-        }
-        // The process's default trust gets the throw-away authority on top of the system's: the
-        // socket's own extra trust list belongs to the socket tests in this same program.
-        savedSsl = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = savedSsl;
-        trusting.addCaCertificates(QSslCertificate::fromPath(dovecot->CaFile()));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    void TearDown() override
-    {
-        QSslConfiguration::setDefaultConfiguration(savedSsl);
-        delete dovecot;
-        dovecot = nullptr;
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new DovecotEnvironment);
+// Its authority is trusted by default on top of the system's: the socket's own extra trust list
+// belongs to the socket tests in this same program.
+peers::LazyDovecot dovecot{peers::DovecotLayout::Mbox, false, &dovecotError, true};
+const bool dovecotStops = (peers::DovecotEnvironment::AtEnd([] { dovecot.Stop(); }), true);
 
 QList<QByteArray> TestMessages(int count, int bytes = 4096)
 {
