@@ -1052,6 +1052,16 @@ public:
     // EnHtmlSending is on and the record is flagged for HTML sending (and, with checkHtmlPart, has
     // a body).
     bool IsHtmlSendingRecord(const ParsedMessageRecord& record, bool checkHtmlPart) const;
+    // ---- The news client's stores (store_news.cpp); each 1 when stored, 0 when not
+    // An article (transfer form, as the server sent it) into the group folder: kind 2 a received
+    // article, kind 0 a listing record for selective reception.
+    int StoreNewsArticle(CComInfo* job, const QString& groupFolder, QByteArrayView article, int kind);
+    // A header-only record of an article (its header and the end line).
+    int StoreNewsHeaderRecord(CComInfo* job, const QString& folder, QByteArrayView header);
+    // A fetched article as the body of the folder's existing record recordNumber (value passed
+    // through from the caller).
+    int StoreNewsArticleBody(CComInfo* job, const QString& folder, int recordNumber, int value,
+                             QByteArrayView article, int kind);
     // The news client's hook that nothing answers.
     int EmptyNewsHook(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*) const;
     // The field name begins at least two lines of the text.

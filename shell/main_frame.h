@@ -5,6 +5,7 @@
 // events (platform/messages.h) on the interface thread, in the order posted.
 
 #include "shell/frame_bars.h"
+#include "transport/transfer_progress.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -66,9 +67,6 @@ bool IsSessionBusy();
 int IsPatrolOptionSet(CComInfo* job);
 
 // ---- Receive tours on worker threads ----
-// Counted at each start of a periodic tour (the patrol tour counts PatrolCount), for the readers
-// that fetch only every n-th round.
-extern std::atomic<int> PeriodicCount;
 // The patrol tour: its number of accounts, and each account's position in it (by account index).
 extern int TourAccountCount;
 extern int TourPositionTable[];  // kMaxAccounts entries

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <memory>
 
-std::atomic<int> PeriodicCount{0};
 int TourAccountCount = 0;
 int TourPositionTable[kMaxAccounts] = {};
 int PeriodicAccountCount = 0;

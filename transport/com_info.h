@@ -81,6 +81,9 @@ public:
     int* resultWord = nullptr;   // when set, the receive-done handler stores the result here
     // When set, the protocol client stores 1 here once connected; the tour polls it.
     std::atomic<int>* connectedWord = nullptr;
+    // The newsgroup whose articles the news client stores now (the store files them into its
+    // folder); empty outside a group.
+    QString newsGroupName;
     QString imapSessionText1;
     int imapSessionFlag = 0;
     QString imapSessionText2;

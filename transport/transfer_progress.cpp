@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 
 std::atomic<int> TransferStatusWord{0};
 std::atomic<int> PatrolCount{0};
+std::atomic<int> PeriodicCount{0};
 std::atomic<int> PatrolPositions[kWebFetchSlots] = {};
 std::atomic<int> PatrolSendCount{0};
 std::atomic<int> PatrolSendPosition{0};

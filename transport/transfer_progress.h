@@ -21,6 +21,8 @@ extern std::atomic<int> TransferStatusWord;
 // Counters of the automatic runs that the start texts show.
 constexpr int kWebFetchSlots = 10;
 extern std::atomic<int> PatrolCount;                       // accounts in the patrol receive
+// Counted at each start of a periodic tour, for the readers that fetch only every n-th round.
+extern std::atomic<int> PeriodicCount;
 extern std::atomic<int> PatrolPositions[kWebFetchSlots];   // patrol position per web-fetch slot; slot 0 for mail
 extern std::atomic<int> PatrolSendCount;
 extern std::atomic<int> PatrolSendPosition;
