@@ -13,6 +13,7 @@ packages=(
   dovecot-core dovecot-pop3d dovecot-imapd
   postfix
   fetchmail isync grep
+  inn2 suck
   xdg-utils desktop-file-utils libglib2.0-bin
   qtkeychain-qt6-dev
 )
@@ -32,5 +33,26 @@ if [ ${#missing[@]} -gt 0 ]; then
     printf '%s\n' "postfix postfix/main_mailer_type select No configuration" \
       "postfix postfix/mailname string localhost" | $sudo debconf-set-selections
   fi
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # INN's package would start the machine's own news server; the tests start throw-away ones, so
+  # its start scripts are told not to run while it installs. Its set-up also wants a mail alias
+  # (whose rebuild fails while the mailer is unconfigured) and a host name with a domain: the
+  # alias is put in place first, and a machine without a domain gets "localdomain" in inn.conf.
+  policy=""
+  if printf '%s\n' "${missing[@]}" | grep -qx inn2; then
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+      policy=/usr/sbin/policy-rc.d
+      printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+      $sudo chmod 755 "$policy"
+    fi
+    if [ -f /etc/aliases ] && ! grep -q '^usenet:' /etc/aliases; then
+      echo "usenet: root" | $sudo tee -a /etc/aliases >/dev/null
+    fi
+  fi
+  if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    if [ -f /etc/news/inn.conf ] && ! grep -q '^domain:' /etc/news/inn.conf; then
+      echo "domain: localdomain" | $sudo tee -a /etc/news/inn.conf >/dev/null
+    fi
+    $sudo env DEBIAN_FRONTEND=noninteractive dpkg --configure -a || $sudo env DEBIAN_FRONTEND=noninteractive dpkg --configure -a
+  fi
+  [ -z "$policy" ] || $sudo rm -f "$policy"
 fi
