@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,12 +29,8 @@ constexpr int kAccount = 3;
 // The bytes subsc.lst holds for a text: UTF-16 little-endian, no byte-order mark.
 QByteArray Utf16Le(const QString& text)
 {
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    return encoder.encode(text);
 }
 
 NewsgroupRecord Record(const QString& name, qint32 next, quint32 flags, const QString& watch = {},
