@@ -24,7 +24,6 @@
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
 
-
 #include <algorithm>
 #include <limits>
 
