@@ -200,6 +200,17 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
         server.commands.append(line);
         const QList<QByteArray> words = line.split(' ');
         const QByteArray verb = words[0].toUpper();
+        // A group named by GROUP is selected even when the script or the test answers it.
+        auto selectGroup = [&] {
+            current = nullptr;
+            for (FakeGroup& g : server.groups) {
+                if (g.name == words.value(1))
+                    current = &g;
+            }
+            pointer = current == nullptr || current->articles.empty() ? -1 : 0;
+        };
+        if (verb == "GROUP")
+            selectGroup();
         const auto scripted = std::find_if(server.script.begin(), server.script.end(),
                                            [&](const auto& pair) { return pair.first == line; });
         if (scripted != server.script.end()) {
@@ -247,15 +258,9 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
             authenticated = userGiven && words.value(2) == server.password;
             out = authenticated ? "281 authentication accepted\r\n" : "481 authentication failed\r\n";
         } else if (verb == "GROUP") {
-            current = nullptr;
-            for (FakeGroup& g : server.groups) {
-                if (g.name == words.value(1))
-                    current = &g;
-            }
             if (current == nullptr) {
                 out = "411 no such group\r\n";
             } else {
-                pointer = current->articles.empty() ? -1 : 0;
                 const int count = int(current->articles.size());
                 const int first = count > 0 ? current->articles.front().number : 1;
                 const int last = count > 0 ? current->articles.back().number : 0;
@@ -312,7 +317,7 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
                         lines += OverviewLine(a);
                 }
                 out = lines.isEmpty() ? "420 no article in that range\r\n"
-                                      : "224 overview information follows\r\n" + lines + ".\r\n";
+                                      : "224 overview information follows\r\n" + DotStuffed(lines) + ".\r\n";
             }
         } else if (verb == "LIST") {
             out = "215 list of newsgroups follows\r\n";
@@ -322,7 +327,7 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
                 out += g.name + ' ' + QByteArray::number(last) + ' ' + QByteArray::number(first) + ' '
                        + (g.postingAllowed ? "y" : "n") + "\r\n";
             }
-            out += ".\r\n";
+            out = "215 list of newsgroups follows\r\n" + DotStuffed(out.mid(out.indexOf('\n') + 1)) + ".\r\n";
         } else if (verb == "NEWGROUPS") {
             QByteArray date = words.value(1);
             if (date.size() == 6)
@@ -336,7 +341,7 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
                            + (g.postingAllowed ? "y" : "n") + "\r\n";
                 }
             }
-            out += ".\r\n";
+            out = "231 list of new newsgroups follows\r\n" + DotStuffed(out.mid(out.indexOf('\n') + 1)) + ".\r\n";
         } else if (verb == "POST") {
             if (server.postRefused) {
                 out = "440 posting not permitted\r\n";
