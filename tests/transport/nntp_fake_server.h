@@ -6,6 +6,7 @@
 // closed, replies written in small pieces, and a script of exact command lines with their
 // replies that goes before everything else. Commands sent together are answered in their order.
 
+#include "pop3_fake_server.h"
 #include "socket_test_server.h"
 
 #include <QByteArray>
@@ -65,20 +66,7 @@ struct FakeNewsServer {
     int quits = 0;
 };
 
-inline QByteArray DotStuffed(const QByteArray& text)
-{
-    QByteArray out;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        end = end < 0 ? text.size() : end + 1;
-        if (text[start] == '.')
-            out += '.';
-        out += text.mid(start, end - start);
-        start = end;
-    }
-    return out;
-}
+using pop3test::DotStuffed;
 
 // The value of a header field of an article text (first occurrence, unfolded lines only).
 inline QByteArray HeaderField(const QByteArray& text, const QByteArray& name)
@@ -131,6 +119,8 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
 {
     using sockettest::ReadLine;
     ++server.sessions;
+    // Pieces go out as written, not held back for the client's acknowledgement.
+    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FakeGroup* current = nullptr;
     int pointer = 0;  // index into current->articles; -1 none
     bool authenticated = false;
