@@ -423,6 +423,52 @@ TEST_F(NntpClientTest, AGreetingOf480LogsOnAndAsksAgain)
               (QList<QByteArray>{"AUTHINFO USER taro", "AUTHINFO PASS secret", "MODE READER", "QUIT"}));
 }
 
+// ---- What the reception steps read from the simple commands ----
+
+TEST_F(NntpClientTest, RefusedNextAndXoverSayTheCommandIsMissing)
+{
+    for (const bool supported : {true, false}) {
+        FakeNewsServer news;
+        news.groups.push_back(MakeGroup("fj.test", 5, 3));
+        news.next = supported;
+        news.xover = supported;
+        ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
+        CNntpManeger client;
+        ASSERT_TRUE(Open(client, server.Port()));
+        int count = 0, first = 0, last = 0;
+        ASSERT_EQ(client.Group(u"fj.test"_s, &count, &first, &last), kNntpOk);
+        EXPECT_EQ((QList<int>{count, first, last}), (QList<int>{3, 5, 7}));
+        int number = 0, notSupported = 0, statusSeen = -1;
+        QString id;
+        QByteArray data;
+        if (supported) {
+            EXPECT_EQ(client.Next(&number, &id, &notSupported), kNntpOk);
+            EXPECT_EQ(number, 6);
+            EXPECT_EQ(id, u"a6.fj.test@example.com"_s);
+            EXPECT_EQ(client.Next(&number, &id, &notSupported), kNntpOk);
+            EXPECT_EQ(client.Next(&number, &id, &notSupported), kNntpNone);
+            EXPECT_EQ(client.Xover(6, -1, &data, &statusSeen), kNntpOk);
+            EXPECT_EQ(statusSeen, 1);
+            EXPECT_TRUE(data.startsWith("6\tArticle 6\t") && data.contains("\r\n7\t") && EndsWithEndMarker(data));
+            EXPECT_EQ(client.Xover(9, 12, &data, &statusSeen), kNntpNone);
+            EXPECT_EQ(client.Stat(4, &number, &id), kNntpNone);
+            EXPECT_EQ(client.Head(u"<none@example.com>"_s, &data, &number, &id), kNntpNone);
+        } else {
+            EXPECT_EQ(client.Next(&number, &id, &notSupported), kNntpFailed);
+            EXPECT_EQ(notSupported, 1);
+            EXPECT_EQ(client.Xover(5, 7, &data, &statusSeen), kNntpFailed);
+            EXPECT_EQ(statusSeen, 0);
+        }
+        EXPECT_TRUE(client.Connected());
+        client.CloseSession(&job_);
+        server.Wait();
+        if (supported)
+            EXPECT_TRUE(news.commands.contains("XOVER 6-") && news.commands.contains("XOVER 9-12"));
+        else
+            EXPECT_TRUE(news.commands.contains("XOVER 5-7"));
+    }
+}
+
 // ---- Group lists ----
 
 TEST_F(NntpClientTest, GroupListsComeWithoutDotStuffingAndAnEmptyOneAtOnce)
