@@ -349,6 +349,24 @@ TEST_F(NntpClientTest, AReplyLineIsReadWholeHoweverLongAndLoggedCut)
     server.Wait();
 }
 
+TEST_F(NntpClientTest, BareLineEndsOfAHeaderAreRepairedOnlyWhenAsked)
+{
+    for (const int regulate : {0, 1}) {
+        const ScopedSetting<int> setting(RegulateBadLineEnd, regulate);
+        FakeNewsServer news;
+        news.script = {{"HEAD <x@y>", "221 0 <x@y>\r\nFrom: a\nSubject: b\rX: c\r\n.\r\n"}};
+        ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
+        CNntpManeger client;
+        ASSERT_TRUE(Open(client, server.Port()));
+        QByteArray data;
+        EXPECT_EQ(client.Head(u"<x@y>"_s, &data, nullptr, nullptr), kNntpOk);
+        EXPECT_EQ(data, regulate ? QByteArray("From: a\r\nSubject: b\r\nX: c\r\n.\r\n")
+                                 : QByteArray("From: a\nSubject: b\rX: c\r\n.\r\n"));
+        client.CloseSession(&job_);
+        server.Wait();
+    }
+}
+
 // ---- Log-on after a 480 ----
 
 TEST_F(NntpClientTest, A480LogsOnOnceAndRepeatsTheCommandOnce)
@@ -467,6 +485,33 @@ TEST_F(NntpClientTest, RefusedNextAndXoverSayTheCommandIsMissing)
         else
             EXPECT_TRUE(news.commands.contains("XOVER 5-7"));
     }
+}
+
+// A session on a worker thread, over TLS from the connect, with its own client.
+TEST_F(NntpClientTest, ASessionRunsOnAWorkerThread)
+{
+    const sockettest::SocketSettingsScope threaded(1);
+    job_.options.receiveSecurity = SecurityTlsFromConnect;
+    FakeNewsServer news;
+    WithTls(news);
+    news.tlsFromStart = true;
+    news.groups.push_back(MakeGroup("fj.test", 1, 3));
+    ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
+    QByteArray data;
+    int result = -1;
+    sockettest::RunClient(true, [&] {
+        CNntpManeger client;
+        if (!Open(client, server.Port()))
+            return;
+        int count = 0, first = 0, last = 0;
+        if (client.Group(u"fj.test"_s, &count, &first, &last) == kNntpOk)
+            result = client.Article(u"3"_s, &data, nullptr, nullptr);
+        client.CloseSession(&job_);
+    });
+    server.Wait();
+    EXPECT_EQ(result, kNntpOk);
+    EXPECT_EQ(data, nntptest::DotStuffed(news.groups[0].articles[2].text) + ".\r\n");
+    EXPECT_EQ(news.quits, 1);
 }
 
 // ---- Group lists ----
