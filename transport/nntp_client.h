@@ -46,6 +46,31 @@ enum NntpReplyKind : int {
     NntpReplyOverview = 3,  // XOVER: 2xx; 420: no article
 };
 
+// The reply codes the client tells apart.
+enum NntpReplyCode : int {
+    NntpCapabilityList = 101,
+    NntpReadyPostingAllowed = 200,
+    NntpReadyNoPosting = 201,
+    NntpClosing = 205,
+    NntpPosted = 240,
+    NntpAuthAccepted = 281,
+    NntpSendArticle = 340,
+    NntpPasswordRequired = 381,
+    NntpContinueWithTls = 382,
+    NntpNoSuchGroup = 411,
+    NntpNoArticleInRange = 420,
+    NntpNoNextArticle = 421,
+    NntpNoArticleWithNumber = 423,
+    NntpNoArticleWithId = 430,
+    NntpAuthRequired = 480,
+    NntpUnknownCommand = 500,
+};
+// Any 2xx reply is a success.
+constexpr bool NntpSuccess(int code)
+{
+    return code >= 200 && code <= 299;
+}
+
 // Results of the simple commands and of HEAD, ARTICLE and XOVER.
 inline constexpr int kNntpOk = 0;
 inline constexpr int kNntpNone = 1;    // 411 no such group, 421 no next, 423/430 no such article, 420

@@ -78,7 +78,10 @@ protected:
         *TheAccountManager().NewsRecord(kAccount) = news_;
     }
 
-    bool Open(CNntpManeger& client, quint16 port) { return client.OpenSession(&job_, kHost, port, nullptr, &posting_) == 1; }
+    bool Open(CNntpManeger& client, quint16 port)
+    {
+        return client.OpenSession(&job_, kHost, port, nullptr, &posting_) == 1;
+    }
 
     static void WithTls(FakeNewsServer& news)
     {
@@ -135,10 +138,10 @@ TEST(NntpText, EndMarkerEndsOnlyACompleteEndLine)
         QByteArray data;
         bool ends;
     } cases[] = {
-        {".\r\n", true},                    // an empty block
+        {".\r\n", true},  // an empty block
         {"a\r\n.\r\n", true},
         {"215 list\r\na 1 1 y\r\n.\r\n", true},
-        {"a\r\n..\r\n", false},             // a stuffed dot line is data
+        {"a\r\n..\r\n", false},  // a stuffed dot line is data
         {"a\r\n.\r", false},
         {"a.\r\n", false},
         {"\n.\r\n", false},
@@ -264,9 +267,19 @@ TEST_F(NntpClientTest, AnArticleInManyPiecesAndBytesPastAReplyArriveWhole)
 // overview; the connection is not used again.
 TEST_F(NntpClientTest, AConnectionClosedInAMultiLineReplyFails)
 {
-    const QByteArray article = "220 1 <a1.fj.test@example.com>\r\n" + nntptest::DotStuffed(MakeArticle(1, "fj.test").text) + ".\r\n";
-    const qsizetype cuts[] = {0, 2, 10, 33, 34, 60, article.size() - 5, article.size() - 4, article.size() - 3,
-                              article.size() - 2, article.size() - 1};
+    const QByteArray article
+        = "220 1 <a1.fj.test@example.com>\r\n" + nntptest::DotStuffed(MakeArticle(1, "fj.test").text) + ".\r\n";
+    const qsizetype cuts[] = {0,
+                              2,
+                              10,
+                              33,
+                              34,
+                              60,
+                              article.size() - 5,
+                              article.size() - 4,
+                              article.size() - 3,
+                              article.size() - 2,
+                              article.size() - 1};
     for (const qsizetype cut : cuts) {
         for (const QByteArray& verb : {QByteArray("ARTICLE"), QByteArray("XOVER")}) {
             FakeNewsServer news;
@@ -389,14 +402,15 @@ TEST_F(NntpClientTest, A480LogsOnOnceAndRepeatsTheCommandOnce)
         if (neverEnough) {
             EXPECT_EQ(group, kNntpFailed);
             EXPECT_EQ(head, kNntpFailed);
-            EXPECT_EQ(news.commands, (QList<QByteArray>{"GROUP fj.test"} + login + QList<QByteArray>{"GROUP fj.test", "HEAD 2"}
-                                      + login + QList<QByteArray>{"HEAD 2", "QUIT"}));
+            EXPECT_EQ(news.commands,
+                      (QList<QByteArray>{"GROUP fj.test"} + login + QList<QByteArray>{"GROUP fj.test", "HEAD 2"} + login
+                       + QList<QByteArray>{"HEAD 2", "QUIT"}));
         } else {
             EXPECT_EQ(group, kNntpOk);
             EXPECT_EQ(head, kNntpOk);
             EXPECT_TRUE(data.contains("Subject: Article 2"));
-            EXPECT_EQ(news.commands,
-                      (QList<QByteArray>{"GROUP fj.test"} + login + QList<QByteArray>{"GROUP fj.test", "HEAD 2", "QUIT"}));
+            EXPECT_EQ(news.commands, (QList<QByteArray>{"GROUP fj.test"} + login
+                                      + QList<QByteArray>{"GROUP fj.test", "HEAD 2", "QUIT"}));
         }
         // The logs show the log-on commands without the user name or the password.
         for (const QString& log : {client.Logs().ProtocolText(), client.Logs().SocketText()}) {
@@ -437,8 +451,7 @@ TEST_F(NntpClientTest, AGreetingOf480LogsOnAndAsksAgain)
     EXPECT_EQ(posting_, 1);
     client.CloseSession(&job_);
     server.Wait();
-    EXPECT_EQ(news.commands,
-              (QList<QByteArray>{"AUTHINFO USER taro", "AUTHINFO PASS secret", "MODE READER", "QUIT"}));
+    EXPECT_EQ(news.commands, (QList<QByteArray>{"AUTHINFO USER taro", "AUTHINFO PASS secret", "MODE READER", "QUIT"}));
 }
 
 // ---- What the reception steps read from the simple commands ----
