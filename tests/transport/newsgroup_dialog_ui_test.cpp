@@ -365,6 +365,26 @@ TEST_F(NewsgroupWindowTest, ExpandHidesTheUpperHalfAndColumnWidthsAreKept)
     EXPECT_EQ(NewsSCWIPix, 55);
 }
 
+TEST_F(NewsgroupWindowTest, TabVisitsTheControlsInReadingOrder)
+{
+    Open({Record(u"misc.test"_s)});
+    ShowActive(dialog_.get());
+    Find<QLineEdit>(dialog_.get(), CNewsgDialog::kFilterId)->setFocus();
+    EXPECT_EQ(TabOrder(dialog_.get(), 20),
+              (QList<int>{CNewsgDialog::kFilterId, CNewsgDialog::kShowId, CNewsgDialog::kKindId,
+                          CNewsgDialog::kAllGroupsListId, CNewsgDialog::kLoadId, CNewsgDialog::kSortId,
+                          CNewsgDialog::kAddId, CNewsgDialog::kSubscribedListId, CNewsgDialog::kDeleteId,
+                          CNewsgDialog::kUpId, CNewsgDialog::kDownId, CNewsgDialog::kSwitchId,
+                          CNewsgDialog::kPropertiesId, CNewsgDialog::kAddressBookId, CNewsgDialog::kOptionsId,
+                          CNewsgDialog::kExpandId, CNewsgDialog::kCreateFoldersId, CNewsgDialog::kFolderNameId,
+                          CNewsgDialog::kOkId, CNewsgDialog::kCancelId}));
+    // An access key reaches its button: Alt+D deletes the selected group.
+    SelectSubscribed({0});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    // A button's access key clicks it as the mouse would, released a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog_->data.recordCount == 0; }, 2000));
+}
+
 // The window run as the frame runs it, through the installed runner.
 class NewsgroupWindowRun : public ::testing::Test {
 protected:
