@@ -71,6 +71,13 @@ NewsgroupRecord Record(const QString& name, qint32 next = 0, quint32 flags = kGr
     return record;
 }
 
+// The window stores its ten column widths when it closes; the tests put them back.
+struct KeptColumnWidths {
+    ScopedSetting<int> groupName{NewsGNamePix}, first{NewsGTopNumPix}, last{NewsGLastNumPix},
+        articles{NewsGArtCountPix}, subscribedName{NewsSCName2Pix}, lastNumber{NewsSCLastNumPix},
+        format{NewsSCOnlyHeaderPix}, patrol{NewsSCTourHinPix}, periodic{NewsSCTRHinPix}, authors{NewsSCWIPix};
+};
+
 // A window opened on the list text and the records, without running it modally.
 class NewsgroupWindowTest : public ::testing::Test {
 protected:
@@ -132,6 +139,7 @@ protected:
         Find<QPushButton>(dialog_.get(), CNewsgDialog::kShowId)->click();
     }
 
+    KeptColumnWidths widths_;
     ScopedSetting<int> expand_{ExpandSubscList, 0};
     BeepCounter beeps_;
     bool ctrl_ = false;
@@ -344,8 +352,8 @@ TEST_F(NewsgroupWindowTest, PropertiesOverSeveralGroups)
 
 TEST_F(NewsgroupWindowTest, ExpandHidesTheUpperHalfAndColumnWidthsAreKept)
 {
-    const ScopedSetting<int> nameWidth(NewsGNamePix, 316);
-    const ScopedSetting<int> authorWidth(NewsSCWIPix, 40);
+    NewsGNamePix = 316;
+    NewsSCWIPix = 40;
     Open({Record(u"misc.test"_s)});
     auto* expand = Find<QPushButton>(dialog_.get(), CNewsgDialog::kExpandId);
     expand->click();
@@ -402,6 +410,7 @@ protected:
 
     NewsgroupDialogRunner previous_ = nullptr;
     NewsgroupDialogData data_;
+    KeptColumnWidths widths_;
     ScopedSetting<int> expand_{ExpandSubscList, 0};
     BeepCounter beeps_;
 };
