@@ -1131,7 +1131,6 @@ void ShootNewsgroupWindow(const QString& name, bool expanded)
     window.OnShow();
     Pump();
     Shoot(&window, name);
-    window.reject();
 }
 
 void ShootNewsgroupLoad(const QString& name)
