@@ -31,6 +31,7 @@
 #include "transport/communication_error_dialog.h"
 #include "transport/dialup_window.h"
 #include "transport/logon_dialog.h"
+#include "transport/newsgroup_dialog.h"
 #include "transport/worker_threads.h"
 #include "views/list/reg_list.h"
 #include "views/tree/folder_tree.h"
@@ -256,6 +257,7 @@ void InstallProcessOwners()
     InstallNewMailWindows();
     InstallRemoteFolderWarningDialog();
     InstallSendCheckDialogs();
+    InstallNewsgroupDialog();
     // ---- The sorting rules: the store's rules step, the receivers' server flags and the global
     // store that follows the current account's settings file.
     InstallSortingRules();

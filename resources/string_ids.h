@@ -256,3 +256,7 @@ inline constexpr int ImapFilteringStringId = 59858;
 inline constexpr int ImapFolderCountStringId = 59873;
 inline constexpr int ImapSavingToFolderStringId = 59880;
 // ----
+// ---- Newsgroup windows
+// An author address of a group's watch or ignore list holds a blank, a control character or a comma.
+inline constexpr int AddressSeparatorInAuthorStringId = 59746;
+// ----

@@ -53,6 +53,11 @@
 #include "transport/interval_dialog.h"
 #include "transport/logon_dialog.h"
 #include "transport/macro_list.h"
+#include "transport/news_lists.h"
+#include "transport/newsgroup_dialog.h"
+#include "transport/newsgroup_load_dialog.h"
+#include "transport/newsgroup_options_dialog.h"
+#include "transport/newsgroup_properties_dialog.h"
 #include "transport/rsv_dialog.h"
 #include "transport/rsv_manager.h"
 #include "views/list/message_list_model.h"
@@ -1055,6 +1060,110 @@ void ShootAppPathDialog(const QString& name)
     Shoot(&dialog, name);
 }
 
+// ---- The newsgroup window and its dialogs
+
+// A news server's group list as LIST answers it: Japanese hierarchies and the big ones.
+QString ScreenshotGroupList()
+{
+    const char* const groups[] = {
+        "fj.comp.lang.c++ 48211 41002 y",     "fj.comp.lang.c 39877 30115 y",
+        "fj.comp.lang.perl 12840 10001 y",    "fj.comp.lang.java 9931 8820 y",
+        "fj.comp.os.linux 20455 17310 y",     "fj.comp.mail.mime 1832 1650 y",
+        "fj.rec.games 7720 6001 y",           "fj.rec.travel 2210 2001 y",
+        "fj.sci.math 5120 4480 y",            "fj.news.group 991 850 m",
+        "japan.rec.games 15530 12001 y",      "japan.rec.games.rpg 4410 3900 y",
+        "japan.comp.misc 8807 7001 y",        "japan.misc.test 120 1 y",
+        "japan.announce 301 280 n",           "comp.lang.c 188230 172001 y",
+        "comp.lang.c++ 201557 190220 y",      "comp.lang.java.programmer 98120 90001 y",
+        "comp.lang.python 310442 300101 y",   "comp.os.linux.misc 77120 70333 y",
+        "comp.mail.misc 4410 4001 y",         "misc.test 550912 550001 y",
+        "news.announce.newgroups 23001 22950 m", "alt.test 880120 879001 y",
+    };
+    QString text;
+    for (const char* line : groups)
+        text += QString::fromLatin1(line) + u"\r\n"_s;
+    return text;
+}
+
+void FillScreenshotSubscriptions(NewsgroupDialogData& data)
+{
+    const struct {
+        const char16_t* name;
+        qint32 next;
+        quint32 flags;
+        int patrol;
+        int periodic;
+        const char16_t* watch;
+    } rows[] = {
+        {u"fj.comp.lang.c++", 48205, kGroupSubscribed, 0, 0, u""},
+        {u"japan.rec.games", 15501, kGroupSubscribed | kGroupHeadersOnly, 5, 3, u"taro@example.co.jp"},
+        {u"comp.lang.c", 188101, kGroupSubscribed, 120, 0, u""},
+        {u"fj.comp.os.linux", 0, kGroupSubscribed | kGroupHeadersOnly, 0, 10, u""},
+        {u"misc.test", 550900, 0, 0, 0, u""},
+        {u"japan.comp.misc", 8801, kGroupSubscribed, 2, 2, u"hanako@example.ne.jp"},
+    };
+    data.recordCount = 0;
+    for (const auto& row : rows) {
+        NewsgroupRecord& record = data.records[size_t(data.recordCount)];
+        record.name = QString::fromUtf16(row.name);
+        record.nextArticle = row.next;
+        record.flags = row.flags;
+        SetPatrolInterval(data.records.data(), data.recordCount, row.patrol);
+        SetPeriodicInterval(data.records.data(), data.recordCount, row.periodic);
+        record.watchAuthors = QString::fromUtf16(row.watch);
+        ++data.recordCount;
+    }
+}
+
+void ShootNewsgroupWindow(const QString& name, bool expanded)
+{
+    const ScopedSetting<int> expand(ExpandSubscList, expanded ? 1 : 0);
+    CNewsgDialog window;
+    window.data.serverName = u"news.example.ne.jp"_s;
+    window.data.listText = ScreenshotGroupList();
+    window.data.folderName = u"ニュース"_s;
+    window.data.initialSelection = 1;
+    FillScreenshotSubscriptions(window.data);
+    window.OnInitDialog();
+    window.show();
+    Pump();
+    window.findChild<QLineEdit*>(QString::number(CNewsgDialog::kFilterId))->setText(u"lang"_s);
+    window.OnShow();
+    Pump();
+    Shoot(&window, name);
+}
+
+void ShootNewsgroupLoad(const QString& name)
+{
+    CNewsgLoadDialog dialog;
+    dialog.kind = CNewsgLoadDialog::NewGroups;
+    dialog.date = u"20251217"_s;
+    ShootModal(name, [&] { dialog.DoModal(); });
+}
+
+void ShootNewsgroupOptions(const QString& name)
+{
+    CNewsgOptDialog dialog;
+    dialog.markIndex = 2;
+    dialog.foldersInSubscriptionOrder = 1;
+    dialog.zeroStartCount = 300;
+    dialog.zeroStartType = 1;
+    ShootModal(name, [&] { dialog.DoModal(); });
+}
+
+void ShootNewsgroupProperties(const QString& name)
+{
+    CNewsgPropDialog dialog;
+    dialog.groupNames = u"japan.rec.games"_s;
+    dialog.readFormat = CNewsgPropDialog::FormatHeadersOnly;
+    dialog.patrolInterval = 5;
+    dialog.periodicInterval = 3;
+    dialog.singleGroup = 1;
+    dialog.watchAuthors = u"taro@example.co.jp,yamada.hanako@example.ne.jp,\"suzuki.ichiro\"@example.jp"_s;
+    dialog.ignoreAuthors = u"spam-bot@example.com"_s;
+    ShootModal(name, [&] { dialog.DoModal(); });
+}
+
 // ---- The table ----
 
 struct ScreenshotEntry {
@@ -1119,6 +1228,11 @@ const ScreenshotEntry kScreenshots[] = {
     {"attachment_pane_large", [](const QString& name) { ShootAttachmentPane(name, false); }},
     {"attachment_pane_small", [](const QString& name) { ShootAttachmentPane(name, true); }},
     {"app_path_dialog", ShootAppPathDialog},
+    {"newsgroup_window", [](const QString& name) { ShootNewsgroupWindow(name, false); }},
+    {"newsgroup_window_expanded", [](const QString& name) { ShootNewsgroupWindow(name, true); }},
+    {"newsgroup_load", ShootNewsgroupLoad},
+    {"newsgroup_options", ShootNewsgroupOptions},
+    {"newsgroup_properties", ShootNewsgroupProperties},
 };
 
 // Three accounts in use, as most windows show them; each window runs with them.
