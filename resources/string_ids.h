@@ -256,3 +256,7 @@ inline constexpr int ImapFilteringStringId = 59858;
 inline constexpr int ImapFolderCountStringId = 59873;
 inline constexpr int ImapSavingToFolderStringId = 59880;
 // ----
+// ---- News commands of the main frame
+// The group of the folder is not among the subscribed groups.
+inline constexpr int NotSubscribedGroupStringId = 59710;
+// ----
