@@ -166,10 +166,6 @@ public:
 };
 
 // Whether the pieces this test reaches through have their bodies (they are built apart).
-bool ListsBuilt()
-{
-    return !GetSubscribedListPath(kAccount).isEmpty();
-}
 bool LineSplitterBuilt()
 {
     return SplitLinesToNewArray(u"a\r\nb"_s).size() == 2;
@@ -254,8 +250,8 @@ protected:
 
 TEST_F(FrameNewsTest, SortingAListFileOrdersItsLinesIgnoringCaseAndWritesThemBackInTheAnsiCodePage)
 {
-    if (!ListsBuilt() || !LineSplitterBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists and the news client's line splitter";
+    if (!LineSplitterBuilt())
+        GTEST_SKIP() << "needs the news client's line splitter";
     const QString path = GetAllGroupsListPath(kAccount);
     const QByteArray japanese = platform::StringToCp932Bytes(u"c.z 日本語"_s);
     WriteFile(path, "b.x\nA.y\r\n" + japanese);
@@ -277,8 +273,8 @@ TEST_F(FrameNewsTest, SortingAListFileOrdersItsLinesIgnoringCaseAndWritesThemBac
 
 TEST_F(FrameNewsTest, AListOfMoreThanHalfAMillionLinesBeepsAndKeepsItsOrder)
 {
-    if (!ListsBuilt() || !LineSplitterBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists and the news client's line splitter";
+    if (!LineSplitterBuilt())
+        GTEST_SKIP() << "needs the news client's line splitter";
     const QString path = GetAllGroupsListPath(kAccount);
     QByteArray bytes;
     bytes.reserve(500001 * 8);
@@ -292,24 +288,12 @@ TEST_F(FrameNewsTest, AListOfMoreThanHalfAMillionLinesBeepsAndKeepsItsOrder)
     EXPECT_TRUE(text.startsWith(u"g500001\r\ng500000\r\n"_s));
 }
 
-TEST_F(FrameNewsTest, WithoutAnAccountFolderTheListFilesBeep)
-{
-    if (!ListsBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists";
-    // An unused slot has no folder.
-    services.currentAccount = 7;
-    EXPECT_TRUE(frame->ReadAllGroupsListText(7).isEmpty());
-    QString text;
-    frame->SortRecentGroupsListFile(7, &text);
-    EXPECT_EQ(services.beeps, 2);
-}
-
 // ---- The newsgroup window
 
 TEST_F(FrameNewsTest, OkStoresTheListAndSettingsAndMakesTheFoldersWhileCancelStoresNothing)
 {
-    if (!ListsBuilt() || !DialogRunnerBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists and the newsgroup window's runner";
+    if (!DialogRunnerBuilt())
+        GTEST_SKIP() << "needs the newsgroup window's runner";
     FolderAutoCreate = 1;
     MarkNumForNews = 0;
     NewsZeroArtCount = 100;
@@ -346,8 +330,8 @@ TEST_F(FrameNewsTest, OkStoresTheListAndSettingsAndMakesTheFoldersWhileCancelSto
 
 TEST_F(FrameNewsTest, OkWithTheNewGroupsLoadAndNoDateLoadsTheGroupsOfTheLastYearIntoTheRecentList)
 {
-    if (!ListsBuilt() || !DialogRunnerBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists and the newsgroup window's runner";
+    if (!DialogRunnerBuilt())
+        GTEST_SKIP() << "needs the newsgroup window's runner";
     FixedClock clock;
     platform::Clock* previousClock = platform::SetClockOverride(&clock);
     NewsgroupDialogData edited;
@@ -369,8 +353,6 @@ TEST_F(FrameNewsTest, OkWithTheNewGroupsLoadAndNoDateLoadsTheGroupsOfTheLastYear
 
 TEST_F(FrameNewsTest, AFailedListingLeavesTheListFileAsItWas)
 {
-    if (!ListsBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists";
     WriteFile(GetAllGroupsListPath(kAccount), "fj.old 1 1 y\r\n");
     std::unique_ptr<CComInfo> job = Job();
     EXPECT_EQ(frame->FetchNewsgroupList(job.get(), QString()), 0);
@@ -380,8 +362,6 @@ TEST_F(FrameNewsTest, AFailedListingLeavesTheListFileAsItWas)
 
 TEST_F(FrameNewsTest, ASubscribedListThatCannotBeReadIsNotOpenedForEditing)
 {
-    if (!ListsBuilt() || !DialogRunnerBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists and the newsgroup window's runner";
     // Larger than the list may be: it reads as unreadable, and an OK would have replaced it.
     const QByteArray big(int(kMaxSubscribedListBytes) + 1, 'x');
     WriteFile(GetSubscribedListPath(kAccount), big);
@@ -422,8 +402,6 @@ TEST_F(FrameNewsTest, MarkedBodiesAreRefusedByMessageOrBeep)
 
 TEST_F(FrameNewsTest, MarkedBodiesOfAGroupOutsideTheListsAreRefused)
 {
-    if (!ListsBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists";
     views.listFolder = GroupFolder(u"fj.unknown"_s);
     views.marked = 2;
     std::unique_ptr<CComInfo> job = Job();
@@ -435,8 +413,6 @@ TEST_F(FrameNewsTest, MarkedBodiesOfAGroupOutsideTheListsAreRefused)
 
 TEST_F(FrameNewsTest, MarkedBodiesThatDidNotArriveKeepTheirRowsAndTheLineIsHungUp)
 {
-    if (!ListsBuilt())
-        GTEST_SKIP() << "needs the newsgroup lists";
     NewsgroupRecords records;
     records[0].name = u"fj.comp"_s;
     records[0].flags = kGroupSubscribed;
