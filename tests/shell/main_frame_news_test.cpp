@@ -17,6 +17,7 @@
 #include "transport/news_lists.h"
 #include "transport/newsgroup_editing.h"
 #include "transport/nntp_client.h"
+#include "transport/nntp_fake_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,7 @@ public:
 class OneMessageOutbox : public OutboxServices, public CallLog {
 public:
     int waiting = 1;
+    QByteArray article = "article\r\n.\r\n";
     int CountFolderMessages(const QString&, int* count) override
     {
         *count = waiting;
@@ -140,7 +142,7 @@ public:
         return true;
     }
     int DivideMessage(int) override { return 0; }
-    QByteArray BuildOutgoingMessage(CComInfo*, int, int) override { return "article\r\n.\r\n"; }
+    QByteArray BuildOutgoingMessage(CComInfo*, int, int) override { return article; }
     QByteArray BuildSentCopyOfDivided(CComInfo*, int) override { return {}; }
     bool OpenSession(CComInfo*) override { return false; }
     bool SendMessageSplitting(CComInfo*, const QByteArray&, CSendProgress*) override { return false; }
@@ -165,11 +167,7 @@ public:
     qint64 MonotonicMilliseconds() const override { return 0; }
 };
 
-// Whether the pieces this test reaches through have their bodies (they are built apart).
-bool LineSplitterBuilt()
-{
-    return SplitLinesToNewArray(u"a\r\nb"_s).size() == 2;
-}
+// Whether the newsgroup window's runner is there (the window is built apart).
 NewsgroupDialogData* RunnerData = nullptr;
 bool RunnerAnswer = true;
 bool RecordingRunner(NewsgroupDialogData& data)
@@ -250,8 +248,6 @@ protected:
 
 TEST_F(FrameNewsTest, SortingAListFileOrdersItsLinesIgnoringCaseAndWritesThemBackInTheAnsiCodePage)
 {
-    if (!LineSplitterBuilt())
-        GTEST_SKIP() << "needs the news client's line splitter";
     const QString path = GetAllGroupsListPath(kAccount);
     const QByteArray japanese = platform::StringToCp932Bytes(u"c.z 日本語"_s);
     WriteFile(path, "b.x\nA.y\r\n" + japanese);
@@ -273,8 +269,6 @@ TEST_F(FrameNewsTest, SortingAListFileOrdersItsLinesIgnoringCaseAndWritesThemBac
 
 TEST_F(FrameNewsTest, AListOfMoreThanHalfAMillionLinesBeepsAndKeepsItsOrder)
 {
-    if (!LineSplitterBuilt())
-        GTEST_SKIP() << "needs the news client's line splitter";
     const QString path = GetAllGroupsListPath(kAccount);
     QByteArray bytes;
     bytes.reserve(500001 * 8);
@@ -536,6 +530,72 @@ TEST_F(FrameNewsTest, TheSendStarterRefusesWhileASendRuns)
     EXPECT_EQ(frame->StartQueuedPost(Job()), 0);
     CommunicatingFlag = 0;
     EXPECT_EQ(services.beeps, 2);
+}
+
+// ---- With the news client, against the scripted news server
+
+class FrameNewsClientTest : public FrameNewsTest {
+protected:
+    void SetUp() override
+    {
+        FrameNewsTest::SetUp();
+        // The real client's calls, not the recorded ones.
+        SetNewsFrameSteps(nullptr);
+        AccountNewsRecord* record = TheAccountManager().NewsRecord(kAccount);
+        record->newsServer = u"127.0.0.1"_s;
+        record->newsUserId = u"taro"_s;
+        record->newsPassword = u"secret"_s;
+    }
+    void TearDown() override
+    {
+        *TheAccountManager().NewsRecord(kAccount) = AccountNewsRecord();
+        FrameNewsTest::TearDown();
+    }
+    // One session of the news server on a port of its own.
+    template <typename Run>
+    auto WithServer(nntptest::FakeNewsServer& news, Run run)
+    {
+        sockettest::ScriptedServer server([&news](QSslSocket& s) { nntptest::ServeNntp(s, news); });
+        TheAccountManager().NewsRecord(kAccount)->nntpPort = server.Port();
+        const auto result = run();
+        server.Wait();
+        return result;
+    }
+};
+
+TEST_F(FrameNewsClientTest, TheServersGroupsAndTheNewOnesLoadIntoTheirFiles)
+{
+    nntptest::FakeNewsServer news;
+    news.groups = {nntptest::MakeGroup("fj.test", 3, 2), nntptest::MakeGroup("fj.new", 1, 1)};
+    news.groups[1].created = "20261201";
+    std::unique_ptr<CComInfo> job = Job();
+    EXPECT_EQ(WithServer(news, [&] { return frame->FetchNewsgroupList(job.get(), QString()); }), 1);
+    const QByteArray all = ReadFile(GetAllGroupsListPath(kAccount));
+    EXPECT_TRUE(all.contains("fj.test 4 3 y") && all.contains("fj.new 1 1 y")) << all.constData();
+
+    EXPECT_EQ(WithServer(news, [&] { return frame->FetchNewsgroupList(job.get(), u"20261115"_s); }), 1);
+    EXPECT_EQ(ReadFile(GetRecentGroupsListPath(kAccount)), "fj.new 1 1 y");
+    EXPECT_EQ(ReadFile(GetAllGroupsListPath(kAccount)), all);
+    EXPECT_EQ(news.quits, 2);
+}
+
+TEST_F(FrameNewsClientTest, WithoutWorkerThreadsQueuedNewsGoesToTheNewsServer)
+{
+    WorkerThreadSwitch = 0;
+    nntptest::FakeNewsServer news;
+    news.groups = {nntptest::MakeGroup("fj.test", 1, 1)};
+    NewsClientPostServices posts;
+    OneMessageOutbox outbox;
+    outbox.article = "Newsgroups: fj.test\r\nSubject: test\r\n\r\n..dotted\r\n.\r\n";
+    QueuePostServices* previousPosts = SetQueuePostServices(&posts);
+    OutboxServices* previousOutbox = SetOutboxServices(&outbox);
+    const int result = WithServer(news, [&] { return frame->StartQueuedPost(Job()); });
+    SetOutboxServices(previousOutbox);
+    SetQueuePostServices(previousPosts);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(news.posted, QList<QByteArray>{outbox.article});
+    EXPECT_EQ(outbox.Calls(), (QStringList{u"copy"_s, u"delete 1"_s}));
+    EXPECT_EQ(news.quits, 1);
 }
 
 }  // namespace
