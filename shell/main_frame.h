@@ -430,6 +430,8 @@ public:
     QString ReadAllGroupsListText(int accountIndex);
     QString ReadRecentGroupsListText(int accountIndex);
     // Sorts the file's lines ignoring case and writes it back; *text is set only when it was sorted.
+    // A file of more lines beeps and is written back in its own order.
+    static constexpr int kMaxSortedGroupListLines = 500000;
     void SortAllGroupsListFile(int accountIndex, QString* text);
     void SortRecentGroupsListFile(int accountIndex, QString* text);
     // Command 34292: nothing for news and board accounts.

@@ -23,7 +23,6 @@
 #include "transport/news_lists.h"
 #include "transport/newsgroup_editing.h"
 #include "transport/nntp_client.h"
-#include "transport/pop3_client.h"
 #include "transport/worker_threads.h"
 
 #include <QFileInfo>
@@ -36,8 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRecordCommand = 512;
-// More lines than this are left in the file's order.
-constexpr qsizetype kMaxSortedGroupLines = 500000;
 
 const QString CheckOnlyNotSupportedText =
     u"ニュースリーダー機能では、受信せずにチェックのみの機能は、現在未サポートです。"_s;
@@ -265,7 +262,7 @@ void CMainFrame::SortGroupListFile(const QString& path, QString* text)
     QStringList lines = SplitLinesToNewArray(content);
     if (lines.isEmpty())
         return;
-    if (lines.size() > kMaxSortedGroupLines) {
+    if (lines.size() > kMaxSortedGroupListLines) {
         Beep();
     } else {
         std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
