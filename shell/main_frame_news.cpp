@@ -36,13 +36,13 @@ namespace {
 
 constexpr int kRecordCommand = 512;
 
-const QString CheckOnlyNotSupportedText =
-    u"ニュースリーダー機能では、受信せずにチェックのみの機能は、現在未サポートです。"_s;
+const QString CheckOnlyNotSupportedText
+    = u"ニュースリーダー機能では、受信せずにチェックのみの機能は、現在未サポートです。"_s;
 const QString MarkedMessagesText = u"マークしたメッセージ"_s;
 // The subscribed list exists but cannot be read: editing it from an empty list would replace it
 // on OK, losing every subscription and reception position.
-const QString SubscribedListUnreadableText =
-    u"購読グループの一覧 (subsc.lst) を読み込めないため、ニュースグループの設定を開けません。"_s;
+const QString SubscribedListUnreadableText
+    = u"購読グループの一覧 (subsc.lst) を読み込めないため、ニュースグループの設定を開けません。"_s;
 
 int AccountFlagsOf(int accountIndex)
 {
@@ -206,8 +206,8 @@ void CMainFrame::OnNewsgroupList()
 
 int CMainFrame::FetchNewsgroupList(CComInfo* job, const QString& date)
 {
-    const QString path = date.isEmpty() ? GetAllGroupsListPath(job->accountIndex)
-                                        : GetRecentGroupsListPath(job->accountIndex);
+    const QString path
+        = date.isEmpty() ? GetAllGroupsListPath(job->accountIndex) : GetRecentGroupsListPath(job->accountIndex);
     if (path.isEmpty() || !ConnectBeforeJob(job))
         return 0;
     // A failed connection, log-on or listing gives no text: the file stays as it was.
@@ -265,9 +265,8 @@ void CMainFrame::SortGroupListFile(const QString& path, QString* text)
     if (lines.size() > kMaxSortedGroupListLines) {
         Beep();
     } else {
-        std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     }
     QString sorted;
     for (const QString& line : lines)
