@@ -62,6 +62,9 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_DISCONNECT:
     case CMainFrame::ID_AUTO_FORWARD_LIST:
     case CMainFrame::ID_IMAP_REREAD:
+    case CMainFrame::ID_NEWSGROUP_LIST:
+    case CMainFrame::ID_RECEIVE_MARKED:
+    case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
     case CMainFrame::ID_APP_EXIT:
         return Target::Frame;
     case CChildFrame::ID_MAXIMIZE_VIEW:
@@ -270,6 +273,15 @@ bool MenuBar::Dispatch(int id)
         case CMainFrame::ID_IMAP_REREAD:
             frame->OnImapReread();
             break;
+        case CMainFrame::ID_NEWSGROUP_LIST:
+            frame->OnNewsgroupList();
+            break;
+        case CMainFrame::ID_RECEIVE_MARKED:
+            frame->OnReceiveMarked();
+            break;
+        case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
+            frame->OnReceiveMarkedNewsBodies();
+            break;
         case CMainFrame::ID_APP_EXIT:
             frame->close();
             break;
@@ -358,6 +370,15 @@ MenuBar::State MenuBar::CommandState(int id) const
             break;
         case CMainFrame::ID_AUTO_FORWARD_LIST:
             state.enabled = IsBusy(0) == 0;
+            break;
+        case CMainFrame::ID_NEWSGROUP_LIST:
+            state.enabled = frame->OnUpdateNewsgroupList();
+            break;
+        case CMainFrame::ID_RECEIVE_MARKED:
+            state.enabled = frame->OnUpdateReceiveMarked();
+            break;
+        case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
+            state.enabled = frame->OnUpdateReceiveMarkedNewsBodies();
             break;
         default:
             // The receive and the send refuse by themselves while a job is in the way.

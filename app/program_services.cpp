@@ -22,6 +22,7 @@
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
 #include "shell/new_mail_popup_window.h"
+#include "shell/news_frame_steps.h"
 #include "shell/remote_folder_warning_dialog.h"
 #include "shell/reserved_send_services.h"
 #include "shell/transfer_frame_services.h"
@@ -32,6 +33,7 @@
 #include "transport/dialup_window.h"
 #include "transport/logon_dialog.h"
 #include "transport/newsgroup_dialog.h"
+#include "transport/nntp_client.h"
 #include "transport/worker_threads.h"
 #include "views/list/reg_list.h"
 #include "views/tree/folder_tree.h"
@@ -88,8 +90,13 @@ public:
     }
     void CloseComposer(CTesmoDoc* composer) override { CloseComposition(composer); }
 
-    // News and boards are not built yet: their receives fail.
-    int ReceiveNewsAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
+    int ReceiveNewsAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) override
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? frame->ReceiveNewsAccountInline(job, partOfTour, newMailCount, forceInline)
+                     : Nothing(newMailCount);
+    }
+    // Boards are not built yet: their receives fail.
     int ReceiveBoardAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
     int ReceiveImapAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) override
     {
@@ -97,8 +104,12 @@ public:
         return frame ? frame->ReceiveImapAccountInline(job, partOfTour, newMailCount, forceInline)
                      : Nothing(newMailCount);
     }
-    // No news or board poster yet: the job is dropped, nothing was sent.
-    int StartQueuedPost(std::unique_ptr<CComInfo>) override { return 0; }
+    // Without the frame the job is dropped, nothing was sent.
+    int StartQueuedPost(std::unique_ptr<CComInfo> job) override
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? frame->StartQueuedPost(std::move(job)) : 0;
+    }
     // No IMAP4 folders exist yet.
     bool IsRemoteImapFolder(const QString&) override { return false; }
     bool CheckImapFolderAccess(const QString&) override { return true; }
@@ -181,6 +192,47 @@ private:
     }
     CTesmoApp& app_;
 };
+
+// ---- News: what the news client and the news commands ask of the mail window's tree and list.
+// The news folders' own calls are left to their defaults.
+class MailWindowNewsViews final : public NewsViewServices {
+public:
+    explicit MailWindowNewsViews(CTesmoApp& app) : app_(app) {}
+
+    bool FolderTreeExists() override { return Tree() != nullptr; }
+    QString SelectedFolderPath() override
+    {
+        CFolderTree* tree = Tree();
+        return tree ? tree->GetSelectedFolderPath() : QString();
+    }
+    bool ListExists() override { return List() != nullptr; }
+    QString ListFolderPath() override
+    {
+        CRegList* list = List();
+        return list ? list->GetFolderPath() : QString();
+    }
+    int CountMarkedRows(int markIndex) override
+    {
+        CRegList* list = List();
+        if (!list || !list->Items())
+            return 0;
+        int count = 0;
+        for (int item = 0; item < list->ItemCount(); ++item) {
+            if (!list->IsValidItem(item))
+                continue;
+            const int mark = list->Items()[item].mark;
+            if (markIndex < 0 ? mark != 0 : mark == markIndex + 1)
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    CFolderTree* Tree() const { return app_.mailWindow ? app_.mailWindow->Tree() : nullptr; }
+    CRegList* List() const { return app_.mailWindow ? app_.mailWindow->List() : nullptr; }
+    CTesmoApp& app_;
+};
+// ----
 
 // ---- Auto-forward: the list command's windows (the list's folder, the tree's accounts, the
 // dialog) and the save of the data file that holds the list.
@@ -326,7 +378,7 @@ public:
 }  // namespace
 
 struct ProgramServices::Installed {
-    explicit Installed(CTesmoApp& app) : targets(app), autoForwardWindows(app) {}
+    explicit Installed(CTesmoApp& app) : targets(app), autoForwardWindows(app), newsViews(app) {}
 
     AccountFrameServices frame;
     MainFrameJobBodies bodies;
@@ -338,6 +390,12 @@ struct ProgramServices::Installed {
     // ---- Auto-forward
     AutoForwardListWindows autoForwardWindows;
     AutoForwardListServices* previousAutoForwardWindows = nullptr;
+    // ----
+    // ---- News
+    MailWindowNewsViews newsViews;
+    NewsViewServices* previousNewsViews = nullptr;
+    NewsClientPostServices newsPosts;
+    QueuePostServices* previousPosts = nullptr;
     // ----
 
     FrameServices* previousFrame = nullptr;
@@ -364,6 +422,10 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     // ---- Auto-forward
     in.previousAutoForwardWindows = SetAutoForwardListServices(&in.autoForwardWindows);
     // ----
+    // ---- News
+    in.previousNewsViews = SetNewsViewServices(&in.newsViews);
+    in.previousPosts = SetQueuePostServices(&in.newsPosts);
+    // ----
 }
 
 ProgramServices::~ProgramServices()
@@ -371,6 +433,10 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- News
+    SetQueuePostServices(in.previousPosts);
+    SetNewsViewServices(in.previousNewsViews);
+    // ----
     // ---- Auto-forward
     SetAutoForwardListServices(in.previousAutoForwardWindows);
     // ----

@@ -5,9 +5,9 @@
 // of the transport's and shell's windows. The start-up installs them once, before the data file is
 // read; the holder puts back what was installed before when it goes.
 //
-// What belongs to parts not built yet stays neutral here: IMAP4, news and board receives and posts,
-// the composer's send bodies, macros and plug-ins answer with the failure or neutral value their
-// interfaces document.
+// What belongs to parts not built yet stays neutral here: board receives and posts, the composer's
+// send bodies, macros and plug-ins answer with the failure or neutral value their interfaces
+// document.
 
 #include <memory>
 

@@ -43,6 +43,12 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 33090, u"待ちメッセージを送信(&S)", nullptr},
     {Separator, 0, nullptr, nullptr},
+    // ---- News commands of the main frame
+    {Command, 34292, u"マークしたメッセージを受信(&M)", nullptr},
+    {Command, 34506, u"マークしたメッセージの本文を受信", nullptr},
+    {Command, 34291, u"現在のアカウントのNNTPサーバーからニュースグループ一覧を取得、設定", nullptr},
+    // ---- (end of news commands of the main frame)
+    {Separator, 0, nullptr, nullptr},
     {Command, 33112, u"中止(&S)", nullptr},
     {Command, 33113, u"切断(&D)", nullptr},
     {End, 0, nullptr, nullptr},

@@ -259,4 +259,7 @@ inline constexpr int ImapSavingToFolderStringId = 59880;
 // ---- Newsgroup windows
 // An author address of a group's watch or ignore list holds a blank, a control character or a comma.
 inline constexpr int AddressSeparatorInAuthorStringId = 59746;
+// ---- News commands of the main frame
+// The group of the folder is not among the subscribed groups.
+inline constexpr int NotSubscribedGroupStringId = 59710;
 // ----

@@ -194,7 +194,7 @@ PeriodicReceiveServices& InstalledPeriodicReceiveServices();
 // ---- Selective receive ----
 // What the selective receive reaches of the folder tree, the message list and the IMAP4 and news
 // clients. With nothing installed there is no tree (no remote folder: the command beeps) and no
-// list to mark, the IMAP4 listing runs on the client and the news listing fails; the remote
+// list to mark, the IMAP4 listing runs on the client and the news listing on the frame; the remote
 // folder is still emptied through the mail store, so that its rows stay those of the server's
 // messages.
 class SelectiveReceiveServices {
@@ -226,12 +226,9 @@ public:
     // client made for it; 1 on success.
     virtual int ImapListInboxForSelection(CComInfo* job, const QString& host, int port, const QString& user,
                                           const QString& password, const QString& folder);
-    // The news variant: the article heads of a news account listed into its remote folder.
-    virtual int ListNewsHeadersForSelection(CComInfo* job, int* newsCount)
-    {
-        (void)job, (void)newsCount;
-        return 0;
-    }
+    // The news variant: the article heads of a news account listed into its remote folder (the
+    // frame's listing; nothing without a frame).
+    virtual int ListNewsHeadersForSelection(CComInfo* job, int* newsCount);
 };
 // Null restores the neutral services; returns the previous ones (null for the neutral ones).
 SelectiveReceiveServices* SetSelectiveReceiveServices(SelectiveReceiveServices* services);

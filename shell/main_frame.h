@@ -415,6 +415,40 @@ public:
     void OnImapOnlineCommand2(quintptr placeValue, const QStringList& texts);
     void OnImapOnlineCommand3(quintptr flagWord, const QStringList& texts);
     void OnImapFlagsChanged();
+    // ---- News commands ----
+    static constexpr int ID_NEWSGROUP_LIST = 34291;
+    static constexpr int ID_RECEIVE_MARKED = 34292;
+    static constexpr int ID_RECEIVE_MARKED_NEWS_BODIES = 34506;
+    // Command 34291: the newsgroup window of the current news account; after OK its subscribed
+    // list and news settings are stored, and the group list is loaded from the server when asked.
+    void OnNewsgroupList();
+    bool OnUpdateNewsgroupList() const;
+    // LIST (date empty) into newsg.lst, or NEWGROUPS since date into recentg.lst; 1 when a list
+    // came and was stored.
+    int FetchNewsgroupList(CComInfo* job, const QString& date);
+    // The text of newsg.lst / recentg.lst (empty when unreadable); with the wait cursor.
+    QString ReadAllGroupsListText(int accountIndex);
+    QString ReadRecentGroupsListText(int accountIndex);
+    // Sorts the file's lines ignoring case and writes it back; *text is set only when it was sorted.
+    // A file of more lines beeps and is written back in its own order.
+    static constexpr int kMaxSortedGroupListLines = 500000;
+    void SortAllGroupsListFile(int accountIndex, QString* text);
+    void SortRecentGroupsListFile(int accountIndex, QString* text);
+    // Command 34292: nothing for news and board accounts.
+    void OnReceiveMarked();
+    bool OnUpdateReceiveMarked() const;
+    // Command 34506: the bodies of the marked articles of the group folder the list shows.
+    void OnReceiveMarkedNewsBodies();
+    bool OnUpdateReceiveMarkedNewsBodies() const;
+    void ReceiveMarkedNewsBodies(CComInfo* job);
+    // The article heads of a news account listed into its remote folder; 1 on success.
+    int ListNewsHeadersForSelection(CComInfo* job, int* count);
+    // The receive bodies of a news account: inline, and on the receive thread; 1 on success.
+    int ReceiveNewsAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline);
+    int ReceiveNewsAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
+    // The send starter of news and board accounts; takes the job over. 1 when the send was
+    // started (threaded) or went through (inline).
+    int StartQueuedPost(std::unique_ptr<CComInfo> job);
     // ---- Scheduled sending ----
     // The reserved-send body (on the reserved-send thread): sends the due messages of the job's
     // account's reserved-sending box; plain ones leave it, periodic ones stay with a new stamp,
@@ -501,6 +535,16 @@ protected:
 private:
     int RunInlineReceiveWithSoundAndIcon(CComInfo* job);
     int RunInlineSend(CComInfo* job);
+    // Starts the send-queue thread on a job marked as the send job (a recorded or played macro
+    // waits for its end); 1 when it started.
+    int StartSendQueueThread(std::unique_ptr<CComInfo> job);
+    // ---- News commands
+    QString ReadGroupListText(const QString& path);
+    void SortGroupListFile(const QString& path, QString* text);
+    // A check without receiving, which news does not offer: said so, nothing counted; 1.
+    int RefuseNewsCheckOnly(int* newMailCount);
+    // The news receive between the dial and the hang-up.
+    int ReceiveNewsGroups(CComInfo* job, int partOfTour, bool ownClient);
     // The one loop of every queued send, threaded or inline.
     int RunSendQueue(CComInfo* job, QueueKind kind, int* handled, bool inlineRun);
     // The POP3 receive of a job, shared by the job thread and the inline run. Empty when it

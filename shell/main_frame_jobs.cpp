@@ -234,7 +234,12 @@ int CMainFrame::StartSend(std::unique_ptr<CComInfo> job)
     job->MarkSendJob();
     if (!threaded)
         return RunInlineSend(job.get());
+    return StartSendQueueThread(std::move(job));
+}
 
+int CMainFrame::StartSendQueueThread(std::unique_ptr<CComInfo> job)
+{
+    FrameServices* services = Services.load();
     const bool macroActive = services && (services->MacroRecording() || services->MacroPlaying());
     if (!macroActive)
         return StartJobThread(&SendQueueThreadProc, std::move(job)) ? 1 : 0;

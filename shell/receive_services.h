@@ -36,11 +36,8 @@ public:
         *handled = 0;
         return 0;
     }
-    virtual int ReceiveNewsAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline)
-    {
-        (void)job, (void)partOfTour, (void)newMailCount, (void)forceInline;
-        return 0;
-    }
+    // The frame's news receive body (nothing received without a frame).
+    virtual int ReceiveNewsAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
     virtual int ReceiveBoardAccount(CComInfo* job, int partOfTour, int* newMailCount)
     {
         (void)job, (void)partOfTour, (void)newMailCount;

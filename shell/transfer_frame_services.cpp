@@ -3,6 +3,8 @@
 #include "platform/beep.h"
 #include "shell/main_frame.h"
 #include "transport/imap_client.h"
+#include "transport/newsgroup_editing.h"
+#include "transport/nntp_client.h"
 #include "transport/pop3_client.h"
 #include "transport/smtp_client.h"
 
@@ -38,6 +40,41 @@ public:
     void Beep() override { platform::RefusalBeep(); }
 };
 
+class NntpFrameOfShell final : public NntpFrameServices {
+public:
+    void EnableStopButtons(int enable) override { EnableFrameStopButtons(enable); }
+    bool DisconnectRequested() override { return DisconnectRequestFlag != 0; }
+    void ClearDisconnectRequest() override { DisconnectRequestFlag = 0; }
+    void Beep() override { platform::RefusalBeep(); }
+};
+
+// The newsgroup window's list files are the frame's to read and sort. Registering addresses
+// needs the address book's new-address command, which the program does not have yet: nothing is
+// registered.
+class NewsgroupWindowOfShell final : public NewsgroupWindowServices {
+public:
+    QString ReadAllGroupsListText(int accountIndex) override
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? frame->ReadAllGroupsListText(accountIndex) : QString();
+    }
+    QString ReadRecentGroupsListText(int accountIndex) override
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? frame->ReadRecentGroupsListText(accountIndex) : QString();
+    }
+    void SortAllGroupsListFile(int accountIndex, QString* text) override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->SortAllGroupsListFile(accountIndex, text);
+    }
+    void SortRecentGroupsListFile(int accountIndex, QString* text) override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->SortRecentGroupsListFile(accountIndex, text);
+    }
+};
+
 }  // namespace
 
 void InstallTransferFrameServices()
@@ -48,4 +85,8 @@ void InstallTransferFrameServices()
     SetPop3FrameHooks(&pop3);
     SetSmtpFrameServices(&smtp);
     SetImapFrameServices(&imap);
+    static NntpFrameOfShell nntp;
+    static NewsgroupWindowOfShell newsgroupWindow;
+    SetNntpFrameServices(&nntp);
+    SetNewsgroupWindowServices(&newsgroupWindow);
 }
