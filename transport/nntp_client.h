@@ -24,6 +24,7 @@
 
 class CAySocket;
 class CComInfo;
+class Pop3ReplyReader;
 class CNewsProgress;
 class CSendProgress;
 class CRecvProgress;
@@ -153,7 +154,7 @@ public:
     int OpenPostingSession(CComInfo* job, const QString& host, int port, CSendProgress* progress,
                            int* postingAllowed);
     void CloseSession(CComInfo* job);
-    bool Connected() const { return socket_ != nullptr; }
+    bool Connected() const { return socket_ != nullptr && !broken_; }
 
     // ---- Operations
     // All subscribed groups of the job's account, or only group when it is not empty.
@@ -219,13 +220,43 @@ public:
     int FindFirstArticle(int start, int first, int last, int* position);
 
 private:
+    struct Opening;
+
+    int Open(CComInfo* job, const QString& host, int port, CSendProgress* progress, int* postingAllowed,
+             bool setConnectedWord);
+    void DropSocket();
+    // A connection whose command or reply failed is out of step with its server: not used again.
+    bool Usable() const { return socket_ != nullptr && !broken_; }
+    int AuthenticateOnce();
+    // The next line of the connection without its end, read whole; false on a failure (logged as what).
+    bool ReadLine(QByteArray* line, QStringView what);
+    // The data of a multi-line reply through its end line, after its status line.
+    bool ReadData(QByteArray* data, int kind, CNewsProgress* progress);
+    bool Send(const QByteArray& bytes, const QString& logged);
+    // A multi-line command: sent, its reply read, and after a 480 authenticated and sent once more.
+    // The status code (-1: the command or its reply failed); *statusOk as ReadMultiLine's.
+    int MultiLineCommand(const QString& command, int kind, QByteArray* data, int* statusOk, QString* status,
+                         CNewsProgress* progress = nullptr);
+    int ArticleCommand(const QString& verb, const QString& argument, int kind, QByteArray* data, int* number,
+                       QString* messageId);
+    void LogReply(QByteArrayView line);
+    void ShowProgressText(const QString& text);
+
     std::unique_ptr<CAySocket> socket_;
     SessionLogs logs_{ProtocolLog::Nntp};
     int directMode_ = 0;
     CComInfo* job_ = nullptr;
     QString user_;
     QString password_;
-    QByteArray pending_;  // bytes read past the last reply
+    // The reply reader's buffers: one receive's worth (and the bytes read past the last reply),
+    // and the data of a multi-line reply.
+    QByteArray input_;
+    QByteArray data_;
+    std::unique_ptr<Pop3ReplyReader> reader_;
+    QString lastReply_;  // the last single-line reply, without its end
+    int cancelWord_ = 0;
+    bool busy_ = false;
+    bool broken_ = false;
 
     // ---- Reception steps (nntp_receive.cpp, nntp_account.cpp)
     // One group on its way in: what the step reads, and what came of it.
