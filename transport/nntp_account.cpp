@@ -61,6 +61,31 @@ struct SubscribedList {
     NewsgroupRecord& operator[](int i) { return (*records)[size_t(i)]; }
 };
 
+// The account's news record and subscribed list for a receive or a listing: 1 to go on; 0 when
+// there is nothing to receive (a beep when no group is subscribed); -1 when the account or its
+// list cannot be used (with a beep).
+int PrepareAccount(const CComInfo* job, SubscribedList& list, const AccountNewsRecord** newsRecord)
+{
+    CAccountManeger& accounts = TheAccountManager();
+    *newsRecord = accounts.NewsRecord(job->accountIndex);
+    if (*newsRecord == nullptr || !accounts.IsAccountUsed(job->accountIndex)) {
+        NntpFrame().Beep();
+        return -1;
+    }
+    list.count = TheNewsManager().ReadNewsgroupList(job->accountIndex, list.data());
+    if (list.count < 0) {
+        NntpFrame().Beep();
+        return -1;
+    }
+    if (list.count == 0)
+        return 0;
+    if (!AnyGroupSubscribed(list.count, list.data())) {
+        NntpFrame().Beep();
+        return 0;
+    }
+    return 1;
+}
+
 // The records published in the account's NewsReceiveState for as long as it lives; at its end
 // they are written back when anyone changed them, and the state is cleared.
 class PublishedList {
@@ -138,23 +163,13 @@ int CNntpManeger::ReceiveNewsAccount(CComInfo* job, const QString& group)
         return 0;
     const int account = job->accountIndex;
     CAccountManeger& accounts = TheAccountManager();
-    const AccountNewsRecord* newsRecord = accounts.NewsRecord(account);
-    if (newsRecord == nullptr || !accounts.IsAccountUsed(account)) {
-        NntpFrame().Beep();
-        return 0;
-    }
     SubscribedList list;
-    list.count = TheNewsManager().ReadNewsgroupList(account, list.data());
-    if (list.count < 0) {
-        NntpFrame().Beep();
-        TheNewsManager().ReceiveState(account).forcedHeadersOnly = false;
-        return 0;
-    }
-    if (list.count == 0 || !AnyGroupSubscribed(list.count, list.data())) {
-        if (list.count > 0)
-            NntpFrame().Beep();
-        TheNewsManager().ReceiveState(account).forcedHeadersOnly = false;
-        return 1;
+    const AccountNewsRecord* newsRecord = nullptr;
+    const int prepared = PrepareAccount(job, list, &newsRecord);
+    if (prepared <= 0) {
+        if (account >= 0 && account < kMaxAccounts)
+            TheNewsManager().ReceiveState(account).forcedHeadersOnly = false;
+        return prepared == 0 ? 1 : 0;
     }
 
     CNewsProgress progress(0, account, accounts.GetAccountName(account));
@@ -247,23 +262,11 @@ int CNntpManeger::ListHeadersForSelection(CComInfo* job, const QString& folder, 
         return 0;
     const int account = job->accountIndex;
     CAccountManeger& accounts = TheAccountManager();
-    const AccountNewsRecord* newsRecord = accounts.NewsRecord(account);
-    if (newsRecord == nullptr || !accounts.IsAccountUsed(account)) {
-        NntpFrame().Beep();
-        return 0;
-    }
     SubscribedList list;
-    list.count = TheNewsManager().ReadNewsgroupList(account, list.data());
-    if (list.count < 0) {
-        NntpFrame().Beep();
-        return 0;
-    }
-    if (list.count == 0)
-        return 1;
-    if (!AnyGroupSubscribed(list.count, list.data())) {
-        NntpFrame().Beep();
-        return 1;
-    }
+    const AccountNewsRecord* newsRecord = nullptr;
+    const int prepared = PrepareAccount(job, list, &newsRecord);
+    if (prepared <= 0)
+        return prepared == 0 ? 1 : 0;
 
     CNewsProgress progress(0, account, accounts.GetAccountName(account));
     int postingAllowed = 0;

@@ -270,6 +270,9 @@ private:
         int stored = 0;
         int overviewUnsupported = 0;  // XOVER failed without a status line, still connected
     };
+    // GROUP: kNntpOk with the range in run (first not above last), kNntpNone for a group
+    // without articles, kNntpFailed.
+    int SelectGroup(GroupRun& run, int* count);
     // GROUP and where reception starts (with locate, positioned on the first article there).
     // kNntpOk with *start; kNntpNone when nothing is new; kNntpFailed.
     int BeginGroup(GroupRun& run, bool locate, int* start);

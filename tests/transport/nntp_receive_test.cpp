@@ -57,7 +57,7 @@ struct Subscription {
     QString name;
     int next = 0;
     quint32 flags = kGroupSubscribed;
-    QString watch;
+    QString watch{};
 };
 
 class NntpReceiveTest : public ::testing::Test {
