@@ -276,6 +276,9 @@ private:
     // GROUP and where reception starts (with locate, positioned on the first article there).
     // kNntpOk with *start; kNntpNone when nothing is new; kNntpFailed.
     int BeginGroup(GroupRun& run, bool locate, int* start);
+    // XOVER start-last: kNntpOk with its lines (without the end line and the stuffing),
+    // kNntpNone, kNntpFailed (run.overviewUnsupported set when the server refused it).
+    int ReadOverview(GroupRun& run, int start, int last, QList<QByteArray>* lines);
     int ReceiveGroupHeaders(GroupRun& run);
     int WalkGroupHeaders(GroupRun& run);
     int ReceiveGroupArticles(GroupRun& run);

@@ -328,6 +328,18 @@ int CNntpManeger::FetchWholeArticle(GroupRun& run, const QString& messageId)
 
 // ---- Receiving one group ----
 
+int CNntpManeger::ReadOverview(GroupRun& run, int start, int last, QList<QByteArray>* lines)
+{
+    QByteArray data;
+    int statusSeen = 0;
+    const int result = Xover(start, last, &data, &statusSeen, run.progress);
+    if (result == kNntpOk)
+        *lines = DataLines(data);
+    else if (result == kNntpFailed && !statusSeen && Connected())
+        run.overviewUnsupported = 1;
+    return result;
+}
+
 int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
 {
     int start = 0;
@@ -340,22 +352,18 @@ int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
     const int total = last - start + 1;
     EnterPhase(run.progress, CNewsProgress::ArticleListAgain, total, run.group);
 
-    QByteArray data;
-    int statusSeen = 0;
-    const int result = Xover(start, last, &data, &statusSeen, run.progress);
+    QList<QByteArray> lines;
+    const int result = ReadOverview(run, start, last, &lines);
     if (result == kNntpNone) {
         // No article in the range: they were all taken off the server.
         MovePast(&run.next, last);
         return 1;
     }
-    if (result != kNntpOk) {
-        if (!statusSeen && Connected())
-            run.overviewUnsupported = 1;
+    if (result != kNntpOk)
         return 0;
-    }
 
     int position = 0;
-    for (const QByteArray& line : DataLines(data)) {
+    for (const QByteArray& line : lines) {
         if (line.isEmpty())
             continue;
         ShowPosition(run.progress, total, position++);
@@ -556,18 +564,12 @@ int CNntpManeger::ListGroupHeaders(GroupRun& run)
     if (selected != kNntpOk)
         return selected == kNntpNone ? 1 : 0;
     EnterPhase(run.progress, CNewsProgress::ArticleListAgain, count, run.group);
-    QByteArray data;
-    int statusSeen = 0;
-    const int result = Xover(run.first, run.last, &data, &statusSeen, run.progress);
-    if (result == kNntpNone)
-        return 1;
-    if (result != kNntpOk) {
-        if (!statusSeen && Connected())
-            run.overviewUnsupported = 1;
-        return 0;
-    }
+    QList<QByteArray> lines;
+    const int result = ReadOverview(run, run.first, run.last, &lines);
+    if (result != kNntpOk)
+        return result == kNntpNone ? 1 : 0;
     int position = 0;
-    for (const QByteArray& line : DataLines(data)) {
+    for (const QByteArray& line : lines) {
         if (line.isEmpty())
             continue;
         ShowPosition(run.progress, count, position++);
