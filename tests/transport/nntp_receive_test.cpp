@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -278,6 +279,25 @@ TEST(NntpPositioning, ANeverReceivedGroupStartsAtItsNewestArticlesOnlyWhenAsked)
         EXPECT_EQ(CNntpManeger::ApplyNewsZero(&start, c.first, c.last), c.moved) << c.type << ' ' << c.first;
         EXPECT_EQ(start, c.startAfter) << c.type << ' ' << c.first;
     }
+}
+
+// ---- Group folders ----
+
+TEST_F(NntpReceiveTest, GroupFoldersLieInTheNewsFolderAndAGroupNameCannotLeadElsewhere)
+{
+    NewsViewServices& views = NewsViews();
+    const QString news = job_.accountFolder + u"NewsGroup"_s;
+    EXPECT_EQ(views.MakeNewsGroupFolderPath(kAccount, kGroup), news + u"/fj.test.ctx"_s);
+    EXPECT_EQ(views.MakeNewsGroupFolderPath(kAccount, QString()), news);
+    for (const QString& hostile : {u".."_s, u"."_s, u"../Account2/受信"_s, u"fj/../../x"_s})
+        EXPECT_TRUE(views.MakeNewsGroupFolderPath(kAccount, hostile).isEmpty()) << hostile.toStdString();
+    EXPECT_TRUE(views.MakeNewsGroupFolderPath(kMaxAccounts, kGroup).isEmpty());
+
+    EXPECT_FALSE(views.FolderExists(GroupFolder()));
+    EXPECT_TRUE(views.CreateNewsgroupFolders(kAccount, {kGroup, u"fj.日本語"_s}));
+    EXPECT_TRUE(views.FolderExists(GroupFolder()));
+    EXPECT_TRUE(QFileInfo(news + u"/fj.日本語"_s).isDir());
+    EXPECT_FALSE(views.CreateNewsgroupFolders(kAccount, {u".."_s}));
 }
 
 // ---- Whole articles and headers only ----
