@@ -23,6 +23,7 @@
 #include "transport/com_info.h"
 #include "transport/connection_security.h"
 #include "transport/news_lists.h"
+#include "transport/server_filter.h"
 #include "transport/worker_threads.h"
 
 #include <QDir>
@@ -462,6 +463,41 @@ TEST_F(NntpReceiveTest, AWatchedAuthorsArticleComesWholeInAHeadersOnlyGroup)
     for (const QString& text : StoredTexts(GroupFolder()))
         EXPECT_EQ(text.contains(u"Body of article"_s), text.contains(u"Article 2"_s)) << text.toStdString();
     EXPECT_EQ(NextNumber(), 4);
+}
+
+// The server filter passes over what it refuses: never fetched, never asked for again.
+TEST_F(NntpReceiveTest, ArticlesTheServerFilterRefusesArePassedOver)
+{
+    class RefuseSubject : public ServerFilterServices {
+    public:
+        bool IsActiveNow(const CComInfo*) override { return true; }
+        bool HasSizeRule(const CComInfo*) override { return false; }
+        int SizeLimitKb(const CComInfo*) override { return 0; }
+        bool AllowsRejectCheck(const CComInfo*) override { return false; }
+        int FilterServerHeaders(CComInfo*, QByteArrayView header, qint64, QString*) override
+        {
+            return QByteArrayView(header).contains("Subject: Article 2\r\n") ? 2 : 0;
+        }
+        void AppendDeletedToLog(CComInfo*, const QString&) override {}
+        bool RejectListHasEntries() override { return false; }
+        bool RejectServerMessage(QByteArrayView, QString*) override { return false; }
+        void AppendToRejectLog(const QString&) override {}
+        int StoreFlagsOfRule(CComInfo*, int) override { return 0; }
+    } filter;
+    SetServerFilterServices(&filter);
+    for (const quint32 flags : {kGroupSubscribed, kGroupSubscribed | kGroupHeadersOnly}) {
+        SCOPED_TRACE(flags);
+        QDir(GroupFolder().chopped(4)).removeRecursively();
+        QFile::remove(GroupFolder());
+        FakeNewsServer news;
+        news.groups.push_back(MakeGroup("fj.test", 1, 3));
+        Subscribe({{kGroup, 0, flags}});
+        EXPECT_EQ(Receive(news), 1);
+        EXPECT_EQ(StoredArticles(), (QMap<int, int>{{1, 1}, {3, 1}}));
+        EXPECT_EQ(CommandsStarting(news, "ARTICLE").size(), (flags & kGroupHeadersOnly) ? 0 : 2);
+        EXPECT_EQ(NextNumber(), 4);
+    }
+    SetServerFilterServices(nullptr);
 }
 
 // ---- Failures in the middle of a group ----
