@@ -636,6 +636,42 @@ TEST_F(NntpReceiveTest, ChosenArticlesComeByMessageIdAsNewArticlesOrInPlaceOfThe
     EXPECT_EQ(StoredArticles(), (QMap<int, int>{{1, 1}, {2, 1}, {3, 2}}));
 }
 
+// With thread properties on, a group whose marked articles wait for their bodies gets them after
+// its headers, in place of their header records, and loses its mark.
+TEST_F(NntpReceiveTest, PendingBodiesOfMarkedArticlesComeAfterTheGroupsHeaders)
+{
+    const ScopedSetting<int> property(EnThreadProperty, 1), watched(GetBodyOfThpHeaderWatched, 1);
+    class PendingViews : public NewsViewServices {
+    public:
+        int CollectPendingBodies(int, const QString& folderPath, QStringList* ids,
+                                 std::vector<int>* recordNumbers) override
+        {
+            asked = folderPath;
+            *ids = {u"a2.fj.test@example.com"_s};
+            *recordNumbers = {1};
+            return 1;
+        }
+        QString asked;
+    } views;
+    FakeNewsServer news;
+    news.groups.push_back(MakeGroup("fj.test", 1, 3));
+    Subscribe({{kGroup, 0, kGroupSubscribed | kGroupHeadersOnly}});
+    EXPECT_EQ(Receive(news), 1);
+    Subscribe({{kGroup, 4, kGroupSubscribed | kGroupHeadersOnly | kGroupBodiesPending}});
+    news.groups[0].articles.push_back(MakeArticle(4, "fj.test"));
+    NewsViewServices* previous = SetNewsViewServices(&views);
+    EXPECT_EQ(Receive(news), 1);
+    SetNewsViewServices(previous);
+    EXPECT_EQ(views.asked, GroupFolder());
+    EXPECT_EQ(StoredArticles(), Range(1, 4));
+    for (const QString& text : StoredTexts(GroupFolder()))
+        EXPECT_EQ(text.contains(u"Body of article"_s), text.contains(u"Article 2"_s)) << text.toStdString();
+    NewsgroupRecords records;
+    ASSERT_EQ(TheNewsManager().ReadNewsgroupList(kAccount, records.data()), 1);
+    EXPECT_EQ(records[0].flags, kGroupSubscribed | kGroupHeadersOnly);
+    EXPECT_EQ(records[0].nextArticle, 5);
+}
+
 TEST_F(NntpReceiveTest, HeadersListedForSelectionGoToTheGivenFolderAndMoveNoNumber)
 {
     FakeNewsServer news;
