@@ -124,6 +124,17 @@ public:
         list_[index].nextArticle = next;
         changed_ = true;
     }
+    // The interface side may mark a group meanwhile.
+    bool HasFlag(int index, quint32 mask)
+    {
+        CCriticSec lock(NewsgroupListLock);
+        return HasGroupFlag(list_.data(), index, mask);
+    }
+    bool IsDue(int index)
+    {
+        CCriticSec lock(NewsgroupListLock);
+        return TheNewsManager().IsGroupDueThisRound(list_.data(), index);
+    }
     void ClearFlag(int index, quint32 mask)
     {
         CCriticSec lock(NewsgroupListLock);
@@ -187,11 +198,11 @@ int CNntpManeger::ReceiveNewsAccount(CComInfo* job, const QString& group)
         NewsReceiveState& state = published.State();
         for (int i = 0; i < list.count; ++i) {
             const NewsgroupRecord& record = list[i];
-            if (!IsGroupSubscribed(list.data(), i))
+            if (!published.HasFlag(i, kGroupSubscribed))
                 continue;
             if (!group.isEmpty() && record.name != group)
                 continue;
-            if (!TheNewsManager().IsGroupDueThisRound(list.data(), i))
+            if (!published.IsDue(i))
                 continue;
             GroupRun run;
             run.job = job;
@@ -203,7 +214,7 @@ int CNntpManeger::ReceiveNewsAccount(CComInfo* job, const QString& group)
             if (run.folder.isEmpty() || !IsSafeGroupName(record.name))
                 continue;
             published.TakeAuthors(record);
-            const bool headersOnly = HasGroupFlag(list.data(), i, kGroupHeadersOnly);
+            const bool headersOnly = published.HasFlag(i, kGroupHeadersOnly);
             state.headersOnly = headersOnly;
             bool groupOk = false;
             if (headersOnly || state.forcedHeadersOnly) {
@@ -225,7 +236,7 @@ int CNntpManeger::ReceiveNewsAccount(CComInfo* job, const QString& group)
                 break;
             }
             total += run.stored;
-            if (EnThreadProperty && GetBodyOfThpHeaderWatched && HasGroupFlag(list.data(), i, kGroupBodiesPending)) {
+            if (EnThreadProperty && GetBodyOfThpHeaderWatched && published.HasFlag(i, kGroupBodiesPending)) {
                 run.stored = 0;
                 if (ReceiveMarkedBodies(run)) {
                     published.ClearFlag(i, kGroupBodiesPending);
@@ -279,7 +290,7 @@ int CNntpManeger::ListHeadersForSelection(CComInfo* job, const QString& folder, 
         PublishedList published(account, list, false);
         for (int i = 0; i < list.count; ++i) {
             const NewsgroupRecord& record = list[i];
-            if (!IsGroupSubscribed(list.data(), i) || (!group.isEmpty() && record.name != group)
+            if (!published.HasFlag(i, kGroupSubscribed) || (!group.isEmpty() && record.name != group)
                 || !IsSafeGroupName(record.name))
                 continue;
             published.TakeAuthors(record);
