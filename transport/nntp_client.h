@@ -46,6 +46,31 @@ enum NntpReplyKind : int {
     NntpReplyOverview = 3,  // XOVER: 2xx; 420: no article
 };
 
+// The reply codes the client tells apart.
+enum NntpReplyCode : int {
+    NntpCapabilityList = 101,
+    NntpReadyPostingAllowed = 200,
+    NntpReadyNoPosting = 201,
+    NntpClosing = 205,
+    NntpPosted = 240,
+    NntpAuthAccepted = 281,
+    NntpSendArticle = 340,
+    NntpPasswordRequired = 381,
+    NntpContinueWithTls = 382,
+    NntpNoSuchGroup = 411,
+    NntpNoArticleInRange = 420,
+    NntpNoNextArticle = 421,
+    NntpNoArticleWithNumber = 423,
+    NntpNoArticleWithId = 430,
+    NntpAuthRequired = 480,
+    NntpUnknownCommand = 500,
+};
+// Any 2xx reply is a success.
+constexpr bool NntpSuccess(int code)
+{
+    return code >= 200 && code <= 299;
+}
+
 // Results of the simple commands and of HEAD, ARTICLE and XOVER.
 inline constexpr int kNntpOk = 0;
 inline constexpr int kNntpNone = 1;    // 411 no such group, 421 no next, 423/430 no such article, 420
@@ -185,8 +210,11 @@ public:
     // failure or a reply shorter than three bytes. *line gets the line without its end.
     int ReadReply(QString* line = nullptr);
     // A multi-line reply of kind: true with *statusOk 1 and data ending in CR LF "." CR LF (the
-    // end marker is only the end: a closed connection before it is a failure). *status gets the
-    // status line. With RegulateBadLineEnd the data of HEAD and ARTICLE is repaired.
+    // end marker is only the end: a closed connection before it is a failure); true with
+    // *statusOk 0 and no data when the status line refuses; false when the status line or the
+    // data could not be read (the connection is then not used again: Connected() is false).
+    // *status gets the status line. With RegulateBadLineEnd the data of HEAD and ARTICLE is
+    // repaired.
     bool ReadMultiLine(int kind, QByteArray* data, int* statusOk, QString* status = nullptr,
                        CNewsProgress* progress = nullptr);
     int Authenticate();
@@ -200,8 +228,9 @@ public:
     // raw data (with the end marker), the article number and Message-ID of the status line.
     int Head(const QString& argument, QByteArray* data, int* number, QString* messageId);
     int Article(const QString& argument, QByteArray* data, int* number, QString* messageId);
-    // XOVER start-end (end -1: open range; end <= start: only start). *statusSeen: a status line
-    // came (so a failure without it while connected means the command is not supported).
+    // XOVER start-end (end -1: open range; end <= start: only start). *statusSeen: a positive
+    // status line came (so a failure without it while connected means the command is not
+    // supported).
     int Xover(int start, int end, QByteArray* data, int* statusSeen, CNewsProgress* progress = nullptr);
     bool Quit();
 
