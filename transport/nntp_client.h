@@ -286,6 +286,48 @@ private:
     int cancelWord_ = 0;
     bool busy_ = false;
     bool broken_ = false;
+
+    // ---- Reception steps (nntp_receive.cpp, nntp_account.cpp)
+    // One group on its way in: what the step reads, and what came of it.
+    struct GroupRun {
+        CComInfo* job = nullptr;
+        CNewsProgress* progress = nullptr;
+        QString group;
+        QString folder;               // the ".ctx" path its articles go to
+        int next = 0;                 // in: the record's next article number; out: the new one
+        int first = 0, last = 0;      // GROUP's range
+        int stored = 0;
+        int overviewUnsupported = 0;  // XOVER failed without a status line, still connected
+    };
+    // GROUP: kNntpOk with the range in run (first not above last), kNntpNone for a group
+    // without articles, kNntpFailed.
+    int SelectGroup(GroupRun& run, int* count);
+    // GROUP and where reception starts (with locate, positioned on the first article there).
+    // kNntpOk with *start; kNntpNone when nothing is new; kNntpFailed.
+    int BeginGroup(GroupRun& run, bool locate, int* start);
+    // XOVER start-last: kNntpOk with its lines (without the end line and the stuffing),
+    // kNntpNone, kNntpFailed (run.overviewUnsupported set when the server refused it).
+    int ReadOverview(GroupRun& run, int start, int last, QList<QByteArray>* lines);
+    int ReceiveGroupHeaders(GroupRun& run);
+    int WalkGroupHeaders(GroupRun& run);
+    int ReceiveGroupArticles(GroupRun& run);
+    // mode 0: new articles; mode 1: bodies of the list records recordNumbers[i].
+    int ReceiveBodiesByMessageId(GroupRun& run, const QStringList& ids, std::vector<int>* storedFlags, int mode,
+                                 const std::vector<int>* recordNumbers, int value);
+    int ReceiveMarkedBodies(GroupRun& run);
+    int ListGroupHeaders(GroupRun& run);
+    int WalkGroupHeadersForSelection(GroupRun& run);
+    // The step to the next article of a walk: NEXT, or the next number in direct mode (NEXT
+    // answered 500 switches to it). kNntpOk with *number, kNntpNone at the end, kNntpFailed.
+    int StepToNextArticle(int* number);
+    bool PassesServerFilter(GroupRun& run, int number);
+    bool PassesServerFilterText(GroupRun& run, QByteArrayView header, qint64 bytes);
+    bool WantsWholeArticle(GroupRun& run, QStringView header);
+    // 1 stored whole, 0 not there (or not stored), -1 the fetch failed.
+    int FetchWholeArticle(GroupRun& run, const QString& messageId);
+    bool StoreArticle(GroupRun& run, QByteArrayView article, int kind);
+    bool StoreHeaderRecord(GroupRun& run, QByteArrayView header);
+    // ---- End of the reception steps
 };
 
 // An overview line as an article text (header only, ending with the end line); number, bytes
