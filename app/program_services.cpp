@@ -205,6 +205,7 @@ public:
         CFolderTree* tree = Tree();
         return tree ? tree->GetSelectedFolderPath() : QString();
     }
+    bool IsRemoteFolderPath(const QString& path) override { return CFolderTree::IsRemoteFolderPath(path); }
     bool ListExists() override { return List() != nullptr; }
     QString ListFolderPath() override
     {

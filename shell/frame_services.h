@@ -214,6 +214,8 @@ public:
     // The list sets the action (0 none, 1 receive, 3 delete) of its selected rows of the remote
     // folder; it beeps in any other folder.
     virtual void SetRemoteActionOfSelected(int action) { (void)action; }
+    // The same for the marked rows of the remote folder.
+    virtual void SetRemoteActionOfMarked(int action) { (void)action; }
     virtual void RedrawList() {}
     // The folder the message list shows; empty when none.
     virtual QString ListFolderPath() { return {}; }

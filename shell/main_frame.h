@@ -356,6 +356,9 @@ public:
     bool OnUpdateSelectiveReceive() const;
     // action: 0 none, 1 receive, 3 delete (CPop3Maneger's selection actions).
     void OnSelectiveMark(int action);
+    // Command 34292 for a mail account: the marked rows of the remote folder become the chosen
+    // messages of the selective receive, and its bar shows.
+    void SelectMarkedForReceive();
     void OnSelectiveExecute();
     void OnSelectiveCancel();
     // Runs the handler of a bar or window button id of the selective receive; false for any

@@ -186,7 +186,7 @@ void CMainFrame::OnNewsgroupList()
         std::unique_ptr<CComInfo> job = services->NewAccountInfo(account);
         if (!job)
             return;
-        CSoundRepeatSx sound(job->receivingSoundEvent);
+        CSoundRepeat sound(job->receivingSoundEvent);
         CTrayIcon icon(job.get(), 0);
         FetchNewsgroupList(job.get(), data->loadNewGroups ? date : QString());
         return;
@@ -285,8 +285,8 @@ bool CMainFrame::OnUpdateReceiveMarked() const
     if (IsBusy(0) != 0 || (AccountFlagsOf(account) & (kFlagNews | kFlagWebBoard)) != 0)
         return false;
     const QString shown = NewsViews().ListFolderPath();
-    const QString remote = InstalledSelectiveReceiveServices().RemoteFolderPath(account);
-    return !shown.isEmpty() && shown == remote && TheMailManager().CountFolderMessages(shown, nullptr) > 0;
+    return !shown.isEmpty() && NewsViews().IsRemoteFolderPath(shown)
+           && TheMailManager().CountFolderMessages(shown, nullptr) > 0;
 }
 
 void CMainFrame::OnReceiveMarked()
@@ -295,8 +295,9 @@ void CMainFrame::OnReceiveMarked()
     if (!services)
         return;
     services->RecordOperation(kRecordCommand, ID_RECEIVE_MARKED);
-    // News and board accounts have nothing of the kind; the marked rows of a mail account's
-    // remote folder become a selection in the message list's share of the command.
+    if ((AccountFlagsOf(CurrentAccount()) & (kFlagNews | kFlagWebBoard)) != 0)
+        return;
+    SelectMarkedForReceive();
 }
 
 bool CMainFrame::OnUpdateReceiveMarkedNewsBodies() const
@@ -318,7 +319,7 @@ void CMainFrame::OnReceiveMarkedNewsBodies()
     std::unique_ptr<CComInfo> job = services->NewAccountInfo(account);
     if (!job)
         return;
-    CSoundRepeatSx sound(job->sendingSoundEvent);
+    CSoundRepeat sound(job->sendingSoundEvent);
     CTrayIcon icon(job.get(), 0);
     ReceiveMarkedNewsBodies(job.get());
 }

@@ -224,6 +224,17 @@ void CMainFrame::OnSelectiveMark(int action)
     InstalledSelectiveReceiveServices().SetRemoteActionOfSelected(action);
 }
 
+void CMainFrame::SelectMarkedForReceive()
+{
+    // The listed selection keeps the program busy until it is carried out or cancelled, so the
+    // marked rows only choose among its entries; nothing new is started here.
+    if (Pop3SelectionCount() == 0)
+        return;
+    InstalledSelectiveReceiveServices().SetRemoteActionOfMarked(CPop3Maneger::kActionReceive);
+    if (SelectiveReceiveBar)
+        SelectiveReceiveBar->show();
+}
+
 void CMainFrame::OnSelectiveExecute()
 {
     if (SelectiveReceiveBar)

@@ -121,6 +121,9 @@ private:
     bool playing_ = false;
 };
 
+// An account's sound during a job is the same scope object, named for its event.
+using CSoundRepeat = CSoundRepeatSx;
+
 // Animates the main window's icon while it lives, for one job's account.
 class CTrayIcon {
 public:

@@ -180,6 +180,17 @@ QVariant NewsgroupListModel::headerData(int section, Qt::Orientation orientation
     return section >= 0 && section < ColumnCount ? QString::fromUtf16(titles[section]) : QVariant();
 }
 
+CListCtrl::CListCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    header()->setSectionsClickable(false);
+    header()->setStretchLastSection(false);
+}
+
 CNewsgListCtrl::CNewsgListCtrl(QWidget* parent) : QTableView(parent)
 {
     setObjectName(QString::number(CNewsgDialog::kAllGroupsListId));
@@ -273,18 +284,11 @@ CNewsgDialog::CNewsgDialog(QWidget* parent) : QDialog(parent)
 
     // ---- The lower half: the subscribed list.
     auto* subscribedLabel = new QLabel(u"購読グループ(&G):"_s, this);
-    subscribed_ = new QTreeWidget(this);
+    subscribed_ = new CListCtrl(this);
     subscribed_->setObjectName(QString::number(kSubscribedListId));
-    subscribed_->setRootIsDecorated(false);
-    subscribed_->setUniformRowHeights(true);
-    subscribed_->setAllColumnsShowFocus(true);
-    subscribed_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    subscribed_->setSelectionBehavior(QAbstractItemView::SelectRows);
     subscribed_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     subscribed_->setItemDelegate(new LastNumberDelegate(this, subscribed_));
     subscribed_->setContextMenuPolicy(Qt::CustomContextMenu);
-    subscribed_->header()->setSectionsClickable(false);
-    subscribed_->header()->setStretchLastSection(false);
     subscribedLabel->setBuddy(subscribed_);
     recordCountText_ = new QLabel(CountText(0), this);
     recordCountText_->setObjectName(QString::number(kRecordCountId));

@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QTableView>
+#include <QTreeWidget>
 
 #include <functional>
 #include <vector>
@@ -20,7 +21,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 class CNewsgDialog;
 
@@ -46,6 +46,14 @@ private:
     const std::vector<GroupListEntry>* entries_ = nullptr;
     const std::vector<int>* shown_ = nullptr;
     int shownCount_ = 0;
+};
+
+// A report list of rows: whole rows selected, one or several, the focus drawn across the row,
+// column headers that do not sort.
+class CListCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CListCtrl(QWidget* parent = nullptr);
 };
 
 // The all-groups list (control 894): a virtual list; clicking a column header does nothing.
@@ -171,7 +179,7 @@ private:
     QPushButton* sort_ = nullptr;
     QPushButton* add_ = nullptr;
     QWidget* upperHalf_ = nullptr;
-    QTreeWidget* subscribed_ = nullptr;
+    CListCtrl* subscribed_ = nullptr;
     QLabel* recordCountText_ = nullptr;
     QPushButton* expand_ = nullptr;
     QCheckBox* createFolders_ = nullptr;

@@ -128,6 +128,8 @@ public:
     virtual void RefreshNewsgroupFolders(int accountIndex) { (void)accountIndex; }
     // The selected folder's ".ctx" path; empty for none or an account root.
     virtual QString SelectedFolderPath() { return {}; }
+    // The path is the account's remote folder of the selective receive.
+    virtual bool IsRemoteFolderPath(const QString& path) { (void)path; return false; }
 
     // ---- The message list
     virtual bool ListExists() { return false; }

@@ -303,6 +303,12 @@ QString CFolderTree::MakeRemoteFolderPath()
     return ActiveAccountFolderFile(kRemoteFolderNameIndex, kBuiltInFolderNames[kRemoteFolderNameIndex].toString());
 }
 
+bool CFolderTree::IsRemoteFolderPath(const QString& path)
+{
+    const QString remote = MakeRemoteFolderPath();
+    return !path.isEmpty() && !remote.isEmpty() && path.compare(remote, Qt::CaseInsensitive) == 0;
+}
+
 namespace {
 
 // Makes the folder file of path when missing and shows it under the active account's item.

@@ -96,6 +96,8 @@ public:
     void UpdateUnreadMark(const QString& path);
     static QString MakeImportFolderPath();
     static QString MakeRemoteFolderPath();
+    // The path is the active account's remote folder of the selective receive (ignoring case).
+    static bool IsRemoteFolderPath(const QString& path);
     int EnsureImportFolder();
     int EnsureRemoteFolder();
     void SelectRemoteFolderItem();
