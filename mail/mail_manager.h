@@ -1062,6 +1062,9 @@ public:
     // through from the caller).
     int StoreNewsArticleBody(CComInfo* job, const QString& folder, int recordNumber, int value,
                              QByteArrayView article, int kind);
+    // The group folder's directory and empty status file, made when missing; false when they
+    // cannot be.
+    bool MakeNewsGroupFolder(const QString& groupFolder);
     // The news client's hook that nothing answers.
     int EmptyNewsHook(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*) const;
     // The field name begins at least two lines of the text.

@@ -61,7 +61,9 @@ public:
     // the file is missing or empty. -1 when the file exists but cannot be read (too large, a read
     // error): a caller must then not write the list back, or every subscription would be lost.
     int ReadNewsgroupList(int accountIndex, NewsgroupRecord* records);
-    // Replaces the file with the records' lines; a count of 0 deletes it.
+    // Replaces the file with the records' lines (at most kMaxNewsgroupRecords); a count of 0
+    // deletes it. A file that ReadNewsgroupList reports as unreadable is neither replaced nor
+    // deleted, and lines too long together to be read back are not written.
     void WriteNewsgroupList(int accountIndex, const NewsgroupRecord* records, int count);
     // Whether the group is received in the running receive (patrol, periodic or any other).
     bool IsGroupDueThisRound(const NewsgroupRecord* records, int index) const;

@@ -24,6 +24,7 @@
 
 class CAySocket;
 class CComInfo;
+class Pop3ReplyReader;
 class CNewsProgress;
 class CSendProgress;
 class CRecvProgress;
@@ -153,7 +154,7 @@ public:
     int OpenPostingSession(CComInfo* job, const QString& host, int port, CSendProgress* progress,
                            int* postingAllowed);
     void CloseSession(CComInfo* job);
-    bool Connected() const { return socket_ != nullptr; }
+    bool Connected() const { return socket_ != nullptr && !broken_; }
 
     // ---- Operations
     // All subscribed groups of the job's account, or only group when it is not empty.
@@ -184,8 +185,11 @@ public:
     // failure or a reply shorter than three bytes. *line gets the line without its end.
     int ReadReply(QString* line = nullptr);
     // A multi-line reply of kind: true with *statusOk 1 and data ending in CR LF "." CR LF (the
-    // end marker is only the end: a closed connection before it is a failure). *status gets the
-    // status line. With RegulateBadLineEnd the data of HEAD and ARTICLE is repaired.
+    // end marker is only the end: a closed connection before it is a failure); true with
+    // *statusOk 0 and no data when the status line refuses; false when the status line or the
+    // data could not be read (the connection is then not used again: Connected() is false).
+    // *status gets the status line. With RegulateBadLineEnd the data of HEAD and ARTICLE is
+    // repaired.
     bool ReadMultiLine(int kind, QByteArray* data, int* statusOk, QString* status = nullptr,
                        CNewsProgress* progress = nullptr);
     int Authenticate();
@@ -199,8 +203,9 @@ public:
     // raw data (with the end marker), the article number and Message-ID of the status line.
     int Head(const QString& argument, QByteArray* data, int* number, QString* messageId);
     int Article(const QString& argument, QByteArray* data, int* number, QString* messageId);
-    // XOVER start-end (end -1: open range; end <= start: only start). *statusSeen: a status line
-    // came (so a failure without it while connected means the command is not supported).
+    // XOVER start-end (end -1: open range; end <= start: only start). *statusSeen: a positive
+    // status line came (so a failure without it while connected means the command is not
+    // supported).
     int Xover(int start, int end, QByteArray* data, int* statusSeen, CNewsProgress* progress = nullptr);
     bool Quit();
 
@@ -219,13 +224,79 @@ public:
     int FindFirstArticle(int start, int first, int last, int* position);
 
 private:
+    struct Opening;
+
+    int Open(CComInfo* job, const QString& host, int port, CSendProgress* progress, int* postingAllowed,
+             bool setConnectedWord);
+    void DropSocket();
+    // A connection whose command or reply failed is out of step with its server: not used again.
+    bool Usable() const { return socket_ != nullptr && !broken_; }
+    int AuthenticateOnce();
+    // The next line of the connection without its end, read whole; false on a failure (logged as what).
+    bool ReadLine(QByteArray* line, QStringView what);
+    // The data of a multi-line reply through its end line, after its status line.
+    bool ReadData(QByteArray* data, int kind, CNewsProgress* progress);
+    bool Send(const QByteArray& bytes, const QString& logged);
+    // A multi-line command: sent, its reply read, and after a 480 authenticated and sent once more.
+    // The status code (-1: the command or its reply failed); *statusOk as ReadMultiLine's.
+    int MultiLineCommand(const QString& command, int kind, QByteArray* data, int* statusOk, QString* status,
+                         CNewsProgress* progress = nullptr);
+    int ArticleCommand(const QString& verb, const QString& argument, int kind, QByteArray* data, int* number,
+                       QString* messageId);
+    void LogReply(QByteArrayView line);
+    void ShowProgressText(const QString& text);
+
     std::unique_ptr<CAySocket> socket_;
     SessionLogs logs_{ProtocolLog::Nntp};
     int directMode_ = 0;
     CComInfo* job_ = nullptr;
     QString user_;
     QString password_;
-    QByteArray pending_;  // bytes read past the last reply
+    // The reply reader's buffers: one receive's worth (and the bytes read past the last reply),
+    // and the data of a multi-line reply.
+    QByteArray input_;
+    QByteArray data_;
+    std::unique_ptr<Pop3ReplyReader> reader_;
+    QString lastReply_;  // the last single-line reply, without its end
+    int cancelWord_ = 0;
+    bool busy_ = false;
+    bool broken_ = false;
+
+    // ---- Reception steps (nntp_receive.cpp, nntp_account.cpp)
+    // One group on its way in: what the step reads, and what came of it.
+    struct GroupRun {
+        CComInfo* job = nullptr;
+        CNewsProgress* progress = nullptr;
+        QString group;
+        QString folder;               // the ".ctx" path its articles go to
+        int next = 0;                 // in: the record's next article number; out: the new one
+        int first = 0, last = 0;      // GROUP's range
+        int stored = 0;
+        int overviewUnsupported = 0;  // XOVER failed without a status line, still connected
+    };
+    // GROUP and where reception starts (with locate, positioned on the first article there).
+    // kNntpOk with *start; kNntpNone when nothing is new; kNntpFailed.
+    int BeginGroup(GroupRun& run, bool locate, int* start);
+    int ReceiveGroupHeaders(GroupRun& run);
+    int WalkGroupHeaders(GroupRun& run);
+    int ReceiveGroupArticles(GroupRun& run);
+    // mode 0: new articles; mode 1: bodies of the list records recordNumbers[i].
+    int ReceiveBodiesByMessageId(GroupRun& run, const QStringList& ids, std::vector<int>* storedFlags, int mode,
+                                 const std::vector<int>* recordNumbers, int value);
+    int ReceiveMarkedBodies(GroupRun& run);
+    int ListGroupHeaders(GroupRun& run);
+    int WalkGroupHeadersForSelection(GroupRun& run);
+    // The step to the next article of a walk: NEXT, or the next number in direct mode (NEXT
+    // answered 500 switches to it). kNntpOk with *number, kNntpNone at the end, kNntpFailed.
+    int StepToNextArticle(int* number);
+    bool PassesServerFilter(GroupRun& run, int number);
+    bool PassesServerFilterText(GroupRun& run, QByteArrayView header, qint64 bytes);
+    bool WantsWholeArticle(GroupRun& run, QStringView header);
+    // 1 stored whole, 0 not there (or not stored), -1 the fetch failed.
+    int FetchWholeArticle(GroupRun& run, const QString& messageId);
+    bool StoreArticle(GroupRun& run, QByteArrayView article, int kind);
+    bool StoreHeaderRecord(GroupRun& run, QByteArrayView header);
+    // ---- End of the reception steps
 };
 
 // An overview line as an article text (header only, ending with the end line); number, bytes

@@ -1,0 +1,122 @@
+// Articles as the news client sees them before they are stored: an overview line made into an
+// article text, and where a group's articles are stored (the folder tree's answer, or the
+// default layout while no tree is installed).
+
+#include "transport/nntp_client.h"
+
+#include "foundation/mailer_settings.h"
+#include "mail/mail_manager.h"
+#include "transport/account_table.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+// ---- Overview line to article ----
+
+namespace {
+
+// The fields of an overview line; further fields are dropped.
+constexpr qsizetype kOverviewFields = 9;
+// An overview line carries at least these for a full header.
+constexpr qsizetype kOverviewFullFields = 8;
+
+enum OverviewField { Number = 0, Subject, From, Date, MessageId, References, Bytes, Lines, Extra };
+
+int FieldNumber(const QList<QStringView>& fields, qsizetype index)
+{
+    return index < fields.size() ? fields[index].trimmed().toInt() : 0;
+}
+
+}  // namespace
+
+QString XoverLineToArticle(QStringView line, const QString& group, int* number, int* bytes, int* lines)
+{
+    QList<QStringView> fields = line.split(u'\t');
+    if (line.isEmpty())
+        fields.clear();
+    if (fields.size() > kOverviewFields)
+        fields.resize(kOverviewFields);
+    if (number != nullptr)
+        *number = FieldNumber(fields, Number);
+    if (bytes != nullptr)
+        *bytes = FieldNumber(fields, Bytes);
+    if (lines != nullptr)
+        *lines = FieldNumber(fields, Lines);
+
+    const QString newsgroups = u"Newsgroups: "_s + group + u"\r\n"_s;
+    if (fields.size() < kOverviewFullFields)
+        return u"From: \r\n"_s + newsgroups + u"Subject: \r\nDate: \r\n\r\n.\r\n"_s;
+
+    // A bare CR inside a field would end a header line early and start one the server never sent.
+    const auto field = [&](OverviewField which) {
+        QString text = fields[which].toString();
+        text.replace(u'\r', u' ');
+        return text;
+    };
+    QString text = u"From: "_s + field(From) + u"\r\n"_s + newsgroups + u"Subject: "_s + field(Subject) + u"\r\n"_s
+                   + u"Date: "_s + field(Date) + u"\r\n"_s + u"Lines: "_s + field(Lines) + u"\r\n"_s
+                   + u"Message-ID: "_s + field(MessageId) + u"\r\n"_s;
+    if (!fields[References].isEmpty())
+        text += u"References: "_s + field(References) + u"\r\n"_s;
+    text += u"\r\n"_s;
+    if (fields.size() > Extra)
+        text += field(Extra);
+    text += u"\r\n.\r\n"_s;
+    return text;
+}
+
+// ---- Where a group's articles go ----
+
+namespace {
+
+NewsViewServices DefaultViews;
+std::atomic<NewsViewServices*> InstalledViews{nullptr};
+
+// A group name becomes a file name inside the news folder: one that would name another place
+// (a separator, or the folder itself or its parent) gets no folder.
+bool IsGroupFileName(const QString& group)
+{
+    return group != u"."_s && group != u".."_s && !group.contains(u'/') && !group.contains(QChar(0));
+}
+
+}  // namespace
+
+NewsViewServices* SetNewsViewServices(NewsViewServices* services)
+{
+    return InstalledViews.exchange(services);
+}
+
+NewsViewServices& NewsViews()
+{
+    NewsViewServices* installed = InstalledViews.load();
+    return installed != nullptr ? *installed : DefaultViews;
+}
+
+QString NewsViewServices::MakeNewsGroupFolderPath(int accountIndex, const QString& group)
+{
+    const QString account = TheAccountManager().GetAccountFolderPath(accountIndex);
+    if (account.isEmpty())
+        return {};
+    const QString parent = account + NewsGroupFolderName;
+    if (group.isEmpty())
+        return parent;
+    if (!IsGroupFileName(group))
+        return {};
+    return parent + u'/' + group + u".ctx"_s;
+}
+
+bool NewsViewServices::FolderExists(const QString& folderPath)
+{
+    return !folderPath.isEmpty() && QFileInfo(folderPath).isFile();
+}
+
+bool NewsViewServices::CreateNewsgroupFolders(int accountIndex, const QStringList& names)
+{
+    bool all = true;
+    for (const QString& name : names) {
+        const QString folder = MakeNewsGroupFolderPath(accountIndex, name);
+        all = !name.isEmpty() && !folder.isEmpty() && TheMailManager().MakeNewsGroupFolder(folder) && all;
+    }
+    return all;
+}

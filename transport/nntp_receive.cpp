@@ -1,0 +1,623 @@
+// The reception of one group: where it starts, its headers by overview or by NEXT and HEAD, its
+// whole articles, articles fetched by Message-ID, and the tests a header passes on the way.
+//
+// A group's next article number moves only past articles that were stored or passed over on
+// purpose (the server filter refused them, the server no longer has them, its overview did not
+// list them). A store that fails, or a connection that drops, leaves it at the first article not
+// yet taken, so the next receive takes the rest, each article once. Nothing of a reply that did
+// not end with its end line is stored.
+
+#include "transport/nntp_client.h"
+
+#include "foundation/mailer_settings.h"
+#include "mail/dot_stuffing.h"
+#include "mail/mail_manager.h"
+#include "transport/account_table.h"
+#include "transport/com_info.h"
+#include "transport/news_lists.h"
+#include "transport/server_filter.h"
+#include "transport/transfer_progress.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The thread state of a parent whose thread the user watches.
+constexpr int kWatchedThreadState = 2;
+// Stored bytes up to this many kilobytes each.
+constexpr qint64 kKilobyte = 1024;
+
+// The job's current group while its articles are stored.
+class CurrentGroupScope {
+public:
+    CurrentGroupScope(CComInfo* job, const QString& group) : job_(job) { job_->newsGroupName = group; }
+    ~CurrentGroupScope() { job_->newsGroupName.clear(); }
+    CurrentGroupScope(const CurrentGroupScope&) = delete;
+    CurrentGroupScope& operator=(const CurrentGroupScope&) = delete;
+
+private:
+    CComInfo* job_;
+};
+
+void EnterPhase(CNewsProgress* progress, int mode, int total, const QString& group)
+{
+    if (progress == nullptr)
+        return;
+    progress->SetMode(mode);
+    progress->SetCounts(total, 0);
+    progress->SetTarget(group);
+}
+
+void ShowPosition(CNewsProgress* progress, int total, int current)
+{
+    if (progress == nullptr)
+        return;
+    progress->SetCounts(total, current);
+    progress->ShowReceiving(0, nullptr);
+}
+
+// The lines of multi-line data, without the end line, the dot-stuffing and the line ends.
+QList<QByteArray> DataLines(const QByteArray& data)
+{
+    QList<QByteArray> lines = UndoDotStuffingA(data, true).split('\n');
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+// The reply data is an article without a line of text: only the end line.
+bool IsEmptyArticle(const QByteArray& data)
+{
+    return data.isEmpty() || data == ".\r\n";
+}
+
+// Where the article text stands for itself: bytes as they came, one character each.
+QString ByteText(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+QString BareMessageId(const QString& id)
+{
+    QString bare = id.trimmed();
+    if (bare.startsWith(u'<'))
+        bare.remove(0, 1);
+    if (bare.endsWith(u'>'))
+        bare.chop(1);
+    return bare;
+}
+
+// A Message-ID goes into a command line: one that holds blanks, line ends, control characters
+// or angle brackets would change the command, so it is not asked for.
+bool IsSafeMessageId(const QString& id)
+{
+    for (const QChar c : id) {
+        if (c.unicode() <= 0x20 || c == u'<' || c == u'>' || c.unicode() == 0x7F)
+            return false;
+    }
+    return !id.isEmpty();
+}
+
+bool SkipsReceivedArticles(const CComInfo* job)
+{
+    return TheAccountManager().HasAccountFlag(job->accountIndex, kFlagSkipReceivedNews);
+}
+
+// The next article number moves past an article taken or passed over, never back.
+void MovePast(int* next, int number)
+{
+    if (number > 0 && number >= *next)
+        *next = number + 1;
+}
+
+}  // namespace
+
+// ---- Article positioning ----
+
+int CNntpManeger::ApplyNewsZero(int* start, int first, int last)
+{
+    if (start == nullptr || *start != 0 || NewsZeroType != 1 || NewsZeroArtCount < 1)
+        return 0;
+    if (qint64(last) - first + 1 <= NewsZeroArtCount)
+        return 0;
+    *start = last - NewsZeroArtCount + 1;
+    return 1;
+}
+
+int CNntpManeger::FindFirstArticle(int start, int first, int last, int* position)
+{
+    if (first > last || start > last)
+        return kNntpFailed;
+    start = std::max(start, first);
+    if (DirectMode()) {
+        *position = start;
+        return kNntpOk;
+    }
+    int number = 0;
+    QString messageId;
+    if (NntpStatFirst && start == first && Stat(start, &number, &messageId) == kNntpOk) {
+        *position = start;
+        return kNntpOk;
+    }
+    if (UseNextForPos) {
+        int notSupported = 0;
+        const int next = Next(&number, &messageId, &notSupported);
+        if (next == kNntpFailed && notSupported) {
+            SetDirectMode(1);
+            *position = start;
+            return kNntpOk;
+        }
+        if (next != kNntpOk)
+            return next;
+        start = std::max(start, number);
+        // NEXT went past the range GROUP gave: nothing from start on was there then.
+        if (start > last)
+            return kNntpNone;
+    }
+    for (int candidate = start; candidate <= last; ++candidate) {
+        const int found = Stat(candidate, &number, &messageId);
+        if (found == kNntpOk) {
+            *position = candidate;
+            return kNntpOk;
+        }
+        if (found == kNntpFailed)
+            return kNntpFailed;
+    }
+    return kNntpNone;
+}
+
+int CNntpManeger::BeginGroup(GroupRun& run, bool locate, int* start)
+{
+    int count = 0;
+    int first = 0;
+    int last = 0;
+    if (Group(run.group, &count, &first, &last) != kNntpOk)
+        return kNntpFailed;
+    if (count == 0)
+        return kNntpNone;
+    if (first > last)
+        std::swap(first, last);
+    run.first = first;
+    run.last = last;
+    int from = run.next;
+    const bool moved = ApplyNewsZero(&from, first, last) != 0;
+    if (SkipsReceivedArticles(run.job) || moved) {
+        if (from > last) {
+            run.next = last + 1;
+            return kNntpNone;
+        }
+    } else {
+        from = first;
+    }
+    from = std::max(from, first);
+    if (locate) {
+        int position = 0;
+        const int found = FindFirstArticle(from, first, last, &position);
+        if (found == kNntpNone) {
+            MovePast(&run.next, last);
+            return kNntpNone;
+        }
+        if (found != kNntpOk)
+            return kNntpFailed;
+        from = std::max(position, first);
+    }
+    // Nothing before the start is there to take.
+    run.next = from;
+    *start = from;
+    return kNntpOk;
+}
+
+int CNntpManeger::StepToNextArticle(int* number)
+{
+    if (DirectMode()) {
+        ++*number;
+        return kNntpOk;
+    }
+    int next = 0;
+    QString messageId;
+    int notSupported = 0;
+    const int result = Next(&next, &messageId, &notSupported);
+    if (result == kNntpOk) {
+        *number = next;
+        return kNntpOk;
+    }
+    if (result == kNntpFailed && notSupported) {
+        SetDirectMode(1);
+        ++*number;
+        return kNntpOk;
+    }
+    return result;
+}
+
+// ---- Tests on a header ----
+
+bool CNntpManeger::PassesServerFilterText(GroupRun& run, QByteArrayView header, qint64 bytes)
+{
+    if (header.isEmpty() || !ServerFilterActiveNow(run.job))
+        return true;
+    const int limitKb = ServerFilterSizeLimitKb(run.job);
+    if (bytes > 0 && limitKb >= 1 && bytes < limitKb * kKilobyte)
+        return true;
+    QString logText;
+    return FilterServerHeaders(run.job, header, bytes, &logText) == kServerVerdictReceive;
+}
+
+bool CNntpManeger::PassesServerFilter(GroupRun& run, int number)
+{
+    if (!ServerFilterActiveNow(run.job))
+        return true;
+    // The overview gives the size the filter's limit asks for; the filter's rules may test any
+    // field, which only the whole header has.
+    qint64 bytes = 0;
+    QByteArray overviewHeader;
+    if (ServerFilterSizeLimitKb(run.job) >= 1) {
+        QByteArray data;
+        int statusSeen = 0;
+        if (Xover(number, number, &data, &statusSeen) == kNntpOk) {
+            for (const QByteArray& line : DataLines(data)) {
+                if (line.isEmpty())
+                    continue;
+                int size = 0;
+                overviewHeader = XoverLineToArticle(ByteText(line), run.group, nullptr, &size).toLatin1();
+                bytes = size;
+                break;
+            }
+        }
+    }
+    QByteArray header;
+    int headNumber = 0;
+    QString messageId;
+    if (Head(QString::number(number), &header, &headNumber, &messageId) != kNntpOk)
+        header = overviewHeader;
+    return PassesServerFilterText(run, header, bytes);
+}
+
+bool CNntpManeger::WantsWholeArticle(GroupRun& run, QStringView header)
+{
+    const int account = run.job->accountIndex;
+    if (EnThreadProperty) {
+        CMailManeger& manager = TheMailManager();
+        const QString parent = manager.GetParentMessageId(header);
+        if (!parent.isEmpty() && NewsViews().FolderExists(run.folder)) {
+            bool found = false;
+            const int state = manager.GetParentThreadState(parent, run.folder, &found);
+            if (found && state == kWatchedThreadState && !IsAuthorIgnored(account, header))
+                return true;
+        }
+    }
+    return IsAuthorWatched(account, header);
+}
+
+// ---- Storing ----
+
+bool CNntpManeger::StoreArticle(GroupRun& run, QByteArrayView article, int kind)
+{
+    const CurrentGroupScope current(run.job, run.group);
+    if (TheMailManager().StoreNewsArticle(run.job, run.folder, article, kind) == 0)
+        return false;
+    if (kind == kNewsStoreReceived && !TRPopupPassNews)
+        TheMailManager().NoteReceivedMessage(run.job->accountIndex, ByteText(article), true, -1);
+    return true;
+}
+
+bool CNntpManeger::StoreHeaderRecord(GroupRun& run, QByteArrayView header)
+{
+    const CurrentGroupScope current(run.job, run.group);
+    if (TheMailManager().StoreNewsHeaderRecord(run.job, run.folder, header) == 0)
+        return false;
+    if (!TRPopupPassNews)
+        TheMailManager().NoteReceivedMessage(run.job->accountIndex, ByteText(header), true, -1);
+    return true;
+}
+
+int CNntpManeger::FetchWholeArticle(GroupRun& run, const QString& messageId)
+{
+    GroupRun fetch = run;
+    fetch.stored = 0;
+    std::vector<int> stored;
+    const int ok = ReceiveBodiesByMessageId(fetch, {messageId}, &stored, 0, nullptr, 0);
+    run.stored += fetch.stored;
+    if (!ok)
+        return -1;
+    return fetch.stored > 0 ? 1 : 0;
+}
+
+// ---- Receiving one group ----
+
+int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
+{
+    int start = 0;
+    const int begun = BeginGroup(run, false, &start);
+    if (begun != kNntpOk)
+        return begun == kNntpNone ? 1 : 0;
+    int last = run.last;
+    if (qint64(last) - start + 1 > MaxHeadNewsCount)
+        last = start + MaxHeadNewsCount - 1;
+    const int total = last - start + 1;
+    EnterPhase(run.progress, CNewsProgress::ArticleListAgain, total, run.group);
+
+    QByteArray data;
+    int statusSeen = 0;
+    const int result = Xover(start, last, &data, &statusSeen, run.progress);
+    if (result == kNntpNone) {
+        // No article in the range: they were all taken off the server.
+        MovePast(&run.next, last);
+        return 1;
+    }
+    if (result != kNntpOk) {
+        if (!statusSeen && Connected())
+            run.overviewUnsupported = 1;
+        return 0;
+    }
+
+    int position = 0;
+    for (const QByteArray& line : DataLines(data)) {
+        if (line.isEmpty())
+            continue;
+        ShowPosition(run.progress, total, position++);
+        int number = 0;
+        int bytes = 0;
+        const QString article = XoverLineToArticle(ByteText(line), run.group, &number, &bytes);
+        const QByteArray articleBytes = article.toLatin1();
+        if (!PassesServerFilterText(run, articleBytes, bytes)) {
+            MovePast(&run.next, number);
+            continue;
+        }
+        if (WantsWholeArticle(run, article)) {
+            const QString messageId = BareMessageId(TheMailManager().GetMessageId(article));
+            const int fetched = FetchWholeArticle(run, messageId);
+            EnterPhase(run.progress, CNewsProgress::ArticleListAgain, total, run.group);
+            if (fetched == 1) {
+                MovePast(&run.next, number);
+                continue;
+            }
+        }
+        if (!StoreHeaderRecord(run, articleBytes))
+            return 1;
+        ++run.stored;
+        MovePast(&run.next, number);
+    }
+    // The overview came whole: numbers it did not list are not on the server.
+    MovePast(&run.next, last);
+    return 1;
+}
+
+int CNntpManeger::WalkGroupHeaders(GroupRun& run)
+{
+    int start = 0;
+    const int begun = BeginGroup(run, true, &start);
+    if (begun != kNntpOk)
+        return begun == kNntpNone ? 1 : 0;
+    const int total = int(std::min<qint64>(qint64(run.last) - start + 1, MaxHeadNewsCount));
+    EnterPhase(run.progress, CNewsProgress::ArticleList, total, run.group);
+
+    int number = start;
+    int headers = 0;
+    for (int i = 0; i < total && headers < MaxHeadNewsCount; ++i) {
+        if (i > 0 && StepToNextArticle(&number) != kNntpOk)
+            break;
+        ShowPosition(run.progress, total, i);
+        QByteArray header;
+        int headNumber = 0;
+        QString messageId;
+        const int result = Head(DirectMode() ? QString::number(number) : QString(), &header, &headNumber, &messageId);
+        if (result == kNntpFailed)
+            break;
+        if (result == kNntpNone) {
+            MovePast(&run.next, number);
+            continue;
+        }
+        if (headNumber > 0)
+            number = headNumber;
+        const QString headerText = ByteText(header);
+        if (!PassesServerFilterText(run, header, 0)) {
+            MovePast(&run.next, number);
+            continue;
+        }
+        if (WantsWholeArticle(run, headerText)) {
+            if (messageId.isEmpty())
+                messageId = BareMessageId(TheMailManager().GetMessageId(headerText));
+            const int fetched = FetchWholeArticle(run, BareMessageId(messageId));
+            if (fetched < 0)
+                break;
+            EnterPhase(run.progress, CNewsProgress::ArticleList, total, run.group);
+            // The fetch selected the group anew: the walk goes on from this article.
+            int position = 0;
+            if (!DirectMode() && FindFirstArticle(number, run.first, run.last, &position) != kNntpOk) {
+                if (fetched == 1)
+                    MovePast(&run.next, number);
+                break;
+            }
+            if (fetched == 1) {
+                MovePast(&run.next, number);
+                continue;
+            }
+        }
+        if (!StoreHeaderRecord(run, header))
+            break;
+        ++headers;
+        ++run.stored;
+        MovePast(&run.next, number);
+    }
+    return 1;
+}
+
+int CNntpManeger::ReceiveGroupArticles(GroupRun& run)
+{
+    int start = 0;
+    const int begun = BeginGroup(run, true, &start);
+    if (begun != kNntpOk)
+        return begun == kNntpNone ? 1 : 0;
+    const int total = run.last - start + 1;
+    EnterPhase(run.progress, CNewsProgress::Article, total, run.group);
+
+    int number = start;
+    int articles = 0;
+    for (int i = 0; i < total && articles < MaxArticleNewsCount; ++i) {
+        if (i > 0) {
+            const int stepped = StepToNextArticle(&number);
+            if (stepped == kNntpNone)
+                break;
+            if (stepped != kNntpOk)
+                return Connected() ? 1 : 0;
+        }
+        ShowPosition(run.progress, total, i);
+        if (!PassesServerFilter(run, number)) {
+            MovePast(&run.next, number);
+            continue;
+        }
+        QByteArray article;
+        int articleNumber = 0;
+        QString messageId;
+        const int result =
+            Article(DirectMode() ? QString::number(number) : QString(), &article, &articleNumber, &messageId);
+        if (result == kNntpFailed)
+            return Connected() ? 1 : 0;
+        if (articleNumber > 0)
+            number = articleNumber;
+        if (result == kNntpNone || IsEmptyArticle(article)) {
+            MovePast(&run.next, number);
+            continue;
+        }
+        // A store that fails ends the group here: a later article stored would carry the next
+        // number past this one, and it would never come again.
+        if (!StoreArticle(run, article, kNewsStoreReceived))
+            break;
+        ++articles;
+        ++run.stored;
+        MovePast(&run.next, number);
+    }
+    return 1;
+}
+
+// ---- Fetching articles by Message-ID ----
+
+int CNntpManeger::ReceiveBodiesByMessageId(GroupRun& run, const QStringList& ids, std::vector<int>* storedFlags,
+                                           int mode, const std::vector<int>* recordNumbers, int value)
+{
+    if (storedFlags != nullptr)
+        storedFlags->assign(size_t(ids.size()), 0);
+    int count = 0;
+    int first = 0;
+    int last = 0;
+    if (Group(run.group, &count, &first, &last) != kNntpOk)
+        return 0;
+    if (count == 0)
+        return 1;
+    const int total = int(ids.size());
+    EnterPhase(run.progress, CNewsProgress::Article, total, run.group);
+    int taken = 0;
+    for (int i = 0; i < total && taken < MaxHeadNewsCount; ++i) {
+        const QString& id = ids[i];
+        if (!IsSafeMessageId(id))
+            continue;
+        ShowPosition(run.progress, total, i);
+        QByteArray article;
+        int number = 0;
+        QString messageId;
+        const int result = Article(u'<' + id + u'>', &article, &number, &messageId);
+        if (result == kNntpFailed)
+            return 0;
+        if (result == kNntpNone || IsEmptyArticle(article))
+            continue;
+        bool stored = false;
+        if (mode == 1) {
+            if (recordNumbers == nullptr || size_t(i) >= recordNumbers->size())
+                continue;
+            const CurrentGroupScope current(run.job, run.group);
+            // The body takes its header's place: no sorting rule moves it elsewhere.
+            const qint32 sorting = std::exchange(run.job->options.sortReceived, 0);
+            stored = TheMailManager().StoreNewsArticleBody(run.job, run.folder, (*recordNumbers)[size_t(i)], value,
+                                                           article, kNewsStoreReceived)
+                     != 0;
+            run.job->options.sortReceived = sorting;
+            if (stored && !TRPopupPassNews)
+                TheMailManager().NoteReceivedMessage(run.job->accountIndex, ByteText(article), true, -1);
+        } else {
+            stored = StoreArticle(run, article, kNewsStoreReceived);
+        }
+        if (!stored)
+            continue;
+        if (storedFlags != nullptr)
+            (*storedFlags)[size_t(i)] = 1;
+        ++taken;
+        ++run.stored;
+    }
+    return 1;
+}
+
+// ---- Listing headers for selective reception ----
+
+int CNntpManeger::ListGroupHeaders(GroupRun& run)
+{
+    int count = 0;
+    int first = 0;
+    int last = 0;
+    if (Group(run.group, &count, &first, &last) != kNntpOk)
+        return 0;
+    if (count == 0)
+        return 1;
+    if (first > last)
+        std::swap(first, last);
+    EnterPhase(run.progress, CNewsProgress::ArticleListAgain, count, run.group);
+    QByteArray data;
+    int statusSeen = 0;
+    const int result = Xover(first, last, &data, &statusSeen, run.progress);
+    if (result == kNntpNone)
+        return 1;
+    if (result != kNntpOk) {
+        if (!statusSeen && Connected())
+            run.overviewUnsupported = 1;
+        return 0;
+    }
+    int position = 0;
+    for (const QByteArray& line : DataLines(data)) {
+        if (line.isEmpty())
+            continue;
+        ShowPosition(run.progress, count, position++);
+        const QByteArray article = XoverLineToArticle(ByteText(line), run.group).toLatin1();
+        if (!StoreArticle(run, article, kNewsStoreListing))
+            break;
+        ++run.stored;
+    }
+    return 1;
+}
+
+int CNntpManeger::WalkGroupHeadersForSelection(GroupRun& run)
+{
+    int count = 0;
+    int first = 0;
+    int last = 0;
+    if (Group(run.group, &count, &first, &last) != kNntpOk)
+        return 0;
+    if (count == 0)
+        return 1;
+    EnterPhase(run.progress, CNewsProgress::ArticleList, count, run.group);
+    int number = std::min(first, last);
+    int listed = 0;
+    for (int i = 0; i < count && listed < MaxHeadNewsCount; ++i) {
+        if (i > 0 && StepToNextArticle(&number) != kNntpOk)
+            break;
+        ShowPosition(run.progress, count, i);
+        QByteArray header;
+        int headNumber = 0;
+        QString messageId;
+        const int result = Head(DirectMode() ? QString::number(number) : QString(), &header, &headNumber, &messageId);
+        if (result == kNntpFailed)
+            break;
+        if (result == kNntpNone)
+            continue;
+        if (headNumber > 0)
+            number = headNumber;
+        if (!StoreArticle(run, header, kNewsStoreListing))
+            break;
+        ++listed;
+        ++run.stored;
+    }
+    return 1;
+}
