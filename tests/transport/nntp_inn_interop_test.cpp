@@ -232,6 +232,54 @@ TEST_F(NntpInn, HeaderCapIsTakenUpByTheNextReceive)
     EXPECT_EQ(peers::NextNewsArticle(group), 121);
 }
 
+TEST_F(NntpInn, ANewGroupStartsAtItsNewestArticlesWhenAsked)
+{
+    Feed(1, 25, 800);
+    const QString other = group + u".all"_s;
+    ASSERT_TRUE(inn->CreateGroup(other));
+    Feed(101, 112, 800, other);
+    {
+        const ScopedSetting<int> newest(NewsZeroType, 1);
+        const ScopedSetting<int> count(NewsZeroArtCount, 10);
+        peers::SubscribeNewsGroups({group});
+        ASSERT_TRUE(Receive()) << protocolLog.toStdString();
+        EXPECT_EQ(Stored(), EachOnce(16, 25));
+        EXPECT_EQ(peers::NextNewsArticle(group), 26);
+        Feed(26, 27, 800);
+        ASSERT_TRUE(Receive());
+        EXPECT_EQ(Stored(), EachOnce(16, 27));
+    }
+    // Type 0 takes a new group from its first article.
+    peers::SubscribeNewsGroups({other});
+    ASSERT_TRUE(Receive());
+    EXPECT_EQ(Stored(other), EachOnce(101, 112));
+}
+
+TEST_F(NntpInn, WatchedAuthorsComeWholeInAHeadersOnlyGroup)
+{
+    QList<QByteArray> articles;
+    for (int i = 1; i <= 5; ++i) {
+        QByteArray article = peers::MakeTestArticle(group, i, 1500, tag);
+        if (i % 2 == 0)
+            article.replace("<taro.yamada@example.net>", "<hanako@example.jp>");
+        articles.append(article);
+    }
+    QString error;
+    ASSERT_EQ(inn->FeedArticles(articles, &error), 5) << error.toStdString();
+    auto records = std::make_unique<NewsgroupRecords>();
+    (*records)[0].name = group;
+    (*records)[0].flags = kGroupSubscribed | kGroupHeadersOnly;
+    (*records)[0].watchAuthors = u"Hanako@Example.JP"_s;
+    TheNewsManager().WriteNewsgroupList(0, records->data(), 1);
+    ASSERT_TRUE(Receive()) << protocolLog.toStdString();
+    EXPECT_EQ(Stored(), EachOnce(1, 5));
+    for (const QString& text : peers::StoredNewsTexts(group)) {
+        const int number = Field(text, u"Subject"_s).section(u' ', -1).toInt();
+        EXPECT_EQ(text.contains(u"The body of an article"_s), number % 2 == 0) << number;
+    }
+    EXPECT_EQ(peers::NextNewsArticle(group), 6);
+}
+
 TEST_F(NntpInn, ArticlesCancelledOnTheServerArePassedOver)
 {
     Feed(1, 6);
