@@ -9,15 +9,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <arpa/inet.h>
 #include <grp.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <thread>
@@ -30,7 +25,7 @@ namespace {
 
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kStopTimeoutMs = 20000;
-constexpr int kSocketTimeoutMs = 60000;
+constexpr int kSocketTimeoutSeconds = 60;
 const QString kInnBin = u"/usr/lib/news/bin"_s;
 
 QString InnProgram(const char* name)
@@ -98,89 +93,47 @@ QByteArray DotStuffed(const QByteArray& crlfText)
     return out;
 }
 
-// A blocking line-oriented connection to a server on 127.0.0.1, for the support's own sessions.
-class LineSocket {
-public:
-    explicit LineSocket(quint16 port)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd_ < 0)
-            return;
-        timeval timeout{kSocketTimeoutMs / 1000, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~LineSocket()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    LineSocket(const LineSocket&) = delete;
-    LineSocket& operator=(const LineSocket&) = delete;
-
-    bool Open() const { return fd_ >= 0; }
-    bool Send(const QByteArray& bytes)
-    {
-        qsizetype at = 0;
-        while (fd_ >= 0 && at < bytes.size()) {
-            const ssize_t sent = ::send(fd_, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            at += sent;
-        }
-        return fd_ >= 0;
-    }
-    // One line without its end; false at the end of the connection or after the timeout.
-    bool ReadLine(QByteArray* line)
-    {
-        for (;;) {
-            const qsizetype end = buffer_.indexOf("\r\n");
-            if (end >= 0) {
-                *line = buffer_.left(end);
-                buffer_.remove(0, end + 2);
-                return true;
-            }
-            char chunk[16384];
-            const ssize_t got = fd_ < 0 ? -1 : ::recv(fd_, chunk, sizeof chunk, 0);
-            if (got <= 0)
-                return false;
-            buffer_.append(chunk, got);
-        }
-    }
-    // The lines of a multi-line answer up to its end line, dot-stuffing undone.
-    bool ReadBlock(QList<QByteArray>* lines)
-    {
-        QByteArray line;
-        while (ReadLine(&line)) {
-            if (line == ".")
-                return true;
-            lines->append(line.startsWith("..") ? line.mid(1) : line);
-        }
+// One line without its end; false at the end of the connection or after the time-out.
+bool ReadLine(LoopbackConnection& connection, QByteArray* line)
+{
+    *line = connection.readLine();
+    if (!line->endsWith("\r\n"))
         return false;
-    }
-    // Sends a command and reads the reply line; its code, or -1.
-    int Command(const QByteArray& command, QByteArray* reply = nullptr)
-    {
-        QByteArray line;
-        if (!Send(command + "\r\n") || !ReadLine(&line) || line.size() < 3)
-            return -1;
-        if (reply)
-            *reply = line;
-        return line.left(3).toInt();
-    }
+    line->chop(2);
+    return true;
+}
 
-private:
-    int fd_ = -1;
-    QByteArray buffer_;
-};
+// The lines of a multi-line answer up to its end line, dot-stuffing undone.
+bool ReadBlock(LoopbackConnection& connection, QList<QByteArray>* lines)
+{
+    QByteArray line;
+    while (ReadLine(connection, &line)) {
+        if (line == ".")
+            return true;
+        lines->append(line.startsWith("..") ? line.mid(1) : line);
+    }
+    return false;
+}
+
+// Sends a command and reads the reply line; its code, or -1.
+int Command(LoopbackConnection& connection, const QByteArray& command)
+{
+    QByteArray line;
+    if (!connection.send(command + "\r\n") || !ReadLine(connection, &line) || line.size() < 3)
+        return -1;
+    return line.left(3).toInt();
+}
+
+// A reader session of the support's own user, in the group; false when any step was refused.
+bool OpenReaderSession(LoopbackConnection& connection, const QString& user, const QString& password,
+                       const QString& group)
+{
+    QByteArray greeting;
+    return connection.isOpen() && ReadLine(connection, &greeting)
+           && Command(connection, "AUTHINFO USER " + user.toUtf8()) == 381
+           && Command(connection, "AUTHINFO PASS " + password.toUtf8()) == 281
+           && Command(connection, "GROUP " + group.toUtf8()) == 211;
+}
 
 // A header's value in an article with CR LF ends.
 QByteArray HeaderValue(const QByteArray& article, const QByteArray& name)
@@ -525,10 +478,9 @@ bool InnServer::RemoveArticle(const QByteArray& messageId, QString* error)
 
 int InnServer::FeedArticles(const QList<QByteArray>& articles, QString* error)
 {
-    LineSocket socket(feedPort_);
+    LoopbackConnection socket(feedPort_, kSocketTimeoutSeconds);
     QByteArray line;
-    if (!socket.Open() || !socket.ReadLine(&line) || !line.startsWith("200")
-        || socket.Command("MODE STREAM") != 203) {
+    if (!socket.isOpen() || !ReadLine(socket, &line) || !line.startsWith("200") || Command(socket, "MODE STREAM") != 203) {
         if (error)
             *error = u"innd refused the feed: "_s + QString::fromLatin1(line);
         return 0;
@@ -538,7 +490,7 @@ int InnServer::FeedArticles(const QList<QByteArray>& articles, QString* error)
     QByteArray firstRefusal;
     std::thread reader([&] {
         QByteArray answer;
-        for (qsizetype i = 0; i < articles.size() && socket.ReadLine(&answer); ++i) {
+        for (qsizetype i = 0; i < articles.size() && ReadLine(socket, &answer); ++i) {
             if (answer.startsWith("239"))
                 ++taken;
             else if (firstRefusal.isEmpty())
@@ -550,14 +502,14 @@ int InnServer::FeedArticles(const QList<QByteArray>& articles, QString* error)
         const QByteArray text = ToCrLf(article);
         batch += "TAKETHIS " + HeaderValue(text, "Message-ID") + "\r\n" + DotStuffed(text) + ".\r\n";
         if (batch.size() > 1 << 20) {
-            if (!socket.Send(batch))
+            if (!socket.send(batch))
                 break;
             batch.clear();
         }
     }
-    socket.Send(batch);
+    socket.send(batch);
     reader.join();
-    socket.Command("QUIT");
+    Command(socket, "QUIT");
     if (taken < articles.size() && error)
         *error = u"innd took "_s + QString::number(taken) + u" of "_s + QString::number(articles.size()) + u": "_s
                  + QString::fromLatin1(firstRefusal);
@@ -580,28 +532,22 @@ bool InnServer::GroupRange(const QString& name, int* low, int* high) const
 QList<QByteArray> InnServer::OverviewLines(const QString& group) const
 {
     QList<QByteArray> lines;
-    LineSocket socket(readerPort_);
-    QByteArray greeting;
-    if (!socket.Open() || !socket.ReadLine(&greeting) || socket.Command("AUTHINFO USER " + ownUser_.toUtf8()) != 381
-        || socket.Command("AUTHINFO PASS " + ownPassword_.toUtf8()) != 281
-        || socket.Command("GROUP " + group.toUtf8()) != 211 || socket.Command("XOVER 1-") != 224
-        || !socket.ReadBlock(&lines))
+    LoopbackConnection socket(readerPort_, kSocketTimeoutSeconds);
+    if (!OpenReaderSession(socket, ownUser_, ownPassword_, group) || Command(socket, "XOVER 1-") != 224
+        || !ReadBlock(socket, &lines))
         lines.clear();
-    socket.Command("QUIT");
+    Command(socket, "QUIT");
     return lines;
 }
 
 QByteArray InnServer::ReadArticle(const QString& group, const QByteArray& argument) const
 {
     QList<QByteArray> lines;
-    LineSocket socket(readerPort_);
-    QByteArray greeting;
-    if (!socket.Open() || !socket.ReadLine(&greeting) || socket.Command("AUTHINFO USER " + ownUser_.toUtf8()) != 381
-        || socket.Command("AUTHINFO PASS " + ownPassword_.toUtf8()) != 281
-        || socket.Command("GROUP " + group.toUtf8()) != 211 || socket.Command("ARTICLE " + argument) != 220
-        || !socket.ReadBlock(&lines))
+    LoopbackConnection socket(readerPort_, kSocketTimeoutSeconds);
+    if (!OpenReaderSession(socket, ownUser_, ownPassword_, group) || Command(socket, "ARTICLE " + argument) != 220
+        || !ReadBlock(socket, &lines))
         return {};
-    socket.Command("QUIT");
+    Command(socket, "QUIT");
     return lines.join("\r\n") + "\r\n";
 }
 
