@@ -3,9 +3,8 @@
 // readers, with their overview; reading asks for AUTHINFO; the TLS-only group shows over TLS
 // from the connect and after STARTTLS, and not in the clear.
 #include "support/inn_environment.h"
+#include "support/ssl_line_talk.h"
 
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QSslSocket>
 #include <gtest/gtest.h>
 
@@ -13,35 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class NntpTalk {
-public:
-    explicit NntpTalk(QSslSocket& socket) : socket_(socket) {}
-    QByteArray Line()
-    {
-        while (!socket_.canReadLine()) {
-            if (!socket_.waitForReadyRead(10000))
-                return socket_.readAll();
-        }
-        return socket_.readLine();
-    }
-    QByteArray Command(const QByteArray& command)
-    {
-        socket_.write(command + "\r\n");
-        socket_.waitForBytesWritten(10000);
-        return Line();
-    }
-
-private:
-    QSslSocket& socket_;
-};
-
-QSslConfiguration TrustingOnly(const QString& caFile)
-{
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(QSslCertificate::fromPath(caFile));
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return configuration;
-}
+using peers::TrustingOnly;
+using NntpTalk = peers::LineTalk;
 
 class InnFixture : public ::testing::Test {
 protected:
