@@ -140,14 +140,15 @@ void BM_Suck(benchmark::State& state)
         environment.insert(u"NNTP_PASS"_s, kPassword);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(dir.path());
-        process.start(suck, {u"127.0.0.1"_s, u"-N"_s, QString::number(s.inn.ReaderPort()), u"-Q"_s, u"-H"_s,
-                             u"-q"_s, u"-m"_s, u"-dd"_s, dir.path(), u"-dt"_s, dir.path(), u"-dm"_s, articles});
+        process.start(suck, {u"127.0.0.1"_s, u"-N"_s, QString::number(s.inn.ReaderPort()), u"-Q"_s, u"-H"_s, u"-q"_s,
+                             u"-m"_s, u"-dd"_s, dir.path(), u"-dt"_s, dir.path(), u"-dm"_s, articles});
         const bool ok = process.waitForFinished(600000) && process.exitCode() == 0;
         state.PauseTiming();
         const qsizetype taken = QDir(articles).entryList(QDir::Files).size();
         if (!ok || taken < kArticleCount) {
-            state.SkipWithError(("suck failed (" + QByteArray::number(taken) + " articles): "
-                                 + process.readAllStandardError().right(300) + process.readAllStandardOutput().right(300))
+            state.SkipWithError(("suck failed (" + QByteArray::number(taken)
+                                 + " articles): " + process.readAllStandardError().right(300)
+                                 + process.readAllStandardOutput().right(300))
                                     .constData());
             break;
         }

@@ -198,9 +198,8 @@ bool InnServer::RunAsNews(const QString& program, const QStringList& arguments, 
     // setpriv keeps the environment and runs the program as news without a shell in between.
     QByteArray complaint;
     const bool ok = RunProgram(u"/usr/bin/setpriv"_s,
-                               QStringList{u"--reuid=news"_s, u"--regid=news"_s, u"--init-groups"_s,
-                                           u"/usr/bin/env"_s, u"INNCONF="_s + Folder() + u"/etc/inn.conf"_s,
-                                           program}
+                               QStringList{u"--reuid=news"_s, u"--regid=news"_s, u"--init-groups"_s, u"/usr/bin/env"_s,
+                                           u"INNCONF="_s + Folder() + u"/etc/inn.conf"_s, program}
                                    + arguments,
                                Folder(), output, &complaint, 120000);
     if (!ok && error)
@@ -322,8 +321,8 @@ bool InnServer::WriteConfiguration(QString* error)
                            "streaming: true\nmax-connections: 8\npeer ME {\n  hostname: \"localhost, 127.0.0.1\"\n}\n")
               && WriteFile(etc + u"readers.conf"_s, readers);
     // Files innd or the control programs read when present; the package's own are fine.
-    for (const char* name : {"inn-secrets.conf", "expire.ctl", "control.ctl", "control.ctl.local", "distrib.pats",
-                             "moderators"}) {
+    for (const char* name :
+         {"inn-secrets.conf", "expire.ctl", "control.ctl", "control.ctl.local", "distrib.pats", "moderators"}) {
         const QString source = u"/etc/news/"_s + QString::fromLatin1(name);
         if (QFile::exists(source) && !QFile::exists(etc + QString::fromLatin1(name)))
             ok = QFile::copy(source, etc + QString::fromLatin1(name)) && ok;
@@ -364,9 +363,10 @@ bool InnServer::Start(QString* error)
         serverKey_ = certificates.serverKey;
     }
     if (!QFile::exists(dir.filePath(u"db/active"_s))) {
-        if (!WriteFile(dir.filePath(u"db/active"_s), "control 0000000000 0000000001 n\n"
-                                                     "control.cancel 0000000000 0000000001 n\n"
-                                                     "junk 0000000000 0000000001 n\n")
+        if (!WriteFile(dir.filePath(u"db/active"_s),
+                       "control 0000000000 0000000001 n\n"
+                       "control.cancel 0000000000 0000000001 n\n"
+                       "junk 0000000000 0000000001 n\n")
             || !WriteFile(dir.filePath(u"db/active.times"_s), QByteArray())
             || !WriteFile(dir.filePath(u"db/newsgroups"_s), QByteArray())
             || !WriteFile(dir.filePath(u"db/history"_s), QByteArray())) {
@@ -421,7 +421,7 @@ bool InnServer::StartOnce(QString* error)
     // nnrpd -D -f: a standalone reader daemon in the foreground; it forks one process per
     // connection, in its own session so that Stop() ends them with it.
     const QStringList readerArguments{environment, InnProgram("nnrpd"), u"-D"_s, u"-f"_s, u"-n"_s,
-                                      u"-b"_s, u"127.0.0.1"_s};
+                                      u"-b"_s,     u"127.0.0.1"_s};
     up = up
          && reader_.Start(u"/usr/bin/env"_s, readerArguments + QStringList{u"-p"_s, QString::number(readerPort_)},
                           {.outputFile = readerOutput, .errorFile = readerOutput, .newSession = true}, error)
@@ -480,7 +480,8 @@ int InnServer::FeedArticles(const QList<QByteArray>& articles, QString* error)
 {
     LoopbackConnection socket(feedPort_, kSocketTimeoutSeconds);
     QByteArray line;
-    if (!socket.isOpen() || !ReadLine(socket, &line) || !line.startsWith("200") || Command(socket, "MODE STREAM") != 203) {
+    if (!socket.isOpen() || !ReadLine(socket, &line) || !line.startsWith("200")
+        || Command(socket, "MODE STREAM") != 203) {
         if (error)
             *error = u"innd refused the feed: "_s + QString::fromLatin1(line);
         return 0;

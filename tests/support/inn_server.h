@@ -93,10 +93,10 @@ public:
     // in group; empty when none.
     QByteArray ReadArticle(const QString& group, const QByteArray& argument) const;
 
-    quint16 FeedPort() const { return feedPort_; }         // innd: IHAVE/TAKETHIS from 127.0.0.1
-    quint16 ReaderPort() const { return readerPort_; }     // nnrpd, plain, STARTTLS offered
+    quint16 FeedPort() const { return feedPort_; }            // innd: IHAVE/TAKETHIS from 127.0.0.1
+    quint16 ReaderPort() const { return readerPort_; }        // nnrpd, plain, STARTTLS offered
     quint16 ReaderTlsPort() const { return readerTlsPort_; }  // nnrpd, TLS from the connect on
-    QString CaFile() const { return caFile_; }             // the authority of the server certificate
+    QString CaFile() const { return caFile_; }                // the authority of the server certificate
     QString Folder() const;
     // innd's output so far (its news log: one line per article taken or refused).
     QByteArray LogText() const;
@@ -104,8 +104,7 @@ public:
 private:
     bool WriteConfiguration(QString* error);
     bool StartOnce(QString* error);
-    bool RunAsNews(const QString& program, const QStringList& arguments, QByteArray* output,
-                   QString* error) const;
+    bool RunAsNews(const QString& program, const QStringList& arguments, QByteArray* output, QString* error) const;
     bool WriteUsers();
 
     std::unique_ptr<QTemporaryDir> dir_;

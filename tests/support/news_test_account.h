@@ -87,9 +87,9 @@ inline QStringList StoredNewsTexts(const QString& group)
 inline QMap<int, int> CountStoredTestArticles(const QString& group, const QString& tag)
 {
     QMap<int, int> counts;
-    const QRegularExpression messageId(u"\\nMessage-ID: <news\\.(\\d+)\\."_s + QRegularExpression::escape(tag)
-                                           + u"@example\\.net>"_s,
-                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression messageId(
+        u"\\nMessage-ID: <news\\.(\\d+)\\."_s + QRegularExpression::escape(tag) + u"@example\\.net>"_s,
+        QRegularExpression::CaseInsensitiveOption);
     for (const QString& text : StoredNewsTexts(group)) {
         const QRegularExpressionMatch match = messageId.match(text);
         ++counts[match.hasMatch() ? match.captured(1).toInt() : 0];

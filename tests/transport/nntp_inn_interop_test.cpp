@@ -140,9 +140,10 @@ TEST_F(NntpInn, PostedArticleComesBackUnchangedOnce)
 {
     const QString subject = u"ニュースの往復 テスト"_s;
     const QByteArray messageId = peers::TestArticleId(1, tag);
-    const QByteArray body = "日本語の本文です。\r\n"
-                            "..A line that began with a dot, stuffed.\r\n"
-                            "最後の行\r\n";
+    const QByteArray body
+        = "日本語の本文です。\r\n"
+          "..A line that began with a dot, stuffed.\r\n"
+          "最後の行\r\n";
     const QByteArray article = "From: =?UTF-8?B?5bGx55Sw5aSq6YOO?= <taro.yamada@example.net>\r\n"
                                "Newsgroups: " + group.toUtf8() + "\r\n"
                                "Subject: =?UTF-8?B?" + subject.toUtf8().toBase64() + "?=\r\n"
@@ -171,7 +172,8 @@ TEST_F(NntpInn, PostedArticleComesBackUnchangedOnce)
     EXPECT_EQ(Field(text, u"Content-Type"_s), u"text/plain; charset=UTF-8"_s);
     // The same lines (the store may end the last one differently).
     const QStringList storedLines = text.mid(text.indexOf(u"\n\n"_s) + 2).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(storedLines, (QStringList{u"日本語の本文です。"_s, u".A line that began with a dot, stuffed."_s, u"最後の行"_s}))
+    EXPECT_EQ(storedLines,
+              (QStringList{u"日本語の本文です。"_s, u".A line that began with a dot, stuffed."_s, u"最後の行"_s}))
         << text.toStdString();
     // What the server holds is what was posted, byte for byte in the body.
     const QByteArray onServer = inn->ReadArticle(group, messageId);
