@@ -34,9 +34,9 @@
 //   "innd.out".
 // - Stopping: innd takes many seconds to act on SIGTERM; "ctlinnd shutdown" ends it at once.
 //   Each nnrpd daemon is killed with its process group, which holds its connection processes.
-// - nnrpd writes the status line of ARTICLE, HEAD and XOVER and then the data in two writes; with
-//   Nagle on its side, a client that delays its acknowledgement (40 ms on Linux) waits that long
-//   for the data of every reply.
+// - nnrpd writes the status line of ARTICLE and then the article in two writes; with Nagle on
+//   its side, a client that delays its acknowledgement (40 ms on Linux) waits that long for
+//   every article.
 //
 // Needs root (the servers switch users, the folder is given to "news"): CanRun() says why not.
 //
