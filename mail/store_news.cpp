@@ -4,6 +4,7 @@
 // selective reception is not sorted by any rule; a body fetched later replaces the record that
 // held its header.
 
+#include "foundation/address_text.h"
 #include "foundation/folder_operations.h"
 #include "mail/folder_paths.h"
 #include "mail/job_state.h"
@@ -35,17 +36,6 @@ int AccountOfJob(const CComInfo* job)
         return -1;
     rules->DescribeJob(job, &view);
     return view.accountIndex;
-}
-
-// A Message-ID without blanks and angle brackets, for comparing.
-QString BareMessageId(QString id)
-{
-    id = id.trimmed();
-    if (id.startsWith(u'<'))
-        id.remove(0, 1);
-    if (id.endsWith(u'>'))
-        id.chop(1);
-    return id;
 }
 
 }  // namespace
@@ -91,8 +81,8 @@ int CMailManeger::StoreNewsArticleBody(CComInfo* job, const QString& folder, int
     ReplacedCopyNotice record;
     if (!DescribeReplacedCopy(folder, recordNumber, &record))
         return 0;
-    const QString articleId = BareMessageId(GetMessageId(QString::fromLatin1(GetHeaderPartA(article))));
-    if (articleId.isEmpty() || articleId != BareMessageId(record.messageId))
+    const QString articleId = StripAngleBrackets(GetMessageId(QString::fromLatin1(GetHeaderPartA(article))));
+    if (articleId.isEmpty() || articleId != StripAngleBrackets(record.messageId))
         return 0;
     return StoreMessageAndMarkReadA(job, AccountOfJob(job), recordNumber, record.messageId, folder, article,
                                     StoreKindOf(kind), value, nullptr)

@@ -61,6 +61,31 @@ struct SubscribedList {
     NewsgroupRecord& operator[](int i) { return (*records)[size_t(i)]; }
 };
 
+// The account's news record and subscribed list for a receive or a listing: 1 to go on; 0 when
+// there is nothing to receive (a beep when no group is subscribed); -1 when the account or its
+// list cannot be used (with a beep).
+int PrepareAccount(const CComInfo* job, SubscribedList& list, const AccountNewsRecord** newsRecord)
+{
+    CAccountManeger& accounts = TheAccountManager();
+    *newsRecord = accounts.NewsRecord(job->accountIndex);
+    if (*newsRecord == nullptr || !accounts.IsAccountUsed(job->accountIndex)) {
+        NntpFrame().Beep();
+        return -1;
+    }
+    list.count = TheNewsManager().ReadNewsgroupList(job->accountIndex, list.data());
+    if (list.count < 0) {
+        NntpFrame().Beep();
+        return -1;
+    }
+    if (list.count == 0)
+        return 0;
+    if (!AnyGroupSubscribed(list.count, list.data())) {
+        NntpFrame().Beep();
+        return 0;
+    }
+    return 1;
+}
+
 // The records published in the account's NewsReceiveState for as long as it lives; at its end
 // they are written back when anyone changed them, and the state is cleared.
 class PublishedList {
@@ -98,6 +123,17 @@ public:
         CCriticSec lock(NewsgroupListLock);
         list_[index].nextArticle = next;
         changed_ = true;
+    }
+    // The interface side may mark a group meanwhile.
+    bool HasFlag(int index, quint32 mask)
+    {
+        CCriticSec lock(NewsgroupListLock);
+        return HasGroupFlag(list_.data(), index, mask);
+    }
+    bool IsDue(int index)
+    {
+        CCriticSec lock(NewsgroupListLock);
+        return TheNewsManager().IsGroupDueThisRound(list_.data(), index);
     }
     void ClearFlag(int index, quint32 mask)
     {
@@ -138,23 +174,13 @@ int CNntpManeger::ReceiveNewsAccount(CComInfo* job, const QString& group)
         return 0;
     const int account = job->accountIndex;
     CAccountManeger& accounts = TheAccountManager();
-    const AccountNewsRecord* newsRecord = accounts.NewsRecord(account);
-    if (newsRecord == nullptr || !accounts.IsAccountUsed(account)) {
-        NntpFrame().Beep();
-        return 0;
-    }
     SubscribedList list;
-    list.count = TheNewsManager().ReadNewsgroupList(account, list.data());
-    if (list.count < 0) {
-        NntpFrame().Beep();
-        TheNewsManager().ReceiveState(account).forcedHeadersOnly = false;
-        return 0;
-    }
-    if (list.count == 0 || !AnyGroupSubscribed(list.count, list.data())) {
-        if (list.count > 0)
-            NntpFrame().Beep();
-        TheNewsManager().ReceiveState(account).forcedHeadersOnly = false;
-        return 1;
+    const AccountNewsRecord* newsRecord = nullptr;
+    const int prepared = PrepareAccount(job, list, &newsRecord);
+    if (prepared <= 0) {
+        if (account >= 0 && account < kMaxAccounts)
+            TheNewsManager().ReceiveState(account).forcedHeadersOnly = false;
+        return prepared == 0 ? 1 : 0;
     }
 
     CNewsProgress progress(0, account, accounts.GetAccountName(account));
@@ -172,11 +198,11 @@ int CNntpManeger::ReceiveNewsAccount(CComInfo* job, const QString& group)
         NewsReceiveState& state = published.State();
         for (int i = 0; i < list.count; ++i) {
             const NewsgroupRecord& record = list[i];
-            if (!IsGroupSubscribed(list.data(), i))
+            if (!published.HasFlag(i, kGroupSubscribed))
                 continue;
             if (!group.isEmpty() && record.name != group)
                 continue;
-            if (!TheNewsManager().IsGroupDueThisRound(list.data(), i))
+            if (!published.IsDue(i))
                 continue;
             GroupRun run;
             run.job = job;
@@ -188,7 +214,7 @@ int CNntpManeger::ReceiveNewsAccount(CComInfo* job, const QString& group)
             if (run.folder.isEmpty() || !IsSafeGroupName(record.name))
                 continue;
             published.TakeAuthors(record);
-            const bool headersOnly = HasGroupFlag(list.data(), i, kGroupHeadersOnly);
+            const bool headersOnly = published.HasFlag(i, kGroupHeadersOnly);
             state.headersOnly = headersOnly;
             bool groupOk = false;
             if (headersOnly || state.forcedHeadersOnly) {
@@ -210,7 +236,7 @@ int CNntpManeger::ReceiveNewsAccount(CComInfo* job, const QString& group)
                 break;
             }
             total += run.stored;
-            if (EnThreadProperty && GetBodyOfThpHeaderWatched && HasGroupFlag(list.data(), i, kGroupBodiesPending)) {
+            if (EnThreadProperty && GetBodyOfThpHeaderWatched && published.HasFlag(i, kGroupBodiesPending)) {
                 run.stored = 0;
                 if (ReceiveMarkedBodies(run)) {
                     published.ClearFlag(i, kGroupBodiesPending);
@@ -247,23 +273,11 @@ int CNntpManeger::ListHeadersForSelection(CComInfo* job, const QString& folder, 
         return 0;
     const int account = job->accountIndex;
     CAccountManeger& accounts = TheAccountManager();
-    const AccountNewsRecord* newsRecord = accounts.NewsRecord(account);
-    if (newsRecord == nullptr || !accounts.IsAccountUsed(account)) {
-        NntpFrame().Beep();
-        return 0;
-    }
     SubscribedList list;
-    list.count = TheNewsManager().ReadNewsgroupList(account, list.data());
-    if (list.count < 0) {
-        NntpFrame().Beep();
-        return 0;
-    }
-    if (list.count == 0)
-        return 1;
-    if (!AnyGroupSubscribed(list.count, list.data())) {
-        NntpFrame().Beep();
-        return 1;
-    }
+    const AccountNewsRecord* newsRecord = nullptr;
+    const int prepared = PrepareAccount(job, list, &newsRecord);
+    if (prepared <= 0)
+        return prepared == 0 ? 1 : 0;
 
     CNewsProgress progress(0, account, accounts.GetAccountName(account));
     int postingAllowed = 0;
@@ -276,7 +290,7 @@ int CNntpManeger::ListHeadersForSelection(CComInfo* job, const QString& folder, 
         PublishedList published(account, list, false);
         for (int i = 0; i < list.count; ++i) {
             const NewsgroupRecord& record = list[i];
-            if (!IsGroupSubscribed(list.data(), i) || (!group.isEmpty() && record.name != group)
+            if (!published.HasFlag(i, kGroupSubscribed) || (!group.isEmpty() && record.name != group)
                 || !IsSafeGroupName(record.name))
                 continue;
             published.TakeAuthors(record);

@@ -78,10 +78,8 @@ CNntpManeger& TheNntpManager()
 }
 
 CNntpManeger::CNntpManeger()
-    : input_(kNntpReceiveBytes, '\0'),
-      reader_(std::make_unique<Pop3ReplyReader>(input_, data_, int(kNntpReceiveBytes)))
-{
-}
+    : input_(kNntpReceiveBytes, '\0'), reader_(std::make_unique<Pop3ReplyReader>(input_, data_, int(kNntpReceiveBytes)))
+{}
 
 CNntpManeger::~CNntpManeger()
 {
@@ -96,7 +94,7 @@ struct CNntpManeger::Opening : ConnectionProtocol {
     bool ReadGreeting() override
     {
         greeting = client.ReadReply();
-        return greeting == 200 || greeting == 201 || greeting == 480;
+        return greeting == NntpReadyPostingAllowed || greeting == NntpReadyNoPosting || greeting == NntpAuthRequired;
     }
     bool UpgradesToTls() const override { return client.socket_->TlsMode() == SecurityStartTls; }
     // The account asks for TLS: a server that does not offer STARTTLS is not used in the clear.
@@ -109,7 +107,7 @@ struct CNntpManeger::Opening : ConnectionProtocol {
             client.logs_.AppendProtocolLine(u"STARTTLS is not offered by the server\r\n"_s);
             return false;
         }
-        if (client.SendCommand(u"STARTTLS"_s, true) != 382)
+        if (client.SendCommand(u"STARTTLS"_s, true) != NntpContinueWithTls)
             return false;
         // Nothing may come between the answer and the handshake: such bytes were put there by
         // someone on the way, and would later be read as the server's encrypted answers.
@@ -125,15 +123,12 @@ struct CNntpManeger::Opening : ConnectionProtocol {
         QByteArray capabilities;
         return Capabilities(&capabilities);
     }
-    void ReportTlsError(const QString& text) override
-    {
-        client.logs_.AppendProtocolLine(text + u"\r\n"_s);
-    }
+    void ReportTlsError(const QString& text) override { client.logs_.AppendProtocolLine(text + u"\r\n"_s); }
 
     bool Capabilities(QByteArray* data)
     {
         const int code = client.SendCommand(u"CAPABILITIES"_s, true);
-        if (code != 101)
+        if (code != NntpCapabilityList)
             return code > 0;
         return client.ReadData(data, NntpReplyList, nullptr);
     }
@@ -160,11 +155,11 @@ int CNntpManeger::Open(CComInfo* job, const QString& host, int port, CSendProgre
     (void)progress;
     if (postingAllowed != nullptr)
         *postingAllowed = 0;
-    directMode_ = NntpDirectMode != 0
-                          || (!NntpDirectModeHostNames.isEmpty() && !host.isEmpty()
-                              && NntpDirectModeHostNames.contains(host))
-                      ? 1
-                      : 0;
+    directMode_
+        = NntpDirectMode != 0
+                  || (!NntpDirectModeHostNames.isEmpty() && !host.isEmpty() && NntpDirectModeHostNames.contains(host))
+              ? 1
+              : 0;
     if (!accountUsable(job)) {
         NntpFrame().Beep();
         return 0;
@@ -202,12 +197,12 @@ int CNntpManeger::Open(CComInfo* job, const QString& host, int port, CSendProgre
         = EnLargeRcvSocketBuffer != 0 ? std::optional(RcvSocketBufferLen) : std::nullopt;
     bool ok = OpenConnection(*socket_, host, port, receiveBuffer, logs_, &cancelWord_, opening);
     int greeting = opening.greeting;
-    if (ok && greeting == 480) {
+    if (ok && greeting == NntpAuthRequired) {
         // A server that wants the log-on first: log on, then ask again on the same connection.
         ok = Authenticate() == 1;
         if (ok) {
             greeting = SendCommand(u"MODE READER"_s, true);
-            ok = greeting == 200 || greeting == 201;
+            ok = greeting == NntpReadyPostingAllowed || greeting == NntpReadyNoPosting;
         }
     } else if (ok && NntpAuthFirst != 0 && (!user_.isEmpty() || !password_.isEmpty())) {
         // Whether the early log-on succeeds does not matter: a 480 later asks again.
@@ -223,7 +218,7 @@ int CNntpManeger::Open(CComInfo* job, const QString& host, int port, CSendProgre
         return 0;
     }
     if (postingAllowed != nullptr)
-        *postingAllowed = greeting == 200 ? 1 : 0;
+        *postingAllowed = greeting == NntpReadyPostingAllowed ? 1 : 0;
     ShowProgressText(FormatStringById(ConnectedStringId, host));
     if (connectedWord)
         setConnectedWord(job, 1);

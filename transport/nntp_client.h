@@ -46,6 +46,31 @@ enum NntpReplyKind : int {
     NntpReplyOverview = 3,  // XOVER: 2xx; 420: no article
 };
 
+// The reply codes the client tells apart.
+enum NntpReplyCode : int {
+    NntpCapabilityList = 101,
+    NntpReadyPostingAllowed = 200,
+    NntpReadyNoPosting = 201,
+    NntpClosing = 205,
+    NntpPosted = 240,
+    NntpAuthAccepted = 281,
+    NntpSendArticle = 340,
+    NntpPasswordRequired = 381,
+    NntpContinueWithTls = 382,
+    NntpNoSuchGroup = 411,
+    NntpNoArticleInRange = 420,
+    NntpNoNextArticle = 421,
+    NntpNoArticleWithNumber = 423,
+    NntpNoArticleWithId = 430,
+    NntpAuthRequired = 480,
+    NntpUnknownCommand = 500,
+};
+// Any 2xx reply is a success.
+constexpr bool NntpSuccess(int code)
+{
+    return code >= 200 && code <= 299;
+}
+
 // Results of the simple commands and of HEAD, ARTICLE and XOVER.
 inline constexpr int kNntpOk = 0;
 inline constexpr int kNntpNone = 1;    // 411 no such group, 421 no next, 423/430 no such article, 420
@@ -274,9 +299,15 @@ private:
         int stored = 0;
         int overviewUnsupported = 0;  // XOVER failed without a status line, still connected
     };
+    // GROUP: kNntpOk with the range in run (first not above last), kNntpNone for a group
+    // without articles, kNntpFailed.
+    int SelectGroup(GroupRun& run, int* count);
     // GROUP and where reception starts (with locate, positioned on the first article there).
     // kNntpOk with *start; kNntpNone when nothing is new; kNntpFailed.
     int BeginGroup(GroupRun& run, bool locate, int* start);
+    // XOVER start-last: kNntpOk with its lines (without the end line and the stuffing),
+    // kNntpNone, kNntpFailed (run.overviewUnsupported set when the server refused it).
+    int ReadOverview(GroupRun& run, int start, int last, QList<QByteArray>* lines);
     int ReceiveGroupHeaders(GroupRun& run);
     int WalkGroupHeaders(GroupRun& run);
     int ReceiveGroupArticles(GroupRun& run);

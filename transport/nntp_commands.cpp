@@ -164,7 +164,7 @@ int CNntpManeger::SendCommand(const QString& command, bool wantReply, bool withA
     if (!wantReply && !withAuth)
         return 0;
     int code = ReadReply();
-    if (withAuth && code == 480 && Authenticate() == 1) {
+    if (withAuth && code == NntpAuthRequired && Authenticate() == 1) {
         logs_.AppendSocketLine(masked.left(kLoggedLineChars), u"  ", u"", 0);
         logs_.AppendProtocolLine(loggedLine(masked));
         if (!Send(textBytes(command) + "\r\n", masked.left(kLoggedLineChars)))
@@ -291,7 +291,7 @@ bool CNntpManeger::ReadMultiLine(int kind, QByteArray* data, int* statusOk, QStr
     if (status != nullptr)
         *status = line;
     const int code = codeOf(line);
-    bool ok = code >= 200 && code <= 299;
+    bool ok = NntpSuccess(code);
     if (ok && (kind == NntpReplyHead || kind == NntpReplyArticle))
         ok = fieldsOf(line).size() >= 3;
     if (!ok)
@@ -319,7 +319,7 @@ int CNntpManeger::MultiLineCommand(const QString& command, int kind, QByteArray*
             *status = line;
         const int code = codeOf(line);
         // One log-on and one repeat: a second 480 is the answer.
-        if (code == 480 && attempt == 0 && Authenticate() == 1)
+        if (code == NntpAuthRequired && attempt == 0 && Authenticate() == 1)
             continue;
         return code;
     }
@@ -333,12 +333,12 @@ int CNntpManeger::Authenticate()
         return 0;
     int code = SendCommand(user_.isEmpty() ? u"AUTHINFO USER"_s : u"AUTHINFO USER "_s + user_, true);
     // A server may take the user alone (RFC 4643).
-    if (code == 281)
+    if (code == NntpAuthAccepted)
         return 1;
-    if (code != 381)
+    if (code != NntpPasswordRequired)
         return 0;
     code = SendCommand(password_.isEmpty() ? u"AUTHINFO PASS"_s : u"AUTHINFO PASS "_s + password_, true);
-    return code == 281 ? 1 : 0;
+    return code == NntpAuthAccepted ? 1 : 0;
 }
 
 // ---- Simple commands ----
@@ -349,7 +349,7 @@ int CNntpManeger::Group(const QString& name, int* count, int* first, int* last)
         return kNntpFailed;
     const int code = SendCommand(u"GROUP "_s + name, true, true);
     const QStringList fields = fieldsOf(lastReply_);
-    if (code >= 200 && code <= 299 && fields.size() >= 4) {
+    if (NntpSuccess(code) && fields.size() >= 4) {
         if (count != nullptr)
             *count = fields[1].toInt();
         if (first != nullptr)
@@ -358,7 +358,7 @@ int CNntpManeger::Group(const QString& name, int* count, int* first, int* last)
             *last = fields[3].toInt();
         return kNntpOk;
     }
-    if (code == 411) {
+    if (code == NntpNoSuchGroup) {
         ReportError(NotFoundStringId, name);
         return kNntpNone;
     }
@@ -371,16 +371,16 @@ int CNntpManeger::Next(int* number, QString* messageId, int* notSupported)
         return kNntpFailed;
     const int code = SendCommand(u"NEXT"_s, true, true);
     const QStringList fields = fieldsOf(lastReply_);
-    if (code >= 200 && code <= 299 && fields.size() >= 3) {
+    if (NntpSuccess(code) && fields.size() >= 3) {
         if (number != nullptr)
             *number = fields[1].toInt();
         if (messageId != nullptr)
             *messageId = withoutBrackets(fields[2]);
         return kNntpOk;
     }
-    if (code == 421)
+    if (code == NntpNoNextArticle)
         return kNntpNone;
-    if (code == 500 && notSupported != nullptr)
+    if (code == NntpUnknownCommand && notSupported != nullptr)
         *notSupported = 1;
     return kNntpFailed;
 }
@@ -391,14 +391,14 @@ int CNntpManeger::Stat(int number, int* outNumber, QString* messageId)
         return kNntpFailed;
     const int code = SendCommand(u"STAT "_s + QString::number(number), true, true);
     const QStringList fields = fieldsOf(lastReply_);
-    if (code >= 200 && code <= 299 && fields.size() >= 3) {
+    if (NntpSuccess(code) && fields.size() >= 3) {
         if (outNumber != nullptr)
             *outNumber = fields[1].toInt();
         if (messageId != nullptr)
             *messageId = withoutBrackets(fields[2]);
         return kNntpOk;
     }
-    if (code == 420 || code == 423 || code == 430)
+    if (code == NntpNoArticleInRange || code == NntpNoArticleWithNumber || code == NntpNoArticleWithId)
         return kNntpNone;
     return kNntpFailed;
 }
@@ -413,8 +413,8 @@ int CNntpManeger::Article(const QString& argument, QByteArray* data, int* number
     return ArticleCommand(u"ARTICLE"_s, argument, NntpReplyArticle, data, number, messageId);
 }
 
-int CNntpManeger::ArticleCommand(const QString& verb, const QString& argument, int kind, QByteArray* data,
-                                 int* number, QString* messageId)
+int CNntpManeger::ArticleCommand(const QString& verb, const QString& argument, int kind, QByteArray* data, int* number,
+                                 QString* messageId)
 {
     if (!Usable())
         return kNntpFailed;
@@ -433,7 +433,7 @@ int CNntpManeger::ArticleCommand(const QString& verb, const QString& argument, i
             *data = std::move(got);
         return kNntpOk;
     }
-    return code == 423 || code == 430 ? kNntpNone : kNntpFailed;
+    return code == NntpNoArticleWithNumber || code == NntpNoArticleWithId ? kNntpNone : kNntpFailed;
 }
 
 int CNntpManeger::Xover(int start, int end, QByteArray* data, int* statusSeen, CNewsProgress* progress)
@@ -461,12 +461,12 @@ int CNntpManeger::Xover(int start, int end, QByteArray* data, int* statusSeen, C
             *data = std::move(got);
         return kNntpOk;
     }
-    return code == 420 ? kNntpNone : kNntpFailed;
+    return code == NntpNoArticleInRange ? kNntpNone : kNntpFailed;
 }
 
 bool CNntpManeger::Quit()
 {
-    return Usable() && SendCommand(u"QUIT"_s, true) == 205;
+    return Usable() && SendCommand(u"QUIT"_s, true) == NntpClosing;
 }
 
 // ---- Group lists and posting ----
@@ -501,7 +501,7 @@ int CNntpManeger::PostArticle(CComInfo* job, CSendProgress* progress, const QByt
         job_ = job;
     if (article.isEmpty())
         return 1;
-    bool ok = SendCommand(u"POST"_s, true, true) == 340;
+    bool ok = SendCommand(u"POST"_s, true, true) == NntpSendArticle;
     if (ok) {
         logs_.AppendSocketLine(u"Data Start", u" ", u"", 0);
         // The data ends with its end line, or the server would wait for it.
@@ -515,7 +515,7 @@ int CNntpManeger::PostArticle(CComInfo* job, CSendProgress* progress, const QByt
             broken_ = true;
             ok = false;
         } else {
-            ok = ReadReply() == 240;
+            ok = ReadReply() == NntpPosted;
         }
     }
     if (!ok) {

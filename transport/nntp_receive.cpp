@@ -9,6 +9,7 @@
 
 #include "transport/nntp_client.h"
 
+#include "foundation/address_text.h"
 #include "foundation/mailer_settings.h"
 #include "mail/dot_stuffing.h"
 #include "mail/mail_manager.h"
@@ -80,16 +81,6 @@ bool IsEmptyArticle(const QByteArray& data)
 QString ByteText(QByteArrayView bytes)
 {
     return QString::fromLatin1(bytes);
-}
-
-QString BareMessageId(const QString& id)
-{
-    QString bare = id.trimmed();
-    if (bare.startsWith(u'<'))
-        bare.remove(0, 1);
-    if (bare.endsWith(u'>'))
-        bare.chop(1);
-    return bare;
 }
 
 // A Message-ID goes into a command line: one that holds blanks, line ends, control characters
@@ -171,19 +162,27 @@ int CNntpManeger::FindFirstArticle(int start, int first, int last, int* position
     return kNntpNone;
 }
 
+int CNntpManeger::SelectGroup(GroupRun& run, int* count)
+{
+    int first = 0;
+    int last = 0;
+    if (Group(run.group, count, &first, &last) != kNntpOk)
+        return kNntpFailed;
+    if (*count == 0)
+        return kNntpNone;
+    run.first = std::min(first, last);
+    run.last = std::max(first, last);
+    return kNntpOk;
+}
+
 int CNntpManeger::BeginGroup(GroupRun& run, bool locate, int* start)
 {
     int count = 0;
-    int first = 0;
-    int last = 0;
-    if (Group(run.group, &count, &first, &last) != kNntpOk)
-        return kNntpFailed;
-    if (count == 0)
-        return kNntpNone;
-    if (first > last)
-        std::swap(first, last);
-    run.first = first;
-    run.last = last;
+    const int selected = SelectGroup(run, &count);
+    if (selected != kNntpOk)
+        return selected;
+    const int first = run.first;
+    const int last = run.last;
     int from = run.next;
     const bool moved = ApplyNewsZero(&from, first, last) != 0;
     if (SkipsReceivedArticles(run.job) || moved) {
@@ -329,6 +328,18 @@ int CNntpManeger::FetchWholeArticle(GroupRun& run, const QString& messageId)
 
 // ---- Receiving one group ----
 
+int CNntpManeger::ReadOverview(GroupRun& run, int start, int last, QList<QByteArray>* lines)
+{
+    QByteArray data;
+    int statusSeen = 0;
+    const int result = Xover(start, last, &data, &statusSeen, run.progress);
+    if (result == kNntpOk)
+        *lines = DataLines(data);
+    else if (result == kNntpFailed && !statusSeen && Connected())
+        run.overviewUnsupported = 1;
+    return result;
+}
+
 int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
 {
     int start = 0;
@@ -341,22 +352,18 @@ int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
     const int total = last - start + 1;
     EnterPhase(run.progress, CNewsProgress::ArticleListAgain, total, run.group);
 
-    QByteArray data;
-    int statusSeen = 0;
-    const int result = Xover(start, last, &data, &statusSeen, run.progress);
+    QList<QByteArray> lines;
+    const int result = ReadOverview(run, start, last, &lines);
     if (result == kNntpNone) {
         // No article in the range: they were all taken off the server.
         MovePast(&run.next, last);
         return 1;
     }
-    if (result != kNntpOk) {
-        if (!statusSeen && Connected())
-            run.overviewUnsupported = 1;
+    if (result != kNntpOk)
         return 0;
-    }
 
     int position = 0;
-    for (const QByteArray& line : DataLines(data)) {
+    for (const QByteArray& line : lines) {
         if (line.isEmpty())
             continue;
         ShowPosition(run.progress, total, position++);
@@ -369,7 +376,7 @@ int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
             continue;
         }
         if (WantsWholeArticle(run, article)) {
-            const QString messageId = BareMessageId(TheMailManager().GetMessageId(article));
+            const QString messageId = StripAngleBrackets(TheMailManager().GetMessageId(article));
             const int fetched = FetchWholeArticle(run, messageId);
             EnterPhase(run.progress, CNewsProgress::ArticleListAgain, total, run.group);
             if (fetched == 1) {
@@ -421,8 +428,8 @@ int CNntpManeger::WalkGroupHeaders(GroupRun& run)
         }
         if (WantsWholeArticle(run, headerText)) {
             if (messageId.isEmpty())
-                messageId = BareMessageId(TheMailManager().GetMessageId(headerText));
-            const int fetched = FetchWholeArticle(run, BareMessageId(messageId));
+                messageId = StripAngleBrackets(TheMailManager().GetMessageId(headerText));
+            const int fetched = FetchWholeArticle(run, StripAngleBrackets(messageId));
             if (fetched < 0)
                 break;
             EnterPhase(run.progress, CNewsProgress::ArticleList, total, run.group);
@@ -503,12 +510,9 @@ int CNntpManeger::ReceiveBodiesByMessageId(GroupRun& run, const QStringList& ids
     if (storedFlags != nullptr)
         storedFlags->assign(size_t(ids.size()), 0);
     int count = 0;
-    int first = 0;
-    int last = 0;
-    if (Group(run.group, &count, &first, &last) != kNntpOk)
-        return 0;
-    if (count == 0)
-        return 1;
+    const int selected = SelectGroup(run, &count);
+    if (selected != kNntpOk)
+        return selected == kNntpNone ? 1 : 0;
     const int total = int(ids.size());
     EnterPhase(run.progress, CNewsProgress::Article, total, run.group);
     int taken = 0;
@@ -556,27 +560,16 @@ int CNntpManeger::ReceiveBodiesByMessageId(GroupRun& run, const QStringList& ids
 int CNntpManeger::ListGroupHeaders(GroupRun& run)
 {
     int count = 0;
-    int first = 0;
-    int last = 0;
-    if (Group(run.group, &count, &first, &last) != kNntpOk)
-        return 0;
-    if (count == 0)
-        return 1;
-    if (first > last)
-        std::swap(first, last);
+    const int selected = SelectGroup(run, &count);
+    if (selected != kNntpOk)
+        return selected == kNntpNone ? 1 : 0;
     EnterPhase(run.progress, CNewsProgress::ArticleListAgain, count, run.group);
-    QByteArray data;
-    int statusSeen = 0;
-    const int result = Xover(first, last, &data, &statusSeen, run.progress);
-    if (result == kNntpNone)
-        return 1;
-    if (result != kNntpOk) {
-        if (!statusSeen && Connected())
-            run.overviewUnsupported = 1;
-        return 0;
-    }
+    QList<QByteArray> lines;
+    const int result = ReadOverview(run, run.first, run.last, &lines);
+    if (result != kNntpOk)
+        return result == kNntpNone ? 1 : 0;
     int position = 0;
-    for (const QByteArray& line : DataLines(data)) {
+    for (const QByteArray& line : lines) {
         if (line.isEmpty())
             continue;
         ShowPosition(run.progress, count, position++);
@@ -591,14 +584,11 @@ int CNntpManeger::ListGroupHeaders(GroupRun& run)
 int CNntpManeger::WalkGroupHeadersForSelection(GroupRun& run)
 {
     int count = 0;
-    int first = 0;
-    int last = 0;
-    if (Group(run.group, &count, &first, &last) != kNntpOk)
-        return 0;
-    if (count == 0)
-        return 1;
+    const int selected = SelectGroup(run, &count);
+    if (selected != kNntpOk)
+        return selected == kNntpNone ? 1 : 0;
     EnterPhase(run.progress, CNewsProgress::ArticleList, count, run.group);
-    int number = std::min(first, last);
+    int number = run.first;
     int listed = 0;
     for (int i = 0; i < count && listed < MaxHeadNewsCount; ++i) {
         if (i > 0 && StepToNextArticle(&number) != kNntpOk)

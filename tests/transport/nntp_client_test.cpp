@@ -78,7 +78,10 @@ protected:
         *TheAccountManager().NewsRecord(kAccount) = news_;
     }
 
-    bool Open(CNntpManeger& client, quint16 port) { return client.OpenSession(&job_, kHost, port, nullptr, &posting_) == 1; }
+    bool Open(CNntpManeger& client, quint16 port)
+    {
+        return client.OpenSession(&job_, kHost, port, nullptr, &posting_) == 1;
+    }
 
     static void WithTls(FakeNewsServer& news)
     {
@@ -135,10 +138,10 @@ TEST(NntpText, EndMarkerEndsOnlyACompleteEndLine)
         QByteArray data;
         bool ends;
     } cases[] = {
-        {".\r\n", true},                    // an empty block
+        {".\r\n", true},  // an empty block
         {"a\r\n.\r\n", true},
         {"215 list\r\na 1 1 y\r\n.\r\n", true},
-        {"a\r\n..\r\n", false},             // a stuffed dot line is data
+        {"a\r\n..\r\n", false},  // a stuffed dot line is data
         {"a\r\n.\r", false},
         {"a.\r\n", false},
         {"\n.\r\n", false},
@@ -264,9 +267,19 @@ TEST_F(NntpClientTest, AnArticleInManyPiecesAndBytesPastAReplyArriveWhole)
 // overview; the connection is not used again.
 TEST_F(NntpClientTest, AConnectionClosedInAMultiLineReplyFails)
 {
-    const QByteArray article = "220 1 <a1.fj.test@example.com>\r\n" + nntptest::DotStuffed(MakeArticle(1, "fj.test").text) + ".\r\n";
-    const qsizetype cuts[] = {0, 2, 10, 33, 34, 60, article.size() - 5, article.size() - 4, article.size() - 3,
-                              article.size() - 2, article.size() - 1};
+    const QByteArray article
+        = "220 1 <a1.fj.test@example.com>\r\n" + nntptest::DotStuffed(MakeArticle(1, "fj.test").text) + ".\r\n";
+    const qsizetype cuts[] = {0,
+                              2,
+                              10,
+                              33,
+                              34,
+                              60,
+                              article.size() - 5,
+                              article.size() - 4,
+                              article.size() - 3,
+                              article.size() - 2,
+                              article.size() - 1};
     for (const qsizetype cut : cuts) {
         for (const QByteArray& verb : {QByteArray("ARTICLE"), QByteArray("XOVER")}) {
             FakeNewsServer news;
@@ -349,6 +362,24 @@ TEST_F(NntpClientTest, AReplyLineIsReadWholeHoweverLongAndLoggedCut)
     server.Wait();
 }
 
+TEST_F(NntpClientTest, BareLineEndsOfAHeaderAreRepairedOnlyWhenAsked)
+{
+    for (const int regulate : {0, 1}) {
+        const ScopedSetting<int> setting(RegulateBadLineEnd, regulate);
+        FakeNewsServer news;
+        news.script = {{"HEAD <x@y>", "221 0 <x@y>\r\nFrom: a\nSubject: b\rX: c\r\n.\r\n"}};
+        ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
+        CNntpManeger client;
+        ASSERT_TRUE(Open(client, server.Port()));
+        QByteArray data;
+        EXPECT_EQ(client.Head(u"<x@y>"_s, &data, nullptr, nullptr), kNntpOk);
+        EXPECT_EQ(data, regulate ? QByteArray("From: a\r\nSubject: b\r\nX: c\r\n.\r\n")
+                                 : QByteArray("From: a\nSubject: b\rX: c\r\n.\r\n"));
+        client.CloseSession(&job_);
+        server.Wait();
+    }
+}
+
 // ---- Log-on after a 480 ----
 
 TEST_F(NntpClientTest, A480LogsOnOnceAndRepeatsTheCommandOnce)
@@ -371,14 +402,15 @@ TEST_F(NntpClientTest, A480LogsOnOnceAndRepeatsTheCommandOnce)
         if (neverEnough) {
             EXPECT_EQ(group, kNntpFailed);
             EXPECT_EQ(head, kNntpFailed);
-            EXPECT_EQ(news.commands, (QList<QByteArray>{"GROUP fj.test"} + login + QList<QByteArray>{"GROUP fj.test", "HEAD 2"}
-                                      + login + QList<QByteArray>{"HEAD 2", "QUIT"}));
+            EXPECT_EQ(news.commands,
+                      (QList<QByteArray>{"GROUP fj.test"} + login + QList<QByteArray>{"GROUP fj.test", "HEAD 2"} + login
+                       + QList<QByteArray>{"HEAD 2", "QUIT"}));
         } else {
             EXPECT_EQ(group, kNntpOk);
             EXPECT_EQ(head, kNntpOk);
             EXPECT_TRUE(data.contains("Subject: Article 2"));
-            EXPECT_EQ(news.commands,
-                      (QList<QByteArray>{"GROUP fj.test"} + login + QList<QByteArray>{"GROUP fj.test", "HEAD 2", "QUIT"}));
+            EXPECT_EQ(news.commands, (QList<QByteArray>{"GROUP fj.test"} + login
+                                      + QList<QByteArray>{"GROUP fj.test", "HEAD 2", "QUIT"}));
         }
         // The logs show the log-on commands without the user name or the password.
         for (const QString& log : {client.Logs().ProtocolText(), client.Logs().SocketText()}) {
@@ -419,8 +451,80 @@ TEST_F(NntpClientTest, AGreetingOf480LogsOnAndAsksAgain)
     EXPECT_EQ(posting_, 1);
     client.CloseSession(&job_);
     server.Wait();
-    EXPECT_EQ(news.commands,
-              (QList<QByteArray>{"AUTHINFO USER taro", "AUTHINFO PASS secret", "MODE READER", "QUIT"}));
+    EXPECT_EQ(news.commands, (QList<QByteArray>{"AUTHINFO USER taro", "AUTHINFO PASS secret", "MODE READER", "QUIT"}));
+}
+
+// ---- What the reception steps read from the simple commands ----
+
+TEST_F(NntpClientTest, RefusedNextAndXoverSayTheCommandIsMissing)
+{
+    for (const bool supported : {true, false}) {
+        FakeNewsServer news;
+        news.groups.push_back(MakeGroup("fj.test", 5, 3));
+        news.next = supported;
+        news.xover = supported;
+        ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
+        CNntpManeger client;
+        ASSERT_TRUE(Open(client, server.Port()));
+        int count = 0, first = 0, last = 0;
+        ASSERT_EQ(client.Group(u"fj.test"_s, &count, &first, &last), kNntpOk);
+        EXPECT_EQ((QList<int>{count, first, last}), (QList<int>{3, 5, 7}));
+        int number = 0, notSupported = 0, statusSeen = -1;
+        QString id;
+        QByteArray data;
+        if (supported) {
+            EXPECT_EQ(client.Next(&number, &id, &notSupported), kNntpOk);
+            EXPECT_EQ(number, 6);
+            EXPECT_EQ(id, u"a6.fj.test@example.com"_s);
+            EXPECT_EQ(client.Next(&number, &id, &notSupported), kNntpOk);
+            EXPECT_EQ(client.Next(&number, &id, &notSupported), kNntpNone);
+            EXPECT_EQ(client.Xover(6, -1, &data, &statusSeen), kNntpOk);
+            EXPECT_EQ(statusSeen, 1);
+            EXPECT_TRUE(data.startsWith("6\tArticle 6\t") && data.contains("\r\n7\t") && EndsWithEndMarker(data));
+            EXPECT_EQ(client.Xover(9, 12, &data, &statusSeen), kNntpNone);
+            EXPECT_EQ(client.Stat(4, &number, &id), kNntpNone);
+            EXPECT_EQ(client.Head(u"<none@example.com>"_s, &data, &number, &id), kNntpNone);
+        } else {
+            EXPECT_EQ(client.Next(&number, &id, &notSupported), kNntpFailed);
+            EXPECT_EQ(notSupported, 1);
+            EXPECT_EQ(client.Xover(5, 7, &data, &statusSeen), kNntpFailed);
+            EXPECT_EQ(statusSeen, 0);
+        }
+        EXPECT_TRUE(client.Connected());
+        client.CloseSession(&job_);
+        server.Wait();
+        if (supported)
+            EXPECT_TRUE(news.commands.contains("XOVER 6-") && news.commands.contains("XOVER 9-12"));
+        else
+            EXPECT_TRUE(news.commands.contains("XOVER 5-7"));
+    }
+}
+
+// A session on a worker thread, over TLS from the connect, with its own client.
+TEST_F(NntpClientTest, ASessionRunsOnAWorkerThread)
+{
+    const sockettest::SocketSettingsScope threaded(1);
+    job_.options.receiveSecurity = SecurityTlsFromConnect;
+    FakeNewsServer news;
+    WithTls(news);
+    news.tlsFromStart = true;
+    news.groups.push_back(MakeGroup("fj.test", 1, 3));
+    ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
+    QByteArray data;
+    int result = -1;
+    sockettest::RunClient(true, [&] {
+        CNntpManeger client;
+        if (!Open(client, server.Port()))
+            return;
+        int count = 0, first = 0, last = 0;
+        if (client.Group(u"fj.test"_s, &count, &first, &last) == kNntpOk)
+            result = client.Article(u"3"_s, &data, nullptr, nullptr);
+        client.CloseSession(&job_);
+    });
+    server.Wait();
+    EXPECT_EQ(result, kNntpOk);
+    EXPECT_EQ(data, nntptest::DotStuffed(news.groups[0].articles[2].text) + ".\r\n");
+    EXPECT_EQ(news.quits, 1);
 }
 
 // ---- Group lists ----

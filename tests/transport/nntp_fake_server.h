@@ -44,24 +44,24 @@ struct FakeNewsServer {
     // Answers a command line itself instead of the server when it returns true.
     std::function<bool(QSslSocket&, const QByteArray& line)> answer;
 
-    bool xover = true;                    // false: XOVER is answered 500
-    bool next = true;                     // false: NEXT is answered 500
-    QList<QByteArray> authRequiredFor;    // verbs answered 480 until AUTHINFO succeeds; "*": every one
-    bool authNeverEnough = false;         // those verbs answer 480 even after AUTHINFO
-    bool postRefused = false;             // POST is answered 440
-    bool rejectPostedArticle = false;     // the article sent after 340 is answered 441
-    QByteArray cutReplyTo;                // the reply to this verb is cut ...
-    qsizetype cutAfterBytes = 0;          // ... after this many of its bytes, and the connection closed
-    int cutReplyNumber = 1;               // ... the nth such reply (1: the first)
-    int pieceBytes = 0;                   // replies are written in flushed pieces of this size (0: whole)
+    bool xover = true;                  // false: XOVER is answered 500
+    bool next = true;                   // false: NEXT is answered 500
+    QList<QByteArray> authRequiredFor;  // verbs answered 480 until AUTHINFO succeeds; "*": every one
+    bool authNeverEnough = false;       // those verbs answer 480 even after AUTHINFO
+    bool postRefused = false;           // POST is answered 440
+    bool rejectPostedArticle = false;   // the article sent after 340 is answered 441
+    QByteArray cutReplyTo;              // the reply to this verb is cut ...
+    qsizetype cutAfterBytes = 0;        // ... after this many of its bytes, and the connection closed
+    int cutReplyNumber = 1;             // ... the nth such reply (1: the first)
+    int pieceBytes = 0;                 // replies are written in flushed pieces of this size (0: whole)
 
-    QString tlsCertificate;               // PEM certificate and key: STARTTLS is offered and answered, and ...
+    QString tlsCertificate;  // PEM certificate and key: STARTTLS is offered and answered, and ...
     QString tlsKey;
-    bool tlsFromStart = false;            // ... with this, TLS starts before the greeting
-    bool offerStartTls = true;            // false: CAPABILITIES does not name STARTTLS
+    bool tlsFromStart = false;  // ... with this, TLS starts before the greeting
+    bool offerStartTls = true;  // false: CAPABILITIES does not name STARTTLS
 
-    QList<QByteArray> commands;           // what the client sent, in order, over all sessions
-    QList<QByteArray> posted;             // the articles POST took, as sent (dot-stuffed, with the end line)
+    QList<QByteArray> commands;  // what the client sent, in order, over all sessions
+    QList<QByteArray> posted;    // the articles POST took, as sent (dot-stuffed, with the end line)
     int sessions = 0;
     int quits = 0;
 };
@@ -108,10 +108,9 @@ inline QByteArray OverviewLine(const FakeArticle& article)
     const QByteArray& t = article.text;
     const qsizetype headerEnd = t.indexOf("\r\n\r\n");
     const QByteArray body = headerEnd < 0 ? QByteArray() : t.mid(headerEnd + 4);
-    return QByteArray::number(article.number) + '\t' + HeaderField(t, "Subject") + '\t' + HeaderField(t, "From")
-           + '\t' + HeaderField(t, "Date") + '\t' + HeaderField(t, "Message-ID") + '\t'
-           + HeaderField(t, "References") + '\t' + QByteArray::number(t.size()) + '\t'
-           + QByteArray::number(body.count("\r\n")) + "\r\n";
+    return QByteArray::number(article.number) + '\t' + HeaderField(t, "Subject") + '\t' + HeaderField(t, "From") + '\t'
+           + HeaderField(t, "Date") + '\t' + HeaderField(t, "Message-ID") + '\t' + HeaderField(t, "References") + '\t'
+           + QByteArray::number(t.size()) + '\t' + QByteArray::number(body.count("\r\n")) + "\r\n";
 }
 
 // Serves one connection.
@@ -212,8 +211,8 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
         }
         if (server.answer && server.answer(s, line))
             continue;
-        const bool exempt = verb == "AUTHINFO" || verb == "QUIT" || verb == "MODE" || verb == "CAPABILITIES"
-                            || verb == "STARTTLS";
+        const bool exempt
+            = verb == "AUTHINFO" || verb == "QUIT" || verb == "MODE" || verb == "CAPABILITIES" || verb == "STARTTLS";
         if (!exempt && (!authenticated || server.authNeverEnough)
             && (server.authRequiredFor.contains(verb) || server.authRequiredFor.contains("*"))) {
             if (!reply(verb, "480 authentication required\r\n"))
@@ -274,7 +273,7 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
             bool byId = false;
             findArticle(words.value(1), &a, &byId);
             if (a == nullptr) {
-                out = byId ? "430 no such article\r\n"
+                out = byId                 ? "430 no such article\r\n"
                       : current == nullptr ? "412 no newsgroup selected\r\n"
                                            : "423 no such article number\r\n";
             } else {
