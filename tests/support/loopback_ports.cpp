@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace peers {
@@ -57,6 +58,56 @@ bool WaitForLoopbackPort(quint16 port, int timeoutMs)
         QThread::msleep(20);
     }
     return false;
+}
+
+LoopbackConnection::LoopbackConnection(quint16 port, int timeoutSeconds)
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return;
+    timeval timeout{timeoutSeconds, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const sockaddr_in address = LoopbackAddress(port);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+LoopbackConnection::~LoopbackConnection()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool LoopbackConnection::send(const QByteArray& bytes)
+{
+    qsizetype sent = 0;
+    while (fd_ >= 0 && sent < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return fd_ >= 0;
+}
+
+QByteArray LoopbackConnection::readLine()
+{
+    for (;;) {
+        const qsizetype lineEnd = pending_.indexOf("\r\n");
+        if (lineEnd >= 0) {
+            const QByteArray line = pending_.left(lineEnd + 2);
+            pending_.remove(0, lineEnd + 2);
+            return line;
+        }
+        char chunk[16384];
+        const ssize_t n = fd_ < 0 ? -1 : ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return {};
+        pending_.append(chunk, n);
+    }
 }
 
 }  // namespace peers

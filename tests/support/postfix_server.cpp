@@ -27,74 +27,19 @@ namespace {
 
 constexpr int MasterExitSeconds = 1800; // a master left behind by a crashed test ends by itself
 
-// A blocking loopback connection with a receive time-out, closed when it goes out of scope.
-class LoopbackConnection {
-public:
-    explicit LoopbackConnection(quint16 port)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ < 0)
-            return;
-        timeval timeout{10, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+// One whole SMTP reply (through the line whose code is followed by a blank); empty on failure.
+QByteArray ReadSmtpReply(LoopbackConnection& connection)
+{
+    QByteArray reply;
+    for (;;) {
+        const QByteArray line = connection.readLine();
+        if (line.isEmpty())
+            return {};
+        reply += line;
+        if (line.size() < 4 || line.at(3) != '-')
+            return reply;
     }
-    ~LoopbackConnection()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    LoopbackConnection(const LoopbackConnection&) = delete;
-    LoopbackConnection& operator=(const LoopbackConnection&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-
-    bool send(const QByteArray& bytes)
-    {
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            sent += n;
-        }
-        return true;
-    }
-
-    // One whole SMTP reply (through the line whose code is followed by a blank); empty on failure.
-    QByteArray readReply()
-    {
-        QByteArray reply;
-        for (;;) {
-            const qsizetype lineEnd = pending_.indexOf("\r\n");
-            if (lineEnd >= 0) {
-                const QByteArray line = pending_.left(lineEnd + 2);
-                pending_.remove(0, lineEnd + 2);
-                reply += line;
-                if (line.size() < 4 || line.at(3) != '-')
-                    return reply;
-                continue;
-            }
-            char chunk[4096];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return {};
-            pending_.append(chunk, n);
-        }
-    }
-
-private:
-    int fd_ = -1;
-    QByteArray pending_;
-};
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -135,7 +80,7 @@ bool SendWithPlainSocket(quint16 port, const QByteArray& from, const QByteArray&
             if (!connection.send(command))
                 return false;
         }
-        const QByteArray reply = connection.readReply();
+        const QByteArray reply = ReadSmtpReply(connection);
         log += "S: " + reply;
         return reply.startsWith(expectedCode);
     };

@@ -4,10 +4,9 @@
 // inside a RETR.
 #include "support/cutting_proxy.h"
 #include "support/dovecot_server.h"
+#include "support/ssl_line_talk.h"
 
 #include <QCryptographicHash>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QSslSocket>
 #include <gtest/gtest.h>
 
@@ -15,50 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Pop3Talk {
-public:
-    explicit Pop3Talk(QSslSocket& socket) : socket_(socket) {}
-    QByteArray Line()
-    {
-        while (!socket_.canReadLine()) {
-            if (!socket_.waitForReadyRead(10000))
-                return socket_.readAll();
-        }
-        return socket_.readLine();
-    }
-    QByteArray Command(const QByteArray& command)
-    {
-        socket_.write(command + "\r\n");
-        socket_.waitForBytesWritten(10000);
-        return Line();
-    }
-    // The rest of a multi-line reply after its first line, up to and without ".\r\n"; what came
-    // before the connection ended when it ended first.
-    QByteArray Data(bool* complete)
-    {
-        QByteArray data;
-        *complete = false;
-        for (QByteArray line = Line(); !line.isEmpty(); line = Line()) {
-            if (line == ".\r\n") {
-                *complete = true;
-                break;
-            }
-            data += line;
-        }
-        return data;
-    }
-
-private:
-    QSslSocket& socket_;
-};
-
-QSslConfiguration TrustingOnly(const QString& caFile)
-{
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(QSslCertificate::fromPath(caFile));
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return configuration;
-}
+using peers::TrustingOnly;
+using Pop3Talk = peers::LineTalk;
 
 class DovecotFixture : public ::testing::Test {
 protected:
