@@ -27,6 +27,8 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -631,11 +633,25 @@ int CAySocket::RawReceive(char* buf, int len, int* error, int flags, int* cancel
             }
             return 0;  // the peer closed the connection in order
         }
+        acknowledgeAtOnce();
         if (!WaitSocketEvent(SocketEventReceive, error, cancel))
             return -1;
         if (*error != 0)
             return -1;
     }
+}
+
+void CAySocket::acknowledgeAtOnce()
+{
+    // Everything that came is read and more is awaited: acknowledge it now. A server that writes a
+    // status line and then its data in a second write holds that data back (Nagle) until the line
+    // is acknowledged, and the system would delay that acknowledgement by up to 40 ms per reply.
+#ifdef TCP_QUICKACK
+    if (socket_ && socket_->socketDescriptor() >= 0) {
+        const int on = 1;
+        ::setsockopt(int(socket_->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
+#endif
 }
 
 int CAySocket::Send(const char* buf, int len, int* error, int flags, int* cancel)

@@ -190,6 +190,7 @@ private:
     };
     QList<PendingOption> pendingOptions_;
     void applyPendingOptions();
+    void acknowledgeAtOnce();
     std::unique_ptr<QTimer> inlineTimer_;
     // The deadline of the reply being read (SocketReplyDeadline), in ns of the monotonic clock;
     // -1: none. Once it has passed, every wait ends with WSAETIMEDOUT.

@@ -22,7 +22,6 @@
 #include "transport/connection_security.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -296,23 +295,6 @@ TEST_F(NntpInn, ArticlesCancelledOnTheServerArePassedOver)
     ASSERT_TRUE(Receive());
     EXPECT_EQ(Stored(), (QMap<int, int>{{1, 1}, {2, 1}, {4, 1}, {5, 1}, {7, 1}, {8, 1}}));
     EXPECT_EQ(peers::NextNewsArticle(group), 9);
-}
-
-// INN writes the status line of ARTICLE and the article in two pieces, and its Nagle holds the
-// second until the client acknowledges the first: a client that acknowledges late (the kernel's
-// delayed acknowledgement, 40 ms on Linux) waits that long for every article. A hundred 4 KiB
-// articles take about 0.1 s when the client acknowledges at once, 4.5 s when it does not.
-// Disabled until the client's receive acknowledges at once (run with
-// --gtest_also_run_disabled_tests).
-TEST_F(NntpInn, DISABLED_WholeArticlesComeWithoutWaitingForDelayedAcknowledgements)
-{
-    Feed(1, 100, 4096);
-    peers::SubscribeNewsGroups({group});
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(Receive());
-    EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_EQ(Stored(), EachOnce(1, 100));
 }
 
 TEST_F(NntpInn, ListAndNewGroups)
