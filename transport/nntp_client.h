@@ -27,8 +27,6 @@ class CComInfo;
 class Pop3ReplyReader;
 class CNewsProgress;
 class CSendProgress;
-class CRecvProgress;
-struct NewsgroupRecord;
 
 // One line of a LIST or NEWGROUPS answer.
 struct GroupListEntry {
@@ -80,8 +78,7 @@ inline constexpr int kNntpFailed = 2;
 // at most kNntpMaxGrowths times.
 inline constexpr qsizetype kNntpInitialDataBytes = 118785;
 inline constexpr int kNntpMaxGrowths = 550;
-// Commands and single-line replies.
-inline constexpr qsizetype kNntpReplyBytes = 2048;
+// The most one receive of a reply takes.
 inline constexpr qsizetype kNntpReceiveBytes = 16384;
 // The most Message-IDs one body fetch takes.
 inline constexpr int kNntpMaxBodyIds = 10000;
