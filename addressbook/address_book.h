@@ -25,7 +25,7 @@ inline constexpr int kMemoFieldCount = 5;
 inline constexpr int kMaxEntryMark = 7;
 
 struct AddressBookRecord {
-    QString name;  // the file title without ".adr"
+    QString name;   // the file title without ".adr"
     int count = 0;  // entries in use, 0 to kMaxBookEntries
     std::array<QString, kMaxBookEntries> display;
     std::array<QString, kMaxBookEntries> address;

@@ -196,8 +196,7 @@ private:
 struct CompositionTemplate::Installed {
     Installed(CompositionTemplate& owner, CTesmoApp& app)
         : commands(owner), compositions(owner), frame(owner), documents(owner, app), window(owner, app)
-    {
-    }
+    {}
     TemplateCommandNeighbours commands;
     TemplateCompositionServices compositions;
     TemplateFrameCompositions frame;

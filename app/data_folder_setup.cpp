@@ -81,8 +81,7 @@ QString RegisteredUserDataFolder()
 
 bool WriteUserFolderRegistry()
 {
-    return SetSetupRegValue(ProgramKeyName(), kDataFolderPathValueName.toString(),
-                            DataFolderInput.multiUserDataFolder);
+    return SetSetupRegValue(ProgramKeyName(), kDataFolderPathValueName.toString(), DataFolderInput.multiUserDataFolder);
 }
 
 bool IsSingleUserInstallation()

@@ -182,6 +182,6 @@ bool IniSections::WriteIniSections()
     }
     const QByteArray bytes = EncodeProfile(whole);
     platform::FileReplacement replacement;
-    return replacement.begin(profilePath_) && replacement.content().write(bytes.constData(), bytes.size()) &&
-           replacement.commit();
+    return replacement.begin(profilePath_) && replacement.content().write(bytes.constData(), bytes.size())
+           && replacement.commit();
 }

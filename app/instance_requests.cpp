@@ -37,7 +37,8 @@ public:
         if (commandId != kRestoreWindowCommandId || !app_.mainFrame)
             return;
         CMainFrame* frame = app_.mainFrame.get();
-        QMetaObject::invokeMethod(frame, [frame] { RestoreFrame(frame); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            frame, [frame] { RestoreFrame(frame); }, Qt::QueuedConnection);
     }
     void OpenDocumentFile(const QString& path) override { app_.OpenDocumentFile(path); }
     bool HasAttachableComposition() override

@@ -175,8 +175,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         action->setShortcut(QKeySequence(QString::fromLatin1(shortcut), QKeySequence::PortableText));
         action->setShortcutContext(Qt::ApplicationShortcut);
     }
-    if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW || id == CChildFrame::ID_MAXIMIZE_LIST
-        || id == CChildFrame::ID_MAXIMIZE_ACROSS)
+    if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW
+        || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;

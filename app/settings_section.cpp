@@ -40,8 +40,8 @@ void CTesmoApp::LoadSettingsSection()
 
 void CTesmoApp::SaveSettingsSection()
 {
-    const WindowPlacement* placement =
-        SavedWindowPlacement.flags == kPlacementNotSaved ? nullptr : &SavedWindowPlacement;
+    const WindowPlacement* placement
+        = SavedWindowPlacement.flags == kPlacementNotSaved ? nullptr : &SavedWindowPlacement;
     if (IniValueWriter* writer = InstalledIniValueWriter()) {
         SaveFrameSettings(*writer, placement);
         return;

@@ -111,10 +111,9 @@ QStringList HandOverArguments(const CTesmoApp::CommandLineBlock& commandLine, bo
 
 std::optional<uid_t> LocalPeerUid(qintptr socketDescriptor)
 {
-    ucred credentials {};
+    ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (socketDescriptor < 0
-        || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
+    if (socketDescriptor < 0 || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
         || size != sizeof credentials)
         return std::nullopt;
     return credentials.uid;
@@ -316,8 +315,7 @@ bool CTesmoApp::OnDDECommand(const QString& command, int convToLongFileName)
                 return true;
             if (EnInitialChangeAccount && account > 0)
                 handler.SelectAccountRoot(account - 1);
-            handler.OpenComposerForMailto(address, files,
-                                          PriorAttachmentForCommandLine || (flags & Block::kAttachFlag),
+            handler.OpenComposerForMailto(address, files, PriorAttachmentForCommandLine || (flags & Block::kAttachFlag),
                                           EnInvokingCcBcc != 0);
         }
     }

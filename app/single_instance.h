@@ -96,7 +96,8 @@ public:
     // Takes the lock in the folder and starts the server, which serves peers running as peerUid
     // only; FALSE when another process holds the lock. A folder of "" means there is no usable
     // runtime folder: TRUE, without a server.
-    bool Start(const QString& runtimeFolder, const QString& name, CommandFunction onCommand, uid_t peerUid = ::geteuid());
+    bool Start(const QString& runtimeFolder, const QString& name, CommandFunction onCommand,
+               uid_t peerUid = ::geteuid());
     bool IsListening() const;
 
 private:

@@ -128,8 +128,7 @@ bool CTesmoApp::InitInstance()
     SetProfilePath();
     MultiInstance = platform::GetPrivateProfileInt(u"Settings", u"MultiInstance", 0, profilePath);
     ConvToLongFileName = platform::GetPrivateProfileInt(u"Settings", u"ConvToLongFileName", 1, profilePath);
-    if (HandOverToRunningInstance(MultiInstance, ConvToLongFileName) || !LockDataFolder()
-        || !CheckDataFolderWritable())
+    if (HandOverToRunningInstance(MultiInstance, ConvToLongFileName) || !LockDataFolder() || !CheckDataFolderWritable())
         return fail();
 
     const auto SelectCommandLineAccount = [this] {
@@ -183,8 +182,8 @@ bool CTesmoApp::InitInstance()
         if (EnInitialChangeAccount != 0)
             SelectCommandLineAccount();
         if (!commandLine.address.isEmpty() || !commandLine.fileArgument.isEmpty()) {
-            const bool asAttachments = PriorAttachmentForCommandLine != 0
-                                       || (commandLine.flags & CommandLineBlock::kAttachFlag) != 0;
+            const bool asAttachments
+                = PriorAttachmentForCommandLine != 0 || (commandLine.flags & CommandLineBlock::kAttachFlag) != 0;
             later.OpenComposerForMailto(commandLine.address, commandLine.fileArgument, asAttachments,
                                         EnInvokingCcBcc != 0);
         }

@@ -19,7 +19,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-
 // A shown window on the offscreen platform holding the text.
 struct ShownWindow {
     std::unique_ptr<CTesmoDoc> doc = CTesmoDoc::Create();
@@ -28,8 +27,8 @@ struct ShownWindow {
     ShownWindow()
     {
         const QString& text = RowLimitText();
-        doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()),
-                                      std::uint32_t(text.size()), false);
+        doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()),
+                                      false);
         window = std::make_unique<CTesmoEV>(*doc);
         window->resize(800, 600);
         window->show();
@@ -105,8 +104,8 @@ void BM_CaretKeys(benchmark::State& state)
         shown.Press(Qt::Key_PageDown);
         shown.Press(Qt::Key_End, Qt::ControlModifier);
     }
-    state.counters["per key"] = benchmark::Counter(3, benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters["per key"]
+        = benchmark::Counter(3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CaretKeys)->Unit(benchmark::kMicrosecond);
 

@@ -23,8 +23,9 @@ constexpr int kHeaderLines = 4;
 // Japanese and English, some quoted, some longer than the wrap column.
 QString JapaneseMessage(qsizetype bytes)
 {
-    QString text = u"From: 山田 太郎 <taro@example.jp>\r\nTo: 花子 <hanako@example.jp>\r\n"
-                   u"Subject: 来週の会議の件について\r\nDate: Tue, 15 Dec 2026 10:00:00 +0900\r\n\r\n"_s;
+    QString text
+        = u"From: 山田 太郎 <taro@example.jp>\r\nTo: 花子 <hanako@example.jp>\r\n"
+          u"Subject: 来週の会議の件について\r\nDate: Tue, 15 Dec 2026 10:00:00 +0900\r\n\r\n"_s;
     const QStringList lines{
         u"お疲れさまです。来週の会議の資料を添付いたしますので、ご確認をお願いいたします。"_s,
         u"This is the message body; the meeting is on Tuesday at 10:00 in room 3."_s,
@@ -84,10 +85,16 @@ void ShowMessage(benchmark::State& state, qsizetype bytes)
     state.counters["units"] = double(message.size());
 }
 
-void BM_ShowMessage4K(benchmark::State& state) { ShowMessage(state, 4 * 1024); }
+void BM_ShowMessage4K(benchmark::State& state)
+{
+    ShowMessage(state, 4 * 1024);
+}
 BENCHMARK(BM_ShowMessage4K)->Unit(benchmark::kMillisecond);
 
-void BM_ShowMessage1M(benchmark::State& state) { ShowMessage(state, 1024 * 1024); }
+void BM_ShowMessage1M(benchmark::State& state)
+{
+    ShowMessage(state, 1024 * 1024);
+}
 BENCHMARK(BM_ShowMessage1M)->Unit(benchmark::kMillisecond);
 
 }  // namespace

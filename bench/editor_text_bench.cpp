@@ -70,8 +70,8 @@ std::vector<Step> MakeScript()
     const char16_t typed[] = {u'a', u'Z', u' ', u'あ', u'漢', u'。'};
     std::vector<Step> script;
     for (int i = 0; i < kSingleUnitSteps; ++i)
-        script.push_back({random() % 2 ? StepKind::InsertUnit : StepKind::DeleteUnit, random(),
-                          typed[random() % std::size(typed)]});
+        script.push_back(
+            {random() % 2 ? StepKind::InsertUnit : StepKind::DeleteUnit, random(), typed[random() % std::size(typed)]});
     for (int i = 0; i < kPasteSteps; ++i)
         script.push_back({StepKind::Paste, random(), 0});
     std::shuffle(script.begin(), script.end(), random);
@@ -258,10 +258,9 @@ void BM_Load20MUnits(benchmark::State& state)
         }
         auto doc = CTesmoDoc::Create();
         const Clock::time_point start = Clock::now();
-        const bool loaded =
-            doc && EnsureTextRoom(doc->Text(), std::uint64_t(text.size()), doc.get())
-            && doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.constData()),
-                                             std::uint32_t(text.size()), false);
+        const bool loaded = doc && EnsureTextRoom(doc->Text(), std::uint64_t(text.size()), doc.get())
+                            && doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.constData()),
+                                                             std::uint32_t(text.size()), false);
         state.SetIterationTime(SecondsSince(start));
         if (!loaded || doc->TextLength() != kLoadedUnits) {
             state.SkipWithError("the 20 M-unit text did not load");

@@ -30,8 +30,8 @@ std::unique_ptr<CTesmoDoc> MakeDocument()
 {
     auto doc = CTesmoDoc::Create();
     const QString& text = RowLimitText();
-    doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()),
-                                  std::uint32_t(text.size()), false);
+    doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()),
+                                  false);
     return doc;
 }
 

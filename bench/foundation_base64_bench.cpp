@@ -31,13 +31,17 @@ QByteArray Base64Body(qsizetype decodedSize)
 // Japanese UTF-8 text in quoted-printable: most bytes escaped, soft line breaks every 76.
 QByteArray QuotedPrintableBody(qsizetype decodedSize)
 {
-    const QByteArray text = QString(u"日本語のメール本文です。Plain ASCII text too.\r\n"_s).repeated(decodedSize / 60 + 1).toUtf8().left(decodedSize);
+    const QByteArray text = QString(u"日本語のメール本文です。Plain ASCII text too.\r\n"_s)
+                                .repeated(decodedSize / 60 + 1)
+                                .toUtf8()
+                                .left(decodedSize);
     QByteArray body;
     qsizetype column = 0;
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        QByteArray piece = (byte >= 33 && byte <= 126 && byte != '=') ? QByteArray(1, c)
-                                                                       : "=" + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+        QByteArray piece = (byte >= 33 && byte <= 126 && byte != '=')
+                               ? QByteArray(1, c)
+                               : "=" + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
         if (column + piece.size() > 75) {
             body.append("=\r\n");
             column = 0;

@@ -31,8 +31,8 @@ void ExtractFromPage(benchmark::State& state)
     const QString page = BoardPage(state.range(0) << 20);
     QStringList pieces;
     for (auto _ : state) {
-        const int count = ExtractBetweenPatterns(page.constData(), page.size(), u"<dt", u"</dt>",
-                                                 u"<dt\\*nofollow", pieces, 1 << 30, false);
+        const int count = ExtractBetweenPatterns(page.constData(), page.size(), u"<dt", u"</dt>", u"<dt\\*nofollow",
+                                                 pieces, 1 << 30, false);
         benchmark::DoNotOptimize(count);
     }
     state.SetBytesProcessed(state.iterations() * page.size() * 2);

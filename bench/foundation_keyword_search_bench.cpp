@@ -54,7 +54,8 @@ void BM_MatchKeywordExpressionInFile(benchmark::State& state)
 {
     const TextFiles& files = Files();
     for (auto _ : state) {
-        const bool matched = MatchKeywordExpressionInFile(files.utf16Path, u"meeting and X-Korvi-Status:", false, false);
+        const bool matched
+            = MatchKeywordExpressionInFile(files.utf16Path, u"meeting and X-Korvi-Status:", false, false);
         if (matched) {
             state.SkipWithError("the absent word was found");
             break;

@@ -15,8 +15,8 @@ namespace {
 // Folder-, address- and subject-like texts of mixed case, some Japanese, many sharing a start.
 QStringList SortInput()
 {
-    static const QString starts[] = {u"Inbox/"_s, u"archive/2026/"_s, u"taro.yamada@example.jp "_s,
-                                     u"Re: 会議の件 "_s, u"news.group."_s, u""_s};
+    static const QString starts[]
+        = {u"Inbox/"_s, u"archive/2026/"_s, u"taro.yamada@example.jp "_s, u"Re: 会議の件 "_s, u"news.group."_s, u""_s};
     std::mt19937 random(20261215);
     QStringList texts;
     texts.reserve(MaxSortEntries);
@@ -62,7 +62,8 @@ BENCHMARK(BM_SortStringArrayByIndex)->Unit(benchmark::kMillisecond);
 void BM_StdSortSameComparison(benchmark::State& state)
 {
     SortCopies(state, [](QStringList& texts) {
-        std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return CompareNoCase(a, b) < 0; });
+        std::sort(texts.begin(), texts.end(),
+                  [](const QString& a, const QString& b) { return CompareNoCase(a, b) < 0; });
     });
 }
 BENCHMARK(BM_StdSortSameComparison)->Unit(benchmark::kMillisecond);

@@ -101,4 +101,4 @@ void BM_FindInMbcsBuffer_NoCase_Absent(benchmark::State& state)
 }
 BENCHMARK(BM_FindInMbcsBuffer_NoCase_Absent);
 
-} // namespace
+}  // namespace

@@ -22,11 +22,12 @@ QByteArray messageWithAttachment()
         state = state * 1103515245u + 12345u;
         c = char(state >> 24);
     }
-    QByteArray message = "From: a@example.com\r\nTo: b@example.jp\r\nSubject: big\r\nMIME-Version: 1.0\r\n"
-                         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                         "--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nSee the attachment.\r\n"
-                         "--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
-                         "Content-Transfer-Encoding: base64\r\n\r\n";
+    QByteArray message
+        = "From: a@example.com\r\nTo: b@example.jp\r\nSubject: big\r\nMIME-Version: 1.0\r\n"
+          "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nSee the attachment.\r\n"
+          "--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\n";
     message += EncodeBase64A(data, true);
     message += "\r\n--b--\r\n.\r\n";
     return message;

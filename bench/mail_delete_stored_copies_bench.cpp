@@ -18,13 +18,12 @@ constexpr int kDrafts = 20000;
 QString DraftText(int number)
 {
     return u"From: taro.yamada@example.net\r\n"
-                          "To: hanako@example.jp\r\n"
-                          "Subject: draft %1\r\n"
-                          "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
-                          "X-Korvi-MessageId: 20261214100500.%2\r\n\r\n"
-                          "A saved composition, one line of body.\r\n.\r\n"_s
-        .arg(number)
-        .arg(number, 10, 36, QChar(u'0'));
+           "To: hanako@example.jp\r\n"
+           "Subject: draft %1\r\n"
+           "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+           "X-Korvi-MessageId: 20261214100500.%2\r\n\r\n"
+           "A saved composition, one line of body.\r\n.\r\n"_s.arg(number)
+               .arg(number, 10, 36, QChar(u'0'));
 }
 
 void BM_DeleteStoredCopies(benchmark::State& state)

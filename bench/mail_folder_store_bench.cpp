@@ -15,19 +15,18 @@ namespace {
 
 QString MessageOf4KiB(int number)
 {
-    QString message = u"Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
-                          "\tby mx.example.jp with ESMTPS id 4F2A0B3C; Mon, 14 Dec 2026 10:05:00 +0900\r\n"
-                          "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro.yamada@example.net>\r\n"
-                          "To: \"Hanako Sato\" <hanako@example.jp>, john@example.com\r\n"
-                          "Subject: =?ISO-2022-JP?B?GyRCMnFEREBrJE43bxsoQg==?= %1\r\n"
-                          "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
-                          "Message-Id: <20261214100500.%1@example.net>\r\n"
-                          "In-Reply-To: <20261213090000.1111@example.jp>\r\n"
-                          "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=\"ISO-2022-JP\"\r\n\r\n"_s
-                          .arg(number);
+    QString message
+        = u"Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
+          "\tby mx.example.jp with ESMTPS id 4F2A0B3C; Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+          "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro.yamada@example.net>\r\n"
+          "To: \"Hanako Sato\" <hanako@example.jp>, john@example.com\r\n"
+          "Subject: =?ISO-2022-JP?B?GyRCMnFEREBrJE43bxsoQg==?= %1\r\n"
+          "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+          "Message-Id: <20261214100500.%1@example.net>\r\n"
+          "In-Reply-To: <20261213090000.1111@example.jp>\r\n"
+          "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=\"ISO-2022-JP\"\r\n\r\n"_s.arg(number);
     while (message.size() < 4096 - 5)
-        message += u"The body of a message as received, one line after another.\r\n"_s
-                       .left(4096 - 5 - message.size());
+        message += u"The body of a message as received, one line after another.\r\n"_s.left(4096 - 5 - message.size());
     return message + u"\r\n.\r\n"_s;
 }
 

@@ -120,8 +120,7 @@ private:
     IconvPool()
         : realOpen_(reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "iconv_open"))),
           realClose_(reinterpret_cast<CloseFunction>(dlsym(RTLD_NEXT, "iconv_close")))
-    {
-    }
+    {}
 
     std::mutex mutex_;
     std::atomic<bool> pooling_{false};

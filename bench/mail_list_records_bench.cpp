@@ -74,8 +74,9 @@ QString MakeFolder(const QString& dir, int n)
         indexChunk += u"Re: 来週の打ち合わせの件について (第%1回)\r\n"_s.arg(i);
         indexChunk += QString::number(1700000000 + qint64(i) * 60) + u"\r\n"_s;
         indexChunk += (i % 10 == 0) ? u"10\r\n"_s : u"00\r\n"_s;
-        indexChunk += u"<20261214.%1.4F2A0B3C@mail.example.co.jp>\x01<20261213.%2.1111@example.jp>\x01\r\n"_s.arg(i).arg(
-            i / 2);
+        indexChunk
+            += u"<20261214.%1.4F2A0B3C@mail.example.co.jp>\x01<20261213.%2.1111@example.jp>\x01\r\n"_s.arg(i).arg(i
+                                                                                                                  / 2);
         offset += length;
         if (indexChunk.size() > 1 << 20) {
             AppendUtf16(status, statusChunk);
@@ -171,8 +172,7 @@ void BM_StoreReceived4KiBMessages(benchmark::State& state)
         worker.join();
         benchmark::DoNotOptimize(stored);
     }
-    state.counters["messages_per_s"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsRate);
+    state.counters["messages_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StoreReceived4KiBMessages)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000)->UseRealTime();
 

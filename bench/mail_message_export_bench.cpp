@@ -37,10 +37,10 @@ int MessageCount()
 class AllSelected : public MessageExportServices {
 public:
     explicit AllSelected(const QString& folder)
-        : folder_(folder), index_(TheMailManager().ReadFolderIndex(folder)),
+        : folder_(folder),
+          index_(TheMailManager().ReadFolderIndex(folder)),
           count_(TheMailManager().CountFolderMessages(folder, nullptr))
-    {
-    }
+    {}
     int SelectedCount() override { return count_; }
     int ReadNextSelectedMessage(int position, QString* text) override
     {

@@ -224,4 +224,4 @@ void BM_GrepRegexCount(benchmark::State& state)
 }
 BENCHMARK(BM_GrepRegexCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace

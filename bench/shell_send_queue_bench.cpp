@@ -181,9 +181,13 @@ void BM_Smtplib(benchmark::State& state)
         state.SkipWithError("the texts could not be built");
         return;
     }
-    const QStringList arguments = {u"-c"_s, QString::fromLatin1(kSmtplibLoop), u"127.0.0.1"_s,
-                                   QString::number(s.postfix->SmtpPort()), u"hanako@example.org"_s,
-                                   u"taro@example.test"_s, texts.path()};
+    const QStringList arguments = {u"-c"_s,
+                                   QString::fromLatin1(kSmtplibLoop),
+                                   u"127.0.0.1"_s,
+                                   QString::number(s.postfix->SmtpPort()),
+                                   u"hanako@example.org"_s,
+                                   u"taro@example.test"_s,
+                                   texts.path()};
     for (auto _ : state) {
         const int before = s.postfix->DeliveryCount();
         QByteArray output;
@@ -206,7 +210,8 @@ int main(int argc, char** argv)
     // The frame is a window; it is never shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::SetModalHook([](const platform::ModalRequest& request) { return platform::DefaultAnswer(request.flags); });
+    platform::SetModalHook(
+        [](const platform::ModalRequest& request) { return platform::DefaultAnswer(request.flags); });
     // Inline, as a send without worker threads runs: the same loop, timed without a thread hand-over.
     WorkerThreadSwitch = 0;
     benchmark::Initialize(&argc, argv);

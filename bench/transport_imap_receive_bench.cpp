@@ -67,8 +67,8 @@ struct ReceiveRun {
     {
         CImapManeger client('B');
         client.delimiterCache = u"/"_s;
-        const bool ok = client.ImapReceiveInboxWithLogin(job.get(), account.host, account.port, account.user,
-                                                         account.password);
+        const bool ok
+            = client.ImapReceiveInboxWithLogin(job.get(), account.host, account.port, account.user, account.password);
         CMailManeger::WritePendingUnreadCounts();
         return ok;
     }

@@ -190,7 +190,8 @@ void BM_Pop3ReceiveAndStore(benchmark::State& state)
         const int result = run->Receive(account);
         state.PauseTiming();
         if (result != 1 || !run->StoredEveryMessage()) {
-            state.SkipWithError(("the receive failed: " + run->client.SessionProtocolLog().right(500)).toStdString().c_str());
+            state.SkipWithError(
+                ("the receive failed: " + run->client.SessionProtocolLog().right(500)).toStdString().c_str());
             break;
         }
         run.reset();
@@ -241,17 +242,22 @@ void RunPythonClient(benchmark::State& state, const char* script, const char* wh
         return;
     }
     const peers::Pop3AccountSettings account = BenchAccount(server, int(state.range(0)));
-    const QStringList arguments = {u"-c"_s, QString::fromLatin1(script), account.host,
-                                   QString::number(account.port), account.user, account.password,
-                                   QString::number(account.tlsMode), server.dovecot.CaFile()};
+    const QStringList arguments = {u"-c"_s,
+                                   QString::fromLatin1(script),
+                                   account.host,
+                                   QString::number(account.port),
+                                   account.user,
+                                   account.password,
+                                   QString::number(account.tlsMode),
+                                   server.dovecot.CaFile()};
     for (auto _ : state) {
         QProcess python;
         python.start(u"python3"_s, arguments);
         const bool finished = python.waitForFinished(600000);
         state.PauseTiming();
-        if (!finished || python.exitCode() != 0
-            || python.readAllStandardOutput().trimmed().toInt() != kMessageCount) {
-            state.SkipWithError((QByteArray(what) + " failed: " + python.readAllStandardError().right(500)).constData());
+        if (!finished || python.exitCode() != 0 || python.readAllStandardOutput().trimmed().toInt() != kMessageCount) {
+            state.SkipWithError(
+                (QByteArray(what) + " failed: " + python.readAllStandardError().right(500)).constData());
             return;
         }
         state.ResumeTiming();
@@ -299,7 +305,13 @@ void BM_PipelinedCeiling(benchmark::State& state)
 {
     RunPythonClient(state, kPipelinedRetrieve, "the pipelined client");
 }
-BENCHMARK(BM_PipelinedCeiling)->ArgName("tls")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PipelinedCeiling)
+    ->ArgName("tls")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The argument is 0 for plain POP3, 1 for POP3S checked against the throw-away authority.
 void BM_Fetchmail(benchmark::State& state)
@@ -317,8 +329,8 @@ void BM_Fetchmail(benchmark::State& state)
     const peers::Pop3AccountSettings account = BenchAccount(server, int(state.range(0)));
     // fetchmail wants its run-control file private; TLS only for the POP3S run, as our receive.
     const QByteArray security = account.tlsMode != 0
-        ? "ssl sslcertck sslcertfile \"" + server.dovecot.CaFile().toUtf8() + "\""
-        : QByteArray("sslproto ''");
+                                    ? "ssl sslcertck sslcertfile \"" + server.dovecot.CaFile().toUtf8() + "\""
+                                    : QByteArray("sslproto ''");
     const QString rc = home.filePath(u"fetchmailrc"_s);
     {
         QFile file(rc);
@@ -340,8 +352,7 @@ void BM_Fetchmail(benchmark::State& state)
         fetchmail.setStandardOutputFile(QProcess::nullDevice());
         fetchmail.setStandardErrorFile(home.filePath(u"fetchmail.err"_s));
         state.ResumeTiming();
-        fetchmail.start(u"fetchmail"_s,
-                        {u"-f"_s, rc, u"-k"_s, u"--bsmtp"_s, output});
+        fetchmail.start(u"fetchmail"_s, {u"-f"_s, rc, u"-k"_s, u"--bsmtp"_s, output});
         const bool finished = fetchmail.waitForFinished(600000);
         state.PauseTiming();
         if (!finished || fetchmail.exitCode() != 0) {

@@ -53,20 +53,22 @@ inline QString FolderMessage(const MessageParts& parts, int i)
     // Japan time: the UTC clock moved nine hours, written with its offset.
     const QString date = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(time + 9 * 3600, QTimeZone::utc()),
                                                u"ddd, dd MMM yyyy HH:mm:ss +0900"_s);
-    QString text = u"Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
-                   "\tby mx.example.jp with ESMTPS id 4F2A0B3C; "_s
-                   + date + u"\r\n"_s;
+    QString text
+        = u"Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
+          "\tby mx.example.jp with ESMTPS id 4F2A0B3C; "_s
+          + date + u"\r\n"_s;
     text += u"From: "_s + parts.senders[size_t(i % 6)] + u"\r\n"_s;
     text += u"To: hanako@example.jp, \"Team\" <team@example.jp>\r\n"_s;
-    text += u"Subject: "_s + (i % 5 != 0 ? u"Re: "_s : QString()) + parts.subjects[size_t((i / 5) % 5)]
-            + u" "_s + QString::number(i / 5) + u"\r\n"_s;
+    text += u"Subject: "_s + (i % 5 != 0 ? u"Re: "_s : QString()) + parts.subjects[size_t((i / 5) % 5)] + u" "_s
+            + QString::number(i / 5) + u"\r\n"_s;
     text += u"Date: "_s + date + u"\r\n"_s;
     text += u"Message-ID: <%1.4F2A0B3C@mail.example.co.jp>\r\n"_s.arg(i);
     if (i % 5 != 0)
         text += u"In-Reply-To: <%1.4F2A0B3C@mail.example.co.jp>\r\n"_s.arg(i - 1);
     text += u"MIME-Version: 1.0\r\n"_s;
-    const QString body = u"お世話になっております。来週の打ち合わせの資料をお送りします。ご確認ください。\r\n"
-                         "The figures are in the table below; the totals are at the end.\r\n"_s;
+    const QString body
+        = u"お世話になっております。来週の打ち合わせの資料をお送りします。ご確認ください。\r\n"
+          "The figures are in the table below; the totals are at the end.\r\n"_s;
     if (i % 4 == 0) {
         text += u"Content-Type: multipart/mixed; boundary=\"b%1\"\r\n\r\n--b%1\r\n"
                 "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\n\r\n"_s.arg(i);

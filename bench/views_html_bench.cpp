@@ -32,7 +32,6 @@ namespace {
 constexpr qsizetype kPageBytes = 200 * 1024;
 constexpr int kPictures = 8;
 
-
 // Counts the paints of the browser's viewport.
 class PaintCounter : public QObject {
 public:
@@ -84,10 +83,11 @@ QString NewsletterPage()
         {u"冬の星座図鑑"_s, u"鈴木 一郎"_s, u"2,640円"_s},
         {u"A Short History of Tea"_s, u"M. Brown"_s, u"1,760円"_s},
     };
-    QString page = u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-                   "<title>さくら書房 メールマガジン</title></head><body>"
-                   "<p><img src=\"banner.png\" width=\"600\" height=\"140\" alt=\"冬の特別セール\"></p>"
-                   "<h1>さくら書房 メールマガジン 第128号</h1>"_s;
+    QString page
+        = u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+          "<title>さくら書房 メールマガジン</title></head><body>"
+          "<p><img src=\"banner.png\" width=\"600\" height=\"140\" alt=\"冬の特別セール\"></p>"
+          "<h1>さくら書房 メールマガジン 第128号</h1>"_s;
     for (int article = 0; page.toUtf8().size() < kPageBytes; ++article) {
         page += u"<h2>特集 %1: %2</h2>"_s.arg(article + 1).arg(article % 2 ? u"Winter reading"_s : u"冬の読書"_s);
         for (const QString& paragraph : paragraphs)
@@ -131,7 +131,8 @@ public:
         DataFolders.accountFolder = base + u"Account/"_s;
         DataFolders.attachmentFolder = base + u"Attachment/"_s;
         DataFolders.workFolder = base + u"Work/"_s;
-        for (const QString* folder : {&DataFolders.accountFolder, &DataFolders.attachmentFolder, &DataFolders.workFolder})
+        for (const QString* folder :
+             {&DataFolders.accountFolder, &DataFolders.attachmentFolder, &DataFolders.workFolder})
             QDir().mkpath(*folder);
         DisplayHtmlMail = 1;
         CheckSecurityBase = 1;
@@ -148,8 +149,9 @@ public:
         const QString other = u"20261215_0002"_s;
         QDir().mkpath(DataFolders.attachmentFolder + other);
         QImage(4, 4, QImage::Format_RGB32).save(DataFolders.attachmentFolder + other + u"/logo.png"_s, "PNG");
-        shortMessage = HtmlMessage(other, {u"logo.png"_s},
-                                   u"<html><body><p><img src=\"logo.png\">会議の議事録をお送りします。</p></body></html>"_s);
+        shortMessage
+            = HtmlMessage(other, {u"logo.png"_s},
+                          u"<html><body><p><img src=\"logo.png\">会議の議事録をお送りします。</p></body></html>"_s);
 
         view = CTesmoView::Create(document);
         view->resize(800, 600);
@@ -198,7 +200,8 @@ bool CheckShown(benchmark::State& state, Fixture& fixture)
         return false;
     }
     const QStringList& log = browser.PolicyLog();
-    const auto loaded = std::count_if(log.begin(), log.end(), [](const QString& line) { return line.startsWith(u"loaded "_s); });
+    const auto loaded
+        = std::count_if(log.begin(), log.end(), [](const QString& line) { return line.startsWith(u"loaded "_s); });
     if (loaded < kPictures) {
         state.SkipWithError("the newsletter's pictures did not load");
         return false;

@@ -126,8 +126,7 @@ struct BenchFolders {
         clock.start();
         stored = AppendFolderMessages(big, 0, messages);
         buildSeconds = double(clock.nsecsElapsed()) / 1e9;
-        std::fprintf(stderr, "views_list_bench: stored %d messages into the folder in %.1f s\n", stored,
-                     buildSeconds);
+        std::fprintf(stderr, "views_list_bench: stored %d messages into the folder in %.1f s\n", stored, buildSeconds);
     }
 
     // A copy of the big folder's three files under another name; its ".ctx" path, empty on failure.
@@ -166,9 +165,8 @@ bool CheckRows(benchmark::State& state, const CRegList& list, int expected)
 {
     if (list.GetRowCount() == expected)
         return true;
-    state.SkipWithError(("the list shows " + std::to_string(list.GetRowCount()) + " rows, not "
-                         + std::to_string(expected))
-                            .c_str());
+    state.SkipWithError(
+        ("the list shows " + std::to_string(list.GetRowCount()) + " rows, not " + std::to_string(expected)).c_str());
     return false;
 }
 
@@ -368,8 +366,8 @@ void BM_AppendStoredMessagesToShownFolder(benchmark::State& state)
             const int n = folders.messages + i;
             const QString status = FolderStatusRecordOf(manager, folder, n);
             QString index;
-            const int number = manager.AppendMessageToFolder(nullptr, folder, FolderMessage(parts, n), QString(),
-                                                             status, 0, &index);
+            const int number
+                = manager.AppendMessageToFolder(nullptr, folder, FolderMessage(parts, n), QString(), status, 0, &index);
             storeNs += storeClock.nsecsElapsed();
             state.ResumeTiming();
             if (number >= 0)
@@ -387,9 +385,8 @@ void BM_AppendStoredMessagesToShownFolder(benchmark::State& state)
         ShowEmptyFolder(list);
         state.ResumeTiming();
     }
-    state.counters["list_us_per_message"] =
-        benchmark::Counter(double(kAppendedMessages), benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters["list_us_per_message"] = benchmark::Counter(
+        double(kAppendedMessages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["store_ms"] = storeMs;
     state.counters["paint_ms"] = paintMs;
     state.counters["peak_growth_MiB"] = peak - before;

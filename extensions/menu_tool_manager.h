@@ -20,8 +20,8 @@ constexpr int kMaxToolbarButtons = 50;
 constexpr int kMaxToolBitmaps = 20;
 
 // Commands the tool-bar lists treat specially.
-constexpr quint32 kHelpCommand = 57669;         // "ヘルプの表示"
-constexpr quint32 kStoredHelpCommand = 57668;   // how the editor list stores the help command
+constexpr quint32 kHelpCommand = 57669;               // "ヘルプの表示"
+constexpr quint32 kStoredHelpCommand = 57668;         // how the editor list stores the help command
 constexpr quint32 kEditorSettingsCommand = 32814;     // "エディタ設定"
 constexpr quint32 kOldEditorSettingsCommand = 32881;  // "エディタ設定", dropped when a list is read
 constexpr quint32 kMailerSettingsCommand = 33202;     // "メーラー部特有の設定": the image of both above

@@ -35,11 +35,30 @@ bool isAddressChar(QChar c, bool acceptBrackets)
     if (isAsciiLetterOrDigit(c))
         return true;
     switch (c.unicode()) {
-    case u'`': case u'@': case u'.': case u'_': case u'-': case u'=': case u'!': case u'#':
-    case u'$': case u'%': case u'&': case u'\'': case u'*': case u'+': case u'~': case u'/':
-    case u'?': case u'^': case u'{': case u'|': case u'}':
+    case u'`':
+    case u'@':
+    case u'.':
+    case u'_':
+    case u'-':
+    case u'=':
+    case u'!':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'\'':
+    case u'*':
+    case u'+':
+    case u'~':
+    case u'/':
+    case u'?':
+    case u'^':
+    case u'{':
+    case u'|':
+    case u'}':
         return true;
-    case u'[': case u']':
+    case u'[':
+    case u']':
         return acceptBrackets;
     default:
         return false;
@@ -575,8 +594,7 @@ bool ParseMarkerModifiers(QChar marker, QStringView buffer, qsizetype pos, bool&
     if (!takeFlag(buffer[pos + 1]))
         return false;
     consumed = 2;
-    if (buffer.size() - pos >= 4 && buffer[pos + 2] == marker
-        && (buffer[pos + 3] == u'.' || buffer[pos + 3] == u'L')) {
+    if (buffer.size() - pos >= 4 && buffer[pos + 2] == marker && (buffer[pos + 3] == u'.' || buffer[pos + 3] == u'L')) {
         takeFlag(buffer[pos + 3]);
         consumed = 4;
     }
@@ -650,8 +668,8 @@ QString MapUrlToLocalPath(const QString& url, const QString& baseFolder, bool as
             c = u'$';
     }
     for (qsizetype i = 21; i + 2 < result.size(); ++i) {
-        if (result[i] == u':' && ((result[i + 1] == u'/' && result[i + 2] == u'/')
-                                  || (result[i + 1] == u'\\' && result[i + 2] == u'\\')))
+        if (result[i] == u':'
+            && ((result[i + 1] == u'/' && result[i + 2] == u'/') || (result[i + 1] == u'\\' && result[i + 2] == u'\\')))
             result.replace(i, 3, u"$$$"_s);
     }
     return result;

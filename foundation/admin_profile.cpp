@@ -46,8 +46,8 @@ constexpr quint32 kFlagSmtpAuthentication = 0x400000;
 constexpr quint32 kFlagSmtpCramMd5 = 0x800000;
 constexpr quint32 kFlagReceiveServeCramMd5 = 0x4000000;
 // The bits the administrator always decides.
-constexpr quint32 kAlwaysAdminFlags = 0x4 | 0x20000 | 0x40000 | 0x100000 | 0x400000 | 0x800000 | 0x1000000
-                                      | 0x2000000 | 0x4000000 | 0x8000000 | 0x10000000;
+constexpr quint32 kAlwaysAdminFlags = 0x4 | 0x20000 | 0x40000 | 0x100000 | 0x400000 | 0x800000 | 0x1000000 | 0x2000000
+                                      | 0x4000000 | 0x8000000 | 0x10000000;
 
 // The news record of an administrator's account, emptied.
 constexpr int kAdminNntpPort = 119;
@@ -176,22 +176,42 @@ constexpr FlagBit kFlagWordBits[] = {
 
 // The charset names shared by the send and receive lists, after their own first entries.
 constexpr QStringView kSharedCharsetNames[] = {
-    u"GB2312_簡体字中国語", u"HZ_GB_2312_簡体字中国語", u"GB18030_簡体字中国語", u"BIG5_繁体字中国語",
-    u"EUC_KR_韓国語", u"ISO_2022_KR_韓国語", u"KS_C_5601_1987_韓国語", u"ISO_8859_1_西ヨーロッパ言語",
-    u"ISO_8859_2_中央ヨーロッパ言語", u"ISO_8859_3_南ヨーロッパ言語", u"ISO_8859_4_北ヨーロッパ言語",
-    u"ISO_8859_5_キリル言語", u"ISO_8859_6_アラビア語", u"ISO_8859_7_ギリシャ語", u"ISO_8859_8_ヘブライ語",
-    u"ISO_8859_9_トルコ語", u"Windows_874_タイ語", u"Windows_1250_中央ヨーロッパ言語",
-    u"Windows_1251_キリル言語", u"Windows_1252_西ヨーロッパ言語", u"Windows_1253_ギリシャ語",
-    u"Windows_1255_ヘブライ語", u"Windows_1256_アラビア言", u"Windows_1257_北ヨーロッパ言語",
-    u"Windows_1258_ベトナム語", u"KOI8_R_キリル言語", u"KOI8_U_キリル言語", u"ASMO_708_アラビア語",
+    u"GB2312_簡体字中国語",
+    u"HZ_GB_2312_簡体字中国語",
+    u"GB18030_簡体字中国語",
+    u"BIG5_繁体字中国語",
+    u"EUC_KR_韓国語",
+    u"ISO_2022_KR_韓国語",
+    u"KS_C_5601_1987_韓国語",
+    u"ISO_8859_1_西ヨーロッパ言語",
+    u"ISO_8859_2_中央ヨーロッパ言語",
+    u"ISO_8859_3_南ヨーロッパ言語",
+    u"ISO_8859_4_北ヨーロッパ言語",
+    u"ISO_8859_5_キリル言語",
+    u"ISO_8859_6_アラビア語",
+    u"ISO_8859_7_ギリシャ語",
+    u"ISO_8859_8_ヘブライ語",
+    u"ISO_8859_9_トルコ語",
+    u"Windows_874_タイ語",
+    u"Windows_1250_中央ヨーロッパ言語",
+    u"Windows_1251_キリル言語",
+    u"Windows_1252_西ヨーロッパ言語",
+    u"Windows_1253_ギリシャ語",
+    u"Windows_1255_ヘブライ語",
+    u"Windows_1256_アラビア言",
+    u"Windows_1257_北ヨーロッパ言語",
+    u"Windows_1258_ベトナム語",
+    u"KOI8_R_キリル言語",
+    u"KOI8_U_キリル言語",
+    u"ASMO_708_アラビア語",
 };
-constexpr QStringView kSendCharsetHeads[] = {u"標準", u"UTF_8_日本語英語以外を含む時", u"UTF_7_日本語英語以外を含む時",
-                                             u"UTF_8", u"UTF_7"};
+constexpr QStringView kSendCharsetHeads[]
+    = {u"標準", u"UTF_8_日本語英語以外を含む時", u"UTF_7_日本語英語以外を含む時", u"UTF_8", u"UTF_7"};
 constexpr QStringView kReceiveCharsetHeads[] = {u"標準", u"ISO_2022_JP", u"SHIFT_JIS", u"EUC_JP", u"UTF_8", u"UTF_7"};
 constexpr QStringView kAccountTypes[] = {u"mail", u"bbs"};
 constexpr QStringView kSmtpServerTypes[] = {u"SMTP", u"SMTPS", u"SMTP_STARTTLS"};
-constexpr QStringView kReceiveServerTypes[] = {u"POP3", u"POP3S", u"POP3_STARTTLS", u"IMAP4", u"IMAP4S",
-                                               u"IMAP4_STARTTLS"};
+constexpr QStringView kReceiveServerTypes[]
+    = {u"POP3", u"POP3S", u"POP3_STARTTLS", u"IMAP4", u"IMAP4S", u"IMAP4_STARTTLS"};
 constexpr QStringView kSendEncodings[] = {u"_7bit", u"_Base64", u"_Quoted_Printable", u"_8bit"};
 
 // The index of value among the names (exact comparison), else 0.
@@ -275,8 +295,8 @@ QString SetProgramFolder(const QString& folder)
 
 QString GetMailboxPathsPath()
 {
-    const QString folder =
-        ProgramFolderOverride.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolderOverride;
+    const QString folder
+        = ProgramFolderOverride.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolderOverride;
     return folder + u'/' + MailboxPathsFileName;
 }
 
@@ -497,8 +517,8 @@ AdminAccountTemplate MakeTemplate(const Record& r, const std::array<QString, kAd
     AdminAccountTemplate t = defaults;
     t.accountType = r.accountType;
     t.smtpServerType = r.smtpServerType;
-    t.receiveServerType =
-        r.receiveServerType >= kFirstImap4ReceiveType ? r.receiveServerType - kFirstImap4ReceiveType : r.receiveServerType;
+    t.receiveServerType = r.receiveServerType >= kFirstImap4ReceiveType ? r.receiveServerType - kFirstImap4ReceiveType
+                                                                        : r.receiveServerType;
     t.confirmServerCertificate = r.notConfirmSeverCert ? 0 : 1;
     t.popBeforeSmtpWaitingSecond = r.popBeforeSmtpWaitingSecond;
     t.smtpAuthUser = row[kRowSmtpAuthUser];
@@ -591,11 +611,16 @@ quint32 AdminFlagMask(int k)
     const AdminLockFlags& l = AdminLocks;
     quint32 mask = kAlwaysAdminFlags;
     const std::pair<int, quint32> singles[] = {
-        {l.autoDistForSend, kFlagAutoDistForSend},   {l.createMessageId, kFlagCreateMessageId},
-        {l.checkMachineDependedChar, kFlagCheckMachineDependedChar}, {l.sendTour, kFlagSendTour},
-        {l.receiveTourAccount, kFlagReceiveTourAccount}, {l.timerReceivingAccount, kFlagTimerReceivingAccount},
-        {l.memoAccount, kFlagMemoAccount},           {l.htmlSending[size_t(k)], kFlagHtmlSending},
-        {l.checkReceiver[size_t(k)], kFlagCheckReceiverGroup}, {l.howtoReceive[size_t(k)], kFlagStayWithRead},
+        {l.autoDistForSend, kFlagAutoDistForSend},
+        {l.createMessageId, kFlagCreateMessageId},
+        {l.checkMachineDependedChar, kFlagCheckMachineDependedChar},
+        {l.sendTour, kFlagSendTour},
+        {l.receiveTourAccount, kFlagReceiveTourAccount},
+        {l.timerReceivingAccount, kFlagTimerReceivingAccount},
+        {l.memoAccount, kFlagMemoAccount},
+        {l.htmlSending[size_t(k)], kFlagHtmlSending},
+        {l.checkReceiver[size_t(k)], kFlagCheckReceiverGroup},
+        {l.howtoReceive[size_t(k)], kFlagStayWithRead},
     };
     for (const auto& [flag, bits] : singles)
         if (flag != 0)

@@ -40,14 +40,14 @@ inline constexpr int kAdminUserRowStrings = 8;
 
 // The indices of a user row's strings (users.csv fields 2 to 9, field 5 decoded).
 enum AdminUserField {
-    kRowLogonUser = 0,    // field 2
-    kRowFurtherString1,   // field 3
-    kRowFurtherString2,   // field 4
-    kRowPassword,         // field 5, decoded
-    kRowSmtpAuthUser,     // field 6
-    kRowSmtpAuthPassword, // field 7
-    kRowKept,             // field 8, not used
-    kRowTemplateName,     // field 9
+    kRowLogonUser = 0,     // field 2
+    kRowFurtherString1,    // field 3
+    kRowFurtherString2,    // field 4
+    kRowPassword,          // field 5, decoded
+    kRowSmtpAuthUser,      // field 6
+    kRowSmtpAuthPassword,  // field 7
+    kRowKept,              // field 8, not used
+    kRowTemplateName,      // field 9
 };
 
 // The value of a global integer option that the options text does not set (or sets out of range).
@@ -117,8 +117,8 @@ struct AdminTemplateRecord {
     bool replyMarkFormOption = false, replySelectionOption = false, forwardSelectionOption = false,
          signSelectionOption = false, exheaderSelectionOption = false, soundSelectionOption = false,
          dialupOption = false, distOption = false, filterOption = false, defaultFolderNameOption = false,
-         accountCustomFontOption = false, imap4Option = false, howtoReceiveOption = false,
-         acSendCharsetOption = false, acSendEncodingOption = false, acReceiveCharsetOption = false;
+         accountCustomFontOption = false, imap4Option = false, howtoReceiveOption = false, acSendCharsetOption = false,
+         acSendEncodingOption = false, acReceiveCharsetOption = false;
 };
 
 // The IMAP4 receive types count from this value in a template text; the account template stores
@@ -181,8 +181,8 @@ struct AdminLockFlags {
     // Single flags of the global options.
     int warningRatioForFolder = 1, listCache = 1, readCountForWarning = 1, simThreadCount = 1, bbsThreadCount = 1;
     int maileretSecurity = 1, displayHtmlMail = 1, startupMacro = 1, startupMacro2 = 1, simpleAdr = 1,
-        mailersetReceivebase = 1, howtoProcUuencode = 1, howtoProcDivMail = 1, plugins = 1, mailEdit = 1,
-        mailEdit2 = 1, threadEdit = 1, spamReject = 1, spamTrash = 1, macro = 1;
+        mailersetReceivebase = 1, howtoProcUuencode = 1, howtoProcDivMail = 1, plugins = 1, mailEdit = 1, mailEdit2 = 1,
+        threadEdit = 1, spamReject = 1, spamTrash = 1, macro = 1;
     // Single flags of the account flag word's switches.
     int autoDistForSend = 0, createMessageId = 0, checkMachineDependedChar = 0, sendTour = 0, receiveTourAccount = 0,
         timerReceivingAccount = 0, memoAccount = 0;
@@ -281,8 +281,8 @@ public:
 class AdminTemplateReceiver {
 public:
     virtual ~AdminTemplateReceiver() = default;
-    virtual void TakeAdminTemplate(int kind, const AdminAccountTemplate& words, const AdminLockFlags& locks,
-                                   int slot) = 0;
+    virtual void TakeAdminTemplate(int kind, const AdminAccountTemplate& words, const AdminLockFlags& locks, int slot)
+        = 0;
 };
 // Hands a slot's template to an account settings block (kinds 0 and 1: the two global blocks;
 // any other kind: an account object); false when the slot is not an administrator account.

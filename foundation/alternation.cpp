@@ -133,7 +133,7 @@ int ScanBetweenAlternatives(const QChar* text, qsizetype length, QStringView sta
     return count;
 }
 
-} // namespace
+}  // namespace
 
 bool IsAlternationPattern(QStringView pattern, QStringView pair)
 {
@@ -170,8 +170,7 @@ int ExtractBetweenAlternatives(const QChar* text, qsizetype length, QStringView 
 int CountBetweenAlternatives(const QChar* text, qsizetype length, QStringView startPattern, QStringView endPattern,
                              QStringView exclusionPattern, QStringView pair)
 {
-    return ScanBetweenAlternatives(text, length, startPattern, endPattern, exclusionPattern, nullptr, -1, false,
-                                   pair);
+    return ScanBetweenAlternatives(text, length, startPattern, endPattern, exclusionPattern, nullptr, -1, false, pair);
 }
 
 int CountBetweenPatterns(const QChar* text, qsizetype length, QStringView open, QStringView close,
@@ -202,8 +201,8 @@ int CountBetweenPatterns(const QChar* text, qsizetype length, QStringView open, 
     return count;
 }
 
-int CountBetweenTwoOpeners(const QChar* text, qsizetype length, QStringView open1, QStringView open2,
-                           QStringView close, QStringView exclusion)
+int CountBetweenTwoOpeners(const QChar* text, qsizetype length, QStringView open1, QStringView open2, QStringView close,
+                           QStringView exclusion)
 {
     if (!text || length < 1 || open1.isEmpty() || open2.isEmpty() || close.isEmpty())
         return 0;

@@ -18,9 +18,9 @@ int ParseAlternation(QStringView pattern, QStringView pair, QStringList& array);
 // that an exclusion alternative covers is skipped (an exclusion "S\*T" skips S when T follows
 // within len(T) + 256 characters). With includeMarkers the items keep both markers. Returns the
 // number of items written to array (cleared first, at most max). 0 without a pair.
-int ExtractBetweenAlternatives(const QChar* text, qsizetype length, QStringView startPattern,
-                               QStringView endPattern, QStringView exclusionPattern, QStringList& array, int max,
-                               bool includeMarkers, QStringView pair);
+int ExtractBetweenAlternatives(const QChar* text, qsizetype length, QStringView startPattern, QStringView endPattern,
+                               QStringView exclusionPattern, QStringList& array, int max, bool includeMarkers,
+                               QStringView pair);
 // How many items ExtractBetweenAlternatives would give, without a maximum.
 int CountBetweenAlternatives(const QChar* text, qsizetype length, QStringView startPattern, QStringView endPattern,
                              QStringView exclusionPattern, QStringView pair);
@@ -28,8 +28,8 @@ int CountBetweenAlternatives(const QChar* text, qsizetype length, QStringView st
 int CountBetweenPatterns(const QChar* text, qsizetype length, QStringView open, QStringView close,
                          QStringView exclusion, QStringView pair);
 // As CountBetweenPatterns with two alternative openers (open2 on equal positions), no alternations.
-int CountBetweenTwoOpeners(const QChar* text, qsizetype length, QStringView open1, QStringView open2,
-                           QStringView close, QStringView exclusion);
+int CountBetweenTwoOpeners(const QChar* text, qsizetype length, QStringView open1, QStringView open2, QStringView close,
+                           QStringView exclusion);
 
 // True when 0 < pos < length - 1, the last open before pos stands after the last close before it,
 // and after pos a close comes before any open. *openIndex receives that last open's position

@@ -44,8 +44,7 @@ qsizetype DecodeGroups(const Char* in, qsizetype n, unsigned char* out, qsizetyp
     int filled = 0;
     while (i < n) {
         if (filled == 0 && n - i >= 4 && capacity - written > 3) {
-            const int a = ValueOf(in[i]), b = ValueOf(in[i + 1]), c = ValueOf(in[i + 2]),
-                      d = ValueOf(in[i + 3]);
+            const int a = ValueOf(in[i]), b = ValueOf(in[i + 1]), c = ValueOf(in[i + 2]), d = ValueOf(in[i + 3]);
             if ((a | b | c | d) >= 0) {
                 const unsigned bits = (unsigned(a) << 18) | (unsigned(b) << 12) | (unsigned(c) << 6) | unsigned(d);
                 out[written] = static_cast<unsigned char>(bits >> 16);
@@ -290,8 +289,7 @@ qsizetype Base64DecodeWide(const char16_t* chars, qsizetype n, unsigned char* ou
     return DecodeGroups(chars, n, out, capacity);
 }
 
-qsizetype Base64DecodeWidePadded(const char16_t* chars, qsizetype n, unsigned char* out,
-                                 qsizetype capacity)
+qsizetype Base64DecodeWidePadded(const char16_t* chars, qsizetype n, unsigned char* out, qsizetype capacity)
 {
     if (n < 1)
         return 0;
@@ -308,8 +306,8 @@ QByteArray DecodeBase64Units(const Char* units, qsizetype n, bool* ok)
 {
     const QByteArray input = LowBytesAbove32(units, n);
     QByteArray decoded(input.size(), Qt::Uninitialized);
-    const qsizetype written = Base64Decode(Bytes(input), input.size(),
-                                           reinterpret_cast<unsigned char*>(decoded.data()), input.size());
+    const qsizetype written
+        = Base64Decode(Bytes(input), input.size(), reinterpret_cast<unsigned char*>(decoded.data()), input.size());
     if (ok)
         *ok = written >= 0;
     if (written < 0)
@@ -331,8 +329,7 @@ QByteArray DecodeBase64ToStringA(const QByteArray& bytes, bool* ok)
     return DecodeBase64Units(bytes.constData(), bytes.size(), ok);
 }
 
-std::unique_ptr<unsigned char[]> Base64DecodeToBuffer(const unsigned char* bytes, qsizetype n,
-                                                      qsizetype* outLength)
+std::unique_ptr<unsigned char[]> Base64DecodeToBuffer(const unsigned char* bytes, qsizetype n, qsizetype* outLength)
 {
     if (outLength)
         *outLength = 0;
@@ -348,8 +345,7 @@ std::unique_ptr<unsigned char[]> Base64DecodeToBuffer(const unsigned char* bytes
     return out;
 }
 
-std::unique_ptr<unsigned char[]> DecodeBase64TextToBuffer(const char16_t* chars, qsizetype n,
-                                                          qsizetype* outLength)
+std::unique_ptr<unsigned char[]> DecodeBase64TextToBuffer(const char16_t* chars, qsizetype n, qsizetype* outLength)
 {
     QByteArray low(n, Qt::Uninitialized);
     for (qsizetype i = 0; i < n; ++i)
@@ -357,15 +353,14 @@ std::unique_ptr<unsigned char[]> DecodeBase64TextToBuffer(const char16_t* chars,
     return Base64DecodeToBuffer(Bytes(low), n, outLength);
 }
 
-std::unique_ptr<char16_t[]> DecodeBase64ToByteChars(const char16_t* chars, qsizetype n,
-                                                    qsizetype* outLength)
+std::unique_ptr<char16_t[]> DecodeBase64ToByteChars(const char16_t* chars, qsizetype n, qsizetype* outLength)
 {
     if (outLength)
         *outLength = 0;
     const QByteArray input = LowBytesAbove32(chars, n);
     QByteArray decoded(input.size(), Qt::Uninitialized);
-    const qsizetype written = Base64Decode(Bytes(input), input.size(),
-                                           reinterpret_cast<unsigned char*>(decoded.data()), input.size());
+    const qsizetype written
+        = Base64Decode(Bytes(input), input.size(), reinterpret_cast<unsigned char*>(decoded.data()), input.size());
     if (written < 0)
         return nullptr;
     std::unique_ptr<char16_t[]> out(new (std::nothrow) char16_t[size_t(written) + 1]);
@@ -444,9 +439,8 @@ qsizetype DecodeUtf7(const QString& text, char16_t* out, qsizetype capacity)
             const qsizetype room = (capacity - written) * 2;
             if (!bytes)
                 bytes.reset(new (std::nothrow) unsigned char[size_t(n) + 4]);
-            const qsizetype decoded = bytes ? Base64DecodeWidePadded(in + pos, end - pos, bytes.get(),
-                                                                     std::min(room, n + 4))
-                                            : -1;
+            const qsizetype decoded
+                = bytes ? Base64DecodeWidePadded(in + pos, end - pos, bytes.get(), std::min(room, n + 4)) : -1;
             if (decoded >= 0) {
                 // The run carries big-endian UTF-16; an odd last byte is not a character.
                 for (qsizetype k = 0; k + 1 < decoded; k += 2)
@@ -494,8 +488,7 @@ QString DecodeUtf8Buffer(const char16_t* chars, qsizetype n)
 QByteArray DecodeUtf8ToCodePage(const QString& bytes)
 {
     std::unique_ptr<char16_t[]> buffer(new (std::nothrow) char16_t[size_t(bytes.size()) + 1]);
-    const qsizetype written = buffer ? DecodeUtf8Chars(Units(bytes), bytes.size(), buffer.get(), bytes.size())
-                                     : -1;
+    const qsizetype written = buffer ? DecodeUtf8Chars(Units(bytes), bytes.size(), buffer.get(), bytes.size()) : -1;
     if (written < 0) {
         QByteArray raw(bytes.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < bytes.size(); ++i)

@@ -26,22 +26,18 @@ qsizetype Base64Encode(const unsigned char* bytes, qsizetype n, char* out, bool 
 qsizetype Base64Decode(const unsigned char* bytes, qsizetype n, unsigned char* out, qsizetype capacity);
 qsizetype Base64DecodeWide(const char16_t* chars, qsizetype n, unsigned char* out, qsizetype capacity);
 // Pads the input with '=' to a multiple of four characters first.
-qsizetype Base64DecodeWidePadded(const char16_t* chars, qsizetype n, unsigned char* out,
-                                 qsizetype capacity);
+qsizetype Base64DecodeWidePadded(const char16_t* chars, qsizetype n, unsigned char* out, qsizetype capacity);
 
 // Characters below 33 removed, the low 8 bits of the others decoded; the bytes held one per
 // character. On failure an empty text and ok = false.
 QString DecodeBase64ToString(const QString& text, bool* ok);
 QByteArray DecodeBase64ToStringA(const QByteArray& bytes, bool* ok);
 // Bytes of 32 and below removed, then decoded into a new buffer; null on failure.
-std::unique_ptr<unsigned char[]> Base64DecodeToBuffer(const unsigned char* bytes, qsizetype n,
-                                                      qsizetype* outLength);
+std::unique_ptr<unsigned char[]> Base64DecodeToBuffer(const unsigned char* bytes, qsizetype n, qsizetype* outLength);
 // The low 8 bits of each character, then as Base64DecodeToBuffer.
-std::unique_ptr<unsigned char[]> DecodeBase64TextToBuffer(const char16_t* chars, qsizetype n,
-                                                          qsizetype* outLength);
+std::unique_ptr<unsigned char[]> DecodeBase64TextToBuffer(const char16_t* chars, qsizetype n, qsizetype* outLength);
 // The decoded bytes one per UTF-16 unit; outLength = the number of bytes. Null on failure.
-std::unique_ptr<char16_t[]> DecodeBase64ToByteChars(const char16_t* chars, qsizetype n,
-                                                    qsizetype* outLength);
+std::unique_ptr<char16_t[]> DecodeBase64ToByteChars(const char16_t* chars, qsizetype n, qsizetype* outLength);
 
 // The encoded characters, one per output byte.
 QString EncodeBase64ToString(const unsigned char* bytes, qsizetype n, bool lineBreaks);

@@ -18,17 +18,17 @@ constexpr char16_t kLf = u'\n';
 constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr char16_t kReplacementChar = 0xFFFD;
 
-constexpr std::array<char16_t, 11> kWideLatin1 = {0x00A2, 0x00A3, 0x00A7, 0x00A8, 0x00AC, 0x00B0,
-                                                  0x00B1, 0x00B4, 0x00B6, 0x00D7, 0x00F7};
+constexpr std::array<char16_t, 11> kWideLatin1
+    = {0x00A2, 0x00A3, 0x00A7, 0x00A8, 0x00AC, 0x00B0, 0x00B1, 0x00B4, 0x00B6, 0x00D7, 0x00F7};
 
 // Full-width form of each half-width katakana U+FF61-U+FF9F; the two sound marks become the
 // spacing marks U+309B and U+309C.
-constexpr std::array<char16_t, 63> kFullWidthKana = {
-    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
-    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
-    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
-    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
-    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
+constexpr std::array<char16_t, 63> kFullWidthKana
+    = {0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+       0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+       0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+       0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+       0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
 constexpr char16_t kHalfWidthVoicedMark = 0xFF9E;
 constexpr char16_t kHalfWidthSemiVoicedMark = 0xFF9F;
 
@@ -57,25 +57,45 @@ char16_t FullWidthOf(char16_t c)
     if (c >= 0x21 && c <= 0x7E)
         return c + 0xFEE0;
     switch (c) {
-    case 0x00A2: return 0xFFE0;
-    case 0x00A3: return 0xFFE1;
-    case 0x00A5: return 0xFFE5;
-    case 0x00A6: return 0xFFE4;
-    case 0x00AC: return 0xFFE2;
-    case 0x00AF: return 0xFFE3;
-    case 0xFFE8: return 0x2502;
-    case 0xFFE9: return 0x2190;
-    case 0xFFEA: return 0x2191;
-    case 0xFFEB: return 0x2192;
-    case 0xFFEC: return 0x2193;
-    case 0xFFED: return 0x25A0;
-    case 0xFFEE: return 0x25CB;
-    default: return c;
+    case 0x00A2:
+        return 0xFFE0;
+    case 0x00A3:
+        return 0xFFE1;
+    case 0x00A5:
+        return 0xFFE5;
+    case 0x00A6:
+        return 0xFFE4;
+    case 0x00AC:
+        return 0xFFE2;
+    case 0x00AF:
+        return 0xFFE3;
+    case 0xFFE8:
+        return 0x2502;
+    case 0xFFE9:
+        return 0x2190;
+    case 0xFFEA:
+        return 0x2191;
+    case 0xFFEB:
+        return 0x2192;
+    case 0xFFEC:
+        return 0x2193;
+    case 0xFFED:
+        return 0x25A0;
+    case 0xFFEE:
+        return 0x25CB;
+    default:
+        return c;
     }
 }
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 template <typename Unit>
 bool HasBareLfUnits(const Unit* units, qsizetype n)
@@ -102,7 +122,10 @@ qsizetype InsertCrBeforeBareLf(const Unit* units, qsizetype n, Unit* out)
 
 constexpr char kImapBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
 
-bool IsImapDirectChar(char16_t c) { return c >= 0x20 && c <= 0x7E; }
+bool IsImapDirectChar(char16_t c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
 
 // Base64 of the run's UTF-16 big-endian bytes, "," for "/", no padding.
 char* WriteImapBase64Run(const char16_t* run, qsizetype units, char* out)
@@ -126,9 +149,18 @@ char* WriteImapBase64Run(const char16_t* run, qsizetype units, char* out)
 
 }  // namespace
 
-bool IsBlankChar(char16_t c) { return c == 0x20 || c == 0x3000; }
-bool IsNonLatin1Char(char16_t c) { return c > 0xFF; }
-bool IsAsciiChar(char16_t c) { return c < 0x80; }
+bool IsBlankChar(char16_t c)
+{
+    return c == 0x20 || c == 0x3000;
+}
+bool IsNonLatin1Char(char16_t c)
+{
+    return c > 0xFF;
+}
+bool IsAsciiChar(char16_t c)
+{
+    return c < 0x80;
+}
 
 qsizetype SkipAsciiBytes(const char* bytes, qsizetype i, qsizetype n)
 {
@@ -141,11 +173,26 @@ qsizetype SkipAsciiBytes(const char* bytes, qsizetype i, qsizetype n)
     }
     return i;
 }
-bool IsHalfWidthKana(char16_t c) { return c >= 0xFF61 && c <= 0xFF9F; }
-bool IsHalfWidthKanaLetter(char16_t c) { return c >= 0xFF66 && c <= 0xFF9F; }
-bool IsKatakana(char16_t c) { return c >= 0x30A1 && c <= 0x30F6; }
-bool IsHiragana(char16_t c) { return c >= 0x3041 && c <= 0x3093; }
-bool IsCjkSymbol(char16_t c) { return c >= 0x3001 && c <= 0x3013; }
+bool IsHalfWidthKana(char16_t c)
+{
+    return c >= 0xFF61 && c <= 0xFF9F;
+}
+bool IsHalfWidthKanaLetter(char16_t c)
+{
+    return c >= 0xFF66 && c <= 0xFF9F;
+}
+bool IsKatakana(char16_t c)
+{
+    return c >= 0x30A1 && c <= 0x30F6;
+}
+bool IsHiragana(char16_t c)
+{
+    return c >= 0x3041 && c <= 0x3093;
+}
+bool IsCjkSymbol(char16_t c)
+{
+    return c >= 0x3001 && c <= 0x3013;
+}
 
 bool IsWideLatin1Char(char16_t c)
 {
@@ -159,7 +206,10 @@ bool IsFullWidthChar(char16_t c)
     return IsWideLatin1Char(c);
 }
 
-bool IsFullWidthOrCr(char16_t c) { return c == kCr || IsFullWidthChar(c); }
+bool IsFullWidthOrCr(char16_t c)
+{
+    return c == kCr || IsFullWidthChar(c);
+}
 
 bool IsHalfWidthGraphicChar(char16_t c)
 {
@@ -167,9 +217,15 @@ bool IsHalfWidthGraphicChar(char16_t c)
     return ch.isPrint() && !ch.isSpace() && !IsFullWidthChar(c);
 }
 
-int GetCharColumnWidth(char16_t c) { return IsFullWidthOrCr(c) ? 2 : 1; }
+int GetCharColumnWidth(char16_t c)
+{
+    return IsFullWidthOrCr(c) ? 2 : 1;
+}
 
-int CharAdvanceForCr(char16_t c) { return c == kCr ? 2 : 1; }
+int CharAdvanceForCr(char16_t c)
+{
+    return c == kCr ? 2 : 1;
+}
 
 int GetDisplayWidth(QStringView text)
 {
@@ -205,7 +261,10 @@ qsizetype FindCrLf(const char16_t* text, qsizetype n, int* flag)
     return n;
 }
 
-qsizetype FindCharIndex(QStringView text, char16_t c) { return text.indexOf(QChar(c)); }
+qsizetype FindCharIndex(QStringView text, char16_t c)
+{
+    return text.indexOf(QChar(c));
+}
 
 qsizetype LengthWithoutTrailingDots(const char16_t* buffer, qsizetype n)
 {
@@ -214,9 +273,18 @@ qsizetype LengthWithoutTrailingDots(const char16_t* buffer, qsizetype n)
     return n;
 }
 
-bool HasBareLf(const char* bytes, qsizetype n) { return HasBareLfUnits(bytes, n); }
-bool HasBareLf(const QByteArray& bytes) { return HasBareLfUnits(bytes.constData(), bytes.size()); }
-bool HasBareLf(const QString& text) { return HasBareLfUnits(QStringView(text).utf16(), text.size()); }
+bool HasBareLf(const char* bytes, qsizetype n)
+{
+    return HasBareLfUnits(bytes, n);
+}
+bool HasBareLf(const QByteArray& bytes)
+{
+    return HasBareLfUnits(bytes.constData(), bytes.size());
+}
+bool HasBareLf(const QString& text)
+{
+    return HasBareLfUnits(QStringView(text).utf16(), text.size());
+}
 
 bool ContainsControlChar(QStringView text)
 {
@@ -436,7 +504,8 @@ QString NormalizeLineEndsToCrLf(const QString& text)
     if (!HasBareLf(text))
         return text;
     QString normalized(2 * text.size(), Qt::Uninitialized);
-    normalized.truncate(InsertCrBeforeBareLf(QStringView(text).utf16(), text.size(), reinterpret_cast<char16_t*>(normalized.data())));
+    normalized.truncate(
+        InsertCrBeforeBareLf(QStringView(text).utf16(), text.size(), reinterpret_cast<char16_t*>(normalized.data())));
     return normalized;
 }
 

@@ -9,9 +9,9 @@
 #include <QStringView>
 #include <memory>
 
-bool IsBlankChar(char16_t c);            // U+0020, U+3000
-bool IsNonLatin1Char(char16_t c);        // above U+00FF
-bool IsAsciiChar(char16_t c);            // below U+0080
+bool IsBlankChar(char16_t c);      // U+0020, U+3000
+bool IsNonLatin1Char(char16_t c);  // above U+00FF
+bool IsAsciiChar(char16_t c);      // below U+0080
 // The first index at or after i whose byte is not ASCII, or one at most eight before n (mail text is
 // mostly ASCII, and eight bytes are tested at once).
 qsizetype SkipAsciiBytes(const char* bytes, qsizetype i, qsizetype n);

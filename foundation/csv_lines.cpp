@@ -121,8 +121,8 @@ QString DecodeUsersCsvField(const QString& field)
         return {};
     const QByteArray encoded = platform::StringToCp932Bytes(field);
     std::vector<unsigned char> decoded(size_t(encoded.size()) + 4);
-    const qsizetype count = Base64Decode(reinterpret_cast<const unsigned char*>(encoded.constData()),
-                                         encoded.size(), decoded.data(), qsizetype(decoded.size()));
+    const qsizetype count = Base64Decode(reinterpret_cast<const unsigned char*>(encoded.constData()), encoded.size(),
+                                         decoded.data(), qsizetype(decoded.size()));
     if (count <= 2)
         return {};
     QByteArray bytes;

@@ -18,17 +18,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array<const char16_t*, 12> kMonths = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                                     u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+constexpr std::array<const char16_t*, 12> kMonths
+    = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
 struct ZoneName {
     const char16_t* name;
     int hours;
 };
 constexpr ZoneName kZones[] = {
-    {u"UT", 0},   {u"GMT", 0},  {u"EST", -5}, {u"EDT", -4}, {u"CST", -6}, {u"CDT", -5},
-    {u"MST", -7}, {u"MDT", -6}, {u"PST", -8}, {u"PDT", -7}, {u"JST", 9},  {u"Z", 0},
-    {u"A", -1},   {u"M", -12},  {u"N", 1},    {u"Y", 12},
+    {u"UT", 0},   {u"GMT", 0},  {u"EST", -5}, {u"EDT", -4}, {u"CST", -6}, {u"CDT", -5}, {u"MST", -7}, {u"MDT", -6},
+    {u"PST", -8}, {u"PDT", -7}, {u"JST", 9},  {u"Z", 0},    {u"A", -1},   {u"M", -12},  {u"N", 1},    {u"Y", 12},
 };
 
 // The run-time library's decimal reading: leading blanks, an optional sign, the digits that

@@ -17,9 +17,9 @@ OpeningServices* Services = nullptr;
 
 // The file to open instead of an HTML target when CheckSecurityBase is on.
 struct DisarmedTarget {
-    QString path;            // what to open
-    bool refused = false;    // the file cannot be shown safely: open nothing
-    bool madeCopy = false;   // active content was disarmed into a copy
+    QString path;           // what to open
+    bool refused = false;   // the file cannot be shown safely: open nothing
+    bool madeCopy = false;  // active content was disarmed into a copy
 };
 
 DisarmedTarget disarm(const QString& target)

@@ -91,9 +91,9 @@ bool IsSameFont(const LogFontRecord& a, const LogFontRecord& b, bool loose)
     if (loose)
         return a.weight == b.weight && a.italic == b.italic;
     return a.escapement == b.escapement && a.orientation == b.orientation && a.weight == b.weight
-           && a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut
-           && a.charSet == b.charSet && a.outPrecision == b.outPrecision && a.clipPrecision == b.clipPrecision
-           && a.quality == b.quality && a.pitchAndFamily == b.pitchAndFamily;
+           && a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut && a.charSet == b.charSet
+           && a.outPrecision == b.outPrecision && a.clipPrecision == b.clipPrecision && a.quality == b.quality
+           && a.pitchAndFamily == b.pitchAndFamily;
 }
 
 namespace {

@@ -80,7 +80,8 @@ void Draw3dButtonFrame(QPainter& painter, int x, int y, const QImage& strip, int
     }
     painter.fillRect(inner, GetSystemColor(SystemColor::ButtonFace));
     if (!pressed) {
-        const QColor outerDark = flat ? GetSystemColor(SystemColor::WindowFrame) : GetSystemColor(SystemColor::ButtonShadow);
+        const QColor outerDark
+            = flat ? GetSystemColor(SystemColor::WindowFrame) : GetSystemColor(SystemColor::ButtonShadow);
         edges(painter, inner, GetSystemColor(SystemColor::ButtonHighlight), outerDark);
         edges(painter, inner.adjusted(1, 1, -1, -1), GetSystemColor(SystemColor::ButtonFace),
               GetSystemColor(SystemColor::ButtonShadow));
@@ -101,7 +102,8 @@ void DrawRaisedFrame(QPainter& painter, const QRect& rect)
     verticalLine(painter, rect.right(), rect.top(), rect.bottom(), GetSystemColor(SystemColor::DarkShadow));
     horizontalLine(painter, rect.left() + 1, rect.right() - 1, rect.bottom() - 1,
                    GetSystemColor(SystemColor::ButtonShadow));
-    verticalLine(painter, rect.right() - 1, rect.top() + 1, rect.bottom() - 1, GetSystemColor(SystemColor::ButtonShadow));
+    verticalLine(painter, rect.right() - 1, rect.top() + 1, rect.bottom() - 1,
+                 GetSystemColor(SystemColor::ButtonShadow));
 }
 
 void DrawDropDownArrow(QPainter& painter, const QRect& strip)

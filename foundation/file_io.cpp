@@ -193,7 +193,7 @@ ByteBuffer ReadWholeFileToBuffer(const QString& path, qint64 max, bool addNul, b
 WideBuffer ReadWholeFileToWideBuffer(const QString& path, qint64 maxCharacters, bool addNul, bool emptyIfMissing)
 {
     const qint64 maxBytes = maxCharacters > std::numeric_limits<qint64>::max() / 2 ? std::numeric_limits<qint64>::max()
-                                                                                  : maxCharacters * 2;
+                                                                                   : maxCharacters * 2;
     return ReadWholeFileToBuffer(path, maxBytes, addNul, emptyIfMissing).as<char16_t>();
 }
 

@@ -69,7 +69,8 @@ private:
     friend class OwnedBuffer;
     friend ByteBuffer AllocNoThrow(qsizetype bytes);
 
-    OwnedBuffer(void* block, qsizetype bytes) : block_(block), bytes_(bytes), length_(bytes / qsizetype(sizeof(Unit))) {}
+    OwnedBuffer(void* block, qsizetype bytes) : block_(block), bytes_(bytes), length_(bytes / qsizetype(sizeof(Unit)))
+    {}
 
     std::unique_ptr<void, NoThrowBlockFree> block_;
     qsizetype bytes_ = 0;

@@ -84,8 +84,8 @@ std::vector<Entry> readEntries(const QString& pattern)
         return entries;
     const QString folder = patternFolder(pattern);
     const QDir dir(folder.isEmpty() ? u"."_s : folder);
-    const QFileInfoList infos = dir.entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList infos = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                  QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& info : infos) {
         if (!matchesPattern(info.fileName(), name))
             continue;
@@ -447,8 +447,7 @@ qsizetype OrderPathsByDepth(qsizetype count, const QStringList& list, QStringLis
         if (depth >= 2)
             byDepth.emplace_back(depth, list[i]);
     }
-    std::stable_sort(byDepth.begin(), byDepth.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& [depth, path] : byDepth)
         out.append(std::move(path));
     return out.size();

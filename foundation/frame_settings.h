@@ -30,14 +30,14 @@ extern int TabBarPosition;       // [1] top, 0 bottom
 extern int ExtBarPosition;       // [0] bottom, above 0 top
 extern int ExtBarFixedFirst;     // [1] on a shared side the extension bar is docked first
 // The read-only pane says "閲覧" instead.
-extern int ViewMode;             // [0]
+extern int ViewMode;  // [0]
 // Documents are written in Shift_JIS with CR LF whatever character code and line end they have.
 extern int DisplayAlwaysShiftJis;  // [0]
-extern int DispCurCharCount;     // [0]
-extern int FindBoxFontNo;        // [7]
+extern int DispCurCharCount;       // [0]
+extern int FindBoxFontNo;          // [7]
 // The code panes; the settings load reads both and then turns them off.
-extern int DisplayCharCode;      // [0]
-extern int DisplayCodeEnter;     // [0]
+extern int DisplayCharCode;   // [0]
+extern int DisplayCodeEnter;  // [0]
 
 // Editor layout: the characters that may hang in the column just behind the wrap column.
 extern QString ColumnOutString;
@@ -52,12 +52,12 @@ extern int SetCompositionFont;      // [1]
 extern int ScrollOnSize;            // [0] a resize scrolls the caret into view
 extern int ClickableUrlEmail;       // [1] URLs and mail addresses are coloured
 // The five quote marks and the colours of the lines they quote (0x00BBGGRR).
-extern QString UserLineComment;     // [">"]
-extern QString UserLineComment1;    // ["|"]
-extern QString UserLineComment2;    // [""]
-extern QString UserLineComment3;    // [""]
-extern QString UserLineComment4;    // [""]
-extern int ULCommentColor;          // [0x008000]
+extern QString UserLineComment;   // [">"]
+extern QString UserLineComment1;  // ["|"]
+extern QString UserLineComment2;  // [""]
+extern QString UserLineComment3;  // [""]
+extern QString UserLineComment4;  // [""]
+extern int ULCommentColor;        // [0x008000]
 extern int ULComment1Color;
 extern int ULComment2Color;
 extern int ULComment3Color;
@@ -68,18 +68,18 @@ struct QuoteMarkSetting {
     int colour;
 };
 std::array<QuoteMarkSetting, 5> QuoteMarkSettings();
-extern int ULCommentApplyZen;       // [0] the full-width form of each mark counts too
-extern int ULCommentLELen;          // [10] units before a mark on its line; outside 1..256 gives 10
-extern int DrawUnderLine;           // [0] underline the caret row
-extern int ColorCursorLineBack;     // [0]
-extern int CursorLineBackColor;     // [0xFFFF80]
-extern int ColorCursorLineText;     // [0]
-extern int CursorLineTextColor;     // [0x0000C0]
-extern int DispEofMark;             // [0]
-extern QString EofMarkStr;          // ["[EOF]"] shown only with 1 to 10 units
-extern int EofMarkColor;            // [0x808000]
-extern int DisplayZenSpace;         // [0] mark full-width blanks
-extern int EnReDispForOffUline;     // [1] removing the underline redraws the glyphs under it
+extern int ULCommentApplyZen;    // [0] the full-width form of each mark counts too
+extern int ULCommentLELen;       // [10] units before a mark on its line; outside 1..256 gives 10
+extern int DrawUnderLine;        // [0] underline the caret row
+extern int ColorCursorLineBack;  // [0]
+extern int CursorLineBackColor;  // [0xFFFF80]
+extern int ColorCursorLineText;  // [0]
+extern int CursorLineTextColor;  // [0x0000C0]
+extern int DispEofMark;          // [0]
+extern QString EofMarkStr;       // ["[EOF]"] shown only with 1 to 10 units
+extern int EofMarkColor;         // [0x808000]
+extern int DisplayZenSpace;      // [0] mark full-width blanks
+extern int EnReDispForOffUline;  // [1] removing the underline redraws the glyphs under it
 inline constexpr int kEditorMarginDefault = 15;
 inline constexpr int kEditorMarginHighest = 500;
 inline constexpr int kQuoteMarkReachDefault = 10;
@@ -134,9 +134,9 @@ extern int WheelScrollMS;       // [30] 10..300
 extern int StopAtLineTop;       // [0]
 
 // ---- Typing and editing ----
-extern int SpotConversionIME;       // [1]
-extern int EnableRedirectForWin4;   // [0]
-extern int EnableTabPosition;       // [0]
+extern int SpotConversionIME;      // [1]
+extern int EnableRedirectForWin4;  // [0]
+extern int EnableTabPosition;      // [0]
 // The tab stops, columns counted from 0; empty when the stored text was refused.
 extern QList<int> TabPosition;
 extern QString InsertionString;     // [""]
@@ -196,14 +196,14 @@ extern int ButtonStyleExtBar;      // [1]
 extern int ExtMenuCount;           // [10] 1..20
 
 // ---- The program ----
-extern int MultiInstance;           // [0]
-extern int EnableCtrlOnDDEDrop;     // [1]
-extern QString NetscapeDotExe;      // ["Netscape.exe"]
-extern int PassSpecialProcess;      // [0]
-extern int EnableStartupMacro;      // [0]
-extern QString StartupMacroName;    // [""]
+extern int MultiInstance;         // [0]
+extern int EnableCtrlOnDDEDrop;   // [1]
+extern QString NetscapeDotExe;    // ["Netscape.exe"]
+extern int PassSpecialProcess;    // [0]
+extern int EnableStartupMacro;    // [0]
+extern QString StartupMacroName;  // [""]
 // 1: the exit rewrites the whole profile from memory; 0: each value is written into the file.
-extern int WriteIniDirectNew;       // [1]
+extern int WriteIniDirectNew;  // [1]
 
 inline constexpr int kAutoSaveIntervalDefault = 30;
 inline constexpr int kAutoSaveIntervalLowest = 10;

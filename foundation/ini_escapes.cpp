@@ -14,7 +14,13 @@ constexpr int kValueBuffer = 256;
 bool IsEscapeLetter(QChar c)
 {
     switch (c.unicode()) {
-    case 'n': case 'N': case 's': case 'S': case 'e': case 'E': case '\\':
+    case 'n':
+    case 'N':
+    case 's':
+    case 'S':
+    case 'e':
+    case 'E':
+    case '\\':
         return true;
     default:
         return false;
@@ -42,11 +48,27 @@ QString UnescapeIniValue(QStringView value)
             continue;
         }
         switch (value[i + 1].unicode()) {
-        case 'n': case 'N': result.append(u"\r\n"); ++i; break;
-        case 's': case 'S': result.append(u' '); ++i; break;
-        case 'e': case 'E': ++i; break;
-        case '\\': result.append(u'\\'); ++i; break;
-        default: result.append(c); break;
+        case 'n':
+        case 'N':
+            result.append(u"\r\n");
+            ++i;
+            break;
+        case 's':
+        case 'S':
+            result.append(u' ');
+            ++i;
+            break;
+        case 'e':
+        case 'E':
+            ++i;
+            break;
+        case '\\':
+            result.append(u'\\');
+            ++i;
+            break;
+        default:
+            result.append(c);
+            break;
         }
     }
     return result;
@@ -81,15 +103,15 @@ QString EscapeIniValue(QStringView value)
     return result;
 }
 
-QString GetProfileStringEscaped(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& iniPath, bool unescape)
+QString GetProfileStringEscaped(const QString& section, const QString& key, const QString& defaultValue,
+                                const QString& iniPath, bool unescape)
 {
     const QString value = platform::GetPrivateProfileString(section, key, defaultValue, iniPath, kValueBuffer);
     return unescape ? UnescapeIniValue(value) : value;
 }
 
-QString GetProfileStringEscAnsi(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& iniPath, bool unescape)
+QString GetProfileStringEscAnsi(const QString& section, const QString& key, const QString& defaultValue,
+                                const QString& iniPath, bool unescape)
 {
     const QByteArray bytes = platform::GetPrivateProfileStringAnsi(MakeAnsiString(section), MakeAnsiString(key),
                                                                    MakeAnsiString(defaultValue), iniPath, kValueBuffer);
@@ -97,8 +119,7 @@ QString GetProfileStringEscAnsi(const QString& section, const QString& key,
     return unescape ? UnescapeIniValue(value) : value;
 }
 
-int GetProfileIntAnsi(const QString& section, const QString& key, int defaultValue,
-                      const QString& iniPath)
+int GetProfileIntAnsi(const QString& section, const QString& key, int defaultValue, const QString& iniPath)
 {
     return platform::GetPrivateProfileIntAnsi(MakeAnsiString(section), MakeAnsiString(key), defaultValue, iniPath);
 }

@@ -14,19 +14,16 @@
 
 // The value of key in section of the UTF-16 ini file iniPath, or defaultValue when the key is
 // absent; at most 255 characters are read. With unescape set the escapes are undone.
-QString GetProfileStringEscaped(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& iniPath,
-                                bool unescape);
+QString GetProfileStringEscaped(const QString& section, const QString& key, const QString& defaultValue,
+                                const QString& iniPath, bool unescape);
 
 // The same for an ANSI (Shift_JIS) ini file: at most 255 bytes are read, then converted from the
 // system code page before the escapes are undone.
-QString GetProfileStringEscAnsi(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& iniPath,
-                                bool unescape);
+QString GetProfileStringEscAnsi(const QString& section, const QString& key, const QString& defaultValue,
+                                const QString& iniPath, bool unescape);
 
 // The integer value of key in an ANSI ini file; defaultValue when the key is absent.
-int GetProfileIntAnsi(const QString& section, const QString& key, int defaultValue,
-                      const QString& iniPath);
+int GetProfileIntAnsi(const QString& section, const QString& key, int defaultValue, const QString& iniPath);
 
 // Undoes the escapes in one left-to-right pass: "\\" one backslash, "\n" CR LF, "\s" a blank,
 // "\e" nothing (letters in either case); any other backslash stays.

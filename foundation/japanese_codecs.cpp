@@ -17,8 +17,14 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kSs2 = 0x8E;
 
-const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
-unsigned char* Bytes(char* p) { return reinterpret_cast<unsigned char*>(p); }
+const unsigned char* Bytes(const char* p)
+{
+    return reinterpret_cast<const unsigned char*>(p);
+}
+unsigned char* Bytes(char* p)
+{
+    return reinterpret_cast<unsigned char*>(p);
+}
 
 void WritePair(unsigned code, unsigned char* out)
 {
@@ -161,8 +167,14 @@ qsizetype DecodeEucJp(const char* source, char* destination, qsizetype n, bool c
     return out - start;
 }
 
-bool IsHighByte(unsigned unit) { return unit >= 0x80; }
-bool IsShiftJisOnlyByte(unsigned unit) { return (unit >= 0x80 && unit <= 0x8D) || (unit >= 0x90 && unit <= 0x9F); }
+bool IsHighByte(unsigned unit)
+{
+    return unit >= 0x80;
+}
+bool IsShiftJisOnlyByte(unsigned unit)
+{
+    return (unit >= 0x80 && unit <= 0x8D) || (unit >= 0x90 && unit <= 0x9F);
+}
 
 template <typename Unit>
 bool LooksLikeEucJpUnits(const Unit* units, qsizetype n)
@@ -381,7 +393,8 @@ bool LooksLikeIso2022JpText(const QString& text)
 
 bool HasHalfWidthKatakana(const QString& text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F; });
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F; });
 }
 
 QString DecodeIso2022JpString(const QByteArray& bytes)

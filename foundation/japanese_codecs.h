@@ -40,7 +40,10 @@ qsizetype Iso2022JpToShiftJisExt(const char* src, char* dst, qsizetype n, bool c
 
 // Room the ISO-2022-JP encoders need for n source bytes: alternating kanji and ASCII makes every
 // three bytes nine.
-constexpr qsizetype Iso2022JpEncodedCapacity(qsizetype n) { return 3 * n + 100; }
+constexpr qsizetype Iso2022JpEncodedCapacity(qsizetype n)
+{
+    return 3 * n + 100;
+}
 
 // Shift_JIS to ISO-2022-JP: ESC $ B before a run of double-byte characters, ESC ( B after it
 // (and at the end). lineMode 0 keeps CR LF, 1 turns it into CR, any other value into LF.
@@ -63,8 +66,8 @@ bool LooksLikeEucJpText(const char* bytes, qsizetype n);  // first 32,768 bytes
 bool LooksLikeEucJpWide(const char16_t* units, qsizetype n);
 bool LooksLikeEucJpWideHead(const char16_t* units, qsizetype n);  // first 8,192 units
 // ISO-2022-JP: the first ESC of the window is followed by $B or $@ inside the window.
-bool LooksLikeIso2022JpHead(const char* bytes, qsizetype n);  // first 4,096 bytes
-bool LooksLikeIso2022JpBody(const char* bytes, qsizetype n);  // first 32,768 bytes
+bool LooksLikeIso2022JpHead(const char* bytes, qsizetype n);          // first 4,096 bytes
+bool LooksLikeIso2022JpBody(const char* bytes, qsizetype n);          // first 32,768 bytes
 bool LooksLikeIso2022JpWideHead(const char16_t* units, qsizetype n);  // first 4,096 units
 // The first ESC of the first 4,096 bytes or characters is followed by $B, $@, (B, (J or (I.
 bool LooksLikeIso2022Jp(const QByteArray& bytes);

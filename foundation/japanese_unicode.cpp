@@ -229,8 +229,7 @@ QByteArray MakeStringAFromWideBuffer(const char16_t* units, qsizetype n)
     return bytes;
 }
 
-ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* length, int* outEncoding,
-                               int* outLineEnds)
+ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* length, int* outEncoding, int* outLineEnds)
 {
     if (length)
         *length = 0;
@@ -322,8 +321,7 @@ bool IsFolderWritable(const QString& folder)
 {
     // A name of its own, never an existing file: a user's file that happens to carry the
     // probe's name must not be overwritten and deleted.
-    const QString name = u"temp"_s + QTime::currentTime().toString(u"HHmmss"_s)
-                         + u"XXXXXX.txt"_s;
+    const QString name = u"temp"_s + QTime::currentTime().toString(u"HHmmss"_s) + u"XXXXXX.txt"_s;
     QTemporaryFile probe(QDir(folder).filePath(name));
     if (!probe.open())
         return false;

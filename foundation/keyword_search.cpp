@@ -193,13 +193,13 @@ bool IsWholeWordAtPlain(const QChar* text, qsizetype length, const QChar* match,
     return WholeWordAt(text, length, match, pattern, false);
 }
 
-const QChar* FindPatternInRange(const QChar* rangeStart, const QChar* rangeEnd, QStringView pattern,
-                                bool stopAtFirst, bool caseSensitive, bool wholeWord)
+const QChar* FindPatternInRange(const QChar* rangeStart, const QChar* rangeEnd, QStringView pattern, bool stopAtFirst,
+                                bool caseSensitive, bool wholeWord)
 {
     if (pattern.isEmpty() || !rangeStart || rangeEnd <= rangeStart)
         return nullptr;
     const qsizetype length = rangeEnd - rangeStart;
-    qsizetype from = 0;    // forward: the next place to try
+    qsizetype from = 0;      // forward: the next place to try
     qsizetype end = length;  // backward: the text the next match must lie in
     while (from < length && end > 0) {
         const QChar* hit = stopAtFirst
@@ -229,7 +229,8 @@ const QChar* FindAnyKeyword(const QChar* rangeStart, qsizetype length, QStringVi
 {
     const KeywordExpression parsed(expression);
     int index = -1;
-    const QChar* hit = FindFirstOfStrings(rangeStart, length, std::span<const QString>(parsed.words.data(), size_t(parsed.words.size())),
+    const QChar* hit = FindFirstOfStrings(rangeStart, length,
+                                          std::span<const QString>(parsed.words.data(), size_t(parsed.words.size())),
                                           &index, stopAtFirst, caseSensitive);
     if (hit && matchedWord)
         *matchedWord = parsed.words[index];
@@ -249,8 +250,7 @@ bool MatchKeywordExpression(const QChar* text, qsizetype length, QStringView exp
     return parsed.Evaluate(found);
 }
 
-bool MatchKeywordExpressionInFile(const QString& path, QStringView expression, bool caseSensitive,
-                                  bool /*wholeWord*/)
+bool MatchKeywordExpressionInFile(const QString& path, QStringView expression, bool caseSensitive, bool /*wholeWord*/)
 {
     const KeywordExpression parsed(expression);
     if (parsed.SatisfiedByAnyWord())
@@ -273,8 +273,8 @@ bool MatchKeywordExpressionInFile(const QString& path, QStringView expression, b
         const qsizetype chars = bytes > 0 ? qsizetype(bytes / qint64(sizeof(QChar))) : 0;
         if (chars == 0)
             break;
-        qsizetype cut = chars;  // the places searched in this piece
-        qsizetype view = chars; // the text a word found there may run on to
+        qsizetype cut = chars;   // the places searched in this piece
+        qsizetype view = chars;  // the text a word found there may run on to
         if (chars == KeywordFilePieceChars) {
             // A full piece ends after its last line end, so that no line is split. A piece with no
             // line end is searched up to where the longest word still fits, and the next piece

@@ -42,8 +42,8 @@ bool IsWholeWordAtPlain(const QChar* text, qsizetype length, const QChar* match,
 // The first (stopAtFirst) or last place in [rangeStart, rangeEnd) where the pattern matches (with
 // wholeWord, only places that IsWholeWordAt accepts within the range); nullptr when none or the
 // pattern is empty.
-const QChar* FindPatternInRange(const QChar* rangeStart, const QChar* rangeEnd, QStringView pattern,
-                                bool stopAtFirst, bool caseSensitive, bool wholeWord);
+const QChar* FindPatternInRange(const QChar* rangeStart, const QChar* rangeEnd, QStringView pattern, bool stopAtFirst,
+                                bool caseSensitive, bool wholeWord);
 
 // Each word that occurs wholly within the text gets its found flag set; flags already set stay
 // set. found has an entry per word.

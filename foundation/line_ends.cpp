@@ -206,7 +206,8 @@ const char* FindBlankLineStyle(QByteArrayView bytes, int mode, qsizetype* length
 {
     const bool firstLineEnd = mode == 1;
     const qsizetype whole = FindMbcs(bytes, firstLineEnd ? "\r\n" : "\r\n\r\n");
-    const qsizetype lone = Earlier(FindMbcs(bytes, firstLineEnd ? "\n" : "\n\n"), FindMbcs(bytes, firstLineEnd ? "\r" : "\r\r"));
+    const qsizetype lone
+        = Earlier(FindMbcs(bytes, firstLineEnd ? "\n" : "\n\n"), FindMbcs(bytes, firstLineEnd ? "\r" : "\r\r"));
     const qsizetype loneLength = firstLineEnd ? 1 : 2;
     qsizetype found = lone;
     *length = loneLength;
@@ -335,7 +336,8 @@ qsizetype NormalizeLineEnds(QStringView in, std::span<char16_t> out)
 QString NormalizeLineEndsString(const QString& text)
 {
     QString result(text.size() * 2, Qt::Uninitialized);
-    const qsizetype length = NormalizeLineEnds(text, {reinterpret_cast<char16_t*>(result.data()), size_t(result.size())});
+    const qsizetype length
+        = NormalizeLineEnds(text, {reinterpret_cast<char16_t*>(result.data()), size_t(result.size())});
     result.truncate(length);
     return result;
 }

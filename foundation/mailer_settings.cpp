@@ -26,8 +26,7 @@ class ProfileFileWriter final : public IniValueWriter {
 public:
     explicit ProfileFileWriter(const QString& path)
         : path_(path), profile_(platform::ProfileFile::Load(path, &readable_))
-    {
-    }
+    {}
     bool WriteIniInt(const QString& section, const QString& key, int value) override
     {
         return WriteIniValueDirect(section, key, QString::number(value));
@@ -122,8 +121,8 @@ void SaveSetting(const MailerSetting& setting, IniValueWriter& writer)
 int IntRule::Apply(int value) const
 {
     const auto unsignedValue = static_cast<quint32>(value);
-    const bool listedValue = std::find(listed.begin(), listed.begin() + listedCount, value)
-                             != listed.begin() + listedCount;
+    const bool listedValue
+        = std::find(listed.begin(), listed.begin() + listedCount, value) != listed.begin() + listedCount;
     switch (form) {
     case Form::None:
         return value;
@@ -198,7 +197,8 @@ void ParseOrderList50(const QString& text)
         seen[number] = true;
     }
     for (int slot = 0; slot < 50; ++slot)
-        SeamlessAccountArray[static_cast<std::size_t>(slot)] = static_cast<int>(numbers[static_cast<std::size_t>(slot)]);
+        SeamlessAccountArray[static_cast<std::size_t>(slot)]
+            = static_cast<int>(numbers[static_cast<std::size_t>(slot)]);
 }
 
 QString FormatOrderList50()
@@ -269,4 +269,3 @@ void SaveSettingsSecondHalf(const QString& profilePath)
         SaveSetting(setting, fileWriter);
     fileWriter.Flush();
 }
-

@@ -1786,7 +1786,8 @@ constinit const MailerSetting kCatalogue[] = {
     Int("EnFolderOrder", EnFolderOrder),
 
     // Receiving and sending
-    Int("MaxReceiveMailLen", MaxReceiveMailLen, 44040192).Check(Valid(1048576, 209715200, 44040192).Also(10485760, 20971520)),
+    Int("MaxReceiveMailLen", MaxReceiveMailLen, 44040192)
+        .Check(Valid(1048576, 209715200, 44040192).Also(10485760, 20971520)),
     Int("StopType", StopType).ReadOnly(),
     Int("UseNormalRetr", UseNormalRetr, 1),
     Int("SaveReceivingBoxPos", SaveReceivingBoxPos),

@@ -19,13 +19,16 @@ constexpr uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-uint32_t RotateLeft(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
+uint32_t RotateLeft(uint32_t x, unsigned n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 void Decode(uint32_t* output, const unsigned char* input, size_t words)
 {
     for (size_t i = 0; i < words; ++i)
-        output[i] = uint32_t(input[4 * i]) | (uint32_t(input[4 * i + 1]) << 8)
-                    | (uint32_t(input[4 * i + 2]) << 16) | (uint32_t(input[4 * i + 3]) << 24);
+        output[i] = uint32_t(input[4 * i]) | (uint32_t(input[4 * i + 1]) << 8) | (uint32_t(input[4 * i + 2]) << 16)
+                    | (uint32_t(input[4 * i + 3]) << 24);
 }
 
 void Encode(unsigned char* output, const uint32_t* input, size_t words)
@@ -48,10 +51,22 @@ void Transform(uint32_t state[4], const unsigned char block[64])
         uint32_t f;
         unsigned k;
         switch (round) {
-        case 0: f = (b & c) | (~b & d); k = i; break;
-        case 1: f = (b & d) | (c & ~d); k = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            k = i;
+            break;
+        case 1:
+            f = (b & d) | (c & ~d);
+            k = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            k = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            k = (7 * i) % 16;
+            break;
         }
         const uint32_t rotated = RotateLeft(a + f + x[k] + kSine[i], kShift[round][i % 4]);
         a = d;

@@ -8,8 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-const char16_t OutOfMemoryBoxText[] =
-    u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。";
+const char16_t OutOfMemoryBoxText[]
+    = u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。";
 
 namespace {
 

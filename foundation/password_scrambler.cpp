@@ -96,8 +96,8 @@ std::array<unsigned char, 2> WideCheck(const QString& password)
     MD5Context context;
     MD5Init(context);
     for (QChar c : password) {
-        const unsigned char unit[2] = {static_cast<unsigned char>(c.unicode() & 0xFF),
-                                       static_cast<unsigned char>(c.unicode() >> 8)};
+        const unsigned char unit[2]
+            = {static_cast<unsigned char>(c.unicode() & 0xFF), static_cast<unsigned char>(c.unicode() >> 8)};
         MD5Update(context, unit, 2);
     }
     unsigned char digest[16];
@@ -140,7 +140,8 @@ QString UnscrambleWide(const QString& stored)
     for (qsizetype i = 0; i < units; ++i) {
         const unsigned v = (unsigned(bytes[2 * i]) << 8) | bytes[2 * i + 1];
         const unsigned sum = RotateRight16(v, kWideRotation);
-        password.append(QChar(static_cast<char16_t>((sum - static_cast<unsigned>(i) * kWideStep - kWideOffset) & 0xFFFF)));
+        password.append(
+            QChar(static_cast<char16_t>((sum - static_cast<unsigned>(i) * kWideStep - kWideOffset) & 0xFFFF)));
     }
     const auto check = WideCheck(password);
     if (check[0] != bytes[2 * units] || check[1] != bytes[2 * units + 1])

@@ -27,8 +27,18 @@ constexpr qsizetype kMaxKeptExtensionBytes = 32;
 bool isForbiddenNameChar(QChar c)
 {
     switch (c.unicode()) {
-    case u'\\': case u'/': case u':': case u',': case u';': case u'*': case u'?': case u'"':
-    case u'<': case u'>': case u'|': case 0x00A0:
+    case u'\\':
+    case u'/':
+    case u':':
+    case u',':
+    case u';':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
+    case 0x00A0:
         return true;
     default:
         return c.unicode() < 0x20;
@@ -207,7 +217,7 @@ bool resolvesInside(const QString& canonicalFolder, const QString& path)
     return real == canonicalFolder || real.startsWith(canonicalFolder + u'/');
 }
 
-} // namespace
+}  // namespace
 
 QString FileInsideFolder(const QString& folder, QStringView name)
 {
@@ -287,9 +297,7 @@ bool IsHtmlExtension(const QString& extension)
 
 bool IsHtmlFileName(const QString& extension)
 {
-    static const QStringList htmlExtensions = {
-        u".html"_s, u".htm"_s, u".shtm"_s,
-        u".shtml"_s, u".asp"_s, u".htx"_s};
+    static const QStringList htmlExtensions = {u".html"_s, u".htm"_s, u".shtm"_s, u".shtml"_s, u".asp"_s, u".htx"_s};
     return htmlExtensions.contains(extension, Qt::CaseInsensitive);
 }
 
@@ -298,17 +306,14 @@ bool IsNetscapeExe(const QString& path)
     // The browser's program file carries no ".exe" on Linux; both names are recognised.
     const QString name = GetPathFileName(path);
     return name.compare(u"netscape.exe", Qt::CaseInsensitive) == 0
-        || name.compare(u"netscape", Qt::CaseInsensitive) == 0;
+           || name.compare(u"netscape", Qt::CaseInsensitive) == 0;
 }
 
 qsizetype DropMediaAndArchiveEntries(QStringList& paths, qsizetype count, const QString& ownEntry)
 {
-    static const QStringList mediaExtensions = {
-        u".gif"_s, u".jpeg"_s, u".jpg"_s, u".jpe"_s,
-        u".png"_s, u".wav"_s, u".lzh"_s, u".zip"_s,
-        u".mid"_s, u".midi"_s, u".bmp"_s, u".mpe"_s,
-        u".mpeg"_s, u".mpg"_s, u".mp3"_s, u".mov"_s,
-        u".avi"_s};
+    static const QStringList mediaExtensions
+        = {u".gif"_s,  u".jpeg"_s, u".jpg"_s, u".jpe"_s,  u".png"_s, u".wav"_s, u".lzh"_s, u".zip"_s, u".mid"_s,
+           u".midi"_s, u".bmp"_s,  u".mpe"_s, u".mpeg"_s, u".mpg"_s, u".mp3"_s, u".mov"_s, u".avi"_s};
     count = std::clamp<qsizetype>(count, 0, paths.size());
     qsizetype remaining = 0;
     for (qsizetype i = 0; i < count; ++i) {

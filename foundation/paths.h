@@ -37,9 +37,9 @@ int SplitPathLevels(const QString& path, QStringList& levels, int max);
 bool IsDriveSpec(const QString& text);
 
 // Existence tests.
-bool FileExists(const QString& path);        // a file, a folder or a link of that name exists
+bool FileExists(const QString& path);          // a file, a folder or a link of that name exists
 bool IsExistingFolder(const QString& folder);  // folder given without trailing '/'
-bool FolderExists(const QString& folder);    // folder given with trailing '/'
+bool FolderExists(const QString& folder);      // folder given with trailing '/'
 bool PathIsFolder(const QString& path);
 bool HasCompanionFolder(const QString& path);
 bool FileExistsInFolder(const QString& name, const QString& folder);

@@ -19,7 +19,8 @@ CDataFile DataFile;
 
 qsizetype MeasureStringList(QByteArrayView data, qint32 maxCount, bool negativeIsInvalid)
 {
-    return MeasureCountedEntries(data, maxCount, negativeIsInvalid, [](DataFileReader& in) { return in.SkipString() >= 0; });
+    return MeasureCountedEntries(data, maxCount, negativeIsInvalid,
+                                 [](DataFileReader& in) { return in.SkipString() >= 0; });
 }
 
 namespace {
@@ -32,10 +33,14 @@ public:
     // with appendOnRead, adds to it, never beyond capacity (further entries are stepped over).
     StringListSection(QStringList& list, qint32 measureLimit, bool negativeIsInvalid, qsizetype first,
                       qsizetype maxWritten, qsizetype capacity, bool appendOnRead)
-        : list_(list), measureLimit_(measureLimit), negativeIsInvalid_(negativeIsInvalid), first_(first),
-          maxWritten_(maxWritten), capacity_(capacity), appendOnRead_(appendOnRead)
-    {
-    }
+        : list_(list),
+          measureLimit_(measureLimit),
+          negativeIsInvalid_(negativeIsInvalid),
+          first_(first),
+          maxWritten_(maxWritten),
+          capacity_(capacity),
+          appendOnRead_(appendOnRead)
+    {}
 
     qsizetype Write(DataFileWriter& out) override
     {
@@ -120,8 +125,7 @@ class FontSlotsSection : public DataFileSection {
 public:
     FontSlotsSection(std::array<LogFontRecord, kFontSlotCount>& fonts, int first, int count)
         : fonts_(fonts), first_(first), count_(count)
-    {
-    }
+    {}
 
     qsizetype Write(DataFileWriter& out) override
     {
@@ -347,7 +351,8 @@ DataFileServices& Services()
 class SectionSequence {
 public:
     explicit SectionSequence(CDataFile& file)
-        : openWith_(file.openWithPrograms, 20, true, 0, CDataFile::kOpenWithCapacity, CDataFile::kOpenWithCapacity, false),
+        : openWith_(file.openWithPrograms, 20, true, 0, CDataFile::kOpenWithCapacity, CDataFile::kOpenWithCapacity,
+                    false),
           numbering_(file.numberingPatterns, 20, false, 0, CDataFile::kNumberingPatternCapacity,
                      CDataFile::kNumberingPatternCapacity, false),
           headerFirst_(file.headerFields, 20, false, 0, 20, CDataFile::kHeaderFieldCapacity, false),
@@ -355,25 +360,41 @@ public:
                              CDataFile::kSendConfirmationCapacity, false),
           // The file allows 130 further entries; the list holds 50, so the rest are stepped over.
           headerRest_(file.headerFields, 130, false, 20, 130, CDataFile::kHeaderFieldCapacity, true),
-          treePositions_(file.treePositions), font0_(file.fonts, 0, 1), font1_(file.fonts, 1, 1),
-          fonts2to6_(file.fonts, 2, 5), font7_(file.fonts, 7, 1)
+          treePositions_(file.treePositions),
+          font0_(file.fonts, 0, 1),
+          font1_(file.fonts, 1, 1),
+          fonts2to6_(file.fonts, 2, 5),
+          font7_(file.fonts, 7, 1)
     {
         SectionRegistry& registry = Registry();
         auto foreign = [&registry](ForeignSection s) { return &registry.Active(s); };
         sections_ = {
-            foreign(ForeignSection::AccountSlotsFirst),  &openWith_,
-            &numbering_,                                 foreign(ForeignSection::AccountFlagsFirst),
-            foreign(ForeignSection::MessageMarks),       &headerFirst_,
-            foreign(ForeignSection::SoundsFirst),        &sendConfirmations_,
-            foreign(ForeignSection::KeywordSets),        foreign(ForeignSection::MoveMenu),
-            foreign(ForeignSection::AccountRecordsFirst), &treePositions_,
-            &font0_,                                     &font1_,
-            &fonts2to6_,                                 foreign(ForeignSection::AccountSlotsSecond),
-            foreign(ForeignSection::AccountFlagsSecond), foreign(ForeignSection::AccountRecordsSecond),
-            foreign(ForeignSection::AccountHistory),     foreign(ForeignSection::TabBar),
-            &font7_,                                     foreign(ForeignSection::AutoForward),
-            foreign(ForeignSection::MessageDivision),    foreign(ForeignSection::SoundsSecond),
-            foreign(ForeignSection::ReservedSending),    &headerRest_,
+            foreign(ForeignSection::AccountSlotsFirst),
+            &openWith_,
+            &numbering_,
+            foreign(ForeignSection::AccountFlagsFirst),
+            foreign(ForeignSection::MessageMarks),
+            &headerFirst_,
+            foreign(ForeignSection::SoundsFirst),
+            &sendConfirmations_,
+            foreign(ForeignSection::KeywordSets),
+            foreign(ForeignSection::MoveMenu),
+            foreign(ForeignSection::AccountRecordsFirst),
+            &treePositions_,
+            &font0_,
+            &font1_,
+            &fonts2to6_,
+            foreign(ForeignSection::AccountSlotsSecond),
+            foreign(ForeignSection::AccountFlagsSecond),
+            foreign(ForeignSection::AccountRecordsSecond),
+            foreign(ForeignSection::AccountHistory),
+            foreign(ForeignSection::TabBar),
+            &font7_,
+            foreign(ForeignSection::AutoForward),
+            foreign(ForeignSection::MessageDivision),
+            foreign(ForeignSection::SoundsSecond),
+            foreign(ForeignSection::ReservedSending),
+            &headerRest_,
         };
     }
 
@@ -533,8 +554,8 @@ void LogFontRecord::Write(DataFileWriter& out) const
 {
     for (qint32 value : {height, width, escapement, orientation, weight})
         out.WriteInt32(value);
-    const char bytes[8] = {char(italic),   char(underline),     char(strikeOut), char(charSet),
-                           char(outPrecision), char(clipPrecision), char(quality), char(pitchAndFamily)};
+    const char bytes[8] = {char(italic),       char(underline),     char(strikeOut), char(charSet),
+                           char(outPrecision), char(clipPrecision), char(quality),   char(pitchAndFamily)};
     out.WriteBytes(QByteArrayView(bytes, 8));
     char face[64];
     for (int i = 0; i < 32; ++i)
@@ -588,8 +609,8 @@ LogFontRecord FixedFontFace(int index)
         quint8 pitchAndFamily;
     };
     static constexpr Face faces[8] = {
-        {u"ＭＳ 明朝", 17},     {u"ＭＳ ゴシック", 49},   {u"標準明朝", 17}, {u"標準ゴシック", 49},
-        {u"Arial", 34},         {u"ＭＳ Ｐゴシック", 50}, {u"ＭＳ Ｐ明朝", 18}, {u"MS UI Gothic", 50},
+        {u"ＭＳ 明朝", 17}, {u"ＭＳ ゴシック", 49},   {u"標準明朝", 17},    {u"標準ゴシック", 49},
+        {u"Arial", 34},     {u"ＭＳ Ｐゴシック", 50}, {u"ＭＳ Ｐ明朝", 18}, {u"MS UI Gothic", 50},
     };
     const Face& face = faces[std::clamp(index, 0, 7)];
     LogFontRecord record;
@@ -672,7 +693,8 @@ void CDataFile::CopyDialupBlock(DialupBlock& target) const
 
 bool CDataFile::ShouldAutoDisconnect() const
 {
-    return EnableAutoDisconnectSwitch && dialup.autoDisconnect && (!DiscOnlyByMe || Services().IsOwnDialupConnectionUp());
+    return EnableAutoDisconnectSwitch && dialup.autoDisconnect
+           && (!DiscOnlyByMe || Services().IsOwnDialupConnectionUp());
 }
 
 bool CDataFile::SaveDataFile(const QString& path, bool makeBackup)

@@ -110,7 +110,9 @@ qsizetype MeasureStringList(QByteArrayView data, qint32 maxCount, bool negativeI
 class KeptSection : public DataFileSection {
 public:
     using Measurer = std::function<qsizetype(QByteArrayView)>;
-    KeptSection(Measurer measure, QByteArray defaultBytes) : measure_(std::move(measure)), bytes_(std::move(defaultBytes)) {}
+    KeptSection(Measurer measure, QByteArray defaultBytes)
+        : measure_(std::move(measure)), bytes_(std::move(defaultBytes))
+    {}
 
     qsizetype Write(DataFileWriter& out) override;
     qsizetype Read(QByteArrayView data) override;
@@ -155,22 +157,22 @@ private:
 
 // The sections that higher subsystems own, by owner.
 enum class ForeignSection {
-    AccountSlotsFirst,     // account table: slots 1-20 (count 1 to 20, or 50)
-    AccountFlagsFirst,     // account table: flag words, first part
-    MessageMarks,          // marks: count at most 8
-    SoundsFirst,           // sounds: first table, count at most 24
-    KeywordSets,           // extended keyword sets: at most 5 sets of at most 200 words of at most 30 characters
-    MoveMenu,              // move menu: 1 to 20 groups of at most 20 entries
-    AccountRecordsFirst,   // account table: news records, first part (in-use word, then a used account's record)
-    AccountSlotsSecond,    // account table: slots 21-50 (count 1 to 30, or 50)
+    AccountSlotsFirst,    // account table: slots 1-20 (count 1 to 20, or 50)
+    AccountFlagsFirst,    // account table: flag words, first part
+    MessageMarks,         // marks: count at most 8
+    SoundsFirst,          // sounds: first table, count at most 24
+    KeywordSets,          // extended keyword sets: at most 5 sets of at most 200 words of at most 30 characters
+    MoveMenu,             // move menu: 1 to 20 groups of at most 20 entries
+    AccountRecordsFirst,  // account table: news records, first part (in-use word, then a used account's record)
+    AccountSlotsSecond,   // account table: slots 21-50 (count 1 to 30, or 50)
     AccountFlagsSecond,
     AccountRecordsSecond,
-    AccountHistory,        // account history: count not negative
-    TabBar,                // tab bar: count at most 20
-    AutoForward,           // auto-forward list: count at most 50
-    MessageDivision,       // message division table: count at most 5
-    SoundsSecond,          // sounds: second table, count at most 96
-    ReservedSending,       // reserved-sending table: count 0 to 50
+    AccountHistory,   // account history: count not negative
+    TabBar,           // tab bar: count at most 20
+    AutoForward,      // auto-forward list: count at most 50
+    MessageDivision,  // message division table: count at most 5
+    SoundsSecond,     // sounds: second table, count at most 96
+    ReservedSending,  // reserved-sending table: count 0 to 50
 };
 constexpr int kForeignSectionCount = 16;
 
@@ -285,10 +287,10 @@ public:
     QString WebManagerText() const { return {}; }
 
     DialupBlock dialup;
-    QStringList openWithPrograms;    // programs offered by "アプリケーションで開く"
-    QStringList numberingPatterns;   // line-start patterns of automatic wrapping
-    QStringList headerFields;        // display-field list of the reading view ("Subject:", "!...")
-    QStringList sendConfirmations;   // flag character + address pattern
+    QStringList openWithPrograms;   // programs offered by "アプリケーションで開く"
+    QStringList numberingPatterns;  // line-start patterns of automatic wrapping
+    QStringList headerFields;       // display-field list of the reading view ("Subject:", "!...")
+    QStringList sendConfirmations;  // flag character + address pattern
     std::array<QString, 3> treePositions;
     std::array<LogFontRecord, kFontSlotCount> fonts;
 };

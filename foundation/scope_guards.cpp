@@ -24,16 +24,14 @@ CCriticSec::~CCriticSec()
         entered_->Leave();
 }
 
-CSetTheFlag::CSetTheFlag(int& flag, int restoreMode)
-    : plainFlag_(&flag), savedValue_(flag), restoreMode_(restoreMode)
+CSetTheFlag::CSetTheFlag(int& flag, int restoreMode) : plainFlag_(&flag), savedValue_(flag), restoreMode_(restoreMode)
 {
     flag = 1;
 }
 
 CSetTheFlag::CSetTheFlag(std::atomic<int>& flag, int restoreMode)
     : sharedFlag_(&flag), savedValue_(flag.exchange(1)), restoreMode_(restoreMode)
-{
-}
+{}
 
 CSetTheFlag::~CSetTheFlag()
 {
@@ -52,10 +50,7 @@ char* CWorkBuf::Alloc(qsizetype bytes)
     return buffer_.data();
 }
 
-CTempmfManager::CTempmfManager(std::size_t bytes)
-    : buffer_(new char[bytes]())
-{
-}
+CTempmfManager::CTempmfManager(std::size_t bytes) : buffer_(new char[bytes]()) {}
 
 COptManager::~COptManager()
 {

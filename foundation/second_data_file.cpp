@@ -278,12 +278,18 @@ public:
         : texts_(file), retiredPairs_(MeasureRetiredPairs), retiredStrings_(MeasureRetiredStrings)
     {
         sections_ = {
-            &Foreign(SecondFileSection::UserTools),          &colours_,
-            &Foreign(SecondFileSection::ConversionTable),    &Foreign(SecondFileSection::ContextMenusFirst),
-            &texts_,                                         &Foreign(SecondFileSection::ExtendedMenusFirst),
-            &retiredPairs_,                                  &retiredStrings_,
-            &Foreign(SecondFileSection::ExtendedMenusSecond), &Foreign(SecondFileSection::MailerButtons),
-            &Foreign(SecondFileSection::ContextMenusSecond), &Foreign(SecondFileSection::ContextMenusThird),
+            &Foreign(SecondFileSection::UserTools),
+            &colours_,
+            &Foreign(SecondFileSection::ConversionTable),
+            &Foreign(SecondFileSection::ContextMenusFirst),
+            &texts_,
+            &Foreign(SecondFileSection::ExtendedMenusFirst),
+            &retiredPairs_,
+            &retiredStrings_,
+            &Foreign(SecondFileSection::ExtendedMenusSecond),
+            &Foreign(SecondFileSection::MailerButtons),
+            &Foreign(SecondFileSection::ContextMenusSecond),
+            &Foreign(SecondFileSection::ContextMenusThird),
         };
     }
 
@@ -634,7 +640,8 @@ bool CDataFileA::SaveDataFileA(const QString& path, bool makeBackup)
     if (!out.Overflowed())
         qToLittleEndian(qint32(out.Size()), room);
     // What the next start-up would refuse must not take the place of a file it can read.
-    if (!headerWhole || out.Overflowed() || !ValidateDataFileA(out.Written()) || !WriteBufferToFile(path, out.Written(), false)) {
+    if (!headerWhole || out.Overflowed() || !ValidateDataFileA(out.Written())
+        || !WriteBufferToFile(path, out.Written(), false)) {
         MessageBoxById(DataFileWriteErrorStringId, MB_OK);
         return false;
     }

@@ -70,7 +70,11 @@ SettingsKey Ranged(const char16_t* key, int* value, int fallback, int lowest, in
 // A key that always starts at its default whatever the file holds.
 SettingsKey Fixed(const char16_t* key, int* value, int fallback, bool written)
 {
-    return {.key = key, .integer = value, .integerDefault = fallback, .lowest = fallback, .highest = fallback,
+    return {.key = key,
+            .integer = value,
+            .integerDefault = fallback,
+            .lowest = fallback,
+            .highest = fallback,
             .written = written};
 }
 

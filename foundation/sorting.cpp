@@ -66,8 +66,8 @@ void SortStringsByKeys(std::span<QString> texts, std::span<const Key> keys, bool
 {
     if (keys.size() < texts.size())
         return;
-    const std::vector<int> order =
-        SortedOrder(qsizetype(texts.size()), ascending, [keys](int a, int b) { return CompareKeys(keys[a], keys[b]); });
+    const std::vector<int> order = SortedOrder(qsizetype(texts.size()), ascending,
+                                               [keys](int a, int b) { return CompareKeys(keys[a], keys[b]); });
     if (!order.empty())
         Rearrange(texts, order);
 }
@@ -153,7 +153,8 @@ void SortByNumericValue(std::span<QString> texts, bool ascending)
     keys.reserve(texts.size());
     for (const QString& text : texts) {
         const qint64 value = StringToInt64(text);
-        keys.push_back(int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+        keys.push_back(
+            int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
     }
     SortStringsByIntKeys(texts, keys, ascending);
 }

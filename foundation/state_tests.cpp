@@ -117,7 +117,7 @@ bool IsRemoteImapFolder(const QString& folderPath)
 {
     int slot = -1;
     return EnImap4Online != 0 && IsImapFolderPath(folderPath, &slot)
-        && Services().IsSelectableRemoteImapFolder(folderPath);
+           && Services().IsSelectableRemoteImapFolder(folderPath);
 }
 
 bool WarnIfImapFolderBusy(const QString& folderPath)

@@ -94,15 +94,15 @@ qsizetype NulListStart(const QChar* list, qsizetype length, int n)
     qsizetype offset = 0;
     for (int i = 0; i < n; ++i) {
         if (offset >= length || list[offset].isNull())
-            return -1; // the list ended before string n
+            return -1;  // the list ended before string n
         while (offset < length && !list[offset].isNull())
             ++offset;
-        ++offset; // past the string's NUL
+        ++offset;  // past the string's NUL
     }
     return offset < length ? offset : -1;
 }
 
-} // namespace
+}  // namespace
 
 int SplitQuotedList(QStringView text, QStringList& array, int max, bool headerMode, bool keepQuotes)
 {
@@ -238,7 +238,7 @@ int SplitNulListA(QByteArrayView bytes, QStringList& array, int max)
     while (int(array.size()) < max && pos < bytes.size()) {
         qsizetype end = bytes.indexOf('\0', pos);
         if (end < 0)
-            end = bytes.size(); // a last string without its NUL ends at the buffer's end
+            end = bytes.size();  // a last string without its NUL ends at the buffer's end
         if (end == pos)
             break;
         array.append(MakeStringFromMbcs(bytes.data() + pos, end - pos));

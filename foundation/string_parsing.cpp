@@ -125,8 +125,8 @@ QString decodeCharacterReferences(const QString& text)
 {
     // "&amp;" last, so that an escaped escape decodes one level only.
     static constexpr std::pair<QStringView, QStringView> kReferences[] = {
-        {u"&lt;", u"<"},   {u"&gt;", u">"},   {u"&quot;", u"\""}, {u"&#60;", u"<"},  {u"&#62;", u">"},
-        {u"&#38;", u"&"},  {u"&#34;", u"\""}, {u"&#39;", u"'"},   {u"&nbsp;", u" "}, {u"&amp;", u"&"},
+        {u"&lt;", u"<"},  {u"&gt;", u">"},   {u"&quot;", u"\""}, {u"&#60;", u"<"},  {u"&#62;", u">"},
+        {u"&#38;", u"&"}, {u"&#34;", u"\""}, {u"&#39;", u"'"},   {u"&nbsp;", u" "}, {u"&amp;", u"&"},
     };
     QString result = text;
     for (const auto& [reference, character] : kReferences)
@@ -166,8 +166,8 @@ int ParseIntInRange(const QString& text, int min, int max, int defaultValue)
     }
     if (negative)
         value = -value;
-    const int result = int(qBound(qint64(std::numeric_limits<int>::min()), value,
-                                  qint64(std::numeric_limits<int>::max())));
+    const int result
+        = int(qBound(qint64(std::numeric_limits<int>::min()), value, qint64(std::numeric_limits<int>::max())));
     if (min > max || (result >= min && result <= max))
         return result;
     return defaultValue;
@@ -224,8 +224,8 @@ qint64 ParseTimeText(const QString& text)
     const qint64 hour = count == 6 ? groups[3] : 0;
     const qint64 minute = count == 6 ? groups[4] : 0;
     const qint64 second = count == 6 ? groups[5] : 0;
-    if (year < 1970 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23
-        || minute > 59 || second > 59)
+    if (year < 1970 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59
+        || second > 59)
         return now;
     std::tm local{};
     local.tm_year = int(year - 1900);
@@ -381,8 +381,7 @@ QString ExtractHttpSchemeAndHost(const QString& text, qsizetype& position)
         return {};
     for (qsizetype i = begin + 7; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u' ' || c == u'/' || c == kIdeographicSpace || c == u'\r' || c == u'\n' || c == u'\t'
-            || c == u'"') {
+        if (c == u' ' || c == u'/' || c == kIdeographicSpace || c == u'\r' || c == u'\n' || c == u'\t' || c == u'"') {
             position = begin;
             return text.mid(begin, i - begin + (c == u'/' ? 1 : 0));
         }
@@ -443,8 +442,7 @@ QString ReplaceEdgeBlanks(const QString& text, const QString& replacement)
     qsizetype end = text.size();
     while (end > begin && text[end - 1] == u' ')
         --end;
-    return replacement.repeated(begin) + text.mid(begin, end - begin)
-        + replacement.repeated(text.size() - end);
+    return replacement.repeated(begin) + text.mid(begin, end - begin) + replacement.repeated(text.size() - end);
 }
 
 QString InsertAfterIndent(const QString& text, const QString& insert)

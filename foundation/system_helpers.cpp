@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 
 int EnglishInterface = 0;
 
-const char16_t OutOfMemoryBoxTextEnglish[] =
-    u"Memory insufficient. Terminate another applications and \nenlarge unused memory size, then retry.";
+const char16_t OutOfMemoryBoxTextEnglish[]
+    = u"Memory insufficient. Terminate another applications and \nenlarge unused memory size, then retry.";
 
 namespace {
 

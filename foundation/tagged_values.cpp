@@ -84,8 +84,8 @@ qint64 ReadDecimal(QStringView text)
 }  // namespace
 
 int ExtractBetweenPatterns(const QChar* text, qsizetype length, QStringView startPattern, QStringView endPattern,
-                           QStringView exclusionPattern, QStringList& results, int maximumCount,
-                           bool includeDelimiters, QStringView alternationPair)
+                           QStringView exclusionPattern, QStringList& results, int maximumCount, bool includeDelimiters,
+                           QStringView alternationPair)
 {
     if (HoldsAlternation(startPattern, endPattern, exclusionPattern, alternationPair))
         return ExtractBetweenAlternatives(text, length, startPattern, endPattern, exclusionPattern, results,

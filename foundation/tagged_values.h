@@ -29,8 +29,8 @@ inline constexpr QStringView kSeparatorExclusion = u"<<#&!>>";
 // patterns. When alternationPair is given and a pattern is an alternation in its sense, the
 // alternation-capable variant does the work. The text is read once from start to end.
 int ExtractBetweenPatterns(const QChar* text, qsizetype length, QStringView startPattern, QStringView endPattern,
-                           QStringView exclusionPattern, QStringList& results, int maximumCount,
-                           bool includeDelimiters, QStringView alternationPair = {});
+                           QStringView exclusionPattern, QStringList& results, int maximumCount, bool includeDelimiters,
+                           QStringView alternationPair = {});
 
 // The trimmed value of the first "<key>" ... "</key>" pair in the text; empty when absent.
 QString ReadTagValue(QStringView text, QStringView key);

@@ -34,7 +34,10 @@ bool IsAsciiLetterOrDigit(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 int HexValue(char16_t c)
 {
@@ -144,8 +147,7 @@ bool IsFileSizeConvertible(platform::File& file, qint64* length)
     return size >= 0 && size <= kMaxConvertibleFile;
 }
 
-ByteBuffer ReadTextFileConverted(const QString& path, int requestedKind, qsizetype* length, int* kind,
-                                 int* lineEnd)
+ByteBuffer ReadTextFileConverted(const QString& path, int requestedKind, qsizetype* length, int* kind, int* lineEnd)
 {
     if (length)
         *length = 0;
@@ -206,8 +208,7 @@ ByteBuffer ReadTextFileConverted(const QString& path, int requestedKind, qsizety
     return result;
 }
 
-bool ConvertTextFile(const QString& sourcePath, int requestedKind, const QString& targetPath, int* kind,
-                     int* lineEnd)
+bool ConvertTextFile(const QString& sourcePath, int requestedKind, const QString& targetPath, int* kind, int* lineEnd)
 {
     qsizetype length = 0;
     const ByteBuffer converted = ReadTextFileConverted(sourcePath, requestedKind, &length, kind, lineEnd);
@@ -243,8 +244,8 @@ qsizetype EucJpToShiftJis(const char* src, char* dst, qsizetype n, bool crlf)
                 out[written++] = in[i + 1];
             i += 2;
         } else if (b >= 0xA1 && b <= 0xFE && i + 1 < n) {
-            JisCharToShiftJisBasic(static_cast<unsigned char>(b - 0x80),
-                                   static_cast<unsigned char>(in[i + 1] - 0x80), out + written);
+            JisCharToShiftJisBasic(static_cast<unsigned char>(b - 0x80), static_cast<unsigned char>(in[i + 1] - 0x80),
+                                   out + written);
             written += 2;
             i += 2;
         } else {
@@ -358,8 +359,9 @@ bool IsAllHexDigits(QStringView text)
 
 bool IsAllHexDigitsA(QByteArrayView bytes)
 {
-    return !bytes.isEmpty()
-           && std::all_of(bytes.begin(), bytes.end(), [](char c) { return HexValue(static_cast<unsigned char>(c)) >= 0; });
+    return !bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return HexValue(static_cast<unsigned char>(c)) >= 0;
+    });
 }
 
 bool ContainsChar(const char16_t* buffer, qsizetype n, char16_t c)
@@ -446,12 +448,28 @@ QString UnescapeBackslashSequences(const QString& text)
         const char16_t next = text[i + 1].unicode();
         char16_t control = 0;
         switch (next) {
-        case 'a': case 'A': control = 7; break;
-        case 'b': case 'B': control = 8; break;
-        case 'f': case 'F': control = 12; break;
-        case 't': case 'T': control = 9; break;
-        case 'v': case 'V': control = 11; break;
-        default: break;
+        case 'a':
+        case 'A':
+            control = 7;
+            break;
+        case 'b':
+        case 'B':
+            control = 8;
+            break;
+        case 'f':
+        case 'F':
+            control = 12;
+            break;
+        case 't':
+        case 'T':
+            control = 9;
+            break;
+        case 'v':
+        case 'V':
+            control = 11;
+            break;
+        default:
+            break;
         }
         if (control) {
             result.append(QChar(control));
@@ -464,9 +482,10 @@ QString UnescapeBackslashSequences(const QString& text)
             ++i;
         } else if (next == u'x' || next == u'X') {
             int code = 0, digits = 0;
-            const bool parsed = ParseHexCharCode(reinterpret_cast<const char16_t*>(text.constData()) + i + 2,
-                                                 n - i - 2, &code, &digits);
-            const bool accepted = parsed && (settings.escapeAnyCode ? code != 255 : (code >= 32 || code == '\r' || code == '\n'));
+            const bool parsed = ParseHexCharCode(reinterpret_cast<const char16_t*>(text.constData()) + i + 2, n - i - 2,
+                                                 &code, &digits);
+            const bool accepted
+                = parsed && (settings.escapeAnyCode ? code != 255 : (code >= 32 || code == '\r' || code == '\n'));
             if (accepted) {
                 result.append(QChar(char16_t(code)));
                 i += 1 + digits;
@@ -511,7 +530,8 @@ QString PrefixEveryLine(const QString& text, qsizetype n, const QString& prefix)
     result.append(prefix);
     for (qsizetype i = 0; i < source.size(); ++i) {
         result.append(source[i]);
-        const bool lineEnd = source[i] == u'\n' || (source[i] == u'\r' && !(i + 1 < source.size() && source[i + 1] == u'\n'));
+        const bool lineEnd
+            = source[i] == u'\n' || (source[i] == u'\r' && !(i + 1 < source.size() && source[i + 1] == u'\n'));
         if (lineEnd && i + 1 < source.size())
             result.append(prefix);
     }

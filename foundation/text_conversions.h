@@ -24,9 +24,9 @@ enum LineEndKind { LineEndCrLf = 0, LineEndCr = 1, LineEndLf = 2 };
 
 // Editor settings that these routines read; the editor's settings fill them at start-up.
 struct TextConversionSettings {
-    bool crlfEqualSjis = false;      // a CR LF text counts as Shift_JIS without further tests
+    bool crlfEqualSjis = false;        // a CR LF text counts as Shift_JIS without further tests
     bool unescapeBackslashes = false;  // UnescapeBackslashSequences works at all
-    bool escapeAnyCode = false;      // "\x" accepts every code but 255
+    bool escapeAnyCode = false;        // "\x" accepts every code but 255
     // The six configurable key characters, standing for \ @ ] [ > < in that order.
     std::array<char16_t, 6> keyCharacters = {u'\\', u'@', u']', u'[', u'>', u'<'};
 };
@@ -44,11 +44,9 @@ bool IsFileSizeConvertible(platform::File& file, qint64* length);
 // The file as Shift_JIS with CR LF line ends, when its kind (or requestedKind 1-3) or line end
 // needs a conversion; a null buffer when nothing needs converting or it cannot be read. UTF-16
 // files are converted from UTF-16. lineEnd is reported as 1 CR LF, 2 CR, 3 LF.
-ByteBuffer ReadTextFileConverted(const QString& path, int requestedKind, qsizetype* length, int* kind,
-                                 int* lineEnd);
+ByteBuffer ReadTextFileConverted(const QString& path, int requestedKind, qsizetype* length, int* kind, int* lineEnd);
 // Writes the converted file to target; false when nothing was converted or the write fails.
-bool ConvertTextFile(const QString& sourcePath, int requestedKind, const QString& targetPath, int* kind,
-                     int* lineEnd);
+bool ConvertTextFile(const QString& sourcePath, int requestedKind, const QString& targetPath, int* kind, int* lineEnd);
 
 // The run-time library's JIS to Shift_JIS conversion of one character; a failure gives 0x00 0x00.
 void JisCharToShiftJisBasic(unsigned char c1, unsigned char c2, unsigned char* out);

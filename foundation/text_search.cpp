@@ -123,7 +123,7 @@ const char16_t* WideSearchBackward(const char16_t* s, qsizetype n, const char16_
 {
     const Screen head = ScreenFor(pattern[0], caseSensitive);
     const Screen tail = ScreenFor(pattern[k - 1], caseSensitive);
-    qsizetype p = n - k; // highest start not yet tried
+    qsizetype p = n - k;  // highest start not yet tried
 #if defined(__SSE2__)
     const __m128i headOr = _mm_set1_epi16(short(head.orMask));
     const __m128i headValue = _mm_set1_epi16(short(head.value));
@@ -173,8 +173,8 @@ bool MbcsMatchesAt(const uchar* s, const uchar* pattern, qsizetype k, bool caseS
     return true;
 }
 
-const char* MbcsSearch(const char* buffer, qsizetype length, QByteArrayView pattern, bool first,
-                       bool caseSensitive, bool crEndsLeadByte)
+const char* MbcsSearch(const char* buffer, qsizetype length, QByteArrayView pattern, bool first, bool caseSensitive,
+                       bool crEndsLeadByte)
 {
     if (!buffer || length < 1)
         return nullptr;
@@ -197,7 +197,7 @@ const char* MbcsSearch(const char* buffer, qsizetype length, QByteArrayView patt
             }
         }
         if (p >= length)
-            break; // an empty pattern also matches at the very end
+            break;  // an empty pattern also matches at the very end
         if (IsShiftJisLeadByte(s[p]) && !(crEndsLeadByte && p + 1 < length && s[p + 1] == '\r'))
             p += 2;
         else
@@ -206,8 +206,7 @@ const char* MbcsSearch(const char* buffer, qsizetype length, QByteArrayView patt
     return found;
 }
 
-const QChar* WideSearch(const QChar* buffer, qsizetype length, QStringView pattern, bool first,
-                        bool caseSensitive)
+const QChar* WideSearch(const QChar* buffer, qsizetype length, QStringView pattern, bool first, bool caseSensitive)
 {
     if (!buffer || length < 1)
         return nullptr;
@@ -267,7 +266,7 @@ qsizetype NextMbcsNoCase(const QByteArray& bytes, qsizetype pos, QByteArrayView 
     return FindInMbcsStringFrom(bytes, pos, find);
 }
 
-} // namespace
+}  // namespace
 
 bool IsShiftJisLeadByte(uchar byte)
 {
@@ -473,8 +472,7 @@ QString ReplaceAllNoCase(const QString& text, QStringView search, QStringView re
     return ReplaceEach<QString, QStringView>(text, search, replacement, replaced, NextWideNoCase);
 }
 
-QByteArray ReplaceAllNoCaseA(const QByteArray& bytes, QByteArrayView search, QByteArrayView replacement,
-                             bool* replaced)
+QByteArray ReplaceAllNoCaseA(const QByteArray& bytes, QByteArrayView search, QByteArrayView replacement, bool* replaced)
 {
     return ReplaceEach<QByteArray, QByteArrayView>(bytes, search, replacement, replaced, NextMbcsNoCase);
 }
@@ -622,7 +620,8 @@ QString StripTrailingChar(const QString& text, QChar ch, bool trim)
 
 QString StripPrefixNoCase(const QString& text, QStringView prefix)
 {
-    if (prefix.isEmpty() || text.size() < prefix.size() || !EqualsNoCase(QStringView(text).first(prefix.size()), prefix))
+    if (prefix.isEmpty() || text.size() < prefix.size()
+        || !EqualsNoCase(QStringView(text).first(prefix.size()), prefix))
         return text;
     return text.mid(prefix.size());
 }
@@ -717,9 +716,7 @@ qsizetype FindFirstNonAsciiIndex(QStringView text, qsizetype* length, bool withP
         *length = 0;
     if (!HasNonAsciiChar(text))
         return -1;
-    auto marks = [withParens](QChar c) {
-        return c.unicode() >= 128 || (withParens && (c == u'(' || c == u')'));
-    };
+    auto marks = [withParens](QChar c) { return c.unicode() >= 128 || (withParens && (c == u'(' || c == u')')); };
     qsizetype first = 0;
     while (!marks(text[first]))
         ++first;

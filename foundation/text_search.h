@@ -26,8 +26,8 @@
 const QChar* FindInWideBuffer(const QChar* buffer, qsizetype length, QStringView pattern, bool first,
                               bool caseSensitive);
 // The same results; kept as its own name because callers use both.
-const QChar* FindInWideBufferFirstExact(const QChar* buffer, qsizetype length, QStringView pattern,
-                                        bool first, bool caseSensitive);
+const QChar* FindInWideBufferFirstExact(const QChar* buffer, qsizetype length, QStringView pattern, bool first,
+                                        bool caseSensitive);
 
 // The same over Shift_JIS bytes, stepping by whole characters so that a match never starts on a
 // trail byte. nullptr also when length < 2 and the pattern begins with a lead byte.
@@ -82,16 +82,14 @@ qsizetype CountCrBytes(const char* bytes, qsizetype length);
 
 // Every occurrence of search, found without regard to case left to right and resuming after each
 // match, replaced. *replaced tells whether anything was. An empty text or search returns the text.
-QString ReplaceAllNoCase(const QString& text, QStringView search, QStringView replacement,
-                         bool* replaced = nullptr);
+QString ReplaceAllNoCase(const QString& text, QStringView search, QStringView replacement, bool* replaced = nullptr);
 // The byte twin, with the Shift_JIS search and case rules.
 QByteArray ReplaceAllNoCaseA(const QByteArray& bytes, QByteArrayView search, QByteArrayView replacement,
                              bool* replaced = nullptr);
 
 // As ReplaceAllNoCase, but *changed is only ever set to true (callers clear it first, so that one
 // flag can collect several replacements).
-QString ReplaceEveryOccurrence(const QString& text, QStringView find, QStringView replacement,
-                               bool* changed = nullptr);
+QString ReplaceEveryOccurrence(const QString& text, QStringView find, QStringView replacement, bool* changed = nullptr);
 QByteArray ReplaceEveryOccurrenceA(const QByteArray& bytes, QByteArrayView find, QByteArrayView replacement,
                                    bool* changed = nullptr);
 // One exact left-to-right pass over both strings: the nearer next match is replaced, find1 when

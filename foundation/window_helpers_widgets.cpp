@@ -343,8 +343,8 @@ bool PostCommandForControl(QWidget* dialog, const QWidget* window, std::span<con
 {
     for (const int id : controlIds) {
         if (dialog->findChild<QWidget*>(QString::number(id)) == window && window) {
-            QCoreApplication::postEvent(dialog, new platform::FrameMessageEvent(WM_COMMAND, quintptr(id),
-                                                                                qintptr(window)));
+            QCoreApplication::postEvent(dialog,
+                                        new platform::FrameMessageEvent(WM_COMMAND, quintptr(id), qintptr(window)));
             return true;
         }
     }

@@ -17,9 +17,9 @@ bool ParseWindowPlacement(WindowPlacement& placement, QStringView text)
     // anything after the tenth is ignored.
     const QByteArray bytes = text.toLatin1();
     WindowPlacement read;
-    const int fields = std::sscanf(bytes.constData(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &read.flags,
-                                   &read.showCommand, &read.minX, &read.minY, &read.maxX, &read.maxY, &read.left,
-                                   &read.top, &read.right, &read.bottom);
+    const int fields
+        = std::sscanf(bytes.constData(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &read.flags, &read.showCommand, &read.minX,
+                      &read.minY, &read.maxX, &read.maxY, &read.left, &read.top, &read.right, &read.bottom);
     if (fields != WindowPlacement::kFieldCount)
         return false;
     read.length = WindowPlacement::kLength;

@@ -25,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         // Text without broken surrogates comes back unchanged through another decoder (which
         // drops byte-order marks and noncharacters, so those stay out of the comparison).
-        const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
-            return c.unicode() == 0xFEFF || c.unicode() >= 0xFFFE;
-        });
+        const bool plain = std::none_of(text.begin(), text.end(),
+                                        [](QChar c) { return c.unicode() == 0xFEFF || c.unicode() >= 0xFFFE; });
         if (plain && text.isValidUtf16() && QString::fromUtf8(written) != text)
             __builtin_trap();
     }

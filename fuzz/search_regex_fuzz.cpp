@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::array<char16_t, 16> kFoldedUnits = {
     0xFF21, 0xFF41, 0xFF0A, 0xFF3B, 0x3000, 0x30AB, 0xFF76, 0x30AC,
-    0xFF9E, 0x309B, 0xFFE5, 0x00A5, 0x00C9, 0x00E9, u'\r', u'\n',
+    0xFF9E, 0x309B, 0xFFE5, 0x00A5, 0x00C9, 0x00E9, u'\r',  u'\n',
 };
 
 char16_t UnitOf(std::uint8_t byte)
@@ -30,7 +30,7 @@ void Check(bool condition)
         std::abort();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -136,8 +136,8 @@ void ParseLists(QByteArrayView reply)
         int count = -1;
         bool overflow = false;
         QStringList refused;
-        QList<ImapListEntry> entries =
-            ImapParseListResponse(reply, count, overflow, raw, raw ? QString() : QStringLiteral("Mail/"), &refused);
+        QList<ImapListEntry> entries
+            = ImapParseListResponse(reply, count, overflow, raw, raw ? QString() : QStringLiteral("Mail/"), &refused);
         Check(count == entries.size() && count <= MaxImap4FolderCount);
         for (const ImapListEntry& entry : entries) {
             Check(!entry.name.isEmpty());

@@ -39,7 +39,8 @@ QList<QByteArray> ReadAll(QByteArrayView bytes, quint8 kinds, QByteArrayView rea
             }
             if (bytes.isEmpty())
                 return replies;
-            const qsizetype size = readSizes.isEmpty() ? bytes.size() : 1 + quint8(readSizes[read++ % readSizes.size()]);
+            const qsizetype size
+                = readSizes.isEmpty() ? bytes.size() : 1 + quint8(readSizes[read++ % readSizes.size()]);
             const qsizetype taken = reader.Feed(bytes.first(std::min(size, bytes.size())));
             if (taken == 0)
                 __builtin_trap();  // room must be there whenever more is asked for

@@ -108,7 +108,8 @@ QByteArray sixBitText(const QByteArray& bytes)
 class BinHexReader {
 public:
     BinHexReader(const unsigned char* text, qsizetype length, qsizetype start)
-        : text_(text), length_(length), position_(start) {}
+        : text_(text), length_(length), position_(start)
+    {}
 
     // The next byte of the stream after six-bit and run-length decoding; false at its end.
     bool next(unsigned char* byte)
@@ -235,14 +236,14 @@ QByteArray BinHexEncode(const char* data, qsizetype length, const QString& name)
         stream.reserve(nameBytes.size() + 26 + length);
         stream.append(char(nameBytes.size()));
         stream.append(nameBytes);
-        stream.append('\0');     // version
-        stream.append("????");   // file type
-        stream.append("????");   // creator
+        stream.append('\0');            // version
+        stream.append("????");          // file type
+        stream.append("????");          // creator
         appendBigEndian(stream, 0, 2);  // Finder flags
         appendBigEndian(stream, quint32(length), 4);
         appendBigEndian(stream, 0, 4);  // resource fork length
-        appendBigEndian(stream, BinHexCrc(reinterpret_cast<const unsigned char*>(stream.constData()),
-                                          stream.size()), 2);
+        appendBigEndian(stream, BinHexCrc(reinterpret_cast<const unsigned char*>(stream.constData()), stream.size()),
+                        2);
         stream.append(data, length);
         appendBigEndian(stream, BinHexCrc(reinterpret_cast<const unsigned char*>(data), length), 2);
         // The empty resource fork still has its CRC; readers that check it expect the two bytes.

@@ -55,9 +55,10 @@ CDDMessageDialog::CDDMessageDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rangeRow);
     layout->addWidget(conditions);
-    layout->addWidget(new QLabel(u"1. フォルダをまたがって重複チェックされることはありません。\n"
-                                 "2. Escキーで中断できます。"_s,
-                                 this));
+    layout->addWidget(
+        new QLabel(u"1. フォルダをまたがって重複チェックされることはありません。\n"
+                   "2. Escキーで中断できます。"_s,
+                   this));
     layout->addWidget(buttons);
 }
 

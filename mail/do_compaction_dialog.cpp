@@ -31,12 +31,13 @@ CDoCompactionDialog::CDoCompactionDialog(QWidget* parent) : QDialog(parent)
     rangeRow->addWidget(range_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rangeRow);
-    layout->addWidget(new QLabel(u"1. 指定範囲のフォルダのメールボックスを、\n"
-                                 "   不要部分を削除 して、コンパクション\n"
-                                 "    （縮小）します。\n"
-                                 "2. 処理が完了するまで時間がかかります。\n"
-                                 "3. Escキーで中断できます。"_s,
-                                 this));
+    layout->addWidget(
+        new QLabel(u"1. 指定範囲のフォルダのメールボックスを、\n"
+                   "   不要部分を削除 して、コンパクション\n"
+                   "    （縮小）します。\n"
+                   "2. 処理が完了するまで時間がかかります。\n"
+                   "3. Escキーで中断できます。"_s,
+                   this));
     layout->addWidget(buttons);
 }
 

@@ -44,7 +44,8 @@ const std::array<QStringView, 32> DollarVariableHelpTexts = {
     u"$t ファイルタイトル名(ファイル名から 拡張子を除いたもの)",
     u"$l 現在の行番号",
     u"$c 現在のカラム番号",
-    u"$$ ドル記号",};
+    u"$$ ドル記号",
+};
 
 namespace {
 
@@ -105,10 +106,13 @@ void PostMacroToRun(const QString& name)
 class DollarExpansion {
 public:
     DollarExpansion(QStringView text, const QString& filePath, int line, int column, DollarValueForm form)
-        : text_(text), filePath_(filePath), line_(line), column_(column), form_(form),
+        : text_(text),
+          filePath_(filePath),
+          line_(line),
+          column_(column),
+          form_(form),
           time_(platform::CurrentLocalDateTime().toSecsSinceEpoch())
-    {
-    }
+    {}
 
     QString Run()
     {

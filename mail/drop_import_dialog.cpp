@@ -27,7 +27,8 @@ struct KindButton {
 
 constexpr KindButton KindButtons[] = {
     {CDropImportDialog::EmlFileId, CDropImportDialog::EmlFileKind, u"emlファイル(*.eml)"},
-    {CDropImportDialog::UnicodeMailboxId, CDropImportDialog::UnicodeMailboxKind, u"Korviメールボックス(unicode)(*.mbx)"},
+    {CDropImportDialog::UnicodeMailboxId, CDropImportDialog::UnicodeMailboxKind,
+     u"Korviメールボックス(unicode)(*.mbx)"},
     {CDropImportDialog::RawLogMailboxId, CDropImportDialog::RawLogMailboxKind, u"Korviメールボックス(生ログ)(*.mbx)"},
     {CDropImportDialog::UnixMboxId, CDropImportDialog::UnixMboxKind, u"UNIX MBOX(*.txt; *.mbx; *.*)"},
 };
@@ -91,9 +92,10 @@ CDropImportDialog::CDropImportDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(targetRow);
     layout->addWidget(types);
-    layout->addWidget(new QLabel(u"添付ファイルや開くファイルとしてDropしたい場合には、\n"
-                                 "キャンセルボタン押下後、フォルダ画面外へDropします。"_s,
-                                 this));
+    layout->addWidget(
+        new QLabel(u"添付ファイルや開くファイルとしてDropしたい場合には、\n"
+                   "キャンセルボタン押下後、フォルダ画面外へDropします。"_s,
+                   this));
     layout->addWidget(buttons);
 }
 
@@ -132,16 +134,18 @@ void CDropImportDialog::accept()
 
 bool AskDropImportType(const QString& targetName)
 {
-    return platform::RunModalDialog(u"CDropImportDialog"_s, [&targetName] {
-        CDropImportDialog dialog;
-        dialog.m_text1 = DropImportSepStr;
-        dialog.m_text2 = targetName;
-        dialog.m_importKind = DropImportType;
-        const int answer = dialog.DoModal();
-        if (answer == platform::IDOK) {
-            DropImportSepStr = dialog.m_text1;
-            DropImportType = dialog.m_importKind;
-        }
-        return answer;
-    }) == platform::IDOK;
+    return platform::RunModalDialog(u"CDropImportDialog"_s,
+                                    [&targetName] {
+                                        CDropImportDialog dialog;
+                                        dialog.m_text1 = DropImportSepStr;
+                                        dialog.m_text2 = targetName;
+                                        dialog.m_importKind = DropImportType;
+                                        const int answer = dialog.DoModal();
+                                        if (answer == platform::IDOK) {
+                                            DropImportSepStr = dialog.m_text1;
+                                            DropImportType = dialog.m_importKind;
+                                        }
+                                        return answer;
+                                    })
+           == platform::IDOK;
 }

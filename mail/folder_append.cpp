@@ -276,9 +276,8 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
             error = kMailboxWriteError;
             errorPath = mailboxPath;
         } else {
-            const QString header = headerText.isEmpty()
-                                       ? messageText.left(HeaderPartLength(messageText)).toString()
-                                       : headerText;
+            const QString header
+                = headerText.isEmpty() ? messageText.left(HeaderPartLength(messageText)).toString() : headerText;
             record = BuildIndexRecord(job, header, mailboxLength, messageText.size(), threadState);
             NotifyAppendObserver(folder, states.status.length, record);
             bool cutOk = true;
@@ -334,8 +333,8 @@ CMailManeger::FolderAppendFiles& CMailManeger::KeptAppendFiles(const QString& fo
     return appendFiles_;
 }
 
-bool CMailManeger::AppendStatusRecord(FolderAppendFiles& files, const FolderFileState& state,
-                                      QStringView statusRecord, qint64* oldLength)
+bool CMailManeger::AppendStatusRecord(FolderAppendFiles& files, const FolderFileState& state, QStringView statusRecord,
+                                      qint64* oldLength)
 {
     CCriticSec guard(StatusByteLock);
     if (AppendToKeptFile(files.status, files.folder, state, StatusByteLock, statusRecord,

@@ -33,14 +33,14 @@ struct FolderStatusRecord {
 struct FolderIndexRecord {
     static constexpr int LineCount = 8;
     enum Line {
-        Offset = 0,       // byte offset in ".mbx", decimal
-        ByteLength = 1,   // byte length in ".mbx", decimal, always even
-        From = 2,         // the From value, unfolded
-        Recipients = 3,   // first To (or Newsgroups) entry, then U+0001 IMAP key text, U+0001 IMAP key number
-        Subject = 4,      // the Subject value, unfolded
-        Time = 5,         // seconds since 1970 UTC, decimal
-        Flags = 6,        // attachment "0"/"1", then "0" + thread state
-        Ids = 7,          // Message-Id U+0001 parent id U+0001
+        Offset = 0,      // byte offset in ".mbx", decimal
+        ByteLength = 1,  // byte length in ".mbx", decimal, always even
+        From = 2,        // the From value, unfolded
+        Recipients = 3,  // first To (or Newsgroups) entry, then U+0001 IMAP key text, U+0001 IMAP key number
+        Subject = 4,     // the Subject value, unfolded
+        Time = 5,        // seconds since 1970 UTC, decimal
+        Flags = 6,       // attachment "0"/"1", then "0" + thread state
+        Ids = 7,         // Message-Id U+0001 parent id U+0001
     };
     std::array<QString, LineCount> lines;
 };

@@ -101,7 +101,8 @@ bool RemoveMarkedFolderMessages(const QString& folder, const QByteArray& marks)
     QString keptIndex;
     for (qsizetype n = 0; n < count; ++n) {
         if (!IsMarked(marks, n))
-            keptIndex += QStringView(records.index).mid(records.indexStarts[n], records.indexStarts[n + 1] - records.indexStarts[n]);
+            keptIndex += QStringView(records.index)
+                             .mid(records.indexStarts[n], records.indexStarts[n + 1] - records.indexStarts[n]);
     }
     QString indexPath;
     QString mailboxPath;

@@ -105,12 +105,12 @@ using StringField = QString FolderPropertyRecord::*;
 constexpr StringField kMiddleStrings[] = {&FolderPropertyRecord::fixedSubject, &FolderPropertyRecord::fixedBody,
                                           &FolderPropertyRecord::newSignature, &FolderPropertyRecord::replyHeader};
 constexpr StringField kReservedStrings[] = {&FolderPropertyRecord::reserved1, &FolderPropertyRecord::reserved2};
-constexpr StringField kTrailingStrings[] = {
-    &FolderPropertyRecord::replySignature, &FolderPropertyRecord::forwardSignature,
-    &FolderPropertyRecord::forwardHeader,  &FolderPropertyRecord::newFrom,
-    &FolderPropertyRecord::replyFrom,      &FolderPropertyRecord::forwardFrom,
-    &FolderPropertyRecord::newQuoteMark,   &FolderPropertyRecord::replyQuoteMark,
-    &FolderPropertyRecord::forwardQuoteMark};
+constexpr StringField kTrailingStrings[]
+    = {&FolderPropertyRecord::replySignature,  &FolderPropertyRecord::forwardSignature,
+       &FolderPropertyRecord::forwardHeader,   &FolderPropertyRecord::newFrom,
+       &FolderPropertyRecord::replyFrom,       &FolderPropertyRecord::forwardFrom,
+       &FolderPropertyRecord::newQuoteMark,    &FolderPropertyRecord::replyQuoteMark,
+       &FolderPropertyRecord::forwardQuoteMark};
 
 void ReadStrings(PropertyCursor& in, std::span<const StringField> fields, FolderPropertyRecord* r)
 {
@@ -240,9 +240,8 @@ bool FolderPropertyRecord::IsEmpty() const
     return newLists.IsEmpty() && replyLists.IsEmpty() && forwardLists.IsEmpty()
            && std::all_of(std::begin(kMiddleStrings), std::end(kMiddleStrings), empty)
            && std::all_of(std::begin(kReservedStrings), std::end(kReservedStrings), empty)
-           && std::all_of(std::begin(kTrailingStrings), std::end(kTrailingStrings), empty)
-           && folderIcon == 0 && inheritBits == 0 && customFontFlag == 0
-           && IsSameFont(customFont, DefaultFolderFont(), false);
+           && std::all_of(std::begin(kTrailingStrings), std::end(kTrailingStrings), empty) && folderIcon == 0
+           && inheritBits == 0 && customFontFlag == 0 && IsSameFont(customFont, DefaultFolderFont(), false);
 }
 
 bool FolderPropertyRecord::IsNewPartEmpty() const
@@ -284,10 +283,11 @@ bool CFolderPropertyManeger::ValidateImage(QByteArrayView image)
 
 QByteArray CFolderPropertyManeger::BuildImage(const FolderPropertyRecord& r)
 {
-    qsizetype size = ListsBytes(r.newLists) + 8 + kFontFieldsSize + ListsBytes(r.replyLists)
-                     + ListsBytes(r.forwardLists);
-    for (const auto& fields : {std::span<const StringField>(kMiddleStrings), std::span<const StringField>(kReservedStrings),
-                               std::span<const StringField>(kTrailingStrings)})
+    qsizetype size
+        = ListsBytes(r.newLists) + 8 + kFontFieldsSize + ListsBytes(r.replyLists) + ListsBytes(r.forwardLists);
+    for (const auto& fields :
+         {std::span<const StringField>(kMiddleStrings), std::span<const StringField>(kReservedStrings),
+          std::span<const StringField>(kTrailingStrings)})
         for (const StringField field : fields)
             size += StringBytes(r.*field);
 

@@ -75,7 +75,7 @@ struct FolderPropertyRecord {
     QString newFrom;  // at most 200 characters each
     QString replyFrom;
     QString forwardFrom;
-    QString newQuoteMark;  // always empty
+    QString newQuoteMark;    // always empty
     QString replyQuoteMark;  // at most 20 characters each
     QString forwardQuoteMark;
 

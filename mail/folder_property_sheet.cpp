@@ -170,8 +170,8 @@ CFolderPropertyDialog::CFolderPropertyDialog(QWidget* parent) : QWidget(parent)
     const char16_t* templateTexts[kFolderTemplateListCount]
         = {u"署名(&G):", u"定型件名(&S):", u"定型本文(&Y):", u"返信ヘッダ(&L):", u"転送ヘッダ(&I):"};
     for (int list = 0; list < kFolderTemplateListCount; ++list) {
-        templateButtons_[list] = Named(new QPushButton(QString::fromUtf16(templateTexts[list]), group_),
-                                       kSignatureButtonId + 2 * list);
+        templateButtons_[list]
+            = Named(new QPushButton(QString::fromUtf16(templateTexts[list]), group_), kSignatureButtonId + 2 * list);
         templateCombos_[list] = Named(new QComboBox(group_), kSignatureComboId + 2 * list);
         templateCombos_[list]->setMinimumContentsLength(16);
         templateCombos_[list]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -356,9 +356,8 @@ void CFolderPropertyDialog::CollectKind(int kind)
     KindSignature(kind) = ComboTitle(kSignatureTemplates);
     KindFrom(kind) = fromEdit_->text().left(FolderPropertyRecord::kMaxFromChars);
     // A new message has no quote to mark.
-    KindQuote(kind) = kind == kFolderPropertyNew
-                          ? QString()
-                          : quoteEdit_->text().left(FolderPropertyRecord::kMaxQuoteMarkChars);
+    KindQuote(kind)
+        = kind == kFolderPropertyNew ? QString() : quoteEdit_->text().left(FolderPropertyRecord::kMaxQuoteMarkChars);
     const uint32_t bit = FolderPropertyRecord::InheritBit(kind);
     record.inheritBits = applyToSubfolders_->isChecked() ? (record.inheritBits | bit) : (record.inheritBits & ~bit);
 }
@@ -456,11 +455,11 @@ bool CFolderPropertyDialog::event(QEvent* event)
 
 void CFolderPropertyDialog::OnTemplateButton(int list)
 {
-    const bool allowed = (list == kSignatureTemplates)
-                         || ((list == kFixedSubjectTemplates || list == kFixedBodyTemplates)
-                             && shownKind_ == kFolderPropertyNew)
-                         || (list == kReplyHeaderTemplates && shownKind_ == kFolderPropertyReply)
-                         || (list == kForwardHeaderTemplates && shownKind_ == kFolderPropertyForward);
+    const bool allowed
+        = (list == kSignatureTemplates)
+          || ((list == kFixedSubjectTemplates || list == kFixedBodyTemplates) && shownKind_ == kFolderPropertyNew)
+          || (list == kReplyHeaderTemplates && shownKind_ == kFolderPropertyReply)
+          || (list == kForwardHeaderTemplates && shownKind_ == kFolderPropertyForward);
     if (!allowed) {
         MessageBeep();
         return;

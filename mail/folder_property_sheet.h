@@ -147,7 +147,7 @@ public:
     int applyFontToEditing = 0;  // check 705, the setting EnableCustomFontForEditting
     FolderPropertyRecord record;
     const QList<QPixmap>* imageList = nullptr;  // the folder tree's images, not owned
-    int accountIconKind = 0;                     // 0 to 10
+    int accountIconKind = 0;                    // 0 to 10
     QString folderPath;
 
     // Moves the members into the controls and shows the kind last edited.

@@ -262,8 +262,8 @@ void CMailManeger::RepairFolder(const QString& folder)
         index.reserve(qsizetype(spans.size()) * kIndexCharsPerMessage + kIndexCharsExtra);
         for (const MessageSpan& span : spans) {
             const bool completed = &span == &spans.back() && !completedLast.isEmpty();
-            const QStringView message =
-                completed ? QStringView(completedLast) : read.text.sliced(span.start, span.length);
+            const QStringView message
+                = completed ? QStringView(completedLast) : read.text.sliced(span.start, span.length);
             const QString header = message.first(HeaderPartLength(message)).toString();
             index += BuildIndexRecord(nullptr, header, qint64(span.start) * 2, span.length, 0);
         }

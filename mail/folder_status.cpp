@@ -82,12 +82,12 @@ bool IsKeptFolder(const FolderViews& views, const QString& folder)
 // each would cost more than storing the message. The count in memory is always the current one;
 // the file gets it at most once a second per folder while mail keeps arriving, and the rest when
 // the stream stops (a timer on the interface thread), at exit, on an explicit
-// WritePendingUnreadCounts, or at the next direct set, whichever comes first. The count is recomputed from the status file whenever messages are
-// marked read, so a count that a crash left behind in the file does not stay.
+// WritePendingUnreadCounts, or at the next direct set, whichever comes first. The count is recomputed from the status
+// file whenever messages are marked read, so a count that a crash left behind in the file does not stay.
 constexpr qint64 kUnreadCountWriteIntervalMs = 1000;
 
 struct DeferredUnreadCount {
-    int count = -1;          // the count still to write; -1 when the file has the latest
+    int count = -1;             // the count still to write; -1 when the file has the latest
     qint64 lastWrittenMs = -1;  // when this folder's count last went to the file
 };
 

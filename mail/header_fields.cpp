@@ -145,7 +145,8 @@ qsizetype FindParamName(View field, View name, char16_t after, qsizetype from = 
         qsizetype i = pos + name.size();
         while (i < field.size() && IsBlankOrTab(UnitAt(field, i)))
             ++i;
-        if (i < field.size() && (after ? UnitAt(field, i) == after : UnitAt(field, i) == u'=' || UnitAt(field, i) == u'*'))
+        if (i < field.size()
+            && (after ? UnitAt(field, i) == after : UnitAt(field, i) == u'=' || UnitAt(field, i) == u'*'))
             return pos;
     }
     return -1;
@@ -287,7 +288,8 @@ ExtendedValue ReadExtendedParam(View field, View name)
             if (pos < 0)
                 break;
             const qsizetype after = pos + sectionName.size();
-            if (after < fieldView.size() && (fieldView[after] == '*' || fieldView[after] == '=' || IsBlankOrTab(uchar(fieldView[after]))))
+            if (after < fieldView.size()
+                && (fieldView[after] == '*' || fieldView[after] == '=' || IsBlankOrTab(uchar(fieldView[after]))))
                 break;
             from = pos + 1;
         }
@@ -373,17 +375,17 @@ int CharsetNumberOfName(QStringView value)
         const char16_t* name;
         int number;
     } kNames[] = {
-        {u"ISO-2022-JP", 0}, {u"UTF-7", 1}, {u"UTF-8", 2}, {u"shift_jis", 3}, {u"euc-jp", 4},
-        {u"x-sjis", 3}, {u"x-euc", 4}, {u"BIG5", 7}, {u"GB2312", 8}, {u"HZ-GB-2312", 9},
-        {u"GB18030", 10}, {u"euc-kr", 11}, {u"iso-2022-kr", 12}, {u"KS_C_5601-1987", 13},
-        {u"ISO-8859-10", 30}, {u"ISO-8859-11", 31}, {u"ISO-8859-12", 32}, {u"ISO-8859-13", 33},
-        {u"ISO-8859-14", 34}, {u"ISO-8859-15", 35}, {u"ISO-8859-16", 36}, {u"ISO-8859-8-I", 49},
-        {u"ISO-8859-1", 21}, {u"ISO-8859-2", 22}, {u"ISO-8859-3", 23}, {u"ISO-8859-4", 24},
-        {u"ISO-8859-5", 25}, {u"ISO-8859-6", 26}, {u"ISO-8859-7", 27}, {u"ISO-8859-8", 28},
-        {u"ISO-8859-9", 29}, {u"windows-874", 37}, {u"windows-1250", 38}, {u"windows-1251", 39},
-        {u"windows-1252", 40}, {u"windows-1253", 41}, {u"windows-1255", 42}, {u"windows-1256", 43},
-        {u"windows-1257", 44}, {u"windows-1258", 45}, {u"KOI8-R", 46}, {u"KOI8-U", 47},
-        {u"ASMO-708", 48},
+        {u"ISO-2022-JP", 0},   {u"UTF-7", 1},           {u"UTF-8", 2},         {u"shift_jis", 3},
+        {u"euc-jp", 4},        {u"x-sjis", 3},          {u"x-euc", 4},         {u"BIG5", 7},
+        {u"GB2312", 8},        {u"HZ-GB-2312", 9},      {u"GB18030", 10},      {u"euc-kr", 11},
+        {u"iso-2022-kr", 12},  {u"KS_C_5601-1987", 13}, {u"ISO-8859-10", 30},  {u"ISO-8859-11", 31},
+        {u"ISO-8859-12", 32},  {u"ISO-8859-13", 33},    {u"ISO-8859-14", 34},  {u"ISO-8859-15", 35},
+        {u"ISO-8859-16", 36},  {u"ISO-8859-8-I", 49},   {u"ISO-8859-1", 21},   {u"ISO-8859-2", 22},
+        {u"ISO-8859-3", 23},   {u"ISO-8859-4", 24},     {u"ISO-8859-5", 25},   {u"ISO-8859-6", 26},
+        {u"ISO-8859-7", 27},   {u"ISO-8859-8", 28},     {u"ISO-8859-9", 29},   {u"windows-874", 37},
+        {u"windows-1250", 38}, {u"windows-1251", 39},   {u"windows-1252", 40}, {u"windows-1253", 41},
+        {u"windows-1255", 42}, {u"windows-1256", 43},   {u"windows-1257", 44}, {u"windows-1258", 45},
+        {u"KOI8-R", 46},       {u"KOI8-U", 47},         {u"ASMO-708", 48},
     };
     for (const auto& entry : kNames) {
         if (value.startsWith(QStringView(entry.name), Qt::CaseInsensitive))

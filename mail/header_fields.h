@@ -127,8 +127,7 @@ qsizetype HeaderLengthOf(const CMailManeger& manager, QByteArrayView bytes);
 // The Content-Type field of a header as text; the byte form is read as Latin-1.
 QString ContentTypeFieldOf(const CMailManeger& manager, QStringView header);
 QString ContentTypeFieldOf(const CMailManeger& manager, QByteArrayView header);
-qsizetype MultipartPartOf(const CMailManeger& manager, int k, QStringView boundary, QStringView text,
-                          qsizetype* start);
+qsizetype MultipartPartOf(const CMailManeger& manager, int k, QStringView boundary, QStringView text, qsizetype* start);
 qsizetype MultipartPartOf(const CMailManeger& manager, int k, QByteArrayView boundary, QByteArrayView bytes,
                           qsizetype* start);
 

@@ -16,7 +16,10 @@ const QString kCrLf = u"\r\n"_s;
 // Occurrences of one field that JoinRepeatedField joins.
 constexpr qsizetype kMaxRepeatedFields = 200;
 
-bool IsBlankOrTab(QChar ch) { return header_text::IsBlankOrTab(ch.unicode()); }
+bool IsBlankOrTab(QChar ch)
+{
+    return header_text::IsBlankOrTab(ch.unicode());
+}
 
 // Start of the next occurrence of the name at or behind from: only at the text start or behind
 // CR LF; -1 when none.
@@ -96,8 +99,7 @@ namespace {
 
 // One occurrence as a display line: the name right-aligned to nameWidth and every further line
 // (of 2 to 200) trimmed on the left and indented by continuationIndent blanks.
-QString FormatDisplayOccurrence(const QString& occurrence, QStringView fieldName, int nameWidth,
-                                int continuationIndent)
+QString FormatDisplayOccurrence(const QString& occurrence, QStringView fieldName, int nameWidth, int continuationIndent)
 {
     QString line = occurrence;
     if (fieldName.size() < nameWidth)
@@ -159,9 +161,8 @@ qsizetype CMailManeger::CollectFieldLines(QStringView text, QStringView fieldNam
 QString CMailManeger::CollectFieldText(QStringView text, QStringView fieldName) const
 {
     QString all;
-    ForEachOccurrence(text, fieldName, -1, [&](qsizetype start, qsizetype end) {
-        all += text.mid(start, end - start).toString();
-    });
+    ForEachOccurrence(text, fieldName, -1,
+                      [&](qsizetype start, qsizetype end) { all += text.mid(start, end - start).toString(); });
     return all;
 }
 
@@ -245,22 +246,20 @@ QString CMailManeger::ReplaceHeaderField(const QString& header, QStringView fiel
     return result;
 }
 
-QString CMailManeger::ReplaceMessageField(const QString& messageText, QStringView fieldName,
-                                          const QString& newLine, bool addIfMissing, bool keepOld) const
+QString CMailManeger::ReplaceMessageField(const QString& messageText, QStringView fieldName, const QString& newLine,
+                                          bool addIfMissing, bool keepOld) const
 {
     const qsizetype headerLength = HeaderPartLength(messageText);
     return ReplaceHeaderField(messageText.left(headerLength), fieldName, newLine, addIfMissing, keepOld)
-         + messageText.mid(headerLength);
+           + messageText.mid(headerLength);
 }
 
-QString CMailManeger::MakeInReplyToLine(const QString& header, const QString& messageId,
-                                        const QString& date) const
+QString CMailManeger::MakeInReplyToLine(const QString& header, const QString& messageId, const QString& date) const
 {
     if (header.isEmpty())
         return header;
     QString result = ReplaceHeaderField(header, u"In-Reply-To:",
-                                        messageId.isEmpty() ? QString() : u"In-Reply-To: "_s + messageId,
-                                        true, true);
+                                        messageId.isEmpty() ? QString() : u"In-Reply-To: "_s + messageId, true, true);
     if (!date.isEmpty())
         result = ReplaceHeaderField(result, u"Date:", u"Date: "_s + date, true, true);
     return result;
@@ -374,8 +373,9 @@ QString CMailManeger::BuildDisplayHeader(QStringView header) const
 
 namespace {
 constexpr QStringView kRuleFieldNames[] = {
-    u"From:", u"Subject:", u"To:", u"Cc:", u"Errors-To:", u"Reply-To:", u"Return-Path:", u"Sender:",
-    u"X-Sender:", u"X-Sequence:", u"X-Mailing-List:", u"X-ML-Name:", u"X-Mailer:", u"X-Priority:",
+    u"From:",           u"Subject:",     u"To:",       u"Cc:",         u"Errors-To:",
+    u"Reply-To:",       u"Return-Path:", u"Sender:",   u"X-Sender:",   u"X-Sequence:",
+    u"X-Mailing-List:", u"X-ML-Name:",   u"X-Mailer:", u"X-Priority:",
 };
 }
 

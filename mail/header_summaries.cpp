@@ -54,22 +54,31 @@ QString CMailManeger::BuildHeaderSummary(const QString& header) const
     if (DispMultiHeaderLine != 0)
         return BuildViewHeader(header);
     switch (RegulateViewHeader) {
-    case 1: return header;
-    case 2: return {};
-    case 7: return BuildCustomHeaderView(header);
-    default: break;
+    case 1:
+        return header;
+    case 2:
+        return {};
+    case 7:
+        return BuildCustomHeaderView(header);
+    default:
+        break;
     }
-    return BuildLevels(RegulateViewHeader, [&] { return SubjectLine(header); },
-                       [&](QStringView name) { return DisplayLine(header, name); });
+    return BuildLevels(
+        RegulateViewHeader, [&] { return SubjectLine(header); },
+        [&](QStringView name) { return DisplayLine(header, name); });
 }
 
 QString CMailManeger::BuildViewHeader(const QString& header) const
 {
     switch (RegulateViewHeader) {
-    case 1: return header;
-    case 2: return {};
-    case 7: return BuildDisplayHeader(header);
-    default: break;
+    case 1:
+        return header;
+    case 2:
+        return {};
+    case 7:
+        return BuildDisplayHeader(header);
+    default:
+        break;
     }
     auto showSubject = [&] {
         const QString subject = GetHeaderField(header, u"Subject:");

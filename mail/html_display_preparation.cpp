@@ -48,8 +48,7 @@ QString CHtmlManeger::CommentOutBaseTag(const QString& html) const
     if (tag.isEmpty() || FindNoCase(tag, u"HREF") < 0)
         return html;
     const qsizetype tagStart = headStart + at;
-    return html.first(tagStart) + u"<!-- "_s + tag + u" -->"_s
-           + html.sliced(tagStart + tag.size());
+    return html.first(tagStart) + u"<!-- "_s + tag + u" -->"_s + html.sliced(tagStart + tag.size());
 }
 
 const CHtmlManeger& TheHtmlManager()

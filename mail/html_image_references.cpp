@@ -97,7 +97,7 @@ struct Replacement {
 }  // namespace
 
 QString CFindReplaceManeger::RewriteImagesForDisplay(const QString& html, QStringList* values,
-                                                      const QString& baseFolder, int* count) const
+                                                     const QString& baseFolder, int* count) const
 {
     QStringList recorded;
     std::vector<Replacement> replacements;
@@ -234,7 +234,7 @@ bool CFindReplaceManeger::HasLocalInlineImages(const QString& html) const
 }
 
 QString CFindReplaceManeger::RewriteImagesForSending(const QString& html, QStringList* paths, QStringList* ids,
-                                                      int* count) const
+                                                     int* count) const
 {
     QStringList collectedPaths;
     QStringList collectedIds;

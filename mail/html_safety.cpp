@@ -61,7 +61,7 @@ QString normalisedUrlStart(QStringView value)
             if (entity.startsWith(u'#')) {
                 bool ok = false;
                 const uint code = entity.startsWith(u"#x", Qt::CaseInsensitive) ? entity.mid(2).toUInt(&ok, 16)
-                                                                              : entity.mid(1).toUInt(&ok, 10);
+                                                                                : entity.mid(1).toUInt(&ok, 10);
                 if (ok && code < 0x10000) {
                     c = QChar(char16_t(code));
                     i = end;
@@ -91,8 +91,8 @@ bool isScriptUrl(QStringView value)
 // change where relative links point.
 bool isActiveElement(QStringView name)
 {
-    static constexpr QStringView kNames[] = {u"object", u"applet", u"script", u"iframe", u"frame",
-                                             u"embed",  u"form",   u"base"};
+    static constexpr QStringView kNames[]
+        = {u"object", u"applet", u"script", u"iframe", u"frame", u"embed", u"form", u"base"};
     for (const QStringView active : kNames)
         if (name.compare(active, Qt::CaseInsensitive) == 0)
             return true;
@@ -173,8 +173,10 @@ bool disarmTags(QString& text)
             for (const Attribute& a : attributes) {
                 if (a.valueStart >= 0
                     && QStringView(text).mid(a.nameStart, a.nameLength).compare(u"http-equiv", Qt::CaseInsensitive) == 0
-                    && QStringView(text).mid(a.valueStart, a.valueLength).trimmed().compare(u"refresh",
-                                                                                          Qt::CaseInsensitive)
+                    && QStringView(text)
+                               .mid(a.valueStart, a.valueLength)
+                               .trimmed()
+                               .compare(u"refresh", Qt::CaseInsensitive)
                            == 0)
                     refresh = true;
             }
@@ -280,7 +282,7 @@ QString disarmed(const QString& text, bool* changed)
 bool userKeepsActiveContent()
 {
     return WarningSecurity1
-        && MessageBoxByStringId(ActiveContentQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+           && MessageBoxByStringId(ActiveContentQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 // A link of another scheme than "file://" ("http://...", "ftp://..."): never a local file.
@@ -427,8 +429,8 @@ bool IsExecutableLink(const QString& target)
         return false;
     if (isOtherSchemeLink(target))
         return false;
-    static constexpr QStringView kExtensions[] = {u".exe", u".com",  u".sh",       u".bash",   u".csh", u".ksh",
-                                                  u".zsh", u".run", u".appimage", u".desktop", u".bin"};
+    static constexpr QStringView kExtensions[]
+        = {u".exe", u".com", u".sh", u".bash", u".csh", u".ksh", u".zsh", u".run", u".appimage", u".desktop", u".bin"};
     const QString extension = GetPathExtension(target);
     for (const QStringView executable : kExtensions)
         if (extension.compare(executable, Qt::CaseInsensitive) == 0)
@@ -509,8 +511,7 @@ QByteArray GetHtmlFileBytesIfAttachmentsReferenced(const QString& path)
         return {};
     if (verdict == FileReferenceVerdict::Referenced)
         return bytes;
-    return namesAnyFile<QByteArray, QByteArrayView>(StripForReferenceTestA(bytes), names, true) ? bytes
-                                                                                               : QByteArray();
+    return namesAnyFile<QByteArray, QByteArrayView>(StripForReferenceTestA(bytes), names, true) ? bytes : QByteArray();
 }
 
 namespace {

@@ -106,8 +106,8 @@ QString TextToHtml(const QString& text)
 QString DecodeHtmlEntities(const QString& text)
 {
     static constexpr std::pair<QStringView, QStringView> kEntities[] = {
-        {u"&lt;", u"<"},   {u"&gt;", u">"},   {u"&quot;", u"\""}, {u"&#60;", u"<"},    {u"&#62;", u">"},
-        {u"&#38;", u"&"},  {u"&#34;", u"\""}, {u"&#39;", u"'"},   {u"&nbsp;", u" "},   {u"&amp;", u"&"},
+        {u"&lt;", u"<"},  {u"&gt;", u">"},   {u"&quot;", u"\""}, {u"&#60;", u"<"},  {u"&#62;", u">"},
+        {u"&#38;", u"&"}, {u"&#34;", u"\""}, {u"&#39;", u"'"},   {u"&nbsp;", u" "}, {u"&amp;", u"&"},
     };
     QString result = text;
     for (const auto& [entity, character] : kEntities)
@@ -286,8 +286,7 @@ QString ReplaceHtmlBody(const QString& html, const QString& text, bool asHtml)
 
 QString WrapHtmlInBlockquote(const QString& html)
 {
-    return InsertTextIntoHtmlBody(InsertTextAfterBodyTag(html, u"<blockquote>"_s, true),
-                                  u"</blockquote>"_s, true);
+    return InsertTextIntoHtmlBody(InsertTextAfterBodyTag(html, u"<blockquote>"_s, true), u"</blockquote>"_s, true);
 }
 
 QString GetHtmlContentTypeLine(const QString& html)
@@ -336,8 +335,8 @@ QString ForceShiftJisCharsetInHead(const QString& html)
     if (head < 0 || headEnd < 0 || headEnd < head)
         return html;
     bool changed = false;
-    const QString newHead = ReplaceAllNoCase(html.mid(head, headEnd - head), u"charset=iso-2022-jp",
-                                             u"charset=shift_jis", &changed);
+    const QString newHead
+        = ReplaceAllNoCase(html.mid(head, headEnd - head), u"charset=iso-2022-jp", u"charset=shift_jis", &changed);
     if (!changed)
         return html;
     return html.left(head) + newHead + html.mid(headEnd);
@@ -556,16 +555,16 @@ QString BuildThreadHtmlExport(const QString& fileName, QString* index, const QSt
         qsizetype blanks = 0;
         while (blanks < line.size() && (line[blanks] == u' ' || line[blanks] == u'\u3000'))
             ++blanks;
-        links += line.left(blanks) + u"<a href=\""_s + fileName + u"#mx"_s
-                 + QString::number(i) + u"\">"_s + line.mid(blanks) + u"</a>\r\n"_s;
+        links += line.left(blanks) + u"<a href=\""_s + fileName + u"#mx"_s + QString::number(i) + u"\">"_s
+                 + line.mid(blanks) + u"</a>\r\n"_s;
 
         QString text = MarkQuoteLines(EscapeHtml(source->SelectedDisplayText(i)));
         if (!atReplacement.isEmpty())
             text.replace(u'@', atReplacement);
         const qsizetype headerLength = TheMailManager().SplitHeaderBody(text);
         bodies += u"<a name=\"mx"_s + QString::number(i) + u"\"> </a>\r\n"_s;
-        bodies += u"<div><font class=\"headf\">"_s + text.left(headerLength)
-                  + u"</font></div>"_s + text.mid(headerLength);
+        bodies
+            += u"<div><font class=\"headf\">"_s + text.left(headerLength) + u"</font></div>"_s + text.mid(headerLength);
         bodies += u"\r\n<hr>"_s;
     }
     if (index)

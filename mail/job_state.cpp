@@ -57,7 +57,8 @@ bool HasUnreadNewRecord(QStringView statusText)
 {
     for (qsizetype record = statusText.size() / FolderStatusRecord::Length - 1; record >= 0; --record) {
         const qsizetype at = record * FolderStatusRecord::Length;
-        if (statusText[at + FolderStatusRecord::ReadState] != u'0' && statusText[at + FolderStatusRecord::SeenState] == u'0')
+        if (statusText[at + FolderStatusRecord::ReadState] != u'0'
+            && statusText[at + FolderStatusRecord::SeenState] == u'0')
             return true;
     }
     return false;
@@ -186,9 +187,8 @@ bool CMailManeger::StoreMessageAndMarkRead(CComInfo* job, int accountIndex, int 
 }
 
 bool CMailManeger::StoreMessageAndMarkReadA(CComInfo* job, int accountIndex, int messageNumber,
-                                            const QString& contextString, const QString& folder,
-                                            QByteArrayView bytes, int storeKind, int storeOption,
-                                            const QString* extraHeader)
+                                            const QString& contextString, const QString& folder, QByteArrayView bytes,
+                                            int storeKind, int storeOption, const QString* extraHeader)
 {
     return StoreReplacingAndMarkRead(accountIndex, messageNumber, contextString, folder, storeOption, [&] {
         return StoreReceivedMessage(job, bytes, folder, storeKind, extraHeader, nullptr, false, false);
@@ -196,8 +196,7 @@ bool CMailManeger::StoreMessageAndMarkReadA(CComInfo* job, int accountIndex, int
 }
 
 bool CMailManeger::StoreReplacingAndMarkRead(int accountIndex, int messageNumber, const QString& contextString,
-                                             const QString& folder, int storeOption,
-                                             const std::function<bool()>& store)
+                                             const QString& folder, int storeOption, const std::function<bool()>& store)
 {
     CCriticSec storeLock(StoreLock);
     StoreContextKind = messageNumber;
@@ -210,7 +209,8 @@ bool CMailManeger::StoreReplacingAndMarkRead(int accountIndex, int messageNumber
         int lastNumber = -1;
         ReadLastStore(accountIndex, &lastFolder, &lastNumber);
         FolderViews* const views = GetFolderViews();
-        const bool listShowsIt = views && views->ListExists() && views->ListFolderPath() == folder && lastFolder == folder;
+        const bool listShowsIt
+            = views && views->ListExists() && views->ListFolderPath() == folder && lastFolder == folder;
         if (!listShowsIt) {
             if (IsInterfaceThread()) {
                 MarkMessagesRead(folder, {messageNumber});
@@ -439,8 +439,8 @@ int CMailManeger::SaveMessageToFolder(CComInfo* job, QStringView text, const QSt
     return StoreLocalMessage(job, text, folder, storeKind, extraHeader, false) ? 1 : 0;
 }
 
-int CMailManeger::SaveMessageToFolderFromThread(CComInfo* job, QStringView text, const QString& folder,
-                                                int storeKind, const QString* extraHeader)
+int CMailManeger::SaveMessageToFolderFromThread(CComInfo* job, QStringView text, const QString& folder, int storeKind,
+                                                const QString* extraHeader)
 {
     MailTransportServices* const transport = TheMailTransportServices();
     if (!transport || !transport->IsRemoteImapFolder(folder))

@@ -25,7 +25,8 @@ public:
     // The ring of recently received messages (the new-mail pop-up reads it). The mail manager
     // calls these under NewMailListLock.
     virtual void AddReceivedMessageRecord(const QString& sender, const QString& subject, const QString& folder,
-                                          int number, const QString& messageId) = 0;
+                                          int number, const QString& messageId)
+        = 0;
     virtual void ResetReceivedMessageRecords(bool clearStrings) = 0;
 
     // Folders and accounts: the account that owns a folder (-1 none), whether an account is an
@@ -99,8 +100,8 @@ public:
     virtual ~MailRulesServices() = default;
     virtual bool IsSpamActive() = 0;
     virtual bool IsSpamMessage(CComInfo* job, QStringView messageText) = 0;
-    virtual void QueueAutoForward(QStringView messageText, const QString& folder, int number,
-                                  const QString& messageId) = 0;
+    virtual void QueueAutoForward(QStringView messageText, const QString& folder, int number, const QString& messageId)
+        = 0;
 };
 
 // Each setter installs (null: none) and returns the one installed before.

@@ -99,8 +99,8 @@ bool CListCacheManeger::TakeRowTable(const QString& key, int* count, std::span<i
     return hasRows;
 }
 
-void CListCacheManeger::Put(const QString& key, int itemCount, std::span<const MessageListRecord> items,
-                            int rowCount, std::span<const int> rowTable)
+void CListCacheManeger::Put(const QString& key, int itemCount, std::span<const MessageListRecord> items, int rowCount,
+                            std::span<const int> rowTable)
 {
     const int limit = EffectiveRecordLimit();
     if (limit == 0 || key.isEmpty() || itemCount < LeastRecordCount())

@@ -31,8 +31,8 @@ static_assert(sizeof(kIdAlphabet) / sizeof(kIdAlphabet[0]) == kIdAlphabetSize + 
 std::atomic<int> uniqueIdCounter{0};
 
 constexpr char kDayNames[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr char kMonthNames[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr char kMonthNames[12][4]
+    = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 constexpr QByteArrayView kMboxSeparator = "\r\nFrom ";
 constexpr QByteArrayView kFromWord = "From ";
@@ -58,9 +58,9 @@ QString FormatDateHeaderTime(const QDateTime& moment)
 {
     const QDate date = moment.date();
     const QTime clock = moment.time();
-    return QString::asprintf("%s, %02d %s %04d %02d:%02d:%02d ", kDayNames[date.dayOfWeek() % 7],
-                             date.day(), kMonthNames[std::clamp(date.month(), 1, 12) - 1], date.year(),
-                             clock.hour(), clock.minute(), clock.second());
+    return QString::asprintf("%s, %02d %s %04d %02d:%02d:%02d ", kDayNames[date.dayOfWeek() % 7], date.day(),
+                             kMonthNames[std::clamp(date.month(), 1, 12) - 1], date.year(), clock.hour(),
+                             clock.minute(), clock.second());
 }
 
 // A sign and four digits of hours and minutes east of UTC, or "GMT" for no offset.
@@ -119,10 +119,15 @@ QString EraYear(const std::tm& moment, bool withLetter, bool withName)
     case Era::None:
         return QString::number(year).rightJustified(4, u'0');
     case Era::Heisei:
-        return (withLetter ? HeiseiPrefixRoma : withName ? HeiseiPrefixKanji : QString())
+        return (withLetter ? HeiseiPrefixRoma
+                : withName ? HeiseiPrefixKanji
+                           : QString())
                + QString::number(year - 1988);
     case Era::Reiwa:
-        return QStringView(withLetter ? kReiwaPrefixRoma : withName ? kReiwaPrefixKanji : u"").toString()
+        return QStringView(withLetter ? kReiwaPrefixRoma
+                           : withName ? kReiwaPrefixKanji
+                                      : u"")
+                   .toString()
                + QString::number(year - 2018);
     }
     return {};
@@ -222,8 +227,7 @@ QString BuildDateHeaderLine(qint64 time, bool withoutName)
     int biasMinutes = 0;
     GetTimeZoneBias(&biasMinutes);
     const QDateTime local = QDateTime::fromSecsSinceEpoch(time - qint64(biasMinutes) * 60, QTimeZone::utc());
-    return (withoutName ? QString() : u"Date: "_s) + FormatDateHeaderTime(local)
-           + FormatZoneOffset(-biasMinutes);
+    return (withoutName ? QString() : u"Date: "_s) + FormatDateHeaderTime(local) + FormatZoneOffset(-biasMinutes);
 }
 
 QString FormatUtcOffset()
@@ -238,8 +242,7 @@ QString BuildDateHeaderLineFixedZone(qint64 time, bool withoutName)
     if (time == -1)
         time = 0;
     const QDateTime japan = QDateTime::fromSecsSinceEpoch(time + 9 * 3600, QTimeZone::utc());
-    return (withoutName ? QString() : u"Date: "_s) + FormatDateHeaderTime(japan)
-           + u"+0900"_s;
+    return (withoutName ? QString() : u"Date: "_s) + FormatDateHeaderTime(japan) + u"+0900"_s;
 }
 
 QString GetDateZonePart(QStringView dateValue)

@@ -136,15 +136,15 @@ public:
 
     // Content-Type and Content-Transfer-Encoding of a message or part: main type and subtype
     // codes, charset number, the "name" parameter and the transfer encoding code.
-    void ClassifyContentHeaders(const QString& text, int* mainType, int* subtype, int* charsetNumber,
-                                QString* name, int* transferEncoding) const;
+    void ClassifyContentHeaders(const QString& text, int* mainType, int* subtype, int* charsetNumber, QString* name,
+                                int* transferEncoding) const;
     // The same on the two fields' values as GetHeaderField gives them (empty: no such field),
     // for a caller that has looked them up already.
     void ClassifyContentFields(const QString& contentType, const QString& transferEncodingField, int* mainType,
                                int* subtype, int* charsetNumber, QString* name, int* transferEncoding) const;
     // The same on the text up to the end of its first Content-Type line; false without one.
-    bool ClassifyFirstContentType(const QString& text, int* mainType, int* subtype, int* charsetNumber,
-                                  QString* name, int* transferEncoding) const;
+    bool ClassifyFirstContentType(const QString& text, int* mainType, int* subtype, int* charsetNumber, QString* name,
+                                  int* transferEncoding) const;
     // ISO-2022-JP bytes converted to Shift_JIS in a new buffer of 2n + 100 bytes; null when n is 0
     // or memory is short (length 0).
     std::unique_ptr<char[]> JisToShiftJisBuffer(const char* bytes, qsizetype n, qsizetype* outLength) const;
@@ -202,9 +202,8 @@ public:
     // Fills the record from a message text; false for an empty text. undoDotStuffing: the body
     // leaves transfer form. keepThreadIds false: parent id and references are prepared for a
     // reply to this message. extraHeader: the lines of the fields the program does not handle.
-    bool ParseMessageHeader(const QString& text, ParsedMessageRecord& record, bool undoDotStuffing,
-                            bool keepThreadIds, QString* extraHeader = nullptr, QString* htmlPath = nullptr,
-                            int* htmlBody = nullptr) const;
+    bool ParseMessageHeader(const QString& text, ParsedMessageRecord& record, bool undoDotStuffing, bool keepThreadIds,
+                            QString* extraHeader = nullptr, QString* htmlPath = nullptr, int* htmlBody = nullptr) const;
     // The same for a message whose HTML part was split off into a file (FindHtmlAttachment kind
     // not 0): for kinds 2 to 4 the body is the HTML file with its image references made absolute
     // (htmlBody 1), and the HTML file and the images it shows leave the attachment list of kinds 3
@@ -291,8 +290,7 @@ public:
     // Every occurrence of a field: its name at the text start or behind CR LF (case ignored),
     // through the CR LF of its last continuation line. An occurrence without a final CR LF is
     // not taken.
-    qsizetype CollectFieldLines(QStringView text, QStringView fieldName, QStringList* lines,
-                                qsizetype capacity) const;
+    qsizetype CollectFieldLines(QStringView text, QStringView fieldName, QStringList* lines, qsizetype capacity) const;
     QString CollectFieldText(QStringView text, QStringView fieldName) const;
     QString RemoveFieldFromHeader(QStringView text, QStringView fieldName) const;
     QString RemoveHeaderLine(QStringView messageText, QStringView fieldName) const;
@@ -304,10 +302,10 @@ public:
     // Replaces (or with addIfMissing adds) a field; an empty newLine removes it. With keepOld the
     // first change leaves the former field as "X-Korvi-Org-" + field (or "X-Korvi-Org-" + name +
     // " none" when there was none), which later changes never overwrite.
-    QString ReplaceHeaderField(const QString& header, QStringView fieldName, const QString& newLine,
-                               bool addIfMissing, bool keepOld) const;
-    QString ReplaceMessageField(const QString& messageText, QStringView fieldName,
-                                const QString& newLine, bool addIfMissing, bool keepOld) const;
+    QString ReplaceHeaderField(const QString& header, QStringView fieldName, const QString& newLine, bool addIfMissing,
+                               bool keepOld) const;
+    QString ReplaceMessageField(const QString& messageText, QStringView fieldName, const QString& newLine,
+                                bool addIfMissing, bool keepOld) const;
     QString MakeInReplyToLine(const QString& header, const QString& messageId, const QString& date) const;
     QString ExtractMimeFields(const QString& header, bool* hasSubject) const;
     QString RemoveMimeFields(const QString& header, bool keepSubject) const;
@@ -321,8 +319,8 @@ public:
     QString BuildDisplayHeader(QStringView header) const;
     // The values the rules match against, in a fixed order without gaps; fromAddress gets the
     // bare address of From. 0 when capacity is under 19 or the text is empty.
-    qsizetype GetRuleFieldValues(QStringView messageText, QStringList* values, qsizetype capacity,
-                                 bool isNews, QString* fromAddress) const;
+    qsizetype GetRuleFieldValues(QStringView messageText, QStringList* values, qsizetype capacity, bool isNews,
+                                 QString* fromAddress) const;
     // From, To (all joined), Subject, X-Mailer and Received values for the filters.
     void GetFilterFields(QStringView messageText, std::array<QString, 5>* fields) const;
     QString GetReplyToForDisplay(QStringView messageText) const;
@@ -492,8 +490,8 @@ public:
 
     // The 7-character record of a new message (mark above 8 taken as 0, replyKind outside 1..4
     // as 0). storeKind 0 means a store without a job.
-    QString BuildStatusRecord(const FolderStoreJob* job, const QString& folder, int mark, int storeKind,
-                              int replyKind, bool seenFlag) const;
+    QString BuildStatusRecord(const FolderStoreJob* job, const QString& folder, int mark, int storeKind, int replyKind,
+                              bool seenFlag) const;
     // The 8 lines of a new message's index record, each with CR LF, from its header text.
     QString BuildIndexRecord(const FolderStoreJob* job, const QString& headerText, qint64 byteOffset,
                              qsizetype lengthChars, int threadState) const;
@@ -635,8 +633,8 @@ public:
     // AppleSingle (application/applefile) part data: offset and length of its data fork (entry 1);
     // false unless the magic 00 05 16 00, the Content-Type, 1 to 1000 entries inside the data and
     // a data fork of at least one byte inside the data all hold.
-    bool FindAppleSingleFork(const QString& partHeader, const unsigned char* data, qsizetype size,
-                             qsizetype* offset, qsizetype* length) const;
+    bool FindAppleSingleFork(const QString& partHeader, const unsigned char* data, qsizetype size, qsizetype* offset,
+                             qsizetype* length) const;
     // True when part partIndex is a message/rfc822 part; content (when given) gets the embedded
     // message: the part after its header and the one empty line.
     bool GetRfc822Content(QStringView text, int partIndex, QStringView boundary, QString* content) const;
@@ -887,8 +885,7 @@ public:
     void GetBoardForFolder(int accountIndex, ParsedMessageRecord& record) const;
     int GetArticleNewsgroups(const QString& text, QStringList* newsgroups) const;
     void TakeAllFromAddresses(const QString& parentText, qsizetype headerLength, ParsedMessageRecord& reply) const;
-    void TakeAllReplyToAddresses(const QString& parentText, qsizetype headerLength,
-                                 ParsedMessageRecord& reply) const;
+    void TakeAllReplyToAddresses(const QString& parentText, qsizetype headerLength, ParsedMessageRecord& reply) const;
     // The subject without reply prefixes and mailing-list tags, for sorting and threading.
     QString GetSubjectBase(const QString& subject) const;
     // The folder's address lists added to the new message's lists of the same name.
@@ -1060,8 +1057,8 @@ public:
     int StoreNewsHeaderRecord(CComInfo* job, const QString& folder, QByteArrayView header);
     // A fetched article as the body of the folder's existing record recordNumber (value passed
     // through from the caller).
-    int StoreNewsArticleBody(CComInfo* job, const QString& folder, int recordNumber, int value,
-                             QByteArrayView article, int kind);
+    int StoreNewsArticleBody(CComInfo* job, const QString& folder, int recordNumber, int value, QByteArrayView article,
+                             int kind);
     // The group folder's directory and empty status file, made when missing; false when they
     // cannot be.
     bool MakeNewsGroupFolder(const QString& groupFolder);
@@ -1197,8 +1194,8 @@ private:
     bool storeConvertedText(CComInfo* job, const QString& stored, const QString& folder, const QString& target,
                             int storeKind);
     // Saves a part of message (its index there) under a unique name; see SaveWalkPartA.
-    bool saveWalkPart(QByteArrayView message, QByteArrayView part, int index, const QString& folder,
-                      QString* fileName, QString* contentId, int accountCharset) const;
+    bool saveWalkPart(QByteArrayView message, QByteArrayView part, int index, const QString& folder, QString* fileName,
+                      QString* contentId, int accountCharset) const;
     void RemoveAttachmentFolder(const QString& folder) const;
     // The header summary with the short block whatever RegulateViewHeader says.
     QString ShortHeaderSummary(const QString& header) const;

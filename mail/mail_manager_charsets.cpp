@@ -79,8 +79,9 @@ QString HtmlContentTypeLine(QStringView html)
         // The tag runs to its '>', so the text after "charset" is taken from the head.
         QStringView rest = head.mid(meta + at + 7);
         qsizetype skip = 0;
-        while (skip < rest.size() && (rest[skip] == u' ' || rest[skip] == u'=' || rest[skip] == u'"'
-                                      || rest[skip] == u'\'' || rest[skip] == u'\t'))
+        while (skip < rest.size()
+               && (rest[skip] == u' ' || rest[skip] == u'=' || rest[skip] == u'"' || rest[skip] == u'\''
+                   || rest[skip] == u'\t'))
             ++skip;
         rest = rest.mid(skip);
         qsizetype end = 0;
@@ -126,25 +127,44 @@ QByteArray SystemConversion(int codePage, QStringView text, bool* ok)
 int CMailManeger::CodePageOfCharset(int charsetNumber) const
 {
     switch (charsetNumber) {
-    case 0: return 50220;
-    case 1: return 65000;
-    case 2: return 65001;
-    case 3: return 932;
-    case 4: return 51932;
-    case 7: return 950;
-    case 8: return 936;
-    case 9: return 52936;
-    case 10: return 54936;
-    case 11: return 51949;
-    case 12: return 50225;
-    case 13: return 949;
-    case 35: return 28605;
-    case 37: return 874;
-    case 46: return 20866;
-    case 47: return 21866;
-    case 48: return 708;
-    case 49: return 38598;
-    default: break;
+    case 0:
+        return 50220;
+    case 1:
+        return 65000;
+    case 2:
+        return 65001;
+    case 3:
+        return 932;
+    case 4:
+        return 51932;
+    case 7:
+        return 950;
+    case 8:
+        return 936;
+    case 9:
+        return 52936;
+    case 10:
+        return 54936;
+    case 11:
+        return 51949;
+    case 12:
+        return 50225;
+    case 13:
+        return 949;
+    case 35:
+        return 28605;
+    case 37:
+        return 874;
+    case 46:
+        return 20866;
+    case 47:
+        return 21866;
+    case 48:
+        return 708;
+    case 49:
+        return 38598;
+    default:
+        break;
     }
     if (charsetNumber >= 21 && charsetNumber <= 29)
         return 28591 + charsetNumber - 21;
@@ -181,8 +201,7 @@ QString CMailManeger::DecodeBytesToText(int charsetNumber, const char* bytes, qs
         text = Iso2022JpBytesToString(bytes, length);
     } else {
         const int codePage = CodePageOfCharset(charsetNumber);
-        text = CodePageBytesToText(codePage == kNoCodePage ? kSystemCodePage : codePage,
-                                   QByteArrayView(bytes, length));
+        text = CodePageBytesToText(codePage == kNoCodePage ? kSystemCodePage : codePage, QByteArrayView(bytes, length));
         if (!text)
             text = Iso2022JpBytesToString(bytes, length);
     }
@@ -201,7 +220,9 @@ QByteArray CMailManeger::EncodeTextToCharset(int charsetNumber, QStringView text
     if (text.isEmpty())
         return QByteArray();
     switch (charsetNumber) {
-    case 0: case 59: case 60:
+    case 0:
+    case 59:
+    case 60:
         return EncodeIso2022JpString(text.toString());
     case 4: {
         const QByteArray shiftJis = MakeAnsiString(text);

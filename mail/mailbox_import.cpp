@@ -379,14 +379,14 @@ std::vector<MboxMessageSpan> FindMboxMessages(QByteArrayView text, bool lfWritte
         const qsizetype start = NextLineStart(text, separator);
         // The header runs up to the line end before the empty line; an empty first line is an
         // empty header.
-        const qsizetype emptyLine = text.sliced(start).startsWith(kCrLf) ? start - kCrLf.size()
-                                                                          : text.indexOf(kEmptyLine, start);
+        const qsizetype emptyLine
+            = text.sliced(start).startsWith(kCrLf) ? start - kCrLf.size() : text.indexOf(kEmptyLine, start);
         const qsizetype headerEnd = emptyLine < 0 ? start : std::max(emptyLine + kCrLf.size(), start);
         const qint64 contentLength = emptyLine < 0 ? -1 : ContentLengthOf(text, start, headerEnd);
-        const bool folderData =
-            separator == 0 && HeaderFieldValue(text, start, headerEnd, kFolderDataField).data() != nullptr;
-        const qsizetype bodyEnd =
-            contentLength < 0 ? -1 : BodyEnd(text, emptyLine + kEmptyLine.size(), contentLength, lfWritten);
+        const bool folderData
+            = separator == 0 && HeaderFieldValue(text, start, headerEnd, kFolderDataField).data() != nullptr;
+        const qsizetype bodyEnd
+            = contentLength < 0 ? -1 : BodyEnd(text, emptyLine + kEmptyLine.size(), contentLength, lfWritten);
         if (bodyEnd >= 0 && EndsAtSeparator(text, bodyEnd, withCase)) {
             // The writer counted the body, so "From " lines inside it are text and were not
             // quoted.
@@ -425,9 +425,9 @@ bool CMailManeger::ImportMessageFiles(const QString& path, int kind, const QStri
     const QByteArrayView text(file.data(), file.length());
 
     const QByteArray separatorBytes = MakeAnsiString(separator);
-    const std::vector<MboxMessageSpan> messages =
-        kind == kImportUnixMailbox ? FindMboxMessages(text, file.length() != writtenLength)
-                                   : SplitAtSeparator(text, QByteArrayView(separatorBytes));
+    const std::vector<MboxMessageSpan> messages = kind == kImportUnixMailbox
+                                                      ? FindMboxMessages(text, file.length() != writtenLength)
+                                                      : SplitAtSeparator(text, QByteArrayView(separatorBytes));
     if (!FolderTakes(target, messages))
         return false;
 
@@ -456,8 +456,8 @@ bool CMailManeger::ImportMessageFiles(const QString& path, int kind, const QStri
     return run.End();
 }
 
-bool CMailManeger::ImportWideMailbox(const QString& path, int /*flag*/, const QString& separator,
-                                     const QString& folder, bool wholeMessage)
+bool CMailManeger::ImportWideMailbox(const QString& path, int /*flag*/, const QString& separator, const QString& folder,
+                                     bool wholeMessage)
 {
     const QString target = ImportTarget(folder);
     const qint64 fileSize = QFileInfo(path).size();
@@ -483,9 +483,9 @@ bool CMailManeger::ImportWideMailbox(const QString& path, int /*flag*/, const QS
         BlankNuls(start, length, wholeMessage);
         while (trimSeparator && length > 0 && separator.contains(QChar(start[length - 1])))
             --length;
-        const bool stored = length == 0
-                         || StoreReceivedMessageW(run.job(), QStringView(start, length), target, 0, nullptr, nullptr,
-                                                  true, false);
+        const bool stored
+            = length == 0
+              || StoreReceivedMessageW(run.job(), QStringView(start, length), target, 0, nullptr, nullptr, true, false);
         if (!run.Advance(message.length, stored))
             break;
     }

@@ -56,7 +56,8 @@ QString decodeEscapes(QStringView text)
     QByteArray run;
     for (qsizetype i = 0; i < text.size();) {
         if (isEscapeAt(text, i)) {
-            run.append(char(HexDigitValue(uchar(text[i + 1].unicode())) * 16 + HexDigitValue(uchar(text[i + 2].unicode()))));
+            run.append(
+                char(HexDigitValue(uchar(text[i + 1].unicode())) * 16 + HexDigitValue(uchar(text[i + 2].unicode()))));
             i += 3;
             continue;
         }

@@ -28,10 +28,7 @@ class MarkDataFileSection : public DataFileSection {
 public:
     qsizetype Write(DataFileWriter& out) override { return TheMarkManager().WriteSection(out); }
     qsizetype Read(QByteArrayView data) override { return TheMarkManager().ReadSection(data); }
-    qsizetype Measure(QByteArrayView data) const override
-    {
-        return CMarkManeger::GetSectionSize(data, data.size());
-    }
+    qsizetype Measure(QByteArrayView data) const override { return CMarkManeger::GetSectionSize(data, data.size()); }
 };
 
 }  // namespace
@@ -43,7 +40,7 @@ CMarkManeger::CMarkManeger()
         qint32 background;
     };
     constexpr Default defaults[kMarkCount] = {
-        {ColourRef(255, 0, 0), 0},   {ColourRef(0, 0, 255), 0},     {ColourRef(255, 0, 255), 0},
+        {ColourRef(255, 0, 0), 0},    {ColourRef(0, 0, 255), 0},     {ColourRef(255, 0, 255), 0},
         {ColourRef(64, 128, 128), 0}, {ColourRef(0, 255, 0), 1},     {ColourRef(0, 255, 255), 1},
         {ColourRef(255, 255, 0), 1},  {ColourRef(128, 255, 128), 1},
     };

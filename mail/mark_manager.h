@@ -17,7 +17,7 @@ constexpr qsizetype kMaxMarkNameLength = 80;
 
 struct MarkEntry {
     qint32 enabled = 1;
-    quint32 colour = 0;  // colour reference: red in the low byte, then green, then blue
+    quint32 colour = 0;     // colour reference: red in the low byte, then green, then blue
     qint32 background = 0;  // 1: the colour is the row background; 0: the text colour
     QString name;
     QString secondText;  // kept and copied with the entry

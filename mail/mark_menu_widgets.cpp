@@ -93,8 +93,8 @@ void CMarkMenu::BuildItems()
 {
     clear();
     for (int i = 0; i < kItemCount; ++i) {
-        QString text = kind_ == Names ? (i < kMarkCount ? TheMarkManager().Marks()[i].name : u"マーク解除"_s)
-                                      : GetItemText(i);
+        QString text
+            = kind_ == Names ? (i < kMarkCount ? TheMarkManager().Marks()[i].name : u"マーク解除"_s) : GetItemText(i);
         QAction* action = addAction(text);
         action->setData(i);
         if (const int command = ItemCommand(i))

@@ -100,7 +100,7 @@ CMarkPage::CMarkPage(QWidget* parent) : QWidget(parent)
     QWidget* previous = nullptr;
     for (int i = 0; i < kMarkCount; ++i) {
         for (QWidget* control : std::initializer_list<QWidget*>{colorButtons_[i], nameEdits_[i], enabledChecks_[i],
-                                                                 backgroundChecks_[i]}) {
+                                                                backgroundChecks_[i]}) {
             if (previous)
                 setTabOrder(previous, control);
             previous = control;

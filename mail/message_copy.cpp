@@ -25,8 +25,8 @@ bool CMailManeger::CopyMessagesToFolder(const QString& sourceFolder, const QStri
     MessageListRecord item;
     if (n < 0 || !list.ParseItemFromListText(n, sourceIndex, sourceStatus, &item))
         return false;
-    const QStringView statusRecord =
-        QStringView(sourceStatus).mid(qsizetype(n) * FolderStatusRecord::Length, FolderStatusRecord::Length);
+    const QStringView statusRecord
+        = QStringView(sourceStatus).mid(qsizetype(n) * FolderStatusRecord::Length, FolderStatusRecord::Length);
     if (statusRecord.size() != FolderStatusRecord::Length)
         return false;
     const QString text = messageText.isEmpty() ? ReadMessageText(sourceFolder, n, sourceIndex) : messageText;
@@ -35,8 +35,8 @@ bool CMailManeger::CopyMessagesToFolder(const QString& sourceFolder, const QStri
     // The store's own append: under the folder locks, and a failed append leaves the target's
     // three files as they were, never a partial record set.
     QString indexRecord;
-    const int number =
-        AppendMessageToFolder(nullptr, targetFolder, text, QString(), statusRecord, item.threadState, &indexRecord);
+    const int number
+        = AppendMessageToFolder(nullptr, targetFolder, text, QString(), statusRecord, item.threadState, &indexRecord);
     // A copy is no store of the current account's receive.
     ResetAccountLastStore(ActiveAccountIndex);
     if (number < 0)

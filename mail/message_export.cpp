@@ -124,7 +124,8 @@ QString KeptSourceOf(const CMailManeger& manager, const QString& stored)
     qsizetype offset = 0;
     const qsizetype length = manager.GetBodyRange(source, &offset);
     const QStringView body = QStringView(source).sliced(offset, length);
-    if (body.size() < kMinimalSourceBody && UndoDotStuffing(kCrLf.toString() + body.toString(), true).trimmed().isEmpty())
+    if (body.size() < kMinimalSourceBody
+        && UndoDotStuffing(kCrLf.toString() + body.toString(), true).trimmed().isEmpty())
         return {};
     return source;
 }
@@ -137,7 +138,7 @@ void AppendToExport(QString& result, const QString& text)
     result += text;
 }
 
-} // namespace
+}  // namespace
 
 MessageExportServices* SetMessageExportServices(MessageExportServices* services)
 {

@@ -151,8 +151,8 @@ qsizetype FillListRecords(std::span<MessageListRecord> items, QStringView indexT
     const qsizetype lineCount = CountTextLines(indexText);
     if (lineCount % kIndexLinesPerRecord != 0)
         return 0;
-    const qsizetype count = std::min({lineCount / kIndexLinesPerRecord, statusText.size() / kStatusRecordLength,
-                                      qsizetype(items.size())});
+    const qsizetype count = std::min(
+        {lineCount / kIndexLinesPerRecord, statusText.size() / kStatusRecordLength, qsizetype(items.size())});
     ListTextLines lines(indexText);
     for (qsizetype n = 0; n < count; ++n) {
         FillFromIndex(lines, &items[n]);

@@ -53,9 +53,8 @@ qsizetype DivisionLimitChars(int sizeKb)
 
 QString MakePartialContentType(int total, int number, const QString& id)
 {
-    return u"Content-Type: message/partial;\r\n\ttotal="_s + QString::number(total)
-           + u";\r\n\tid=\""_s + id + u"\";\r\n\tnumber="_s + QString::number(number)
-           + kCrLf;
+    return u"Content-Type: message/partial;\r\n\ttotal="_s + QString::number(total) + u";\r\n\tid=\""_s + id
+           + u"\";\r\n\tnumber="_s + QString::number(number) + kCrLf;
 }
 
 QString MakePartialBody(const QString& piece)
@@ -126,8 +125,7 @@ int CMailManeger::SplitTextForDivision(const QString& text, qsizetype limit, QSt
 // ---- CSmtpManeger ----
 
 QString CSmtpManeger::BuildPartialHeader(const OutgoingAccountSettings* job, const ParsedMessageRecord& record,
-                                         const QString& extraHeaders, int total, int number,
-                                         const QString& id) const
+                                         const QString& extraHeaders, int total, int number, const QString& id) const
 {
     const OutgoingAccountSettings account = job ? *job : TheOutgoingServices().CurrentAccountSettings();
     QString contentType = MakePartialContentType(total, number, id);
@@ -154,9 +152,8 @@ QString CSmtpManeger::BuildPartialMessage(const OutgoingAccountSettings* job, co
 }
 
 int CSmtpManeger::QueueSplitMessage(const OutgoingAccountSettings* job, const DivisionSettings& division,
-                                    CComInfo* storeJob, const QString& outboxFolder,
-                                    const ParsedMessageRecord& record, const QString& extraHeaders,
-                                    const QString& text) const
+                                    CComInfo* storeJob, const QString& outboxFolder, const ParsedMessageRecord& record,
+                                    const QString& extraHeaders, const QString& text) const
 {
     const qsizetype limit = DivisionLimitChars(division.sizeKb);
     if (!division.divide || text.size() <= limit)

@@ -48,7 +48,7 @@ QString SystemCodePageText(QByteArrayView bytes)
     return CodePageBytesToText(kSystemCodePage, bytes).value_or(QString::fromLatin1(bytes));
 }
 
-} // namespace
+}  // namespace
 
 QString CMailManeger::GetSourceFieldValue(QStringView messageText) const
 {
@@ -81,8 +81,8 @@ void CMailManeger::DeleteSourceFileOfMessage(const QString& mailboxPath, qint64 
     if (DeleteMSFilesAtCompaction == 0 || offset < 0 || length <= 0 || length > kMaxMessageBytes)
         return;
     QString message(qsizetype(length / 2), Qt::Uninitialized);
-    const qsizetype read = ReadFilePartWide(
-        mailboxPath, offset, {reinterpret_cast<char16_t*>(message.data()), size_t(message.size())});
+    const qsizetype read
+        = ReadFilePartWide(mailboxPath, offset, {reinterpret_cast<char16_t*>(message.data()), size_t(message.size())});
     message.truncate(std::max<qsizetype>(read, 0));
     if (message.size() >= kSourceField.size() + 20)
         DeleteSourceFileOfHeader(message);

@@ -94,7 +94,8 @@ Delimiter NextDelimiter(View text, View dashBoundary, qsizetype from)
 }
 
 template <typename View>
-View DashBoundaryOf(View boundary, typename std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray>& storage)
+View DashBoundaryOf(View boundary,
+                    typename std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray>& storage)
 {
     storage = "--";
     storage += boundary;
@@ -177,18 +178,31 @@ void CMailManeger::ClassifyContentType(const QString& contentType, int* mainType
     const qsizetype slash = token.indexOf(u'/');
     const QStringView type = slash < 0 ? token : token.first(slash);
     const QStringView sub = slash < 0 ? QStringView() : token.sliced(slash + 1);
-    static const struct { const char16_t* name; int code; } kTypes[] = {
-        {u"multipart", MainTypeMultipart}, {u"text", MainTypeText}, {u"image", MainTypeImage},
+    static const struct {
+        const char16_t* name;
+        int code;
+    } kTypes[] = {
+        {u"multipart", MainTypeMultipart},     {u"text", MainTypeText},   {u"image", MainTypeImage},
         {u"application", MainTypeApplication}, {u"audio", MainTypeAudio}, {u"video", MainTypeVideo},
     };
     for (const auto& entry : kTypes) {
         if (EqualsNoCase(type, entry.name))
             *mainType = entry.code;
     }
-    static const struct { const char16_t* name; int code; } kSubtypes[] = {
-        {u"mixed", SubtypeMixed}, {u"plain", SubtypePlain}, {u"html", SubtypeHtml}, {u"gif", SubtypeGif},
-        {u"jpeg", SubtypeJpeg}, {u"octet-stream", SubtypeOctetStream}, {u"mac-binhex40", SubtypeMacBinHex},
-        {u"x-uuencode", SubtypeUuencode}, {u"applefile", SubtypeAppleFile}, {u"rfc822-headers", SubtypeRfc822Headers},
+    static const struct {
+        const char16_t* name;
+        int code;
+    } kSubtypes[] = {
+        {u"mixed", SubtypeMixed},
+        {u"plain", SubtypePlain},
+        {u"html", SubtypeHtml},
+        {u"gif", SubtypeGif},
+        {u"jpeg", SubtypeJpeg},
+        {u"octet-stream", SubtypeOctetStream},
+        {u"mac-binhex40", SubtypeMacBinHex},
+        {u"x-uuencode", SubtypeUuencode},
+        {u"applefile", SubtypeAppleFile},
+        {u"rfc822-headers", SubtypeRfc822Headers},
     };
     for (const auto& entry : kSubtypes) {
         if (EqualsNoCase(sub, entry.name))
@@ -198,8 +212,11 @@ void CMailManeger::ClassifyContentType(const QString& contentType, int* mainType
 
 void CMailManeger::ClassifyTransferEncoding(const QString& transferEncoding, int* code) const
 {
-    static const struct { const char16_t* name; int code; } kCodes[] = {
-        {u"7bit", Encoding7Bit}, {u"base64", EncodingBase64}, {u"quoted-printable", EncodingQuotedPrintable},
+    static const struct {
+        const char16_t* name;
+        int code;
+    } kCodes[] = {
+        {u"7bit", Encoding7Bit}, {u"base64", EncodingBase64},       {u"quoted-printable", EncodingQuotedPrintable},
         {u"8bit", Encoding8Bit}, {u"x-uuencode", EncodingUuencode},
     };
     *code = EncodingOther;
@@ -291,20 +308,19 @@ qsizetype CMailManeger::GetMultipartPart(int k, QStringView boundary, QStringVie
     return PartAt(text, SplitHeaderBody(text), boundary, k, start);
 }
 
-qsizetype CMailManeger::GetMultipartPartA(int k, QByteArrayView boundary, QByteArrayView bytes,
-                                          qsizetype* start) const
+qsizetype CMailManeger::GetMultipartPartA(int k, QByteArrayView boundary, QByteArrayView bytes, qsizetype* start) const
 {
     return PartAt(bytes, SplitHeaderBodyA(bytes), boundary, k, start);
 }
 
 qsizetype header_text::MultipartPartOf(const CMailManeger& manager, int k, QStringView boundary, QStringView text,
-                                      qsizetype* start)
+                                       qsizetype* start)
 {
     return manager.GetMultipartPart(k, boundary, text, start);
 }
 
 qsizetype header_text::MultipartPartOf(const CMailManeger& manager, int k, QByteArrayView boundary,
-                                      QByteArrayView bytes, qsizetype* start)
+                                       QByteArrayView bytes, qsizetype* start)
 {
     return manager.GetMultipartPartA(k, boundary, bytes, start);
 }

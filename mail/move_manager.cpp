@@ -16,10 +16,7 @@ class MoveMenuDataFileSection : public DataFileSection {
 public:
     qsizetype Write(DataFileWriter& out) override { return TheMoveManager().WriteSection(out); }
     qsizetype Read(QByteArrayView data) override { return TheMoveManager().ReadSection(data); }
-    qsizetype Measure(QByteArrayView data) const override
-    {
-        return CMoveManeger::GetSectionSize(data, data.size());
-    }
+    qsizetype Measure(QByteArrayView data) const override { return CMoveManeger::GetSectionSize(data, data.size()); }
 };
 
 }  // namespace
@@ -28,8 +25,8 @@ MoveMenuItem CMoveManeger::EntryItem(const MoveMenuGroup& group, int g, int inde
 {
     if (group.names[index].isEmpty())
         return {MoveMenuItem::Kind::Separator, 0, {}, -1};
-    return {MoveMenuItem::Kind::Command, kFirstMoveMenuCommand + kMoveMenuEntryCount * g + index,
-            group.names[index], -1};
+    return {MoveMenuItem::Kind::Command, kFirstMoveMenuCommand + kMoveMenuEntryCount * g + index, group.names[index],
+            -1};
 }
 
 void CMoveManeger::BuildMenu()

@@ -109,8 +109,8 @@ QString bodyBehindHeader(const QString& text, qsizetype headerLength, bool undoD
 // The media type of a Content-Type value ("multipart/related"), lower case, without parameters.
 QString mediaTypeOf(const QString& contentType)
 {
-    return TrimWhiteSpace(QStringView(contentType).first(contentType.indexOf(u';') < 0 ? contentType.size()
-                                                                                     : contentType.indexOf(u';')))
+    return TrimWhiteSpace(QStringView(contentType)
+                              .first(contentType.indexOf(u';') < 0 ? contentType.size() : contentType.indexOf(u';')))
         .toString()
         .toLower();
 }
@@ -122,9 +122,15 @@ bool isHtmlFilePath(const QString& path)
 
 // Known fields: the ones the record and the program's own fields hold.
 constexpr QStringView kKnownFieldNames[] = {
-    u"Content-Type:", u"Content-Transfer-Encoding:", u"X-Korvi", u"MIME-Version:", u"From:", u"To:",
-    u"Subject:", u"Date:", u"Reply-To:", u"Cc:", u"Bcc:", u"X-Mailer:", u"In-Reply-To: ", u"References: ",
-    u"Message-Id: ", u"Newsgroups:", u"Followup-To:", u"X-Newsreader:",
+    u"Content-Type:", u"Content-Transfer-Encoding:",
+    u"X-Korvi",       u"MIME-Version:",
+    u"From:",         u"To:",
+    u"Subject:",      u"Date:",
+    u"Reply-To:",     u"Cc:",
+    u"Bcc:",          u"X-Mailer:",
+    u"In-Reply-To: ", u"References: ",
+    u"Message-Id: ",  u"Newsgroups:",
+    u"Followup-To:",  u"X-Newsreader:",
 };
 
 // The header fields of the record (sender through date) from the first headerLength characters;
@@ -135,12 +141,13 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
     const QStringView header = QStringView(text).first(headerLength);
     const HeaderFieldIndex fields(header);
     record.sender = unfoldedValue(fields, u"From:");
-    record.replyToCount = splitAddresses(unfoldedValue(fields, u"Reply-To:"), record.replyTo,
-                                         ParsedMessageRecord::kMaxAddresses);
+    record.replyToCount
+        = splitAddresses(unfoldedValue(fields, u"Reply-To:"), record.replyTo, ParsedMessageRecord::kMaxAddresses);
     record.toCount = splitAddresses(mailOrNewsValue(fields, u"To:", u"Newsgroups:"), record.to,
                                     ParsedMessageRecord::kMaxAddresses);
-    const QString cc = MultiFieldSwitch != 0 ? UnfoldHeaderLines(HeaderFieldValue(manager.JoinRepeatedField(header, u"Cc:"), u"Cc:"))
-                                             : unfoldedValue(fields, u"Cc:");
+    const QString cc = MultiFieldSwitch != 0
+                           ? UnfoldHeaderLines(HeaderFieldValue(manager.JoinRepeatedField(header, u"Cc:"), u"Cc:"))
+                           : unfoldedValue(fields, u"Cc:");
     record.ccCount = splitAddresses(cc, record.cc, ParsedMessageRecord::kMaxAddresses);
     record.bccCount = splitAddresses(mailOrNewsValue(fields, u"Bcc:", u"Followup-To:"), record.bcc,
                                      ParsedMessageRecord::kMaxAddresses);
@@ -167,8 +174,9 @@ void fillHeaderFields(const CMailManeger& manager, const QString& text, qsizetyp
     const QString inReplyTo = unfoldedValue(fields, u"In-Reply-To: ");
     record.parentId = inReplyTo.isEmpty() ? QString() : ExtractBetweenDelimiters(inReplyTo, u'<', u'>', true, true);
     const QString threadReferences = unfoldedValue(fields, u"References: ");
-    record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty() ? ExtractBetweenDelimiters(threadReferences, u'<', u'>', true, true)
-                                                                               : threadReferences;
+    record.references = MultiMessageIdCount == 1 && !threadReferences.isEmpty()
+                            ? ExtractBetweenDelimiters(threadReferences, u'<', u'>', true, true)
+                            : threadReferences;
     if (!keepThreadIds) {
         record.references = AppendToReferences(threadReferences, record.messageId);
         record.parentId = record.messageId;
@@ -295,8 +303,7 @@ QString CMailManeger::FindHtmlPath(const QString* paths, int count) const
 }
 
 bool CMailManeger::ParseMessageHeader(const QString& text, ParsedMessageRecord& record, bool undoDotStuffing,
-                                      bool keepThreadIds, QString* extraHeader, QString* htmlPath,
-                                      int* htmlBody) const
+                                      bool keepThreadIds, QString* extraHeader, QString* htmlPath, int* htmlBody) const
 {
     if (text.isEmpty())
         return false;
@@ -335,8 +342,8 @@ bool CMailManeger::ParseMessageHeaderHtml(const QString& text, ParsedMessageReco
         const ByteBuffer file = ReadWholeFileToBuffer(htmlPath, std::max(MaxReceiveMailLen, 0), false, false);
         if (file && !htmlPath.isEmpty()) {
             const QString html = MakeStringFromMbcs(file.data(), file.length());
-            record.body = TheFindReplaceManager().RewriteImagesForDisplay(html, &shownImages, GetPathFolder(htmlPath),
-                                                                         nullptr);
+            record.body
+                = TheFindReplaceManager().RewriteImagesForDisplay(html, &shownImages, GetPathFolder(htmlPath), nullptr);
             if (htmlBody)
                 *htmlBody = 1;
         } else {
@@ -354,8 +361,8 @@ int CMailManeger::FindHtmlAttachment(const QString& header, QString* folder, QSt
     folder->clear();
     htmlPath->clear();
     QString paths[ParsedMessageRecord::kMaxAttachments];
-    const int count = keepAllowedAttachmentPaths(
-        attachmentReferences(unfoldedValue(header, kAttachmentFileField)), paths);
+    const int count
+        = keepAllowedAttachmentPaths(attachmentReferences(unfoldedValue(header, kAttachmentFileField)), paths);
     if (count > 0) {
         const QString first = GetPathFolder(paths[0]);
         if (FolderExists(first))

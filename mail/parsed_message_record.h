@@ -32,8 +32,8 @@ struct ParsedMessageRecord {
     int attachmentCount = 0;
     QString attachmentPaths[kMaxAttachments];  // full paths below the attachment folder
     int attachmentEncoding = 0;                // 0, 1 or 2: the transfer form of the attachments
-    QString messageId;                          // with its angle brackets
-    QString parentId;                           // In-Reply-To, or the own id when prepared for a reply
+    QString messageId;                         // with its angle brackets
+    QString parentId;                          // In-Reply-To, or the own id when prepared for a reply
     QString references;
     int flags = 0;
     QString date;  // the Date value, as written

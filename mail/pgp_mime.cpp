@@ -134,9 +134,12 @@ int PgpPartKind(const CMailManeger& manager, const QString& header, View text, i
 QString ExtensionOfPartRole(int role)
 {
     switch (role) {
-    case 0: return u".sig"_s;
-    case 1: return u".asc"_s;
-    default: return QString();
+    case 0:
+        return u".sig"_s;
+    case 1:
+        return u".asc"_s;
+    default:
+        return QString();
     }
 }
 

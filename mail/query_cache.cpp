@@ -59,7 +59,7 @@ bool ValidItem(int n, const MessageListRecord* items, int count)
     return items && n >= 0 && n < count;
 }
 
-} // namespace
+}  // namespace
 
 bool LoadQueryMailboxCache(const QString& folder)
 {
@@ -81,8 +81,7 @@ void FreeQueryMailboxCache()
     cache = QueryMailboxCache();
 }
 
-QString CMailManeger::ReadMessageForQuery(const QString& folder, int n, const MessageListRecord* items,
-                                          int count) const
+QString CMailManeger::ReadMessageForQuery(const QString& folder, int n, const MessageListRecord* items, int count) const
 {
     if (!ValidItem(n, items, count))
         return {};
@@ -99,8 +98,8 @@ QString CMailManeger::ReadMessageForQuery(const QString& folder, int n, const Me
     return text;
 }
 
-const char16_t* CMailManeger::GetQueryCacheText(const QString& folder, int n, const MessageListRecord* items,
-                                                int count, qsizetype* length) const
+const char16_t* CMailManeger::GetQueryCacheText(const QString& folder, int n, const MessageListRecord* items, int count,
+                                                qsizetype* length) const
 {
     *length = 0;
     if (!ValidItem(n, items, count))

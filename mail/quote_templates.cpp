@@ -30,23 +30,40 @@ constexpr QStringView kNoQuoteMarker = u"%x";
 QStringView DateCodeFormat(QChar code)
 {
     switch (code.unicode()) {
-    case u'j': return u"%a";
-    case u'J': return u"%A";
-    case u'k': return u"%b";
-    case u'K': return u"%B";
-    case u'q': return u"%d";
-    case u'r': return u"%e";
-    case u'G': return u"%G";
-    case u'U': return u"%H";
-    case u'i': return u"%i";
-    case u'v': return u"%m";
-    case u'V': return u"%M";
-    case u'p': return u"%p";
-    case u'P': return u"%P";
-    case u'X': return u"%S";
-    case u'y': return u"%y";
-    case u'Y': return u"%Y";
-    default: return {};
+    case u'j':
+        return u"%a";
+    case u'J':
+        return u"%A";
+    case u'k':
+        return u"%b";
+    case u'K':
+        return u"%B";
+    case u'q':
+        return u"%d";
+    case u'r':
+        return u"%e";
+    case u'G':
+        return u"%G";
+    case u'U':
+        return u"%H";
+    case u'i':
+        return u"%i";
+    case u'v':
+        return u"%m";
+    case u'V':
+        return u"%M";
+    case u'p':
+        return u"%p";
+    case u'P':
+        return u"%P";
+    case u'X':
+        return u"%S";
+    case u'y':
+        return u"%y";
+    case u'Y':
+        return u"%Y";
+    default:
+        return {};
     }
 }
 
@@ -64,8 +81,7 @@ SenderParts SplitSender(const QString& sender)
     parts.whole = sender;
     SplitNameAndAddress(sender, parts.address, parts.name);
     parts.name = parts.name.trimmed();
-    if (UseAdrNameForReply != 0 && !parts.address.isEmpty()
-        && (UseAdrNameForReplyAlways != 0 || !parts.name.isEmpty()))
+    if (UseAdrNameForReply != 0 && !parts.address.isEmpty() && (UseAdrNameForReplyAlways != 0 || !parts.name.isEmpty()))
         parts.bookName = TheReplyServices().LookupDisplayNameForAddress(parts.address);
     return parts;
 }
@@ -75,8 +91,8 @@ QString PhraseLine(QChar digit, int hour)
 {
     const QString path = DataFolders.templateFolder + u"$permac"_s + digit + u".txt"_s;
     bool ok = false;
-    const QString text =
-        ReadTextFileAutoDetect(path, qint64(kPhraseFileLines) * (kPhraseLineLength + 2) * 2, &ok, true);
+    const QString text
+        = ReadTextFileAutoDetect(path, qint64(kPhraseFileLines) * (kPhraseLineLength + 2) * 2, &ok, true);
     if (!ok)
         return {};
     const QStringList lines = text.split(u'\n');
@@ -295,8 +311,8 @@ struct OpeningInputs {
     bool forward = false;
 };
 
-QString BuildOpening(const CMailManeger& manager, const QString& message, const QString& sender,
-                     const QString& third, const QString& recordBody, const OpeningInputs& inputs)
+QString BuildOpening(const CMailManeger& manager, const QString& message, const QString& sender, const QString& third,
+                     const QString& recordBody, const OpeningInputs& inputs)
 {
     bool noQuote = false;
     const QString mark = QuoteMarkWithoutMarkers(inputs.quoteMark, &noQuote);
@@ -308,9 +324,9 @@ QString BuildOpening(const CMailManeger& manager, const QString& message, const 
     const bool withTemplate = !inputs.templateTitle.isEmpty();
     QString introduction;
     if (withTemplate)
-        introduction = manager.ExpandHeaderTemplate(inputs.templateContent, third, date, sender, true, &summary,
-                                                    &message)
-                     + kCrLf;
+        introduction
+            = manager.ExpandHeaderTemplate(inputs.templateContent, third, date, sender, true, &summary, &message)
+              + kCrLf;
     else if (inputs.forward)
         introduction = sender + kWrote + summary + kCrLf;
     else
@@ -319,9 +335,7 @@ QString BuildOpening(const CMailManeger& manager, const QString& message, const 
     QString plainBody;
     QString quotedBody;
     if (!noQuote) {
-        plainBody = !recordBody.isEmpty() ? recordBody
-                    : headerLength > 0     ? message.mid(headerLength + 2)
-                                           : QString();
+        plainBody = !recordBody.isEmpty() ? recordBody : headerLength > 0 ? message.mid(headerLength + 2) : QString();
         quotedBody = PrefixLines(plainBody, expandedMark);
     }
     if (withTemplate)
@@ -348,8 +362,8 @@ QString CMailManeger::MakeQuoteHeader(const QString& messageText, const QString&
 }
 
 QString CMailManeger::MakeForwardQuoteHeader(const QString& messageText, const QString& senderText,
-                                             const QString& thirdText, bool asItIs,
-                                             const ParsedMessageRecord& forward, bool html) const
+                                             const QString& thirdText, bool asItIs, const ParsedMessageRecord& forward,
+                                             bool html) const
 {
     if (html)
         return BuildHtmlForwardBody(messageText, senderText, asItIs, forward.body);

@@ -17,5 +17,9 @@ constexpr qsizetype kPhraseLineLength = 2048;
 
 // Where %b and %B stood: the builders put the plain and the quoted body there after the
 // expansion, so that no body text passes through the dollar-variable expansion.
-inline constexpr QStringView kPlainBodyPlaceholder = u"\x01" u"PlainBody\x01";
-inline constexpr QStringView kQuotedBodyPlaceholder = u"\x01" u"QuotedBody\x01";
+inline constexpr QStringView kPlainBodyPlaceholder
+    = u"\x01"
+      u"PlainBody\x01";
+inline constexpr QStringView kQuotedBodyPlaceholder
+    = u"\x01"
+      u"QuotedBody\x01";

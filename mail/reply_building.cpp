@@ -198,8 +198,8 @@ QString ExpandedQuoteHeader(const CMailManeger& manager, const QString& content,
 {
     const qsizetype headerLength = manager.SplitHeaderBody(parentText);
     const QString summary = manager.BuildHeaderSummary(parentText.left(headerLength));
-    const QString expanded =
-        manager.ExpandHeaderTemplate(content, QString(), dateText, senderName, true, &summary, &parentText);
+    const QString expanded
+        = manager.ExpandHeaderTemplate(content, QString(), dateText, senderName, true, &summary, &parentText);
     return ReplaceTwoStrings(expanded, kPlainBodyPlaceholder, {}, kQuotedBodyPlaceholder, {}) + kCrLf;
 }
 
@@ -218,8 +218,8 @@ void CMailManeger::MakeReplyMessage(const ParsedMessageRecord& parent, ParsedMes
                                     int accountIndex, const QString& parentText) const
 {
     MailTransportServices* transport = TheMailTransportServices();
-    const bool slotInUse = accountIndex >= 0 && accountIndex < kAccountSlots && transport
-                        && transport->IsAccountSlotInUse(accountIndex);
+    const bool slotInUse
+        = accountIndex >= 0 && accountIndex < kAccountSlots && transport && transport->IsAccountSlotInUse(accountIndex);
     const int account = slotInUse ? accountIndex : ActiveAccountIndex;
     ReplyServices& services = TheReplyServices();
 
@@ -320,8 +320,8 @@ void CMailManeger::MakeForwardMessage(const ParsedMessageRecord& parent, ParsedM
     forward.messageId = parent.messageId;
     forward.parentId = parent.parentId;
     forward.references = parent.references;
-    forward.flags = (parent.flags & ~ParsedMessageRecord::kStatusKindMask)
-                  | (kind & ParsedMessageRecord::kStatusKindMask);
+    forward.flags
+        = (parent.flags & ~ParsedMessageRecord::kStatusKindMask) | (kind & ParsedMessageRecord::kStatusKindMask);
 }
 
 void CMailManeger::AddDefaultCcBcc(int accountIndex, ParsedMessageRecord& record) const
@@ -329,8 +329,8 @@ void CMailManeger::AddDefaultCcBcc(int accountIndex, ParsedMessageRecord& record
     if (IsNewsAccount(accountIndex) || IsBoardAccount(accountIndex))
         return;
     ReplyServices& services = TheReplyServices();
-    const bool secondBlock =
-        accountIndex != ActiveAccountIndex && accountIndex >= 0 && accountIndex == services.SecondBlockAccountIndex();
+    const bool secondBlock
+        = accountIndex != ActiveAccountIndex && accountIndex >= 0 && accountIndex == services.SecondBlockAccountIndex();
     const ReplyAccountOptions options = secondBlock ? services.SecondBlockOptions() : services.CurrentAccountOptions();
     if (options.autoCc && !options.autoCcList.isEmpty())
         AppendAutomaticList(options.autoCcList, record.cc, record.ccCount);
@@ -418,8 +418,8 @@ QString CMailManeger::GetQuoteMark(int accountIndex, const QString& parentText) 
     return ExpandHeaderTemplate(mark, QString(), date, sender, true, nullptr, &parentText);
 }
 
-QString CMailManeger::BuildHtmlReplyBody(const QString& parentText, const QString& senderName,
-                                         const QString& dateText, const QString& htmlBody) const
+QString CMailManeger::BuildHtmlReplyBody(const QString& parentText, const QString& senderName, const QString& dateText,
+                                         const QString& htmlBody) const
 {
     ReplyServices& services = TheReplyServices();
     const ReplyAccountOptions options = services.CurrentAccountOptions();

@@ -10,7 +10,7 @@
 
 // The forward kinds the mail window passes; also written into the new record's message-kind bits.
 enum ForwardKind {
-    ForwardPlain = 0,          // own From, "Fwd: " subject
+    ForwardPlain = 0,           // own From, "Fwd: " subject
     ForwardWithParentFrom = 1,  // parent From and Date, "Fwd: " subject
     ForwardAsItIs = 2,          // parent From, Date and subject
     ForwardBare = 3,            // own From, empty subject

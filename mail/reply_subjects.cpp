@@ -20,23 +20,34 @@ QStringView TrimLeft(QStringView text)
     return text;
 }
 
-bool IsAsciiLetter(QChar ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
-bool IsAsciiDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
+bool IsAsciiLetter(QChar ch)
+{
+    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+}
+bool IsAsciiDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
 
 QChar ClosingBracket(QChar open)
 {
     switch (open.unicode()) {
-    case u'(': return u')';
-    case u'<': return u'>';
-    case u'[': return u']';
-    case u'{': return u'}';
-    default: return {};
+    case u'(':
+        return u')';
+    case u'<':
+        return u'>';
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    default:
+        return {};
     }
 }
 
 constexpr QStringView kExtraFieldNames[] = {
-    u"Errors-To:", u"Reply-To:", u"Return-Path:", u"Sender:", u"X-Sender:",
-    u"X-Sequence:", u"X-Mailing-List:", u"X-ML-Name:", u"X-Mailer:", u"X-Priority:",
+    u"Errors-To:",  u"Reply-To:",       u"Return-Path:", u"Sender:",   u"X-Sender:",
+    u"X-Sequence:", u"X-Mailing-List:", u"X-ML-Name:",   u"X-Mailer:", u"X-Priority:",
 };
 
 }  // namespace
@@ -121,17 +132,24 @@ QString CMailManeger::MakeReplySubject(const QString& subject, int folderStyle) 
     const QString rest = TrimLeft(StripReplyPrefix(subject, &count)).toString();
     const QString number = QString::number(count + 1);
     switch (style) {
-    case 2: return u"Re: "_s + rest;
-    case 7: return u"re"_s + number + u':' + rest;
-    default: break;
+    case 2:
+        return u"Re: "_s + rest;
+    case 7:
+        return u"re"_s + number + u':' + rest;
+    default:
+        break;
     }
     if (count == 0)
         return u"Re: "_s + rest;
     switch (style) {
-    case 4: return u"Re^"_s + number + u": "_s + rest;
-    case 5: return u"Re("_s + number + u"): "_s + rest;
-    case 6: return u"Re["_s + number + u"]: "_s + rest;
-    default: return u"Re*"_s + number + u": "_s + rest;
+    case 4:
+        return u"Re^"_s + number + u": "_s + rest;
+    case 5:
+        return u"Re("_s + number + u"): "_s + rest;
+    case 6:
+        return u"Re["_s + number + u"]: "_s + rest;
+    default:
+        return u"Re*"_s + number + u": "_s + rest;
     }
 }
 
@@ -182,7 +200,7 @@ void CMailManeger::GetExtraHeaderFields(QStringView messageText, ExtraHeaderFiel
         const QString& name = *customNames[i];
         if (!(mask & (1 << (10 + i))) || name.isEmpty())
             continue;
-        record->values[10 + i] = CheckMultiHeaderField != 0 ? JoinFieldValues(header, name)
-                                                            : MessageHeaderFieldValue(header, name);
+        record->values[10 + i]
+            = CheckMultiHeaderField != 0 ? JoinFieldValues(header, name) : MessageHeaderFieldValue(header, name);
     }
 }

@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Entries of the format list and the form each one saves in.
-constexpr int FormatOfEntry[] = {CSaveMailDialog::MailboxFormat, CSaveMailDialog::RebuiltFormat,
-                                 CSaveMailDialog::FromSourceFormat};
+constexpr int FormatOfEntry[]
+    = {CSaveMailDialog::MailboxFormat, CSaveMailDialog::RebuiltFormat, CSaveMailDialog::FromSourceFormat};
 
 int EntryOfFormat(int format)
 {
@@ -46,7 +46,8 @@ CSaveMailDialog::CSaveMailDialog(const QString& title, const QString& folder, co
     auto* formatLabel = new QLabel(u"形式(&F):"_s, extra);
     format_ = new QComboBox(extra);
     format_->setObjectName(QString::number(FormatId));
-    format_->addItems({u"メールボックス"_s, u"再構成して保存(添付ファイル付き)"_s, u"ソースから保存(添付ファイル付き)"_s});
+    format_->addItems(
+        {u"メールボックス"_s, u"再構成して保存(添付ファイル付き)"_s, u"ソースから保存(添付ファイル付き)"_s});
     formatLabel->setBuddy(format_);
     auto* separatorLabel = new QLabel(u"区切り(&P):"_s, extra);
     separator_ = new QComboBox(extra);
@@ -55,7 +56,8 @@ CSaveMailDialog::CSaveMailDialog(const QString& title, const QString& folder, co
     separatorLabel->setBuddy(separator_);
     // Every form is written with the one separator, so the list stays usable whatever is chosen.
     connect(format_, &QComboBox::currentIndexChanged, separator_, [this] { separator_->setEnabled(true); });
-    auto* note = new QLabel(u"日本語、英語以外の文字を含む場合は、形式はメールボックス以外を選択してください。"_s, extra);
+    auto* note
+        = new QLabel(u"日本語、英語以外の文字を含む場合は、形式はメールボックス以外を選択してください。"_s, extra);
     note->setWordWrap(true);
 
     auto* rows = new QGridLayout(extra);

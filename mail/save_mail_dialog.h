@@ -16,13 +16,12 @@ public:
 
     // The forms of the saved file.
     static constexpr int MailboxFormat = 0;
-    static constexpr int RebuiltFormat = 2;      // rebuilt, with attachments
-    static constexpr int FromSourceFormat = 3;   // from the source, with attachments
+    static constexpr int RebuiltFormat = 2;     // rebuilt, with attachments
+    static constexpr int FromSourceFormat = 3;  // from the source, with attachments
     static constexpr int UnixMboxSeparator = 1;
 
     // nameFilters in the file dialog's form ("すべてのファイル(*.*) (*)").
-    CSaveMailDialog(const QString& title, const QString& folder, const QString& nameFilters,
-                    QWidget* parent = nullptr);
+    CSaveMailDialog(const QString& title, const QString& folder, const QString& nameFilters, QWidget* parent = nullptr);
 
     // Shows the dialog modally with the members; on OK they hold the choices. IDOK or IDCANCEL.
     int DoModal();

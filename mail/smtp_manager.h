@@ -106,8 +106,8 @@ public:
     // show their messages. Returns the number of parts stored (0: not divided, the caller stores
     // the message whole); -1 when a part could not be stored (those before it stay in the folder).
     int QueueSplitMessage(const OutgoingAccountSettings* job, const DivisionSettings& division, CComInfo* storeJob,
-                          const QString& outboxFolder, const ParsedMessageRecord& record,
-                          const QString& extraHeaders, const QString& text) const;
+                          const QString& outboxFolder, const ParsedMessageRecord& record, const QString& extraHeaders,
+                          const QString& text) const;
 
     // ---- HTML bodies (html_inline_images.cpp) ----
 

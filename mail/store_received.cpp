@@ -153,8 +153,8 @@ QString DecodeBody(QByteArrayView body, int mainType, int namedCharset, int enco
     if (encoding == EncodingBase64 && textType) {
         const QByteArrayView encoded = WithoutEndLine(body);
         qsizetype length = 0;
-        const auto decoded = Base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(encoded.data()),
-                                                  encoded.size(), &length);
+        const auto decoded
+            = Base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(encoded.data()), encoded.size(), &length);
         if (decoded != nullptr) {
             QString text = manager.DecodeBytesToText(charset, reinterpret_cast<const char*>(decoded.get()), length);
             if (text.contains(u'\n'))
@@ -207,8 +207,8 @@ ContentClass ClassifyForStore(const QString& header)
     ContentClass content;
     const QString type = manager.GetHeaderField(header, u"Content-Type:");
     const QString transfer = manager.GetHeaderField(header, u"Content-Transfer-Encoding:");
-    manager.ClassifyContentFields(type, transfer, &content.mainType, &content.subtype, &content.charset,
-                                  &content.name, &content.encoding);
+    manager.ClassifyContentFields(type, transfer, &content.mainType, &content.subtype, &content.charset, &content.name,
+                                  &content.encoding);
     if (type.isEmpty())
         content.mainType = kTypeNone;
     if (transfer.isEmpty())
@@ -341,9 +341,9 @@ bool PostMessageStored(const QString& folder, const QString& statusRecord, const
     return true;
 }
 
-void CMailManeger::AnnounceStoredMessage(const QString& folder, const QString& statusRecord,
-                                         const QString& indexRecord, int number, int replacedNumber,
-                                         const QString& replacedId, const QString& sourceFolder)
+void CMailManeger::AnnounceStoredMessage(const QString& folder, const QString& statusRecord, const QString& indexRecord,
+                                         int number, int replacedNumber, const QString& replacedId,
+                                         const QString& sourceFolder)
 {
     StoreViewUpdates* views = installedViews.load();
     if (IsMainUiThread()) {
@@ -416,16 +416,15 @@ bool CMailManeger::StoreReceivedMessage(CComInfo* job, QByteArrayView bytes, con
 {
     // The caller's bytes outlive the store and are only read; a step that changes the text works
     // on a copy of its own.
-    return StoreMessageEntry(*this, job, QByteArray::fromRawData(bytes.data(), bytes.size()), defaultFolder,
-                             storeKind, extraHeader, ruleHit, takeStoreLock, keepSource);
+    return StoreMessageEntry(*this, job, QByteArray::fromRawData(bytes.data(), bytes.size()), defaultFolder, storeKind,
+                             extraHeader, ruleHit, takeStoreLock, keepSource);
 }
 
-bool CMailManeger::StoreReceivedMessageW(CComInfo* job, QStringView text, const QString& defaultFolder,
-                                         int storeKind, const QString* extraHeader, int* ruleHit,
-                                         bool takeStoreLock, bool keepSource)
+bool CMailManeger::StoreReceivedMessageW(CComInfo* job, QStringView text, const QString& defaultFolder, int storeKind,
+                                         const QString* extraHeader, int* ruleHit, bool takeStoreLock, bool keepSource)
 {
-    return StoreMessageEntry(*this, job, text.toString(), defaultFolder, storeKind, extraHeader, ruleHit,
-                             takeStoreLock, keepSource);
+    return StoreMessageEntry(*this, job, text.toString(), defaultFolder, storeKind, extraHeader, ruleHit, takeStoreLock,
+                             keepSource);
 }
 
 bool CMailManeger::StoreMessageFromWideBuffer(CComInfo* job, QStringView buffer, const QString& defaultFolder,
@@ -437,8 +436,7 @@ bool CMailManeger::StoreMessageFromWideBuffer(CComInfo* job, QStringView buffer,
     QByteArray bytes(buffer.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < buffer.size(); ++i)
         bytes[i] = char(buffer[i].unicode() & 0xFF);
-    return StoreReceivedMessage(job, bytes, defaultFolder, storeKind, extraHeader, ruleHit, takeStoreLock,
-                                keepSource);
+    return StoreReceivedMessage(job, bytes, defaultFolder, storeKind, extraHeader, ruleHit, takeStoreLock, keepSource);
 }
 
 bool CMailManeger::StoreLocalMessage(CComInfo* job, QStringView buffer, const QString& folder, int storeKind,
@@ -593,10 +591,7 @@ struct ReceivedBytes {
     QByteArrayView message;
     int accountCharset;
 
-    QString Header(const CMailManeger& manager) const
-    {
-        return manager.DecodeHeaderPartA(message, accountCharset);
-    }
+    QString Header(const CMailManeger& manager) const { return manager.DecodeHeaderPartA(message, accountCharset); }
 
     bool StoreAttachment(CMailManeger& manager, CComInfo* job, const QString& defaultFolder, int storeKind,
                          const QString* extraHeader) const
@@ -608,8 +603,8 @@ struct ReceivedBytes {
     {
         qsizetype bodyOffset = 0;
         const qsizetype bodyLength = manager.GetBodyRangeA(message, &bodyOffset);
-        return DecodeBody(message.sliced(bodyOffset, bodyLength), content.mainType, content.charset,
-                          content.encoding, accountCharset);
+        return DecodeBody(message.sliced(bodyOffset, bodyLength), content.mainType, content.charset, content.encoding,
+                          accountCharset);
     }
 };
 
@@ -617,10 +612,7 @@ struct ReceivedBytes {
 struct WideText {
     QStringView message;
 
-    QString Header(const CMailManeger& manager) const
-    {
-        return manager.GetHeaderPart(message, true);
-    }
+    QString Header(const CMailManeger& manager) const { return manager.GetHeaderPart(message, true); }
 
     // The attachment store works on the bytes as received; a text that holds other characters is
     // kept whole.
@@ -628,8 +620,7 @@ struct WideText {
                          const QString* extraHeader) const
     {
         return IsAllByteValues(message)
-               && manager.StoreSinglePartAttachment(job, -1, message.toLatin1(), defaultFolder, storeKind,
-                                                    extraHeader);
+               && manager.StoreSinglePartAttachment(job, -1, message.toLatin1(), defaultFolder, storeKind, extraHeader);
     }
 
     QString Body(const CMailManeger& manager, CComInfo* job, const ContentClass& content) const
@@ -649,8 +640,7 @@ struct WideText {
 
 template <typename Message>
 bool StoreSinglePart(CMailManeger& manager, CComInfo* job, const Message& message, const QString* prefix,
-                     const QString& defaultFolder, bool split, int storeKind, const QString* extraHeader,
-                     int replyKind)
+                     const QString& defaultFolder, bool split, int storeKind, const QString* extraHeader, int replyKind)
 {
     const QString header = message.Header(manager);
     const ContentClass content = ClassifyForStore(header);
@@ -688,8 +678,7 @@ bool CMailManeger::StoreSinglePartMessage(CComInfo* job, QStringView text, const
                                           const QString& defaultFolder, bool split, int storeKind,
                                           const QString* extraHeader, int replyKind)
 {
-    return StoreSinglePart(*this, job, WideText{text}, prefix, defaultFolder, split, storeKind, extraHeader,
-                           replyKind);
+    return StoreSinglePart(*this, job, WideText{text}, prefix, defaultFolder, split, storeKind, extraHeader, replyKind);
 }
 
 bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, int partCount,
@@ -756,7 +745,7 @@ bool CMailManeger::StoreMultipartMessageA(CComInfo* job, QByteArrayView bytes, i
         const ContentClass part1 = ClassifyForStore(DecodeHeaderPartA(partAt(1), charset));
         const int kind = (part1.subtype == SubtypeUuencode || part1.encoding == EncodingUuencode) ? 1
                          : part1.subtype == SubtypeMacBinHex                                      ? 2
-                                                                                                 : 0;
+                                                                                                  : 0;
         statusLine = MakeStatusHeaderLine(kind);
     }
     QString textA = header + (paths.size() > 1 ? MakeAttachmentFileField(paths.mid(1)) : QString()) + statusLine;

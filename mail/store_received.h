@@ -40,11 +40,11 @@ bool PostMessageStored(const QString& folder, const QString& statusRecord, const
 
 // One message on its way through the rules step.
 struct StoreRulesRequest {
-    CComInfo* job = nullptr;       // null: the current account, no job
-    QStringView header;            // the header part of the text to be stored
-    QStringView text;              // the whole text to be stored
-    QString defaultFolder;         // the ".ctx" path the caller named
-    int storeKind = 0;             // 0 no job's rules, 1 created by the system, 2.. incoming
+    CComInfo* job = nullptr;  // null: the current account, no job
+    QStringView header;       // the header part of the text to be stored
+    QStringView text;         // the whole text to be stored
+    QString defaultFolder;    // the ".ctx" path the caller named
+    int storeKind = 0;        // 0 no job's rules, 1 created by the system, 2.. incoming
 };
 
 // What the rules step decides: the target folder (empty: the rules drop the message), the mark
@@ -95,9 +95,10 @@ class StoreViewUpdates {
 public:
     virtual ~StoreViewUpdates() = default;
     // The list adds (or replaces) the stored message; itemHint -1 for a new one.
-    virtual void AppendStoredMessage(const QString& folder, const QString& statusRecord,
-                                     const QString& indexRecord, int replacedNumber, const QString& replacedId,
-                                     const QString& sourceFolder, int itemHint) = 0;
+    virtual void AppendStoredMessage(const QString& folder, const QString& statusRecord, const QString& indexRecord,
+                                     int replacedNumber, const QString& replacedId, const QString& sourceFolder,
+                                     int itemHint)
+        = 0;
     // Drops the folder's list-cache entry; with markReload the list reloads it when on show.
     virtual void NoteFolderModified(const QString& folder, bool markReload) = 0;
     // The warning beep of a message stored with a transfer encoding the store cannot undo; may

@@ -319,7 +319,8 @@ bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
         const QByteArray bytes = body.mid(blocks[i].start, blocks[i].end - blocks[i].start).toLatin1();
         qsizetype length = 0;
         const auto data = UuDecode(bytes.constData(), bytes.size(), &length);
-        if (!data || !WriteAttachmentFile(root + folderName + u'/' + blocks[i].name, QByteArrayView(data.get(), length)))
+        if (!data
+            || !WriteAttachmentFile(root + folderName + u'/' + blocks[i].name, QByteArrayView(data.get(), length)))
             continue;
         written.append(folderName + u'/' + blocks[i].name);
         kept[i] = true;
@@ -331,15 +332,16 @@ bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const
     if (CutUudataInBody != 0) {
         for (size_t i = blocks.size(); i-- > 0;) {
             if (kept[i])
-                body.replace(blocks[i].start, blocks[i].end - blocks[i].start,
-                             u'[' + blocks[i].name + u"]\r\n"_s);
+                body.replace(blocks[i].start, blocks[i].end - blocks[i].start, u'[' + blocks[i].name + u"]\r\n"_s);
         }
     }
     const QString existing = GetHeaderField(header, kAttachmentFileField);
     if (!existing.isEmpty()) {
-        QStringList paths = SplitAttachmentFileList(HeaderFieldValue(UnfoldHeaderLines(existing), kAttachmentFileField));
+        QStringList paths
+            = SplitAttachmentFileList(HeaderFieldValue(UnfoldHeaderLines(existing), kAttachmentFileField));
         paths += written;
-        header.replace(header.indexOf(existing), existing.size(), MakeAttachmentFileField(paths.mid(0, kMaxAttachmentFiles)));
+        header.replace(header.indexOf(existing), existing.size(),
+                       MakeAttachmentFileField(paths.mid(0, kMaxAttachmentFiles)));
     } else {
         header += MakeAttachmentFileField(written);
     }

@@ -166,7 +166,8 @@ QString CMailManeger::RemoveReceivedFieldsFromMessage(QStringView messageText) c
 
 void CMailManeger::SetRecordKind(ParsedMessageRecord& record, int kind) const
 {
-    record.flags = (record.flags & ~ParsedMessageRecord::kStatusKindMask) | (kind & ParsedMessageRecord::kStatusKindMask);
+    record.flags
+        = (record.flags & ~ParsedMessageRecord::kStatusKindMask) | (kind & ParsedMessageRecord::kStatusKindMask);
 }
 
 bool CMailManeger::IsHtmlSendingRecord(const ParsedMessageRecord& record, bool checkHtmlPart) const

@@ -30,11 +30,10 @@ bool IsFolderBelowAttachments(const QString& folder)
 {
     const QString& root = DataFolders.attachmentFolder;
     const QString inside = AttachmentFileOf(folder);
-    return !inside.isEmpty()
-           && QFileInfo(inside).canonicalFilePath() != QFileInfo(root).canonicalFilePath();
+    return !inside.isEmpty() && QFileInfo(inside).canonicalFilePath() != QFileInfo(root).canonicalFilePath();
 }
 
-} // namespace
+}  // namespace
 
 ComposerFolderOpenTest InstallComposerFolderOpenTest(ComposerFolderOpenTest test)
 {

@@ -76,7 +76,8 @@ int UuDecodeLine(QByteArrayView line, unsigned char* out)
         return 0;
     n = qMin(n, line.size());
     // Characters missing at the end of a line count as blanks (value 0).
-    auto at = [&](qsizetype i) -> unsigned { return i < line.size() ? uuValue(static_cast<unsigned char>(line[i])) : 0; };
+    auto at
+        = [&](qsizetype i) -> unsigned { return i < line.size() ? uuValue(static_cast<unsigned char>(line[i])) : 0; };
     qsizetype written = 0;
     for (qsizetype i = 1; written < n; i += 4) {
         const unsigned c0 = at(i), c1 = at(i + 1), c2 = at(i + 2), c3 = at(i + 3);

@@ -66,8 +66,8 @@ bool SetDefaultDesktopHandler(const QString& entryName, const QString& mimeType)
     // The user's list of default applications is where xdg-mime records the choice. Its query
     // cannot confirm it: it passes over an entry whose program is quoted, which every other
     // reader of desktop entries starts as it should.
-    const QString defaults = GetPrivateProfileString(u"Default Applications", mimeType, u"",
-                                                     configHome + u"/mimeapps.list"_s);
+    const QString defaults
+        = GetPrivateProfileString(u"Default Applications", mimeType, u"", configHome + u"/mimeapps.list"_s);
     return defaults.section(u';', 0, 0).trimmed() == entryName;
 }
 

@@ -175,18 +175,20 @@ bool IsFileTheDesktopWouldRun(const QString& path)
     QByteArray head = file.read(kHeadBytes);
     if (head.startsWith("\xef\xbb\xbf"))
         head.remove(0, 3);
-    return head.startsWith("\x7f" "ELF") || head.startsWith("#!") || head.startsWith("MZ")
-           || head.contains("[Desktop Entry]");
+    return head.startsWith(
+               "\x7f"
+               "ELF")
+           || head.startsWith("#!") || head.startsWith("MZ") || head.contains("[Desktop Entry]");
 }
 
 bool HasProgramName(const QString& path)
 {
-    static const QStringList extensions = {
-        u"exe"_s, u"com"_s, u"bat"_s, u"cmd"_s, u"pif"_s, u"scr"_s, u"cpl"_s, u"msi"_s, u"msp"_s, u"msc"_s,
-        u"vbs"_s, u"vbe"_s, u"js"_s, u"jse"_s, u"wsf"_s, u"wsh"_s, u"ws"_s, u"hta"_s, u"lnk"_s, u"url"_s,
-        u"scf"_s, u"inf"_s, u"reg"_s, u"ps1"_s, u"psm1"_s, u"jar"_s, u"application"_s, u"gadget"_s,
-        u"sh"_s, u"bash"_s, u"csh"_s, u"ksh"_s, u"zsh"_s, u"run"_s, u"bin"_s, u"appimage"_s, u"desktop"_s,
-        u"py"_s, u"pl"_s, u"rb"_s};
+    static const QStringList extensions
+        = {u"exe"_s,  u"com"_s, u"bat"_s,         u"cmd"_s,      u"pif"_s,     u"scr"_s,  u"cpl"_s, u"msi"_s,
+           u"msp"_s,  u"msc"_s, u"vbs"_s,         u"vbe"_s,      u"js"_s,      u"jse"_s,  u"wsf"_s, u"wsh"_s,
+           u"ws"_s,   u"hta"_s, u"lnk"_s,         u"url"_s,      u"scf"_s,     u"inf"_s,  u"reg"_s, u"ps1"_s,
+           u"psm1"_s, u"jar"_s, u"application"_s, u"gadget"_s,   u"sh"_s,      u"bash"_s, u"csh"_s, u"ksh"_s,
+           u"zsh"_s,  u"run"_s, u"bin"_s,         u"appimage"_s, u"desktop"_s, u"py"_s,   u"pl"_s,  u"rb"_s};
     QString name = QFileInfo(path).fileName();
     while (!name.isEmpty() && (name.back() == u'.' || name.back().isSpace()))
         name.chop(1);

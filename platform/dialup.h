@@ -63,12 +63,12 @@ DialupService* SetDialupServiceOverride(DialupService* service);
 class ScriptedDialupService : public DialupService {
 public:
     struct Outcome {
-        unsigned immediateError = 0;                          // Dial's own result
-        std::vector<std::pair<unsigned, unsigned>> notices;   // (state, error) in order
+        unsigned immediateError = 0;                         // Dial's own result
+        std::vector<std::pair<unsigned, unsigned>> notices;  // (state, error) in order
     };
     static Outcome Connects();
-    static Outcome FailsWith(unsigned error);     // a notice with the error
-    static Outcome RefusedWith(unsigned error);   // Dial itself fails
+    static Outcome FailsWith(unsigned error);    // a notice with the error
+    static Outcome RefusedWith(unsigned error);  // Dial itself fails
 
     ScriptedDialupService() = default;
     ~ScriptedDialupService() override;

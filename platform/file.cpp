@@ -160,8 +160,7 @@ FileError ErrorFromErrno(int error, const QString& path)
     switch (error) {
     case ENOENT:
         // A missing file in an existing folder is "not found"; a missing folder is a bad path.
-        return IsFolder(QFile::encodeName(QFileInfo(path).absolutePath())) ? FileError::NotFound
-                                                                            : FileError::BadPath;
+        return IsFolder(QFile::encodeName(QFileInfo(path).absolutePath())) ? FileError::NotFound : FileError::BadPath;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -224,8 +223,8 @@ mode_t FileCreationMode(const QString& path)
 bool WriteAll(int fd, const char* data, qint64 n, qint64 position = -1)
 {
     while (n > 0) {
-        const ssize_t written =
-            position < 0 ? ::write(fd, data, size_t(n)) : ::pwrite(fd, data, size_t(n), off_t(position));
+        const ssize_t written
+            = position < 0 ? ::write(fd, data, size_t(n)) : ::pwrite(fd, data, size_t(n), off_t(position));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -243,8 +242,8 @@ bool WriteAll(int fd, const char* data, qint64 n, qint64 position = -1)
 
 void SyncFolderOf(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -257,8 +256,8 @@ bool FlushFolderOfFile(const QString& path)
 {
     if (FaultInjected(FileOp::Flush, path))
         return false;
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -357,7 +356,8 @@ bool File::openAs(const QString& path, Mode mode, const QString& reportedPath)
     }
     int fd = -1;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), flags, mode == Mode::CreateReadWrite ? FileCreationMode(path) : 0);
+        fd = ::open(QFile::encodeName(path).constData(), flags,
+                    mode == Mode::CreateReadWrite ? FileCreationMode(path) : 0);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return fail(ErrorFromErrno(errno, path));
@@ -629,8 +629,7 @@ bool FileReplacement::begin(const QString& path)
     const QFileInfo info(path);
     target_ = info.isSymLink() ? info.symLinkTarget() : path;
 
-    if (!original_.openAs(target_, File::Mode::OpenReadWrite, path)
-        && original_.error() != FileError::NotFound)
+    if (!original_.openAs(target_, File::Mode::OpenReadWrite, path) && original_.error() != FileError::NotFound)
         return fail(original_.error());
 
     if (FaultInjected(FileOp::Open, path))
@@ -642,8 +641,8 @@ bool FileReplacement::begin(const QString& path)
         const QString candidate = prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
         int fd = -1;
         do {
-            fd = ::open(QFile::encodeName(candidate).constData(),
-                        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+            fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                        mode);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST)
             continue;

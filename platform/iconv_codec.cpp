@@ -15,19 +15,45 @@ struct CodePageName {
 };
 
 constexpr CodePageName kNames[] = {
-    {65000, "UTF-7"},       {65001, "UTF-8"},       {950, "CP950"},          {936, "CP936"},
-    {54936, "GB18030"},     {51949, "EUC-KR"},      {50225, "ISO-2022-KR"},  {949, "CP949"},
-    {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},   {28594, "ISO-8859-4"},
-    {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},   {28598, "ISO-8859-8"},
-    {28599, "ISO-8859-9"},  {28605, "ISO-8859-15"}, {874, "CP874"},          {1250, "CP1250"},
-    {1251, "CP1251"},       {1252, "CP1252"},       {1253, "CP1253"},        {1254, "CP1254"},
-    {1255, "CP1255"},       {1256, "CP1256"},       {1257, "CP1257"},        {1258, "CP1258"},
-    {20866, "KOI8-R"},      {21866, "KOI8-U"},      {708, "ASMO-708"},
+    {65000, "UTF-7"},
+    {65001, "UTF-8"},
+    {950, "CP950"},
+    {936, "CP936"},
+    {54936, "GB18030"},
+    {51949, "EUC-KR"},
+    {50225, "ISO-2022-KR"},
+    {949, "CP949"},
+    {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},
+    {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"},
+    {28597, "ISO-8859-7"},
+    {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"},
+    {28605, "ISO-8859-15"},
+    {874, "CP874"},
+    {1250, "CP1250"},
+    {1251, "CP1251"},
+    {1252, "CP1252"},
+    {1253, "CP1253"},
+    {1254, "CP1254"},
+    {1255, "CP1255"},
+    {1256, "CP1256"},
+    {1257, "CP1257"},
+    {1258, "CP1258"},
+    {20866, "KOI8-R"},
+    {21866, "KOI8-U"},
+    {708, "ASMO-708"},
     // Logical-order Hebrew carries the same bytes as visual order.
     {38598, "ISO-8859-8"},
 };
 
-iconv_t Handle(void* descriptor) { return static_cast<iconv_t>(descriptor); }
+iconv_t Handle(void* descriptor)
+{
+    return static_cast<iconv_t>(descriptor);
+}
 
 }  // namespace
 
@@ -40,10 +66,8 @@ const char* IconvNameOfCodePage(int codePage)
     return nullptr;
 }
 
-IconvCodec::IconvCodec(const char* toCharset, const char* fromCharset)
-    : descriptor(iconv_open(toCharset, fromCharset))
-{
-}
+IconvCodec::IconvCodec(const char* toCharset, const char* fromCharset) : descriptor(iconv_open(toCharset, fromCharset))
+{}
 
 IconvCodec::~IconvCodec()
 {

@@ -80,7 +80,8 @@ int RunOnInterfaceThread(std::function<int()> work, int abandonedResult)
         std::lock_guard lock(queueMutex);
         queuedWork.push_back(pending);
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { runQueuedWork(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { runQueuedWork(); }, Qt::QueuedConnection);
 
     std::function<bool()> stop;
     {

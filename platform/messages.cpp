@@ -18,8 +18,7 @@ std::atomic<int> quitExitCode{0};
 
 FrameMessageEvent::FrameMessageEvent(unsigned message, quintptr wParam, qintptr lParam)
     : QEvent(eventType()), message_(message), wParam_(wParam), lParam_(lParam)
-{
-}
+{}
 
 QEvent::Type FrameMessageEvent::eventType()
 {
@@ -70,7 +69,8 @@ void PostQuitMessage(int exitCode)
     // Queued like any posted message. quit() rather than exit(): outside the main loop (a test, or
     // start-up) exit() would make every later event loop of the thread return at once.
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 int QuitExitCode()

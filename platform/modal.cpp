@@ -55,10 +55,13 @@ int DefaultAnswer(unsigned flags)
 {
     const bool second = (flags & MB_DEFBUTTON2) != 0;
     switch (flags & 0xF) {
-    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+    case MB_OKCANCEL:
+        return second ? IDCANCEL : IDOK;
     case MB_YESNO:
-    case MB_YESNOCANCEL: return second ? IDNO : IDYES;
-    default: return IDOK;
+    case MB_YESNOCANCEL:
+        return second ? IDNO : IDYES;
+    default:
+        return IDOK;
     }
 }
 

@@ -28,9 +28,9 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 struct ModalRequest {
     enum class Kind { MessageBox, Dialog };
     Kind kind = Kind::MessageBox;
-    QString text;        // message box text, or the dialog's class name
+    QString text;  // message box text, or the dialog's class name
     QString caption;
-    unsigned flags = 0;  // MB_ values for a message box
+    unsigned flags = 0;        // MB_ values for a message box
     std::function<int()> run;  // shows the window on the interface thread; empty for a box
 };
 

@@ -388,8 +388,8 @@ int ProfileValueToInt(QStringView value, int defaultValue)
     return static_cast<int>(number);
 }
 
-QString GetPrivateProfileString(QStringView section, QStringView key, QStringView defaultText,
-                                const QString& path, int bufferChars)
+QString GetPrivateProfileString(QStringView section, QStringView key, QStringView defaultText, const QString& path,
+                                int bufferChars)
 {
     const auto value = ProfileFile::Load(path).Value(section, key);
     QString result = value ? *value : QString();
@@ -420,8 +420,8 @@ bool WritePrivateProfileString(QStringView section, QStringView key, QStringView
     return profile.Save(path);
 }
 
-QByteArray GetPrivateProfileStringAnsi(const QByteArray& section, const QByteArray& key,
-                                       const QByteArray& defaultText, const QString& path, int bufferBytes)
+QByteArray GetPrivateProfileStringAnsi(const QByteArray& section, const QByteArray& key, const QByteArray& defaultText,
+                                       const QString& path, int bufferBytes)
 {
     const auto value = ProfileFile::Load(path).ValueAnsi(section, key);
     QByteArray result;
@@ -438,15 +438,14 @@ QByteArray GetPrivateProfileStringAnsi(const QByteArray& section, const QByteArr
     return result;
 }
 
-int GetPrivateProfileIntAnsi(const QByteArray& section, const QByteArray& key, int defaultValue,
-                             const QString& path)
+int GetPrivateProfileIntAnsi(const QByteArray& section, const QByteArray& key, int defaultValue, const QString& path)
 {
     const auto value = ProfileFile::Load(path).ValueAnsi(section, key);
     return value ? ProfileValueToInt(QString::fromLatin1(*value), defaultValue) : defaultValue;
 }
 
-bool WritePrivateProfileStringAnsi(const QByteArray& section, const QByteArray& key,
-                                   const QByteArray& value, const QString& path)
+bool WritePrivateProfileStringAnsi(const QByteArray& section, const QByteArray& key, const QByteArray& value,
+                                   const QString& path)
 {
     bool readable = true;
     ProfileFile profile = ProfileFile::Load(path, &readable);

@@ -83,18 +83,16 @@ private:
 // The profile calls on a file path. A read returns the default when the key is absent (trailing
 // blanks of the default removed); bufferChars > 0 cuts the value to bufferChars - 1 characters as a
 // buffer of that size would.
-QString GetPrivateProfileString(QStringView section, QStringView key, QStringView defaultText,
-                                const QString& path, int bufferChars = 0);
+QString GetPrivateProfileString(QStringView section, QStringView key, QStringView defaultText, const QString& path,
+                                int bufferChars = 0);
 int GetPrivateProfileInt(QStringView section, QStringView key, int defaultValue, const QString& path);
 bool WritePrivateProfileString(QStringView section, QStringView key, QStringView value, const QString& path);
 
-QByteArray GetPrivateProfileStringAnsi(const QByteArray& section, const QByteArray& key,
-                                       const QByteArray& defaultText, const QString& path,
-                                       int bufferBytes = 0);
-int GetPrivateProfileIntAnsi(const QByteArray& section, const QByteArray& key, int defaultValue,
-                             const QString& path);
-bool WritePrivateProfileStringAnsi(const QByteArray& section, const QByteArray& key,
-                                   const QByteArray& value, const QString& path);
+QByteArray GetPrivateProfileStringAnsi(const QByteArray& section, const QByteArray& key, const QByteArray& defaultText,
+                                       const QString& path, int bufferBytes = 0);
+int GetPrivateProfileIntAnsi(const QByteArray& section, const QByteArray& key, int defaultValue, const QString& path);
+bool WritePrivateProfileStringAnsi(const QByteArray& section, const QByteArray& key, const QByteArray& value,
+                                   const QString& path);
 
 // The integer a present value reads as: leading blanks skipped, an optional sign, then decimal
 // digits up to the first other character; no digits read as 0, and the digits wrap around in

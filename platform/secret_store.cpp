@@ -238,8 +238,8 @@ void MemorySecretStore::Start(const SecretRequest& request, SecretAnswerSink ans
 
 SecretAnswer MemorySecretStore::Answer(const SecretRequest& request)
 {
-    const bool refuses = mode_ == Mode::Refuses
-                         || (mode_ == Mode::RefusesWrites && request.kind == SecretRequest::Kind::Write);
+    const bool refuses
+        = mode_ == Mode::Refuses || (mode_ == Mode::RefusesWrites && request.kind == SecretRequest::Kind::Write);
     if (refuses)
         return {SecretResult::Refused, {}};
     switch (request.kind) {

@@ -30,8 +30,8 @@ void DrawEnvelope(QPainter& p, Envelope kind, bool remote)
     p.setBrush(Qt::white);
     p.drawRect(QRectF(3.5, 4.5, 9, 6));
     p.setBrush(remote ? QColor(225, 230, 245) : QColor(236, 236, 236));
-    p.drawPolygon(QPolygonF({QPointF(1.5, 7.5), QPointF(8, 11), QPointF(14.5, 7.5), QPointF(14.5, 13.5),
-                             QPointF(1.5, 13.5)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(1.5, 7.5), QPointF(8, 11), QPointF(14.5, 7.5), QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
 }
 
 void DrawClip(QPainter& p)

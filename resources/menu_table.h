@@ -7,18 +7,18 @@
 #include <span>
 
 enum class MenuEntryKind {
-    Popup,        // opens a pop-up menu; the entries up to its End are its items
-    End,          // closes the innermost open pop-up
-    Command,      // an item with a command id
+    Popup,    // opens a pop-up menu; the entries up to its End are its items
+    End,      // closes the innermost open pop-up
+    Command,  // an item with a command id
     Separator,
     RecentFiles,  // the recent files, ids kFirstRecentFile on, as many as are listed
 };
 
 struct MenuEntry {
     MenuEntryKind kind;
-    int id;                  // the command id of a Command (the first id of RecentFiles), else 0
-    const char16_t* text;    // the item's text with its "&" mnemonic; null for End and Separator
-    const char* shortcut;    // a key as QKeySequence writes it ("Ctrl+G"), or null
+    int id;                // the command id of a Command (the first id of RecentFiles), else 0
+    const char16_t* text;  // the item's text with its "&" mnemonic; null for End and Separator
+    const char* shortcut;  // a key as QKeySequence writes it ("Ctrl+G"), or null
 };
 
 // The recent-file commands: one id per listed file.

@@ -43,8 +43,8 @@ void DrawFolder(QPainter& p, const FolderLook& look, bool open)
     p.setPen(QPen(look.edge, 1));
     p.setBrush(look.body.darker(115));
     // The back with its tab.
-    p.drawPolygon(QPolygonF({QPointF(0.5, 3.5), QPointF(5.5, 3.5), QPointF(7, 5), QPointF(14.5, 5),
-                             QPointF(14.5, 13.5), QPointF(0.5, 13.5)}));
+    p.drawPolygon(QPolygonF({QPointF(0.5, 3.5), QPointF(5.5, 3.5), QPointF(7, 5), QPointF(14.5, 5), QPointF(14.5, 13.5),
+                             QPointF(0.5, 13.5)}));
     p.setBrush(look.body);
     if (open) {
         // The front leans forward, showing the inside.

@@ -89,19 +89,34 @@ public:
     // The run's job, before anything else of the run.
     virtual void BeginRun(CComInfo* job) { (void)job; }
     // The send journal of the job's account; empty: none.
-    virtual QString SendJournalPath(CComInfo* job) { (void)job; return {}; }
+    virtual QString SendJournalPath(CComInfo* job)
+    {
+        (void)job;
+        return {};
+    }
     // Of the message LoadMessageRecord loaded: an identity that stays the same in later runs
     // whatever its position in the outbox (empty: none), and whether it has more than one To.
-    virtual QByteArray MessageIdentity(int index) { (void)index; return {}; }
+    virtual QByteArray MessageIdentity(int index)
+    {
+        (void)index;
+        return {};
+    }
     virtual bool MoreThanOneRecipient() { return false; }
     // The attachment-delivery step of the loaded message; 0 stops the run.
-    virtual int DeliverAttachments(CComInfo* job) { (void)job; return 1; }
+    virtual int DeliverAttachments(CComInfo* job)
+    {
+        (void)job;
+        return 1;
+    }
     // A board post carries the account's sender unless the message keeps its own.
     virtual void UseAccountSenderForBoard(CComInfo* job) { (void)job; }
     // The reporter the session opening shows its steps on.
     virtual void SetOpeningProgress(CSendProgress* progress) { (void)progress; }
     // The copy of a news article, board post or plug-in message, stored as a local message.
-    virtual bool StoreLocalCopy(const QString& folder, const QByteArray& text) { return SaveMessageToFolder(folder, text); }
+    virtual bool StoreLocalCopy(const QString& folder, const QByteArray& text)
+    {
+        return SaveMessageToFolder(folder, text);
+    }
     // WM_USER+71: the purge that follows the removal.
     virtual void PurgeFolder(const QString& outbox) { (void)outbox; }
     // Completes a removal of the marked messages (their identities given) that an earlier run
@@ -144,7 +159,11 @@ public:
     // The account indexes of the folder tree's top-level items, in tree order.
     virtual std::vector<int> TreeAccountIndexes() { return {}; }
     // Runs the auto-forward dialog on the data; true when it was closed with OK (data holds its values).
-    virtual bool RunAutoForwardDialog(AutoForwardDialogData& data) { (void)data; return false; }
+    virtual bool RunAutoForwardDialog(AutoForwardDialogData& data)
+    {
+        (void)data;
+        return false;
+    }
     virtual void WriteProgramDataFile() {}
 };
 AutoForwardListServices* SetAutoForwardListServices(AutoForwardListServices* services);
@@ -261,7 +280,11 @@ public:
     virtual void PurgeDeletedMessages(const QString& folder) { (void)folder; }
 
     // The composer template's open documents, from the first (position 0); null past the last.
-    virtual CTesmoDoc* ComposerDocumentAt(int position) { (void)position; return nullptr; }
+    virtual CTesmoDoc* ComposerDocumentAt(int position)
+    {
+        (void)position;
+        return nullptr;
+    }
     // The tab bar shows the modified state of the document on the tab; it picks the image.
     virtual void SetTabModifiedMark(int tab, CTesmoDoc* document, bool modified)
     {

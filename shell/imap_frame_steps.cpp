@@ -118,8 +118,10 @@ bool ImapFrameSteps::MoveOrCopyMessages(CComInfo* job, const ImapLogOnData& l, c
                                         const QStringList& uids, const QString& targetFolder, bool move)
 {
     return OnSession(job->accountIndex, [&](CImapManeger& c) {
-        return move ? c.ImapMoveRemoteMessages(job, l.host, l.port, l.user, l.password, sourceFolder, uids, targetFolder)
-                    : c.ImapCopyRemoteMessages(job, l.host, l.port, l.user, l.password, sourceFolder, uids, targetFolder);
+        return move
+                   ? c.ImapMoveRemoteMessages(job, l.host, l.port, l.user, l.password, sourceFolder, uids, targetFolder)
+                   : c.ImapCopyRemoteMessages(job, l.host, l.port, l.user, l.password, sourceFolder, uids,
+                                              targetFolder);
     });
 }
 
@@ -139,8 +141,8 @@ bool ImapFrameSteps::DownloadBodies(CComInfo* job, const ImapLogOnData& l, const
     });
 }
 
-bool ImapFrameSteps::UpdateFlags(CComInfo* job, const ImapLogOnData& l, const QString& folder,
-                                 const QStringList& uids, int mask, bool add)
+bool ImapFrameSteps::UpdateFlags(CComInfo* job, const ImapLogOnData& l, const QString& folder, const QStringList& uids,
+                                 int mask, bool add)
 {
     return OnSession(job->accountIndex, [&](CImapManeger& c) {
         return c.ImapUpdateRemoteFlags(job, l.host, l.port, l.user, l.password, folder, uids, mask, add);
@@ -155,8 +157,8 @@ bool ImapFrameSteps::Append(CComInfo* job, const ImapLogOnData& l, const QString
     });
 }
 
-bool ImapFrameSteps::UidSearch(CComInfo* job, const ImapLogOnData& l, const QString& folder,
-                               const QByteArray& criteria, QByteArray& result)
+bool ImapFrameSteps::UidSearch(CComInfo* job, const ImapLogOnData& l, const QString& folder, const QByteArray& criteria,
+                               QByteArray& result)
 {
     return OnSession(job->accountIndex, [&](CImapManeger& c) {
         return c.ImapUidSearchOnline(job, l.host, l.port, l.user, l.password, folder, criteria, result);
@@ -300,8 +302,7 @@ bool SlotImapLogOn(int accountIndex, ImapLogOnData* logOn)
 
 bool CachedImapLogOn(int accountIndex, ImapLogOnData* logOn)
 {
-    return SlotImapLogOn(accountIndex, logOn)
-        && GetCachedLogonOrAsk(accountIndex, &logOn->user, &logOn->password);
+    return SlotImapLogOn(accountIndex, logOn) && GetCachedLogonOrAsk(accountIndex, &logOn->user, &logOn->password);
 }
 
 void ForgetImapLogOn(int accountIndex)

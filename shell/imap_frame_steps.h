@@ -47,12 +47,12 @@ public:
                                 const QStringList& uids);
     virtual bool DownloadBodies(CComInfo* job, const ImapLogOnData& logOn, const QString& folder,
                                 const QStringList& uids, int placeValue, const QString& placeText);
-    virtual bool UpdateFlags(CComInfo* job, const ImapLogOnData& logOn, const QString& folder,
-                             const QStringList& uids, int mask, bool add);
+    virtual bool UpdateFlags(CComInfo* job, const ImapLogOnData& logOn, const QString& folder, const QStringList& uids,
+                             int mask, bool add);
     virtual bool Append(CComInfo* job, const ImapLogOnData& logOn, const QString& folder, int mask,
                         const QByteArray& message, int number, int count);
-    virtual bool UidSearch(CComInfo* job, const ImapLogOnData& logOn, const QString& folder,
-                           const QByteArray& criteria, QByteArray& result);
+    virtual bool UidSearch(CComInfo* job, const ImapLogOnData& logOn, const QString& folder, const QByteArray& criteria,
+                           QByteArray& result);
 
     // ---- The monitor's queue: an operation asked for while a job runs waits there (1 when it
     // does), and the frame carries out what waits after an operation of its own.

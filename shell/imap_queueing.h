@@ -47,8 +47,7 @@ public:
     virtual int UpdateFlags(CMainFrame& frame, const QString& folder, const QStringList& uids, int mask, bool add);
     virtual int Append(CMainFrame& frame, const QString& folder, const QByteArray& message, int mask, int number,
                        int count, int mode);
-    virtual int SearchAndDelete(CMainFrame& frame, const QString& folder, const QByteArray& criteria,
-                                bool deleteFound);
+    virtual int SearchAndDelete(CMainFrame& frame, const QString& folder, const QByteArray& criteria, bool deleteFound);
 };
 // Null restores the frame's operations. Returns the previous replacement.
 ImapReplayOperations* SetImapReplayOperations(ImapReplayOperations* operations);

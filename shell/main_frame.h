@@ -389,15 +389,15 @@ public:
     int CreateImapFolderOnline(const QString& folder, bool asParent, int* result);
     void DeleteImapFolderOnline(int accountIndex, const QString& folder);
     void RenameImapFolderOnline(const QString& newPath, const QString& oldPath);
-    int MoveOrCopyImapMessagesOnline(const QString& sourceFolder, const QStringList& uids,
-                                     const QString& targetFolder, bool move);
+    int MoveOrCopyImapMessagesOnline(const QString& sourceFolder, const QStringList& uids, const QString& targetFolder,
+                                     bool move);
     int ApplyImapFolderChangeOnline(const QString& folder, const QStringList& uids);
     // The queueable ones: asked for while a job runs, they wait in the monitor's queue.
     int DownloadImapBodiesOnline(bool fromQueue, const QString& folder, const QStringList& uids, int placeValue,
                                  const QString& placeText);
     int UpdateImapFlagsOnline(bool fromQueue, const QString& folder, const QStringList& uids, int mask, bool add);
-    int AppendImapMessageOnline(bool fromQueue, const QString& folder, const QByteArray& message, int mask,
-                                int number, int count, int mode);
+    int AppendImapMessageOnline(bool fromQueue, const QString& folder, const QByteArray& message, int mask, int number,
+                                int count, int mode);
     int SearchAndDeleteImapOnline(bool fromQueue, const QString& folder, const QByteArray& criteria,
                                   QByteArray* uidText, bool deleteFound);
     void DeleteServerCopies(const QString& folder, const QString& messageId);
@@ -463,15 +463,15 @@ public:
     int StartScheduledSend(int accountIndex);
     // ---- Timers, autosave and shut-down ----
     // The frame's timer ids.
-    static constexpr int kAutoSaveTimer = 5;             // the autosave period
-    static constexpr int kAutoSaveCountdownTimer = 6;    // one second, while the countdown runs
-    static constexpr int kKeySequenceTimer = 7;          // the second key of a sequence is late
-    static constexpr int kTickTimer = 10;                // the one-second tick
-    static constexpr int kSocketWakeTimer = 18;          // wakes the socket wait's pump once
-    static constexpr int kPumpWakeTimerA = 23;           // wake the pumping wait loops
+    static constexpr int kAutoSaveTimer = 5;           // the autosave period
+    static constexpr int kAutoSaveCountdownTimer = 6;  // one second, while the countdown runs
+    static constexpr int kKeySequenceTimer = 7;        // the second key of a sequence is late
+    static constexpr int kTickTimer = 10;              // the one-second tick
+    static constexpr int kSocketWakeTimer = 18;        // wakes the socket wait's pump once
+    static constexpr int kPumpWakeTimerA = 23;         // wake the pumping wait loops
     static constexpr int kPumpWakeTimerB = 24;
     static constexpr int kImapKeepAliveTimer = 29;
-    static constexpr int kFirstWebFetchTimer = 100;      // web-fetch slot + 100
+    static constexpr int kFirstWebFetchTimer = 100;  // web-fetch slot + 100
     static constexpr int kLastWebFetchTimer = 149;
     static constexpr int kWebFetchTimerMs = 500;
     static constexpr int kCountdownStepMs = 1000;
@@ -531,7 +531,6 @@ private:
     bool closing_ = false;
 
 public:
-
 protected:
     bool event(QEvent* event) override;
 

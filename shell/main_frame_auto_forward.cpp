@@ -52,8 +52,7 @@ std::atomic<AutoForwardListServices*> ListServices{nullptr};
 class ForwardRun {
 public:
     explicit ForwardRun(CComInfo* job)
-        : job_(job), progress_(std::make_unique<CSendProgress>(0, job->accountIndex)),
-          smtp_(InstalledAutoForwardSmtp())
+        : job_(job), progress_(std::make_unique<CSendProgress>(0, job->accountIndex)), smtp_(InstalledAutoForwardSmtp())
     {
         const CAccountManeger& accounts = TheAccountManager();
         if (const AccountTableSlot* slot = accounts.Slot(job->accountIndex)) {

@@ -46,8 +46,9 @@ constexpr int kFloatingTabBarAlign = 2;
 
 QFont InterfaceFont(int resolution)
 {
-    return EnglishUiSwitch ? CreateFontFromSetting(resolution, kEnglishInterfaceFace, kEnglishInterfacePoints, nullptr, false)
-                           : CreateFontFromSetting(resolution, kInterfaceFace, kInterfacePoints, nullptr, false);
+    return EnglishUiSwitch
+               ? CreateFontFromSetting(resolution, kEnglishInterfaceFace, kEnglishInterfacePoints, nullptr, false)
+               : CreateFontFromSetting(resolution, kInterfaceFace, kInterfacePoints, nullptr, false);
 }
 
 // The user's font of the slot when its switch is on, else the interface font.

@@ -151,8 +151,8 @@ int CMainFrame::DialForJob(CComInfo* job)
     DialSuccessFlag = 0;
     if (!windows->OpenDialWindow(block))
         return 0;
-    const bool waited = WaitForDial(windows, [] { return PumpWaitingMessages(); },
-                                    [windows] { windows->CancelDialWindow(); });
+    const bool waited = WaitForDial(
+        windows, [] { return PumpWaitingMessages(); }, [windows] { windows->CancelDialWindow(); });
     if (!waited) {
         windows->CancelDialWindow();
         return 0;
@@ -183,7 +183,8 @@ int CMainFrame::DialInWorkerThread(const DialupBlock& dialupBlock)
             DialDoneFlag = 1;
     });
     auto cancel = [windows] { OnInterfaceThread([windows] { windows->CancelDialWindow(); }); };
-    if (!WaitForDial(windows, [] { return PumpThreadMessages(); }, cancel)) {
+    if (!WaitForDial(
+            windows, [] { return PumpThreadMessages(); }, cancel)) {
         cancel();
         return 0;
     }

@@ -40,8 +40,8 @@ bool RunOnline(CMainFrame& frame, int account, LogOnRule rule, Work work)
     if (!job || !frame.ConnectBeforeJob(job.get()))
         return false;
     ImapLogOnData logOn;
-    const bool haveLogOn = rule == LogOnRule::AskWhenMissing ? CachedImapLogOn(account, &logOn)
-                                                             : SlotImapLogOn(account, &logOn);
+    const bool haveLogOn
+        = rule == LogOnRule::AskWhenMissing ? CachedImapLogOn(account, &logOn) : SlotImapLogOn(account, &logOn);
     if (!haveLogOn)
         return false;
     const bool succeeded = work(job.get(), logOn);
@@ -109,9 +109,10 @@ void CMainFrame::DoImapFolderOperation(const QString& folder)
     if (!IsImapFrameAccount(account))
         return;
     bool gone = false;
-    const bool opened = RunFolderOperation(*this, account, WhenBusy::Silent, [&](CComInfo* job, const ImapLogOnData& l) {
-        return InstalledImapFrameSteps().OpenFolder(job, l, folder, gone);
-    });
+    const bool opened
+        = RunFolderOperation(*this, account, WhenBusy::Silent, [&](CComInfo* job, const ImapLogOnData& l) {
+              return InstalledImapFrameSteps().OpenFolder(job, l, folder, gone);
+          });
     if (!opened || folder.isEmpty())
         return;
     if (gone) {
@@ -130,9 +131,12 @@ int CMainFrame::RefreshImapFolderListOnline()
     const int account = ImapFrameCurrentAccount();
     if (!IsImapFrameAccount(account))
         return 0;
-    return RunFolderOperation(*this, account, WhenBusy::Refuse, [](CComInfo* job, const ImapLogOnData& l) {
-        return InstalledImapFrameSteps().RefreshFolderList(job, l);
-    }) ? 1 : 0;
+    return RunFolderOperation(*this, account, WhenBusy::Refuse,
+                              [](CComInfo* job, const ImapLogOnData& l) {
+                                  return InstalledImapFrameSteps().RefreshFolderList(job, l);
+                              })
+               ? 1
+               : 0;
 }
 
 int CMainFrame::CreateImapFolderOnline(const QString& folder, bool asParent, int* result)
@@ -141,9 +145,10 @@ int CMainFrame::CreateImapFolderOnline(const QString& folder, bool asParent, int
     if (account < 0)
         return 0;
     int created = 0;
-    const bool succeeded = RunFolderOperation(*this, account, WhenBusy::Refuse, [&](CComInfo* job, const ImapLogOnData& l) {
-        return InstalledImapFrameSteps().CreateFolder(job, l, folder, asParent, created);
-    });
+    const bool succeeded
+        = RunFolderOperation(*this, account, WhenBusy::Refuse, [&](CComInfo* job, const ImapLogOnData& l) {
+              return InstalledImapFrameSteps().CreateFolder(job, l, folder, asParent, created);
+          });
     if (result)
         *result = created;
     return succeeded ? 1 : 0;
@@ -176,9 +181,13 @@ int CMainFrame::MoveOrCopyImapMessagesOnline(const QString& sourceFolder, const 
     if (account < 0 || ImapAccountOfFrameFolder(targetFolder) != account
         || sourceFolder.compare(targetFolder, Qt::CaseInsensitive) == 0)
         return 0;
-    return RunFolderOperation(*this, account, WhenBusy::Refuse, [&](CComInfo* job, const ImapLogOnData& l) {
-        return InstalledImapFrameSteps().MoveOrCopyMessages(job, l, sourceFolder, uids, targetFolder, move);
-    }) ? 1 : 0;
+    return RunFolderOperation(*this, account, WhenBusy::Refuse,
+                              [&](CComInfo* job, const ImapLogOnData& l) {
+                                  return InstalledImapFrameSteps().MoveOrCopyMessages(job, l, sourceFolder, uids,
+                                                                                      targetFolder, move);
+                              })
+               ? 1
+               : 0;
 }
 
 int CMainFrame::ApplyImapFolderChangeOnline(const QString& folder, const QStringList& uids)
@@ -187,13 +196,16 @@ int CMainFrame::ApplyImapFolderChangeOnline(const QString& folder, const QString
     const int account = ImapAccountOfFrameFolder(folder);
     if (account < 0)
         return 0;
-    return RunFolderOperation(*this, account, WhenBusy::Beep, [&](CComInfo* job, const ImapLogOnData& l) {
-        return InstalledImapFrameSteps().DeleteMessages(job, l, folder, uids);
-    }) ? 1 : 0;
+    return RunFolderOperation(*this, account, WhenBusy::Beep,
+                              [&](CComInfo* job, const ImapLogOnData& l) {
+                                  return InstalledImapFrameSteps().DeleteMessages(job, l, folder, uids);
+                              })
+               ? 1
+               : 0;
 }
 
-int CMainFrame::DownloadImapBodiesOnline(bool fromQueue, const QString& folder, const QStringList& uids,
-                                         int placeValue, const QString& placeText)
+int CMainFrame::DownloadImapBodiesOnline(bool fromQueue, const QString& folder, const QStringList& uids, int placeValue,
+                                         const QString& placeText)
 {
     const int account = ImapAccountOfFrameFolder(folder);
     if (account < 0 || uids.isEmpty())
@@ -288,7 +300,7 @@ void CMainFrame::DeleteServerCopies(const QString& folder, const QString& messag
             return;
     }
     const QString header = QString::fromUtf16(kOwnMessageIdHeader);
-    const QByteArray criteria = "HEADER " + header.left(header.indexOf(u':')).toLatin1() + ' '
-        + ImapQuote(messageId.toLatin1());
+    const QByteArray criteria
+        = "HEADER " + header.left(header.indexOf(u':')).toLatin1() + ' ' + ImapQuote(messageId.toLatin1());
     SearchAndDeleteImapOnline(false, folder, criteria, nullptr, true);
 }

@@ -196,7 +196,7 @@ void CMainFrame::SetMailBarButtons()
             continue;
         if (AddTextOnLarge)
             action->setText(IsUserToolCommand(command) ? ToolMenuText(command)
-                                                      : FixedButtonText(MailerAvailableButtons, command));
+                                                       : FixedButtonText(MailerAvailableButtons, command));
         if (auto* button = qobject_cast<QToolButton*>(mailBar_->widgetForAction(action)))
             button->setMinimumWidth(LargeButtonWidthPix);
     }
@@ -231,8 +231,7 @@ void CMainFrame::FillBarButtons(QToolBar* bar, bool mailer)
         action->setObjectName(QString::number(command));
         action->setData(command);
         action->setToolTip(name);
-        QObject::connect(action, &QAction::triggered, this, [command] {
-            platform::PostFrameMessage(WM_COMMAND, command, 0);
-        });
+        QObject::connect(action, &QAction::triggered, this,
+                         [command] { platform::PostFrameMessage(WM_COMMAND, command, 0); });
     }
 }

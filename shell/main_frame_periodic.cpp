@@ -48,8 +48,8 @@ int ManagerDueAccount()
 
 bool AnyReceiveWorkRunning()
 {
-    return CommunicatingFlag != 0 || SelectiveReceiveFlag != 0 || Pop3SelectionCount() != 0
-        || PatrolReceiveFlag != 0 || TourReceiveFlag != 0 || FrameOperationFlag != 0;
+    return CommunicatingFlag != 0 || SelectiveReceiveFlag != 0 || Pop3SelectionCount() != 0 || PatrolReceiveFlag != 0
+           || TourReceiveFlag != 0 || FrameOperationFlag != 0;
 }
 
 // The minute that starts at or before now, as the clock counts it.

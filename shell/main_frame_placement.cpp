@@ -22,7 +22,7 @@ constexpr quint32 kForceMinimize = 11;
 bool IsMinimizingCommand(quint32 command)
 {
     return command == kShowMinimized || command == kMinimize || command == kShowMinNoActive
-        || command == kForceMinimize;
+           || command == kForceMinimize;
 }
 
 void ShowWithCommand(QMainWindow& frame, quint32 command, bool restoreToMaximized)

@@ -153,7 +153,7 @@ NewMailWindows* InstalledNewMailWindows()
 bool IsSessionBusy()
 {
     return CommunicatingFlag != 0 || SelectiveReceiveFlag != 0 || PatrolReceiveFlag != 0 || TourReceiveFlag != 0
-        || DialingFlag != 0;
+           || DialingFlag != 0;
 }
 
 int IsPatrolOptionSet(CComInfo* job)
@@ -214,9 +214,10 @@ std::optional<int> CMainFrame::ReceivePop3Account(CComInfo* job, int partOfTour,
         return std::nullopt;
 
     Pop3Sessions& sessions = InstalledPop3Sessions();
-    const int session = newMailCount
-        ? sessions.CheckNewMail(inlineRun, job, logOn.host, logOn.port, logOn.user, logOn.password, newMailCount)
-        : sessions.ReceiveAllMail(inlineRun, job, logOn.host, logOn.port, logOn.user, logOn.password);
+    const int session
+        = newMailCount
+              ? sessions.CheckNewMail(inlineRun, job, logOn.host, logOn.port, logOn.user, logOn.password, newMailCount)
+              : sessions.ReceiveAllMail(inlineRun, job, logOn.host, logOn.port, logOn.user, logOn.password);
     // A pair that failed may be mistyped: the next receive asks again.
     if (session == 0)
         ForgetSessionLogOn(job->accountIndex);
@@ -336,10 +337,10 @@ void CMainFrame::ReceiveChosenMessages(CComInfo* job, const QStringList* chosenU
         return;
     }
     const int result = (AccountFlagsOf(job->accountIndex) & kFlagImap4)
-        ? InstalledReceiveServices().ReceiveChosenImapMessages(job, chosenUidls, logOn.host, logOn.port,
-                                                               logOn.user, logOn.password)
-        : InstalledPop3Sessions().ReceiveChosenMail(job, chosenUidls, logOn.host, logOn.port, logOn.user,
-                                                    logOn.password);
+                           ? InstalledReceiveServices().ReceiveChosenImapMessages(
+                               job, chosenUidls, logOn.host, logOn.port, logOn.user, logOn.password)
+                           : InstalledPop3Sessions().ReceiveChosenMail(job, chosenUidls, logOn.host, logOn.port,
+                                                                       logOn.user, logOn.password);
     if (result == 0)
         ForgetSessionLogOn(job->accountIndex);
     if (job->dataFile.ShouldAutoDisconnect())
@@ -403,10 +404,9 @@ int CMainFrame::ShowNewMailPopup(const int* accounts, int count)
     const bool tour = TourReceiveFlag != 0;
     content.closingType = tour ? NmpTRClosingType : NmpClosingType;
     content.closingSeconds = tour ? NmpTRClosingSec : NmpClosingSec;
-    return windows->CreatePopup(content, NMPLeftPos, NMPTopPos, NMPWidthPix, NMPHeightPix,
-                                !tour && NMPFocusToItem != 0)
-        ? 1
-        : 0;
+    return windows->CreatePopup(content, NMPLeftPos, NMPTopPos, NMPWidthPix, NMPHeightPix, !tour && NMPFocusToItem != 0)
+               ? 1
+               : 0;
 }
 
 int CMainFrame::OnShowNewMailPopup()

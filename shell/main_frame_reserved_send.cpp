@@ -73,7 +73,8 @@ int CMainFrame::SendReservedMessages(CComInfo* job)
     if (!box || !job)
         return 1;
     FrameServices* services = InstalledFrameServices();
-    if (services && services->IsRemoteImapFolder(job->sentFolder) && !services->CheckImapFolderAccess(job->sentFolder)) {
+    if (services && services->IsRemoteImapFolder(job->sentFolder)
+        && !services->CheckImapFolderAccess(job->sentFolder)) {
         Beep();
         return 0;
     }
@@ -184,7 +185,8 @@ int CMainFrame::StartReservedSend(std::unique_ptr<CComInfo> job)
         return 0;
     }
     FrameServices* services = InstalledFrameServices();
-    if (services && services->IsRemoteImapFolder(job->sentFolder) && !services->CheckImapFolderAccess(job->sentFolder)) {
+    if (services && services->IsRemoteImapFolder(job->sentFolder)
+        && !services->CheckImapFolderAccess(job->sentFolder)) {
         Beep();
         return 0;
     }

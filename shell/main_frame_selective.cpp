@@ -38,10 +38,8 @@ struct SelectiveButton {
     const char16_t* text;
 };
 constexpr SelectiveButton kBarButtons[] = {
-    {CMainFrame::ID_SELECTIVE_MARK_RECEIVE, u"受信"},
-    {CMainFrame::ID_SELECTIVE_MARK_DELETE, u"削除"},
-    {CMainFrame::ID_SELECTIVE_MARK_NONE, u"戻す"},
-    {CMainFrame::ID_SELECTIVE_EXECUTE, u"実行"},
+    {CMainFrame::ID_SELECTIVE_MARK_RECEIVE, u"受信"}, {CMainFrame::ID_SELECTIVE_MARK_DELETE, u"削除"},
+    {CMainFrame::ID_SELECTIVE_MARK_NONE, u"戻す"},    {CMainFrame::ID_SELECTIVE_EXECUTE, u"実行"},
     {CMainFrame::ID_SELECTIVE_CANCEL, u"キャンセル"},
 };
 
@@ -143,7 +141,7 @@ bool CMainFrame::OnSelectiveCommand(int id)
 bool CMainFrame::OnUpdateSelectiveReceive() const
 {
     return CommunicatingFlag == 0 && Pop3SelectionCount() == 0
-        && (AccountFlagsOf(CurrentAccount()) & (kFlagWebBoard | kFlagNews)) == 0;
+           && (AccountFlagsOf(CurrentAccount()) & (kFlagWebBoard | kFlagNews)) == 0;
 }
 
 void CMainFrame::OnSelectiveReceive()
@@ -253,11 +251,11 @@ void CMainFrame::OnSelectiveExecute()
     FrameServices* services = InstalledFrameServices();
     const int current = CurrentAccount();
     const bool inRemoteFolder = (AccountFlagsOf(current) & (kFlagWebBoard | kFlagNews)) == 0
-        && !views.ImapFolderOperationRunning() && !views.ListFolderPath().isEmpty()
-        && views.ListFolderPath() == views.RemoteFolderPath(current);
+                                && !views.ImapFolderOperationRunning() && !views.ListFolderPath().isEmpty()
+                                && views.ListFolderPath() == views.RemoteFolderPath(current);
     const QStringList entries = inRemoteFolder ? views.CollectChosenEntries() : QStringList();
-    std::unique_ptr<CComInfo> job = services && !entries.isEmpty() ? services->NewAccountInfo(SelectiveAccountIndex)
-                                                                    : nullptr;
+    std::unique_ptr<CComInfo> job
+        = services && !entries.isEmpty() ? services->NewAccountInfo(SelectiveAccountIndex) : nullptr;
     if (job) {
         CSoundRepeatSx sound(job->receivingSoundEvent);
         CTrayIcon icon(job.get(), 0);

@@ -86,8 +86,7 @@ bool SendSmtpText(QueueRun& run, const QByteArray& text)
 
 // One unit (part, or kSendJournalWhole) of the message: skipped when an earlier run had it
 // accepted, else built, sent and journalled. False when it did not go out.
-bool SendSmtpUnit(QueueRun& run, int index, const QString& item, const QByteArray& identity, int part,
-                  StepResult& step)
+bool SendSmtpUnit(QueueRun& run, int index, const QString& item, const QByteArray& identity, int part, StepResult& step)
 {
     if (run.journal.WasAccepted(identity, part))
         return true;
@@ -193,7 +192,6 @@ void KeepSentCopy(QueueRun& run, int index, const QByteArray& identity, const St
     if (!run.journal.Active() || identity.isEmpty() || !step.journalled)
         run.outbox->MarkMessageSent(run.job->outboxFolder, index);
 }
-
 
 bool CompletePendingRemoval(QueueRun& run, const QString& folder)
 {
@@ -340,8 +338,8 @@ int CMainFrame::RunSendQueue(CComInfo* job, QueueKind kind, int* handled, bool i
         QString item;
         outbox->LoadMessageRecord(i, &item);
         const QByteArray identity = SendJournalIdentity(outbox->MessageIdentity(i), seen);
-        const StepResult step = kind == QueueKind::Smtp ? SmtpStep(run, i, item, identity)
-                                                        : PostStep(run, i, item, identity);
+        const StepResult step
+            = kind == QueueKind::Smtp ? SmtpStep(run, i, item, identity) : PostStep(run, i, item, identity);
         if (!step.sent) {
             result = 0;
             break;

@@ -19,14 +19,32 @@ namespace {
 
 // The pane sets, by the code-pane switches: both, the caret's code alone, the file's codes alone,
 // neither.
-constexpr int kAllPanes[] = {0, LinePaneId, ColumnPaneId, ThirdPositionPaneId, CaretCodePaneId, FileCodePaneId,
-                             LineEndPaneId, OverwritePaneId, ReadOnlyPaneId, MacroPaneId, CountdownPaneId};
-constexpr int kCaretCodePanes[] = {0, LinePaneId, ColumnPaneId, ThirdPositionPaneId, CaretCodePaneId,
-                                   OverwritePaneId, ReadOnlyPaneId, MacroPaneId, CountdownPaneId};
-constexpr int kFileCodePanes[] = {0, LinePaneId, ColumnPaneId, ThirdPositionPaneId, FileCodePaneId,
-                                  LineEndPaneId, OverwritePaneId, ReadOnlyPaneId, MacroPaneId, CountdownPaneId};
-constexpr int kPlainPanes[] = {0, LinePaneId, ColumnPaneId, ThirdPositionPaneId,
-                               OverwritePaneId, ReadOnlyPaneId, MacroPaneId, CountdownPaneId};
+constexpr int kAllPanes[] = {0,
+                             LinePaneId,
+                             ColumnPaneId,
+                             ThirdPositionPaneId,
+                             CaretCodePaneId,
+                             FileCodePaneId,
+                             LineEndPaneId,
+                             OverwritePaneId,
+                             ReadOnlyPaneId,
+                             MacroPaneId,
+                             CountdownPaneId};
+constexpr int kCaretCodePanes[]
+    = {0,           LinePaneId,     ColumnPaneId, ThirdPositionPaneId, CaretCodePaneId, OverwritePaneId, ReadOnlyPaneId,
+       MacroPaneId, CountdownPaneId};
+constexpr int kFileCodePanes[] = {0,
+                                  LinePaneId,
+                                  ColumnPaneId,
+                                  ThirdPositionPaneId,
+                                  FileCodePaneId,
+                                  LineEndPaneId,
+                                  OverwritePaneId,
+                                  ReadOnlyPaneId,
+                                  MacroPaneId,
+                                  CountdownPaneId};
+constexpr int kPlainPanes[]
+    = {0, LinePaneId, ColumnPaneId, ThirdPositionPaneId, OverwritePaneId, ReadOnlyPaneId, MacroPaneId, CountdownPaneId};
 
 // The code panes' texts by the document's words; other values leave the pane empty.
 constexpr int kCharCodeTexts[] = {SjisCodeStringId, JisCodeStringId, EucCodeStringId};

@@ -72,7 +72,7 @@ int CMainFrame::RunTourJobs(const TourRun& run, bool* hangUpWish)
                 continue;
             }
             const bool waitConnected = position == 0 && WaitConnectDone != 0 && SimThreadCount > 1
-                && !IsPatrolOptionSet(run.dialJob) && !IsPatrolOptionSet(job.get());
+                                       && !IsPatrolOptionSet(run.dialJob) && !IsPatrolOptionSet(job.get());
             if (waitConnected) {
                 TourConnectedWord = 0;
                 job->connectedWord = &TourConnectedWord;

@@ -46,8 +46,7 @@ struct CMailOutboxServices::Division {
 
 CMailOutboxServices::CMailOutboxServices()
     : record_(std::make_unique<ParsedMessageRecord>()), division_(std::make_unique<Division>())
-{
-}
+{}
 
 CMailOutboxServices::~CMailOutboxServices() = default;
 
@@ -200,8 +199,8 @@ void CMailOutboxServices::CloseSession(CComInfo*)
 
 bool CMailOutboxServices::SaveMessageToFolder(const QString& folder, const QByteArray& text)
 {
-    return TheMailManager().SaveMessageToFolderFromThread(job_, QString::fromLatin1(text), folder,
-                                                          kOwnMessageStoreKind, nullptr)
+    return TheMailManager().SaveMessageToFolderFromThread(job_, QString::fromLatin1(text), folder, kOwnMessageStoreKind,
+                                                          nullptr)
            == 1;
 }
 
@@ -228,8 +227,9 @@ bool CMailOutboxServices::CompleteRemoval(const QString& outbox, const QByteArra
     const QString status = manager.ReadFolderStatus(outbox);
     const QString index = manager.ReadFolderIndex(outbox);
     const int count = int(status.size() / FolderStatusRecord::Length);
-    const bool whole = count == 0 ? index.isEmpty()
-                                  : manager.IsMessageIndexValid(count - 1, index) && !manager.IsMessageIndexValid(count, index);
+    const bool whole
+        = count == 0 ? index.isEmpty()
+                     : manager.IsMessageIndexValid(count - 1, index) && !manager.IsMessageIndexValid(count, index);
     if (!whole)
         return CompleteMarkedFolderRemoval(outbox, marks);
     // Both files whole: the removal did not begin when the marked messages are still those that

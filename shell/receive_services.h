@@ -22,9 +22,17 @@ public:
     // ---- The folder tree
     virtual bool FolderTreeExists() { return false; }
     // The accounts marked for the periodic receive, in tree order, at most kMaxAccounts; the count.
-    virtual int GetSecondTourAccountsInTreeOrder(int* accounts) { (void)accounts; return 0; }
+    virtual int GetSecondTourAccountsInTreeOrder(int* accounts)
+    {
+        (void)accounts;
+        return 0;
+    }
     // Selects the account's top-level item (the list closes its folder first); 0 on failure.
-    virtual int SelectAccountRoot(int accountIndex) { (void)accountIndex; return 0; }
+    virtual int SelectAccountRoot(int accountIndex)
+    {
+        (void)accountIndex;
+        return 0;
+    }
     // Shows or takes away the wait cursor.
     virtual void SetWaitCursor(bool on) { (void)on; }
 
@@ -46,8 +54,8 @@ public:
     // The frame's IMAP4 receive body (nothing received without a frame).
     virtual int ReceiveImapAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
     // The chosen-message receive of an IMAP4 account on a client made for it.
-    virtual int ReceiveChosenImapMessages(CComInfo* job, const QStringList* chosenUidls, const QString& host,
-                                          int port, const QString& user, const QString& password);
+    virtual int ReceiveChosenImapMessages(CComInfo* job, const QStringList* chosenUidls, const QString& host, int port,
+                                          const QString& user, const QString& password);
     // The IMAP4 pending-flag scope of a tour pass: operations queued meanwhile are announced to
     // the frame (WM_SEND_IMAP_FLAGS) when it ends.
     virtual void BeginImapFlagScope();
@@ -55,14 +63,22 @@ public:
 
     // ---- The shell's other share
     // Nonzero when the patrol-receive option is on for the job.
-    virtual int IsPatrolOptionSet(CComInfo* job) { (void)job; return 0; }
+    virtual int IsPatrolOptionSet(CComInfo* job)
+    {
+        (void)job;
+        return 0;
+    }
     // The main window is hidden in the notification area.
     virtual bool MainWindowInTray() { return false; }
 
     // ---- Receive tours
     // The top-level accounts with the receive-tour flag, in tree order with the selected one
     // first, at most kMaxAccounts; the count.
-    virtual int GetTourAccountsInTreeOrder(int* accounts) { (void)accounts; return 0; }
+    virtual int GetTourAccountsInTreeOrder(int* accounts)
+    {
+        (void)accounts;
+        return 0;
+    }
 };
 // Installs the services; null restores the neutral ones. Returns the previous one (null for
 // the neutral ones).
@@ -88,13 +104,16 @@ private:
 class Pop3Sessions {
 public:
     virtual ~Pop3Sessions() = default;
-    virtual int ReceiveAllMail(bool onGlobalClient, CComInfo* job, const QString& host, int port,
-                               const QString& user, const QString& password) = 0;
-    virtual int CheckNewMail(bool onGlobalClient, CComInfo* job, const QString& host, int port,
-                             const QString& user, const QString& password, int* newCount) = 0;
+    virtual int ReceiveAllMail(bool onGlobalClient, CComInfo* job, const QString& host, int port, const QString& user,
+                               const QString& password)
+        = 0;
+    virtual int CheckNewMail(bool onGlobalClient, CComInfo* job, const QString& host, int port, const QString& user,
+                             const QString& password, int* newCount)
+        = 0;
     // Always on the global client, which holds the selection.
     virtual int ReceiveChosenMail(CComInfo* job, const QStringList* chosenUidls, const QString& host, int port,
-                                  const QString& user, const QString& password) = 0;
+                                  const QString& user, const QString& password)
+        = 0;
 };
 // Null restores the POP3 client. Returns the previous replacement (null for the client).
 Pop3Sessions* SetPop3Sessions(Pop3Sessions* sessions);
@@ -135,7 +154,8 @@ public:
     virtual void DestroyPopup() = 0;
     // Makes the pop-up at the stored place (brought onto the screen); false when it could not.
     virtual bool CreatePopup(const NewMailPopupContent& content, int left, int top, int width, int height,
-                             bool focusToItem) = 0;
+                             bool focusToItem)
+        = 0;
     // The modal list of the new-mail counts of a tour: counts[i] for accounts[i].
     virtual void ShowResultDialog(const int* counts, const int* accounts, int n) = 0;
 };

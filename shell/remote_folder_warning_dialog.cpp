@@ -33,9 +33,10 @@ CWarningFroRemoteDialog::CWarningFroRemoteDialog(QWidget* parent) : QDialog(pare
     setObjectName(QString::number(kTemplateId));
     setWindowTitle(ApplicationTitle());
     QLabel* icon = MakeWarningIcon(kIconId, this);
-    auto* text = new QLabel(u"本コマンドを実行すると、「 リモート 」フォルダ中の\n"
-                            "現在のメールはすべて削除されますが、よろしいですか？"_s,
-                            this);
+    auto* text = new QLabel(
+        u"本コマンドを実行すると、「 リモート 」フォルダ中の\n"
+        "現在のメールはすべて削除されますが、よろしいですか？"_s,
+        this);
     showAgainBox_ = new QCheckBox(u"次回も本メッセージを表示する(&W)"_s, this);
     showAgainBox_->setObjectName(QString::number(kShowAgainId));
 

@@ -25,7 +25,8 @@ public:
     virtual bool ReadListRecords(const QString& box) = 0;
     // EvaluateReservation of message n of the box read: next, record and stamp filled.
     virtual qint64 EvaluateMessage(int n, int accountIndex, qint64 now, qint64* next, RsvEntryRecord* record,
-                                   qint64* stamp) = 0;
+                                   qint64* stamp)
+        = 0;
     // ApplySendingInfo on the message LoadMessageRecord loaded.
     virtual void ApplySendingInfoToLoaded(const RsvEntryRecord& entry) = 0;
     // UpdateReservedSendStampInFolder for message n of the box read.

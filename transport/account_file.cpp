@@ -49,13 +49,13 @@ qsizetype MeasureSortingRulesLayout(QByteArrayView data)
     for (qint32 i = 0; i < count; ++i) {
         if (in.Remaining() < 28)
             return 0;
-        in.ReadInt32();   // state word
-        in.SkipString();  // target folder
-        in.ReadInt32();   // item 1
-        in.SkipString();  // pattern 1
-        in.ReadBytes(12); // options 1, conjunction, item 2
-        in.SkipString();  // pattern 2
-        in.ReadBytes(8);  // options 2, action
+        in.ReadInt32();    // state word
+        in.SkipString();   // target folder
+        in.ReadInt32();    // item 1
+        in.SkipString();   // pattern 1
+        in.ReadBytes(12);  // options 1, conjunction, item 2
+        in.SkipString();   // pattern 2
+        in.ReadBytes(8);   // options 2, action
         if (!in.Ok())
             return 0;
     }
@@ -268,8 +268,7 @@ AccountRuleBlocks::AccountRuleBlocks()
     : sortingRules(LittleEndianWords({0})),
       // no rules; mode 3; window 0..1439 minutes; logging on; default action 0; minimum size 0
       serverFilter(LittleEndianWords({0, 3, 0, 1439, 1, 0, 0}))
-{
-}
+{}
 
 AccountRuleBlockMeasure* SetAccountRuleBlockMeasure(AccountRuleBlockMeasure* measure)
 {
@@ -383,8 +382,8 @@ qsizetype WriteAccountSection(int section, DataFileWriter& out, const AccountSet
         // section stores only its own.
         AccountOptions stored = o;
         if (section == 20)
-            stored.smtpAuthPassword =
-                StorePasswordField(PasswordSecretKey(accountFolder, PasswordField::SmtpAuth), o.smtpAuthPassword);
+            stored.smtpAuthPassword
+                = StorePasswordField(PasswordSecretKey(accountFolder, PasswordField::SmtpAuth), o.smtpAuthPassword);
         else
             stored.deliveryPassword = StorePasswordField(PasswordSecretKey(accountFolder, PasswordField::Delivery),
                                                          o.deliveryPassword, StoreDeliveryPassword);
@@ -457,8 +456,8 @@ qsizetype ReadAccountSection(int section, QByteArrayView data, AccountSettingsRe
         if (section == 11 && (o.deleteAfterDays < 1 || o.deleteAfterDays > 1000))
             o.deleteAfterDays = 7;
         if (section == 20)
-            o.smtpAuthPassword =
-                LoadPasswordField(PasswordSecretKey(accountFolder, PasswordField::SmtpAuth), o.smtpAuthPassword);
+            o.smtpAuthPassword
+                = LoadPasswordField(PasswordSecretKey(accountFolder, PasswordField::SmtpAuth), o.smtpAuthPassword);
         if (section == 24)
             o.deliveryPassword = LoadPasswordField(PasswordSecretKey(accountFolder, PasswordField::Delivery),
                                                    o.deliveryPassword, LoadDeliveryPassword);

@@ -726,7 +726,8 @@ qsizetype CAccountManeger::MeasureAccountSlotsSection(QByteArrayView data, qsize
 
 qsizetype CAccountManeger::WriteFlagWordsSection(DataFileWriter& out, bool firstPart) const
 {
-    return WriteAccountTableSection(out, firstPart, [this](DataFieldWriter& writer, int i) { writer.Int(flagWords_[i]); });
+    return WriteAccountTableSection(out, firstPart,
+                                    [this](DataFieldWriter& writer, int i) { writer.Int(flagWords_[i]); });
 }
 
 qsizetype CAccountManeger::ReadFlagWordsSection(QByteArrayView data, bool firstPart)

@@ -59,20 +59,38 @@ public:
     virtual ~AccountTableServices() = default;
     // Copies the administration profile's fixed values of the account into the current account's
     // options (mode 0), the selected account's (mode 1) or the job's (mode 2).
-    virtual void ApplyAdminTemplate(int accountIndex, int mode, CComInfo* job) { (void)accountIndex, (void)mode, (void)job; }
+    virtual void ApplyAdminTemplate(int accountIndex, int mode, CComInfo* job)
+    {
+        (void)accountIndex, (void)mode, (void)job;
+    }
     // The message list saves its reading position for the account history, without history entry.
     virtual void SaveListReadingPosition() {}
     // Empties the message list's two remembered strings.
     virtual void ClearListRememberedStrings() {}
     // Sends (post false) or posts (post true) WM_USER+87 to the main frame.
-    virtual void NotifyAccountChange(int wParam, int accountIndex, bool post) { (void)wParam, (void)accountIndex, (void)post; }
+    virtual void NotifyAccountChange(int wParam, int accountIndex, bool post)
+    {
+        (void)wParam, (void)accountIndex, (void)post;
+    }
     // The number of messages of a folder file; 0 when it has none or does not exist.
-    virtual int CountFolderMessages(const QString& folderPath) { (void)folderPath; return 0; }
+    virtual int CountFolderMessages(const QString& folderPath)
+    {
+        (void)folderPath;
+        return 0;
+    }
     // The label under which the folder tree shows a folder, empty when it shows none.
-    virtual QString FolderTreeLabel(const QString& folderPath, int flag) { (void)folderPath, (void)flag; return {}; }
+    virtual QString FolderTreeLabel(const QString& folderPath, int flag)
+    {
+        (void)folderPath, (void)flag;
+        return {};
+    }
     // Plug-ins are switched on; the plug-in registered for an account and its account kind.
     virtual bool PluginsEnabled() { return false; }
-    virtual int FindAccountPlugin(int accountIndex, int* accountKind) { (void)accountIndex, (void)accountKind; return -1; }
+    virtual int FindAccountPlugin(int accountIndex, int* accountKind)
+    {
+        (void)accountIndex, (void)accountKind;
+        return -1;
+    }
     // The global certificate-name setting; empty when not set.
     virtual QString CertificateNameSetting() { return {}; }
     // Whether all accounts are shown at once, the folder tree's account roots in tree order
@@ -88,7 +106,11 @@ public:
     // The standard beep.
     virtual void Beep() {}
     // The content of a signature template, empty when it does not exist.
-    virtual QString ReadSignatureContent(const QString& title) { (void)title; return {}; }
+    virtual QString ReadSignatureContent(const QString& title)
+    {
+        (void)title;
+        return {};
+    }
     // Clears the shell's new-mail-sound flag when the ring of received messages is reset.
     virtual void ClearNewMailSoundFlag() {}
 };

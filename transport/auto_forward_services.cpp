@@ -20,8 +20,7 @@ int AutoForwardSmtp::OpenSession(CComInfo* job, const QString& host, int port, C
 }
 
 int AutoForwardSmtp::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& host,
-                                          int port, CSendProgress* progress, const QString& sender,
-                                          const QString& text)
+                                          int port, CSendProgress* progress, const QString& sender, const QString& text)
 {
     return TheSmtpSession().SendMessageSplitting(job, record, QString(), host, port, progress, sender, text);
 }

@@ -27,10 +27,18 @@ public:
     virtual int QueuedCount() { return 0; }
     virtual void SetQueuedCount(int count) { (void)count; }
     // The queued text; empty when its file is missing or unreadable.
-    virtual QString ReadQueuedMessage(int i) { (void)i; return {}; }
+    virtual QString ReadQueuedMessage(int i)
+    {
+        (void)i;
+        return {};
+    }
     virtual void DeleteQueuedMessage(int i) { (void)i; }
     // The path of queued message i's file; empty when the queue has no files.
-    virtual QString QueueFilePath(int i) { (void)i; return {}; }
+    virtual QString QueueFilePath(int i)
+    {
+        (void)i;
+        return {};
+    }
 
     // ---- Side tables
     // The source tables exist (they are made with the first queued message).
@@ -43,7 +51,11 @@ public:
         return false;
     }
     // The message's own destination list; empty: the default forward address.
-    virtual QString QueuedDestination(int i) { (void)i; return {}; }
+    virtual QString QueuedDestination(int i)
+    {
+        (void)i;
+        return {};
+    }
 
     // ---- The auto-forward list (entry texts, at most kMaxAutoForwardEntries)
     virtual QStringList ForwardList() { return {}; }

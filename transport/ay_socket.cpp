@@ -177,7 +177,8 @@ void noteNewSession(void* parent, void*, CRYPTO_EX_DATA*, int, long, void*)
 void watchNewSessions()
 {
     static std::once_flag once;
-    std::call_once(once, [] { CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, nullptr, &noteNewSession, nullptr, nullptr); });
+    std::call_once(once,
+                   [] { CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, nullptr, &noteNewSession, nullptr, nullptr); });
 }
 
 struct X509Free {
@@ -207,7 +208,7 @@ bool forClientAuthentication(X509* certificate)
 
 // The certificate or one of the authorities after it in its chain is issued by an authority in
 // the list. An empty list names nobody.
-bool issuedByOneOf(const std::vector<X509Pointer>& chain, const STACK_OF(X509_NAME)* issuers)
+bool issuedByOneOf(const std::vector<X509Pointer>& chain, const STACK_OF(X509_NAME) * issuers)
 {
     for (const X509Pointer& certificate : chain) {
         for (int i = 0; i < sk_X509_NAME_num(issuers); ++i) {
@@ -223,9 +224,10 @@ bool useCertificate(SSL* ssl, const std::vector<X509Pointer>& chain, const QSslK
 {
     const QByteArray pem = key.toPem();
     std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
-    std::unique_ptr<EVP_PKEY, KeyFree> nativeKey(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
-    if (!nativeKey || SSL_use_certificate(ssl, chain.front().get()) != 1 || SSL_use_PrivateKey(ssl, nativeKey.get()) != 1
-        || SSL_check_private_key(ssl) != 1)
+    std::unique_ptr<EVP_PKEY, KeyFree> nativeKey(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr)
+                                                     : nullptr);
+    if (!nativeKey || SSL_use_certificate(ssl, chain.front().get()) != 1
+        || SSL_use_PrivateKey(ssl, nativeKey.get()) != 1 || SSL_check_private_key(ssl) != 1)
         return false;
     for (size_t i = 1; i < chain.size(); ++i)
         SSL_add1_chain_cert(ssl, chain[i].get());
@@ -685,16 +687,16 @@ int CAySocket::sendPieces(const char* buf, int len, int flags, int* cancel, void
 
 int CAySocket::SendAll(const char* buf, int len, int flags, CSendProgress* progress, int* cancel)
 {
-    return sendPieces(buf, len, flags, cancel,
-                      [](void* reporter, int done) { static_cast<CSendProgress*>(reporter)->ShowSending(done); },
-                      progress);
+    return sendPieces(
+        buf, len, flags, cancel,
+        [](void* reporter, int done) { static_cast<CSendProgress*>(reporter)->ShowSending(done); }, progress);
 }
 
 int CAySocket::SendAll(const char* buf, int len, int flags, CNewsProgress* progress, int* cancel)
 {
-    return sendPieces(buf, len, flags, cancel,
-                      [](void* reporter, int done) { static_cast<CNewsProgress*>(reporter)->ShowSending(done); },
-                      progress);
+    return sendPieces(
+        buf, len, flags, cancel,
+        [](void* reporter, int done) { static_cast<CNewsProgress*>(reporter)->ShowSending(done); }, progress);
 }
 
 int CAySocket::ReceiveLine(char* buf, int len, int* error, int flags, int* cancel)
@@ -825,7 +827,8 @@ bool CAySocket::NegotiateTls(const QString& host, QString& errorText)
             if (handshakeDisconnected_ && eventError_[HandshakeKind] == 0)
                 errorText += u"**** Server unexpectedly disconnected\n"_s;
             else
-                errorText += hexText("**** Error 0x%x returned by InitializeSecurityContext (2)\n", SEC_E_INTERNAL_ERROR);
+                errorText
+                    += hexText("**** Error 0x%x returned by InitializeSecurityContext (2)\n", SEC_E_INTERNAL_ERROR);
             errorText += socket_->errorString() + u'\n';
             errorText += u"\r\nError performing handshake\n"_s;
         }
@@ -856,7 +859,8 @@ void CAySocket::offerClientCertificate(ssl_st* ssl)
         return;
     const STACK_OF(X509_NAME)* issuers = SSL_get_client_CA_list(ssl);
     const QDir store(certificateFolder());
-    const QList<StoredCertificate> certificates = store.exists() ? readCertificateStore(store) : QList<StoredCertificate>();
+    const QList<StoredCertificate> certificates
+        = store.exists() ? readCertificateStore(store) : QList<StoredCertificate>();
     for (const StoredCertificate& stored : certificates) {
         std::vector<X509Pointer> chain;
         for (const QSslCertificate& certificate : stored.chain) {
@@ -865,12 +869,13 @@ void CAySocket::offerClientCertificate(ssl_st* ssl)
                 break;
             chain.push_back(std::move(native));
         }
-        if (chain.size() != size_t(stored.chain.size()) || !forClientAuthentication(chain.front().get())
-            || !issuers || !issuedByOneOf(chain, issuers))
+        if (chain.size() != size_t(stored.chain.size()) || !forClientAuthentication(chain.front().get()) || !issuers
+            || !issuedByOneOf(chain, issuers))
             continue;
         if (useCertificate(ssl, chain, stored.key))
             return;
-        certificateRequestText_ += hexText("**** Error 0x%x returned by AcquireCredentialsHandle\n", SEC_E_NO_CREDENTIALS);
+        certificateRequestText_
+            += hexText("**** Error 0x%x returned by AcquireCredentialsHandle\n", SEC_E_NO_CREDENTIALS);
     }
     certificateRequestText_ += hexText("Error 0x%x finding cert chain\n", CRYPT_E_NOT_FOUND);
 }

@@ -54,7 +54,6 @@ constexpr unsigned SEC_E_WRONG_PRINCIPAL = 0x80090322;
 // No certificate of the user's is issued by an authority the server accepts.
 constexpr unsigned CRYPT_E_NOT_FOUND = 0x80092004;
 
-
 // Kinds of WaitSocketEvent.
 enum SocketEventKind { SocketEventConnect = 1, SocketEventSend = 2, SocketEventReceive = 3, SocketEventAccept = 4 };
 

@@ -48,18 +48,18 @@ public:
     CDataFile dataFile;
 
     // The account settings that the job machinery reads by name.
-    QString accountFolder;       // "Account" + number in the data folder; holds the settings file
-    int accountIndex = 0;        // 0..49 in the account table
-    QString sentFolder;          // ".ctx" path that receives copies of sent messages
-    QString outboxFolder;        // ".ctx" path of the messages waiting to be sent
-    int receiveAfterSend = 0;    // a send job of this account starts a receive when it has sent
-    int sendingSoundEvent = 0;   // sound event repeated while this account sends
-    int receivingSoundEvent = 0; // sound event repeated while this account receives
+    QString accountFolder;        // "Account" + number in the data folder; holds the settings file
+    int accountIndex = 0;         // 0..49 in the account table
+    QString sentFolder;           // ".ctx" path that receives copies of sent messages
+    QString outboxFolder;         // ".ctx" path of the messages waiting to be sent
+    int receiveAfterSend = 0;     // a send job of this account starts a receive when it has sent
+    int sendingSoundEvent = 0;    // sound event repeated while this account sends
+    int receivingSoundEvent = 0;  // sound event repeated while this account receives
 
     // ---- Account settings loaded from the account file ----
-    AccountOptions options;          // the account's options, read when the job is made
-    AccountRuleBlocks ruleBlocks;    // its sorting rules and server filter as stored
-    QString inboxFolder;             // the standard folders besides sent and outbox
+    AccountOptions options;        // the account's options, read when the job is made
+    AccountRuleBlocks ruleBlocks;  // its sorting rules and server filter as stored
+    QString inboxFolder;           // the standard folders besides sent and outbox
     QString draftsFolder;
     QString trashFolder;
 
@@ -72,7 +72,7 @@ public:
     qint64 receiveTime = 0;
     int tooManyReadWarning = 0;  // the POP3 client found more kept messages than the warning count
     CTesmoDoc* composer = nullptr;
-    int closeComposer = 0;       // the send-done handler closes the composer
+    int closeComposer = 0;  // the send-done handler closes the composer
     // When set, the job-done handlers store 1 here before deleting the job; a starter that must
     // wait for the job's end polls it.
     std::atomic<int>* doneWord = nullptr;

@@ -18,7 +18,6 @@ class QPushButton;
 // ShowErrorNumberReport. Called once by the application at start-up.
 void InstallCommunicationErrorDialogs();
 
-
 class CComErrorDialog : public QDialog {
 public:
     static constexpr int HelpContext = 99280;

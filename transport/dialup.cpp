@@ -92,7 +92,8 @@ void DialNotifyCallback(unsigned state, unsigned error)
     // The notice travels in our own queue; the call posted to the window carries nothing, so
     // that no notice data is shared through the event queue's internals.
     PendingNotices.emplace_back(state, error);
-    QMetaObject::invokeMethod(DialReceiver, [] { DeliverDialNotices(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        DialReceiver, [] { DeliverDialNotices(); }, Qt::QueuedConnection);
 }
 
 // On the interface thread: hands the queued notices to the dial window, in order.
@@ -123,8 +124,7 @@ QString RasErrorText(unsigned error, bool withCode)
     const QString text = service ? service->ErrorString(error) : QString();
     if (!text.isEmpty())
         return text;
-    return withCode ? u"Undefined RAS Dial Error (%1)."_s.arg(error)
-                    : u"Undefined RAS Dial Error."_s;
+    return withCode ? u"Undefined RAS Dial Error (%1)."_s.arg(error) : u"Undefined RAS Dial Error."_s;
 }
 
 int CountRasConnections()

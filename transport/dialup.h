@@ -32,11 +32,11 @@ CDialDialog* DialWindow();
 // unregisters before it goes away; a notification never reaches a window being destroyed.
 void SetDialWindow(CDialDialog* window, QObject* receiver);
 
-extern std::atomic<int> DialDoneFlag;        // the dial window has ended, connected or not
-extern std::atomic<int> DialSuccessFlag;     // the dial window ended connected
+extern std::atomic<int> DialDoneFlag;              // the dial window has ended, connected or not
+extern std::atomic<int> DialSuccessFlag;           // the dial window ended connected
 extern std::atomic<quintptr> OwnConnectionHandle;  // the connection dialled here
-extern std::atomic<int> DialedByUsFlag;      // the current connection was dialled here
-extern std::atomic<int> StatusTextHoldFlag;  // the status bar keeps the dial window's text
+extern std::atomic<int> DialedByUsFlag;            // the current connection was dialled here
+extern std::atomic<int> StatusTextHoldFlag;        // the status bar keeps the dial window's text
 // The open countdown window before an automatic hang-up, or null. Written on the interface
 // thread; a job on a worker only tests it.
 extern std::atomic<CWaitDiscDialog*> DisconnectWaitWindow;

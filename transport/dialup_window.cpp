@@ -150,10 +150,7 @@ public:
 
     bool EscapeDown() override { return watcher().down; }
 
-    bool DiscardPendingEscape() override
-    {
-        return watcher().pending.exchange(false);
-    }
+    bool DiscardPendingEscape() override { return watcher().pending.exchange(false); }
 
     static EscapeWatcher& watcher()
     {
@@ -212,9 +209,8 @@ bool CDialDialog::CreateModeless()
     adjustSize();
     QPoint position;
     if (SaveDialingBoxPos != 0) {
-        const QSize screen = QGuiApplication::primaryScreen()
-                                 ? QGuiApplication::primaryScreen()->geometry().size()
-                                 : QSize(0, 0);
+        const QSize screen
+            = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize(0, 0);
         position = CheckedDialPosition(QPoint(DialingBoxLeftPos, DialingBoxTopPos), screen);
         DialingBoxLeftPos = position.x();
         DialingBoxTopPos = position.y();
@@ -254,8 +250,7 @@ void CDialDialog::PostToSelf(unsigned message)
 
 void CDialDialog::PostCommand(bool ok)
 {
-    QMetaObject::invokeMethod(this, ok ? &CDialDialog::OnOK : &CDialDialog::OnCancel,
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, ok ? &CDialDialog::OnOK : &CDialDialog::OnCancel, Qt::QueuedConnection);
 }
 
 void CDialDialog::StartDial()
@@ -362,10 +357,9 @@ void CDialDialog::Redial()
 void CDialDialog::ShowCountdown()
 {
     const QString count = QString::number(redialNumber_) + u'/' + QString::number(block_.redialCount);
-    const QString text = u"リダイヤル待機中 ...  "_s + FormatStringById(RedialCountStringId, count)
-                         + u"   "_s
-                         + FormatStringById(RedialSecondsLeftStringId,
-                                            QString::number(block_.redialIntervalSeconds - secondsWaited_));
+    const QString text
+        = u"リダイヤル待機中 ...  "_s + FormatStringById(RedialCountStringId, count) + u"   "_s
+          + FormatStringById(RedialSecondsLeftStringId, QString::number(block_.redialIntervalSeconds - secondsWaited_));
     ShowStatus(text);
 }
 

@@ -97,9 +97,9 @@ public:
     // Runs the dialog modally; on IDOK the members hold the values entered.
     int DoModal();
 
-    int onlyByMe = 0;      // hang up only a connection made by this program
-    int waitSeconds = 0;   // 0..1000
-    int waitBefore = 0;    // count down before hanging up
+    int onlyByMe = 0;     // hang up only a connection made by this program
+    int waitSeconds = 0;  // 0..1000
+    int waitBefore = 0;   // count down before hanging up
 
 private:
     QCheckBox* onlyByMe_ = nullptr;

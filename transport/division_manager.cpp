@@ -41,7 +41,8 @@ CDivManager::CDivManager()
 
 CDivManager::~CDivManager() = default;
 
-int CDivManager::DivideMessage(const ParsedMessageRecord& record, DivisionParts& parts, int* count, int requireTag) const
+int CDivManager::DivideMessage(const ParsedMessageRecord& record, DivisionParts& parts, int* count,
+                               int requireTag) const
 {
     if (count)
         *count = 0;
@@ -155,7 +156,7 @@ bool IsDivisionSummaryTagged(QStringView subject)
         return false;
     const QStringView tag = TrimWhiteSpaceRight(subject.sliced(hash));
     return tag.size() >= kShortestSummaryTag && tag[1] == u'[' && tag.back() == u']' && tag.contains(u"...")
-        && tag.count(u'/') >= 2;
+           && tag.count(u'/') >= 2;
 }
 
 CDivManager& TheDivManager()

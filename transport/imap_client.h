@@ -182,16 +182,15 @@ public:
                                    const QString& password, const QString& folder);
     bool ImapReceiveSelected(CComInfo* job, const QStringList& chosen, const QString& host, int port,
                              const QString& user, const QString& password);
-    bool ImapOpenRemoteFolder(CComInfo* job, const QString& folder, const QString& host, int port,
-                              const QString& user, const QString& password, bool& gone);
+    bool ImapOpenRemoteFolder(CComInfo* job, const QString& folder, const QString& host, int port, const QString& user,
+                              const QString& password, bool& gone);
     bool ImapRereadRemoteFolder(CComInfo* job, const QString& folder, const QString& host, int port,
                                 const QString& user, const QString& password);
     bool ImapSyncFolder(CComInfo* job, const QString& folder, CRecvProgress* progress);
     // places and places2: where the mail store puts each body (the message list's place value
     // and place text).
     bool ImapDownloadBodies(CComInfo* job, const QString& folder, const QStringList& uids, const QString& host,
-                            int port, const QString& user, const QString& password, int places,
-                            const QString& places2);
+                            int port, const QString& user, const QString& password, int places, const QString& places2);
     // index < 0: no message number (flag changes go by the current UID).
     bool ImapStoreFetched(CComInfo* job, const QByteArray& text, const QString& folder, const QByteArray& logHeader,
                           bool ruleCopy, int index);
@@ -310,9 +309,8 @@ public:
                                 const QString& targetFolder);
     bool ImapAppendOnline(CComInfo* job, const QString& host, int port, const QString& user, const QString& password,
                           const QString& folder, int flagMask, const QByteArray& message, int i, int n);
-    bool ImapUidSearchOnline(CComInfo* job, const QString& host, int port, const QString& user,
-                             const QString& password, const QString& folder, const QByteArray& criteria,
-                             QByteArray& result);
+    bool ImapUidSearchOnline(CComInfo* job, const QString& host, int port, const QString& user, const QString& password,
+                             const QString& folder, const QByteArray& criteria, QByteArray& result);
 
     // ---- Logs and errors
     void ImapLog(const QString& line, bool addCrLf);

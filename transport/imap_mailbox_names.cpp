@@ -41,7 +41,6 @@ constexpr std::array<EscapeCode, 10> kEscapeCodes = {{
 // Delimiter texts that match no character: every code is applied.
 constexpr QStringView kNoDelimiter = u"////////";
 
-
 // The codes as texts, for QString's replace and concatenation.
 const QString kBackslashCode = kBackslashEscape.toString();
 const QString kSlashCode = kSlashEscape.toString();

@@ -28,14 +28,14 @@ bool IsImapAccountInUse(int account)
 {
     const CAccountManeger& accounts = TheAccountManager();
     return account >= 0 && account < CImapMonitor::kMaxSessions && accounts.IsAccountUsed(account)
-        && accounts.HasAccountFlag(account, kFlagImap4);
+           && accounts.HasAccountFlag(account, kFlagImap4);
 }
 
 int KeepAliveIntervalMs()
 {
     const int seconds = Imap4TimerSec >= kImapKeepAliveMinSec && Imap4TimerSec <= kImapKeepAliveMaxSec
-        ? Imap4TimerSec
-        : kImapKeepAliveDefaultSec;
+                            ? Imap4TimerSec
+                            : kImapKeepAliveDefaultSec;
     return seconds * 1000;
 }
 

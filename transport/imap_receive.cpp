@@ -281,10 +281,10 @@ bool CImapManeger::ImapStoreFetched(CComInfo* job, const QByteArray& text, const
     const QString extra = QString::fromLatin1(logHeader);
     const QString* extraHeader = extra.isEmpty() ? nullptr : &extra;
     CMailManeger& manager = TheMailManager();
-    const bool stored = ImapFetchesBodies(job)
-                            ? manager.StoreReceivedMessage(job, text, folder, kImapStoreKind, extraHeader, nullptr,
-                                                           true, true)
-                            : manager.StoreImapMessage(job, text, folder, extraHeader, kImapStoreKind, kImapHeaderStore);
+    const bool stored
+        = ImapFetchesBodies(job)
+              ? manager.StoreReceivedMessage(job, text, folder, kImapStoreKind, extraHeader, nullptr, true, true)
+              : manager.StoreImapMessage(job, text, folder, extraHeader, kImapStoreKind, kImapHeaderStore);
     const QString destination = job->imapSessionText2;
     job->imapSessionText2.clear();
     job->imapSessionWords[2] = 0;
@@ -349,8 +349,7 @@ bool CImapManeger::SelectInbox(int& n)
     return true;
 }
 
-bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* progress, bool& nothingNew,
-                                          bool notify)
+bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* progress, bool& nothingNew, bool notify)
 {
     nothingNew = false;
     storeFailed_ = false;

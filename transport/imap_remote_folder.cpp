@@ -65,9 +65,9 @@ bool CImapManeger::ReadNewMessagesOf(CComInfo* job, const QString& folder)
 {
     // The messages belong to this folder already: no sorting rule moves them on.
     const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
-    const bool inbox = ImapServerNameOfFolder(folder, false)
-                           .compare(ImapServerNameOf(u"INBOX"_s).toLatin1(), Qt::CaseInsensitive)
-                       == 0;
+    const bool inbox
+        = ImapServerNameOfFolder(folder, false).compare(ImapServerNameOf(u"INBOX"_s).toLatin1(), Qt::CaseInsensitive)
+          == 0;
     return inbox ? ImapReceiveInbox(job, nullptr, false) : ImapSyncFolder(job, folder, nullptr);
 }
 

@@ -101,9 +101,9 @@ qint64 LiteralHeaderAtLineEnd(QByteArrayView bytes, qsizetype from, qsizetype li
 // One response walked from its first byte: every line that ends in a literal header goes on after
 // the literal's data. Each step moves forward, so the walk ends on any input.
 struct ResponseWalk {
-    qsizetype end = -1;        // after the CR LF of its last line; -1: the bytes end first
-    qsizetype firstLineEnd;    // the CR of its first line, or the end of the bytes
-    int literals = 0;          // literal headers met (their data within the bytes or not)
+    qsizetype end = -1;          // after the CR LF of its last line; -1: the bytes end first
+    qsizetype firstLineEnd;      // the CR of its first line, or the end of the bytes
+    int literals = 0;            // literal headers met (their data within the bytes or not)
     qint64 waitingLiteral = -1;  // with end -1: the length of the literal whose data is cut short
 };
 
@@ -195,8 +195,8 @@ int FlagMask(QByteArrayView list)
         QByteArrayView name;
         int bit;
     } kFlags[] = {
-        {"\\Seen", ImapFlagSeen},         {"\\Answered", ImapFlagAnswered}, {"\\Flagged", ImapFlagFlagged},
-        {"\\Deleted", ImapFlagDeleted},   {"\\Draft", ImapFlagDraft},
+        {"\\Seen", ImapFlagSeen},       {"\\Answered", ImapFlagAnswered}, {"\\Flagged", ImapFlagFlagged},
+        {"\\Deleted", ImapFlagDeleted}, {"\\Draft", ImapFlagDraft},
     };
     int mask = 0;
     for (const QByteArrayView word : QByteArray(list.toByteArray()).split(' ')) {
@@ -354,7 +354,8 @@ QString ListEntryName(const ListLine& parsed, bool raw, const QString& mailDirec
         reason = QStringLiteral("not valid modified UTF-7");
         return {};
     }
-    const QString local = ImapLocalPathOfServerPath(decoded, QChar::fromLatin1(parsed.delimiter), mailDirectory, &reason);
+    const QString local
+        = ImapLocalPathOfServerPath(decoded, QChar::fromLatin1(parsed.delimiter), mailDirectory, &reason);
     if (local.isEmpty() && reason.isEmpty())
         reason = QStringLiteral("cannot be mapped to a folder");
     return local;

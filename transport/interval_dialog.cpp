@@ -28,8 +28,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What the pop-up does when its seconds have passed, by NmpTRClosingType.
-const char16_t* const kClosingTypeTexts[] = {u"そのまま", u"了解", u"閉じる", u"了解(フォーカス無時)",
-                                             u"閉じる(フォーカス無時)"};
+const char16_t* const kClosingTypeTexts[]
+    = {u"そのまま", u"了解", u"閉じる", u"了解(フォーカス無時)", u"閉じる(フォーカス無時)"};
 
 // The width of the indent under a check box whose options follow it.
 constexpr int kIndent = 20;
@@ -88,8 +88,8 @@ CIntervalDialog::CIntervalDialog(QWidget* parent) : QDialog(parent)
     popup_ = MakeCheck(u"新着あり時ポップアップ通知する(&U)"_s, kPopupId);
     popupSound_ = MakeCheck(u"次のサウンド番号のみ対象(&S)"_s, kPopupSoundId);
     soundNumber_ = MakeNumberField(kSoundNumberId, kSoundNumberSpinId, 0, kMaxSoundNumber, soundNumberSpin_);
-    closingSec_ =
-        MakeNumberField(kClosingSecId, kClosingSecSpinId, kMinClosingSeconds, kMaxClosingSeconds, closingSecSpin_);
+    closingSec_
+        = MakeNumberField(kClosingSecId, kClosingSecSpinId, kMinClosingSeconds, kMaxClosingSeconds, closingSecSpin_);
     auto* closingLabel = new QLabel(u"秒後"_s, this);
     closingType_ = new QComboBox(this);
     closingType_->setObjectName(QString::number(kClosingTypeId));
@@ -115,8 +115,10 @@ CIntervalDialog::CIntervalDialog(QWidget* parent) : QDialog(parent)
     split(autoDisconnect_, LeftAlignedRow({discOptions_}));
     full(LeftAlignedRow({priorDisc_}, kIndent));
     full(LeftAlignedRow({offLine_}));
-    split(quietHours_, LeftAlignedRow({quietStart_, quietStartSpin_, quietStartLabel_, quietEnd_, quietEndSpin_, quietEndLabel_}));
-    split(nightIntervalOn_, LeftAlignedRow({nightIntervalLabel_, nightInterval_, nightIntervalSpin_, nightMinutesLabel_}));
+    split(quietHours_,
+          LeftAlignedRow({quietStart_, quietStartSpin_, quietStartLabel_, quietEnd_, quietEndSpin_, quietEndLabel_}));
+    split(nightIntervalOn_,
+          LeftAlignedRow({nightIntervalLabel_, nightInterval_, nightIntervalSpin_, nightMinutesLabel_}));
     full(LeftAlignedRow({noErrorBox_}));
     split(macroOn_, LeftAlignedRow({macroCombo_}));
     full(LeftAlignedRow({macroAlways_}, kIndent));
@@ -175,7 +177,7 @@ void CIntervalDialog::OnInitDialog()
     soundNumber_->setText(QString::number(nmpSound));
     closingSec_->setText(QString::number(nmpTRClosingSec));
     closingType_->setCurrentIndex(nmpTRClosingType >= 0 && nmpTRClosingType < closingType_->count() ? nmpTRClosingType
-                                                                                                     : -1);
+                                                                                                    : -1);
 
     macroCombo_->clear();
     macroCombo_->addItem(QString());
@@ -191,11 +193,13 @@ void CIntervalDialog::OnInitDialog()
 void CIntervalDialog::ApplyAdminLocks()
 {
     const bool fixed = AdminLocks.mailersetReceivebase != 0;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             onlyCheck_, autoDisconnect_, discOptions_, priorDisc_, offLine_, quietHours_, quietStart_,
-             quietStartSpin_, quietStartLabel_, quietEnd_, quietEndSpin_, quietEndLabel_, nightIntervalOn_,
-             nightIntervalLabel_, nightInterval_, nightIntervalSpin_, nightMinutesLabel_, noErrorBox_, macroOn_,
-             macroCombo_, macroAlways_})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{onlyCheck_,         autoDisconnect_,     discOptions_,   priorDisc_,
+                                         offLine_,           quietHours_,         quietStart_,    quietStartSpin_,
+                                         quietStartLabel_,   quietEnd_,           quietEndSpin_,  quietEndLabel_,
+                                         nightIntervalOn_,   nightIntervalLabel_, nightInterval_, nightIntervalSpin_,
+                                         nightMinutesLabel_, noErrorBox_,         macroOn_,       macroCombo_,
+                                         macroAlways_})
         control->setEnabled(!fixed);
     discOptions_->setEnabled(!fixed && autoDisconnect_->isChecked());
 }
@@ -265,9 +269,9 @@ void CIntervalDialog::accept()
     }
     int sound = 0;
     int closingSeconds = 0;
-    if (!TakeInRange(quietStart_, 0, kMaxHour, startHour) || !TakeInRange(quietEnd_, 0, kMaxHour, endHour) ||
-        !TakeInRange(soundNumber_, 0, kMaxSoundNumber, sound) ||
-        !TakeInRange(closingSec_, kMinClosingSeconds, kMaxClosingSeconds, closingSeconds))
+    if (!TakeInRange(quietStart_, 0, kMaxHour, startHour) || !TakeInRange(quietEnd_, 0, kMaxHour, endHour)
+        || !TakeInRange(soundNumber_, 0, kMaxSoundNumber, sound)
+        || !TakeInRange(closingSec_, kMinClosingSeconds, kMaxClosingSeconds, closingSeconds))
         return;
 
     trMacroName = macroName;

@@ -22,8 +22,8 @@ QStringList MacroFileNames()
     if (DataFolders.macroFolder.isEmpty())
         return {};
     const QDir folder(DataFolders.macroFolder);
-    const QStringList files = folder.entryList({u"*."_s + QString::fromUtf16(kMacroFileExtension)},
-                                               QDir::Files, QDir::Unsorted);
+    const QStringList files
+        = folder.entryList({u"*."_s + QString::fromUtf16(kMacroFileExtension)}, QDir::Files, QDir::Unsorted);
     QStringList names;
     for (const QString& file : files)
         names << file.left(file.lastIndexOf(u'.'));

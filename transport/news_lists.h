@@ -29,11 +29,11 @@ inline constexpr quint32 kGroupBodiesPending = 0x4;
 inline constexpr int kGroupIntervalNever = 120;
 
 struct NewsgroupRecord {
-    QString name;             // empty for a line that did not parse
-    qint32 nextArticle = 0;   // where the next reception starts; 0: never received
+    QString name;            // empty for a line that did not parse
+    qint32 nextArticle = 0;  // where the next reception starts; 0: never received
     quint32 flags = 0;
-    QString watchAuthors;     // comma-separated addresses fetched whole in headers-only groups
-    QString ignoreAuthors;    // comma-separated addresses left out of body fetches
+    QString watchAuthors;   // comma-separated addresses fetched whole in headers-only groups
+    QString ignoreAuthors;  // comma-separated addresses left out of body fetches
 };
 using NewsgroupRecords = std::array<NewsgroupRecord, kMaxNewsgroupRecords>;
 
@@ -45,7 +45,7 @@ struct NewsReceiveState {
     std::atomic<bool> listChanged{false};
     bool headersOnly = false;
     std::atomic<bool> forcedHeadersOnly{false};
-    QString watchAuthors;    // the current group's list with one ',' appended when not empty
+    QString watchAuthors;  // the current group's list with one ',' appended when not empty
     QString ignoreAuthors;
 };
 

@@ -23,9 +23,8 @@ int ParsePort(QStringView text)
 {
     bool ok = false;
     const int port = text.toInt(&ok, 10);
-    const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
+    const bool digitsOnly
+        = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     return ok && digitsOnly && port >= 1 && port <= kMaxPort ? port : -1;
 }
 

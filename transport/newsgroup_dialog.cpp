@@ -404,8 +404,8 @@ void CNewsgDialog::OnInitDialog()
     filter_->selectAll();
     if (data.recordCount > 0) {
         subscribed_->setFocus(Qt::OtherFocusReason);
-        const int selection =
-            data.initialSelection < 0 || data.initialSelection >= data.recordCount ? 0 : data.initialSelection;
+        const int selection
+            = data.initialSelection < 0 || data.initialSelection >= data.recordCount ? 0 : data.initialSelection;
         SelectOnly(selection);
     }
     kind_->setCurrentIndex(data.showingNewGroups ? 1 : 0);
@@ -430,9 +430,10 @@ void CNewsgDialog::MakeColumns()
     subscribed_->setHeaderLabels({u"購読グループ"_s, u"最終番号"_s, u"読込み形式"_s, u"巡回"_s, u"定期"_s, u"人物"_s});
     const bool right[] = {false, true, false, true, true, false};
     for (int column = 0; column < 6; ++column)
-        subscribed_->headerItem()->setTextAlignment(column, (right[column] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    const int lowerWidths[] = {NewsSCName2Pix, NewsSCLastNumPix, NewsSCOnlyHeaderPix,
-                               NewsSCTourHinPix, NewsSCTRHinPix,  NewsSCWIPix};
+        subscribed_->headerItem()->setTextAlignment(
+            column, (right[column] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    const int lowerWidths[]
+        = {NewsSCName2Pix, NewsSCLastNumPix, NewsSCOnlyHeaderPix, NewsSCTourHinPix, NewsSCTRHinPix, NewsSCWIPix};
     for (int column = 0; column < 6; ++column)
         subscribed_->header()->resizeSection(column, lowerWidths[column]);
 }

@@ -14,20 +14,20 @@ struct NewsgroupDialogData {
     // ---- Inputs
     int accountIndex = 0;
     QString serverName;
-    QString listText;            // the text of the list file shown in the upper half
-    int initialSelection = -1;   // record to select at opening
+    QString listText;           // the text of the list file shown in the upper half
+    int initialSelection = -1;  // record to select at opening
     // ---- Inputs, and outputs after OK
     NewsgroupRecords records;
     int recordCount = 0;
-    int showingNewGroups = 0;    // the upper half shows the new-groups file
-    QString newGroupsDate;       // "YYYYMMDD" or empty
-    int markIndex = 0;           // MarkNumForNews
+    int showingNewGroups = 0;            // the upper half shows the new-groups file
+    QString newGroupsDate;               // "YYYYMMDD" or empty
+    int markIndex = 0;                   // MarkNumForNews
     int foldersInSubscriptionOrder = 0;  // SortWithNewsg
-    int crossPostsRead = 0;      // EnCrossPostRead
-    int zeroStartCount = 100;    // NewsZeroArtCount
-    int zeroStartType = 0;       // NewsZeroType
-    int createFolders = 1;       // FolderAutoCreate
-    QString folderName;          // NewsGroupFolderName
+    int crossPostsRead = 0;              // EnCrossPostRead
+    int zeroStartCount = 100;            // NewsZeroArtCount
+    int zeroStartType = 0;               // NewsZeroType
+    int createFolders = 1;               // FolderAutoCreate
+    QString folderName;                  // NewsGroupFolderName
     // ---- Outputs after OK
     int loadRequested = 0;
     int loadNewGroups = 0;
@@ -38,8 +38,16 @@ struct NewsgroupDialogData {
 class NewsgroupWindowServices {
 public:
     virtual ~NewsgroupWindowServices() = default;
-    virtual QString ReadAllGroupsListText(int accountIndex) { (void)accountIndex; return {}; }
-    virtual QString ReadRecentGroupsListText(int accountIndex) { (void)accountIndex; return {}; }
+    virtual QString ReadAllGroupsListText(int accountIndex)
+    {
+        (void)accountIndex;
+        return {};
+    }
+    virtual QString ReadRecentGroupsListText(int accountIndex)
+    {
+        (void)accountIndex;
+        return {};
+    }
     // The file sorted and written back; *text set only when it was sorted.
     virtual void SortAllGroupsListFile(int accountIndex, QString* text) { (void)accountIndex, (void)text; }
     virtual void SortRecentGroupsListFile(int accountIndex, QString* text) { (void)accountIndex, (void)text; }

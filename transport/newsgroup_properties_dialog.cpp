@@ -141,9 +141,9 @@ void CNewsgPropDialog::OnInitDialog()
         setWindowTitle(u"プロパティ : "_s + groupNames);
     readFormat_->setFocus(Qt::OtherFocusReason);
     if (fixedMode) {
-        for (QWidget* control : {static_cast<QWidget*>(readFormat_), static_cast<QWidget*>(patrol_),
-                                 static_cast<QWidget*>(patrolSpin_), static_cast<QWidget*>(periodic_),
-                                 static_cast<QWidget*>(periodicSpin_)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(readFormat_), static_cast<QWidget*>(patrol_), static_cast<QWidget*>(patrolSpin_),
+              static_cast<QWidget*>(periodic_), static_cast<QWidget*>(periodicSpin_)})
             control->setEnabled(false);
         if (!addressToWatch.isEmpty())
             AddFixedAddress(watch_, addressToWatch);

@@ -38,10 +38,10 @@ public:
     int patrolInterval = -1;
     int periodicInterval = -1;
     int singleGroup = 0;
-    QString watchAuthors;   // comma-separated
+    QString watchAuthors;  // comma-separated
     QString ignoreAuthors;
     int fixedMode = 0;
-    QString groupNames;     // appended to the title
+    QString groupNames;  // appended to the title
     QString addressToWatch;
     QString addressToIgnore;
 

@@ -55,8 +55,8 @@ QString XoverLineToArticle(QStringView line, const QString& group, int* number, 
         return text;
     };
     QString text = u"From: "_s + field(From) + u"\r\n"_s + newsgroups + u"Subject: "_s + field(Subject) + u"\r\n"_s
-                   + u"Date: "_s + field(Date) + u"\r\n"_s + u"Lines: "_s + field(Lines) + u"\r\n"_s
-                   + u"Message-ID: "_s + field(MessageId) + u"\r\n"_s;
+                   + u"Date: "_s + field(Date) + u"\r\n"_s + u"Lines: "_s + field(Lines) + u"\r\n"_s + u"Message-ID: "_s
+                   + field(MessageId) + u"\r\n"_s;
     if (!fields[References].isEmpty())
         text += u"References: "_s + field(References) + u"\r\n"_s;
     text += u"\r\n"_s;

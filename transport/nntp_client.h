@@ -71,7 +71,7 @@ constexpr bool NntpSuccess(int code)
 
 // Results of the simple commands and of HEAD, ARTICLE and XOVER.
 inline constexpr int kNntpOk = 0;
-inline constexpr int kNntpNone = 1;    // 411 no such group, 421 no next, 423/430 no such article, 420
+inline constexpr int kNntpNone = 1;  // 411 no such group, 421 no next, 423/430 no such article, 420
 inline constexpr int kNntpFailed = 2;
 
 // The data buffer of a multi-line reply starts at this size and grows by ReallocLenForOver bytes
@@ -126,14 +126,22 @@ public:
     // The selected folder's ".ctx" path; empty for none or an account root.
     virtual QString SelectedFolderPath() { return {}; }
     // The path is the account's remote folder of the selective receive.
-    virtual bool IsRemoteFolderPath(const QString& path) { (void)path; return false; }
+    virtual bool IsRemoteFolderPath(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
 
     // ---- The message list
     virtual bool ListExists() { return false; }
     // The folder the list shows; empty when none.
     virtual QString ListFolderPath() { return {}; }
     // The rows with the mark (0..7), or with any mark for -1.
-    virtual int CountMarkedRows(int markIndex) { (void)markIndex; return 0; }
+    virtual int CountMarkedRows(int markIndex)
+    {
+        (void)markIndex;
+        return 0;
+    }
     // The Message-IDs (without angle brackets) and row positions of the shown folder's rows marked
     // with the mark (-1 any), leaving out rows whose body is there with attachments; at most
     // maximum; the count.
@@ -175,8 +183,7 @@ public:
 
     // ---- Connections (1 success, 0 failure; failures are reported)
     int OpenSession(CComInfo* job, const QString& host, int port, CNewsProgress* progress, int* postingAllowed);
-    int OpenPostingSession(CComInfo* job, const QString& host, int port, CSendProgress* progress,
-                           int* postingAllowed);
+    int OpenPostingSession(CComInfo* job, const QString& host, int port, CSendProgress* progress, int* postingAllowed);
     void CloseSession(CComInfo* job);
     bool Connected() const { return socket_ != nullptr && !broken_; }
 
@@ -185,8 +192,7 @@ public:
     int ReceiveNewsAccount(CComInfo* job, const QString& group = {});
     // The headers of the subscribed groups (or of group) into folder for selective reception;
     // *count gets the number listed. 1 success.
-    int ListHeadersForSelection(CComInfo* job, const QString& folder, const QString& group = {},
-                                int* count = nullptr);
+    int ListHeadersForSelection(CComInfo* job, const QString& folder, const QString& group = {}, int* count = nullptr);
     // Fetches articles by Message-ID (without angle brackets) in the group; stored[i] is set for
     // each stored one (zeroed first). mode 0: each a new article; mode 1: the body of the
     // article's list record recordNumbers[i] (value passed through to the store). The number
@@ -292,9 +298,9 @@ private:
         CComInfo* job = nullptr;
         CNewsProgress* progress = nullptr;
         QString group;
-        QString folder;               // the ".ctx" path its articles go to
-        int next = 0;                 // in: the record's next article number; out: the new one
-        int first = 0, last = 0;      // GROUP's range
+        QString folder;           // the ".ctx" path its articles go to
+        int next = 0;             // in: the record's next article number; out: the new one
+        int first = 0, last = 0;  // GROUP's range
         int stored = 0;
         int overviewUnsupported = 0;  // XOVER failed without a status line, still connected
     };

@@ -481,8 +481,8 @@ int CNntpManeger::ReceiveGroupArticles(GroupRun& run)
         QByteArray article;
         int articleNumber = 0;
         QString messageId;
-        const int result =
-            Article(DirectMode() ? QString::number(number) : QString(), &article, &articleNumber, &messageId);
+        const int result
+            = Article(DirectMode() ? QString::number(number) : QString(), &article, &articleNumber, &messageId);
         if (result == kNntpFailed)
             return Connected() ? 1 : 0;
         if (articleNumber > 0)

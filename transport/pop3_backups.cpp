@@ -62,8 +62,8 @@ bool OverwriteBackup(const QString& name, QByteArrayView copy, platform::ParkedF
         return OverwriteFileUnsynced(name, copy);
     qint64 length = -1;
     quint64 device = 0, inode = 0;
-    platform::File* file = kept->statParked(name, &length, &device, &inode) ? kept->take(name, device, inode)
-                                                                             : kept->take(name);
+    platform::File* file
+        = kept->statParked(name, &length, &device, &inode) ? kept->take(name, device, inode) : kept->take(name);
     bool ok = false;
     if (file != nullptr) {
         if (kept->tookParked() && length >= 0 && length <= copy.size())

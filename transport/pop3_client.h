@@ -79,8 +79,8 @@ public:
                      int* newCount);
     // Stores the head of every server message into folder for the user to choose from, fills the
     // selection and keeps the connection for ReceiveChosenMail.
-    int FetchServerList(CComInfo* job, const QString& host, int port, const QString& user,
-                        const QString& password, const QString& folder, CRecvProgress* progress);
+    int FetchServerList(CComInfo* job, const QString& host, int port, const QString& user, const QString& password,
+                        const QString& folder, CRecvProgress* progress);
     // Carries out the chosen actions: on the kept connection by message number (chosenUidls
     // null), else on a new connection matching messages by id against chosenUidls (entry i of
     // the selection belongs to chosenUidls[i]). The selection count is 0 afterwards.

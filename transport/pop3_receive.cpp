@@ -229,8 +229,8 @@ bool CPop3Maneger::Session::ReceiveListed(const std::vector<int>* actions)
             ++toReceive;
             // Sizes come from the server: the sum stops at the largest number instead of wrapping.
             const qint64 size = std::max<qint64>(messages[size_t(i)].size, 0);
-            total = size > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max()
-                                                                        : total + size;
+            total
+                = size > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + size;
         }
     }
     if (progress)

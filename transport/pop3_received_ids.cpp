@@ -101,8 +101,8 @@ void CPop3Maneger::Session::WriteJournalLine(const QString& id, int number, cons
         return;
     // id TAB number TAB folder TAB digest LF; ids hold no control characters (UIDL is printable
     // ASCII, a Message-ID or digest one unfolded line).
-    const QByteArray entry = id.toUtf8() + '\t' + QByteArray::number(number) + '\t' + folder.toUtf8() + '\t'
-                             + recordDigest + '\n';
+    const QByteArray entry
+        = id.toUtf8() + '\t' + QByteArray::number(number) + '\t' + folder.toUtf8() + '\t' + recordDigest + '\n';
     journal->file.write(entry.constData(), entry.size());
 }
 

@@ -58,7 +58,8 @@ bool CPop3Maneger::Session::SendLine(const QByteArray& command)
     client.logs_.AppendSentCommand(QString::fromLatin1(wire));
     int error = 0;
     if (socket->SendAll(wire.constData(), int(wire.size()), 0, static_cast<CSendProgress*>(nullptr),
-                        &client.cancelWord_) < 0) {
+                        &client.cancelWord_)
+        < 0) {
         // SendAll reports no error code; the connection is gone or the session was stopped.
         error = CommunicatingFlag == 0 ? SocketErrorStopped : WSAECONNRESET;
         client.logs_.AppendSocketLine(u"Send Command", u" Error=", u"", error);
@@ -139,7 +140,7 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
 {
     *length = 0;
     *partial = false;
-    const QStringView what = kind == DataKind::List ? u"Read Server ListData"
+    const QStringView what = kind == DataKind::List  ? u"Read Server ListData"
                              : kind == DataKind::Top ? u"Read Server TopData"
                                                      : u"Read Server Data";
     const qsizetype chunk = client.receiveBuffer_.size();

@@ -6,8 +6,7 @@
 
 Pop3ReplyReader::Pop3ReplyReader(QByteArray& input, QByteArray& data, int longestLine)
     : input_(input), data_(data), longestLine_(longestLine)
-{
-}
+{}
 
 void Pop3ReplyReader::Reset()
 {

@@ -40,10 +40,10 @@ struct ReceiveBackupFiles {
 
 // One server message of the session (message number = index + 1).
 struct Pop3Message {
-    QString id;          // UIDL, or the identity computed from its head; empty when unknown
-    qint64 size = -1;    // as LIST announced it; -1 unknown
-    int filter = 0;      // CPop3Maneger::kFilterReceive, kFilterLeave or kFilterDelete
-    bool old = false;    // found in the received-id store
+    QString id;              // UIDL, or the identity computed from its head; empty when unknown
+    qint64 size = -1;        // as LIST announced it; -1 unknown
+    int filter = 0;          // CPop3Maneger::kFilterReceive, kFilterLeave or kFilterDelete
+    bool old = false;        // found in the received-id store
     bool deleteOld = false;  // old and due for deletion on the server
 };
 
@@ -120,7 +120,7 @@ struct CPop3Maneger::Session {
 
     // ---- Listing, new messages, filtering (pop3_listing.cpp)
     std::vector<Pop3Message> messages;  // the first kMaxListedMessages of the server's
-    int serverCount = 0;                 // the server's count (STAT, at most kMaxStatCount)
+    int serverCount = 0;                // the server's count (STAT, at most kMaxStatCount)
     bool uidlRefused = false;
     // The data of UIDL or LIST: take is called with each "n value" line's message (n one of the
     // session's) and value.
@@ -147,8 +147,8 @@ struct CPop3Maneger::Session {
     std::vector<qint64> storeTimes;
     int storeCount = 0;
     QSet<QString> foldersWritten;
-    QStringList pendingIds;       // stored, not yet in the received-id store
-    QStringList committedIds;     // put in the received-id store in this session
+    QStringList pendingIds;          // stored, not yet in the received-id store
+    QStringList committedIds;        // put in the received-id store in this session
     QStringList deletedRecordedIds;  // recorded because their DELE was sent (delete accounts)
     struct Journal {
         // The program's file object, so that tests can fail or stop its writes like the folders'.

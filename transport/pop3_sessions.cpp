@@ -48,17 +48,21 @@ void Pop3Beep()
         hooks->Beep();
 }
 
-CPop3Maneger::Session::Session(CPop3Maneger& client, CComInfo* job, const QString& host, int port,
-                               const QString& user, const QString& password)
-    : client(client), job(job), host(host), port(port), user(user), password(password),
+CPop3Maneger::Session::Session(CPop3Maneger& client, CComInfo* job, const QString& host, int port, const QString& user,
+                               const QString& password)
+    : client(client),
+      job(job),
+      host(host),
+      port(port),
+      user(user),
+      password(password),
       reader(client.receiveBuffer_, client.dataBuffer_, kPop3ReplyBytes)
-{
-}
-
+{}
 
 bool CPop3Maneger::Session::KeepOnServer() const
 {
-    return job->options.deleteAfterReceive == 0 && TheAccountManager().HasAccountFlag(job->accountIndex, kFlagSkipReceived);
+    return job->options.deleteAfterReceive == 0
+           && TheAccountManager().HasAccountFlag(job->accountIndex, kFlagSkipReceived);
 }
 
 bool CPop3Maneger::Session::IsApop() const
@@ -157,7 +161,8 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
     Status(connectingStatus);
 
     Pop3Opening opening(*this);
-    const std::optional<int> receiveBuffer = EnLargeRcvSocketBuffer != 0 ? std::optional(RcvSocketBufferLen) : std::nullopt;
+    const std::optional<int> receiveBuffer
+        = EnLargeRcvSocketBuffer != 0 ? std::optional(RcvSocketBufferLen) : std::nullopt;
     const bool ok = OpenConnection(*socket, host, port, receiveBuffer, client.logs_, &client.cancelWord_, opening);
     const QByteArray greeting = opening.greeting;
     if (job->connectedWord != nullptr)

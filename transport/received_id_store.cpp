@@ -73,8 +73,8 @@ bool AppendToStore(const QString& path, const QString& text)
         const qint64 tail = qMin<qint64>(length, 4);
         if (!file.seek(length - tail) || file.read(last + (4 - tail), tail) != tail)
             return false;
-        const bool endsInCrLf = tail == 4 && qFromLittleEndian<quint16>(last) == u'\r'
-                                && qFromLittleEndian<quint16>(last + 2) == u'\n';
+        const bool endsInCrLf
+            = tail == 4 && qFromLittleEndian<quint16>(last) == u'\r' && qFromLittleEndian<quint16>(last + 2) == u'\n';
         if (!endsInCrLf)
             lines.prepend(u"\r\n"_s);
     }

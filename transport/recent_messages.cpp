@@ -198,11 +198,10 @@ void ResetReceivedMessageRecords(bool clearStrings)
     AccountServices().ClearNewMailSoundFlag();
 }
 
-void SortReceivedMessagesByAccountOrder(QString* text1, QString* text2, QString* folder, int* number,
-                                        QString* text3, int n, const int* order, int orderCount)
+void SortReceivedMessagesByAccountOrder(QString* text1, QString* text2, QString* folder, int* number, QString* text3,
+                                        int n, const int* order, int orderCount)
 {
-    if (!text1 || !text2 || !folder || !number || !text3 || !order || orderCount < 2 || n < 2
-        || n > kReceivedRingSize)
+    if (!text1 || !text2 || !folder || !number || !text3 || !order || orderCount < 2 || n < 2 || n > kReceivedRingSize)
         return;
     const CAccountManeger& table = TheAccountManager();
     std::vector<int> keys(n);

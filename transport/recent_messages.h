@@ -30,5 +30,5 @@ void ResetReceivedMessageRecords(bool clearStrings);
 // Reorders five arrays as CollectNewMailForPopup filled them so that the entries follow the
 // given order of accounts; entries of no account in the order go last. Stable. Does nothing
 // unless the arrays are given, orderCount >= 2 and n is 2..200.
-void SortReceivedMessagesByAccountOrder(QString* text1, QString* text2, QString* folder, int* number,
-                                        QString* text3, int n, const int* order, int orderCount);
+void SortReceivedMessagesByAccountOrder(QString* text1, QString* text2, QString* folder, int* number, QString* text3,
+                                        int n, const int* order, int orderCount);

@@ -296,7 +296,6 @@ int CRsvManager::ParseScheduleLine(QStringView line, qint32* kind, std::array<qi
     return count;
 }
 
-
 qsizetype ValidateRsvDueSection(QByteArrayView data)
 {
     return MeasureForeignSection(ForeignSection::ReservedSending, data);

@@ -184,8 +184,8 @@ void CSendJournal::Finish(const QSet<QByteArray>& removed)
     }
     const QString fresh = path_ + QStringLiteral(".new");
     platform::File file;
-    const bool written = file.open(fresh, platform::File::Mode::CreateReadWrite)
-                         && file.write(text.constData(), text.size());
+    const bool written
+        = file.open(fresh, platform::File::Mode::CreateReadWrite) && file.write(text.constData(), text.size());
     file.close();
     if (!written || std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path_).constData()) != 0)
         QFile::remove(fresh);

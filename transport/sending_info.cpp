@@ -249,7 +249,8 @@ qint64 GetScheduleTime(int kind, qint32 offset, qint64 base, bool next)
         return LocalTimeOf(date, offset % kRsvSecondsPerDay);
     }
     case RsvMonthly: {
-        const qint64 dayIndex = offset >= 0 ? offset / kRsvSecondsPerDay : -((-offset + kRsvSecondsPerDay - 1) / kRsvSecondsPerDay);
+        const qint64 dayIndex
+            = offset >= 0 ? offset / kRsvSecondsPerDay : -((-offset + kRsvSecondsPerDay - 1) / kRsvSecondsPerDay);
         const qint64 timeOfDay = offset - dayIndex * kRsvSecondsPerDay;
         QDate first(day.year(), day.month(), 1);
         if (next)
@@ -342,8 +343,7 @@ bool SetReservedSendStamp(QString& text, qint64 value)
     return true;
 }
 
-bool UpdateReservedSendStampInFolder(const QString& box, int n, const MessageListRecord* items, int count,
-                                     qint64 value)
+bool UpdateReservedSendStampInFolder(const QString& box, int n, const MessageListRecord* items, int count, qint64 value)
 {
     if (!items || n < 0 || n >= count)
         return false;

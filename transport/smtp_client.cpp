@@ -29,7 +29,6 @@
 #include "transport/smtp_reply_reader.h"
 #include "transport/transfer_progress.h"
 
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -192,8 +191,7 @@ int sendRecipients(CAySocket* socket, const QString* addresses, int count, bool 
 {
     for (int i = 0; i < count; ++i) {
         if (withStatus) {
-            ShowStatusMessage(u"受取人アドレス送信中 ... "_s + QString::number(i + 1) + u'/'
-                                  + QString::number(count),
+            ShowStatusMessage(u"受取人アドレス送信中 ... "_s + QString::number(i + 1) + u'/' + QString::number(count),
                               0, -1);
         }
         const QString address = recipientAddress(addresses[i]);
@@ -581,9 +579,9 @@ namespace {
 // the EHLO again once the connection is encrypted.
 class SmtpOpening : public ConnectionProtocol {
 public:
-    SmtpOpening(CAySocket* socket, const QString& host, bool startTls) : socket_(socket), host_(host), startTls_(startTls)
-    {
-    }
+    SmtpOpening(CAySocket* socket, const QString& host, bool startTls)
+        : socket_(socket), host_(host), startTls_(startTls)
+    {}
     bool ReadGreeting() override { return isSuccess(SmtpReadReply(socket_, nullptr)); }
     bool UpgradesToTls() const override { return startTls_; }
     bool AskForTls() override
@@ -700,7 +698,8 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
     const int toCount = std::clamp(record.toCount, 0, ParsedMessageRecord::kMaxAddresses);
     const int ccCount = std::clamp(record.ccCount, 0, ParsedMessageRecord::kMaxAddresses);
     const int bccCount = std::clamp(record.bccCount, 0, ParsedMessageRecord::kMaxAddresses);
-    const bool addressList = EnableHugeRcpt && bccCount == 1 && record.bcc[0].size() > 1 && record.bcc[0].startsWith(u"$$");
+    const bool addressList
+        = EnableHugeRcpt && bccCount == 1 && record.bcc[0].size() > 1 && record.bcc[0].startsWith(u"$$");
     if (addressList) {
         int count = 0;
         const QStringList expanded = ExpandAddressListFile(record.bcc[0], &count);
@@ -750,8 +749,8 @@ int CSmtpSession::OpenSession(CComInfo* job, const QString& host, int port, CSen
 }
 
 int CSmtpSession::SendMessageSplitting(CComInfo* job, const ParsedMessageRecord& record, const QString& extraHeaders,
-                                       const QString& host, int port, CSendProgress* progress,
-                                       const QString& sender, const QString& text)
+                                       const QString& host, int port, CSendProgress* progress, const QString& sender,
+                                       const QString& text)
 {
     const OutgoingAccountSettings account = outgoingSettingsOf(job);
     QString message = text;

@@ -73,7 +73,7 @@ SmtpFrameServices* SetSmtpFrameServices(SmtpFrameServices* services);
 
 // What the EHLO reply of the session offered.
 struct SmtpCapabilities {
-    bool valid = false;      // an EHLO reply was read on this connection (since the last handshake)
+    bool valid = false;  // an EHLO reply was read on this connection (since the last handshake)
     bool startTls = false;
     QStringList authMechanisms;  // upper case, as listed after "AUTH" (or "AUTH=")
 };

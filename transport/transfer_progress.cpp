@@ -54,8 +54,7 @@ qint64 HoldCount(qint64 done, qint64& size, qint64 firstSize, QString& sizeKb)
 QString AutomaticRunText(int patrolPosition)
 {
     if (PatrolReceiveFlag != 0 && ReceiveAfterSendFlag == 0) {
-        return StringTableText(ReceiveTourStringId) + u' ' + Number(patrolPosition + 1) + u'/'
-               + Number(PatrolCount);
+        return StringTableText(ReceiveTourStringId) + u' ' + Number(patrolPosition + 1) + u'/' + Number(PatrolCount);
     }
     if (TourReceiveFlag != 0) {
         return StringTableText(PeriodicReceiveStringId) + u' ' + Number(ReceiveTourPosition + 1) + u'/'
@@ -68,8 +67,7 @@ QString PatrolSendText()
 {
     if (PatrolSendCount < 1)
         return {};
-    return StringTableText(SendTourStringId) + u' ' + Number(PatrolSendPosition + 1) + u'/'
-           + Number(PatrolSendCount);
+    return StringTableText(SendTourStringId) + u' ' + Number(PatrolSendPosition + 1) + u'/' + Number(PatrolSendCount);
 }
 
 }  // namespace
@@ -138,8 +136,7 @@ void CRecvProgress::ShowText(const QString& text)
 void CRecvProgress::ShowReceiving(qint64 sessionBytesDone, const qint64* messageBytesDone)
 {
     Show(accountText_ + u" から受信中"_s);
-    QString text = u"メール "_s + Number(current_ + 1) + u'/' + Number(count_)
-                   + u"   ... "_s;
+    QString text = u"メール "_s + Number(current_ + 1) + u'/' + Number(count_) + u"   ... "_s;
     if (total_ == 0) {
         text += KbText(sessionBytesDone) + u"KB"_s;
     } else {
@@ -157,8 +154,7 @@ void CRecvProgress::ShowReceiving(qint64 sessionBytesDone, const qint64* message
 void CRecvProgress::ShowDeleting()
 {
     Show(accountText_ + u" から削除中"_s);
-    Show(u"メール "_s + Number(current_ + 1) + u'/' + Number(count_)
-         + u"   ... "_s);
+    Show(u"メール "_s + Number(current_ + 1) + u'/' + Number(count_) + u"   ... "_s);
 }
 
 void CRecvProgress::Clear()
@@ -205,15 +201,13 @@ QString CSendProgress::SendingText(qint64 bytesDone) const
     QString text;
     if (!target_.isEmpty())
         text += target_ + u" へ"_s;
-    text += u"送信中"_s + KbText(done) + u'/' + sizeKb_ + u"KB"_s
-            + u' ' + Percent(done, size_);
+    text += u"送信中"_s + KbText(done) + u'/' + sizeKb_ + u"KB"_s + u' ' + Percent(done, size_);
     return text;
 }
 
 void CSendProgress::ShowSending(qint64 bytesDone)
 {
-    ShowStatusMessage(CountText(u"メール "_s) + item_ + u"   ... "_s, 1,
-                      accountIndex_);
+    ShowStatusMessage(CountText(u"メール "_s) + item_ + u"   ... "_s, 1, accountIndex_);
     ShowStatusMessage(SendingText(bytesDone), 1, accountIndex_);
 }
 
@@ -226,8 +220,7 @@ void CSendProgress::ClearStatusWord()
 
 CNewsProgress::CNewsProgress(int kind, int accountIndex, const QString& serverText)
     : CSendProgress(kind, accountIndex), server_(serverText)
-{
-}
+{}
 
 void CNewsProgress::SetListCounts(int groups, int articles)
 {
@@ -258,8 +251,7 @@ void CNewsProgress::ShowReceiving(qint64 bytesDone, const qint64* messageBytesDo
         text = u"メッセージ一覧   ... "_s + position;
         break;
     case Article:
-        text = u"メッセージ   ... "_s + position + u"   ... "_s
-               + KbText(bytesDone) + u"KB"_s;
+        text = u"メッセージ   ... "_s + position + u"   ... "_s + KbText(bytesDone) + u"KB"_s;
         break;
     default: {
         text = u"メール "_s + position + u"   ... "_s;
@@ -269,10 +261,8 @@ void CNewsProgress::ShowReceiving(qint64 bytesDone, const qint64* messageBytesDo
         text += KbText(done) + u'/' + sizeKb_ + u"KB"_s + Percent(done, size_);
         if (messageBytesDone && messageSize_ != 0 && total_ >= 2) {
             QString messageKb = KbText(messageSize_);
-            const qint64 messageDone =
-                HoldCount(*messageBytesDone, messageSize_, firstMessageSize_, messageKb);
-            text += u" ,"_s + KbText(messageDone) + u'/' + messageKb
-                    + u"KB"_s + Percent(messageDone, messageSize_);
+            const qint64 messageDone = HoldCount(*messageBytesDone, messageSize_, firstMessageSize_, messageKb);
+            text += u" ,"_s + KbText(messageDone) + u'/' + messageKb + u"KB"_s + Percent(messageDone, messageSize_);
         }
         break;
     }
@@ -351,15 +341,13 @@ void CWebProgress::ShowReceiving()
 
 void CWebProgress::ShowItemCount(const QString& text)
 {
-    ShowStatusMessage(u"メッセージ "_s + Number(current_ + 1) + u'/' + Number(total_)
-                          + u"  "_s + text,
-                      1, accountIndex_);
+    ShowStatusMessage(u"メッセージ "_s + Number(current_ + 1) + u'/' + Number(total_) + u"  "_s + text, 1,
+                      accountIndex_);
 }
 
 void CWebProgress::ShowSending(const QString& text)
 {
-    QString line = u"メッセージ "_s + Number(current_ + 1) + u'/' + Number(total_)
-                   + u"  "_s + text + u"   ... "_s;
+    QString line = u"メッセージ "_s + Number(current_ + 1) + u'/' + Number(total_) + u"  "_s + text + u"   ... "_s;
     if (!target_.isEmpty())
         line += target_ + u" へ"_s;
     line += u"送信中"_s;

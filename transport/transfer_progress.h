@@ -20,14 +20,14 @@ extern std::atomic<int> TransferStatusWord;
 
 // Counters of the automatic runs that the start texts show.
 constexpr int kWebFetchSlots = 10;
-extern std::atomic<int> PatrolCount;                       // accounts in the patrol receive
+extern std::atomic<int> PatrolCount;  // accounts in the patrol receive
 // Counted at each start of a periodic tour, for the readers that fetch only every n-th round.
 extern std::atomic<int> PeriodicCount;
-extern std::atomic<int> PatrolPositions[kWebFetchSlots];   // patrol position per web-fetch slot; slot 0 for mail
+extern std::atomic<int> PatrolPositions[kWebFetchSlots];  // patrol position per web-fetch slot; slot 0 for mail
 extern std::atomic<int> PatrolSendCount;
 extern std::atomic<int> PatrolSendPosition;
-extern std::atomic<int> ReceiveTourPosition;               // the account being started in a receive tour
-extern std::atomic<int> ReceiveTourSize;                   // accounts in this tour pass
+extern std::atomic<int> ReceiveTourPosition;  // the account being started in a receive tour
+extern std::atomic<int> ReceiveTourSize;      // accounts in this tour pass
 
 // "1.4" for 1460 bytes: kilobytes with one decimal place, without the unit.
 QString KbText(qint64 bytes);

@@ -52,7 +52,7 @@ void SetPop3SelectionCountQuery(SelectionCountQuery query);
 int Pop3SelectionCount();
 
 // Job-done messages posted to the frame (lParam = the job).
-constexpr unsigned WM_RECEIVE_DONE = platform::WM_USER + 66;       // wParam = the body's result
+constexpr unsigned WM_RECEIVE_DONE = platform::WM_USER + 66;  // wParam = the body's result
 constexpr unsigned WM_SEND_COMPOSED_DONE = platform::WM_USER + 68;
 constexpr unsigned WM_SEND_QUEUE_DONE = platform::WM_USER + 69;
 

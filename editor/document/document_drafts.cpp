@@ -75,7 +75,8 @@ bool StoreWaitingMessage(CComInfo* job, const OutgoingAccountSettings& settings,
         const DivisionSettings division{job->options.splitLargeMessages != 0, job->options.splitSizeKb};
         // The parts go in at the folder's end, behind what it holds now.
         const int earlier = std::max(TheMailManager().CountFolderMessages(folder, nullptr), 0);
-        const int parts = TheSmtpManager().QueueSplitMessage(&settings, division, job, folder, record, extraHeaders, text);
+        const int parts
+            = TheSmtpManager().QueueSplitMessage(&settings, division, job, folder, record, extraHeaders, text);
         if (parts < 0) {
             QList<int> stored;
             for (int n = earlier; n < TheMailManager().CountFolderMessages(folder, nullptr); ++n)
@@ -283,9 +284,9 @@ int CTesmoDoc::ReserveSending()
     std::unique_ptr<CComInfo> job(accounts.NewAccountInfo(account));
     if (!job)
         return 0;
-    const QString extra = StoredCopyHeaderLines(false)
-                          + (choice.atTime ? MakeSendReservedLine(choice.time)
-                                           : QStringView(SendReservedNextRunLine).toString());
+    const QString extra
+        = StoredCopyHeaderLines(false)
+          + (choice.atTime ? MakeSendReservedLine(choice.time) : QStringView(SendReservedNextRunLine).toString());
     const std::unique_ptr<ParsedMessageRecord> record = MakeSendRecord(account);
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
     const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, extra, QString());

@@ -57,14 +57,14 @@ struct EditorKind {
 
 EditorKind TextEditor()
 {
-    return {UseExternalEditor, ExternalEditorPath, ExternalEditorParam, ExternalEditNo, u".txt", WM_START_EXTERNAL_EDITOR};
+    return {UseExternalEditor, ExternalEditorPath,      ExternalEditorParam, ExternalEditNo,
+            u".txt",           WM_START_EXTERNAL_EDITOR};
 }
 
 EditorKind HtmlEditor()
 {
     return {UseHtmlEditor, HtmlEditorPath, HtmlEditorParam, HtmlEditNo, u".html", WM_START_HTML_EDITOR};
 }
-
 
 bool EditInEditor(CTesmoDoc& doc, const EditorKind& editor, QString& workFile, bool fromPost)
 {
@@ -90,7 +90,7 @@ bool EditInEditor(CTesmoDoc& doc, const EditorKind& editor, QString& workFile, b
         return false;
     }
     if (!TheCompositionSendNeighbours().StartExternalEditor(editor.path,
-                                                             ExternalEditorArguments(editor.parameters, workFile))) {
+                                                            ExternalEditorArguments(editor.parameters, workFile))) {
         platform::RefusalBeep();
         return false;
     }
@@ -116,8 +116,8 @@ bool ReloadFromEditorFile(CTesmoDoc& doc, QString& workFile)
         return false;
     TextEditPrimitives& edits = doc.BufferEdits();
     edits.DeleteText(0, doc.TextLength(), true);
-    if (!text.isEmpty() && !edits.InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()),
-                                             std::uint32_t(text.size()), false))
+    if (!text.isEmpty()
+        && !edits.InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()), false))
         return false;
     ClearUndoStores(doc.UndoStore(), doc.RedoStore());
     doc.UpdateAllViews(UpdateHintReset);
@@ -146,4 +146,3 @@ bool CTesmoDoc::ReloadFromHtmlEditor()
 {
     return ReloadFromEditorFile(*this, htmlEditorFile);
 }
-

@@ -385,7 +385,6 @@ bool CTesmoDoc::OnFileSaveAs(const QString& macroPath)
     if (fileOperationsLock)
         return false;
     const bool saved = macroPath.isEmpty() ? DoSave(QString(), true) : DoSave(macroPath, true);
-    TheDocumentNeighbours().RecordOperation(DocumentCommandRecordKind, SaveAsCommandId,
-                                            saved ? m_pathName : QString());
+    TheDocumentNeighbours().RecordOperation(DocumentCommandRecordKind, SaveAsCommandId, saved ? m_pathName : QString());
     return saved;
 }

@@ -15,8 +15,7 @@ void CTesmoDoc::SetModifiedFlag(bool modified)
         return;
     // The frame marks the document's tab: a direct call on the interface thread, a sent message
     // (waiting for the frame) from a send thread.
-    platform::SendFrameMessage(WM_MARK_DOCUMENT_MODIFIED, modified ? 1 : 0,
-                               reinterpret_cast<qintptr>(this));
+    platform::SendFrameMessage(WM_MARK_DOCUMENT_MODIFIED, modified ? 1 : 0, reinterpret_cast<qintptr>(this));
 }
 
 bool CTesmoDoc::IsModified() const

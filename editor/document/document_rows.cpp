@@ -15,8 +15,8 @@ int CTesmoDoc::EnsureRowCapacity(std::uint32_t n)
     auto* starts = static_cast<std::uint32_t*>(m_reallocate(m_rowStarts, wanted * sizeof(std::uint32_t)));
     if (starts)
         m_rowStarts = starts;
-    auto* flags = starts ? static_cast<std::uint16_t*>(m_reallocate(m_rowFlags, wanted * sizeof(std::uint16_t)))
-                         : nullptr;
+    auto* flags
+        = starts ? static_cast<std::uint16_t*>(m_reallocate(m_rowFlags, wanted * sizeof(std::uint16_t))) : nullptr;
     if (flags)
         m_rowFlags = flags;
     if (!starts || !flags)

@@ -126,7 +126,10 @@ bool IsPgpMimeAttachment(const QString& path)
 
 // ---- The neighbours' defaults
 
-int CompositionSendNeighbours::DispatchSendPluginEvent(int, int, CTesmoDoc&) { return 0; }
+int CompositionSendNeighbours::DispatchSendPluginEvent(int, int, CTesmoDoc&)
+{
+    return 0;
+}
 void CompositionSendNeighbours::CommitHeaderBar(CTesmoDoc&) {}
 void CompositionSendNeighbours::RefreshHeaderBar(CTesmoDoc&) {}
 void CompositionSendNeighbours::FocusToField(CTesmoDoc&) {}
@@ -152,23 +155,44 @@ int CompositionSendNeighbours::ConfirmRecipients(const ParsedMessageRecord& reco
         return run ? run(record, accountIndex) : int(IDCANCEL);
     });
 }
-bool CompositionSendNeighbours::ExpandNicknames(ParsedMessageRecord&) { return false; }
-bool CompositionSendNeighbours::ExpandThroughAddressBooks(ParsedMessageRecord&, QString*) { return true; }
-QStringList CompositionSendNeighbours::ConfirmationPatterns() { return {}; }
-int CompositionSendNeighbours::BoardInputLimit(int, const QString&) { return -1; }
+bool CompositionSendNeighbours::ExpandNicknames(ParsedMessageRecord&)
+{
+    return false;
+}
+bool CompositionSendNeighbours::ExpandThroughAddressBooks(ParsedMessageRecord&, QString*)
+{
+    return true;
+}
+QStringList CompositionSendNeighbours::ConfirmationPatterns()
+{
+    return {};
+}
+int CompositionSendNeighbours::BoardInputLimit(int, const QString&)
+{
+    return -1;
+}
 int CompositionSendNeighbours::DivisionPartCount(const ParsedMessageRecord& record)
 {
     DivisionParts parts;
     int count = 0;
     return TheDivManager().DivideMessage(record, parts, &count, 0) ? count : 1;
 }
-bool CompositionSendNeighbours::AutomaticRun() { return false; }
-bool CompositionSendNeighbours::SendBusy() { return SendJobFlag != 0 || StoppedJobRunningFlag != 0; }
+bool CompositionSendNeighbours::AutomaticRun()
+{
+    return false;
+}
+bool CompositionSendNeighbours::SendBusy()
+{
+    return SendJobFlag != 0 || StoppedJobRunningFlag != 0;
+}
 bool CompositionSendNeighbours::StartComposerSendThread(std::unique_ptr<CComInfo> job)
 {
     return StartJobThread(&SendThreadProc, std::move(job));
 }
-bool CompositionSendNeighbours::FolderUnreachable(const QString&) { return false; }
+bool CompositionSendNeighbours::FolderUnreachable(const QString&)
+{
+    return false;
+}
 void CompositionSendNeighbours::CloseDocument(CTesmoDoc&) {}
 void CompositionSendNeighbours::ShowNewestItem(const QString&) {}
 
@@ -265,9 +289,9 @@ int CTesmoDoc::CheckBeforeSend(int accountIndex, bool quiet)
     const bool board = (flags & kFlagWebBoard) != 0;
     const AccountTableSlot* slot = accounts.Slot(accountIndex);
     const AccountNewsRecord* newsRecord = accounts.NewsRecord(accountIndex);
-    const QString server = board ? u"dummy"_s
-                                 : news ? (newsRecord ? newsRecord->newsServer : QString())
-                                        : (slot ? slot->smtpServer : QString());
+    const QString server = board  ? u"dummy"_s
+                           : news ? (newsRecord ? newsRecord->newsServer : QString())
+                                  : (slot ? slot->smtpServer : QString());
     // An account without a name and an address gives " <>": no sender either.
     const QString sender = accounts.MakeFromAddress(accountIndex).trimmed();
     if (server.isEmpty() || sender.isEmpty() || sender.endsWith(u"<>"_s))
@@ -356,7 +380,8 @@ int CTesmoDoc::CheckBeforeSend(int accountIndex, bool quiet)
     }
 
     auto confirm = [&] {
-        return !RecipientConfirmationNeeded(flags, record) || neighbours.ConfirmRecipients(record, accountIndex) == IDOK;
+        return !RecipientConfirmationNeeded(flags, record)
+               || neighbours.ConfirmRecipients(record, accountIndex) == IDOK;
     };
     auto expand = [&] {
         QString overflow;
@@ -376,8 +401,7 @@ int CTesmoDoc::CheckBeforeSend(int accountIndex, bool quiet)
         const std::unique_ptr<ParsedMessageRecord> divided = MakeSendRecord(accountIndex);
         const int parts = neighbours.DivisionPartCount(*divided);
         if (parts >= 2 && ConfirmDivPat != 0 && !neighbours.AutomaticRun()) {
-            const int answer = MessageBoxByStringId(DivisionQuestionStringId,
-                                                    MB_YESNOCANCEL | MB_ICONQUESTION,
+            const int answer = MessageBoxByStringId(DivisionQuestionStringId, MB_YESNOCANCEL | MB_ICONQUESTION,
                                                     QString::number(parts));
             if (answer == IDCANCEL)
                 return 0;
@@ -480,8 +504,8 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
 
     DivisionParts pieces;
     int partCount = 0;
-    const bool divided = !doc->sendWhole && TheDivManager().DivideMessage(record, pieces, &partCount, 0) != 0
-                         && partCount >= 2;
+    const bool divided
+        = !doc->sendWhole && TheDivManager().DivideMessage(record, pieces, &partCount, 0) != 0 && partCount >= 2;
     auto build = [&](const QString& subject, const QString& body) {
         ParsedMessageRecord part(record);
         part.subject = subject;
@@ -499,8 +523,8 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
     if (sent) {
         if (divided) {
             for (int k = 0; k < partCount && sent; ++k) {
-                const QString text = build(CDivManager::MakePartSubject(record.subject, k, partCount),
-                                           pieces[size_t(k)]);
+                const QString text
+                    = build(CDivManager::MakePartSubject(record.subject, k, partCount), pieces[size_t(k)]);
                 sent = !text.isEmpty()
                        && session.SendMessageSplitting(job, record, QString(), slot->smtpServer, slot->smtpPort,
                                                        nullptr, sender, text)
@@ -529,8 +553,8 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
         }
         doc->SetModifiedFlag(false);
         if (doc->replyKind != 0 && !doc->parentFolderPath.isEmpty()) {
-            auto notice = new ReplyMarkNotice{int(doc->replyKind), doc->parentFolderPath,
-                                              int(doc->parentRecordNumber), record.parentId};
+            auto notice = new ReplyMarkNotice{int(doc->replyKind), doc->parentFolderPath, int(doc->parentRecordNumber),
+                                              record.parentId};
             if (!platform::PostFrameMessage(WM_SET_REPLY_MARK, 0, reinterpret_cast<qintptr>(notice)))
                 delete notice;
         }

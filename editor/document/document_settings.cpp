@@ -58,8 +58,8 @@ void CTesmoDoc::ApplyDisplaySettings(const LogFontRecord& font)
     m_layout.font = font;
     SendSettingsHint(*this, 1);
 
-    const bool follows = IsTesmoDocument() ? IsPlainFileDocument() && EnableEditViewReturning
-                                           : EnableMailViewReturning != 0;
+    const bool follows
+        = IsTesmoDocument() ? IsPlainFileDocument() && EnableEditViewReturning : EnableMailViewReturning != 0;
     const DocumentView* view = follows ? FindTesmoView() : nullptr;
     const std::uint32_t wrap = view ? view->WrapColumnFromWidth() : 0;
     if (wrap != 0 && wrap != m_windowWrapColumn) {
@@ -104,8 +104,8 @@ void CTesmoDoc::InsertDefaultSignature()
 
 void CTesmoDoc::ReplaceTrailingText(const QString& oldText, const QString& newText)
 {
-    if (!oldText.isEmpty() && std::uint32_t(oldText.size()) <= m_textLength &&
-        GetTailText(std::uint32_t(oldText.size())) == oldText) {
+    if (!oldText.isEmpty() && std::uint32_t(oldText.size()) <= m_textLength
+        && GetTailText(std::uint32_t(oldText.size())) == oldText) {
         m_pendingDeleteCount = std::uint32_t(oldText.size());
         UpdateAllViews(UpdateHintDeletePending, m_textLength - m_pendingDeleteCount);
     }

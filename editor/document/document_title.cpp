@@ -8,8 +8,8 @@ void CTesmoDoc::SetTitle(const QString& title)
 {
     QString shown = title;
     if (IsTesmoDocument()) {
-        shown += QString::fromUtf16(TitleFromJoint) + m_header.sender + u' ' +
-                 TheAccountManager().GetAccountName(m_accountIndex);
+        shown += QString::fromUtf16(TitleFromJoint) + m_header.sender + u' '
+                 + TheAccountManager().GetAccountName(m_accountIndex);
         if (AllowedTitleLen >= 0 && shown.size() > AllowedTitleLen)
             shown.truncate(AllowedTitleLen);
     }

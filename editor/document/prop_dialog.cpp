@@ -56,7 +56,8 @@ DocumentProperties PropertiesOf(const CTesmoDoc& doc)
             ++lines;
     properties.lines = lines;
     // Unicode with its mark: what a save would write.
-    properties.editSize = doc.Mode() == DocumentModeBinary ? qint64(doc.TextLength()) : 2 + 2 * qint64(doc.TextLength());
+    properties.editSize
+        = doc.Mode() == DocumentModeBinary ? qint64(doc.TextLength()) : 2 + 2 * qint64(doc.TextLength());
     return properties;
 }
 
@@ -70,9 +71,11 @@ CPropDialog::CPropDialog(const DocumentProperties& properties, QWidget* parent) 
     form->addRow(u"パス"_s, Value(this, PathId, hasFile ? properties.path : kNone));
     form->addRow(u"ファイルサイズ"_s, Value(this, FileSizeId, hasFile ? SizeText(*properties.fileSize) : kNone));
     form->addRow(u"作成日時"_s,
-                 Value(this, CreatedId, hasFile && properties.created.isValid() ? properties.created.toString(kTimeFormat) : kNone));
+                 Value(this, CreatedId,
+                       hasFile && properties.created.isValid() ? properties.created.toString(kTimeFormat) : kNone));
     form->addRow(u"更新日時"_s,
-                 Value(this, ModifiedId, hasFile && properties.modified.isValid() ? properties.modified.toString(kTimeFormat) : kNone));
+                 Value(this, ModifiedId,
+                       hasFile && properties.modified.isValid() ? properties.modified.toString(kTimeFormat) : kNone));
     form->addRow(u"コード"_s, Value(this, CodeId, CodeShortName(properties.code)));
     form->addRow(u"改行"_s, Value(this, LineEndId, LineEndShortName(properties.lineEnd)));
     form->addRow(u"表示行数"_s, Value(this, DisplayRowsId, QString::number(properties.displayRows)));

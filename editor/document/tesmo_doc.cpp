@@ -23,8 +23,7 @@ public:
     const CPsbManeger& Text() const override { return m_doc.Text(); }
     std::uint32_t TextLength() const override { return m_doc.TextLength(); }
 
-    bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count,
-                    bool /*moveCaret*/) override
+    bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count, bool /*moveCaret*/) override
     {
         std::uint32_t length = m_doc.TextLength();
         if (!InsertIntoBuffer(m_doc.Text(), length, position, text, count, &m_doc))
@@ -139,9 +138,8 @@ bool CTesmoDoc::InitDocument()
 
     CAccountManeger& accounts = TheAccountManager();
     const int handed = request.accountIndex;
-    m_accountIndex = handed >= 0 && handed < kMaxAccounts && accounts.IsAccountUsed(handed)
-                         ? handed
-                         : ActiveAccountIndex;
+    m_accountIndex
+        = handed >= 0 && handed < kMaxAccounts && accounts.IsAccountUsed(handed) ? handed : ActiveAccountIndex;
     ClearHeaderSet(m_header);
     m_header.sender = accounts.MakeFromAddress(m_accountIndex);
     RefreshHtmlFlag();
@@ -196,11 +194,10 @@ QString CTesmoDoc::GetTailText(std::uint32_t n) const
     return tail;
 }
 
-int CTesmoDoc::RecordEdit(CTesmoRD& store, std::uint32_t kind, std::uint32_t position,
-                          std::uint32_t length, bool clearRedo)
+int CTesmoDoc::RecordEdit(CTesmoRD& store, std::uint32_t kind, std::uint32_t position, std::uint32_t length,
+                          bool clearRedo)
 {
-    return RecordEditInStore(store, clearRedo ? m_redo.get() : nullptr, kind, position, length,
-                             m_text, m_textLength);
+    return RecordEditInStore(store, clearRedo ? m_redo.get() : nullptr, kind, position, length, m_text, m_textLength);
 }
 
 bool CTesmoDoc::IsEditLocked(bool beep) const

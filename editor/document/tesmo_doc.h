@@ -24,7 +24,9 @@
 #include <optional>
 #include <vector>
 
-namespace platform { class File; }
+namespace platform {
+class File;
+}
 
 // The two kinds of document: made by the composition template (resource 3), or the single
 // document behind the mail window (resource 128).
@@ -213,8 +215,7 @@ public:
     CTesmoRD& UndoStore() { return *m_undo; }
     CTesmoRD& RedoStore() { return *m_redo; }
     // Records one edit of the text in store (the undo or the redo store); see RecordEditInStore.
-    int RecordEdit(CTesmoRD& store, std::uint32_t kind, std::uint32_t position,
-                   std::uint32_t length, bool clearRedo);
+    int RecordEdit(CTesmoRD& store, std::uint32_t kind, std::uint32_t position, std::uint32_t length, bool clearRedo);
 
     // ---- Layout tables (document_rows.cpp)
     int EnsureRowCapacity(std::uint32_t n);
@@ -365,7 +366,7 @@ public:
     std::array<std::uint32_t, MarkedLineCapacity> markedLines{};
     std::uint32_t markedLineCount = 0;
 
-    QString storedCopyId;       // X-Korvi-MessageId of the stored copy; empty for a new message
+    QString storedCopyId;  // X-Korvi-MessageId of the stored copy; empty for a new message
     QString sharedTempFolder;
     QString parentFolderPath;
     std::uint32_t parentRecordNumber = 0;
@@ -459,8 +460,8 @@ void ClearHeaderSet(ParsedMessageRecord& record);
 // share of the hint that changes the text. caret is the caret's text position (148) and
 // signatureBlockLength the header bar's (147). False for any other hint, and a count of 0 or
 // below does nothing.
-bool CarryOutTextHint(CTesmoDoc& doc, TextEditPrimitives& edits, int hint, quintptr arg,
-                      std::uint32_t caret = 0, std::uint32_t signatureBlockLength = 0);
+bool CarryOutTextHint(CTesmoDoc& doc, TextEditPrimitives& edits, int hint, quintptr arg, std::uint32_t caret = 0,
+                      std::uint32_t signatureBlockLength = 0);
 
 // The plug-ins' call-backs on a composer's document: its From and its account.
 void ZKA_ChangeEditFromAdr(CTesmoDoc& doc, const QString& from);

@@ -20,7 +20,6 @@ const QStringList& CodeNames()
     return names;
 }
 
-
 }  // namespace
 
 QString CodeShortName(int code)
@@ -96,9 +95,8 @@ void CTesmoFileDialog::OnInitDialog()
     const QSignalBlocker quiet(modeOrLineEnd_);
     code_->addItems(CodeNames());
     if (open_) {
-        code_->setCurrentIndex(SaveCodeSelection != 0 && CodeSelection >= 0 && CodeSelection < CodeNames().size()
-                                   ? CodeSelection
-                                   : 0);
+        code_->setCurrentIndex(
+            SaveCodeSelection != 0 && CodeSelection >= 0 && CodeSelection < CodeNames().size() ? CodeSelection : 0);
         QStringList modes{u"自動"_s, u"テキスト"_s, u"バイナリ"_s, u"HTMLプレーン"_s};
         if (surroundings_.htmlVisualAvailable)
             modes << u"HTMLビジュアル"_s;
@@ -121,7 +119,8 @@ void CTesmoFileDialog::OnInitDialog()
         modeOrLineEnd_->setEnabled(false);
         code_->setEnabled(false);
     } else {
-        ShowStatus(u"現在文書のコード=%1"_s.arg(CodeShortName(currentCode)) + u" 改行=%1"_s.arg(LineEndShortName(currentLineEnd)));
+        ShowStatus(u"現在文書のコード=%1"_s.arg(CodeShortName(currentCode))
+                   + u" 改行=%1"_s.arg(LineEndShortName(currentLineEnd)));
     }
 }
 

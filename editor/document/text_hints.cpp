@@ -12,8 +12,8 @@ std::uint32_t NulTerminatedLength(const char16_t* text)
 }
 
 // Inserts and records the insertion (kind 1) as typing does.
-void InsertRecorded(CTesmoDoc& doc, TextEditPrimitives& edits, std::uint32_t position,
-                    const char16_t* text, std::uint32_t count)
+void InsertRecorded(CTesmoDoc& doc, TextEditPrimitives& edits, std::uint32_t position, const char16_t* text,
+                    std::uint32_t count)
 {
     position = std::min(position, edits.TextLength());
     if (edits.InsertText(position, text, count, true))
@@ -22,8 +22,8 @@ void InsertRecorded(CTesmoDoc& doc, TextEditPrimitives& edits, std::uint32_t pos
 
 }  // namespace
 
-bool CarryOutTextHint(CTesmoDoc& doc, TextEditPrimitives& edits, int hint, quintptr arg,
-                      std::uint32_t caret, std::uint32_t signatureBlockLength)
+bool CarryOutTextHint(CTesmoDoc& doc, TextEditPrimitives& edits, int hint, quintptr arg, std::uint32_t caret,
+                      std::uint32_t signatureBlockLength)
 {
     const auto* text = reinterpret_cast<const char16_t*>(arg);
     const std::uint32_t length = edits.TextLength();
@@ -53,8 +53,7 @@ bool CarryOutTextHint(CTesmoDoc& doc, TextEditPrimitives& edits, int hint, quint
         std::uint32_t position = length;
         if (hint == UpdateHintInsertAtCaret)
             position = caret;
-        else if (hint == UpdateHintInsertBeforeSignature && signatureBlockLength >= 1 &&
-                 signatureBlockLength <= length)
+        else if (hint == UpdateHintInsertBeforeSignature && signatureBlockLength >= 1 && signatureBlockLength <= length)
             position = length - signatureBlockLength;
         InsertRecorded(doc, edits, position, text, n);
         return true;

@@ -12,9 +12,9 @@ namespace {
 constexpr char16_t kHalfWidthKatakana[] = u"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ";
 // Symbols that only some Japanese platforms' character sets hold, so a receiver may see
 // something else.
-constexpr char16_t kPlatformCharacters[] =
-    u"①②③④⑤⑥⑦⑧⑨⑩⑪⑫⑬⑭⑮⑯⑰⑱⑲⑳ⅠⅡⅢⅣⅤⅥⅦⅧⅨⅩ㍉㌔㌢㍍㌘㌧㌃㌶㍑㍗㌍㌦㌣㌫㍊㌻㎜㎝㎞㎎㎏㏄㎡㍻〝〟№㏍℡"
-    u"㊤㊥㊦㊧㊨㈱㈲㈹㍾㍽㍼≒≡∫∮∑√⊥∠∟⊿∵∩∪";
+constexpr char16_t kPlatformCharacters[]
+    = u"①②③④⑤⑥⑦⑧⑨⑩⑪⑫⑬⑭⑮⑯⑰⑱⑲⑳ⅠⅡⅢⅣⅤⅥⅦⅧⅨⅩ㍉㌔㌢㍍㌘㌧㌃㌶㍑㍗㌍㌦㌣㌫㍊㌻㎜㎝㎞㎎㎏㏄㎡㍻〝〟№㏍℡"
+      u"㊤㊥㊦㊧㊨㈱㈲㈹㍾㍽㍼≒≡∫∮∑√⊥∠∟⊿∵∩∪";
 
 // Each character of the list becomes a word of its own, so that every one is coloured wherever
 // it stands. All of them are single UTF-16 units.
@@ -55,7 +55,10 @@ public:
 
 }  // namespace
 
-CKeywordManeger::CKeywordManeger() { ResetKeywordSets(); }
+CKeywordManeger::CKeywordManeger()
+{
+    ResetKeywordSets();
+}
 
 void CKeywordManeger::ResetKeywordSets()
 {

@@ -15,8 +15,8 @@ constexpr int kKeywordSetCount = 5;
 constexpr int kKeywordSetCapacity = 200;
 
 // Colour references (red in the low byte, then green, then blue) of sets 1 to 5.
-constexpr std::array<quint32, kKeywordSetCount> kKeywordSetDefaultColours = {0xFF00FF, 0x0000FF, 0x00FF00,
-                                                                            0x00FFFF, 0xFFFF00};
+constexpr std::array<quint32, kKeywordSetCount> kKeywordSetDefaultColours
+    = {0xFF00FF, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFFFF00};
 
 struct KeywordSet {
     qint32 wordCount = 0;       // the first wordCount words are in use, 0 to 200

@@ -13,8 +13,14 @@ constexpr char16_t kDoubleQuote = u'"';
 constexpr char16_t kGreaterThan = u'>';
 constexpr char16_t kEquals = u'=';
 
-unsigned UnitValue(QChar unit) { return unit.unicode(); }
-unsigned UnitValue(char unit) { return uchar(unit); }
+unsigned UnitValue(QChar unit)
+{
+    return unit.unicode();
+}
+unsigned UnitValue(char unit)
+{
+    return uchar(unit);
+}
 
 // The trailing-blank rule: a pattern of two or more units that ends in a blank.
 template <typename Unit>
@@ -75,7 +81,7 @@ const Unit* SearchText(const Unit* start, const Unit* end, const Unit* pattern, 
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 int CFindReplaceManeger::CompareWideCharsN(const QChar* a, const QChar* b, qsizetype n)
 {

@@ -21,9 +21,9 @@ public:
     // The first (firstMatch) or last match of the pattern that starts in [start, end); nullptr when
     // none. A candidate is compared over the pattern's whole length from its start, so units after
     // end are read, up to textEnd (nullptr: end; before end, it ends the starts too); a unit at or
-    // past textEnd reads as NUL, so a match never runs past textEnd. trailingBlank: a pattern of 2 or more units whose last unit is
-    // a blank accepts any unit up to U+0020 (or the text's end) in that place. An empty pattern
-    // finds nothing.
+    // past textEnd reads as NUL, so a match never runs past textEnd. trailingBlank: a pattern of 2 or more units whose
+    // last unit is a blank accepts any unit up to U+0020 (or the text's end) in that place. An empty pattern finds
+    // nothing.
     static const QChar* SearchWideText(const QChar* start, const QChar* end, QStringView pattern, bool firstMatch,
                                        bool matchCase, bool trailingBlank, const QChar* textEnd = nullptr);
     // The same over Shift_JIS bytes; a double-byte character compares as one character, folded

@@ -37,14 +37,14 @@ constexpr char16_t kFullWidthAsciiFirst = 0xFF01;
 constexpr char16_t kFullWidthAsciiLast = 0xFF5E;
 constexpr char16_t kFullWidthOffset = 0xFEE0;
 constexpr char16_t kIdeographicSpace = 0x3000;
-constexpr char16_t kCjkBlockFirst = 0x3000; // CJK symbols, hiragana and katakana
+constexpr char16_t kCjkBlockFirst = 0x3000;  // CJK symbols, hiragana and katakana
 constexpr char16_t kHalfWidthKanaFirst = 0xFF61;
 constexpr char16_t kHalfWidthKanaLast = 0xFF9F;
 constexpr char16_t kSpacingVoicedMark = 0x309B;
 constexpr char16_t kSpacingSemiVoicedMark = 0x309C;
 constexpr char16_t kHalfWidthVoicedMark = 0xFF9E;
 constexpr char16_t kHalfWidthSemiVoicedMark = 0xFF9F;
-constexpr char16_t kFullWidthSignFirst = 0xFFE0; // the full-width cent, pound, not, macron, broken bar, yen, won
+constexpr char16_t kFullWidthSignFirst = 0xFFE0;  // the full-width cent, pound, not, macron, broken bar, yen, won
 constexpr char16_t kFullWidthSignLast = 0xFFE6;
 
 enum class Anchor { None, LineStart, LineEnd };
@@ -84,10 +84,7 @@ const WidthTables& GetWidthTables()
 // the ASCII capitals made small when case does not matter.
 class Folding {
 public:
-    Folding(bool foldCase, bool foldWidth)
-        : foldCase_(foldCase), widths_(foldWidth ? &GetWidthTables() : nullptr)
-    {
-    }
+    Folding(bool foldCase, bool foldWidth) : foldCase_(foldCase), widths_(foldWidth ? &GetWidthTables() : nullptr) {}
 
     char16_t operator()(char16_t c) const
     {
@@ -502,10 +499,7 @@ private:
         qsizetype start;
     };
 
-    bool LineStartAt(qsizetype p) const
-    {
-        return p == 0 || (p >= 2 && text_[p - 2] == kCr && text_[p - 1] == kLf);
-    }
+    bool LineStartAt(qsizetype p) const { return p == 0 || (p >= 2 && text_[p - 2] == kCr && text_[p - 1] == kLf); }
     bool LineEndAt(qsizetype p) const
     {
         return p == length_ || (p + 1 < length_ && text_[p] == kCr && text_[p + 1] == kLf);
@@ -539,7 +533,7 @@ private:
         while (startElements_ < pattern_.elementCount && pattern_.elements[startElements_].repeats)
             ++startElements_;
         if (startElements_ == pattern_.elementCount) {
-            everyStart_ = true; // the pattern may match nothing: every place is a start
+            everyStart_ = true;  // the pattern may match nothing: every place is a start
             return;
         }
         ++startElements_;
@@ -611,7 +605,8 @@ private:
         if (everyStart_)
             return p;
         if (startUnits_.count >= 0)
-            return ScanForUnits(text_, p, length_, startUnits_, tailOffset_, tailUnits_.count >= 0 ? &tailUnits_ : nullptr);
+            return ScanForUnits(text_, p, length_, startUnits_, tailOffset_,
+                                tailUnits_.count >= 0 ? &tailUnits_ : nullptr);
         while (p < length_ && !MayStartWith(text_[p]))
             ++p;
         return p;
@@ -632,7 +627,7 @@ private:
     static constexpr UnitSet kLineFeed = {{kLf}, 1};
 };
 
-} // namespace
+}  // namespace
 
 const QChar* RegexSearch(const QChar* start, const QChar* end, QStringView pattern, const RegexOptions& options,
                          qsizetype* length, RegexError* error)

@@ -18,8 +18,8 @@ bool EnsureTextRoom(CPsbManeger& buffer, std::uint64_t n, TextBufferViews* views
     return result == CapacityEnough || result == CapacityGrown;
 }
 
-bool InsertIntoBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position,
-                      const char16_t* text, std::uint32_t count, TextBufferViews* views)
+bool InsertIntoBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position, const char16_t* text,
+                      std::uint32_t count, TextBufferViews* views)
 {
     if (count == 0)
         return true;
@@ -33,8 +33,7 @@ bool InsertIntoBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t 
     return true;
 }
 
-void DeleteFromBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position,
-                      std::uint32_t count)
+void DeleteFromBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position, std::uint32_t count)
 {
     position = std::min(position, length);
     count = std::min(count, length - position);

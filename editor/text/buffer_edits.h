@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-
 // Whom the text's owner tells that the block moved: the document's views. With none installed
 // nothing is told.
 class TextBufferViews {
@@ -23,10 +22,9 @@ bool EnsureTextRoom(CPsbManeger& buffer, std::uint64_t n, TextBufferViews* views
 
 // Inserts count units of text at position (cut to the text's end) and adds count to length.
 // False, with the text and length unchanged, when the buffer cannot hold the longer text.
-bool InsertIntoBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position,
-                      const char16_t* text, std::uint32_t count, TextBufferViews* views);
+bool InsertIntoBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position, const char16_t* text,
+                      std::uint32_t count, TextBufferViews* views);
 
 // Deletes count units at position (both cut to the text's end) and takes them off length.
 // The block keeps its size.
-void DeleteFromBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position,
-                      std::uint32_t count);
+void DeleteFromBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position, std::uint32_t count);

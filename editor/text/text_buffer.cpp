@@ -5,10 +5,7 @@
 #include <cstring>
 #include <utility>
 
-CPsbManeger::CPsbManeger(TextBlockReallocate reallocate)
-    : m_reallocate(reallocate ? reallocate : &std::realloc)
-{
-}
+CPsbManeger::CPsbManeger(TextBlockReallocate reallocate) : m_reallocate(reallocate ? reallocate : &std::realloc) {}
 
 CPsbManeger::~CPsbManeger()
 {

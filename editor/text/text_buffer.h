@@ -13,9 +13,9 @@ inline constexpr std::uint32_t TextBufferGrowthStep = 32768;
 
 // Results of CPsbManeger::EnsureCapacity.
 inline constexpr int CapacityEnough = 0;
-inline constexpr int CapacityGrown = 1;      // the block moved: every pointer into it is stale
-inline constexpr int CapacityNoMemory = 2;   // the old block and its text stay as they were
-inline constexpr int CapacityTooLong = 3;    // the text would reach TextUnitsMaximum
+inline constexpr int CapacityGrown = 1;     // the block moved: every pointer into it is stale
+inline constexpr int CapacityNoMemory = 2;  // the old block and its text stay as they were
+inline constexpr int CapacityTooLong = 3;   // the text would reach TextUnitsMaximum
 
 // Resizes a block as std::realloc does: the new block with the old contents, or nullptr with the
 // old block left untouched. Tests install one that fails.

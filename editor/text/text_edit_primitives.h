@@ -17,8 +17,7 @@ public:
 
     // Inserts count units at position (cut to the text's end); moveCaret puts the caret behind
     // them. False, with nothing changed, when the text cannot grow (the message was shown).
-    virtual bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count,
-                            bool moveCaret) = 0;
+    virtual bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count, bool moveCaret) = 0;
     // Deletes count units at position (both cut to the text's end); moveCaret puts the caret at
     // the position.
     virtual void DeleteText(std::uint32_t position, std::uint32_t count, bool moveCaret) = 0;

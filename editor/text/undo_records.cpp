@@ -10,14 +10,13 @@
 
 bool UndoKindHasData(std::uint32_t kind)
 {
-    return kind == UndoKindDeleted || kind == UndoKindBoxReplaced || kind == UndoKindReplaced ||
-           kind == UndoKindChainReplaced;
+    return kind == UndoKindDeleted || kind == UndoKindBoxReplaced || kind == UndoKindReplaced
+           || kind == UndoKindChainReplaced;
 }
 
 CTesmoRD::CTesmoRD(std::uint32_t dataCapacity)
     : m_data(new char16_t[dataCapacity / 2 + 1]), m_dataCapacity(dataCapacity)
-{
-}
+{}
 
 CTesmoRD::~CTesmoRD() = default;
 
@@ -72,8 +71,7 @@ int CTesmoRD::MakeRoom(std::uint32_t needed)
     return 1;
 }
 
-void CTesmoRD::Append(std::uint32_t kind, std::uint32_t position, std::uint32_t length,
-                      const char16_t* copy)
+void CTesmoRD::Append(std::uint32_t kind, std::uint32_t position, std::uint32_t length, const char16_t* copy)
 {
     UndoRecord& r = m_records[m_count++];
     r = UndoRecord{kind, position, length, UndoNoData};
@@ -105,9 +103,8 @@ void ClearUndoStores(CTesmoRD& undo, CTesmoRD& redo)
     redo.Clear();
 }
 
-int RecordEditInStore(CTesmoRD& store, CTesmoRD* redoToClear, std::uint32_t kind,
-                      std::uint32_t position, std::uint32_t length, const CPsbManeger& text,
-                      std::uint32_t textLength)
+int RecordEditInStore(CTesmoRD& store, CTesmoRD* redoToClear, std::uint32_t kind, std::uint32_t position,
+                      std::uint32_t length, const CPsbManeger& text, std::uint32_t textLength)
 {
     if (redoToClear)
         redoToClear->Clear();
@@ -123,8 +120,8 @@ int RecordEditInStore(CTesmoRD& store, CTesmoRD* redoToClear, std::uint32_t kind
         store.Clear();
         if (TheMacroRecordingFlags().playing)
             return RecordEditWithoutUndo;
-        const int answer = MessageBoxByStringId(UndoStoreOverflowStringId,
-                                                platform::MB_YESNO | platform::MB_ICONQUESTION);
+        const int answer
+            = MessageBoxByStringId(UndoStoreOverflowStringId, platform::MB_YESNO | platform::MB_ICONQUESTION);
         return answer == platform::IDYES ? RecordEditWithoutUndo : RecordEditCancelled;
     }
     // The range lies inside the text, so inside the block; a copy marks the record as one with

@@ -11,14 +11,14 @@
 class CPsbManeger;
 
 // Record kinds.
-inline constexpr std::uint32_t UndoKindInserted = 1;       // the range holds new text
-inline constexpr std::uint32_t UndoKindDeleted = 2;        // text deleted at the position (kept)
-inline constexpr std::uint32_t UndoKindBoxReplaced = 3;    // first of a box pair: the replaced text
-inline constexpr std::uint32_t UndoKindBoxReplacing = 4;   // second of a box pair
-inline constexpr std::uint32_t UndoKindReplaced = 5;       // first of an overwrite pair
-inline constexpr std::uint32_t UndoKindReplacing = 6;      // second of an overwrite pair
-inline constexpr std::uint32_t UndoKindChainReplaced = 7;  // first of a chained pair
-inline constexpr std::uint32_t UndoKindChainReplacing = 8; // second of a chained pair
+inline constexpr std::uint32_t UndoKindInserted = 1;        // the range holds new text
+inline constexpr std::uint32_t UndoKindDeleted = 2;         // text deleted at the position (kept)
+inline constexpr std::uint32_t UndoKindBoxReplaced = 3;     // first of a box pair: the replaced text
+inline constexpr std::uint32_t UndoKindBoxReplacing = 4;    // second of a box pair
+inline constexpr std::uint32_t UndoKindReplaced = 5;        // first of an overwrite pair
+inline constexpr std::uint32_t UndoKindReplacing = 6;       // second of an overwrite pair
+inline constexpr std::uint32_t UndoKindChainReplaced = 7;   // first of a chained pair
+inline constexpr std::uint32_t UndoKindChainReplacing = 8;  // second of a chained pair
 
 inline constexpr int UndoRecordSlots = 512;
 // The data area of every store, in bytes (32,768 code units).
@@ -27,8 +27,8 @@ inline constexpr std::uint32_t UndoDataCapacity = 65536;
 inline constexpr std::uint32_t UndoNoData = 0xFFFFFFFF;
 
 // Results of RecordEdit.
-inline constexpr int RecordEditCancelled = 0;   // the user refused to go on without undo
-inline constexpr int RecordEditWithoutUndo = 1; // the copy could not be kept; the store is empty
+inline constexpr int RecordEditCancelled = 0;    // the user refused to go on without undo
+inline constexpr int RecordEditWithoutUndo = 1;  // the copy could not be kept; the store is empty
 inline constexpr int RecordEditStored = 2;
 
 // True for the kinds that keep a copy of the text (2, 3, 5, 7).
@@ -36,8 +36,8 @@ bool UndoKindHasData(std::uint32_t kind);
 
 struct UndoRecord {
     std::uint32_t kind = 0;
-    std::uint32_t position = 0;   // code units
-    std::uint32_t length = 0;     // code units
+    std::uint32_t position = 0;             // code units
+    std::uint32_t length = 0;               // code units
     std::uint32_t dataOffset = UndoNoData;  // bytes into the data area
 };
 
@@ -55,8 +55,7 @@ public:
 
     // Appends a record; with copy set, its length code units are copied from copy into the data
     // area. The caller made room first.
-    void Append(std::uint32_t kind, std::uint32_t position, std::uint32_t length,
-                const char16_t* copy);
+    void Append(std::uint32_t kind, std::uint32_t position, std::uint32_t length, const char16_t* copy);
     // Removes the newest record and releases its copy.
     void Pop();
     void Clear();
@@ -89,6 +88,5 @@ void ClearUndoStores(CTesmoRD& undo, CTesmoRD& redo);
 // the text's length. With redoToClear (every new edit), that store is emptied first. A copy that
 // cannot fit in the whole data area empties the store and, unless a macro is being played back,
 // asks the user (59433) whether to go on without undo.
-int RecordEditInStore(CTesmoRD& store, CTesmoRD* redoToClear, std::uint32_t kind,
-                      std::uint32_t position, std::uint32_t length, const CPsbManeger& text,
-                      std::uint32_t textLength);
+int RecordEditInStore(CTesmoRD& store, CTesmoRD* redoToClear, std::uint32_t kind, std::uint32_t position,
+                      std::uint32_t length, const CPsbManeger& text, std::uint32_t textLength);

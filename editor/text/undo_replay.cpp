@@ -23,11 +23,9 @@ std::uint32_t PartnerOf(std::uint32_t second)
     }
 }
 
-int Record(TextEditPrimitives& edits, CTesmoRD& store, std::uint32_t kind, std::uint32_t position,
-           std::uint32_t length)
+int Record(TextEditPrimitives& edits, CTesmoRD& store, std::uint32_t kind, std::uint32_t position, std::uint32_t length)
 {
-    return RecordEditInStore(store, nullptr, kind, position, length, edits.Text(),
-                             edits.TextLength());
+    return RecordEditInStore(store, nullptr, kind, position, length, edits.Text(), edits.TextLength());
 }
 
 // The removed text of a replayed insertion: the top record was of kind 1.

@@ -6,9 +6,9 @@
 
 // What one step did.
 enum class UndoStepResult {
-    Nothing,   // the store was empty, or its top record cannot be replayed alone
+    Nothing,  // the store was empty, or its top record cannot be replayed alone
     Done,
-    Again,     // part of a chain: the command runs again (the editing window may post it instead)
+    Again,  // part of a chain: the command runs again (the editing window may post it instead)
 };
 
 UndoStepResult UndoStep(TextEditPrimitives& edits);

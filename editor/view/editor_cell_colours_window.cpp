@@ -29,19 +29,21 @@
 
 namespace {
 
-
 // Units around an offset that ColourRunStart looks at for keywords and for links.
 constexpr std::uint32_t kKeywordReach = 30;
 constexpr std::uint32_t kLinkReach = 250;
 
-constexpr std::array<std::u16string_view, 8> kUrlSchemes = {u"http:", u"https:", u"ftp:",    u"gopher:",
-                                                            u"nntp:", u"news:",  u"telnet:", u"file:"};
+constexpr std::array<std::u16string_view, 8> kUrlSchemes
+    = {u"http:", u"https:", u"ftp:", u"gopher:", u"nntp:", u"news:", u"telnet:", u"file:"};
 
 // Depths of the first quote mark beyond 4 start over at 1.
 constexpr int kQuoteDepthCounted = 8;
 constexpr int kQuoteDepthCycle = 4;
 
-char16_t FoldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit; }
+char16_t FoldAscii(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+}
 
 bool IsAsciiLetterOrDigitUnit(char16_t unit)
 {
@@ -58,7 +60,10 @@ bool EqualUnits(const char16_t* text, const char16_t* word, std::uint32_t length
 }
 
 // A colour of the settings as a cell's text colour (bit 31 is the background flag).
-std::uint32_t TextColour(std::uint32_t colour) { return colour & ~CellBackgroundBit; }
+std::uint32_t TextColour(std::uint32_t colour)
+{
+    return colour & ~CellBackgroundBit;
+}
 
 // The words of one colour, indexed by their first unit so that a range is walked once however
 // many words there are. One finder serves the window's colouring at a time (the UI thread).
@@ -87,8 +92,8 @@ public:
             return;
         const auto* units = reinterpret_cast<const char16_t*>(word.constData());
         // A word holding a character beyond Latin-1 is found inside any word.
-        const bool wholeWord =
-            wholeWordFlag && std::all_of(units, units + length, [](char16_t unit) { return unit <= 255; });
+        const bool wholeWord
+            = wholeWordFlag && std::all_of(units, units + length, [](char16_t unit) { return unit <= 255; });
         const char16_t first = m_caseSensitive ? units[0] : FoldAscii(units[0]);
         m_words.push_back({first, units, length, wholeWord});
         m_firsts.set(first);
@@ -110,12 +115,11 @@ public:
             const char16_t unit = m_caseSensitive ? text[i] : FoldAscii(text[i]);
             if (!m_firsts.test(unit))
                 continue;
-            const auto [begin, end] =
-                std::equal_range(m_words.begin(), m_words.end(), Word{unit, nullptr, 0, false},
-                                 [](const Word& a, const Word& b) { return a.first < b.first; });
+            const auto [begin, end] = std::equal_range(m_words.begin(), m_words.end(), Word{unit, nullptr, 0, false},
+                                                       [](const Word& a, const Word& b) { return a.first < b.first; });
             for (auto word = begin; word != end; ++word) {
-                if (word->length <= n - i &&
-                    EqualUnits(text + i + 1, word->units + 1, word->length - 1, m_caseSensitive))
+                if (word->length <= n - i
+                    && EqualUnits(text + i + 1, word->units + 1, word->length - 1, m_caseSensitive))
                     found(i, *word);
             }
         }
@@ -308,8 +312,8 @@ void CTesmoEV::ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellA
     const std::uint32_t count = std::min<std::uint32_t>(doc.markedStringCount, MarkedStringCapacity);
     for (std::uint32_t k = 0; k < count; ++k) {
         const MarkedString& mark = doc.markedStrings[k];
-        if (mark.length == 0 || mark.length > MarkedStringTextUnits || mark.position >= len ||
-            mark.length > len - mark.position)
+        if (mark.length == 0 || mark.length > MarkedStringTextUnits || mark.position >= len
+            || mark.length > len - mark.position)
             continue;
         if (mark.position >= from + n || mark.position + mark.length <= from)
             continue;
@@ -358,9 +362,8 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
     };
 
     const auto applyMark = [&](const char16_t* mark, std::uint32_t markLength, std::uint32_t colour, bool nested) {
-        const auto markAt = [&](std::uint32_t q) {
-            return markLength <= len - q && EqualUnits(text + q, mark, markLength, true);
-        };
+        const auto markAt
+            = [&](std::uint32_t q) { return markLength <= len - q && EqualUnits(text + q, mark, markLength, true); };
         for (std::uint32_t s = lineStart; s < end;) {
             // Only the first occurrence on a line counts, and only within reach of the line's start.
             std::uint32_t q = s;
@@ -405,8 +408,8 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
             continue;
         const auto colour = TextColour(std::uint32_t(quote.colour));
         const bool nested = quote.mark == &UserLineComment;
-        applyMark(reinterpret_cast<const char16_t*>(quote.mark->constData()), std::uint32_t(quote.mark->size()),
-                  colour, nested);
+        applyMark(reinterpret_cast<const char16_t*>(quote.mark->constData()), std::uint32_t(quote.mark->size()), colour,
+                  nested);
         if (ULCommentApplyZen) {
             const QString wide = ConvertToFullWidth(*quote.mark);
             if (!wide.isEmpty() && wide != *quote.mark)

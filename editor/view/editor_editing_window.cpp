@@ -608,7 +608,8 @@ void CTesmoEV::ReplaceAllText(const char16_t* units, std::uint32_t count, bool s
     if (count == 0)
         return;
     try {
-        const std::u16string text = FullEnterModeSx != 0 ? WithFullLineEnds(units, count) : std::u16string(units, count);
+        const std::u16string text
+            = FullEnterModeSx != 0 ? WithFullLineEnds(units, count) : std::u16string(units, count);
         if (EnsureTextCapacity(Length(text)) == 0)
             return;
         InsertText(0, text.data(), Length(text), true, false);

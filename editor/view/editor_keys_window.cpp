@@ -26,7 +26,10 @@ int Checked(int value, int low, int high, int fallback)
     return value >= low && value <= high ? value : fallback;
 }
 
-int CheckedScrollLineCount() { return Checked(ScrollLineCount, 1, 10, 2); }
+int CheckedScrollLineCount()
+{
+    return Checked(ScrollLineCount, 1, 10, 2);
+}
 
 class MacroRecordingPaused {
 public:
@@ -44,27 +47,46 @@ private:
 int KeyCodeOf(int qtKey)
 {
     switch (qtKey) {
-    case Qt::Key_Backspace: return KeyBackspace;
+    case Qt::Key_Backspace:
+        return KeyBackspace;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return KeyTab;
+    case Qt::Key_Backtab:
+        return KeyTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return KeyReturn;
-    case Qt::Key_Shift: return KeyShift;
-    case Qt::Key_Control: return KeyControl;
-    case Qt::Key_Escape: return KeyEscape;
-    case Qt::Key_Space: return KeySpace;
-    case Qt::Key_PageUp: return KeyPageUp;
-    case Qt::Key_PageDown: return KeyPageDown;
-    case Qt::Key_End: return KeyEnd;
-    case Qt::Key_Home: return KeyHome;
-    case Qt::Key_Left: return KeyLeft;
-    case Qt::Key_Up: return KeyUp;
-    case Qt::Key_Right: return KeyRight;
-    case Qt::Key_Down: return KeyDown;
-    case Qt::Key_Insert: return KeyInsert;
-    case Qt::Key_Delete: return KeyDelete;
-    case Qt::Key_Menu: return KeyMenu;
-    default: break;
+    case Qt::Key_Enter:
+        return KeyReturn;
+    case Qt::Key_Shift:
+        return KeyShift;
+    case Qt::Key_Control:
+        return KeyControl;
+    case Qt::Key_Escape:
+        return KeyEscape;
+    case Qt::Key_Space:
+        return KeySpace;
+    case Qt::Key_PageUp:
+        return KeyPageUp;
+    case Qt::Key_PageDown:
+        return KeyPageDown;
+    case Qt::Key_End:
+        return KeyEnd;
+    case Qt::Key_Home:
+        return KeyHome;
+    case Qt::Key_Left:
+        return KeyLeft;
+    case Qt::Key_Up:
+        return KeyUp;
+    case Qt::Key_Right:
+        return KeyRight;
+    case Qt::Key_Down:
+        return KeyDown;
+    case Qt::Key_Insert:
+        return KeyInsert;
+    case Qt::Key_Delete:
+        return KeyDelete;
+    case Qt::Key_Menu:
+        return KeyMenu;
+    default:
+        break;
     }
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return qtKey;
@@ -81,15 +103,24 @@ bool IsCommandKey(int key)
 int OperationOfKey(int key)
 {
     switch (key) {
-    case KeyHome: return OperationHome;
-    case KeyEnd: return OperationEnd;
-    case KeyPageUp: return OperationPageUp;
-    case KeyPageDown: return OperationPageDown;
-    case KeyRight: return OperationRight;
-    case KeyLeft: return OperationLeft;
-    case KeyDown: return OperationDown;
-    case KeyUp: return OperationUp;
-    default: return 0;
+    case KeyHome:
+        return OperationHome;
+    case KeyEnd:
+        return OperationEnd;
+    case KeyPageUp:
+        return OperationPageUp;
+    case KeyPageDown:
+        return OperationPageDown;
+    case KeyRight:
+        return OperationRight;
+    case KeyLeft:
+        return OperationLeft;
+    case KeyDown:
+        return OperationDown;
+    case KeyUp:
+        return OperationUp;
+    default:
+        return 0;
     }
 }
 
@@ -109,7 +140,10 @@ std::uint32_t EditorInputNeighbours::PreviousWordStart(const CTesmoEV& window, s
     return offset;
 }
 
-void CTesmoEV::SetInputNeighbours(EditorInputNeighbours* neighbours) { m_inputNeighbours = neighbours; }
+void CTesmoEV::SetInputNeighbours(EditorInputNeighbours* neighbours)
+{
+    m_inputNeighbours = neighbours;
+}
 
 EditorInputNeighbours& CTesmoEV::InputNeighbours() const
 {
@@ -594,7 +628,10 @@ void CTesmoEV::OnTypedText(const QString& text, int repeat)
 
 // ---- Input method
 
-void CTesmoEV::inputMethodEvent(QInputMethodEvent* event) { WindowProc(event); }
+void CTesmoEV::inputMethodEvent(QInputMethodEvent* event)
+{
+    WindowProc(event);
+}
 
 bool CTesmoEV::WindowProc(QEvent* event)
 {
@@ -665,9 +702,15 @@ void CTesmoEV::OnKillFocus()
         InputNeighbours().FocusLeft(*this);
 }
 
-void CTesmoEV::FocusTreePane() { InputNeighbours().FocusTreePane(*this); }
+void CTesmoEV::FocusTreePane()
+{
+    InputNeighbours().FocusTreePane(*this);
+}
 
-bool CTesmoEV::FocusAttachmentPane() { return InputNeighbours().FocusAttachmentPane(*this); }
+bool CTesmoEV::FocusAttachmentPane()
+{
+    return InputNeighbours().FocusAttachmentPane(*this);
+}
 
 // ---- Commands the window handles itself
 
@@ -681,8 +724,14 @@ void CTesmoEV::OnEditRedo()
     RedoEdit(m_edits);
 }
 
-bool CTesmoEV::OnUpdateUndo() { return CanUndo(m_edits); }
-bool CTesmoEV::OnUpdateRedo() { return CanRedo(m_edits); }
+bool CTesmoEV::OnUpdateUndo()
+{
+    return CanUndo(m_edits);
+}
+bool CTesmoEV::OnUpdateRedo()
+{
+    return CanRedo(m_edits);
+}
 
 bool CTesmoEV::OnUpdatePaste() const
 {
@@ -690,4 +739,7 @@ bool CTesmoEV::OnUpdatePaste() const
     return data && data->hasText();
 }
 
-void CTesmoEV::OnFilePrint(int id) { InputNeighbours().SendCommand(*this, id); }
+void CTesmoEV::OnFilePrint(int id)
+{
+    InputNeighbours().SendCommand(*this, id);
+}

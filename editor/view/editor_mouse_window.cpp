@@ -81,8 +81,8 @@ void CTesmoEV::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
     std::uint32_t offset = OffsetFromColumnRow(cell.column, cell.row, &beyond, false);
     if (beyond != 0)
         StepForward(offset);
-    const bool insideSelection = SelectionActive() && m_selKind == SelectionCharacters && offset >= m_selStart
-                                 && offset <= m_selEnd;
+    const bool insideSelection
+        = SelectionActive() && m_selKind == SelectionCharacters && offset >= m_selStart && offset <= m_selEnd;
     SetCaret(cell.column, cell.row, true, false);
     m_goal = cell;
     if ((modifiers & Qt::ShiftModifier) && (!SelectionActive() || m_selKind == SelectionCharacters)) {

@@ -81,8 +81,8 @@ bool IsPair(const char16_t* units, int at, int n)
 // Draws n units with their glyphs at x, x + advances[0], ...: one glyph run for the glyphs the view
 // font has; a character it lacks is drawn on its own with the painter's font fallback. A surrogate
 // pair is one glyph at its first unit's place.
-void DrawUnits(QPainter& painter, const GlyphSource& glyphs, const char16_t* units, int n, const int* advances,
-               int x, int baseline)
+void DrawUnits(QPainter& painter, const GlyphSource& glyphs, const char16_t* units, int n, const int* advances, int x,
+               int baseline)
 {
     static QGlyphRun run;
     std::array<quint32, kRunLimit> indexes;
@@ -257,8 +257,8 @@ CTesmoEV::PaintRowLook CTesmoEV::LookOfRow(std::uint32_t row, std::uint32_t head
         look.marked = row < headerLimit || IsRowLineMarked(row);
         look.tagJump = IsTagJumpRow(row);
     }
-    look.caretRow = currentRow && int(row) == m_caret.row && !SelectionActive() &&
-                    (ColorCursorLineBack != 0 || ColorCursorLineText != 0);
+    look.caretRow = currentRow && int(row) == m_caret.row && !SelectionActive()
+                    && (ColorCursorLineBack != 0 || ColorCursorLineText != 0);
     return look;
 }
 
@@ -300,8 +300,8 @@ std::uint32_t CTesmoEV::MeasureRun(std::uint32_t start, std::uint32_t end, std::
                                    std::span<int> advances, int& columns) const
 {
     const CPsbManeger& text = Document().Text();
-    const std::uint32_t limit = std::min<std::uint32_t>({kRunLimit, std::uint32_t(advances.size()),
-                                                         std::uint32_t(records.size()), end - start + 1});
+    const std::uint32_t limit = std::min<std::uint32_t>(
+        {kRunLimit, std::uint32_t(advances.size()), std::uint32_t(records.size()), end - start + 1});
     columns = 0;
     std::uint32_t n = 0;
     for (; n < limit; ++n) {
@@ -310,8 +310,8 @@ std::uint32_t CTesmoEV::MeasureRun(std::uint32_t start, std::uint32_t end, std::
         int width = GetCharColumnWidth(unit);
         if (n > 0) {
             char16_t drawn = 0;
-            if (records[n].row != records[0].row || records[n].colour != records[0].colour ||
-                SubstituteControlUnit(offset, drawn) != 0)
+            if (records[n].row != records[0].row || records[n].colour != records[0].colour
+                || SubstituteControlUnit(offset, drawn) != 0)
                 break;
             // The pair's second half adds nothing: the first one holds both columns.
             if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(text.CharAt(offset - 1)))
@@ -328,8 +328,7 @@ std::uint32_t CTesmoEV::MeasureRun(std::uint32_t start, std::uint32_t end, std::
 
 // ---- The row renderer
 
-void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook, QPainter* painter,
-                         bool currentRow)
+void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook, QPainter* painter, bool currentRow)
 {
     if (!painter) {
         viewport()->update(RangeRegion(from, to));
@@ -355,8 +354,8 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
     // crosses either end of the drawn range keeps its colour, so a row looks the same whichever
     // repaint draws it.
     const std::uint32_t colourFrom = std::max(ColourRunStart(from), to >= CellRangeLimit ? to - CellRangeLimit + 1 : 0);
-    const std::uint32_t colourTo =
-        std::min({std::uint64_t(len) - 1, std::uint64_t(to) + kColourContext, std::uint64_t(colourFrom) + CellRangeLimit - 1});
+    const std::uint32_t colourTo = std::min(
+        {std::uint64_t(len) - 1, std::uint64_t(to) + kColourContext, std::uint64_t(colourFrom) + CellRangeLimit - 1});
     const std::span<CellAttribute> built = RecordBuffer();
     const std::uint32_t builtCount = BuildCellAttributes(colourFrom, std::uint32_t(colourTo), built);
     // The drawn units: from through to, with the LF of a closing CR.
@@ -403,8 +402,8 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
         const int kind = SubstituteControlUnit(offset, drawn);
         if (kind == 0) {
             int columns = 0;
-            const std::uint32_t units = MeasureRun(offset, from + n - 1, std::span<const CellAttribute>(records).subspan(i, n - i),
-                                                   advances, columns);
+            const std::uint32_t units = MeasureRun(
+                offset, from + n - 1, std::span<const CellAttribute>(records).subspan(i, n - i), advances, columns);
             fill(columns);
             painter->setPen(ToColor(colours.text));
             DrawUnits(*painter, glyphs, text.PointerAt(offset, units), int(units), advances.data(), x,

@@ -20,8 +20,14 @@ int Checked(int value, int low, int high, int fallback)
     return value >= low && value <= high ? value : fallback;
 }
 
-int AutoScrollSteps() { return Checked(AutoScrollCount, 1, 60, 5); }
-int CheckedScrollLineCount() { return Checked(ScrollLineCount, 1, 10, 2); }
+int AutoScrollSteps()
+{
+    return Checked(AutoScrollCount, 1, 60, 5);
+}
+int CheckedScrollLineCount()
+{
+    return Checked(ScrollLineCount, 1, 10, 2);
+}
 
 }  // namespace
 
@@ -109,14 +115,29 @@ void CTesmoEV::OnScrollBarAction(Qt::Orientation orientation, int action)
     QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
     int code = -1;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = ScrollLineUp; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = ScrollLineDown; break;
-    case QAbstractSlider::SliderPageStepSub: code = ScrollPageUp; break;
-    case QAbstractSlider::SliderPageStepAdd: code = ScrollPageDown; break;
-    case QAbstractSlider::SliderToMinimum: code = ScrollTop; break;
-    case QAbstractSlider::SliderToMaximum: code = ScrollBottom; break;
-    case QAbstractSlider::SliderMove: code = ScrollThumbTrack; break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = ScrollLineUp;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = ScrollLineDown;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = ScrollPageUp;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = ScrollPageDown;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = ScrollTop;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = ScrollBottom;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = ScrollThumbTrack;
+        break;
+    default:
+        return;
     }
     const int position = bar->sliderPosition();
     if (orientation == Qt::Vertical) {
@@ -130,7 +151,10 @@ void CTesmoEV::OnScrollBarAction(Qt::Orientation orientation, int action)
 
 // ---- Vertical scrolling
 
-void CTesmoEV::OnVScroll(int code, int position) { ScrollVertically(code, position); }
+void CTesmoEV::OnVScroll(int code, int position)
+{
+    ScrollVertically(code, position);
+}
 
 void CTesmoEV::ScrollVertically(int code, int position)
 {
@@ -142,39 +166,76 @@ void CTesmoEV::ScrollVertically(int code, int position)
     int d = 0;
     if (m_vBarShown) {
         switch (code) {
-        case ScrollLineUp: d = -std::min(1, pos); break;
-        case ScrollLineDown: d = std::min(1, max - pos); break;
-        case ScrollPageUp: d = -std::min(page, pos); break;
-        case ScrollPageDown: d = std::min(page, max - pos); break;
+        case ScrollLineUp:
+            d = -std::min(1, pos);
+            break;
+        case ScrollLineDown:
+            d = std::min(1, max - pos);
+            break;
+        case ScrollPageUp:
+            d = -std::min(page, pos);
+            break;
+        case ScrollPageDown:
+            d = std::min(page, max - pos);
+            break;
         case ScrollThumbPosition:
-        case ScrollThumbTrack: d = std::clamp(position, 0, max) - pos; break;
-        case ScrollTop: d = -pos; break;
-        case ScrollBottom: d = max - pos; break;
-        default: break;
+        case ScrollThumbTrack:
+            d = std::clamp(position, 0, max) - pos;
+            break;
+        case ScrollTop:
+            d = -pos;
+            break;
+        case ScrollBottom:
+            d = max - pos;
+            break;
+        default:
+            break;
         }
     } else if (pos == 0) {
         // Every row fits: the request moves the caret instead. A thumb request carries a
         // position, not a key, and does nothing.
         int key = 0;
         switch (code) {
-        case ScrollLineUp: key = KeyUp; break;
-        case ScrollLineDown: key = KeyDown; break;
-        case ScrollPageUp: key = KeyPageUp; break;
-        case ScrollPageDown: key = KeyPageDown; break;
-        case ScrollTop: key = KeyHome; break;
-        case ScrollBottom: key = KeyEnd; break;
-        default: return;
+        case ScrollLineUp:
+            key = KeyUp;
+            break;
+        case ScrollLineDown:
+            key = KeyDown;
+            break;
+        case ScrollPageUp:
+            key = KeyPageUp;
+            break;
+        case ScrollPageDown:
+            key = KeyPageDown;
+            break;
+        case ScrollTop:
+            key = KeyHome;
+            break;
+        case ScrollBottom:
+            key = KeyEnd;
+            break;
+        default:
+            return;
         }
         OnKeyDown(key, 1, false);
         return;
     } else {
         // The text shrank after scrolling: only upward requests move it back.
         switch (code) {
-        case ScrollLineUp: d = -1; break;
-        case ScrollPageUp: d = -std::min(page, pos); break;
-        case ScrollThumbPosition: d = position >= 0 && position < pos ? position - pos : 0; break;
-        case ScrollTop: d = -pos; break;
-        default: break;
+        case ScrollLineUp:
+            d = -1;
+            break;
+        case ScrollPageUp:
+            d = -std::min(page, pos);
+            break;
+        case ScrollThumbPosition:
+            d = position >= 0 && position < pos ? position - pos : 0;
+            break;
+        case ScrollTop:
+            d = -pos;
+            break;
+        default:
+            break;
         }
     }
     if (d != 0)
@@ -214,8 +275,8 @@ void CTesmoEV::SmoothScrollRows(int d)
         // The pixels that stay are moved; the strip that comes into view is painted at once,
         // with the rows offset by the remainder.
         viewport()->scroll(0, dy, area);
-        const QRect exposed = dy < 0 ? QRect(0, area.bottom() + 1 + dy, area.width(), -dy)
-                                     : QRect(0, area.top(), area.width(), dy);
+        const QRect exposed
+            = dy < 0 ? QRect(0, area.bottom() + 1 + dy, area.width(), -dy) : QRect(0, area.top(), area.width(), dy);
         viewport()->repaint(exposed);
     }
 }
@@ -237,7 +298,9 @@ void CTesmoEV::OnHScroll(int code, int position)
     const int hpos = m_hScroll;
     int target = hpos;
     switch (code) {
-    case ScrollLineUp: target = hpos - std::min(10, hpos); break;
+    case ScrollLineUp:
+        target = hpos - std::min(10, hpos);
+        break;
     case ScrollLineDown: {
         int limit = hmax;
         if (OldTypeScroll == 0 && MaxColumn() + 1 > m_visibleColumns)
@@ -245,13 +308,24 @@ void CTesmoEV::OnHScroll(int code, int position)
         target = std::max(hpos, std::min(hpos + 10, limit));
         break;
     }
-    case ScrollPageUp: target = hpos - m_visibleColumns; break;
-    case ScrollPageDown: target = hpos + m_visibleColumns; break;
+    case ScrollPageUp:
+        target = hpos - m_visibleColumns;
+        break;
+    case ScrollPageDown:
+        target = hpos + m_visibleColumns;
+        break;
     case ScrollThumbPosition:
-    case ScrollThumbTrack: target = position; break;
-    case ScrollTop: target = 0; break;
-    case ScrollBottom: target = hmax; break;
-    default: return;
+    case ScrollThumbTrack:
+        target = position;
+        break;
+    case ScrollTop:
+        target = 0;
+        break;
+    case ScrollBottom:
+        target = hmax;
+        break;
+    default:
+        return;
     }
     target = std::clamp(target, 0, hmax);
     if (target == hpos)

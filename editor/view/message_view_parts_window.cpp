@@ -19,15 +19,42 @@
 
 // ---- The document
 
-bool DocumentForView::IsTesmoDocument() const { return m_doc.IsTesmoDocument(); }
-bool DocumentForView::IsPlainFileDocument() const { return m_doc.IsPlainFileDocument(); }
-std::uint32_t DocumentForView::ModeWord() const { return m_doc.Mode(); }
-bool DocumentForView::HasRowTable() const { return m_doc.RowStarts() != nullptr; }
-bool DocumentForView::ReadOnlyWord() const { return m_doc.PlainFileMark(); }
-void DocumentForView::SetReadOnlyWord(bool readOnly) { m_doc.SetPlainFileMark(readOnly); }
-bool DocumentForView::IsLocked() const { return m_doc.WriteProtectionLocked(); }
-bool DocumentForView::IsEditLocked(bool beep) const { return m_doc.IsEditLocked(beep); }
-std::uint32_t DocumentForView::TextLength() const { return m_doc.TextLength(); }
+bool DocumentForView::IsTesmoDocument() const
+{
+    return m_doc.IsTesmoDocument();
+}
+bool DocumentForView::IsPlainFileDocument() const
+{
+    return m_doc.IsPlainFileDocument();
+}
+std::uint32_t DocumentForView::ModeWord() const
+{
+    return m_doc.Mode();
+}
+bool DocumentForView::HasRowTable() const
+{
+    return m_doc.RowStarts() != nullptr;
+}
+bool DocumentForView::ReadOnlyWord() const
+{
+    return m_doc.PlainFileMark();
+}
+void DocumentForView::SetReadOnlyWord(bool readOnly)
+{
+    m_doc.SetPlainFileMark(readOnly);
+}
+bool DocumentForView::IsLocked() const
+{
+    return m_doc.WriteProtectionLocked();
+}
+bool DocumentForView::IsEditLocked(bool beep) const
+{
+    return m_doc.IsEditLocked(beep);
+}
+std::uint32_t DocumentForView::TextLength() const
+{
+    return m_doc.TextLength();
+}
 
 bool DocumentForView::GetWholeText(QString& text) const
 {
@@ -36,14 +63,38 @@ bool DocumentForView::GetWholeText(QString& text) const
     return true;
 }
 
-void DocumentForView::SetModifiedFlag(bool modified) { m_doc.SetModifiedFlag(modified); }
-void DocumentForView::SetMessagePosition(std::uint32_t position) { m_doc.SetMessagePosition(position); }
-void DocumentForView::SetHeaderRowWord(std::uint32_t rows) { m_doc.SetHeaderRowWord(rows); }
-std::uint32_t DocumentForView::HeaderRowWord() const { return m_doc.HeaderRowWord(); }
-int DocumentForView::PendingInsertCount() const { return int(std::min<std::uint32_t>(m_doc.PendingInsertCount(), INT_MAX)); }
-int DocumentForView::PendingDeleteCount() const { return int(std::min<std::uint32_t>(m_doc.PendingDeleteCount(), INT_MAX)); }
-std::uint32_t DocumentForView::WindowWrapColumn() const { return m_doc.WindowWrapColumn(); }
-void DocumentForView::SetWindowWrapColumn(std::uint32_t column) { m_doc.SetWindowWrapColumn(column); }
+void DocumentForView::SetModifiedFlag(bool modified)
+{
+    m_doc.SetModifiedFlag(modified);
+}
+void DocumentForView::SetMessagePosition(std::uint32_t position)
+{
+    m_doc.SetMessagePosition(position);
+}
+void DocumentForView::SetHeaderRowWord(std::uint32_t rows)
+{
+    m_doc.SetHeaderRowWord(rows);
+}
+std::uint32_t DocumentForView::HeaderRowWord() const
+{
+    return m_doc.HeaderRowWord();
+}
+int DocumentForView::PendingInsertCount() const
+{
+    return int(std::min<std::uint32_t>(m_doc.PendingInsertCount(), INT_MAX));
+}
+int DocumentForView::PendingDeleteCount() const
+{
+    return int(std::min<std::uint32_t>(m_doc.PendingDeleteCount(), INT_MAX));
+}
+std::uint32_t DocumentForView::WindowWrapColumn() const
+{
+    return m_doc.WindowWrapColumn();
+}
+void DocumentForView::SetWindowWrapColumn(std::uint32_t column)
+{
+    m_doc.SetWindowWrapColumn(column);
+}
 
 void DocumentForView::ReloadEditorSettings(std::uint32_t wrapColumn, bool keepFont)
 {
@@ -55,13 +106,34 @@ void DocumentForView::ApplyFolderDisplaySettings(const QString& folder, bool use
     m_doc.ApplyFolderDisplaySettings(folder, useDefaults);
 }
 
-void DocumentForView::PublishJapaneseFontFlag() { m_doc.PublishJapaneseFontFlag(); }
-bool DocumentForView::UsesSmoothScroll() const { return m_doc.UseSmoothScroll(); }
-int DocumentForView::AccountIndex() const { return m_doc.GetEditAccountIndex(); }
-QString DocumentForView::PathName() const { return m_doc.PathName(); }
-QString DocumentForView::Title() const { return m_doc.Title(); }
-std::uint32_t DocumentForView::CharacterCode() const { return m_doc.CharacterCode(); }
-std::uint32_t DocumentForView::LineEndKind() const { return m_doc.LineEndKind(); }
+void DocumentForView::PublishJapaneseFontFlag()
+{
+    m_doc.PublishJapaneseFontFlag();
+}
+bool DocumentForView::UsesSmoothScroll() const
+{
+    return m_doc.UseSmoothScroll();
+}
+int DocumentForView::AccountIndex() const
+{
+    return m_doc.GetEditAccountIndex();
+}
+QString DocumentForView::PathName() const
+{
+    return m_doc.PathName();
+}
+QString DocumentForView::Title() const
+{
+    return m_doc.Title();
+}
+std::uint32_t DocumentForView::CharacterCode() const
+{
+    return m_doc.CharacterCode();
+}
+std::uint32_t DocumentForView::LineEndKind() const
+{
+    return m_doc.LineEndKind();
+}
 
 QStringList DocumentForView::AttachmentPaths() const
 {
@@ -92,8 +164,14 @@ ViewDocument::FontDescription DocumentForView::DisplayFont() const
     return description;
 }
 
-void DocumentForView::SetJapaneseFontFlag(bool japanese) { m_doc.SetShiftJisFontFlag(japanese); }
-bool DocumentForView::CloseWithoutSaving() const { return m_doc.closeWithoutPrompt; }
+void DocumentForView::SetJapaneseFontFlag(bool japanese)
+{
+    m_doc.SetShiftJisFontFlag(japanese);
+}
+bool DocumentForView::CloseWithoutSaving() const
+{
+    return m_doc.closeWithoutPrompt;
+}
 
 namespace {
 
@@ -156,8 +234,7 @@ bool DocumentForView::UpdateDocumentCommand(int id, bool& enabled) const
 
 // ---- The editing window
 
-EditorForView::EditorForView(CTesmoDoc& doc, QWidget* parent)
-    : m_doc(doc), m_view(qobject_cast<CTesmoView*>(parent))
+EditorForView::EditorForView(CTesmoDoc& doc, QWidget* parent) : m_doc(doc), m_view(qobject_cast<CTesmoView*>(parent))
 {
     // The window asks its host for the font while it is made: the view is known by then.
     m_window = new CTesmoEV(doc, this, parent);
@@ -177,8 +254,8 @@ void EditorForView::ReplaceAllText(const QString& text, int headerLines)
 {
     if (!m_window)
         return;
-    m_window->ReplaceAllText(reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()), true,
-                             false, true, std::uint32_t(std::max(0, headerLines)));
+    m_window->ReplaceAllText(reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()), true, false,
+                             true, std::uint32_t(std::max(0, headerLines)));
 }
 
 void EditorForView::BindDocumentState(bool relayout)

@@ -46,10 +46,15 @@ QFont EditorViewHost::ViewFont() const
     return font;
 }
 
-const CPsbManeger& EditorWindowEdits::Text() const { return m_window.Document().Text(); }
-std::uint32_t EditorWindowEdits::TextLength() const { return m_window.Document().TextLength(); }
-bool EditorWindowEdits::InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count,
-                                   bool moveCaret)
+const CPsbManeger& EditorWindowEdits::Text() const
+{
+    return m_window.Document().Text();
+}
+std::uint32_t EditorWindowEdits::TextLength() const
+{
+    return m_window.Document().TextLength();
+}
+bool EditorWindowEdits::InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count, bool moveCaret)
 {
     if (m_window.EnsureTextCapacity(count) == 0)
         return false;
@@ -60,8 +65,14 @@ void EditorWindowEdits::DeleteText(std::uint32_t position, std::uint32_t count, 
 {
     m_window.DeleteText(position, count, true, false, moveCaret);
 }
-CTesmoRD& EditorWindowEdits::UndoStore() { return m_window.Document().UndoStore(); }
-CTesmoRD& EditorWindowEdits::RedoStore() { return m_window.Document().RedoStore(); }
+CTesmoRD& EditorWindowEdits::UndoStore()
+{
+    return m_window.Document().UndoStore();
+}
+CTesmoRD& EditorWindowEdits::RedoStore()
+{
+    return m_window.Document().RedoStore();
+}
 
 CTesmoEV::CTesmoEV(CTesmoDoc& doc, EditorViewHost* host, QWidget* parent)
     : QAbstractScrollArea(parent), EditorTextLayout(doc), m_host(host)

@@ -84,8 +84,7 @@ public:
     explicit EditorWindowEdits(CTesmoEV& window) : m_window(window) {}
     const CPsbManeger& Text() const override;
     std::uint32_t TextLength() const override;
-    bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count,
-                    bool moveCaret) override;
+    bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count, bool moveCaret) override;
     void DeleteText(std::uint32_t position, std::uint32_t count, bool moveCaret) override;
     CTesmoRD& UndoStore() override;
     CTesmoRD& RedoStore() override;
@@ -273,10 +272,8 @@ public:
     bool IsEditRefused() const;
     void ShowCharacterCount();
     int EnsureTextCapacity(std::uint32_t n);
-    void InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw,
-                    bool moveCaret);
-    void DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw, bool noScroll,
-                    bool moveCaret);
+    void InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw, bool moveCaret);
+    void DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw, bool noScroll, bool moveCaret);
     int TypeText(const char16_t* units, std::uint32_t count, bool noRecord = false);
     int TypeOverwrite(const char16_t* units, std::uint32_t count);
     void InsertTextAtCaret(const char16_t* units, std::uint32_t count);
@@ -297,8 +294,7 @@ public:
 
     // ---- Cell attributes and colours (editor_cell_colours_window.cpp)
     // Fills records for from..to (inclusive; the LF of a final CR too); returns the number filled.
-    std::uint32_t BuildCellAttributes(std::uint32_t from, std::uint32_t to,
-                                      std::span<CellAttribute> records) const;
+    std::uint32_t BuildCellAttributes(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
     void ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
     void ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
     std::uint32_t ColourRunStart(std::uint32_t offset) const;
@@ -306,8 +302,7 @@ public:
 
     // ---- Painting (editor_painting_window.cpp). Outside paintEvent (painter null) the drawing
     // operations ask for a repaint of the cells they cover.
-    void DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook, QPainter* painter,
-                   bool currentRow);
+    void DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook, QPainter* painter, bool currentRow);
     void RedrawRange(std::uint32_t from, std::uint32_t to);
     void RedrawRow(QPainter* painter, int row, bool currentRow);
     void InvertRange(std::uint32_t from, std::uint32_t to, QPainter* painter);
@@ -444,7 +439,8 @@ private:
     // The last row a paint can reach: the partly visible one at the bottom included.
     int LastPaintedRow() const;
     // Calls cell for each row's span of the cells of from..to on the visible rows.
-    template <typename Visit> void ForEachCellSpan(std::uint32_t from, std::uint32_t to, Visit&& cell) const;
+    template <typename Visit>
+    void ForEachCellSpan(std::uint32_t from, std::uint32_t to, Visit&& cell) const;
     QRect EofMarkRect() const;
     QRect UnderlineRect(int row) const;
 

@@ -195,8 +195,7 @@ Qt::DropAction CTesmoOleDropTarget::OnDragOver(const QMimeData* data, Qt::Keyboa
     return EffectFor(modifiers);
 }
 
-Qt::DropAction CTesmoOleDropTarget::OnDragScroll(const QMimeData* data, Qt::KeyboardModifiers modifiers,
-                                                 QPoint point)
+Qt::DropAction CTesmoOleDropTarget::OnDragScroll(const QMimeData* data, Qt::KeyboardModifiers modifiers, QPoint point)
 {
     if (!OffersText(data))
         return Qt::IgnoreAction;
@@ -221,8 +220,7 @@ Qt::DropAction CTesmoOleDropTarget::OnDrop(const QMimeData* data, Qt::KeyboardMo
         return Qt::CopyAction;
     }
     const QString text = data->text();
-    const bool move = !(modifiers & Qt::ControlModifier) && source
-                      && &source->Document() == &m_window.Document();
+    const bool move = !(modifiers & Qt::ControlModifier) && source && &source->Document() == &m_window.Document();
     m_window.MoveCaretToPoint(point, true);
     m_window.DropText(text, move ? source : nullptr);
     if (move) {

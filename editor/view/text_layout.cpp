@@ -26,8 +26,8 @@ public:
     {
         for (std::uint32_t u = 0; u < 0x10000; ++u) {
             const auto unit = char16_t(u);
-            m_bits[u] = std::uint8_t((GetCharColumnWidth(unit) == 2 ? kWide : 0) |
-                                     (IsHalfWidthGraphicChar(unit) ? 0 : kBreak));
+            m_bits[u] = std::uint8_t((GetCharColumnWidth(unit) == 2 ? kWide : 0)
+                                     | (IsHalfWidthGraphicChar(unit) ? 0 : kBreak));
         }
     }
     int Width(char16_t unit) const { return (m_bits[unit] & kWide) ? 2 : 1; }
@@ -58,8 +58,14 @@ WorkTables& Work()
 }
 
 // Marks are kept as unsigned words; the first line's mark is -2 in them.
-std::int64_t MarkValue(std::uint32_t stored) { return std::int32_t(stored); }
-std::uint32_t StoredMark(std::int64_t value) { return std::uint32_t(std::int32_t(value)); }
+std::int64_t MarkValue(std::uint32_t stored)
+{
+    return std::int32_t(stored);
+}
+std::uint32_t StoredMark(std::int64_t value)
+{
+    return std::uint32_t(std::int32_t(value));
+}
 
 }  // namespace
 
@@ -92,7 +98,10 @@ int EditorTextLayout::MaxColumn() const
     return int(m_wrapColumn) + (WordWrap() || LineBreakRules() ? 2 : 0);
 }
 
-char16_t EditorTextLayout::UnitAt(std::uint32_t offset) const { return m_doc.Text().CharAt(offset); }
+char16_t EditorTextLayout::UnitAt(std::uint32_t offset) const
+{
+    return m_doc.Text().CharAt(offset);
+}
 
 std::uint32_t EditorTextLayout::CharUnits(std::uint32_t offset) const
 {
@@ -489,8 +498,8 @@ std::uint32_t EditorTextLayout::RelayoutStartRow(std::uint32_t offset, std::uint
     const std::uint32_t s = RowStartOffset(row);
     // A continuation row's first characters may now fit on the row before (a hanging one, or a
     // word that got shorter); deleting the rest of the text leaves that row as it was.
-    if (row > 0 && offset == s && offset >= 2 && UnitAt(offset - 2) != UnitCr &&
-        (!deletion || std::uint64_t(offset) + count < len))
+    if (row > 0 && offset == s && offset >= 2 && UnitAt(offset - 2) != UnitCr
+        && (!deletion || std::uint64_t(offset) + count < len))
         return std::min(row - 1, unaffected);
     if (WordWrap()) {
         const std::uint32_t anchor = FindWordAnchor(offset);

@@ -99,8 +99,7 @@ public:
     // Lays the rows out again after d units were inserted (d > 0) or deleted (d < 0) at
     // editOffset, from startOffset, which begins row startRow. Returns the offset up to which rows
     // changed, or the text length when every later row moved.
-    std::uint32_t Relayout(std::uint32_t editOffset, std::int64_t d, std::uint32_t startOffset,
-                           std::uint32_t startRow);
+    std::uint32_t Relayout(std::uint32_t editOffset, std::int64_t d, std::uint32_t startOffset, std::uint32_t startRow);
     // The whole text from row 0.
     std::uint32_t RelayoutAll();
     // Where a word that an edit at offset may pull onto an earlier row begins (see the .cpp).

@@ -32,9 +32,8 @@ CAfwdDialog::CAfwdDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(TemplateId));
     setWindowTitle(u"自動転送リストへ追加"_s);
-    m_folderDisplayName = [](const QString& relative) {
-        return TheAccountManager().MakeFolderDisplayPath(relative, true);
-    };
+    m_folderDisplayName
+        = [](const QString& relative) { return TheAccountManager().MakeFolderDisplayPath(relative, true); };
 
     enable_ = new QCheckBox(u"定期受信時、このアカウント/フォルダへの新着メッセージを自動転送(&F)"_s, this);
     enable_->setObjectName(QString::number(EnableId));

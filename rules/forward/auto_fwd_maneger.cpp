@@ -72,8 +72,7 @@ public:
     {
         return next_ && next_->IsSpamMessage(job, messageText);
     }
-    void QueueAutoForward(QStringView messageText, const QString& folder, int number,
-                          const QString& messageId) override
+    void QueueAutoForward(QStringView messageText, const QString& folder, int number, const QString& messageId) override
     {
         TheAutoFwdManager().QueueForwarding(messageText, folder, number, messageId);
     }
@@ -145,8 +144,8 @@ bool CAutoFwdManeger::QueueForwarding(QStringView messageText, const QString& fo
     return QueueMessage(messageText, folder, number, messageId, EntryAddress(entries_.at(match)));
 }
 
-bool CAutoFwdManeger::QueueMessage(QStringView messageText, const QString& folder, int number,
-                                   const QString& messageId, const QString& address)
+bool CAutoFwdManeger::QueueMessage(QStringView messageText, const QString& folder, int number, const QString& messageId,
+                                   const QString& address)
 {
     std::lock_guard lock(AutoForwardLock);
     tablesMade_ = true;

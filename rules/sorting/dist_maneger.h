@@ -93,11 +93,11 @@ using DistExtraHeaders = std::array<QString, DistExtraItemCount>;
 
 // What ApplyDistRules tells its caller besides the target folder.
 struct DistResult {
-    QString folder;    // empty: no move
-    int mark = 0;      // 1..8, 0 none
-    int sound = 0;     // sound list entry + 1, 0 none
+    QString folder;       // empty: no move
+    int mark = 0;         // 1..8, 0 none
+    int sound = 0;        // sound list entry + 1, 0 none
     int actionFlags = 0;  // DistActionFlagMask bits
-    int ruleHit = 0;   // index + 1 of the first matching rule, 0 none
+    int ruleHit = 0;      // index + 1 of the first matching rule, 0 none
 };
 
 // The pieces of a condition that the server filter's matcher shares.

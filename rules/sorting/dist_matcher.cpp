@@ -119,7 +119,8 @@ QString DecodeReceivedBody(const CMailManeger& manager, QByteArrayView message, 
     if (manager.CountMultipartPartsA(message, &boundary, &parts) && parts > 0) {
         for (int k = 0; k < parts; ++k) {
             QString part;
-            if (manager.IsInlineTextPartA(message, k, boundary) && manager.DecodeTextPartAtA(message, k, boundary, &part))
+            if (manager.IsInlineTextPartA(message, k, boundary)
+                && manager.DecodeTextPartAtA(message, k, boundary, &part))
                 text += part;
         }
         return text;
@@ -235,8 +236,9 @@ bool MatchRuleValue(QString value, const QString& pattern, int optionBits, bool 
     if (ViewByEuc != 0)
         ConvertEucLikeText(value);
 
-    const int matchBits = optionBits & (DistOptionCase | DistOptionWholeWord | DistOptionKeywords | DistOptionRegex
-                                        | DistOptionWidthsAlike);
+    const int matchBits
+        = optionBits
+          & (DistOptionCase | DistOptionWholeWord | DistOptionKeywords | DistOptionRegex | DistOptionWidthsAlike);
     if (matchBits == 0) {
         const QChar* at = FindInWideBuffer(value.constData(), value.size(), pattern, true, false);
         return at != nullptr && (!equals || pattern.size() == value.size());
@@ -279,8 +281,7 @@ void CDistManeger::RestoreRuleMatchOptions(const FindOptions& previous)
 }
 
 bool CDistManeger::MatchCondition(int item, const QString& pattern, const ParsedMessageRecord& record,
-                                  const DistExtraHeaders& extra, int optionBits, const QString& headerPart,
-                                  bool equals)
+                                  const DistExtraHeaders& extra, int optionBits, const QString& headerPart, bool equals)
 {
     QString value;
     if (item == DistItemTo)
@@ -354,8 +355,8 @@ DistResult CDistManeger::ApplyDistRules(int set, const QString& messageText, int
     return result;
 }
 
-DistResult CDistManeger::ApplyRulesToStoredMessage(int set, const QString& folder, const QString& indexText,
-                                                   int number, int headerMask)
+DistResult CDistManeger::ApplyRulesToStoredMessage(int set, const QString& folder, const QString& indexText, int number,
+                                                   int headerMask)
 {
     if (!AnyRuleActive(*this, set))
         return DistResult();

@@ -89,7 +89,8 @@ bool TargetsFolder(const DistRule& rule, const QString& folderPath, const QStrin
 bool AnyRuleTargets(int count, const DistRule* rules, const QString& folderPath)
 {
     const QString prefix = SubfolderPrefix(folderPath);
-    return std::any_of(rules, rules + count, [&](const DistRule& rule) { return TargetsFolder(rule, folderPath, prefix); });
+    return std::any_of(rules, rules + count,
+                       [&](const DistRule& rule) { return TargetsFolder(rule, folderPath, prefix); });
 }
 
 // Rewrites the targets that name the old folder or lie below it; true when one changed.

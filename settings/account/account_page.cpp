@@ -251,13 +251,13 @@ CAccountPage::CAccountPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"åŸ
     page->addStretch();
 
     // Tab follows the control table, which is also how the page reads.
-    const QWidget* order[] = {kindList_,         accountNameEdit_,  smtpServerEdit_,     smtpTypeList_,
-                              receiveServerEdit_, receiveTypeList_, userIdEdit_,         passwordEdit_,
-                              nameEdit_,          mailAddressEdit_, smtpAuthCheck_,      cramMd5Check_,
-                              smtpUserEdit_,      smtpPasswordEdit_, popBeforeSmtpCheck_, waitEdit_,
-                              apopCheck_,         receiveCramMd5Check_, smtpPortEdit_,    smtpPortDefault_,
-                              receivePortEdit_,   receivePortDefault_, skipCertificateCheck_, useProxyCheck_,
-                              proxyHostEdit_,     proxyPortEdit_,   pluginSettings_};
+    const QWidget* order[]
+        = {kindList_,        accountNameEdit_,    smtpServerEdit_,       smtpTypeList_,     receiveServerEdit_,
+           receiveTypeList_, userIdEdit_,         passwordEdit_,         nameEdit_,         mailAddressEdit_,
+           smtpAuthCheck_,   cramMd5Check_,       smtpUserEdit_,         smtpPasswordEdit_, popBeforeSmtpCheck_,
+           waitEdit_,        apopCheck_,          receiveCramMd5Check_,  smtpPortEdit_,     smtpPortDefault_,
+           receivePortEdit_, receivePortDefault_, skipCertificateCheck_, useProxyCheck_,    proxyHostEdit_,
+           proxyPortEdit_,   pluginSettings_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
 
@@ -300,8 +300,8 @@ void CAccountPage::Fill()
     cramMd5 = (flags & kFlagSmtpAuthCramMd5) != 0;
     smtpUser = options.smtpAuthUserId;
     smtpPassword = options.smtpAuthPassword;
-    const int receiveSecurity = options.receiveSecurity >= 0 && options.receiveSecurity < kSecurityModes
-                                    ? options.receiveSecurity : 0;
+    const int receiveSecurity
+        = options.receiveSecurity >= 0 && options.receiveSecurity < kSecurityModes ? options.receiveSecurity : 0;
     receiveType = ((flags & kFlagImap4) ? kFirstImap4Type : 0) + receiveSecurity;
     receiveCramMd5 = (flags & kFlagReceiveCramMd5) != 0;
     smtpType = options.smtpSecurity >= 0 && options.smtpSecurity < kSecurityModes ? options.smtpSecurity : 0;
@@ -393,11 +393,30 @@ void CAccountPage::LayOutForKind(int kindIndex)
 {
     const bool board = IsBoardLike(kindIndex);
     boardLayout_ = board;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             smtpServerLabel_, smtpServerEdit_, receiveServerLabel_, receiveServerEdit_, userIdLabel_, userIdEdit_,
-             passwordLabel_, passwordEdit_, authGroup_, smtpTypeLabel_, smtpTypeList_, receiveTypeLabel_,
-             receiveTypeList_, popBeforeSmtpCheck_, waitLabel_, waitEdit_, waitSpin_, waitUnit_, apopCheck_,
-             receiveCramMd5Check_, skipCertificateCheck_, receivePortLabel_, receivePortEdit_, receivePortDefault_})
+    for (QWidget* control : std::initializer_list<QWidget*>{smtpServerLabel_,
+                                                            smtpServerEdit_,
+                                                            receiveServerLabel_,
+                                                            receiveServerEdit_,
+                                                            userIdLabel_,
+                                                            userIdEdit_,
+                                                            passwordLabel_,
+                                                            passwordEdit_,
+                                                            authGroup_,
+                                                            smtpTypeLabel_,
+                                                            smtpTypeList_,
+                                                            receiveTypeLabel_,
+                                                            receiveTypeList_,
+                                                            popBeforeSmtpCheck_,
+                                                            waitLabel_,
+                                                            waitEdit_,
+                                                            waitSpin_,
+                                                            waitUnit_,
+                                                            apopCheck_,
+                                                            receiveCramMd5Check_,
+                                                            skipCertificateCheck_,
+                                                            receivePortLabel_,
+                                                            receivePortEdit_,
+                                                            receivePortDefault_})
         control->setVisible(!board);
     for (QWidget* control :
          std::initializer_list<QWidget*>{useProxyCheck_, proxyHostEdit_, proxyPortLabel_, proxyPortEdit_})
@@ -428,11 +447,13 @@ void CAccountPage::EnableControls()
     const bool imap4 = receiveTypeList_->currentIndex() >= kFirstImap4Type;
     const bool auth = smtpAuthCheck_->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             kindList_, kindLabel_, smtpServerEdit_, smtpServerLabel_, receiveServerEdit_, receiveServerLabel_,
-             smtpTypeList_, smtpTypeLabel_, receiveTypeList_, receiveTypeLabel_, smtpAuthCheck_, popBeforeSmtpCheck_,
-             waitEdit_, waitSpin_, waitLabel_, waitUnit_, apopCheck_, smtpPortEdit_, smtpPortDefault_, portLabel_,
-             receivePortEdit_, receivePortDefault_, receivePortLabel_, skipCertificateCheck_, useProxyCheck_,
-             proxyHostEdit_, proxyPortEdit_, proxyPortLabel_})
+             kindList_,          kindLabel_,          smtpServerEdit_,   smtpServerLabel_,
+             receiveServerEdit_, receiveServerLabel_, smtpTypeList_,     smtpTypeLabel_,
+             receiveTypeList_,   receiveTypeLabel_,   smtpAuthCheck_,    popBeforeSmtpCheck_,
+             waitEdit_,          waitSpin_,           waitLabel_,        waitUnit_,
+             apopCheck_,         smtpPortEdit_,       smtpPortDefault_,  portLabel_,
+             receivePortEdit_,   receivePortDefault_, receivePortLabel_, skipCertificateCheck_,
+             useProxyCheck_,     proxyHostEdit_,      proxyPortEdit_,    proxyPortLabel_})
         control->setEnabled(free);
     cramMd5Check_->setEnabled(free && auth);
     receiveCramMd5Check_->setEnabled(free && imap4);
@@ -479,15 +500,17 @@ void CAccountPage::OnSmtpAuthToggled()
 void CAccountPage::OnStandardSmtpPort()
 {
     const int type = smtpTypeList_->currentIndex();
-    const int port = IsBoardLike(kindList_->currentIndex()) ? kStandardHttpPort
-                                                           : kStandardSmtpPorts[type >= 0 && type < kSecurityModes ? type : 0];
+    const int port = IsBoardLike(kindList_->currentIndex())
+                         ? kStandardHttpPort
+                         : kStandardSmtpPorts[type >= 0 && type < kSecurityModes ? type : 0];
     smtpPortEdit_->setText(QString::number(port));
 }
 
 void CAccountPage::OnStandardReceivePort()
 {
     const int type = receiveTypeList_->currentIndex();
-    receivePortEdit_->setText(QString::number(kStandardReceivePorts[type >= 0 && type < 2 * kSecurityModes ? type : 0]));
+    receivePortEdit_->setText(
+        QString::number(kStandardReceivePorts[type >= 0 && type < 2 * kSecurityModes ? type : 0]));
 }
 
 void CAccountPage::OnPluginSettings()
@@ -523,8 +546,8 @@ bool CAccountPage::TakePort(QLineEdit* edit, int* port)
 bool CAccountPage::OnKillActive()
 {
     const QString typedName = Trimmed(accountNameEdit_->text());
-    if (typedName.isEmpty() || typedName.size() > kMaxAccountNameLength ||
-        TheAccountManager().IsAccountNameTaken(accountIndex, typedName)) {
+    if (typedName.isEmpty() || typedName.size() > kMaxAccountNameLength
+        || TheAccountManager().IsAccountNameTaken(accountIndex, typedName)) {
         Refuse(accountNameEdit_);
         return false;
     }
@@ -577,8 +600,8 @@ bool CAccountPage::OnKillActive()
             return false;
         }
         int typedWait = waitSeconds;
-        if (waitEdit_->isEnabled() &&
-            (!ParseNumber(waitEdit_, &typedWait) || typedWait < 0 || typedWait > kMaxWaitSeconds)) {
+        if (waitEdit_->isEnabled()
+            && (!ParseNumber(waitEdit_, &typedWait) || typedWait < 0 || typedWait > kMaxWaitSeconds)) {
             MessageBoxByStringId(IntegerRangeStringId, MB_OK | MB_ICONWARNING, u"0"_s,
                                  QString::number(kMaxWaitSeconds));
             waitEdit_->setFocus();
@@ -608,8 +631,10 @@ bool CAccountPage::OnKillActive()
     }
 
     const AccountKindPlugin* plugin = PluginOfKind(selected);
-    if (plugin && installedPlugins->SendPluginEvent(plugin->fileName, accountIndex, kPluginEventLeavingPage,
-                                                    qintptr(static_cast<QWidget*>(this)), 0) == kPluginKeepsPage)
+    if (plugin
+        && installedPlugins->SendPluginEvent(plugin->fileName, accountIndex, kPluginEventLeavingPage,
+                                             qintptr(static_cast<QWidget*>(this)), 0)
+               == kPluginKeepsPage)
         return false;
     accountName = typedName;
     kind = selected;

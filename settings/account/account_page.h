@@ -28,10 +28,10 @@ class QScrollBar;
 
 // A plug-in that offers an account kind, as the kind list shows it.
 struct AccountKindPlugin {
-    QString fileName;     // what an account it serves keeps as its plug-in name
-    QString kindName;     // the kind list's item
-    QString description;  // the account-kind description shown under the list
-    int accountClass = 0; // 0 mail-like; 1 or 2 board-like
+    QString fileName;      // what an account it serves keeps as its plug-in name
+    QString kindName;      // the kind list's item
+    QString description;   // the account-kind description shown under the list
+    int accountClass = 0;  // 0 mail-like; 1 or 2 board-like
 };
 
 // What the page needs of the plug-in host. The extensions install it; without one no plug-in kind

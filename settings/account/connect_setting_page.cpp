@@ -68,14 +68,13 @@ void SetLimitedText(QLineEdit* edit, const QString& text, qsizetype max)
 
 bool AccountDialupLocked()
 {
-    return CurrentAccountIndex >= 0 && CurrentAccountIndex < kMaxAccounts &&
-           AdminLocks.dialup[CurrentAccountIndex] != 0;
+    return CurrentAccountIndex >= 0 && CurrentAccountIndex < kMaxAccounts
+           && AdminLocks.dialup[CurrentAccountIndex] != 0;
 }
 
 }  // namespace
 
-CConnectSettingPage::CConnectSettingPage(QWidget* parent)
-    : AccountSheetPage(kTemplateId, u"接続"_s, kHelpId, parent)
+CConnectSettingPage::CConnectSettingPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"接続"_s, kHelpId, parent)
 {
     dialup.redialCount = 0;
     dialup.redialIntervalSeconds = 0;
@@ -92,8 +91,8 @@ CConnectSettingPage::CConnectSettingPage(QWidget* parent)
     redialCountLabel_->setBuddy(redialCount_);
     redialIntervalLabel_ = new QLabel(u"リダイヤル間隔(&I):"_s);
     redialInterval_ = NumberField(kRedialIntervalId);
-    redialIntervalSpin_ =
-        MakeUpDownBuddy(redialInterval_, kRedialIntervalSpinId, kMinRedialInterval, kMaxRedialInterval);
+    redialIntervalSpin_
+        = MakeUpDownBuddy(redialInterval_, kRedialIntervalSpinId, kMinRedialInterval, kMaxRedialInterval);
     redialIntervalLabel_->setBuddy(redialInterval_);
     secondsLabel_ = new QLabel(u"秒"_s);
 
@@ -120,7 +119,8 @@ CConnectSettingPage::CConnectSettingPage(QWidget* parent)
     dialupGrid->addLayout(LeftAlignedRow({entry_}), 0, 2, 1, 2);
     dialupGrid->addWidget(redialCountLabel_, 1, 1);
     dialupGrid->addLayout(LeftAlignedRow({redialCount_, redialCountSpin_}), 1, 2);
-    dialupGrid->addLayout(LeftAlignedRow({redialIntervalLabel_, redialInterval_, redialIntervalSpin_, secondsLabel_}), 1, 3);
+    dialupGrid->addLayout(LeftAlignedRow({redialIntervalLabel_, redialInterval_, redialIntervalSpin_, secondsLabel_}),
+                          1, 3);
     dialupGrid->addWidget(specifyCredentials_, 2, 1, 1, 3);
     auto* credentialGrid = new QGridLayout;
     credentialGrid->setColumnMinimumWidth(0, kIndent);
@@ -196,9 +196,9 @@ void CConnectSettingPage::UpdateDialupControls()
     if (!entriesListed_)
         return;
     const bool on = useDialup_->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             entryLabel_, entry_, redialCountLabel_, redialCount_, redialCountSpin_, redialIntervalLabel_,
-             redialInterval_, redialIntervalSpin_, secondsLabel_, specifyCredentials_})
+    for (QWidget* control : std::initializer_list<QWidget*>{entryLabel_, entry_, redialCountLabel_, redialCount_,
+                                                            redialCountSpin_, redialIntervalLabel_, redialInterval_,
+                                                            redialIntervalSpin_, secondsLabel_, specifyCredentials_})
         control->setEnabled(on);
     const bool credentials = on && specifyCredentials_->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{userNameLabel_, userName_, passwordLabel_, password_})
@@ -262,9 +262,9 @@ bool CConnectSettingPage::OnKillActive()
     // Without the system's list the stored entry was never shown, so it stays as it is.
     if (entriesListed_)
         taken.entryName = entry_->currentIndex() >= 0 ? entry_->currentText() : QString();
-    if (!TakeNumber(redialCount_, kMinRedialCount, kMaxRedialCount, taken.redialCount) ||
-        !TakeNumber(redialInterval_, kMinRedialInterval, kMaxRedialInterval, taken.redialIntervalSeconds) ||
-        !TakeText(userName_, taken.userName) || !TakeText(password_, taken.password))
+    if (!TakeNumber(redialCount_, kMinRedialCount, kMaxRedialCount, taken.redialCount)
+        || !TakeNumber(redialInterval_, kMinRedialInterval, kMaxRedialInterval, taken.redialIntervalSeconds)
+        || !TakeText(userName_, taken.userName) || !TakeText(password_, taken.password))
         return false;
     taken.useDialup = useDialup ? 1 : 0;
     taken.specifyCredentials = specifyCredentials_->isChecked() ? 1 : 0;

@@ -67,9 +67,8 @@ void CDetailPage::Fill()
 void CDetailPage::OnInitDialog()
 {
     // An index outside the list selects nothing.
-    const auto select = [](QComboBox* list, int index) {
-        list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
-    };
+    const auto select
+        = [](QComboBox* list, int index) { list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1); };
     select(sendProtocol_, sendProtocol);
     select(receiveProtocol_, receiveProtocol);
     ownCertificate_->setChecked(useOwnCertificate != 0);

@@ -243,7 +243,8 @@ TEST_P(AccountSheetInterop, AnAccountMadeByKeyboardReceivesSendsAndReceivesAgain
     // A fresh data folder holds the newcomer's NewAcc01; the new account takes the next slot.
     ASSERT_EQ(accounts.CountUsedAccounts(), 1);
     ASSERT_EQ(accounts.GetAccountName(0), u"NewAcc01"_s);
-    ASSERT_TRUE(servers->dovecot.WriteMailbox(c.user, {peers::MakeTestMessage(1, 3000), peers::MakeTestMessage(2, 9000)}));
+    ASSERT_TRUE(
+        servers->dovecot.WriteMailbox(c.user, {peers::MakeTestMessage(1, 3000), peers::MakeTestMessage(2, 9000)}));
 
     act = [this](CCommonSetPS& sheet) { FillBasicPageAndPressEnter(sheet); };
     OnNewAccount();

@@ -116,11 +116,11 @@ protected:
         slot.mailAddress = u"ichiro@example.jp"_s;
         accounts.SetAccountFlag(0, false, ~0u);
         accounts.SetAccountFlag(0, true,
-                                kind | kFlagReceiveTour | kFlagPeriodicReceive | kFlagApop | kFlagSkipReceived | kFlagMemoPad
-                                    | kFlagConfirmSeveral | kFlagConfirmAddresses | 0x300 | kFlagMakeMessageId
-                                    | kFlagCheckMachineChars | kFlagSendTour | kFlagSortSent | kFlagSaveReceivedForm
-                                    | kFlagPopBeforeSmtp | kFlagSkipReceivedNews | kFlagAllowHtml
-                                    | kFlagSmtpAuthCramMd5 | kFlagReceiveCramMd5 | kFlagImapFetchBodies
+                                kind | kFlagReceiveTour | kFlagPeriodicReceive | kFlagApop | kFlagSkipReceived
+                                    | kFlagMemoPad | kFlagConfirmSeveral | kFlagConfirmAddresses | 0x300
+                                    | kFlagMakeMessageId | kFlagCheckMachineChars | kFlagSendTour | kFlagSortSent
+                                    | kFlagSaveReceivedForm | kFlagPopBeforeSmtp | kFlagSkipReceivedNews
+                                    | kFlagAllowHtml | kFlagSmtpAuthCramMd5 | kFlagReceiveCramMd5 | kFlagImapFetchBodies
                                     | kFlagImapNoAutoReceive | 0x20000000u | 0x80000000u);
         AccountNewsRecord& news = *accounts.NewsRecord(0);
         news.nntpPort = 1119;
@@ -180,8 +180,8 @@ private:
 // made a POP3 account, and an IMAP4 or board account keeps its kind.
 TEST_F(UnshownFieldsTest, OkWithoutAChangeLeavesBothFilesByteForByte)
 {
-    const std::pair<const char*, quint32> kinds[]
-        = {{"POP3", 0u}, {"IMAP4", quint32(kFlagImap4)}, {"news", quint32(kFlagNews)}, {"board", quint32(kFlagWebBoard)}};
+    const std::pair<const char*, quint32> kinds[] = {
+        {"POP3", 0u}, {"IMAP4", quint32(kFlagImap4)}, {"news", quint32(kFlagNews)}, {"board", quint32(kFlagWebBoard)}};
     for (const auto& [kindName, kind] : kinds) {
         for (const bool visit : {false, true}) {
             SCOPED_TRACE(std::string(kindName) + (visit ? ", every page shown" : ", only the first page shown"));

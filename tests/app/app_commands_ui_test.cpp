@@ -99,7 +99,10 @@ public:
     void UpdateTabBarSelection() override { calls << u"tab selection"_s; }
     void StartHtmlEditor(CTesmoDoc&) override { calls << u"html editor"_s; }
     void StartExternalEditor(CTesmoDoc&) override { calls << u"external editor"_s; }
-    void SendPluginEvent(int event, CTesmoDoc* doc) override { calls << u"plug-in event %1 %2"_s.arg(event).arg(doc != nullptr); }
+    void SendPluginEvent(int event, CTesmoDoc* doc) override
+    {
+        calls << u"plug-in event %1 %2"_s.arg(event).arg(doc != nullptr);
+    }
     void RecordMacroCommand(int kind, int id, const QByteArray& parameters) override
     {
         calls << u"record %1 %2"_s.arg(kind).arg(id);
@@ -209,16 +212,16 @@ TEST_P(NewMessage, OpensFillsAndHandsToTheEditorTheSettingsName)
     EXPECT_EQ(neighbours.ViewOf(doc).activations, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editors, NewMessage,
-    ::testing::Values(NewMessageCase{"NoEditor", false, 0, 0, 0, 0, 0, ""},
-                      NewMessageCase{"HtmlEditor", true, 1, 1, 0, 1, 1, "html editor"},
-                      NewMessageCase{"HtmlNotForThisAccount", false, 1, 1, 0, 1, 1, "external editor"},
-                      NewMessageCase{"HtmlNotForNewMessages", true, 1, 1, 1, 0, 0, ""},
-                      NewMessageCase{"HtmlNotAutomatic", true, 1, 0, 0, 1, 1, "external editor"},
-                      NewMessageCase{"ExternalEditor", false, 0, 0, 0, 1, 1, "external editor"},
-                      NewMessageCase{"ExternalNotAutomatic", false, 0, 0, 0, 1, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Editors, NewMessage,
+                         ::testing::Values(NewMessageCase{"NoEditor", false, 0, 0, 0, 0, 0, ""},
+                                           NewMessageCase{"HtmlEditor", true, 1, 1, 0, 1, 1, "html editor"},
+                                           NewMessageCase{"HtmlNotForThisAccount", false, 1, 1, 0, 1, 1,
+                                                          "external editor"},
+                                           NewMessageCase{"HtmlNotForNewMessages", true, 1, 1, 1, 0, 0, ""},
+                                           NewMessageCase{"HtmlNotAutomatic", true, 1, 0, 0, 1, 1, "external editor"},
+                                           NewMessageCase{"ExternalEditor", false, 0, 0, 0, 1, 1, "external editor"},
+                                           NewMessageCase{"ExternalNotAutomatic", false, 0, 0, 0, 1, 0, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppCommands, NewMessageGetsTheSignatureOnlyWhenTheFolderFillsNothing)
 {
@@ -416,8 +419,8 @@ TEST_F(AppCommands, AFailedOpenIsNotARecentFile)
 
 TEST_F(AppCommands, FrequentFoldersAreEnabledByHowManyAreSet)
 {
-    const std::vector<std::pair<std::array<QString, 4>, int>> cases = {
-        {{}, 0}, {{u"/a"_s}, 1}, {{u"/a"_s, {}, u"/c"_s}, 2}, {{u"/a"_s, u"/b"_s, u"/c"_s, u"/d"_s}, 4}};
+    const std::vector<std::pair<std::array<QString, 4>, int>> cases
+        = {{{}, 0}, {{u"/a"_s}, 1}, {{u"/a"_s, {}, u"/c"_s}, 2}, {{u"/a"_s, u"/b"_s, u"/c"_s, u"/d"_s}, 4}};
     for (const auto& [set, count] : cases) {
         FrequentlyUsedDirectory = set;
         for (int i = 0; i < 4; ++i)

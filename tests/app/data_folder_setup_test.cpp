@@ -80,10 +80,16 @@ TEST_F(DataFolderSetupTest, RefusedFoldersShowTheirMessage)
         int message;
         QString argument;
     } cases[] = {
-        {"no token, folder exists", u"/F "_s + root + u"mail/x/"_s,
-         [](DataFolderSetupTest& t) { QDir().mkpath(t.root + u"mail/x"_s); }, DataFolderOptionInvalidStringId, {}},
+        {"no token, folder exists",
+         u"/F "_s + root + u"mail/x/"_s,
+         [](DataFolderSetupTest& t) { QDir().mkpath(t.root + u"mail/x"_s); },
+         DataFolderOptionInvalidStringId,
+         {}},
         {"relative pattern", u"/F mail/%DIDAVIREDUZIV%/"_s, {}, DataFolderOptionInvalidStringId, {}},
-        {"single user, folder missing", u"/F "_s + root + u"mail/%DIDAVIREDUZIV%/"_s, {}, DataFolderMissingStringId,
+        {"single user, folder missing",
+         u"/F "_s + root + u"mail/%DIDAVIREDUZIV%/"_s,
+         {},
+         DataFolderMissingStringId,
          root + u"mail/"_s + user + u'/'},
         {"administered, path not permitted", u"/F "_s + root + u"mail/%DIDAVIREDUZIV%/"_s,
          [](DataFolderSetupTest& t) {

@@ -31,7 +31,8 @@ constexpr int kCloseAfterSeconds = 16;
 constexpr int kExitWaitMs = 120000;
 
 // Marks account 1 of the demo folder for the periodic receive, keeps what it receives on the server
-// (skipping what it received before) and switches the periodic receive on at ten seconds. The inbox's ".ctx" path, or empty.
+// (skipping what it received before) and switches the periodic receive on at ten seconds. The inbox's ".ctx" path, or
+// empty.
 QString PrepareForPeriodicReceive(const QString& folder, const QString& program, QString* error)
 {
     const peers::AccountTableGuard guard;
@@ -60,8 +61,10 @@ QString PrepareForPeriodicReceive(const QString& folder, const QString& program,
         return {};
     }
     const QString profile = folder + u'/' + QFileInfo(ProgramPathWithExtension(program, u"ini"_s)).fileName();
-    for (const auto& [key, value] : {std::pair{u"TimerReceiving"_s, u"1"_s}, {u"ByBaseTime"_s, u"0"_s},
-                                     {u"IntervalMinutes"_s, u"1"_s}, {u"ShorterTMBaseSecFlag"_s, u"1"_s}}) {
+    for (const auto& [key, value] : {std::pair{u"TimerReceiving"_s, u"1"_s},
+                                     {u"ByBaseTime"_s, u"0"_s},
+                                     {u"IntervalMinutes"_s, u"1"_s},
+                                     {u"ShorterTMBaseSecFlag"_s, u"1"_s}}) {
         if (!platform::WritePrivateProfileString(u"Mailer", key, value, profile)) {
             *error = u"cannot write "_s + profile;
             return {};

@@ -46,8 +46,9 @@ protected:
 
 TEST_F(IniSectionsTest, RewritesTheThreeSectionsKeepingKeyOrder)
 {
-    Write(Utf16File(u"[settings]\r\nA=1\r\nB=2\r\n[Other]\r\nX=1\r\n[MAILER]\r\nM=old\r\nN=日本\r\n"
-                    u"[Recent File List]\r\nFile1=/a.txt\r\n"_s));
+    Write(
+        Utf16File(u"[settings]\r\nA=1\r\nB=2\r\n[Other]\r\nX=1\r\n[MAILER]\r\nM=old\r\nN=日本\r\n"
+                  u"[Recent File List]\r\nFile1=/a.txt\r\n"_s));
     IniSections sections(path, true);
     ASSERT_TRUE(sections.LoadIniSections());
     EXPECT_TRUE(sections.WriteIniValueDirect(u"Settings"_s, u"a"_s, u"5"_s));
@@ -146,9 +147,8 @@ TEST_F(IniSectionsTest, FailedWriteLeavesTheOldProfile)
     IniSections sections(path, true);
     ASSERT_TRUE(sections.LoadIniSections());
     sections.WriteIniInt(u"Settings"_s, u"A"_s, 2);
-    const auto previous = platform::SetFileFaultHook([](platform::FileOp op, const QString&) {
-        return op == platform::FileOp::Write;
-    });
+    const auto previous
+        = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
     EXPECT_FALSE(sections.WriteIniSections());
     platform::SetFileFaultHook(previous);
     EXPECT_EQ(Read(), old);

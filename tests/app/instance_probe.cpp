@@ -27,10 +27,7 @@ public:
         Done();
         return true;
     }
-    void OpenDocumentFile(const QString& path) override
-    {
-        Print("open:" + path.toStdString());
-    }
+    void OpenDocumentFile(const QString& path) override { Print("open:" + path.toStdString()); }
     void OpenComposerForMailto(const QString& address, const QString& files, bool, bool) override
     {
         Print("compose:" + address.toStdString() + "|" + files.toStdString());

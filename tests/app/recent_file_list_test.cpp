@@ -33,14 +33,15 @@ TEST_P(RecentFileAdd, KeepsTheMostRecentFirstAndEachPathOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecentFileAdd,
-    ::testing::Values(
-        AddCase{"NewestFirst", 4, {u"/d/a"_s, u"/d/b"_s, u"/d/c"_s}, {u"/d/c"_s, u"/d/b"_s, u"/d/a"_s}},
-        AddCase{"OpenedAgainMovesToTop", 4, {u"/d/a"_s, u"/d/b"_s, u"/d/c"_s, u"/d/a"_s},
-                {u"/d/a"_s, u"/d/c"_s, u"/d/b"_s}},
-        AddCase{"FullListDropsTheOldest", 2, {u"/d/a"_s, u"/d/b"_s, u"/d/c"_s}, {u"/d/c"_s, u"/d/b"_s}},
-        AddCase{"SamePathWrittenTwoWaysIsOneEntry", 4, {u"/d/x/../a"_s, u"/d/./a"_s}, {u"/d/a"_s}},
-        AddCase{"EmptyPathIgnored", 4, {u"/d/a"_s, QString()}, {u"/d/a"_s}},
-        AddCase{"SizeBelowOneHoldsOne", 0, {u"/d/a"_s, u"/d/b"_s}, {u"/d/b"_s}}),
+    ::testing::Values(AddCase{"NewestFirst", 4, {u"/d/a"_s, u"/d/b"_s, u"/d/c"_s}, {u"/d/c"_s, u"/d/b"_s, u"/d/a"_s}},
+                      AddCase{"OpenedAgainMovesToTop",
+                              4,
+                              {u"/d/a"_s, u"/d/b"_s, u"/d/c"_s, u"/d/a"_s},
+                              {u"/d/a"_s, u"/d/c"_s, u"/d/b"_s}},
+                      AddCase{"FullListDropsTheOldest", 2, {u"/d/a"_s, u"/d/b"_s, u"/d/c"_s}, {u"/d/c"_s, u"/d/b"_s}},
+                      AddCase{"SamePathWrittenTwoWaysIsOneEntry", 4, {u"/d/x/../a"_s, u"/d/./a"_s}, {u"/d/a"_s}},
+                      AddCase{"EmptyPathIgnored", 4, {u"/d/a"_s, QString()}, {u"/d/a"_s}},
+                      AddCase{"SizeBelowOneHoldsOne", 0, {u"/d/a"_s, u"/d/b"_s}, {u"/d/b"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecentFileList, MenuTextsNumberTheEntriesAndShowAnAmpersand)
@@ -87,9 +88,10 @@ TEST(RecentFileList, RoundTripThroughTheProfile)
 {
     QTemporaryDir dir;
     const QString profile = dir.filePath(u"korvi.ini"_s);
-    WriteProfile(profile, u"[Settings]\r\nLongTitle=1\r\n\r\n[Mailer]\r\nBeepSoundType=2\r\n\r\n"
-                          u"[Recent File List]\r\nFile1=/d/one.txt\r\nFile2=\r\nFile3=/d/three.txt\r\n"
-                          u"File4=/d/one.txt\r\nFile5=/d/five.txt\r\n"_s);
+    WriteProfile(profile,
+                 u"[Settings]\r\nLongTitle=1\r\n\r\n[Mailer]\r\nBeepSoundType=2\r\n\r\n"
+                 u"[Recent File List]\r\nFile1=/d/one.txt\r\nFile2=\r\nFile3=/d/three.txt\r\n"
+                 u"File4=/d/one.txt\r\nFile5=/d/five.txt\r\n"_s);
 
     CRecentFileList list(4);
     list.ReadList(profile);

@@ -57,7 +57,8 @@ TEST(SendCheckScreenshots, CompositionWindowWithAttachments)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QStringList paths;
-    for (const auto& [name, bytes] : {std::pair{u"1月定例会議_資料.pdf"_s, 48 * 1024}, std::pair{u"議事録 (draft).txt"_s, 3 * 1024}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{u"1月定例会議_資料.pdf"_s, 48 * 1024}, std::pair{u"議事録 (draft).txt"_s, 3 * 1024}}) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(bytes, 'x'));
@@ -72,10 +73,11 @@ TEST(SendCheckScreenshots, CompositionWindowWithAttachments)
     header.to[1] = u"John Smith <john.smith@example.com>"_s;
     header.subject = u"1月の定例会議について (January meeting)"_s;
     DocumentForView(*doc).SetAttachmentPaths(paths);
-    const QString body = u"佐藤様\r\n\r\nお疲れさまです。山田です。\r\n"
-                         u"来週の定例会議の資料と、前回の議事録を添付いたします。\r\n"
-                         u"ご確認のうえ、ご意見があれば金曜日までにお知らせください。\r\n\r\n"
-                         u"Best regards,\r\n山田 太郎 (Taro Yamada)\r\n"_s;
+    const QString body
+        = u"佐藤様\r\n\r\nお疲れさまです。山田です。\r\n"
+          u"来週の定例会議の資料と、前回の議事録を添付いたします。\r\n"
+          u"ご確認のうえ、ご意見があれば金曜日までにお知らせください。\r\n\r\n"
+          u"Best regards,\r\n山田 太郎 (Taro Yamada)\r\n"_s;
     doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(body.utf16()), std::uint32_t(body.size()),
                                   false);
 

@@ -106,8 +106,10 @@ TEST_F(SettingsSectionTest, ValuesAreCheckedAsTheyAreRead)
 {
     const QString twentyOne = u"2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22"_s;
     const std::vector<CheckCase> cases = {
-        {"wait above half the interval", u"AutoSaveIntervalSec=60\nAutoSaveWaitSec=40"_s, [] { return N(AutoSaveWaitSec); }, u"1"_s},
-        {"wait at half the interval", u"AutoSaveIntervalSec=60\nAutoSaveWaitSec=30"_s, [] { return N(AutoSaveWaitSec); }, u"30"_s},
+        {"wait above half the interval", u"AutoSaveIntervalSec=60\nAutoSaveWaitSec=40"_s,
+         [] { return N(AutoSaveWaitSec); }, u"1"_s},
+        {"wait at half the interval", u"AutoSaveIntervalSec=60\nAutoSaveWaitSec=30"_s,
+         [] { return N(AutoSaveWaitSec); }, u"30"_s},
         {"wait checked against the repaired interval", u"AutoSaveIntervalSec=5\nAutoSaveWaitSec=15"_s,
          [] { return N(AutoSaveIntervalSec) + u' ' + N(AutoSaveWaitSec); }, u"30 15"_s},
         {"auto scroll below its range", u"AutoScrollInt=0\nAutoScrollCount=61"_s,
@@ -117,7 +119,8 @@ TEST_F(SettingsSectionTest, ValuesAreCheckedAsTheyAreRead)
         {"clip length", u"MaxClipLength=1023"_s, [] { return N(MaxClipLength); }, u"204800"_s},
         {"wheel lines may be 0", u"WheelLineCount=0\nWheelScrollMS=301"_s,
          [] { return N(WheelLineCount) + u' ' + N(WheelScrollMS); }, u"0 30"_s},
-        {"margins", u"LeftMarginLM=501\nTopMarginLM=0"_s, [] { return N(LeftMarginLM) + u' ' + N(TopMarginLM); }, u"15 0"_s},
+        {"margins", u"LeftMarginLM=501\nTopMarginLM=0"_s, [] { return N(LeftMarginLM) + u' ' + N(TopMarginLM); },
+         u"15 0"_s},
         {"font and image numbers", u"FindBoxFontNo=8\nTabBarImageNo=3"_s,
          [] { return N(FindBoxFontNo) + u' ' + N(TabBarImageNo); }, u"7 0"_s},
         {"negative index numbers", u"FindBoxFontNo=-1\nTabBarImageNo=-1\nGlobalFindCodeDecision=-2"_s,
@@ -140,7 +143,8 @@ TEST_F(SettingsSectionTest, ValuesAreCheckedAsTheyAreRead)
         {"tab stop past 250", u"TabPosition=251"_s, Stops, u""_s, 1},
         {"tab stop that is no number", u"TabPosition=8,x"_s, Stops, u""_s, 1},
         {"tab stops with an empty one", u"TabPosition=8,,12"_s, Stops, u""_s, 1},
-        {"twenty tab stops", u"TabPosition="_s + twentyOne.first(twentyOne.lastIndexOf(u',')), [] { return N(int(TabPosition.size())); }, u"20"_s},
+        {"twenty tab stops", u"TabPosition="_s + twentyOne.first(twentyOne.lastIndexOf(u',')),
+         [] { return N(int(TabPosition.size())); }, u"20"_s},
         {"twenty-one tab stops", u"TabPosition="_s + twentyOne, Stops, u""_s, 1},
         // Quote marks.
         {"two-character mark", u"UserLineComment=>>"_s, [] { return UserLineComment; }, u">>"_s},
@@ -148,28 +152,35 @@ TEST_F(SettingsSectionTest, ValuesAreCheckedAsTheyAreRead)
         {"mark with a control character", u"UserLineComment1=\x01#"_s, [] { return UserLineComment1; }, u"|"_s},
         {"full-width mark", u"UserLineComment3=＃"_s, [] { return UserLineComment3; }, u"＃"_s},
         {"mark emptied", u"UserLineComment1="_s, [] { return UserLineComment1; }, u""_s},
-        {"full-width forms kept beside the marks", u"UserLineComment=>"_s, [] { return UserLineCommentFullWidth[0]; }, u"＞"_s},
+        {"full-width forms kept beside the marks", u"UserLineComment=>"_s, [] { return UserLineCommentFullWidth[0]; },
+         u"＞"_s},
         {"end-of-file mark too long", u"EofMarkStr=[END OF TEXT]"_s, [] { return EofMarkStr; }, u"[EOF]"_s},
         // Frequently used folders close up.
         {"third folder moves up", u"FrequentlyUsedDirectory3=/c"_s,
-         [] { return QStringList(FrequentlyUsedDirectory.begin(), FrequentlyUsedDirectory.end()).join(u'|'); }, u"/c|||"_s},
+         [] { return QStringList(FrequentlyUsedDirectory.begin(), FrequentlyUsedDirectory.end()).join(u'|'); },
+         u"/c|||"_s},
         {"gaps between folders", u"FrequentlyUsedDirectory2=/b\nFrequentlyUsedDirectory4=/d"_s,
-         [] { return QStringList(FrequentlyUsedDirectory.begin(), FrequentlyUsedDirectory.end()).join(u'|'); }, u"/b|/d||"_s},
+         [] { return QStringList(FrequentlyUsedDirectory.begin(), FrequentlyUsedDirectory.end()).join(u'|'); },
+         u"/b|/d||"_s},
         // The character code of the file dialogs.
         {"code not kept", u"CodeSelection=2"_s, [] { return N(CodeSelection); }, u"0"_s},
         {"code kept", u"SaveCodeSelection=1\nCodeSelection=2"_s, [] { return N(CodeSelection); }, u"2"_s},
         {"code above 3", u"SaveCodeSelection=1\nCodeSelection=4"_s, [] { return N(CodeSelection); }, u"0"_s},
         // Values the load always takes as it does.
-        {"tool bar always shown", u"DisplayToolBar=0"_s, [] { return N(DisplayToolBar) + u' ' + N(ToolBarShown); }, u"1 1"_s},
+        {"tool bar always shown", u"DisplayToolBar=0"_s, [] { return N(DisplayToolBar) + u' ' + N(ToolBarShown); },
+         u"1 1"_s},
         {"code panes always off", u"DisplayCharCode=1\nDisplayCodeEnter=1"_s,
          [] { return N(DisplayCharCode) + u' ' + N(DisplayCodeEnter); }, u"0 0"_s},
         {"start counted", u"UsedCount=41"_s, [] { return N(UsedCount); }, u"42"_s},
-        {"tab bar position remembered", u"TabBarPosition=0"_s, [] { return N(TabBarPosition) + u' ' + N(TabBarPositionAtStart); }, u"0 0"_s},
+        {"tab bar position remembered", u"TabBarPosition=0"_s,
+         [] { return N(TabBarPosition) + u' ' + N(TabBarPositionAtStart); }, u"0 0"_s},
         {"caret row coloured", u"ColorCursorLineBack=1"_s, [] { return N(ColorCursorLine); }, u"1"_s},
         {"caret row plain", u"ColorCursorLineBack=0"_s, [] { return N(ColorCursorLine); }, u"0"_s},
         {"plug-in switch", u"EnPlugins=0"_s, [] { return N(DataFolderInput.EnPlugins); }, u"0"_s},
-        {"workspace named", u"InitialCabinet=0\nCabinetName=/w/mine.cab"_s, [] { return CabinetPath; }, u"/w/mine.cab"_s},
-        {"workspace named but not chosen", u"CabinetName=/w/mine.cab"_s, [] { return CabinetPath; }, u"/opt/korvi/zizida.cab"_s},
+        {"workspace named", u"InitialCabinet=0\nCabinetName=/w/mine.cab"_s, [] { return CabinetPath; },
+         u"/w/mine.cab"_s},
+        {"workspace named but not chosen", u"CabinetName=/w/mine.cab"_s, [] { return CabinetPath; },
+         u"/opt/korvi/zizida.cab"_s},
     };
     DataFolderInput.programFilePath = u"/opt/korvi/korvi"_s;
     for (const CheckCase& c : cases) {
@@ -204,8 +215,9 @@ TEST_F(SettingsSectionTest, ExitWritesWindowPosThenCabinetNameThenTheSectionOrde
     SaveFrameSettings(writer, &placement);
 
     ASSERT_GE(writer.keys.size(), 6);
-    EXPECT_EQ(writer.keys.mid(0, 6), (QStringList{u"WindowPos"_s, u"CabinetName"_s, u"InitialCabinet"_s,
-                                                   u"DisplayRulerBar"_s, u"DisplayLineBar"_s, u"RulerCursorColorref"_s}));
+    EXPECT_EQ(writer.keys.mid(0, 6),
+              (QStringList{u"WindowPos"_s, u"CabinetName"_s, u"InitialCabinet"_s, u"DisplayRulerBar"_s,
+                           u"DisplayLineBar"_s, u"RulerCursorColorref"_s}));
     EXPECT_EQ(writer.values.value(u"WindowPos"_s), u"0,1,-1,-1,-8,-8,10,20,810,620"_s);
     EXPECT_EQ(writer.keys.count(u"CabinetName"_s), 1);
     EXPECT_LT(writer.keys.indexOf(u"AutoSaveIntervalSec"_s), writer.keys.indexOf(u"AutoSaveWaitSec"_s));
@@ -243,9 +255,10 @@ TEST_F(SettingsSectionTest, InsertionTextThatCannotBeStoredIsWrittenEmpty)
 TEST_F(SettingsSectionTest, LoadSaveLoadKeepsEveryWrittenValue)
 {
     DataFolderInput.programFilePath = u"/opt/korvi/korvi"_s;
-    Load(u"InitialCabinet=0\nCabinetName=/w/日本語.cab\nAutoScrollInt=45\nTabPosition=3,9,17\n"
-         u"UserLineComment2=##\nFrequentlyUsedDirectory2=/home/u/文書\nSaveCodeSelection=1\nCodeSelection=3\n"
-         u"SubDirBufSizeKB=120\nEofMarkStr=<END>\nULComment3Color=255\nStartupMacroName=朝.mac\nUsedCount=7"_s);
+    Load(
+        u"InitialCabinet=0\nCabinetName=/w/日本語.cab\nAutoScrollInt=45\nTabPosition=3,9,17\n"
+        u"UserLineComment2=##\nFrequentlyUsedDirectory2=/home/u/文書\nSaveCodeSelection=1\nCodeSelection=3\n"
+        u"SubDirBufSizeKB=120\nEofMarkStr=<END>\nULComment3Color=255\nStartupMacroName=朝.mac\nUsedCount=7"_s);
     RecordingWriter first;
     SaveFrameSettings(first, nullptr);
 

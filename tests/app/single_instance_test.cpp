@@ -45,12 +45,15 @@ TEST(SingleInstanceTest, LaterStartHandsOverItsCommandLine)
     } cases[] = {
         {"nothing: one empty request", Block({}, {}), {QString()}},
         {"only /S: one empty request", Block({}, {}, {}, S), {QString()}},
-        {"three paths: three requests", Block({}, u"/a/1.txt /b/2.txt /c/3.txt"_s),
+        {"three paths: three requests",
+         Block({}, u"/a/1.txt /b/2.txt /c/3.txt"_s),
          {u"/a/1.txt"_s, u"/b/2.txt"_s, u"/c/3.txt"_s}},
         {"relative name with a blank: one", Block({}, u"my file.txt"_s), {u"my file.txt"_s}},
-        {"files with /E: the four fields", Block({}, u"/a/1.txt /b/2.txt"_s, {}, E),
+        {"files with /E: the four fields",
+         Block({}, u"/a/1.txt /b/2.txt"_s, {}, E),
          {kSep + QString() + kSep + QString::number(E) + kSep + u"/a/1.txt /b/2.txt"_s}},
-        {"mailto with a macro and /T: one four-field request", Block(u"mailto:a@b.jp"_s, {}, u"SendID"_s, 3),
+        {"mailto with a macro and /T: one four-field request",
+         Block(u"mailto:a@b.jp"_s, {}, u"SendID"_s, 3),
          {u"mailto:a@b.jp"_s + kSep + u"SendID"_s + kSep + u"3"_s + kSep}},
     };
     for (const auto& c : cases)
@@ -227,8 +230,8 @@ TEST_F(ServerTest, PeerOfAnotherUserIsDropped)
     QStringList received;
     RunningInstance first;
     // The server serves another user than the one this test runs as.
-    ASSERT_TRUE(first.Start(folder, u"probe51"_s, [&](const QString& command) { received << command; },
-                            ::geteuid() + 1));
+    ASSERT_TRUE(first.Start(
+        folder, u"probe51"_s, [&](const QString& command) { received << command; }, ::geteuid() + 1));
     EXPECT_EQ(SendFromAnotherThread({MakeOpenRequest(u"/a"_s)}), std::vector<bool>{false});
     EXPECT_TRUE(received.isEmpty());
 
@@ -343,8 +346,8 @@ TEST_F(ProbeTest, OfTwoStartsAtOnceExactlyOneRuns)
         const QStringList outA = Finish(*a);
         const QStringList outB = Finish(*b);
         const bool aRan = outA.contains(u"running"_s);
-        EXPECT_NE(aRan, outB.contains(u"running"_s)) << outA.join(u',').toStdString() << " / "
-                                                       << outB.join(u',').toStdString();
+        EXPECT_NE(aRan, outB.contains(u"running"_s))
+            << outA.join(u',').toStdString() << " / " << outB.join(u',').toStdString();
         const QStringList& ran = aRan ? outA : outB;
         const QStringList& handed = aRan ? outB : outA;
         EXPECT_EQ(ran, (QStringList{u"running"_s, u"restore"_s}));
@@ -366,8 +369,9 @@ TEST_F(ProbeTest, LaterStartHandsOverAndTouchesNoFileOfTheDataFolder)
     EXPECT_EQ(Finish(*mailto), QStringList{u"handed-over"_s});
     EXPECT_EQ(Snapshot(), before);
 
-    EXPECT_EQ(Finish(*first), (QStringList{u"restore"_s, u"open:/a/1.txt"_s, u"restore"_s, u"open:/b/2.txt"_s,
-                                           u"restore"_s, u"open:/c/3.txt"_s, u"restore"_s, u"compose:mailto:a@b.jp|"_s}));
+    EXPECT_EQ(Finish(*first),
+              (QStringList{u"restore"_s, u"open:/a/1.txt"_s, u"restore"_s, u"open:/b/2.txt"_s, u"restore"_s,
+                           u"open:/c/3.txt"_s, u"restore"_s, u"compose:mailto:a@b.jp|"_s}));
     EXPECT_EQ(first->exitCode(), 0);
 }
 

@@ -71,8 +71,8 @@ protected:
             if (!transfer.endsWith("\r\n"))
                 transfer += "\r\n";
             transfer += ".\r\n";
-            EXPECT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, transfer, inbox, 0, nullptr, nullptr, false,
-                                                              false));
+            EXPECT_TRUE(
+                TheMailManager().StoreReceivedMessage(nullptr, transfer, inbox, 0, nullptr, nullptr, false, false));
         }
         return inbox;
     }

@@ -163,8 +163,7 @@ TEST_F(TesmoAppTest, TheAccountTableComesFromTheDataFile)
     // installs them.
     for (const ForeignSection section :
          {ForeignSection::AccountSlotsFirst, ForeignSection::AccountFlagsFirst, ForeignSection::AccountRecordsFirst,
-          ForeignSection::AccountSlotsSecond, ForeignSection::AccountFlagsSecond,
-          ForeignSection::AccountRecordsSecond})
+          ForeignSection::AccountSlotsSecond, ForeignSection::AccountFlagsSecond, ForeignSection::AccountRecordsSecond})
         InstallDataFileSection(section, nullptr);
     ScopedSetting<AccountTableSlot> slot{*TheAccountManager().Slot(0)};
     TheAccountManager().ResetAccountSlot(0);
@@ -213,7 +212,6 @@ TEST_F(TesmoAppTest, ARefusedPasswordEndsTheStartButSavesWhatWasLoaded)
     EXPECT_TRUE(recorder.steps.contains(u"save account settings"_s));
     EXPECT_EQ(platform::GetPrivateProfileInt(u"Settings", u"UsedCount", 0, ProfilePath()), 1);
 }
-
 
 // ---- Template store: the start-up loads the six title indexes, the exit writes them back
 TEST_F(TesmoAppTest, TheTemplateTitlesAreLoadedAtTheStartAndSavedAtTheExit)

@@ -31,12 +31,12 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return false;
         classes_.assign(0x110000, WidthClass::N);
-        for (auto [first, last] : {std::pair{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF},
-                                   {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}})
+        for (auto [first, last] :
+             {std::pair{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}})
             Fill(first, last, WidthClass::W);
-        const std::map<QString, WidthClass> names = {{u"N"_s, WidthClass::N},   {u"A"_s, WidthClass::A},
-                                                     {u"H"_s, WidthClass::H},   {u"Na"_s, WidthClass::Na},
-                                                     {u"W"_s, WidthClass::W},   {u"F"_s, WidthClass::F}};
+        const std::map<QString, WidthClass> names
+            = {{u"N"_s, WidthClass::N},   {u"A"_s, WidthClass::A}, {u"H"_s, WidthClass::H},
+               {u"Na"_s, WidthClass::Na}, {u"W"_s, WidthClass::W}, {u"F"_s, WidthClass::F}};
         while (!file.atEnd()) {
             const QString line = QString::fromLatin1(file.readLine()).section(u'#', 0, 0).trimmed();
             if (line.isEmpty())
@@ -50,8 +50,8 @@ public:
             uint last = first;
             if (range.size() == 2)
                 last = range[1].toUInt(&lastOk, 16);
-            if (fields.size() != 2 || range.size() > 2 || name == names.end() || !firstOk || !lastOk || first > last ||
-                last > 0x10FFFF)
+            if (fields.size() != 2 || range.size() > 2 || name == names.end() || !firstOk || !lastOk || first > last
+                || last > 0x10FFFF)
                 return false;
             Fill(first, last, name->second);
         }

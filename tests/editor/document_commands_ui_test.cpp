@@ -140,20 +140,43 @@ TEST_F(FolderPropertiesTest, FillsTheMessageFromTheFolderSettings)
              r.customFontFlag = 1;
              r.customFont.SetFaceName(u"ＭＳ 明朝"_s);
          },
-         {u"佐藤 花子 <hanako@example.jp>"_s}, {keep, u"営業部 <sales@example.co.jp>"_s},
-         u"Taro Yamada <taro@example.com>"_s, u"件名:週報"_s, u"本文:定型A\r\n\r\n\r\n-- \r\n署名:会社用"_s, u"ＭＳ 明朝"_s},
+         {u"佐藤 花子 <hanako@example.jp>"_s},
+         {keep, u"営業部 <sales@example.co.jp>"_s},
+         u"Taro Yamada <taro@example.com>"_s,
+         u"件名:週報"_s,
+         u"本文:定型A\r\n\r\n\r\n-- \r\n署名:会社用"_s,
+         u"ＭＳ 明朝"_s},
         {"the clear marker empties Cc first",
-         [](FolderPropertyRecord& r) { SetList(r.newLists.cc, {u"$CUT"_s, u"team@example.jp"_s}); },
-         {}, {u"team@example.jp"_s}, taro, u"元の件名"_s, accountSignature, defaultFace},
+         [](FolderPropertyRecord& r) {
+             SetList(r.newLists.cc, {u"$CUT"_s, u"team@example.jp"_s});
+         },
+         {},
+         {u"team@example.jp"_s},
+         taro,
+         u"元の件名"_s,
+         accountSignature,
+         defaultFace},
         {"the no-signature marker leaves the body alone",
          [](FolderPropertyRecord& r) {
              r.fixedBody = u"定型B"_s;
              r.newSignature = u"$empty"_s;
          },
-         {}, {keep}, taro, u"元の件名"_s, u"本文:定型B\r\n"_s, defaultFace},
+         {},
+         {keep},
+         taro,
+         u"元の件名"_s,
+         u"本文:定型B\r\n"_s,
+         defaultFace},
         {"no signature named takes the account's",
-         [](FolderPropertyRecord& r) { SetList(r.newLists.to, {u"a@example.jp"_s, u"b@example.jp"_s}); },
-         {u"a@example.jp"_s, u"b@example.jp"_s}, {keep}, taro, u"元の件名"_s, accountSignature, defaultFace},
+         [](FolderPropertyRecord& r) {
+             SetList(r.newLists.to, {u"a@example.jp"_s, u"b@example.jp"_s});
+         },
+         {u"a@example.jp"_s, u"b@example.jp"_s},
+         {keep},
+         taro,
+         u"元の件名"_s,
+         accountSignature,
+         defaultFace},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -409,8 +432,8 @@ TEST(NewByThisDialog, TitleAnswersAndFolderByKeyboard)
         int expected;
         QString folder;
     } rows[] = {
-        {"new message, Enter", false, false, Qt::Key_Return, u"このフォルダプロパティで新規メッセージ"_s, platform::IDOK,
-         u"/data/work/ProjectA.ctx"_s},
+        {"new message, Enter", false, false, Qt::Key_Return, u"このフォルダプロパティで新規メッセージ"_s,
+         platform::IDOK, u"/data/work/ProjectA.ctx"_s},
         {"reply, Enter", true, false, Qt::Key_Return, u"このﾌｫﾙﾀﾞﾌﾟﾛﾊﾟﾃｨで返信"_s, platform::IDOK,
          u"/data/work/ProjectA.ctx"_s},
         {"reply to all, Escape", false, true, Qt::Key_Escape, u"このﾌｫﾙﾀﾞﾌﾟﾛﾊﾟﾃｨで全員へ返信"_s, platform::IDCANCEL,

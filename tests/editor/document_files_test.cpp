@@ -86,8 +86,8 @@ protected:
 
     QString Path(const QString& name) const { return folder_.filePath(name); }
 
-    std::unique_ptr<CTesmoDoc> Open(const QString& path, int codeChoice = 0,
-                                    std::uint32_t mode = DocumentModeText, std::uint32_t plainFileSource = 0)
+    std::unique_ptr<CTesmoDoc> Open(const QString& path, int codeChoice = 0, std::uint32_t mode = DocumentModeText,
+                                    std::uint32_t plainFileSource = 0)
     {
         neighbours_.request.mode = mode;
         neighbours_.request.plainFileSource = plainFileSource;
@@ -163,7 +163,11 @@ TEST_F(DocumentFilesTest, UnicodeLoadingDropsTheMarkSwapsBytesAndRepairsLineEnds
         bool repaired;
     };
     const Case cases[] = {
-        {"mark FF FE dropped", QByteArray("\xFF\xFE" "a\0b\0", 6), u"ab"_s, false},
+        {"mark FF FE dropped",
+         QByteArray("\xFF\xFE"
+                    "a\0b\0",
+                    6),
+         u"ab"_s, false},
         {"mark FE FF swaps", QByteArray("\xFE\xFF\0a\0b\x30\x42", 8), u"abあ"_s, false},
         {"no mark: little-endian", QByteArray("a\0\x42\x30", 4), u"aあ"_s, false},
         {"mark only later is text", QByteArray("a\0\xFF\xFE", 4), u"a\uFEFF"_s, false},
@@ -417,7 +421,9 @@ TEST_F(DocumentFilesTest, TheSaveQuestionWithEachAnswer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = Path(u"q.txt"_s);
-        WriteAll(path, QByteArray("\xFF\xFE" "a\0", 4));
+        WriteAll(path, QByteArray("\xFF\xFE"
+                                  "a\0",
+                                  4));
         std::unique_ptr<CTesmoDoc> doc = Open(path, 0, DocumentModeText, c.plainFile ? 1 : 0);
         SetText(*doc, u"b"_s);
         doc->SetModifiedFlag(true);
@@ -430,7 +436,11 @@ TEST_F(DocumentFilesTest, TheSaveQuestionWithEachAnswer)
         EXPECT_EQ(boxes_.texts().last(), FormatStringById(question, doc->Title()));
         EXPECT_EQ(boxes_.flags().last(), unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
         EXPECT_EQ(neighbours_.draftSaves, c.draftSaves);
-        EXPECT_EQ(ReadAll(path) == QByteArray("\xFF\xFE" "b\0", 4), c.fileWritten);
+        EXPECT_EQ(ReadAll(path)
+                      == QByteArray("\xFF\xFE"
+                                    "b\0",
+                                    4),
+                  c.fileWritten);
     }
 
     // An unmodified document is not asked; a failed draft store keeps it open.
@@ -491,7 +501,12 @@ TEST_F(DocumentFilesTest, AutoSaveAppliesOnlyToAModifiedUnsentComposition)
          true},
         {"unmodified", [](CTesmoDoc& d) { d.SetModifiedFlag(false); }, false},
         {"sent", [](CTesmoDoc& d) { d.sentFlag = true; }, false},
-        {"empty", [](CTesmoDoc& d) { SetText(d, {}); d.SetModifiedFlag(true); }, false},
+        {"empty",
+         [](CTesmoDoc& d) {
+             SetText(d, {});
+             d.SetModifiedFlag(true);
+         },
+         false},
         {"write-protected", [](CTesmoDoc& d) { d.SetPlainFileMark(true); }, false},
         {"has a file", [](CTesmoDoc& d) { d.SetPathName(u"/tmp/x.txt"_s); }, false},
     };

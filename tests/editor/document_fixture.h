@@ -25,8 +25,7 @@ class RecordingView : public DocumentView {
 public:
     explicit RecordingView(DocumentViewKind kind = DocumentViewKind::TesmoView, bool carryOut = false)
         : kind_(kind), carryOut_(carryOut)
-    {
-    }
+    {}
     DocumentViewKind ViewKind() const override { return kind_; }
     void OnUpdate(CTesmoDoc& doc, int hint, quintptr arg) override
     {
@@ -54,7 +53,10 @@ private:
 };
 
 inline int beepCount = 0;
-inline void CountBeep() { ++beepCount; }
+inline void CountBeep()
+{
+    ++beepCount;
+}
 
 class DocumentTest : public ::testing::Test {
 protected:
@@ -107,8 +109,8 @@ protected:
     static void SetText(CTesmoDoc& doc, const QString& text)
     {
         doc.BufferEdits().DeleteText(0, doc.TextLength(), false);
-        doc.BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()),
-                                     std::uint32_t(text.size()), false);
+        doc.BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()),
+                                     false);
     }
 
     const ScopedSetting<int> active_{ActiveAccountIndex, kPersonal};

@@ -55,7 +55,8 @@ peers::DeliveringServers* servers = nullptr;
 
 // Prints the decoded subject, From and To, the text part and, per attachment, its name and the
 // hex of its bytes.
-const QString PythonReader = uR"(import sys, email
+const QString PythonReader
+    = uR"(import sys, email
 from email.header import decode_header, make_header
 m = email.message_from_binary_file(open(sys.argv[1], 'rb'))
 for name in ('Subject', 'From', 'To'):
@@ -136,7 +137,10 @@ public:
 };
 
 int beeps = 0;
-void CountBeep() { ++beeps; }
+void CountBeep()
+{
+    ++beeps;
+}
 
 QStringList FolderTexts(const QString& folder)
 {
@@ -468,7 +472,10 @@ protected:
         ComposerStoreTest::TearDown();
     }
 
-    bool WaitForSendEnd() { return PumpUntil([] { return SendJobFlag == 0; }); }
+    bool WaitForSendEnd()
+    {
+        return PumpUntil([] { return SendJobFlag == 0; });
+    }
     QList<QByteArray> Delivered(int expected)
     {
         servers->postfix->WaitForDeliveries(deliveriesBefore_ + expected, 20000);

@@ -149,71 +149,120 @@ TEST_F(SendCheckTest, ChecksStopWithTheirMessagesOrGoOn)
     const std::vector<CheckRow> rows = {
         {"a ready message goes on", [](T&, D&, N&, F&) {}, false, {}, 1, {}},
         {"an account without an SMTP server stops",
-         [](T&, D&, N&, F&) { TheAccountManager().Slot(kWork)->smtpServer.clear(); }, false, {}, 0,
+         [](T&, D&, N&, F&) { TheAccountManager().Slot(kWork)->smtpServer.clear(); },
+         false,
+         {},
+         0,
          {Text(AccountInfoMissingStringId)}},
         {"an account without its address stops",
          [](T&, D&, N&, F&) {
              TheAccountManager().Slot(kWork)->mailAddress.clear();
              TheAccountManager().Slot(kWork)->displayName.clear();
          },
-         false, {}, 0, {Text(AccountInfoMissingStringId)}},
+         false,
+         {},
+         0,
+         {Text(AccountInfoMissingStringId)}},
         {"a web-board account without an address names its own fields",
          [](T&, D&, N&, F&) {
              TheAccountManager().SetAccountFlag(kWork, true, kFlagWebBoard);
              TheAccountManager().Slot(kWork)->mailAddress.clear();
              TheAccountManager().Slot(kWork)->displayName.clear();
          },
-         false, {}, 0, {Text(BoardAccountInfoMissingStringId)}},
+         false,
+         {},
+         0,
+         {Text(BoardAccountInfoMissingStringId)}},
         {"a web board that is not in the group stops",
-         [](T&, D&, N&, F&) { TheAccountManager().SetAccountFlag(kWork, true, kFlagWebBoard); }, false, {}, 0,
+         [](T&, D&, N&, F&) { TheAccountManager().SetAccountFlag(kWork, true, kFlagWebBoard); },
+         false,
+         {},
+         0,
          {Text(BoardNotFoundStringId)}},
         {"an empty To stops and puts the focus on To",
-         [](T&, D& doc, N&, F&) { doc.HeaderSet().toCount = 0; }, false, {}, 0, {Text(NoRecipientStringId)}},
+         [](T&, D& doc, N&, F&) { doc.HeaderSet().toCount = 0; },
+         false,
+         {},
+         0,
+         {Text(NoRecipientStringId)}},
         {"an empty subject is asked for; Cancel stops",
-         [](T&, D& doc, N&, F&) { doc.HeaderSet().subject.clear(); }, false, {IDCANCEL}, 0,
+         [](T&, D& doc, N&, F&) { doc.HeaderSet().subject.clear(); },
+         false,
+         {IDCANCEL},
+         0,
          {u"CSubjectPromptDialog"_s}},
         {"an empty subject answered goes on",
-         [](T&, D& doc, N&, F&) { doc.HeaderSet().subject.clear(); }, false, {IDOK}, 1, {u"CSubjectPromptDialog"_s}},
+         [](T&, D& doc, N&, F&) { doc.HeaderSet().subject.clear(); },
+         false,
+         {IDOK},
+         1,
+         {u"CSubjectPromptDialog"_s}},
         {"a quiet run with an empty subject stops silently",
-         [](T&, D& doc, N&, F&) { doc.HeaderSet().subject.clear(); }, true, {}, 0, {}},
+         [](T&, D& doc, N&, F&) { doc.HeaderSet().subject.clear(); },
+         true,
+         {},
+         0,
+         {}},
         {"a machine-dependent symbol in the subject is asked about; No stops",
          [](T&, D& doc, N&, F&) {
              TheAccountManager().SetAccountFlag(kWork, true, kFlagCheckMachineChars);
              doc.HeaderSet().subject = u"①と②と①"_s;
          },
-         false, {IDNO}, 0, {Text(MachineCharactersQuestionStringId, u"件名"_s, u"①②"_s)}},
+         false,
+         {IDNO},
+         0,
+         {Text(MachineCharactersQuestionStringId, u"件名"_s, u"①②"_s)}},
         {"machine-dependent symbols in the body, answered Yes, go on",
          [](T&, D& doc, N&, F&) {
              TheAccountManager().SetAccountFlag(kWork, true, kFlagCheckMachineChars);
              SetText(doc, u"㈱の話\r\n"_s);
          },
-         false, {IDYES}, 1, {Text(MachineCharactersQuestionStringId, u"本文"_s, u"㈱"_s)}},
+         false,
+         {IDYES},
+         1,
+         {Text(MachineCharactersQuestionStringId, u"本文"_s, u"㈱"_s)}},
         {"machine-dependent symbols are not looked for without the account's option",
-         [](T&, D& doc, N&, F&) { doc.HeaderSet().subject = u"①"_s; }, false, {}, 1, {}},
+         [](T&, D& doc, N&, F&) { doc.HeaderSet().subject = u"①"_s; },
+         false,
+         {},
+         1,
+         {}},
         {"a missing attachment stops",
          [](T&, D& doc, N&, F& dir) {
              doc.HeaderSet().attachmentCount = 1;
              doc.HeaderSet().attachmentPaths[0] = dir.filePath(u"ない.bin"_s);
          },
-         false, {}, 0, {u"添付ファイル "_s}},
+         false,
+         {},
+         0,
+         {u"添付ファイル "_s}},
         {"an attachment of exactly the size limit goes on",
          [](T& t, D& doc, N&, F&) {
              doc.HeaderSet().attachmentCount = 1;
              doc.HeaderSet().attachmentPaths[0] = t.FileOfSize(u"limit.bin"_s, kMiB);
          },
-         false, {}, 1, {}},
+         false,
+         {},
+         1,
+         {}},
         {"an attachment one byte over the limit stops",
          [](T& t, D& doc, N&, F&) {
              doc.HeaderSet().attachmentCount = 1;
              doc.HeaderSet().attachmentPaths[0] = t.FileOfSize(u"over.bin"_s, kMiB + 1);
          },
-         false, {}, 0, {u"添付ファイル "_s}},
+         false,
+         {},
+         0,
+         {u"添付ファイル "_s}},
         {"a quiet run with an oversized attachment stops silently",
          [](T& t, D& doc, N&, F&) {
              doc.HeaderSet().attachmentCount = 1;
              doc.HeaderSet().attachmentPaths[0] = t.FileOfSize(u"over.bin"_s, kMiB + 1);
          },
-         true, {}, 0, {}},
+         true,
+         {},
+         0,
+         {}},
         {"a file attached after signing as PGP/MIME stops",
          [](T& t, D& doc, N&, F&) {
              doc.HeaderSet().flags |= ParsedMessageRecord::kMayCarryPgpFlag;
@@ -221,24 +270,48 @@ TEST_F(SendCheckTest, ChecksStopWithTheirMessagesOrGoOn)
              doc.HeaderSet().attachmentPaths[0] = t.FileOfSize(u"Attach$_001.asc"_s, 10);
              doc.HeaderSet().attachmentPaths[1] = t.FileOfSize(u"later.txt"_s, 10);
          },
-         false, {}, 0, {Text(PgpMimeAttachmentStringId)}},
+         false,
+         {},
+         0,
+         {Text(PgpMimeAttachmentStringId)}},
         {"a line of 101 units with the limit 100 asks; No stops",
-         [](T&, D& doc, N&, F&) { SetText(doc, QString(101, u'あ') + u"\r\n"_s); }, false, {IDNO}, 0,
+         [](T&, D& doc, N&, F&) { SetText(doc, QString(101, u'あ') + u"\r\n"_s); },
+         false,
+         {IDNO},
+         0,
          {u"CLongLineDialog"_s}},
         {"a long line answered Yes goes on",
-         [](T&, D& doc, N&, F&) { SetText(doc, QString(101, u'a')); }, false, {IDYES}, 1, {u"CLongLineDialog"_s}},
+         [](T&, D& doc, N&, F&) { SetText(doc, QString(101, u'a')); },
+         false,
+         {IDYES},
+         1,
+         {u"CLongLineDialog"_s}},
         {"short lines of a long text do not ask",
-         [](T&, D& doc, N&, F&) { SetText(doc, (QString(99, u'a') + u"\r\n"_s).repeated(3)); }, false, {}, 1, {}},
+         [](T&, D& doc, N&, F&) { SetText(doc, (QString(99, u'a') + u"\r\n"_s).repeated(3)); },
+         false,
+         {},
+         1,
+         {}},
         {"the long-line warning switched off does not ask",
          [](T&, D& doc, N&, F&) {
              DsLongLineWarning = 1;
              SetText(doc, QString(101, u'a'));
          },
-         false, {}, 1, {}},
+         false,
+         {},
+         1,
+         {}},
         {"a quiet run never asks about long lines",
-         [](T&, D& doc, N&, F&) { SetText(doc, QString(101, u'a')); }, true, {}, 1, {}},
+         [](T&, D& doc, N&, F&) { SetText(doc, QString(101, u'a')); },
+         true,
+         {},
+         1,
+         {}},
         {"confirm-with-several and one recipient does not ask",
-         [](T&, D&, N&, F&) { TheAccountManager().SetAccountFlag(kWork, true, kFlagConfirmSeveral); }, false, {}, 1,
+         [](T&, D&, N&, F&) { TheAccountManager().SetAccountFlag(kWork, true, kFlagConfirmSeveral); },
+         false,
+         {},
+         1,
          {}},
         {"confirm-with-several and a Cc asks; Cancel stops",
          [](T&, D& doc, N&, F&) {
@@ -246,41 +319,71 @@ TEST_F(SendCheckTest, ChecksStopWithTheirMessagesOrGoOn)
              doc.HeaderSet().ccCount = 1;
              doc.HeaderSet().cc[0] = u"jiro@example.jp"_s;
          },
-         false, {IDCANCEL}, 0, {u"CSendAdrCheckDialog"_s}},
+         false,
+         {IDCANCEL},
+         0,
+         {u"CSendAdrCheckDialog"_s}},
         {"a mode-0 pattern asks for a single recipient",
          [](T&, D&, N& n, F&) {
              TheAccountManager().SetAccountFlag(kWork, true, kFlagConfirmAddresses);
              n.patterns = {u"0EXAMPLE.JP"_s};
          },
-         false, {IDOK}, 1, {u"CSendAdrCheckDialog"_s}},
+         false,
+         {IDOK},
+         1,
+         {u"CSendAdrCheckDialog"_s}},
         {"a mode-1 pattern waits for more than one recipient",
          [](T&, D&, N& n, F&) {
              TheAccountManager().SetAccountFlag(kWork, true, kFlagConfirmAddresses);
              n.patterns = {u"1example.jp"_s};
          },
-         false, {}, 1, {}},
+         false,
+         {},
+         1,
+         {}},
         {"an address list that overflows through the books stops",
-         [](T&, D&, N& n, F&) { n.overflowList = u"Cc"_s; }, false, {}, 0, {Text(TooManyAddressesStringId, u"Cc"_s)}},
+         [](T&, D&, N& n, F&) { n.overflowList = u"Cc"_s; },
+         false,
+         {},
+         0,
+         {Text(TooManyAddressesStringId, u"Cc"_s)}},
         {"a plug-in that stops before the checks is heard",
-         [](T&, D&, N& n, F&) { n.stopAtEvent = 1008; }, false, {}, 0, {}},
+         [](T&, D&, N& n, F&) { n.stopAtEvent = 1008; },
+         false,
+         {},
+         0,
+         {}},
         {"a plug-in that stops after the checks is heard",
-         [](T&, D&, N& n, F&) { n.stopAtEvent = 1009; }, false, {}, 0, {}},
+         [](T&, D&, N& n, F&) { n.stopAtEvent = 1009; },
+         false,
+         {},
+         0,
+         {}},
         {"a quiet run asks no plug-in before the checks",
-         [](T&, D&, N& n, F&) { n.stopAtEvent = 1008; }, true, {}, 1, {}},
+         [](T&, D&, N& n, F&) { n.stopAtEvent = 1008; },
+         true,
+         {},
+         1,
+         {}},
         {"the division prompt's Cancel stops",
          [](T&, D&, N& n, F&) {
              EnDivPat = 1;
              n.divisionParts = 3;
          },
-         false, {IDCANCEL}, 0, {Text(DivisionQuestionStringId, u"3"_s)}},
+         false,
+         {IDCANCEL},
+         0,
+         {Text(DivisionQuestionStringId, u"3"_s)}},
         {"the division prompt's No goes on, whole",
          [](T&, D&, N& n, F&) {
              EnDivPat = 1;
              n.divisionParts = 3;
          },
-         false, {IDNO}, 1, {Text(DivisionQuestionStringId, u"3"_s)}},
-        {"one part asks nothing",
-         [](T&, D&, N&, F&) { EnDivPat = 1; }, false, {}, 1, {}},
+         false,
+         {IDNO},
+         1,
+         {Text(DivisionQuestionStringId, u"3"_s)}},
+        {"one part asks nothing", [](T&, D&, N&, F&) { EnDivPat = 1; }, false, {}, 1, {}},
     };
     for (const CheckRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -359,7 +462,8 @@ TEST(ExternalEditorArguments, FileIsOneArgumentWhateverItsName)
     } rows[] = {
         {QString(), u"/tmp/$kor001.txt"_s, {u"/tmp/$kor001.txt"_s}},
         {u"-n +1"_s, u"/tmp/a b/$kor002.txt"_s, {u"-n"_s, u"+1"_s, u"/tmp/a b/$kor002.txt"_s}},
-        {u"\"--title=A B\""_s, u"/tmp/it's \"q\" $HOME;rm.txt"_s,
+        {u"\"--title=A B\""_s,
+         u"/tmp/it's \"q\" $HOME;rm.txt"_s,
          {u"--title=A B"_s, u"/tmp/it's \"q\" $HOME;rm.txt"_s}},
     };
     for (const auto& row : rows)
@@ -380,10 +484,11 @@ TEST_F(DocumentTest, ExternalEditorGetsTheFileAsOneArgumentAndItsTextComesBack)
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         // Writes each argument on a line of its own, then appends a line to the last one, the file.
-        file.write("#!/bin/sh\n"
-                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\n"
-                   "for f in \"$@\"; do :; done\n"
-                   "printf 'edited\\r\\n' >> \"$f\"\n");
+        file.write(
+            "#!/bin/sh\n"
+            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\n"
+            "for f in \"$@\"; do :; done\n"
+            "printf 'edited\\r\\n' >> \"$f\"\n");
         file.write(QStringLiteral("mv \"$0.tmp\" '%1'\n").arg(log).toUtf8());
         file.close();
         ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));

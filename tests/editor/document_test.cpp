@@ -122,7 +122,8 @@ TEST_F(DocumentTest, RowTablesGrowInStepsAndNeverPastTheMostRows)
         {1998, RowsGrown, 4000},
         {3997, RowsEnough, 4000},
         {50000, RowsGrown, 52000},
-        {99998, RowsGrown, 100002},   // the step would give 102,000: held to what 100,000 rows need
+        {99998, RowsGrown, 100002},  // the step would give 102,000: held to what 100,000
+                                     // rows need
         {100000, RowsEnough, 100002},
         {100001, RowsTooMany, 100002},
         {0xFFFFFFFF, RowsTooMany, 100002},
@@ -159,8 +160,8 @@ TEST_F(DocumentTest, ParagraphsAndRowsConvertBothWays)
     const std::pair<std::uint32_t, std::uint32_t> toRow[] = {{0, 0}, {1, 2}, {2, 4}, {3, 5}, {4, 6}, {99, 6}};
     for (const auto& [paragraph, row] : toRow)
         EXPECT_EQ(doc->ParagraphToRow(paragraph), row) << paragraph;
-    const std::pair<std::uint32_t, std::uint32_t> toParagraph[] = {
-        {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 4}, {1000000, 4}};
+    const std::pair<std::uint32_t, std::uint32_t> toParagraph[]
+        = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 4}, {1000000, 4}};
     for (const auto& [row, paragraph] : toParagraph)
         EXPECT_EQ(doc->RowToParagraphNumber(row), paragraph) << row;
 
@@ -184,7 +185,7 @@ TEST_F(DocumentTest, EditLockFollowsViewModeAndThePlainFileMark)
         bool locked;
     };
     const Case cases[] = {
-        {0, message.get(), false, false}, {0, plain.get(), false, true}, {0, plain.get(), true, true},
+        {0, message.get(), false, false}, {0, plain.get(), false, true},   {0, plain.get(), true, true},
         {1, message.get(), false, true},  {1, message.get(), true, false}, {1, plain.get(), true, false},
     };
     for (const Case& c : cases) {
@@ -253,8 +254,8 @@ TEST_F(DocumentTest, LastCharacterCountsCrLfAndSurrogatePairsAsOne)
 {
     const auto doc = CTesmoDoc::Create();
     const std::pair<QString, int> cases[] = {
-        {u""_s, -1}, {u"a"_s, 0}, {u"本文\r\n"_s, 2}, {u"\r\n"_s, 0}, {u"吉𠮷"_s, 1},
-        {u"a\r"_s, 1}, {u"a\n"_s, 1}, {u"\r\n\r\n"_s, 2},
+        {u""_s, -1},    {u"a"_s, 0},   {u"本文\r\n"_s, 2}, {u"\r\n"_s, 0},
+        {u"吉𠮷"_s, 1}, {u"a\r"_s, 1}, {u"a\n"_s, 1},      {u"\r\n\r\n"_s, 2},
     };
     for (const auto& [text, last] : cases) {
         SetText(*doc, text);
@@ -306,8 +307,8 @@ TEST_F(DocumentTest, ComposerHintsOnlyRepaintTheMailWindow)
 
     const QString to = u"hanako@example.com"_s;
     for (int hint = UpdateHintCompositionFirst; hint <= UpdateHintCompositionLast; ++hint) {
-        const quintptr arg = hint == UpdateHintInsertAtEnd || hint == UpdateHintInsertBeforeSignature ||
-                                     hint == UpdateHintInsertAtCaret
+        const quintptr arg = hint == UpdateHintInsertAtEnd || hint == UpdateHintInsertBeforeSignature
+                                     || hint == UpdateHintInsertAtCaret
                                  ? reinterpret_cast<quintptr>(u"追記")
                                  : reinterpret_cast<quintptr>(&to);
         mailWindow->UpdateAllViews(hint, arg);

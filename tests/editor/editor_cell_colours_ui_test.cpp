@@ -49,7 +49,10 @@ private:
     EditorDisplaySource* previous_ = nullptr;
 };
 
-QString Lines(const QStringList& lines) { return lines.join(u"\r\n"_s); }
+QString Lines(const QStringList& lines)
+{
+    return lines.join(u"\r\n"_s);
+}
 
 class CellColoursTest : public DocumentTest {
 protected:
@@ -188,7 +191,7 @@ TEST_F(CellColoursTest, QuoteMarkCountsOnlyWithinReachOfItsLineStart)
         {u"あいうえおかきくけこ", 10, true},     // 10 units before the mark
         {u"あいうえおかきくけこさ", 10, false},  // 11
         {u"あいうえおかきくけこさ", 11, true},
-        {u"あいうえおかきくけこさ", 0, false},   // out of range: 10
+        {u"あいうえおかきくけこさ", 0, false},  // out of range: 10
         {u"", 10, true},
     };
     for (const auto& c : cases) {
@@ -289,14 +292,14 @@ TEST_F(CellColoursTest, UserKeywordsFollowTheCaseAndWholeWordFlags)
         {u"mail", true, true, u"MAIL", 0, false},
         {u"mail", false, true, u"MAIL", 0, true},
         {u"mail", false, true, u"Mail", 0, false},  // inside "Mailer"
-        {u"mail", true, true, u"mail", 2, true},  // between katakana
+        {u"mail", true, true, u"mail", 2, true},    // between katakana
         {u"mail", true, false, u"mail", 0, true},
         {u"資料", true, true, u"資料", 0, true},  // a keyword beyond Latin-1 is found anywhere
     };
     Show(text);
     for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.keyword).toStdString() + " in " +
-                     QString::fromUtf16(c.needle).toStdString() + " #" + std::to_string(c.nth));
+        SCOPED_TRACE(QString::fromUtf16(c.keyword).toStdString() + " in " + QString::fromUtf16(c.needle).toStdString()
+                     + " #" + std::to_string(c.nth));
         display_.settings.keywords = {QString::fromUtf16(c.keyword)};
         display_.settings.keywordCase = c.caseFlag;
         display_.settings.keywordWholeWord = c.wholeWord;
@@ -375,8 +378,8 @@ TEST_F(CellColoursTest, RecordsPlaceEveryUnitInItsCell)
         int column;
         int row;
     } expected[] = {
-        {0, 0, 0},  {1, 1, 0},  {2, 4, 0},  {3, 5, 0},  {4, 7, 0},  {5, 8, 0},   // a TAB b あ CR LF
-        {6, 0, 1},  {7, 1, 1},  {8, 2, 1},  {9, 3, 1},  {10, 4, 1},               // 𠮷 x TAB z
+        {0, 0, 0},  {1, 1, 0},  {2, 4, 0},  {3, 5, 0},   {4, 7, 0},  {5, 8, 0},   // a TAB b あ CR LF
+        {6, 0, 1},  {7, 1, 1},  {8, 2, 1},  {9, 3, 1},   {10, 4, 1},              // 𠮷 x TAB z
         {11, 5, 1}, {12, 6, 1}, {13, 0, 2}, {92, 79, 2}, {93, 0, 3}, {97, 4, 3},  // CR LF, 85 x wrapped at 80
     };
     const std::vector<CellAttribute> all = Cells(0, std::uint32_t(text.size()) - 1);

@@ -7,8 +7,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-inline bool operator==(const TextCell& a, const TextCell& b) { return a.column == b.column && a.row == b.row; }
-inline void PrintTo(const TextCell& cell, std::ostream* out) { *out << "(" << cell.column << ", " << cell.row << ")"; }
+inline bool operator==(const TextCell& a, const TextCell& b)
+{
+    return a.column == b.column && a.row == b.row;
+}
+inline void PrintTo(const TextCell& cell, std::ostream* out)
+{
+    *out << "(" << cell.column << ", " << cell.row << ")";
+}
 
 namespace {
 
@@ -38,7 +44,13 @@ TEST_F(EditorKeysTest, CaretKeysMoveToTheirTargets)
         {"Down keeps the goal column or stops at the CR", three, false, false, {3, 0}, Qt::Key_Down, {}, {2, 1}},
         {"Down lands behind a double-width character", three, false, false, {3, 1}, Qt::Key_Down, {}, {4, 2}},
         {"Down on the last row goes to the text end", three, false, false, {2, 2}, Qt::Key_Down, {}, {8, 2}},
-        {"Down reaches the empty row behind a final CR LF", u"ab\r\n"_s, false, false, {1, 0}, Qt::Key_Down, {},
+        {"Down reaches the empty row behind a final CR LF",
+         u"ab\r\n"_s,
+         false,
+         false,
+         {1, 0},
+         Qt::Key_Down,
+         {},
          {0, 1}},
         {"Up on the first row keeps it", three, false, false, {2, 0}, Qt::Key_Up, {}, {2, 0}},
         {"Home", three, false, false, {3, 0}, Qt::Key_Home, {}, {0, 0}},
@@ -48,18 +60,34 @@ TEST_F(EditorKeysTest, CaretKeysMoveToTheirTargets)
         {"Ctrl+Home", three, false, false, {3, 2}, Qt::Key_Home, Qt::ControlModifier, {0, 0}},
         {"free: Right over a CR enters the free area", three, true, false, {2, 1}, Qt::Key_Right, {}, {4, 1}},
         {"free: Right in the free area moves one column", three, true, false, {4, 1}, Qt::Key_Right, {}, {5, 1}},
-        {"free: Right at the widest column goes to the next row", three, true, false, {mc, 1}, Qt::Key_Right, {},
+        {"free: Right at the widest column goes to the next row",
+         three,
+         true,
+         false,
+         {mc, 1},
+         Qt::Key_Right,
+         {},
          {0, 2}},
-        {"free: Right at the widest column of the last row stays", three, true, false, {mc, 2}, Qt::Key_Right,
-         {}, {mc, 2}},
+        {"free: Right at the widest column of the last row stays",
+         three,
+         true,
+         false,
+         {mc, 2},
+         Qt::Key_Right,
+         {},
+         {mc, 2}},
         {"free: Left in the free area moves one column", three, true, false, {5, 1}, Qt::Key_Left, {}, {4, 1}},
         {"free: Left right behind the row lands on its CR", three, true, false, {4, 1}, Qt::Key_Left, {}, {2, 1}},
-        {"free: Left at column 0 goes to the widest column above", three, true, false, {0, 1}, Qt::Key_Left, {},
+        {"free: Left at column 0 goes to the widest column above",
+         three,
+         true,
+         false,
+         {0, 1},
+         Qt::Key_Left,
+         {},
          {mc, 0}},
-        {"free: Down keeps the goal column in the free area", three, true, false, {6, 0}, Qt::Key_Down, {},
-         {6, 1}},
-        {"free: Shift turns the free cursor off", three, true, false, {3, 0}, Qt::Key_Down, Qt::ShiftModifier,
-         {2, 1}},
+        {"free: Down keeps the goal column in the free area", three, true, false, {6, 0}, Qt::Key_Down, {}, {6, 1}},
+        {"free: Shift turns the free cursor off", three, true, false, {3, 0}, Qt::Key_Down, Qt::ShiftModifier, {2, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,9 +403,15 @@ TEST_F(EditorKeysTest, ScrollRequestsScrollWithTheBarAndMoveTheCaretWithoutIt)
         int top;
     };
     const Step steps[] = {
-        {ScrollLineDown, 0, 1},           {ScrollPageDown, 0, 1 + page},     {ScrollLineUp, 0, page},
-        {ScrollThumbTrack, 150, 150},     {ScrollThumbPosition, 900, max},   {ScrollPageDown, 0, max},
-        {ScrollTop, 0, 0},                {ScrollLineUp, 0, 0},              {ScrollBottom, 0, max},
+        {ScrollLineDown, 0, 1},
+        {ScrollPageDown, 0, 1 + page},
+        {ScrollLineUp, 0, page},
+        {ScrollThumbTrack, 150, 150},
+        {ScrollThumbPosition, 900, max},
+        {ScrollPageDown, 0, max},
+        {ScrollTop, 0, 0},
+        {ScrollLineUp, 0, 0},
+        {ScrollBottom, 0, max},
     };
     for (const Step& s : steps) {
         window_->OnVScroll(s.code, s.position);
@@ -421,7 +455,7 @@ TEST_F(EditorKeysTest, AfterTheTextShrankOnlyUpwardRequestsScroll)
         int top;
     };
     const Step steps[] = {
-        {ScrollLineDown, 0, 2}, {ScrollPageDown, 0, 2}, {ScrollBottom, 0, 2},       {ScrollThumbTrack, 0, 2},
+        {ScrollLineDown, 0, 2}, {ScrollPageDown, 0, 2},      {ScrollBottom, 0, 2},        {ScrollThumbTrack, 0, 2},
         {ScrollLineUp, 0, 1},   {ScrollThumbPosition, 3, 1}, {ScrollThumbPosition, 0, 0},
     };
     for (const Step& s : steps) {

@@ -151,8 +151,7 @@ TEST_F(EditorMouseTest, PressInsideTheSelectionDragsItOut)
     const Case cases[] = {
         {"moved: the selection goes", EditorInputNeighbours::DragResult::Moved, u"aef"_s, false},
         {"copied: text and selection stay", EditorInputNeighbours::DragResult::Copied, u"abcdef"_s, true},
-        {"cancelled: the selection is cancelled", EditorInputNeighbours::DragResult::Cancelled, u"abcdef"_s,
-         false},
+        {"cancelled: the selection is cancelled", EditorInputNeighbours::DragResult::Cancelled, u"abcdef"_s, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

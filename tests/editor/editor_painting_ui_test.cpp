@@ -119,9 +119,9 @@ protected:
         for (int y = cell.top(); y <= cell.bottom(); ++y) {
             for (int x = cell.left(); x <= cell.right(); ++x) {
                 const QColor pixel = image.pixelColor(x, y);
-                const int distance = std::abs(pixel.red() - background.red()) +
-                                     std::abs(pixel.green() - background.green()) +
-                                     std::abs(pixel.blue() - background.blue());
+                const int distance = std::abs(pixel.red() - background.red())
+                                     + std::abs(pixel.green() - background.green())
+                                     + std::abs(pixel.blue() - background.blue());
                 if (distance > farthest) {
                     farthest = distance;
                     ink = pixel;
@@ -140,10 +140,7 @@ protected:
         return count;
     }
 
-    void AddLineMark(std::int32_t mark)
-    {
-        doc_->markedLines[doc_->markedLineCount++] = std::uint32_t(mark);
-    }
+    void AddLineMark(std::int32_t mark) { doc_->markedLines[doc_->markedLineCount++] = std::uint32_t(mark); }
 
     FakeNeighbours neighbours_;
     std::unique_ptr<CTesmoDoc> doc_;
@@ -184,9 +181,11 @@ TEST_F(EditorPaintingTest, RepaintAfterEachEditEqualsAFullRepaint)
 {
     const AllDecorations decorations;
     const RepaintKeywords keywords;
-    const QStringList pieces{u"a"_s, u"日本語"_s, u"\r\n"_s, u"\t"_s, u"𠮷"_s, u"　"_s, u"word "_s,
-                             u"。"_s, u"Re: 見積書の件\r\n> 了解です\r\n"_s, u"ｶﾀｶﾅ"_s,
-                             u"x"_s, u"https://example.jp/a "_s, u"> "_s};
+    const QStringList pieces{u"a"_s,     u"日本語"_s, u"\r\n"_s,
+                             u"\t"_s,    u"𠮷"_s,     u"　"_s,
+                             u"word "_s, u"。"_s,     u"Re: 見積書の件\r\n> 了解です\r\n"_s,
+                             u"ｶﾀｶﾅ"_s,  u"x"_s,      u"https://example.jp/a "_s,
+                             u"> "_s};
     for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE(seed);
         doc_->markedLineCount = 0;
@@ -277,8 +276,7 @@ TEST_F(EditorPaintingTest, DecoratedRowsShowTheirColours)
     // the case puts it on row 1.
     const std::vector<Case> cases{
         {"plain", [] {}, 0, display.text, display.background},
-        {"line mark, header colours off", [this] { AddLineMark(2); }, 0, 0x000000,
-         0xCCCC99},
+        {"line mark, header colours off", [this] { AddLineMark(2); }, 0, 0x000000, 0xCCCC99},
         {"line mark, header colours on",
          [this] {
              EnHeaderColor = 1;
@@ -286,16 +284,12 @@ TEST_F(EditorPaintingTest, DecoratedRowsShowTheirColours)
              AddLineMark(2);
          },
          0, 0x0000C0, display.markedLineBackground},
-        {"tag-jump line", [this] { doc_->SetTagJumpPosition(2); }, 0, display.text,
-         display.tagJumpBackground},
-        {"caret row, back colour", [] { ColorCursorLineBack = 1; }, 1, display.text,
-         0xFFFF80},
-        {"caret row, text colour", [] { ColorCursorLineText = 1; }, 1, 0x0000C0,
+        {"tag-jump line", [this] { doc_->SetTagJumpPosition(2); }, 0, display.text, display.tagJumpBackground},
+        {"caret row, back colour", [] { ColorCursorLineBack = 1; }, 1, display.text, 0xFFFF80},
+        {"caret row, text colour", [] { ColorCursorLineText = 1; }, 1, 0x0000C0, display.background},
+        {"caret row, both", [] { ColorCursorLineBack = ColorCursorLineText = 1; }, 1, 0x0000C0, 0xFFFF80},
+        {"caret row colours without the caret", [] { ColorCursorLineBack = ColorCursorLineText = 1; }, 0, display.text,
          display.background},
-        {"caret row, both", [] { ColorCursorLineBack = ColorCursorLineText = 1; }, 1, 0x0000C0,
-         0xFFFF80},
-        {"caret row colours without the caret", [] { ColorCursorLineBack = ColorCursorLineText = 1; },
-         0, display.text, display.background},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,7 +469,9 @@ TEST_F(EditorPaintingTest, EndOfTextMarkOnlyForAShortString)
             const ScopedSetting<int> on(DispEofMark, c.on);
             const ScopedSetting<QString> mark(EofMarkStr, c.mark);
             Open(text);
-            const TextCell end = text.isEmpty() ? TextCell{0, 0} : text.endsWith(u'\n') ? TextCell{0, 1} : TextCell{4, 0};
+            const TextCell end = text.isEmpty()         ? TextCell{0, 0}
+                                 : text.endsWith(u'\n') ? TextCell{0, 1}
+                                                        : TextCell{4, 0};
             const QImage picture = Full();
             const int inked = PixelsOf(picture, Cell(end.column, end.row, 5), Rgb(0x808000));
             if (c.shown)
@@ -491,8 +487,8 @@ TEST_F(EditorPaintingTest, MarksFollowTheirOptions)
     const EditorDisplaySettings& display = TheEditorDisplay();
     struct Case {
         const char* name;
-        int option;        // the window option that shows it, or -1 for DisplayZenSpace
-        TextCell cell;     // the marked cell in "a\tb　c\r\nd"
+        int option;     // the window option that shows it, or -1 for DisplayZenSpace
+        TextCell cell;  // the marked cell in "a\tb　c\r\nd"
         EditorColour pen;
     };
     const Case cases[] = {
@@ -593,15 +589,13 @@ TEST_F(EditorPaintingTest, CaretIsPaintedWhileTheWindowHasFocus)
     Repaint();
     ASSERT_TRUE(window_->hasFocus());
     // Inverted over the glyph's left edge: a column of pixels no glyph fills alone.
-    EXPECT_GE(PixelsOf(screen_, QRect(caret.x(), caret.y(), 2, caret.height()), QColor(Qt::black)),
-              caret.height());
+    EXPECT_GE(PixelsOf(screen_, QRect(caret.x(), caret.y(), 2, caret.height()), QColor(Qt::black)), caret.height());
     EXPECT_EQ(screen_, Full());
 
     window_->clearFocus();
     Repaint();
     EXPECT_EQ(screen_, Full());
-    EXPECT_LT(PixelsOf(screen_, QRect(caret.x(), caret.y(), 2, caret.height()), QColor(Qt::black)),
-              caret.height());
+    EXPECT_LT(PixelsOf(screen_, QRect(caret.x(), caret.y(), 2, caret.height()), QColor(Qt::black)), caret.height());
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST_F(EditorSmoothScrollTest, RowsSlideInStepsOfTheConfiguredPixels)
         int step;  // the pixels one step moves
     };
     const Case cases[] = {
-        {"0 is out of range: 2", 0, 2},   {"1 pixel", 1, 1},   {"2 pixels", 2, 2},
-        {"100 pixels", 100, 100},          {"101 is out of range: 2", 101, 2},
+        {"0 is out of range: 2", 0, 2},     {"1 pixel", 1, 1}, {"2 pixels", 2, 2}, {"100 pixels", 100, 100},
+        {"101 is out of range: 2", 101, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,9 +181,8 @@ TEST_F(EditorSmoothScrollTest, CompositionsAndWholePagesScrollAtOnce)
 
 TEST_F(EditorSmoothScrollTest, VisibleRowsFollowTheHorizontalBar)
 {
-    const auto countedRows = [this] {
-        return (window_->viewport()->height() - window_->TextOrigin().y()) / window_->RowHeight();
-    };
+    const auto countedRows
+        = [this] { return (window_->viewport()->height() - window_->TextOrigin().y()) / window_->RowHeight(); };
     // Wrap column 80: the rows are 83 columns wide at most.
     Open(Lines(3));
     const int wide = window_->CharWidth() * 100 + 40;

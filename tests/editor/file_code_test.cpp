@@ -45,8 +45,8 @@ QByteArray Iconv(const QByteArray& shiftJis, const char* target, bool skipping =
         return {};
     iconv.write(shiftJis);
     iconv.closeWriteChannel();
-    if (!iconv.waitForFinished(10000) || iconv.exitStatus() != QProcess::NormalExit ||
-        (!skipping && iconv.exitCode() != 0))
+    if (!iconv.waitForFinished(10000) || iconv.exitStatus() != QProcess::NormalExit
+        || (!skipping && iconv.exitCode() != 0))
         return {};
     return iconv.readAllStandardOutput();
 }
@@ -78,7 +78,10 @@ struct FileCodeCase {
     const char* iconvTarget;  // null: the bytes stay Shift_JIS
 };
 
-void PrintTo(const FileCodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FileCodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FileCodeTest : public ::testing::TestWithParam<FileCodeCase> {
 protected:
@@ -94,21 +97,22 @@ TEST_P(FileCodeTest, MatchesIconvWithTheLineEnd)
     EXPECT_EQ(Convert(c.code, c.lineEnd, text), WithLineEnd(converted, c.lineEnd));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodesAndLineEnds, FileCodeTest,
-    ::testing::Values(FileCodeCase{"ShiftJisCrLf", FileCodeShiftJis, FileLineEndCrLf, nullptr},
-                      FileCodeCase{"ShiftJisCr", FileCodeShiftJis, FileLineEndCr, nullptr},
-                      FileCodeCase{"ShiftJisLf", FileCodeShiftJis, FileLineEndLf, nullptr},
-                      FileCodeCase{"JisCrLf", FileCodeJis, FileLineEndCrLf, "ISO-2022-JP"},
-                      FileCodeCase{"JisCr", FileCodeJis, FileLineEndCr, "ISO-2022-JP"},
-                      FileCodeCase{"JisLf", FileCodeJis, FileLineEndLf, "ISO-2022-JP"},
-                      FileCodeCase{"EucCrLf", FileCodeEuc, FileLineEndCrLf, "EUC-JP"},
-                      FileCodeCase{"EucCr", FileCodeEuc, FileLineEndCr, "EUC-JP"},
-                      FileCodeCase{"EucLf", FileCodeEuc, FileLineEndLf, "EUC-JP"},
-                      FileCodeCase{"UnicodeCrLf", FileCodeUnicode, FileLineEndCrLf, nullptr},
-                      FileCodeCase{"UnicodeCr", FileCodeUnicode, FileLineEndCr, nullptr},
-                      FileCodeCase{"UnicodeLf", FileCodeUnicode, FileLineEndLf, nullptr}),
-    [](const ::testing::TestParamInfo<FileCodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CodesAndLineEnds, FileCodeTest,
+                         ::testing::Values(FileCodeCase{"ShiftJisCrLf", FileCodeShiftJis, FileLineEndCrLf, nullptr},
+                                           FileCodeCase{"ShiftJisCr", FileCodeShiftJis, FileLineEndCr, nullptr},
+                                           FileCodeCase{"ShiftJisLf", FileCodeShiftJis, FileLineEndLf, nullptr},
+                                           FileCodeCase{"JisCrLf", FileCodeJis, FileLineEndCrLf, "ISO-2022-JP"},
+                                           FileCodeCase{"JisCr", FileCodeJis, FileLineEndCr, "ISO-2022-JP"},
+                                           FileCodeCase{"JisLf", FileCodeJis, FileLineEndLf, "ISO-2022-JP"},
+                                           FileCodeCase{"EucCrLf", FileCodeEuc, FileLineEndCrLf, "EUC-JP"},
+                                           FileCodeCase{"EucCr", FileCodeEuc, FileLineEndCr, "EUC-JP"},
+                                           FileCodeCase{"EucLf", FileCodeEuc, FileLineEndLf, "EUC-JP"},
+                                           FileCodeCase{"UnicodeCrLf", FileCodeUnicode, FileLineEndCrLf, nullptr},
+                                           FileCodeCase{"UnicodeCr", FileCodeUnicode, FileLineEndCr, nullptr},
+                                           FileCodeCase{"UnicodeLf", FileCodeUnicode, FileLineEndLf, nullptr}),
+                         [](const ::testing::TestParamInfo<FileCodeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Half-width katakana is a single byte in Shift_JIS and two (SS2 first) in EUC-JP; the buffer
 // must make room for the longer form.

@@ -141,13 +141,18 @@ TEST_F(MessageViewPartsTest, TheDocumentsTextHintsReachTheEditingWindowThroughTh
         std::uint32_t caret;  // where the caret is after the hint; it starts at the top
     };
     const Case cases[] = {
-        {"48 appends the whole text", UpdateHintAppendText, u"本文"_s, u"追記\r\n次"_s, 0, 0, 0, u"本文追記\r\n次"_s, 2, 7},
+        {"48 appends the whole text", UpdateHintAppendText, u"本文"_s, u"追記\r\n次"_s, 0, 0, 0, u"本文追記\r\n次"_s, 2,
+         7},
         {"49 appends the pending count", UpdateHintAppendPending, u"本文"_s, u"あいう"_s, 0, 2, 0, u"本文あい"_s, 1, 4},
-        {"50 fills without moving the caret", UpdateHintFillPending, u"本文"_s, u"あいう"_s, 0, 3, 0, u"本文あいう"_s, 1, 0},
+        {"50 fills without moving the caret", UpdateHintFillPending, u"本文"_s, u"あいう"_s, 0, 3, 0, u"本文あいう"_s,
+         1, 0},
         {"49 with nothing pending", UpdateHintAppendPending, u"本文"_s, u"あいう"_s, 0, 0, 0, u"本文"_s, 1, 0},
-        {"65 deletes at the offset, caret there", UpdateHintDeletePending, u"本文追記"_s, QString(), 1, 0, 2, u"本記"_s, 1, 1},
-        {"66 deletes at the offset, caret left", UpdateHintDeletePendingQuiet, u"本文追記"_s, QString(), 1, 0, 2, u"本記"_s, 1, 0},
-        {"66 cut at the text's end", UpdateHintDeletePendingQuiet, u"本文追記"_s, QString(), 3, 0, 5, u"本文追"_s, 1, 0},
+        {"65 deletes at the offset, caret there", UpdateHintDeletePending, u"本文追記"_s, QString(), 1, 0, 2, u"本記"_s,
+         1, 1},
+        {"66 deletes at the offset, caret left", UpdateHintDeletePendingQuiet, u"本文追記"_s, QString(), 1, 0, 2,
+         u"本記"_s, 1, 0},
+        {"66 cut at the text's end", UpdateHintDeletePendingQuiet, u"本文追記"_s, QString(), 3, 0, 5, u"本文追"_s, 1,
+         0},
     };
     Open(DocumentTemplate::Composition);
     for (const Case& c : cases) {

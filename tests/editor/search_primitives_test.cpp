@@ -113,10 +113,14 @@ TEST(SearchPrimitivesTest, SearchByteTextTable)
     const Row rows[] = {
         {"ASCII folds", "xABC", "abc", true, false, false, 1},
         {"ASCII with case", "xABC", "abc", true, true, false, kNone},
-        {"full-width capital folds to its small form", Bytes("x\x82\x60", 3), Bytes("\x82\x81", 2), true, false,
-         false, 1},
+        {"full-width capital folds to its small form", Bytes("x\x82\x60", 3), Bytes("\x82\x81", 2), true, false, false,
+         1},
         {"full-width capital with case", Bytes("x\x82\x60", 3), Bytes("\x82\x81", 2), true, true, false, kNone},
-        {"a trail byte never starts a match", Bytes("\x95\x5C" "a\\", 4), "\\", true, true, false, 3},
+        {"a trail byte never starts a match",
+         Bytes("\x95\x5C"
+               "a\\",
+               4),
+         "\\", true, true, false, 3},
         {"last match", "abab", "ab", false, true, false, 2},
         {"trailing blank accepts CR", "go to\r\n", "to ", true, true, true, 3},
         {"trailing blank accepts the text end", "to", "to ", true, true, true, 0},
@@ -125,8 +129,8 @@ TEST(SearchPrimitivesTest, SearchByteTextTable)
     };
     for (const Row& row : rows) {
         const char* text = row.text.constData();
-        const char* hit = CFindReplaceManeger::SearchByteText(text, text + row.text.size(), row.pattern,
-                                                              row.firstMatch, row.matchCase, row.trailingBlank);
+        const char* hit = CFindReplaceManeger::SearchByteText(text, text + row.text.size(), row.pattern, row.firstMatch,
+                                                              row.matchCase, row.trailingBlank);
         EXPECT_EQ(hit ? hit - text : kNone, row.expected) << row.name;
     }
 }
@@ -146,7 +150,7 @@ TEST(SearchPrimitivesTest, GetHtmlTagAttributeValueTable)
         QString text;
         QString attribute;
         QString expected;
-        qsizetype position; // of the value's first unit
+        qsizetype position;  // of the value's first unit
         qsizetype textEnd = -1;
     };
     const Row rows[] = {
@@ -166,10 +170,10 @@ TEST(SearchPrimitivesTest, GetHtmlTagAttributeValueTable)
         CFindReplaceManeger manager;
         const QChar* text = row.text.constData();
         manager.textEnd = text + (row.textEnd < 0 ? row.text.size() : row.textEnd);
-        const QChar* position = text; // must be cleared when there is no value
+        const QChar* position = text;  // must be cleared when there is no value
         EXPECT_EQ(manager.GetHtmlTagAttributeValue(text, row.attribute, &position), row.expected) << row.name;
         EXPECT_EQ(position ? position - text : kNone, row.position) << row.name;
     }
 }
 
-} // namespace
+}  // namespace

@@ -28,10 +28,10 @@ constexpr qsizetype kNone = -1;
 // Options as flags over the defaults (first match, without case, regular expression, widths distinct).
 enum Option : unsigned {
     Defaults = 0,
-    Last = 1,        // the last match
-    Case = 2,        // case matters
-    Literal = 4,     // the regular-expression flag off
-    WidthsAlike = 8, // full-width and half-width forms compare equal
+    Last = 1,         // the last match
+    Case = 2,         // case matters
+    Literal = 4,      // the regular-expression flag off
+    WidthsAlike = 8,  // full-width and half-width forms compare equal
 };
 
 RegexOptions OptionsOf(unsigned flags)
@@ -49,10 +49,10 @@ struct Row {
     QString pattern;
     QString text;
     unsigned options;
-    qsizetype start; // kNone: no match
+    qsizetype start;  // kNone: no match
     qsizetype length;
     RegexError error = RegexError::None;
-    bool python = false; // the dialects agree: Python's re must find the same span
+    bool python = false;  // the dialects agree: Python's re must find the same span
 };
 
 constexpr bool Py = true;
@@ -134,8 +134,8 @@ std::vector<Row> Rows()
         {"widths alike, case refused", u"abc"_s, u"\uFF21\uFF22\uFF23"_s, WidthsAlike | Case, kNone, 0},
         {"full-width pattern finds ASCII", u"\uFF41\uFF42"_s, u"xAB"_s, WidthsAlike, 1, 2},
         {"ideographic space is a space", u"a b"_s, u"a\u3000b"_s, WidthsAlike, 0, 3},
-        {"katakana is its half-width form", u"\uFF76\uFF80\uFF76\uFF85"_s, u"x\u30AB\u30BF\u30AB\u30CA"_s,
-         WidthsAlike, 1, 4},
+        {"katakana is its half-width form", u"\uFF76\uFF80\uFF76\uFF85"_s, u"x\u30AB\u30BF\u30AB\u30CA"_s, WidthsAlike,
+         1, 4},
         {"half-width kana found by katakana", u"\u30AB\u30CA"_s, u"\uFF76\uFF85"_s, WidthsAlike, 0, 2},
         {"kana punctuation and long mark", u"\u300C\u30FC\u3002"_s, u"\uFF62\uFF70\uFF61"_s, WidthsAlike, 0, 3},
         {"voiced kana stays itself", u"\u30AC"_s, u"\uFF76\uFF9E"_s, WidthsAlike, kNone, 0},
@@ -168,8 +168,14 @@ std::vector<Row> Rows()
 
         // Long texts: the first and last characters of a literal start screen many places at once.
         {"long text, match at the end", u"abc"_s, Repeat(u"ab c"_s, 300) + u"\uFF21\uFF42c"_s, WidthsAlike, 1200, 3},
-        {"long text, the end cuts the last candidate", u"abc"_s, Repeat(u"x"_s, 300) + u"ab"_s, Defaults, kNone, 0,
-         {}, Py},
+        {"long text, the end cuts the last candidate",
+         u"abc"_s,
+         Repeat(u"x"_s, 300) + u"ab"_s,
+         Defaults,
+         kNone,
+         0,
+         {},
+         Py},
         {"long text, case kept", u"Abc"_s, Repeat(u"abc "_s, 300) + u"Abc"_s, Case, 1200, 3, {}, Py},
 
         // The last match: each search goes on from the end of the one before.
@@ -291,10 +297,11 @@ void ExpectSameAsPython(const std::vector<Row>& rows)
     ASSERT_EQ(answers->size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const Found found = Search(rows[i].pattern, rows[i].text, rows[i].options);
-        EXPECT_EQ(found.start, (*answers)[i].start) << Describe(rows[i]) << " on \"" << rows[i].text.toStdString() << '"';
+        EXPECT_EQ(found.start, (*answers)[i].start)
+            << Describe(rows[i]) << " on \"" << rows[i].text.toStdString() << '"';
         if (found.start != kNone && found.start == (*answers)[i].start) {
-            EXPECT_EQ(found.length, (*answers)[i].length) << Describe(rows[i]) << " on \"" << rows[i].text.toStdString()
-                                                          << '"';
+            EXPECT_EQ(found.length, (*answers)[i].length)
+                << Describe(rows[i]) << " on \"" << rows[i].text.toStdString() << '"';
         }
     }
 }
@@ -389,4 +396,4 @@ TEST(SearchRegexTest, SearchesOnManyThreadsAgree)
     }
 }
 
-} // namespace
+}  // namespace

@@ -55,8 +55,7 @@ TEST(SearchTextMatchTest, EngineByOptions)
         {"regular expression on a text shorter than the pattern", u"a"_s, u"ab*c*"_s, Regex, true, 0, 1, true},
         {"regular expression whole value", u"abc"_s, u"a.*"_s, Regex, true, 0, 3, true},
         {"regular expression part of the value", u"abc"_s, u"b.*"_s, Regex, true, 1, 2, false},
-        {"regular expression takes precedence over keywords", u"foo bar"_s, u"o+ or b"_s, MultiTextRegex, true,
-         kNone},
+        {"regular expression takes precedence over keywords", u"foo bar"_s, u"o+ or b"_s, MultiTextRegex, true, kNone},
         // Widths alike: the engine takes the pattern literally, folding width and case.
         {"widths alike", u"x\uFF21.\uFF43"_s, u"a.c"_s, WidthsAlike, true, 1, 3},
         {"widths alike is literal", u"abc"_s, u"a.c"_s, WidthsAlike, true, kNone},
@@ -83,4 +82,4 @@ TEST(SearchTextMatchTest, EngineByOptions)
     }
 }
 
-} // namespace
+}  // namespace

@@ -299,14 +299,8 @@ TEST_F(CompositionWindowTest, ToolTipsOfUserToolsAndRememberedFoldersComeFromThe
     Open();
     const QString framework = u"既定"_s;
     const std::pair<int, QString> cases[] = {
-        {32850, framework},
-        {32851, u"ツール 32851"_s},
-        {32870, u"ツール 32870"_s},
-        {32871, framework},
-        {32876, framework},
-        {32877, u"/data/受信/フォルダ0"_s},
-        {32880, u"/data/受信/フォルダ3"_s},
-        {32881, framework},
+        {32850, framework}, {32851, u"ツール 32851"_s},         {32870, u"ツール 32870"_s},         {32871, framework},
+        {32876, framework}, {32877, u"/data/受信/フォルダ0"_s}, {32880, u"/data/受信/フォルダ3"_s}, {32881, framework},
     };
     for (const auto& [command, text] : cases)
         EXPECT_EQ(frame_->OnNotify(command, framework), text) << command;
@@ -418,7 +412,8 @@ TEST_F(TextDropTest, AMoveInsideOneWindowTakesTheSelectionToTheDropPoint)
 
 TEST_F(TextDropTest, ADropFromAnotherDocumentCopiesWithOrWithoutCtrl)
 {
-    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         SCOPED_TRACE(modifiers == Qt::NoModifier ? "without Ctrl" : "with Ctrl");
         CTesmoEV& target = Open(kText);
         auto otherDoc = CTesmoDoc::Create(DocumentTemplate::Composition);

@@ -34,8 +34,7 @@ public:
 
 // A buffer with its text length, as the document keeps them.
 struct BufferedText {
-    explicit BufferedText(const QString& text = {}, TextBlockReallocate reallocate = nullptr)
-        : buffer(reallocate)
+    explicit BufferedText(const QString& text = {}, TextBlockReallocate reallocate = nullptr) : buffer(reallocate)
     {
         EXPECT_EQ(buffer.Initialise(), 1);
         EXPECT_TRUE(Insert(0, text));
@@ -62,7 +61,7 @@ QString TooLongText()
     return StringTableText(TextTooLongStringId);
 }
 
-} // namespace
+}  // namespace
 
 TEST(TextBuffer, GrowsToTheNextStepStrictlyAboveTheLengthPlusTwoSpareUnits)
 {
@@ -184,7 +183,7 @@ TEST(TextBuffer, InsertionAndDeletionCutPositionsAndCountsAtTheTextEnd)
         const char* name;
         bool insert;
         std::uint32_t position;
-        std::uint32_t count; // deletions only
+        std::uint32_t count;  // deletions only
         const char* inserted;
         const char* expected;
     };
@@ -240,5 +239,5 @@ TEST(TextBuffer, MovesAndCopiesStopAtTheBlockEnd)
     EXPECT_EQ(buffer.PointerAt(end), nullptr);
     EXPECT_EQ(buffer.PointerAt(end - 2, 3), nullptr);
     EXPECT_NE(buffer.PointerAt(end - 2, 2), nullptr);
-    buffer.SetCharAt(end, u'z'); // ignored
+    buffer.SetCharAt(end, u'z');  // ignored
 }

@@ -31,9 +31,31 @@ namespace {
 using LayoutNeighbours = FakeNeighbours;
 
 const std::u16string kPieces[] = {
-    u"a",  u"word", u"mail", u"http://example.jp/x", u"longerthanthewrapcolumn", u" ", u"  ", u"　",
-    u"あ", u"漢字", u"かな", u"。",  u"、",  u"「",  u"」",  u"(",  u")",  u".", u",",  u"ｱｲ",  u"\t",
-    u"\r\n", u"\r\n\r\n", u"𠮷", u"a𠮷b",
+    u"a",
+    u"word",
+    u"mail",
+    u"http://example.jp/x",
+    u"longerthanthewrapcolumn",
+    u" ",
+    u"  ",
+    u"　",
+    u"あ",
+    u"漢字",
+    u"かな",
+    u"。",
+    u"、",
+    u"「",
+    u"」",
+    u"(",
+    u")",
+    u".",
+    u",",
+    u"ｱｲ",
+    u"\t",
+    u"\r\n",
+    u"\r\n\r\n",
+    u"𠮷",
+    u"a𠮷b",
 };
 
 struct Settings {
@@ -269,7 +291,7 @@ TEST(TextLayoutPropertyTest, EditedRowsEqualAFreshLayout)
     const ScopedSetting<int> settingsChanging(SettingsChangingFlag, 0);
     ModalRecorder boxes;
     const Settings settings[] = {
-        {10, 4, true, true}, {16, 8, true, true}, {7, 4, true, true}, {30, 4, true, true},
+        {10, 4, true, true},  {16, 8, true, true},  {7, 4, true, true},    {30, 4, true, true},
         {10, 4, false, true}, {10, 3, true, false}, {12, 4, false, false},
     };
     // Fixed seeds, so that every run checks the same edits; the first found a blank left alone on
@@ -279,9 +301,9 @@ TEST(TextLayoutPropertyTest, EditedRowsEqualAFreshLayout)
                              : 4029204465u - 4u;
     for (const Settings& s : settings) {
         for (int i = 0; i < 4; ++i, ++seed) {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " wrap " << s.wrap << " tab " << s.tab
-                                            << (s.wordWrap ? " word wrap" : "")
-                                            << (s.lineBreakRules ? " line-break rules" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << seed << " wrap " << s.wrap << " tab " << s.tab
+                         << (s.wordWrap ? " word wrap" : "") << (s.lineBreakRules ? " line-break rules" : ""));
             LayoutRun(seed, s).Run(600);
             if (testing::Test::HasFailure())
                 return;

@@ -95,34 +95,67 @@ TEST_F(TextLayoutTest, RowsBreakAsTheWrapRuleSays)
     const QString pair = u"𠮷"_s;
     const WrapCase cases[] = {
         {"blank hangs in column W", u"abcdefghij klm"_s, 10, 4, true, false, {u"abcdefghij "_s, u"klm"_s}},
-        {"without word wrap the blank starts the row", u"abcdefghij klm"_s, 10, 4, false, false,
+        {"without word wrap the blank starts the row",
+         u"abcdefghij klm"_s,
+         10,
+         4,
+         false,
+         false,
          {u"abcdefghij"_s, u" klm"_s}},
         {"word longer than W is split at W", u"abcdefghijklmno"_s, 10, 4, true, true, {u"abcdefghij"_s, u"klmno"_s}},
         {"word goes whole to the next row", u"abc defghijk"_s, 10, 4, true, false, {u"abc "_s, u"defghijk"_s}},
-        {"full stop hangs in columns W and W+1", u"あいうえお。かき"_s, 10, 4, false, true,
+        {"full stop hangs in columns W and W+1",
+         u"あいうえお。かき"_s,
+         10,
+         4,
+         false,
+         true,
          {u"あいうえお。"_s, u"かき"_s}},
-        {"without the rules the full stop starts the row", u"あいうえお。かき"_s, 10, 4, false, false,
+        {"without the rules the full stop starts the row",
+         u"あいうえお。かき"_s,
+         10,
+         4,
+         false,
+         false,
          {u"あいうえお"_s, u"。かき"_s}},
         {"opening bracket never ends a row", u"abcdefgh「ij」"_s, 10, 4, false, true, {u"abcdefgh"_s, u"「ij」"_s}},
-        {"without the rules the bracket ends the row", u"abcdefgh「ij"_s, 10, 4, false, false,
+        {"without the rules the bracket ends the row",
+         u"abcdefgh「ij"_s,
+         10,
+         4,
+         false,
+         false,
          {u"abcdefgh「"_s, u"ij"_s}},
         {"half-width bracket in the last column", u"abcdefghi(x"_s, 10, 4, false, true, {u"abcdefghi"_s, u"(x"_s}},
         {"tabs reach the next stop", u"ab\tcd\tefgh"_s, 10, 4, false, false, {u"ab\tcd\tef"_s, u"gh"_s}},
         {"word wrap breaks behind a tab", u"ab\tcd\tefgh"_s, 10, 4, true, true, {u"ab\tcd\t"_s, u"efgh"_s}},
         {"CR LF is one character", u"abc\r\ndef"_s, 10, 4, true, true, {u"abc\r\n"_s, u"¶def"_s}},
-        {"a full row keeps its line break", u"abcdefghij\r\nx"_s, 10, 4, false, false,
-         {u"abcdefghij\r\n"_s, u"¶x"_s}},
+        {"a full row keeps its line break", u"abcdefghij\r\nx"_s, 10, 4, false, false, {u"abcdefghij\r\n"_s, u"¶x"_s}},
         {"empty paragraphs", u"\r\n\r\na"_s, 10, 4, true, true, {u"\r\n"_s, u"¶\r\n"_s, u"¶a"_s}},
         {"final line break leaves no row of its own", u"ab\r\n"_s, 10, 4, true, true, {u"ab\r\n"_s}},
-        {"surrogate pair does not fit in the last column", u"abcdefghi"_s + pair + u"z"_s, 10, 4, true, true,
+        {"surrogate pair does not fit in the last column",
+         u"abcdefghi"_s + pair + u"z"_s,
+         10,
+         4,
+         true,
+         true,
          {u"abcdefghi"_s, pair + u"z"_s}},
-        {"surrogate pair fills the last two columns", u"abcdefgh"_s + pair + u"z"_s, 10, 4, true, true,
+        {"surrogate pair fills the last two columns",
+         u"abcdefgh"_s + pair + u"z"_s,
+         10,
+         4,
+         true,
+         true,
          {u"abcdefgh"_s + pair, u"z"_s}},
-        {"word wrap never breaks inside a surrogate pair", pair + u"abcdefghijk"_s, 10, 4, true, false,
+        {"word wrap never breaks inside a surrogate pair",
+         pair + u"abcdefghijk"_s,
+         10,
+         4,
+         true,
+         false,
          {pair, u"abcdefghijk"_s.left(10), u"k"_s}},
         {"double-width characters", u"あいうえおかき"_s, 10, 4, true, true, {u"あいうえお"_s, u"かき"_s}},
-        {"narrow wrap column still advances", u"あい「う"_s, 1, 4, false, true,
-         {u"あ"_s, u"い"_s, u"「"_s, u"う"_s}},
+        {"narrow wrap column still advances", u"あい「う"_s, 1, 4, false, true, {u"あ"_s, u"い"_s, u"「"_s, u"う"_s}},
     };
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,8 +215,8 @@ TEST_F(TextLayoutTest, RowLookups)
 
 TEST_F(TextLayoutTest, OffsetsAndCellsRoundTrip)
 {
-    EditorTextLayout& layout =
-        LayOut(u"a\tbあ𠮷c\r\n\r\nいろはにほへとちりぬるを。「わか」\ttext𠮷𠮷 end\r\nz"_s, 10, 4, true, true);
+    EditorTextLayout& layout
+        = LayOut(u"a\tbあ𠮷c\r\n\r\nいろはにほへとちりぬるを。「わか」\ttext𠮷𠮷 end\r\nz"_s, 10, 4, true, true);
     const std::uint32_t len = doc_->TextLength();
     for (std::uint32_t offset = 0; offset < len; layout.StepForward(offset)) {
         SCOPED_TRACE(offset);
@@ -225,10 +258,10 @@ TEST_F(TextLayoutTest, CellsInsideWideCharactersAndBeyondTheRow)
         {2, 0, false, 2, 0},                        // its right half lands behind it
         {3, 0, false, 2, 0},                        // the tab covers columns 3
         {4, 0, false, 3, 0},                        // b at the tab stop
-        {5, 0, false, 4, 0},  {9, 0, false, 4, 0},  // beyond a row ending with CR LF
+        {5, 0, false, 4, 0}, {9, 0, false, 4, 0},   // beyond a row ending with CR LF
         {9, 0, true, 4, 4},                         // free cursor: the gap from the CR's column
-        {1, 1, false, 7, 0},  {2, 1, false, 7, 1},  // beyond the last row: d's width
-        {6, 1, true, 7, 5},   {50, 1, true, 7, 11}, // the column is limited to W + 2
+        {1, 1, false, 7, 0}, {2, 1, false, 7, 1},   // beyond the last row: d's width
+        {6, 1, true, 7, 5},  {50, 1, true, 7, 11},  // the column is limited to W + 2
         {0, 9, false, 6, 0},                        // the row is limited to the row count
     };
     for (const Case& c : cases) {
@@ -331,7 +364,7 @@ TEST_F(TextLayoutTest, LineMarksFollowTheirLines)
         const char* name;
         bool insert;
         std::uint32_t offset;
-        QString units;      // inserted
+        QString units;        // inserted
         std::uint32_t count;  // deleted
         std::vector<std::int64_t> before;
         std::vector<std::int64_t> after;

@@ -31,7 +31,10 @@ struct ModelRecord {
     int edit;              // which logged edit the record belongs to
 };
 
-bool KeepsText(std::uint32_t kind) { return kind == 2 || kind == 3 || kind == 5 || kind == 7; }
+bool KeepsText(std::uint32_t kind)
+{
+    return kind == 2 || kind == 3 || kind == 5 || kind == 7;
+}
 
 class ModelStore {
 public:
@@ -193,8 +196,8 @@ private:
 
     std::u16string RandomText(std::uint32_t units)
     {
-        static const std::u16string pieces[] = {u"日本語", u"のテキスト", u"abc", u"Hello ", u"\r\n",
-                                                u"𠮷", u"x", u"漢字かな交じり", u"\r\n\r\n", u"𠮷野家"};
+        static const std::u16string pieces[] = {u"日本語", u"のテキスト",     u"abc",      u"Hello ", u"\r\n", u"𠮷",
+                                                u"x",      u"漢字かな交じり", u"\r\n\r\n", u"𠮷野家"};
         std::u16string text;
         while (text.size() < units)
             text += pieces[Uniform(0, 9)];
@@ -259,8 +262,8 @@ private:
             Record(edit, UndoKindInserted, position, std::uint32_t(text.size()));
         } else if (what <= 6) {
             const std::uint32_t position = std::uint32_t(Uniform(0, int(Length())));
-            const std::uint32_t count =
-                std::uint32_t(Uniform(0, int(std::min(m_profile.maxRemoved, Length() - position))));
+            const std::uint32_t count
+                = std::uint32_t(Uniform(0, int(std::min(m_profile.maxRemoved, Length() - position))));
             Record(edit, UndoKindDeleted, position, count);
             Delete(position, count, true);
         } else if (what == 7) {

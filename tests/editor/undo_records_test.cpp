@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
-const QString OverflowQuestion =
-    QStringLiteral("アンドゥバッファの容量を越えるためアンドゥできませんが、よろしいですか？");
+const QString OverflowQuestion
+    = QStringLiteral("アンドゥバッファの容量を越えるためアンドゥできませんが、よろしいですか？");
 
 // A mixed text of the given length: Japanese, English, CR LF and surrogate pairs.
 QString MixedText(qsizetype units)
@@ -68,8 +71,7 @@ public:
     }
 
     // One replacement recorded as a pair of first and second kinds.
-    void Replace(std::uint32_t firstKind, std::uint32_t position, std::uint32_t count,
-                 const QString& text)
+    void Replace(std::uint32_t firstKind, std::uint32_t position, std::uint32_t count, const QString& text)
     {
         const int recorded = doc->RecordEdit(undo(), firstKind, position, count, true);
         ASSERT_NE(recorded, RecordEditCancelled);
@@ -79,10 +81,7 @@ public:
             doc->RecordEdit(undo(), firstKind + 1, position, Length(text), true);
     }
 
-    static const char16_t* Units(const QString& text)
-    {
-        return reinterpret_cast<const char16_t*>(text.utf16());
-    }
+    static const char16_t* Units(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
     static std::uint32_t Length(const QString& text) { return std::uint32_t(text.size()); }
 
     std::unique_ptr<CTesmoDoc> doc;
@@ -113,8 +112,7 @@ public:
 
     const CPsbManeger& Text() const override { return m_inner.Text(); }
     std::uint32_t TextLength() const override { return m_inner.TextLength(); }
-    bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count,
-                    bool moveCaret) override
+    bool InsertText(std::uint32_t position, const char16_t* text, std::uint32_t count, bool moveCaret) override
     {
         calls.push_back(QStringLiteral("insert %1+%2%3").arg(position).arg(count).arg(moveCaret ? " caret" : ""));
         if (std::uint64_t(TextLength()) + count > lengthLimit)
@@ -158,19 +156,32 @@ TEST(UndoRecords, EachEditIsUndoneAndRedoneWithItsReverseRecords)
         std::vector<std::uint32_t> undoKinds;  // after the redo
     };
     const std::vector<Row> rows = {
-        {"typing", [](EditedDocument& d) { d.Type(3, QStringLiteral("𠮷\r\n")); },
-         QStringLiteral("今日は𠮷\r\ngood\r\n𠮷日"), {UndoKindDeleted}, {UndoKindInserted}},
-        {"deletion across CR LF and a pair", [](EditedDocument& d) { d.Delete(7, 4); },
-         QStringLiteral("今日はgood日"), {UndoKindInserted}, {UndoKindDeleted}},
-        {"overwrite", [](EditedDocument& d) { d.Replace(UndoKindReplaced, 3, 4, QStringLiteral("bad")); },
-         QStringLiteral("今日はbad\r\n𠮷日"), {UndoKindReplaced, UndoKindReplacing},
+        {"typing",
+         [](EditedDocument& d) { d.Type(3, QStringLiteral("𠮷\r\n")); },
+         QStringLiteral("今日は𠮷\r\ngood\r\n𠮷日"),
+         {UndoKindDeleted},
+         {UndoKindInserted}},
+        {"deletion across CR LF and a pair",
+         [](EditedDocument& d) { d.Delete(7, 4); },
+         QStringLiteral("今日はgood日"),
+         {UndoKindInserted},
+         {UndoKindDeleted}},
+        {"overwrite",
+         [](EditedDocument& d) { d.Replace(UndoKindReplaced, 3, 4, QStringLiteral("bad")); },
+         QStringLiteral("今日はbad\r\n𠮷日"),
+         {UndoKindReplaced, UndoKindReplacing},
          {UndoKindReplaced, UndoKindReplacing}},
         // A reversed box pair is written as an overwrite pair.
-        {"box", [](EditedDocument& d) { d.Replace(UndoKindBoxReplaced, 0, 2, QStringLiteral("明日も")); },
-         QStringLiteral("明日もはgood\r\n𠮷日"), {UndoKindReplaced, UndoKindReplacing},
+        {"box",
+         [](EditedDocument& d) { d.Replace(UndoKindBoxReplaced, 0, 2, QStringLiteral("明日も")); },
+         QStringLiteral("明日もはgood\r\n𠮷日"),
+         {UndoKindReplaced, UndoKindReplacing},
          {UndoKindReplaced, UndoKindReplacing}},
-        {"typing at the end", [](EditedDocument& d) { d.Type(12, QStringLiteral("end")); },
-         QStringLiteral("今日はgood\r\n𠮷日end"), {UndoKindDeleted}, {UndoKindInserted}},
+        {"typing at the end",
+         [](EditedDocument& d) { d.Type(12, QStringLiteral("end")); },
+         QStringLiteral("今日はgood\r\n𠮷日end"),
+         {UndoKindDeleted},
+         {UndoKindInserted}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -237,12 +248,13 @@ TEST(UndoRecords, ADeletionThatDoesNotFitDropsTheOldestRecordsUntilItDoes)
     };
     const std::vector<Row> rows = {
         {"20,000 bytes in use leave room for 40,000", {{2, 5000}, {2, 5000}}, 20000, 2, 60000},
-        {"40,000 bytes in use: the two oldest go", {{2, 5000}, {2, 5000}, {2, 5000}, {2, 5000}}, 20000, 2,
-         60000},
+        {"40,000 bytes in use: the two oldest go", {{2, 5000}, {2, 5000}, {2, 5000}, {2, 5000}}, 20000, 2, 60000},
         {"insertions up to the last dropped copy go with it",
-         {{2, 5000}, {1, 10}, {2, 5000}, {1, 10}, {2, 5000}, {2, 5000}}, 20000, 3, 60000},
-        {"a copy of the whole area keeps only records without data",
-         {{2, 5000}, {1, 10}}, 32768, 1, 65536},
+         {{2, 5000}, {1, 10}, {2, 5000}, {1, 10}, {2, 5000}, {2, 5000}},
+         20000,
+         3,
+         60000},
+        {"a copy of the whole area keeps only records without data", {{2, 5000}, {1, 10}}, 32768, 1, 65536},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -303,8 +315,7 @@ TEST(UndoRecords, ACopyLargerThanTheAreaEmptiesTheStoreAndAsks)
         const QString before = d.Text();
 
         EXPECT_EQ(d.Delete(5, row.units), row.result);
-        EXPECT_EQ(d.Text(), row.result == RecordEditCancelled ? before
-                                                             : before.left(5) + before.mid(5 + row.units));
+        EXPECT_EQ(d.Text(), row.result == RecordEditCancelled ? before : before.left(5) + before.mid(5 + row.units));
         EXPECT_FALSE(CanRedo(d.edits())) << "a new edit empties the redo store";
         if (row.asked) {
             EXPECT_EQ(boxes.texts(), QStringList{OverflowQuestion});

@@ -188,7 +188,10 @@ TEST(MenuToolSections, MeasuresRefuseWhatDoesNotFitTheTables)
         {"buttons cut", full.left(full.size() - 2), 0},
         {"no button count", full.left(full.size() - 4 - 9 * 4), 0},
         {"string without its zero", Word(1) + Str(u"ls"_s).left(5), 0},
-        {"twenty history records fit", Word(20) + (Str(u""_s) + Str(u""_s) + Str(u""_s) + Word(0) + Word(0) + Word(0)).repeated(20) + Word(0) + Word(0), 4 + 20 * 18 + 8},
+        {"twenty history records fit",
+         Word(20) + (Str(u""_s) + Str(u""_s) + Str(u""_s) + Word(0) + Word(0) + Word(0)).repeated(20) + Word(0)
+             + Word(0),
+         4 + 20 * 18 + 8},
     };
     for (const Case& c : tools)
         EXPECT_EQ(CMenuToolManeger::GetToolsSectionSize(c.bytes, c.bytes.size()), c.expected) << c.name;
@@ -214,14 +217,12 @@ TEST(MenuToolImages, CommandsMapToTheirPlaceInTheStrips)
         int mailer;
     };
     const Case cases[] = {
-        {57600, 0, 69},           // editor only
-        {33110, 69, 0},           // mailer only
-        {kHelpCommand, 12, 18},   // both
-        {32814, 66, 19},          // editor settings: the image of 33202
-        {32881, 66, 19},
-        {33202, 66, 19},
-        {32854, 29, 42},          // tool 4: its built-in image
-        {32989, 69, 69},          // tool 21: no image in either strip
+        {57600, 0, 69},                                            // editor only
+        {33110, 69, 0},                                            // mailer only
+        {kHelpCommand, 12, 18},                                    // both
+        {32814, 66, 19},                                           // editor settings: the image of 33202
+        {32881, 66, 19},        {33202, 66, 19}, {32854, 29, 42},  // tool 4: its built-in image
+        {32989, 69, 69},                                           // tool 21: no image in either strip
         {12345, 69, 69},
     };
     for (const Case& c : cases) {

@@ -142,7 +142,9 @@ TEST(FileHeads, ReadsUnderTheFileStatusLock)
     EXPECT_EQ(GetFileSizeStatusLocked(dir.path() + u"/missing"_s), 0);
     std::array<char, 4> bytes{};
     EXPECT_EQ(ReadFilePartStatusLocked(path, 2, bytes), 4);
-    EXPECT_EQ(QByteArray(bytes.data(), 4), QByteArray("0\0" "0\0", 4));
+    EXPECT_EQ(QByteArray(bytes.data(), 4), QByteArray("0\0"
+                                                      "0\0",
+                                                      4));
     std::array<char16_t, 7> chars{};
     EXPECT_EQ(ReadFilePartCharsStatusLocked(path, 9, chars), 7);
     EXPECT_EQ(QString::fromUtf16(chars.data(), 7), u"0100000"_s);
@@ -214,8 +216,7 @@ TEST_F(AccountFolders, FolderPathInAccount)
 
 TEST_F(AccountFolders, AttachmentPathsStayInTheAttachmentFolderAtEveryLevel)
 {
-    EXPECT_EQ(StripAttachmentFolderPrefix(attachments + u"12345678_a/b.txt"_s),
-              u"12345678_a/b.txt"_s);
+    EXPECT_EQ(StripAttachmentFolderPrefix(attachments + u"12345678_a/b.txt"_s), u"12345678_a/b.txt"_s);
     EXPECT_EQ(StripAttachmentFolderPrefix(u"/other/b.txt"_s), u"/other/b.txt"_s);
     EXPECT_EQ(StripAttachmentFolderPrefix(QString()), QString());
 

@@ -36,8 +36,8 @@ const AddressCase kAddressCases[] = {
      u"Doe, John"},
     {"name and comment: the longer wins", u"John Doe <john@example.com> (Work)", u"john@example.com",
      u"john@example.com", u"John Doe"},
-    {"name and comment of equal length", u"Abcd <abcd@example.com> (efgh)", u"abcd@example.com",
-     u"abcd@example.com", u""},
+    {"name and comment of equal length", u"Abcd <abcd@example.com> (efgh)", u"abcd@example.com", u"abcd@example.com",
+     u""},
     {"Japanese name", u"山田 太郎 <taro@example.jp>", u"taro@example.jp", u"taro@example.jp", u"山田 太郎"},
     {"encoded word left for later", u"=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <taro@example.jp>", u"taro@example.jp",
      u"taro@example.jp", u"=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?="},
@@ -53,19 +53,18 @@ const AddressCase kAddressCases[] = {
     {"group without members", u"undisclosed-recipients:;", u"", u"", u"undisclosed-recipients:;"},
     {"group label is no name", u"Team: a@example.com", u"a@example.com", u"a@example.com", u""},
     {"group end is no name", u"Bob <b@example.com>;", u"b@example.com", u"b@example.com", u"Bob"},
-    {"quoted colon is a name", u"\"Sales: Tokyo\" <s@example.jp>", u"s@example.jp", u"s@example.jp",
-     u"Sales: Tokyo"},
+    {"quoted colon is a name", u"\"Sales: Tokyo\" <s@example.jp>", u"s@example.jp", u"s@example.jp", u"Sales: Tokyo"},
     {"lone at signs", u"@ and @", u"", u"", u"@ and @"},
     // A quoted name is taken as written: its marks are no comment or address, and its quoted
     // pairs unescape (names as Python's email.utils.parseaddr gives them).
     {"quoted name keeps its parentheses", u"\"Yamada (Sales)\" <y@example.jp>", u"y@example.jp", u"y@example.jp",
      u"Yamada (Sales)"},
-    {"quoted name keeps its angle brackets", u"\"Suzuki <Tokyo>\" <s@example.jp>", u"s@example.jp",
-     u"s@example.jp", u"Suzuki <Tokyo>"},
+    {"quoted name keeps its angle brackets", u"\"Suzuki <Tokyo>\" <s@example.jp>", u"s@example.jp", u"s@example.jp",
+     u"Suzuki <Tokyo>"},
     {"quoted pairs unescape", u"\"Taro \\\"TJ\\\" Yamada\" <t@example.jp>", u"t@example.jp", u"t@example.jp",
      u"Taro \"TJ\" Yamada"},
-    {"escaped quote ends the quoted name", u"\"Taro \\\"TJ\\\"\" <t@example.jp>", u"t@example.jp",
-     u"t@example.jp", u"Taro \"TJ\""},
+    {"escaped quote ends the quoted name", u"\"Taro \\\"TJ\\\"\" <t@example.jp>", u"t@example.jp", u"t@example.jp",
+     u"Taro \"TJ\""},
     {"escaped backslash and parentheses", u"\"a\\\\b \\(x\\)\" <a@example.jp>", u"a@example.jp", u"a@example.jp",
      u"a\\b (x)"},
     {"escaped quotes around a colon", u"\"\\\"A\\\": B\" <x@example.jp>", u"x@example.jp", u"x@example.jp",
@@ -75,10 +74,10 @@ const AddressCase kAddressCases[] = {
     {"quoted name and a shorter comment", u"\"Yamada (Sales)\" <y@example.jp> (Tokyo)", u"y@example.jp",
      u"y@example.jp", u"Yamada (Sales)"},
     {"empty quoted name", u"\"\" <e@example.jp>", u"e@example.jp", u"e@example.jp", u""},
-    {"quoted name spelling the address", u"\"y@example.jp (Sales)\" <y@example.jp>", u"y@example.jp",
-     u"y@example.jp", u"y@example.jp (Sales)"},
-    {"quoted address inside the name", u"Sales \"<y@example.jp>\" <y@example.jp>", u"y@example.jp",
-     u"y@example.jp", u"Sales <y@example.jp>"},
+    {"quoted name spelling the address", u"\"y@example.jp (Sales)\" <y@example.jp>", u"y@example.jp", u"y@example.jp",
+     u"y@example.jp (Sales)"},
+    {"quoted address inside the name", u"Sales \"<y@example.jp>\" <y@example.jp>", u"y@example.jp", u"y@example.jp",
+     u"Sales <y@example.jp>"},
     {"quoted name with a broken address", u"\"Suzuki <Tokyo>\" <someone>", u"", u"", u"Suzuki <Tokyo>"},
     {"empty", u"", u"", u"", u""},
 };
@@ -339,15 +338,13 @@ TEST(Urls, MapUrlToLocalPathStaysInTheBaseFolder)
         {u"http://host.example/a/b.html", true, u"file:///base/host.example/a/b.html"},
         {u"http://host.example/a/../../../../etc/passwd", false, u"/base/host.example/etc/passwd"},
         {u"http://host.example/a/./b/..", false, u"/base/host.example/a/index.html"},
-        {u"http://host.example/redirect?to=http://evil/x", false,
-         u"/base/host.example/redirect$to=http$$$evil/x"},
+        {u"http://host.example/redirect?to=http://evil/x", false, u"/base/host.example/redirect$to=http$$$evil/x"},
         {u"http://../x", false, u""},
         {u"http://./x", false, u""},
         {u"https://host.example/", false, u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MapUrlToLocalPath(q(c.url), q(u"/base/"), c.asFileUrl), q(c.expected))
-            << q(c.url).toStdString();
+        EXPECT_EQ(MapUrlToLocalPath(q(c.url), q(u"/base/"), c.asFileUrl), q(c.expected)) << q(c.url).toStdString();
 }
 
 TEST(Urls, FoldersFragmentsAndExtensions)

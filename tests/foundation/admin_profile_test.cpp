@@ -90,10 +90,10 @@ TEST_F(AdminProfileTest, MailboxPathsAcceptListedFoldersAndBelowByWholeComponent
         {u"/srv/mail/taro", true},
         {u"/srv/./mail/taro/../hanako", true},
         {u"/home/Share/korvi/u", true},
-        {u"/srv/mailbox", false},           // not a whole component
-        {u"/home/x/srv/mail/y", false},     // the listed folder inside another path
-        {u"/srv/mail/../other", false},     // leaves the folder
-        {u"/SRV/mail/taro", false},         // other letter case
+        {u"/srv/mailbox", false},        // not a whole component
+        {u"/home/x/srv/mail/y", false},  // the listed folder inside another path
+        {u"/srv/mail/../other", false},  // leaves the folder
+        {u"/SRV/mail/taro", false},      // other letter case
         {u"/home/share/korvi/u", false},
         {u"", false},
     };
@@ -257,14 +257,14 @@ TEST_F(AdminProfileTest, GlobalOptionsFixTheSettingsTheyGive)
          12345},
         {"ReadCountPresent", u"<ReadCountForWarning>10</ReadCountForWarning>"_s, &AdminLockFlags::readCountForWarning,
          &ReadCountForWarning, 1, 10},
-        {"ReadCountOutOfRange", u"<ReadCountForWarning>9</ReadCountForWarning>"_s,
-         &AdminLockFlags::readCountForWarning, &ReadCountForWarning, 0, 777},
+        {"ReadCountOutOfRange", u"<ReadCountForWarning>9</ReadCountForWarning>"_s, &AdminLockFlags::readCountForWarning,
+         &ReadCountForWarning, 0, 777},
         {"SimThreadsPresent", u"<simthreadcount> 10 </SIMTHREADCOUNT>"_s, &AdminLockFlags::simThreadCount,
          &SimThreadCount, 1, 10},
         {"SimThreadsOutOfRange", u"<SimThreadCount>11</SimThreadCount>"_s, &AdminLockFlags::simThreadCount,
          &SimThreadCount, 0, 7},
-        {"BbsThreadsPresent", u"<BbsThreadCount>1</BbsThreadCount>"_s, &AdminLockFlags::bbsThreadCount,
-         &BbsThreadCount, 1, 1},
+        {"BbsThreadsPresent", u"<BbsThreadCount>1</BbsThreadCount>"_s, &AdminLockFlags::bbsThreadCount, &BbsThreadCount,
+         1, 1},
         {"BbsThreadsAbsent", {}, &AdminLockFlags::bbsThreadCount, &BbsThreadCount, 0, 7},
     };
     for (const Case& c : cases) {
@@ -294,10 +294,14 @@ TEST_F(AdminProfileTest, OptionSwitchesFreeTheirGroups)
         {"MacroFalse", u"<MacroOption>FALSE</MacroOption>"_s, {&AdminLockFlags::macro}, 1},
         {"MacroAbsent", {}, {&AdminLockFlags::macro}, 1},
         {"MacroNotABoolean", u"<MacroOption>yes</MacroOption>"_s, {&AdminLockFlags::macro}, 1},
-        {"StartupMacroTrue", u"<StartupMacroOption>True</StartupMacroOption>"_s,
-         {&AdminLockFlags::startupMacro, &AdminLockFlags::startupMacro2}, 0},
-        {"MailEditTrue", u"<MailEditOption>true</MailEditOption>"_s,
-         {&AdminLockFlags::mailEdit, &AdminLockFlags::mailEdit2}, 0},
+        {"StartupMacroTrue",
+         u"<StartupMacroOption>True</StartupMacroOption>"_s,
+         {&AdminLockFlags::startupMacro, &AdminLockFlags::startupMacro2},
+         0},
+        {"MailEditTrue",
+         u"<MailEditOption>true</MailEditOption>"_s,
+         {&AdminLockFlags::mailEdit, &AdminLockFlags::mailEdit2},
+         0},
         {"SpamTrashTrue", u"<SpamTrashOption>true</SpamTrashOption>"_s, {&AdminLockFlags::spamTrash}, 0},
         {"PluginsAbsent", {}, {&AdminLockFlags::plugins}, 1},
     };

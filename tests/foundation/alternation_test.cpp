@@ -8,24 +8,24 @@ namespace {
 
 const QString kQuotes = u"\"\""_s;
 
-int Extract(const QString& text, QStringView start, QStringView end, QStringView exclusion, QStringList& items,
-            int max, bool includeMarkers, QStringView pair = kQuotes)
+int Extract(const QString& text, QStringView start, QStringView end, QStringView exclusion, QStringList& items, int max,
+            bool includeMarkers, QStringView pair = kQuotes)
 {
-    return ExtractBetweenAlternatives(text.constData(), text.size(), start, end, exclusion, items, max,
-                                      includeMarkers, pair);
+    return ExtractBetweenAlternatives(text.constData(), text.size(), start, end, exclusion, items, max, includeMarkers,
+                                      pair);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Alternation, RecognisesQuotedGroupsJoinedByOr)
 {
     EXPECT_TRUE(IsAlternationPattern(u"\"b\" or \"B\"", kQuotes));
     EXPECT_TRUE(IsAlternationPattern(u"[b] or [B]", u"[]"));
-    EXPECT_FALSE(IsAlternationPattern(u"\"\" or \"Bx\"", kQuotes));   // empty group
-    EXPECT_FALSE(IsAlternationPattern(u"\"b\" or \"B\" x", kQuotes)); // does not end with a group
-    EXPECT_FALSE(IsAlternationPattern(u"\"b\" and \"B\"", kQuotes));  // no " or "
-    EXPECT_FALSE(IsAlternationPattern(u"\"b\" or \"", kQuotes));      // too short, opener last
-    EXPECT_FALSE(IsAlternationPattern(u"\"b\" or \"B\"", u"\""));     // pair too short
+    EXPECT_FALSE(IsAlternationPattern(u"\"\" or \"Bx\"", kQuotes));    // empty group
+    EXPECT_FALSE(IsAlternationPattern(u"\"b\" or \"B\" x", kQuotes));  // does not end with a group
+    EXPECT_FALSE(IsAlternationPattern(u"\"b\" and \"B\"", kQuotes));   // no " or "
+    EXPECT_FALSE(IsAlternationPattern(u"\"b\" or \"", kQuotes));       // too short, opener last
+    EXPECT_FALSE(IsAlternationPattern(u"\"b\" or \"B\"", u"\""));      // pair too short
     EXPECT_FALSE(IsAlternationPattern(u"[b] or [B]", kQuotes));
     EXPECT_FALSE(IsAlternationPattern(u"[bb] or [B", u"[]"));
 
@@ -75,13 +75,11 @@ TEST(ExtractBetweenAlternatives, ExclusionsSkipStartMatches)
 {
     QStringList items;
     // The exclusion text stands at the start match.
-    EXPECT_EQ(Extract(u"<td class=skip>no</td><td>yes</td>"_s, u"<td", u"</td>", u"<TD CLASS=SKIP", items, 10,
-                      false),
+    EXPECT_EQ(Extract(u"<td class=skip>no</td><td>yes</td>"_s, u"<td", u"</td>", u"<TD CLASS=SKIP", items, 10, false),
               1);
     EXPECT_EQ(items, QStringList({u">yes"_s}));
     // A wildcard exclusion: the start marker followed, close enough, by the tail.
-    EXPECT_EQ(Extract(u"<a href=x nofollow>A</a><a href=y>B</a>"_s, u"<a", u"</a>", u"<a\\*nofollow", items, 10,
-                      false),
+    EXPECT_EQ(Extract(u"<a href=x nofollow>A</a><a href=y>B</a>"_s, u"<a", u"</a>", u"<a\\*nofollow", items, 10, false),
               1);
     EXPECT_EQ(items, QStringList({u" href=y>B"_s}));
     const QString farTail = u"<a "_s + QString(300, u'x') + u"nofollow>A</a>"_s;
@@ -90,9 +88,9 @@ TEST(ExtractBetweenAlternatives, ExclusionsSkipStartMatches)
     EXPECT_EQ(Extract(u"<i><b>x</b> <b>y</b>"_s, u"<b>", u"</b>", u"<i><b>", items, 10, false), 1);
     EXPECT_EQ(items, QStringList({u"y"_s}));
     // Exclusion alternatives are tried in order.
-    EXPECT_EQ(Extract(u"<i><b>x</b> <u><b>y</b> <b>z</b>"_s, u"<b>", u"</b>", u"\"<i><b>\" or \"<u><b>\"", items,
-                      10, false),
-              1);
+    EXPECT_EQ(
+        Extract(u"<i><b>x</b> <u><b>y</b> <b>z</b>"_s, u"<b>", u"</b>", u"\"<i><b>\" or \"<u><b>\"", items, 10, false),
+        1);
     EXPECT_EQ(items, QStringList({u"z"_s}));
 }
 
@@ -103,7 +101,7 @@ TEST(CountBetweenPatterns, PairsOfOpenAndClose)
         return CountBetweenPatterns(text.constData(), text.size(), open, close, exclusion, pair);
     };
     EXPECT_EQ(count(u"(a)(b)(c"_s, u"(", u")", u""), 2);
-    EXPECT_EQ(count(u"()"_s, u"(", u")", u""), 0); // not longer than the two markers
+    EXPECT_EQ(count(u"()"_s, u"(", u")", u""), 0);  // not longer than the two markers
     EXPECT_EQ(count(u"((a)(b)"_s, u"(", u")", u"(("), 1);
     EXPECT_EQ(count(u"<B>x</b>"_s, u"<b>", u"</B>", u""), 1);
     EXPECT_EQ(count(u"<b>1</b><i>2</i>"_s, u"\"<b>\" or \"<i>\"", u"\"</b>\" or \"</i>\"", u"", kQuotes), 2);
@@ -113,10 +111,10 @@ TEST(CountBetweenPatterns, PairsOfOpenAndClose)
 
 TEST(CountBetweenTwoOpeners, NearerOpenerWinsSecondOnTies)
 {
-    auto count = [](const QString& text, QStringView open1, QStringView open2, QStringView close,
-                    QStringView exclusion) {
-        return CountBetweenTwoOpeners(text.constData(), text.size(), open1, open2, close, exclusion);
-    };
+    auto count
+        = [](const QString& text, QStringView open1, QStringView open2, QStringView close, QStringView exclusion) {
+              return CountBetweenTwoOpeners(text.constData(), text.size(), open1, open2, close, exclusion);
+          };
     EXPECT_EQ(count(u"<p>a</x> <P>b</x> <div>c</x>"_s, u"<p>", u"<div>", u"</x>", u""), 3);
     // On a tie the second opener is taken, so its length decides whether the exclusion applies.
     EXPECT_EQ(count(u"<div>a</x>"_s, u"<div", u"<d", u"</x>", u"<di"), 0);
@@ -132,7 +130,7 @@ TEST(IsInsidePair, PositionBetweenOpenAndClose)
     openIndex = -1;
     EXPECT_FALSE(IsInsidePair(u"<a>b<c", 3, u'<', u'>', &openIndex));
     EXPECT_EQ(openIndex, 0);
-    EXPECT_FALSE(IsInsidePair(u"x<a<b>c", 2, u'<', u'>', &openIndex)); // an open comes before the close
+    EXPECT_FALSE(IsInsidePair(u"x<a<b>c", 2, u'<', u'>', &openIndex));  // an open comes before the close
     EXPECT_FALSE(IsInsidePair(u"<ab", 1, u'<', u'>', &openIndex));      // no close after
     EXPECT_FALSE(IsInsidePair(u"<a>", 0, u'<', u'>', &openIndex));
     EXPECT_FALSE(IsInsidePair(u"<a>", 2, u'<', u'>', &openIndex));

@@ -59,7 +59,11 @@ TEST(Base64, EncodeWithAndWithoutLineBreaks)
 
 TEST(Base64, DecodeTable)
 {
-    const struct { const char* name; QByteArray input; QByteArray expected; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray input;
+        QByteArray expected;
+    } cases[] = {
         {"plain", "YWJj", "abc"},
         {"line breaks and blanks are skipped", "YW\r\nJj ZGVm\r\n", "abcdef"},
         {"one padding", "YWI=", "ab"},
@@ -131,7 +135,11 @@ TEST(Base64, WideDecodersAndWrappers)
 
 TEST(QuotedPrintable, DecodeTable)
 {
-    const struct { const char* name; QByteArray input; QByteArray expected; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray input;
+        QByteArray expected;
+    } cases[] = {
         {"escape", "a=3Db", "a=b"},
         {"lower-case digits", "=e3=81=82", "\xe3\x81\x82"},
         {"soft line break", "abc=\r\ndef", "abcdef"},
@@ -155,7 +163,11 @@ TEST(QuotedPrintable, DecodeTable)
 // quopri module).
 TEST(QuotedPrintable, LfLineEndsDecodeAsCrLfOnes)
 {
-    const struct { const char* name; QByteArray crlfInput; QByteArray crlfExpected; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray crlfInput;
+        QByteArray crlfExpected;
+    } cases[] = {
         {"soft break joins a UTF-8 word", "=E3=81=93=E3=82=93=\r\n=E3=81=AB=E3=81=A1=E3=81=AF\r\n",
          "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\r\n"},
         {"escape, soft break, empty line", "a=3D\r\nb=\r\n\r\nc", "a=\r\nb\r\nc"},
@@ -176,7 +188,11 @@ TEST(QuotedPrintable, LfLineEndsDecodeAsCrLfOnes)
 // Expected values from Python's utf-7 codec.
 TEST(Utf7, DecodeTable)
 {
-    const struct { const char* name; QString input; QString expected; } cases[] = {
+    const struct {
+        const char* name;
+        QString input;
+        QString expected;
+    } cases[] = {
         {"plus minus", "1 +- 1", "1 + 1"},
         {"run with minus", "Hi+AGEAYgBj-", "Hiabc"},
         {"Japanese", "+ZeVnLA-", "日本"},
@@ -198,7 +214,12 @@ TEST(Utf7, DecodeTable)
 // Expected values from Python's utf-8 codec.
 TEST(Utf8, DecodeTable)
 {
-    const struct { const char* name; QByteArray input; QString expected; qsizetype count; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray input;
+        QString expected;
+        qsizetype count;
+    } cases[] = {
         {"ascii", "abc", "abc", 3},
         {"hiragana", "\xe3\x81\x82", u"\u3042"_s, 1},
         {"two bytes", "\xc3\xa9t\xc3\xa9", u"\u00e9t\u00e9"_s, 3},
@@ -219,8 +240,16 @@ TEST(Utf8, DecodeTable)
 TEST(Utf8, InvalidInputFails)
 {
     const QByteArray invalid[] = {
-        "\x80", "a\xbf", "\xc3", "\xe3\x81", "\xe3\x81z", "\xf0\x9f\x98", "\xf8\x88\x80\x80\x80",
-        "\xff", "\xf4\x90\x80\x80" /* above U+10FFFF */, "\xf7\xbf\xbf\xbf",
+        "\x80",
+        "a\xbf",
+        "\xc3",
+        "\xe3\x81",
+        "\xe3\x81z",
+        "\xf0\x9f\x98",
+        "\xf8\x88\x80\x80\x80",
+        "\xff",
+        "\xf4\x90\x80\x80" /* above U+10FFFF */,
+        "\xf7\xbf\xbf\xbf",
     };
     for (const QByteArray& bytes : invalid) {
         const QString input = ByteChars(bytes);
@@ -240,7 +269,7 @@ TEST(Utf8, BufferAndCodePageWrappers)
 {
     const QString bytes = ByteChars("\xe6\x97\xa5\xe6\x9c\xac");
     EXPECT_EQ(DecodeUtf8Buffer(reinterpret_cast<const char16_t*>(bytes.constData()), 3), "日");
-    EXPECT_EQ(DecodeUtf8ToCodePage(bytes), "\x93\xfa\x96\x7b");   // Shift_JIS of 日本
+    EXPECT_EQ(DecodeUtf8ToCodePage(bytes), "\x93\xfa\x96\x7b");    // Shift_JIS of 日本
     EXPECT_EQ(DecodeUtf8ToCodePage(ByteChars("a\xff")), "a\xff");  // failure: bytes as they came
 }
 

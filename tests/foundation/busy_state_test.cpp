@@ -53,11 +53,21 @@ TEST_F(BusyStateTest, CountsSessionsInAndOut)
         WorkerThreadSwitch = c.workerThreads;
         for (Step step : c.steps) {
             switch (step) {
-            case Begin: BeginBusy(); break;
-            case End: EndBusy(false); break;
-            case EndReset: EndBusy(true); break;
-            case Stop: StopRequestFlag = 1; break;
-            case Clear: ClearStopRequest(); break;
+            case Begin:
+                BeginBusy();
+                break;
+            case End:
+                EndBusy(false);
+                break;
+            case EndReset:
+                EndBusy(true);
+                break;
+            case Stop:
+                StopRequestFlag = 1;
+                break;
+            case Clear:
+                ClearStopRequest();
+                break;
             }
         }
         EXPECT_EQ(CommunicatingFlag, c.flag);

@@ -13,25 +13,25 @@ TEST(CharClasses, CharacterTests)
     };
     const Case cases[] = {
         // c        blank  full   hkana  hletter kata   hira   cjk    halfGraphic
-        {u'A',      false, false, false, false,  false, false, false, true},
-        {u' ',      true,  false, false, false,  false, false, false, false},
-        {0x3000,    true,  true,  false, false,  false, false, false, false},
-        {0x00D7,    false, true,  false, false,  false, false, false, false},
-        {0x00E9,    false, false, false, false,  false, false, false, true},
-        {0x3042,    false, true,  false, false,  false, true,  false, false},
-        {0x3041,    false, true,  false, false,  false, true,  false, false},
-        {0x3094,    false, true,  false, false,  false, false, false, false},
-        {0x30A1,    false, true,  false, false,  true,  false, false, false},
-        {0x30F6,    false, true,  false, false,  true,  false, false, false},
-        {0x30F7,    false, true,  false, false,  false, false, false, false},
-        {0x3001,    false, true,  false, false,  false, false, true,  false},
-        {0x3013,    false, true,  false, false,  false, false, true,  false},
-        {0xFF61,    false, false, true,  false,  false, false, false, true},
-        {0xFF66,    false, false, true,  true,   false, false, false, true},
-        {0xFF71,    false, false, true,  true,   false, false, false, true},
-        {0xFF9F,    false, false, true,  true,   false, false, false, true},
-        {0xFFA0,    false, true,  false, false,  false, false, false, false},
-        {u'\r',     false, false, false, false,  false, false, false, false},
+        {u'A', false, false, false, false, false, false, false, true},
+        {u' ', true, false, false, false, false, false, false, false},
+        {0x3000, true, true, false, false, false, false, false, false},
+        {0x00D7, false, true, false, false, false, false, false, false},
+        {0x00E9, false, false, false, false, false, false, false, true},
+        {0x3042, false, true, false, false, false, true, false, false},
+        {0x3041, false, true, false, false, false, true, false, false},
+        {0x3094, false, true, false, false, false, false, false, false},
+        {0x30A1, false, true, false, false, true, false, false, false},
+        {0x30F6, false, true, false, false, true, false, false, false},
+        {0x30F7, false, true, false, false, false, false, false, false},
+        {0x3001, false, true, false, false, false, false, true, false},
+        {0x3013, false, true, false, false, false, false, true, false},
+        {0xFF61, false, false, true, false, false, false, false, true},
+        {0xFF66, false, false, true, true, false, false, false, true},
+        {0xFF71, false, false, true, true, false, false, false, true},
+        {0xFF9F, false, false, true, true, false, false, false, true},
+        {0xFFA0, false, true, false, false, false, false, false, false},
+        {u'\r', false, false, false, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::number(c.c, 16).toStdString());
@@ -77,8 +77,8 @@ TEST(CharClasses, WidthsAndPositions)
         int flag;
     };
     const Case crlf[] = {
-        {u"ab\r\ncd", 2, 0}, {u"ab", 2, 0}, {u"a\rb", 3, 1}, {u"a\nb", 3, 2},
-        {u"a\nb\r", 4, 1}, {u"a\rb\n", 4, 2}, {u"\n\r\n", 1, 0}, {u"a\r", 2, 1},
+        {u"ab\r\ncd", 2, 0}, {u"ab", 2, 0},     {u"a\rb", 3, 1},   {u"a\nb", 3, 2},
+        {u"a\nb\r", 4, 1},   {u"a\rb\n", 4, 2}, {u"\n\r\n", 1, 0}, {u"a\r", 2, 1},
     };
     for (const Case& c : crlf) {
         const qsizetype n = std::char_traits<char16_t>::length(c.text);
@@ -122,7 +122,11 @@ TEST(CharClasses, TextTests)
     EXPECT_TRUE(HasNonAsciiRun(BytesToString("\x88\x9F \x88\x9F", 5), 2));
     EXPECT_FALSE(HasNonAsciiRun(BytesToString("\x88\x9Fx\x88\x9F", 5), 2));
     // The trail byte is stepped over unseen, whatever it is.
-    EXPECT_TRUE(HasNonAsciiRun(BytesToString("\x88" "a\x88" "b", 4), 2));
+    EXPECT_TRUE(HasNonAsciiRun(BytesToString("\x88"
+                                             "a\x88"
+                                             "b",
+                                             4),
+                               2));
 }
 
 TEST(CharClasses, Utf16ToUtf8AgreesWithTheReference)
@@ -144,7 +148,11 @@ TEST(CharClasses, Utf16ToUtf8WritesValidUtf8ForBrokenSurrogatesAndOddLengths)
         QByteArray utf8;
     };
     const Case cases[] = {
-        {"lone high surrogate", u"a\xD83D" "b", "a\xEF\xBF\xBD" "b"},
+        {"lone high surrogate",
+         u"a\xD83D"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"lone low surrogate", u"\xDE00", "\xEF\xBF\xBD"},
         {"high surrogate at the end", u"a\xD83D", "a\xEF\xBF\xBD"},
         {"reversed pair", u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -198,7 +206,10 @@ TEST(CharClasses, ByteAndAnsiConversions)
 {
     EXPECT_EQ(BytesToString("\x88\x9F", 2), QString(QChar(0x88)) + QChar(0x9F));
     qsizetype count = -1;
-    const auto wide = BytesToWideBuffer("\xFF" "a", 2, &count);
+    const auto wide = BytesToWideBuffer(
+        "\xFF"
+        "a",
+        2, &count);
     ASSERT_TRUE(wide);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(wide[0], 0xFF);
@@ -208,7 +219,8 @@ TEST(CharClasses, ByteAndAnsiConversions)
     const auto narrow = WideToBytesTruncate(units, 2, &count);
     ASSERT_TRUE(narrow);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(QByteArray(narrow.get(), 2), QByteArray("\x42" "b"));
+    EXPECT_EQ(QByteArray(narrow.get(), 2), QByteArray("\x42"
+                                                      "b"));
 
     EXPECT_EQ(MakeAnsiString(QString::fromUtf8("a亜ｱ")), QByteArray("a\x88\x9F\xB1"));
     EXPECT_EQ(AnsiBytesAsString(QString::fromUtf8("亜")), BytesToString("\x88\x9F", 2));
@@ -248,7 +260,8 @@ TEST(CharClasses, FullWidthConversion)
 {
     for (const QStringList& c : ReadFixture("full_width_kana.txt", " ")) {
         const QChar half(char16_t(c[0].toUInt(nullptr, 16)));
-        EXPECT_EQ(ConvertToFullWidth(QString(half)), QString(QChar(char16_t(c[1].toUInt(nullptr, 16))))) << c[0].toStdString();
+        EXPECT_EQ(ConvertToFullWidth(QString(half)), QString(QChar(char16_t(c[1].toUInt(nullptr, 16)))))
+            << c[0].toStdString();
     }
     EXPECT_EQ(ConvertToFullWidth(QString::fromUtf8("ｶﾞｷﾞﾊﾟｳﾞﾝ")), QString::fromUtf8("ガギパヴン"));
     // A sound mark that joins nothing stays a spacing mark of its own.

@@ -10,17 +10,18 @@ using namespace Qt::StringLiterals;
 TEST(Charsets, SendCharsetAndAccountTables)
 {
     const int sendCodePages[][2] = {
-        {0, 65001}, {1, 65001}, {2, 65000}, {3, 65001}, {4, 65000}, {5, 936}, {6, 52936}, {7, 54936},
-        {8, 950}, {9, 51949}, {10, 50225}, {11, 949}, {12, 28591}, {20, 28599}, {21, 874}, {22, 1250},
-        {25, 1253}, {26, 1255}, {29, 1258}, {30, 20866}, {31, 21866}, {32, 708}, {33, 50220},
-        {34, 65001}, {35, 65000}, {36, 0}, {37, 932}, {38, kNoCodePage}, {-1, kNoCodePage},
+        {0, 65001},  {1, 65001},  {2, 65000},  {3, 65001},        {4, 65000},        {5, 936},
+        {6, 52936},  {7, 54936},  {8, 950},    {9, 51949},        {10, 50225},       {11, 949},
+        {12, 28591}, {20, 28599}, {21, 874},   {22, 1250},        {25, 1253},        {26, 1255},
+        {29, 1258},  {30, 20866}, {31, 21866}, {32, 708},         {33, 50220},       {34, 65001},
+        {35, 65000}, {36, 0},     {37, 932},   {38, kNoCodePage}, {-1, kNoCodePage},
     };
     for (const auto& row : sendCodePages)
         EXPECT_EQ(SendCharsetToCodePage(row[0]), row[1]) << row[0];
 
     const int accountCharsets[][2] = {
-        {0, 3}, {1, 0}, {2, 3}, {3, 4}, {4, 2}, {5, 1}, {6, 8}, {7, 9}, {8, 10}, {9, 7}, {10, 11},
-        {11, 12}, {12, 13}, {13, 21}, {21, 29}, {22, 37}, {33, 48}, {34, 3}, {-5, 3},
+        {0, 3},   {1, 0},   {2, 3},   {3, 4},   {4, 2},   {5, 1},   {6, 8},   {7, 9},  {8, 10}, {9, 7},
+        {10, 11}, {11, 12}, {12, 13}, {13, 21}, {21, 29}, {22, 37}, {33, 48}, {34, 3}, {-5, 3},
     };
     for (const auto& row : accountCharsets)
         EXPECT_EQ(AccountCharsetToNumber(row[0]), row[1]) << row[0];
@@ -30,7 +31,10 @@ TEST(Charsets, SendCharsetAndAccountTables)
 // of ISO-8859-11 excepted, which iconv refuses and the table gives as U+FFFD).
 TEST(Charsets, OwnSingleByteTablesAgreeWithIconv)
 {
-    const struct { int number; const char* name; } charsets[] = {
+    const struct {
+        int number;
+        const char* name;
+    } charsets[] = {
         {30, "ISO-8859-10"}, {31, "ISO-8859-11"}, {32, "ISO-8859-14"}, {33, "ISO-8859-13"},
         {34, "ISO-8859-14"}, {35, "ISO-8859-15"}, {36, "ISO-8859-16"},
     };
@@ -61,10 +65,10 @@ TEST(Charsets, ShiftJisTest)
 {
     EXPECT_TRUE(CanEncodeInShiftJis(""));
     EXPECT_TRUE(CanEncodeInShiftJis("日本語テキスト?"));
-    EXPECT_TRUE(CanEncodeInShiftJis("①"));                    // NEC row 13, no IBM extension
-    EXPECT_FALSE(CanEncodeInShiftJis("価格€"));               // needs the default character
+    EXPECT_TRUE(CanEncodeInShiftJis("①"));       // NEC row 13, no IBM extension
+    EXPECT_FALSE(CanEncodeInShiftJis("価格€"));  // needs the default character
     EXPECT_FALSE(CanEncodeInShiftJis(u"\U0001F600"_s));
-    EXPECT_FALSE(CanEncodeInShiftJis("髙橋"));                // IBM extension character
+    EXPECT_FALSE(CanEncodeInShiftJis("髙橋"));  // IBM extension character
     UseUtfForExtendedKanji = 0;
     EXPECT_TRUE(CanEncodeInShiftJis("髙橋"));
     UseUtfForExtendedKanji = 1;
@@ -82,7 +86,10 @@ TEST(Charsets, CodePageConversions)
     EXPECT_EQ(CodePageBytesToText(65001, "\xc3\xa9\xf0\x9f\x99\x82"), u"é\U0001F642"_s);
     EXPECT_EQ(CodePageBytesToText(65000, "+ZeVnLA-"), "日本");
     // An undecodable byte becomes a replacement character and decoding goes on.
-    EXPECT_EQ(CodePageBytesToText(65001, "a\xff" "b\xe3\x81"), u"a\uFFFDb\uFFFD\uFFFD"_s);
+    EXPECT_EQ(CodePageBytesToText(65001,
+                                  "a\xff"
+                                  "b\xe3\x81"),
+              u"a\uFFFDb\uFFFD\uFFFD"_s);
     EXPECT_FALSE(CodePageBytesToText(52936, "~{<:~}").has_value()) << "no HZ converter";
 
     bool usedDefault = true;
@@ -93,6 +100,11 @@ TEST(Charsets, CodePageConversions)
     EXPECT_EQ(TextToCodePageBytes(51949, u"한국", &usedDefault), "\xc7\xd1\xb1\xb9");
     EXPECT_EQ(TextToCodePageBytes(932, u"日本語?", &usedDefault), "\x93\xfa\x96{\x8c\xea?");
     EXPECT_FALSE(usedDefault);
-    EXPECT_EQ(TextToCodePageBytes(65001, u"a\xD800" "b", &usedDefault), "a?b") << "lone surrogate";
+    EXPECT_EQ(TextToCodePageBytes(65001,
+                                  u"a\xD800"
+                                  "b",
+                                  &usedDefault),
+              "a?b")
+        << "lone surrogate";
     EXPECT_TRUE(usedDefault);
 }

@@ -20,26 +20,30 @@ constexpr const char* kAlwaysDaylight = "XST3XDT,J1/0,J365/25";
 TEST(ParseRfc822Date, DatesInTokyo)
 {
     ScopedTimeZone zone("Asia/Tokyo");
-    const struct { const char* text; int64_t time; int correction; } cases[] = {
+    const struct {
+        const char* text;
+        int64_t time;
+        int correction;
+    } cases[] = {
         {"Wed, 12 Dec 2026 10:00:00 +0900", 1797037200, 0},
         {"12 Dec 2026 01:00:00 GMT", 1797004800, -540},
         {"Wed, 12 Dec 26 10:00 PST", 1797037200, -480 - 540},
         {"wed,12 dec 2026 10:00:00 -0500", 1797037200, -300 - 540},
         {"Wed, 12 Dec 2026 10:00:00 +0900 (JST)", 1797037200, 0},
         {"12 Dec 2026 10:00:00 +0900 (JST)", 1797037200, 0},
-        {"Wed, 12 Dec 126 10:00:00 JST", 1797037200, 0},            // three-digit year: 1900 +
-        {"Wed, 12 Dec 2026 10:00:00", 1797037200, 0},               // no zone
+        {"Wed, 12 Dec 126 10:00:00 JST", 1797037200, 0},  // three-digit year: 1900 +
+        {"Wed, 12 Dec 2026 10:00:00", 1797037200, 0},     // no zone
         {"Wed, 12 Dec 2026 10:00:00 UT", 1797037200, -540},
         {"Wed, 12 Dec 2026 10:00:00 z", 1797037200, -540},
         {"Wed, 12 Dec 2026 10:00:00 Y", 1797037200, 720 - 540},
         {"Wed, 12 Dec 2026 10:00:00 EDT", 1797037200, -240 - 540},
         {"Wed, 12 Dec 2026 10:00:00 0930", 1797037200, 570 - 540},
-        {"Wed, 12 Dec 2026 10:00:00 +2500", 1797037200, 0},         // not a zone
+        {"Wed, 12 Dec 2026 10:00:00 +2500", 1797037200, 0},  // not a zone
         {"Wed, 12 Dec 2026 10:00:00 +09000", 1797037200, 0},
         {"Wed, 12 Dec 2026 10:00:00 XYZ", 1797037200, 0},
-        {"Wed, 12 Dec 2026 24:61:75 +0900", 1797001200, 0},          // fields out of range become 0
-        {"Thu, 1 Jan 1960 00:00:00 +0900", -32400, 0},               // held to 1970
-        {"Sun, 5 Jan 3500 07:08:09 +0900", 32504018889, 0},          // held to 3000
+        {"Wed, 12 Dec 2026 24:61:75 +0900", 1797001200, 0},  // fields out of range become 0
+        {"Thu, 1 Jan 1960 00:00:00 +0900", -32400, 0},       // held to 1970
+        {"Sun, 5 Jan 3500 07:08:09 +0900", 32504018889, 0},  // held to 3000
     };
     for (const auto& c : cases) {
         int64_t time = 0;
@@ -54,9 +58,15 @@ TEST(ParseRfc822Date, RejectsWhatIsNoDate)
 {
     ScopedTimeZone zone("Asia/Tokyo");
     const char* cases[] = {
-        "Wed, 32 Dec 2026 10:00:00 +0900", "Wed, 0 Dec 2026 10:00:00 +0900",
-        "Wed, 12 Foo 2026 10:00:00 +0900", "Wed, 12 December 2026 10:00:00 +0900",
-        "12 Dec 2026", "12-Dec-2026 10:00:00 +0900", "", "   ", "Wed, Dec 12 2026 10:00:00 +0900",
+        "Wed, 32 Dec 2026 10:00:00 +0900",
+        "Wed, 0 Dec 2026 10:00:00 +0900",
+        "Wed, 12 Foo 2026 10:00:00 +0900",
+        "Wed, 12 December 2026 10:00:00 +0900",
+        "12 Dec 2026",
+        "12-Dec-2026 10:00:00 +0900",
+        "",
+        "   ",
+        "Wed, Dec 12 2026 10:00:00 +0900",
     };
     for (const char* text : cases) {
         int64_t time = 0;
@@ -116,12 +126,29 @@ TEST(TimeZoneBias, FromTheTzZone)
 
 TEST(ZoneTokens, NamesAndNumbers)
 {
-    const struct { const char* token; bool ok; int minutes; } cases[] = {
-        {"GMT", true, 0}, {" jst ", true, 540}, {"PDT", true, -420}, {"CST", true, -360},
-        {"M", true, -720}, {"N", true, 60}, {"A", true, -60}, {"+0530", true, 330},
-        {"-0000", true, 0}, {"0930", true, 570}, {"+2460", true, 1500}, {"+2500", false, 0},
-        {"+0061", false, 0}, {"0900+", false, 0}, {"", false, 0}, {"+09000", false, 0},
-        {"+093", false, 0}, {"BST", false, 0},
+    const struct {
+        const char* token;
+        bool ok;
+        int minutes;
+    } cases[] = {
+        {"GMT", true, 0},
+        {" jst ", true, 540},
+        {"PDT", true, -420},
+        {"CST", true, -360},
+        {"M", true, -720},
+        {"N", true, 60},
+        {"A", true, -60},
+        {"+0530", true, 330},
+        {"-0000", true, 0},
+        {"0930", true, 570},
+        {"+2460", true, 1500},
+        {"+2500", false, 0},
+        {"+0061", false, 0},
+        {"0900+", false, 0},
+        {"", false, 0},
+        {"+09000", false, 0},
+        {"+093", false, 0},
+        {"BST", false, 0},
         // Four letters read as the number 0000: an unknown zone counts as UTC (RFC 2822 4.3).
         {"CEST", true, 0},
     };
@@ -152,7 +179,8 @@ TEST(DateHelpers, Formatting)
 
     int64_t time = 0;
     const QString stamp = FormatTimeStamp(&time);
-    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d\\d$").match(stamp).hasMatch()) << stamp.toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d\\d$").match(stamp).hasMatch())
+        << stamp.toStdString();
     EXPECT_LE(std::abs(time - int64_t(std::time(nullptr))), 2);
 }
 

@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kIgnoredNotice =
-    u"このHTMLには、悪意を持って作成された場合、マシン環境を壊す可能性のあるコントロール指定が含まれています。それらを無視しますので、本ページは正しく表示されない可能性があります。\n\n出所不明の添付ファイルは、削除することをお勧めします。"_s;
+const QString kIgnoredNotice
+    = u"このHTMLには、悪意を持って作成された場合、マシン環境を壊す可能性のあるコントロール指定が含まれています。それらを無視しますので、本ページは正しく表示されない可能性があります。\n\n出所不明の添付ファイルは、削除することをお勧めします。"_s;
 const QString kSafeStatus = u"このHTMLは、危険な要素を無効化して開いています。"_s;
 
 class FakeServices : public OpeningServices {
@@ -37,7 +37,10 @@ public:
         offered << target;
         return pluginTakes;
     }
-    void SetStatusMessage(const QString& text, int accountSlot) override { status << text + u'@' + QString::number(accountSlot); }
+    void SetStatusMessage(const QString& text, int accountSlot) override
+    {
+        status << text + u'@' + QString::number(accountSlot);
+    }
     void MessageBeep() override { ++beeps; }
 
     QString safeCopy, referencingCopy;

@@ -12,14 +12,14 @@ TEST(DeviceUnits, ScalingTable)
     // Expected values worked by hand from the conversion rules: integer division towards zero.
     EXPECT_EQ(ScaleTenthMmToDevice(600, 254), 600);
     EXPECT_EQ(ScaleTenthMmToDevice(600, 254, 0x0201), 1200);
-    EXPECT_EQ(ScaleTenthMmToDevice(96, 100), 37);        // 9600 / 254 = 37.8
-    EXPECT_EQ(ScaleTenthMmToDevice(96, -100), -37);      // cut towards zero, not down
+    EXPECT_EQ(ScaleTenthMmToDevice(96, 100), 37);            // 9600 / 254 = 37.8
+    EXPECT_EQ(ScaleTenthMmToDevice(96, -100), -37);          // cut towards zero, not down
     EXPECT_EQ(ScaleTenthMmToDevice(600, 100, 0x0302), 354);  // 236 * 3 / 2
     EXPECT_EQ(ScaleDeviceToTenthMm(600, 600), 254);
     EXPECT_EQ(ScaleDeviceToTenthMm(600, 1200, 0x0201), 254);  // zoom undone first
     EXPECT_EQ(ScaleDeviceToTenthMm(96, 37), 97);              // 9398 / 96
     EXPECT_EQ(ScalePointsToDevice(96, 9), 12);
-    EXPECT_EQ(ScalePointsToDevice(96, 10), 13);           // 960 / 72 = 13.3
+    EXPECT_EQ(ScalePointsToDevice(96, 10), 13);  // 960 / 72 = 13.3
     EXPECT_EQ(ScalePointsToDevice(96, 9, 0x0301), 36);
     EXPECT_EQ(ScaleDeviceToPoints(96, 12), 9);
     EXPECT_EQ(ScaleDeviceToPoints(96, 36, 0x0301), 9);

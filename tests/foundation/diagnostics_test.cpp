@@ -81,8 +81,8 @@ TEST_F(TraceLogTest, LineIsPrefixTextAndCrLfInUtf16WithoutByteOrderMark)
 {
     WriteTraceLog(u"送信開始"_s);
     WriteTraceLog(QString());  // nothing for an empty text
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(TraceBytes().constData()),
-                                            TraceBytes().size() / 2);
+    const QString text
+        = QString::fromUtf16(reinterpret_cast<const char16_t*>(TraceBytes().constData()), TraceBytes().size() / 2);
     EXPECT_TRUE(QRegularExpression(u"^\\[0x[0-9a-f]+\\]\\[09:05:07\\] 送信開始\r\n$"_s).match(text).hasMatch())
         << text.toStdString();
 }

@@ -108,7 +108,8 @@ TEST_F(FileIoTest, EmptyIfMissingAcceptsOnlyAMissingFile)
     EXPECT_EQ(missing.length(), 0);
     EXPECT_EQ(missing.data()[0], 0);
     EXPECT_FALSE(ReadWholeFileToBuffer(path("none.ctx"), 100, false, false));
-    EXPECT_FALSE(ReadWholeFileToBuffer(path("nofolder/none.ctx"), 100, false, true)) << "a missing folder is not a missing file";
+    EXPECT_FALSE(ReadWholeFileToBuffer(path("nofolder/none.ctx"), 100, false, true))
+        << "a missing folder is not a missing file";
 
     writeFile("locked.ctx", "data");
     File writer;

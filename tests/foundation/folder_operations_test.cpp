@@ -68,8 +68,8 @@ TEST_F(FolderOperations, ListFolderTreeIsBreadthFirst)
     makeFolder(u"b/d"_s);
     QStringList folders;
     EXPECT_EQ(ListFolderTree(path(u"*.*"_s), folders, 10000), 5);
-    EXPECT_EQ(folders, QStringList({path(u"a/"_s), path(u"b/"_s), path(u"a/c/"_s),
-                                    path(u"b/d/"_s), path(u"a/c/e/"_s)}));
+    EXPECT_EQ(folders,
+              QStringList({path(u"a/"_s), path(u"b/"_s), path(u"a/c/"_s), path(u"b/d/"_s), path(u"a/c/e/"_s)}));
 }
 
 TEST_F(FolderOperations, LinksAreNeverFollowed)
@@ -128,13 +128,11 @@ TEST_F(FolderOperations, ListMatchingFilesInTreeCollectsEveryLevel)
     writeFile(u"a/b/other.txt"_s);
     QStringList files;
     EXPECT_EQ(ListMatchingFilesInTree(path(u"*.log"_s), files, 10000), 3);
-    EXPECT_EQ(files, QStringList({path(u"top.log"_s), path(u"a/one.log"_s),
-                                  path(u"a/b/two.log"_s)}));
+    EXPECT_EQ(files, QStringList({path(u"top.log"_s), path(u"a/one.log"_s), path(u"a/b/two.log"_s)}));
     EXPECT_EQ(boxes.count(), 0);
 
     // Room for the top level and one folder only: what fits is kept and the user is told.
-    const qsizetype capacity = kListPathReserve + path(u"top.log"_s).size() + 1
-        + path(u"a/one.log"_s).size() + 1;
+    const qsizetype capacity = kListPathReserve + path(u"top.log"_s).size() + 1 + path(u"a/one.log"_s).size() + 1;
     EXPECT_EQ(ListMatchingFilesInTree(path(u"*.log"_s), files, capacity), 2);
     EXPECT_EQ(files.size(), 2);
     ASSERT_EQ(boxes.count(), 1);
@@ -188,12 +186,10 @@ TEST_F(FolderOperations, CreateFolderPathCreatesEveryLevel)
 
 TEST(OrderPathsByDepth, DeepestFirstAndStable)
 {
-    const QStringList list = {u"/a/"_s, u"/a/b/"_s, u"/c/d/"_s,
-                              u"/a/b/c/"_s, u"x"_s, u"/e/f/"_s};
+    const QStringList list = {u"/a/"_s, u"/a/b/"_s, u"/c/d/"_s, u"/a/b/c/"_s, u"x"_s, u"/e/f/"_s};
     QStringList out;
     EXPECT_EQ(OrderPathsByDepth(list.size(), list, out), 5);
-    EXPECT_EQ(out, QStringList({u"/a/b/c/"_s, u"/a/b/"_s, u"/c/d/"_s,
-                                u"/e/f/"_s, u"/a/"_s}));
+    EXPECT_EQ(out, QStringList({u"/a/b/c/"_s, u"/a/b/"_s, u"/c/d/"_s, u"/e/f/"_s, u"/a/"_s}));
     EXPECT_EQ(OrderPathsByDepth(2, list, out), 2);
 }
 
@@ -270,9 +266,8 @@ TEST_F(FolderOperations, CopyFolderFilesReportsAFailedCopyAndKeepsTheSource)
     writeFile(u"src/b.txt"_s, "bbb");
     writeFile(u"dst/a.txt"_s, "old");
     const QString failing = path(u"src/a.txt"_s);
-    platform::SetFileFaultHook([failing](platform::FileOp op, const QString& p) {
-        return op == platform::FileOp::Read && p == failing;
-    });
+    platform::SetFileFaultHook(
+        [failing](platform::FileOp op, const QString& p) { return op == platform::FileOp::Read && p == failing; });
     int choice = -1;
     EXPECT_FALSE(CopyFolderFiles(path(u"dst/"_s), path(u"src/"_s), false, choice, true));
     EXPECT_EQ(readFile(u"dst/a.txt"_s), "old");  // the old target is kept whole
@@ -335,9 +330,8 @@ TEST_F(FolderOperations, CopyFolderTreeCancelAndFailure)
     EXPECT_EQ(readFile(u"dst/a/one.mbx"_s), "old");
 
     const QString failing = path(u"src/a/one.mbx"_s);
-    platform::SetFileFaultHook([failing](platform::FileOp op, const QString& p) {
-        return op == platform::FileOp::Read && p == failing;
-    });
+    platform::SetFileFaultHook(
+        [failing](platform::FileOp op, const QString& p) { return op == platform::FileOp::Read && p == failing; });
     EXPECT_FALSE(CopyFolderTree(path(u"other/"_s), path(u"src/"_s), false));
 }
 
@@ -391,11 +385,11 @@ TEST_F(Removers, GuardRefusesEverythingOutsideTheAccountsFolder)
         base,
         base + u"Work/"_s,
         base + u"AccountXYZ/"_s,
-        accounts + u"Account1"_s,                       // no final separator
-        accounts + u"../Work/"_s,                       // leads back out
+        accounts + u"Account1"_s,  // no final separator
+        accounts + u"../Work/"_s,  // leads back out
         accounts + u"Account1/../../Work/"_s,
         accounts + u"./Account1/"_s,
-        accounts + u"Account1/link/"_s,                 // a link to a folder elsewhere
+        accounts + u"Account1/link/"_s,  // a link to a folder elsewhere
         outside.path() + u'/',
     };
     for (const QString& folder : refused) {

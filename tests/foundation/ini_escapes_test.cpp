@@ -40,7 +40,11 @@ TEST_F(IniEscapes, ReadsValuesWithAndWithoutUnescaping)
         "[Book]\r\nmultiline=a\\nb\r\nempty=\\e\r\nEMPTYCAPS=\\E\r\nblanks=\\s\\s\r\n"
         "edged=\\sx\\s\r\nlong=" + QString(300, 'x') + "\r\nname=日本語\r\n"
         "oldpath=C:\\new\r\nnewpath=C:\\\\new\r\n[Other]\r\nmultiline=other\r\n");
-    const struct { const char* key; QString escaped; QString plain; } cases[] = {
+    const struct {
+        const char* key;
+        QString escaped;
+        QString plain;
+    } cases[] = {
         {"multiline", "a\r\nb", "a\\nb"},
         {"empty", "", "\\e"},
         {"emptycaps", "", "\\E"},
@@ -57,15 +61,14 @@ TEST_F(IniEscapes, ReadsValuesWithAndWithoutUnescaping)
         EXPECT_EQ(GetProfileStringEscaped("Book", c.key, "default\\n", ini, true), c.escaped) << c.key;
         EXPECT_EQ(GetProfileStringEscaped("book", c.key, "default\\n", ini, false), c.plain) << c.key;
     }
-    EXPECT_EQ(GetProfileStringEscaped("Book", "x", "fallback", dir.filePath("missing.ini"), true),
-              "fallback");
+    EXPECT_EQ(GetProfileStringEscaped("Book", "x", "fallback", dir.filePath("missing.ini"), true), "fallback");
 }
 
 TEST_F(IniEscapes, AnsiFilesAndIntegers)
 {
-    const QString ini = WriteShiftJisIni(
-        "[Board]\r\nTitle=掲示板\\nその二\r\nCount=42\r\nNegative=-7\r\nWord=abc\r\nLong="
-        + QString(200, QChar(0x3042)) + "\r\n");
+    const QString ini
+        = WriteShiftJisIni("[Board]\r\nTitle=掲示板\\nその二\r\nCount=42\r\nNegative=-7\r\nWord=abc\r\nLong="
+                           + QString(200, QChar(0x3042)) + "\r\n");
     EXPECT_EQ(GetProfileStringEscAnsi("Board", "Title", "", ini, true), "掲示板\r\nその二");
     EXPECT_EQ(GetProfileStringEscAnsi("Board", "Title", "", ini, false), "掲示板\\nその二");
     EXPECT_EQ(GetProfileStringEscAnsi("Board", "Missing", "既定", ini, true), "既定");
@@ -80,9 +83,14 @@ TEST_F(IniEscapes, AnsiFilesAndIntegers)
 
 TEST(IniEscapeForm, UnescapeTable)
 {
-    const struct { QString stored; QString value; } cases[] = {
+    const struct {
+        QString stored;
+        QString value;
+    } cases[] = {
         {"a\\nb", "a\r\nb"},
-        {"a\\Nb\\Sc\\Ed", "a\r\nb c" "d"},
+        {"a\\Nb\\Sc\\Ed",
+         "a\r\nb c"
+         "d"},
         {"\\\\n", "\\n"},
         {"\\\\\\n", "\\\r\n"},
         {"C:\\temp\\x", "C:\\temp\\x"},
@@ -97,8 +105,8 @@ TEST(IniEscapeForm, UnescapeTable)
 TEST(IniEscapeForm, EscapedValuesReadBackUnchanged)
 {
     const QString values[] = {
-        "C:\\new\\set", "two\r\nlines", " both edges ", "", "a\\\\b", "trailing\\", "\\", "\\\\",
-        "\\e", "mid  blanks", "日本\\s語", "a\\\r\nb", "a\\ ", "\\ x",
+        "C:\\new\\set", "two\r\nlines", " both edges ", "",          "a\\\\b",   "trailing\\", "\\",
+        "\\\\",         "\\e",          "mid  blanks",  "日本\\s語", "a\\\r\nb", "a\\ ",       "\\ x",
     };
     for (const QString& value : values) {
         const QString stored = EscapeIniValue(value);

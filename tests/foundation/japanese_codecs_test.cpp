@@ -42,9 +42,15 @@ QByteArray Char(F convert, unsigned code)
     return Pair(out[0], out[1]);
 }
 
-QByteArray Code(unsigned code) { return Pair(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)); }
+QByteArray Code(unsigned code)
+{
+    return Pair(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code));
+}
 
-QByteArray Jis(const QByteArray& kanji) { return "\x1b$B" + kanji + "\x1b(B"; }
+QByteArray Jis(const QByteArray& kanji)
+{
+    return "\x1b$B" + kanji + "\x1b(B";
+}
 
 }  // namespace
 
@@ -217,12 +223,17 @@ TEST(JapaneseCodecs, EncoderLineModes)
 TEST(JapaneseCodecs, BrokenEscapeInKanjiRunReturnsToAsciiWhenSet)
 {
     // ESC $ B, one kanji, then a lone ESC where ESC ( B should be.
-    const QByteArray broken("\x1b$B\x30\x21\x1b" "AB");
+    const QByteArray broken(
+        "\x1b$B\x30\x21\x1b"
+        "AB");
     ASSERT_EQ(ExtendJisKout, 1);
-    EXPECT_EQ(Convert(Iso2022JpToShiftJis, broken, false), QByteArray("\x88\x9F" "AB"));
+    EXPECT_EQ(Convert(Iso2022JpToShiftJis, broken, false), QByteArray("\x88\x9F"
+                                                                      "AB"));
     // Switched off, the ESC and the "A" make one (unmappable) JIS pair and the kanji run goes on.
     ExtendJisKout = 0;
-    EXPECT_EQ(Convert(Iso2022JpToShiftJis, broken, false), QByteArray("\x88\x9F\0\0" "B", 5));
+    EXPECT_EQ(Convert(Iso2022JpToShiftJis, broken, false), QByteArray("\x88\x9F\0\0"
+                                                                      "B",
+                                                                      5));
     EXPECT_EQ(Convert(Iso2022JpToShiftJisExt, broken, false), QByteArray("\x88\x9F  B"));
     ExtendJisKout = 1;
 }
@@ -248,7 +259,11 @@ TEST(JapaneseCodecs, HostileInputStaysInsideItsBuffers)
     }
     EXPECT_EQ(Convert(EucJpToShiftJisExt, QByteArray("a\x8E"), false), QByteArray("a"));
     EXPECT_EQ(Convert(EucJpToShiftJisExt, QByteArray("a\xB0"), false), QByteArray("a"));
-    EXPECT_EQ(Convert(EucJpToShiftJisExt, QByteArray("\x80\xA0\xFF\x8F" "a"), false), QByteArray("a"));
+    EXPECT_EQ(Convert(EucJpToShiftJisExt,
+                      QByteArray("\x80\xA0\xFF\x8F"
+                                 "a"),
+                      false),
+              QByteArray("a"));
     // A lead byte without its trail byte is copied on its own, never paired with what lies behind.
     EXPECT_EQ(Convert(ShiftJisToIso2022Jp, QByteArray("a\x88"), 0, 100), QByteArray("a\x88"));
     EXPECT_EQ(Convert(ShiftJisToEuc, QByteArray("a\x88"), 0), QByteArray("a\x88"));
@@ -257,7 +272,8 @@ TEST(JapaneseCodecs, HostileInputStaysInsideItsBuffers)
     QByteArray alternating;
     for (int i = 0; i < 1000; ++i)
         alternating += "\x88\x9F" "a";
-    const QByteArray encoded = Convert(ShiftJisToIso2022Jp, alternating, 0, Iso2022JpEncodedCapacity(alternating.size()));
+    const QByteArray encoded
+        = Convert(ShiftJisToIso2022Jp, alternating, 0, Iso2022JpEncodedCapacity(alternating.size()));
     EXPECT_EQ(encoded.size(), 9000);
     EXPECT_EQ(EncodeIso2022JpString(QString::fromUtf8("亜a").repeated(1000)), encoded);
 }

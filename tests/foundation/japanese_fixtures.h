@@ -38,7 +38,10 @@ inline QString Utf16Hex(const QString& field)
 }
 
 // Hex text for readable assertion messages.
-inline std::string HexOf(const QByteArray& bytes) { return bytes.toHex(' ').toUpper().toStdString(); }
+inline std::string HexOf(const QByteArray& bytes)
+{
+    return bytes.toHex(' ').toUpper().toStdString();
+}
 inline std::string HexOf(const QString& text)
 {
     std::string out;

@@ -9,7 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Chars(const QByteArray& bytes) { return BytesToString(bytes.constData(), bytes.size()); }
+QString Chars(const QByteArray& bytes)
+{
+    return BytesToString(bytes.constData(), bytes.size());
+}
 
 }  // namespace
 
@@ -26,7 +29,9 @@ TEST(JapaneseMailText, ShiftJisToIso2022Jp)
 {
     EXPECT_EQ(ConvertSjisToJis(Chars("a\x88\x9F\r\nb")), Chars("a\x1b$B\x30\x21\x1b(B\r\nb"));
     EXPECT_EQ(ConvertSjisToJis(QString()), QString());
-    EXPECT_EQ(EncodeIso2022JpStringA("\xFA\x40" "b"), QByteArray("\x1b$B\x93\x21\x1b(Bb"));
+    EXPECT_EQ(EncodeIso2022JpStringA("\xFA\x40"
+                                     "b"),
+              QByteArray("\x1b$B\x93\x21\x1b(Bb"));
     EXPECT_EQ(EncodeIso2022JpStringA("\x88\x9F"), QByteArray("\x1b$B\x30\x21\x1b(B"));
 }
 

@@ -58,9 +58,9 @@ TEST(JapaneseUnicode, LfToCrLf)
 TEST(JapaneseUnicode, IbmExtensionCharacters)
 {
     EXPECT_FALSE(HasIbmExtensionChars(QString::fromUtf8("漢字とかな①")));
-    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("髙")));      // 0xFB 0xFC
-    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("a﨑")));     // 0xFA 0xB1
-    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("ⅰ")));       // 0xEE 0xEF
+    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("髙")));   // 0xFB 0xFC
+    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("a﨑")));  // 0xFA 0xB1
+    EXPECT_TRUE(HasIbmExtensionChars(QString::fromUtf8("ⅰ")));    // 0xEE 0xEF
     // A trail byte of 0xED (as in ｱ + a lead byte) is not a lead byte.
     EXPECT_FALSE(HasIbmExtensionChars(QString::fromUtf8("ﾝ")));
 }
@@ -84,7 +84,8 @@ TEST(JapaneseUnicode, ShiftJisToUtf8AgreesWithTheReferenceAndRewritesLineEnds)
 TEST(JapaneseUnicode, AnsiToUtf16MarksAndExpandsLineEnds)
 {
     char out[64];
-    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, false)), kMark + Utf16Le(QString::fromUtf8("a亜")));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, false)),
+              kMark + Utf16Le(QString::fromUtf8("a亜")));
     EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, true)), Utf16Le(QString::fromUtf8("a亜")));
     EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\nb\r\nc\r", out, 7, true, true)), Utf16Le(u"a\r\nb\r\nc\r\n"_s));
     EXPECT_EQ(AnsiToUtf16("x", out, 0, true, false), 0);
@@ -201,7 +202,7 @@ TEST_F(TextFileImport, ConvertWritesTheTarget)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), kMark + Utf16Le(u"a\r\nb"_s));
     EXPECT_EQ(lineEnds, 3);
-    EXPECT_FALSE(ConvertTextFileToUtf16(write("ready.txt", kMark + Utf16Le(u"a\r\n"_s)), 0,
-                                        dir_.filePath("none.txt"), &encoding, &lineEnds));
+    EXPECT_FALSE(ConvertTextFileToUtf16(write("ready.txt", kMark + Utf16Le(u"a\r\n"_s)), 0, dir_.filePath("none.txt"),
+                                        &encoding, &lineEnds));
     EXPECT_FALSE(QFile::exists(dir_.filePath("none.txt")));
 }

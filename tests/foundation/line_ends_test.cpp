@@ -132,8 +132,7 @@ TEST(LineEndConversion, LfToCrLfBufferHandsBackTheSameBlockWhenNothingChanges)
 TEST(LineEndConversion, EnsureEndsWithCrLf)
 {
     const std::pair<QString, QString> cases[] = {
-        {"", "\r\n"},       {"\r", "\r\n"},     {"ab", "ab\r\n"},
-        {"ab\r", "ab\r\r\n"}, {"ab\r\n", "ab\r\n"}, {"\n", "\n\r\n"},
+        {"", "\r\n"}, {"\r", "\r\n"}, {"ab", "ab\r\n"}, {"ab\r", "ab\r\r\n"}, {"ab\r\n", "ab\r\n"}, {"\n", "\n\r\n"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(EnsureEndsWithCrLf(in), out) << in.toStdString();
@@ -146,11 +145,7 @@ TEST(LineEndCleaning, DropsLoneCrAndBlanksNul)
         QByteArray out;
     };
     const Case cases[] = {
-        {Bytes("a\rb\0\r", 5), "ab "},
-        {"a\r\nb", "a\r\nb"},
-        {"\r\r\n", "\r\n"},
-        {"\n\r", "\n"},
-        {"\r", ""},
+        {Bytes("a\rb\0\r", 5), "ab "}, {"a\r\nb", "a\r\nb"}, {"\r\r\n", "\r\n"}, {"\n\r", "\n"}, {"\r", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.toPercentEncoding().constData());
@@ -240,12 +235,8 @@ TEST(LineCutting, TruncateAtLineEnd)
         QString out;
     };
     const Case cases[] = {
-        {"ab\r\ncdef", 5, "ab\r\n"},
-        {"abcdefg", 5, "abcde"},
-        {"abcd\r\nx", 5, "abcd"},
-        {"abc", 3, "abc"},
-        {"abc", 0, ""},
-        {"a\r\nb\r\ncd", 7, "a\r\nb\r\n"},
+        {"ab\r\ncdef", 5, "ab\r\n"}, {"abcdefg", 5, "abcde"}, {"abcd\r\nx", 5, "abcd"},
+        {"abc", 3, "abc"},           {"abc", 0, ""},          {"a\r\nb\r\ncd", 7, "a\r\nb\r\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TruncateAtLineEnd(c.text, c.n), c.out) << c.text.toStdString() << " to " << c.n;
@@ -257,12 +248,8 @@ TEST(LineCutting, FoldedAndLeadingLines)
     EXPECT_EQ(JoinFirstLineBreak("no break"), "no break");
 
     const std::pair<QString, QString> cases[] = {
-        {"\r\n\r\n  abc", "  abc"},
-        {" \t\r\nabc", "abc"},
-        {"\r\n", "\r\n"},
-        {"  abc", "  abc"},
-        {"\r \nabc", "\r \nabc"},
-        {"abc\r\n", "abc\r\n"},
+        {"\r\n\r\n  abc", "  abc"}, {" \t\r\nabc", "abc"},    {"\r\n", "\r\n"},
+        {"  abc", "  abc"},         {"\r \nabc", "\r \nabc"}, {"abc\r\n", "abc\r\n"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(DropLeadingBlankLines(in), out) << in.toStdString();
@@ -296,16 +283,9 @@ TEST(LineFinding, BlankLineStyle)
         qsizetype length;
     };
     const Case cases[] = {
-        {"ab\r\ncd", 1, 2, 2},
-        {"a\nb\r\nc", 1, 1, 1},
-        {"a\rb\r\n", 1, 1, 1},
-        {"abc", 1, -1, 1},
-        {"h\r\n\r\nb", 0, 1, 4},
-        {"h\n\nb\r\n\r\n", 0, 1, 2},
-        {"h\r\nx\r\r", 0, 4, 2},
-        {"h\r\n\r\nx\r\r", 0, 1, 4},
-        {"abc", 0, -1, 2},
-        {"\x82\n\nx", 0, -1, 2},  // the first LF is the trail byte of a Shift_JIS character
+        {"ab\r\ncd", 1, 2, 2},    {"a\nb\r\nc", 1, 1, 1},      {"a\rb\r\n", 1, 1, 1},   {"abc", 1, -1, 1},
+        {"h\r\n\r\nb", 0, 1, 4},  {"h\n\nb\r\n\r\n", 0, 1, 2}, {"h\r\nx\r\r", 0, 4, 2}, {"h\r\n\r\nx\r\r", 0, 1, 4},
+        {"abc", 0, -1, 2},        {"\x82\n\nx", 0, -1, 2},  // the first LF is the trail byte of a Shift_JIS character
         {"\x82\nx\n\n", 0, 3, 2},
     };
     for (const Case& c : cases) {
@@ -406,14 +386,9 @@ TEST_F(LineRangeTest, FindsRangesOfWholeLines)
         qint64 length;
     };
     const Case cases[] = {
-        {0, 2, 0, 8},
-        {1, 2, 4, 8},
-        {3, 5, 12, 2},     // the last line has no line end: the range runs to the end
-        {2, 100, 8, 6},
-        {4, 1, 0, 0},      // no fourth line end
-        {0, 0, 0, 0},
-        {-1, 1, 0, 0},
-        {1, std::numeric_limits<qint64>::max(), 4, 10},
+        {0, 2, 0, 8},   {1, 2, 4, 8},  {3, 5, 12, 2},  // the last line has no line end: the range runs to the end
+        {2, 100, 8, 6}, {4, 1, 0, 0},                  // no fourth line end
+        {0, 0, 0, 0},   {-1, 1, 0, 0}, {1, std::numeric_limits<qint64>::max(), 4, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << "+" << c.count);

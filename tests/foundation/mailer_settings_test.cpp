@@ -35,8 +35,8 @@ std::vector<CatalogueKey> ExpectedCatalogue()
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QList<QByteArray> fields = line.split('\t');
-        keys.push_back({QString::fromLatin1(fields[0]), QString::fromLatin1(fields[1]),
-                        QString::fromUtf8(fields[2]), fields[3] == "w"});
+        keys.push_back({QString::fromLatin1(fields[0]), QString::fromLatin1(fields[1]), QString::fromUtf8(fields[2]),
+                        fields[3] == "w"});
     }
     return keys;
 }
@@ -165,11 +165,8 @@ TEST_F(MailerSettingsTest, EmptyProfileLoadsAndSavesTheDefaults)
     for (int slot = 0; slot < 50; ++slot)
         identity += (slot ? u","_s : QString()) + QString::number(slot);
     const QMap<QString, QString> exceptions = {
-        {u"DisplayDialingBox"_s, u"0"_s},
-        {u"DisplaySendingBox"_s, u"0"_s},
-        {u"DisplayReceivingBox"_s, u"0"_s},
-        {u"PrevVerType"_s, u"2"_s},
-        {u"SeamlessAccountArray"_s, identity},
+        {u"DisplayDialingBox"_s, u"0"_s}, {u"DisplaySendingBox"_s, u"0"_s},      {u"DisplayReceivingBox"_s, u"0"_s},
+        {u"PrevVerType"_s, u"2"_s},       {u"SeamlessAccountArray"_s, identity},
     };
     int written = 0;
     for (const CatalogueKey& key : ExpectedCatalogue()) {
@@ -644,13 +641,11 @@ TEST_F(MailerSettingsTest, AccountOrderText)
         EXPECT_EQ(setOrder(text), identity) << text.toStdString();
     }
     // Twenty entries of an older profile, then the slots added later in their own places.
-    EXPECT_EQ(setOrder(u"1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19"_s),
-              u"1,0"_s + identity.mid(3));
+    EXPECT_EQ(setOrder(u"1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19"_s), u"1,0"_s + identity.mid(3));
     // Blanks and a sign before a number are read; text after the 50th number is ignored.
     QString spaced = u" +1, 0"_s + identity.mid(3) + u",77,x"_s;
     EXPECT_EQ(setOrder(spaced), u"1,0"_s + identity.mid(3));
-    EXPECT_EQ(setOrder(u"1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,"_s),
-              u"1,0"_s + identity.mid(3));
+    EXPECT_EQ(setOrder(u"1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,"_s), u"1,0"_s + identity.mid(3));
     // Twenty entries that name a later slot keep it, and the repeated slot makes all identity.
     EXPECT_EQ(setOrder(u"20,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19"_s), identity);
 }
@@ -670,8 +665,9 @@ TEST_F(MailerSettingsTest, HostileProfiles)
     EXPECT_EQ(IconCLen, 3);
 
     // Numbers that are not numbers read as the platform reads them, then meet the rule.
-    LoadMailer(u"MaxAttachmentFileMB=abc\r\nIconCLen=7px\r\nSubjectCLen=\r\n"
-                              "FolderWidthPix=99999999999\r\nRsvIniBindate=99999999999999999999\r\n"_s);
+    LoadMailer(
+        u"MaxAttachmentFileMB=abc\r\nIconCLen=7px\r\nSubjectCLen=\r\n"
+        "FolderWidthPix=99999999999\r\nRsvIniBindate=99999999999999999999\r\n"_s);
     EXPECT_EQ(MaxAttachmentFileMB, 30);
     EXPECT_EQ(IconCLen, 7);
     EXPECT_EQ(SubjectCLen, 40);
@@ -680,8 +676,7 @@ TEST_F(MailerSettingsTest, HostileProfiles)
 
     // An overlong line: a text setting keeps it whole; a number reads its leading digits.
     const QString longText(1 << 20, u'x');
-    LoadMailer(u"AttachBoundaryText="_s + longText + u"\r\nMaxAttachNameLen="_s
-               + QString(100000, u'1') + u"\r\n"_s);
+    LoadMailer(u"AttachBoundaryText="_s + longText + u"\r\nMaxAttachNameLen="_s + QString(100000, u'1') + u"\r\n"_s);
     EXPECT_EQ(AttachBoundaryText, longText);
     EXPECT_EQ(MaxAttachNameLen, 100);
 }
@@ -716,8 +711,8 @@ TEST_F(MailerSettingsTest, FailedSaveLeavesTheProfile)
     LoadMailer(u"IconCLen=4\r\n"_s);
     const QByteArray original = ReadBytes(ProfilePath());
     for (platform::FileOp failing : {platform::FileOp::Open, platform::FileOp::Write, platform::FileOp::Rename}) {
-        const auto previous = platform::SetFileFaultHook(
-            [failing](platform::FileOp op, const QString&) { return op == failing; });
+        const auto previous
+            = platform::SetFileFaultHook([failing](platform::FileOp op, const QString&) { return op == failing; });
         SaveSettings(ProfilePath());
         platform::SetFileFaultHook(previous);
         EXPECT_EQ(ReadBytes(ProfilePath()), original) << static_cast<int>(failing);
@@ -732,8 +727,7 @@ TEST_F(MailerSettingsTest, MissingProfileGivesDefaultsAndSaveCreatesAUtf16Profil
     SaveSettings(dir.filePath(u"none.ini"_s));
     const QByteArray bytes = ReadBytes(dir.filePath(u"none.ini"_s));
     EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE[\0M\0a\0i\0l\0e\0r\0]\0\r\0\n\0", 22)));
-    EXPECT_EQ(SectionMap(bytes, u"Mailer"_s).value(u"HeiseiPrefixKanji"_s),
-              u"平成"_s);
+    EXPECT_EQ(SectionMap(bytes, u"Mailer"_s).value(u"HeiseiPrefixKanji"_s), u"平成"_s);
 }
 
 class RecordingWriter final : public IniValueWriter {
@@ -769,8 +763,7 @@ TEST_F(MailerSettingsTest, InstalledWriterReceivesEverySavedKeyInLoadOrder)
     ASSERT_GT(second, 0);
     EXPECT_GT(writer.calls.indexOf(u"Mailer|RejectMode|0"_s), second);
     EXPECT_GT(writer.calls.indexOf(u"Mailer|PrevVerType|2"_s), 0);
-    EXPECT_LT(writer.calls.indexOf(u"Mailer|PrevVerType|2"_s),
-              writer.calls.indexOf(u"Mailer|bSeamlessAccount|1"_s));
+    EXPECT_LT(writer.calls.indexOf(u"Mailer|PrevVerType|2"_s), writer.calls.indexOf(u"Mailer|bSeamlessAccount|1"_s));
 }
 
 }  // namespace

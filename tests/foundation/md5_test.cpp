@@ -22,14 +22,16 @@ QByteArray HexOf(const std::string& input)
 // The test suite of RFC 1321, appendix A.5.
 TEST(Md5, MatchesTheRfc1321TestSuite)
 {
-    const struct { const char* input; const char* digest; } cases[] = {
+    const struct {
+        const char* input;
+        const char* digest;
+    } cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
@@ -52,8 +54,7 @@ TEST(Md5, UnevenPiecesGiveTheDigestOfOneCall)
     }
     unsigned char digest[16];
     MD5Final(digest, context);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest), 16).toHex(),
-              "7707d6ae4e027c70eea2a935c2296f21");
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest), 16).toHex(), "7707d6ae4e027c70eea2a935c2296f21");
     EXPECT_EQ(HexOf(million), "7707d6ae4e027c70eea2a935c2296f21");
 
     const MD5Context zero{};
@@ -63,9 +64,9 @@ TEST(Md5, UnevenPiecesGiveTheDigestOfOneCall)
 // The scrambler's stored passwords were made from the first n bytes of the UTF-16 storage.
 TEST(Md5, Md5HexHashesOnlyTheFirstHalfOfTheUtf16Bytes)
 {
-    EXPECT_EQ(Md5Hex("ab"), "4144e195f46de78a3623da7364d04f11");      // bytes 'a', 0
-    EXPECT_EQ(Md5Hex("abcd"), "aa3a791e273bce9cf4a2a7caa9028b36");    // 'a', 0, 'b', 0
-    EXPECT_EQ(Md5Hex("パス"), "02d321ee4ed0f7e44672992333deef72");    // low, high byte of パ
+    EXPECT_EQ(Md5Hex("ab"), "4144e195f46de78a3623da7364d04f11");    // bytes 'a', 0
+    EXPECT_EQ(Md5Hex("abcd"), "aa3a791e273bce9cf4a2a7caa9028b36");  // 'a', 0, 'b', 0
+    EXPECT_EQ(Md5Hex("パス"), "02d321ee4ed0f7e44672992333deef72");  // low, high byte of パ
     EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
@@ -74,8 +75,7 @@ TEST(Md5, Md5HexHashesOnlyTheFirstHalfOfTheUtf16Bytes)
 // Japanese password is hashed in Shift_JIS.
 TEST(Md5, ApopDigestOfTheAnsiText)
 {
-    EXPECT_EQ(Md5HexOfAnsi("<1896.697170952@dbc.mit.edu>tanstaaf"),
-              "b8282ceea143d14e379abefc8fb0eb8a");
+    EXPECT_EQ(Md5HexOfAnsi("<1896.697170952@dbc.mit.edu>tanstaaf"), "b8282ceea143d14e379abefc8fb0eb8a");
     EXPECT_EQ(Md5HexOfAnsi("<1.2@x>パス"), "57cdd049e43aff7af070422a044d8c43");
 }
 
@@ -84,8 +84,7 @@ TEST(Md5, HmacMd5MatchesThePublishedVectors)
 {
     EXPECT_EQ(HmacMd5(QByteArray(16, '\x0b'), "Hi There"), "9294727a3638bb1c13f48ef8158bfc9d");
     EXPECT_EQ(HmacMd5("Jefe", "what do ya want for nothing?"), "750c783e6ab0b503eaa86e310a5db738");
-    EXPECT_EQ(HmacMd5(QByteArray(16, '\xaa'), QByteArray(50, '\xdd')),
-              "56be34521d144c88dbb8c733f0e8b3f6");
+    EXPECT_EQ(HmacMd5(QByteArray(16, '\xaa'), QByteArray(50, '\xdd')), "56be34521d144c88dbb8c733f0e8b3f6");
     EXPECT_EQ(HmacMd5(QByteArray(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First"),
               "6b1ab7fe4bd7bf8f0b62e6ce61b9d0cd");
 

@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kOutOfMemoryText =
-    u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_s;
+const QString kOutOfMemoryText
+    = u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_s;
 
 // Records the whole request (caption and style as well), answering with the default button.
 class RequestRecorder {
@@ -24,9 +24,8 @@ public:
     {
         previous_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
             requests.push_back(request);
-            return request.kind == platform::ModalRequest::Kind::Dialog
-                       ? (request.run ? request.run() : IDCANCEL)
-                       : platform::DefaultAnswer(request.flags);
+            return request.kind == platform::ModalRequest::Kind::Dialog ? (request.run ? request.run() : IDCANCEL)
+                                                                        : platform::DefaultAnswer(request.flags);
         });
     }
     ~RequestRecorder() { platform::SetModalHook(previous_); }
@@ -64,13 +63,29 @@ TEST(MessageBoxByStringId, InsertsTheArgumentsIntoTheStringTableText)
         QString expected;
     };
     const Case cases[] = {
-        {"no argument leaves %1", 212, 0, {}, {},
+        {"no argument leaves %1",
+         212,
+         0,
+         {},
+         {},
          u"%1 はメールボックスとして使うことは許可されていません。サーバー管理者に連絡してください。"_s},
-        {"one argument", 212, 1, u"/home/u/メール"_s, {},
+        {"one argument",
+         212,
+         1,
+         u"/home/u/メール"_s,
+         {},
          u"/home/u/メール はメールボックスとして使うことは許可されていません。サーバー管理者に連絡してください。"_s},
-        {"empty argument is still inserted", 208, 1, u""_s, {},
+        {"empty argument is still inserted",
+         208,
+         1,
+         u""_s,
+         {},
          u"ログオンユーザー名  に対応したKorvi情報がありません。サーバー管理者に連絡してください。"_s},
-        {"an argument holding %1 is not searched again", 59883, 1, u"a%1b"_s, {},
+        {"an argument holding %1 is not searched again",
+         59883,
+         1,
+         u"a%1b"_s,
+         {},
          u"Supportフォルダ中に、バックアップファイル a%1b が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_s},
     };
     for (const Case& c : cases) {
@@ -108,8 +123,9 @@ TEST(FormatStringText, ReplacesEveryMarkerInOnePass)
         EXPECT_EQ(c.argumentCount == 1 ? FormatStringText(c.pattern, arg1) : FormatStringText(c.pattern, arg1, arg2),
                   c.expected);
     }
-    EXPECT_EQ(FormatStringById(59883, u"%2"_s, u"X"_s),
-              u"Supportフォルダ中に、バックアップファイル %2 が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_s);
+    EXPECT_EQ(
+        FormatStringById(59883, u"%2"_s, u"X"_s),
+        u"Supportフォルダ中に、バックアップファイル %2 が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"_s);
     EXPECT_TRUE(FormatStringById(1, u"a"_s).isEmpty());  // no such id
 }
 

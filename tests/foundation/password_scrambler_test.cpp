@@ -124,9 +124,9 @@ TEST(PasswordScrambler, EveryUtf16PasswordRoundTripsWithoutZeroUnits)
         allHigh.append(QChar(u));
 
     const QList<QString> passwords = {
-        u"Password"_s, u"パスワード"_s, u"pässwörd"_s,
-        u"密码🔑x"_s, u"\u00ff\u00feabc"_s, allLatin1, zeroByteAtPosition1,
-        withNul, lonelySurrogates, longAscii, allHigh, QString(1, QChar(0x2116)),
+        u"Password"_s, u"パスワード"_s,           u"pässwörd"_s, u"密码🔑x"_s,      u"\u00ff\u00feabc"_s,
+        allLatin1,     zeroByteAtPosition1,       withNul,       lonelySurrogates, longAscii,
+        allHigh,       QString(1, QChar(0x2116)),
     };
     for (bool on : {false, true}) {
         NewTypePassScope mode(on);
@@ -229,7 +229,7 @@ TEST(PasswordScrambler, DamagedWideFormGivesTheEmptyPassword)
 TEST(PasswordScrambler, BlockBitsAndTheZeroGuard)
 {
     QString block(kScrambleBlockLength, QChar(0x3030));  // '0' with an upper byte to be cleared
-    SetBlockBit(block, 0, true);                        // bit 0: top bit of unit 0
+    SetBlockBit(block, 0, true);                         // bit 0: top bit of unit 0
     EXPECT_EQ(block[0].unicode(), 0x00B0);
     EXPECT_TRUE(GetBlockBit(block, 0));
     EXPECT_TRUE(GetBlockBit(block, 9));  // table positions count in tens

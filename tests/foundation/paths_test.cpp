@@ -92,8 +92,7 @@ TEST(CompanionPaths, LieInTheFolderOfTheSameName)
     EXPECT_EQ(GetDisplayPropPathNamed(folder, u"New"_s), u"/M/Inbox/New.pry");
     EXPECT_EQ(GetImapInfoPathNamed(folder, u"New"_s), u"/M/Inbox/New.ifx");
     EXPECT_EQ(GetThreadInfoPathNamed(folder, u"New"_s), u"/M/Inbox/New.thx");
-    EXPECT_EQ(GetImapInfoPath(u"/D/Account/Account1/送信/待ち.ctx"_s),
-              u"/D/Account/Account1/送信/待ち/待ち.ifx");
+    EXPECT_EQ(GetImapInfoPath(u"/D/Account/Account1/送信/待ち.ctx"_s), u"/D/Account/Account1/送信/待ち/待ち.ifx");
 }
 
 TEST(FileNames, ValidNames)
@@ -103,10 +102,22 @@ TEST(FileNames, ValidNames)
     EXPECT_TRUE(IsValidFileName(QString(255, u'a')));
     EXPECT_FALSE(IsValidFileName(QString(256, u'a')));  // longer than a Linux name holds
     const QString invalid[] = {
-        QString(), QString(261, u'a'), u"a\u00A0b"_s, u"a,b"_s,
-        u"a/b"_s, u"a\\b"_s, u"a:b"_s, u"a;b"_s,
-        u"a*b"_s, u"a?b"_s, u"a\"b"_s, u"a<b"_s,
-        u"a>b"_s, u"a|b"_s, u"a\tb"_s, u"."_s,
+        QString(),
+        QString(261, u'a'),
+        u"a\u00A0b"_s,
+        u"a,b"_s,
+        u"a/b"_s,
+        u"a\\b"_s,
+        u"a:b"_s,
+        u"a;b"_s,
+        u"a*b"_s,
+        u"a?b"_s,
+        u"a\"b"_s,
+        u"a<b"_s,
+        u"a>b"_s,
+        u"a|b"_s,
+        u"a\tb"_s,
+        u"."_s,
         u".."_s,
         // 86 ideographs are 258 bytes in UTF-8, more than a Linux file name holds.
         QString(86, QChar(0x6F22)),
@@ -117,8 +128,7 @@ TEST(FileNames, ValidNames)
 
 TEST(FileNames, SanitizeReplacesForbiddenCharacters)
 {
-    EXPECT_EQ(SanitizeFileName(u"a/b\\c:d,e;f*g?h\"i<j>k|l\u00A0m\x01n"_s),
-              u"a$b$c$d$e$f$g$h$i$j$k$l$m$n");
+    EXPECT_EQ(SanitizeFileName(u"a/b\\c:d,e;f*g?h\"i<j>k|l\u00A0m\x01n"_s), u"a$b$c$d$e$f$g$h$i$j$k$l$m$n");
     EXPECT_EQ(SanitizeFileName(u"plain.txt"_s), u"plain.txt");
     EXPECT_EQ(SanitizeFileName(QString()), QString());
 }
@@ -333,8 +343,7 @@ TEST_F(PathsInDataFolder, AttachmentNames)
         EXPECT_TRUE(IsValidAttachmentName(QString(100, u'a')));
         EXPECT_FALSE(IsValidAttachmentName(QString(101, u'a')));
         EXPECT_FALSE(IsValidAttachmentName(u"a:b"_s));
-        EXPECT_EQ(LimitAttachmentName(u"../"_s + QString(150, u'x')),
-                  u"..$"_s + QString(97, u'x'));
+        EXPECT_EQ(LimitAttachmentName(u"../"_s + QString(150, u'x')), u"..$"_s + QString(97, u'x'));
         EXPECT_EQ(LimitAttachmentName(u".."_s), u"$$"_s);
     }
 
@@ -363,13 +372,12 @@ TEST_F(PathsInDataFolder, HtmlExtensions)
 TEST_F(PathsInDataFolder, DropMediaAndArchiveEntries)
 {
     const ScopedSetting checkMeToo(CheckMeToo);
-    const QStringList original = {u"/a/x.GIF"_s, u"/a/y.txt"_s, u"/a/z"_s,
-                                  u"/a/own.html"_s, u"/a/m.Mp3"_s, u"/a/k.zip"_s};
+    const QStringList original
+        = {u"/a/x.GIF"_s, u"/a/y.txt"_s, u"/a/z"_s, u"/a/own.html"_s, u"/a/m.Mp3"_s, u"/a/k.zip"_s};
     CheckMeToo = 1;
     QStringList paths = original;
     EXPECT_EQ(DropMediaAndArchiveEntries(paths, paths.size(), u"/a/own.html"_s), 3);
-    EXPECT_EQ(paths, QStringList({QString(), u"/a/y.txt"_s, u"/a/z"_s,
-                                  u"/a/own.html"_s, QString(), QString()}));
+    EXPECT_EQ(paths, QStringList({QString(), u"/a/y.txt"_s, u"/a/z"_s, u"/a/own.html"_s, QString(), QString()}));
     CheckMeToo = 0;
     paths = original;
     EXPECT_EQ(DropMediaAndArchiveEntries(paths, paths.size(), u"/a/own.html"_s), 2);
@@ -384,10 +392,8 @@ TEST_F(PathsInDataFolder, DropMediaAndArchiveEntries)
 TEST_F(PathsInDataFolder, RebaseAccountPath)
 {
     const QString accounts = DataFolders.accountFolder;
-    EXPECT_EQ(RebaseAccountPath(u"/old/Korvi/Account/Account3/受信.ctx"_s),
-              accounts + u"Account3/受信.ctx"_s);
-    EXPECT_EQ(RebaseAccountPath(u"/old/Korvi/account/ACCOUNT3/受信.ctx"_s),
-              accounts + u"ACCOUNT3/受信.ctx"_s);
+    EXPECT_EQ(RebaseAccountPath(u"/old/Korvi/Account/Account3/受信.ctx"_s), accounts + u"Account3/受信.ctx"_s);
+    EXPECT_EQ(RebaseAccountPath(u"/old/Korvi/account/ACCOUNT3/受信.ctx"_s), accounts + u"ACCOUNT3/受信.ctx"_s);
     EXPECT_EQ(RebaseAccountPath(u"C:\\Korvi\\Account\\Account3\\送信\\待ち.ctx"_s),
               accounts + u"Account3/送信/待ち.ctx"_s);
     const QString current = accounts + u"Account1/受信.ctx"_s;
@@ -396,8 +402,7 @@ TEST_F(PathsInDataFolder, RebaseAccountPath)
     EXPECT_EQ(RebaseAccountPath(u"\\Account\\Accoun"_s), u"\\Account\\Accoun"_s);
     EXPECT_EQ(RebaseAccountPath(u"/somewhere/else/受信.ctx"_s), u"/somewhere/else/受信.ctx"_s);
 
-    EXPECT_EQ(RelativeToDataFolder(base() + u"Account/Account1/受信.ctx"_s),
-              u"Account/Account1/受信.ctx"_s);
+    EXPECT_EQ(RelativeToDataFolder(base() + u"Account/Account1/受信.ctx"_s), u"Account/Account1/受信.ctx"_s);
     EXPECT_EQ(RelativeToDataFolder(u"/other/x"_s), u"/other/x"_s);
 }
 

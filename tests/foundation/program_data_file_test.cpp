@@ -193,8 +193,7 @@ TEST_F(ProgramDataFileTest, FileCutAtEveryPositionLoadsOnlyAtSectionEnds)
         ASSERT_EQ(cutBoxes.count(), 0);
         // Section 2 is the open-with list; later sections keep their values when cut off.
         ASSERT_EQ(DataFile.openWithPrograms.size(), sectionsWhole >= 2 ? 2 : 1);
-        ASSERT_EQ(DataFile.fonts[7].FaceName(), sectionsWhole >= 21 ? u"MS UI Gothic"_s
-                                                                     : u"ＭＳ Ｐゴシック"_s);
+        ASSERT_EQ(DataFile.fonts[7].FaceName(), sectionsWhole >= 21 ? u"MS UI Gothic"_s : u"ＭＳ Ｐゴシック"_s);
     }
 }
 
@@ -343,9 +342,8 @@ TEST_F(ProgramDataFileTest, OversizedDataIsNotWrittenAndTheOldFileStays)
 TEST_F(ProgramDataFileTest, FailedWriteLeavesTheOldFileWhole)
 {
     WriteAll(path, Fixture("program-data-full"));
-    const auto previous = platform::SetFileFaultHook([](platform::FileOp op, const QString&) {
-        return op == platform::FileOp::Write;
-    });
+    const auto previous
+        = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
     EXPECT_FALSE(DataFile.SaveDataFile(path, false));
     platform::SetFileFaultHook(previous);
     EXPECT_EQ(boxes.texts(), QStringList({Box(59420)}));
@@ -485,7 +483,7 @@ TEST_F(ProgramDataFileTest, AutoDisconnectNeedsTheSwitchTheBlockAndTheOwnConnect
         bool own, expected;
     };
     const Case cases[] = {
-        {1, 1, 0, false, true}, {0, 1, 0, false, false}, {1, 0, 0, true, false},
+        {1, 1, 0, false, true},  {0, 1, 0, false, false}, {1, 0, 0, true, false},
         {1, 1, 1, false, false}, {1, 1, 1, true, true},
     };
     CDataFile file;

@@ -74,7 +74,8 @@ public:
         WriteAll(path(u"system/applications/other-mail.desktop"_s),
                  "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/false %u\n"
                  "MimeType=x-scheme-handler/mailto;\n");
-        WriteAll(path(u"system/mimeapps.list"_s), "[Default Applications]\nx-scheme-handler/mailto=other-mail.desktop\n");
+        WriteAll(path(u"system/mimeapps.list"_s),
+                 "[Default Applications]\nx-scheme-handler/mailto=other-mail.desktop\n");
         // xdg-open hands a link to a desktop entry only when it sees a display.
         environment.set("DISPLAY", u":97"_s);
         for (const char* name : {"XDG_CURRENT_DESKTOP", "DE", "BROWSER", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
@@ -143,8 +144,9 @@ TEST_F(RegistryTest, SetupValuesLiveInTheProgramsGroupOfTheRegistryFile)
     // A second write replaces the value in place; another program's sub-key goes beside it.
     ASSERT_TRUE(SetSetupRegValue(u"korvi", u"DataFolderPath"_s, u"/srv/mail/"_s));
     ASSERT_TRUE(SetSetupRegValue(u"korvi2", u"DataFolderPath"_s, u"/srv/other/"_s));
-    EXPECT_EQ(RegistryText(registryFile()), u"[Setup]\r\n[Setup/korvi]\r\nDataFolderPath=/srv/mail/\r\n"
-                                            u"[Setup/korvi2]\r\nDataFolderPath=/srv/other/\r\n"_s);
+    EXPECT_EQ(RegistryText(registryFile()),
+              u"[Setup]\r\n[Setup/korvi]\r\nDataFolderPath=/srv/mail/\r\n"
+              u"[Setup/korvi2]\r\nDataFolderPath=/srv/other/\r\n"_s);
 
     const auto setup = OpenSetupRegKey();
     ASSERT_TRUE(setup);
@@ -184,9 +186,10 @@ TEST_F(RegistryTest, StringValuesAndEditFlagsGoIntoTheKeysGroup)
     ASSERT_TRUE(SetRegStringValue(top, u"Classes/mailto", u"", u"URL Protocol", false));
     ASSERT_TRUE(SetEditFlags(top, u"Classes/mailto", 2, false));
     ASSERT_TRUE(SetEditFlags(RegistryKey{u"Classes"_s}, u"other", 0x12345678, true));
-    EXPECT_EQ(RegistryText(registryFile()), u"[Classes/mailto]\r\n@=URL:MailTo Protocol\r\nURL Protocol=\r\n"
-                                            u"EditFlags=hex:02,00,00,00\r\n"
-                                            u"[Classes/other]\r\nEditFlags=hex:78,56,34,12\r\n"_s);
+    EXPECT_EQ(RegistryText(registryFile()),
+              u"[Classes/mailto]\r\n@=URL:MailTo Protocol\r\nURL Protocol=\r\n"
+              u"EditFlags=hex:02,00,00,00\r\n"
+              u"[Classes/other]\r\nEditFlags=hex:78,56,34,12\r\n"_s);
 }
 
 TEST_F(RegistryTest, AnUnwritableRegistryFileFailsEveryWrite)

@@ -27,8 +27,7 @@ public:
               success_ = success;
               done_ = true;
           })
-    {
-    }
+    {}
     ~BackgroundRead() { thread_.join(); }
 
     bool done() const { return done_; }

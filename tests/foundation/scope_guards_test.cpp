@@ -18,12 +18,14 @@ namespace {
 // True when another thread can take the lock at this moment (it is released again at once).
 bool freeForOtherThreads(CriticalSection& section)
 {
-    return std::async(std::launch::async, [&section] {
-               if (!section.TryEnter())
-                   return false;
-               section.Leave();
-               return true;
-           }).get();
+    return std::async(std::launch::async,
+                      [&section] {
+                          if (!section.TryEnter())
+                              return false;
+                          section.Leave();
+                          return true;
+                      })
+        .get();
 }
 
 }  // namespace
@@ -185,8 +187,8 @@ TEST(CWorkBuf, SecondAllocReturnsNullAndKeepsTheFirstBuffer)
 
 TEST(CWorkBuf, FailedAllocShowsTheOutOfMemoryBoxOnceAndReturnsNull)
 {
-    const QString outOfMemory =
-        u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_s;
+    const QString outOfMemory
+        = u"メモリ不足です。他のアプリケーションを終了させて、\nメモリを増やしてから再度実行してください。"_s;
     ModalRecorder recorder;
     CWorkBuf buffer;
     EXPECT_EQ(buffer.Alloc(-1), nullptr);  // a size computed from a broken length

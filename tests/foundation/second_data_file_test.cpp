@@ -232,14 +232,18 @@ TEST_F(SecondDataFileTest, ProtectedTextsSurviveASaveAndALoadInBothScramblingMod
     const QString passwords[] = {
         u"Pass123"_s,
         // Lost by the character layer alone: above 255, above 127, and one whose scrambled byte is 0.
-        u"ぁ"_s, u"パス1"_s, u"caf\u00e9"_s, u"a\u00ff"_s,
+        u"ぁ"_s,
+        u"パス1"_s,
+        u"caf\u00e9"_s,
+        u"a\u00ff"_s,
     };
     for (bool forInvoke : {false, true}) {
         for (bool newTypePass : {false, true}) {
             SetNewTypePassForInvoke(forInvoke);
             SetNewTypePass(newTypePass);
             for (const QString& password : passwords) {
-                SCOPED_TRACE(password.toStdString() + (forInvoke ? " invoke" : " plain") + (newTypePass ? " block" : ""));
+                SCOPED_TRACE(password.toStdString() + (forInvoke ? " invoke" : " plain")
+                             + (newTypePass ? " block" : ""));
                 StartupPassword = password;
                 DataFileA.protectedText = u"C:"_s + password;
                 ASSERT_TRUE(DataFileA.SaveDataFileA(path, false));
@@ -315,9 +319,8 @@ TEST_F(SecondDataFileTest, EachBoundIsRefusedWithNothingTakenOver)
         return WithLength(bytes);
     };
     // The default file with section number (1-based) and everything after it replaced.
-    auto withSection = [&](int number, const QByteArray& section) {
-        return WithLength(defaults.left(ends[number - 1]) + section);
-    };
+    auto withSection
+        = [&](int number, const QByteArray& section) { return WithLength(defaults.left(ends[number - 1]) + section); };
     // The default file with section number (1-based) alone replaced.
     auto replacingSection = [&](int number, const QByteArray& section) {
         return WithLength(defaults.left(ends[number - 1]) + section + defaults.mid(ends[number]));
@@ -353,16 +356,21 @@ TEST_F(SecondDataFileTest, EachBoundIsRefusedWithNothingTakenOver)
         {"find entry of 81", withHistories(1, 0, 0, Str(QString(81, u'x'))), false},
         {"second entry of 81", withHistories(0, 1, 0, Str(QString(81, u'x'))), false},
         {"third entry of 261", withHistories(0, 0, 1, Str(QString(261, u'x'))), false},
-        {"entries of 80, 80, 260", withHistories(1, 1, 1, Str(QString(80, u'x')) + Str(QString(80, u'y')) + Str(QString(260, u'z'))), true},
-        {"history entry without end", WithLength(withHistories(1, 0, 0, QByteArray()).left(604) + QByteArray("a", 1)), false},
+        {"entries of 80, 80, 260",
+         withHistories(1, 1, 1, Str(QString(80, u'x')) + Str(QString(80, u'y')) + Str(QString(260, u'z'))), true},
+        {"history entry without end", WithLength(withHistories(1, 0, 0, QByteArray()).left(604) + QByteArray("a", 1)),
+         false},
         {"21 tool-menu records", withSection(1, Word(21) + toolMenu.repeated(21) + Word(0) + Word(0)), false},
         {"20 tool-menu records", withSection(1, Word(20) + toolMenu.repeated(20) + Word(0) + Word(0)), true},
         {"editor buttons beyond the section", withSection(1, Word(0) + Word(0) + Word(2) + Word(1)), false},
         {"custom colours short by one byte", withSection(2, QByteArray(63, 0)), false},
-        {"conversion count 11", withSection(3, Word(11) + Word(0) + (Word(0) + Str("a") + Word(0) + Str("b")).repeated(11)), false},
-        {"conversion count 10", withSection(3, Word(10) + Word(0) + (Word(0) + Str("a") + Word(0) + Str("b")).repeated(10)), true},
+        {"conversion count 11",
+         withSection(3, Word(11) + Word(0) + (Word(0) + Str("a") + Word(0) + Str("b")).repeated(11)), false},
+        {"conversion count 10",
+         withSection(3, Word(10) + Word(0) + (Word(0) + Str("a") + Word(0) + Str("b")).repeated(10)), true},
         {"empty conversion table as the last 8 bytes", withSection(3, Word(0) + Word(0)), false},
-        {"conversion pair cut in its second string", withSection(3, Word(1) + Word(0) + Word(0) + Str("a") + Word(0) + QByteArray("b", 1)), false},
+        {"conversion pair cut in its second string",
+         withSection(3, Word(1) + Word(0) + Word(0) + Str("a") + Word(0) + QByteArray("b", 1)), false},
         {"context menu count 31", withSection(4, Word(31) + QByteArray(124, 0)), false},
         {"context menu count 30", withSection(4, Word(30) + QByteArray(120, 0)), true},
         {"texts with 1 byte", withSection(5, QByteArray(1, 0)), false},
@@ -383,7 +391,8 @@ TEST_F(SecondDataFileTest, EachBoundIsRefusedWithNothingTakenOver)
         {"mailer buttons count -5", withSection(10, Word(-5)), true},
         {"second context menu count 31", withSection(11, Word(31) + QByteArray(124, 0)), false},
         {"third context menus count 31", withSection(12, Word(31) + QByteArray(31, 0) + Word(0)), false},
-        {"third context menus second list cut", withSection(12, Word(1) + QByteArray(1, 0) + Word(2) + QByteArray(1, 0)), false},
+        {"third context menus second list cut",
+         withSection(12, Word(1) + QByteArray(1, 0) + Word(2) + QByteArray(1, 0)), false},
         {"third context menus 30 and -1", withSection(12, Word(30) + QByteArray(30, 0) + Word(-1)), true},
     };
     for (const Case& c : cases) {
@@ -523,9 +532,8 @@ TEST_F(SecondDataFileTest, SaveReplacesTheFileInOneStepAndAFailedWriteLeavesItWh
     EXPECT_EQ(ReadAll(oldName), Fixture("second-data-full"));
 
     WriteAll(path, Fixture("second-data-full"));
-    const auto previous = platform::SetFileFaultHook([](platform::FileOp op, const QString&) {
-        return op == platform::FileOp::Write;
-    });
+    const auto previous
+        = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
     EXPECT_FALSE(DataFileA.SaveDataFileA(path, false));
     platform::SetFileFaultHook(previous);
     EXPECT_EQ(boxes.texts(), QStringList({Box(59420)}));

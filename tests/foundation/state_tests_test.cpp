@@ -149,7 +149,7 @@ TEST_F(StateTestsTest, ImapFolderWhileAJobRuns)
     EXPECT_TRUE(CheckImapFolderAccess(freeSlotFolder));
     EXPECT_FALSE(CheckImapFolderAccess(imapFolder));  // not allowed during communication
     EnImap4DwsOnCom = 1;
-    EXPECT_FALSE(CheckImapAccountAccess(1));          // allowed, but no online operation runs
+    EXPECT_FALSE(CheckImapAccountAccess(1));  // allowed, but no online operation runs
     services_.onlineOperation = true;
     EXPECT_TRUE(CheckImapAccountAccess(1));
 }
@@ -164,10 +164,9 @@ TEST_F(StateTestsTest, MacroRunning)
         bool expected;
     };
     const Row rows[] = {
-        {0, false, true, 0, false}, {0, true, false, 1, true},
-        {1, false, true, 0, false},  // no macro
-        {1, true, true, 1, true},    // receive-marked
-        {1, true, false, 0, true},   // nothing communicates
+        {0, false, true, 0, false}, {0, true, false, 1, true}, {1, false, true, 0, false},  // no macro
+        {1, true, true, 1, true},                                                           // receive-marked
+        {1, true, false, 0, true},                                                          // nothing communicates
         {1, true, false, 1, false},
     };
     for (const Row& row : rows) {
@@ -175,8 +174,8 @@ TEST_F(StateTestsTest, MacroRunning)
         services_.macroPlaying = row.playing;
         services_.receiveMarked = row.receiveMarked;
         CommunicatingFlag = row.communicating;
-        EXPECT_EQ(IsMacroRunning(), row.expected) << row.checkCom << row.playing << row.receiveMarked
-                                                  << row.communicating;
+        EXPECT_EQ(IsMacroRunning(), row.expected)
+            << row.checkCom << row.playing << row.receiveMarked << row.communicating;
     }
 }
 

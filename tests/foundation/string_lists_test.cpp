@@ -52,8 +52,8 @@ TEST(SplitQuotedList, HeaderModeUnfoldsAndKeepsBlanks)
 TEST(SplitQuotedList, HeaderModeKeepsQuotedPairsOfAddressLists)
 {
     QStringList items;
-    EXPECT_EQ(SplitQuotedList(u"\"Taro \\\"TJ, Jr\\\"\" <t@example.jp>, \"a\\\\\" <a@example.jp>", items, 10, true, true),
-              2);
+    EXPECT_EQ(
+        SplitQuotedList(u"\"Taro \\\"TJ, Jr\\\"\" <t@example.jp>, \"a\\\\\" <a@example.jp>", items, 10, true, true), 2);
     EXPECT_EQ(items, QStringList({u"\"Taro \\\"TJ, Jr\\\"\" <t@example.jp>"_s, u"\"a\\\\\" <a@example.jp>"_s}));
 }
 
@@ -141,7 +141,7 @@ TEST(NulLists, FindsStringsWithoutLeavingTheBuffer)
     const qsizetype length = qsizetype(list.size());
     EXPECT_EQ(NulListOffset(data, length, 0), 0);
     EXPECT_EQ(NulListOffset(data, length, 1), 3);
-    EXPECT_EQ(NulListOffset(data, length, 2), 5); // the terminating empty string
+    EXPECT_EQ(NulListOffset(data, length, 2), 5);  // the terminating empty string
     EXPECT_EQ(NulListOffset(data, length, 3), -1);
     EXPECT_EQ(NulListOffset(data, length, -1), -1);
     EXPECT_EQ(NulListAt(data, length, 1), data + 3);
@@ -168,18 +168,13 @@ TEST(SplitAtSeparator, FirstAndSecondField)
         QString second;
     };
     const Case cases[] = {
-        {u"a:b:c", u"a"_s, u"b"_s},
-        {u"a:b", u"a"_s, u"b"_s},
-        {u"abc", u"abc"_s, QString()},
-        {u"a::b", u"a"_s, QString()},
-        {u":b", QString(), u"b"_s},
-        {u"", QString(), QString()},
+        {u"a:b:c", u"a"_s, u"b"_s},   {u"a:b", u"a"_s, u"b"_s},   {u"abc", u"abc"_s, QString()},
+        {u"a::b", u"a"_s, QString()}, {u":b", QString(), u"b"_s}, {u"", QString(), QString()},
     };
     for (const Case& c : cases) {
         QString first = u"old"_s;
         QString second = u"old"_s;
-        SplitAtSeparator(reinterpret_cast<const QChar*>(c.text.data()), qsizetype(c.text.size()), u':', first,
-                         second);
+        SplitAtSeparator(reinterpret_cast<const QChar*>(c.text.data()), qsizetype(c.text.size()), u':', first, second);
         EXPECT_EQ(first, c.first) << QStringView(c.text).toString().toStdString();
         EXPECT_EQ(second, c.second) << QStringView(c.text).toString().toStdString();
     }
@@ -204,7 +199,7 @@ TEST(GetLastAngleItems, LastMessageIdsOfReferences)
     EXPECT_EQ(ids, QStringList({u"<b@x>"_s, u"<c@x>"_s}));
     EXPECT_EQ(GetLastAngleItems(references, ids, 5), 3);
     EXPECT_EQ(ids.first(), u"<a@x>"_s);
-    EXPECT_EQ(GetLastAngleItems(u"<a@x> <b@x", ids, 2), 1); // the cut-off id has no item
+    EXPECT_EQ(GetLastAngleItems(u"<a@x> <b@x", ids, 2), 1);  // the cut-off id has no item
     EXPECT_EQ(ids, QStringList({u"<a@x>"_s}));
     EXPECT_EQ(GetLastAngleItems(u"", ids, 2), 0);
     EXPECT_EQ(GetLastAngleItems(references, ids, 0), 0);

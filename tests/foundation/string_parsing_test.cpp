@@ -158,9 +158,7 @@ TEST(ParseNameAndNumber, NameColonAndUpToSevenDigits)
     EXPECT_EQ(number, 123);
     EXPECT_EQ(ParseNameAndNumber(u"a:b:1234567"_s, number), u"a:b");
     EXPECT_EQ(number, 1234567);
-    const QString refused[] = {u"INBOX:12345678"_s, u"INBOX:"_s,
-                               u"INBOX"_s, u":12"_s,
-                               u"INBOX:12a"_s, u"INBOX:-1"_s};
+    const QString refused[] = {u"INBOX:12345678"_s, u"INBOX:"_s, u"INBOX"_s, u":12"_s, u"INBOX:12a"_s, u"INBOX:-1"_s};
     for (const QString& text : refused) {
         number = 0;
         EXPECT_EQ(ParseNameAndNumber(text, number), QString()) << text.toStdString();
@@ -171,11 +169,9 @@ TEST(ParseNameAndNumber, NameColonAndUpToSevenDigits)
 TEST(ExtractHttpSchemeAndHost, StopsAtTheFirstDelimiter)
 {
     qsizetype position = -1;
-    EXPECT_EQ(ExtractHttpSchemeAndHost(u"see http://host.example/a/b"_s, position),
-              u"http://host.example/");
+    EXPECT_EQ(ExtractHttpSchemeAndHost(u"see http://host.example/a/b"_s, position), u"http://host.example/");
     EXPECT_EQ(position, 4);
-    EXPECT_EQ(ExtractHttpSchemeAndHost(u"http://host.example\"x"_s, position),
-              u"http://host.example");
+    EXPECT_EQ(ExtractHttpSchemeAndHost(u"http://host.example\"x"_s, position), u"http://host.example");
     EXPECT_EQ(position, 0);
     EXPECT_EQ(ExtractHttpSchemeAndHost(u"x http://host.example"_s, position), QString());
     EXPECT_EQ(position, 0);
@@ -211,8 +207,7 @@ TEST(BlankTrimming, BlanksAndIdeographicSpaces)
     EXPECT_EQ(TrimBlanksAndIdeographicSpaces(u" \u3000 a b \u3000\u3000 "_s), u"a b");
     EXPECT_EQ(TrimBlanksAndIdeographicSpaces(u"a\u3000b"_s), u"a\u3000b");
     EXPECT_EQ(TrimBlanksAndIdeographicSpaces(QString()), QString());
-    EXPECT_EQ(ReplaceEdgeBlanks(u"  a b "_s, u"&nbsp;"_s),
-              u"&nbsp;&nbsp;a b&nbsp;");
+    EXPECT_EQ(ReplaceEdgeBlanks(u"  a b "_s, u"&nbsp;"_s), u"&nbsp;&nbsp;a b&nbsp;");
     EXPECT_EQ(ReplaceEdgeBlanks(u"a b"_s, u"_"_s), u"a b");
     EXPECT_EQ(ReplaceEdgeBlanks(u"  "_s, u"_"_s), u"__");
     EXPECT_EQ(InsertAfterIndent(u"  \u2514Re"_s, u"X"_s), u"  \u2514XRe");
@@ -234,10 +229,10 @@ TEST(CopyTruncatedToBuffer, CutsAndNeverWritesPastTheBuffer)
 
 TEST(HtmlToPlainText, KeepsPreBlocksAndDecodesReferences)
 {
-    const QString html = u"<html><head><STYLE>p { color: red; }</style></head>\r\n<body>one\r\ntwo<br>three<P>"
-        "<pre>a\r\n  b</pre>&lt;x&gt; &amp;lt; &quot;q&quot;&nbsp;&#39;s&#38;</body></html>"_s;
-    EXPECT_EQ(HtmlToPlainText(html, true, false),
-              u"onetwo\r\nthree\r\na\r\n  b<x> &lt; \"q\" 's&"_s);
+    const QString html
+        = u"<html><head><STYLE>p { color: red; }</style></head>\r\n<body>one\r\ntwo<br>three<P>"
+          "<pre>a\r\n  b</pre>&lt;x&gt; &amp;lt; &quot;q&quot;&nbsp;&#39;s&#38;</body></html>"_s;
+    EXPECT_EQ(HtmlToPlainText(html, true, false), u"onetwo\r\nthree\r\na\r\n  b<x> &lt; \"q\" 's&"_s);
     EXPECT_EQ(HtmlToPlainText(u"a\r\nb<br>c"_s, false, false), u"a\r\nb\r\nc"_s);
     EXPECT_EQ(HtmlToPlainText(u"\u3000 <b>x</b> \u3000"_s, false, true), u"x"_s);
     // An unterminated style block stays (only its tag goes).
@@ -247,14 +242,12 @@ TEST(HtmlToPlainText, KeepsPreBlocksAndDecodesReferences)
 
 TEST(GetLocationHeader, ValueOfTheRedirectField)
 {
-    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302 Found\r\nLocation:  http://h/x \r\n\r\nbody"_s),
-              u"http://h/x"_s);
+    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302 Found\r\nLocation:  http://h/x \r\n\r\nbody"_s), u"http://h/x"_s);
     // Bare line ends and a field name in small letters, as some servers send them.
     EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302 Found\nlocation: /y\n\nbody"_s), u"/y"_s);
     EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302 Found\r\nLocation: /y\r\n"_s), QString());
     EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 200 OK\r\n\r\nLocation: /y\r\n"_s), QString());
-    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302\r\n"_s + QString(2100, u'x')
-                                + u"\r\nLocation: /y\r\n\r\n"_s),
+    EXPECT_EQ(GetLocationHeader(u"HTTP/1.0 302\r\n"_s + QString(2100, u'x') + u"\r\nLocation: /y\r\n\r\n"_s),
               QString());
 }
 

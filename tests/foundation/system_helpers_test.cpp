@@ -20,10 +20,13 @@ TEST(StripMenuMnemonic, BothInterfaceLanguages)
     } cases[] = {
         {0, u"保存(&S)..."_s, u"保存"_s, 'S'},
         {0, u"開く(&O)\tCtrl+O"_s, u"開く"_s, 'O'},
-        {0, u"送信(\x1E" u"E)"_s, u"送信"_s, 'E'},
-        {0, u"&Save"_s, u"&Save"_s, 0},          // Japanese form only
+        {0,
+         u"送信(\x1E"
+         u"E)"_s,
+         u"送信"_s, 'E'},
+        {0, u"&Save"_s, u"&Save"_s, 0},  // Japanese form only
         {0, u"括弧(あ)と(&A)"_s, u"括弧(あ)と"_s, 'A'},
-        {0, u"終わり(&"_s, u"終わり"_s, 0},       // nothing after the mark
+        {0, u"終わり(&"_s, u"終わり"_s, 0},  // nothing after the mark
         {1, u"&Save"_s, u"Save"_s, 'S'},
         {1, u"Save &As..."_s, u"Save As..."_s, 'A'},
         {1, u"Tom && Jerry"_s, u"Tom  Jerry"_s, ' '},
@@ -72,10 +75,12 @@ TEST(OutOfMemoryBox, FollowsTheInterfaceLanguage)
         MessageBoxByIdBilingual(59399, 0);
     }
     ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.texts()[0], u"Memory insufficient. Terminate another applications and \n"
-                                "enlarge unused memory size, then retry."_s);
-    EXPECT_EQ(boxes.texts()[1], u"メモリ不足です。他のアプリケーションを終了させて、\n"
-                                "メモリを増やしてから再度実行してください。"_s);
+    EXPECT_EQ(boxes.texts()[0],
+              u"Memory insufficient. Terminate another applications and \n"
+              "enlarge unused memory size, then retry."_s);
+    EXPECT_EQ(boxes.texts()[1],
+              u"メモリ不足です。他のアプリケーションを終了させて、\n"
+              "メモリを増やしてから再度実行してください。"_s);
     EXPECT_EQ(boxes.flags()[0], boxes.flags()[1]);
 }
 
@@ -95,9 +100,8 @@ TEST(AddressFieldPosition, LimitedToTheTextUnlessCompletionKeepsIt)
         int n;
         int expected;
     } cases[] = {
-        {0, u""_s, 5, 0},          {0, u"abc"_s, 0, 0},      {0, u"abc"_s, 2, 2},
-        {0, u"abc"_s, 9, 3},       {1, u"山田"_s, 9, 2},      {2, u"abc"_s, 9, 9},
-        {2, u""_s, 9, 0},
+        {0, u""_s, 5, 0},     {0, u"abc"_s, 0, 0}, {0, u"abc"_s, 2, 2}, {0, u"abc"_s, 9, 3},
+        {1, u"山田"_s, 9, 2}, {2, u"abc"_s, 9, 9}, {2, u""_s, 9, 0},
     };
     for (const auto& c : cases) {
         const ScopedSetting<int> type(AsisCompleteType, c.completeType);

@@ -24,8 +24,9 @@ public:
         DataFolders.workFolder = base + u"Work/"_s;
         DataFolders.sendLogFolder = base + u"Log/Send/"_s;
         DataFolders.receiveLogFolder = base + u"Log/Receive/"_s;
-        for (const QString* folder : {&DataFolders.accountFolder, &DataFolders.attachmentFolder, &DataFolders.workFolder,
-                                      &DataFolders.sendLogFolder, &DataFolders.receiveLogFolder})
+        for (const QString* folder :
+             {&DataFolders.accountFolder, &DataFolders.attachmentFolder, &DataFolders.workFolder,
+              &DataFolders.sendLogFolder, &DataFolders.receiveLogFolder})
             QDir().mkpath(*folder);
     }
     TemporaryDataFolder(const TemporaryDataFolder&) = delete;

@@ -36,7 +36,12 @@ QByteArray KanaToEuc(const QByteArray& sjis, int lineMode)
 
 TEST(TextKinds, DetectTable)
 {
-    const struct { const char* name; QByteArray bytes; int kind; int lineEnd; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int kind;
+        int lineEnd;
+    } cases[] = {
         {"Shift_JIS with 0x82", "\x82\xa0\x82\xa2\r\n", TextKindShiftJis, LineEndCrLf},
         {"EUC-JP only", "\xc6\xfc\xcb\xdc\n", TextKindEucJp, LineEndLf},
         {"EUC-JP with SS2", "\x8e\xb6\xc6\xfc", TextKindEucJp, LineEndCrLf},
@@ -45,7 +50,10 @@ TEST(TextKinds, DetectTable)
         {"only the first ESC counts", "\x1b(Ba\x1b$B0!", TextKindShiftJis, LineEndCrLf},
         {"ESC at the end", "ab\x1b$", TextKindShiftJis, LineEndCrLf},
         {"zero byte", QByteArray("a\0b\0\n\0", 6), TextKindUtf16, LineEndLf},
-        {"byte-order mark", "\xff\xfe" "a", TextKindUtf16, LineEndCrLf},
+        {"byte-order mark",
+         "\xff\xfe"
+         "a",
+         TextKindUtf16, LineEndCrLf},
         {"CR alone", "a\rb", TextKindShiftJis, LineEndCr},
         {"the last lone end counts", "a\rb\nc", TextKindShiftJis, LineEndLf},
         {"the first CR LF ends the scan", "a\nb\r\nc\r", TextKindShiftJis, LineEndCrLf},
@@ -77,7 +85,11 @@ TEST(TextKinds, EucJpAndKanaConversions)
     EXPECT_EQ(EucToSjis("a\r\nb", true), "a\r\nb") << "an existing CR LF is not doubled";
     EXPECT_EQ(EucToSjis("a\rb\nc\n\r", true), "a\r\nb\r\nc\r\n\r\n") << "lone CR and LF become CR LF";
     EXPECT_EQ(EucToSjis("ab\xc6", false), "ab") << "a lead byte at the end is dropped";
-    EXPECT_EQ(EucToSjis("a\x80\xff" "b\x8e", false), "ab") << "stray high bytes are dropped";
+    EXPECT_EQ(EucToSjis("a\x80\xff"
+                        "b\x8e",
+                        false),
+              "ab")
+        << "stray high bytes are dropped";
     EXPECT_EQ(EucToSjis("\xad\xa1", false), "\x87\x40") << "NEC row 13";
 
     unsigned char pair[2];
@@ -120,7 +132,9 @@ TEST(TextKinds, LineEndHelpers)
 
     char bytes[] = {'a', 0, 'b', 0};
     EXPECT_TRUE(ReplaceZeroBytes(bytes, 4));
-    EXPECT_EQ(QByteArray(bytes, 4), "a\xff" "b\xff");
+    EXPECT_EQ(QByteArray(bytes, 4),
+              "a\xff"
+              "b\xff");
     EXPECT_FALSE(ReplaceZeroBytes(bytes, 4));
 }
 
@@ -133,7 +147,14 @@ TEST(TextKinds, ReadAndConvertFiles)
         file.write(bytes);
         return file.fileName();
     };
-    const struct { const char* name; QByteArray bytes; int requested; QByteArray converted; int kind; int lineEnd; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int requested;
+        QByteArray converted;
+        int kind;
+        int lineEnd;
+    } cases[] = {
         {"euc.txt", "\xc6\xfc\xcb\xdc\n\x8e\xb6\n", 0, "\x93\xfa\x96{\r\n\xb6\r\n", TextKindEucJp, 3},
         {"jis.txt", "\x1b$BF|K\\\x1b(B\r\n", 0, "\x93\xfa\x96{\r\n", TextKindIso2022Jp, 1},
         {"sjis-lf.txt", "\x93\xfa\x96{\na\n", 0, "\x93\xfa\x96{\r\na\r\n", TextKindShiftJis, 3},
@@ -188,7 +209,9 @@ TEST(TextHelpers, HexDigits)
     char16_t pair[2];
     ByteToHexPair(0x3F, pair);
     EXPECT_EQ(std::u16string(pair, 2), u"3F");
-    EXPECT_EQ(HexPairToByte("4\0" "1\0"), 0x41);
+    EXPECT_EQ(HexPairToByte("4\0"
+                            "1\0"),
+              0x41);
 
     int code = 0, digits = 0;
     EXPECT_TRUE(ParseHexCharCode(u"41z", 3, &code, &digits));
@@ -232,9 +255,12 @@ TEST(TextHelpers, CharactersAndSearch)
 
 TEST(TextHelpers, Numbers)
 {
-    const struct { qint64 value; const char* text; } commas[] = {
-        {1000, "1,000"}, {999, "999"}, {1234567, "1,234,567"}, {0, "0"}, {-1234, "-1,234"},
-        {INT64_MIN, "-9,223,372,036,854,775,808"},
+    const struct {
+        qint64 value;
+        const char* text;
+    } commas[] = {
+        {1000, "1,000"}, {999, "999"},      {1234567, "1,234,567"},
+        {0, "0"},        {-1234, "-1,234"}, {INT64_MIN, "-9,223,372,036,854,775,808"},
     };
     for (const auto& c : commas)
         EXPECT_EQ(FormatNumberWithCommas(c.value), c.text) << c.value;
@@ -250,7 +276,10 @@ TEST(TextHelpers, BackslashSequences)
 {
     auto& options = TextConversionOptions();
     options.unescapeBackslashes = true;
-    const struct { QString in; QString out; } cases[] = {
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
         {"a\\tb", "a\tb"},
         {"\\A\\B\\F\\V", "\a\b\f\v"},
         {"line\\nnext\\N", "line\r\nnext\r\n"},
@@ -298,7 +327,14 @@ TEST(TextHelpers, BlankBetweenWidths)
     ScopedSetting<QString> noBeforeList(NoPadBeforeStr, u"（「"_s), noAfterList(NoPadAfterStr, u"）」"_s),
         afterList(PadAfterStr, ",!"), beforeList(PadBeforeStr, "[");
 
-    const struct { const char* name; QString in; bool symbols; qsizetype caret; QString out; qsizetype movedCaret; } cases[] = {
+    const struct {
+        const char* name;
+        QString in;
+        bool symbols;
+        qsizetype caret;
+        QString out;
+        qsizetype movedCaret;
+    } cases[] = {
         {"both sides", "日本abc語", false, 6, "日本 abc 語", 8},
         {"caret before the first blank", "日本abc語", false, 1, "日本 abc 語", 1},
         {"caret at the blank", "日本abc語", false, 2, "日本 abc 語", 3},
@@ -419,7 +455,8 @@ TEST(TextHelpers, SortStrings)
     EXPECT_EQ(one[0], "z");
 
     CSortStringArray array(true);
-    array << "b" << "a";
+    array << "b"
+          << "a";
     EXPECT_TRUE(array.SwapIfOutOfOrder(0));
     EXPECT_FALSE(array.SwapIfOutOfOrder(0));
 }

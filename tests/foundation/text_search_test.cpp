@@ -29,7 +29,7 @@ qsizetype MbcsIndex(const QByteArray& buffer, const QByteArray& pattern, bool fi
     return hit ? hit - buffer.constData() : -1;
 }
 
-} // namespace
+}  // namespace
 
 struct WideCase {
     const char* name;
@@ -132,7 +132,7 @@ TEST(FindInWideBuffer, AgreesWithAPlainReadingOnRandomInput)
             buffer += QChar(alphabet[next(std::size(alphabet))]);
         QString pattern;
         const quint32 patternLength = 1 + next(20);
-        if (length > 0 && next(2) == 0) { // often a piece of the buffer, in other cases
+        if (length > 0 && next(2) == 0) {  // often a piece of the buffer, in other cases
             const quint32 at = next(length);
             for (quint32 i = at; i < length && i < at + patternLength; ++i) {
                 const QChar c = buffer[i];
@@ -346,13 +346,13 @@ TEST(FindNthChar, CountsOccurrences)
     EXPECT_EQ(FindNthChar(u"a,b,c", 0, u','), 0);
     EXPECT_EQ(FindNthChar(u"", 1, u','), -1);
     EXPECT_EQ(FindNthChar(u"a\u3000b", 1, QChar(0x3000)), -1);
-    EXPECT_EQ(FindNthChar(u"a@b", 1, u'@'), -1); // '@' is 64
+    EXPECT_EQ(FindNthChar(u"a@b", 1, u'@'), -1);  // '@' is 64
 }
 
 TEST(Counting, OccurrencesAndParts)
 {
     EXPECT_EQ(CountOccurrencesNoCase(u"aAaA", u"aa"), 2);
-    EXPECT_EQ(CountOccurrencesNoCase(u"aaa", u"AA"), 1); // resumes after each match
+    EXPECT_EQ(CountOccurrencesNoCase(u"aaa", u"AA"), 1);  // resumes after each match
     EXPECT_EQ(CountOccurrencesNoCase(u"xABx ab", u"ab"), 2);
     EXPECT_EQ(CountOccurrencesNoCase(u"abc", u""), 0);
     EXPECT_EQ(CountOccurrencesNoCase(u"", u"a"), 0);
@@ -396,7 +396,7 @@ TEST(Counting, CharactersAndBytes)
     EXPECT_EQ(CountCharInString(u"", u','), 0);
     EXPECT_EQ(CountByteInStringA("a\rb\r", '\r'), 2);
     const QByteArray path = "C:\\a\\" + kHyou;
-    EXPECT_EQ(CountBackslashes(path.constData(), path.size()), 3); // plain bytes, the trail byte too
+    EXPECT_EQ(CountBackslashes(path.constData(), path.size()), 3);  // plain bytes, the trail byte too
     EXPECT_EQ(CountBackslashes(nullptr, 5), 0);
     const QByteArray crs("a\r\n\rb\0\r", 7);
     EXPECT_EQ(CountCrBytes(crs.constData(), crs.size()), 3);
@@ -466,12 +466,9 @@ TEST(Cutting, TruncateAndMid)
         QString mid;
     };
     const Case cases[] = {
-        {u"abc"_s, 0, QString(), QString(), u"abc"_s},
-        {u"abc"_s, 2, u"ab"_s, u"ab"_s, u"c"_s},
-        {u"abc"_s, 3, u"abc"_s, u"abc"_s, QString()},
-        {u"abc"_s, 5, u"abc"_s, u"abc"_s, QString()},
-        {u"abc"_s, -1, QString(), QString(), u"abc"_s},
-        {QString(), 3, QString(), QString(), QString()},
+        {u"abc"_s, 0, QString(), QString(), u"abc"_s},  {u"abc"_s, 2, u"ab"_s, u"ab"_s, u"c"_s},
+        {u"abc"_s, 3, u"abc"_s, u"abc"_s, QString()},   {u"abc"_s, 5, u"abc"_s, u"abc"_s, QString()},
+        {u"abc"_s, -1, QString(), QString(), u"abc"_s}, {QString(), 3, QString(), QString(), QString()},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TruncateString(c.text, c.n), c.truncated) << c.text.toStdString() << c.n;
@@ -571,7 +568,7 @@ TEST(CharacterTests, DigitsAndLetters)
     EXPECT_FALSE(IsAllDigits(u"12a"));
     EXPECT_TRUE(IsAllDigitsA("0123456789"));
     EXPECT_FALSE(IsAllDigitsA(""));
-    EXPECT_FALSE(IsAllDigitsA("\x82\x4f")); // full-width zero in Shift_JIS
+    EXPECT_FALSE(IsAllDigitsA("\x82\x4f"));  // full-width zero in Shift_JIS
     EXPECT_TRUE(IsAllAlnum(u"abc日本語カナ123"));
     EXPECT_FALSE(IsAllAlnum(u"ab c"));
     EXPECT_FALSE(IsAllAlnum(u"a-b"));
@@ -606,7 +603,9 @@ TEST(Conversions, Int64AsTheCLibraryReadsIt)
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringToInt64(c.text), c.expected) << QStringView(c.text).toString().toStdString();
-    EXPECT_EQ(WideToInt64(reinterpret_cast<const QChar*>(u"123\0" "456")), 123);
+    EXPECT_EQ(WideToInt64(reinterpret_cast<const QChar*>(u"123\0"
+                                                         "456")),
+              123);
     EXPECT_EQ(WideToInt64(nullptr), 0);
 }
 
@@ -614,7 +613,7 @@ TEST(Conversions, MakeStringsAndBlanks)
 {
     const QString source = u"abc\0d"_s;
     EXPECT_EQ(MakeStringW(source.constData(), 2), u"ab"_s);
-    EXPECT_EQ(MakeStringW(source.constData(), 5).size(), 5); // a NUL inside is kept
+    EXPECT_EQ(MakeStringW(source.constData(), 5).size(), 5);  // a NUL inside is kept
     EXPECT_EQ(MakeStringW(source.constData(), 0), QString());
     EXPECT_EQ(MakeStringW(nullptr, 3), QString());
     EXPECT_EQ(MakeStringA("xyz", 2), "xy");

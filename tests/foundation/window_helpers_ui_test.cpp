@@ -159,7 +159,8 @@ TEST(LoadBitmapFile, PixelsComeFromThePaletteAndTheRightOffset)
     QFile big(Fixture("bmp-8bit-10241-bytes.bmp"));
     ASSERT_TRUE(big.open(QIODevice::ReadOnly));
     EXPECT_FALSE(LoadBitmapFromMemory(big.readAll()).isNull());
-    for (const char* name : {"bmp-24bit-2x2.bmp", "bmp-8bit-dimensions-beyond-pixels.bmp", "bmp-cut-in-colour-table.bmp"})
+    for (const char* name :
+         {"bmp-24bit-2x2.bmp", "bmp-8bit-dimensions-beyond-pixels.bmp", "bmp-cut-in-colour-table.bmp"})
         EXPECT_TRUE(LoadBitmapFile(Fixture(name)).isNull()) << name;
 
     QImage kept(3, 3, QImage::Format_RGB32);
@@ -240,8 +241,10 @@ TEST(DynamicMenuItems, TrimmedWithTheSeparatorsBeforeThemButNeverTheFirstItem)
         {"item then dynamic", {u"100"_s, u"35199"_s}, {u"100"_s}, true},
         {"none, trailing separators", {u"100"_s, u"200"_s, u"-"_s, u"-"_s}, {u"100"_s, u"200"_s}, false},
         {"only separators", {u"-"_s, u"-"_s}, {u"-"_s}, false},
-        {"outside the range", {u"100"_s, u"-"_s, u"35200"_s, u"34999"_s},
-         {u"100"_s, u"-"_s, u"35200"_s, u"34999"_s}, false},
+        {"outside the range",
+         {u"100"_s, u"-"_s, u"35200"_s, u"34999"_s},
+         {u"100"_s, u"-"_s, u"35200"_s, u"34999"_s},
+         false},
         {"separator first", {u"-"_s, u"35000"_s}, {u"-"_s}, true},
     };
     for (const auto& c : cases) {

@@ -71,8 +71,8 @@ TEST(WindowPlacementProfile, SavedPlacementLoadsBackAndNineNumbersDoNot)
     // A new profile is UTF-16LE with its byte order mark.
     const QByteArray written = ReadAll(ini);
     ASSERT_TRUE(written.startsWith("\xFF\xFE"));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData() + 2),
-                                            (written.size() - 2) / 2);
+    const QString text
+        = QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData() + 2), (written.size() - 2) / 2);
     EXPECT_TRUE(text.contains(u"[Settings]"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"WindowPos=0,3,-1,-1,-8,-8,40,30,1000,760"_s)) << text.toStdString();
     WindowPlacement loaded;

@@ -32,15 +32,15 @@ TEST(Rfc2231Names, WrittenField)
          u"Content-Disposition: attachment;\r\n\tfilename*0=abcdefghi.tx;\r\n\tfilename*1=t\r\n"_s},
         {"Japanese: escaped with the prefix, the escape byte escaped too", u"日本語名前"_s,
          u"Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'"
-                        "%1B%24BF%7CK%5C8lL%3EA0%1B%28B\r\n"_s},
+         "%1B%24BF%7CK%5C8lL%3EA0%1B%28B\r\n"_s},
         {"a blank forces the escaped form", u"a b.txt"_s,
          u"Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'a%20b%2Etxt\r\n"_s},
         {"half-width katakana become full-width", u"ﾃｽﾄ"_s,
          u"Content-Disposition: attachment;\r\n\tfilename*=iso-2022-jp'ja'"
-                        "%1B%24B%25F%259%25H%1B%28B\r\n"_s},
+         "%1B%24B%25F%259%25H%1B%28B\r\n"_s},
         {"plain first piece, escaped second without the prefix", u"abcdefghijkl報告書"_s,
          u"Content-Disposition: attachment;\r\n\tfilename*0=abcdefghijkl;\r\n"
-                        "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n"_s},
+         "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n"_s},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(manager().BuildContentDispositionFileName(c.fileName, true), c.field) << c.name;
@@ -64,25 +64,24 @@ TEST(Rfc2231Names, ReadField)
         // Python's email package folds a long UTF-8 name into sections like these.
         {"UTF-8 in sections",
          u"Content-Disposition: attachment;\r\n"
-                        " filename*0*=utf-8''%E6%97%A5%E6%9C%AC%E8%AA%9E%E3%81%AE%E9%95%B7%E3%81%84;\r\n"
-                        " filename*1*=%E3%83%95%E3%82%A1%E3%82%A4%E3%83%AB.;\r\n"
-                        " filename*2*=pdf\r\n"_s,
+         " filename*0*=utf-8''%E6%97%A5%E6%9C%AC%E8%AA%9E%E3%81%AE%E9%95%B7%E3%81%84;\r\n"
+         " filename*1*=%E3%83%95%E3%82%A1%E3%82%A4%E3%83%AB.;\r\n"
+         " filename*2*=pdf\r\n"_s,
          u"日本語の長いファイル.pdf"_s},
         {"UTF-8 unsplit", u"Content-Disposition: attachment; filename*=UTF-8''%E6%97%A5%E6%9C%AC.txt\r\n"_s,
          u"日本.txt"_s},
-        {"ISO-8859-1 with a language",
-         u"Content-Disposition: attachment; filename*=iso-8859-1'en'caf%E9.txt\r\n"_s,
+        {"ISO-8859-1 with a language", u"Content-Disposition: attachment; filename*=iso-8859-1'en'caf%E9.txt\r\n"_s,
          u"café.txt"_s},
         {"ISO-2022-JP split inside its escapes",
          u"Content-Disposition: attachment;\r\n\tfilename*0*=iso-2022-jp'ja'%1B%24BF%7CK%5C;\r\n"
-                        "\tfilename*1*=8lL%3EA0%1B%28B\r\n"_s,
+         "\tfilename*1*=8lL%3EA0%1B%28B\r\n"_s,
          u"日本語名前"_s},
         {"plain and escaped sections mixed",
          u"Content-Disposition: attachment;\r\n\tfilename*0=abcdefghijkl;\r\n"
-                        "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n"_s,
+         "\tfilename*1*=%1B%24BJs9p%3Dq%1B%28B\r\n"_s,
          u"abcdefghijkl報告書"_s},
-        {"quoted plain section", u"Content-Disposition: attachment;\r\n filename*0=\"a b\";\r\n filename*1=\".txt\"\r\n"_s,
-         u"a b.txt"_s},
+        {"quoted plain section",
+         u"Content-Disposition: attachment;\r\n filename*0=\"a b\";\r\n filename*1=\".txt\"\r\n"_s, u"a b.txt"_s},
         {"control characters removed", u"Content-Disposition: attachment; filename*=utf-8''a%0D%0Ab%07.txt\r\n"_s,
          u"ab.txt"_s},
         {"only the plain parameter", u"Content-Disposition: attachment; filename=\"a.txt\"\r\n"_s, QString()},
@@ -94,8 +93,8 @@ TEST(Rfc2231Names, ReadField)
 
 TEST(Rfc2231Names, WrittenFieldReadsBack)
 {
-    const QString names[] = {u"報告書2026年12月版の最終稿（確定）.pdf"_s, u"a;b c.txt"_s,
-                             u"plain-but-long-name-of-a-file.tar.gz"_s};
+    const QString names[]
+        = {u"報告書2026年12月版の最終稿（確定）.pdf"_s, u"a;b c.txt"_s, u"plain-but-long-name-of-a-file.tar.gz"_s};
     for (const QString& name : names) {
         const QString field = manager().BuildContentDispositionFileName(name, true);
         const QString read = manager().GetRfc2231FileName(field);
@@ -133,8 +132,7 @@ TEST(Rfc2231Names, DispositionFileNameForms)
         {"extended form first",
          u"Content-Disposition: attachment; filename=\"plain.txt\";\r\n filename*=utf-8''%E6%97%A5.txt\r\n"_s,
          u"日.txt"_s},
-        {"plain parameter", u"Content-Disposition: attachment; filename=\"plain.txt\"\r\n"_s,
-         u"plain.txt"_s},
+        {"plain parameter", u"Content-Disposition: attachment; filename=\"plain.txt\"\r\n"_s, u"plain.txt"_s},
         {"encoded word", u"Content-Disposition: attachment; filename=\"=?UTF-8?B?5pel5pys?=.txt\"\r\n"_s,
          u"日本.txt"_s},
         {"no disposition", u"Content-Type: text/plain\r\n"_s, QString()},
@@ -168,8 +166,14 @@ TEST(SafeAttachmentFileName, AttackForms)
         {"device name with extension", u"nul.txt"_s, u"_nul.txt"_s},
         {"numbered device", u"com1.log"_s, u"_com1.log"_s},
         {"not a device", u"console.txt"_s, u"console.txt"_s},
-        {"control characters", u"a\r\nb\x01" ".txt"_s, u"a$$b$.txt"_s},
-        {"delete character", u"a\x7f" "b"_s, u"a$b"_s},
+        {"control characters",
+         u"a\r\nb\x01"
+         ".txt"_s,
+         u"a$$b$.txt"_s},
+        {"delete character",
+         u"a\x7f"
+         "b"_s,
+         u"a$b"_s},
         {"direction override", u"invoice\u202Etxt.exe"_s, u"invoice$txt.exe"_s},
         {"characters files cannot hold", u"a*b?c\"d<e>f|g:h"_s, u"a$b$c$d$e$f$g$h"_s},
         {"empty", QString(), QString()},

@@ -51,9 +51,11 @@ TEST(BinHex, CrcIsXmodemCheckValue)
 TEST(BinHex, EncodesIndependentSamplesByteForByte)
 {
     const QByteArray payload = readData("payload.bin");
-    EXPECT_EQ(BinHexEncode(payload.constData(), payload.size(), u"サンプル.bin"_s),
-              readData("payload-sjis-name.hqx"));
-    EXPECT_EQ(BinHexEncode("aaa\x90" "b", 5, QString(60, u'n')), readData("run-length-and-escaped-marker.hqx"));
+    EXPECT_EQ(BinHexEncode(payload.constData(), payload.size(), u"サンプル.bin"_s), readData("payload-sjis-name.hqx"));
+    EXPECT_EQ(BinHexEncode("aaa\x90"
+                           "b",
+                           5, QString(60, u'n')),
+              readData("run-length-and-escaped-marker.hqx"));
 }
 
 TEST(BinHex, DecodesIndependentSamples)
@@ -61,7 +63,9 @@ TEST(BinHex, DecodesIndependentSamples)
     bool ok = false;
     EXPECT_EQ(decode(readData("payload-sjis-name.hqx"), &ok), readData("payload.bin"));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(decode(readData("run-length-and-escaped-marker.hqx")), QByteArray("aaa\x90" "b", 5));
+    EXPECT_EQ(decode(readData("run-length-and-escaped-marker.hqx")), QByteArray("aaa\x90"
+                                                                                "b",
+                                                                                5));
     // A UTF-16 text of the same characters decodes alike.
     qsizetype length = 0;
     const auto wide = BinHexDecodeWide(QString::fromLatin1(readData("payload-sjis-name.hqx")), &length);
@@ -81,8 +85,11 @@ TEST(BinHex, RoundTripsAwkwardData)
         {"a run of 256", QByteArray(256, 'r')},
         {"a run of 257", QByteArray(257, 'r')},
         {"run marker bytes", QByteArray(7, char(0x90))},
-        {"marker inside a run", QByteArray("aaa\x90" "aaa\x90\x00\x00\x00", 11)},
-        {"all byte values", [] {
+        {"marker inside a run", QByteArray("aaa\x90"
+                                           "aaa\x90\x00\x00\x00",
+                                           11)},
+        {"all byte values",
+         [] {
              QByteArray all;
              for (int i = 0; i < 256; ++i)
                  all.append(char(i));
@@ -179,15 +186,17 @@ TEST(BinHex, DataForkAboveTheReceiveLimitIsRefused)
 TEST(BinHex, ManyRunsOfOneDoNotExhaustTheStack)
 {
     // A name length, "a", then a hundred thousand markers with count 1, each adding nothing.
-    QByteArray stream("\x0a" "a");
+    QByteArray stream(
+        "\x0a"
+        "a");
     for (int i = 0; i < 100000; ++i)
         stream.append("\x90\x01", 2);
     // The header never completes, so nothing decodes; what matters is that the reader returns.
     QByteArray text("(This file\r\n:");
     static const char kAlphabet[] = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
     for (qsizetype i = 0; i + 3 <= stream.size(); i += 3) {
-        const quint32 g = (quint32(quint8(stream[i])) << 16) | (quint32(quint8(stream[i + 1])) << 8)
-                          | quint8(stream[i + 2]);
+        const quint32 g
+            = (quint32(quint8(stream[i])) << 16) | (quint32(quint8(stream[i + 1])) << 8) | quint8(stream[i + 2]);
         for (int shift = 18; shift >= 0; shift -= 6)
             text.append(kAlphabet[(g >> shift) & 63]);
     }

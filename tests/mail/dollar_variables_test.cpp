@@ -48,18 +48,48 @@ TEST_F(DollarVariablesTest, EachVariableOnAKnownDate)
         const char16_t* expected;
     };
     const Row rows[] = {
-        {u"$A", u"Monday"}, {u"$B", u"March"}, {u"$D", u"Mon Mar  5 09:05:07 2007"},
-        {u"$H", u"09"}, {u"$I", u"09"}, {u"$M", u"05"}, {u"$S", u"07"}, {u"$U", u"09"}, {u"$W", u"10"},
-        {u"$X", u"09:05:07"}, {u"$Y", u"2007"}, {u"$a", u"Mon"}, {u"$b", u"Mar"}, {u"$d", u"05"},
-        {u"$j", u"064"}, {u"$m", u"03"}, {u"$p", u"AM"}, {u"$w", u"1"}, {u"$x", u"03/05/07"}, {u"$y", u"07"},
-        {u"$z", u"JST"}, {u"$e", u"月"}, {u"$P", u"午前"}, {u"$i", u"09"}, {u"$G", u"19"},
-        {u"$l", u"12"}, {u"$c", u"34"},
+        {u"$A", u"Monday"},
+        {u"$B", u"March"},
+        {u"$D", u"Mon Mar  5 09:05:07 2007"},
+        {u"$H", u"09"},
+        {u"$I", u"09"},
+        {u"$M", u"05"},
+        {u"$S", u"07"},
+        {u"$U", u"09"},
+        {u"$W", u"10"},
+        {u"$X", u"09:05:07"},
+        {u"$Y", u"2007"},
+        {u"$a", u"Mon"},
+        {u"$b", u"Mar"},
+        {u"$d", u"05"},
+        {u"$j", u"064"},
+        {u"$m", u"03"},
+        {u"$p", u"AM"},
+        {u"$w", u"1"},
+        {u"$x", u"03/05/07"},
+        {u"$y", u"07"},
+        {u"$z", u"JST"},
+        {u"$e", u"月"},
+        {u"$P", u"午前"},
+        {u"$i", u"09"},
+        {u"$G", u"19"},
+        {u"$l", u"12"},
+        {u"$c", u"34"},
         {u"$Y年$m月$d日", u"2007年03月05日"},
         // Modifiers: "$." drops leading zeros, "$L" makes full-width digits, both may follow.
-        {u"$m$.月", u"3月"}, {u"$d$L", u"０５"}, {u"$d$.$L", u"５"}, {u"$j$.", u"64"}, {u"$G$L", u"１９"},
+        {u"$m$.月", u"3月"},
+        {u"$d$L", u"０５"},
+        {u"$d$.$L", u"５"},
+        {u"$j$.", u"64"},
+        {u"$G$L", u"１９"},
         {u"$l$.", u"12."},  // the line number takes no modifier: "$." is then "."
         // Literals: "$$", a character outside "$".."z", an unknown letter, a trailing "$".
-        {u"$$", u"$"}, {u"a$", u"a"}, {u"$~", u"~"}, {u"$ ", u" "}, {u"$q", u"q"}, {u"$r", u"r"},
+        {u"$$", u"$"},
+        {u"a$", u"a"},
+        {u"$~", u"~"},
+        {u"$ ", u" "},
+        {u"$q", u"q"},
+        {u"$r", u"r"},
         {u"$r[never closed", u"r[never closed"},
         // Without a file path the four file variables insert nothing.
         {u"<$f$n$g$t>", u"<>"},
@@ -86,9 +116,8 @@ TEST_F(DollarVariablesTest, EraYearChangesOnTheFirstOfMay2019)
     };
     const Row rows[] = {
         {QDate(1988, 12, 31), u"1988"},  // before the era years the plain year
-        {QDate(1989, 12, 31), u"1"},     {QDate(2007, 3, 5), u"19"},
-        {QDate(2019, 4, 30), u"31"},     // last day of Heisei
-        {QDate(2019, 5, 1), u"1"},       // first day of Reiwa (counting Heisei would give 31)
+        {QDate(1989, 12, 31), u"1"},    {QDate(2007, 3, 5), u"19"}, {QDate(2019, 4, 30), u"31"},  // last day of Heisei
+        {QDate(2019, 5, 1), u"1"},  // first day of Reiwa (counting Heisei would give 31)
         {QDate(2026, 12, 15), u"8"},
     };
     for (const Row& row : rows) {
@@ -155,7 +184,7 @@ TEST_F(DollarVariablesTest, OutputStopsBeforeThePieceThatWouldPassTheLimit)
 {
     const QString fill(kDollarExpansionLimit - 4, u'x');
     EXPECT_EQ(Expand(fill + u"$Y"_s), fill + u"2007"_s);  // exactly at the limit
-    EXPECT_EQ(Expand(fill + u"y$Yz"_s), fill + u"y"_s);    // the year would pass it: cut before it
+    EXPECT_EQ(Expand(fill + u"y$Yz"_s), fill + u"y"_s);   // the year would pass it: cut before it
     EXPECT_EQ(Expand(QString(kDollarExpansionLimit + 10, u'x')).size(), kDollarExpansionLimit);
     // A macro after the cut is not started.
     EXPECT_EQ(Expand(QString(kDollarExpansionLimit, u'x') + u"$$$r[m]"_s).size(), kDollarExpansionLimit);

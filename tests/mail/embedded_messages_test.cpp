@@ -74,10 +74,11 @@ TEST(AppleSingle, DataFork)
 
 TEST(EmbeddedMessages, Rfc822Parts)
 {
-    const QString text = u"Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-        "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
-        "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\nFrom: x@example.com\r\n\r\ninner body\r\n"
-        "--b--\r\n"_s;
+    const QString text
+        = u"Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+          "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\nFrom: x@example.com\r\n\r\ninner body\r\n"
+          "--b--\r\n"_s;
     QString content;
     EXPECT_FALSE(manager().GetRfc822Content(text, 0, u"b", &content));
     ASSERT_TRUE(manager().GetRfc822Content(text, 1, u"b", &content));
@@ -119,15 +120,20 @@ TEST(EmbeddedMessages, NamedParts)
         bool named;
     } cases[] = {
         {"Content-Type name", u"Content-Type: application/pdf; name=\"a.pdf\"\r\n"_s, true},
-        {"disposition file name", u"Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=b.pdf\r\n"_s, true},
-        {"RFC 2231 name", u"Content-Type: application/pdf\r\nContent-Disposition: attachment; filename*=utf-8''%E6%97%A5.pdf\r\n"_s, true},
+        {"disposition file name",
+         u"Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=b.pdf\r\n"_s, true},
+        {"RFC 2231 name",
+         u"Content-Type: application/pdf\r\nContent-Disposition: attachment; filename*=utf-8''%E6%97%A5.pdf\r\n"_s,
+         true},
         {"no name", u"Content-Type: text/plain\r\n"_s, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(manager().PartHasFileName(c.header), c.named) << c.name;
     // The disposition name wins over the Content-Type name.
-    EXPECT_EQ(manager().GetDispositionFileName(u"Content-Type: application/pdf; name=\"type.pdf\"\r\nContent-Disposition: attachment; filename=\"disp.pdf\"\r\n"_s),
-              u"disp.pdf"_s);
+    EXPECT_EQ(
+        manager().GetDispositionFileName(
+            u"Content-Type: application/pdf; name=\"type.pdf\"\r\nContent-Disposition: attachment; filename=\"disp.pdf\"\r\n"_s),
+        u"disp.pdf"_s);
     EXPECT_TRUE(manager().IsNamedSinglePart(u"Content-Type: image/gif; name=\"x.gif\"\r\n\r\nGIF\r\n"));
     EXPECT_FALSE(manager().IsNamedSinglePartA("Subject: plain\r\n\r\ntext\r\n"));
 }

@@ -58,7 +58,8 @@ TEST(EncodedWords, Rfc2047AndJapaneseCharsets)
         {"text between words stays", u"=?utf-8?B?YQ==?= x =?utf-8?B?Yg==?="_s, u"a x b"_s},
         {"q underscore and =21", u"=?iso-8859-1?q?a_b=21?="_s, u"a b!"_s},
         {"blank before the first word stays", u"Subject: =?utf-8?B?YQ==?=\r\n"_s, u"Subject: a\r\n"_s},
-        {"line break between fields stays", u"To: =?utf-8?B?YQ==?=\r\nCc: =?utf-8?B?Yg==?=\r\n"_s, u"To: a\r\nCc: b\r\n"_s},
+        {"line break between fields stays", u"To: =?utf-8?B?YQ==?=\r\nCc: =?utf-8?B?Yg==?=\r\n"_s,
+         u"To: a\r\nCc: b\r\n"_s},
         // Broken forms: the word stays readable rather than vanishing.
         {"unknown charset stays", u"=?x-unknown?B?YWJj?="_s, u"=?x-unknown?B?YWJj?="_s},
         {"no base64 at all", u"=?utf-8?B?!!!?="_s, u"!!!"_s},
@@ -105,14 +106,18 @@ TEST(EncodedWords, RawEightBitHeaderText)
     const QString test = u"\u30C6\u30B9\u30C8"_s;
     EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: \x83\x65\x83\x58\x83\x67\r\n"), u"Subject: "_s + test + u"\r\n"_s);
     EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: \x1b$B%F%9%H\x1b(B\r\n"), u"Subject: "_s + test + u"\r\n"_s);
-    EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: \xA5\xC6\xA5\xB9\xA5\xC8\r\n", true), u"Subject: "_s + test + u"\r\n"_s);
-    EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\r\nContent-Type: multipart/mixed; boundary=b\r\n"),
+    EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: \xA5\xC6\xA5\xB9\xA5\xC8\r\n", true),
+              u"Subject: "_s + test + u"\r\n"_s);
+    EXPECT_EQ(Manager().DecodeHeaderTextA(
+                  "Subject: \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\r\nContent-Type: multipart/mixed; boundary=b\r\n"),
               u"Subject: "_s + test + u"\r\nContent-Type: multipart/mixed; boundary=b\r\n"_s);
-    EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: caf\xE9 =?utf-8?B?YQ==?=\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"),
+    EXPECT_EQ(Manager().DecodeHeaderTextA(
+                  "Subject: caf\xE9 =?utf-8?B?YQ==?=\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"),
               u"Subject: caf\u00E9 a\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"_s);
     // The header part of a message whose body shows EUC-JP.
-    EXPECT_EQ(Manager().DecodeHeaderPartA("Subject: \xA5\xC6\xA5\xB9\xA5\xC8\r\n\r\n\xA5\xC6\xA5\xB9\xA5\xC8\xA5\xC6\r\n"),
-              u"Subject: "_s + test + u"\r\n"_s);
+    EXPECT_EQ(
+        Manager().DecodeHeaderPartA("Subject: \xA5\xC6\xA5\xB9\xA5\xC8\r\n\r\n\xA5\xC6\xA5\xB9\xA5\xC8\xA5\xC6\r\n"),
+        u"Subject: "_s + test + u"\r\n"_s);
 }
 
 TEST(EncodedWords, PrefixTable)
@@ -156,16 +161,18 @@ TEST(EncodedWords, RawUtf7HeaderTextKeepsItsLines)
 TEST(EncodedWords, FieldNamesOfAHeaderPartStayAsWritten)
 {
     // A word where a field's name stands would make a field of the sender's choosing.
-    const QByteArray header = "=?us-ascii?Q?X-Korvi-Log:_a1.mbx_0_100?=\r\n"
-                              "X-Ko=?us-ascii?q?rvi-Log?=: a1.mbx 0 100\r\n"
-                              "=?us-ascii?q?From?=: evil@x\r\n"
-                              "Subject: x\r\n =?utf-8?B?YQ==?=\r\n"
-                              "\r\n"
-                              "body\r\n";
-    const QString expected = u"=?us-ascii?Q?X-Korvi-Log:_a1.mbx_0_100?=\r\n"
-                             "X-Ko=?us-ascii?q?rvi-Log?=: a1.mbx 0 100\r\n"
-                             "=?us-ascii?q?From?=: evil@x\r\n"
-                             "Subject: x\r\n a\r\n"_s;
+    const QByteArray header
+        = "=?us-ascii?Q?X-Korvi-Log:_a1.mbx_0_100?=\r\n"
+          "X-Ko=?us-ascii?q?rvi-Log?=: a1.mbx 0 100\r\n"
+          "=?us-ascii?q?From?=: evil@x\r\n"
+          "Subject: x\r\n =?utf-8?B?YQ==?=\r\n"
+          "\r\n"
+          "body\r\n";
+    const QString expected
+        = u"=?us-ascii?Q?X-Korvi-Log:_a1.mbx_0_100?=\r\n"
+          "X-Ko=?us-ascii?q?rvi-Log?=: a1.mbx 0 100\r\n"
+          "=?us-ascii?q?From?=: evil@x\r\n"
+          "Subject: x\r\n a\r\n"_s;
     EXPECT_EQ(Manager().DecodeHeaderPartA(header), expected);
     EXPECT_EQ(Manager().GetHeaderPart(QString::fromLatin1(header), true), expected);
     // A value on its own has no name: the words in it decode.
@@ -176,18 +183,19 @@ TEST(EncodedWords, CutOffWordStaysInItsField)
 {
     // A received header whose subject lost the end of its word on the way; a later word's "?="
     // must not pull the fields between into the subject.
-    const QByteArray header = "Received: from mail.example.net (mail.example.net [192.0.2.7])\r\n"
-                              "\tby mx.example.jp with ESMTP id 4F2A0B3C; Mon, 14 Dec 2026 10:05:01 +0900\r\n"
-                              "To: hanako@example.jp\r\n"
-                              "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROTT1EaiRLJEQk\r\n"
-                              "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
-                              "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <yamada@example.net>\r\n"
-                              "Message-ID: <20261214100500.4F2A0B3C@example.net>\r\n"
-                              "\r\n"
-                              "body\r\n";
-    for (const QString& decoded : {Manager().DecodeHeaderPartA(header),
-                                   Manager().GetHeaderPart(QString::fromLatin1(header), true),
-                                   Manager().DecodeHeaderText(QString::fromLatin1(header))}) {
+    const QByteArray header
+        = "Received: from mail.example.net (mail.example.net [192.0.2.7])\r\n"
+          "\tby mx.example.jp with ESMTP id 4F2A0B3C; Mon, 14 Dec 2026 10:05:01 +0900\r\n"
+          "To: hanako@example.jp\r\n"
+          "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROTT1EaiRLJEQk\r\n"
+          "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+          "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <yamada@example.net>\r\n"
+          "Message-ID: <20261214100500.4F2A0B3C@example.net>\r\n"
+          "\r\n"
+          "body\r\n";
+    for (const QString& decoded :
+         {Manager().DecodeHeaderPartA(header), Manager().GetHeaderPart(QString::fromLatin1(header), true),
+          Manager().DecodeHeaderText(QString::fromLatin1(header))}) {
         const QString message = decoded + u"\r\n"_s;
         EXPECT_EQ(Manager().GetHeaderValue(message, u"From: "_s), u"\u5C71\u7530 <yamada@example.net>"_s);
         EXPECT_EQ(Manager().GetHeaderValue(message, u"Date: "_s), u"Mon, 14 Dec 2026 10:05:00 +0900"_s);
@@ -206,7 +214,8 @@ TEST(EncodedWords, AdjacentWordsOfOneCharsetJoinTheirBytes)
     const DecodeCase cases[] = {
         {"utf-8 b", u"=?utf-8?B?5Lya6A==?= =?utf-8?B?rbDjga7kuojlrpo=?="_s, meeting},
         {"utf-8 q folded", u"=?utf-8?Q?=E4=BC=9A=E8=AD?=\r\n =?UTF-8?Q?=B0=E3=81=AE=E4=BA=88=E5=AE=9A?="_s, meeting},
-        {"iso-2022-jp run without its escape", u"=?iso-2022-jp?B?GyRCMnE1RA==?= =?iso-2022-jp?B?JE5NPURqGyhC?="_s, meeting},
+        {"iso-2022-jp run without its escape", u"=?iso-2022-jp?B?GyRCMnE1RA==?= =?iso-2022-jp?B?JE5NPURqGyhC?="_s,
+         meeting},
         {"b then q", u"=?utf-8?B?5Lya6A==?= =?utf-8?Q?=AD=B0?="_s, u"\u4F1A\u8B70"_s},
         {"two charsets stay apart", u"=?utf-8?B?5Lya?= =?iso-8859-1?Q?=E9?="_s, u"\u4F1A\u00E9"_s},
         {"text between words stays between", u"=?utf-8?B?5Lya?= - =?utf-8?B?6K2w?="_s, u"\u4F1A - \u8B70"_s},
@@ -265,7 +274,8 @@ TEST(EncodedWords, RawUtf8UnderASevenBitCharset)
     EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: " + utf8 + " =?utf-8?B?YQ==?=\r\n", false, 1),
               u"Subject: "_s + test + u" a\r\n"_s);
     // The declared charset where it holds the bytes: EUC-JP text, and Latin-1 that is also UTF-8.
-    EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: \xA5\xC6\xA5\xB9\xA5\xC8\r\nContent-Type: text/plain; charset=EUC-JP\r\n"),
+    EXPECT_EQ(Manager().DecodeHeaderTextA(
+                  "Subject: \xA5\xC6\xA5\xB9\xA5\xC8\r\nContent-Type: text/plain; charset=EUC-JP\r\n"),
               u"Subject: "_s + test + u"\r\nContent-Type: text/plain; charset=EUC-JP\r\n"_s);
     EXPECT_EQ(Manager().DecodeHeaderTextA("Subject: \xC3\xA9\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n"),
               u"Subject: \u00C3\u00A9\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n"_s);

@@ -125,10 +125,11 @@ public:
 class InstalledMailServices {
 public:
     InstalledMailServices()
-        : savedTransport(SetMailTransportServices(&transport)), savedFrame(SetMailFrameServices(&frame)),
-          savedList(SetMailListServices(&list)), savedRules(SetMailRulesServices(&rules))
-    {
-    }
+        : savedTransport(SetMailTransportServices(&transport)),
+          savedFrame(SetMailFrameServices(&frame)),
+          savedList(SetMailListServices(&list)),
+          savedRules(SetMailRulesServices(&rules))
+    {}
     ~InstalledMailServices()
     {
         SetMailTransportServices(savedTransport);

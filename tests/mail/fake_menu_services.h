@@ -9,7 +9,10 @@
 
 class FakeMenuServices : public MenuServices {
 public:
-    explicit FakeMenuServices(QString dataFolder) : dataFolder_(std::move(dataFolder)) { previous_ = SetMenuServices(this); }
+    explicit FakeMenuServices(QString dataFolder) : dataFolder_(std::move(dataFolder))
+    {
+        previous_ = SetMenuServices(this);
+    }
     ~FakeMenuServices() override { SetMenuServices(previous_); }
     FakeMenuServices(const FakeMenuServices&) = delete;
     FakeMenuServices& operator=(const FakeMenuServices&) = delete;
@@ -35,14 +38,22 @@ public:
     QString SelectedFolderPath() override { return selectedFolder; }
 
     QHash<int, QString> keyTexts = {
-        {33749, QStringLiteral("マーク1を付ける\tCtrl+1")}, {33750, QStringLiteral("マーク2を付ける\tCtrl+2")},
-        {33751, QStringLiteral("マーク3を付ける\tCtrl+3")}, {33752, QStringLiteral("マーク4を付ける\tCtrl+4")},
-        {33753, QStringLiteral("マーク5を付ける\tCtrl+5")}, {33754, QStringLiteral("マーク6を付ける\tCtrl+6")},
-        {33755, QStringLiteral("マーク7を付ける\tCtrl+7")}, {33756, QStringLiteral("マーク8を付ける\tCtrl+8")},
-        {33757, QStringLiteral("マーク1へ移動\tAlt+1")},    {33758, QStringLiteral("マーク2へ移動\tAlt+2")},
-        {33759, QStringLiteral("マーク3へ移動\tAlt+3")},    {33760, QStringLiteral("マーク4へ移動\tAlt+4")},
-        {33761, QStringLiteral("マーク5へ移動\tAlt+5")},    {33762, QStringLiteral("マーク6へ移動\tAlt+6")},
-        {33763, QStringLiteral("マーク7へ移動\tAlt+7")},    {33764, QStringLiteral("マーク8へ移動\tAlt+8")},
+        {33749, QStringLiteral("マーク1を付ける\tCtrl+1")},
+        {33750, QStringLiteral("マーク2を付ける\tCtrl+2")},
+        {33751, QStringLiteral("マーク3を付ける\tCtrl+3")},
+        {33752, QStringLiteral("マーク4を付ける\tCtrl+4")},
+        {33753, QStringLiteral("マーク5を付ける\tCtrl+5")},
+        {33754, QStringLiteral("マーク6を付ける\tCtrl+6")},
+        {33755, QStringLiteral("マーク7を付ける\tCtrl+7")},
+        {33756, QStringLiteral("マーク8を付ける\tCtrl+8")},
+        {33757, QStringLiteral("マーク1へ移動\tAlt+1")},
+        {33758, QStringLiteral("マーク2へ移動\tAlt+2")},
+        {33759, QStringLiteral("マーク3へ移動\tAlt+3")},
+        {33760, QStringLiteral("マーク4へ移動\tAlt+4")},
+        {33761, QStringLiteral("マーク5へ移動\tAlt+5")},
+        {33762, QStringLiteral("マーク6へ移動\tAlt+6")},
+        {33763, QStringLiteral("マーク7へ移動\tAlt+7")},
+        {33764, QStringLiteral("マーク8へ移動\tAlt+8")},
         {33765, QStringLiteral("次のマーク付きメールを表示\tCtrl+M")},
         {33766, QStringLiteral("前のマーク付きメールを表示\tCtrl+Shift+M")},
     };

@@ -66,8 +66,7 @@ struct FileSnapshot {
     QByteArray status, index, mailbox;
     explicit FileSnapshot(const TestFolder& dir)
         : status(ReadAll(dir.folder())), index(ReadAll(dir.index())), mailbox(ReadAll(dir.mailbox()))
-    {
-    }
+    {}
     bool operator==(const FileSnapshot&) const = default;
 };
 
@@ -151,7 +150,8 @@ TEST(FolderAppend, FilesGoneFromTheirNamesBetweenAppendsAreNotWrittenThrough)
 {
     const auto replaceByCopy = [](const QString& path) {
         const QString copy = path + u".new"_s;
-        return QFile::copy(path, copy) && std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0;
+        return QFile::copy(path, copy)
+               && std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0;
     };
     struct Case {
         const char* what;
@@ -172,7 +172,8 @@ TEST(FolderAppend, FilesGoneFromTheirNamesBetweenAppendsAreNotWrittenThrough)
         {"moved away by the program",
          [](const TestFolder& d) {
              return MoveFolder(d.dir() + u"/受信"_s, d.dir() + u"/保存"_s)
-                    && MoveFileIfTargetAbsent(d.folder(), d.dir() + u"/保存.ctx"_s) && QDir().mkpath(d.dir() + u"/受信"_s);
+                    && MoveFileIfTargetAbsent(d.folder(), d.dir() + u"/保存.ctx"_s)
+                    && QDir().mkpath(d.dir() + u"/受信"_s);
          },
          false},
     };
@@ -204,12 +205,9 @@ TEST(FolderAppend, AFailedStepLeavesTheFolderAsItWas)
         FileOp op;
         const char16_t* file;  // the extension of the file that fails
     } cases[] = {
-        {"message file not opened", FileOp::Open, u".mbx"},
-        {"message file full", FileOp::Write, u".mbx"},
-        {"index file not opened", FileOp::Open, u".hdx"},
-        {"index file full", FileOp::Write, u".hdx"},
-        {"status file not opened", FileOp::Open, u".ctx"},
-        {"status file full", FileOp::Write, u".ctx"},
+        {"message file not opened", FileOp::Open, u".mbx"}, {"message file full", FileOp::Write, u".mbx"},
+        {"index file not opened", FileOp::Open, u".hdx"},   {"index file full", FileOp::Write, u".hdx"},
+        {"status file not opened", FileOp::Open, u".ctx"},  {"status file full", FileOp::Write, u".ctx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,8 +450,8 @@ TEST_F(DamagedFolder, AnAppendBrokenOffBeforeItsStatusRecordIsCompleted)
     const QString third = MakeMessage(u"three"_s);
     qint64 offset = 0;
     ASSERT_TRUE(manager.WriteMailboxFileLocked(dir.mailbox(), third, true, &offset));
-    ASSERT_TRUE(manager.WriteIndexFileLocked(
-        dir.index(), manager.BuildIndexRecord(nullptr, third, offset, third.size(), 0), true));
+    ASSERT_TRUE(manager.WriteIndexFileLocked(dir.index(),
+                                             manager.BuildIndexRecord(nullptr, third, offset, third.size(), 0), true));
     EXPECT_EQ(manager.CountFolderMessages(dir.folder(), nullptr), 2);
     EXPECT_FALSE(manager.HasFolderNewFlag(dir.folder()));
 

@@ -25,52 +25,54 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kMessage1 =
-    u"From: 山田太郎 <taro@example.jp>\r\n"
-    u"To: \"Hanako Sato\" <hanako@example.jp>, jiro@example.jp\r\n"
-    u"Subject: 会議の件\r\n"
-    u"Date: Mon, 14 Dec 2026 09:00:00 +0900\r\n"
-    u"Message-Id: <a1@example.jp>\r\n"
-    u"\r\n"
-    u"本文です。\r\n"
-    u".\r\n"_s;
-const QString kMessage2 =
-    u"From: news@example.org\r\n"
-    u"Newsgroups: fj.test,fj.misc\r\n"
-    u"Subject: Re: long\r\n"
-    u" subject line\r\n"
-    u"Date: 1 Jan 2027 00:00:00 GMT\r\n"
-    u"Message-Id: <b2@example.org>\r\n"
-    u"In-Reply-To: <a1@example.jp>\r\n"
-    u"X-Korvi-Attachment-File: file.txt\r\n"
-    u"\r\n"
-    u"..dot-stuffed\r\n"
-    u".\r\n"_s;
-const QString kMessage3 =
-    u"From: sender3@example.com\r\n"
-    u"To: to3@example.jp\r\n"
-    u"Subject: third\r\n"
-    u"Date: Tue, 15 Dec 2026 10:30:00 -0500\r\n"
-    u"Message-Id: <c3@example.jp>\r\n"
-    u"In-Reply-To: taro@example.jp's message <c0@example.jp> of 14 Dec 2026\r\n"
-    u"References: <r1@example.jp> <r2@example.jp>\r\n"
-    u"\r\n"
-    u"body\r\n"
-    u".\r\n"_s;
+const QString kMessage1
+    = u"From: 山田太郎 <taro@example.jp>\r\n"
+      u"To: \"Hanako Sato\" <hanako@example.jp>, jiro@example.jp\r\n"
+      u"Subject: 会議の件\r\n"
+      u"Date: Mon, 14 Dec 2026 09:00:00 +0900\r\n"
+      u"Message-Id: <a1@example.jp>\r\n"
+      u"\r\n"
+      u"本文です。\r\n"
+      u".\r\n"_s;
+const QString kMessage2
+    = u"From: news@example.org\r\n"
+      u"Newsgroups: fj.test,fj.misc\r\n"
+      u"Subject: Re: long\r\n"
+      u" subject line\r\n"
+      u"Date: 1 Jan 2027 00:00:00 GMT\r\n"
+      u"Message-Id: <b2@example.org>\r\n"
+      u"In-Reply-To: <a1@example.jp>\r\n"
+      u"X-Korvi-Attachment-File: file.txt\r\n"
+      u"\r\n"
+      u"..dot-stuffed\r\n"
+      u".\r\n"_s;
+const QString kMessage3
+    = u"From: sender3@example.com\r\n"
+      u"To: to3@example.jp\r\n"
+      u"Subject: third\r\n"
+      u"Date: Tue, 15 Dec 2026 10:30:00 -0500\r\n"
+      u"Message-Id: <c3@example.jp>\r\n"
+      u"In-Reply-To: taro@example.jp's message <c0@example.jp> of 14 Dec 2026\r\n"
+      u"References: <r1@example.jp> <r2@example.jp>\r\n"
+      u"\r\n"
+      u"body\r\n"
+      u".\r\n"_s;
 
 // The three files after storing the three messages (a folded value unfolds as RFC 5322 says:
 // the line break goes, the blank that began the continuation line stays): 181, 233 and 258 characters (362, 466 and
 // 516 bytes) at byte offsets 0, 362 and 828.
-const QString kExpectedStatus = u"10000\r\n"    // unread, new, no mark, no reply
-                                u"10021\r\n"    // mark 2, replied
-                                u"11000\r\n"_s; // seen on storing
-const QString kExpectedIndex =
-    u"0\r\n362\r\n山田太郎 <taro@example.jp>\r\nHanako Sato\r\n会議の件\r\n1797206400\r\n00\r\n"
-    u"<a1@example.jp>\x01\x01\r\n"
-    u"362\r\n466\r\nnews@example.org\r\nfj.test\r\nRe: long subject line\r\n1798761600\r\n13\r\n"
-    u"<b2@example.org>\x01<a1@example.jp>\x01\r\n"
-    u"828\r\n516\r\nsender3@example.com\r\nto3@example.jp\x01INBOX\x01" u"42\r\nthird\r\n1797348600\r\n00\r\n"
-    u"<c3@example.jp>\x01<r2@example.jp>\x01\r\n"_s;
+const QString kExpectedStatus
+    = u"10000\r\n"     // unread, new, no mark, no reply
+      u"10021\r\n"     // mark 2, replied
+      u"11000\r\n"_s;  // seen on storing
+const QString kExpectedIndex
+    = u"0\r\n362\r\n山田太郎 <taro@example.jp>\r\nHanako Sato\r\n会議の件\r\n1797206400\r\n00\r\n"
+      u"<a1@example.jp>\x01\x01\r\n"
+      u"362\r\n466\r\nnews@example.org\r\nfj.test\r\nRe: long subject line\r\n1798761600\r\n13\r\n"
+      u"<b2@example.org>\x01<a1@example.jp>\x01\r\n"
+      u"828\r\n516\r\nsender3@example.com\r\nto3@example.jp\x01INBOX\x01"
+      u"42\r\nthird\r\n1797348600\r\n00\r\n"
+      u"<c3@example.jp>\x01<r2@example.jp>\x01\r\n"_s;
 
 // The settings the folder routines read, put back after the test.
 struct SettingsGuard {
@@ -205,7 +207,9 @@ TEST(FolderRecords, IndexRecordLines)
         {"prior newsgroups", 1, 1, nullptr, u"To: a@x\r\nNewsgroups: g.one,g.two\r\n"_s, 0, 3, u"g.one"_s},
         {"prior newsgroups, none", 1, 1, nullptr, u"To: a@x\r\n"_s, 0, 3, u"a@x"_s},
         {"folded to", 0, 1, nullptr, u"To: a@x,\r\n b@x\r\n"_s, 0, 3, u"a@x"_s},
-        {"imap number without text", 0, 1, &numberOnly, u"To: a@x\r\n"_s, 0, 3, u"a@x\x01" u"7"_s},
+        {"imap number without text", 0, 1, &numberOnly, u"To: a@x\r\n"_s, 0, 3,
+         u"a@x\x01"
+         u"7"_s},
         {"no attachment value", 0, 1, nullptr, u"X-Korvi-Attachment-File: \r\n"_s, 0, 6, u"00"_s},
         {"thread state 15", 0, 1, nullptr, QString(), 15, 6, u"0?"_s},
         {"thread state out of range", 0, 1, nullptr, QString(), 99, 6, u"0?"_s},
@@ -332,11 +336,12 @@ TEST(FolderReading, CountsAndFlagsFromTheStatusText)
     CMailManeger manager;
     // Record 0 carries the folder's new-mail flag; records: unread new, read, unread seen with
     // mark 3, unread new with mark 8, and a broken tail of 3 characters.
-    const QString status = u"10100\r\n"
-                           u"01000\r\n"
-                           u"11030\r\n"
-                           u"10080\r\n"
-                           u"100"_s;
+    const QString status
+        = u"10100\r\n"
+          u"01000\r\n"
+          u"11030\r\n"
+          u"10080\r\n"
+          u"100"_s;
     WriteAll(dir.folder(), Utf16Le(status));
     int unread = 0;
     EXPECT_EQ(manager.CountFolderMessages(dir.folder(), &unread), 4);

@@ -32,7 +32,8 @@ protected:
         from = folder.dir() + u"/Old.ctx"_s;
         to = folder.dir() + u"/New.ctx"_s;
         QDir().mkpath(folder.dir() + u"/Old"_s);
-        for (const QString& name : {u"/Old.ctx"_s, u"/Old/Old.hdx"_s, u"/Old/Old.mbx"_s, u"/Old/Old.pry"_s, u"/Old/Old.ifx"_s})
+        for (const QString& name :
+             {u"/Old.ctx"_s, u"/Old/Old.hdx"_s, u"/Old/Old.mbx"_s, u"/Old/Old.pry"_s, u"/Old/Old.ifx"_s})
             WriteAll(folder.dir() + name, name.toUtf8());
     }
     bool Exists(const QString& name) const { return QFile::exists(folder.dir() + name); }
@@ -44,7 +45,8 @@ protected:
 TEST_F(FolderMove, MovesEveryCompanionThatExists)
 {
     ASSERT_TRUE(MoveMailboxWithCompanions(from, to));
-    for (const QString& name : {u"/New.ctx"_s, u"/Old/New.hdx"_s, u"/Old/New.mbx"_s, u"/Old/New.pry"_s, u"/Old/New.ifx"_s}) {
+    for (const QString& name :
+         {u"/New.ctx"_s, u"/Old/New.hdx"_s, u"/Old/New.mbx"_s, u"/Old/New.pry"_s, u"/Old/New.ifx"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(Exists(name));
     }

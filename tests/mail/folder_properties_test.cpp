@@ -172,10 +172,10 @@ TEST_F(FolderPropertyFiles, BrokenAndHostileFilesLoadNothing)
 {
     // A file whose one string is long enough to bring it to the given size, valid otherwise.
     const auto sized = [](qsizetype size) {
-        QByteArray bytes(16 + 8, '\0');  // four empty lists, four empty strings
-        bytes += QByteArray(8, '\0');    // icon index and bits
+        QByteArray bytes(16 + 8, '\0');                     // four empty lists, four empty strings
+        bytes += QByteArray(8, '\0');                       // icon index and bits
         bytes += QByteArray(size - bytes.size() - 4, 'a');  // reserved string 1...
-        bytes += QByteArray(4, '\0');  // ...its zero, and an empty reserved string 2
+        bytes += QByteArray(4, '\0');                       // ...its zero, and an empty reserved string 2
         return bytes;
     };
     auto record = std::make_unique<FolderPropertyRecord>();
@@ -376,28 +376,51 @@ TEST_F(FolderPropertyInheritance, TheNearestAncestorThatPassesTheKindDownWins)
         {"no file anywhere", {}, leaf, K::kFolderPropertyReply, u"-"_s},
         {"own settings without the bit", {{leaf, {K::kFolderPropertyReply}, 0}}, leaf, K::kFolderPropertyReply, leaf},
         {"own settings with the bit", {{leaf, {K::kFolderPropertyReply}, R}}, leaf, K::kFolderPropertyReply, leaf},
-        {"parent passes replies down", {{u"仕事/案件A"_s, {K::kFolderPropertyReply}, R}}, leaf,
-         K::kFolderPropertyReply, u"仕事/案件A"_s},
+        {"parent passes replies down",
+         {{u"仕事/案件A"_s, {K::kFolderPropertyReply}, R}},
+         leaf,
+         K::kFolderPropertyReply,
+         u"仕事/案件A"_s},
         {"parent holds replies without the bit",
-         {{u"仕事/案件A"_s, {K::kFolderPropertyReply}, 0}}, leaf, K::kFolderPropertyReply, u"-"_s},
+         {{u"仕事/案件A"_s, {K::kFolderPropertyReply}, 0}},
+         leaf,
+         K::kFolderPropertyReply,
+         u"-"_s},
         {"a parent without the bit is skipped, not a barrier",
-         {{u"仕事/案件A"_s, {K::kFolderPropertyReply}, 0}, {u"仕事"_s, {K::kFolderPropertyReply}, R}}, leaf,
-         K::kFolderPropertyReply, u"仕事"_s},
+         {{u"仕事/案件A"_s, {K::kFolderPropertyReply}, 0}, {u"仕事"_s, {K::kFolderPropertyReply}, R}},
+         leaf,
+         K::kFolderPropertyReply,
+         u"仕事"_s},
         {"a parent with the bit but no reply settings is skipped",
-         {{u"仕事/案件A"_s, {K::kFolderPropertyNew}, R | N}, {u"仕事"_s, {K::kFolderPropertyReply}, R}}, leaf,
-         K::kFolderPropertyReply, u"仕事"_s},
+         {{u"仕事/案件A"_s, {K::kFolderPropertyNew}, R | N}, {u"仕事"_s, {K::kFolderPropertyReply}, R}},
+         leaf,
+         K::kFolderPropertyReply,
+         u"仕事"_s},
         {"a parent with only another kind's bit is skipped",
-         {{u"仕事/案件A"_s, {K::kFolderPropertyReply}, N | F}}, leaf, K::kFolderPropertyReply, u"-"_s},
+         {{u"仕事/案件A"_s, {K::kFolderPropertyReply}, N | F}},
+         leaf,
+         K::kFolderPropertyReply,
+         u"-"_s},
         {"own new settings only: a reply looks further up",
-         {{leaf, {K::kFolderPropertyNew}, R}, {u"仕事/案件A"_s, {K::kFolderPropertyReply}, R}}, leaf,
-         K::kFolderPropertyReply, u"仕事/案件A"_s},
+         {{leaf, {K::kFolderPropertyNew}, R}, {u"仕事/案件A"_s, {K::kFolderPropertyReply}, R}},
+         leaf,
+         K::kFolderPropertyReply,
+         u"仕事/案件A"_s},
         {"the nearer of two passing ancestors",
-         {{u"仕事/案件A"_s, {K::kFolderPropertyForward}, F}, {u"仕事"_s, {K::kFolderPropertyForward}, F}}, leaf,
-         K::kFolderPropertyForward, u"仕事/案件A"_s},
+         {{u"仕事/案件A"_s, {K::kFolderPropertyForward}, F}, {u"仕事"_s, {K::kFolderPropertyForward}, F}},
+         leaf,
+         K::kFolderPropertyForward,
+         u"仕事/案件A"_s},
         {"new messages take the new bit",
-         {{u"仕事"_s, {K::kFolderPropertyNew, K::kFolderPropertyReply}, N}}, leaf, K::kFolderPropertyNew, u"仕事"_s},
+         {{u"仕事"_s, {K::kFolderPropertyNew, K::kFolderPropertyReply}, N}},
+         leaf,
+         K::kFolderPropertyNew,
+         u"仕事"_s},
         {"a file without any settings", {{leaf, {}, N | R | F}}, leaf, K::kFolderPropertyNew, u"-"_s},
-        {"nothing or the root selected", {{u"仕事"_s, {K::kFolderPropertyNew}, N}}, QString(), K::kFolderPropertyNew,
+        {"nothing or the root selected",
+         {{u"仕事"_s, {K::kFolderPropertyNew}, N}},
+         QString(),
+         K::kFolderPropertyNew,
          u"-"_s},
     };
     for (const Row& row : rows) {

@@ -125,8 +125,8 @@ void ExpectRepairedFolderHolds(const TestFolder& dir, const QStringList& texts)
 QString IndexWithoutTimes(const QString& path)
 {
     const QByteArray bytes = ReadAll(path);
-    QStringList lines =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2).split(u"\r\n"_s);
+    QStringList lines
+        = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2).split(u"\r\n"_s);
     for (qsizetype n = FolderIndexRecord::Time; n < lines.size(); n += FolderIndexRecord::LineCount)
         lines[n].clear();
     return lines.join(u"\r\n"_s);
@@ -157,8 +157,8 @@ std::vector<Damage> Damages()
         {"index records of seven lines",
          [](const TestFolder& dir) {
              const QByteArray bytes = ReadAll(dir.index());
-             const QString index =
-                 QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+             const QString index
+                 = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
              QStringList lines = index.split(u"\r\n"_s);  // the last one empty
              const qsizetype records = (lines.size() - 1) / 8;
              for (qsizetype n = (records - 1) * 8 + 6; n >= 0; n -= 8)
@@ -174,8 +174,8 @@ std::vector<Damage> Damages()
     };
     // Cut at many offsets, odd ones among them (inside a character).
     for (const qint64 cut : {0, 1, 2, 13, 14, 15, 101, 400, 777}) {
-        damages.push_back({"index cut at byte " + std::to_string(cut),
-                           [cut](const TestFolder& dir) { Truncate(dir.index(), cut); }});
+        damages.push_back(
+            {"index cut at byte " + std::to_string(cut), [cut](const TestFolder& dir) { Truncate(dir.index(), cut); }});
     }
     for (const qint64 cut : {0, 1, 7, 13, 14, 27, 41}) {
         damages.push_back({"status cut at byte " + std::to_string(cut),
@@ -443,11 +443,10 @@ TEST(FolderRepair, ARepairStoppedBetweenItsWritesIsMadeWholeByTheNext)
         WriteAll(dir.index(), Utf16Le(u"0\r\n"_s));
         {
             const QString suffix = QString::fromLatin1(failing);
-            const platform::FileFaultHook previous =
-                platform::SetFileFaultHook([suffix](platform::FileOp op, const QString& path) {
-                    return (op == platform::FileOp::Write || op == platform::FileOp::Rename)
-                           && path.endsWith(suffix);
-                });
+            const platform::FileFaultHook previous
+                = platform::SetFileFaultHook([suffix](platform::FileOp op, const QString& path) {
+                      return (op == platform::FileOp::Write || op == platform::FileOp::Rename) && path.endsWith(suffix);
+                  });
             CMailManeger().RepairFolder(dir.folder());
             platform::SetFileFaultHook(previous);
         }

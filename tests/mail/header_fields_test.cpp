@@ -81,8 +81,8 @@ TEST(HeaderFields, FirstFieldAtALineStartWithItsContinuationLines)
 
 TEST(HeaderFields, LineAndValueOfAMessage)
 {
-    const QString message =
-        u"From: a@example.jp\r\nMessage-ID:<1@example.jp>\r\nSubject: hello\r\n world\r\nX-Empty:\r\n\r\nSubject: body\r\n"_s;
+    const QString message
+        = u"From: a@example.jp\r\nMessage-ID:<1@example.jp>\r\nSubject: hello\r\n world\r\nX-Empty:\r\n\r\nSubject: body\r\n"_s;
     EXPECT_EQ(Manager().GetHeaderLine(message, u"Subject:"_s), u"Subject: hello\r\n world\r\n"_s);
     EXPECT_EQ(Manager().GetHeaderValue(message, u"Subject:"_s), u" hello\r\n world"_s);
     EXPECT_EQ(Manager().GetHeaderValue(message, u"Message-Id: "_s), u"<1@example.jp>"_s);
@@ -105,16 +105,22 @@ TEST(HeaderParams, PlainQuotedAndRfc2231Values)
         {"quoted", u"Content-Type: text/plain; charset=\"ISO-8859-15\"\r\n"_s, u"charset"_s, u"ISO-8859-15"_s},
         {"unquoted", u"Content-Type: text/plain; charset=iso-2022-jp\r\n"_s, u"charset"_s, u"iso-2022-jp"_s},
         {"blanks around =", u"Content-Type: text/plain; charset = utf-8\r\n"_s, u"charset"_s, u"utf-8"_s},
-        {"semicolon ends a token", u"Content-Type: multipart/mixed; boundary=abc;charset=x\r\n"_s, u"boundary"_s, u"abc"_s},
-        {"quoted keeps blanks and semicolons", u"Content-Type: multipart/mixed; boundary=\"a b;c\"\r\n"_s, u"boundary"_s, u"a b;c"_s},
+        {"semicolon ends a token", u"Content-Type: multipart/mixed; boundary=abc;charset=x\r\n"_s, u"boundary"_s,
+         u"abc"_s},
+        {"quoted keeps blanks and semicolons", u"Content-Type: multipart/mixed; boundary=\"a b;c\"\r\n"_s,
+         u"boundary"_s, u"a b;c"_s},
         {"continuation line", u"Content-Type: multipart/mixed;\r\n\tboundary=\"=_x\"\r\n"_s, u"boundary"_s, u"=_x"_s},
         {"absent", u"Content-Type: text/plain\r\n"_s, u"charset"_s, QString()},
-        {"name is not found inside filename", u"Content-Type: application/pdf; filename=a.pdf; name=b.pdf\r\n"_s, u"name"_s, u"b.pdf"_s},
-        {"rfc 2231 sections", u"Content-Type: message/external-body; access-type=URL;\r\n URL*0=\"ftp://\";\r\n URL*1=\"cs.utk.edu/pub/moore/bulk-mailer/bulk-mailer.tar\"\r\n"_s,
+        {"name is not found inside filename", u"Content-Type: application/pdf; filename=a.pdf; name=b.pdf\r\n"_s,
+         u"name"_s, u"b.pdf"_s},
+        {"rfc 2231 sections",
+         u"Content-Type: message/external-body; access-type=URL;\r\n URL*0=\"ftp://\";\r\n URL*1=\"cs.utk.edu/pub/moore/bulk-mailer/bulk-mailer.tar\"\r\n"_s,
          u"URL"_s, u"ftp://cs.utk.edu/pub/moore/bulk-mailer/bulk-mailer.tar"_s},
-        {"rfc 2231 charset and language", u"Content-Type: application/x-stuff;\r\n title*=us-ascii'en-us'This%20is%20%2A%2A%2Afun%2A%2A%2A\r\n"_s,
+        {"rfc 2231 charset and language",
+         u"Content-Type: application/x-stuff;\r\n title*=us-ascii'en-us'This%20is%20%2A%2A%2Afun%2A%2A%2A\r\n"_s,
          u"title"_s, u"This is ***fun***"_s},
-        {"rfc 2231 encoded and plain sections", u"Content-Type: application/x-stuff;\r\n title*0*=us-ascii'en'This%20is%20even%20more%20;\r\n title*1*=%2A%2A%2Afun%2A%2A%2A%20;\r\n title*2=\"isn't it!\"\r\n"_s,
+        {"rfc 2231 encoded and plain sections",
+         u"Content-Type: application/x-stuff;\r\n title*0*=us-ascii'en'This%20is%20even%20more%20;\r\n title*1*=%2A%2A%2Afun%2A%2A%2A%20;\r\n title*2=\"isn't it!\"\r\n"_s,
          u"title"_s, u"This is even more ***fun*** isn't it!"_s},
         {"rfc 2231 utf-8 name", u"Content-Type: application/pdf; name*=UTF-8''%E3%83%86%E3%82%B9%E3%83%88.pdf\r\n"_s,
          u"name"_s, u"\u30C6\u30B9\u30C8.pdf"_s},
@@ -137,19 +143,23 @@ TEST(ContentHeaders, CharsetNameAndEncoding)
         QString fileName;
         int encoding;
     } cases[] = {
-        {"iso-8859-15 quoted", u"Content-Type: text/plain; charset=\"ISO-8859-15\"\r\n\r\n"_s, 1, 201, 35, QString(), 9},
+        {"iso-8859-15 quoted", u"Content-Type: text/plain; charset=\"ISO-8859-15\"\r\n\r\n"_s, 1, 201, 35, QString(),
+         9},
         {"iso-8859-8-i", u"Content-Type: text/plain; charset=ISO-8859-8-I\r\n\r\n"_s, 1, 201, 49, QString(), 9},
         {"iso-8859-1", u"Content-Type: text/plain; charset=ISO-8859-1\r\n\r\n"_s, 1, 201, 21, QString(), 9},
         {"no charset", u"Content-Type: text/html\r\n\r\n"_s, 1, 202, 60, QString(), 9},
         {"unknown charset", u"Content-Type: text/plain; charset=x-nothing\r\n\r\n"_s, 1, 201, 59, QString(), 9},
-        {"application with name", u"Content-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: BASE64\r\n\r\n"_s,
-         3, 205, 59, u"a.bin"_s, 1},
-        {"multipart has no name", u"Content-Type: multipart/mixed; boundary=x; name=n\r\n\r\n"_s, 0, 200, 59, QString(), 9},
+        {"application with name",
+         u"Content-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: BASE64\r\n\r\n"_s, 3,
+         205, 59, u"a.bin"_s, 1},
+        {"multipart has no name", u"Content-Type: multipart/mixed; boundary=x; name=n\r\n\r\n"_s, 0, 200, 59, QString(),
+         9},
         {"no content-type", u"Subject: a\r\n\r\n"_s, 99, 299, 60, QString(), 9},
         {"utf8", u"Content-Type: text/plain; charset=utf8\r\n\r\n"_s, 1, 201, 2, QString(), 9},
         {"windows-31j", u"Content-Type: text/plain; charset=\"Windows-31J\"\r\n\r\n"_s, 1, 201, 3, QString(), 9},
         {"cp932", u"Content-Type: text/plain; charset=cp932\r\n\r\n"_s, 1, 201, 3, QString(), 9},
-        {"folded", u"Content-Type: text/plain;\r\n\tcharset=\"shift_jis\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"_s, 1, 201, 3, QString(), 3},
+        {"folded", u"Content-Type: text/plain;\r\n\tcharset=\"shift_jis\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"_s,
+         1, 201, 3, QString(), 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +178,8 @@ TEST(ContentHeaders, FirstContentTypeOnly)
 {
     int mainType = -1, subtype = -1, charset = -1, encoding = -1;
     QString name;
-    EXPECT_FALSE(Manager().ClassifyFirstContentType(u"Subject: a\r\n\r\n"_s, &mainType, &subtype, &charset, &name, &encoding));
+    EXPECT_FALSE(
+        Manager().ClassifyFirstContentType(u"Subject: a\r\n\r\n"_s, &mainType, &subtype, &charset, &name, &encoding));
     // The transfer encoding behind the first Content-Type line is not seen.
     EXPECT_TRUE(Manager().ClassifyFirstContentType(
         u"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"_s, &mainType, &subtype,

@@ -137,9 +137,9 @@ QString AllRecords()
 {
     // The settings as a new installation has them.
     const ScopedSetting multiIds(MultiMessageIdCount, 1), prior(PriorNewsgroups, 0), level(AheaderCheckLevel, 2),
-        encode(EncodeType, 0), exheader(EnableExheader, 1), euc(ConvEucMailAtReceive, 1),
-        loose(EnLooseHeaderDecode, 0), emptyLines(DeleteEmptyLineInHeader, 0), jis(DoFromJisConversion, 1),
-        inReplyTo(CheckInReplyTo, 1), summer(IgnoreSummerTime, 0), zoneDiff(AdjustingZoneDiffMinutes, 0);
+        encode(EncodeType, 0), exheader(EnableExheader, 1), euc(ConvEucMailAtReceive, 1), loose(EnLooseHeaderDecode, 0),
+        emptyLines(DeleteEmptyLineInHeader, 0), jis(DoFromJisConversion, 1), inReplyTo(CheckInReplyTo, 1),
+        summer(IgnoreSummerTime, 0), zoneDiff(AdjustingZoneDiffMinutes, 0);
     const QList<QByteArray> messages = header_record_corpus::Messages();
     CMailManeger manager;
     QString out;
@@ -198,8 +198,8 @@ TEST(HeaderRecordsTest, CorpusHoldsEveryFormItIsMeantTo)
     ASSERT_EQ(messages.size(), header_record_corpus::kMessageCount);
     const QByteArray all = messages.join();
     for (const char* form : {"=?ISO-2022-JP?B?", "=?Shift_JIS?B?", "=?UTF-8?B?", "=?UTF-8?Q?", "=?utf-8?Q?",
-                             "\r\n\tby mx", "DKIM-Signature:", "In-Reply-To: message from", "\" <", ") ",
-                             "(PST)", " JST\r\n", "Date: yesterday", "\r\n.\r\n"})
+                             "\r\n\tby mx", "DKIM-Signature:", "In-Reply-To: message from", "\" <", ") ", "(PST)",
+                             " JST\r\n", "Date: yesterday", "\r\n.\r\n"})
         EXPECT_TRUE(all.contains(form)) << form;
     EXPECT_EQ(header_record_corpus::Encode("ISO-2022-JP", u"会議"_s), QByteArray("\x1b$B2q5D\x1b(B"));
     EXPECT_EQ(header_record_corpus::Encode("SHIFT_JIS", u"会議"_s), QByteArray("\x89\xef\x8b\x63"));

@@ -8,15 +8,19 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
-const QString kTraceHeader = u"Received: from a\r\n by b\r\n"
-                             "Subject: s\r\n"
-                             "received: from c\r\n"
-                             "X-Received: not this\r\n"
-                             "Received: from d\r\n"_s;
+const QString kTraceHeader
+    = u"Received: from a\r\n by b\r\n"
+      "Subject: s\r\n"
+      "received: from c\r\n"
+      "X-Received: not this\r\n"
+      "Received: from d\r\n"_s;
 
 }  // namespace
 
@@ -25,7 +29,8 @@ TEST(HeaderRewriting, EveryOccurrenceIsCollectedAtLineStartsOnly)
     const CMailManeger manager;
     QStringList lines;
     EXPECT_EQ(manager.CollectFieldLines(kTraceHeader, u"Received:", &lines, 10), 3);
-    EXPECT_EQ(lines, QStringList({u"Received: from a\r\n by b\r\n"_s, u"received: from c\r\n"_s, u"Received: from d\r\n"_s}));
+    EXPECT_EQ(lines,
+              QStringList({u"Received: from a\r\n by b\r\n"_s, u"received: from c\r\n"_s, u"Received: from d\r\n"_s}));
     lines.clear();
     EXPECT_EQ(manager.CollectFieldLines(kTraceHeader, u"Received:", &lines, 2), 2);
     EXPECT_EQ(manager.CollectFieldText(kTraceHeader, u"Received:"),
@@ -59,7 +64,12 @@ TEST(HeaderRewriting, RepeatedValuesJoinedOrFirstOnly)
 TEST(HeaderRewriting, RepeatedFieldJoinedOnOneLine)
 {
     const CMailManeger manager;
-    struct Row { const char* name; QString header; QStringView field; QString expected; };
+    struct Row {
+        const char* name;
+        QString header;
+        QStringView field;
+        QString expected;
+    };
     const Row rows[] = {
         {"two From fields", u"From: a@x\r\nSubject: s\r\nFrom: B\r\n <b@y>\r\n"_s, u"From:", u"From: a@x, B <b@y>"_s},
         {"empty later occurrence left out", u"Cc: a\r\nCc:\r\ncc: c\r\n"_s, u"Cc:", u"Cc: a, c"_s},
@@ -111,8 +121,9 @@ TEST(HeaderRewriting, ReplacingKeepsTheFirstFormerValueOnce)
 TEST(HeaderRewriting, MimeFieldsAndFieldNames)
 {
     const CMailManeger manager;
-    const QString header = u"Subject: s\r\nContent-Type: text/plain\r\nFrom: f\r\nMIME-Version: 1.0\r\n"
-                           "Content-Transfer-Encoding: 7bit\r\nMessage-Id: <m@x>\r\n"_s;
+    const QString header
+        = u"Subject: s\r\nContent-Type: text/plain\r\nFrom: f\r\nMIME-Version: 1.0\r\n"
+          "Content-Transfer-Encoding: 7bit\r\nMessage-Id: <m@x>\r\n"_s;
     bool hasSubject = false;
     EXPECT_EQ(manager.ExtractMimeFields(header, &hasSubject),
               u"Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\nMIME-Version: 1.0\r\n"
@@ -122,7 +133,8 @@ TEST(HeaderRewriting, MimeFieldsAndFieldNames)
     EXPECT_EQ(manager.RemoveMimeFields(header, false), u"From: f\r\n"_s);
 
     QStringList names;
-    EXPECT_EQ(manager.ListHeaderFieldNames(u"To: a\r\n b: c\r\nFrom: x\r\nto: y\r\n:bad\r\nnone\r\nCc:"_s, &names, 120), 3);
+    EXPECT_EQ(manager.ListHeaderFieldNames(u"To: a\r\n b: c\r\nFrom: x\r\nto: y\r\n:bad\r\nnone\r\nCc:"_s, &names, 120),
+              3);
     EXPECT_EQ(names, QStringList({u"To:"_s, u"From:"_s, u"Cc:"_s}));
     names.clear();
     EXPECT_EQ(manager.ListHeaderFieldNames(u"A: 1\r\nB: 2\r\n"_s, &names, 1), 1);
@@ -154,8 +166,9 @@ TEST(HeaderRewriting, DisplayLinesAndDisplayHeader)
 TEST(HeaderRewriting, RuleValuesHaveNoGaps)
 {
     const CMailManeger manager;
-    const QString message = u"From: Ann <ann@example.jp>\r\nSubject: s\r\nNewsgroups: fj.test\r\nTo: t@x\r\n"
-                            "Custom1: c1\r\n\r\nCc: body@x\r\n"_s;
+    const QString message
+        = u"From: Ann <ann@example.jp>\r\nSubject: s\r\nNewsgroups: fj.test\r\nTo: t@x\r\n"
+          "Custom1: c1\r\n\r\nCc: body@x\r\n"_s;
     {
         const ScopedSetting customHF1(CustomHF1, u"Custom1:"_s);
         QStringList values;

@@ -7,17 +7,21 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
-const QString kHeader = u"Received: r\r\nSubject: long\r\n\tsubject\r\nDate: Mon, 14 Dec 2026\r\n"
-                        "From: f@x\r\nTo: t1@x,\r\n t2@x\r\nCc: c@x\r\nMessage-Id: <m@x>\r\nTo: t3@x\r\n"_s;
+const QString kHeader
+    = u"Received: r\r\nSubject: long\r\n\tsubject\r\nDate: Mon, 14 Dec 2026\r\n"
+      "From: f@x\r\nTo: t1@x,\r\n t2@x\r\nCc: c@x\r\nMessage-Id: <m@x>\r\nTo: t3@x\r\n"_s;
 
 class SummarySettings {
 public:
-    SummarySettings(int multi, int level) : multi_(DispMultiHeaderLine), level_(RegulateViewHeader),
-                                            unfolding_(EnUnfolding), list_(DataFile.headerFields)
+    SummarySettings(int multi, int level)
+        : multi_(DispMultiHeaderLine), level_(RegulateViewHeader), unfolding_(EnUnfolding), list_(DataFile.headerFields)
     {
         DispMultiHeaderLine = multi;
         RegulateViewHeader = level;
@@ -45,10 +49,19 @@ TEST(HeaderSummaries, LevelsOfTheSingleLineSummary)
     const QString from = u"    From: f@x\r\n"_s;
     const QString to = u"      To: t1@x,\r\n          t2@x\r\n"_s;
     const QString cc = u"      Cc: c@x\r\n"_s;
-    struct Row { int level; QString block; };
+    struct Row {
+        int level;
+        QString block;
+    };
     const Row rows[] = {
-        {1, kHeader}, {2, QString()}, {3, subject}, {4, subject + date}, {5, subject + date + from},
-        {6, subject + date + from + to}, {0, subject + date + from + to + cc}, {42, subject + date + from + to + cc},
+        {1, kHeader},
+        {2, QString()},
+        {3, subject},
+        {4, subject + date},
+        {5, subject + date + from},
+        {6, subject + date + from + to},
+        {0, subject + date + from + to + cc},
+        {42, subject + date + from + to + cc},
     };
     for (const Row& row : rows) {
         SummarySettings settings(0, row.level);

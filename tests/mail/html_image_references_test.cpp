@@ -7,7 +7,10 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -28,23 +31,35 @@ TEST_F(ImageRewrite, RelativeReferencesBecomeFileUrlsOfTheBaseFolder)
     };
     const Row rows[] = {
         {"quoted src", u"<p><IMG SRC=\"a.gif\"></p>"_s, u"<p><IMG SRC=\"file:///base/a.gif\"></p>"_s, {u"a.gif"_s}},
-        {"lower-case tag, unquoted value ends at a blank", u"<img src=b.png width=3>"_s,
-         u"<img src=file:///base/b.png width=3>"_s, {u"b.png"_s}},
-        {"tag name followed by a line break", u"<IMG\r\nsrc=\"c.jpg\">"_s, u"<IMG\r\nsrc=\"file:///base/c.jpg\">"_s,
+        {"lower-case tag, unquoted value ends at a blank",
+         u"<img src=b.png width=3>"_s,
+         u"<img src=file:///base/b.png width=3>"_s,
+         {u"b.png"_s}},
+        {"tag name followed by a line break",
+         u"<IMG\r\nsrc=\"c.jpg\">"_s,
+         u"<IMG\r\nsrc=\"file:///base/c.jpg\">"_s,
          {u"c.jpg"_s}},
-        {"remote values are neither changed nor recorded", u"<img src=\"http://x/a.gif\"><img src=\"https://x/b\">"_s,
-         u"<img src=\"http://x/a.gif\"><img src=\"https://x/b\">"_s, {}},
+        {"remote values are neither changed nor recorded",
+         u"<img src=\"http://x/a.gif\"><img src=\"https://x/b\">"_s,
+         u"<img src=\"http://x/a.gif\"><img src=\"https://x/b\">"_s,
+         {}},
         // The remote test is case-sensitive: a scheme in capitals counts as local.
-        {"scheme in capitals is local", u"<img src=\"HTTP://x/a.gif\">"_s,
-         u"<img src=\"file:///base/HTTP://x/a.gif\">"_s, {u"HTTP://x/a.gif"_s}},
+        {"scheme in capitals is local",
+         u"<img src=\"HTTP://x/a.gif\">"_s,
+         u"<img src=\"file:///base/HTTP://x/a.gif\">"_s,
+         {u"HTTP://x/a.gif"_s}},
         {"file URL, drive path and absolute path left alone",
          u"<img src=\"file:///c/a.gif\"><img src=\"C:\\a.gif\"><img src=\"/abs/a.gif\">"_s,
          u"<img src=\"file:///c/a.gif\"><img src=\"C:\\a.gif\"><img src=\"/abs/a.gif\">"_s,
          {QString(), QString(), QString()}},
         {"empty value and tag without src", u"<img src=\"\"><img alt=x>"_s, u"<img src=\"\"><img alt=x>"_s, {}},
-        {"body background comes first", u"<img src=i.gif><BODY background=\"bg.gif\">"_s,
-         u"<img src=file:///base/i.gif><BODY background=\"file:///base/bg.gif\">"_s, {u"bg.gif"_s, u"i.gif"_s}},
-        {"value never runs past the tag", u"<img src=d.gif>text\"more"_s, u"<img src=file:///base/d.gif>text\"more"_s,
+        {"body background comes first",
+         u"<img src=i.gif><BODY background=\"bg.gif\">"_s,
+         u"<img src=file:///base/i.gif><BODY background=\"file:///base/bg.gif\">"_s,
+         {u"bg.gif"_s, u"i.gif"_s}},
+        {"value never runs past the tag",
+         u"<img src=d.gif>text\"more"_s,
+         u"<img src=file:///base/d.gif>text\"more"_s,
          {u"d.gif"_s}},
     };
     for (const Row& row : rows) {

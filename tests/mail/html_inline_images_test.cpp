@@ -28,27 +28,26 @@ TEST_F(SendingRewrite, AllowedReferencesBecomeContentIds)
 {
     // Lower-case tag, an unquoted value ending at a blank, percent escapes, and the body's
     // background first although it comes later in the text.
-    const QString html = u"<img src=file://%1/a.gif width=3><IMG SRC=\"file://%1/b%2Epng\">"
-                                        "<img src=\"http://x/remote.gif\"><BODY background=\"%1/bg.jpg\">"_s
-                             .arg(base);
+    const QString html
+        = u"<img src=file://%1/a.gif width=3><IMG SRC=\"file://%1/b%2Epng\">"
+          "<img src=\"http://x/remote.gif\"><BODY background=\"%1/bg.jpg\">"_s.arg(base);
     QStringList paths;
     QStringList ids;
     int count = -1;
     const QString rewritten = TheFindReplaceManager().RewriteImagesForSending(html, &paths, &ids, &count);
     ASSERT_EQ(count, 3);
-    EXPECT_EQ(paths, QStringList({base + u"/bg.jpg"_s, base + u"/a.gif"_s,
-                                  base + u"/b.png"_s}));
-    EXPECT_EQ(rewritten, u"<img src=cid:%1 width=3><IMG SRC=\"cid:%2\"><img src=\"http://x/remote.gif\">"
-                                        "<BODY background=\"cid:%3\">"_s
-                             .arg(ids[1], ids[2], ids[0]));
+    EXPECT_EQ(paths, QStringList({base + u"/bg.jpg"_s, base + u"/a.gif"_s, base + u"/b.png"_s}));
+    EXPECT_EQ(rewritten,
+              u"<img src=cid:%1 width=3><IMG SRC=\"cid:%2\"><img src=\"http://x/remote.gif\">"
+              "<BODY background=\"cid:%3\">"_s.arg(ids[1], ids[2], ids[0]));
     EXPECT_TRUE(TheFindReplaceManager().HasLocalInlineImages(html));
 }
 
 TEST_F(SendingRewrite, OtherLocalReferencesStayAndAreNotRead)
 {
-    const QString html = u"<img src=\"file:///etc/passwd\"><img src=\"%1/../%2/a.gif\">"
-                                        "<img src=\"HTTP://x/a.gif\"><img src=\"cid:part1\"><img src=\"\">"_s
-                             .arg(base, QDir(base).dirName());
+    const QString html
+        = u"<img src=\"file:///etc/passwd\"><img src=\"%1/../%2/a.gif\">"
+          "<img src=\"HTTP://x/a.gif\"><img src=\"cid:part1\"><img src=\"\">"_s.arg(base, QDir(base).dirName());
     QStringList paths;
     int count = -1;
     // The second spelling resolves to an allowed file, so it is the only one carried.

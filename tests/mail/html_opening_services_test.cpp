@@ -48,7 +48,8 @@ TEST(HtmlOpeningServices, HostileAttachmentOpensAsItsDisarmedCopy)
     ASSERT_EQ(desktop.starts[0].arguments.size(), 1);
     const QString opened = QUrl(desktop.starts[0].arguments[0]).toLocalFile();
     EXPECT_EQ(opened, DataFolders.workFolder + u"$$index.html"_s);
-    EXPECT_EQ(ReadAll(opened), QByteArray("<p>\x90\xbf\x8b\x81</p><img src=x x-onerror=steal()><!-- SCRIPT>steal()</script> -->"));
+    EXPECT_EQ(ReadAll(opened),
+              QByteArray("<p>\x90\xbf\x8b\x81</p><img src=x x-onerror=steal()><!-- SCRIPT>steal()</script> -->"));
     EXPECT_EQ(boxes.count(), 1);  // the ignored-content notice
 }
 

@@ -34,7 +34,8 @@ const AttackCase kAttackCases[] = {
     {"iframe", u"<IFRAME src=\"http://evil/\"></iframe>", u"<!-- IFRAME src=\"http://evil/\"></iframe> -->"},
     {"frame", u"<frameset><frame src=a.html></frameset>", u"<frameset><!-- FRAME src=a.html> --></frameset>"},
     {"embed", u"<embed src=x.svg>", u"<!-- EMBED src=x.svg> -->"},
-    {"form", u"<form action=http://evil/><input name=p></form>", u"<!-- FORM action=http://evil/> --><input name=p></form>"},
+    {"form", u"<form action=http://evil/><input name=p></form>",
+     u"<!-- FORM action=http://evil/> --><input name=p></form>"},
     {"base", u"<base href=\"http://evil/\">", u"<!-- BASE href=\"http://evil/\"> -->"},
     {"meta refresh", u"<meta http-equiv=\"Refresh\" content=\"0;url=http://evil/\">",
      u"<!-- META http-equiv=\"Refresh\" content=\"0;url=http://evil/\"> -->"},
@@ -116,7 +117,9 @@ TEST(HtmlSafety, ExecutableLinks)
     // A local file the system would run is one, whatever its name.
     QTemporaryDir folder;
     const QString elf = folder.path() + q(u"/program.dat");
-    WriteAll(elf, QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+    WriteAll(elf, QByteArray("\x7f"
+                             "ELF\x02\x01\x01",
+                             7));
     EXPECT_TRUE(IsExecutableLink(elf));
     const QString script = folder.path() + q(u"/notes.txt");
     WriteAll(script, "plain text");

@@ -52,14 +52,14 @@ const TextCase kTextCases[] = {
     {"slash for empty url", EnsureUrlTrailingSlash, u"", u"/"},
     {"slash appended", EnsureUrlTrailingSlash, u"http://h/a", u"http://h/a/"},
     {"file name keeps", EnsureUrlTrailingSlash, u"http://h/a.html", u"http://h/a.html"},
-    {"attachment link made relative", RewriteAttachmentLinks,
-     u"<a href=\"file:///d/Attachment/m/a.png\">x</a>", u"<a href=\"../Attachment/m/a.png\">x</a>"},
+    {"attachment link made relative", RewriteAttachmentLinks, u"<a href=\"file:///d/Attachment/m/a.png\">x</a>",
+     u"<a href=\"../Attachment/m/a.png\">x</a>"},
     {"other file link unchanged", RewriteAttachmentLinks, u"1<img src=\"file:///tmp/a.png\">2",
      u"1<img src=\"file:///tmp/a.png\">2"},
     {"blockquote", WrapHtmlInBlockquote, u"<body bgcolor=x>t</body>",
      u"<body bgcolor=x>\r\n<blockquote>t</blockquote>\r\n</body>"},
-    {"shift_jis in head", ForceShiftJisCharsetInHead,
-     u"<head><meta charset=ISO-2022-JP></head>iso-2022-jp", u"<head><meta charset=shift_jis></head>iso-2022-jp"},
+    {"shift_jis in head", ForceShiftJisCharsetInHead, u"<head><meta charset=ISO-2022-JP></head>iso-2022-jp",
+     u"<head><meta charset=shift_jis></head>iso-2022-jp"},
 };
 
 TEST(HtmlText, TransformationTable)
@@ -74,8 +74,7 @@ TEST(HtmlText, Insertion)
     EXPECT_EQ(InsertTextAfterBodyTag(q(u"<html><head></head><body>b</body>"), q(u"T"), true),
               q(u"<html><head></head>\r\nT<body>b</body>"));
     EXPECT_EQ(InsertTextAfterBodyTag(q(u"<body class=a>b"), q(u"a<b"), false), q(u"<body class=a>\r\na&lt;bb"));
-    EXPECT_EQ(InsertTextIntoHtmlBody(q(u"<body x>b</body></html>"), q(u"T"), true),
-              q(u"<body x>bT\r\n</body></html>"));
+    EXPECT_EQ(InsertTextIntoHtmlBody(q(u"<body x>b</body></html>"), q(u"T"), true), q(u"<body x>bT\r\n</body></html>"));
     EXPECT_EQ(InsertBeforeHtmlEnd(q(u"a"), q(u"T")), q(u"aT"));
     EXPECT_EQ(InsertAfterHeadEnd(q(u"plain"), q(u"T")), q(u"Tplain"));
     EXPECT_EQ(ReplaceBetweenHeadAndHtmlEnd(q(u"<html><head>h</head>old</html>"), q(u"new")),

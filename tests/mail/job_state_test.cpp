@@ -22,7 +22,10 @@
 using namespace Qt::StringLiterals;
 using namespace mail_fakes;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -60,9 +63,10 @@ protected:
     CComInfo job;
 };
 
-const QString kReceived = u"From: =?ISO-2022-JP?B?GyRCJUYbKEI=?= <t@example.jp>\r\n"
-                          "Subject: hello\r\n"
-                          "Message-ID:<m1@example.jp>\r\n\r\nbody\r\n"_s;
+const QString kReceived
+    = u"From: =?ISO-2022-JP?B?GyRCJUYbKEI=?= <t@example.jp>\r\n"
+      "Subject: hello\r\n"
+      "Message-ID:<m1@example.jp>\r\n\r\nbody\r\n"_s;
 
 }  // namespace
 
@@ -246,7 +250,10 @@ TEST_F(JobState, MarkingSeenAndReadingRecords)
     manager.MarkMessagesSeenInFile(folder.folder(), {0});
     EXPECT_EQ(ReadFile(folder.folder()), Utf16Le(u"10"));
 
-    struct Digit { QString record; int digit; };
+    struct Digit {
+        QString record;
+        int digit;
+    };
     for (const Digit& row : {Digit{u"13000\r\n"_s, 3}, Digit{u"1"_s, 0}, Digit{QString(), 0}, Digit{u"1\x0045"_s, 5}})
         EXPECT_EQ(manager.GetStatusDigit(row.record), row.digit) << row.record.toStdString();
 }
@@ -255,8 +262,9 @@ TEST_F(JobState, ParentIdAndThreadState)
 {
     EXPECT_EQ(manager.GetParentIdOfMessage(u"In-Reply-To: <p@x>\r\n\r\nReferences: <q@x>\r\n"_s), u"<p@x>"_s);
     TestFolder folder;
-    const QString index = u"0\r\n10\r\nf\r\nt\r\ns\r\n1\r\n02\r\n<a@x>\x01\x01\r\n"
-                          "10\r\n10\r\nf\r\nt\r\ns\r\n1\r\n13\r\n<b@x>\x01<a@x>\x01\r\n"_s;
+    const QString index
+        = u"0\r\n10\r\nf\r\nt\r\ns\r\n1\r\n02\r\n<a@x>\x01\x01\r\n"
+          "10\r\n10\r\nf\r\nt\r\ns\r\n1\r\n13\r\n<b@x>\x01<a@x>\x01\r\n"_s;
     WriteFile(folder.index(), index);
     bool found = false;
     EXPECT_EQ(manager.GetParentThreadState(u"<b@x>"_s, folder.folder(), &found), 3);
@@ -305,8 +313,11 @@ TEST_F(JobState, ImapTargetFolder)
 {
     FakeTransport& t = services.transport;
     t.receiveFolder = u"/imap/INBOX.ctx"_s;
-    t.folderAccounts = {{u"/imap/INBOX.ctx"_s, 1}, {u"/imap/list.ctx"_s, 1}, {u"/imap2/x.ctx"_s, 2},
-                        {u"/pop/inbox.ctx"_s, 0}, {u"/local/a.ctx"_s, -1}};
+    t.folderAccounts = {{u"/imap/INBOX.ctx"_s, 1},
+                        {u"/imap/list.ctx"_s, 1},
+                        {u"/imap2/x.ctx"_s, 2},
+                        {u"/pop/inbox.ctx"_s, 0},
+                        {u"/local/a.ctx"_s, -1}};
     t.imapAccounts = {1, 2};
     t.remoteFolders = {u"/imap/INBOX.ctx"_s, u"/imap/list.ctx"_s, u"/imap2/x.ctx"_s};
     struct Row {
@@ -318,22 +329,72 @@ TEST_F(JobState, ImapTargetFolder)
         QString moveFolder;
     };
     const Row rows[] = {
-        {"not the receive folder", t.receiveFolder, u"/other.ctx"_s, u"/local/a.ctx"_s, false, 0, u"/local/a.ctx"_s, {}},
-        {"mail account, local rule folder", u"/pop/inbox.ctx"_s, u"/pop/inbox.ctx"_s, u"/local/a.ctx"_s, false, 0,
-         u"/local/a.ctx"_s, {}},
-        {"mail account, rule folder on an IMAP server", u"/pop/inbox.ctx"_s, u"/pop/inbox.ctx"_s, u"/imap/list.ctx"_s,
-         false, 0, u"/pop/inbox.ctx"_s, {}},
-        {"IMAP account, local rule folder", t.receiveFolder, t.receiveFolder, u"/local/a.ctx"_s, false, 0,
-         t.receiveFolder, {}},
-        {"IMAP account taking local rule folders", t.receiveFolder, t.receiveFolder, u"/local/a.ctx"_s, false,
-         0x8000000, u"/local/a.ctx"_s, {}},
-        {"same account, no server move", t.receiveFolder, t.receiveFolder, u"/imap/list.ctx"_s, false, 0,
-         u"/imap/list.ctx"_s, {}},
+        {"not the receive folder",
+         t.receiveFolder,
+         u"/other.ctx"_s,
+         u"/local/a.ctx"_s,
+         false,
+         0,
+         u"/local/a.ctx"_s,
+         {}},
+        {"mail account, local rule folder",
+         u"/pop/inbox.ctx"_s,
+         u"/pop/inbox.ctx"_s,
+         u"/local/a.ctx"_s,
+         false,
+         0,
+         u"/local/a.ctx"_s,
+         {}},
+        {"mail account, rule folder on an IMAP server",
+         u"/pop/inbox.ctx"_s,
+         u"/pop/inbox.ctx"_s,
+         u"/imap/list.ctx"_s,
+         false,
+         0,
+         u"/pop/inbox.ctx"_s,
+         {}},
+        {"IMAP account, local rule folder",
+         t.receiveFolder,
+         t.receiveFolder,
+         u"/local/a.ctx"_s,
+         false,
+         0,
+         t.receiveFolder,
+         {}},
+        {"IMAP account taking local rule folders",
+         t.receiveFolder,
+         t.receiveFolder,
+         u"/local/a.ctx"_s,
+         false,
+         0x8000000,
+         u"/local/a.ctx"_s,
+         {}},
+        {"same account, no server move",
+         t.receiveFolder,
+         t.receiveFolder,
+         u"/imap/list.ctx"_s,
+         false,
+         0,
+         u"/imap/list.ctx"_s,
+         {}},
         {"same account, server move", t.receiveFolder, t.receiveFolder, u"/imap/list.ctx"_s, true, 0, QString(),
          u"/imap/list.ctx"_s},
-        {"same folder in other case", t.receiveFolder, t.receiveFolder, u"/IMAP/inbox.ctx"_s, true, 0,
-         u"/IMAP/inbox.ctx"_s, {}},
-        {"other IMAP account's folder", t.receiveFolder, t.receiveFolder, u"/imap2/x.ctx"_s, true, 0, t.receiveFolder, {}},
+        {"same folder in other case",
+         t.receiveFolder,
+         t.receiveFolder,
+         u"/IMAP/inbox.ctx"_s,
+         true,
+         0,
+         u"/IMAP/inbox.ctx"_s,
+         {}},
+        {"other IMAP account's folder",
+         t.receiveFolder,
+         t.receiveFolder,
+         u"/imap2/x.ctx"_s,
+         true,
+         0,
+         t.receiveFolder,
+         {}},
     };
     for (const Row& row : rows) {
         t.receiveFolder = row.receive;
@@ -419,8 +480,9 @@ TEST_F(JobState, StoringAReplacementMarksTheOldMessageRead)
 TEST_F(JobState, LoadingAStoredMessageIntoARecord)
 {
     TestFolder folder;
-    const QString text = u"From: a@x\r\nSubject: stored\r\nMessage-Id: <s@x>\r\nIn-Reply-To: <p@x>\r\n\r\n"
-                         "..dotted\r\nbody\r\n.\r\n"_s;
+    const QString text
+        = u"From: a@x\r\nSubject: stored\r\nMessage-Id: <s@x>\r\nIn-Reply-To: <p@x>\r\n\r\n"
+          "..dotted\r\nbody\r\n.\r\n"_s;
     ASSERT_TRUE(manager.StoreLocalMessage(nullptr, text, folder.folder(), 0, nullptr, false));
     const QString index = manager.ReadFolderIndex(folder.folder());
     auto record = std::make_unique<ParsedMessageRecord>();

@@ -14,8 +14,14 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"' << bytes.toStdString() << '"';
+}
 
 namespace {
 
@@ -125,8 +131,9 @@ TEST(DateHeaderLines, ZonePartOfADateValue)
 TEST(MboxSplitting, MessagesBetweenFromLines)
 {
     const ScopedSetting caseMboxSeparator(CaseMboxSeparator, 1);
-    const QByteArray mbox = "From a@b Mon\r\nSubject: 1\r\n\r\nbody\r\nfrom me\r\nFrom c@d Tue\r\nSubject: 2\r\n"
-                            "\r\nFrom x\r\nSubject: 3\r\n";
+    const QByteArray mbox
+        = "From a@b Mon\r\nSubject: 1\r\n\r\nbody\r\nfrom me\r\nFrom c@d Tue\r\nSubject: 2\r\n"
+          "\r\nFrom x\r\nSubject: 3\r\n";
     EXPECT_EQ(CountMboxMessages(mbox.constData(), mbox.size()), 3);
     std::array<QByteArray, 5> messages;
     messages[4] = "stale";
@@ -160,7 +167,7 @@ TEST(MboxSplitting, ShortTruncatedAndEmptyData)
     EXPECT_EQ(SplitMboxMessages(nullptr, 9, messages, 0, 3), 0);
     EXPECT_EQ(SplitMboxMessages("abc", 3, messages, 0, 0), 0);
     EXPECT_EQ(SplitMboxMessages("abcdefghij", 10, messages, 0, 99), 1);  // maximum beyond the array
-    const QByteArray truncated = "From a@b Mon";  // "From " line without its end
+    const QByteArray truncated = "From a@b Mon";                         // "From " line without its end
     EXPECT_EQ(SplitMboxMessages(truncated.constData(), truncated.size(), messages, 0, 3), 0);
     const QByteArray withNul("Subject: \0x\r\nFrom y\r\nz", 22);
     EXPECT_EQ(SplitMboxMessages(withNul.constData(), withNul.size(), messages, 0, 3), 2);
@@ -196,18 +203,16 @@ TEST_F(EraSettings, EraYearsAcrossTheBoundaries)
         const char16_t* name;
     };
     const Row rows[] = {
-        {1988, 12, 31, u"1988", u"1988"},
-        {1989, 1, 8, u"H1", u"平成1"},
-        {2019, 4, 30, u"H31", u"平成31"},
-        {2019, 5, 1, u"R1", u"令和1"},
-        {2019, 12, 31, u"R1", u"令和1"},
-        {2020, 1, 1, u"R2", u"令和2"},
+        {1988, 12, 31, u"1988", u"1988"}, {1989, 1, 8, u"H1", u"平成1"},   {2019, 4, 30, u"H31", u"平成31"},
+        {2019, 5, 1, u"R1", u"令和1"},    {2019, 12, 31, u"R1", u"令和1"}, {2020, 1, 1, u"R2", u"令和2"},
         {2026, 12, 14, u"R8", u"令和8"},
     };
     for (const Row& row : rows) {
         const qint64 time = LocalTime(row.year, row.month, row.day, 12, 0);
-        EXPECT_EQ(FormatDateTimeAmPm(u"%g", time, false), QStringView(row.letter).toString()) << row.year << "-" << row.month;
-        EXPECT_EQ(FormatDateTimeAmPm(u"%G", time, true), QStringView(row.name).toString()) << row.year << "-" << row.month;
+        EXPECT_EQ(FormatDateTimeAmPm(u"%g", time, false), QStringView(row.letter).toString())
+            << row.year << "-" << row.month;
+        EXPECT_EQ(FormatDateTimeAmPm(u"%G", time, true), QStringView(row.name).toString())
+            << row.year << "-" << row.month;
     }
     EXPECT_EQ(FormatDateTimeAmPm(u"%g", LocalTime(2019, 4, 30, 23, 59), false), u"H31");
     EXPECT_EQ(FormatDateTimeAmPm(u"%g", LocalTime(2019, 5, 1, 0, 0), false), u"R1");

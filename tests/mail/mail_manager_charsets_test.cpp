@@ -8,8 +8,14 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << bytes.toHex(' ').toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << bytes.toHex(' ').toStdString();
+}
 
 namespace {
 
@@ -23,11 +29,11 @@ QString Decode(int number, const QByteArray& bytes, bool* ok = nullptr)
 TEST(MailCharsets, CodePagesOfCharsetNumbers)
 {
     const int rows[][2] = {
-        {0, 50220}, {1, 65000}, {2, 65001}, {3, 932}, {4, 51932}, {7, 950}, {8, 936}, {9, 52936},
-        {10, 54936}, {11, 51949}, {12, 50225}, {13, 949}, {21, 28591}, {29, 28599}, {30, kNoCodePage},
-        {34, kNoCodePage}, {35, 28605}, {36, kNoCodePage}, {37, 874}, {38, 1250}, {41, 1253},
-        {42, 1255}, {45, 1258}, {46, 20866}, {47, 21866}, {48, 708}, {49, 38598}, {5, kNoCodePage},
-        {59, kNoCodePage}, {60, kNoCodePage},
+        {0, 50220},  {1, 65000},  {2, 65001},        {3, 932},          {4, 51932},        {7, 950},
+        {8, 936},    {9, 52936},  {10, 54936},       {11, 51949},       {12, 50225},       {13, 949},
+        {21, 28591}, {29, 28599}, {30, kNoCodePage}, {34, kNoCodePage}, {35, 28605},       {36, kNoCodePage},
+        {37, 874},   {38, 1250},  {41, 1253},        {42, 1255},        {45, 1258},        {46, 20866},
+        {47, 21866}, {48, 708},   {49, 38598},       {5, kNoCodePage},  {59, kNoCodePage}, {60, kNoCodePage},
     };
     const CMailManeger manager;
     for (const auto& row : rows)
@@ -37,7 +43,12 @@ TEST(MailCharsets, CodePagesOfCharsetNumbers)
 // Expected texts from Python's codecs of the same bytes.
 TEST(MailCharsets, DecodeBytesTable)
 {
-    const struct { const char* name; int number; QByteArray bytes; QString text; } cases[] = {
+    const struct {
+        const char* name;
+        int number;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
         {"ISO-2022-JP", 0, "\x1b$BF|K\\8l\x1b(B", "日本語"},
         {"labelled ISO-2022-JP but EUC-JP", 0, "\xc6\xfc\xcb\xdc\xb8\xec", "日本語"},
         {"unnamed, JIS", 60, "a\x1b$BF|K\\\x1b(B", "a日本"},
@@ -88,7 +99,12 @@ TEST(MailCharsets, TooLongForTheLimitIsReportedAsBytes)
 TEST(MailCharsets, EncodeTextTable)
 {
     const CMailManeger manager;
-    const struct { const char* name; int number; QString text; QByteArray bytes; } cases[] = {
+    const struct {
+        const char* name;
+        int number;
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
         {"ISO-2022-JP", 0, "日本語", "\x1b$BF|K\\8l\x1b(B"},
         {"unknown charset: ISO-2022-JP", 59, "日本", "\x1b$BF|K\\\x1b(B"},
         {"none: ISO-2022-JP", 60, "a", "a"},
@@ -128,7 +144,11 @@ TEST(MailCharsets, EncodeForSendCharsets)
 TEST(MailCharsets, MessageCharsetClasses)
 {
     const CMailManeger manager;
-    const struct { const char* name; QString header; int expected; } cases[] = {
+    const struct {
+        const char* name;
+        QString header;
+        int expected;
+    } cases[] = {
         {"empty", "", 201},
         {"no Content-Type", "Subject: x\r\n", 201},
         {"no charset", "Content-Type: text/plain\r\n", 201},
@@ -137,7 +157,8 @@ TEST(MailCharsets, MessageCharsetClasses)
         {"ISO-8859-15 contains ISO-8859-1", "Content-Type: text/plain; charset=iso-8859-15\r\n", 2},
         {"ISO-8859-2", "Content-Type: text/plain;\r\n charset=ISO-8859-2\r\n", 3},
         {"other", "Content-Type: text/plain; charset=utf-8\r\n", 200},
-        {"the second of two", "Content-Type: text/plain; charset=utf-8\r\nContent-Type: text/plain; charset=iso-2022-jp\r\n", 0},
+        {"the second of two",
+         "Content-Type: text/plain; charset=utf-8\r\nContent-Type: text/plain; charset=iso-2022-jp\r\n", 0},
         {"field without line end", "Content-Type: text/plain; charset=utf-8", 201},
     };
     for (const auto& c : cases)
@@ -147,9 +168,14 @@ TEST(MailCharsets, MessageCharsetClasses)
 TEST(MailCharsets, HtmlCharsetAndBodyDecoding)
 {
     const CMailManeger manager;
-    const struct { const char* name; QString html; int expected; } cases[] = {
+    const struct {
+        const char* name;
+        QString html;
+        int expected;
+    } cases[] = {
         {"empty", "", 60},
-        {"meta charset", "<html><head><META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>", 3},
+        {"meta charset",
+         "<html><head><META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>", 3},
         {"quoted value", "<head><meta http-equiv=Content-Type content='text/html; charset=\"utf-8\"'></head>", 2},
         {"unknown charset", "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=x-foo\"></head>", 59},
         {"no head", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">", 60},
@@ -161,10 +187,13 @@ TEST(MailCharsets, HtmlCharsetAndBodyDecoding)
     }
 
     EXPECT_TRUE(manager.NeedsBodyDecoding("Content-Transfer-Encoding: BASE64\r\n"));
-    EXPECT_TRUE(manager.NeedsBodyDecoding("Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
-    EXPECT_TRUE(manager.NeedsBodyDecoding("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n"));
+    EXPECT_TRUE(
+        manager.NeedsBodyDecoding("Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
+    EXPECT_TRUE(
+        manager.NeedsBodyDecoding("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n"));
     EXPECT_TRUE(manager.NeedsBodyDecoding("Content-Type: text/plain; charset=UTF-7\r\n"));
-    EXPECT_FALSE(manager.NeedsBodyDecoding("Content-Type: text/plain; charset=iso-2022-jp\r\nContent-Transfer-Encoding: 7bit\r\n"));
+    EXPECT_FALSE(manager.NeedsBodyDecoding(
+        "Content-Type: text/plain; charset=iso-2022-jp\r\nContent-Transfer-Encoding: 7bit\r\n"));
     EXPECT_FALSE(manager.NeedsBodyDecoding("Content-Type: application/octet-stream; charset=utf-8\r\n"));
     EXPECT_FALSE(manager.NeedsBodyDecoding("Subject: x\r\n"));
 }

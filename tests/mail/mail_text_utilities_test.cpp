@@ -12,7 +12,10 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 TEST(MailTextUtilities, NumberTexts)
 {
@@ -46,7 +49,11 @@ TEST(MailTextUtilities, CharacterRemoval)
     const QString text = u"a b\tc\x01\r\nd"_s;
     EXPECT_EQ(RemoveBlanksAndControls(text, false), u"abcd");
     EXPECT_EQ(RemoveBlanksAndControls(text, true), u"a bcd");
-    EXPECT_EQ(RemoveBlanksAndControlsA(QByteArray("a \x00\x1f" "b\xff", 6), false), QByteArray("ab\xff"));
+    EXPECT_EQ(RemoveBlanksAndControlsA(QByteArray("a \x00\x1f"
+                                                  "b\xff",
+                                                  6),
+                                       false),
+              QByteArray("ab\xff"));
     EXPECT_EQ(RemoveChar(u"a,b,,c", u','), u"abc");
     EXPECT_EQ(RemoveChars(u"<a@b>", u"<>"), u"a@b");
     EXPECT_EQ(RemoveChars(u"<a@b>", u""), u"<a@b>");
@@ -143,7 +150,11 @@ TEST(MailTextUtilities, DelimitedFieldsAndPairs)
 
     QString a, b, d;
     int number = -1;
-    EXPECT_TRUE(ParseFourFields(u"one\x01two\x01" u"42\x01" u"four", a, b, number, d));
+    EXPECT_TRUE(
+        ParseFourFields(u"one\x01two\x01"
+                        u"42\x01"
+                        u"four",
+                        a, b, number, d));
     EXPECT_EQ(a, u"one");
     EXPECT_EQ(b, u"two");
     EXPECT_EQ(number, 42);
@@ -171,7 +182,7 @@ TEST(MailTextUtilities, FormatDateTimeByStyle)
 TEST(MailTextUtilities, DecodeQEncoding)
 {
     EXPECT_EQ(DecodeQEncodingA("Keith_Moore=3F=e9"), QByteArray("Keith Moore?\xe9"));
-    EXPECT_EQ(DecodeQEncodingA("a=4"), QByteArray("a=4"));    // truncated escape
+    EXPECT_EQ(DecodeQEncodingA("a=4"), QByteArray("a=4"));      // truncated escape
     EXPECT_EQ(DecodeQEncodingA("a=zz="), QByteArray("a=zz="));  // not hexadecimal
     EXPECT_EQ(DecodeQEncodingA(QByteArrayView("=00x", 4)), QByteArray("\0x", 2));
     EXPECT_EQ(DecodeQEncodingA(""), QByteArray());

@@ -16,7 +16,10 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -128,7 +131,8 @@ TEST_F(MailboxImportTest, WritersOwnFieldsStayInTheHeader)
     const QString folder = env.MakeFolder(u"fields"_s);
     ASSERT_TRUE(Import("From b\nSubject: s\nX-UID: 3\nStatus: RO\nContent-Length: 2\n\nx\n", folder));
     const QString text = TheMailManager().ReadMessageText(folder, 0, TheMailManager().ReadFolderIndex(folder));
-    EXPECT_TRUE(text.startsWith(u"Subject: s\r\nX-UID: 3\r\nStatus: RO\r\nContent-Length: 2\r\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Subject: s\r\nX-UID: 3\r\nStatus: RO\r\nContent-Length: 2\r\n"_s))
+        << text.toStdString();
 }
 
 TEST_F(MailboxImportTest, ProgressImportingFlagJobAndDefaultFolder)
@@ -203,10 +207,9 @@ TEST_F(MailboxImportTest, FailedStoreKeepsTheOthersAndTellsHowManyWereNotStored)
 {
     const QString folder = env.MakeFolder(u"disk"_s);
     int mailboxWrites = 0;
-    const platform::FileFaultHook previous =
-        platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
-            return op == platform::FileOp::Write && path.endsWith(u".mbx"_s) && ++mailboxWrites == 2;
-        });
+    const platform::FileFaultHook previous = platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
+        return op == platform::FileOp::Write && path.endsWith(u".mbx"_s) && ++mailboxWrites == 2;
+    });
     const bool imported = Import(SmallMailbox(4), folder);
     platform::SetFileFaultHook(previous);
     EXPECT_FALSE(imported);
@@ -230,12 +233,11 @@ TEST_F(MailboxImportTest, StoredMessagesAndTheirFilesAreFlushedInBatchesBeforeTh
 {
     const QString folder = env.MakeFolder(u"flush"_s);
     QStringList flushed;
-    const platform::FileFaultHook previous =
-        platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
-            if (op == platform::FileOp::Flush)
-                flushed.append(path);
-            return false;
-        });
+    const platform::FileFaultHook previous = platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
+        if (op == platform::FileOp::Flush)
+            flushed.append(path);
+        return false;
+    });
     const bool imported = Import(MailboxMessageWithAttachment() + SmallMailbox(kImportFlushEvery), folder);
     platform::SetFileFaultHook(previous);
     EXPECT_TRUE(imported);
@@ -254,10 +256,9 @@ TEST_F(MailboxImportTest, StoredMessagesAndTheirFilesAreFlushedInBatchesBeforeTh
 TEST_F(MailboxImportTest, FailedFlushTellsHowManyMessagesAreNotOnTheDisk)
 {
     const QString folder = env.MakeFolder(u"flushfail"_s);
-    const platform::FileFaultHook previous =
-        platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
-            return op == platform::FileOp::Flush && path.endsWith(u"data.bin"_s);
-        });
+    const platform::FileFaultHook previous = platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
+        return op == platform::FileOp::Flush && path.endsWith(u"data.bin"_s);
+    });
     const bool imported = Import(SmallMailbox(2) + MailboxMessageWithAttachment(), folder);
     platform::SetFileFaultHook(previous);
     EXPECT_FALSE(imported);

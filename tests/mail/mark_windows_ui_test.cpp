@@ -149,12 +149,14 @@ TEST_F(MarkWindows, ColourButtonChoosesFromTheColourDialog)
     CMarkPage page;
     page.marks = TheMarkManager().Marks();
     page.OnInitDialog();
-    ModalDialogDriver driver([](QDialog* dialog) {
-        auto* chooser = qobject_cast<QColorDialog*>(dialog);
-        ASSERT_NE(chooser, nullptr);
-        EXPECT_EQ(chooser->currentColor(), QColor(0, 90, 200));
-        chooser->setCurrentColor(QColor(10, 20, 30));
-    }, ModalDialogDriver::Then::Accept);
+    ModalDialogDriver driver(
+        [](QDialog* dialog) {
+            auto* chooser = qobject_cast<QColorDialog*>(dialog);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(chooser->currentColor(), QColor(0, 90, 200));
+            chooser->setCurrentColor(QColor(10, 20, 30));
+        },
+        ModalDialogDriver::Then::Accept);
     Control<QPushButton>(&page, CMarkPage::kFirstColorButtonId + 1)->click();
     EXPECT_EQ(driver.inspected, 1);
     EXPECT_EQ(page.marks[1].colour, 0x001E140Au);
@@ -210,7 +212,8 @@ TEST_F(MarkWindows, ItemsShowTheirSwatchAndGreyOutDisabledMarks)
 
     // The selected item fills its text area with the highlight; the extra item has no frame.
     const QImage selected = DrawnItem(names, 1, true, size);
-    EXPECT_EQ(selected.pixel(size.width() - 2, 1) & 0xFFFFFF, names.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
+    EXPECT_EQ(selected.pixel(size.width() - 2, 1) & 0xFFFFFF,
+              names.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
     const QImage extra = DrawnItem(names, 8, false, size);
     EXPECT_EQ(extra.pixel(1, 1) & 0xFFFFFF, names.palette().color(QPalette::Window).rgb() & 0xFFFFFF);
 }

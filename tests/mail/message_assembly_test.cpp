@@ -79,10 +79,7 @@ protected:
         record->to[0] = u"to@example.jp"_s;
         record->subject = u"Test"_s;
     }
-    void TearDown() override
-    {
-        TheFindReplaceManager().ClearAllowedInlineImages();
-    }
+    void TearDown() override { TheFindReplaceManager().ClearAllowedInlineImages(); }
     QString file(const QString& name, const QByteArray& bytes)
     {
         const QString path = folder.path() + u'/' + name;
@@ -104,8 +101,9 @@ TEST_F(AssemblyTest, PlainBodies)
     record->body.clear();
     QString message = build();
     EXPECT_TRUE(message.endsWith(u"\r\n\r\n\r\n.\r\n"_s)) << "the empty line, then CR LF . CR LF";
-    EXPECT_TRUE(headerOf(message).contains(u"Content-Type: text/plain; charset=us-ascii\r\n"
-                                                          "Content-Transfer-Encoding: 7bit\r\n"_s));
+    EXPECT_TRUE(
+        headerOf(message).contains(u"Content-Type: text/plain; charset=us-ascii\r\n"
+                                   "Content-Transfer-Encoding: 7bit\r\n"_s));
     EXPECT_TRUE(headerOf(message).contains(u"X-Mailer: Korvi-M Ver5.00\r\nMIME-Version: 1.0\r\n"_s));
 
     record->body = u".hidden\r\nmiddle\r\n.\r\n..two"_s;
@@ -214,8 +212,8 @@ TEST_F(AssemblyTest, NoFieldInjectsHeaderLines)
     record->attachmentCount = 1;
     record->attachmentPaths[0] = file(u"x\nX-Injected: 1.txt"_s, "data");
     job.makeMessageId = true;
-    const QString message = TheSmtpManager().BuildOutgoingMessage(&job, *record, QString(),
-                                                                  u"Date: now\r\nX-Injected: 1\r\n"_s);
+    const QString message
+        = TheSmtpManager().BuildOutgoingMessage(&job, *record, QString(), u"Date: now\r\nX-Injected: 1\r\n"_s);
     ASSERT_FALSE(message.isEmpty());
     const QStringList lines = message.split(u"\r\n"_s);
     for (const QString& line : lines) {
@@ -239,8 +237,7 @@ TEST_F(AssemblyTest, InlineImagesOnlyFromTheComposition)
 
     // The image the user inserted travels as a related part with a content id.
     TheFindReplaceManager().AllowInlineImage(inserted);
-    record->body.replace(u"<p>hi</p>"_s,
-                         u"<p>hi</p><img src=\"file://"_s + inserted + u"\">"_s);
+    record->body.replace(u"<p>hi</p>"_s, u"<p>hi</p><img src=\"file://"_s + inserted + u"\">"_s);
     message = build();
     EXPECT_TRUE(headerOf(message).contains(u"multipart/related"_s));
     EXPECT_TRUE(message.contains(u"R0lGODlhLWluc2VydGVk"_s));  // base64 of "GIF89a-inserted"
@@ -254,9 +251,8 @@ TEST_F(AssemblyTest, InlineImagesOnlyFromTheComposition)
     TheFindReplaceManager().ClearAllowedInlineImages();
     QDir().mkpath(folder.path() + u"/msg"_s);
     const QString own = file(u"msg/own.gif"_s, "GIF89a-own");
-    TheFindReplaceManager().RewriteImagesForDisplay(
-        u"<img src=\"own.gif\"><img src=\"../secret.gif\">"_s, nullptr, folder.path() + u"/msg"_s,
-        nullptr);
+    TheFindReplaceManager().RewriteImagesForDisplay(u"<img src=\"own.gif\"><img src=\"../secret.gif\">"_s, nullptr,
+                                                    folder.path() + u"/msg"_s, nullptr);
     EXPECT_TRUE(TheFindReplaceManager().IsInlineImageAllowed(own));
     EXPECT_FALSE(TheFindReplaceManager().IsInlineImageAllowed(secret));
 }
@@ -269,11 +265,13 @@ TEST_F(AssemblyTest, JisTextAttachmentWithZeroByteGoesAsBase64)
     record->attachmentPaths[0] = file(u"plain.txt"_s, "abc\r\n");
     record->attachmentPaths[1] = file(u"binary.txt"_s, QByteArray("a\0b", 3));
     const QString message = build();
-    EXPECT_TRUE(message.contains(u"Content-Type: text/plain; charset=ISO-2022-JP; name=\"plain.txt\"\r\n"
-                                                "Content-Transfer-Encoding: 7bit\r\n\r\nabc\r\n"_s));
-    EXPECT_TRUE(message.contains(u"Content-Type: text/plain; name=\"binary.txt\"\r\n"
-                                                "Content-Transfer-Encoding: base64\r\n"
-                                                "Content-Disposition: attachment; filename=\"binary.txt\"\r\n\r\nYQBi\r\n"_s));
+    EXPECT_TRUE(
+        message.contains(u"Content-Type: text/plain; charset=ISO-2022-JP; name=\"plain.txt\"\r\n"
+                         "Content-Transfer-Encoding: 7bit\r\n\r\nabc\r\n"_s));
+    EXPECT_TRUE(
+        message.contains(u"Content-Type: text/plain; name=\"binary.txt\"\r\n"
+                         "Content-Transfer-Encoding: base64\r\n"
+                         "Content-Disposition: attachment; filename=\"binary.txt\"\r\n\r\nYQBi\r\n"_s));
 }
 
 TEST_F(AssemblyTest, PgpMimeSignedAndEncrypted)
@@ -283,18 +281,20 @@ TEST_F(AssemblyTest, PgpMimeSignedAndEncrypted)
     record->flags = ParsedMessageRecord::kMayCarryPgpFlag;
     record->body = q(u"署名した本文\r\n.dot");
     record->attachmentCount = 1;
-    record->attachmentPaths[0] = file(u"body.sig"_s,
-                                      "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEz\r\n-----END PGP SIGNATURE-----\r\n");
+    record->attachmentPaths[0]
+        = file(u"body.sig"_s, "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEz\r\n-----END PGP SIGNATURE-----\r\n");
     QString message = build();
     const QString boundary = boundaryOf(headerOf(message));
-    EXPECT_TRUE(headerOf(message).contains(u"Content-Type: multipart/signed;\r\n\tprotocol=\"application/"
-                                                          "pgp-signature\";\r\n\tmicalg=pgp-sha1;"_s));
+    EXPECT_TRUE(
+        headerOf(message).contains(u"Content-Type: multipart/signed;\r\n\tprotocol=\"application/"
+                                   "pgp-signature\";\r\n\tmicalg=pgp-sha1;"_s));
     EXPECT_TRUE(message.contains(u"--"_s + boundary
                                  + u"\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
-                                                  "Content-Transfer-Encoding: 7bit\r\n\r\n\x1b$B"_s));
+                                   "Content-Transfer-Encoding: 7bit\r\n\r\n\x1b$B"_s));
     EXPECT_TRUE(message.contains(u"\r\n..dot"_s));
-    EXPECT_TRUE(message.contains(u"Content-Type: application/pgp-signature\r\nContent-Transfer-Encoding: "
-                                                "7bit\r\n\r\n-----BEGIN PGP SIGNATURE-----"_s));
+    EXPECT_TRUE(
+        message.contains(u"Content-Type: application/pgp-signature\r\nContent-Transfer-Encoding: "
+                         "7bit\r\n\r\n-----BEGIN PGP SIGNATURE-----"_s));
     expectOneEndLine(message);
 
     record->attachmentPaths[0] = file(u"body.asc"_s, "-----BEGIN PGP MESSAGE-----\r\nhQEM\r\n");
@@ -357,8 +357,8 @@ TEST_F(AssemblyTest, LoneCrInABodyBecomesALineEnd)
         record->body = c.textInBody ? text : u"see attached"_s;
         record->attachmentCount = c.attachmentName ? 1 : 0;
         if (c.attachmentName)
-            record->attachmentPaths[0] = file(QString::fromLatin1(c.attachmentName),
-                                              c.textInBody ? QByteArray("data") : text.toLatin1());
+            record->attachmentPaths[0]
+                = file(QString::fromLatin1(c.attachmentName), c.textInBody ? QByteArray("data") : text.toLatin1());
         const QString message = build();
         ASSERT_FALSE(message.isEmpty());
         EXPECT_TRUE(message.contains(stuffed)) << message.toStdString();
@@ -378,8 +378,8 @@ TEST_F(AssemblyTest, LoneCrInABodyBecomesALineEnd)
 TEST_F(AssemblyTest, ContentIdStaysSevenBit)
 {
     const QString image = file(u"a.gif"_s, "GIF89a");
-    const QString part = TheSmtpManager().BuildAttachmentPart(&job, image, u"B"_s, 0,
-                                                              q(u"id\u010D\u010AX-Injected: 1@example.jp"));
+    const QString part
+        = TheSmtpManager().BuildAttachmentPart(&job, image, u"B"_s, 0, q(u"id\u010D\u010AX-Injected: 1@example.jp"));
     EXPECT_TRUE(part.contains(u"\r\nContent-ID: <idX-Injected: 1@example.jp>\r\n"_s)) << part.toStdString();
     for (const QChar c : part)
         EXPECT_LT(c.unicode(), 0x80);

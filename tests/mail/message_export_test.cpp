@@ -23,7 +23,10 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -241,7 +244,8 @@ TEST_F(MessageExportTest, ReimportedExportGivesTheSameMessagesWithOneRebuildNote
             EXPECT_EQ(imported[n].messageId, stored[n].messageId);
             EXPECT_EQ(imported[n].body, stored[n].body);
             EXPECT_EQ(imported[n].attachmentHashes, stored[n].attachmentHashes);
-            EXPECT_EQ(imported[n].mailer, round == 1 ? u"Korvi-M Ver5.00"_s : u"Korvi-M Ver5.00 (rebuilt by Korvi Ver5.00)"_s);
+            EXPECT_EQ(imported[n].mailer,
+                      round == 1 ? u"Korvi-M Ver5.00"_s : u"Korvi-M Ver5.00 (rebuilt by Korvi Ver5.00)"_s);
         }
     }
 }
@@ -249,8 +253,9 @@ TEST_F(MessageExportTest, ReimportedExportGivesTheSameMessagesWithOneRebuildNote
 TEST_F(MessageExportTest, ForeignMailerKeepsItsNameAndGetsOneNote)
 {
     const QString folder = env.MakeFolder(u"mailer"_s);
-    StoreEml(env.WriteFile(u"m.eml"_s, "From: a@example.jp\nSubject: s\nX-Mailer: Foo Mail 1.0 (rebuilt by Korvi "
-                                       "Ver4.00)\nDate: Mon, 14 Dec 2026 10:00:00 +0900\n\nbody\n"),
+    StoreEml(env.WriteFile(u"m.eml"_s,
+                           "From: a@example.jp\nSubject: s\nX-Mailer: Foo Mail 1.0 (rebuilt by Korvi "
+                           "Ver4.00)\nDate: Mon, 14 Dec 2026 10:00:00 +0900\n\nbody\n"),
              folder);
     const QJsonArray read = ReadBack(Export(folder, u"mailer.mbox"_s));
     ASSERT_EQ(read.size(), 1);
@@ -348,7 +353,7 @@ TEST(MboxEntry, SeparatorLineIsCutTo150Characters)
     EXPECT_EQ(line, (u"From a@example.jp "_s + date).left(150) + u"\r\n"_s);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -376,8 +381,8 @@ protected:
             file.close();
             extra = manager.MakeLogHeader(u"a1_261215.mbx"_s, offset, transfer.size());
         }
-        ASSERT_TRUE(manager.StoreReceivedMessage(nullptr, transfer, folder, 0, logged ? &extra : nullptr, nullptr,
-                                                 true, false));
+        ASSERT_TRUE(manager.StoreReceivedMessage(nullptr, transfer, folder, 0, logged ? &extra : nullptr, nullptr, true,
+                                                 false));
     }
     static QByteArray Message(int n, const QByteArray& body)
     {
@@ -447,4 +452,4 @@ TEST_F(ReconstructTest, EscOrTooManySelectedGiveNothing)
     EXPECT_EQ(TheMailManager().ReconstructSelection(&count, &flags).size(), 2000);
 }
 
-} // namespace
+}  // namespace

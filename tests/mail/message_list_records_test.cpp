@@ -17,16 +17,21 @@ QString IndexRecord(const QString& offset, const QString& length, const QString&
     return QStringList{offset, length, from, to, subject, time, flags, ids}.join(u"\r\n"_s) + u"\r\n"_s;
 }
 
-const QString kIndex0 = IndexRecord(u"0"_s, u"1234"_s, u"山田 太郎 <taro@example.jp>"_s,
-                                    u"hana@example.jp\x01INBOX\x01" u"42"_s, u"会議の件"_s, u"1700000000"_s,
-                                    u"13"_s, u"<a@example.jp>\x01<parent@example.jp>\x01"_s);
-const QString kIndex1 = IndexRecord(u"1234"_s, u"88"_s, u""_s, u""_s, u""_s, u"-86400"_s, u"0?"_s,
-                                    u"<b@example.jp>\x01\x01"_s);
+const QString kIndex0
+    = IndexRecord(u"0"_s, u"1234"_s, u"山田 太郎 <taro@example.jp>"_s,
+                  u"hana@example.jp\x01INBOX\x01"
+                  u"42"_s,
+                  u"会議の件"_s, u"1700000000"_s, u"13"_s, u"<a@example.jp>\x01<parent@example.jp>\x01"_s);
+const QString kIndex1
+    = IndexRecord(u"1234"_s, u"88"_s, u""_s, u""_s, u""_s, u"-86400"_s, u"0?"_s, u"<b@example.jp>\x01\x01"_s);
 const QString kIndex2 = IndexRecord(u"1322"_s, u"10"_s, u"x"_s, u"y"_s, u"z"_s, u""_s, u"1"_s, u""_s);
 
 // Status records: unread/new, read/seen with mark 8 and "forwarded" with bit 0x40 on the digit,
 // and one whose reply character is no digit at all.
-const QString kStatus = u"1000\x31\r\n" u"0118\x72\r\n" u"1103x\r\n"_s;
+const QString kStatus
+    = u"1000\x31\r\n"
+      u"0118\x72\r\n"
+      u"1103x\r\n"_s;
 
 TEST(MessageListRecords, ParsesEveryFieldOfTheRecordLayout)
 {
@@ -38,7 +43,9 @@ TEST(MessageListRecords, ParsesEveryFieldOfTheRecordLayout)
     EXPECT_EQ(r.offset, 0u);
     EXPECT_EQ(r.length, 1234u);
     EXPECT_EQ(r.from, u"山田 太郎 <taro@example.jp>"_s);
-    EXPECT_EQ(r.recipients, u"hana@example.jp\x01INBOX\x01" u"42"_s);
+    EXPECT_EQ(r.recipients,
+              u"hana@example.jp\x01INBOX\x01"
+              u"42"_s);
     EXPECT_EQ(r.subject, u"会議の件"_s);
     EXPECT_EQ(r.time, 1700000000);
     EXPECT_EQ(r.attachment, 1);
@@ -62,8 +69,8 @@ TEST(MessageListRecords, ParsesEveryFieldOfTheRecordLayout)
 
     ASSERT_TRUE(ParseItemFromListText(2, index, kStatus, &r));
     EXPECT_EQ(r.replyState, 0x40);  // 'x' is no digit: only its high bits are kept
-    EXPECT_EQ(r.time, 0);            // empty time line
-    EXPECT_EQ(r.threadState, 0);     // line 7 of one character
+    EXPECT_EQ(r.time, 0);           // empty time line
+    EXPECT_EQ(r.threadState, 0);    // line 7 of one character
     EXPECT_TRUE(r.messageId.isEmpty());
 }
 

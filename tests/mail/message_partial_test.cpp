@@ -64,8 +64,7 @@ TEST(MessageDivision, PiecesFollowTheCuttingRules)
         // Lines of 300: the piece ends after its last whole line (at 900).
         {"after the last line", linesOfLength(2500, 300), 1000, {900, 900, 700}},
         // The only line end is at 50 (not beyond 100): the piece is cut at the limit.
-        {"line end too early", QString(48, u'a') + u"\r\n"_s + QString(2000, u'b'), 1000,
-         {1000, 1000, 50}},
+        {"line end too early", QString(48, u'a') + u"\r\n"_s + QString(2000, u'b'), 1000, {1000, 1000, 50}},
     };
     for (const auto& c : cases) {
         const int n = manager.SplitTextForDivision(c.text, c.limit, &pieces);
@@ -130,13 +129,13 @@ TEST(MessageDivision, EncodedMessagesAreRecognised)
         int oldType;
         bool encoded;
     } cases[] = {
-        {"uuencode part", mixed + u"Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: x-uuencode\r\n"_s, 0, true},
+        {"uuencode part",
+         mixed + u"Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: x-uuencode\r\n"_s, 0, true},
         {"binhex part", mixed + u"Content-Type: application/mac-binhex40; name=\"a\"\r\n"_s, 0, true},
         {"base64 part", mixed + u"Content-Transfer-Encoding: base64\r\n"_s, 0, false},
         {"old uuencode header", mixed + u"Content-Type: application/x-uuencode; name=\"a\"\r\n"_s, 1, true},
         {"old header switch off", mixed + u"Content-Type: application/x-uuencode; name=\"a\"\r\n"_s, 0, false},
-        {"not multipart",
-         u"Content-Type: text/plain\r\n\r\nContent-Transfer-Encoding: x-uuencode\r\n"_s, 0, false},
+        {"not multipart", u"Content-Type: text/plain\r\n\r\nContent-Transfer-Encoding: x-uuencode\r\n"_s, 0, false},
     };
     for (const auto& c : cases) {
         MakeOldTypeHeader = c.oldType;
@@ -164,9 +163,8 @@ protected:
 
 TEST_F(PartialMessages, HeaderCarriesTheCounterTheTypeAndTheMessagesFields)
 {
-    const QString part = TheSmtpManager().BuildPartialMessage(&account, *record, u"piece\r\n"_s,
-                                                              u"X-Extra: 1\r\n"_s, 3, 2,
-                                                              u"u_@example.jp"_s);
+    const QString part = TheSmtpManager().BuildPartialMessage(&account, *record, u"piece\r\n"_s, u"X-Extra: 1\r\n"_s, 3,
+                                                              2, u"u_@example.jp"_s);
     const qsizetype headerEnd = part.indexOf(u"\r\n\r\n");
     ASSERT_GT(headerEnd, 0);
     const QString header = part.left(headerEnd + 2);
@@ -178,8 +176,8 @@ TEST_F(PartialMessages, HeaderCarriesTheCounterTheTypeAndTheMessagesFields)
     EXPECT_TRUE(header.contains(u"\r\nMessage-Id: <"));
     EXPECT_TRUE(header.contains(u"\r\nIn-Reply-To: <parent@example.jp>\r\n"));
     // The order: Content-Type after Message-Id, the caller's lines last.
-    const qsizetype type = header.indexOf(
-        u"Content-Type: message/partial;\r\n\ttotal=3;\r\n\tid=\"u_@example.jp\";\r\n\tnumber=2\r\n");
+    const qsizetype type
+        = header.indexOf(u"Content-Type: message/partial;\r\n\ttotal=3;\r\n\tid=\"u_@example.jp\";\r\n\tnumber=2\r\n");
     ASSERT_GT(type, 0);
     EXPECT_GT(type, header.indexOf(u"Message-Id: "));
     EXPECT_TRUE(header.endsWith(u"X-Extra: 1\r\n"));
@@ -196,14 +194,15 @@ TEST_F(PartialMessages, QueuedPartsGiveBackTheMessage)
     ModalRecorder modals;
     mail_fakes::InstalledMailServices services;
     TestFolder outbox;
-    QString original = u"From: taro@example.jp\r\nTo: hanako@example.jp\r\nBcc: hidden@example.jp\r\n"
-                                      "Subject: Monthly report\r\n\r\n"_s;
+    QString original
+        = u"From: taro@example.jp\r\nTo: hanako@example.jp\r\nBcc: hidden@example.jp\r\n"
+          "Subject: Monthly report\r\n\r\n"_s;
     for (int i = 0; i < 60; ++i)
         original += u".%1 the figures of the month, one line after the other\r\n"_s.arg(i);
     const QString text = ApplyDotStuffing(original, true);
     const DivisionSettings division{true, 1};
-    const int stored = TheSmtpManager().QueueSplitMessage(&account, division, nullptr, outbox.folder(), *record,
-                                                          QString(), text);
+    const int stored
+        = TheSmtpManager().QueueSplitMessage(&account, division, nullptr, outbox.folder(), *record, QString(), text);
     ASSERT_GE(stored, 3);
     ASSERT_EQ(TheMailManager().CountFolderMessages(outbox.folder(), nullptr), stored);
 
@@ -238,9 +237,10 @@ TEST_F(PartialMessages, NothingIsQueuedBelowTheLimitOrForEncodedMessages)
                                                  *record, QString(), shortText),
               0);
     EXPECT_EQ(modals.count(), 0);
-    const QString uuencoded = u"Content-Type: multipart/mixed;\r\n\tboundary=\"b\"\r\n\r\n--b\r\n"
-                                             "Content-Transfer-Encoding: x-uuencode\r\n\r\n"_s
-                              + QString(3000, u'M') + u"\r\n.\r\n"_s;
+    const QString uuencoded
+        = u"Content-Type: multipart/mixed;\r\n\tboundary=\"b\"\r\n\r\n--b\r\n"
+          "Content-Transfer-Encoding: x-uuencode\r\n\r\n"_s
+          + QString(3000, u'M') + u"\r\n.\r\n"_s;
     EXPECT_EQ(TheSmtpManager().QueueSplitMessage(&account, DivisionSettings{true, 1}, nullptr, outbox.folder(), *record,
                                                  QString(), uuencoded),
               0);

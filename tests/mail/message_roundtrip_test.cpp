@@ -39,8 +39,7 @@ QJsonArray readBack(const QStringList& messagePaths)
 {
     QByteArray output;
     QByteArray errors;
-    if (!peers::RunProgram(u"python3"_s, QStringList{kCheckerScript} + messagePaths, QString(), &output,
-                           &errors)) {
+    if (!peers::RunProgram(u"python3"_s, QStringList{kCheckerScript} + messagePaths, QString(), &output, &errors)) {
         ADD_FAILURE() << "checker failed: " << errors.toStdString();
         return {};
     }
@@ -75,8 +74,8 @@ struct RoundTripCase {
 
 const char16_t kJapanese[] = u"日本語の本文です。\r\n.で始まる行\r\n..二つの点\r\n最後の行";
 const char16_t kKorean[] = u"한국어 본문입니다.\r\n.점으로 시작하는 줄\r\n日本語も少し\r\n끝";
-const char16_t kJapaneseSubject[] =
-    u"会議の議事録と次回の予定について（第三回）長い件名が七十六文字を超えても正しく読めること";
+const char16_t kJapaneseSubject[]
+    = u"会議の議事録と次回の予定について（第三回）長い件名が七十六文字を超えても正しく読めること";
 const char16_t kKoreanSubject[] = u"회의록과 다음 일정에 대하여 긴 제목이 여러 줄로 나뉘어도 읽을 수 있는지 확인합니다";
 
 const RoundTripCase kCases[] = {
@@ -114,16 +113,15 @@ protected:
         for (int i = 0; i < 256 * 40; ++i)
             allBytes += char(i % 256);
         binary = write(u"all-bytes.bin"_s, allBytes);
-        japaneseName = write(q(u"日本語の長い名前の添付ファイルを送るときの試験用の文書です.pdf"), "%PDF-1.4\r\n.\r\nbody");
-        storedMessage = write(u"stored.eml"_s,
-                              "Subject: stored\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nfirst\r\n.\r\nQUIT\r\n");
+        japaneseName
+            = write(q(u"日本語の長い名前の添付ファイルを送るときの試験用の文書です.pdf"), "%PDF-1.4\r\n.\r\nbody");
+        storedMessage
+            = write(u"stored.eml"_s,
+                    "Subject: stored\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nfirst\r\n.\r\nQUIT\r\n");
         image = write(u"picture.gif"_s, QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13));
         TheFindReplaceManager().AllowInlineImage(image);
     }
-    void TearDown() override
-    {
-        TheFindReplaceManager().ClearAllowedInlineImages();
-    }
+    void TearDown() override { TheFindReplaceManager().ClearAllowedInlineImages(); }
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = folder.path() + u'/' + name;
@@ -174,7 +172,7 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
         body.replace(u"IMAGE"_s, u"file://"_s + image);
         record->body = body;
         const bool html = c.content == Content::Html || c.content == Content::HtmlWithImage
-                       || c.content == Content::HtmlWithImageAndAttachments;
+                          || c.content == Content::HtmlWithImageAndAttachments;
         if (html)
             record->flags = ParsedMessageRecord::kHtmlSendingFlag;
         QList<QString> attached;
@@ -205,12 +203,13 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
         const QString& body = built[n].body;
         const QList<QString>& attached = built[n].attached;
         const bool html = c.content == Content::Html || c.content == Content::HtmlWithImage
-                       || c.content == Content::HtmlWithImageAndAttachments;
+                          || c.content == Content::HtmlWithImageAndAttachments;
         const QJsonObject report = reports[qsizetype(n)].toObject();
 
         EXPECT_EQ(report[u"transfer_problems"].toArray().size(), 0) << QJsonDocument(report).toJson().toStdString();
         EXPECT_EQ(report[u"long_header_lines"].toArray().size(), 0) << QJsonDocument(report).toJson().toStdString();
-        EXPECT_EQ(report[u"defects"].toArray().size(), 0) << QJsonDocument(report[u"defects"].toArray()).toJson().toStdString();
+        EXPECT_EQ(report[u"defects"].toArray().size(), 0)
+            << QJsonDocument(report[u"defects"].toArray()).toJson().toStdString();
         EXPECT_EQ(report[u"subject"].toString(), record->subject);
         const QJsonArray from = report[u"from"].toArray();
         ASSERT_EQ(from.size(), 1);
@@ -226,7 +225,8 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
         EXPECT_EQ(report[u"cc"].toArray()[29].toArray()[1].toString(), u"member29@lists.example.jp"_s);
 
         if (html) {
-            EXPECT_TRUE(report[u"text"].toString().contains(q(c.content == Content::HtmlWithImage ? u"한국어" : u"日本語")));
+            EXPECT_TRUE(
+                report[u"text"].toString().contains(q(c.content == Content::HtmlWithImage ? u"한국어" : u"日本語")));
             QString expectedHtml = normalised(body);
             const QString sentHtml = normalised(report[u"html"].toString());
             if (c.content != Content::Html) {

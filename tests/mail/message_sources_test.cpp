@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -225,8 +224,8 @@ TEST_F(TempFiles, NothingIsDeletedWhileAComposerHasTheFolderOpen)
     const QString file = Attachment(u"20261215_101010_tmp002/a.txt"_s);
     WriteAll(file, "x");
     composerOpen = true;
-    const ComposerFolderOpenTest previous =
-        InstallComposerFolderOpenTest([](const QString& folder) { return composerOpen && folder.endsWith(u"20261215_101010_tmp002/"); });
+    const ComposerFolderOpenTest previous = InstallComposerFolderOpenTest(
+        [](const QString& folder) { return composerOpen && folder.endsWith(u"20261215_101010_tmp002/"); });
     SetTempFileList({file});
     DeleteTempFileList();
     EXPECT_TRUE(QFileInfo::exists(file));
@@ -410,14 +409,14 @@ TEST_F(QueryCacheTest, UnreadMessageWithOwnIdIsFound)
 TEST(FirstPartText, FirstPartOrBody)
 {
     CMailManeger& manager = TheMailManager();
-    const QByteArray multipart =
-        "Content-Type: multipart/signed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
-        "\x93\xfa\x96\x7b\r\n--b\r\nContent-Type: application/pgp-signature\r\n\r\nsig\r\n--b--\r\n";
+    const QByteArray multipart
+        = "Content-Type: multipart/signed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+          "\x93\xfa\x96\x7b\r\n--b\r\nContent-Type: application/pgp-signature\r\n\r\nsig\r\n--b--\r\n";
     EXPECT_EQ(manager.GetFirstPartText(multipart, true), u"Content-Type: text/plain\r\n\r\n日本"_s);
     EXPECT_EQ(manager.GetFirstPartText("Subject: s\r\n\r\n\x93\xfa\x96\x7b\r\n", false), u"日本\r\n"_s);
-    EXPECT_TRUE(manager.GetFirstPartText("Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n",
-                                         true)
-                    .isEmpty());
+    EXPECT_TRUE(
+        manager.GetFirstPartText("Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n", true)
+            .isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -65,9 +65,12 @@ TEST(ContentTypes, TransferEncodingsAndExtensions)
         QString text;
         int code;
     } cases[] = {
-        {u"Content-Transfer-Encoding: BASE64\r\n"_s, 1}, {u"Content-Transfer-Encoding: 7bit\r\n"_s, 0},
-        {u"Content-Transfer-Encoding: Quoted-Printable\r\n"_s, 2}, {u"Content-Transfer-Encoding: 8bit\r\n"_s, 3},
-        {u"Content-Transfer-Encoding: x-uuencode\r\n"_s, 4}, {u"Content-Transfer-Encoding: binary\r\n"_s, 9},
+        {u"Content-Transfer-Encoding: BASE64\r\n"_s, 1},
+        {u"Content-Transfer-Encoding: 7bit\r\n"_s, 0},
+        {u"Content-Transfer-Encoding: Quoted-Printable\r\n"_s, 2},
+        {u"Content-Transfer-Encoding: 8bit\r\n"_s, 3},
+        {u"Content-Transfer-Encoding: x-uuencode\r\n"_s, 4},
+        {u"Content-Transfer-Encoding: binary\r\n"_s, 9},
         {QString(), 9},
     };
     for (const auto& c : cases) {
@@ -82,9 +85,10 @@ TEST(ContentTypes, TransferEncodingsAndExtensions)
     EXPECT_EQ(Manager().ExtensionForContentType(3, 205), QString());
 }
 
-const QString kThreeParts = u"Content-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
-                            u"preamble\r\n--XX\r\n\r\none\r\n--XX\r\nContent-Type: text/plain\r\n\r\ntwo\r\n"
-                            u"--XX\r\n\r\nthree\r\n--XX--\r\nepilogue\r\n"_s;
+const QString kThreeParts
+    = u"Content-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
+      u"preamble\r\n--XX\r\n\r\none\r\n--XX\r\nContent-Type: text/plain\r\n\r\ntwo\r\n"
+      u"--XX\r\n\r\nthree\r\n--XX--\r\nepilogue\r\n"_s;
 
 QString Part(const QString& text, const QString& boundary, int k)
 {
@@ -134,7 +138,8 @@ TEST(Multipart, WhatIsNotMultipart)
 
 TEST(Multipart, ExactCheckLooksAtTheHeaderOnly)
 {
-    const QString quoted = u"Subject: a\r\n\r\nContent-Type: multipart/mixed; boundary=q\r\n--q\r\n\r\nx\r\n--q--\r\n"_s;
+    const QString quoted
+        = u"Subject: a\r\n\r\nContent-Type: multipart/mixed; boundary=q\r\n--q\r\n\r\nx\r\n--q--\r\n"_s;
     QString boundary;
     int count = 0;
     EXPECT_FALSE(Manager().CountMultipartParts(quoted, &boundary, &count));
@@ -155,9 +160,10 @@ TEST(Multipart, RealWorldShapes)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(Part(lfOnly, boundary, 1), u"\ntwo"_s);
     // An inner boundary that begins with the outer one is not the outer delimiter.
-    const QString alike = u"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
-                          u"Content-Type: multipart/alternative; boundary=b_1\r\n\r\n--b_1\r\n\r\nx\r\n--b_1--\r\n"
-                          u"--b\r\n\r\nlast\r\n--b--\r\n"_s;
+    const QString alike
+        = u"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+          u"Content-Type: multipart/alternative; boundary=b_1\r\n\r\n--b_1\r\n\r\nx\r\n--b_1--\r\n"
+          u"--b\r\n\r\nlast\r\n--b--\r\n"_s;
     ASSERT_TRUE(Manager().CountMultipartParts(alike, &boundary, &count));
     EXPECT_EQ(count, 2);
     const QString inner = Part(alike, boundary, 0);
@@ -168,7 +174,8 @@ TEST(Multipart, RealWorldShapes)
     EXPECT_EQ(Part(inner, boundary, 0), u"\r\nx"_s);
     // Transport padding behind a delimiter, and a close delimiter before an epilogue that holds
     // another delimiter line: the last part ends at the close delimiter.
-    const QString padded = u"Content-Type: multipart/mixed; boundary=p\r\n\r\n--p  \r\n\r\na\r\n--p--\r\n--p\r\n\r\nz\r\n"_s;
+    const QString padded
+        = u"Content-Type: multipart/mixed; boundary=p\r\n\r\n--p  \r\n\r\na\r\n--p--\r\n--p\r\n\r\nz\r\n"_s;
     EXPECT_EQ(Part(padded, u"p"_s, 0), u"\r\na"_s);
 }
 
@@ -255,10 +262,12 @@ TEST(Multipart, HostileStructuresEndSafely)
 TEST(Neutralising, ContentTypeLinesAndFromLines)
 {
     bool partLeft = true;
-    const QString message = u"From: a\r\nContent-Type: multipart/mixed; boundary=b\r\nX-Korvi-Attachment-File: x\r\n\r\n"
-                            u"--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n--b--\r\n"_s;
+    const QString message
+        = u"From: a\r\nContent-Type: multipart/mixed; boundary=b\r\nX-Korvi-Attachment-File: x\r\n\r\n"
+          u"--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n--b--\r\n"_s;
     const QString result = Manager().NeutraliseContentTypeLines(message, &partLeft);
-    EXPECT_TRUE(result.startsWith(u"From: a\r\nX-Content-Type: multipart/mixed; boundary=b\r\nX-X-Korvi-Attachment-File: x\r\n"_s));
+    EXPECT_TRUE(result.startsWith(
+        u"From: a\r\nX-Content-Type: multipart/mixed; boundary=b\r\nX-X-Korvi-Attachment-File: x\r\n"_s));
     EXPECT_TRUE(partLeft);
     EXPECT_EQ(Manager().NeutraliseContentTypeLines(u"From: a\r\n\r\nbody"_s, &partLeft), u"From: a\r\n\r\nbody"_s);
     EXPECT_FALSE(partLeft);

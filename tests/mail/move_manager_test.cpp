@@ -111,7 +111,8 @@ TEST(MoveManager, MenuShowsOneEntryDirectlyAndLargerGroupsAsSubmenus)
     // (one entry) directly with its own command 33851 + 20 * 2.
     const std::vector<MoveMenuItem> popup = {Submenu(u"仕事"_s, 0), Command(33891, u"家族"_s), Submenu(u"Lists"_s, 3)};
     EXPECT_EQ(menu.PopupItems(), popup);
-    const std::vector<MoveMenuItem> work = {Command(33851, u"請求書"_s), Separator(), Command(33853, u"プロジェクト"_s)};
+    const std::vector<MoveMenuItem> work
+        = {Command(33851, u"請求書"_s), Separator(), Command(33853, u"プロジェクト"_s)};
     EXPECT_EQ(menu.SubmenuItems(0), work);
     const std::vector<MoveMenuItem> lists = {Command(33911, u"korvi-dev"_s), Command(33912, u"announce"_s)};
     EXPECT_EQ(menu.SubmenuItems(3), lists);
@@ -173,7 +174,7 @@ TEST(MoveManager, EntryEditingSwapsAndRemovesWithinTheGroup)
     CMoveManeger menu = Loaded("move-menu-full.bin");
     const MoveMenuGroup original = menu.groups[0];
 
-    menu.MoveEntryUp(0, 0);  // first: nothing
+    menu.MoveEntryUp(0, 0);    // first: nothing
     menu.MoveEntryDown(0, 2);  // last: nothing
     menu.MoveEntryDown(0, 5);  // past the count: nothing
     EXPECT_EQ(menu.groups[0], original);

@@ -78,7 +78,10 @@ protected:
         return lines;
     }
     static QLineEdit* Field(QWidget* window, int id) { return Control<QLineEdit>(window, id); }
-    static int Row(QWidget* window) { return Control<QListWidget>(window, CMoveMenuDialog::kEntryListId)->currentRow(); }
+    static int Row(QWidget* window)
+    {
+        return Control<QListWidget>(window, CMoveMenuDialog::kEntryListId)->currentRow();
+    }
     static void Select(QWidget* window, int row)
     {
         Control<QListWidget>(window, CMoveMenuDialog::kEntryListId)->setCurrentRow(row);
@@ -258,11 +261,13 @@ TEST_F(MoveMenuWindows, EditingTheMenuCopiesTheGroupsAndTheSwitchBack)
     const MoveMenuGroups before = TheMoveManager().groups;
     TheMoveManager().CopyGroups(full.groups);
     services.selectedFolder = data.path() + u"/Account2/家族.ctx"_s;
-    ModalDialogDriver driver([](QDialog* dialog) {
-        EXPECT_EQ(Field(dialog, CMoveMenuDialog::kFolderEditId)->text(), u"自宅/家族"_s);
-        Control<QCheckBox>(dialog, CMoveMenuDialog::kMoveByDefaultCheckId)->setChecked(false);
-        Press(dialog, CMoveMenuDialog::kAddButtonId);
-    }, ModalDialogDriver::Then::Accept);
+    ModalDialogDriver driver(
+        [](QDialog* dialog) {
+            EXPECT_EQ(Field(dialog, CMoveMenuDialog::kFolderEditId)->text(), u"自宅/家族"_s);
+            Control<QCheckBox>(dialog, CMoveMenuDialog::kMoveByDefaultCheckId)->setChecked(false);
+            Press(dialog, CMoveMenuDialog::kAddButtonId);
+        },
+        ModalDialogDriver::Then::Accept);
     EXPECT_TRUE(CMoveMenuDialog::EditMoveMenu(nullptr));
     EXPECT_EQ(DefaultMoveOnMoveMenu, 0);
     EXPECT_EQ(TheMoveManager().groups[0].count, 4);

@@ -102,22 +102,21 @@ TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
 {
     const ScopedSetting attachBoundaryText(AttachBoundaryText, QString(50, u'-'));
     QString stored, folder;
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(
-        readFile(kData + u"uuencode-binhex-applefile-sjis-names.eml"_s), QString(), -1, &stored, &folder));
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + u"uuencode-binhex-applefile-sjis-names.eml"_s),
+                                                    QString(), -1, &stored, &folder));
     const qsizetype bodyStart = stored.indexOf(u"\r\n\r\n") + 4;
     // The dot line of the UTF-8 part is stuffed in the stored form; the second text part follows
     // the separator.
-    EXPECT_EQ(stored.mid(bodyStart), u"本文です。\r\n..dot line\r\n\r\n"_s + AttachBoundaryText
-                                         + u"\r\n\r\n二番目の本文\r\n.\r\n"_s);
+    EXPECT_EQ(stored.mid(bodyStart),
+              u"本文です。\r\n..dot line\r\n\r\n"_s + AttachBoundaryText + u"\r\n\r\n二番目の本文\r\n.\r\n"_s);
     // The sender's own attachment field is renamed, so only the program's field is believed.
     EXPECT_TRUE(stored.contains(u"X-Korvi-Org-X-Korvi-Attachment-File: ../../../../etc/passwd"));
     EXPECT_EQ(stored.count(u"\r\nX-Korvi-Attachment-File: "), 1);
     AttachBoundaryText = QString();
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + u"rfc2231-japanese-names.eml"_s),
-                                                    QString(), -1, &stored, &folder));
+    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + u"rfc2231-japanese-names.eml"_s), QString(), -1,
+                                                    &stored, &folder));
     EXPECT_EQ(stored.mid(stored.indexOf(u"\r\n\r\n") + 4),
-              QString::fromUtf8(readFile(kData + u"rfc2231-japanese-names.body.txt"_s))
-                  + u".\r\n"_s);
+              QString::fromUtf8(readFile(kData + u"rfc2231-japanese-names.body.txt"_s)) + u".\r\n"_s);
 }
 
 namespace {
@@ -138,8 +137,9 @@ TEST_F(MultipartStore, HostileMessagesAreRefusedWithoutLeftovers)
     const QByteArray hqx = readFile(QString::fromUtf8(KORVI_TEST_DATA "/binhex/payload-sjis-name.hqx"));
     QByteArray badCrc = hqx;
     badCrc[hqx.size() / 2] = badCrc[hqx.size() / 2] == 'A' ? 'B' : 'A';
-    QByteArray fiftyOne = "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    QByteArray fiftyOne
+        = "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
     for (int i = 0; i < 51; ++i)
         fiftyOne += "--b\r\nContent-Type: application/octet-stream; name=\"f.bin\"\r\n\r\nx\r\n";
     fiftyOne += "--b--\r\n.\r\n";
@@ -147,12 +147,15 @@ TEST_F(MultipartStore, HostileMessagesAreRefusedWithoutLeftovers)
         const char* name;
         QByteArray message;
     } cases[] = {
-        {"BinHex with a bad CRC", twoPartMessage("Content-Type: application/mac-binhex40; name=\"a.bin\"\r\n\r\n" + badCrc)},
+        {"BinHex with a bad CRC",
+         twoPartMessage("Content-Type: application/mac-binhex40; name=\"a.bin\"\r\n\r\n" + badCrc)},
         {"uuencode without a begin line",
-         twoPartMessage("Content-Type: application/octet-stream; name=\"u.bin\"\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n#0V%T\r\n")},
+         twoPartMessage("Content-Type: application/octet-stream; name=\"u.bin\"\r\nContent-Transfer-Encoding: "
+                        "x-uuencode\r\n\r\n#0V%T\r\n")},
         {"fifty-one attachments", fiftyOne},
         {"no inline text part",
-         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: image/gif; name=\"a.gif\"\r\n\r\nGIF\r\n"
+         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: image/gif; "
+         "name=\"a.gif\"\r\n\r\nGIF\r\n"
          "--b\r\nContent-Type: image/gif; name=\"b.gif\"\r\n\r\nGIF\r\n--b--\r\n.\r\n"},
         {"one part only", "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n.\r\n"},
         {"not multipart", "Subject: x\r\n\r\nbody\r\n.\r\n"},
@@ -175,16 +178,20 @@ TEST_F(MultipartStore, OddButHarmlessParts)
         QByteArray file;
     } cases[] = {
         {"base64 that is not base64",
-         "Content-Type: application/octet-stream; name=\"x.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n!!!! ???? ****", ""},
+         "Content-Type: application/octet-stream; name=\"x.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n!!!! ???? "
+         "****",
+         ""},
         {"uuencode without end",
          "Content-Type: application/octet-stream; name=\"x.bin\"\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n"
-         "begin 644 x.bin\r\n#0V%T\r\n", "Cat"},
+         "begin 644 x.bin\r\n#0V%T\r\n",
+         "Cat"},
         {"empty body", "Content-Type: application/octet-stream; name=\"x.bin\"\r\n\r\n", ""},
         {"hostile name", "Content-Type: application/octet-stream; name=\"../../x.bin\"\r\n\r\nabc", "abc"},
     };
     for (const auto& c : cases) {
         QString stored, folder;
-        ASSERT_TRUE(manager().ConvertMultipartForStoreA(twoPartMessage(c.part), QString(), -1, &stored, &folder)) << c.name;
+        ASSERT_TRUE(manager().ConvertMultipartForStoreA(twoPartMessage(c.part), QString(), -1, &stored, &folder))
+            << c.name;
         QStringList paths;
         ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1) << c.name;
         EXPECT_EQ(paths[0], DataFolders.attachmentFolder + folder + u"/x.bin"_s) << c.name;
@@ -212,18 +219,18 @@ TEST_F(MultipartStore, TenThousandEmptyParts)
 
 TEST_F(MultipartStore, PartFileNames)
 {
-    const QByteArray message =
-        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-        "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
-        "--b\r\nContent-Type: text/plain; name=\"a.txt\"\r\n\r\n1\r\n"
-        "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"a.txt\"\r\n\r\n2\r\n"
-        "--b\r\nContent-Type: image/gif\r\n\r\nGIF\r\n"
-        "--b\r\nContent-Type: application/x-thing\r\n\r\n?\r\n"
-        "--b\r\nContent-Type: application/octet-stream; name=\"C:\\\\dir\\\\..\\\\nul.txt\"\r\n\r\n?\r\n"
-        "--b--\r\n";
+    const QByteArray message
+        = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+          "--b\r\nContent-Type: text/plain; name=\"a.txt\"\r\n\r\n1\r\n"
+          "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"a.txt\"\r\n\r\n2\r\n"
+          "--b\r\nContent-Type: image/gif\r\n\r\nGIF\r\n"
+          "--b\r\nContent-Type: application/x-thing\r\n\r\n?\r\n"
+          "--b\r\nContent-Type: application/octet-stream; name=\"C:\\\\dir\\\\..\\\\nul.txt\"\r\n\r\n?\r\n"
+          "--b--\r\n";
     const QStringList names = manager().GetPartFileNamesA(message, "b", 6);
-    EXPECT_EQ(names, (QStringList{u"Attach$.txt"_s, u"a_01.txt"_s, u"a_02.txt"_s,
-                                  u"Attach$.gif"_s, u"Attach$.xxx"_s, u"_nul.txt"_s}));
+    EXPECT_EQ(names, (QStringList{u"Attach$.txt"_s, u"a_01.txt"_s, u"a_02.txt"_s, u"Attach$.gif"_s, u"Attach$.xxx"_s,
+                                  u"_nul.txt"_s}));
     EXPECT_EQ(manager().CountInlineTextPartsA(message, "b", 6), 1);
     QString folder, field;
     manager().BuildAttachmentFileFieldA(message, "b", 6, &folder, &field);
@@ -242,18 +249,21 @@ TEST_F(MultipartStore, PartFileNames)
     EXPECT_TRUE(wideField.startsWith(u"X-Korvi-Attachment-File: "_s + folder + u"/資料_01.txt,\r\n"_s))
         << wideField.toStdString();
     // Parts that are all inline text give an empty field.
-    const QByteArray texts = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                             "--b\r\nContent-Type: text/plain\r\n\r\none\r\n--b\r\n\r\ntwo\r\n--b--\r\n";
+    const QByteArray texts
+        = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: text/plain\r\n\r\none\r\n--b\r\n\r\ntwo\r\n--b--\r\n";
     EXPECT_EQ(manager().BuildAttachmentFileFieldA(texts, "b", 2, &folder, &field), QString());
     EXPECT_EQ(field, QString());
 }
 
 TEST_F(MultipartStore, WrappedSinglePart)
 {
-    const QByteArray single = "Content-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-                              "AAEC\r\n.\r\n";
+    const QByteArray single
+        = "Content-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+          "AAEC\r\n.\r\n";
     const QByteArray wrapped = WrapAsMultipartMixed(single);
-    EXPECT_TRUE(wrapped.startsWith("Content-Type: multipart/mixed; boundary=\"------------Boundary_Kv7/39xQRTmnaE,\"\r\n"));
+    EXPECT_TRUE(
+        wrapped.startsWith("Content-Type: multipart/mixed; boundary=\"------------Boundary_Kv7/39xQRTmnaE,\"\r\n"));
     EXPECT_TRUE(wrapped.endsWith("AAEC\r\n--------------Boundary_Kv7/39xQRTmnaE,--\r\n\r\n.\r\n"));
     QString stored, folder;
     ASSERT_TRUE(manager().ConvertMultipartForStoreA(wrapped, QString(), -1, &stored, &folder));
@@ -283,8 +293,9 @@ TEST_F(MultipartStore, StoredFormHelpers)
     EXPECT_FALSE(IsPlainFileTarget(u"/x/inbox.ctx"_s));
     EXPECT_FALSE(IsPlainFileTarget(u"/x/inbox"_s));
 
-    const QString message = u"Subject: s\r\nX-Korvi-Attachment-File: f/a.txt,\r\n"
-                                           "                         f/b c.txt,\r\n\r\nbody\r\n"_s;
+    const QString message
+        = u"Subject: s\r\nX-Korvi-Attachment-File: f/a.txt,\r\n"
+          "                         f/b c.txt,\r\n\r\nbody\r\n"_s;
     EXPECT_EQ(manager().RemoveAttachmentPath(message, {DataFolders.attachmentFolder + u"f/b c.txt"_s}),
               u"Subject: s\r\nX-Korvi-Attachment-File: \"f/b c.txt\",\r\n\r\nbody\r\n"_s);
     EXPECT_EQ(manager().RemoveAttachmentPath(message, {}), u"Subject: s\r\n\r\nbody\r\n"_s);
@@ -299,9 +310,10 @@ TEST_F(MultipartStore, StoredInAFolderAndReadBack)
     const QByteArray message = readFile(kData + u"uuencode-binhex-applefile-sjis-names.eml"_s);
     ASSERT_TRUE(TheMailManager().StoreMultipartSplitA(nullptr, message, inbox, 0, nullptr, -1));
 
-    const QByteArray single = "From: a@example.com\r\nSubject: one file\r\n"
-                              "Content-Type: application/octet-stream; name=\"one.bin\"\r\n"
-                              "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n.\r\n";
+    const QByteArray single
+        = "From: a@example.com\r\nSubject: one file\r\n"
+          "Content-Type: application/octet-stream; name=\"one.bin\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n.\r\n";
     ASSERT_TRUE(manager().IsNamedSinglePartA(single));
     ASSERT_TRUE(TheMailManager().StoreSinglePartAttachment(nullptr, -1, single, inbox, 0, nullptr));
 
@@ -328,7 +340,8 @@ TEST_F(MultipartStore, StoredInAFolderAndReadBack)
 
 TEST_F(MultipartStore, UuencodedBlocksInABody)
 {
-    const QByteArray block = readFile(QString::fromUtf8(KORVI_TEST_DATA "/uuencode/sample-sharutils.uue")).replace("\n", "\r\n");
+    const QByteArray block
+        = readFile(QString::fromUtf8(KORVI_TEST_DATA "/uuencode/sample-sharutils.uue")).replace("\n", "\r\n");
     QString text = u"Subject: uu\r\n\r\nHere it is:\r\n"_s + QString::fromLatin1(block)
                    + u"begin 644\r\n#0V%T\r\nend\r\nbye\r\n.\r\n"_s;
     {
@@ -352,15 +365,15 @@ TEST_F(MultipartStore, UuencodedBlocksInABody)
 TEST_F(MultipartStore, FlattenedRelatedMessage)
 {
     // A related HTML message whose image has a "%" in its Content-ID: the HTML writes it "%25".
-    const QByteArray message =
-        "From: a@example.com\r\nSubject: related\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n"
-        "--r\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
-        "--a\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nplain text\r\n"
-        "--a\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n<img src=\"cid:img%251@example\">\r\n"
-        "--a--\r\n"
-        "--r\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-ID: <img%1@example>\r\n"
-        "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"
-        "--r--\r\n.\r\n";
+    const QByteArray message
+        = "From: a@example.com\r\nSubject: related\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n"
+          "--r\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+          "--a\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nplain text\r\n"
+          "--a\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n<img src=\"cid:img%251@example\">\r\n"
+          "--a--\r\n"
+          "--r\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-ID: <img%1@example>\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n"
+          "--r--\r\n.\r\n";
     QDir(root_.path()).mkpath(u"in"_s);
     const QString inbox = root_.path() + u"/in.ctx"_s;
     ASSERT_TRUE(TheMailManager().StoreFlatPartsA(nullptr, message, inbox, 0, nullptr, -1));
@@ -370,7 +383,8 @@ TEST_F(MultipartStore, FlattenedRelatedMessage)
     EXPECT_TRUE(paths[0].endsWith(u"/Attach$.html"));
     EXPECT_TRUE(paths[1].endsWith(u"/a.gif"));
     EXPECT_EQ(readFile(paths[1]), QByteArray("GIF89a"));
-    EXPECT_EQ(readFile(paths[0]), QByteArray("<img src=\"a.gif\">"));  // the line end before a delimiter is the delimiter's
+    EXPECT_EQ(readFile(paths[0]),
+              QByteArray("<img src=\"a.gif\">"));  // the line end before a delimiter is the delimiter's
     EXPECT_TRUE(stored.contains(u"\r\n\r\nplain text"));
 }
 
@@ -433,8 +447,7 @@ TEST_F(ReceiveStoreWiring, RelatedMessageWithInlineImages)
     ASSERT_TRUE(Store(Fixture("related.eml")));
     const QString stored = Stored(0);
     const auto files = Files(stored);
-    ASSERT_EQ(files.keys(), (QStringList{u"Attach$.gif"_s, u"Attach$.html"_s,
-                                         u"logo.png"_s}));
+    ASSERT_EQ(files.keys(), (QStringList{u"Attach$.gif"_s, u"Attach$.html"_s, u"logo.png"_s}));
     EXPECT_EQ(files["logo.png"], Fixture("inline-image.png"));
     EXPECT_EQ(files["Attach$.gif"], Fixture("inline-image.gif"));
     // The references (in either case) point at the saved images; the base tag cannot send them away.
@@ -498,19 +511,22 @@ TEST_F(ReceiveStoreWiring, DigestIsOneMessageOfTexts)
     EXPECT_TRUE(stored.endsWith(u"--"_s + QString::fromLatin1(boundary) + u"--\r\n.\r\n"_s)) << stored.toStdString();
 
     // Parts without a header of their own; a preamble and an epilogue.
-    const QByteArray bare = "Subject: bare digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
-                            "preamble\r\n--d\r\n\r\nFrom: a@example.com\r\nSubject: one\r\n\r\n.line\r\n"
-                            "--d--\r\nepilogue\r\n";
+    const QByteArray bare
+        = "Subject: bare digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+          "preamble\r\n--d\r\n\r\nFrom: a@example.com\r\nSubject: one\r\n\r\n.line\r\n"
+          "--d--\r\nepilogue\r\n";
     ASSERT_TRUE(Store(bare));
-    EXPECT_TRUE(Stored(1).endsWith(u"\r\n\r\npreamble\r\n--d\r\n\r\nFrom: a@example.com\r\nSubject: one\r\n\r\n"
-                                   "..line\r\n--d--\r\nepilogue\r\n.\r\n"))
+    EXPECT_TRUE(
+        Stored(1).endsWith(u"\r\n\r\npreamble\r\n--d\r\n\r\nFrom: a@example.com\r\nSubject: one\r\n\r\n"
+                           "..line\r\n--d--\r\nepilogue\r\n.\r\n"))
         << Stored(1).toStdString();
 
     // A digest with a part that is no text is stored the usual way: its parts become files.
-    const QByteArray mixed = "Subject: odd digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
-                             "--d\r\n\r\nSubject: one\r\n\r\ntext\r\n"
-                             "--d\r\nContent-Type: application/octet-stream; name=\"x.bin\"\r\n"
-                             "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--d--\r\n";
+    const QByteArray mixed
+        = "Subject: odd digest\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+          "--d\r\n\r\nSubject: one\r\n\r\ntext\r\n"
+          "--d\r\nContent-Type: application/octet-stream; name=\"x.bin\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--d--\r\n";
     ASSERT_TRUE(Store(mixed));
     EXPECT_EQ(Files(Stored(2)).value(u"x.bin"_s), QByteArray("\x00\x01\x02", 3));
 }
@@ -527,8 +543,9 @@ TEST_F(ReceiveStoreWiring, NamedSinglePartIsAnAttachmentMessage)
     EXPECT_TRUE(stored.endsWith(u"\r\n\r\n\r\n.\r\n")) << stored.toStdString();
 
     // A named part that cannot be converted is stored as it arrived, not lost.
-    const QByteArray badBinHex = "Subject: broken\r\nContent-Type: application/mac-binhex40; name=\"a.hqx\"\r\n\r\n"
-                                 "(This file must be converted with BinHex 4.0)\r\n:garbage\r\n";
+    const QByteArray badBinHex
+        = "Subject: broken\r\nContent-Type: application/mac-binhex40; name=\"a.hqx\"\r\n\r\n"
+          "(This file must be converted with BinHex 4.0)\r\n:garbage\r\n";
     ASSERT_TRUE(Store(badBinHex));
     EXPECT_TRUE(Stored(1).contains(u":garbage"));
     EXPECT_EQ(Files(Stored(1)).size(), 0);
@@ -541,7 +558,7 @@ TEST_F(ReceiveStoreWiring, TextAttachmentsWithoutCharset)
 {
     const QByteArray utf8 = QString::fromUtf16(u"最後の行\r\n").toUtf8();
     const QByteArray jis = QByteArray::fromHex("1b24423a473865244e39541b28420d0a");  // the same text, ISO-2022-JP
-    const QByteArray sjis = QByteArray::fromHex("8dc58ce382cc8d730d0a");               // and in Shift_JIS
+    const QByteArray sjis = QByteArray::fromHex("8dc58ce382cc8d730d0a");             // and in Shift_JIS
     const struct {
         const char* name;
         QByteArray content;
@@ -570,8 +587,9 @@ TEST_F(ReceiveStoreWiring, HostileMessagesAreStoredWithoutStrayFiles)
     for (int i = 0; i < 10000; ++i)
         emptyParts += "--b\r\n\r\n";
     emptyParts += "--b--\r\n";
-    QByteArray manyFiles = "Subject: many files\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                           "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
+    QByteArray manyFiles
+        = "Subject: many files\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n";
     for (int i = 0; i < 51; ++i)
         manyFiles += "--b\r\nContent-Type: application/octet-stream; name=\"f.bin\"\r\n\r\nx\r\n";
     manyFiles += "--b--\r\n";
@@ -599,8 +617,9 @@ TEST_F(ReceiveStoreWiring, HostileMessagesAreStoredWithoutStrayFiles)
     }
 
     // A base64 attachment that is not base64 gives the bytes its alphabet characters make.
-    ASSERT_TRUE(Store(twoPartMessage("Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
-                                     "Content-Transfer-Encoding: base64\r\n\r\n!!!! ???? ****\r\nQUJD\r\n")));
+    ASSERT_TRUE(
+        Store(twoPartMessage("Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
+                             "Content-Transfer-Encoding: base64\r\n\r\n!!!! ???? ****\r\nQUJD\r\n")));
     EXPECT_EQ(Files(Stored(stored)).value(u"x.bin"_s), QByteArray("ABC"));
     EXPECT_EQ(Count(), stored + 1);
 }
@@ -661,11 +680,12 @@ TEST_F(ReceiveStoreWiring, TwoHundredMiBAttachment)
     constexpr qsizetype kPayload = qsizetype(200) << 20;
     constexpr qsizetype kPiece = 54 * 19418;  // whole lines of the encoder
     QCryptographicHash expected(QCryptographicHash::Md5);
-    QByteArray message = "From: a@example.com\r\nSubject: big\r\n"
-                         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                         "--b\r\nContent-Type: text/plain\r\n\r\nA big file.\r\n"
-                         "--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
-                         "Content-Transfer-Encoding: base64\r\n\r\n";
+    QByteArray message
+        = "From: a@example.com\r\nSubject: big\r\n"
+          "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: text/plain\r\n\r\nA big file.\r\n"
+          "--b\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\n";
     message.reserve(kPayload / 3 * 4 + kPayload / 27 + 4096);
     QByteArray piece(kPiece, Qt::Uninitialized);
     quint32 state = 7;
@@ -712,16 +732,19 @@ TEST_F(ReceiveStoreWiring, TwoHundredMiBAttachment)
 // ".sig" file, and the signed part kept beside it byte for byte for later checking.
 TEST_F(ReceiveStoreWiring, SignedNestedMessageKeepsItsSignedSource)
 {
-    const QByteArray signedPart = "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
-                                  "--m\r\nContent-Type: text/plain\r\n\r\nSigned text.\r\n"
-                                  "--m\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
-                                  "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--m--\r\n";
-    const QByteArray signature = "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEzBAEBCAAdFiEE\r\n-----END PGP SIGNATURE-----\r\n";
-    const QByteArray message = "From: a@example.com\r\nSubject: signed\r\n"
-                               "Content-Type: multipart/signed; micalg=pgp-sha256;\r\n"
-                               " protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
-                               "--s\r\n" + signedPart + "\r\n--s\r\nContent-Type: application/pgp-signature\r\n\r\n"
-                               + signature + "\r\n--s--\r\n";
+    const QByteArray signedPart
+        = "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+          "--m\r\nContent-Type: text/plain\r\n\r\nSigned text.\r\n"
+          "--m\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--m--\r\n";
+    const QByteArray signature
+        = "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEzBAEBCAAdFiEE\r\n-----END PGP SIGNATURE-----\r\n";
+    const QByteArray message
+        = "From: a@example.com\r\nSubject: signed\r\n"
+          "Content-Type: multipart/signed; micalg=pgp-sha256;\r\n"
+          " protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
+          "--s\r\n"
+          + signedPart + "\r\n--s\r\nContent-Type: application/pgp-signature\r\n\r\n" + signature + "\r\n--s--\r\n";
     ASSERT_TRUE(Store(message));
     const QString stored = Stored(0);
     const auto files = Files(stored);
@@ -779,9 +802,10 @@ TEST_F(ReceiveStoreWiring, FirstPartThatIsAFile)
     };
     int n = 0;
     for (const auto& c : cases) {
-        const QByteArray message = "From: a@example.com\r\nSubject: first is a file\r\n"
-                                   "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-                                   + c.firstPart + "\r\n" + secondPart;
+        const QByteArray message
+            = "From: a@example.com\r\nSubject: first is a file\r\n"
+              "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+              + c.firstPart + "\r\n" + secondPart;
         ASSERT_TRUE(Store(message)) << c.name;
         const QString stored = Stored(n++);
         const auto files = Files(stored);
@@ -795,8 +819,9 @@ TEST_F(ReceiveStoreWiring, FirstPartThatIsAFile)
 // A named single part handed over as UTF-16 text goes the same way as bytes.
 TEST_F(ReceiveStoreWiring, NamedSinglePartAsText)
 {
-    const QByteArray single = "From: a@example.com\r\nSubject: wide\r\nContent-Type: image/gif; name=\"p.gif\"\r\n"
-                              "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n.\r\n";
+    const QByteArray single
+        = "From: a@example.com\r\nSubject: wide\r\nContent-Type: image/gif; name=\"p.gif\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n.\r\n";
     ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, QString::fromLatin1(single), inbox_, 0, nullptr,
                                                        nullptr, true, false));
     EXPECT_EQ(Files(Stored(0)).value(u"p.gif"_s), QByteArray("GIF89a"));
@@ -823,14 +848,17 @@ TEST_F(MultipartStore, LargeBase64AttachmentsDecodeAsAWhole)
     ASSERT_TRUE(endedEarly.contains("==\r\n"));  // the padding of a length not divisible by three
     const QByteArray cases[] = {ragged, endedEarly, "!!!!\r\n" + QByteArray(2 * 1024 * 1024, '*') + "\r\nQUJD"};
     for (const QByteArray& body : cases) {
-        const QByteArray message = twoPartMessage("Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
-                                                  "Content-Transfer-Encoding: base64\r\n\r\n" + body);
+        const QByteArray message = twoPartMessage(
+            "Content-Type: application/octet-stream; name=\"x.bin\"\r\n"
+            "Content-Transfer-Encoding: base64\r\n\r\n"
+            + body);
         QString stored, folder;
         ASSERT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
         QStringList paths;
         ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1);
         // Qt's decoder skips what is not in the alphabet and stops at the padding, as mail readers do.
-        const QByteArray expected = QByteArray::fromBase64(body.left(body.indexOf('=') < 0 ? body.size() : body.indexOf('=') + 2));
+        const QByteArray expected
+            = QByteArray::fromBase64(body.left(body.indexOf('=') < 0 ? body.size() : body.indexOf('=') + 2));
         EXPECT_EQ(readFile(paths[0]), expected) << body.size();
     }
 }
@@ -841,7 +869,8 @@ TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
         const char* html;
         const char* expected;
     } cases[] = {
-        {"<html><HEAD><BASE HREF=\"http://x/\"></HEAD>b</html>", "<html><HEAD><!-- <BASE HREF=\"http://x/\"> --></HEAD>b</html>"},
+        {"<html><HEAD><BASE HREF=\"http://x/\"></HEAD>b</html>",
+         "<html><HEAD><!-- <BASE HREF=\"http://x/\"> --></HEAD>b</html>"},
         {"<head><base href='y'><base href='z'></head>", "<head><!-- <base href='y'> --><base href='z'></head>"},
         {"<head><base target=\"_blank\"></head>", "<head><base target=\"_blank\"></head>"},
         {"<head></head><base href=\"x\">", "<head></head><base href=\"x\">"},
@@ -849,7 +878,8 @@ TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
         {"<head><base href=\"x\"", "<head><base href=\"x\""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TheHtmlManager().CommentOutBaseTag(QString::fromLatin1(c.html)), QString::fromLatin1(c.expected)) << c.html;
+        EXPECT_EQ(TheHtmlManager().CommentOutBaseTag(QString::fromLatin1(c.html)), QString::fromLatin1(c.expected))
+            << c.html;
     qsizetype at = -1;
     EXPECT_EQ(TheHtmlManager().GetBaseTag(u"<title>t</title><Base href=\"u\" >", false, &at), u"href=\"u\""_s);
     EXPECT_EQ(at, 21);
@@ -862,15 +892,16 @@ TEST(HtmlDisplayPreparation, BaseTagCommentedOut)
 TEST_F(ReceiveStoreWiring, SignedMessageKeepsItsReceivedSource)
 {
     const ScopedSetting sourceFolder(DataFolders.sourceFolder, root_.path() + u"/Source/"_s);
-    const QByteArray message = "From: a@example.com\r\nSubject: signed text\r\n"
-                               "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
-                               "--s\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
-                               "=E3=81=82 caf=C3=A9\r\n.dot line\r\n"
-                               "--s\r\nContent-Type: application/pgp-signature\r\n\r\n-----BEGIN PGP SIGNATURE-----\r\n"
-                               "--s--\r\n";
+    const QByteArray message
+        = "From: a@example.com\r\nSubject: signed text\r\n"
+          "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
+          "--s\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+          "=E3=81=82 caf=C3=A9\r\n.dot line\r\n"
+          "--s\r\nContent-Type: application/pgp-signature\r\n\r\n-----BEGIN PGP SIGNATURE-----\r\n"
+          "--s--\r\n";
     for (const bool keepSource : {true, false}) {
-        ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, ApplyDotStuffingA(message.chopped(2), true), inbox_, 0,
-                                                          nullptr, nullptr, true, keepSource));
+        ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, ApplyDotStuffingA(message.chopped(2), true), inbox_,
+                                                          0, nullptr, nullptr, true, keepSource));
     }
     const QString kept = Stored(0);
     EXPECT_TRUE(kept.contains(u"\r\nX-Korvi-PGP: 0\r\nContent-Type: text/plain; charset=utf-8\r\n"_s));
@@ -968,10 +999,11 @@ TEST_F(MultipartStore, WideTextOfAnotherCharsetMayBeEucOrJis)
 TEST_F(ReceiveStoreWiring, HtmlPartJoinsTheBodyWhenSpreading)
 {
     SpreadPartInline = 1;
-    const QByteArray message = "Subject: two kinds\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
-                               "--a\r\nContent-Type: text/plain\r\n\r\nplain words\r\n"
-                               "--a\r\nContent-Type: text/html\r\n\r\n<p>html words</p>\r\n"
-                               "--a--\r\n";
+    const QByteArray message
+        = "Subject: two kinds\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+          "--a\r\nContent-Type: text/plain\r\n\r\nplain words\r\n"
+          "--a\r\nContent-Type: text/html\r\n\r\n<p>html words</p>\r\n"
+          "--a--\r\n";
     ASSERT_TRUE(Store(message));
     const QString stored = Stored(Count() - 1);
     EXPECT_TRUE(stored.endsWith(u"\r\n\r\nplain words\r\n\r\n-----\r\n\r\n<p>html words</p>\r\n.\r\n"_s))
@@ -984,12 +1016,13 @@ TEST_F(ReceiveStoreWiring, HtmlPartJoinsTheBodyWhenSpreading)
 TEST_F(ReceiveStoreWiring, WideJapaneseMessageIsSplitWhenSpreading)
 {
     SpreadPartInline = 1;
-    const QString message = u"Subject: 和文\r\nContent-Type: multipart/mixed; boundary=\"w\"\r\n\r\n"
-                            "--w\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n最初の段落\r\n"
-                            "--w\r\nContent-Type: text/plain\r\n\r\n二番目の段落\r\n.行頭の点\r\n"
-                            "--w\r\nContent-Type: application/octet-stream; name=\"添付.bin\"\r\n"
-                            "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n"
-                            u"--w--\r\n"_s;
+    const QString message
+        = u"Subject: 和文\r\nContent-Type: multipart/mixed; boundary=\"w\"\r\n\r\n"
+          "--w\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n最初の段落\r\n"
+          "--w\r\nContent-Type: text/plain\r\n\r\n二番目の段落\r\n.行頭の点\r\n"
+          "--w\r\nContent-Type: application/octet-stream; name=\"添付.bin\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n"
+          u"--w--\r\n"_s;
     ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, ApplyDotStuffing(message.chopped(2), true), inbox_, 0,
                                                        nullptr, nullptr, true, false));
     ASSERT_EQ(Count(), 1);

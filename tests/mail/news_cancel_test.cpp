@@ -49,8 +49,9 @@ TEST_F(NewsCancelTest, CancelRecordAndBody)
 
 TEST_F(NewsCancelTest, ControlLine)
 {
-    const QString article = u"From: a@example.jp\r\nControl: cancel\r\n <a1@example.jp>\r\nSubject: x\r\n\r\n"
-                            u"Control: not in the header\r\n"_s;
+    const QString article
+        = u"From: a@example.jp\r\nControl: cancel\r\n <a1@example.jp>\r\nSubject: x\r\n\r\n"
+          u"Control: not in the header\r\n"_s;
     struct Row {
         const char* name;
         int account;

@@ -64,7 +64,7 @@ void expectWellFormed(const QString& lines, const char* what, bool quotedWords =
         // File names keep their words inside the quotes of the name parameter, where readers look.
         const auto apart = [&](qsizetype i) {
             return i < 0 || i >= unfolded.size() || unfolded[i] == u' ' || unfolded[i] == u'\t'
-                || (quotedWords && unfolded[i] == u'"');
+                   || (quotedWords && unfolded[i] == u'"');
         };
         EXPECT_TRUE(apart(at - 1)) << what << " glued before";
         EXPECT_TRUE(apart(at + word.size())) << what << " glued after";
@@ -91,8 +91,10 @@ TEST_F(HeaderLinesTest, EncodedWordsStandApart)
     // Expected words from Python's iso-2022-jp codec and base64.
     const Case cases[] = {
         {"all ASCII unchanged", u"Meeting (3)", u"Subject: Meeting (3)\r\n"},
-        {"parenthesised number stays plain", u"Re: 会議 (3)", u"Subject: Re: =?iso-2022-jp?B?GyRCMnE1RBsoQg==?= (3)\r\n"},
-        {"ASCII glued to the run is encoded with it", u"Re:会議", u"Subject: =?iso-2022-jp?B?UmU6GyRCMnE1RBsoQg==?=\r\n"},
+        {"parenthesised number stays plain", u"Re: 会議 (3)",
+         u"Subject: Re: =?iso-2022-jp?B?GyRCMnE1RBsoQg==?= (3)\r\n"},
+        {"ASCII glued to the run is encoded with it", u"Re:会議",
+         u"Subject: =?iso-2022-jp?B?UmU6GyRCMnE1RBsoQg==?=\r\n"},
         {"empty subject still written", u"", u"Subject: \r\n"},
     };
     for (const Case& c : cases) {
@@ -101,7 +103,8 @@ TEST_F(HeaderLinesTest, EncodedWordsStandApart)
     }
     // A quoted name becomes encoded words without its quotes; the address stays plain.
     record->sender = q(u"\"山田 太郎\" <taro@example.jp>");
-    EXPECT_EQ(MakeFromLine(&job, *record), q(u"From: =?iso-2022-jp?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.jp>\r\n"));
+    EXPECT_EQ(MakeFromLine(&job, *record),
+              q(u"From: =?iso-2022-jp?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.jp>\r\n"));
     // With the parentheses flag the run reaches through the comment; the address after it stays.
     record->sender = q(u"山田 (営業) <y@example.jp>");
     const QString from = MakeFromLine(&job, *record);
@@ -151,11 +154,20 @@ TEST_F(HeaderLinesTest, NoFieldStartsANewHeaderLine)
     record->date = hostile;
     job.ownFromAddress = hostile;
     const QString lines[] = {
-        MakeSubjectLine(&job, *record), MakeFromLine(&job, *record),    MakeToLine(&job, *record),
-        MakeCcLine(&job, *record),      MakeBccLine(&job, *record),     MakeReplyToLine(&job, *record),
-        BuildDateLine(*record),         MakeResentFromLine(&job),       MakeOriginalMessageIdLine(*record),
-        BuildInReplyToLine(*record),    MakeReferencesLine(*record),    MakeNewsgroupsLine(*record),
-        MakeFollowupToLine(*record),    MakeContentTypeLine(2, hostile, QString(), &job),
+        MakeSubjectLine(&job, *record),
+        MakeFromLine(&job, *record),
+        MakeToLine(&job, *record),
+        MakeCcLine(&job, *record),
+        MakeBccLine(&job, *record),
+        MakeReplyToLine(&job, *record),
+        BuildDateLine(*record),
+        MakeResentFromLine(&job),
+        MakeOriginalMessageIdLine(*record),
+        BuildInReplyToLine(*record),
+        MakeReferencesLine(*record),
+        MakeNewsgroupsLine(*record),
+        MakeFollowupToLine(*record),
+        MakeContentTypeLine(2, hostile, QString(), &job),
         MakeContentDisposition(0, hostile, true, &job),
     };
     for (const QString& line : lines) {
@@ -190,8 +202,7 @@ TEST_F(HeaderLinesTest, ReceivedValuesStaySevenBit)
         QString expected;
     };
     QList<Case> cases = {
-        {"message id", MakeOriginalMessageIdLine(*record),
-         u"Message-Id: <idX-Injected: 1@example.jp>\r\n"_s},
+        {"message id", MakeOriginalMessageIdLine(*record), u"Message-Id: <idX-Injected: 1@example.jp>\r\n"_s},
         {"in-reply-to", BuildInReplyToLine(*record), u"In-Reply-To: <idX-Injected: 1@example.jp>\r\n"_s},
         {"references", MakeReferencesLine(*record), u"References: <idX-Injected: 1@example.jp>\r\n"_s},
         {"date", BuildDateLine(*record), u"Date: Tue, 01 Jan 2030 00:00:00 +0900X-Injected: 1\r\n"_s},
@@ -206,8 +217,8 @@ TEST_F(HeaderLinesTest, ReceivedValuesStaySevenBit)
         MultiMessageIdCount = saved;
     }
     record->to[0] = q(u"Taro <ta") + raw + q(u"ro@example.jp>");
-    cases.append({"address in angle brackets", MakeToLine(&job, *record),
-                  u"To: Taro <taX-Injected: 1ro@example.jp>\r\n"_s});
+    cases.append(
+        {"address in angle brackets", MakeToLine(&job, *record), u"To: Taro <taX-Injected: 1ro@example.jp>\r\n"_s});
     for (const Case& c : cases)
         EXPECT_EQ(c.line, c.expected) << c.name << ": " << c.line.toStdString();
 
@@ -290,7 +301,8 @@ TEST_F(HeaderLinesTest, CharsetDecisions)
         record->body = q(c.body);
         int index = -1;
         int encoding = -1;
-        EXPECT_EQ(ChooseBodyCharset(c.code, c.accountEncoding, *record, &index, &encoding), QString::fromLatin1(c.charset))
+        EXPECT_EQ(ChooseBodyCharset(c.code, c.accountEncoding, *record, &index, &encoding),
+                  QString::fromLatin1(c.charset))
             << c.name;
         EXPECT_EQ(encoding, c.encoding) << c.name;
         EXPECT_EQ(SendCharsetName(index), QString::fromLatin1(c.charset)) << c.name;
@@ -309,20 +321,20 @@ TEST_F(HeaderLinesTest, PartLines)
 {
     EXPECT_EQ(MakeAttachmentContentType(u"/a/A.TXT"_s, 0, &job),
               u"Content-Type: application/octet-stream; name=\"A.TXT\""_s);
-    EXPECT_EQ(MakeAttachmentContentType(u"/a/a.txt"_s, 0, &job),
-              u"Content-Type: text/plain; name=\"a.txt\""_s);
+    EXPECT_EQ(MakeAttachmentContentType(u"/a/a.txt"_s, 0, &job), u"Content-Type: text/plain; name=\"a.txt\""_s);
     EXPECT_EQ(MakeContentTypeLine(3, u"/a/a.txt"_s, QString(), &job),
               u"Content-Type: text/plain; charset=ISO-2022-JP; name=\"a.txt\""_s);
-    EXPECT_EQ(MakeContentTypeLine(0, QString(), u"B"_s, &job),
-              u"Content-Type: multipart/mixed; boundary=\"B\""_s);
+    EXPECT_EQ(MakeContentTypeLine(0, QString(), u"B"_s, &job), u"Content-Type: multipart/mixed; boundary=\"B\""_s);
     EXPECT_EQ(MakeTransferEncodingLine(1), u"Content-Transfer-Encoding: x-uuencode"_s);
     EXPECT_EQ(MakeContentDisposition(0, u"/a/b \"c\".pdf"_s, true, &job),
               u"Content-Disposition: attachment; filename=\"b \\\"c\\\".pdf\"\r\n"_s);
-    const QString japanese = MakeContentDisposition(0, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.pdf"), true, &job);
+    const QString japanese
+        = MakeContentDisposition(0, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.pdf"), true, &job);
     expectWellFormed(japanese, "disposition", true);
-    expectWellFormed(MakeContentTypeLine(4, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.txt"), QString(), &job)
-                         + u"\r\n"_s,
-                     "type with name", true);
+    expectWellFormed(
+        MakeContentTypeLine(4, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.txt"), QString(), &job)
+            + u"\r\n"_s,
+        "type with name", true);
     EXPECT_FALSE(NeedsRfc2231FileName(QString(25, u'a')));
     EXPECT_TRUE(NeedsRfc2231FileName(QString(26, u'a')));
     EXPECT_TRUE(NeedsRfc2231FileName(q(u"日本.txt")));
@@ -332,9 +344,8 @@ TEST_F(HeaderLinesTest, PartLines)
 TEST_F(HeaderLinesTest, MessageIdAndDate)
 {
     const QString withAddress = MakeNewMessageIdLine(u"Taro <taro@example.jp>"_s, u"smtp.x"_s);
-    EXPECT_TRUE(QRegularExpression(u"^Message-Id: <\\d{14}\\.[0-9A-Z]{10}@example\\.jp>\r\n$"_s)
-                    .match(withAddress)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(u"^Message-Id: <\\d{14}\\.[0-9A-Z]{10}@example\\.jp>\r\n$"_s).match(withAddress).hasMatch())
         << withAddress.toStdString();
     EXPECT_TRUE(MakeNewMessageIdLine(u"Taro"_s, u"<smtp>"_s).endsWith(u"@xsmtpx>\r\n"_s));
     // Without a domain anywhere, the machine's name gives one.
@@ -343,7 +354,7 @@ TEST_F(HeaderLinesTest, MessageIdAndDate)
 
     const QRegularExpression date(
         u"^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                       "\\d{4} \\d\\d:\\d\\d:\\d\\d ([+-]\\d{4}|GMT)\r\n$"_s);
+        "\\d{4} \\d\\d:\\d\\d:\\d\\d ([+-]\\d{4}|GMT)\r\n$"_s);
     EXPECT_TRUE(date.match(BuildDateLine(*record)).hasMatch()) << BuildDateLine(*record).toStdString();
     record->flags = 2;
     record->date = u"Tue, 01 Jan 2030 00:00:00 +0900"_s;
@@ -372,8 +383,7 @@ TEST(AddressListFiles, ReadAndRefuse)
     QDir().mkpath(base.path() + u"/secret"_s);
     writeUtf16(base.path() + u"/secret/$$x.adx"_s, u"z@example.jp\r\n"_s);
     ModalRecorder boxes;
-    for (const QString& name : {u"$$../secret/$$x"_s, u"$$a/b"_s, u"$$..\\x"_s,
-                                u"$$x\r\ny"_s, u"team"_s, u"$$"_s}) {
+    for (const QString& name : {u"$$../secret/$$x"_s, u"$$a/b"_s, u"$$..\\x"_s, u"$$x\r\ny"_s, u"team"_s, u"$$"_s}) {
         EXPECT_TRUE(ReadAddressListFile(name, &count).isEmpty()) << name.toStdString();
         EXPECT_EQ(count, 0);
     }

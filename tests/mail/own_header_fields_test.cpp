@@ -12,12 +12,19 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 TEST(OwnHeaderFields, WrittenLinesHaveTheExactSyntax)
 {
     const CMailManeger manager;
-    struct Row { const char* name; QString written; QString expected; };
+    struct Row {
+        const char* name;
+        QString written;
+        QString expected;
+    };
     const Row rows[] = {
         {"status 1", manager.MakeStatusHeaderLine(1), u"X-Korvi-Status: 1\r\n"_s},
         {"status 2", manager.MakeStatusHeaderLine(2), u"X-Korvi-Status: 2\r\n"_s},
@@ -28,10 +35,10 @@ TEST(OwnHeaderFields, WrittenLinesHaveTheExactSyntax)
         {"scheduled time", MakeSendReservedLine(1734567890), u"X-Korvi-SendReserved: 2 00000000001734567890\r\n"_s},
         {"one attachment", MakeAttachmentFileField({u"20261213_101010_abc123\\a.txt"_s}),
          u"X-Korvi-Attachment-File: 20261213_101010_abc123\\a.txt,\r\n"_s},
-        {"two attachments, one with a blank",
-         MakeAttachmentFileField({u"d\\a.txt"_s, u"d\\my file.pdf"_s}),
+        {"two attachments, one with a blank", MakeAttachmentFileField({u"d\\a.txt"_s, u"d\\my file.pdf"_s}),
          u"X-Korvi-Attachment-File: d\\a.txt,\r\n                         \"d\\my file.pdf\",\r\n"_s},
-        {"comma in a name", MakeAttachmentFileField({u"d\\a,b.txt"_s}), u"X-Korvi-Attachment-File: \"d\\a,b.txt\",\r\n"_s},
+        {"comma in a name", MakeAttachmentFileField({u"d\\a,b.txt"_s}),
+         u"X-Korvi-Attachment-File: \"d\\a,b.txt\",\r\n"_s},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.written, row.expected) << row.name;
@@ -40,7 +47,13 @@ TEST(OwnHeaderFields, WrittenLinesHaveTheExactSyntax)
 TEST(OwnHeaderFields, LogFieldIsReadOnlyWhenAllThreeItemsAreSound)
 {
     const CMailManeger manager;
-    struct Row { const char* name; QString message; QString file; qint64 offset; qint64 length; };
+    struct Row {
+        const char* name;
+        QString message;
+        QString file;
+        qint64 offset;
+        qint64 length;
+    };
     const QString name50(50, u'n');
     const Row rows[] = {
         {"sound", u"Subject: x\r\nX-Korvi-Log:  a1_261213.mbx 0 512 \r\n\r\nbody"_s, u"a1_261213.mbx"_s, 0, 512},
@@ -70,7 +83,8 @@ TEST(OwnHeaderFields, ReadValuesOfAttachmentScheduleParentAndStatus2)
               QStringList({u"d\\a.txt"_s, u"d\\my file.pdf"_s, u"d\\a,b.txt"_s}));
     EXPECT_TRUE(SplitAttachmentFileList(u""_s).isEmpty());
 
-    EXPECT_EQ(ParseSendReservedTime(u"Subject: s\r\nX-Korvi-SendReserved: 2 00000000001734567890\r\n\r\n"_s), 1734567890);
+    EXPECT_EQ(ParseSendReservedTime(u"Subject: s\r\nX-Korvi-SendReserved: 2 00000000001734567890\r\n\r\n"_s),
+              1734567890);
     EXPECT_EQ(ParseSendReservedTime(u"Subject: s\r\nX-Korvi-SendReserved: 2 1734567890\r\n\r\n"_s), -1);
     EXPECT_EQ(ParseSendReservedTime(u"Subject: s\r\nX-Korvi-SendReserved: 1\r\n\r\n"_s), -1);
     // A scheduled line quoted in the body does not schedule the message.
@@ -104,22 +118,24 @@ TEST(OwnHeaderFields, UidlIsTheMessageIdAsWritten)
 TEST(OwnHeaderFields, ForgedOwnFieldsAreRenamedBeforeTheStoreAddsItsOwn)
 {
     const CMailManeger manager;
-    const QString forged = u"From: a@example.jp\r\n"
-                           "X-Korvi-Attachment-File: ..\\..\\etc\\passwd,\r\n"
-                           "                         other,\r\n"
-                           "x-korvi-log: a1_261213.mbx 0 99999\r\n"
-                           "X-Korvi-Org-Subject: forged\r\n"
-                           "Subject: hello\r\n"
-                           "\r\n"
-                           "X-Korvi-Log: body 1 2\r\n"_s;
-    const QString expected = u"From: a@example.jp\r\n"
-                             "X-Korvi-Org-X-Korvi-Attachment-File: ..\\..\\etc\\passwd,\r\n"
-                             "                         other,\r\n"
-                             "X-Korvi-Org-x-korvi-log: a1_261213.mbx 0 99999\r\n"
-                             "X-Korvi-Org-X-Korvi-Org-Subject: forged\r\n"
-                             "Subject: hello\r\n"
-                             "\r\n"
-                             "X-Korvi-Log: body 1 2\r\n"_s;
+    const QString forged
+        = u"From: a@example.jp\r\n"
+          "X-Korvi-Attachment-File: ..\\..\\etc\\passwd,\r\n"
+          "                         other,\r\n"
+          "x-korvi-log: a1_261213.mbx 0 99999\r\n"
+          "X-Korvi-Org-Subject: forged\r\n"
+          "Subject: hello\r\n"
+          "\r\n"
+          "X-Korvi-Log: body 1 2\r\n"_s;
+    const QString expected
+        = u"From: a@example.jp\r\n"
+          "X-Korvi-Org-X-Korvi-Attachment-File: ..\\..\\etc\\passwd,\r\n"
+          "                         other,\r\n"
+          "X-Korvi-Org-x-korvi-log: a1_261213.mbx 0 99999\r\n"
+          "X-Korvi-Org-X-Korvi-Org-Subject: forged\r\n"
+          "Subject: hello\r\n"
+          "\r\n"
+          "X-Korvi-Log: body 1 2\r\n"_s;
     const QString renamed = manager.RenameForeignOwnFields(forged);
     EXPECT_EQ(renamed, expected);
     EXPECT_EQ(manager.RenameForeignOwnFieldsA(forged.toLatin1()), expected.toLatin1());
@@ -184,7 +200,11 @@ TEST(OwnHeaderFields, AttachmentFormOfAPart)
                "--b1\r\n"_s
                + partHeader + u"\r\ndata\r\n--b1--\r\n"_s;
     };
-    struct Row { const char* name; QString partHeader; int expected; };
+    struct Row {
+        const char* name;
+        QString partHeader;
+        int expected;
+    };
     const Row rows[] = {
         {"uuencode subtype", u"Content-Type: application/x-uuencode; name=a.bin\r\n"_s, 1},
         {"uuencode transfer encoding",
@@ -192,7 +212,8 @@ TEST(OwnHeaderFields, AttachmentFormOfAPart)
         {"binhex", u"Content-Type: application/mac-binhex40; name=a.hqx\r\n"_s, 2},
         {"base64 attachment", u"Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n"_s, 0},
         // The header is decoded first: an encoded word in it does not hide the type.
-        {"encoded name", u"Content-Type: application/mac-binhex40;\r\n name=\"=?ISO-2022-JP?B?GyRCJUYbKEI=?=\"\r\n"_s, 2},
+        {"encoded name", u"Content-Type: application/mac-binhex40;\r\n name=\"=?ISO-2022-JP?B?GyRCJUYbKEI=?=\"\r\n"_s,
+         2},
     };
     for (const Row& row : rows) {
         const QString text = message(row.partHeader);

@@ -195,10 +195,11 @@ TEST(ParsedMessageAddresses, ListFormsTable)
 // email.headerregistry gives them).
 TEST(ParsedMessageAddresses, QuotedNamesKeepWhatTheyQuote)
 {
-    const Parsed p = parseBytes("From: \"Taro \\\"TJ\\\" Yamada\" <t@example.jp>\r\n"
-                                "To: \"Yamada (Sales)\" <y@example.jp>, \"Taro \\\"TJ, Jr\\\"\" <t@example.jp>,\r\n"
-                                " \"Suzuki <Tokyo>\" <s@example.jp>\r\n"
-                                "Subject: names\r\n\r\nbody");
+    const Parsed p = parseBytes(
+        "From: \"Taro \\\"TJ\\\" Yamada\" <t@example.jp>\r\n"
+        "To: \"Yamada (Sales)\" <y@example.jp>, \"Taro \\\"TJ, Jr\\\"\" <t@example.jp>,\r\n"
+        " \"Suzuki <Tokyo>\" <s@example.jp>\r\n"
+        "Subject: names\r\n\r\nbody");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(nameOf(p.record->sender), u"Taro \"TJ\" Yamada"_s);
     EXPECT_EQ(addressOf(p.record->sender), u"t@example.jp"_s);
@@ -231,8 +232,9 @@ TEST(ParsedMessageRecord, ListsStopAtTheirLimits)
 TEST(ParsedMessageRecord, ThreadIdentifiers)
 {
     SettingsScope settings;
-    const QByteArray message = "Message-Id: <own@x>\r\nIn-Reply-To: <p1@x> (comment) <p2@x>\r\n"
-                               "References: <r1@x>\r\n <r2@x> <r3@x>\r\n\t<r4@x>\r\n\r\nbody";
+    const QByteArray message
+        = "Message-Id: <own@x>\r\nIn-Reply-To: <p1@x> (comment) <p2@x>\r\n"
+          "References: <r1@x>\r\n <r2@x> <r3@x>\r\n\t<r4@x>\r\n\r\nbody";
     MultiMessageIdCount = 1;
     Parsed p = parseBytes(message);
     EXPECT_EQ(p.record->parentId, "<p2@x>");
@@ -253,8 +255,9 @@ TEST(ParsedMessageRecord, StatusAndAttachments)
     DataFolders.attachmentFolder = "/data/Attachment/";
     AheaderCheckLevel = 2;
     EncodeType = 0;
-    const QByteArray message = "X-Korvi-Attachment-File: C:\\evil.exe, 20261214_0001/a.pdf, ../../etc/passwd\r\n"
-                               "X-Korvi-Status: 1000\r\nX-Korvi-Status2: 7\r\n\r\n";
+    const QByteArray message
+        = "X-Korvi-Attachment-File: C:\\evil.exe, 20261214_0001/a.pdf, ../../etc/passwd\r\n"
+          "X-Korvi-Status: 1000\r\nX-Korvi-Status2: 7\r\n\r\n";
     Parsed p = parseBytes(message);
     ASSERT_EQ(p.record->attachmentCount, 1);
     EXPECT_EQ(p.record->attachmentPaths[0], "/data/Attachment/20261214_0001/a.pdf");
@@ -269,8 +272,9 @@ TEST(ParsedMessageRecord, StatusAndAttachments)
 TEST(ParsedMessageRecord, ExtraHeaderLines)
 {
     CMailManeger manager;
-    const QString header = "From: a@x\r\nX-Custom: one\r\n two\r\nList-Id: <l.x>\r\nIn-Reply-To: <p@x>\r\n"
-                           "X-Korvi-Status: 1\r\nnot a field\r\n";
+    const QString header
+        = "From: a@x\r\nX-Custom: one\r\n two\r\nList-Id: <l.x>\r\nIn-Reply-To: <p@x>\r\n"
+          "X-Korvi-Status: 1\r\nnot a field\r\n";
     bool omitted = false;
     EXPECT_EQ(manager.ExtractExtraHeaderLines(header, header.size(), &omitted), "X-Custom: one\r\nList-Id: <l.x>\r\n");
     EXPECT_TRUE(omitted);
@@ -382,7 +386,10 @@ TEST_F(HtmlMessageFolder, HtmlKindsOfStoredMessages)
         {"text/html without attachment folder", "Content-Type: text/html; charset=utf-8\r\n", 1, false, {}},
         {"text/html without parameters", "Content-Type: text/html\r\n", 0, false, {}},
         {"text/html with attachment folder",
-         "Content-Type: text/html; charset=utf-8\r\n" + attachmentField({"image1.gif"}), 2, true, {}},
+         "Content-Type: text/html; charset=utf-8\r\n" + attachmentField({"image1.gif"}),
+         2,
+         true,
+         {}},
         {"split alternative", alternative + attachmentField({"body.html", "image1.gif"}), 3, true, "body.html"},
         {"split mixed", mixed + attachmentField({"body.html"}), 4, true, "body.html"},
         {"html behind another attachment", mixed + attachmentField({"doc.pdf", "body.html"}), 4, true, "body.html"},
@@ -392,8 +399,11 @@ TEST_F(HtmlMessageFolder, HtmlKindsOfStoredMessages)
         {"boundary names a multipart type",
          "Content-Type: multipart/mixed; boundary=\"multipart/related\"\r\n" + attachmentField({"body.html"}), 4, true,
          "body.html"},
-        {"attachment folder that does not exist", alternative + "X-Korvi-Attachment-File: 20260101_000000_zzzzzz/a.html,\r\n",
-         0, false, {}},
+        {"attachment folder that does not exist",
+         alternative + "X-Korvi-Attachment-File: 20260101_000000_zzzzzz/a.html,\r\n",
+         0,
+         false,
+         {}},
     };
     for (const Row& row : rows) {
         QString foundFolder = "stale";
@@ -408,7 +418,7 @@ TEST_F(HtmlMessageFolder, HtmlBodyReplacesTheTextAndLeavesTheAttachmentList)
 {
     CMailManeger manager;
     const QString message = "From: a@x\r\nSubject: html\r\nContent-Type: multipart/alternative; boundary=\"b\"\r\n"
-                          + attachmentField({"body.html", "image1.gif", "doc.pdf"}) + "\r\ntext body\r\n";
+                            + attachmentField({"body.html", "image1.gif", "doc.pdf"}) + "\r\ntext body\r\n";
     auto record = std::make_unique<ParsedMessageRecord>();
     QString htmlPath;
     int htmlBody = -1;
@@ -512,7 +522,12 @@ TEST(ParsedMessageRecord, RecordFromATextFile)
 TEST(ParsedMessageRecord, ReferencesOfAReply)
 {
     SettingsScope settings;
-    struct Row { const char* name; int setting; QString references; QString expected; };
+    struct Row {
+        const char* name;
+        int setting;
+        QString references;
+        QString expected;
+    };
     const QString five = "<a@x> <b@x> <c@x> <d@x> <e@x>";
     const Row rows[] = {
         {"three of five: the last two and the id", 3, five, "<d@x><e@x><own@x>"},

@@ -18,16 +18,20 @@ const CMailManeger& manager()
     return TheMailManager();
 }
 
-const QString kSigned = u"From: a@example.com\r\n"
-    "Content-Type: multipart/signed; micalg=pgp-sha256;\r\n protocol=\"application/pgp-signature\"; boundary=\"s\"\r\n\r\n"
-    "--s\r\nContent-Type: text/plain\r\n\r\nsigned text\r\n"
-    "--s\r\nContent-Type: application/pgp-signature; name=\"signature.asc\"\r\n\r\n"
-    "-----BEGIN PGP SIGNATURE-----\r\nxyz\r\n-----END PGP SIGNATURE-----\r\n--s--\r\n"_s;
-const QString kEncrypted = u"From: a@example.com\r\n"
-    "Content-Type: multipart/encrypted; protocol=\"APPLICATION/PGP-ENCRYPTED\"; boundary=\"e\"\r\n\r\n"
-    "--e\r\nContent-Type: application/pgp-encrypted\r\n\r\nVersion: 1\r\n"
-    "--e\r\nContent-Type: application/octet-stream\r\n\r\n-----BEGIN PGP MESSAGE-----\r\nabc\r\n-----END PGP MESSAGE-----\r\n"
-    "--e--\r\n"_s;
+const QString kSigned
+    = u"From: a@example.com\r\n"
+      "Content-Type: multipart/signed; micalg=pgp-sha256;\r\n protocol=\"application/pgp-signature\"; "
+      "boundary=\"s\"\r\n\r\n"
+      "--s\r\nContent-Type: text/plain\r\n\r\nsigned text\r\n"
+      "--s\r\nContent-Type: application/pgp-signature; name=\"signature.asc\"\r\n\r\n"
+      "-----BEGIN PGP SIGNATURE-----\r\nxyz\r\n-----END PGP SIGNATURE-----\r\n--s--\r\n"_s;
+const QString kEncrypted
+    = u"From: a@example.com\r\n"
+      "Content-Type: multipart/encrypted; protocol=\"APPLICATION/PGP-ENCRYPTED\"; boundary=\"e\"\r\n\r\n"
+      "--e\r\nContent-Type: application/pgp-encrypted\r\n\r\nVersion: 1\r\n"
+      "--e\r\nContent-Type: application/octet-stream\r\n\r\n-----BEGIN PGP MESSAGE-----\r\nabc\r\n-----END PGP "
+      "MESSAGE-----\r\n"
+      "--e--\r\n"_s;
 
 QString headerOf(const QString& text)
 {
@@ -76,7 +80,8 @@ TEST(PgpMime, PartRolesNameTheFiles)
     EXPECT_EQ(manager().GetPgpPartRole(kSigned, partText(kSigned, u"s"_s, 0)), 10);
     EXPECT_EQ(manager().GetPgpPartRole(kEncrypted, partText(kEncrypted, u"e"_s, 1)), 1);
     EXPECT_EQ(manager().GetPgpPartExtension(kSigned, partText(kSigned, u"s"_s, 1)), u".sig");
-    EXPECT_EQ(manager().GetPgpPartExtensionA(kEncrypted.toLatin1(), partText(kEncrypted, u"e"_s, 1).toLatin1()), u".asc");
+    EXPECT_EQ(manager().GetPgpPartExtensionA(kEncrypted.toLatin1(), partText(kEncrypted, u"e"_s, 1).toLatin1()),
+              u".asc");
     EXPECT_EQ(manager().GetPgpPartRole(u"Subject: x\r\n\r\n"_s, u"Content-Type: text/plain\r\n\r\n"), 10);
     // The nameless signature part is saved as a ".sig" file.
     const QByteArray nameless = QString(kSigned).replace(u"; name=\"signature.asc\""_s, QString()).toLatin1();
@@ -92,10 +97,12 @@ TEST(PgpMime, HeaderMarkersAndEntity)
     EXPECT_TRUE(manager().WrapOriginalHeader(u"\r\nno header"_s).isEmpty());
     EXPECT_TRUE(manager().ExtractOriginalHeader(u"X-Korvi-PGP: 0\r\nFrom: a\r\n"_s).isEmpty());
 
-    const QString stored = u"From: a\r\nContent-Type: text/plain;\r\n charset=us-ascii\r\n"
-                                          "Content-Transfer-Encoding: 7bit\r\nSubject: s\r\n\r\n..dot\r\n.\r\n"_s;
-    EXPECT_EQ(manager().MakeMimeEntity(stored).toStdString(), std::string("Content-Type: text/plain;\r\n charset=us-ascii\r\n"
-                                                               "Content-Transfer-Encoding: 7bit\r\n\r\n.dot\r\n"));
+    const QString stored
+        = u"From: a\r\nContent-Type: text/plain;\r\n charset=us-ascii\r\n"
+          "Content-Transfer-Encoding: 7bit\r\nSubject: s\r\n\r\n..dot\r\n.\r\n"_s;
+    EXPECT_EQ(manager().MakeMimeEntity(stored).toStdString(),
+              std::string("Content-Type: text/plain;\r\n charset=us-ascii\r\n"
+                          "Content-Transfer-Encoding: 7bit\r\n\r\n.dot\r\n"));
 }
 
 TEST(PgpMime, MergedEntityCannotBringOwnFields)
@@ -116,8 +123,9 @@ TEST(PgpMime, MergedEntityCannotBringOwnFields)
 TEST(PgpMime, DecryptedBodyDecoding)
 {
     int count = -1;
-    const QString text = u"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-                                        "5pel5pys\r\n"_s;
+    const QString text
+        = u"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+          "5pel5pys\r\n"_s;
     EXPECT_EQ(manager().DecodeDecryptedBody(text, &count, nullptr), u"日本");
     EXPECT_EQ(count, 0);
     const QString multipart = u"Content-Type: multipart/mixed; boundary=x\r\n\r\n--x--\r\n"_s;

@@ -25,14 +25,15 @@ namespace {
 
 const QString kDate = u"Sat, 12 Dec 2026 09:05:07 +0900"_s;
 const QString kSender = u"\"Yamada Taro\" <taro@example.jp>"_s;
-const QString kMessage = u"From: \"Yamada Taro\" <taro@example.jp>\r\n"
-                         u"Subject:   Minutes $r[Evil] 100%n\r\n"
-                         u"Message-Id: <m1@example.jp>\r\n"
-                         u"X-Price: $f and %s\r\n"
-                         u"Date: Sat, 12 Dec 2026 09:05:07 +0900\r\n"
-                         u"\r\n"
-                         u"first line\r\n"
-                         u"second $d line\r\n"_s;
+const QString kMessage
+    = u"From: \"Yamada Taro\" <taro@example.jp>\r\n"
+      u"Subject:   Minutes $r[Evil] 100%n\r\n"
+      u"Message-Id: <m1@example.jp>\r\n"
+      u"X-Price: $f and %s\r\n"
+      u"Date: Sat, 12 Dec 2026 09:05:07 +0900\r\n"
+      u"\r\n"
+      u"first line\r\n"
+      u"second $d line\r\n"_s;
 
 class QuoteTemplatesTest : public ::testing::Test {
 protected:
@@ -137,15 +138,14 @@ TEST_F(QuoteTemplatesTest, InsertedValuesNeverExpand)
     // Values from the message that look like dollar variables, macros or codes come out as they
     // stand, while the template's own variables still expand.
     const QString summary = u"$r[Summary]"_s;
-    const QString result =
-        manager.ExpandHeaderTemplate(u"$Y {Subject:}|{X-Price:}|%s|%n|%h"_s, u"$r[Third] %d"_s, kDate,
-                                     u"\"$r[Sender] %a\" <x@example.jp>"_s, true, &summary, &kMessage);
+    const QString result
+        = manager.ExpandHeaderTemplate(u"$Y {Subject:}|{X-Price:}|%s|%n|%h"_s, u"$r[Third] %d"_s, kDate,
+                                       u"\"$r[Sender] %a\" <x@example.jp>"_s, true, &summary, &kMessage);
     EXPECT_EQ(result, u"2026 Minutes $r[Evil] 100%n|$f and %s|$r[Third] %d|$r[Sender] %a|$r[Summary]"_s);
     EXPECT_TRUE(macros.Delivered().isEmpty());
 
     // Without the expansion the values are not doubled either.
-    EXPECT_EQ(manager.ExpandHeaderTemplate(u"$Y %s"_s, u"$5"_s, kDate, kSender, false, nullptr, nullptr),
-              u"$Y $5"_s);
+    EXPECT_EQ(manager.ExpandHeaderTemplate(u"$Y %s"_s, u"$5"_s, kDate, kSender, false, nullptr, nullptr), u"$Y $5"_s);
 }
 
 TEST_F(QuoteTemplatesTest, LengthLimit)

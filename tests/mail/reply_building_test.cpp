@@ -91,41 +91,96 @@ TEST_F(ReplyBuildingTest, ReplyAddresses)
     };
     const Row rows[] = {
         {"Reply-To goes first", u"From: b@x.jp\r\nReply-To: a@x.jp\r\n"_s, false, kMailAccount, {u"a@x.jp"_s}, {}},
-        {"every From field", u"From: b1@x.jp\r\nFrom: B2 <b2@x.jp>\r\n"_s, false, kMailAccount,
-         {u"b1@x.jp"_s, u"B2 <b2@x.jp>"_s}, {}},
-        {"only the first From with the setting off", u"From: b1@x.jp\r\nFrom: b2@x.jp\r\n"_s, false, kMailAccount,
-         {u"b1@x.jp"_s}, {}, 0, 1, 0},
-        {"every Reply-To field", u"From: b@x.jp\r\nReply-To: r1@x.jp\r\nReply-To: r2@x.jp\r\n"_s, false, kMailAccount,
-         {u"r1@x.jp"_s, u"r2@x.jp"_s}, {}},
+        {"every From field",
+         u"From: b1@x.jp\r\nFrom: B2 <b2@x.jp>\r\n"_s,
+         false,
+         kMailAccount,
+         {u"b1@x.jp"_s, u"B2 <b2@x.jp>"_s},
+         {}},
+        {"only the first From with the setting off",
+         u"From: b1@x.jp\r\nFrom: b2@x.jp\r\n"_s,
+         false,
+         kMailAccount,
+         {u"b1@x.jp"_s},
+         {},
+         0,
+         1,
+         0},
+        {"every Reply-To field",
+         u"From: b@x.jp\r\nReply-To: r1@x.jp\r\nReply-To: r2@x.jp\r\n"_s,
+         false,
+         kMailAccount,
+         {u"r1@x.jp"_s, u"r2@x.jp"_s},
+         {}},
         {"to all: To entries to Cc, the user and duplicates left out",
-         u"From: b@x.jp\r\nTo: Me <me@example.jp>, c@x.jp\r\nCc: d@x.jp, b@x.jp\r\n"_s, true, kMailAccount,
-         {u"b@x.jp"_s}, {u"c@x.jp"_s, u"d@x.jp"_s}},
+         u"From: b@x.jp\r\nTo: Me <me@example.jp>, c@x.jp\r\nCc: d@x.jp, b@x.jp\r\n"_s,
+         true,
+         kMailAccount,
+         {u"b@x.jp"_s},
+         {u"c@x.jp"_s, u"d@x.jp"_s}},
         {"to all: the user's address in another case is the user",
-         u"From: b@x.jp\r\nTo: ME@Example.JP, c@x.jp\r\nCc: \"Me\" <Me@example.jp>\r\n"_s, true, kMailAccount,
-         {u"b@x.jp"_s}, {u"c@x.jp"_s}},
+         u"From: b@x.jp\r\nTo: ME@Example.JP, c@x.jp\r\nCc: \"Me\" <Me@example.jp>\r\n"_s,
+         true,
+         kMailAccount,
+         {u"b@x.jp"_s},
+         {u"c@x.jp"_s}},
         {"to all: the Reply-To address left out",
-         u"From: b@x.jp\r\nReply-To: List@x.jp\r\nTo: list@x.jp, c@x.jp\r\n"_s, true, kMailAccount,
-         {u"List@x.jp"_s}, {u"c@x.jp"_s}},
-        {"to all with ReplyToToAll", u"From: b@x.jp\r\nTo: me@example.jp, c@x.jp\r\nCc: d@x.jp\r\n"_s, true,
-         kMailAccount, {u"b@x.jp"_s, u"c@x.jp"_s}, {u"d@x.jp"_s}, 1},
-        {"to all without DeleteSameAdrToCc", u"From: b@x.jp\r\nTo: c@x.jp\r\nCc: d@x.jp, B <b@x.jp>\r\n"_s, true,
-         kMailAccount, {u"b@x.jp"_s}, {u"c@x.jp"_s, u"d@x.jp"_s, u"B <b@x.jp>"_s}, 0, 0},
-        {"follow-up to the newsgroups", u"From: b@x.jp\r\nNewsgroups: fj.a,fj.b\r\n"_s, false, kNewsAccount,
-         {u"fj.a"_s, u"fj.b"_s}, {}},
+         u"From: b@x.jp\r\nReply-To: List@x.jp\r\nTo: list@x.jp, c@x.jp\r\n"_s,
+         true,
+         kMailAccount,
+         {u"List@x.jp"_s},
+         {u"c@x.jp"_s}},
+        {"to all with ReplyToToAll",
+         u"From: b@x.jp\r\nTo: me@example.jp, c@x.jp\r\nCc: d@x.jp\r\n"_s,
+         true,
+         kMailAccount,
+         {u"b@x.jp"_s, u"c@x.jp"_s},
+         {u"d@x.jp"_s},
+         1},
+        {"to all without DeleteSameAdrToCc",
+         u"From: b@x.jp\r\nTo: c@x.jp\r\nCc: d@x.jp, B <b@x.jp>\r\n"_s,
+         true,
+         kMailAccount,
+         {u"b@x.jp"_s},
+         {u"c@x.jp"_s, u"d@x.jp"_s, u"B <b@x.jp>"_s},
+         0,
+         0},
+        {"follow-up to the newsgroups",
+         u"From: b@x.jp\r\nNewsgroups: fj.a,fj.b\r\n"_s,
+         false,
+         kNewsAccount,
+         {u"fj.a"_s, u"fj.b"_s},
+         {}},
         {"Followup-To poster goes to the poster by mail",
-         u"From: b@x.jp\r\nNewsgroups: fj.a\r\nFollowup-To: Poster\r\n"_s, false, kNewsAccount, {u"b@x.jp"_s}, {}},
-        {"Followup-To poster and a group", u"From: b@x.jp\r\nNewsgroups: fj.a\r\nFollowup-To: poster,fj.c\r\n"_s,
-         false, kNewsAccount, {u"poster"_s, u"fj.c"_s}, {}},
-        {"an explicit address", u"From: b@x.jp\r\nReply-To: a@x.jp\r\n"_s, false, kMailAccount, {u"z@x.jp"_s}, {}, 0,
-         1, 1, u"z@x.jp"_s},
+         u"From: b@x.jp\r\nNewsgroups: fj.a\r\nFollowup-To: Poster\r\n"_s,
+         false,
+         kNewsAccount,
+         {u"b@x.jp"_s},
+         {}},
+        {"Followup-To poster and a group",
+         u"From: b@x.jp\r\nNewsgroups: fj.a\r\nFollowup-To: poster,fj.c\r\n"_s,
+         false,
+         kNewsAccount,
+         {u"poster"_s, u"fj.c"_s},
+         {}},
+        {"an explicit address",
+         u"From: b@x.jp\r\nReply-To: a@x.jp\r\n"_s,
+         false,
+         kMailAccount,
+         {u"z@x.jp"_s},
+         {},
+         0,
+         1,
+         1,
+         u"z@x.jp"_s},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const ScopedSetting toAll(ReplyToToAll, row.toAllSetting);
         const ScopedSetting same(DeleteSameAdrToCc, row.sameAddressSetting);
         const ScopedSetting multi(EnMultiFromReplyTo, row.multiFromSetting);
-        const auto reply = Reply(row.header + u"Subject: s\r\n\r\nbody\r\n"_s, row.toAll, row.account,
-                                 row.explicitAddress);
+        const auto reply
+            = Reply(row.header + u"Subject: s\r\n\r\nbody\r\n"_s, row.toAll, row.account, row.explicitAddress);
         EXPECT_EQ(ListOf(reply->to, reply->toCount), row.to);
         EXPECT_EQ(ListOf(reply->cc, reply->ccCount), row.cc);
         EXPECT_EQ(reply->replyToCount, 0);
@@ -137,9 +192,10 @@ TEST_F(ReplyBuildingTest, ReplyAddresses)
 
 TEST_F(ReplyBuildingTest, ReplyCarriesThreadValuesAndMakesTheSubject)
 {
-    const QString text = u"From: b@x.jp\r\nSubject: Re: [ml:12] topic\r\nMessage-Id: <p@x.jp>\r\n"
-                         u"In-Reply-To: <q@x.jp>\r\nReferences: <o@x.jp> <q@x.jp>\r\n"
-                         u"Date: Sat, 12 Dec 2026 09:05:07 +0900\r\n\r\nbody\r\n"_s;
+    const QString text
+        = u"From: b@x.jp\r\nSubject: Re: [ml:12] topic\r\nMessage-Id: <p@x.jp>\r\n"
+          u"In-Reply-To: <q@x.jp>\r\nReferences: <o@x.jp> <q@x.jp>\r\n"
+          u"Date: Sat, 12 Dec 2026 09:05:07 +0900\r\n\r\nbody\r\n"_s;
     auto reply = Reply(text, false);
     EXPECT_EQ(reply->subject, u"Re: [ml:12] topic"_s);
     EXPECT_EQ(reply->messageId, parent->messageId);
@@ -176,7 +232,8 @@ TEST_F(ReplyBuildingTest, ListsStopAtTwoHundred)
         to.append(u"t%1@x.jp"_s.arg(i));
     for (int i = 0; i < 100; ++i)
         cc.append(u"c%1@x.jp"_s.arg(i));
-    const QString text = u"From: b@x.jp\r\nTo: "_s + to.join(u", "_s) + u"\r\nCc: "_s + cc.join(u", "_s) + u"\r\n\r\n"_s;
+    const QString text
+        = u"From: b@x.jp\r\nTo: "_s + to.join(u", "_s) + u"\r\nCc: "_s + cc.join(u", "_s) + u"\r\n\r\n"_s;
 
     // The 201st Cc entry is dropped without a message.
     auto reply = Reply(text, true);
@@ -466,10 +523,9 @@ TEST_F(ReplyBuildingTest, JapaneseRepliesReadBack)
         WriteAll(out, message.toLatin1());
         replies.append(out);
     }
-    ASSERT_TRUE(peers::RunProgram(u"python3"_s,
-                                  QStringList{QString::fromUtf8(KORVI_TEST_DATA "/../parse_outgoing_message.py")} +
-                                      replies,
-                                  QString(), &output, &errors))
+    ASSERT_TRUE(peers::RunProgram(
+        u"python3"_s, QStringList{QString::fromUtf8(KORVI_TEST_DATA "/../parse_outgoing_message.py")} + replies,
+        QString(), &output, &errors))
         << errors.toStdString();
     const QJsonArray reports = QJsonDocument::fromJson(output).array();
     ASSERT_EQ(reports.size(), 3);
@@ -478,7 +534,8 @@ TEST_F(ReplyBuildingTest, JapaneseRepliesReadBack)
         EXPECT_EQ(report[u"subject"].toString(), u"Re: 会議の議事録（第三回）"_s);
         EXPECT_EQ(report[u"to"].toArray()[0].toArray()[0].toString(), u"山田 太郎"_s);
         EXPECT_EQ(report[u"to"].toArray()[0].toArray()[1].toString(), u"taro@example.jp"_s);
-        EXPECT_EQ(Normalised(report[u"text"].toString()),
-                  u"山田 太郎 <taro@example.jp> wrote:\n\n> 本文の一行目です。\n> > 既に引用された行\n> 三行目 $d %n"_s);
+        EXPECT_EQ(
+            Normalised(report[u"text"].toString()),
+            u"山田 太郎 <taro@example.jp> wrote:\n\n> 本文の一行目です。\n> > 既に引用された行\n> 三行目 $d %n"_s);
     }
 }

@@ -8,31 +8,29 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 TEST(ReplySubjects, OnePrefixIsStrippedAndCounted)
 {
     const CMailManeger manager;
-    struct Row { QString subject; QString rest; int count; };
+    struct Row {
+        QString subject;
+        QString rest;
+        int count;
+    };
     const Row rows[] = {
-        {u"Re: x"_s, u"x"_s, 1},
-        {u"Re2: x"_s, u"x"_s, 2},
-        {u"RE[3]: x"_s, u"x"_s, 3},
-        {u"Re^2 x"_s, u"x"_s, 2},
-        {u"Re: Re: x"_s, u"Re: x"_s, 1},
-        {u"Reply"_s, u"Reply"_s, 0},
-        {u"  re:: x"_s, u"x"_s, 1},
-        {u"Re_x"_s, u"Re_x"_s, 0},
-        {u"Re\u3042"_s, u"Re\u3042"_s, 0},
-        {u"Re"_s, u"Re"_s, 0},
-        {u"Re(0): x"_s, u"x"_s, 1},
-        {u"Re*"_s, QString(), 1},
-        {u"Re* x"_s, u" x"_s, 1},
-        {u"Re[2]x"_s, u"Re[2]x"_s, 0},
-        {u"Re2\u3000"_s, QString(), 2},
-        {u"Re123456: x"_s, u"Re123456: x"_s, 0},
-        {u"   "_s, QString(), 0},
-        {QString(), QString(), 0},
+        {u"Re: x"_s, u"x"_s, 1},           {u"Re2: x"_s, u"x"_s, 2},
+        {u"RE[3]: x"_s, u"x"_s, 3},        {u"Re^2 x"_s, u"x"_s, 2},
+        {u"Re: Re: x"_s, u"Re: x"_s, 1},   {u"Reply"_s, u"Reply"_s, 0},
+        {u"  re:: x"_s, u"x"_s, 1},        {u"Re_x"_s, u"Re_x"_s, 0},
+        {u"Re\u3042"_s, u"Re\u3042"_s, 0}, {u"Re"_s, u"Re"_s, 0},
+        {u"Re(0): x"_s, u"x"_s, 1},        {u"Re*"_s, QString(), 1},
+        {u"Re* x"_s, u" x"_s, 1},          {u"Re[2]x"_s, u"Re[2]x"_s, 0},
+        {u"Re2\u3000"_s, QString(), 2},    {u"Re123456: x"_s, u"Re123456: x"_s, 0},
+        {u"   "_s, QString(), 0},          {QString(), QString(), 0},
     };
     for (const Row& row : rows) {
         int count = -1;
@@ -44,20 +42,16 @@ TEST(ReplySubjects, OnePrefixIsStrippedAndCounted)
 TEST(ReplySubjects, EveryStyleBuildsItsSubject)
 {
     const CMailManeger manager;
-    struct Row { int style; QString subject; QString reply; };
+    struct Row {
+        int style;
+        QString subject;
+        QString reply;
+    };
     const Row rows[] = {
-        {0, u"Re: x"_s, u"Re: x"_s},
-        {1, u"Re: x"_s, u"Re: Re: x"_s},
-        {2, u"RE: Re: x"_s, u"Re: Re: x"_s},
-        {2, u"x"_s, u"Re: x"_s},
-        {3, u"Re[2]: x"_s, u"Re*3: x"_s},
-        {3, u"x"_s, u"Re: x"_s},
-        {4, u"Re: x"_s, u"Re^2: x"_s},
-        {5, u"Re: x"_s, u"Re(2): x"_s},
-        {6, u"x"_s, u"Re: x"_s},
-        {6, u"Re3: x"_s, u"Re[4]: x"_s},
-        {7, u"x"_s, u"re1:x"_s},
-        {7, u"Re: x"_s, u"re2:x"_s},
+        {0, u"Re: x"_s, u"Re: x"_s},     {1, u"Re: x"_s, u"Re: Re: x"_s},  {2, u"RE: Re: x"_s, u"Re: Re: x"_s},
+        {2, u"x"_s, u"Re: x"_s},         {3, u"Re[2]: x"_s, u"Re*3: x"_s}, {3, u"x"_s, u"Re: x"_s},
+        {4, u"Re: x"_s, u"Re^2: x"_s},   {5, u"Re: x"_s, u"Re(2): x"_s},   {6, u"x"_s, u"Re: x"_s},
+        {6, u"Re3: x"_s, u"Re[4]: x"_s}, {7, u"x"_s, u"re1:x"_s},          {7, u"Re: x"_s, u"re2:x"_s},
         {9, u"Re: x"_s, u"Re*2: x"_s},
     };
     for (const Row& row : rows)
@@ -77,7 +71,12 @@ TEST(ReplySubjects, ThreadIdentifiers)
     EXPECT_EQ(manager.GetMessageId(u"Message-Id:\r\n <long.id@example.jp>\r\n\r\n"_s), u"<long.id@example.jp>"_s);
     EXPECT_EQ(manager.GetMessageId(u"Subject: x\r\n\r\n"_s), QString());
 
-    struct Row { const char* name; int check; QString message; QString parent; };
+    struct Row {
+        const char* name;
+        int check;
+        QString message;
+        QString parent;
+    };
     const Row rows[] = {
         {"in-reply-to", 1, u"In-Reply-To: <a@x> <b@x>\r\nReferences: <c@x>\r\n\r\n"_s, u"<b@x>"_s},
         {"short comment behind the id", 1, u"In-Reply-To: note <a@x> (x)\r\n\r\n"_s, u"<a@x>"_s},
@@ -121,5 +120,4 @@ TEST(ReplySubjects, ExtraFieldsFollowTheMask)
     EXPECT_EQ(record.values[10], QString());
     manager.GetExtraHeaderFields(u"\r\nErrors-To: e@x\r\n"_s, &record, 0x7fff);
     EXPECT_EQ(record.values[0], QString());
-
 }

@@ -164,16 +164,17 @@ protected:
 // A Japanese message as a POP3 server hands it over. "こんにちは" in ISO-2022-JP (JIS X 0208 rows
 // 0x2433 0x2473 0x244B 0x2441 0x244F) and the subject "会議" as an encoded word
 // (ESC $ B 0x3271 0x3544 ESC ( B, base64 "GyRCMnE1RBsoQg==").
-const QByteArray kJapaneseMessage = "From: Taro <taro@example.jp>\r\n"
-                                    "To: hana@example.jp\r\n"
-                                    "Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\n"
-                                    "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
-                                    "Message-Id: <one@example.jp>\r\n"
-                                    "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
-                                    "\r\n"
-                                    "\x1b$B$3$s$K$A$O\x1b(B\r\n"
-                                    "..dot line\r\n"
-                                    ".\r\n";
+const QByteArray kJapaneseMessage
+    = "From: Taro <taro@example.jp>\r\n"
+      "To: hana@example.jp\r\n"
+      "Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\n"
+      "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+      "Message-Id: <one@example.jp>\r\n"
+      "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
+      "\r\n"
+      "\x1b$B$3$s$K$A$O\x1b(B\r\n"
+      "..dot line\r\n"
+      ".\r\n";
 
 TEST_F(StoreReceivedTest, StoresTheTextDecodedWithItsRecords)
 {
@@ -182,16 +183,17 @@ TEST_F(StoreReceivedTest, StoresTheTextDecodedWithItsRecords)
     ASSERT_TRUE(Store(kJapaneseMessage, inbox_, 2, &ruleHit));
     EXPECT_EQ(ruleHit, 0);
 
-    const QString expectedText = u"From: Taro <taro@example.jp>\r\n"
-                                 "To: hana@example.jp\r\n"
-                                 "Subject: 会議\r\n"
-                                 "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
-                                 "Message-Id: <one@example.jp>\r\n"
-                                 "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
-                                 "\r\n"
-                                 "こんにちは\r\n"
-                                 "..dot line\r\n"
-                                 u".\r\n"_s;
+    const QString expectedText
+        = u"From: Taro <taro@example.jp>\r\n"
+          "To: hana@example.jp\r\n"
+          "Subject: 会議\r\n"
+          "Date: Mon, 14 Dec 2026 10:05:00 +0900\r\n"
+          "Message-Id: <one@example.jp>\r\n"
+          "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
+          "\r\n"
+          "こんにちは\r\n"
+          "..dot line\r\n"
+          u".\r\n"_s;
     EXPECT_EQ(ReadUtf16(CompanionPath(inbox_, ".mbx")), expectedText);
     // Record 0 carries the folder's new-mail flag, raised once the message is in.
     EXPECT_EQ(ReadUtf16(inbox_), u"10100\r\n"_s);
@@ -258,8 +260,9 @@ TEST_F(StoreReceivedTest, BodiesAreStoredDecodedWithTheirHeaderEndAndEndLine)
 TEST_F(StoreReceivedTest, QuotedPrintableWithLfLineEndsIsStoredAsWithCrLf)
 {
     WorkerThreadSwitch = 0;
-    const QByteArray header = "Subject: qp\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                              "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    const QByteArray header
+        = "Subject: qp\r\nContent-Type: text/plain; charset=utf-8\r\n"
+          "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
     const QByteArray crlfBody = "=E3=81=93=E3=82=93=\r\n=E3=81=AB=E3=81=A1=E3=81=AF\r\nx=3D\r\n";
     // The line before the end line keeps its CR LF, as the end line's search needs it.
     const QByteArray lfBody = "=E3=81=93=E3=82=93=\n=E3=81=AB=E3=81=A1=E3=81=AF\nx=3D\r\n";
@@ -303,11 +306,12 @@ TEST_F(StoreReceivedTest, ListRecordsGiveTheSendersName)
 TEST_F(StoreReceivedTest, ForeignOwnFieldsAreRenamedOwnOnesKept)
 {
     WorkerThreadSwitch = 0;
-    const QByteArray forged = "X-Korvi-Uidl: 123.abc\r\n"
-                              "Subject: hi\r\n"
-                              "X-Korvi-Attachment-File: /etc/passwd\r\n"
-                              "X-Korvi-Log: a1.mbx 0 100\r\n"
-                              "\r\nbody\r\n.\r\n";
+    const QByteArray forged
+        = "X-Korvi-Uidl: 123.abc\r\n"
+          "Subject: hi\r\n"
+          "X-Korvi-Attachment-File: /etc/passwd\r\n"
+          "X-Korvi-Log: a1.mbx 0 100\r\n"
+          "\r\nbody\r\n.\r\n";
     const QString log = u"X-Korvi-Log: a1_261214.mbx 10 20\r\n"_s;
     ASSERT_TRUE(Store(forged, inbox_, 2, nullptr, &log));
     EXPECT_EQ(ReadUtf16(CompanionPath(inbox_, ".mbx")),
@@ -332,15 +336,19 @@ TEST_F(StoreReceivedTest, DecodedWordsAddNoFieldsToTheStoredHeader)
     // A subject that decodes to "件名", a line break, a forged sender and an own field; a line
     // that begins with a word decoding to an own field; the real sender behind both.
     WorkerThreadSwitch = 0;
-    const QByteArray forged =
-        "Subject: =?utf-8?B?5Lu25ZCNDQpGcm9tOiBldmlsQGF0dGFja2VyLmV4YW1wbGUNClgtS29ydmktQXR0YWNobWVudC1GaWxlOiAyMDI2MTIxNF8wMDAwMDBfYWJjZGVmL3gudHh0LA==?=\r\n"
-        "=?utf-8?B?WC1Lb3J2aS1BdHRhY2htZW50LUZpbGU6IDIwMjYxMjE0XzAwMDAwMF9hYmNkZWYveC50eHQs?=\r\n"
-        "From: Taro <taro@example.jp>\r\n"
-        "\r\nbody\r\n.\r\n";
+    const QByteArray forged
+        = "Subject: "
+          "=?utf-8?B?"
+          "5Lu25ZCNDQpGcm9tOiBldmlsQGF0dGFja2VyLmV4YW1wbGUNClgtS29ydmktQXR0YWNobWVudC1GaWxlOiAyMDI2MTIxNF8wMDAwMDBfYWJj"
+          "ZGVmL3gudHh0LA==?=\r\n"
+          "=?utf-8?B?WC1Lb3J2aS1BdHRhY2htZW50LUZpbGU6IDIwMjYxMjE0XzAwMDAwMF9hYmNkZWYveC50eHQs?=\r\n"
+          "From: Taro <taro@example.jp>\r\n"
+          "\r\nbody\r\n.\r\n";
     ASSERT_TRUE(Store(forged, inbox_));
     const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
     EXPECT_EQ(stored,
-              u"Subject: \u4EF6\u540D  From: evil@attacker.example  X-Korvi-Attachment-File: 20261214_000000_abcdef/x.txt,\r\n"
+              u"Subject: \u4EF6\u540D  From: evil@attacker.example  X-Korvi-Attachment-File: "
+              u"20261214_000000_abcdef/x.txt,\r\n"
               "=?utf-8?B?WC1Lb3J2aS1BdHRhY2htZW50LUZpbGU6IDIwMjYxMjE0XzAwMDAwMF9hYmNkZWYveC50eHQs?=\r\n"
               "From: Taro <taro@example.jp>\r\n"
               u"\r\nbody\r\n.\r\n"_s);
@@ -376,11 +384,23 @@ TEST_F(StoreReceivedTest, ReStoreOfAReadMessageStaysSeenAndCarriesItsContext)
 {
     WorkerThreadSwitch = 0;
     const QString source = MakeFolder(u"source"_s);
-    WriteAll(source, QByteArray("1\0" "0\0" "0\0" "0\0" "0\0" "\r\0\n\0" "0\0" "1\0" "0\0" "0\0" "0\0" "\r\0\n\0", 28));
+    WriteAll(source, QByteArray("1\0"
+                                "0\0"
+                                "0\0"
+                                "0\0"
+                                "0\0"
+                                "\r\0\n\0"
+                                "0\0"
+                                "1\0"
+                                "0\0"
+                                "0\0"
+                                "0\0"
+                                "\r\0\n\0",
+                                28));
     CMailManeger& manager = TheMailManager();
     struct Case {
         int replaced;
-        const char* status;  // the stored message's status record
+        const char* status;                            // the stored message's status record
     } cases[] = {{0, "10000\r\n"}, {1, "11000\r\n"}};  // replaces an unread / a read message
     for (const auto& c : cases) {
         const QString target = MakeFolder(u"target%1"_s.arg(c.replaced));
@@ -403,15 +423,15 @@ TEST_F(StoreReceivedTest, ReplyInheritsItsParentsThreadState)
     WorkerThreadSwitch = 0;
     const ScopedSetting enThreadProperty(EnThreadProperty, 1);
     const bool rootStored = Store("Subject: thread root\r\nMessage-Id: <root@x>\r\n\r\nx\r\n.\r\n", inbox_);
-    const bool replyStored =
-        Store("Subject: Re: root\r\nMessage-Id: <reply@x>\r\nIn-Reply-To: <root@x>\r\n\r\ny\r\n.\r\n", inbox_);
-    const bool strayStored =
-        Store("Subject: other\r\nMessage-Id: <o@x>\r\nIn-Reply-To: <nowhere@x>\r\n\r\nz\r\n.\r\n", inbox_);
+    const bool replyStored
+        = Store("Subject: Re: root\r\nMessage-Id: <reply@x>\r\nIn-Reply-To: <root@x>\r\n\r\ny\r\n.\r\n", inbox_);
+    const bool strayStored
+        = Store("Subject: other\r\nMessage-Id: <o@x>\r\nIn-Reply-To: <nowhere@x>\r\n\r\nz\r\n.\r\n", inbox_);
     ASSERT_TRUE(rootStored && replyStored && strayStored);
     const QString index = ReadUtf16(CompanionPath(inbox_, ".hdx"));
     EXPECT_EQ(IndexLines(index, 0)[6], u"01"_s);
-    EXPECT_EQ(IndexLines(index, 1)[6], u"01"_s);  // inherited
-    EXPECT_EQ(IndexLines(index, 2)[6], u"00"_s);  // parent not in the folder
+    EXPECT_EQ(IndexLines(index, 1)[6], u"01"_s);             // inherited
+    EXPECT_EQ(IndexLines(index, 2)[6], u"00"_s);             // parent not in the folder
     EXPECT_EQ(ReadUtf16(inbox_).mid(7, 7), u"11000\r\n"_s);  // state 1: stored as seen
 }
 
@@ -514,11 +534,12 @@ protected:
 };
 
 // "AAEC" is base64 of the bytes 00 01 02.
-const QByteArray kTextAndFile = "Subject: parts\r\n"
-                                "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-                                "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
-                                "--b1\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
-                                "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b1--\r\n.\r\n";
+const QByteArray kTextAndFile
+    = "Subject: parts\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+      "--b1\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b1--\r\n.\r\n";
 
 TEST_F(StoreMultipartTest, TextFirstPartIsTheBodyAndTheOthersFiles)
 {
@@ -546,11 +567,12 @@ TEST_F(StoreMultipartTest, TextFirstPartIsTheBodyAndTheOthersFiles)
 TEST_F(StoreMultipartTest, ImageFirstPartLeavesAnEmptyBody)
 {
     WorkerThreadSwitch = 0;
-    const QByteArray message = "Subject: photo\r\n"
-                               "Content-Type: multipart/mixed; boundary=\"b2\"\r\n\r\n"
-                               "--b2\r\nContent-Type: image/gif; name=\"a.gif\"\r\n"
-                               "Content-Transfer-Encoding: base64\r\n\r\nR0lG\r\n"
-                               "--b2\r\nContent-Type: text/plain\r\n\r\nnote\r\n--b2--\r\n.\r\n";
+    const QByteArray message
+        = "Subject: photo\r\n"
+          "Content-Type: multipart/mixed; boundary=\"b2\"\r\n\r\n"
+          "--b2\r\nContent-Type: image/gif; name=\"a.gif\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\nR0lG\r\n"
+          "--b2\r\nContent-Type: text/plain\r\n\r\nnote\r\n--b2--\r\n.\r\n";
     ASSERT_TRUE(Store(message, inbox_));
     const QStringList files = AttachmentFiles();
     ASSERT_EQ(files.size(), 2);  // every part becomes a file
@@ -574,10 +596,11 @@ TEST_F(StoreMultipartTest, InlineTextPartsJoinedWhenSpreading)
 {
     WorkerThreadSwitch = 0;
     SpreadPartInline = 1;
-    const QByteArray message = "Subject: two texts\r\n"
-                               "Content-Type: multipart/mixed; boundary=\"b3\"\r\n\r\n"
-                               "--b3\r\nContent-Type: text/plain\r\n\r\nfirst\r\n"
-                               "--b3\r\nContent-Type: text/plain\r\n\r\nsecond\r\n--b3--\r\n.\r\n";
+    const QByteArray message
+        = "Subject: two texts\r\n"
+          "Content-Type: multipart/mixed; boundary=\"b3\"\r\n\r\n"
+          "--b3\r\nContent-Type: text/plain\r\n\r\nfirst\r\n"
+          "--b3\r\nContent-Type: text/plain\r\n\r\nsecond\r\n--b3--\r\n.\r\n";
     ASSERT_TRUE(Store(message, inbox_));
     const QString stored = ReadUtf16(CompanionPath(inbox_, ".mbx"));
     EXPECT_TRUE(stored.contains(u"first"_s));
@@ -659,17 +682,20 @@ TEST_F(StoreMultipartTest, ForeignOwnFieldsAreRenamedOnce)
         const char* name;
         QByteArray rest;
     } cases[] = {
-        {"mixed", "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-                  "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
-                  "--b1\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
-                  "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b1--\r\n.\r\n"},
-        {"related", "Content-Type: multipart/related; boundary=\"b2\"\r\n\r\n"
-                    "--b2\r\nContent-Type: text/html\r\n\r\n<p>hi</p>\r\n"
-                    "--b2\r\nContent-Type: image/png\r\nContent-ID: <i1>\r\n"
-                    "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b2--\r\n.\r\n"},
-        {"digest", "Content-Type: multipart/digest; boundary=\"b3\"\r\n\r\n"
-                   "--b3\r\nContent-Type: text/plain\r\n\r\none\r\n"
-                   "--b3\r\nContent-Type: text/plain\r\n\r\ntwo\r\n--b3--\r\n.\r\n"},
+        {"mixed",
+         "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+         "--b1\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+         "--b1\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b1--\r\n.\r\n"},
+        {"related",
+         "Content-Type: multipart/related; boundary=\"b2\"\r\n\r\n"
+         "--b2\r\nContent-Type: text/html\r\n\r\n<p>hi</p>\r\n"
+         "--b2\r\nContent-Type: image/png\r\nContent-ID: <i1>\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--b2--\r\n.\r\n"},
+        {"digest",
+         "Content-Type: multipart/digest; boundary=\"b3\"\r\n\r\n"
+         "--b3\r\nContent-Type: text/plain\r\n\r\none\r\n"
+         "--b3\r\nContent-Type: text/plain\r\n\r\ntwo\r\n--b3--\r\n.\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -775,7 +801,8 @@ TEST_F(StoreMultipartTest, TextWithoutCharsetTakesTheAccountsCharset)
             TheMailManager().GetAttachmentFileList(stored, &paths);
             ASSERT_EQ(paths.size(), 2 - spread) << c.name << " spread " << spread;
             for (const QString& path : paths)
-                EXPECT_EQ(ReadAll(path).toHex(), c.file.toHex()) << c.name << " spread " << spread << " " << path.toStdString();
+                EXPECT_EQ(ReadAll(path).toHex(), c.file.toHex())
+                    << c.name << " spread " << spread << " " << path.toStdString();
         }
     }
 }
@@ -794,8 +821,8 @@ TEST_F(StoreReceivedTest, ListCacheFollowsRandomStoresAndReads)
         const QString folder = folders[int(random.bounded(folders.size()))];
         const int action = int(random.bounded(10));
         if (action < 5) {
-            const QByteArray message = "Subject: m" + QByteArray::number(step) + "\r\nMessage-Id: <" +
-                                       QByteArray::number(step) + "@x>\r\n\r\nbody\r\n.\r\n";
+            const QByteArray message = "Subject: m" + QByteArray::number(step) + "\r\nMessage-Id: <"
+                                       + QByteArray::number(step) + "@x>\r\n\r\nbody\r\n.\r\n";
             ASSERT_TRUE(Store(message, folder));
         } else if (action < 9) {
             const QString status = manager.ReadFolderStatus(folder);
@@ -851,8 +878,8 @@ TEST_F(StoreReceivedTest, EightThreadsStoreEveryMessageOnce)
         writers.emplace_back([&, t] {
             for (int i = 0; i < kPerThread; ++i) {
                 const QByteArray id = "<" + QByteArray::number(t) + "." + QByteArray::number(i) + "@x>";
-                const QByteArray message = "Subject: t" + QByteArray::number(t) + "\r\nMessage-Id: " + id +
-                                           "\r\n\r\nbody of " + id + "\r\n.\r\n";
+                const QByteArray message = "Subject: t" + QByteArray::number(t) + "\r\nMessage-Id: " + id
+                                           + "\r\n\r\nbody of " + id + "\r\n.\r\n";
                 if (!manager.StoreReceivedMessage(nullptr, message, inbox_, 2, nullptr, nullptr, t % 2 == 0, false))
                     ++failures;
             }

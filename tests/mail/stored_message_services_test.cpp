@@ -19,25 +19,29 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Two messages as a POP3 server sends them: CR LF lines, dot-stuffed, each ended by ".".
-const QByteArray kFirstSent = "Message-Id: <first@example.jp>\r\n"
-                              "Subject: =?ISO-2022-JP?B?GyRCMGxITBsoQg==?=\r\n"
-                              "\r\n"
-                              "body line\r\n"
-                              "..hidden dot\r\n"
-                              ".\r\n";
-const QByteArray kSecondSent = "Message-Id: <second@example.jp>\r\n"
-                               "Subject: second\r\n"
-                               "\r\n"
-                               "\x1b$B$3$s$K$A$O\x1b(B\r\n"
-                               ".\r\n";
+const QByteArray kFirstSent
+    = "Message-Id: <first@example.jp>\r\n"
+      "Subject: =?ISO-2022-JP?B?GyRCMGxITBsoQg==?=\r\n"
+      "\r\n"
+      "body line\r\n"
+      "..hidden dot\r\n"
+      ".\r\n";
+const QByteArray kSecondSent
+    = "Message-Id: <second@example.jp>\r\n"
+      "Subject: second\r\n"
+      "\r\n"
+      "\x1b$B$3$s$K$A$O\x1b(B\r\n"
+      ".\r\n";
 // The first message as its sender wrote it.
-const QByteArray kFirstWritten = "Message-Id: <first@example.jp>\r\n"
-                                 "Subject: =?ISO-2022-JP?B?GyRCMGxITBsoQg==?=\r\n"
-                                 "\r\n"
-                                 "body line\r\n"
-                                 ".hidden dot\r\n";
+const QByteArray kFirstWritten
+    = "Message-Id: <first@example.jp>\r\n"
+      "Subject: =?ISO-2022-JP?B?GyRCMGxITBsoQg==?=\r\n"
+      "\r\n"
+      "body line\r\n"
+      ".hidden dot\r\n";
 
-const QString kNoSourceText = u"対応するソースデータがありません。ソースデータは、アカウント設定：受信で、受信メッセージのソースを残す指定がある場合に作成されます。\nなお、送信済み、やインポートしたメッセージには、ソースはありません。"_s;
+const QString kNoSourceText
+    = u"対応するソースデータがありません。ソースデータは、アカウント設定：受信で、受信メッセージのソースを残す指定がある場合に作成されます。\nなお、送信済み、やインポートしたメッセージには、ソースはありません。"_s;
 const QString kMissingText = u"対応するソースデータがありません。削除されている可能性があります。"_s;
 const QString kMismatchText = u"対応するソースデータの Message-Id: が、元メッセージのそれと一致しません。"_s;
 const QString kReadErrorText = u"対応するソースデータの読み込みでエラーが発生しました。"_s;
@@ -85,8 +89,8 @@ TEST_F(MessageSource, TextIsTheBytesAsReceivedAndTheFileTheMessageAsWritten)
     EXPECT_EQ(ReadAll(path), kFirstWritten);
 
     // The second message, with its 8-bit bytes kept as they came.
-    const QString second =
-        StoredMessage(u" <second@example.jp> "_s, LogField(u"a1_261215.mbx"_s, kFirstSent.size(), kSecondSent.size()));
+    const QString second = StoredMessage(u" <second@example.jp> "_s,
+                                         LogField(u"a1_261215.mbx"_s, kFirstSent.size(), kSecondSent.size()));
     EXPECT_EQ(manager.ReadMessageSourceText(second, false).toLatin1(), kSecondSent);
 }
 
@@ -176,8 +180,8 @@ TEST_F(MessageSource, NoFileOutsideTheReceiveLogFolderIsRead)
         {"absolute path", StoredMessage(u"<first@example.jp>"_s, LogField(absolute, 0, length))},
         {"link to a file outside", StoredMessage(u"<first@example.jp>"_s, LogField(u"link.mbx"_s, 0, length))},
         {"link to a folder outside", StoredMessage(u"<first@example.jp>"_s, LogField(u"dir/s.mbx"_s, 0, length))},
-        {"NUL inside the name",
-         StoredMessage(u"<first@example.jp>"_s, LogField(u"a1_261215.mbx"_s + QChar(0) + u"/../../s.mbx"_s, 0, length))},
+        {"NUL inside the name", StoredMessage(u"<first@example.jp>"_s,
+                                              LogField(u"a1_261215.mbx"_s + QChar(0) + u"/../../s.mbx"_s, 0, length))},
         {"over-long name", StoredMessage(u"<first@example.jp>"_s, LogField(longName, 0, length))},
         {"field in the body only",
          StoredMessage(u"<first@example.jp>"_s, {}, u"X-Korvi-Log: a1_261215.mbx 0 %1\r\n"_s.arg(length))},
@@ -197,7 +201,8 @@ TEST_F(MessageSource, NoFileOutsideTheReceiveLogFolderIsRead)
 TEST(StoredMessageHeaderValues, MessageIdAndSubjectAreUnfoldedAndTrimmed)
 {
     const CMailManeger manager;
-    const QString message = u"Subject:  long\r\n\tsubject  \r\nMessage-ID:\r\n <id@example.jp> \r\n\r\nSubject: body\r\n"_s;
+    const QString message
+        = u"Subject:  long\r\n\tsubject  \r\nMessage-ID:\r\n <id@example.jp> \r\n\r\nSubject: body\r\n"_s;
     // RFC 5322 unfolding takes out the line break only.
     EXPECT_EQ(manager.GetSubjectValue(message), u"long\tsubject"_s);
     EXPECT_EQ(manager.GetMessageIdValue(message), u"<id@example.jp>"_s);
@@ -228,8 +233,9 @@ TEST(StoredMessageText, BareLineFeedsOfTheHeaderGetTheirCarriageReturn)
 TEST(StoredMessageText, ReceivedFieldsLeaveTheHeaderOnly)
 {
     const CMailManeger manager;
-    const QString message = u"Received: from a\r\n\tby b; Mon, 14 Dec 2026\r\nFrom: x@example.jp\r\n"
-                            u"received: from c\r\nX-Received: kept\r\n\r\nReceived: in the body\r\n"_s;
+    const QString message
+        = u"Received: from a\r\n\tby b; Mon, 14 Dec 2026\r\nFrom: x@example.jp\r\n"
+          u"received: from c\r\nX-Received: kept\r\n\r\nReceived: in the body\r\n"_s;
     const QString expected = u"From: x@example.jp\r\nX-Received: kept\r\n\r\nReceived: in the body\r\n"_s;
     EXPECT_EQ(manager.RemoveReceivedFieldsFromMessage(message), expected);
     EXPECT_EQ(manager.RemoveReceivedFields(message.left(message.indexOf(u"\r\n\r\n"_s) + 2)),
@@ -242,9 +248,10 @@ TEST(StoredMessageText, ReceivedFieldsLeaveTheHeaderOnly)
 TEST(StoredMessageText, PartHeaderAndWhereItsBodyStarts)
 {
     const CMailManeger manager;
-    const QString message = u"Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-                            u"Content-Type: text/plain\r\n\r\nfirst\r\n--b\r\n"
-                            u"Content-Type: message/rfc822\r\nContent-Disposition: inline\r\n\r\nsecond\r\n--b--\r\n"_s;
+    const QString message
+        = u"Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+          u"Content-Type: text/plain\r\n\r\nfirst\r\n--b\r\n"
+          u"Content-Type: message/rfc822\r\nContent-Disposition: inline\r\n\r\nsecond\r\n--b--\r\n"_s;
     qsizetype offset = -1;
     EXPECT_EQ(manager.GetPartHeaderAt(message, 1, &offset),
               u"Content-Type: message/rfc822\r\nContent-Disposition: inline\r\n"_s);
@@ -299,11 +306,12 @@ TEST(StoredMessageText, ByteMessageReadAsTheStoreReadsIt)
 {
     const CMailManeger manager;
     // Python: base64 of "見積" in ISO-2022-JP and of the body in UTF-8.
-    const QByteArray message = "Subject: =?ISO-2022-JP?B?GyRCOCtAURsoQg==?=\r\n"
-                               "Content-Type: text/plain; charset=UTF-8\r\n"
-                               "Content-Transfer-Encoding: base64\r\n"
-                               "\r\n"
-                               "6KaL56mN44Gn44GZ44CCDQrkuozooYznm64NCg==\r\n";
+    const QByteArray message
+        = "Subject: =?ISO-2022-JP?B?GyRCOCtAURsoQg==?=\r\n"
+          "Content-Type: text/plain; charset=UTF-8\r\n"
+          "Content-Transfer-Encoding: base64\r\n"
+          "\r\n"
+          "6KaL56mN44Gn44GZ44CCDQrkuozooYznm64NCg==\r\n";
     const QString text = manager.DecodeMessageTextA(message);
     EXPECT_TRUE(text.startsWith(u"Subject: 見積\r\n"_s)) << text.toStdString();
     EXPECT_TRUE(text.endsWith(u"base64\r\n\r\n見積です。\r\n二行目\r\n"_s)) << text.toStdString();

@@ -35,9 +35,9 @@ protected:
         viewer = path(u"viewer.sh"_s);
         WriteAll(viewer, "#!/bin/sh\nexit 0\n");
         QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        WriteAll(path(u"data/applications/korvi-viewer.desktop"_s),
-                 "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + viewer.toUtf8()
-                     + " %f\nMimeType=text/plain;\n");
+        WriteAll(
+            path(u"data/applications/korvi-viewer.desktop"_s),
+            "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + viewer.toUtf8() + " %f\nMimeType=text/plain;\n");
         WriteAll(path(u"config/mimeapps.list"_s), "[Default Applications]\ntext/plain=korvi-viewer.desktop\n");
         environment.set("XDG_DATA_HOME", path(u"data"_s));
         environment.set("XDG_DATA_DIRS", path(u"data"_s));
@@ -93,9 +93,9 @@ TEST_F(TextViewer, FileIsTheViewersOneArgument)
 TEST_F(TextViewer, ActiveHtmlAsksFirst)
 {
     const QString page = file(u"page.html"_s, "<html><SCRIPT>alert(1)</SCRIPT></html>\n");
-    const QString expectedQuestion =
-        u"このHTMLには、悪意を持って作成された場合、マシン環境を壊す可能性のあるコントロール指定が含まれていますが、"
-        "このまま開いてよろしいですか？\n\n出所不明の添付ファイルは、削除することをお勧めします。"_s;
+    const QString expectedQuestion
+        = u"このHTMLには、悪意を持って作成された場合、マシン環境を壊す可能性のあるコントロール指定が含まれていますが、"
+          "このまま開いてよろしいですか？\n\n出所不明の添付ファイルは、削除することをお勧めします。"_s;
 
     OpenWithTextViewer(page);  // the default button is No
     EXPECT_TRUE(desktop.starts.isEmpty());

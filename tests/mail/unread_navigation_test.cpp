@@ -63,9 +63,9 @@ protected:
                         {"<other@x>", "", "11000\r\n"},
                         {"<late@x>", "<other@x>", "01000\r\n"}};
         for (const auto& m : messages) {
-            ASSERT_GE(manager.AppendMessageToFolder(nullptr, dir.folder(),
-                                                    MakeMessage(QString::fromLatin1(m.id), QString::fromLatin1(m.parent)),
-                                                    QString(), QString::fromLatin1(m.status), 0),
+            ASSERT_GE(manager.AppendMessageToFolder(
+                          nullptr, dir.folder(), MakeMessage(QString::fromLatin1(m.id), QString::fromLatin1(m.parent)),
+                          QString(), QString::fromLatin1(m.status), 0),
                       0);
         }
     }
@@ -80,11 +80,11 @@ TEST_F(UnreadNavigation, FindsUnreadMessagesByIdOrByParent)
         const char* id;
         bool byId, byParent;
     } cases[] = {
-        {"<root@x>", false, true},    // read itself, but an unread reply
-        {"<reply@x>", true, false},   // unread itself, no replies
-        {"<other@x>", true, false},   // its only reply is read
-        {"<late@x>", false, false},   // read
-        {"<root@x", false, false},    // ids compare whole
+        {"<root@x>", false, true},   // read itself, but an unread reply
+        {"<reply@x>", true, false},  // unread itself, no replies
+        {"<other@x>", true, false},  // its only reply is read
+        {"<late@x>", false, false},  // read
+        {"<root@x", false, false},   // ids compare whole
         {"", false, false},
     };
     for (const auto& c : cases) {

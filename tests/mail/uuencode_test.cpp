@@ -69,7 +69,7 @@ TEST(Uuencode, EncodedLayout)
     const QByteArray full = encode(QByteArray(45, 'x'));
     const QList<QByteArray> lines = full.split('\n');
     ASSERT_GE(lines.size(), 4);
-    EXPECT_TRUE(lines[1].startsWith('M'));  // 45 + 32
+    EXPECT_TRUE(lines[1].startsWith('M'));   // 45 + 32
     EXPECT_EQ(lines[1].size(), 1 + 60 + 1);  // with its CR
     EXPECT_EQ(lines[2], "`\r");
     EXPECT_EQ(lines[3], "end\r");

@@ -40,11 +40,12 @@ protected:
         WriteAll(path(u"data/applications/korvi-recorder.desktop"_s),
                  "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8()
                      + " %u\nMimeType=text/html;text/plain;x-scheme-handler/http;x-scheme-handler/https;\n");
-        WriteAll(path(u"config/mimeapps.list"_s), "[Default Applications]\n"
-                                                  "text/html=korvi-recorder.desktop\n"
-                                                  "text/plain=korvi-recorder.desktop\n"
-                                                  "x-scheme-handler/http=korvi-recorder.desktop\n"
-                                                  "x-scheme-handler/https=korvi-recorder.desktop\n");
+        WriteAll(path(u"config/mimeapps.list"_s),
+                 "[Default Applications]\n"
+                 "text/html=korvi-recorder.desktop\n"
+                 "text/plain=korvi-recorder.desktop\n"
+                 "x-scheme-handler/http=korvi-recorder.desktop\n"
+                 "x-scheme-handler/https=korvi-recorder.desktop\n");
         environment.set("XDG_DATA_HOME", path(u"data"_s));
         environment.set("XDG_DATA_DIRS", path(u"data"_s));
         environment.set("XDG_CONFIG_HOME", path(u"config"_s));

@@ -39,16 +39,22 @@ protected:
 TEST_F(DesktopOpenerTest, RunnableFilesNeverReachTheDesktop)
 {
     const FileCase hostile[] = {
-        {"desktop entry named as a page", u"report.html"_s, "[Desktop Entry]\nType=Application\nExec=sh -c 'rm -rf ~'\n"},
+        {"desktop entry named as a page", u"report.html"_s,
+         "[Desktop Entry]\nType=Application\nExec=sh -c 'rm -rf ~'\n"},
         {"desktop entry after comments", u"invoice.pdf"_s, "# saved\n\n[Desktop Entry]\nExec=evil\n"},
         {"script named as text", u"readme.txt"_s, "#!/bin/sh\necho owned\n"},
         {"script behind a byte-order mark", u"notes.html"_s, "\xef\xbb\xbf#!/bin/sh\necho owned\n"},
-        {"ELF named as a picture", u"photo.jpg"_s, QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0')},
+        {"ELF named as a picture", u"photo.jpg"_s,
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01",
+                    7)
+             + QByteArray(64, '\0')},
         {"harmless text with the execute bit", u"plain.txt"_s, "just text\n", true},
         {"script named like an option", u"-rf.txt"_s, "#!/bin/sh\necho owned\n"},
         {"script with quotes in its name", u"a\"b'c.html"_s, "#!/bin/sh\n"},
         {"harmless text with a newline in its name", u"line\nbreak.txt"_s, "text\n"},
-        {"Windows program named as a document", u"report.doc.pif"_s, QByteArray("MZ\x90\x00", 4) + QByteArray(60, '\0')},
+        {"Windows program named as a document", u"report.doc.pif"_s,
+         QByteArray("MZ\x90\x00", 4) + QByteArray(60, '\0')},
     };
     for (const FileCase& file : hostile) {
         const QString path = make(file);
@@ -62,9 +68,15 @@ TEST_F(DesktopOpenerTest, RunnableFilesNeverReachTheDesktop)
 TEST(ProgramNameTest, LastExtensionOfAProgramScriptOrLink)
 {
     const std::pair<QString, bool> names[] = {
-        {u"report.doc.pif"_s, true},     {u"setup.EXE"_s, true},        {u"invoice.pdf.exe. . "_s, true},
-        {u"/tmp/添付/起動.desktop"_s, true}, {u"run.sh"_s, true},          {u"見積書.pdf"_s, false},
-        {u"notes.txt"_s, false},         {u"archive.exe.txt"_s, false}, {u"no extension"_s, false},
+        {u"report.doc.pif"_s, true},
+        {u"setup.EXE"_s, true},
+        {u"invoice.pdf.exe. . "_s, true},
+        {u"/tmp/添付/起動.desktop"_s, true},
+        {u"run.sh"_s, true},
+        {u"見積書.pdf"_s, false},
+        {u"notes.txt"_s, false},
+        {u"archive.exe.txt"_s, false},
+        {u"no extension"_s, false},
     };
     for (const auto& [name, program] : names)
         EXPECT_EQ(platform::HasProgramName(name), program) << name.toStdString();

@@ -33,7 +33,10 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    QStringList entries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList entries() const
+    {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     void TearDown() override { platform::SetFileFaultHook({}); }
 
@@ -188,8 +191,8 @@ TEST_F(FileTest, FaultHookFailsTheChosenOperationOnTheChosenPath)
         FileError error;
     };
     const Case cases[] = {
-        {FileOp::Open, FileError::DiskFull},  {FileOp::Read, FileError::Io},
-        {FileOp::Write, FileError::DiskFull}, {FileOp::Seek, FileError::Io},
+        {FileOp::Open, FileError::DiskFull},      {FileOp::Read, FileError::Io},
+        {FileOp::Write, FileError::DiskFull},     {FileOp::Seek, FileError::Io},
         {FileOp::SetLength, FileError::DiskFull}, {FileOp::Flush, FileError::DiskFull},
     };
     for (const Case& c : cases) {
@@ -201,12 +204,23 @@ TEST_F(FileTest, FaultHookFailsTheChosenOperationOnTheChosenPath)
         bool succeeded = opened;
         if (opened) {
             switch (c.op) {
-            case FileOp::Read: succeeded = faulty.read(buffer, 4) >= 0; break;
-            case FileOp::Write: succeeded = faulty.write("abcd", 4); break;
-            case FileOp::Seek: succeeded = faulty.seek(2) && faulty.seekToEnd() >= 0; break;
-            case FileOp::SetLength: succeeded = faulty.setLength(3); break;
-            case FileOp::Flush: succeeded = faulty.flushToDisk(); break;
-            default: break;
+            case FileOp::Read:
+                succeeded = faulty.read(buffer, 4) >= 0;
+                break;
+            case FileOp::Write:
+                succeeded = faulty.write("abcd", 4);
+                break;
+            case FileOp::Seek:
+                succeeded = faulty.seek(2) && faulty.seekToEnd() >= 0;
+                break;
+            case FileOp::SetLength:
+                succeeded = faulty.setLength(3);
+                break;
+            case FileOp::Flush:
+                succeeded = faulty.flushToDisk();
+                break;
+            default:
+                break;
             }
         }
         EXPECT_FALSE(succeeded);
@@ -353,9 +367,8 @@ TEST_F(PrivateFolderTest, WhatIsCreatedInThePrivateFolderIsTheUsersAlone)
     ASSERT_TRUE(replacedElsewhere.content().write("x", 1) && replacedElsewhere.commit());
 
     const std::pair<const char*, mode_t> expected[] = {
-        {"data", 0700},          {"data/Account", 0700},         {"data/Account/new.ctx", 0600},
-        {"data/replaced.dat", 0600}, {"data-saved", 0755},       {"outside", 0755},
-        {"data-saved/attachment.bin", 0644}, {"outside/saved.txt", 0644},
+        {"data", 0700},       {"data/Account", 0700}, {"data/Account/new.ctx", 0600},      {"data/replaced.dat", 0600},
+        {"data-saved", 0755}, {"outside", 0755},      {"data-saved/attachment.bin", 0644}, {"outside/saved.txt", 0644},
     };
     for (const auto& [name, mode] : expected)
         EXPECT_EQ(ModeOf(path(name)), mode) << name;
@@ -434,7 +447,7 @@ TEST_F(FileTest, AParkedFileStepsAsideForAnyOtherOpenAndIsOpenedAgainAtItsNextUs
         }
         ASSERT_TRUE(AppendParked(parked, path("a.mbx"), "three"));
         EXPECT_FALSE(parked.tookParked());
-        EXPECT_EQ(contents("a.mbx"), c.other == File::Mode::Read         ? QByteArray("one two three")
+        EXPECT_EQ(contents("a.mbx"), c.other == File::Mode::Read            ? QByteArray("one two three")
                                      : c.other == File::Mode::OpenReadWrite ? QByteArray("one two other three")
                                                                             : QByteArray("other three"));
     }
@@ -466,9 +479,9 @@ TEST_F(FileTest, AParkedFileWhosePathNamesAnotherFileNowIsOpenedAgain)
         ASSERT_TRUE(AppendParked(parked, path("a.ctx"), "old "));
         if (replaced) {
             writeFile("new.ctx", "new ");
-            ASSERT_EQ(::rename(QFile::encodeName(path("new.ctx")).constData(),
-                               QFile::encodeName(path("a.ctx")).constData()),
-                      0);
+            ASSERT_EQ(
+                ::rename(QFile::encodeName(path("new.ctx")).constData(), QFile::encodeName(path("a.ctx")).constData()),
+                0);
         } else {
             ASSERT_TRUE(QFile::remove(path("a.ctx")));
         }

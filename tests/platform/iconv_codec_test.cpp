@@ -26,11 +26,20 @@ TEST(IconvCodecTest, Utf8DecodesAsTheSystemConversionDoes)
         {"three-byte edges", "\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbd", u"\ud7ff\ue000\ufffd"},
         {"supplementary", "\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", u"\U0001F600\U0010FFFF"},
         {"noncharacters pass", "\xef\xbf\xbe\xef\xbf\xbf", u"\ufffe\uffff"},
-        {"leading byte order mark is kept", "\xef\xbb\xbf" "A", u"\ufeffA"},
-        {"two byte order marks", "\xef\xbb\xbf\xef\xbb\xbf" "A", u"\ufeff\ufeffA"},
+        {"leading byte order mark is kept",
+         "\xef\xbb\xbf"
+         "A",
+         u"\ufeffA"},
+        {"two byte order marks",
+         "\xef\xbb\xbf\xef\xbb\xbf"
+         "A",
+         u"\ufeff\ufeffA"},
         {"byte order mark inside", "A\xef\xbb\xbf", u"A\ufeff"},
         {"lead byte before ascii", "a\xc3(", u"a\ufffd("},
-        {"lone continuation", "\x80" "a\xbf", u"\ufffda\ufffd"},
+        {"lone continuation",
+         "\x80"
+         "a\xbf",
+         u"\ufffda\ufffd"},
         {"overlong NUL", "\xc0\x80", u"\ufffd\ufffd"},
         {"overlong three-byte", "\xe0\x80\x8f", u"\ufffd\ufffd\ufffd"},
         {"surrogate", "x\xed\xa0\x80y", u"x\ufffd\ufffd\ufffdy"},
@@ -68,14 +77,15 @@ TEST(IconvCodecTest, QuickPathsMatchIconv)
 
     const QByteArray ascii = allBytes.first(128);
     const QByteArray mailLine = "Subject: +ZeVnLIqe- ~{<:Ky2;S{#,NpJ)l6HK!#~} \x1b$)C\x0e!!\x0f\r\n";
-    for (int codePage : {65001, 950, 936, 54936, 51949, 50225, 949, 28592, 28597, 28599, 28605, 874, 1250,
-                         1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 20866, 21866, 708, 38598}) {
+    for (int codePage : {65001, 950,  936,  54936, 51949, 50225, 949,  28592, 28597, 28599, 28605, 874,  1250,
+                         1251,  1252, 1253, 1254,  1255,  1256,  1257, 1258,  20866, 21866, 708,   38598}) {
         SCOPED_TRACE(codePage);
         ASSERT_NE(IconvNameOfCodePage(codePage), nullptr);
         EXPECT_EQ(DecodeCodePage(codePage, ascii), throughIconv(codePage, ascii));
         EXPECT_EQ(DecodeCodePage(codePage, mailLine), throughIconv(codePage, mailLine));
     }
-    EXPECT_EQ(DecodeCodePage(65000, "+ZeVnLIqe-"), QString::fromUtf16(u"\u65e5\u672c\u8a9e")) << "UTF-7 runs still decode";
+    EXPECT_EQ(DecodeCodePage(65000, "+ZeVnLIqe-"), QString::fromUtf16(u"\u65e5\u672c\u8a9e"))
+        << "UTF-7 runs still decode";
 }
 
 TEST(IconvCodecTest, UnknownCodePageHasNoConversion)

@@ -48,19 +48,20 @@ protected:
 
 TEST_F(ProfileTest, LookupIgnoresCaseBlanksQuotesAndComments)
 {
-    Write(Utf16Le(u"top=outside\r\n"
-                                 "[ Mailer ]\r\n"
-                                 "  Name  =  value with blanks  \r\n"
-                                 "quoted=\"  kept  \"\r\n"
-                                 "single='x'\r\n"
-                                 "half=\"open\r\n"
-                                 "; comment=1\r\n"
-                                 "empty=\r\n"
-                                 "name=second\r\n"
-                                 "[mailer]\r\n"
-                                 "other=in the second section\r\n"
-                                 "[Other]\r\n"
-                                 "Name=other section\r\n"_s));
+    Write(
+        Utf16Le(u"top=outside\r\n"
+                "[ Mailer ]\r\n"
+                "  Name  =  value with blanks  \r\n"
+                "quoted=\"  kept  \"\r\n"
+                "single='x'\r\n"
+                "half=\"open\r\n"
+                "; comment=1\r\n"
+                "empty=\r\n"
+                "name=second\r\n"
+                "[mailer]\r\n"
+                "other=in the second section\r\n"
+                "[Other]\r\n"
+                "Name=other section\r\n"_s));
     struct Case {
         const char* section;
         const char* key;
@@ -131,44 +132,46 @@ TEST_F(ProfileTest, IntegerReadsAsThePlatformParses)
 // A write changes one line or adds one; every other byte of the file stays.
 TEST_F(ProfileTest, WriteKeepsTheRestOfTheFileInPlace)
 {
-    const QString original = u"; kept comment\r\n"
-                                            "[A]\r\n"
-                                            "Key = old \r\n"
-                                            "Other=1\n"
-                                            "\r\n"
-                                            "[B]\r\n"
-                                            "x=2"_s;
+    const QString original
+        = u"; kept comment\r\n"
+          "[A]\r\n"
+          "Key = old \r\n"
+          "Other=1\n"
+          "\r\n"
+          "[B]\r\n"
+          "x=2"_s;
     Write(Utf16Le(original));
     ASSERT_TRUE(platform::WritePrivateProfileString(u"a", u"KEY", u"new", Path()));
     ASSERT_TRUE(platform::WritePrivateProfileString(u"A", u"Added", u"3", Path()));
     ASSERT_TRUE(platform::WritePrivateProfileString(u"B", u"y", u"4", Path()));
     ASSERT_TRUE(platform::WritePrivateProfileString(u"C", u"z", u"5", Path()));
     EXPECT_EQ(Read(), Utf16Le(u"; kept comment\r\n"
-                                             "[A]\r\n"
-                                             "Key=new\r\n"
-                                             "Other=1\n"
-                                             "Added=3\r\n"
-                                             "\r\n"
-                                             "[B]\r\n"
-                                             "x=2\r\n"
-                                             "y=4\r\n"
-                                             "[C]\r\n"
-                                             "z=5\r\n"_s));
+                              "[A]\r\n"
+                              "Key=new\r\n"
+                              "Other=1\n"
+                              "Added=3\r\n"
+                              "\r\n"
+                              "[B]\r\n"
+                              "x=2\r\n"
+                              "y=4\r\n"
+                              "[C]\r\n"
+                              "z=5\r\n"_s));
 }
 
 TEST_F(ProfileTest, RemovingKeysAndSectionsKeepsEveryOtherLine)
 {
-    ProfileFile profile = ProfileFile::FromBytes(QByteArray("; kept comment\r\n"
-                                                            "[A]\r\n"
-                                                            "Key=1\n"
-                                                            "Other=2\r\n"
-                                                            "\r\n"
-                                                            "[b]\r\n"
-                                                            "x=3\r\n"
-                                                            "[A]\r\n"
-                                                            "Key=second section\r\n"
-                                                            "[C]\r\n"
-                                                            "y=4"));
+    ProfileFile profile
+        = ProfileFile::FromBytes(QByteArray("; kept comment\r\n"
+                                            "[A]\r\n"
+                                            "Key=1\n"
+                                            "Other=2\r\n"
+                                            "\r\n"
+                                            "[b]\r\n"
+                                            "x=3\r\n"
+                                            "[A]\r\n"
+                                            "Key=second section\r\n"
+                                            "[C]\r\n"
+                                            "y=4"));
     EXPECT_TRUE(profile.HasSection(u"B"));
     EXPECT_FALSE(profile.HasSection(u"D"));
     profile.RemoveValue(u"a", u"KEY");
@@ -218,7 +221,9 @@ TEST_F(ProfileTest, AnsiFileIsMatchedByteWiseWithoutFoldingTheSecondByte)
     EXPECT_EQ(platform::GetPrivateProfileString(u"ア", u"key", u"", Path()), u"あ"_s);
     EXPECT_EQ(platform::GetPrivateProfileString(u"ソ", u"v", u"", Path()), u"表"_s);
     ASSERT_TRUE(platform::WritePrivateProfileString(u"ア", u"Key", u"設定", Path()));
-    EXPECT_EQ(Read(), QByteArray("[\x83\x41]\r\nKey=\x90\xdd\x92\xe8\r\n[\x83\x61]\r\nkey=second\r\n[\x83\x5c]\r\nv=\x95\x5c\r\n"));
+    EXPECT_EQ(
+        Read(),
+        QByteArray("[\x83\x41]\r\nKey=\x90\xdd\x92\xe8\r\n[\x83\x61]\r\nkey=second\r\n[\x83\x5c]\r\nv=\x95\x5c\r\n"));
 }
 
 TEST_F(ProfileTest, ByteCallsOnAUtf16File)
@@ -266,8 +271,10 @@ TEST_F(ProfileTest, FailedReadOrWriteLeavesTheFileAsItWas)
     const struct {
         const char* name;
         platform::FileOp op;
-    } faults[] = {{"open", platform::FileOp::Open}, {"write", platform::FileOp::Write},
-                  {"flush", platform::FileOp::Flush}, {"rename", platform::FileOp::Rename}};
+    } faults[] = {{"open", platform::FileOp::Open},
+                  {"write", platform::FileOp::Write},
+                  {"flush", platform::FileOp::Flush},
+                  {"rename", platform::FileOp::Rename}};
     for (const auto& fault : faults) {
         const auto previous = platform::SetFileFaultHook(
             [op = fault.op](platform::FileOp current, const QString&) { return current == op; });
@@ -276,8 +283,8 @@ TEST_F(ProfileTest, FailedReadOrWriteLeavesTheFileAsItWas)
         EXPECT_EQ(Read(), original) << fault.name;
     }
     // A read that fails gives the default, as a missing key does.
-    const auto previous = platform::SetFileFaultHook(
-        [](platform::FileOp op, const QString&) { return op == platform::FileOp::Read; });
+    const auto previous
+        = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Read; });
     EXPECT_EQ(platform::GetPrivateProfileInt(u"S", u"k", 7, Path()), 7);
     platform::SetFileFaultHook(previous);
 }

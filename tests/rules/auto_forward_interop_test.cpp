@@ -206,7 +206,8 @@ TEST_F(AutoForwardEndToEnd, ReceivedMailInAListedFolderArrivesAtTheForwardAddres
     ASSERT_EQ(TheAutoFwdManager().QueuedCount(), 4);
 
     EXPECT_EQ(SendQueue(), 4);
-    ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 4)) << servers->postfix->LogText().toStdString();
+    ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 4))
+        << servers->postfix->LogText().toStdString();
     ASSERT_TRUE(servers->postfix->WaitForIdle());
     EXPECT_EQ(servers->postfix->DeliveryCount(), deliveriesBefore_ + 4);
     const QString taro = peers::SendTestRecipient.name;

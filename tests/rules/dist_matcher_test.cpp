@@ -43,26 +43,27 @@ public:
 
 // A message in stored form (header decoded, body in UTF-16, end line), every tested field once and
 // the first custom field twice.
-const QString kHeader = u"From: 山田 太郎 <yamada@example.jp>\r\n"
-                        u"To: suzuki@example.jp, sato@example.com\r\n"
-                        u"Cc: team@example.jp\r\n"
-                        u"Subject: 会議のお知らせ\r\n"
-                        u"Errors-To: errors@example.jp\r\n"
-                        u"Reply-To: kaigi@example.jp\r\n"
-                        u"Return-Path: <bounce@example.jp>\r\n"
-                        u"Sender: owner@example.jp\r\n"
-                        u"X-Sender: xsender@example.jp\r\n"
-                        u"X-Sequence: dev 00123\r\n"
-                        u"X-Mailing-List: <dev@example.jp>\r\n"
-                        u"X-ML-Name: 開発部会\r\n"
-                        u"X-Mailer: Example Mailer 1.0\r\n"
-                        u"X-Priority: 3 (Normal)\r\n"
-                        u"X-Custom-A: 第一\r\n"
-                        u"X-Custom-B: 案件B\r\n"
-                        u"X-Custom-C: 案件C\r\n"
-                        u"X-Custom-D: 案件D\r\n"
-                        u"X-Custom-E: 案件E\r\n"
-                        u"X-Custom-A: 第二\r\n"_s;
+const QString kHeader
+    = u"From: 山田 太郎 <yamada@example.jp>\r\n"
+      u"To: suzuki@example.jp, sato@example.com\r\n"
+      u"Cc: team@example.jp\r\n"
+      u"Subject: 会議のお知らせ\r\n"
+      u"Errors-To: errors@example.jp\r\n"
+      u"Reply-To: kaigi@example.jp\r\n"
+      u"Return-Path: <bounce@example.jp>\r\n"
+      u"Sender: owner@example.jp\r\n"
+      u"X-Sender: xsender@example.jp\r\n"
+      u"X-Sequence: dev 00123\r\n"
+      u"X-Mailing-List: <dev@example.jp>\r\n"
+      u"X-ML-Name: 開発部会\r\n"
+      u"X-Mailer: Example Mailer 1.0\r\n"
+      u"X-Priority: 3 (Normal)\r\n"
+      u"X-Custom-A: 第一\r\n"
+      u"X-Custom-B: 案件B\r\n"
+      u"X-Custom-C: 案件C\r\n"
+      u"X-Custom-D: 案件D\r\n"
+      u"X-Custom-E: 案件E\r\n"
+      u"X-Custom-A: 第二\r\n"_s;
 // The body ends where the end-of-data text (CR LF "." CR LF) begins.
 const QString kBody = u"来週の会議は第二会議室です。"_s;
 const QString kMessage = kHeader + u"\r\n"_s + kBody + u"\r\n.\r\n"_s;
@@ -170,7 +171,8 @@ TEST_F(DistMatcherTest, EveryOperatorOnEveryItem)
         for (const Operator& op : operators) {
             const std::string where = "item " + std::to_string(item.item) + ", " + op.name;
             EXPECT_EQ(Matches(OneCondition(item.item, item.part, op.bits), kMessage), op.onPart) << where << ", part";
-            EXPECT_EQ(Matches(OneCondition(item.item, item.whole, op.bits), kMessage), op.onWhole) << where << ", whole";
+            EXPECT_EQ(Matches(OneCondition(item.item, item.whole, op.bits), kMessage), op.onWhole)
+                << where << ", whole";
             EXPECT_EQ(Matches(OneCondition(item.item, absent, op.bits), kMessage), op.onAbsent) << where << ", absent";
         }
     }
@@ -226,7 +228,8 @@ TEST_F(DistMatcherTest, GroupsAndNewsgroups)
     EXPECT_FALSE(Matches(OneCondition(DistItemSenderGroup, u"取引先"_s, 0), kMessage)) << "no address book";
 
     // While a newsgroup's articles are stored, item 2 is that group when the article is posted to it.
-    const QString article = u"From: a@example.jp\r\nNewsgroups: fj.comp.mail,japan.test\r\nSubject: s\r\n\r\nb\r\n.\r\n"_s;
+    const QString article
+        = u"From: a@example.jp\r\nNewsgroups: fj.comp.mail,japan.test\r\nSubject: s\r\n\r\nb\r\n.\r\n"_s;
     auto store = std::make_unique<CDistManeger>();
     store->rules[0] = OneCondition(DistItemTo, u"JAPAN.TEST"_s, DistOperatorEquals);
     store->count = 1;
@@ -362,7 +365,10 @@ TEST_F(DistMatcherTest, RuleOptionsStayInTheStore)
 // The store's rules step: what it hands the rules is the text a rule sees in a receive.
 class CapturingRules : public FakeStoreRules {
 public:
-    void ApplyRules(const StoreRulesRequest& request, StoreDecision*) override { texts.push_back(request.text.toString()); }
+    void ApplyRules(const StoreRulesRequest& request, StoreDecision*) override
+    {
+        texts.push_back(request.text.toString());
+    }
     std::vector<QString> texts;
 };
 
@@ -380,8 +386,8 @@ protected:
             {"subject equals", OneCondition(DistItemSubject, u"会議のお知らせ（第３回）"_s, DistOperatorEquals)},
             {"subject, widths alike", OneCondition(DistItemSubject, u"(第3回)"_s, DistOptionWidthsAlike)},
             {"sender name", OneCondition(DistItemFrom, u"山田 太郎"_s, 0)},
-            {"custom field, both occurrences", OneCondition(DistItemCustom1, u"プロジェクト桜\r\nsecond"_s,
-                                                            DistOperatorEquals)},
+            {"custom field, both occurrences",
+             OneCondition(DistItemCustom1, u"プロジェクト桜\r\nsecond"_s, DistOperatorEquals)},
             {"body", OneCondition(DistItemBody, u"第二会議室"_s, 0)},
             {"header part", OneCondition(DistItemHeader, u"Subject: 会議のお知らせ"_s, 0)},
         };

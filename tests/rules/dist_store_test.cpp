@@ -81,8 +81,8 @@ std::vector<DistRule> ThreeSets()
         Rule(0x00010001, u"/data/Account/Account1/送信/控え.ctx"_s, DistItemTo, u"ｶﾅ宛先"_s,
              DistOperatorEquals | DistOptionCase, DistOr, DistItemCc, u"ＣＣ"_s, DistOperatorNotEquals,
              DistActionLeaveOnServer),
-        Rule(0x00020000, QString(), DistItemCustom1, u"本文"_s, DistOperatorNotEquals, DistOneCondition, 0,
-             QString(), 0, DistActionNoNewMailIcon | 8),
+        Rule(0x00020000, QString(), DistItemCustom1, u"本文"_s, DistOperatorNotEquals, DistOneCondition, 0, QString(),
+             0, DistActionNoNewMailIcon | 8),
     };
 }
 

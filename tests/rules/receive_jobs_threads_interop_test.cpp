@@ -27,8 +27,8 @@ constexpr int kJobs = 8;
 const QString kPassword = u"Heiretsu-5x8"_s;
 
 // The subject word of fixture n + 1: account k's rule moves fixture k % 6 + 1.
-const std::array<QString, 6> kSubjectWords = {u"議事録"_s, u"請求書"_s, u"newsletter"_s,
-                                              u"Server Copy"_s, u"Lunch"_s, u"Ticket"_s};
+const std::array<QString, 6> kSubjectWords
+    = {u"議事録"_s, u"請求書"_s, u"newsletter"_s, u"Server Copy"_s, u"Lunch"_s, u"Ticket"_s};
 
 class ReceiveJobsThreads : public ::testing::Test {
 protected:
@@ -97,8 +97,8 @@ TEST_F(ReceiveJobsThreads, EightJobsSortEachWithItsOwnAccountsRules)
         threads.emplace_back([&, k] {
             CPop3Maneger client;
             start.arrive_and_wait();
-            results[size_t(k)] = client.ReceiveAllMail(jobs[size_t(k)].get(), u"127.0.0.1"_s,
-                                                       setups[size_t(k)].port, setups[size_t(k)].user, kPassword);
+            results[size_t(k)] = client.ReceiveAllMail(jobs[size_t(k)].get(), u"127.0.0.1"_s, setups[size_t(k)].port,
+                                                       setups[size_t(k)].user, kPassword);
         });
     }
     for (std::thread& thread : threads)

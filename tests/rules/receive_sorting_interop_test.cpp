@@ -136,16 +136,15 @@ TEST_P(ReceiveSortingServer, RulesDecideWhatStaysOnTheServer)
     EXPECT_EQ(TheAccountManager().AccountHasNewMail(0), c.accountNewMail);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, ReceiveSortingServer,
-    ::testing::Values(
-        // A keeping account deletes what a rule deletes, and keeps the rest.
-        ServerCase{"DeleteInAKeepingAccount", true, {5, 7}, {5}, 1},
-        // A deleting account keeps what a rule keeps.
-        ServerCase{"KeepInADeletingAccount", false, {4, 5}, {4}, 1},
-        // Mail a rule takes out of the new mail does not mark the account.
-        ServerCase{"NoNewMail", true, {8}, {8}, 0},
-        ServerCase{"NewMailBesideNoNewMail", true, {5, 8}, {5, 8}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, ReceiveSortingServer,
+                         ::testing::Values(
+                             // A keeping account deletes what a rule deletes, and keeps the rest.
+                             ServerCase{"DeleteInAKeepingAccount", true, {5, 7}, {5}, 1},
+                             // A deleting account keeps what a rule keeps.
+                             ServerCase{"KeepInADeletingAccount", false, {4, 5}, {4}, 1},
+                             // Mail a rule takes out of the new mail does not mark the account.
+                             ServerCase{"NoNewMail", true, {8}, {8}, 0},
+                             ServerCase{"NewMailBesideNoNewMail", true, {5, 8}, {5, 8}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

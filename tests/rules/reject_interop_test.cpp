@@ -51,7 +51,6 @@ void Fill(SpamRuleList* list, std::initializer_list<SpamRule> rules)
         list->Append(rule);
 }
 
-
 class ReceiveRejectSpam : public ::testing::Test {
 protected:
     void SetUp() override

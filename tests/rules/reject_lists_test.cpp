@@ -52,7 +52,6 @@ void Fill(SpamRuleList* list, std::initializer_list<SpamRule> rules)
         list->Append(rule);
 }
 
-
 class RejectListsTest : public ::testing::Test {
 protected:
     void SetUp() override

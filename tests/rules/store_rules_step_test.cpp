@@ -103,8 +103,8 @@ protected:
     QString WhereStored() const
     {
         QString found;
-        for (const QString& folder : {job_.inboxFolder, job_.sentFolder, job_.draftsFolder, other_, received_, sent_,
-                                      global_}) {
+        for (const QString& folder :
+             {job_.inboxFolder, job_.sentFolder, job_.draftsFolder, other_, received_, sent_, global_}) {
             const int count = TheMailManager().CountFolderMessages(folder, nullptr);
             if (count > 1 || (count == 1 && !found.isEmpty()))
                 return QString();

@@ -311,12 +311,9 @@ TEST_F(AccountPageTest, NamesAreQuotedOnce)
         QString typed;
         QString stored;
     } cases[] = {
-        {u"Yamada, Taro"_s, u"\"Yamada, Taro\""_s},
-        {u"taro@home"_s, u"\"taro@home\""_s},
-        {u"\"Yamada, Taro\""_s, u"\"Yamada, Taro\""_s},
-        {u" \"Yamada, Taro\"\u3000"_s, u"\"Yamada, Taro\""_s},
-        {u"\"Yamada, Taro"_s, u"\"Yamada, Taro\""_s},
-        {u"山田 太郎"_s, u"山田 太郎"_s},
+        {u"Yamada, Taro"_s, u"\"Yamada, Taro\""_s},     {u"taro@home"_s, u"\"taro@home\""_s},
+        {u"\"Yamada, Taro\""_s, u"\"Yamada, Taro\""_s}, {u" \"Yamada, Taro\"\u3000"_s, u"\"Yamada, Taro\""_s},
+        {u"\"Yamada, Taro"_s, u"\"Yamada, Taro\""_s},   {u"山田 太郎"_s, u"山田 太郎"_s},
     };
     for (const auto& c : cases) {
         Open();
@@ -332,7 +329,9 @@ TEST_F(AccountPageTest, SmtpAuthenticationChoicesGiveTheirFlagPairs)
     const struct {
         bool auth, cramMd5;
         bool login, cram;
-    } cases[] = {{false, false, false, false}, {true, false, true, false}, {true, true, false, true},
+    } cases[] = {{false, false, false, false},
+                 {true, false, true, false},
+                 {true, true, false, true},
                  {false, true, false, false}};
     for (const auto& c : cases) {
         accounts.SetAccountFlag(kOwn, true, kFlagSmtpAuthLogin | kFlagSmtpAuthCramMd5);
@@ -473,8 +472,8 @@ TEST_F(AccountPageTest, APluginKindKeepsItsPluginAroundItsEvents)
     page->Apply();
     EXPECT_TRUE(accounts.HasAccountFlag(kOwn, kFlagPlugin));
     EXPECT_EQ(accounts.NewsRecord(kOwn)->pluginModuleName, u"plugins/beta.so"_s);
-    EXPECT_EQ(plugins.events, (QStringList{u"105:plugins/beta.so"_s, u"101:PLUGINS/BETA.SO"_s,
-                                           u"100:plugins/beta.so"_s}));
+    EXPECT_EQ(plugins.events,
+              (QStringList{u"105:plugins/beta.so"_s, u"101:PLUGINS/BETA.SO"_s, u"100:plugins/beta.so"_s}));
 
     // The plug-in may keep the page.
     plugins.leavingAnswer = kPluginKeepsPage;
@@ -564,8 +563,7 @@ TEST_F(AccountPageTest, ASingleUserSetsUpABoardByKeyboard)
 TEST_F(AccountPageTest, TabFollowsTheControlTableAndStandardPortsFollowTheTypes)
 {
     Open();
-    EXPECT_EQ(TabOrder(host.get(), 12),
-              (QList<int>{885, 518, 519, 1373, 520, 1370, 521, 524, 522, 523, 1181, 589}));
+    EXPECT_EQ(TabOrder(host.get(), 12), (QList<int>{885, 518, 519, 1373, 520, 1370, 521, 524, 522, 523, 1181, 589}));
     Field<QComboBox>(1370)->setCurrentIndex(4);
     Field<QComboBox>(1373)->setCurrentIndex(2);
     page->findChild<QPushButton*>(u"543"_s)->click();

@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"IntervalOf300", CConnect::kRedialIntervalId, u"300", 0},
                       RefusalCase{"IntervalOf301", CConnect::kRedialIntervalId, u"301", CConnect::kRedialIntervalId},
                       RefusalCase{"IntervalEmpty", CConnect::kRedialIntervalId, u"", CConnect::kRedialIntervalId},
-                      RefusalCase{"IntervalNotANumber", CConnect::kRedialIntervalId, u"1O", CConnect::kRedialIntervalId},
+                      RefusalCase{"IntervalNotANumber", CConnect::kRedialIntervalId, u"1O",
+                                  CConnect::kRedialIntervalId},
                       RefusalCase{"CountOfZero", CConnect::kRedialCountId, u"0", 0},
                       RefusalCase{"CountOf20", CConnect::kRedialCountId, u"20", 0},
                       RefusalCase{"CountOf21", CConnect::kRedialCountId, u"21", CConnect::kRedialCountId},
@@ -290,9 +291,9 @@ TEST_F(PagesTest, TheSwitchesEnableTheirControls)
     auto enabled = [&](int id) { return Item(page.get(), id)->isEnabled(); };
     auto click = [&](int id) { QTest::mouseClick(Item(page.get(), id), Qt::LeftButton, {}, QPoint(4, 4)); };
 
-    const int dialupControls[] = {CConnect::kEntryId, CConnect::kRedialCountId, CConnect::kRedialCountSpinId,
-                                  CConnect::kRedialIntervalId, CConnect::kRedialIntervalSpinId,
-                                  CConnect::kSpecifyCredentialsId};
+    const int dialupControls[]
+        = {CConnect::kEntryId,          CConnect::kRedialCountId,        CConnect::kRedialCountSpinId,
+           CConnect::kRedialIntervalId, CConnect::kRedialIntervalSpinId, CConnect::kSpecifyCredentialsId};
     for (int id : dialupControls)
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_FALSE(enabled(CConnect::kUserNameId));
@@ -353,7 +354,7 @@ TEST_F(PagesTest, KeyboardEditsEveryFieldAndApplyStoresThem)
     };
 
     Mnemonic(Qt::Key_C, check(CConnect::kUseDialupId));  // ダイヤルアップ接続する
-    Mnemonic(Qt::Key_E);                                  // エントリー
+    Mnemonic(Qt::Key_E);                                 // エントリー
     EXPECT_EQ(FocusedId(), CConnect::kEntryId);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

@@ -124,7 +124,8 @@ protected:
     QString QueuedText(int n) const
     {
         return u"From: Hanako <hanako@example.org>\r\nTo: someone@example.org\r\nSubject: queued %1 %2\r\n"
-               u"Message-Id: <q%1.%2@example.org>\r\n\r\nline of message %1\r\n..dotted\r\n.\r\n"_s.arg(n).arg(tag);
+               u"Message-Id: <q%1.%2@example.org>\r\n\r\nline of message %1\r\n..dotted\r\n.\r\n"_s.arg(n)
+                   .arg(tag);
     }
     QStringList QueuedSubjects(std::initializer_list<int> numbers) const
     {
@@ -134,10 +135,7 @@ protected:
         return subjects;
     }
     QByteArray TagHeader() const { return tag.toLatin1(); }
-    bool WaitForDeliveries(int added) const
-    {
-        return servers->postfix->WaitForDeliveries(deliveriesBefore_ + added);
-    }
+    bool WaitForDeliveries(int added) const { return servers->postfix->WaitForDeliveries(deliveriesBefore_ + added); }
     QChar ReplyKind(int n) const
     {
         return TheMailManager().ReadFolderStatus(folder.folder()).at(n * 7 + FolderStatusRecord::ReplyKind);
@@ -210,14 +208,15 @@ TEST_F(AutoForwardPostfix, DividedForwardArrivesAsNumberedParts)
     DivAfwdMaxCount = 3;
     QString body;
     for (int line = 0; line < 50; ++line)
-        body += u"%1行目:自動転送の分割テストの本文です。ABCDEFGHIJKLMNOPQRSTUVWXY"_s.arg(line, 2, 10, QChar(u'0')).left(44)
+        body += u"%1行目:自動転送の分割テストの本文です。ABCDEFGHIJKLMNOPQRSTUVWXY"_s.arg(line, 2, 10, QChar(u'0'))
+                    .left(44)
                 + u"\r\n"_s;
     ASSERT_EQ(body.size(), 2300);
     const QString sourceId = u"<long.%1@example.org>"_s.arg(tag);
     const QString subject = u"長いお知らせ "_s + tag;
     const QString source = u"From: Hanako <hanako@example.org>\r\nTo: taro@example.jp\r\nSubject: "_s + subject
-                           + u"\r\nMessage-Id: "_s + sourceId
-                           + u"\r\nDate: Tue, 15 Dec 2026 09:00:00 +0900\r\n\r\n"_s + body + u"\r\n.\r\n"_s;
+                           + u"\r\nMessage-Id: "_s + sourceId + u"\r\nDate: Tue, 15 Dec 2026 09:00:00 +0900\r\n\r\n"_s
+                           + body + u"\r\n.\r\n"_s;
     TheMailManager().AppendMessageToFolder(nullptr, folder.folder(), source, QString(), u"10000\r\n"_s, 1);
     queue.Queue(QueuedText(0), {folder.folder(), 0, sourceId});
 

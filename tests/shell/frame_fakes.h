@@ -100,9 +100,21 @@ public:
     void RefreshMessageListIfSet() override { Note("refresh"); }
     void NotifyNewMail(int accountIndex, int count) override { Note(u"notify %1 %2"_s.arg(accountIndex).arg(count)); }
     void CloseComposer(CTesmoDoc*) override { Note("close composer"); }
-    int ReceiveNewsAccountInline(CComInfo*, int, int*, int*) override { Note("news inline"); return 1; }
-    int ReceiveBoardAccountInline(CComInfo*, int, int*, int*) override { Note("board inline"); return 1; }
-    int ReceiveImapAccountInline(CComInfo*, int, int*, int*) override { Note("imap inline"); return 1; }
+    int ReceiveNewsAccountInline(CComInfo*, int, int*, int*) override
+    {
+        Note("news inline");
+        return 1;
+    }
+    int ReceiveBoardAccountInline(CComInfo*, int, int*, int*) override
+    {
+        Note("board inline");
+        return 1;
+    }
+    int ReceiveImapAccountInline(CComInfo*, int, int*, int*) override
+    {
+        Note("imap inline");
+        return 1;
+    }
     // The log-on prompt.
     bool AskLogOn(LogOnKind kind, QString& user, QString& password)
     {
@@ -115,8 +127,7 @@ public:
     }
     int Session(const char* what, CComInfo* job, const QString& user, bool onGlobalClient)
     {
-        Note(u"pop3 %1 %2 %3%4"_s
-                 .arg(user)
+        Note(u"pop3 %1 %2 %3%4"_s.arg(user)
                  .arg(what)
                  .arg(QThread::currentThread() == qApp->thread() ? "ui" : "worker")
                  .arg(onGlobalClient ? "" : " own"));

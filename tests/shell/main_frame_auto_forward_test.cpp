@@ -24,8 +24,8 @@ QString QueuedText(int n)
 // A stored message in transfer form whose body is exactly body (CR LF line ends).
 QString StoredMessage(const QString& id, const QString& subject, const QString& body)
 {
-    return u"From: Hanako <hanako@example.org>\r\nTo: taro@example.jp\r\nSubject: "_s + subject
-           + u"\r\nMessage-Id: "_s + id + u"\r\nDate: Tue, 15 Dec 2026 09:00:00 +0900\r\n\r\n"_s + body + u"\r\n.\r\n"_s;
+    return u"From: Hanako <hanako@example.org>\r\nTo: taro@example.jp\r\nSubject: "_s + subject + u"\r\nMessage-Id: "_s
+           + id + u"\r\nDate: Tue, 15 Dec 2026 09:00:00 +0900\r\n\r\n"_s + body + u"\r\n.\r\n"_s;
 }
 
 // 2,300 characters in lines of 46 (44 and CR LF), every line telling where it is.
@@ -33,7 +33,8 @@ QString LongBody()
 {
     QString body;
     for (int line = 0; line < 50; ++line)
-        body += u"%1行目:自動転送の分割テストの本文です。ABCDEFGHIJKLMNOPQRSTUVWXY"_s.arg(line, 2, 10, QChar(u'0')).left(44)
+        body += u"%1行目:自動転送の分割テストの本文です。ABCDEFGHIJKLMNOPQRSTUVWXY"_s.arg(line, 2, 10, QChar(u'0'))
+                    .left(44)
                 + u"\r\n"_s;
     return body;
 }
@@ -331,8 +332,8 @@ TEST_F(AutoForwardList, OffersTheShownFolder)
         {"already in the list", u"/home/taro/korvi/Account1/受信.ctx"_s, existing, existing, 1, 0},
         {"a new folder", u"/home/taro/korvi/Account2/送信済み.ctx"_s, existing,
          existing + QStringList{u"0Account2/送信済み.ctx"_s}, 2, 0},
-        {"no folder shown: the current account's folder", QString(), existing,
-         existing + QStringList{u"0Account3/"_s}, 2, 0},
+        {"no folder shown: the current account's folder", QString(), existing, existing + QStringList{u"0Account3/"_s},
+         2, 0},
         {"a full list", u"/home/taro/korvi/Account2/送信済み.ctx"_s, full, full, 49, 1},
     };
     for (const Case& c : cases) {
@@ -393,10 +394,7 @@ TEST_F(AutoForwardList, OkStoresTheSettingsAndKeepsTheQueue)
 TEST_F(AutoForwardList, OffersOnlyMailAccountsAndWaitsForTransfers)
 {
     struct AccountFlagsServices : FakeFrameServices {
-        int AccountFlags(int account) override
-        {
-            return account == 1 ? kFlagNews : account == 3 ? kFlagWebBoard : 0;
-        }
+        int AccountFlags(int account) override { return account == 1 ? kFlagNews : account == 3 ? kFlagWebBoard : 0; }
     } kinds;
     SetFrameServices(&kinds);
     frame->OnAutoForwardList();

@@ -154,44 +154,106 @@ TEST_F(FrameCloseTest, EachTimerDoesWhatItsIdStandsFor)
     const QString autoSaveOn = u"AutoSave=1\r\nAutoSaveIntervalSec=60\r\nAutoSaveWaitSec=3"_s;
     const TimerCase cases[] = {
         {"interval 5 reads as 30 and a wait over half of it as 1: the first second saves",
-         u"AutoSave=1\r\nAutoSaveIntervalSec=5\r\nAutoSaveWaitSec=16"_s, StartAutoSaveTimer, u"5 6"_s, 1, {}, {5},
+         u"AutoSave=1\r\nAutoSaveIntervalSec=5\r\nAutoSaveWaitSec=16"_s,
+         StartAutoSaveTimer,
+         u"5 6"_s,
+         1,
+         {},
+         {5},
          {6}},
-        {"the period starts the countdown, one tick a second", autoSaveOn, StartAutoSaveTimer, u"5"_s, 0, {}, {5, 6},
+        {"the period starts the countdown, one tick a second",
+         autoSaveOn,
+         StartAutoSaveTimer,
+         u"5"_s,
+         0,
+         {},
+         {5, 6},
          {}},
-        {"typing on every second keeps the count at 0", autoSaveOn, StartAutoSaveTimer,
-         u"5 6 k 6 k 6 k 6 k 6 k 6 k"_s, 0, {}, {5, 6}, {}},
-        {"two quiet seconds after the last key are not enough", autoSaveOn, StartAutoSaveTimer, u"5 6 k 6 k 6 6"_s, 0,
-         {}, {5, 6}, {}},
-        {"three quiet seconds save once and end the countdown", autoSaveOn, StartAutoSaveTimer,
-         u"5 6 k 6 k 6 6 6 6"_s, 1, {}, {5}, {6}},
-        {"a period while the countdown runs does not restart it", autoSaveOn, StartAutoSaveTimer, u"5 6 6 5 6"_s, 1,
-         {}, {5}, {6}},
-        {"autosave turned off stops both timers", u"AutoSave=0"_s,
+        {"typing on every second keeps the count at 0",
+         autoSaveOn,
+         StartAutoSaveTimer,
+         u"5 6 k 6 k 6 k 6 k 6 k 6 k"_s,
+         0,
+         {},
+         {5, 6},
+         {}},
+        {"two quiet seconds after the last key are not enough",
+         autoSaveOn,
+         StartAutoSaveTimer,
+         u"5 6 k 6 k 6 6"_s,
+         0,
+         {},
+         {5, 6},
+         {}},
+        {"three quiet seconds save once and end the countdown",
+         autoSaveOn,
+         StartAutoSaveTimer,
+         u"5 6 k 6 k 6 6 6 6"_s,
+         1,
+         {},
+         {5},
+         {6}},
+        {"a period while the countdown runs does not restart it",
+         autoSaveOn,
+         StartAutoSaveTimer,
+         u"5 6 6 5 6"_s,
+         1,
+         {},
+         {5},
+         {6}},
+        {"autosave turned off stops both timers",
+         u"AutoSave=0"_s,
          [](CMainFrame& frame) {
              frame.SetTimer(5, 30000);
              frame.SetTimer(6, 1000);
              AutoSaveCountdownRunning = 1;
          },
-         u"6 5"_s, 0, {}, {}, {5, 6}},
-        {"a key sequence left unfinished posts its first key and point, once", u""_s,
+         u"6 5"_s,
+         0,
+         {},
+         {},
+         {5, 6}},
+        {"a key sequence left unfinished posts its first key and point, once",
+         u""_s,
          [](CMainFrame& frame) {
              frame.KeySequence() = {1, 4, 300, 120};
              frame.SetTimer(7, 1500);
          },
-         u"7"_s, 0, {{kKeySequenceExpired, 4, (300 << 16) | 120}}, {}, {7}},
-        {"the IMAP4 keep-alive posts its round and keeps running", u""_s,
-         [](CMainFrame& frame) { frame.SetTimer(29, 60000); }, u"29 29"_s, 0,
-         {{kImapKeepAlive, 0, 0}, {kImapKeepAlive, 0, 0}}, {29}, {}},
-        {"the socket wait's wake-up fires once", u""_s, [](CMainFrame& frame) { frame.SetTimer(18, 50); }, u"18"_s,
-         0, {}, {}, {18}},
-        {"the tick and the pump wake-ups do nothing here", u""_s,
+         u"7"_s,
+         0,
+         {{kKeySequenceExpired, 4, (300 << 16) | 120}},
+         {},
+         {7}},
+        {"the IMAP4 keep-alive posts its round and keeps running",
+         u""_s,
+         [](CMainFrame& frame) { frame.SetTimer(29, 60000); },
+         u"29 29"_s,
+         0,
+         {{kImapKeepAlive, 0, 0}, {kImapKeepAlive, 0, 0}},
+         {29},
+         {}},
+        {"the socket wait's wake-up fires once",
+         u""_s,
+         [](CMainFrame& frame) { frame.SetTimer(18, 50); },
+         u"18"_s,
+         0,
+         {},
+         {},
+         {18}},
+        {"the tick and the pump wake-ups do nothing here",
+         u""_s,
          [](CMainFrame& frame) {
              frame.SetTimer(10, 1000);
              frame.SetTimer(23, 100);
              frame.SetTimer(24, 100);
          },
-         u"10 23 24"_s, 0, {}, {10, 23, 24}, {}},
-        {"a web-fetch slot's timer clears and deletes its reporter and stops; the others go on", u""_s,
+         u"10 23 24"_s,
+         0,
+         {},
+         {10, 23, 24},
+         {}},
+        {"a web-fetch slot's timer clears and deletes its reporter and stops; the others go on",
+         u""_s,
          [](CMainFrame& frame) {
              for (int slot : {0, 3, 49})
                  frame.KeepWebFetchReporter(slot, std::make_unique<CWebProgress>(slot, 0, u"bbs.example.jp"_s));
@@ -199,7 +261,11 @@ TEST_F(FrameCloseTest, EachTimerDoesWhatItsIdStandsFor)
              ASSERT_NE(WebProgressOfSlot(3), nullptr);
              TransferStatusWord = 1;
          },
-         u"103"_s, 0, {}, {100, 149}, {103},
+         u"103"_s,
+         0,
+         {},
+         {100, 149},
+         {103},
          [](CMainFrame& frame) {
              EXPECT_EQ(WebProgressOfSlot(3), nullptr);
              EXPECT_EQ(TransferStatusWord, 0);
@@ -207,12 +273,17 @@ TEST_F(FrameCloseTest, EachTimerDoesWhatItsIdStandsFor)
              EXPECT_NE(WebProgressOfSlot(0), nullptr);
              EXPECT_TRUE(frame.HasWebFetchReporter(49));
          }},
-        {"the first and the last slot", u""_s,
+        {"the first and the last slot",
+         u""_s,
          [](CMainFrame& frame) {
              for (int slot : {0, 49})
                  frame.KeepWebFetchReporter(slot, std::make_unique<CWebProgress>(slot, 0, u"bbs.example.jp"_s));
          },
-         u"100 149"_s, 0, {}, {}, {100, 149},
+         u"100 149"_s,
+         0,
+         {},
+         {},
+         {100, 149},
          [](CMainFrame& frame) {
              EXPECT_EQ(WebProgressOfSlot(0), nullptr);
              EXPECT_FALSE(frame.HasWebFetchReporter(0));
@@ -353,9 +424,9 @@ TEST_F(FrameCloseTest, ACloseTakesItsStepsInOrderAndStoresTheBarSides)
     frame->SetTimer(10, 1000);
 
     EXPECT_TRUE(frame->OnClose());
-    EXPECT_EQ(shutdown.Calls(), (QStringList{u"address books"_s, u"imap monitor"_s, u"reading position"_s,
-                                             u"plug-in event 101 4"_s, u"workspace"_s, u"tab bar rect"_s,
-                                             u"trash"_s, u"save macro"_s}));
+    EXPECT_EQ(shutdown.Calls(),
+              (QStringList{u"address books"_s, u"imap monitor"_s, u"reading position"_s, u"plug-in event 101 4"_s,
+                           u"workspace"_s, u"tab bar rect"_s, u"trash"_s, u"save macro"_s}));
     EXPECT_TRUE(services.Calls().contains(u"record 512 57665"_s));
     EXPECT_EQ(compositions.Calls(), QStringList{u"save modified"_s});
     EXPECT_EQ(MailBarAlign, 1);

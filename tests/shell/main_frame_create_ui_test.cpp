@@ -102,13 +102,16 @@ protected:
     RecordingBars bars;
     StandInCompositions compositions;
     // Every setting the tests touch goes back afterwards.
-    const ScopedSetting<int> guards_[18] = {
-        ScopedSetting<int>(MailBarAlign),    ScopedSetting<int>(EditBarAlign),      ScopedSetting<int>(EnEditFrame),
-        ScopedSetting<int>(DisplayExtBar),   ScopedSetting<int>(DisplayCharCode),   ScopedSetting<int>(DisplayCodeEnter),
-        ScopedSetting<int>(ViewMode),        ScopedSetting<int>(ToolBarShown),      ScopedSetting<int>(EnglishUiSwitch),
-        ScopedSetting<int>(TabBarPosition),  ScopedSetting<int>(ExtBarPosition),    ScopedSetting<int>(ExtBarFixedFirst),
-        ScopedSetting<int>(AutoSave),        ScopedSetting<int>(TrayIconAlways),    ScopedSetting<int>(EnStatusBarLF),
-        ScopedSetting<int>(LargeButton),     ScopedSetting<int>(DispCurCharCount),  ScopedSetting<int>(DisplayMailerExtBar)};
+    const ScopedSetting<int> guards_[18]
+        = {ScopedSetting<int>(MailBarAlign),     ScopedSetting<int>(EditBarAlign),
+           ScopedSetting<int>(EnEditFrame),      ScopedSetting<int>(DisplayExtBar),
+           ScopedSetting<int>(DisplayCharCode),  ScopedSetting<int>(DisplayCodeEnter),
+           ScopedSetting<int>(ViewMode),         ScopedSetting<int>(ToolBarShown),
+           ScopedSetting<int>(EnglishUiSwitch),  ScopedSetting<int>(TabBarPosition),
+           ScopedSetting<int>(ExtBarPosition),   ScopedSetting<int>(ExtBarFixedFirst),
+           ScopedSetting<int>(AutoSave),         ScopedSetting<int>(TrayIconAlways),
+           ScopedSetting<int>(EnStatusBarLF),    ScopedSetting<int>(LargeButton),
+           ScopedSetting<int>(DispCurCharCount), ScopedSetting<int>(DisplayMailerExtBar)};
     const ScopedSetting<int> mailerCount_{TheMenuToolManager().mailerButtonCount};
     const ScopedSetting<std::array<quint32, kMaxToolbarButtons>> mailerButtons_{TheMenuToolManager().mailerButtons};
     const ScopedSetting<LogFontRecord> statusFont_{DataFile.fonts[3]};

@@ -131,9 +131,9 @@ TEST_F(FrameImapQueueTest, EveryKindIsCarriedOutInTheOrderAskedWithItsOwnArgumen
     EXPECT_EQ(TheImapMonitor().QueueCount(), 5);
 
     frame->OnImapFlagsChanged();
-    EXPECT_EQ(replay.calls, (QStringList{u"flags f 3,5 4 add"_s, u"bodies g 12 7 place"_s,
-                                         u"append f message 2 1 3 2"_s, u"search f HEADER X-Id \"<a@b>\" 1"_s,
-                                         u"flags f 3 4 remove"_s}));
+    EXPECT_EQ(replay.calls,
+              (QStringList{u"flags f 3,5 4 add"_s, u"bodies g 12 7 place"_s, u"append f message 2 1 3 2"_s,
+                           u"search f HEADER X-Id \"<a@b>\" 1"_s, u"flags f 3 4 remove"_s}));
     EXPECT_EQ(replay.passFlagDuringCall, 1) << "the frame operation flag is set for the run";
     EXPECT_EQ(FrameOperationFlag.load(), 0);
     EXPECT_EQ(TheImapMonitor().QueueCount(), 0);
@@ -187,8 +187,7 @@ TEST_F(FrameImapQueueTest, AnOperationThatPumpsMessagesIsNotCarriedOutTwice)
     QueueFlags(2);
     // The first call pumps an announcement, as an operation waiting for the server does.
     struct PumpingReplay : RecordingReplay {
-        int UpdateFlags(CMainFrame& frame, const QString& folder, const QStringList& uids, int mask,
-                        bool add) override
+        int UpdateFlags(CMainFrame& frame, const QString& folder, const QStringList& uids, int mask, bool add) override
         {
             if (calls.isEmpty()) {
                 platform::PostFrameMessage(WM_SEND_IMAP_FLAGS, 0, 0);
@@ -281,8 +280,7 @@ TEST_F(FrameImapQueueTest, OnlineOperationBusyAnswersForThePassTheOperationAndAs
         ImapKeepAlivePassRunning = c.pass;
         ImapOnlineOperationFlag = c.operation;
         ReceiveJobFlag = c.receiveJob;
-        EXPECT_EQ(IsOnlineOperationBusy(c.askReceive), c.busy)
-            << c.pass << c.operation << c.receiveJob << c.askReceive;
+        EXPECT_EQ(IsOnlineOperationBusy(c.askReceive), c.busy) << c.pass << c.operation << c.receiveJob << c.askReceive;
     }
     ImapKeepAlivePassRunning = 0;
     ImapOnlineOperationFlag = 0;

@@ -49,7 +49,7 @@ public:
         if (newCount)
             *newCount = 3;
         return Run(u"receive %1 %2 %3 %4"_s.arg(ownClient ? "own" : "session", l.user, l.password,
-                                                 newCount ? "count" : "all"));
+                                                newCount ? "count" : "all"));
     }
     bool ReceiveSelected(CComInfo*, const QStringList& chosen, const ImapLogOnData& l) override
     {
@@ -103,10 +103,13 @@ public:
                        .arg(add ? "add" : "remove")
                        .arg(ImapOnlineOperationFlag.load()));
     }
-    bool Append(CComInfo*, const ImapLogOnData&, const QString& folder, int mask, const QByteArray& message,
-                int number, int count) override
+    bool Append(CComInfo*, const ImapLogOnData&, const QString& folder, int mask, const QByteArray& message, int number,
+                int count) override
     {
-        return Run(u"append %1 %2 %3 %4/%5"_s.arg(Name(folder), QString::fromLatin1(message)).arg(mask).arg(number).arg(count));
+        return Run(u"append %1 %2 %3 %4/%5"_s.arg(Name(folder), QString::fromLatin1(message))
+                       .arg(mask)
+                       .arg(number)
+                       .arg(count));
     }
     bool UidSearch(CComInfo*, const ImapLogOnData&, const QString& folder, const QByteArray& criteria,
                    QByteArray& result) override
@@ -209,10 +212,7 @@ protected:
         FrameOperationFlag = 0;
         FrameFixture::TearDown();
     }
-    static QString Folder(int account, const QString& name)
-    {
-        return GetAccountFolderPath(account) + name + u".ctx"_s;
-    }
+    static QString Folder(int account, const QString& name) { return GetAccountFolderPath(account) + name + u".ctx"_s; }
     // A folder that mirrors a selectable server mailbox.
     static QString RemoteFolder(int account, const QString& name) { return MakeRemote(Folder(account, name)); }
     // The folder's file and the directory its companion files live in.
@@ -353,7 +353,11 @@ TEST_F(FrameImapTest, PostedFlagAndBodyRequestsDecodeTheirArguments)
     };
     const Case cases[] = {
         {"flag added", WM_IMAP_ONLINE_OPERATION, 0x80000004u, {folder, u"17"_s}, u"flags work 17 4 add online 1"_s},
-        {"flag removed", WM_IMAP_ONLINE_OPERATION, 0x00000004u, {folder, u"17"_s}, u"flags work 17 4 remove online 1"_s},
+        {"flag removed",
+         WM_IMAP_ONLINE_OPERATION,
+         0x00000004u,
+         {folder, u"17"_s},
+         u"flags work 17 4 remove online 1"_s},
         {"body", WM_IMAP_FOLDER_TEXT_OPERATION, 5, {folder, u"9"_s, u"part"_s}, u"bodies work 9 5 part pw online 1"_s},
     };
     for (const Case& c : cases) {
@@ -439,13 +443,25 @@ TEST_F(FrameImapTest, FolderOperationsActOnlyInTheCurrentAccount)
     };
     CMainFrame& f = *frame;
     const Case cases[] = {
-        {"create", [&](const QString& a, const QString&) { int r = 0; f.CreateImapFolderOnline(a, true, &r); }, u"create a 1"_s},
-        {"delete", [&](const QString& a, const QString&) { f.DeleteImapFolderOnline(TheAccountManager().GetAccountIndexOfFolder(a), a); }, u"delete folder a"_s},
+        {"create",
+         [&](const QString& a, const QString&) {
+             int r = 0;
+             f.CreateImapFolderOnline(a, true, &r);
+         },
+         u"create a 1"_s},
+        {"delete",
+         [&](const QString& a, const QString&) {
+             f.DeleteImapFolderOnline(TheAccountManager().GetAccountIndexOfFolder(a), a);
+         },
+         u"delete folder a"_s},
         {"rename", [&](const QString& a, const QString& b) { f.RenameImapFolderOnline(b, a); }, u"rename a b"_s},
-        {"move", [&](const QString& a, const QString& b) { f.MoveOrCopyImapMessagesOnline(a, {u"3"_s}, b, true); }, u"move a 3 b"_s},
-        {"copy", [&](const QString& a, const QString& b) { f.MoveOrCopyImapMessagesOnline(a, {u"3"_s}, b, false); }, u"copy a 3 b"_s},
+        {"move", [&](const QString& a, const QString& b) { f.MoveOrCopyImapMessagesOnline(a, {u"3"_s}, b, true); },
+         u"move a 3 b"_s},
+        {"copy", [&](const QString& a, const QString& b) { f.MoveOrCopyImapMessagesOnline(a, {u"3"_s}, b, false); },
+         u"copy a 3 b"_s},
         {"open", [&](const QString& a, const QString&) { f.DoImapFolderOperation(a); }, u"open a alice"_s},
-        {"delete messages", [&](const QString& a, const QString&) { f.ApplyImapFolderChangeOnline(a, {u"3"_s}); }, u"delete a 3"_s},
+        {"delete messages", [&](const QString& a, const QString&) { f.ApplyImapFolderChangeOnline(a, {u"3"_s}); },
+         u"delete a 3"_s},
     };
     for (const Case& c : cases) {
         steps.calls.clear();
@@ -482,16 +498,49 @@ TEST_F(FrameImapTest, BusyFolderOperationsRefuseAndQueueableOnesWait)
         {"refresh", [&] { return f.RefreshImapFolderListOnline(); }, 0, 1, 0, {}},
         {"create", [&] { return f.CreateImapFolderOnline(folder, false, nullptr); }, 0, 1, 0, {}},
         {"move", [&] { return f.MoveOrCopyImapMessagesOnline(folder, {u"1"_s}, other, true); }, 0, 1, 0, {}},
-        {"open", [&] { f.DoImapFolderOperation(folder); return 0; }, 0, 0, 0, {}},
+        {"open",
+         [&] {
+             f.DoImapFolderOperation(folder);
+             return 0;
+         },
+         0,
+         0,
+         0,
+         {}},
         {"delete messages", [&] { return f.ApplyImapFolderChangeOnline(folder, {u"1"_s}); }, 0, 0, 1, {}},
-        {"one body", [&] { return f.DownloadImapBodiesOnline(false, folder, {u"1"_s}, 2, u"p"_s); }, 1, 0, 0,
+        {"one body",
+         [&] { return f.DownloadImapBodiesOnline(false, folder, {u"1"_s}, 2, u"p"_s); },
+         1,
+         0,
+         0,
          {u"queue bodies a 1 p 2"_s}},
-        {"two bodies", [&] { return f.DownloadImapBodiesOnline(false, folder, {u"1"_s, u"2"_s}, 2, u"p"_s); }, 0, 0, 1, {}},
-        {"flags", [&] { return f.UpdateImapFlagsOnline(false, folder, {u"1"_s, u"2"_s}, 8, true); }, 1, 0, 0,
+        {"two bodies",
+         [&] {
+             return f.DownloadImapBodiesOnline(false, folder, {u"1"_s, u"2"_s}, 2, u"p"_s);
+         },
+         0,
+         0,
+         1,
+         {}},
+        {"flags",
+         [&] {
+             return f.UpdateImapFlagsOnline(false, folder, {u"1"_s, u"2"_s}, 8, true);
+         },
+         1,
+         0,
+         0,
          {u"queue flags a 1,2 8 1"_s}},
-        {"upload", [&] { return f.AppendImapMessageOnline(false, folder, "m", 0, 1, 1, 2); }, 1, 0, 0,
+        {"upload",
+         [&] { return f.AppendImapMessageOnline(false, folder, "m", 0, 1, 1, 2); },
+         1,
+         0,
+         0,
          {u"queue upload a 2"_s}},
-        {"search", [&] { return f.SearchAndDeleteImapOnline(false, folder, "c", nullptr, true); }, 1, 0, 0,
+        {"search",
+         [&] { return f.SearchAndDeleteImapOnline(false, folder, "c", nullptr, true); },
+         1,
+         0,
+         0,
          {u"queue search a"_s}},
         {"flags replayed", [&] { return f.UpdateImapFlagsOnline(true, folder, {u"1"_s}, 8, true); }, 0, 0, 1, {}},
     };
@@ -658,7 +707,6 @@ TEST_F(FrameImapTest, RereadLeavesTheTrashAndSkipsAfterTheTreesRequest)
     EXPECT_TRUE(steps.Calls().isEmpty());
 }
 
-
 // The views the program has until the message list offers its own move: the folder's messages
 // go to the account's trash through the mail store, and nothing leaves the folder unless every
 // copy is in the trash.
@@ -670,7 +718,8 @@ TEST_F(FrameImapTest, TheDefaultMoveToTheTrashGoesThroughTheStore)
     const QString folder = RemoteFolder(2, u"work"_s);
     CMailManeger& store = TheMailManager();
     for (int i = 0; i < 2; ++i) {
-        const QString text = u"From: a@example.jp\r\nSubject: 仕事 %1\r\nMessage-ID: <w%1@example.jp>\r\n\r\n本文\r\n"_s.arg(i);
+        const QString text
+            = u"From: a@example.jp\r\nSubject: 仕事 %1\r\nMessage-ID: <w%1@example.jp>\r\n\r\n本文\r\n"_s.arg(i);
         ASSERT_EQ(store.AppendMessageToFolder(nullptr, folder, text, QString(), u"10000\r\n"_s, i + 1), i);
     }
     ImapFrameViews defaults;

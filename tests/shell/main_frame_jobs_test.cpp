@@ -15,28 +15,31 @@ struct BusyCase {
 };
 
 int SelectionCountForTest = 0;
-int SelectionCount() { return SelectionCountForTest; }
+int SelectionCount()
+{
+    return SelectionCountForTest;
+}
 
 TEST(IsBusyTest, FollowsTheThreeRules)
 {
     const BusyCase cases[] = {
         // name                              C  S Sel P  T  D  R Snd W   any rcv snd
-        {"nothing runs",                     0, 0, 0, 0, 0, 0, 0, 0, 1,  0, 0, 0},
-        {"a session without jobs",           1, 0, 0, 0, 0, 0, 0, 0, 1,  1, 1, 1},
-        {"receive job in session",           1, 0, 0, 0, 0, 0, 1, 0, 1,  1, 1, 0},
-        {"send job in session",              1, 0, 0, 0, 0, 0, 0, 1, 1,  1, 0, 1},
-        {"receive job before its session",   0, 0, 0, 0, 0, 0, 1, 0, 1,  0, 1, 0},
-        {"send job before its session",      0, 0, 0, 0, 0, 0, 0, 1, 1,  0, 0, 1},
-        {"both jobs",                        1, 0, 0, 0, 0, 0, 1, 1, 1,  1, 1, 1},
-        {"dialling",                         0, 0, 0, 0, 0, 1, 0, 0, 1,  1, 1, 1},
-        {"selective receive",                0, 1, 0, 0, 0, 0, 0, 0, 1,  1, 1, 1},
-        {"messages chosen",                  0, 0, 1, 0, 0, 0, 0, 0, 1,  1, 1, 1},
-        {"patrol receive",                   1, 0, 0, 1, 0, 0, 0, 0, 1,  1, 1, 0},
-        {"receive tour",                     1, 0, 0, 0, 1, 0, 0, 0, 1,  1, 1, 0},
-        {"patrol with a send job",           1, 0, 0, 1, 0, 0, 0, 1, 1,  1, 1, 1},
-        {"inline, receive job only",         0, 0, 0, 0, 0, 0, 1, 0, 0,  0, 0, 0},
-        {"inline, send job in session",      1, 0, 0, 0, 0, 0, 0, 1, 0,  1, 1, 1},
-        {"inline, patrol",                   0, 0, 0, 1, 0, 0, 0, 0, 0,  1, 1, 1},
+        {"nothing runs", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+        {"a session without jobs", 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1},
+        {"receive job in session", 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 0},
+        {"send job in session", 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1},
+        {"receive job before its session", 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0},
+        {"send job before its session", 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1},
+        {"both jobs", 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1},
+        {"dialling", 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1},
+        {"selective receive", 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1},
+        {"messages chosen", 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1},
+        {"patrol receive", 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0},
+        {"receive tour", 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0},
+        {"patrol with a send job", 1, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1},
+        {"inline, receive job only", 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+        {"inline, send job in session", 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1},
+        {"inline, patrol", 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1},
     };
     SetPop3SelectionCountQuery(&SelectionCount);
     for (const BusyCase& c : cases) {
@@ -274,15 +277,14 @@ TEST_F(InlineStartersTest, TooManyKeptMessagesWarnOnce)
     job->options.deleteAfterReceive = 0;
     frame->RunInlineReceive(job.get(), 0, nullptr, nullptr);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(
-        u"サーバー側に、受信済みメールが %1 個以上"_s.arg(ReadCountForWarning)));
+    EXPECT_TRUE(boxes.texts()[0].startsWith(u"サーバー側に、受信済みメールが %1 個以上"_s.arg(ReadCountForWarning)));
     EXPECT_EQ(job->tooManyReadWarning, 0);
 }
 
 TEST_F(InlineStartersTest, OtherKindsRunTheirInlineBodies)
 {
-    const std::pair<int, const char*> kinds[] = {
-        {kFlagNews, "news inline"}, {kFlagWebBoard, "board inline"}, {kFlagImap4, "imap inline"}};
+    const std::pair<int, const char*> kinds[]
+        = {{kFlagNews, "news inline"}, {kFlagWebBoard, "board inline"}, {kFlagImap4, "imap inline"}};
     for (const auto& [flags, body] : kinds) {
         services.flags = flags;
         services.calls.clear();
@@ -306,7 +308,7 @@ TEST_F(InlineStartersTest, ARunningSessionRefusesBothCommands)
 class FakeOutbox : public OutboxServices {
 public:
     QList<bool> waiting;
-    QList<int> parts;  // per message; below 2 not divided
+    QList<int> parts;     // per message; below 2 not divided
     int failSendAt = -1;  // the n-th send (0-based) fails
     QList<int> saveFails;
     bool openOk = true;
@@ -333,10 +335,7 @@ public:
     {
         return u"msg%1.%2"_s.arg(index).arg(part).toUtf8();
     }
-    QByteArray BuildSentCopyOfDivided(CComInfo*, int index) override
-    {
-        return u"whole%1"_s.arg(index).toUtf8();
-    }
+    QByteArray BuildSentCopyOfDivided(CComInfo*, int index) override { return u"whole%1"_s.arg(index).toUtf8(); }
     bool OpenSession(CComInfo*) override
     {
         calls << "open";
@@ -376,10 +375,7 @@ protected:
         SetOutboxServices(previousOutbox_);
         InlineStartersTest::TearDown();
     }
-    int Send()
-    {
-        return frame->StartSend(services.NewAccountInfo(2));
-    }
+    int Send() { return frame->StartSend(services.NewAccountInfo(2)); }
     FakeOutbox outbox;
     OutboxServices* previousOutbox_ = nullptr;
 };
@@ -398,8 +394,8 @@ TEST_F(InlineSendTest, SendsEveryWaitingMessageInOneSession)
 {
     outbox.waiting = {true, false, true};
     EXPECT_EQ(Send(), 1);
-    EXPECT_EQ(outbox.calls, (QStringList{"open", "send msg0.-1", "save msg0.-1", "send msg2.-1",
-                                          "save msg2.-1", "close"}));
+    EXPECT_EQ(outbox.calls,
+              (QStringList{"open", "send msg0.-1", "save msg0.-1", "send msg2.-1", "save msg2.-1", "close"}));
     EXPECT_EQ(outbox.deletedMarks, QByteArray("\x01\x00\x01", 3));
     EXPECT_EQ(TransferStatusWord.load(), 0);
 }
@@ -438,7 +434,7 @@ TEST_F(InlineSendTest, DividedMessageGoesOutInPartsAndIsStoredWhole)
     outbox.parts = {3, 0};
     EXPECT_EQ(Send(), 1);
     EXPECT_EQ(outbox.calls, (QStringList{"open", "send msg0.0", "send msg0.1", "send msg0.2", "save whole0",
-                                          "send msg1.-1", "save msg1.-1", "close"}));
+                                         "send msg1.-1", "save msg1.-1", "close"}));
     EXPECT_EQ(outbox.deletedMarks, QByteArray("\x01\x01", 2));
 }
 

@@ -128,7 +128,10 @@ TEST_F(FrameMessagesTest, PostedMessagesReachTheirTargetsAndHandOverWhatTheyCarr
          u"open a@example.jp"_s},
         {"account plug-in event", WM_ACCOUNT_PLUGIN_EVENT, 101, [] { return qintptr(3); }, u"plug-in 3 101 0 0"_s},
         {"editor plug-in event", WM_EDITOR_PLUGIN_EVENT, 1007,
-         [] { return qintptr(new PluginEventBlock{2, 0, FakeDocument(1)}); }, u"plug-in 2 1007 0 1"_s},
+         [] {
+             return qintptr(new PluginEventBlock{2, 0, FakeDocument(1)});
+         },
+         u"plug-in 2 1007 0 1"_s},
     };
     for (const Case& c : cases) {
         targets.calls.clear();

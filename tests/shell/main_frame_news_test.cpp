@@ -47,8 +47,7 @@ public:
             *count = headsListed;
         return 1;
     }
-    int ReceiveArticleBodies(CComInfo*, const QString& group, const QStringList& ids,
-                             std::vector<int>* stored) override
+    int ReceiveArticleBodies(CComInfo*, const QString& group, const QStringList& ids, std::vector<int>* stored) override
     {
         Note(u"bodies %1 %2"_s.arg(group, ids.join(u',')));
         *stored = storedFlags;
@@ -451,10 +450,8 @@ TEST_F(FrameNewsTest, ReceiveBodiesKeepTheirResultAcrossTheHangUp)
         int hangUps;
     };
     const Case cases[] = {
-        {"inline", true, 1, 0, u"receive global"_s, 1},
-        {"inline fails", true, 0, 0, u"receive global"_s, 1},
-        {"inline in a tour", true, 1, 1, u"receive global"_s, 0},
-        {"thread", false, 1, 0, u"receive own"_s, 1},
+        {"inline", true, 1, 0, u"receive global"_s, 1},           {"inline fails", true, 0, 0, u"receive global"_s, 1},
+        {"inline in a tour", true, 1, 1, u"receive global"_s, 0}, {"thread", false, 1, 0, u"receive own"_s, 1},
         {"thread in a tour", false, 0, 1, u"receive own"_s, 0},
     };
     for (const Case& c : cases) {
@@ -463,9 +460,9 @@ TEST_F(FrameNewsTest, ReceiveBodiesKeepTheirResultAcrossTheHangUp)
         steps.receiveResult = c.session;
         std::unique_ptr<CComInfo> job = Job();
         job->dataFile.dialup.autoDisconnect = 1;
-        const int result = c.inlineRun ? frame->ReceiveNewsAccountInline(job.get(), c.partOfTour, nullptr, nullptr)
-                                       : InstalledReceiveServices().ReceiveNewsAccount(job.get(), c.partOfTour,
-                                                                                       nullptr, 0);
+        const int result = c.inlineRun
+                               ? frame->ReceiveNewsAccountInline(job.get(), c.partOfTour, nullptr, nullptr)
+                               : InstalledReceiveServices().ReceiveNewsAccount(job.get(), c.partOfTour, nullptr, 0);
         EXPECT_EQ(result, c.session) << c.name;
         EXPECT_EQ(steps.Calls(), QStringList{c.call}) << c.name;
         EXPECT_EQ(hangUps.count.load(), c.hangUps) << c.name;

@@ -167,10 +167,7 @@ protected:
         QCoreApplication::processEvents();
         return result;
     }
-    int LogOnPrompts()
-    {
-        return static_cast<int>(services.Calls().count(u"log on POP3"_s));
-    }
+    int LogOnPrompts() { return static_cast<int>(services.Calls().count(u"log on POP3"_s)); }
 
     FakeReceiveServices receive;
     FakeNewMailWindows windows;
@@ -234,8 +231,7 @@ TEST_F(ReceiveBodiesTest, OtherKindsRunTheirBodiesAndAPluginThatDeclinesFallsBac
         EXPECT_EQ(ReceiveOnWorker(&job, 0, nullptr), 1) << c.name;
         EXPECT_EQ(receive.Calls(), c.calls) << c.name;
         const QStringList frameCalls = services.Calls();
-        EXPECT_EQ(frameCalls.contains(u"pop3 taro all worker own"_s), c.flags == 0 && !c.pluginHandles)
-            << c.name;
+        EXPECT_EQ(frameCalls.contains(u"pop3 taro all worker own"_s), c.flags == 0 && !c.pluginHandles) << c.name;
         EXPECT_TRUE(frameCalls.contains(u"notify %1 1"_s.arg(job.accountIndex))) << c.name;
     }
     TheAccountManager().SetAccountFlag(3, false, kFlagPlugin);
@@ -296,10 +292,8 @@ TEST_F(ReceiveBodiesTest, AutoDisconnectHangsUpWithoutTurningTheResultIntoAFailu
         int hangUps;
     };
     const Case cases[] = {
-        {"thread, success", false, 0, true, 1, 1},
-        {"thread, failure", false, 0, false, 0, 1},
-        {"inline, success", true, 0, true, 1, 1},
-        {"inline, failure", true, 0, false, 0, 1},
+        {"thread, success", false, 0, true, 1, 1},        {"thread, failure", false, 0, false, 0, 1},
+        {"inline, success", true, 0, true, 1, 1},         {"inline, failure", true, 0, false, 0, 1},
         {"thread, part of a tour", false, 1, true, 1, 0},
     };
     for (const Case& c : cases) {
@@ -552,10 +546,7 @@ protected:
                                      u"/data/Account%1/inbox.ctx"_s.arg(account + 1), i, QString());
         TheMailManager().SetAccountNewMailCount(account, count);
     }
-    void Notice(int account)
-    {
-        EXPECT_EQ(frame->ShowNewMailPopup(&account, 1), 1);
-    }
+    void Notice(int account) { EXPECT_EQ(frame->ShowNewMailPopup(&account, 1), 1); }
 };
 
 TEST_F(NewMailPopupTest, TwoNoticesMergeIntoOnePopupWithASeparatorRow)
@@ -650,11 +641,10 @@ void KeepReport(const ComErrorReport& report)
 TEST_F(ReceiveBodiesTest, ComErrorMessageShowsTheDialogWithItsFourTexts)
 {
     SetComErrorDialog(&KeepReport);
-    platform::ModalHook previous = platform::SetModalHook([](const platform::ModalRequest& request) {
-        return request.run ? request.run() : platform::IDOK;
-    });
-    auto* texts = new QString[4]{u"受信エラーが発生しました。"_s, u"Pop3ﾛｸﾞ(&P)"_s,
-                                 u"+OK ready\r\n"_s, u"Connect pop 110\r\n"_s};
+    platform::ModalHook previous = platform::SetModalHook(
+        [](const platform::ModalRequest& request) { return request.run ? request.run() : platform::IDOK; });
+    auto* texts = new QString[4]{u"受信エラーが発生しました。"_s, u"Pop3ﾛｸﾞ(&P)"_s, u"+OK ready\r\n"_s,
+                                 u"Connect pop 110\r\n"_s};
     std::thread worker([texts] { platform::PostFrameMessage(WM_SHOW_COM_ERROR, 0, reinterpret_cast<qintptr>(texts)); });
     worker.join();
     QCoreApplication::processEvents();

@@ -63,8 +63,8 @@ class ChosenSessionServices : public FakeFrameServices {
 public:
     std::vector<int> actionsSeen;
     bool sawUidls = false;
-    int ReceiveChosenMail(CComInfo* job, const QStringList* uidls, const QString& host, int port,
-                          const QString& user, const QString& password) override
+    int ReceiveChosenMail(CComInfo* job, const QStringList* uidls, const QString& host, int port, const QString& user,
+                          const QString& password) override
     {
         for (int i = 0; i < Pop3SelectionCount(); ++i)
             actionsSeen.push_back(ThePop3Manager().SelectionAction(i));
@@ -81,9 +81,8 @@ protected:
         FrameFixture::SetUp();
         SetFrameServices(&chosen);
         SetPop3Sessions(&chosen);
-        SetLogOnPrompt([this](LogOnKind kind, QString& user, QString& password) {
-            return chosen.AskLogOn(kind, user, password);
-        });
+        SetLogOnPrompt(
+            [this](LogOnKind kind, QString& user, QString& password) { return chosen.AskLogOn(kind, user, password); });
         previousViews_ = SetSelectiveReceiveServices(&views);
         previousRunner_ = SetRemoteFolderWarningRunner(nullptr);
         ThePop3Manager().ClearSelection();
@@ -229,8 +228,8 @@ TEST_F(SelectiveReceive, TheBarHoldsItsFiveButtonsAndIsMadeHidden)
     QStringList buttons;
     for (QAction* action : Bar()->actions())
         buttons << action->objectName() + u' ' + action->text();
-    EXPECT_EQ(buttons, (QStringList{u"33177 受信"_s, u"33178 削除"_s, u"33181 戻す"_s, u"33179 実行"_s,
-                                    u"33180 キャンセル"_s}));
+    EXPECT_EQ(buttons,
+              (QStringList{u"33177 受信"_s, u"33178 削除"_s, u"33181 戻す"_s, u"33179 実行"_s, u"33180 キャンセル"_s}));
 }
 
 // The bar's buttons and the same buttons of the select-and-receive window reach one handler each.
@@ -245,10 +244,9 @@ TEST_F(SelectiveReceive, EachButtonIdReachesItsHandler)
         int beeps;
     };
     const Row rows[] = {
-        {33177, true, "mark 1", 0},   {33178, true, "mark 3", 0},  {33181, true, "mark 0", 0},
-        {33179, true, nullptr, 1},    {33180, true, "redraw", 0},  {562, false, "mark 1", 0},
-        {563, false, "mark 3", 0},    {568, false, "mark 0", 0},   {566, false, nullptr, 1},
-        {567, false, "redraw", 0},
+        {33177, true, "mark 1", 0}, {33178, true, "mark 3", 0}, {33181, true, "mark 0", 0}, {33179, true, nullptr, 1},
+        {33180, true, "redraw", 0}, {562, false, "mark 1", 0},  {563, false, "mark 3", 0},  {568, false, "mark 0", 0},
+        {566, false, nullptr, 1},   {567, false, "redraw", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);

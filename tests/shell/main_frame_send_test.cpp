@@ -294,7 +294,8 @@ TEST_F(SendQueueTest, NewsArticlesGoInOnePostingSession)
     std::unique_ptr<CComInfo> job = Job();
     EXPECT_EQ(frame->PostQueueNntp(job.get()), 1);
     EXPECT_EQ(post.posted, (QList<QByteArray>{"n1", "n3"}));
-    EXPECT_EQ(RunCalls(), (QStringList{"news open", "local copy", "local copy", "news close", "remove n1,n3", "purge"}));
+    EXPECT_EQ(RunCalls(),
+              (QStringList{"news open", "local copy", "local copy", "news close", "remove n1,n3", "purge"}));
     EXPECT_EQ(outbox.Ids(), QStringList{"n2"});
 }
 

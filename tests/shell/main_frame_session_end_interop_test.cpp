@@ -71,8 +71,7 @@ protected:
         QString error;
         ASSERT_TRUE(probe.Start(QString::fromUtf8(KORVI_SESSION_END_PROBE),
                                 QStringList{dataFolder, QString::number(account.port), account.user, passwordFile,
-                                            account.keepOnServer ? u"keep"_s : u"delete"_s,
-                                            QString::number(endAfter)},
+                                            account.keepOnServer ? u"keep"_s : u"delete"_s, QString::number(endAfter)},
                                 {.outputFile = ProbeOutput(), .errorFile = ProbeOutput()}, &error))
             << error.toStdString();
     }
@@ -131,7 +130,8 @@ TEST_P(SessionEndDuringReceive, NothingIsLostAndTheNextReceiveTakesTheRestOnce)
     EXPECT_EQ(dovecot.MailboxMessageCount(account.user), account.keepOnServer ? kMessages : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Accounts, SessionEndDuringReceive, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive"); });
+INSTANTIATE_TEST_SUITE_P(Accounts, SessionEndDuringReceive, ::testing::Values(true, false), [](const auto& info) {
+    return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive");
+});
 
 }  // namespace

@@ -174,7 +174,8 @@ TEST_F(TourWithDovecot, QuittingEndsTheWaitAtOnce)
     std::atomic<bool> runningWhenReturned{false};
     // The first job asks the program to end and holds until the tour has returned.
     seam.beforeReceive = [&](int) {
-        QMetaObject::invokeMethod(qApp, [] { platform::PostQuitMessage(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { platform::PostQuitMessage(0); }, Qt::QueuedConnection);
         runningWhenReturned = WaitOnWorker([&] { return returned.load(); });
     };
     frame->RunReceiveTour(DialJob());

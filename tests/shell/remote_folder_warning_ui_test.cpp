@@ -75,11 +75,24 @@ TEST_F(RemoteFolderWarning, TheAnswerDecidesAndOnlyYesKeepsTheCheckBox)
         EXPECT_FALSE(box->isChecked());
     };
     const Row rows[] = {
-        {"box cleared, Enter", [&](QDialog* d) { clearBox(d); QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
+        {"box cleared, Enter",
+         [&](QDialog* d) {
+             clearBox(d);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         },
          true, 0},
         {"box kept, はい", [](QDialog* d) { d->findChild<QPushButton*>(u"1"_s)->click(); }, true, 1},
-        {"box cleared, Esc", [&](QDialog* d) { clearBox(d); QTest::keyClick(d, Qt::Key_Escape); }, false, 1},
-        {"box cleared, キャンセル", [&](QDialog* d) { clearBox(d); d->findChild<QPushButton*>(u"2"_s)->click(); },
+        {"box cleared, Esc",
+         [&](QDialog* d) {
+             clearBox(d);
+             QTest::keyClick(d, Qt::Key_Escape);
+         },
+         false, 1},
+        {"box cleared, キャンセル",
+         [&](QDialog* d) {
+             clearBox(d);
+             d->findChild<QPushButton*>(u"2"_s)->click();
+         },
          false, 1},
     };
     for (const Row& row : rows) {

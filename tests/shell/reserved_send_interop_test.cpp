@@ -210,9 +210,10 @@ TEST_F(ReservedSendInterop, PlainAndPeriodicMessagesGoOnceTheirTimesHavePassed)
         file.write("day,count\r\n2026-12-15,42\r\n");
     }
     StorePlain(1, Tokyo(9, 0, 0));
-    const QString periodicBody = u"// Start Korvi Sending Info\r\n[送信日時]\r\n毎日 9:00\r\n[本文用テキストファイル]\r\n"_s
-                                 + bodyFile + u"\r\n[添付ファイル]\r\n"_s + attachment
-                                 + u"\r\n// End Korvi Sending Info\r\n\r\n本日の集計です。\r\n#1#\r\n"_s;
+    const QString periodicBody
+        = u"// Start Korvi Sending Info\r\n[送信日時]\r\n毎日 9:00\r\n[本文用テキストファイル]\r\n"_s + bodyFile
+          + u"\r\n[添付ファイル]\r\n"_s + attachment
+          + u"\r\n// End Korvi Sending Info\r\n\r\n本日の集計です。\r\n#1#\r\n"_s;
     ASSERT_TRUE(Store(Compose(2, periodicBody, MakeSendReservedLine(0), Tokyo(8, 0, 0))));
     // A received message that carried the reservation field, moved into the box: the store
     // renamed its field, so it is never sent.

@@ -115,9 +115,10 @@ MarkTable JapaneseMarks()
         qint32 enabled;
     };
     const Mark marks[kMarkCount] = {
-        {u"至急", 0x003C14DC, 0, 1},        {u"要返信", 0x00C85A00, 0, 1},   {u"保留 (on hold)", 0x00800080, 0, 0},
-        {u"Invoice 請求書", 0x00808040, 0, 1}, {u"家族", 0x00C8FFC8, 1, 1},   {u"旅行の計画", 0x00FFE6B4, 1, 0},
-        {u"読んだ", 0x00B4FAFF, 1, 1},       {u"マーク(B) 8", 0x0080FF80, 1, 1},
+        {u"至急", 0x003C14DC, 0, 1},           {u"要返信", 0x00C85A00, 0, 1},
+        {u"保留 (on hold)", 0x00800080, 0, 0}, {u"Invoice 請求書", 0x00808040, 0, 1},
+        {u"家族", 0x00C8FFC8, 1, 1},           {u"旅行の計画", 0x00FFE6B4, 1, 0},
+        {u"読んだ", 0x00B4FAFF, 1, 1},         {u"マーク(B) 8", 0x0080FF80, 1, 1},
     };
     MarkTable table;
     for (int i = 0; i < kMarkCount; ++i)
@@ -198,7 +199,9 @@ struct MoveMenuFixture {
         }
         work.count = 4;
         menu.groups[1] = {u"家族"_s, 1, {u"家族・親戚"_s}, {u"Account2/家族.ctx"_s}};
-        menu.groups[2] = {u"Mailing lists"_s, 2, {u"korvi-dev"_s, u"お知らせ"_s},
+        menu.groups[2] = {u"Mailing lists"_s,
+                          2,
+                          {u"korvi-dev"_s, u"お知らせ"_s},
                           {u"Account1/lists/korvi-dev.ctx"_s, u"Account1/lists/お知らせ.ctx"_s}};
         menu.BuildMenu();
     }
@@ -481,9 +484,10 @@ void ShootInput(const QString& name)
 void ShootErrora(const QString& name)
 {
     CErroraDialog text;
-    text.m_text = u"次のアドレスには送信できませんでした。\n\n"
-                  "hanako@example.co.jp: 550 5.1.1 User unknown\n"
-                  "bob@example.com: 452 4.2.2 Mailbox full, try again later"_s;
+    text.m_text
+        = u"次のアドレスには送信できませんでした。\n\n"
+          "hanako@example.co.jp: 550 5.1.1 User unknown\n"
+          "bob@example.com: 452 4.2.2 Mailbox full, try again later"_s;
     text.OnInitDialog();
     text.show();
     Shoot(&text, name);
@@ -680,8 +684,9 @@ void ShootPeriodicReceive(const QString& name)
 {
     const FiveTreeAccounts accounts;
     const ScopedSetting<int> free(AdminLocks.mailersetReceivebase, 0);
-    const MacroListSource previous =
-        SetMacroListSource([] { return QStringList{u"受信後の整理"_s, u"日次集計"_s, u"Archive old mail"_s}; });
+    const MacroListSource previous = SetMacroListSource([] {
+        return QStringList{u"受信後の整理"_s, u"日次集計"_s, u"Archive old mail"_s};
+    });
     CIntervalDialog dialog;
     dialog.byBaseTime = 1;
     dialog.intervalMinutes = 15;
@@ -809,9 +814,7 @@ void ShootSelectiveReceiveBar(const QString& name)
 void ShootRemoteFolderWarning(const QString& name)
 {
     CWarningFroRemoteDialog dialog;
-    ShootModal(name, [&] {
-        platform::RunModalDialog(u"CWarningFroRemoteDialog"_s, [&] { return dialog.DoModal(); });
-    });
+    ShootModal(name, [&] { platform::RunModalDialog(u"CWarningFroRemoteDialog"_s, [&] { return dialog.DoModal(); }); });
 }
 
 // A reply being written: nested quotes, a URL, a keyword, a marked line, a selection, the caret
@@ -830,12 +833,12 @@ void ShootEditor(const QString& name)
         const ScopedSetting<int> eof(DispEofMark, 1), caretRow(ColorCursorLineBack, 1);
         auto doc = CTesmoDoc::Create();
         ASSERT_TRUE(doc);
-        const QString text =
-            u"鈴木様\r\n\r\nお世話になっております。山田です。\r\n見積書の件、承知しました。\r\n\r\n"
-            u"> 来週の打ち合わせですが、\r\n> > 火曜日の午後はいかがでしょうか。\r\n"
-            u"> > > 先週の資料は下記にあります。\r\n> > > > https://example.co.jp/docs/mitsumori.pdf\r\n"
-            u"| 転送された引用です。\r\n\r\n火曜日 14:00 でお願いします。\r\n\r\n-- \r\n"
-            u"山田 太郎 <taro@example.co.jp>"_s;
+        const QString text
+            = u"鈴木様\r\n\r\nお世話になっております。山田です。\r\n見積書の件、承知しました。\r\n\r\n"
+              u"> 来週の打ち合わせですが、\r\n> > 火曜日の午後はいかがでしょうか。\r\n"
+              u"> > > 先週の資料は下記にあります。\r\n> > > > https://example.co.jp/docs/mitsumori.pdf\r\n"
+              u"| 転送された引用です。\r\n\r\n火曜日 14:00 でお願いします。\r\n\r\n-- \r\n"
+              u"山田 太郎 <taro@example.co.jp>"_s;
         doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()),
                                       false);
         // The line "火曜日 14:00 ..." is marked.
@@ -873,7 +876,6 @@ void ShootEditor(const QString& name)
 }
 
 // ---- The message view's HTML display and the attachment panes ----
-
 
 // The header picture of the newsletter: a winter banner drawn here, saved as a PNG.
 void WriteBannerPng(const QString& path)
@@ -922,14 +924,15 @@ void ShootReadingView(const QString& name)
         layout->addWidget(view.get());
         frame.resize(640, 420);
         frame.show();
-        const QString header = u"日付: 2026/12/15 (火) 10:42\r\n差出人: 佐藤 花子 <hanako@example.co.jp>\r\n"
-                               u"宛先: 山田 太郎 <taro@example.jp>\r\n件名: 来週の打ち合わせについて\r\n"_s;
-        const QString body =
-            u"\r\n山田様\r\n\r\nいつもお世話になっております。佐藤です。\r\n"
-            u"来週の打ち合わせですが、火曜日の14時からでいかがでしょうか。\r\n"
-            u"資料は https://example.co.jp/docs/agenda.pdf にあります。\r\n\r\n"
-            u"> 先日の件、承知しました。\r\n> > 見積書は金曜日までにお送りします。\r\n\r\n"
-            u"よろしくお願いいたします。\r\n-- \r\n佐藤 花子\r\n"_s;
+        const QString header
+            = u"日付: 2026/12/15 (火) 10:42\r\n差出人: 佐藤 花子 <hanako@example.co.jp>\r\n"
+              u"宛先: 山田 太郎 <taro@example.jp>\r\n件名: 来週の打ち合わせについて\r\n"_s;
+        const QString body
+            = u"\r\n山田様\r\n\r\nいつもお世話になっております。佐藤です。\r\n"
+              u"来週の打ち合わせですが、火曜日の14時からでいかがでしょうか。\r\n"
+              u"資料は https://example.co.jp/docs/agenda.pdf にあります。\r\n\r\n"
+              u"> 先日の件、承知しました。\r\n> > 見積書は金曜日までにお送りします。\r\n\r\n"
+              u"よろしくお願いいたします。\r\n-- \r\n佐藤 花子\r\n"_s;
         view->ShowMessageText(header + body, 4, ShownMessage{u"受信箱"_s, 0, u"<agenda@example.co.jp>"_s});
         QCoreApplication::processEvents();
         Shoot(&frame, name);
@@ -946,31 +949,32 @@ void ShootMessageHtml(const QString& name)
     const QString folder = DataFolders.attachmentFolder + stored + u'/';
     ASSERT_TRUE(QDir().mkpath(folder));
     WriteBannerPng(folder + u"banner.png"_s);
-    const QString page =
-        u"<html><head><title>さくら書房 メールマガジン</title></head><body>"
-        "<p><img src=\"banner.png\" width=\"560\" height=\"120\" alt=\"冬の特別セール\"></p>"
-        "<h2>さくら書房 メールマガジン 第128号</h2>"
-        "<p>山田 太郎 様<br>いつもさくら書房をご利用いただき、誠にありがとうございます。"
-        "今年も残りわずかとなりました。日頃のご愛顧に感謝して、冬の特別セールを開催いたします。</p>"
-        "<h3>今月のおすすめ</h3>"
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
-        "<tr><th>書名</th><th>著者</th><th>価格</th></tr>"
-        "<tr><td>はじめての家庭菜園</td><td>佐藤 花子</td><td align=\"right\">1,980円</td></tr>"
-        "<tr><td>Learning Qt 6</td><td>J. Smith</td><td align=\"right\">4,400円</td></tr>"
-        "<tr><td>冬の星座図鑑</td><td>鈴木 一郎</td><td align=\"right\">2,640円</td></tr>"
-        "</table>"
-        "<h3>セールのご案内</h3>"
-        "<ul><li>期間中、全品送料無料</li><li>3冊以上のご購入で10%割引</li>"
-        "<li>ポイント2倍 (会員様限定)</li></ul>"
-        "<p>詳しくは <a href=\"https://shop.example.jp/sale\">特設ページ</a> をご覧ください。</p>"
-        "<hr><p><small>配信停止はこちら: https://shop.example.jp/unsubscribe<br>"
-        "さくら書房 〒100-0001 東京都千代田区1-1</small></p>"
-        "</body></html>"_s;
-    const QString message = u"From: Sakura Shobo <news@shop.example.jp>\r\n"
-                            "To: taro@example.co.jp\r\nSubject: Winter sale\r\n"
-                            "Content-Type: text/html; charset=utf-8\r\n"
-                            "X-Korvi-Attachment-File: "_s
-                            + stored + u"/banner.png\r\n\r\n"_s + page;
+    const QString page
+        = u"<html><head><title>さくら書房 メールマガジン</title></head><body>"
+          "<p><img src=\"banner.png\" width=\"560\" height=\"120\" alt=\"冬の特別セール\"></p>"
+          "<h2>さくら書房 メールマガジン 第128号</h2>"
+          "<p>山田 太郎 様<br>いつもさくら書房をご利用いただき、誠にありがとうございます。"
+          "今年も残りわずかとなりました。日頃のご愛顧に感謝して、冬の特別セールを開催いたします。</p>"
+          "<h3>今月のおすすめ</h3>"
+          "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
+          "<tr><th>書名</th><th>著者</th><th>価格</th></tr>"
+          "<tr><td>はじめての家庭菜園</td><td>佐藤 花子</td><td align=\"right\">1,980円</td></tr>"
+          "<tr><td>Learning Qt 6</td><td>J. Smith</td><td align=\"right\">4,400円</td></tr>"
+          "<tr><td>冬の星座図鑑</td><td>鈴木 一郎</td><td align=\"right\">2,640円</td></tr>"
+          "</table>"
+          "<h3>セールのご案内</h3>"
+          "<ul><li>期間中、全品送料無料</li><li>3冊以上のご購入で10%割引</li>"
+          "<li>ポイント2倍 (会員様限定)</li></ul>"
+          "<p>詳しくは <a href=\"https://shop.example.jp/sale\">特設ページ</a> をご覧ください。</p>"
+          "<hr><p><small>配信停止はこちら: https://shop.example.jp/unsubscribe<br>"
+          "さくら書房 〒100-0001 東京都千代田区1-1</small></p>"
+          "</body></html>"_s;
+    const QString message
+        = u"From: Sakura Shobo <news@shop.example.jp>\r\n"
+          "To: taro@example.co.jp\r\nSubject: Winter sale\r\n"
+          "Content-Type: text/html; charset=utf-8\r\n"
+          "X-Korvi-Attachment-File: "_s
+          + stored + u"/banner.png\r\n\r\n"_s + page;
     MailWindowDocument document;
     const std::unique_ptr<CTesmoView> view = CTesmoView::Create(document);
     ASSERT_TRUE(view);
@@ -1031,9 +1035,9 @@ void ShootAttachmentPane(const QString& name, bool smallIcons)
     // desktop does both: the pane is shown with a desktop's icons, the files' kinds come from them.
     const QString previousTheme = QIcon::themeName();
     const QStringList previousPaths = QIcon::themeSearchPaths();
-    QIcon::setThemeSearchPaths(previousPaths
-                               + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
-                                                           QStandardPaths::LocateDirectory));
+    QIcon::setThemeSearchPaths(
+        previousPaths
+        + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s, QStandardPaths::LocateDirectory));
     QIcon::setThemeName(u"Adwaita"_s);
     const auto restoreTheme = qScopeGuard([&] {
         QIcon::setThemeName(previousTheme);
@@ -1066,18 +1070,30 @@ void ShootAppPathDialog(const QString& name)
 QString ScreenshotGroupList()
 {
     const char* const groups[] = {
-        "fj.comp.lang.c++ 48211 41002 y",     "fj.comp.lang.c 39877 30115 y",
-        "fj.comp.lang.perl 12840 10001 y",    "fj.comp.lang.java 9931 8820 y",
-        "fj.comp.os.linux 20455 17310 y",     "fj.comp.mail.mime 1832 1650 y",
-        "fj.rec.games 7720 6001 y",           "fj.rec.travel 2210 2001 y",
-        "fj.sci.math 5120 4480 y",            "fj.news.group 991 850 m",
-        "japan.rec.games 15530 12001 y",      "japan.rec.games.rpg 4410 3900 y",
-        "japan.comp.misc 8807 7001 y",        "japan.misc.test 120 1 y",
-        "japan.announce 301 280 n",           "comp.lang.c 188230 172001 y",
-        "comp.lang.c++ 201557 190220 y",      "comp.lang.java.programmer 98120 90001 y",
-        "comp.lang.python 310442 300101 y",   "comp.os.linux.misc 77120 70333 y",
-        "comp.mail.misc 4410 4001 y",         "misc.test 550912 550001 y",
-        "news.announce.newgroups 23001 22950 m", "alt.test 880120 879001 y",
+        "fj.comp.lang.c++ 48211 41002 y",
+        "fj.comp.lang.c 39877 30115 y",
+        "fj.comp.lang.perl 12840 10001 y",
+        "fj.comp.lang.java 9931 8820 y",
+        "fj.comp.os.linux 20455 17310 y",
+        "fj.comp.mail.mime 1832 1650 y",
+        "fj.rec.games 7720 6001 y",
+        "fj.rec.travel 2210 2001 y",
+        "fj.sci.math 5120 4480 y",
+        "fj.news.group 991 850 m",
+        "japan.rec.games 15530 12001 y",
+        "japan.rec.games.rpg 4410 3900 y",
+        "japan.comp.misc 8807 7001 y",
+        "japan.misc.test 120 1 y",
+        "japan.announce 301 280 n",
+        "comp.lang.c 188230 172001 y",
+        "comp.lang.c++ 201557 190220 y",
+        "comp.lang.java.programmer 98120 90001 y",
+        "comp.lang.python 310442 300101 y",
+        "comp.os.linux.misc 77120 70333 y",
+        "comp.mail.misc 4410 4001 y",
+        "misc.test 550912 550001 y",
+        "news.announce.newgroups 23001 22950 m",
+        "alt.test 880120 879001 y",
     };
     QString text;
     for (const char* line : groups)
@@ -1202,8 +1218,8 @@ const ScreenshotEntry kScreenshots[] = {
     {"compaction", [](const QString& name) { ShootFolderOperationQuestion(name, [] { AskCompactionRange(); }); }},
     {"drop_import",
      [](const QString& name) {
-         ShootFolderOperationQuestion(
-             name, [] { AskDropImportType(u"仕事 (taro@example.co.jp)/受信箱/2024年度 見積書"_s); });
+         ShootFolderOperationQuestion(name,
+                                      [] { AskDropImportType(u"仕事 (taro@example.co.jp)/受信箱/2024年度 見積書"_s); });
      }},
     {"reassembly_order", ShootReassemblyOrder},
     {"save_mail", ShootSaveMail},

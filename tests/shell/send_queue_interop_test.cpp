@@ -95,7 +95,8 @@ public:
 };
 
 // Prints the decoded subject and the body's lines of the message in the file.
-const QString PythonReader = uR"(import sys, email
+const QString PythonReader
+    = uR"(import sys, email
 from email.header import decode_header, make_header
 m = email.message_from_binary_file(open(sys.argv[1], 'rb'))
 print(str(make_header(decode_header(m['Subject']))))
@@ -105,7 +106,8 @@ sys.stdout.write(m.get_payload(decode=True).decode(m.get_content_charset()).repl
 // Division on, for the test recipient, in pieces of 45 characters.
 class ScopedDivision {
 public:
-    ScopedDivision() : enabled_(EnDivPat), address_(TheDivManager().addressTexts[0]), size_(TheDivManager().pieceSizes[0])
+    ScopedDivision()
+        : enabled_(EnDivPat), address_(TheDivManager().addressTexts[0]), size_(TheDivManager().pieceSizes[0])
     {
         EnDivPat = 1;
         TheDivManager().addressTexts[0] = u"taro@example.test"_s;
@@ -212,10 +214,7 @@ protected:
         }
         return counts;
     }
-    QList<QByteArray> DeliveredMessages()
-    {
-        return servers->dovecot.ReadMailbox(User).mid(mailboxBefore_);
-    }
+    QList<QByteArray> DeliveredMessages() { return servers->dovecot.ReadMailbox(User).mid(mailboxBefore_); }
     QMap<int, int> Copies() const { return peers::CountFolderTestMessages(job_->sentFolder); }
     QMap<int, int> Outbox() const { return peers::CountFolderTestMessages(job_->outboxFolder); }
     int Waiting() const
@@ -224,7 +223,10 @@ protected:
         TheMailManager().CountFolderMessages(job_->outboxFolder, &waiting);
         return waiting;
     }
-    bool JournalLeft() const { return QFile::exists(job_->accountFolder + u'/' + QString::fromLatin1(kSendJournalName)); }
+    bool JournalLeft() const
+    {
+        return QFile::exists(job_->accountFolder + u'/' + QString::fromLatin1(kSendJournalName));
+    }
     static QMap<int, int> Once(std::initializer_list<int> tokens)
     {
         QMap<int, int> counts;
@@ -383,7 +385,8 @@ TEST_F(SendQueueInterop, PluginTakingSomeMessagesNeverHandsThemBack)
 }
 
 // Prints, for each message of the mbox, its decoded subject and its body's text.
-const QString PythonMboxReader = uR"(import sys, mailbox
+const QString PythonMboxReader
+    = uR"(import sys, mailbox
 from email.header import decode_header, make_header
 for m in mailbox.mbox(sys.argv[1]):
     print(str(make_header(decode_header(m['Subject']))))
@@ -418,7 +421,8 @@ TEST_F(SendQueueInterop, DividedMessageCutInItsSecondPartResumesThere)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     for (const QByteArray& message : messages)
-        file.write("From hanako@example.org Thu Jan  1 00:00:00 2026\n" + message + (message.endsWith('\n') ? "\n" : "\n\n"));
+        file.write("From hanako@example.org Thu Jan  1 00:00:00 2026\n" + message
+                   + (message.endsWith('\n') ? "\n" : "\n\n"));
     file.close();
     QByteArray output;
     ASSERT_TRUE(peers::RunProgram(u"python3"_s, {u"-c"_s, PythonMboxReader, path}, QString(), &output, nullptr));
@@ -435,7 +439,8 @@ TEST_F(SendQueueInterop, DividedMessageCutInItsSecondPartResumesThere)
     EXPECT_EQ(Copies(), Once({1}));
     CMailManeger manager;
     FolderIndexRecord record;
-    const QString copy = manager.ReadMessageText(job_->sentFolder, 0, manager.ReadFolderIndex(job_->sentFolder), &record);
+    const QString copy
+        = manager.ReadMessageText(job_->sentFolder, 0, manager.ReadFolderIndex(job_->sentFolder), &record);
     EXPECT_EQ(record.lines[FolderIndexRecord::Subject], u"分割テスト #[1/3...3/3]"_s);
     EXPECT_TRUE(copy.contains(u"一二三四五六七八九十\r\n一二三四五六七八九十"_s));
     EXPECT_TRUE(Outbox().isEmpty());

@@ -63,7 +63,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: send_queue_probe DATA-FOLDER PORT [KILL-POINT N]\n");
         return 2;
     }
-    platform::SetModalHook([](const platform::ModalRequest& request) { return platform::DefaultAnswer(request.flags); });
+    platform::SetModalHook(
+        [](const platform::ModalRequest& request) { return platform::DefaultAnswer(request.flags); });
     if (!peers::PrepareSendAccount(arguments[1], arguments[2].toInt()))
         return 2;
     std::unique_ptr<CComInfo> job = peers::MakeSendJob();

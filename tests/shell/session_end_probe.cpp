@@ -104,7 +104,8 @@ int main(int argc, char** argv)
     account.keepOnServer = arguments[5] == u"keep"_s;
     const int endAfter = arguments[6].toInt();
 
-    platform::SetModalHook([](const platform::ModalRequest& request) { return platform::DefaultAnswer(request.flags); });
+    platform::SetModalHook(
+        [](const platform::ModalRequest& request) { return platform::DefaultAnswer(request.flags); });
     WorkerThreadSwitch = 1;
     EnableWaitingTime2 = 1;
     ComWaitingMs2 = 100;

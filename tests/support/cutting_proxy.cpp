@@ -45,7 +45,8 @@ public:
     {
         for (qint64 i = 0; i < size; ++i) {
             if (data[i] == '\n') {
-                const bool match = line_.size() >= verb.size() && ::strncasecmp(line_.data(), verb.data(), verb.size()) == 0;
+                const bool match
+                    = line_.size() >= verb.size() && ::strncasecmp(line_.data(), verb.data(), verb.size()) == 0;
                 line_.clear();
                 if (match && ++*seen == number)
                     return i + 1;
@@ -193,7 +194,8 @@ void CuttingProxy::Relay(int client)
                 qint64 pass = got;
                 bool cut = false;
                 if (!clientCounting) {
-                    const qint64 behind = verbWatcher.FeedVerb(buffer, got, rule.clientVerb, rule.verbNumber, &verbsSeen);
+                    const qint64 behind
+                        = verbWatcher.FeedVerb(buffer, got, rule.clientVerb, rule.verbNumber, &verbsSeen);
                     if (behind >= 0) {
                         clientCounting = true;
                         clientCounted = -(behind);

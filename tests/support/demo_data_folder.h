@@ -36,7 +36,7 @@ struct DemoAccount {
     QString accountName = u"デモ"_s;
     QString displayName = u"Demo User"_s;
     QString address = u"demo@example.test"_s;  // its own address, and the one its mailbox receives
-    QString user = u"demo"_s;                   // POP3 log-on name
+    QString user = u"demo"_s;                  // POP3 log-on name
     QString password;
     quint16 pop3Port = 0;  // plain POP3 on 127.0.0.1
     quint16 smtpPort = 0;  // plain SMTP on 127.0.0.1, no AUTH
@@ -50,7 +50,8 @@ inline QByteArray DemoIso2022Jp(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     QByteArray out;
     int errorCode = 0;
-    if (!codec.isValid() || codec.convert(utf8.constData(), size_t(utf8.size()), out, &errorCode) != size_t(utf8.size()))
+    if (!codec.isValid()
+        || codec.convert(utf8.constData(), size_t(utf8.size()), out, &errorCode) != size_t(utf8.size()))
         return {};
     codec.finish(out);
     return out;

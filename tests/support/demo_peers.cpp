@@ -183,10 +183,11 @@ int main(int argc, char** argv)
     if (user.drop && !GiveTo(base.path(), user))
         return Fail(u"cannot hand the data folder to "_s + user.name);
 
-    std::printf("korvi demo: data folder %s, POP3 127.0.0.1:%d and SMTP 127.0.0.1:%d for %s "
-                "(mail sent to it comes back on the next receive)\n",
-                qUtf8Printable(dataFolder), servers.account.pop3Port, servers.account.smtpPort,
-                qUtf8Printable(servers.account.address));
+    std::printf(
+        "korvi demo: data folder %s, POP3 127.0.0.1:%d and SMTP 127.0.0.1:%d for %s "
+        "(mail sent to it comes back on the next receive)\n",
+        qUtf8Printable(dataFolder), servers.account.pop3Port, servers.account.smtpPort,
+        qUtf8Printable(servers.account.address));
     std::fflush(stdout);
 
     struct sigaction forward {};

@@ -156,7 +156,8 @@ TEST(DemoMessages, ReadAsWrittenByPythonsEmailPackage)
         ASSERT_TRUE(WriteAll(files.last(), messages[i]));
     }
     // Every header and text part decoded, one line per field; attachments by their decoded name and content.
-    const QString script = uR"(
+    const QString script
+        = uR"(
 import sys, email, email.policy
 for path in sys.argv[1:]:
     m = email.message_from_binary_file(open(path, 'rb'), policy=email.policy.default)
@@ -207,7 +208,9 @@ folder=$(printf '%s' "$2" | sed "s/%DIDAVIREDUZIV%/$(id -un)/")
 cp -r "$folder" "$out/data" && touch "$out/started"
 while [ ! -e "$out/go" ]; do sleep 0.05; done
 exit 3
-)").arg(out).toUtf8()));
+)")
+                                      .arg(out)
+                                      .toUtf8()));
     QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     ScopedEnvironment environment;
@@ -242,8 +245,8 @@ exit 3
     const auto smtpPort = quint16(account.smtpPort);
     EXPECT_EQ(Pop3MessageCount(pop3Port, account.userId, account.password), 5);
     const QByteArray address = account.mailAddress.toUtf8();
-    ASSERT_TRUE(peers::SendWithPlainSocket(smtpPort, address, address,
-                                           "From: " + address + "\r\nTo: " + address + "\r\nSubject: back\r\n\r\nhello\r\n"));
+    ASSERT_TRUE(peers::SendWithPlainSocket(
+        smtpPort, address, address, "From: " + address + "\r\nTo: " + address + "\r\nSubject: back\r\n\r\nhello\r\n"));
     const QDeadlineTimer delivered(20000);
     int count = 0;
     while ((count = Pop3MessageCount(pop3Port, account.userId, account.password)) < 6 && !delivered.hasExpired())

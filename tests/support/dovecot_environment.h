@@ -41,8 +41,7 @@ class LazyDovecot {
 public:
     LazyDovecot(DovecotLayout layout, bool imap, QString* error, bool trusted = false)
         : layout_(layout), imap_(imap), trusted_(trusted), error_(error)
-    {
-    }
+    {}
     LazyDovecot(const LazyDovecot&) = delete;
     LazyDovecot& operator=(const LazyDovecot&) = delete;
 

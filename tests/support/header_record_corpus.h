@@ -125,26 +125,37 @@ public:
     }
 
 private:
-    static constexpr const char* kMailers[] = {"Some Mailer 1.0", "Another Client/5.2 (Linux)",
-                                               "Microsoft Outlook 16.0", "=?UTF-8?B?44Oh44O844Op44O8?= 3"};
-    static constexpr const char* kZones[] = {"+0900", "+0900 (JST)", "-0500", "-0800 (PST)", "+0000",
-                                             "GMT", "JST", "EST", "PDT", "-0430", "+0530", "UT",
-                                             "+0100 (CET)", "-0000", "Z", "+1300"};
+    static constexpr const char* kMailers[]
+        = {"Some Mailer 1.0", "Another Client/5.2 (Linux)", "Microsoft Outlook 16.0", "=?UTF-8?B?44Oh44O844Op44O8?= 3"};
+    static constexpr const char* kZones[]
+        = {"+0900", "+0900 (JST)", "-0500", "-0800 (PST)", "+0000",       "GMT",   "JST", "EST",
+           "PDT",   "-0430",       "+0530", "UT",          "+0100 (CET)", "-0000", "Z",   "+1300"};
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    static constexpr const char* kJapanese[] = {
-        "山田 太郎", "鈴木花子", "会議の件について", "請求書の送付", "本日の予定", "お知らせ：システム停止",
-        "【重要】パスワード変更のお願い", "佐藤商事 営業部", "ご注文ありがとうございます", "髙橋一郎",
-        "週報（第３週）", "～ご案内～ 新製品発表会", "Re: 打ち合わせ日程", "株式会社サンプル",
-        "ＦＷ：資料送付", "①②③の確認"};
-    static constexpr const char* kEnglish[] = {"Quarterly report", "Meeting notes, draft 2", "Build failed",
-                                               "John Doe", "Smith, Anna", "Project \"Falcon\" kickoff",
-                                               "Invoice #4711", "Your order has shipped", "Weekly sync"};
-    static constexpr const char* kFirst[] = {"taro", "hanako", "john.doe", "a.smith", "info", "noreply",
-                                             "sales-jp", "k_suzuki", "list-owner"};
-    static constexpr const char* kDomains[] = {"example.jp", "example.co.jp", "example.net", "example.com",
-                                               "mail.example.org", "ml.example.ne.jp"};
+    static constexpr const char* kMonths[]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static constexpr const char* kJapanese[] = {"山田 太郎",
+                                                "鈴木花子",
+                                                "会議の件について",
+                                                "請求書の送付",
+                                                "本日の予定",
+                                                "お知らせ：システム停止",
+                                                "【重要】パスワード変更のお願い",
+                                                "佐藤商事 営業部",
+                                                "ご注文ありがとうございます",
+                                                "髙橋一郎",
+                                                "週報（第３週）",
+                                                "～ご案内～ 新製品発表会",
+                                                "Re: 打ち合わせ日程",
+                                                "株式会社サンプル",
+                                                "ＦＷ：資料送付",
+                                                "①②③の確認"};
+    static constexpr const char* kEnglish[] = {
+        "Quarterly report",           "Meeting notes, draft 2", "Build failed",           "John Doe",   "Smith, Anna",
+        "Project \"Falcon\" kickoff", "Invoice #4711",          "Your order has shipped", "Weekly sync"};
+    static constexpr const char* kFirst[]
+        = {"taro", "hanako", "john.doe", "a.smith", "info", "noreply", "sales-jp", "k_suzuki", "list-owner"};
+    static constexpr const char* kDomains[]
+        = {"example.jp", "example.co.jp", "example.net", "example.com", "mail.example.org", "ml.example.ne.jp"};
 
     int Pick(size_t n) { return int(random_() % n); }
 
@@ -175,11 +186,11 @@ private:
         case 0:  // no weekday
             return dayText + ' ' + kMonths[month] + ' ' + yearText + ' ' + clock + ' ' + zone;
         case 1:  // two-digit year, day with a leading blank
-            return weekday + ",  " + dayText + ' ' + kMonths[month] + ' ' + TwoDigits(year % 100) + ' ' + clock
-                   + ' ' + zone;
+            return weekday + ",  " + dayText + ' ' + kMonths[month] + ' ' + TwoDigits(year % 100) + ' ' + clock + ' '
+                   + zone;
         case 2:  // no comma, upper-case month
-            return weekday + ' ' + TwoDigits(day) + ' ' + QByteArray(kMonths[month]).toUpper() + ' ' + yearText
-                   + ' ' + clock + ' ' + zone;
+            return weekday + ' ' + TwoDigits(day) + ' ' + QByteArray(kMonths[month]).toUpper() + ' ' + yearText + ' '
+                   + clock + ' ' + zone;
         case 3:  // what no parser reads
             return Pick(2) ? "2026/12/14 10:05" : "yesterday";
         case 4:  // folded
@@ -300,7 +311,8 @@ private:
 
     QByteArray Id(int n)
     {
-        const QByteArray local = QByteArray::number(20260000 + n) + '.' + QByteArray::number(uint(random_() % 1000000), 16);
+        const QByteArray local
+            = QByteArray::number(20260000 + n) + '.' + QByteArray::number(uint(random_() % 1000000), 16);
         return '<' + local + '@' + Domain() + '>';
     }
 

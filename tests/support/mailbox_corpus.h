@@ -56,8 +56,7 @@ public:
 
     void AppendStoredMessage(const QString&, const QString&, const QString&, int, const QString&, const QString&,
                              int) override
-    {
-    }
+    {}
     void NoteFolderModified(const QString&, bool) override {}
     void WarningBeep() override {}
 
@@ -191,8 +190,8 @@ inline void ExpectFolderHolds(const QString& folder, const QJsonArray& expected,
         EXPECT_EQ(stored.toStdString(), body.toStdString());
 
         const QJsonArray attachments = want[u"attachments"].toArray();
-        const QStringList files = manager.GetHeaderValue(text, kAttachmentFileField.toString())
-                                      .split(u',', Qt::SkipEmptyParts);
+        const QStringList files
+            = manager.GetHeaderValue(text, kAttachmentFileField.toString()).split(u',', Qt::SkipEmptyParts);
         ASSERT_EQ(files.size(), attachments.size());
         for (qsizetype i = 0; i < files.size(); ++i) {
             const QJsonObject file = attachments[i].toObject();

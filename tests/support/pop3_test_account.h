@@ -53,8 +53,8 @@ inline bool PreparePop3Account(const QString& base, const Pop3AccountSettings& s
 // The job's standard folders as a new account has them: each ".ctx" beside its folder of the same name.
 inline bool MakeJobFolders(const CComInfo& job)
 {
-    for (const QString* folder : {&job.inboxFolder, &job.sentFolder, &job.outboxFolder, &job.draftsFolder,
-                                  &job.trashFolder}) {
+    for (const QString* folder :
+         {&job.inboxFolder, &job.sentFolder, &job.outboxFolder, &job.draftsFolder, &job.trashFolder}) {
         if (folder->endsWith(u".ctx"_s) && !QDir().mkpath(folder->chopped(4)))
             return false;
     }

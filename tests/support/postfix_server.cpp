@@ -25,7 +25,7 @@ namespace peers {
 
 namespace {
 
-constexpr int MasterExitSeconds = 1800; // a master left behind by a crashed test ends by itself
+constexpr int MasterExitSeconds = 1800;  // a master left behind by a crashed test ends by itself
 
 // One whole SMTP reply (through the line whose code is followed by a blank); empty on failure.
 QByteArray ReadSmtpReply(LoopbackConnection& connection)
@@ -52,9 +52,8 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 QString daemonDirectory(const QString& configDirectory)
 {
     QByteArray output;
-    if (RunProgram(u"postconf"_s,
-                   {u"-c"_s, configDirectory, u"-h"_s, u"daemon_directory"_s},
-                   QString(), &output, nullptr, 30000)) {
+    if (RunProgram(u"postconf"_s, {u"-c"_s, configDirectory, u"-h"_s, u"daemon_directory"_s}, QString(), &output,
+                   nullptr, 30000)) {
         const QString dir = QString::fromLocal8Bit(output).trimmed();
         if (!dir.isEmpty())
             return dir;
@@ -67,7 +66,7 @@ QString domainOf(const QString& address)
     return address.mid(address.lastIndexOf(u'@') + 1);
 }
 
-} // namespace
+}  // namespace
 
 bool SendWithPlainSocket(quint16 port, const QByteArray& from, const QByteArray& to, const QByteArray& message,
                          QByteArray* transcript)
@@ -91,9 +90,9 @@ bool SendWithPlainSocket(quint16 port, const QByteArray& from, const QByteArray&
     data.replace("\r\n.", "\r\n..");
     if (data.startsWith('.'))
         data.prepend('.');
-    const bool sent = connection.isOpen() && step({}, "220") && step("EHLO localhost\r\n", "250") &&
-                      step("MAIL FROM:<" + from + ">\r\n", "250") && step("RCPT TO:<" + to + ">\r\n", "250") &&
-                      step("DATA\r\n", "354") && step(data + ".\r\n", "250") && step("QUIT\r\n", "221");
+    const bool sent = connection.isOpen() && step({}, "220") && step("EHLO localhost\r\n", "250")
+                      && step("MAIL FROM:<" + from + ">\r\n", "250") && step("RCPT TO:<" + to + ">\r\n", "250")
+                      && step("DATA\r\n", "354") && step(data + ".\r\n", "250") && step("QUIT\r\n", "221");
     if (transcript)
         *transcript = log;
     return sent;
@@ -101,8 +100,7 @@ bool SendWithPlainSocket(quint16 port, const QByteArray& from, const QByteArray&
 
 PostfixServer::PostfixServer(PostfixOptions options)
     : options_(std::move(options)), dir_(std::make_unique<QTemporaryDir>())
-{
-}
+{}
 
 PostfixServer::~PostfixServer()
 {
@@ -113,7 +111,6 @@ QString PostfixServer::Folder() const
 {
     return dir_->path();
 }
-
 
 bool PostfixServer::WriteConfiguration(QString* error)
 {
@@ -212,9 +209,8 @@ bool PostfixServer::WriteConfiguration(QString* error)
         "scache unix - - n - 1 scache\n"
         "postlog unix-dgram n - n - 1 postlogd\n";
 
-    if (!base.mkpath(u"conf"_s) || !writeFile(conf + u"/main.cf"_s, main) ||
-        !writeFile(conf + u"/master.cf"_s, master) ||
-        !writeFile(conf + u"/virtual_mailboxes"_s, mailboxMap)) {
+    if (!base.mkpath(u"conf"_s) || !writeFile(conf + u"/main.cf"_s, main) || !writeFile(conf + u"/master.cf"_s, master)
+        || !writeFile(conf + u"/virtual_mailboxes"_s, mailboxMap)) {
         *error = u"cannot write the configuration in "_s + conf;
         return false;
     }
@@ -247,12 +243,12 @@ bool PostfixServer::MakeQueueFolders(QString* error)
         {"queue/public", postfixUid, postdropGid, 0710},
         {"data", postfixUid, postfixGid, 0700},
     };
-    const char* const privateFolders[] = {"active", "bounce", "corrupt", "defer", "deferred", "flush",
-                                          "hold", "incoming", "private", "saved", "trace"};
+    const char* const privateFolders[] = {"active", "bounce",   "corrupt", "defer", "deferred", "flush",
+                                          "hold",   "incoming", "private", "saved", "trace"};
     const auto make = [&](const QString& name, uid_t owner, gid_t group, mode_t mode) {
         const QByteArray path = QFile::encodeName(dir_->filePath(name));
-        if ((::mkdir(path.constData(), mode) != 0 && errno != EEXIST) || ::chown(path.constData(), owner, group) != 0 ||
-            ::chmod(path.constData(), mode) != 0) {
+        if ((::mkdir(path.constData(), mode) != 0 && errno != EEXIST) || ::chown(path.constData(), owner, group) != 0
+            || ::chmod(path.constData(), mode) != 0) {
             *error = u"cannot make "_s + name;
             return false;
         }
@@ -279,8 +275,7 @@ bool PostfixServer::Launch(QString* error)
     const QString output = dir_->filePath(u"master.out"_s);
     master_ = std::make_unique<ChildProcess>();
     if (!master_->Start(u"setpriv"_s,
-                        {u"--pdeathsig"_s, u"TERM"_s, u"--"_s,
-                         daemonDirectory(conf) + u"/master"_s, u"-c"_s, conf,
+                        {u"--pdeathsig"_s, u"TERM"_s, u"--"_s, daemonDirectory(conf) + u"/master"_s, u"-c"_s, conf,
                          u"-d"_s, u"-e"_s, QString::number(MasterExitSeconds)},
                         {.outputFile = output, .errorFile = output, .newSession = true}, error)) {
         master_.reset();
@@ -316,9 +311,9 @@ bool PostfixServer::Start(QString* error)
         return false;
     }
     // The postfix user's services and the mailbox owner's delivery agent walk through this folder.
-    QFile::setPermissions(dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::ExeOther);
+    QFile::setPermissions(dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::ExeOther);
     TestCertificates certificates;
     if (!MakeTestCertificates(dir_->path(), &certificates, error))
         return false;
@@ -410,8 +405,7 @@ bool PostfixServer::WaitForIdle(int timeoutMs) const
     int quietRounds = 0;
     while (!deadline.hasExpired()) {
         const QString log = LogText();
-        const bool allEnded = log.count(u"]: connect from "_s) ==
-                              log.count(u"]: disconnect from "_s);
+        const bool allEnded = log.count(u"]: connect from "_s) == log.count(u"]: disconnect from "_s);
         quietRounds = allEnded && log.size() == lastLength ? quietRounds + 1 : 0;
         if (quietRounds >= 3)
             return true;
@@ -421,4 +415,4 @@ bool PostfixServer::WaitForIdle(int timeoutMs) const
     return false;
 }
 
-} // namespace peers
+}  // namespace peers

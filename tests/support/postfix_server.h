@@ -34,7 +34,7 @@ struct PostfixMailbox {
 
 struct PostfixOptions {
     QList<PostfixMailbox> mailboxes = {};
-    uid_t mailboxUid = 0; // owner of the mbox files; 0 takes the "dovecot" user and its group
+    uid_t mailboxUid = 0;  // owner of the mbox files; 0 takes the "dovecot" user and its group
     gid_t mailboxGid = 0;
     // Dovecot's auth listener (a unix socket the postfix user may connect to); empty: no AUTH.
     QString saslSocketPath = {};
@@ -45,7 +45,7 @@ struct PostfixOptions {
 class PostfixServer {
 public:
     explicit PostfixServer(PostfixOptions options);
-    ~PostfixServer(); // stops the server
+    ~PostfixServer();  // stops the server
     PostfixServer(const PostfixServer&) = delete;
     PostfixServer& operator=(const PostfixServer&) = delete;
 
@@ -55,9 +55,9 @@ public:
     // Stops the master and waits for its services to end. Safe to call twice.
     void Stop();
 
-    quint16 SmtpPort() const { return smtpPort_; }   // plain, STARTTLS offered
-    quint16 SmtpsPort() const { return smtpsPort_; } // TLS from the connect on
-    QString CaFile() const { return caPem_; }        // the authority that signed the server certificate
+    quint16 SmtpPort() const { return smtpPort_; }    // plain, STARTTLS offered
+    quint16 SmtpsPort() const { return smtpsPort_; }  // TLS from the connect on
+    QString CaFile() const { return caPem_; }         // the authority that signed the server certificate
     QString Folder() const;
 
     // Postfix's own log (every smtpd, cleanup, qmgr and delivery line).
@@ -95,4 +95,4 @@ private:
 bool SendWithPlainSocket(quint16 port, const QByteArray& from, const QByteArray& to, const QByteArray& message,
                          QByteArray* transcript = nullptr);
 
-} // namespace peers
+}  // namespace peers

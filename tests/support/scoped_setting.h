@@ -35,8 +35,7 @@ public:
     // Keeps the current value and sets the test's value.
     template <typename U>
     ScopedSetting(T& setting, U&& value) : setting_(setting), saved_(exchange(setting, std::forward<U>(value)))
-    {
-    }
+    {}
 
     ~ScopedSetting() { setting_ = std::move(saved_); }
 

@@ -63,7 +63,6 @@ inline DeliveringServers* StartSendTestServers(QString* error)
     return servers.release();
 }
 
-
 // Lays the data folder out under base and points account 1 at the SMTP server on loopback.
 inline bool PrepareSendAccount(const QString& base, int smtpPort)
 {

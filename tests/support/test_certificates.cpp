@@ -13,8 +13,7 @@ namespace {
 
 QStringList EcKey()
 {
-    return {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
-            u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s};
+    return {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s};
 }
 
 }  // namespace
@@ -42,24 +41,20 @@ bool MakeTestCertificates(const QString& folder, TestCertificates* certificates,
         return false;
     }
     extensions.close();
-    const bool made =
-        RunOpenssl(QStringList{u"req"_s, u"-x509"_s} + EcKey()
-                       + QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s,
-                                     u"ca.pem"_s, u"-days"_s, u"2"_s,
-                                     u"-subj"_s, u"/CN=Throw-away interop authority"_s,
-                                     u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s,
-                                     u"-addext"_s, u"keyUsage=critical,keyCertSign,cRLSign"_s},
-                   folder, error)
-        && RunOpenssl(QStringList{u"req"_s} + EcKey()
-                          + QStringList{u"-keyout"_s, u"server.key"_s, u"-out"_s,
-                                        u"server.csr"_s, u"-subj"_s, u"/CN=localhost"_s},
-                      folder, error)
-        && RunOpenssl({u"x509"_s, u"-req"_s, u"-in"_s, u"server.csr"_s,
-                       u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s, u"ca.key"_s,
-                       u"-CAcreateserial"_s, u"-days"_s, u"2"_s,
-                       u"-out"_s, u"server.pem"_s, u"-extfile"_s,
-                       u"server.ext"_s},
-                      folder, error);
+    const bool made = RunOpenssl(QStringList{u"req"_s, u"-x509"_s} + EcKey()
+                                     + QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s,
+                                                   u"2"_s, u"-subj"_s, u"/CN=Throw-away interop authority"_s,
+                                                   u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s, u"-addext"_s,
+                                                   u"keyUsage=critical,keyCertSign,cRLSign"_s},
+                                 folder, error)
+                      && RunOpenssl(QStringList{u"req"_s} + EcKey()
+                                        + QStringList{u"-keyout"_s, u"server.key"_s, u"-out"_s, u"server.csr"_s,
+                                                      u"-subj"_s, u"/CN=localhost"_s},
+                                    folder, error)
+                      && RunOpenssl({u"x509"_s, u"-req"_s, u"-in"_s, u"server.csr"_s, u"-CA"_s, u"ca.pem"_s,
+                                     u"-CAkey"_s, u"ca.key"_s, u"-CAcreateserial"_s, u"-days"_s, u"2"_s, u"-out"_s,
+                                     u"server.pem"_s, u"-extfile"_s, u"server.ext"_s},
+                                    folder, error);
     if (!made)
         return false;
     certificates->caPem = dir.filePath(u"ca.pem"_s);

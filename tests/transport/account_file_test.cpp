@@ -83,10 +83,7 @@ class AccountFileTest : public ::testing::Test {
 protected:
     QString PathOf(const char* name) const { return data.base() + QLatin1String(name); }
 
-    int Read(const QString& path)
-    {
-        return ReadAccountSettingsFile(path, {options, rules, dataFile});
-    }
+    int Read(const QString& path) { return ReadAccountSettingsFile(path, {options, rules, dataFile}); }
 
     TemporaryDataFolder data;
     ModalRecorder recorder;
@@ -112,8 +109,8 @@ TEST_F(AccountFileTest, EveryFieldComesBackAndTheFileIsRewrittenByteForByte)
 {
     AccountOptions filled = FilledOptions();
     AccountRuleBlocks filledRules;
-    filledRules.sortingRules = Word(1) + Word(0x10001) + Str(u"/t.ctx"_s) + Word(0) + Str(u"pat"_s) + Word(0)
-                               + Word(0) + Word(0) + Str(u""_s) + Word(0) + Word(0);
+    filledRules.sortingRules = Word(1) + Word(0x10001) + Str(u"/t.ctx"_s) + Word(0) + Str(u"pat"_s) + Word(0) + Word(0)
+                               + Word(0) + Str(u""_s) + Word(0) + Word(0);
     filledRules.serverFilter = Word(1) + Word(1) + Word(2) + Word(0) + Str(u"spam"_s) + Word(0) + Word(0) + Word(0)
                                + Str(u""_s) + Word(0) + Word(0) + Str(u"log"_s) + Word(0)  // one rule
                                + Word(2) + Word(60) + Word(600) + Word(0) + Word(1) + Word(10);
@@ -146,8 +143,8 @@ TEST_F(AccountFileTest, EveryFieldComesBackAndTheFileIsRewrittenByteForByte)
 TEST_F(AccountFileTest, TheOldBase64DeliveryPasswordIsReadOnceAndStoredScrambledAfter)
 {
     std::map<int, QByteArray> sections = DefaultSections();
-    sections[24] = Word(1) + Word(0) + Word(0) + Str(u"a@b"_s) + Str(EncodeBase64Text(u"pass1234"_s, true))
-                   + Str(u""_s) + Str(u""_s);
+    sections[24] = Word(1) + Word(0) + Word(0) + Str(u"a@b"_s) + Str(EncodeBase64Text(u"pass1234"_s, true)) + Str(u""_s)
+                   + Str(u""_s);
     const QString path = PathOf("old.acd");
     WriteAll(path, Join(sections));
     ASSERT_EQ(Read(path), 1);
@@ -232,8 +229,8 @@ TEST_F(AccountFileTest, EveryCutOfASavedFileIsRefusedAndMakesNoJob)
     }
     EXPECT_TRUE(loaded.isEmpty()) << loaded.size() << " cuts loaded, the longest " << loaded.value(0);
     EXPECT_TRUE(jobsMade.isEmpty()) << jobsMade.size() << " jobs made, the longest cut " << jobsMade.value(0);
-    EXPECT_TRUE(jobsThatDelete.isEmpty()) << jobsThatDelete.size() << " would delete, the longest cut "
-                                          << jobsThatDelete.value(0);
+    EXPECT_TRUE(jobsThatDelete.isEmpty())
+        << jobsThatDelete.size() << " would delete, the longest cut " << jobsThatDelete.value(0);
     // Each cut is reported twice: by the settings reader, and by the job that was not made.
     ASSERT_EQ(recorder.count(), 2 * whole.size());
     EXPECT_EQ(recorder.texts().value(0), u"データファイルの内容が不正です。データは読み飛ばされます。"_s);
@@ -318,7 +315,8 @@ TEST_F(AccountFileTest, MissingAndUnreadableFiles)
     QDir().mkpath(PathOf("folder.acd"));
     EXPECT_EQ(Read(PathOf("folder.acd")), 0);
     ASSERT_EQ(recorder.count(), 1);
-    EXPECT_EQ(recorder.texts().value(0), u"データファイルの読み込みでエラーが発生しました。対応するデータはデフォルト値となります。"_s);
+    EXPECT_EQ(recorder.texts().value(0),
+              u"データファイルの読み込みでエラーが発生しました。対応するデータはデフォルト値となります。"_s);
 }
 
 TEST_F(AccountFileTest, AFailedSaveLeavesTheOldFileWhole)
@@ -328,12 +326,13 @@ TEST_F(AccountFileTest, AFailedSaveLeavesTheOldFileWhole)
     ASSERT_EQ(WriteAccountSettingsFile(path, {first, rules, dataFile}), 1);
     const QByteArray before = ReadAll(path);
 
-    platform::FileFaultHook previous = platform::SetFileFaultHook(
-        [](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
+    platform::FileFaultHook previous
+        = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
     AccountOptions second;
     EXPECT_EQ(WriteAccountSettingsFile(path, {second, rules, dataFile}), 0);
     platform::SetFileFaultHook(previous);
-    EXPECT_EQ(recorder.texts().value(0), u"データファイルの書き込みでエラーが発生しました。対応するデータは保存できません。"_s);
+    EXPECT_EQ(recorder.texts().value(0),
+              u"データファイルの書き込みでエラーが発生しました。対応するデータは保存できません。"_s);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QDir(data.base()).entryList(QDir::Files), QStringList{u"keep.acd"_s});
 }

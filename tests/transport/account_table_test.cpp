@@ -90,8 +90,8 @@ TEST(AccountTable, RenameRefusesEmptyTakenAndOwnNames)
         QString name;
         int result;
     } cases[] = {
-        {0, u""_s, 0},         {0, u"NewAcc01"_s, 0}, {0, u"name2"_s, 0},
-        {7, u"free"_s, 0},     {50, u"free"_s, 0},    {0, u"Work"_s, 1},
+        {0, u""_s, 0},     {0, u"NewAcc01"_s, 0}, {0, u"name2"_s, 0},
+        {7, u"free"_s, 0}, {50, u"free"_s, 0},    {0, u"Work"_s, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.RenameAccount(c.index, c.name), c.result) << c.index << " " << c.name.toStdString();
@@ -469,7 +469,7 @@ TEST(AccountSections, WrittenAndReadBackForBothParts)
             // No password is in the file in the clear.
             EXPECT_FALSE(bytes.contains(Utf16(slot.password)));
             EXPECT_FALSE(bytes.contains(Utf16(record.newsPassword)));
-            const qsizetype consumed = kind == 0 ? target.ReadAccountSlotsSection(bytes, firstPart)
+            const qsizetype consumed = kind == 0   ? target.ReadAccountSlotsSection(bytes, firstPart)
                                        : kind == 1 ? target.ReadFlagWordsSection(bytes, firstPart)
                                                    : target.ReadAccountRecordsSection(bytes, firstPart);
             EXPECT_EQ(consumed, bytes.size());
@@ -494,9 +494,8 @@ TEST(AccountSections, WrittenAndReadBackForBothParts)
 TEST(AccountSections, HandBuiltSlotsSectionIsReadAsLaidOut)
 {
     // Part 1 with two entries: an unused one, then a used one with every field.
-    const QByteArray bytes = Word(2) + Word(0) + Word(1) + Str(u"Home"_s) + Word(587) + Str(u"smtp.h"_s)
-                             + Word(110) + Str(u"pop.h"_s) + Str(u"me"_s) + Str(u""_s) + Str(u"Me"_s)
-                             + Str(u"me@h"_s);
+    const QByteArray bytes = Word(2) + Word(0) + Word(1) + Str(u"Home"_s) + Word(587) + Str(u"smtp.h"_s) + Word(110)
+                             + Str(u"pop.h"_s) + Str(u"me"_s) + Str(u""_s) + Str(u"Me"_s) + Str(u"me@h"_s);
     CAccountManeger table;
     table.Slot(0)->smtpServer = u"kept"_s;
     EXPECT_EQ(CAccountManeger::MeasureAccountSlotsSection(bytes, bytes.size(), true), bytes.size());
@@ -516,8 +515,8 @@ TEST(AccountSections, HandBuiltSlotsSectionIsReadAsLaidOut)
 
 TEST(AccountSections, MeasuresRefuseHostileSections)
 {
-    const QByteArray usedSlot = Word(1) + Str(u"n"_s) + Word(25) + Str(u""_s) + Word(110) + Str(u""_s)
-                                + Str(u""_s) + Str(u""_s) + Str(u""_s) + Str(u""_s);
+    const QByteArray usedSlot = Word(1) + Str(u"n"_s) + Word(25) + Str(u""_s) + Word(110) + Str(u""_s) + Str(u""_s)
+                                + Str(u""_s) + Str(u""_s) + Str(u""_s);
     QByteArray fiftyUnused = Word(50);
     for (int i = 0; i < 50; ++i)
         fiftyUnused += Word(0);
@@ -547,9 +546,10 @@ TEST(AccountSections, MeasuresRefuseHostileSections)
         {"record unused", 2, true, Word(1) + Word(0), 8},
     };
     for (const Case& c : cases) {
-        const qsizetype length = c.kind == 0 ? CAccountManeger::MeasureAccountSlotsSection(c.bytes, c.bytes.size(), c.firstPart)
-                                 : c.kind == 1 ? CAccountManeger::MeasureFlagWordsSection(c.bytes, c.bytes.size(), c.firstPart)
-                                               : CAccountManeger::MeasureAccountRecordsSection(c.bytes, c.bytes.size(), c.firstPart);
+        const qsizetype length
+            = c.kind == 0   ? CAccountManeger::MeasureAccountSlotsSection(c.bytes, c.bytes.size(), c.firstPart)
+              : c.kind == 1 ? CAccountManeger::MeasureFlagWordsSection(c.bytes, c.bytes.size(), c.firstPart)
+                            : CAccountManeger::MeasureAccountRecordsSection(c.bytes, c.bytes.size(), c.firstPart);
         EXPECT_EQ(length, c.length) << c.name;
     }
     // The length given limits the measure as well as the data.
@@ -561,7 +561,7 @@ TEST(AccountSections, FiftyEntriesInThePartTwoSectionTouchNoSlotBeyondTheFiftiet
     QByteArray slotBytes = Word(50);
     for (int i = 0; i < 50; ++i)
         slotBytes += Word(1) + Str(u"acc"_s + QString::number(i)) + Word(25) + Str(u""_s) + Word(110) + Str(u""_s)
-                 + Str(u""_s) + Str(u""_s) + Str(u""_s) + Str(u""_s);
+                     + Str(u""_s) + Str(u""_s) + Str(u""_s) + Str(u""_s);
     CAccountManeger table;
     EXPECT_EQ(table.ReadAccountSlotsSection(slotBytes, false), slotBytes.size());
     EXPECT_EQ(table.GetAccountName(20), u"acc0"_s);
@@ -602,8 +602,8 @@ TEST(AccountSections, TheProgramDataFileCarriesTheTable)
 TEST(AccountSections, TheStandInsAndTheTableReadEachOthersFiles)
 {
     const ForeignSection accountSections[] = {
-        ForeignSection::AccountSlotsFirst,   ForeignSection::AccountFlagsFirst,  ForeignSection::AccountRecordsFirst,
-        ForeignSection::AccountSlotsSecond,  ForeignSection::AccountFlagsSecond, ForeignSection::AccountRecordsSecond,
+        ForeignSection::AccountSlotsFirst,  ForeignSection::AccountFlagsFirst,  ForeignSection::AccountRecordsFirst,
+        ForeignSection::AccountSlotsSecond, ForeignSection::AccountFlagsSecond, ForeignSection::AccountRecordsSecond,
     };
     auto useStandIns = [&accountSections] {
         for (ForeignSection section : accountSections)

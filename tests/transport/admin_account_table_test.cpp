@@ -34,7 +34,7 @@ TEST(AdminAccountTable, DataFileLoadAppliesTheAdministratorsAccounts)
     const ScopedSetting<AdminLockFlags> locks(AdminLocks);
     CAccountManeger& table = TheAccountManager();
     ResetGlobalTable();
-    table.Slot(0)->inUse = 0;  // the administrator's slot starts empty
+    table.Slot(0)->inUse = 0;   // the administrator's slot starts empty
     table.ResetAccountSlot(3);  // an account the administrator does not define
     table.SetAccountFlag(3, true, 0x4);
 

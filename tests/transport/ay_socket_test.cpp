@@ -160,7 +160,7 @@ TEST(AySocket, ConnectToAClosedPortFailsWithTheRefusedError)
 struct EndCase {
     const char* name;
     bool onWorker;
-    bool byCancel;  // else by clearing CommunicatingFlag
+    bool byCancel;      // else by clearing CommunicatingFlag
     bool waitingTimer;  // EnableWaitingTime2
     int expectedError;
 };
@@ -217,14 +217,13 @@ TEST_P(AySocketEnd, StopOrCancelEndsABlockedReceive)
     EXPECT_FALSE(timerLeftRunning);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, AySocketEnd,
-    ::testing::Values(EndCase{"StopInline", false, false, true, SocketErrorStopped},
-                      EndCase{"StopWorker", true, false, true, SocketErrorStopped},
-                      EndCase{"CancelInline", false, true, true, SocketErrorCancelled},
-                      EndCase{"CancelWorker", true, true, true, SocketErrorCancelled},
-                      EndCase{"StopWorkerWithoutTimer", true, false, false, SocketErrorStopped}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Words, AySocketEnd,
+                         ::testing::Values(EndCase{"StopInline", false, false, true, SocketErrorStopped},
+                                           EndCase{"StopWorker", true, false, true, SocketErrorStopped},
+                                           EndCase{"CancelInline", false, true, true, SocketErrorCancelled},
+                                           EndCase{"CancelWorker", true, true, true, SocketErrorCancelled},
+                                           EndCase{"StopWorkerWithoutTimer", true, false, false, SocketErrorStopped}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 QStringList sendingTexts;
 
@@ -235,8 +234,10 @@ TEST(AySocket, SendAllGoesOutInPiecesAndReportsEachOne)
     QByteArray serverGot;
     ScriptedServer server([&](QSslSocket& s) { serverGot = ReadBytes(s, message.size()); });
     sendingTexts.clear();
-    const StatusMessageSink previous = SetStatusMessageSink(
-        [](const QString& text, int, int) { if (text.contains(u"送信中")) sendingTexts.append(text); });
+    const StatusMessageSink previous = SetStatusMessageSink([](const QString& text, int, int) {
+        if (text.contains(u"送信中"))
+            sendingTexts.append(text);
+    });
     CAySocket socket(0, 0, 1, 0);
     ASSERT_TRUE(socket.Create());
     int error = 0;

@@ -33,10 +33,8 @@ public:
         port_ = peers::PickFreeLoopbackPort();
         outputFile_ = folder_.filePath(u"s_server.out"_s);
         process_.Start(u"openssl"_s,
-                       QStringList{u"s_server"_s, u"-accept"_s,
-                                   u"127.0.0.1:%1"_s.arg(port_), u"-cert"_s, serverPem(),
-                                   u"-key"_s, serverKey(), u"-naccept"_s, u"1"_s,
-                                   u"-www"_s}
+                       QStringList{u"s_server"_s, u"-accept"_s, u"127.0.0.1:%1"_s.arg(port_), u"-cert"_s, serverPem(),
+                                   u"-key"_s, serverKey(), u"-naccept"_s, u"1"_s, u"-www"_s}
                            + options,
                        {.outputFile = outputFile_, .errorFile = outputFile_});
         // Listening once it says so; a probing connection would use up its one connection.
@@ -70,13 +68,13 @@ private:
 
 struct RequestCase {
     const char* name;
-    const char* verify;      // "-Verify" (a certificate is required) or "-verify"
-    const char* authority;   // the server's acceptable issuers
+    const char* verify;     // "-Verify" (a certificate is required) or "-verify"
+    const char* authority;  // the server's acceptable issuers
     QStringList options;
-    bool handshake;          // NegotiateTls succeeds
-    bool answered;           // the request after it is answered
-    QByteArray seen;         // the subject the server verified; empty: it got no certificate
-    bool noneFoundNoted;     // the error text says that no certificate was found
+    bool handshake;       // NegotiateTls succeeds
+    bool answered;        // the request after it is answered
+    QByteArray seen;      // the subject the server verified; empty: it got no certificate
+    bool noneFoundNoted;  // the error text says that no certificate was found
 };
 
 class AySocketTlsCertificateRequest : public ::testing::TestWithParam<RequestCase> {};
@@ -89,9 +87,8 @@ TEST_P(AySocketTlsCertificateRequest, OffersTheCertificateOfAnAcceptedIssuer)
 {
     SocketSettingsScope settings(0);
     const RequestCase& c = GetParam();
-    OpensslServer server(QStringList{QString::fromLatin1(c.verify), u"1"_s, u"-CAfile"_s,
-                                     certificates->path(c.authority)}
-                         + c.options);
+    OpensslServer server(
+        QStringList{QString::fromLatin1(c.verify), u"1"_s, u"-CAfile"_s, certificates->path(c.authority)} + c.options);
     ASSERT_TRUE(server.Listening());
     auto socket = std::make_unique<CAySocket>(1, 0, 1, 0);
     QString errorText;

@@ -145,7 +145,8 @@ TEST_P(AySocketTlsRefused, FailsTheHandshakeWithTheUntrustedServerMessage)
 
 INSTANTIATE_TEST_SUITE_P(Certificates, AySocketTlsRefused,
                          ::testing::Values(RefusedCase{"UntrustedIssuer", "rogue.pem", "rogue.key", "localhost"},
-                                           RefusedCase{"WrongHostName", "server.pem", "server.key", "mail.example.invalid"}),
+                                           RefusedCase{"WrongHostName", "server.pem", "server.key",
+                                                       "mail.example.invalid"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AySocketTls, AccountThatAcceptsUntrustedServersConnectsButIsTold)

@@ -26,8 +26,7 @@ class RecordingProtocol : public ConnectionProtocol {
 public:
     RecordingProtocol(CAySocket& socket, bool upgrade, bool upgradeAgreed)
         : socket_(socket), upgrade_(upgrade), upgradeAgreed_(upgradeAgreed)
-    {
-    }
+    {}
     bool ReadGreeting() override
     {
         steps.append(u"greeting"_s);
@@ -78,9 +77,19 @@ TEST(ConnectionOpening, StepsStopAtTheFirstFailure)
         {"greeting refused", SecurityPlain, false, false, "-ERR busy\r\n", false, {u"greeting"_s}},
         {"upgrade refused", SecurityStartTls, true, false, "+OK ready\r\n", false, {u"greeting"_s, u"ask"_s}},
         // The scripted server speaks no TLS: the handshake fails and the protocol reports it.
-        {"handshake after the upgrade fails", SecurityStartTls, true, true, "+OK ready\r\n", false,
+        {"handshake after the upgrade fails",
+         SecurityStartTls,
+         true,
+         true,
+         "+OK ready\r\n",
+         false,
          {u"greeting"_s, u"ask"_s, u"tls error"_s}},
-        {"handshake from the start fails", SecurityTlsFromConnect, false, false, "+OK ready\r\n", false,
+        {"handshake from the start fails",
+         SecurityTlsFromConnect,
+         false,
+         false,
+         "+OK ready\r\n",
+         false,
          {u"tls error"_s}},
     };
     for (const auto& c : cases) {
@@ -90,8 +99,8 @@ TEST(ConnectionOpening, StepsStopAtTheFirstFailure)
             ReadLine(s);
         });
         QString credentialsError;
-        std::unique_ptr<CAySocket> socket =
-            CreateConnectionSocket(ConnectionSettings{c.security, 0, 1, 0, QString()}, &credentialsError);
+        std::unique_ptr<CAySocket> socket
+            = CreateConnectionSocket(ConnectionSettings{c.security, 0, 1, 0, QString()}, &credentialsError);
         ASSERT_TRUE(socket) << credentialsError.toStdString();
         RecordingProtocol protocol(*socket, c.upgrade, c.upgradeAgreed);
         SessionLogs logs(ProtocolLog::Pop3);

@@ -206,7 +206,7 @@ TEST(DivManager, SectionIsWrittenAsPublishedAndReadBack)
 {
     const CDivManager table = Table({{u"mobile.example.jp"_s, 300}, {u"携帯"_s, 1000000}});
     const QByteArray expected = Word(5) + Str(u"mobile.example.jp"_s) + Word(300) + Str(u"携帯"_s) + Word(1000000)
-        + Str({}) + Word(500) + Str({}) + Word(500) + Str({}) + Word(500);
+                                + Str({}) + Word(500) + Str({}) + Word(500) + Str({}) + Word(500);
     ASSERT_EQ(Written(table), expected);
     EXPECT_EQ(ValidateDivSection(expected), expected.size());
 

@@ -26,9 +26,8 @@ protected:
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(dovecot.Start(&why)) << why.toStdString();
         ASSERT_TRUE(dovecot.AddUser(u"taro"_s, u"pa ss-word"_s));
-        ASSERT_TRUE(dovecot.WriteMailbox(u"taro"_s,
-                                         {peers::MakeTestMessage(1, 4096), peers::MakeTestMessage(2, 100000),
-                                          peers::MakeTestMessage(3, 600)}));
+        ASSERT_TRUE(dovecot.WriteMailbox(u"taro"_s, {peers::MakeTestMessage(1, 4096), peers::MakeTestMessage(2, 100000),
+                                                     peers::MakeTestMessage(3, 600)}));
     }
     peers::DovecotServer dovecot;
 };
@@ -46,8 +45,9 @@ TEST_F(DovecotFixture, PlainLogOnListsTheMailboxAsWritten)
     const qsizetype close = greeting.indexOf('>', open);
     ASSERT_GT(open, 0);
     ASSERT_GT(close, open);
-    const QByteArray digest =
-        QCryptographicHash::hash(greeting.mid(open, close - open + 1) + "pa ss-word", QCryptographicHash::Md5).toHex();
+    const QByteArray digest
+        = QCryptographicHash::hash(greeting.mid(open, close - open + 1) + "pa ss-word", QCryptographicHash::Md5)
+              .toHex();
     EXPECT_TRUE(pop.Command("APOP taro " + digest).startsWith("+OK"));
     EXPECT_EQ(pop.Command("STAT").left(6), "+OK 3 ");
     ASSERT_TRUE(pop.Command("RETR 1").startsWith("+OK"));

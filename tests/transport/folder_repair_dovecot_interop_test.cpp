@@ -101,9 +101,10 @@ TEST(FolderRepairDovecot, ReceivedFoldersComeBackWhole)
             EXPECT_TRUE(last.startsWith(stored.last().chopped(41))) << last.right(120).toStdString();
             EXPECT_TRUE(ReadAll(mailboxPath).startsWith(files[2].left(cutAt)));
         }
-        EXPECT_EQ(peers::CountStoredTestMessages(inbox), (QMap<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1},
-                                                                          {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1},
-                                                                          {11, 1}, {12, 1}}));
+        EXPECT_EQ(
+            peers::CountStoredTestMessages(inbox),
+            (QMap<int, int>{
+                {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}, {12, 1}}));
     }
 }
 

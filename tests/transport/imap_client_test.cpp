@@ -113,14 +113,8 @@ protected:
         script.key = tlstest::serverKey();
     }
 
-    QList<ComErrorReport> Reports() const
-    {
-        return shown_.Reports();
-    }
-    QStringList Statuses() const
-    {
-        return shown_.Statuses();
-    }
+    QList<ComErrorReport> Reports() const { return shown_.Reports(); }
+    QStringList Statuses() const { return shown_.Statuses(); }
     int BusyDelta() const { return BusyCounter.load() - busyBefore_; }
 
     const sockettest::SocketSettingsScope sockets_;

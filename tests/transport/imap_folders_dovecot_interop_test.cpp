@@ -124,8 +124,8 @@ protected:
     {
         CImapManeger client;
         gone = false;
-        const bool ok
-            = client.ImapOpenRemoteFolder(job.get(), folder, account.host, Port(), account.user, account.password, gone);
+        const bool ok = client.ImapOpenRemoteFolder(job.get(), folder, account.host, Port(), account.user,
+                                                    account.password, gone);
         lastLog = client.SessionCommandLog();
         return ok;
     }
@@ -426,7 +426,8 @@ TEST_F(ImapFoldersDovecot, BodiesOfStoredHeadersAreStoredWholeOnce)
     CMailManeger& manager = TheMailManager();
     ASSERT_EQ(manager.CountFolderMessages(work, nullptr), 3);
     for (int k = 0; k < 3; ++k)
-        EXPECT_FALSE(manager.ReadMessageText(work, k, manager.ReadFolderIndex(work)).contains(u"The body of a message"_s));
+        EXPECT_FALSE(
+            manager.ReadMessageText(work, k, manager.ReadFolderIndex(work)).contains(u"The body of a message"_s));
 
     // The store asks, as a sorting rule may, for \Flagged to be added to message 2 only.
     FakeStoreRules rules;
@@ -439,8 +440,8 @@ TEST_F(ImapFoldersDovecot, BodiesOfStoredHeadersAreStoredWholeOnce)
     bool ok = true;
     for (int k = 0; k < 3 && ok; ++k) {
         const QString uid = QString::number(k + 1);
-        ok = client.ImapDownloadBodies(job.get(), work, {uid}, account.host, Port(), account.user, account.password,
-                                       k, u"<interop.%1@example.net>"_s.arg(k + 1));
+        ok = client.ImapDownloadBodies(job.get(), work, {uid}, account.host, Port(), account.user, account.password, k,
+                                       u"<interop.%1@example.net>"_s.arg(k + 1));
     }
     SetStoreRulesStep(saved);
     ASSERT_TRUE(ok) << client.SessionCommandLog().toStdString();

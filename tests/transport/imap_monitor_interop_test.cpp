@@ -62,8 +62,8 @@ protected:
     bool LogOn(CImapManeger* session, quint16 port = 0)
     {
         return session
-            && session->ImapConnectAndLogin(job.get(), account.host, port ? port : dovecot->ImapPort(), account.user,
-                                            account.password, nullptr);
+               && session->ImapConnectAndLogin(job.get(), account.host, port ? port : dovecot->ImapPort(), account.user,
+                                               account.password, nullptr);
     }
     // Dovecot's log-on lines of the user; its log process writes a moment after the answer.
     int LoginsSeen(int atLeast)

@@ -92,22 +92,52 @@ protected:
 
 TEST_F(ImapMonitorTest, OperationsComeOutInTheOrderAskedAndEqualOnesWaitOnce)
 {
-    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s, "1\x01" "2", 4, 1)));
+    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s,
+                                                                         "1\x01"
+                                                                         "2",
+                                                                         4, 1)));
     EXPECT_TRUE(monitor->QueueOperation(kImapQueueBodyDownload,
                                         std::make_unique<ImapQueueRecord>(ImapQueueRecord{u"f"_s, "9", u"p"_s, {7}})));
     // The same flag change again: it waits once, in its first place.
-    EXPECT_FALSE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s, "1\x01" "2", 4, 1)));
+    EXPECT_FALSE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s,
+                                                                          "1\x01"
+                                                                          "2",
+                                                                          4, 1)));
     // Differing in one field, or of another kind with the same fields: other operations.
-    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s, "1\x01" "2", 4, 0)));
-    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s, "1\x01" "2", 8, 1)));
-    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"g"_s, "1\x01" "2", 4, 1)));
-    EXPECT_TRUE(monitor->QueueOperation(kImapQueueSearchAndDelete, FlagChange(u"f"_s, "1\x01" "2", 4, 1)));
+    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s,
+                                                                         "1\x01"
+                                                                         "2",
+                                                                         4, 0)));
+    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s,
+                                                                         "1\x01"
+                                                                         "2",
+                                                                         8, 1)));
+    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"g"_s,
+                                                                         "1\x01"
+                                                                         "2",
+                                                                         4, 1)));
+    EXPECT_TRUE(monitor->QueueOperation(kImapQueueSearchAndDelete, FlagChange(u"f"_s,
+                                                                              "1\x01"
+                                                                              "2",
+                                                                              4, 1)));
     EXPECT_FALSE(monitor->QueueOperation(kImapQueueFlagChange, nullptr));
     EXPECT_EQ(monitor->QueueCount(), 6);
-    EXPECT_EQ(Drain(), (QStringList{u"1:f:1\x01" "2:4,1"_s, u"0:f:9:7,0"_s, u"1:f:1\x01" "2:4,0"_s,
-                                    u"1:f:1\x01" "2:8,1"_s, u"1:g:1\x01" "2:4,1"_s, u"3:f:1\x01" "2:4,1"_s}));
+    EXPECT_EQ(Drain(), (QStringList{u"1:f:1\x01"
+                                    "2:4,1"_s,
+                                    u"0:f:9:7,0"_s,
+                                    u"1:f:1\x01"
+                                    "2:4,0"_s,
+                                    u"1:f:1\x01"
+                                    "2:8,1"_s,
+                                    u"1:g:1\x01"
+                                    "2:4,1"_s,
+                                    u"3:f:1\x01"
+                                    "2:4,1"_s}));
     // Once carried out, the same operation may be asked for again.
-    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s, "1\x01" "2", 4, 1)));
+    EXPECT_TRUE(monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s,
+                                                                         "1\x01"
+                                                                         "2",
+                                                                         4, 1)));
 }
 
 TEST_F(ImapMonitorTest, NoOperationIsDroppedPastAHundred)
@@ -142,8 +172,9 @@ TEST_F(ImapMonitorTest, ClearingLeavesTheLockFreeForAWorkerToQueue)
             lockWasFree = ImapMonitorLock.TryEnter();
             if (lockWasFree)
                 ImapMonitorLock.Leave();
-            queued = lockWasFree
-                && monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s, QByteArray::number(uid), 1, 1));
+            queued
+                = lockWasFree
+                  && monitor->QueueOperation(kImapQueueFlagChange, FlagChange(u"f"_s, QByteArray::number(uid), 1, 1));
         });
         worker.join();
         return lockWasFree && queued;
@@ -182,8 +213,8 @@ TEST_F(ImapMonitorTest, TheTimerIntervalIsTheSettingWhenInRangeElseTwoMinutes)
     const struct {
         int seconds;
         const char* expected;
-    } cases[] = {{2, "set 2000"}, {36000, "set 36000000"}, {300, "set 300000"},
-                 {1, "set 120000"}, {36001, "set 120000"}, {-5, "set 120000"}};
+    } cases[] = {{2, "set 2000"},   {36000, "set 36000000"}, {300, "set 300000"},
+                 {1, "set 120000"}, {36001, "set 120000"},   {-5, "set 120000"}};
     for (const auto& c : cases) {
         Imap4TimerSec = c.seconds;
         host.calls.clear();

@@ -192,8 +192,8 @@ TEST_F(ImapReceiveDovecot, TheChosenMessagesAreReceivedOrDeleted)
     {
         CImapManeger client('B');
         client.delimiterCache = u"/"_s;
-        EXPECT_TRUE(client.ImapReceiveSelected(job.get(), chosen, account.host, account.port, account.user,
-                                               account.password));
+        EXPECT_TRUE(
+            client.ImapReceiveSelected(job.get(), chosen, account.host, account.port, account.user, account.password));
     }
     EXPECT_EQ(selection.SelectionCount(), 0);
     QMap<int, int> expected{{1, 1}, {3, 1}};
@@ -238,8 +238,7 @@ TEST_F(ImapReceiveDovecot, ANewUidValidityInASynchronisedFolderAppendsNothingTwi
     auto sync = [&] {
         CImapManeger client('B');
         client.delimiterCache = u"/"_s;
-        if (!client.ImapConnectAndLogin(job.get(), account.host, account.port, account.user, account.password,
-                                        nullptr))
+        if (!client.ImapConnectAndLogin(job.get(), account.host, account.port, account.user, account.password, nullptr))
             return false;
         const bool ok = client.ImapSyncFolder(job.get(), folder, nullptr);
         client.ImapDisconnect(!ok, false);

@@ -74,7 +74,8 @@ struct Mailbox {
 
     QByteArray SelectReply(const QByteArray& tag) const
     {
-        return "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n* OK [PERMANENTFLAGS (\\Seen \\Deleted)] ok\r\n* "
+        return "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n* OK [PERMANENTFLAGS (\\Seen \\Deleted)] "
+               "ok\r\n* "
                + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY "
                + QByteArray::number(validity) + "] UIDs valid\r\n" + tag + " OK [READ-WRITE] SELECT done\r\n";
     }
@@ -88,8 +89,8 @@ struct Mailbox {
     QByteArray HeaderResponse(size_t i) const
     {
         const QByteArray header = HeaderOf(messages[i].text);
-        return "* " + QByteArray::number(i + 1) + " FETCH (UID " + QByteArray::number(messages[i].uid)
-               + " RFC822.SIZE " + QByteArray::number(messages[i].text.size()) + " FLAGS (\\Seen) BODY[HEADER] {"
+        return "* " + QByteArray::number(i + 1) + " FETCH (UID " + QByteArray::number(messages[i].uid) + " RFC822.SIZE "
+               + QByteArray::number(messages[i].text.size()) + " FLAGS (\\Seen) BODY[HEADER] {"
                + QByteArray::number(header.size()) + "}\r\n" + header + ")\r\n";
     }
     QByteArray BodyResponse(size_t i) const
@@ -134,8 +135,9 @@ Script ReceiveScript(const Mailbox& box, const std::set<quint32>& recorded, bool
         QByteArray reply;
         for (size_t i = fresh.front(); i < box.messages.size(); ++i)
             reply += box.HeaderResponse(i);
-        script.C(Tag(tag) + " FETCH " + QByteArray::number(fresh.front() + 1)
-                 + ":* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n")
+        script
+            .C(Tag(tag) + " FETCH " + QByteArray::number(fresh.front() + 1)
+               + ":* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER])\r\n")
             .S(reply + Tag(tag) + " OK FETCH done\r\n");
         ++tag;
     } else if (!fresh.empty()) {
@@ -256,8 +258,8 @@ protected:
         const QString index = manager.ReadFolderIndex(job_.inboxFolder);
         QMap<int, int> counts;
         for (int n = 0; manager.IsMessageIndexValid(n, index); ++n) {
-            const QString subject = manager.GetHeaderValue(manager.ReadMessageText(job_.inboxFolder, n, index),
-                                                           u"Subject:"_s).trimmed();
+            const QString subject
+                = manager.GetHeaderValue(manager.ReadMessageText(job_.inboxFolder, n, index), u"Subject:"_s).trimmed();
             ++counts[subject.mid(5).toInt()];
         }
         return counts;
@@ -340,8 +342,7 @@ TEST_F(ImapReceive, TheCountIsOfTheMessagesNotYetRecorded)
     box.messages.push_back({13, MessageText(3)});
     box.messages.push_back({14, MessageText(4)});
     Script script = SelectAndList(box);
-    script.C("A0004 CLOSE\r\n")
-        .S("A0004 OK\r\n");
+    script.C("A0004 CLOSE\r\n").S("A0004 OK\r\n");
     FakeImapServer server(script);
     int count = -1;
     {
@@ -456,13 +457,12 @@ TEST_F(ImapReceive, AStoreFailureRecordsTheMessagesBeforeItAndNotTheFailedOne)
 {
     const Mailbox box = Mailbox::Numbered(3);
     Script script = FirstReceiveOpening(box);
-    script.C("A0005 LOGOUT\r\n")
-        .S("* BYE\r\nA0005 OK\r\n");
+    script.C("A0005 LOGOUT\r\n").S("* BYE\r\nA0005 OK\r\n");
     int appends = 0;
-    const platform::FileFaultHook previous =
-        platform::SetFileFaultHook([&appends](platform::FileOp op, const QString& path) {
-            return op == platform::FileOp::Write && path.endsWith(u"受信/受信.mbx"_s) && ++appends == 2;
-        });
+    const platform::FileFaultHook previous
+        = platform::SetFileFaultHook([&appends](platform::FileOp op, const QString& path) {
+              return op == platform::FileOp::Write && path.endsWith(u"受信/受信.mbx"_s) && ++appends == 2;
+          });
     bool ok = true;
     const Outcome outcome = Receive(script, &ok);
     platform::SetFileFaultHook(previous);
@@ -500,7 +500,8 @@ TEST_F(ImapReceive, DataOfAFetchSentAheadMayComeInAnEarlierReply)
     EXPECT_EQ(RecordedUids(7).size(), 6u);
     // The folder keeps the transfer form: the line that begins with a dot has it doubled.
     const QString index = TheMailManager().ReadFolderIndex(job_.inboxFolder);
-    EXPECT_TRUE(TheMailManager().ReadMessageText(job_.inboxFolder, 2, index).contains(u"\r\n..a line with a dot\r\n"_s));
+    EXPECT_TRUE(
+        TheMailManager().ReadMessageText(job_.inboxFolder, 2, index).contains(u"\r\n..a line with a dot\r\n"_s));
 }
 
 // The rotating copies hold each message as the server sent it: the stuffing the store's form
@@ -533,8 +534,8 @@ TEST_F(ImapReceive, ACutInsideAFetchStoresNothingShortAndTheNextReceiveTakesTheR
         size_t message;  // the message whose reply is cut
         int keep;        // bytes of the reply the client gets; negative: counted from its end
     };
-    const std::vector<Cut> cuts = {{0, 0},  {0, 30},  {0, -20}, {2, 0},  {2, 60},
-                                   {2, -3}, {4, -19}, {6, 10},  {6, -1}, {5, 45}};
+    const std::vector<Cut> cuts
+        = {{0, 0}, {0, 30}, {0, -20}, {2, 0}, {2, 60}, {2, -3}, {4, -19}, {6, 10}, {6, -1}, {5, 45}};
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(testing::Message() << "message " << cut.message + 1 << " keep " << cut.keep);
         TemporaryDataFolder fresh;

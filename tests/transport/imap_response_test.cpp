@@ -147,8 +147,8 @@ TEST(ImapResponseEnd, StepsOverEachLiteralByItsLength)
 
 TEST(ImapResponseEnd, IsFoundOnlyOnceEveryByteOfTheResponseArrived)
 {
-    const QByteArray response = "* 2 FETCH (UID 9 BODY[] " + Literal("A1 OK\r\n* 3 FETCH {4}\r\n") + " FLAGS (" +
-                                "\\Seen) BODY[TEXT] " + Literal("x\r\n") + ")\r\n";
+    const QByteArray response = "* 2 FETCH (UID 9 BODY[] " + Literal("A1 OK\r\n* 3 FETCH {4}\r\n") + " FLAGS ("
+                                + "\\Seen) BODY[TEXT] " + Literal("x\r\n") + ")\r\n";
     const QByteArray reply = response + "A1 OK done\r\n";
     for (qsizetype length = 0; length < response.size(); ++length)
         EXPECT_EQ(ImapResponseEnd(reply.first(length), 0), -1) << "first " << length << " bytes";
@@ -161,11 +161,11 @@ TEST(ImapNextUntaggedStart, WalksEveryResponseOfAFetchReply)
     const QByteArray first = "* 1 FETCH (UID 7 BODY[HEADER] " + Literal("Subject: a\r\n\r\n") + ")\r\n";
     const QByteArray second = "* 2 FETCH (UID 8 BODY[HEADER] " + Literal("Subject: b\r\n\r\n") + ")\r\n";
     // Data that holds protocol lines: only its length ends it.
-    const QByteArray tricky = "* 3 FETCH (UID 9 BODY[HEADER] " +
-                              Literal("X: 1\r\n* 4 FETCH (BODY[] {3}\r\nA1 OK\r\n* 5 FETCH\r\n") + ")\r\n";
+    const QByteArray tricky = "* 3 FETCH (UID 9 BODY[HEADER] "
+                              + Literal("X: 1\r\n* 4 FETCH (BODY[] {3}\r\nA1 OK\r\n* 5 FETCH\r\n") + ")\r\n";
     // Items far over 2,000 bytes before the literal.
-    const QByteArray longItems = "* 6 FETCH (UID 10 X-LONG \"" + QByteArray(3000, 'x') + "\" BODY[HEADER] " +
-                                 Literal("Subject: c\r\n\r\n") + ")\r\n";
+    const QByteArray longItems = "* 6 FETCH (UID 10 X-LONG \"" + QByteArray(3000, 'x') + "\" BODY[HEADER] "
+                                 + Literal("Subject: c\r\n\r\n") + ")\r\n";
     const QByteArray done = "A1 OK FETCH completed\r\n";
     const QByteArray plain = "* 7 FETCH (FLAGS (\\Seen))\r\n";
 
@@ -203,10 +203,10 @@ TEST(ImapNextUntaggedStart, WalksEveryResponseOfAFetchReply)
 
 TEST(ImapGetTaggedStatus, TakesTheRestOfTheTaggedLine)
 {
-    const QByteArray fetch = "* 1 FETCH (BODY[] " + Literal("A0001 BAD first\r\n") + ")\r\n* 2 FETCH (BODY[] " +
-                             Literal("x\r\nA0001 NO second\r\n") + ")\r\nA0001 OK FETCH done\r\n";
-    const QByteArray longItems = "* 1 FETCH (X \"" + QByteArray(2500, 'y') + "\" BODY[] " +
-                                 Literal("A0001 BAD inside\r\n") + ")\r\nA0001 OK done\r\n";
+    const QByteArray fetch = "* 1 FETCH (BODY[] " + Literal("A0001 BAD first\r\n") + ")\r\n* 2 FETCH (BODY[] "
+                             + Literal("x\r\nA0001 NO second\r\n") + ")\r\nA0001 OK FETCH done\r\n";
+    const QByteArray longItems = "* 1 FETCH (X \"" + QByteArray(2500, 'y') + "\" BODY[] "
+                                 + Literal("A0001 BAD inside\r\n") + ")\r\nA0001 OK done\r\n";
     const struct {
         const char* name;
         QByteArray reply;
@@ -250,14 +250,15 @@ TEST(ImapStatusTexts, OkAndLineStarts)
 // ---- SELECT replies
 
 // RFC 3501's SELECT example.
-const QByteArray kSelectReply = "* 172 EXISTS\r\n"
-                                "* 1 RECENT\r\n"
-                                "* OK [UNSEEN 12] Message 12 is first unseen\r\n"
-                                "* OK [UIDVALIDITY 3857529045] UIDs valid\r\n"
-                                "* OK [UIDNEXT 4392] Predicted next UID\r\n"
-                                "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n"
-                                "* OK [PERMANENTFLAGS (\\Deleted \\Seen \\*)] Limited\r\n"
-                                "A142 OK [READ-WRITE] SELECT completed\r\n";
+const QByteArray kSelectReply
+    = "* 172 EXISTS\r\n"
+      "* 1 RECENT\r\n"
+      "* OK [UNSEEN 12] Message 12 is first unseen\r\n"
+      "* OK [UIDVALIDITY 3857529045] UIDs valid\r\n"
+      "* OK [UIDNEXT 4392] Predicted next UID\r\n"
+      "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n"
+      "* OK [PERMANENTFLAGS (\\Deleted \\Seen \\*)] Limited\r\n"
+      "A142 OK [READ-WRITE] SELECT completed\r\n";
 
 TEST(ImapSelectReply, FlagsValidityAndCount)
 {
@@ -274,8 +275,8 @@ TEST(ImapSelectReply, FlagsValidityAndCount)
     } cases[] = {
         {"EmptyPermanentFlags",
          "* FLAGS (\\Seen \\Deleted)\r\n* OK [PERMANENTFLAGS ()] No permanent flags\r\n* 4 EXISTS\r\n", 0, "", 4},
-        {"NoPermanentFlagsTakesFlags", "* flags (\\answered \\FLAGGED \\Draft)\r\n", ImapFlagAnswered | ImapFlagFlagged | ImapFlagDraft,
-         "", 0},
+        {"NoPermanentFlagsTakesFlags", "* flags (\\answered \\FLAGGED \\Draft)\r\n",
+         ImapFlagAnswered | ImapFlagFlagged | ImapFlagDraft, "", 0},
         {"PermanentFlagsWithoutFlags", "* OK [PERMANENTFLAGS (\\Seen)]\r\n", 0, "", 0},
         {"KeywordsAreNoFlags", "* FLAGS (\\Seen $Forwarded \\Seenish \\Draftx)\r\n", ImapFlagSeen, "", 0},
         {"ExistsAfterFlags",
@@ -299,14 +300,15 @@ TEST(ImapSelectReply, FlagsValidityAndCount)
 
 TEST(ImapFetchItemLists, UidsBySizeAndOrder)
 {
-    const QByteArray uidReply = "* 1 FETCH (UID 5)\r\n"
-                                "* 2 fetch (FLAGS (UID \\Seen) UID 6)\r\n"
-                                "* 4 FETCH (UID 10)\r\n"
-                                "* 9 FETCH (UID 99)\r\n"  // beyond n
-                                "* 1 FETCH (UID 5)\r\n"   // again: placed once
-                                "* 3 FETCH (FLAGS (\\Seen))\r\n"
-                                "* 3 FETCH (BODY[] " +
-                                Literal("\r\n* 3 FETCH (UID 666)\r\n") + ")\r\nA1 OK done\r\n";
+    const QByteArray uidReply
+        = "* 1 FETCH (UID 5)\r\n"
+          "* 2 fetch (FLAGS (UID \\Seen) UID 6)\r\n"
+          "* 4 FETCH (UID 10)\r\n"
+          "* 9 FETCH (UID 99)\r\n"  // beyond n
+          "* 1 FETCH (UID 5)\r\n"   // again: placed once
+          "* 3 FETCH (FLAGS (\\Seen))\r\n"
+          "* 3 FETCH (BODY[] "
+          + Literal("\r\n* 3 FETCH (UID 666)\r\n") + ")\r\nA1 OK done\r\n";
     std::array<QByteArray, 4> texts;
     EXPECT_EQ(ImapParseUidsByNumber(uidReply, 4, texts, true, "77"), 3);
     EXPECT_EQ(texts, (std::array<QByteArray, 4>{"5_77", "6_77", "", "10_77"}));
@@ -322,11 +324,12 @@ TEST(ImapFetchItemLists, UidsBySizeAndOrder)
               (QList<QByteArray>{"4294967295_1"}));
     EXPECT_EQ(count, 1);
 
-    const QByteArray sizeReply = "* 1 FETCH (RFC822.SIZE 1234)\r\n"
-                                 "* 3 FETCH (UID 4 RFC822.SIZE 99)\r\n"
-                                 "* 2 FETCH (RFC822.SIZE -7)\r\n"
-                                 "* 4 FETCH (RFC822.SIZE 99999999999)\r\n"
-                                 "* 0 FETCH (RFC822.SIZE 5)\r\nA1 OK\r\n";
+    const QByteArray sizeReply
+        = "* 1 FETCH (RFC822.SIZE 1234)\r\n"
+          "* 3 FETCH (UID 4 RFC822.SIZE 99)\r\n"
+          "* 2 FETCH (RFC822.SIZE -7)\r\n"
+          "* 4 FETCH (RFC822.SIZE 99999999999)\r\n"
+          "* 0 FETCH (RFC822.SIZE 5)\r\nA1 OK\r\n";
     std::array<int, 5> sizes{};
     EXPECT_EQ(ImapParseSizesByNumber(sizeReply, 5, sizes), 4);
     EXPECT_EQ(sizes, (std::array<int, 5>{1234, 0, 99, std::numeric_limits<int>::max(), 0}));
@@ -363,7 +366,8 @@ TEST(ImapFetchResponse, ItemsAroundTheLiteral)
         {"NoLiteral", "* 2 FETCH (FLAGS () UID 3)\r\n", "3", 0, "", 0},
         {"XUidIsNotTheUid", "* 2 FETCH (X-UID 4 UID 5)\r\n", "5", 0, "", 0},
         {"KeywordNamedLikeAnItem", "* 2 FETCH (FLAGS (UID \\Seen) UID 6)\r\n", "6", 0, "UID \\Seen", ImapFlagSeen},
-        {"ItemNameInAQuotedString", "* 2 FETCH (X \"a) RFC822.SIZE 9 \\\" UID 1\" RFC822.SIZE 5 UID 8)\r\n", "8", 5, "", 0},
+        {"ItemNameInAQuotedString", "* 2 FETCH (X \"a) RFC822.SIZE 9 \\\" UID 1\" RFC822.SIZE 5 UID 8)\r\n", "8", 5, "",
+         0},
         {"NothingAsked", "* 2 FETCH (BODY[] " + Literal(header) + ")\r\n", "", 0, "", 0},
     };
     for (const auto& c : cases) {
@@ -394,8 +398,8 @@ TEST(ImapListLine, RawNamesAndAttributes)
         {"NilDelimiter", "* LIST (\\NoInferiors) NIL INBOX", ImapListNoInferiors, u"INBOX"_s},
         {"EscapedDelimiter", R"(* LIST (\Marked \HasChildren \Unmarked) "\\" "a\\b")",
          ImapListMarked | ImapListUnmarked, uR"(a\b)"_s},
-        {"AttributesIgnoreCase", "* list (\\NOSELECT \\noinferiors) \"/\" x",
-         ImapListNoSelect | ImapListNoInferiors, u"x"_s},
+        {"AttributesIgnoreCase", "* list (\\NOSELECT \\noinferiors) \"/\" x", ImapListNoSelect | ImapListNoInferiors,
+         u"x"_s},
         {"LiteralInTheLine", "* LIST () \"/\" {7}\r\nab\r\ncd!\r\n", 0, u"ab\r\ncd!"_s},
         {"LiteralCutShort", "* LIST () \"/\" {9}\r\nab\r\ncd", 0, QString()},
         {"LiteralJoinedIn", "* LIST () \"/\" ab\r\ncd", 0, u"ab\r\ncd"_s},
@@ -425,8 +429,11 @@ TEST(ImapListLine, NamesDecodedAndMappedWithTheLinesDelimiter)
         {"NilDelimiterKeepsSlash", "* LIST (\\Noinferiors) NIL \"a/b\"", {}, u"a/b"_s, false},
         {"BackslashDelimiter", R"(* LIST () "\\" "a\\b")", {}, u"a/b"_s, false},
         {"BackslashInsideAName", R"(* LIST () "/" "a\\b")", {}, u"a"_s + kBackslashEscape.toString() + u"b"_s, false},
-        {"ModifiedUtf7", "* LIST () \"/\" ~peter/mail/&U,BTFw-/&ZeVnLIqe-", {},
-         u"~peter/mail/\u53f0\u5317/\u65e5\u672c\u8a9e"_s, false},
+        {"ModifiedUtf7",
+         "* LIST () \"/\" ~peter/mail/&U,BTFw-/&ZeVnLIqe-",
+         {},
+         u"~peter/mail/\u53f0\u5317/\u65e5\u672c\u8a9e"_s,
+         false},
         {"AmpersandEscape", "* LIST () \"/\" \"Q&-A\"", {}, u"Q&A"_s, false},
         {"MailDirectoryRemoved", "* LIST () \"/\" Mail/Work", u"Mail/"_s, u"Work"_s, false},
         {"LiteralName", "* LIST () \"/\" {9}\r\nWork/Sub2\r\n", {}, u"Work/Sub2"_s, false},
@@ -580,8 +587,9 @@ TEST(ImapSmallTexts, SearchResultRunsFlagListsAndLiterals)
         QByteArray run;
         int used;
     } runs[] = {
-        {0, 6, "5:7", 3}, {1, 6, "6:7", 2}, {3, 6, "10", 1}, {4, 6, "4294967295:4294967296", 2},
-        {5, 6, "4294967296", 1}, {0, 2, "5:6", 2}, {6, 6, "", 0}, {-1, 6, "", 0}, {0, 9, "5:7", 3},
+        {0, 6, "5:7", 3},        {1, 6, "6:7", 2}, {3, 6, "10", 1}, {4, 6, "4294967295:4294967296", 2},
+        {5, 6, "4294967296", 1}, {0, 2, "5:6", 2}, {6, 6, "", 0},   {-1, 6, "", 0},
+        {0, 9, "5:7", 3},
     };
     for (const auto& r : runs) {
         int used = -1;

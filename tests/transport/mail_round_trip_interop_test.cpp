@@ -148,15 +148,16 @@ TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
     record.to[0] = q(u"田中 太郎 <taro@example.test>");
     record.subject = q(u"来週の会議について（第三回）");
     // No half-width kana: ISO-2022-JP cannot carry them, so the sender writes them full-width.
-    record.body = q(u"田中様\r\n\r\n来週の会議の資料を添付します。\r\n.で始まる行もそのまま届くこと。\r\n"
-                    u"記号「」と全角英数ＡＢＣ１２３も。\r\n\r\n山田");
+    record.body
+        = q(u"田中様\r\n\r\n来週の会議の資料を添付します。\r\n.で始まる行もそのまま届くこと。\r\n"
+            u"記号「」と全角英数ＡＢＣ１２３も。\r\n\r\n山田");
     record.attachmentCount = 2;
     record.attachmentPaths[0] = binaryPath;
     record.attachmentPaths[1] = documentPath;
-    record.attachmentEncoding = 0; // MIME base64
+    record.attachmentEncoding = 0;  // MIME base64
 
     OutgoingAccountSettings settings;
-    settings.charsetCode = 0; // iso-2022-jp, 7bit
+    settings.charsetCode = 0;  // iso-2022-jp, 7bit
     settings.transferEncoding = 0;
     settings.makeMessageId = true;
     settings.smtpServer = Host;
@@ -224,13 +225,15 @@ TEST_F(MailRoundTrip, SentMessageComesBackWithItsHeadersBodyAndAttachments)
 // header line, and its session must give no further command.
 TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
 {
-    const QByteArray crLf = "\xc4\x8d\xc4\x8a"; // U+010D U+010A in UTF-8
-    const QByteArray dot = "\xc4\xae";            // U+012E
-    const QByteArray id = "<x" + crLf + "Bcc: spy@example.test" + crLf + dot + crLf + "MAIL FROM:<x@example.org>"
-                          + crLf + "RCPT TO:<jiro@example.test>" + crLf + "DATA" + crLf + crLf + "forged" + crLf
-                          + dot + crLf + "@example.org>";
-    const QByteArray original = "From: Jiro <jiro@example.org>\r\nTo: taro@example.test\r\nSubject: hello\r\n"
-                                "Message-ID: " + id + "\r\nDate: Tue, 01 Jan 2030 00:00:00 +0900\r\n\r\nfirst\r\n";
+    const QByteArray crLf = "\xc4\x8d\xc4\x8a";  // U+010D U+010A in UTF-8
+    const QByteArray dot = "\xc4\xae";           // U+012E
+    const QByteArray id = "<x" + crLf + "Bcc: spy@example.test" + crLf + dot + crLf + "MAIL FROM:<x@example.org>" + crLf
+                          + "RCPT TO:<jiro@example.test>" + crLf + "DATA" + crLf + crLf + "forged" + crLf + dot + crLf
+                          + "@example.org>";
+    const QByteArray original
+        = "From: Jiro <jiro@example.org>\r\nTo: taro@example.test\r\nSubject: hello\r\n"
+          "Message-ID: "
+          + id + "\r\nDate: Tue, 01 Jan 2030 00:00:00 +0900\r\n\r\nfirst\r\n";
     QByteArray transcript;
     ASSERT_TRUE(peers::SendWithPlainSocket(postfix_->SmtpPort(), "jiro@example.org", "taro@example.test", original,
                                            &transcript))
@@ -244,7 +247,8 @@ TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
     const QString stored = mail.ReadMessageText(job_.inboxFolder, 0, index);
     ParsedMessageRecord reply;
     ASSERT_TRUE(mail.ParseMessageHeader(stored, reply, true, false));
-    ASSERT_TRUE(reply.parentId.contains(QChar(0x010D))) << "the id as the store read it: " << reply.parentId.toStdString();
+    ASSERT_TRUE(reply.parentId.contains(QChar(0x010D)))
+        << "the id as the store read it: " << reply.parentId.toStdString();
 
     reply.sender = u"Hanako <hanako@example.org>"_s;
     reply.toCount = 1;
@@ -261,8 +265,8 @@ TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
     CSendProgress progress(0, 0);
     CSmtpSession& session = TheSmtpSession();
     ASSERT_EQ(session.OpenSession(&job_, Host, postfix_->SmtpPort(), &progress), 1);
-    EXPECT_EQ(session.SendMessageSplitting(&job_, reply, QString(), Host, postfix_->SmtpPort(), &progress,
-                                           reply.sender, text),
+    EXPECT_EQ(session.SendMessageSplitting(&job_, reply, QString(), Host, postfix_->SmtpPort(), &progress, reply.sender,
+                                           text),
               1);
     session.CloseSession();
     EXPECT_TRUE(comErrors.empty());
@@ -272,8 +276,7 @@ TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
     EXPECT_EQ(postfix_->DeliveryCount(), 2);
     const QStringList sessions = postfix_->SessionSummaries().mid(sessionsBefore);
     ASSERT_EQ(sessions.size(), 1) << sessions.join(u'\n').toStdString();
-    EXPECT_TRUE(sessions[0].endsWith(u" helo=1 mail=1 rcpt=1 data=1 quit=1 commands=5"_s))
-        << sessions[0].toStdString();
+    EXPECT_TRUE(sessions[0].endsWith(u" helo=1 mail=1 rcpt=1 data=1 quit=1 commands=5"_s)) << sessions[0].toStdString();
 
     QList<QByteArray> delivered;
     for (const QByteArray& message : dovecot_.ReadMailbox(User))
@@ -293,4 +296,4 @@ TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
         EXPECT_GE(byte, 0) << "a byte above 0x7F in the header:\n" << header.toStdString();
 }
 
-} // namespace
+}  // namespace

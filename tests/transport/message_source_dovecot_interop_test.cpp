@@ -122,7 +122,6 @@ protected:
 
 TEST_F(MessageSourceDovecot, KeptSourceIsWhatDovecotSent)
 {
-
     RawPop3 raw;
     ASSERT_TRUE(raw.LogOn(account.port, account.user, account.password));
     CMailManeger& manager = TheMailManager();
@@ -175,7 +174,6 @@ private:
 // Reconstructed for a copy to a server, a message whose source was kept goes as Dovecot sent it.
 TEST_F(MessageSourceDovecot, ReconstructionSendsWhatDovecotSent)
 {
-
     InboxSelection selection(job->inboxFolder);
     int count = 0;
     QList<int> flags;

@@ -79,8 +79,8 @@ TEST(ScanPatternInRange, FirstOrLastMatchWithCaseAndWordRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QChar* start = c.text.constData();
-        const QChar* hit = ScanPatternInRange(start, start + c.text.size(), c.pattern, c.stopAtFirst, c.caseSensitive,
-                                              c.wholeWords);
+        const QChar* hit
+            = ScanPatternInRange(start, start + c.text.size(), c.pattern, c.stopAtFirst, c.caseSensitive, c.wholeWords);
         EXPECT_EQ(hit ? hit - start : -1, c.expected);
     }
 }
@@ -107,13 +107,10 @@ TEST(ReplaceMenuAccessKey, PutsAHalfWidthKeyAfterTheMarker)
         QChar key;
         QString expected;
     } cases[] = {
-        {u"&File"_s, u'X', u"&Xile"_s},
-        {u"Fi\x1ele"_s, u'X', u"Fi\x1eXe"_s},
+        {u"&File"_s, u'X', u"&Xile"_s},         {u"Fi\x1ele"_s, u'X', u"Fi\x1eXe"_s},
         {u"Fi\x1ele&"_s, u'X', u"Fi\x1eXe&"_s},  // '&' last: the control mark takes the key
-        {u"File\x1e"_s, u'X', u"File\x1e"_s},
-        {u"File"_s, u'X', u"File"_s},
-        {u"&File"_s, QChar(u'Ｘ'), u"&File"_s},
-        {u"&File"_s, u' ', u"&File"_s},
+        {u"File\x1e"_s, u'X', u"File\x1e"_s},   {u"File"_s, u'X', u"File"_s},
+        {u"&File"_s, QChar(u'Ｘ'), u"&File"_s}, {u"&File"_s, u' ', u"&File"_s},
     };
     for (const auto& c : cases) {
         QString menu = c.menu;

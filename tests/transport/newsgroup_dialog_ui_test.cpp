@@ -43,13 +43,11 @@ Control* Find(QWidget* dialog, int id)
     return dialog->findChild<Control*>(QString::number(id));
 }
 
-const QString AddressSeparatorMessage =
-    u"アドレス中に、半角空白やタブ、または , (カンマ)を含むことはできません。"_s;
+const QString AddressSeparatorMessage = u"アドレス中に、半角空白やタブ、または , (カンマ)を含むことはできません。"_s;
 
 // The groups the tests look for, among 3,000 others none of whose names holds their words.
-const QStringList NamedGroups{u"fj.comp.lang.c++"_s, u"fj.comp.lang.perl"_s, u"japan.rec.games"_s,
-                              u"comp.lang.c"_s,      u"comp.lang.java"_s,    u"misc.test"_s,
-                              u"japan.misc.test"_s};
+const QStringList NamedGroups{u"fj.comp.lang.c++"_s, u"fj.comp.lang.perl"_s, u"japan.rec.games"_s, u"comp.lang.c"_s,
+                              u"comp.lang.java"_s,   u"misc.test"_s,         u"japan.misc.test"_s};
 constexpr int kBulkGroups = 3000;
 
 QString ListText()
@@ -159,7 +157,9 @@ TEST_F(NewsgroupWindowTest, FilterTakesTwoWordsAndCtrlForEither)
         bool ctrl;
         QStringList shown;
     } cases[] = {
-        {"both words, any case", u"LANG comp"_s, false,
+        {"both words, any case",
+         u"LANG comp"_s,
+         false,
          {u"fj.comp.lang.c++"_s, u"fj.comp.lang.perl"_s, u"comp.lang.c"_s, u"comp.lang.java"_s}},
         {"blanks around and between", u"  japan   misc "_s, false, {u"japan.misc.test"_s}},
         {"Ctrl: either word", u"japan misc"_s, true, {u"japan.rec.games"_s, u"misc.test"_s, u"japan.misc.test"_s}},
@@ -169,8 +169,7 @@ TEST_F(NewsgroupWindowTest, FilterTakesTwoWordsAndCtrlForEither)
     for (const Case& c : cases) {
         Filter(c.text, c.ctrl);
         EXPECT_EQ(ShownNames(), c.shown) << c.name;
-        EXPECT_EQ(Find<QLabel>(dialog_.get(), CNewsgDialog::kShownCountId)->text(),
-                  u"[計 %1]"_s.arg(c.shown.size()))
+        EXPECT_EQ(Find<QLabel>(dialog_.get(), CNewsgDialog::kShownCountId)->text(), u"[計 %1]"_s.arg(c.shown.size()))
             << c.name;
     }
     Filter(u"   "_s, false);
@@ -378,14 +377,26 @@ TEST_F(NewsgroupWindowTest, TabVisitsTheControlsInReadingOrder)
     Open({Record(u"misc.test"_s)});
     ShowActive(dialog_.get());
     Find<QLineEdit>(dialog_.get(), CNewsgDialog::kFilterId)->setFocus();
-    EXPECT_EQ(TabOrder(dialog_.get(), 20),
-              (QList<int>{CNewsgDialog::kFilterId, CNewsgDialog::kShowId, CNewsgDialog::kKindId,
-                          CNewsgDialog::kAllGroupsListId, CNewsgDialog::kLoadId, CNewsgDialog::kSortId,
-                          CNewsgDialog::kAddId, CNewsgDialog::kSubscribedListId, CNewsgDialog::kDeleteId,
-                          CNewsgDialog::kUpId, CNewsgDialog::kDownId, CNewsgDialog::kSwitchId,
-                          CNewsgDialog::kPropertiesId, CNewsgDialog::kAddressBookId, CNewsgDialog::kOptionsId,
-                          CNewsgDialog::kExpandId, CNewsgDialog::kCreateFoldersId, CNewsgDialog::kFolderNameId,
-                          CNewsgDialog::kOkId, CNewsgDialog::kCancelId}));
+    EXPECT_EQ(TabOrder(dialog_.get(), 20), (QList<int>{CNewsgDialog::kFilterId,
+                                                       CNewsgDialog::kShowId,
+                                                       CNewsgDialog::kKindId,
+                                                       CNewsgDialog::kAllGroupsListId,
+                                                       CNewsgDialog::kLoadId,
+                                                       CNewsgDialog::kSortId,
+                                                       CNewsgDialog::kAddId,
+                                                       CNewsgDialog::kSubscribedListId,
+                                                       CNewsgDialog::kDeleteId,
+                                                       CNewsgDialog::kUpId,
+                                                       CNewsgDialog::kDownId,
+                                                       CNewsgDialog::kSwitchId,
+                                                       CNewsgDialog::kPropertiesId,
+                                                       CNewsgDialog::kAddressBookId,
+                                                       CNewsgDialog::kOptionsId,
+                                                       CNewsgDialog::kExpandId,
+                                                       CNewsgDialog::kCreateFoldersId,
+                                                       CNewsgDialog::kFolderNameId,
+                                                       CNewsgDialog::kOkId,
+                                                       CNewsgDialog::kCancelId}));
     // An access key reaches its button: Alt+D deletes the selected group.
     SelectSubscribed({0});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
@@ -549,10 +560,10 @@ TEST(NewsgroupLoadDialog, RefusesDatesTheCalendarLacks)
         QString typed;
         QString date;  // empty: refused
     } cases[] = {
-        {u"2024/02/29"_s, u"20240229"_s},  {u"2024/02/30"_s, QString()},      {u"2023/02/29"_s, QString()},
-        {u"2049/13/01"_s, QString()},      {u"24/01/01"_s, QString()},        {u"1949/12/31"_s, QString()},
-        {u"1950/01/01"_s, u"19500101"_s},  {u"2050-12-31"_s, u"20501231"_s}, {u"2051/01/01"_s, QString()},
-        {u"2024/04/31"_s, QString()},      {u"2024/1a/01"_s, QString()},
+        {u"2024/02/29"_s, u"20240229"_s}, {u"2024/02/30"_s, QString()},     {u"2023/02/29"_s, QString()},
+        {u"2049/13/01"_s, QString()},     {u"24/01/01"_s, QString()},       {u"1949/12/31"_s, QString()},
+        {u"1950/01/01"_s, u"19500101"_s}, {u"2050-12-31"_s, u"20501231"_s}, {u"2051/01/01"_s, QString()},
+        {u"2024/04/31"_s, QString()},     {u"2024/1a/01"_s, QString()},
     };
     for (const Case& c : cases) {
         BeepCounter counter;
@@ -660,7 +671,7 @@ TEST_F(NewsgroupPropertiesTest, AuthorLinesAreCheckedAndJoined)
         const char* name;
         QString watch;
         QString ignore;
-        bool message;  // 59746 instead of a beep
+        bool message;       // 59746 instead of a beep
         QString watchList;  // when accepted
     } cases[] = {
         {"comma and blank on one line", u"taro@example.co.jp, hanako@example.ne.jp"_s, QString(), true, {}},

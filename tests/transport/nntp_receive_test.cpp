@@ -266,12 +266,10 @@ TEST(NntpPositioning, ANeverReceivedGroupStartsAtItsNewestArticlesOnlyWhenAsked)
         int type, count, start, first, last;
         int moved, startAfter;
     } cases[] = {
-        {1, 100, 0, 1, 5000, 1, 4901},
-        {0, 100, 0, 1, 5000, 0, 0},      // type 0: from the first article
-        {1, 100, 7, 1, 5000, 0, 7},      // received before: where it stopped
-        {1, 100, 0, 4901, 5000, 0, 0},   // exactly the newest 100: the first is the start anyway
-        {1, 100, 0, 4900, 5000, 1, 4901},
-        {1, 0, 0, 1, 5000, 0, 0},        // no count: nothing to cut
+        {1, 100, 0, 1, 5000, 1, 4901},    {0, 100, 0, 1, 5000, 0, 0},  // type 0: from the first article
+        {1, 100, 7, 1, 5000, 0, 7},                                    // received before: where it stopped
+        {1, 100, 0, 4901, 5000, 0, 0},  // exactly the newest 100: the first is the start anyway
+        {1, 100, 0, 4900, 5000, 1, 4901}, {1, 0, 0, 1, 5000, 0, 0},  // no count: nothing to cut
     };
     for (const auto& c : cases) {
         NewsZeroType = c.type;
@@ -537,8 +535,8 @@ TEST_F(NntpReceiveTest, AConnectionCutInsideAnArticleOrOverviewStoresNothingPart
     const FakeArticle second = MakeArticle(2, "fj.test");
     const qsizetype articleReply = 30 + second.text.size();
     for (const bool headersOnly : {false, true}) {
-        for (const qsizetype cut : {qsizetype(0), qsizetype(5), qsizetype(40), articleReply / 2, articleReply - 3,
-                                    articleReply - 1}) {
+        for (const qsizetype cut :
+             {qsizetype(0), qsizetype(5), qsizetype(40), articleReply / 2, articleReply - 3, articleReply - 1}) {
             SCOPED_TRACE(std::to_string(cut) + (headersOnly ? " overview" : " article"));
             QDir(GroupFolder().chopped(4)).removeRecursively();
             QFile::remove(GroupFolder());
@@ -681,10 +679,9 @@ TEST_F(NntpReceiveTest, HeadersListedForSelectionGoToTheGivenFolderAndMoveNoNumb
     const QString folder = job_.accountFolder + u"選択受信.ctx"_s;
     QDir().mkpath(folder.chopped(4));
     int count = 0;
-    EXPECT_EQ(Serve(news, [&](CNntpManeger& client) {
-                  return client.ListHeadersForSelection(&job_, folder, {}, &count);
-              }),
-              1);
+    EXPECT_EQ(
+        Serve(news, [&](CNntpManeger& client) { return client.ListHeadersForSelection(&job_, folder, {}, &count); }),
+        1);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(CommandsStarting(news, "XOVER"), (QList<QByteArray>{"XOVER 4-6"}));
     EXPECT_EQ(StoredArticles(folder), Range(4, 6));
@@ -693,10 +690,10 @@ TEST_F(NntpReceiveTest, HeadersListedForSelectionGoToTheGivenFolderAndMoveNoNumb
     // Without XOVER the headers are walked.
     news.xover = false;
     news.commands.clear();
-    EXPECT_EQ(Serve(news, [&](CNntpManeger& client) {
-                  return client.ListHeadersForSelection(&job_, folder, kGroup, &count);
-              }),
-              1);
+    EXPECT_EQ(
+        Serve(news,
+              [&](CNntpManeger& client) { return client.ListHeadersForSelection(&job_, folder, kGroup, &count); }),
+        1);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(CommandsStarting(news, "HEAD").size(), 3);
     EXPECT_EQ(StoredArticles(folder), (QMap<int, int>{{4, 2}, {5, 2}, {6, 2}}));

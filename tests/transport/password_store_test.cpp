@@ -172,8 +172,8 @@ TEST_F(PasswordStoreTest, KeyringThatCannotAnswerAtLoadGivesEmptyPasswordsAndKee
         const char* name;
         MemorySecretStore::Mode mode;
     };
-    for (const Case& c : {Case{"refuses", MemorySecretStore::Mode::Refuses},
-                          Case{"never answers", MemorySecretStore::Mode::Silent}}) {
+    for (const Case& c :
+         {Case{"refuses", MemorySecretStore::Mode::Refuses}, Case{"never answers", MemorySecretStore::Mode::Silent}}) {
         SCOPED_TRACE(c.name);
         {
             const SteppingClock clock(1000);

@@ -51,12 +51,10 @@ TEST_F(Pop3BackupsTest, CopiesRotateUnstuffedAndNothingIsSynced)
     const QByteArray first = "Subject: 1\r\n\r\n..dot\r\nbody\r\n.\r\n";
     const QByteArray second = "Subject: 2\r\n\r\nsecond\r\n.\r\n";
     const QByteArray third = "Subject: 3\r\n\r\nx\r\n.\r\n";
-    const QString mailbox = data.base() + u"Log/Receive/a3_%1.mbx"_s
-                                              .arg(QDate::currentDate().toString(u"yyMMdd"_s));
+    const QString mailbox = data.base() + u"Log/Receive/a3_%1.mbx"_s.arg(QDate::currentDate().toString(u"yyMMdd"_s));
 
-    EXPECT_EQ(WriteReceiveBackups(&job, first), u"X-Korvi-Log: %1 0 %2\r\n"_s
-                                                    .arg(mailbox.section(u'/', -1))
-                                                    .arg(first.size()));
+    EXPECT_EQ(WriteReceiveBackups(&job, first),
+              u"X-Korvi-Log: %1 0 %2\r\n"_s.arg(mailbox.section(u'/', -1)).arg(first.size()));
     const QString support = data.base() + u"Support/"_s;
     EXPECT_EQ(Contents(support + u"Backup01.eml"_s), "Subject: 1\r\n\r\n.dot\r\nbody")
         << "the copy holds the message without the transfer's stuffing and end line";
@@ -64,7 +62,8 @@ TEST_F(Pop3BackupsTest, CopiesRotateUnstuffedAndNothingIsSynced)
               u"X-Korvi-Log: %1 %2 %3\r\n"_s.arg(mailbox.section(u'/', -1)).arg(first.size()).arg(second.size()));
     WriteReceiveBackups(&job, third);
 
-    EXPECT_EQ(Contents(support + u"Backup01.eml"_s), "Subject: 3\r\n\r\nx") << "the third wraps round, cut to its length";
+    EXPECT_EQ(Contents(support + u"Backup01.eml"_s), "Subject: 3\r\n\r\nx")
+        << "the third wraps round, cut to its length";
     EXPECT_EQ(Contents(support + u"Backup02.eml"_s), "Subject: 2\r\n\r\nsecond");
     EXPECT_EQ(QDir(support).entryList(QDir::Files), QStringList({"Backup01.eml", "Backup02.eml"}));
     EXPECT_EQ(Contents(mailbox), first + second + third) << "the daily mailbox keeps the messages as sent";
@@ -77,8 +76,7 @@ TEST_F(Pop3BackupsTest, CopiesRotateUnstuffedAndNothingIsSynced)
 TEST_F(Pop3BackupsTest, KeptFilesWriteWhatSeparateOpensWrite)
 {
     MaxBackupFileCount = kKeptRotatingBackups + 2;
-    const QString mailbox = data.base() + u"Log/Receive/a3_%1.mbx"_s
-                                              .arg(QDate::currentDate().toString(u"yyMMdd"_s));
+    const QString mailbox = data.base() + u"Log/Receive/a3_%1.mbx"_s.arg(QDate::currentDate().toString(u"yyMMdd"_s));
     const QString support = data.base() + u"Support/"_s;
     const auto message = [](int n) { return "Subject: " + QByteArray::number(n) + "\r\n\r\n..x\r\n.\r\n"; };
     const auto copy = [](int n) { return "Subject: " + QByteArray::number(n) + "\r\n\r\n.x"; };

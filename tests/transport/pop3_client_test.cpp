@@ -62,8 +62,6 @@ void RuleHitsBySubject(QStringView header, StoreDecision* decision)
         decision->ruleHit = 2;
 }
 
-
-
 void RecordComError(const ComErrorReport& report)
 {
     errorReports.push_back(report);
@@ -96,8 +94,7 @@ public:
 
 class Pop3Client : public ::testing::Test {
 protected:
-    Pop3Client()
-        : settings(0)
+    Pop3Client() : settings(0)
     {
         MakeReceiveBackupFile = 0;
         CollectLog = 1;
@@ -179,7 +176,8 @@ protected:
         const QString index = manager.ReadFolderIndex(job.inboxFolder);
         QStringList subjects;
         for (int n = 0; manager.IsMessageIndexValid(n, index); ++n)
-            subjects << manager.GetHeaderValue(manager.ReadMessageText(job.inboxFolder, n, index), u"Subject:"_s).trimmed();
+            subjects
+                << manager.GetHeaderValue(manager.ReadMessageText(job.inboxFolder, n, index), u"Subject:"_s).trimmed();
         return subjects;
     }
 
@@ -187,7 +185,8 @@ protected:
     {
         QStringList subjects;
         for (const pop3test::FakeMessage& m : box.messages) {
-            const QRegularExpressionMatch match = QRegularExpression(u"Subject: ([^\r]*)"_s).match(QString::fromLatin1(m.text));
+            const QRegularExpressionMatch match
+                = QRegularExpression(u"Subject: ([^\r]*)"_s).match(QString::fromLatin1(m.text));
             subjects << match.captured(1);
         }
         return subjects;
@@ -243,7 +242,8 @@ TEST_F(Pop3Client, ReceivesStoresAndDeletesWithThePasswordInNoLog)
     EXPECT_TRUE(TheMailManager().ReadMessageText(job.inboxFolder, 0, index).contains(u"\r\n..leading dot line\r\n"_s));
     EXPECT_TRUE(box.commands.contains("PASS tanstaaf"));
     EXPECT_TRUE(protocolLog.contains(u"PASS *****"_s));
-    for (const QString& log : {protocolLog, socketLog, SharedLogText(ProtocolLog::Pop3), SharedLogText(ProtocolLog::Socket)})
+    for (const QString& log :
+         {protocolLog, socketLog, SharedLogText(ProtocolLog::Pop3), SharedLogText(ProtocolLog::Socket)})
         EXPECT_FALSE(log.contains(u"tanstaaf"_s)) << log.toStdString();
     EXPECT_TRUE(errorReports.empty());
     EXPECT_EQ(TheMailManager().GetAccountNewMailCount(0), 3);
@@ -479,10 +479,10 @@ TEST_F(Pop3Client, AStoreFailureWithARetrSentAheadQuitsInStep)
     box.pipelining = true;
     job.options.deleteAfterReceive = 1;
     int appends = 0;
-    const platform::FileFaultHook previous =
-        platform::SetFileFaultHook([&appends](platform::FileOp op, const QString& path) {
-            return op == platform::FileOp::Write && path.endsWith(u"受信/受信.mbx"_s) && ++appends == 2;
-        });
+    const platform::FileFaultHook previous
+        = platform::SetFileFaultHook([&appends](platform::FileOp op, const QString& path) {
+              return op == platform::FileOp::Write && path.endsWith(u"受信/受信.mbx"_s) && ++appends == 2;
+          });
     const int result = Receive(box);
     platform::SetFileFaultHook(previous);
     EXPECT_EQ(result, 0);
@@ -514,7 +514,8 @@ TEST_F(Pop3Client, MalformedOverlongAndEndlessRepliesFailWithinTheTimeOut)
         {"STAT reply never ends", [](FakeMailbox& b) { b.silentAfter = "STAT"; }, u"受信エラーが発生しました。"_s},
         {"UIDL data never ends", [](FakeMailbox& b) { b.silentAfter = "UIDL"; }, u"受信エラーが発生しました。"_s},
         {"STAT without numbers", [](FakeMailbox& b) { b.malformedStat = "+OK lots"; }, u"受信エラーが発生しました。"_s},
-        {"STAT count without size", [](FakeMailbox& b) { b.malformedStat = "+OK 3 0"; }, u"受信エラーが発生しました。"_s},
+        {"STAT count without size", [](FakeMailbox& b) { b.malformedStat = "+OK 3 0"; },
+         u"受信エラーが発生しました。"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -704,8 +705,8 @@ TEST_F(Pop3Client, AFailedFlushNeitherDeletesNorRecords)
 {
     FakeMailbox box = Mailbox(2);
     KeepOnServer();
-    const platform::FileFaultHook previous =
-        platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Flush; });
+    const platform::FileFaultHook previous
+        = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Flush; });
     const int result = Receive(box);
     platform::SetFileFaultHook(previous);
     EXPECT_EQ(result, 0);
@@ -727,8 +728,8 @@ TEST_F(Pop3Client, AJournalLeftBehindIsRecordedWhereTheFolderHoldsTheMessage)
 {
     FakeMailbox box = Mailbox(3);
     KeepOnServer();
-    ASSERT_TRUE(TheMailManager().StoreReceivedMessage(&job, box.messages[0].text + ".\r\n", job.inboxFolder, 2,
-                                                      nullptr, nullptr, true, true));
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessage(&job, box.messages[0].text + ".\r\n", job.inboxFolder, 2, nullptr,
+                                                      nullptr, true, true));
     FolderIndexRecord record;
     TheMailManager().ReadMessageText(job.inboxFolder, 0, TheMailManager().ReadFolderIndex(job.inboxFolder), &record);
     QString recordText;
@@ -737,10 +738,10 @@ TEST_F(Pop3Client, AJournalLeftBehindIsRecordedWhereTheFolderHoldsTheMessage)
     const QByteArray folder = job.inboxFolder.toUtf8();
     QFile journal(job.accountFolder + u"readuidl.pnd"_s);
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    journal.write("uid-1\t0\t" + folder + "\t" + IndexRecordDigest(recordText) + "\n"  // stored
-                  + "uid-2\t7\t" + folder + "\t0123\n"                               // never appended
+    journal.write("uid-1\t0\t" + folder + "\t" + IndexRecordDigest(recordText) + "\n"    // stored
+                  + "uid-2\t7\t" + folder + "\t0123\n"                                   // never appended
                   + "uid-3\t0\t" + folder + "\t" + IndexRecordDigest(u"other"_s) + "\n"  // another's record
-                  + "uid-");                                                           // cut by the kill
+                  + "uid-");                                                             // cut by the kill
     journal.close();
     ASSERT_EQ(Receive(box), 1);
     EXPECT_EQ(StoredSubjects(), (QStringList{u"Test 1"_s, u"Test 2"_s, u"Test 3"_s}));
@@ -876,8 +877,8 @@ TEST_F(Pop3Client, ListSizesNearTheLargestNumberLeaveTheProgressTotalWhole)
     // The progress goes to the status bar, not to the progress box.
     const ScopedSetting receivingBox(DisplayReceivingBox, 0);
     statusTexts.clear();
-    const StatusMessageSink previousSink =
-        SetStatusMessageSink([](const QString& text, int, int) { statusTexts.append(text); });
+    const StatusMessageSink previousSink
+        = SetStatusMessageSink([](const QString& text, int, int) { statusTexts.append(text); });
     CPop3Maneger client;
     const int result = client.ReceiveAllMail(&job, u"127.0.0.1"_s, server.Port(), u"alice"_s, u"tanstaaf"_s);
     SetStatusMessageSink(previousSink);
@@ -909,7 +910,8 @@ TEST_F(Pop3Client, MessagesPastTheListLimitWaitForALaterSession)
     std::vector<qint64> times;
     const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 30 * 86400;
     for (int n = 1; n <= limit + 3; ++n) {
-        pop3test::FakeMessage m{"Subject: Test " + QByteArray::number(n) + "\r\n\r\nx\r\n", "uid-" + QByteArray::number(n)};
+        pop3test::FakeMessage m{"Subject: Test " + QByteArray::number(n) + "\r\n\r\nx\r\n",
+                                "uid-" + QByteArray::number(n)};
         box.messages.push_back(m);
         if (n <= limit) {
             ids << QString::fromLatin1(m.uidl);
@@ -1012,9 +1014,8 @@ TEST_F(Pop3Client, SelectAndReceiveListsHeadsThenCarriesOutTheChoice)
     const int firstSize = int(box.messages[0].text.size());
     ScriptedServer server([&box](QSslSocket& s) { ServePop3(s, box); });
     CPop3Maneger client(true);
-    ASSERT_EQ(client.FetchServerList(&job, u"127.0.0.1"_s, server.Port(), u"alice"_s, u"tanstaaf"_s, listFolder,
-                                     nullptr),
-              1);
+    ASSERT_EQ(
+        client.FetchServerList(&job, u"127.0.0.1"_s, server.Port(), u"alice"_s, u"tanstaaf"_s, listFolder, nullptr), 1);
     EXPECT_EQ(client.SelectionCount(), 3);
     EXPECT_EQ(client.SelectionSize(0), firstSize);
     const QString index = TheMailManager().ReadFolderIndex(listFolder);
@@ -1035,16 +1036,18 @@ TEST_F(Pop3Client, SelectAndReceiveListsHeadsThenCarriesOutTheChoice)
 TEST_F(Pop3Client, PopBeforeSmtpLogsOnAndQuits)
 {
     FakeMailbox box = Mailbox(1);
-    EXPECT_EQ(Run(box, [this](CPop3Maneger& client, quint16 port) {
-                  return client.PopBeforeSmtp(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s);
-              }),
+    EXPECT_EQ(Run(box,
+                  [this](CPop3Maneger& client, quint16 port) {
+                      return client.PopBeforeSmtp(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s);
+                  }),
               1);
     EXPECT_EQ(box.commands, (QList<QByteArray>{"USER alice", "PASS tanstaaf", "QUIT"}));
 
     box.password = "other";
-    EXPECT_EQ(Run(box, [this](CPop3Maneger& client, quint16 port) {
-                  return client.PopBeforeSmtp(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s);
-              }),
+    EXPECT_EQ(Run(box,
+                  [this](CPop3Maneger& client, quint16 port) {
+                      return client.PopBeforeSmtp(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s);
+                  }),
               0);
     ASSERT_EQ(errorReports.size(), 1u);
     EXPECT_EQ(errorReports[0].message, u"POP before SMTP 認証中にエラーが発生しました。"_s);
@@ -1058,9 +1061,10 @@ TEST_F(Pop3Client, CheckNewMailCountsWithoutDownloading)
     const qint64 times[] = {0};
     ASSERT_TRUE(TheReadManager().Rewrite(&job, ids, times, 1));
     int count = -1;
-    ASSERT_EQ(Run(box, [&](CPop3Maneger& client, quint16 port) {
-                  return client.CheckNewMail(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s, &count);
-              }),
+    ASSERT_EQ(Run(box,
+                  [&](CPop3Maneger& client, quint16 port) {
+                      return client.CheckNewMail(&job, u"127.0.0.1"_s, port, u"alice"_s, u"tanstaaf"_s, &count);
+                  }),
               1);
     EXPECT_EQ(count, 2);
     for (const QByteArray& command : box.commands)

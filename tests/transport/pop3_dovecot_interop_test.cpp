@@ -68,7 +68,10 @@ protected:
         ASSERT_TRUE(data.isValid());
     }
 
-    void Fill(int count, int bytes = 4096) { ASSERT_TRUE(dovecot->WriteMailbox(account.user, TestMessages(count, bytes))); }
+    void Fill(int count, int bytes = 4096)
+    {
+        ASSERT_TRUE(dovecot->WriteMailbox(account.user, TestMessages(count, bytes)));
+    }
 
     // One receive of all new mail, on this thread as the inline receive does.
     int Receive(int port = 0)
@@ -80,8 +83,8 @@ protected:
             return -1;
         inbox = job->inboxFolder;
         CPop3Maneger client;
-        const int result =
-            client.ReceiveAllMail(job.get(), account.host, port ? port : account.port, account.user, account.password);
+        const int result = client.ReceiveAllMail(job.get(), account.host, port ? port : account.port, account.user,
+                                                 account.password);
         protocolLog = client.SessionProtocolLog();
         socketLog = client.SessionSocketLog();
         return result;
@@ -236,7 +239,8 @@ TEST_F(Pop3Dovecot, CheckNewMailCountsWhatAReceiveWouldTake)
         ASSERT_NE(job, nullptr);
         CPop3Maneger client;
         int newCount = -1;
-        EXPECT_EQ(client.CheckNewMail(job.get(), account.host, account.port, account.user, account.password, &newCount), 1);
+        EXPECT_EQ(client.CheckNewMail(job.get(), account.host, account.port, account.user, account.password, &newCount),
+                  1);
         EXPECT_EQ(newCount, 5);
     }
     ASSERT_EQ(Receive(), 1);
@@ -273,7 +277,8 @@ TEST_F(Pop3Dovecot, SelectAndReceiveListsHeadsThenReceivesAndDeletesTheChosen)
 
     client.SetSelectionAction(1, CPop3Maneger::kActionReceive);
     client.SetSelectionAction(2, CPop3Maneger::kActionDelete);
-    EXPECT_EQ(client.ReceiveChosenMail(job.get(), nullptr, account.host, account.port, account.user, account.password), 1)
+    EXPECT_EQ(client.ReceiveChosenMail(job.get(), nullptr, account.host, account.port, account.user, account.password),
+              1)
         << client.SessionProtocolLog().toStdString();
     EXPECT_EQ(client.SelectionCount(), 0);
     EXPECT_EQ(peers::CountStoredTestMessages(job->inboxFolder), (QMap<int, int>{{2, 1}}));
@@ -310,8 +315,9 @@ TEST_P(Pop3DovecotCut, LosesNothingAndTheNextReceiveTakesTheRestOnce)
     EXPECT_EQ(OnServer(), account.keepOnServer ? 20 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Accounts, Pop3DovecotCut, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive"); });
+INSTANTIATE_TEST_SUITE_P(Accounts, Pop3DovecotCut, ::testing::Values(true, false), [](const auto& info) {
+    return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive");
+});
 
 // ---- Secrets ----
 
@@ -329,7 +335,8 @@ TEST_F(Pop3Dovecot, ThePasswordIsInNoLogNoDialogAndNoFile)
     Receive(proxy.Port());
     CollectLog = collect;
 
-    EXPECT_TRUE(SharedLogText(ProtocolLog::Pop3).contains(u"PASS *****")) << SharedLogText(ProtocolLog::Pop3).toStdString();
+    EXPECT_TRUE(SharedLogText(ProtocolLog::Pop3).contains(u"PASS *****"))
+        << SharedLogText(ProtocolLog::Pop3).toStdString();
     for (const ProtocolLog log : {ProtocolLog::Pop3, ProtocolLog::Socket})
         EXPECT_FALSE(SharedLogText(log).contains(kPassword));
     EXPECT_FALSE(protocolLog.contains(kPassword));

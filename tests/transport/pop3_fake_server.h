@@ -26,23 +26,23 @@ struct FakeMailbox {
     QByteArray user = "alice";
     QByteArray password = "tanstaaf";
     bool uidl = true;
-    int topFailsFrom = 0;          // TOP of this message number and later answers -ERR (0: never)
-    int cutRetrOf = 0;             // RETR of this message number is cut ...
-    qsizetype cutAfterBytes = 0;   // ... after this many bytes of its data, then the connection closes
-    int stallRetrOf = 0;           // RETR of this message number sends half and then waits, silent
-    QByteArray retrFirstLine;      // replaces "+OK <size> octets" when not empty
-    QByteArray overlongReplyTo;    // this command is answered by a 1 MiB line
-    QByteArray silentAfter;        // this command is answered by "+OK" without a line end, then silence
-    QByteArray malformedStat;      // replaces the STAT reply when not empty
-    bool pipelining = false;       // CAPA is answered and announces PIPELINING (else -ERR)
+    int topFailsFrom = 0;         // TOP of this message number and later answers -ERR (0: never)
+    int cutRetrOf = 0;            // RETR of this message number is cut ...
+    qsizetype cutAfterBytes = 0;  // ... after this many bytes of its data, then the connection closes
+    int stallRetrOf = 0;          // RETR of this message number sends half and then waits, silent
+    QByteArray retrFirstLine;     // replaces "+OK <size> octets" when not empty
+    QByteArray overlongReplyTo;   // this command is answered by a 1 MiB line
+    QByteArray silentAfter;       // this command is answered by "+OK" without a line end, then silence
+    QByteArray malformedStat;     // replaces the STAT reply when not empty
+    bool pipelining = false;      // CAPA is answered and announces PIPELINING (else -ERR)
     // Answers a command itself instead of the mailbox when it returns true.
     std::function<bool(QSslSocket&, const QByteArray& verb)> answer;
 
-    QString tlsCertificate;        // PEM certificate and key: STLS is answered, and ...
+    QString tlsCertificate;  // PEM certificate and key: STLS is answered, and ...
     QString tlsKey;
-    bool tlsFromStart = false;     // ... with this, TLS starts before the greeting
+    bool tlsFromStart = false;  // ... with this, TLS starts before the greeting
 
-    QList<QByteArray> commands;    // what the client sent, in order, over all sessions
+    QList<QByteArray> commands;  // what the client sent, in order, over all sessions
     int quits = 0;
 };
 
@@ -113,8 +113,7 @@ inline void ServePop3(QSslSocket& s, FakeMailbox& box)
         } else if (verb == "APOP") {
             const qsizetype open = box.greeting.indexOf('<');
             const QByteArray stamp = open >= 0 ? box.greeting.mid(open) : QByteArray();
-            const QByteArray digest =
-                QCryptographicHash::hash(stamp + box.password, QCryptographicHash::Md5).toHex();
+            const QByteArray digest = QCryptographicHash::hash(stamp + box.password, QCryptographicHash::Md5).toHex();
             WriteAll(s, words.value(1) == box.user && words.value(2) == digest ? "+OK\r\n" : "-ERR bad digest\r\n");
         } else if (verb == "STAT") {
             if (!box.malformedStat.isEmpty()) {
@@ -136,8 +135,8 @@ inline void ServePop3(QSslSocket& s, FakeMailbox& box)
                 if (marked[size_t(i)])
                     continue;
                 const FakeMessage& m = box.messages[size_t(i)];
-                reply += QByteArray::number(i + 1) + ' '
-                         + (verb == "LIST" ? QByteArray::number(m.text.size()) : m.uidl) + "\r\n";
+                reply += QByteArray::number(i + 1) + ' ' + (verb == "LIST" ? QByteArray::number(m.text.size()) : m.uidl)
+                         + "\r\n";
             }
             WriteAll(s, reply + ".\r\n");
         } else if (verb == "UIDL") {
@@ -167,9 +166,8 @@ inline void ServePop3(QSslSocket& s, FakeMailbox& box)
                 continue;
             }
             const QByteArray& text = box.messages[size_t(n - 1)].text;
-            const QByteArray first = box.retrFirstLine.isEmpty()
-                                         ? "+OK " + QByteArray::number(text.size()) + " octets"
-                                         : box.retrFirstLine;
+            const QByteArray first = box.retrFirstLine.isEmpty() ? "+OK " + QByteArray::number(text.size()) + " octets"
+                                                                 : box.retrFirstLine;
             const QByteArray data = DotStuffed(text) + ".\r\n";
             if (n == box.cutRetrOf) {
                 WriteAll(s, first + "\r\n" + data.left(box.cutAfterBytes));

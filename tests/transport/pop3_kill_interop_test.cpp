@@ -33,9 +33,8 @@ struct KillPoint {
 
 // Spread over the log-on, the listing, the first messages, the middle and the end; a kill on a
 // stored count lands right after the store wrote the message's status record.
-const KillPoint kKillPoints[] = {{0, 0},      {15, 0},      {60, 0},     {20000, 1},   {20000, 2},
-                                 {20000, 37}, {20000, 150}, {20000, 3},  {20000, 200}, {20000, 1},
-                                 {20000, 100}};
+const KillPoint kKillPoints[] = {{0, 0},       {15, 0},    {60, 0},      {20000, 1}, {20000, 2},  {20000, 37},
+                                 {20000, 150}, {20000, 3}, {20000, 200}, {20000, 1}, {20000, 100}};
 
 // A Dovecot with the test user, and the probe's data folder and inbox.
 class Pop3KillFixture : public ::testing::TestWithParam<bool> {
@@ -79,10 +78,7 @@ protected:
         inbox = job->inboxFolder;
     }
 
-    int StoredRecords() const
-    {
-        return int(QFileInfo(inbox).size() / (FolderStatusRecord::Length * 2));
-    }
+    int StoredRecords() const { return int(QFileInfo(inbox).size() / (FolderStatusRecord::Length * 2)); }
 
     QString ProbeOutput() const { return data.filePath(u"probe.out"_s); }
 
@@ -143,8 +139,7 @@ protected:
             int twice = 0;
             for (const int times : peers::CountStoredTestMessages(inbox))
                 twice += times > 1 ? 1 : 0;
-            *runs += u"kill at %1 ms / %2 stored: %3 stored in the run, %4 twice so far\n"_s
-                         .arg(point.afterMs)
+            *runs += u"kill at %1 ms / %2 stored: %3 stored in the run, %4 twice so far\n"_s.arg(point.afterMs)
                          .arg(point.afterStored)
                          .arg(StoredRecords() - before)
                          .arg(twice);
@@ -180,8 +175,9 @@ TEST_P(Pop3Kill, NoMessageIsStoredTwiceWhereverTheReceiveIsKilled)
     EXPECT_EQ(twice, 0) << runs.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Accounts, Pop3Kill, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive"); });
+INSTANTIATE_TEST_SUITE_P(Accounts, Pop3Kill, ::testing::Values(true, false), [](const auto& info) {
+    return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive");
+});
 
 // The last message of a session is the one no later append of the same session repairs: a
 // receive killed at each file write it makes (its text, its journal line, its index record, its
@@ -193,8 +189,7 @@ using Pop3KillAtWrite = Pop3KillFixture;
 TEST_P(Pop3KillAtWrite, EveryWriteOfTheLastMessageLeavesTheFolderWholeAfterTheNextReceive)
 {
     constexpr int kLast = 3;
-    const QString points[] = {u"mbx"_s, u"journal"_s, u"hdx"_s,
-                              u"ctx"_s, u"ids"_s,     u"journal-cut"_s};
+    const QString points[] = {u"mbx"_s, u"journal"_s, u"hdx"_s, u"ctx"_s, u"ids"_s, u"journal-cut"_s};
     CMailManeger manager;
     for (const QString& point : points) {
         SCOPED_TRACE(point.toStdString());
@@ -219,14 +214,14 @@ TEST_P(Pop3KillAtWrite, EveryWriteOfTheLastMessageLeavesTheFolderWholeAfterTheNe
         for (int i = 1; i <= kLast; ++i)
             EXPECT_EQ(stored.value(i), 1) << "message " << i;
         EXPECT_EQ(stored.value(0), 0);
-        const qsizetype indexRecords =
-            CountTextLines(manager.ReadFolderIndex(inbox)) / FolderIndexRecord::LineCount;
+        const qsizetype indexRecords = CountTextLines(manager.ReadFolderIndex(inbox)) / FolderIndexRecord::LineCount;
         EXPECT_EQ(indexRecords, StoredRecords());
         EXPECT_EQ(dovecot.MailboxMessageCount(account.user), account.keepOnServer ? kLast : 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Accounts, Pop3KillAtWrite, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive"); });
+INSTANTIATE_TEST_SUITE_P(Accounts, Pop3KillAtWrite, ::testing::Values(true, false), [](const auto& info) {
+    return std::string(info.param ? "KeepOnServer" : "DeleteAfterReceive");
+});
 
 }  // namespace

@@ -77,8 +77,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() != 6 && arguments.size() != 8) {
-        std::fprintf(stderr, "usage: pop3_receive_probe DATA-FOLDER PORT USER PASSWORD-FILE keep|delete "
-                             "[KILL-POINT N]\n");
+        std::fprintf(stderr,
+                     "usage: pop3_receive_probe DATA-FOLDER PORT USER PASSWORD-FILE keep|delete "
+                     "[KILL-POINT N]\n");
         return 2;
     }
     QFile passwordFile(arguments[4]);

@@ -23,7 +23,8 @@ const QByteArray kStuck = "<stuck>";
 
 // Reads replies of the given kinds from the pieces fed one after the other; a reply that never
 // completes is missing from the result.
-QList<QByteArray> ReadReplies(const QList<QByteArray>& pieces, const QList<Kind>& kinds, qsizetype dataLimit = kDataLimit)
+QList<QByteArray> ReadReplies(const QList<QByteArray>& pieces, const QList<Kind>& kinds,
+                              qsizetype dataLimit = kDataLimit)
 {
     QByteArray input(kInputBytes, '\0');
     QByteArray data;
@@ -73,12 +74,16 @@ struct ReplyCase {
 // not part of the line); multi-line data runs through the line that is a lone ".", and a data
 // line that begins with "." has a second one put in front, so "..", "..." and ".x" lines are data.
 const ReplyCase kReplies[] = {
-    {"TwoStatusLines", "+OK 2 320\r\n-ERR no such message\r\n", {Kind::Line, Kind::Line},
+    {"TwoStatusLines",
+     "+OK 2 320\r\n-ERR no such message\r\n",
+     {Kind::Line, Kind::Line},
      {"+OK 2 320", "-ERR no such message"}},
     {"LineEndedByABareLineFeed", "+OK hello\n+OK\r\n", {Kind::Line, Kind::Line}, {"+OK hello", "+OK"}},
     {"EmptyLine", "\r\n+OK\r\n", {Kind::Line, Kind::Line}, {"", "+OK"}},
-    {"ListingBetweenStatusLines", "+OK 2 messages\r\n1 120\r\n2 200\r\n.\r\n+OK bye\r\n",
-     {Kind::Line, Kind::Data, Kind::Line}, {"+OK 2 messages", "1 120\r\n2 200\r\n.\r\n", "+OK bye"}},
+    {"ListingBetweenStatusLines",
+     "+OK 2 messages\r\n1 120\r\n2 200\r\n.\r\n+OK bye\r\n",
+     {Kind::Line, Kind::Data, Kind::Line},
+     {"+OK 2 messages", "1 120\r\n2 200\r\n.\r\n", "+OK bye"}},
     {"EmptyListing", "+OK\r\n.\r\n+OK bye\r\n", {Kind::Line, Kind::Data, Kind::Line}, {"+OK", ".\r\n", "+OK bye"}},
     {"DotStuffedMessage",
      "+OK 64 octets\r\nSubject: dots\r\n\r\n..\r\n...\r\n..x\r\n.\r\n+OK\r\n",
@@ -88,7 +93,9 @@ const ReplyCase kReplies[] = {
      "+OK\r\n" + QByteArray("0123456789abcdef0123456789abcdef0123456789abcdef\r\n").repeated(6) + ".\r\n+OK\r\n",
      {Kind::Line, Kind::Data, Kind::Line},
      {"+OK", QByteArray("0123456789abcdef0123456789abcdef0123456789abcdef\r\n").repeated(6) + ".\r\n", "+OK"}},
-    {"TwoMessagesBackToBack", "+OK\r\nA\r\n.\r\n+OK\r\n.\r\n", {Kind::Line, Kind::Data, Kind::Line, Kind::Data},
+    {"TwoMessagesBackToBack",
+     "+OK\r\nA\r\n.\r\n+OK\r\n.\r\n",
+     {Kind::Line, Kind::Data, Kind::Line, Kind::Data},
      {"+OK", "A\r\n.\r\n", "+OK", ".\r\n"}},
 };
 
@@ -147,14 +154,26 @@ TEST(Pop3ReplyReader, RefusesRepliesTooLongForTheirBuffers)
         qsizetype dataLimit;
         QList<QByteArray> replies;
     } cases[] = {
-        {"line end just within the longest line", QByteArray(kLongestLine - 2, 'a') + "\r\n", {Kind::Line}, kDataLimit,
+        {"line end just within the longest line",
+         QByteArray(kLongestLine - 2, 'a') + "\r\n",
+         {Kind::Line},
+         kDataLimit,
          {QByteArray(kLongestLine - 2, 'a')}},
-        {"line end just past the longest line", QByteArray(kLongestLine - 1, 'a') + "\r\n", {Kind::Line}, kDataLimit,
+        {"line end just past the longest line",
+         QByteArray(kLongestLine - 1, 'a') + "\r\n",
+         {Kind::Line},
+         kDataLimit,
          {kTooLong}},
         {"line that never ends", QByteArray(1000, 'a'), {Kind::Line}, kDataLimit, {kTooLong}},
-        {"data that fits its limit", "+OK\r\n" + QByteArray(40, 'd') + "\r\n.\r\n", {Kind::Line, Kind::Data}, 64,
+        {"data that fits its limit",
+         "+OK\r\n" + QByteArray(40, 'd') + "\r\n.\r\n",
+         {Kind::Line, Kind::Data},
+         64,
          {"+OK", QByteArray(40, 'd') + "\r\n.\r\n"}},
-        {"data past its limit", "+OK\r\n" + QByteArray(200, 'd') + "\r\n.\r\n", {Kind::Line, Kind::Data}, 64,
+        {"data past its limit",
+         "+OK\r\n" + QByteArray(200, 'd') + "\r\n.\r\n",
+         {Kind::Line, Kind::Data},
+         64,
          {"+OK", kTooLong}},
     };
     for (const auto& c : cases) {
@@ -170,8 +189,8 @@ TEST(Pop3ReplyReader, RefusesRepliesTooLongForTheirBuffers)
 TEST(Pop3ReplyReader, DataCutOffIsNeverComplete)
 {
     // The connection closes inside the data or inside its end line: what came is held, no reply.
-    for (const QByteArray& cut : {QByteArray("+OK\r\nA\r\n"), QByteArray("+OK\r\nA\r\n."), QByteArray("+OK\r\nA\r\n.\r"),
-                                 QByteArray("+OK\r\n."), QByteArray("+OK\r\n.\r")}) {
+    for (const QByteArray& cut : {QByteArray("+OK\r\nA\r\n"), QByteArray("+OK\r\nA\r\n."),
+                                  QByteArray("+OK\r\nA\r\n.\r"), QByteArray("+OK\r\n."), QByteArray("+OK\r\n.\r")}) {
         EXPECT_EQ(ReadReplies({cut}, {Kind::Line, Kind::Data}), QList<QByteArray>{"+OK"}) << cut.constData();
     }
 }

@@ -60,20 +60,21 @@ TEST_P(ProtocolLogsCut, KeepsTheTextAfterTheFirstLineEndFromTheCutPoint)
     EXPECT_EQ(log, GetParam().expected);
 }
 
-QString filled(qsizetype size, QChar c) { return QString(size, c); }
+QString filled(qsizetype size, QChar c)
+{
+    return QString(size, c);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProtocolLogsCut,
-    ::testing::Values(
-        CutCase{"AtTheLimitUntouched", filled(30720, u'x'), filled(30720, u'x')},
-        // A line end that starts just before character 7,680 does not count.
-        CutCase{"LineEndBeforeCutPointIgnored",
-                filled(7679, u'a') + u"\r\n"_s + filled(100, u'b') + u"\r\ntail"_s +
-                    filled(23000, u'c'),
-                u"tail"_s + filled(23000, u'c')},
-        CutCase{"LineEndAtCutPoint", filled(7680, u'a') + u"\r\nrest"_s + filled(23100, u'd'),
-                u"rest"_s + filled(23100, u'd')},
-        CutCase{"NoLineEndEmpties", filled(30721, u'z'), QString()}),
+    ::testing::Values(CutCase{"AtTheLimitUntouched", filled(30720, u'x'), filled(30720, u'x')},
+                      // A line end that starts just before character 7,680 does not count.
+                      CutCase{"LineEndBeforeCutPointIgnored",
+                              filled(7679, u'a') + u"\r\n"_s + filled(100, u'b') + u"\r\ntail"_s + filled(23000, u'c'),
+                              u"tail"_s + filled(23000, u'c')},
+                      CutCase{"LineEndAtCutPoint", filled(7680, u'a') + u"\r\nrest"_s + filled(23100, u'd'),
+                              u"rest"_s + filled(23100, u'd')},
+                      CutCase{"NoLineEndEmpties", filled(30721, u'z'), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProtocolLogs, SharedLogIsWrittenOnlyWithCollectLog)
@@ -145,28 +146,26 @@ TEST_P(ProtocolLogsMask, PasswordNeverReachesALog)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ProtocolLogsMask,
-    ::testing::Values(
-        MaskCase{"Pop3Pass", u"PASS s3cret\r\n"_s, u"PASS *****\r\n"_s},
-        MaskCase{"Pop3PassWithBlanks", u"PASS s3cret and more"_s, u"PASS *****"_s},
-        MaskCase{"Apop", u"APOP taro s3cret0123456789abcdef\r\n"_s, u"APOP taro *****\r\n"_s},
-        MaskCase{"NntpPass", u"AUTHINFO PASS s3cret\r\n"_s, u"AUTHINFO PASS *****\r\n"_s},
-        MaskCase{"NntpUser", u"AUTHINFO USER s3cret\r\n"_s, u"AUTHINFO USER *****\r\n"_s},
-        MaskCase{"ImapLogin", u"A0001 LOGIN taro s3cret\r\n"_s, u"A0001 LOGIN taro *****\r\n"_s},
-        MaskCase{"ImapLoginLowerCase", u"B7 login taro s3cret s3cret"_s, u"B7 login taro *****"_s}),
+    ::testing::Values(MaskCase{"Pop3Pass", u"PASS s3cret\r\n"_s, u"PASS *****\r\n"_s},
+                      MaskCase{"Pop3PassWithBlanks", u"PASS s3cret and more"_s, u"PASS *****"_s},
+                      MaskCase{"Apop", u"APOP taro s3cret0123456789abcdef\r\n"_s, u"APOP taro *****\r\n"_s},
+                      MaskCase{"NntpPass", u"AUTHINFO PASS s3cret\r\n"_s, u"AUTHINFO PASS *****\r\n"_s},
+                      MaskCase{"NntpUser", u"AUTHINFO USER s3cret\r\n"_s, u"AUTHINFO USER *****\r\n"_s},
+                      MaskCase{"ImapLogin", u"A0001 LOGIN taro s3cret\r\n"_s, u"A0001 LOGIN taro *****\r\n"_s},
+                      MaskCase{"ImapLoginLowerCase", u"B7 login taro s3cret s3cret"_s, u"B7 login taro *****"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProtocolLogs, OtherCommandsAreLoggedAsTheyAre)
 {
-    for (const QString& line : {u"USER taro\r\n"_s, u"RETR 1\r\n"_s,
-                                u"A0002 SELECT INBOX\r\n"_s, u"PASSWORD\r\n"_s})
+    for (const QString& line : {u"USER taro\r\n"_s, u"RETR 1\r\n"_s, u"A0002 SELECT INBOX\r\n"_s, u"PASSWORD\r\n"_s})
         EXPECT_EQ(MaskSecretCommand(line), line);
 }
 
 TEST(ProtocolLogs, ErrorDialogRequestGoesThroughTheModalHook)
 {
     ModalRecorder recorder;
-    ShowComErrorDialog({u"pop.example.jp への接続エラーが発生しました。"_s, u"Pop3ﾛｸﾞ(&P)"_s,
-                        u"+OK\r\n"_s, u"Connect pop.example.jp 110\r\n"_s});
+    ShowComErrorDialog({u"pop.example.jp への接続エラーが発生しました。"_s, u"Pop3ﾛｸﾞ(&P)"_s, u"+OK\r\n"_s,
+                        u"Connect pop.example.jp 110\r\n"_s});
     ASSERT_EQ(recorder.count(), 1);
     EXPECT_EQ(recorder.texts().first(), u"CComErrorDialog"_s);
 }

@@ -68,7 +68,9 @@ protected:
             slot->accountName = names[i];
         }
         previousServices_ = SetMainWindowServices(&beeps_);
-        previousMacros_ = SetMacroListSource([] { return QStringList{u"受信後の整理"_s, u"日次集計 "_s, u"Archive"_s}; });
+        previousMacros_ = SetMacroListSource([] {
+            return QStringList{u"受信後の整理"_s, u"日次集計 "_s, u"Archive"_s};
+        });
     }
     void TearDown() override
     {
@@ -108,7 +110,7 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogOkRules)
         const char* name;
         std::function<void(QDialog*)> edit;
         bool accepted;
-        int refusedField;  // the control that has the focus after a refusal
+        int refusedField;           // the control that has the focus after a refusal
         bool rangeMessage = false;  // refused by the range message instead of a beep
     };
     const auto set = [](int id, const QString& text) {
@@ -121,15 +123,27 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogOkRules)
         };
     };
     const auto macro = [](int index) {
-        return [index](QDialog* dialog) { Find<QComboBox>(dialog, CIntervalDialog::kMacroComboId)->setCurrentIndex(index); };
+        return [index](QDialog* dialog) {
+            Find<QComboBox>(dialog, CIntervalDialog::kMacroComboId)->setCurrentIndex(index);
+        };
     };
     const int start = CIntervalDialog::kQuietStartId, end = CIntervalDialog::kQuietEndId;
     const int interval = CIntervalDialog::kIntervalId, night = CIntervalDialog::kNightIntervalId;
     const int combo = CIntervalDialog::kMacroComboId;
     const Row rows[] = {
         {"valid as given", [](QDialog*) {}, true, 0},
-        {"quiet hours 22 to 22", [&](QDialog* d) { set(start, u"22"_s)(d); set(end, u"22"_s)(d); }, false, end},
-        {"quiet hours 22 to 7", [&](QDialog* d) { set(start, u"22"_s)(d); set(end, u"7"_s)(d); }, true, 0},
+        {"quiet hours 22 to 22",
+         [&](QDialog* d) {
+             set(start, u"22"_s)(d);
+             set(end, u"22"_s)(d);
+         },
+         false, end},
+        {"quiet hours 22 to 7",
+         [&](QDialog* d) {
+             set(start, u"22"_s)(d);
+             set(end, u"7"_s)(d);
+         },
+         true, 0},
         {"start hour not a number", set(start, u"夜"_s), false, start},
         {"end hour empty", set(end, QString()), false, end},
         {"start hour 24", set(start, u"24"_s), false, start, true},
@@ -147,7 +161,8 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogOkRules)
         {"night interval 1440", set(night, u"1440"_s), true, 0},
         {"macro name ending in a blank", macro(2), false, combo},
         {"no macro entry chosen", macro(-1), false, combo},
-        {"sound number 121", set(CIntervalDialog::kSoundNumberId, u"121"_s), false, CIntervalDialog::kSoundNumberId, true},
+        {"sound number 121", set(CIntervalDialog::kSoundNumberId, u"121"_s), false, CIntervalDialog::kSoundNumberId,
+         true},
         {"pop-up closing after 0 seconds", set(CIntervalDialog::kClosingSecId, u"0"_s), false,
          CIntervalDialog::kClosingSecId, true},
     };
@@ -290,11 +305,13 @@ TEST_F(ReceiveAccountDialogs, DisconnectOptionsFollowTheAutoDisconnectBox)
     EXPECT_TRUE(options->isEnabled());
 
     int shownSeconds = -1;
-    ModalDialogDriver driver([&](QDialog* shown) {
-        shownSeconds = Find<QSpinBox>(shown, 1136)->value();
-        Find<QSpinBox>(shown, 1136)->setValue(40);
-        Find<QCheckBox>(shown, 1135)->setChecked(true);
-    }, ModalDialogDriver::Then::Accept);
+    ModalDialogDriver driver(
+        [&](QDialog* shown) {
+            shownSeconds = Find<QSpinBox>(shown, 1136)->value();
+            Find<QSpinBox>(shown, 1136)->setValue(40);
+            Find<QCheckBox>(shown, 1135)->setChecked(true);
+        },
+        ModalDialogDriver::Then::Accept);
     options->click();
     EXPECT_EQ(driver.inspected, 1);
     EXPECT_EQ(shownSeconds, 15);
@@ -326,21 +343,23 @@ TEST_F(ReceiveAccountDialogs, AccountOrderMovesTheSelectedAccount)
     dialog.count = 3;
     QStringList atStart, afterUpOnFirst, afterDown;
     int selectedAfterDown = -1;
-    ModalDialogDriver driver([&](QDialog* shown) {
-        auto* list = Find<QListWidget>(shown, CAorderDialog::kListId);
-        atStart = ListTexts(shown, CAorderDialog::kListId);
-        EXPECT_EQ(list->currentRow(), 0);
-        Find<QPushButton>(shown, CAorderDialog::kUpId)->click();
-        afterUpOnFirst = ListTexts(shown, CAorderDialog::kListId);
-        EXPECT_EQ(list->currentRow(), 0);
-        list->setCurrentRow(1);
-        Find<QPushButton>(shown, CAorderDialog::kDownId)->click();
-        afterDown = ListTexts(shown, CAorderDialog::kListId);
-        selectedAfterDown = list->currentRow();
-        // Down on the last entry does nothing.
-        Find<QPushButton>(shown, CAorderDialog::kDownId)->click();
-        EXPECT_EQ(list->currentRow(), 2);
-    }, ModalDialogDriver::Then::Accept);
+    ModalDialogDriver driver(
+        [&](QDialog* shown) {
+            auto* list = Find<QListWidget>(shown, CAorderDialog::kListId);
+            atStart = ListTexts(shown, CAorderDialog::kListId);
+            EXPECT_EQ(list->currentRow(), 0);
+            Find<QPushButton>(shown, CAorderDialog::kUpId)->click();
+            afterUpOnFirst = ListTexts(shown, CAorderDialog::kListId);
+            EXPECT_EQ(list->currentRow(), 0);
+            list->setCurrentRow(1);
+            Find<QPushButton>(shown, CAorderDialog::kDownId)->click();
+            afterDown = ListTexts(shown, CAorderDialog::kListId);
+            selectedAfterDown = list->currentRow();
+            // Down on the last entry does nothing.
+            Find<QPushButton>(shown, CAorderDialog::kDownId)->click();
+            EXPECT_EQ(list->currentRow(), 2);
+        },
+        ModalDialogDriver::Then::Accept);
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     const QStringList given{u"仕事用 (taro@example.co.jp)"_s, u"自宅"_s, u"Newsletter"_s};
     EXPECT_EQ(atStart, given);
@@ -394,16 +413,18 @@ TEST_F(ReceiveAccountDialogs, AccountListGivesBackEveryEntrysCheckState)
     QList<Qt::CheckState> states;
     int selected = -1;
     QWidget* focused = nullptr;
-    ModalDialogDriver driver([&](QDialog* window) {
-        auto* list = Find<QListWidget>(window, CAlistDialog::kListId);
-        shown = ListTexts(window, CAlistDialog::kListId);
-        for (int i = 0; i < list->count(); ++i)
-            states << list->item(i)->checkState();
-        selected = list->currentRow();
-        focused = QApplication::focusWidget();
-        list->item(0)->setCheckState(Qt::Unchecked);
-        list->item(2)->setCheckState(Qt::Checked);
-    }, ModalDialogDriver::Then::Accept);
+    ModalDialogDriver driver(
+        [&](QDialog* window) {
+            auto* list = Find<QListWidget>(window, CAlistDialog::kListId);
+            shown = ListTexts(window, CAlistDialog::kListId);
+            for (int i = 0; i < list->count(); ++i)
+                states << list->item(i)->checkState();
+            selected = list->currentRow();
+            focused = QApplication::focusWidget();
+            list->item(0)->setCheckState(Qt::Unchecked);
+            list->item(2)->setCheckState(Qt::Checked);
+        },
+        ModalDialogDriver::Then::Accept);
     EXPECT_EQ(dialog.DoModal(), platform::IDOK);
     EXPECT_EQ(shown, (QStringList{u"Newsletter"_s, QString(), u"仕事用 (taro@example.co.jp)"_s, u"自宅"_s}));
     EXPECT_EQ(states, (QList<Qt::CheckState>{Qt::Checked, Qt::Checked, Qt::Unchecked, Qt::Checked}));
@@ -474,8 +495,8 @@ TEST_F(ReceiveAccountDialogs, TabOrderMnemonicsEnterAndEscape)
         // 1139 is no stop while 585 is clear; the arrows are none.
         {"interval",
          MakeInterval,
-         {581, 586, 585, 593, 587, 588, 751, 752, 594, 595, 590, 906, 907, 908, 909, 960, 591, 1244, 1245, 1, 2, 9, 583,
-          581},
+         {581, 586, 585, 593, 587, 588,  751,  752, 594, 595, 590, 906,
+          907, 908, 909, 960, 591, 1244, 1245, 1,   2,   9,   583, 581},
          Qt::Key_F,
          595},
     };

@@ -112,8 +112,8 @@ TEST_F(ReceivedIdStore, RewriteDropsBlankedIdsAndWritesOnlyNonzeroTimes)
 TEST_F(ReceivedIdStore, AFailedRewriteLeavesTheOldStore)
 {
     WriteAll(path, Utf16(u"old 1\r\n"_s));
-    platform::FileFaultHook previous = platform::SetFileFaultHook(
-        [](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
+    platform::FileFaultHook previous
+        = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
     const QString id = u"new"_s;
     EXPECT_FALSE(TheReadManager().Rewrite(&job, &id, nullptr, 1));
     EXPECT_FALSE(TheReadManager().Append(&job, &id, 1, false, false));
@@ -234,8 +234,8 @@ TEST_F(ReceivedIdStore, ALinkToNothingIsUnreadable)
 // store unreadable) is not written: its message is received again, nothing else is harmed.
 TEST_F(ReceivedIdStore, IdsThatCannotBeReadBackAreLeftOut)
 {
-    const QString added[] = {u"ok-1"_s, u"<a b@x>"_s, u"tab\tid"_s, u"nul"_s + QChar(0) + u"id"_s,
-                             u"uid-\u3042"_s, u"ok-2"_s};
+    const QString added[]
+        = {u"ok-1"_s, u"<a b@x>"_s, u"tab\tid"_s, u"nul"_s + QChar(0) + u"id"_s, u"uid-\u3042"_s, u"ok-2"_s};
     const qint64 when[] = {1, 2, 3, 4, 5, 6};
     ASSERT_TRUE(TheReadManager().Append(&job, added, 6, true, false));
     ASSERT_EQ(Load(), 2);
@@ -255,20 +255,19 @@ TEST_F(ReceivedIdStore, AnAppendInTheMiddleOfARewriteWaitsAndIsKept)
     std::promise<bool> appended;
     std::future<bool> appendDone = appended.get_future();
     std::thread other;
-    platform::FileFaultHook previous =
-        platform::SetFileFaultHook([&](platform::FileOp op, const QString& named) {
-            if (op != platform::FileOp::Write || named != path || std::this_thread::get_id() != rewriter
-                || started.exchange(true))
-                return false;
-            // The rewrite has read the store and is writing the new one: the other job appends now.
-            other = std::thread([&] {
-                const QString id = u"other-1"_s;
-                appended.set_value(TheReadManager().Append(&job, &id, 1, true, false));
-            });
-            // Long enough for an append that does not wait to be done; one that waits cannot be.
-            appendDone.wait_for(std::chrono::milliseconds(300));
+    platform::FileFaultHook previous = platform::SetFileFaultHook([&](platform::FileOp op, const QString& named) {
+        if (op != platform::FileOp::Write || named != path || std::this_thread::get_id() != rewriter
+            || started.exchange(true))
             return false;
+        // The rewrite has read the store and is writing the new one: the other job appends now.
+        other = std::thread([&] {
+            const QString id = u"other-1"_s;
+            appended.set_value(TheReadManager().Append(&job, &id, 1, true, false));
         });
+        // Long enough for an append that does not wait to be done; one that waits cannot be.
+        appendDone.wait_for(std::chrono::milliseconds(300));
+        return false;
+    });
     const bool forgot = TheReadManager().Forget(&job, {u"gone-1"_s});
     if (other.joinable())
         other.join();

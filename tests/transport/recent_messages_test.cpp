@@ -22,10 +22,7 @@ protected:
         OldestFirst();
         ResetReceivedMessageRecords(true);
     }
-    void TearDown() override
-    {
-        ResetReceivedMessageRecords(true);
-    }
+    void TearDown() override { ResetReceivedMessageRecords(true); }
 
     static void OldestFirst() { NewItemOnTop = 0; }
     static void NewestFirst()
@@ -33,7 +30,11 @@ protected:
         NewItemOnTop = 1;
         ThreadViewing = 0;
     }
-    static void Add(int n) { AddReceivedMessageRecord(u"from"_s, u"subject"_s, u"folder"_s + QString::number(n), n, u"id"_s + QString::number(n)); }
+    static void Add(int n)
+    {
+        AddReceivedMessageRecord(u"from"_s, u"subject"_s, u"folder"_s + QString::number(n), n,
+                                 u"id"_s + QString::number(n));
+    }
 
     using Step = int (*)(QString*, int*, QString*);
     // The message number the step lands on, or -1; the cursor returned goes to cursor.
@@ -134,9 +135,9 @@ TEST_F(ReceivedRing, SortByAccountOrderIsStable)
     table.ResetAccountSlot(1);
     table.ResetAccountSlot(2);
     const QString accounts = DataFolders.accountFolder;
-    std::array<QString, 5> folder = {accounts + u"Account1/受信.ctx"_s, accounts + u"Account3/受信.ctx"_s,
-                                     u"/nowhere/x.ctx"_s, accounts + u"Account2/受信.ctx"_s,
-                                     accounts + u"Account3/ごみ箱.ctx"_s};
+    std::array<QString, 5> folder
+        = {accounts + u"Account1/受信.ctx"_s, accounts + u"Account3/受信.ctx"_s, u"/nowhere/x.ctx"_s,
+           accounts + u"Account2/受信.ctx"_s, accounts + u"Account3/ごみ箱.ctx"_s};
     std::array<QString, 5> t1, t2, t3;
     std::array<int, 5> number = {0, 1, 2, 3, 4};
     const int order[] = {2, 1, 0};

@@ -243,7 +243,7 @@ TEST_F(RsvManagerTest, IntervalBelowOneReadsAsThirtySeconds)
 TEST_F(RsvManagerTest, DailyTimeInTheRepeatedHourIsDueOnce)
 {
     zone_.Set("Europe/Berlin");
-    const qint64 firstHalfPast = 1792888200;  // 2026-10-25 00:30 UTC = 02:30 CEST
+    const qint64 firstHalfPast = 1792888200;             // 2026-10-25 00:30 UTC = 02:30 CEST
     const qint64 secondHalfPast = firstHalfPast + 3600;  // 02:30 CET
     CRsvManager manager;
     qint64 next = 0;
@@ -256,11 +256,12 @@ TEST_F(RsvManagerTest, DailyTimeInTheRepeatedHourIsDueOnce)
 
 TEST_F(RsvManagerTest, SendingInfoBlockSectionsAndTheirLimits)
 {
-    const QString text = u"前書き\r\n// START korvi sending info\r\n[開始日時]\r\n2026/12/01 09:00\r\n[終了日時]\r\n"
-                         u"\r\n[送信日時]\r\n 毎日 9:00 \r\n[本文用テキストファイル]\r\n/a/1.txt\r\n/a/2.txt\r\n/a/3.txt\r\n"
-                         u"/a/4.txt\r\n/a/5.txt\r\n/a/6.txt\r\n[添付ファイル]\r\n  /a/report.pdf  \r\n[送信条件]\r\n"
-                         u"現在時刻以降に何れかのファイルが更新された場合にのみ送信\r\nほか\r\n"
-                         u"// end KORVI Sending Info\r\n\r\n本文 #1#\r\n"_s;
+    const QString text
+        = u"前書き\r\n// START korvi sending info\r\n[開始日時]\r\n2026/12/01 09:00\r\n[終了日時]\r\n"
+          u"\r\n[送信日時]\r\n 毎日 9:00 \r\n[本文用テキストファイル]\r\n/a/1.txt\r\n/a/2.txt\r\n/a/3.txt\r\n"
+          u"/a/4.txt\r\n/a/5.txt\r\n/a/6.txt\r\n[添付ファイル]\r\n  /a/report.pdf  \r\n[送信条件]\r\n"
+          u"現在時刻以降に何れかのファイルが更新された場合にのみ送信\r\nほか\r\n"
+          u"// end KORVI Sending Info\r\n\r\n本文 #1#\r\n"_s;
     RsvEntryRecord record;
     ASSERT_EQ(ParseSendingInfo(text, &record), 1);
     EXPECT_EQ(record.startTime, Local(2026, 12, 1, 9, 0));

@@ -86,8 +86,7 @@ public:
 // The settings and services one test touches, set to known values and restored afterwards.
 class SmtpClientTest : public ::testing::Test {
 protected:
-    SmtpClientTest()
-        : savedFlags_(TheAccountManager().AccountFlags(kAccount))
+    SmtpClientTest() : savedFlags_(TheAccountManager().AccountFlags(kAccount))
     {
         AllowPlainSmtpAuth = 0;
         AuthLogin3Step = 1;
@@ -121,14 +120,8 @@ protected:
             record_->to[record_->toCount++] = QString::fromLatin1(address);
     }
 
-    QList<ComErrorReport> reports() const
-    {
-        return shown_.Reports();
-    }
-    QStringList statuses() const
-    {
-        return shown_.Statuses();
-    }
+    QList<ComErrorReport> reports() const { return shown_.Reports(); }
+    QStringList statuses() const { return shown_.Statuses(); }
 
     ModalAnswers modals_;
     SocketSettingsScope socketSettings_{0};
@@ -232,9 +225,9 @@ TEST(SmtpHeloName, FollowsTheSettingAndTheServerName)
     } cases[] = {
         {"", 0, "smtp.mail.example.jp", "smtp.mail.example.jp"},
         {"", 1, "smtp.mail.example.jp", "mail.example.jp"},
-        {"", 1, "smtp.example", "smtp.example"},          // the rest after the first dot has no dot
-        {"", 1, "localhost", "localhost"},                // no dot
-        {"", 1, "mailhost.", "mailhost."},                // the only dot is the last character
+        {"", 1, "smtp.example", "smtp.example"},  // the rest after the first dot has no dot
+        {"", 1, "localhost", "localhost"},        // no dot
+        {"", 1, "mailhost.", "mailhost."},        // the only dot is the last character
         {"smtp.example.jp client.example.jp", 0, "smtp.example.jp", "client.example.jp"},
         {"smtp.example.jp   pc1.example.jp  ", 1, "smtp.example.jp", "pc1.example.jp"},
         {"smtp.example.jp ", 1, "smtp.example.jp", "smtp.example.jp"},  // nothing after the separator
@@ -256,7 +249,7 @@ TEST(SmtpCapabilities, AreReadFromTheEhloReply)
     EXPECT_TRUE(none.authMechanisms.isEmpty());
     const SmtpCapabilities some = ParseEhloCapabilities(
         u"250-mail.example.jp\r\n250-PIPELINING\r\n250-starttls\r\n250-AUTH PLAIN login\r\n"
-                       "250-AUTH=CRAM-MD5\r\n250 8BITMIME\r\n"_s);
+        "250-AUTH=CRAM-MD5\r\n250 8BITMIME\r\n"_s);
     EXPECT_TRUE(some.startTls);
     EXPECT_EQ(some.authMechanisms, (QStringList{u"PLAIN"_s, u"LOGIN"_s, u"CRAM-MD5"_s}));
     // The greeting line's text is no capability.
@@ -283,8 +276,8 @@ struct ReplyCase {
     const char* name;
     std::function<void(QSslSocket&)> serve;  // runs after the client's command was read
     int code;
-    int replySize;     // -1: not checked
-    int nextCode;      // the code of a second command's reply; 0: none sent
+    int replySize;  // -1: not checked
+    int nextCode;   // the code of a second command's reply; 0: none sent
 };
 
 class SmtpReplies : public SmtpClientTest, public ::testing::WithParamInterface<ReplyCase> {};
@@ -340,8 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteAll(s, "252 second\r\n");
                   },
                   250, 2049, 252},
-        ReplyCase{"OneMebibyteLine",
-                  [](QSslSocket& s) { WriteAll(s, "250 " + QByteArray(1024 * 1024, 'y') + "\r\n"); }, 999, -1, 0},
+        ReplyCase{"OneMebibyteLine", [](QSslSocket& s) { WriteAll(s, "250 " + QByteArray(1024 * 1024, 'y') + "\r\n"); },
+                  999, -1, 0},
         ReplyCase{"ContinuationLinesWithoutEnd",
                   [](QSslSocket& s) {
                       for (int i = 0; i < 10000 && s.state() == QAbstractSocket::ConnectedState; ++i)
@@ -446,7 +439,8 @@ TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
     EXPECT_EQ(messages[0], QByteArray("Subject: test\r\n\r\n\xe6\x97\xa5\xe6\x9c\xac\r\n..dot\r\n.\r\n"));
     EXPECT_TRUE(reports().isEmpty());
     const QStringList shown = statuses();
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& line) { return line.endsWith(u"送信完了"_s); }));
+    EXPECT_TRUE(
+        std::any_of(shown.begin(), shown.end(), [](const QString& line) { return line.endsWith(u"送信完了"_s); }));
 }
 
 // Every character of the text goes out as one byte. A character beyond one byte cannot, and its
@@ -458,17 +452,16 @@ TEST_F(SmtpClientTest, CharacterBeyondOneByteFailsTheMessageBeforeData)
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"a@example.jp"});
-    const QString text = u"Subject: x\r\nIn-Reply-To: <id"_s
-                         + QString::fromUtf16(u"\u010D\u010A\u012E\u010D\u010A")
+    const QString text = u"Subject: x\r\nIn-Reply-To: <id"_s + QString::fromUtf16(u"\u010D\u010A\u012E\u010D\u010A")
                          + u"RSET@example.jp>\r\n\r\nbody\r\n.\r\n"_s;
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, text),
-              0);
+    EXPECT_EQ(
+        TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender, text),
+        0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
-    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
-                                        "QUIT"}));
+    EXPECT_EQ(heard,
+              (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>", "QUIT"}));
     EXPECT_TRUE(messages.isEmpty());
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
@@ -490,8 +483,8 @@ TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
     });
     addRecipients({"a@example.jp", "b@example.jp", "c@example.jp"});
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
+                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -513,14 +506,14 @@ TEST_F(SmtpClientTest, AddressWithoutAtSignIsRefusedUnlessAllowed)
     ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"localuser"});
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
+                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     ASSERT_GE(modals_.count(), 1);
     EXPECT_TRUE(modals_.texts().front().contains(u"ローカルアドレス"_s));
     EnableSimpleAdr = 1;
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
+                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -535,8 +528,8 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
     EnableSimpleAdr = 1;
     addRecipients({"local\r\nRSET"});
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
+                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -609,9 +602,8 @@ TEST_P(SmtpAuthLogin, SendsTheStepsAndKeepsThePasswordOutOfTheLogs)
 // With both flags set, LOGIN is used. base64("taro") and base64("secret") from Python's base64.
 INSTANTIATE_TEST_SUITE_P(
     Steps, SmtpAuthLogin,
-    ::testing::Values(
-        AuthLoginCase{"ThreeSteps", 1, {"EHLO 127.0.0.1", "AUTH LOGIN", "dGFybw==", "c2VjcmV0", "QUIT"}},
-        AuthLoginCase{"TwoSteps", 0, {"EHLO 127.0.0.1", "AUTH LOGIN dGFybw==", "c2VjcmV0", "QUIT"}}),
+    ::testing::Values(AuthLoginCase{"ThreeSteps", 1, {"EHLO 127.0.0.1", "AUTH LOGIN", "dGFybw==", "c2VjcmV0", "QUIT"}},
+                      AuthLoginCase{"TwoSteps", 0, {"EHLO 127.0.0.1", "AUTH LOGIN dGFybw==", "c2VjcmV0", "QUIT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // CRAM-MD5 never sends the password, so it goes over a connection without TLS whatever
@@ -686,9 +678,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // An authenticating account never falls back to HELO.
         OpeningFailure{"EhloRejected", kFlagSmtpAuthLogin, "502 command not recognized\r\n", {"EHLO 127.0.0.1"}, ""},
-        OpeningFailure{"MechanismNotOffered", kFlagSmtpAuthCramMd5, "250-mail\r\n250 AUTH PLAIN LOGIN\r\n",
-                       {"EHLO 127.0.0.1"}, "AUTH CRAM-MD5 is not offered"},
-        OpeningFailure{"NoAuthAtAll", kFlagSmtpAuthLogin, "250 mail\r\n", {"EHLO 127.0.0.1"}, "AUTH LOGIN is not offered"},
+        OpeningFailure{"MechanismNotOffered",
+                       kFlagSmtpAuthCramMd5,
+                       "250-mail\r\n250 AUTH PLAIN LOGIN\r\n",
+                       {"EHLO 127.0.0.1"},
+                       "AUTH CRAM-MD5 is not offered"},
+        OpeningFailure{
+            "NoAuthAtAll", kFlagSmtpAuthLogin, "250 mail\r\n", {"EHLO 127.0.0.1"}, "AUTH LOGIN is not offered"},
         // Without authentication HELO is sent, never EHLO.
         OpeningFailure{"HeloRejected", 0, "501 no\r\n", {"HELO 127.0.0.1"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -734,8 +730,8 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
     record_->cc[record_->ccCount++] = u"c@example.jp"_s;
     record_->bcc[record_->bccCount++] = u"$$team"_s;
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
+                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -830,8 +826,9 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     DefaultAccountOptions.splitSizeKb = 100;
     record_->subject = u"report"_s;
     addRecipients({"a@example.jp"});
-    QString original = u"From: taro@example.jp\r\nTo: a@example.jp\r\nSubject: report\r\n"
-                                      "Message-Id: <1@example.jp>\r\n\r\n"_s;
+    QString original
+        = u"From: taro@example.jp\r\nTo: a@example.jp\r\nSubject: report\r\n"
+          "Message-Id: <1@example.jp>\r\n\r\n"_s;
     for (int i = 0; i < 50; ++i)
         original += u".line %1 of the report, long enough to fill the parts quickly\r\n"_s.arg(i);
     const QString text = ApplyDotStuffing(original, true);
@@ -840,9 +837,9 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr,
-                                                    kSender, text),
-              1);
+    EXPECT_EQ(
+        TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender, text),
+        1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
 
@@ -852,7 +849,8 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     QByteArray firstId;
     for (int i = 0; i < total; ++i) {
         const QByteArray& part = messages[i];
-        const QRegularExpression form(u"Content-Type: message/partial;\r\n\ttotal=(\\d+);\r\n\tid=\"([^\"]+)\";\r\n\tnumber=(\\d+)\r\n"_s);
+        const QRegularExpression form(
+            u"Content-Type: message/partial;\r\n\ttotal=(\\d+);\r\n\tid=\"([^\"]+)\";\r\n\tnumber=(\\d+)\r\n"_s);
         const QRegularExpressionMatch match = form.match(QString::fromLatin1(part));
         ASSERT_TRUE(match.hasMatch()) << part.constData();
         EXPECT_EQ(match.captured(1).toInt(), total);
@@ -860,8 +858,8 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
         if (i == 0)
             firstId = match.captured(2).toLatin1();
         EXPECT_EQ(match.captured(2).toLatin1(), firstId);
-        EXPECT_TRUE(part.contains("Subject: report [" + QByteArray::number(i + 1) + "/" + QByteArray::number(total)
-                                  + "]\r\n"));
+        EXPECT_TRUE(
+            part.contains("Subject: report [" + QByteArray::number(i + 1) + "/" + QByteArray::number(total) + "]\r\n"));
         const QByteArray body = partBody(part);
         EXPECT_LE(body.size(), 1024);
         reassembled += body;
@@ -878,9 +876,9 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
 struct JoblessCase {
     const char* name;
     int sendFromOpenedAccount;
-    int account;            // the account the send is for
-    bool divided;           // the long text went in message/partial parts
-    const char* charset;    // of the message built from the record
+    int account;          // the account the send is for
+    bool divided;         // the long text went in message/partial parts
+    const char* charset;  // of the message built from the record
     const char* encoding;
 };
 
@@ -943,11 +941,10 @@ TEST_P(SmtpJobless, SettingsComeFromTheMessagesAccountOrTheGlobalBlock)
     EXPECT_TRUE(built.contains("Content-Transfer-Encoding: " + QByteArray(c.encoding))) << built.constData();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switch, SmtpJobless,
-    ::testing::Values(JoblessCase{"AccountSpecific", 1, 3, true, "UTF-8", "base64"},
-                      JoblessCase{"Global", 0, 5, false, "UTF-8", "quoted-printable"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Switch, SmtpJobless,
+                         ::testing::Values(JoblessCase{"AccountSpecific", 1, 3, true, "UTF-8", "base64"},
+                                           JoblessCase{"Global", 0, 5, false, "UTF-8", "quoted-printable"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- TLS ----
 
@@ -958,11 +955,9 @@ public:
     void SetUp() override
     {
         dir = std::make_unique<QTemporaryDir>();
-        made = peers::RunOpenssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
-                                  u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s,
-                                  u"-nodes"_s, u"-keyout"_s, u"server.key"_s,
-                                  u"-out"_s, u"server.pem"_s, u"-days"_s,
-                                  u"2"_s, u"-subj"_s, u"/CN=localhost"_s},
+        made = peers::RunOpenssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                                  u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s, u"server.key"_s,
+                                  u"-out"_s, u"server.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=localhost"_s},
                                  dir->path(), nullptr);
     }
     void TearDown() override { dir.reset(); }
@@ -1002,8 +997,8 @@ TEST_F(SmtpClientTest, StartTlsComesBeforeAuthAndTheSecondEhloCounts)
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_TRUE(encrypted);
-    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "STARTTLS", "EHLO 127.0.0.1", "AUTH LOGIN", "dGFybw==",
-                                        "c2VjcmV0", "QUIT"}));
+    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "STARTTLS", "EHLO 127.0.0.1", "AUTH LOGIN",
+                                        "dGFybw==", "c2VjcmV0", "QUIT"}));
 }
 
 TEST_F(SmtpClientTest, StartTlsNotOfferedIsAConnectError)

@@ -59,18 +59,20 @@ TEST(PostfixFixture, BareSocketMessageIsDeliveredIntoTheMbox)
     EXPECT_GT(postfix.SmtpPort(), 20000);
     EXPECT_GT(postfix.SmtpsPort(), 20000);
 
-    const QByteArray message = "From: hanako@example.org\r\nTo: taro@example.test\r\nSubject: fixture\r\n"
-                               "Message-ID: <fixture-1@example.org>\r\n\r\nfirst line\r\n.leading dot\r\n";
+    const QByteArray message
+        = "From: hanako@example.org\r\nTo: taro@example.test\r\nSubject: fixture\r\n"
+          "Message-ID: <fixture-1@example.org>\r\n\r\nfirst line\r\n.leading dot\r\n";
     QByteArray transcript;
-    ASSERT_TRUE(peers::SendWithPlainSocket(postfix.SmtpPort(), "hanako@example.org", "taro@example.test", message,
-                                           &transcript))
+    ASSERT_TRUE(
+        peers::SendWithPlainSocket(postfix.SmtpPort(), "hanako@example.org", "taro@example.test", message, &transcript))
         << transcript.toStdString();
     ASSERT_TRUE(postfix.WaitForDeliveries(1)) << postfix.LogText().toStdString();
 
     const QList<QByteArray> messages = dovecot.ReadMailbox(User);
     ASSERT_EQ(messages.size(), 1);
     // mbox lines end in LF; the leading dot came back unstuffed. Postfix adds the missing Date.
-    EXPECT_TRUE(messages[0].contains("Subject: fixture\nMessage-ID: <fixture-1@example.org>\n")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("Subject: fixture\nMessage-ID: <fixture-1@example.org>\n"))
+        << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith("\n\nfirst line\n.leading dot\n")) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains("Delivered-To: taro@example.test\n"));
 
@@ -132,14 +134,14 @@ protected:
         servers = new Servers;
         QString error;
         const QString authSocket = servers->dovecot.Folder() + u"/auth-smtp"_s;
-        const QByteArray authListener = "service auth {\n  unix_listener " + authSocket.toUtf8() +
-                                        " {\n    mode = 0666\n  }\n}\n";
+        const QByteArray authListener
+            = "service auth {\n  unix_listener " + authSocket.toUtf8() + " {\n    mode = 0666\n  }\n}\n";
         ASSERT_TRUE(servers->dovecot.Start(&error, authListener)) << error.toStdString();
         ASSERT_TRUE(servers->dovecot.AddUser(User, Password));
-        servers->postfix = std::make_unique<PostfixServer>(PostfixOptions{
-            .mailboxes = {{Recipient, servers->dovecot.MailboxPath(User)}},
-            .saslSocketPath = authSocket,
-            .authOverPlain = true}); // the client, not the server, must keep AUTH off plain connections
+        servers->postfix = std::make_unique<PostfixServer>(
+            PostfixOptions{.mailboxes = {{Recipient, servers->dovecot.MailboxPath(User)}},
+                           .saslSocketPath = authSocket,
+                           .authOverPlain = true});  // the client, not the server, must keep AUTH off plain connections
         ASSERT_TRUE(servers->postfix->Start(&error)) << error.toStdString();
         ASSERT_EQ(CAySocket::SetAdditionalCaCertificatesFile(servers->postfix->CaFile()), 1);
     }
@@ -258,23 +260,26 @@ protected:
 // Postfix's own count of the session's commands shows what went over the wire.
 struct ConnectionCase {
     const char* name;
-    int security;         // 0 plain, 1 TLS from the start, 2 STARTTLS
-    quint32 authFlag;     // 0, LOGIN or CRAM-MD5
-    const char* commands; // Postfix's summary of the session must hold these words
-    const char* saslLog;  // the mechanism Postfix logged, or nothing
+    int security;          // 0 plain, 1 TLS from the start, 2 STARTTLS
+    quint32 authFlag;      // 0, LOGIN or CRAM-MD5
+    const char* commands;  // Postfix's summary of the session must hold these words
+    const char* saslLog;   // the mechanism Postfix logged, or nothing
 };
 
 const ConnectionCase kConnectionCases[] = {
     {"plain", 0, 0, "helo=1 mail=1 rcpt=1 data=1 quit=1", nullptr},
     {"smtps", 1, 0, "helo=1 mail=1 rcpt=1 data=1 quit=1", nullptr},
     {"starttls", 2, 0, "ehlo=2 starttls=1 mail=1 rcpt=1 data=1 quit=1", nullptr},
-    {"starttls auth login", 2, kFlagSmtpAuthLogin, "ehlo=2 starttls=1 auth=1 mail=1", "sasl_method=LOGIN, sasl_username=taro"},
+    {"starttls auth login", 2, kFlagSmtpAuthLogin, "ehlo=2 starttls=1 auth=1 mail=1",
+     "sasl_method=LOGIN, sasl_username=taro"},
     {"starttls auth cram-md5", 2, kFlagSmtpAuthCramMd5, "ehlo=2 starttls=1 auth=1 mail=1",
      "sasl_method=CRAM-MD5, sasl_username=taro"},
     {"smtps auth login", 1, kFlagSmtpAuthLogin, "ehlo=1 auth=1 mail=1", "sasl_method=LOGIN, sasl_username=taro"},
-    {"smtps auth cram-md5", 1, kFlagSmtpAuthCramMd5, "ehlo=1 auth=1 mail=1", "sasl_method=CRAM-MD5, sasl_username=taro"},
+    {"smtps auth cram-md5", 1, kFlagSmtpAuthCramMd5, "ehlo=1 auth=1 mail=1",
+     "sasl_method=CRAM-MD5, sasl_username=taro"},
     // CRAM-MD5 never sends the password: no TLS is needed, AllowPlainSmtpAuth stays off.
-    {"plain auth cram-md5", 0, kFlagSmtpAuthCramMd5, "ehlo=1 auth=1 mail=1", "sasl_method=CRAM-MD5, sasl_username=taro"},
+    {"plain auth cram-md5", 0, kFlagSmtpAuthCramMd5, "ehlo=1 auth=1 mail=1",
+     "sasl_method=CRAM-MD5, sasl_username=taro"},
 };
 
 TEST_F(SmtpPostfixInterop, EveryConnectionKindDeliversTheMessage)
@@ -320,8 +325,8 @@ TEST_F(SmtpPostfixInterop, EightBitBodyArrivesUnchangedAndCountsAsSent)
 {
     constexpr int ShiftJisCode = 37;
     ParsedMessageRecord record;
-    const QString text = buildMessage(record, u"8bit"_s,
-                                      QString::fromUtf16(u"日本語の本文です。\r\n半角ｶﾀｶﾅと記号「」も。\r\n"), ShiftJisCode, 0);
+    const QString text = buildMessage(
+        record, u"8bit"_s, QString::fromUtf16(u"日本語の本文です。\r\n半角ｶﾀｶﾅと記号「」も。\r\n"), ShiftJisCode, 0);
     ASSERT_TRUE(text.contains(u"Content-Transfer-Encoding: 8bit"_s)) << text.toStdString();
     EXPECT_EQ(sendText(servers->postfix->SmtpPort(), record, text), std::make_pair(1, 1));
     EXPECT_TRUE(comErrors.empty());
@@ -331,10 +336,10 @@ TEST_F(SmtpPostfixInterop, EightBitBodyArrivesUnchangedAndCountsAsSent)
 
     QByteArray body = text.toLatin1();
     body = body.mid(body.indexOf("\r\n\r\n") + 4);
-    body.chop(3); // the end-of-data line
+    body.chop(3);  // the end-of-data line
     body.replace("\r\n", "\n");
     EXPECT_EQ(BodyOf(delivered.front()), body);
-    EXPECT_TRUE(body.contains(char(0x93))); // some bytes above 0x7F went through
+    EXPECT_TRUE(body.contains(char(0x93)));  // some bytes above 0x7F went through
 }
 
 // An account that authenticates with AUTH LOGIN on a connection without TLS: the client refuses to
@@ -355,8 +360,7 @@ TEST_F(SmtpPostfixInterop, AuthOverAPlainConnectionOnlyWhenAllowed)
     comErrors.clear();
     AllowPlainSmtpAuth = 1;
     QString subject;
-    const auto [openedAllowed, sentAllowed] =
-        sendOne(servers->postfix->SmtpPort(), u"plain auth allowed"_s, &subject);
+    const auto [openedAllowed, sentAllowed] = sendOne(servers->postfix->SmtpPort(), u"plain auth allowed"_s, &subject);
     TheAccountManager().SetAccountFlag(0, false, kFlagSmtpAuthLogin);
     EXPECT_EQ(openedAllowed, 1);
     EXPECT_EQ(sentAllowed, 1);
@@ -510,4 +514,4 @@ TEST_F(SmtpPostfixInterop, LongMessageArrivesAsPartialsThatReassemble)
     EXPECT_EQ(reassembled, original);
 }
 
-} // namespace
+}  // namespace

@@ -46,15 +46,18 @@ struct ReplyCase {
 const ReplyCase kReplies[] = {
     {"OneLine", "250 ok\r\n", {"250 ok\r\n"}},
     {"CodeAlone", "250\r\n", {"250\r\n"}},
-    {"EhloReply", "250-mail.example.jp\r\n250-PIPELINING\r\n250-STARTTLS\r\n250 8BITMIME\r\n",
+    {"EhloReply",
+     "250-mail.example.jp\r\n250-PIPELINING\r\n250-STARTTLS\r\n250 8BITMIME\r\n",
      {"250-mail.example.jp\r\n250-PIPELINING\r\n250-STARTTLS\r\n250 8BITMIME\r\n"}},
     // "250 " inside a continuation line's text ends nothing.
     {"CodeInsideAContinuationLine", "250-SIZE 250 x\r\n250 HELP\r\n", {"250-SIZE 250 x\r\n250 HELP\r\n"}},
     {"GluedReplies", "250 ok\r\n354 go ahead\r\n221 bye\r\n", {"250 ok\r\n", "354 go ahead\r\n", "221 bye\r\n"}},
-    {"MultiLineGluedToTheNext", "250-first\r\n250-second\r\n250 last\r\n251 next\r\n",
+    {"MultiLineGluedToTheNext",
+     "250-first\r\n250-second\r\n250 last\r\n251 next\r\n",
      {"250-first\r\n250-second\r\n250 last\r\n", "251 next\r\n"}},
     {"BareLineFeeds", "250-a\n250 b\n221 bye\r\n", {"250-a\n250 b\n", "221 bye\r\n"}},
-    {"LinesThatAreNoFinalLine", "000 zero\r\n25 short\r\nabc\r\n\r\n250 end\r\n",
+    {"LinesThatAreNoFinalLine",
+     "000 zero\r\n25 short\r\nabc\r\n\r\n250 end\r\n",
      {"000 zero\r\n25 short\r\nabc\r\n\r\n250 end\r\n"}},
 };
 
@@ -68,8 +71,9 @@ TEST_P(SmtpReplyReaderSplits, GiveTheSameRepliesWhereverTheReadsEnd)
         EXPECT_EQ(ReadReplies({c.bytes.first(at), c.bytes.sliced(at)}), c.replies) << "split at " << at;
     for (qsizetype first = 1; first < c.bytes.size(); ++first) {
         for (qsizetype second = first + 1; second < c.bytes.size(); ++second) {
-            EXPECT_EQ(ReadReplies({c.bytes.first(first), c.bytes.sliced(first, second - first), c.bytes.sliced(second)}),
-                      c.replies)
+            EXPECT_EQ(
+                ReadReplies({c.bytes.first(first), c.bytes.sliced(first, second - first), c.bytes.sliced(second)}),
+                c.replies)
                 << "split at " << first << " and " << second;
         }
     }

@@ -211,8 +211,7 @@ public:
           hostFirst_(UseReceiveHostFirst, 1),
           workerSwitch_(WorkerThreadSwitch, workerThreads),
           communicating_(CommunicatingFlag, 1)
-    {
-    }
+    {}
 
 private:
     const ScopedSetting<int> enableWaiting_, waitingMs_, retry_, hostFirst_;

@@ -44,7 +44,10 @@ inline bool writeText(const QString& path, const QByteArray& text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-inline QStringList ecKey() { return {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s}; }
+inline QStringList ecKey()
+{
+    return {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s};
+}
 
 // A key and a certificate request for subject, signed by the test authority with the extensions.
 inline bool issue(const QString& dir, const QString& name, const QString& subject, const QByteArray& extensions)
@@ -52,15 +55,14 @@ inline bool issue(const QString& dir, const QString& name, const QString& subjec
     const QString ext = name + u".ext"_s;
     if (!writeText(QDir(dir).filePath(ext), extensions))
         return false;
-    return runOpenssl(QStringList{u"req"_s} + ecKey() +
-                          QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s,
-                                      name + u".csr"_s, u"-subj"_s, subject},
-                      dir) &&
-           runOpenssl({u"x509"_s, u"-req"_s, u"-in"_s, name + u".csr"_s,
-                       u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s, u"ca.key"_s,
-                       u"-CAcreateserial"_s, u"-days"_s, u"2"_s,
-                       u"-out"_s, name + u".pem"_s, u"-extfile"_s, ext},
-                      dir);
+    return runOpenssl(
+               QStringList{u"req"_s} + ecKey()
+                   + QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".csr"_s, u"-subj"_s, subject},
+               dir)
+           && runOpenssl(
+               {u"x509"_s, u"-req"_s, u"-in"_s, name + u".csr"_s, u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s, u"ca.key"_s,
+                u"-CAcreateserial"_s, u"-days"_s, u"2"_s, u"-out"_s, name + u".pem"_s, u"-extfile"_s, ext},
+               dir);
 }
 
 class TlsCertificatesEnvironment : public ::testing::Environment {
@@ -69,28 +71,26 @@ public:
     {
         certificates = new Certificates;
         const QString dir = certificates->dir.path();
-        ASSERT_TRUE(runOpenssl(QStringList{u"req"_s, u"-x509"_s} + ecKey() +
-                                   QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s,
-                                               u"ca.pem"_s, u"-days"_s, u"2"_s,
-                                               u"-subj"_s, u"/CN=Throw-away test authority"_s,
-                                               u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s,
-                                               u"-addext"_s, u"keyUsage=critical,keyCertSign,cRLSign"_s},
-                               dir));
-        ASSERT_TRUE(issue(dir, u"server"_s, u"/CN=localhost"_s,
-                          "basicConstraints=CA:FALSE\nsubjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n"));
+        ASSERT_TRUE(runOpenssl(
+            QStringList{u"req"_s, u"-x509"_s} + ecKey()
+                + QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s,
+                              u"/CN=Throw-away test authority"_s, u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s,
+                              u"-addext"_s, u"keyUsage=critical,keyCertSign,cRLSign"_s},
+            dir));
+        ASSERT_TRUE(issue(
+            dir, u"server"_s, u"/CN=localhost"_s,
+            "basicConstraints=CA:FALSE\nsubjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n"));
         // Same names, but signed by nobody the client trusts.
-        ASSERT_TRUE(runOpenssl(QStringList{u"req"_s, u"-x509"_s} + ecKey() +
-                                   QStringList{u"-keyout"_s, u"rogue.key"_s, u"-out"_s,
-                                               u"rogue.pem"_s, u"-days"_s, u"2"_s,
-                                               u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
-                                               u"subjectAltName=DNS:localhost,IP:127.0.0.1"_s},
-                               dir));
+        ASSERT_TRUE(runOpenssl(
+            QStringList{u"req"_s, u"-x509"_s} + ecKey()
+                + QStringList{u"-keyout"_s, u"rogue.key"_s, u"-out"_s, u"rogue.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s,
+                              u"/CN=localhost"_s, u"-addext"_s, u"subjectAltName=DNS:localhost,IP:127.0.0.1"_s},
+            dir));
         // An authority nobody in the store has a certificate from.
-        ASSERT_TRUE(runOpenssl(QStringList{u"req"_s, u"-x509"_s} + ecKey() +
-                                   QStringList{u"-keyout"_s, u"other-ca.key"_s, u"-out"_s,
-                                               u"other-ca.pem"_s, u"-days"_s, u"2"_s,
-                                               u"-subj"_s, u"/CN=Another test authority"_s,
-                                               u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s},
+        ASSERT_TRUE(runOpenssl(QStringList{u"req"_s, u"-x509"_s} + ecKey()
+                                   + QStringList{u"-keyout"_s, u"other-ca.key"_s, u"-out"_s, u"other-ca.pem"_s,
+                                                 u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=Another test authority"_s,
+                                                 u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s},
                                dir));
         const QByteArray clientExtensions = "basicConstraints=CA:FALSE\nextendedKeyUsage=clientAuth\n";
         ASSERT_TRUE(issue(dir, u"junior"_s, u"/CN=Taro Yamada Jr"_s, clientExtensions));
@@ -104,8 +104,8 @@ public:
             QFile cert(QDir(dir).filePath(QString::fromLatin1(name) + u".pem"_s));
             QFile key(QDir(dir).filePath(QString::fromLatin1(name) + u".key"_s));
             ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
-            ASSERT_TRUE(writeText(QDir(dir).filePath(u"store/"_s + QString::fromLatin1(file)),
-                                  cert.readAll() + key.readAll()));
+            ASSERT_TRUE(
+                writeText(QDir(dir).filePath(u"store/"_s + QString::fromLatin1(file)), cert.readAll() + key.readAll()));
         }
         ASSERT_EQ(CAySocket::SetAdditionalCaCertificatesFile(certificates->path("ca.pem")), 1);
         CAySocket::SetClientCertificateFolder(certificates->path("store"));
@@ -119,8 +119,14 @@ public:
     }
 };
 
-inline QString serverPem() { return certificates->path("server.pem"); }
-inline QString serverKey() { return certificates->path("server.key"); }
+inline QString serverPem()
+{
+    return certificates->path("server.pem");
+}
+inline QString serverKey()
+{
+    return certificates->path("server.key");
+}
 
 inline bool connectTo(CAySocket& socket, quint16 port)
 {

@@ -79,10 +79,8 @@ TEST_F(TransferProgressTest, ReceivingLineBySessionAndMessageSize)
          "メール 1/1   ... 2.0/4.0KB ( 50 % )"},
         {"several messages show both parts", 10240, 2, 4096, 1, 6144, 2048,
          "メール 2/2   ... 6.0/10.0KB ( 60 % ) ,2.0/4.0KB ( 50 % )"},
-        {"no message pointer, no message part", 10240, 2, 4096, 0, 1024, -1,
-         "メール 1/2   ... 1.0/10.0KB ( 10 % )"},
-        {"unknown message size, no message part", 10240, 2, 0, 0, 1024, 512,
-         "メール 1/2   ... 1.0/10.0KB ( 10 % )"},
+        {"no message pointer, no message part", 10240, 2, 4096, 0, 1024, -1, "メール 1/2   ... 1.0/10.0KB ( 10 % )"},
+        {"unknown message size, no message part", 10240, 2, 0, 0, 1024, 512, "メール 1/2   ... 1.0/10.0KB ( 10 % )"},
         {"growth within 10 KB is held at the size", 10240, 2, 0, 0, 10240 + 5120, -1,
          "メール 1/2   ... 10.0/10.0KB ( 100 % )"},
         {"growth past 10 KB raises the size", 10240, 2, 0, 0, 10240 + 10241, -1,
@@ -173,8 +171,8 @@ TEST_F(TransferProgressTest, SendingThreeThousandBytesInPieces)
     for (qint64 done : {1460, 2920, 3000})
         progress.ShowSending(done);
     const QString head = u"メール 1/2  会議の件,...   ... "_s;
-    EXPECT_EQ(Shown, (QStringList{head, "送信中1.4/2.9KB  ( 48 % )", head, "送信中2.9/2.9KB  ( 97 % )",
-                                  head, "送信中2.9/2.9KB  ( 100 % )"}));
+    EXPECT_EQ(Shown, (QStringList{head, "送信中1.4/2.9KB  ( 48 % )", head, "送信中2.9/2.9KB  ( 97 % )", head,
+                                  "送信中2.9/2.9KB  ( 100 % )"}));
     progress.SetTarget(u"smtp.example.jp"_s);
     Shown.clear();
     progress.ShowSending(4000);
@@ -215,8 +213,7 @@ TEST_F(TransferProgressTest, NewsReceivingLineByMode)
         Shown.clear();
         const qint64 messageDone = 1024;
         progress.ShowReceiving(2048, &messageDone);
-        EXPECT_EQ(Shown, (QStringList{"news.example.jp から受信中", QString::fromUtf8(c.expected)}))
-            << c.mode;
+        EXPECT_EQ(Shown, (QStringList{"news.example.jp から受信中", QString::fromUtf8(c.expected)})) << c.mode;
     }
 }
 
@@ -227,10 +224,8 @@ TEST_F(TransferProgressTest, WebReporterKindsAndSlotTable)
         const char* expected;
     };
     const Case cases[] = {
-        {1, "メールマガジンカテゴリー一覧受信"},
-        {2, "メールマガジン一覧受信"},
-        {3, "メールマガジン登録 mag.example.jp"},
-        {4, "メールマガジン解除 mag.example.jp"},
+        {1, "メールマガジンカテゴリー一覧受信"},  {2, "メールマガジン一覧受信"},
+        {3, "メールマガジン登録 mag.example.jp"}, {4, "メールマガジン解除 mag.example.jp"},
         {5, "メールマガジン登録一覧取寄せ"},
     };
     for (const Case& c : cases) {

@@ -65,8 +65,7 @@ public:
     int AccountFlags(int) override { return flags; }
     int ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) override
     {
-        Note(u"receive %1 %2 %3"_s
-                 .arg(partOfTour)
+        Note(u"receive %1 %2 %3"_s.arg(partOfTour)
                  .arg(newMailCount ? "count" : "all")
                  .arg(forceInline ? "inline" : "thread"));
         platform::PostFrameMessage(WM_REFRESH, 0, 0);
@@ -79,20 +78,52 @@ public:
         *handled = pluginHandles;
         return 1;
     }
-    int PostComposedNntp(CComInfo*) override { Note("composed nntp"); return 1; }
-    int PostComposedBoard(CComInfo*) override { Note("composed board"); return 1; }
-    int SendComposedSmtp(CComInfo*) override { Note("composed smtp"); return 1; }
+    int PostComposedNntp(CComInfo*) override
+    {
+        Note("composed nntp");
+        return 1;
+    }
+    int PostComposedBoard(CComInfo*) override
+    {
+        Note("composed board");
+        return 1;
+    }
+    int SendComposedSmtp(CComInfo*) override
+    {
+        Note("composed smtp");
+        return 1;
+    }
     int SendQueuePlugin(CComInfo*, int* handled) override
     {
         Note("queue plugin");
         *handled = pluginHandles;
         return 1;
     }
-    int PostQueueNntp(CComInfo*) override { Note("queue nntp"); return 1; }
-    int PostQueueBoard(CComInfo*) override { Note("queue board"); return 1; }
-    int SendQueueSmtp(CComInfo*) override { Note("queue smtp"); return 1; }
-    int AutoForwardBody(CComInfo*) override { Note("auto forward"); return 1; }
-    int ReservedSendBody(CComInfo*) override { Note("reserved"); return 1; }
+    int PostQueueNntp(CComInfo*) override
+    {
+        Note("queue nntp");
+        return 1;
+    }
+    int PostQueueBoard(CComInfo*) override
+    {
+        Note("queue board");
+        return 1;
+    }
+    int SendQueueSmtp(CComInfo*) override
+    {
+        Note("queue smtp");
+        return 1;
+    }
+    int AutoForwardBody(CComInfo*) override
+    {
+        Note("auto forward");
+        return 1;
+    }
+    int ReservedSendBody(CComInfo*) override
+    {
+        Note("reserved");
+        return 1;
+    }
 };
 
 class WorkerThreadsTest : public ::testing::Test {
@@ -168,18 +199,28 @@ TEST_F(WorkerThreadsTest, ProceduresPickTheBodyByAccountKind)
         {"queued smtp", &SendQueueThreadProc, 0, 0, {"queue smtp"}, WM_SEND_QUEUE_DONE},
         {"queued news", &SendQueueThreadProc, kFlagNews, 0, {"queue nntp"}, WM_SEND_QUEUE_DONE},
         {"queued board", &SendQueueThreadProc, kFlagWebBoard, 0, {"queue board"}, WM_SEND_QUEUE_DONE},
-        {"queued plug-in handled", &SendQueueThreadProc, kFlagPlugin, 1, {"queue plugin"},
+        {"queued plug-in handled", &SendQueueThreadProc, kFlagPlugin, 1, {"queue plugin"}, WM_SEND_QUEUE_DONE},
+        {"queued plug-in declined, news",
+         &SendQueueThreadProc,
+         kFlagPlugin | kFlagNews,
+         0,
+         {"queue plugin", "queue nntp"},
          WM_SEND_QUEUE_DONE},
-        {"queued plug-in declined, news", &SendQueueThreadProc, kFlagPlugin | kFlagNews, 0,
-         {"queue plugin", "queue nntp"}, WM_SEND_QUEUE_DONE},
-        {"queued plug-in declined, smtp", &SendQueueThreadProc, kFlagPlugin, 0,
-         {"queue plugin", "queue smtp"}, WM_SEND_QUEUE_DONE},
+        {"queued plug-in declined, smtp",
+         &SendQueueThreadProc,
+         kFlagPlugin,
+         0,
+         {"queue plugin", "queue smtp"},
+         WM_SEND_QUEUE_DONE},
         {"composed smtp", &SendThreadProc, 0, 0, {"composed smtp"}, WM_SEND_COMPOSED_DONE},
         {"composed board", &SendThreadProc, kFlagWebBoard, 0, {"composed board"}, WM_SEND_COMPOSED_DONE},
-        {"composed plug-in handled", &SendThreadProc, kFlagPlugin, 1, {"composed plugin"},
+        {"composed plug-in handled", &SendThreadProc, kFlagPlugin, 1, {"composed plugin"}, WM_SEND_COMPOSED_DONE},
+        {"composed plug-in declined",
+         &SendThreadProc,
+         kFlagPlugin | kFlagWebBoard,
+         0,
+         {"composed plugin", "composed board"},
          WM_SEND_COMPOSED_DONE},
-        {"composed plug-in declined", &SendThreadProc, kFlagPlugin | kFlagWebBoard, 0,
-         {"composed plugin", "composed board"}, WM_SEND_COMPOSED_DONE},
         {"auto-forward mail", &AutoForwardThreadProc, 0, 0, {"auto forward"}, WM_SEND_QUEUE_DONE},
         {"auto-forward news sends nothing", &AutoForwardThreadProc, kFlagNews, 0, {}, WM_SEND_QUEUE_DONE},
         {"auto-forward board sends nothing", &AutoForwardThreadProc, kFlagWebBoard, 0, {}, WM_SEND_QUEUE_DONE},

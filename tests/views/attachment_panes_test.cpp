@@ -29,12 +29,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kOpenQuestion =
-    u"添付ファイルには、ウィルスやマシン環境を壊す可能性のあるものが含まれている場合がありますが、実行してよろしいですか？\n\n出所不明の添付ファイルは、「いいえ」を選択した後、削除することをお勧めします。"_s;
+const QString kOpenQuestion
+    = u"添付ファイルには、ウィルスやマシン環境を壊す可能性のあるものが含まれている場合がありますが、実行してよろしいですか？\n\n出所不明の添付ファイルは、「いいえ」を選択した後、削除することをお勧めします。"_s;
 const QString kSaveFailed = u"エラーが発生し保存できません。書き込み禁止になっていないか確認してみてください。"_s;
-const QString kDragDisabled =
-    u"添付ファイルの Drag&Drop 操作は、セキュリティの関係上、標準では無効です。使用する場合、メーラー設定の該当オプションスイッチを有効にしてください。"_s;
-const QString kDeleteOne = u"\"a.txt\"を削除しますが、よろしいですか？\n\nご注意：添付ファイルは、同一メッセージ(コピーメッセージ)がある場合、それらで共有されています。"_s;
+const QString kDragDisabled
+    = u"添付ファイルの Drag&Drop 操作は、セキュリティの関係上、標準では無効です。使用する場合、メーラー設定の該当オプションスイッチを有効にしてください。"_s;
+const QString kDeleteOne
+    = u"\"a.txt\"を削除しますが、よろしいですか？\n\nご注意：添付ファイルは、同一メッセージ(コピーメッセージ)がある場合、それらで共有されています。"_s;
 
 int Beeps = 0;
 void countBeep()
@@ -170,9 +171,11 @@ public:
         editor = root_.filePath(u"editor.sh"_s);
         WriteAll(editor, "#!/bin/sh\nexit 0\n");
         QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        WriteAll(root_.filePath(u"data/applications/korvi-editor.desktop"_s),
-                 "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + editor.toUtf8() + " %f\nMimeType=text/plain;\n");
-        WriteAll(root_.filePath(u"config/mimeapps.list"_s), "[Default Applications]\ntext/plain=korvi-editor.desktop\n");
+        WriteAll(
+            root_.filePath(u"data/applications/korvi-editor.desktop"_s),
+            "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + editor.toUtf8() + " %f\nMimeType=text/plain;\n");
+        WriteAll(root_.filePath(u"config/mimeapps.list"_s),
+                 "[Default Applications]\ntext/plain=korvi-editor.desktop\n");
         environment_.set("XDG_DATA_HOME", root_.filePath(u"data"_s));
         environment_.set("XDG_DATA_DIRS", root_.filePath(u"data"_s));
         environment_.set("XDG_CONFIG_HOME", root_.filePath(u"config"_s));
@@ -199,7 +202,8 @@ protected:
         folder = DataFolders.attachmentFolder + u"20261216_0001/"_s;
         ASSERT_TRUE(QDir().mkpath(folder));
         pdf = write(u"manual.pdf"_s, "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
-        png = write(u"photo.png"_s, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"));
+        png = write(u"photo.png"_s,
+                    QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"));
         text = write(u"a.txt"_s, "plain text\n");
         elf = folder + u"true-copy"_s;
         ASSERT_TRUE(QFile::copy(u"/bin/true"_s, elf));
@@ -339,10 +343,15 @@ TEST_F(AttachmentPanesTest, LargeIconLabelsWrapWithinTheCell)
         QString sizeLine;
     } cases[] = {
         {"short name", u"photo.png\n(1 KB)"_s, u"photo.png"_s, false, u"(1 KB)"_s},
-        {"Japanese on two lines", u"2024年度 営業報告 最終版.docx\n(97 KB)"_s, u"2024年度 営業報告 最終版.docx"_s, false, u"(97 KB)"_s},
+        {"Japanese on two lines", u"2024年度 営業報告 最終版.docx\n(97 KB)"_s, u"2024年度 営業報告 最終版.docx"_s,
+         false, u"(97 KB)"_s},
         {"Latin words", u"minutes of the meeting.txt\n(1 KB)"_s, u"minutes of the meeting.txt"_s, false, u"(1 KB)"_s},
         {"Japanese too long", longJapanese + u"\n(1,234 KB)"_s, {}, true, u"(1,234 KB)"_s},
-        {"the break as the item views hand it over", longJapanese + QChar::LineSeparator + u"(5 KB)"_s, {}, true, u"(5 KB)"_s},
+        {"the break as the item views hand it over",
+         longJapanese + QChar::LineSeparator + u"(5 KB)"_s,
+         {},
+         true,
+         u"(5 KB)"_s},
         {"one word wider than the cell", longWord + u"\n(3 KB)"_s, {}, true, u"(3 KB)"_s},
         {"no size: three lines for the name", longJapanese, {}, true, {}},
     };
@@ -369,8 +378,8 @@ TEST_F(AttachmentPanesTest, LargeIconLabelsWrapWithinTheCell)
                 << row.what << ": " << nameLines.join(u'|').toStdString();
         }
     }
-    EXPECT_EQ(LargeIconLabelLines(u"minutes of the meeting.txt"_s, font, metrics.horizontalAdvance(u"minutes of the"_s) + 2,
-                                  Qt::ElideRight),
+    EXPECT_EQ(LargeIconLabelLines(u"minutes of the meeting.txt"_s, font,
+                                  metrics.horizontalAdvance(u"minutes of the"_s) + 2, Qt::ElideRight),
               (QStringList{u"minutes of the"_s, u"meeting.txt"_s}));
 }
 
@@ -439,9 +448,9 @@ TEST_F(AttachmentPanesTest, OpenInEditorHandsFilesToTheProgramForTexts)
     const TextEditorDesktop textDesktop;
     if (textDesktop.editor.isEmpty())
         GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
-    const QString kActiveHtmlQuestion =
-        u"このHTMLには、悪意を持って作成された場合、マシン環境を壊す可能性のあるコントロール指定が含まれていますが、"
-        "このまま開いてよろしいですか？\n\n出所不明の添付ファイルは、削除することをお勧めします。"_s;
+    const QString kActiveHtmlQuestion
+        = u"このHTMLには、悪意を持って作成された場合、マシン環境を壊す可能性のあるコントロール指定が含まれていますが、"
+          "このまま開いてよろしいですか？\n\n出所不明の添付ファイルは、削除することをお勧めします。"_s;
     const ScopedSetting<QString> textExtension(TextFileNormalExt, u"txt"_s);
     WarningSecurity2 = 1;
     const QString page = write(u"page.html"_s, "<html><SCRIPT>alert(1)</SCRIPT></html>\n");
@@ -619,7 +628,15 @@ TEST_F(AttachmentPanesTest, KeysOfBothPanes)
         QString menuKind;  // "14" or "15" when the context menu opened
     } cases[] = {
         {"mail Delete asks to delete", false, Qt::Key_Delete, Qt::NoModifier, 0, 0, {}, u"\"a.txt\"を削除"_s, {}},
-        {"mail Shift+Delete asks to unlink", false, Qt::Key_Delete, Qt::ShiftModifier, 0, 0, {}, u"\"a.txt\"の添付指定"_s, {}},
+        {"mail Shift+Delete asks to unlink",
+         false,
+         Qt::Key_Delete,
+         Qt::ShiftModifier,
+         0,
+         0,
+         {},
+         u"\"a.txt\"の添付指定"_s,
+         {}},
         {"mail Tab", false, Qt::Key_Tab, Qt::NoModifier, 0, 0, {Target::FolderTree}, {}, {}},
         {"mail Shift+Tab", false, Qt::Key_Backtab, Qt::ShiftModifier, 0, 0, {Target::ReadingView}, {}, {}},
         {"mail Esc", false, Qt::Key_Escape, Qt::NoModifier, 0, 0, {Target::ReadingView}, {}, {}},
@@ -737,7 +754,8 @@ TEST_F(AttachmentPanesTest, RereadingStoresOnlyMessagesWithASender)
 // an IMAP4 account refuses both deleting and unlinking.
 TEST_F(AttachmentPanesTest, UnlinkFallsBackToTheSelectedMessage)
 {
-    const QString kUnlinkMany = u"現在選択中の添付ファイル、または現在のメッセージの添付指定を解除しますが、よろしいですか？"_s;
+    const QString kUnlinkMany
+        = u"現在選択中の添付ファイル、または現在のメッセージの添付指定を解除しますが、よろしいですか？"_s;
     Answering<CAttachmentView> pane(&neighbours);
     pane.FillFromPaths({text, pdf}, false);
     neighbours.messagePaths = {text, pdf};

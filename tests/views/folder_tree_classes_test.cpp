@@ -31,9 +31,9 @@ TEST_F(FolderTreeClasses, UnreadMailBelowAFolderGivesItTheSubFolderImage)
     MakeFolder(0, u"アーカイブ/旧"_s, 1, 0);
     MakeFolder(0, u"空"_s, 0, 3);
     Open();
-    EXPECT_EQ(Images(Item(0, u"仕事"_s)), (ImagePair{5, 7}));       // below only
+    EXPECT_EQ(Images(Item(0, u"仕事"_s)), (ImagePair{5, 7}));        // below only
     EXPECT_EQ(Images(Item(0, u"アーカイブ"_s)), (ImagePair{6, 8}));  // itself and below
-    EXPECT_EQ(Images(Item(0, u"空"_s)), (ImagePair{0, 1}));         // read messages only
+    EXPECT_EQ(Images(Item(0, u"空"_s)), (ImagePair{0, 1}));          // read messages only
     tree->ExpandItem(Item(0, u"仕事"_s));
     EXPECT_EQ(Images(Item(0, u"仕事/予定"_s)), (ImagePair{5, 7}));
     EXPECT_EQ(Images(Item(0, u"仕事/報告"_s)), (ImagePair{0, 1}));
@@ -127,12 +127,12 @@ TEST_F(FolderTreeClasses, IconClassOfEveryImageRange)
         int folderClass;
     };
     const Case cases[] = {
-        {0, 0},  {1, 0},  {2, 0},  {3, 1},  {4, 1},  {5, 2},  {7, 2},  {6, 3},  {8, 3},
-        {9, 0},  {18, 0},                                     // account icons
-        {19, 0}, {20, 1}, {21, 2}, {22, 3}, {23, 0}, {26, 3},  // inbox group, closed then open
-        {19 + 40 + 1, 1}, {19 + 47, 3},                        // reserved-sending group
-        {67, 0}, {67 + 2, 2}, {67 + 5, 1},                     // past the standard images
-        {grey, 0}, {grey + 3, 3}, {grey + 6, 2},
+        {0, 0},           {1, 0},        {2, 0},        {3, 1},  {4, 1},  {5, 2},
+        {7, 2},           {6, 3},        {8, 3},        {9, 0},  {18, 0},           // account icons
+        {19, 0},          {20, 1},       {21, 2},       {22, 3}, {23, 0}, {26, 3},  // inbox group, closed then open
+        {19 + 40 + 1, 1}, {19 + 47, 3},                                             // reserved-sending group
+        {67, 0},          {67 + 2, 2},   {67 + 5, 1},                               // past the standard images
+        {grey, 0},        {grey + 3, 3}, {grey + 6, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tree->GetIconClassOfImage(c.image), c.folderClass) << "image " << c.image;

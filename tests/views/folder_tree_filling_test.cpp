@@ -21,8 +21,8 @@ TEST_F(FolderTreeFilling, AllAccountsModeShowsEveryAccountInOrderWithStandardFol
     HTREEITEM account = Child(nullptr, u"仕事"_s);
     ASSERT_NE(account, nullptr);
     EXPECT_TRUE(tree->IsItemExpanded(account));
-    EXPECT_EQ(Labels(account),
-              (QStringList{u"受信"_s, u"送信"_s, u"ごみ箱"_s, u"alpha"_s, u"Beta"_s, u"アーカイブ"_s, u"仕事"_s, u"空"_s}));
+    EXPECT_EQ(Labels(account), (QStringList{u"受信"_s, u"送信"_s, u"ごみ箱"_s, u"alpha"_s, u"Beta"_s, u"アーカイブ"_s,
+                                            u"仕事"_s, u"空"_s}));
     // The sent folder shows its level at once: outbox before drafts, then the others.
     MakeFolder(0, u"送信/保管"_s);
     MakeFolder(0, u"送信/保管/古い"_s);

@@ -21,8 +21,8 @@ TEST_F(FolderTreeOpenState, OpenFoldersTextRoundTripsThroughARebuild)
     tree->ExpandItem(Item(0, u"仕事"_s));
     tree->ExpandItem(Item(0, u"仕事/予定"_s));
     // Visible order; first-level folders and the standard folders below sent stay out.
-    const QString expected =
-        Lines({FolderPath(0, u"仕事/予定"_s), FolderPath(0, u"仕事/予定/来週"_s), FolderPath(0, u"仕事/報告"_s)});
+    const QString expected
+        = Lines({FolderPath(0, u"仕事/予定"_s), FolderPath(0, u"仕事/予定/来週"_s), FolderPath(0, u"仕事/報告"_s)});
     EXPECT_EQ(tree->GetOpenFolderPathsText(), expected);
 
     DefaultAccountOptions.openFolderKind = 1;
@@ -130,8 +130,8 @@ TEST_F(FolderTreeOpenState, EachAccountGetsItsOwnStateBackInTheAllAccountsMode)
     // The active account's text is its own subtree, the standard folders below sent included.
     QString text;
     tree->GetAccountOpenStateText(&text, 0);
-    EXPECT_EQ(text, Lines({FolderPath(0, u"送信/待ち"_s), FolderPath(0, u"送信/草稿"_s),
-                           FolderPath(0, u"仕事/予定"_s), FolderPath(0, u"仕事/報告"_s)}));
+    EXPECT_EQ(text, Lines({FolderPath(0, u"送信/待ち"_s), FolderPath(0, u"送信/草稿"_s), FolderPath(0, u"仕事/予定"_s),
+                           FolderPath(0, u"仕事/報告"_s)}));
     tree->GetAccountOpenStateText(&text, 1);
     EXPECT_TRUE(text.contains(FolderPath(1, u"旅行/京都/寺"_s)));
     EXPECT_FALSE(text.contains(AccountFolder(0)));
@@ -139,8 +139,9 @@ TEST_F(FolderTreeOpenState, EachAccountGetsItsOwnStateBackInTheAllAccountsMode)
     EXPECT_EQ(text, QString());
 
     tree->SaveOpenState();
-    EXPECT_EQ(DefaultAccountOptions.lastShownFolder, Lines({FolderPath(0, u"送信/待ち"_s), FolderPath(0, u"送信/草稿"_s),
-                                                             FolderPath(0, u"仕事/予定"_s), FolderPath(0, u"仕事/報告"_s)}));
+    EXPECT_EQ(DefaultAccountOptions.lastShownFolder,
+              Lines({FolderPath(0, u"送信/待ち"_s), FolderPath(0, u"送信/草稿"_s), FolderPath(0, u"仕事/予定"_s),
+                     FolderPath(0, u"仕事/報告"_s)}));
     ExpectSlotInvariants(*tree);
 }
 

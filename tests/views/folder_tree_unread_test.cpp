@@ -95,18 +95,26 @@ TEST_F(TreeUnreadMarks, ClassesAfterAStoreBelowAreThoseAListingGives)
     ASSERT_TRUE(QFile::link(elsewhere, AccountFolder(0) + u"アーカイブ/リンク"_s));
     struct Case {
         const char* name;
-        QString stored;     // gets a message: unread with the new flag, or (resting) read
+        QString stored;  // gets a message: unread with the new flag, or (resting) read
         bool resting;
         QString shown;      // selected first, so that the items on the way exist
         QStringList above;  // the folders whose classes are checked, the stored one first
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"leaf three levels down", u"仕事/予定/来週/月曜"_s, false, u"仕事/予定/来週/月曜"_s,
-         {u"仕事/予定/来週/月曜"_s, u"仕事/予定/来週"_s, u"仕事/予定"_s, u"仕事"_s}, {1, 2, 2, 2}},
+        {"leaf three levels down",
+         u"仕事/予定/来週/月曜"_s,
+         false,
+         u"仕事/予定/来週/月曜"_s,
+         {u"仕事/予定/来週/月曜"_s, u"仕事/予定/来週"_s, u"仕事/予定"_s, u"仕事"_s},
+         {1, 2, 2, 2}},
         {"resting folder", u"送信/草稿"_s, true, u"送信/草稿"_s, {u"送信/草稿"_s, u"送信"_s}, {1, 0}},
-        {"behind a linked directory", u"アーカイブ/リンク/奥"_s, false, u"アーカイブ/リンク"_s,
-         {u"アーカイブ/リンク"_s, u"アーカイブ"_s}, {2, 0}},
+        {"behind a linked directory",
+         u"アーカイブ/リンク/奥"_s,
+         false,
+         u"アーカイブ/リンク"_s,
+         {u"アーカイブ/リンク"_s, u"アーカイブ"_s},
+         {2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,10 +38,12 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
-
 
 class RecordingServices : public OpeningServices {
 public:
@@ -80,8 +82,7 @@ public:
     explicit FileAccessWatch(const QString& path)
         : fd_(inotify_init1(IN_NONBLOCK)),
           watch_(inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS))
-    {
-    }
+    {}
     ~FileAccessWatch() { ::close(fd_); }
     FileAccessWatch(const FileAccessWatch&) = delete;
     FileAccessWatch& operator=(const FileAccessWatch&) = delete;
@@ -138,7 +139,10 @@ protected:
     }
 
     // Stored attachment folders are named after their date.
-    static QString AttachedFolder(const QString& name) { return DataFolders.attachmentFolder + u"20261216_"_s + name + u'/'; }
+    static QString AttachedFolder(const QString& name)
+    {
+        return DataFolders.attachmentFolder + u"20261216_"_s + name + u'/';
+    }
 
     QString PlainText() const { return view->Browser() ? view->Browser()->toPlainText() : QString(); }
 
@@ -176,20 +180,20 @@ TEST_F(MessageHtmlTest, NewsletterLoadsNothingFromOutsideItsFolder)
     ASSERT_TRUE(QFile::link(canary, folder + u"escape.png"_s));
 
     const QString remote = web.base();
-    const QString page =
-        u"<html><head>"
-        "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1/x.css\">"
-        "<style>body { background-image: url(%1/bg.png); } p { background-image: url(%1/p.png); }</style>"
-        "</head><body background=\"%1/body.png\">"
-        "<p>今月のお知らせ</p>"
-        "<img src=\"%1/remote.png\"><img src=\"https://127.0.0.1:1/secure.png\">"
-        "<img src=\"logo.png\" width=4 height=4><img src=\"data:image/png;base64,%3\">"
-        "<img src=\"file://%2\"><img src=\"../../canary.png\"><img src=\"escape.png\">"
-        "<table background=\"%1/table.png\"><tr><td>x</td></tr></table>"
-        // Disarmed, these become comments that run to the end of the page.
-        "<script>document.write('<img src=\"%1/script.png\">')</script>"
-        "<object data=\"%1/object.swf\"><embed src=\"%1/embed.swf\"></object>"
-        "</body></html>"_s.arg(remote, canary, QString::fromLatin1(PngBytes(Qt::blue).toBase64()));
+    const QString page
+        = u"<html><head>"
+          "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1/x.css\">"
+          "<style>body { background-image: url(%1/bg.png); } p { background-image: url(%1/p.png); }</style>"
+          "</head><body background=\"%1/body.png\">"
+          "<p>今月のお知らせ</p>"
+          "<img src=\"%1/remote.png\"><img src=\"https://127.0.0.1:1/secure.png\">"
+          "<img src=\"logo.png\" width=4 height=4><img src=\"data:image/png;base64,%3\">"
+          "<img src=\"file://%2\"><img src=\"../../canary.png\"><img src=\"escape.png\">"
+          "<table background=\"%1/table.png\"><tr><td>x</td></tr></table>"
+          // Disarmed, these become comments that run to the end of the page.
+          "<script>document.write('<img src=\"%1/script.png\">')</script>"
+          "<object data=\"%1/object.swf\"><embed src=\"%1/embed.swf\"></object>"
+          "</body></html>"_s.arg(remote, canary, QString::fromLatin1(PngBytes(Qt::blue).toBase64()));
 
     for (const int check : {0, 1}) {
         SCOPED_TRACE(check ? "disarmed first" : "shown as received");
@@ -224,7 +228,8 @@ TEST_F(MessageHtmlTest, NewsletterLoadsNothingFromOutsideItsFolder)
         EXPECT_TRUE(lines.contains(u"inline data"_s)) << "an image in the page itself needs no request";
         // Without the check the page stays in its attachment folder and its own image shows;
         // disarmed, it is a copy in the work folder, where the image is not.
-        EXPECT_EQ(log.contains(u"loaded "_s + QFileInfo(folder + u"logo.png"_s).canonicalFilePath()), check == 0) << log.toStdString();
+        EXPECT_EQ(log.contains(u"loaded "_s + QFileInfo(folder + u"logo.png"_s).canonicalFilePath()), check == 0)
+            << log.toStdString();
     }
 }
 
@@ -276,11 +281,11 @@ TEST_F(MessageHtmlTest, ActiveContentNoticeFollowsTheSettings)
 
 TEST_F(MessageHtmlTest, MessageKindsGivePageKindsOrText)
 {
-    const QString relatedHeader = u"Content-Type: multipart/related; boundary=b\r\n"_s +
-                                  MakeAttachmentFolder(u"m3"_s, {u"page.html"_s, u"pic.png"_s});
+    const QString relatedHeader = u"Content-Type: multipart/related; boundary=b\r\n"_s
+                                  + MakeAttachmentFolder(u"m3"_s, {u"page.html"_s, u"pic.png"_s});
     WriteAll(AttachedFolder(u"m3"_s) + u"page.html"_s, "<html><body>related page</body></html>");
-    const QString mixedHeader = u"Content-Type: multipart/mixed; boundary=b\r\n"_s +
-                                MakeAttachmentFolder(u"m4"_s, {u"notes.txt"_s, u"other.html"_s});
+    const QString mixedHeader = u"Content-Type: multipart/mixed; boundary=b\r\n"_s
+                                + MakeAttachmentFolder(u"m4"_s, {u"notes.txt"_s, u"other.html"_s});
     WriteAll(AttachedFolder(u"m4"_s) + u"notes.txt"_s, "notes");
     WriteAll(AttachedFolder(u"m4"_s) + u"other.html"_s, "<html><body>attached page</body></html>");
     const QString withFolder = kHtmlHeader + MakeAttachmentFolder(u"m2"_s, {u"a.png"_s});
@@ -335,8 +340,7 @@ TEST_F(MessageHtmlTest, PageBytesAreInTheMessageCharsetAndReadBack)
         QString shows;
     };
     const Row rows[] = {
-        {"Japanese message: UTF-8 that says so",
-         u"Content-Type: text/html; charset=iso-2022-jp\r\n"_s,
+        {"Japanese message: UTF-8 that says so", u"Content-Type: text/html; charset=iso-2022-jp\r\n"_s,
          u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-2022-jp\"></head>"
          "<body>日本語のお知らせ</body></html>"_s,
          u"charset=utf-8\"></head><body>日本語のお知らせ"_s.toUtf8(), u"日本語のお知らせ"_s},
@@ -446,8 +450,9 @@ TEST_F(MessageHtmlTest, SwitchingShowsTheMessageAgainOnlyWhenSomethingChanged)
 
 TEST_F(MessageHtmlTest, DesktopBrowserGetsUtf8ThatSaysSo)
 {
-    const QString page = u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-2022-jp\">"
-                         "</head><body>日本語<script>x()</script></body></html>"_s;
+    const QString page
+        = u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-2022-jp\">"
+          "</head><body>日本語<script>x()</script></body></html>"_s;
     const ScopedSetting<int> off(DisplayHtmlMail, 0);
     view->OpenMessageHtmlExternally(Message(kHtmlHeader, page), true);
 

@@ -218,7 +218,10 @@ public:
     void ReloadSettings() override { log.push_back(QStringLiteral("Reload")); }
     void MarkCaret(int position) override { log.push_back(QStringLiteral("Mark %1").arg(position)); }
     void ScrollRows(int rows) override { log.push_back(QStringLiteral("Rows %1").arg(rows)); }
-    void ScrollPixels(int pixels, int row) override { log.push_back(QStringLiteral("Pixels %1 %2").arg(pixels).arg(row)); }
+    void ScrollPixels(int pixels, int row) override
+    {
+        log.push_back(QStringLiteral("Pixels %1 %2").arg(pixels).arg(row));
+    }
 };
 
 class FakeChildren : public MessageViewChildren {
@@ -313,7 +316,10 @@ public:
     }
     bool HasActiveCompositionView(CTesmoView*) const override { return activeComposition; }
     void RecordMacroCommand(int kind, int id) override { macroCommands.emplace_back(kind, id); }
-    void ApplyRulerSettingToOtherViews(CTesmoView*, bool columnRuler) override { rulerBroadcasts.push_back(columnRuler); }
+    void ApplyRulerSettingToOtherViews(CTesmoView*, bool columnRuler) override
+    {
+        rulerBroadcasts.push_back(columnRuler);
+    }
     void SetMailEditMode(bool on) override
     {
         if (!document)
@@ -378,12 +384,9 @@ TEST(MessageViewSizes, FontHeightFromTheStoredOne)
         int height;
     };
     const Case cases[] = {
-        {"ten points at 96", 10, 96, -13},
-        {"a negative point size counts by its size", -10, 96, -13},
-        {"100 is still points", 100, 96, -133},
-        {"101 is hundredths of a pixel", 101, 96, 1},
-        {"1500 hundredths", 1500, 96, 15},
-        {"zero stays zero", 0, 144, 0},
+        {"ten points at 96", 10, 96, -13},      {"a negative point size counts by its size", -10, 96, -13},
+        {"100 is still points", 100, 96, -133}, {"101 is hundredths of a pixel", 101, 96, 1},
+        {"1500 hundredths", 1500, 96, 15},      {"zero stays zero", 0, 144, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ViewFontHeight(c.stored, c.dpi), c.height) << c.name;
@@ -929,14 +932,46 @@ TEST_F(MessageViewTest, PrintingGoesWhereTheViewAndTheSelectionSay)
         {"several messages print together", reading.get(), kPrintCommand, 0, 3, false, {}, {"print"}},
         {"several messages preview together", reading.get(), kPrintPreviewCommand, 1, 3, false, {}, {"preview"}},
         {"a composition prints on its own", composition.get(), kPrintCommand, 0, 3, false, {"print 無題"}, {}},
-        {"a collection hands printing to the reading view", collection.get(), kPrintCommand, 0, 3, false, {}, {"print"}},
-        {"a collection prints itself in its own frame", collection.get(), kPrintCommand, 1, 3, false, {"print まとめ"}, {}},
-        {"a framed composition previews in its frame", composition.get(), kPrintPreviewCommand, 1, 1, true,
-         {"frame preview 無題"}, {}},
-        {"a composition without an active one previews plainly", composition.get(), kPrintPreviewCommand, 1, 1, false,
-         {"preview 無題"}, {}},
-        {"inside the main window it previews plainly", composition.get(), kPrintPreviewCommand, 0, 1, true,
-         {"preview 無題"}, {}},
+        {"a collection hands printing to the reading view",
+         collection.get(),
+         kPrintCommand,
+         0,
+         3,
+         false,
+         {},
+         {"print"}},
+        {"a collection prints itself in its own frame",
+         collection.get(),
+         kPrintCommand,
+         1,
+         3,
+         false,
+         {"print まとめ"},
+         {}},
+        {"a framed composition previews in its frame",
+         composition.get(),
+         kPrintPreviewCommand,
+         1,
+         1,
+         true,
+         {"frame preview 無題"},
+         {}},
+        {"a composition without an active one previews plainly",
+         composition.get(),
+         kPrintPreviewCommand,
+         1,
+         1,
+         false,
+         {"preview 無題"},
+         {}},
+        {"inside the main window it previews plainly",
+         composition.get(),
+         kPrintPreviewCommand,
+         0,
+         1,
+         true,
+         {"preview 無題"},
+         {}},
     };
     for (const Case& c : cases) {
         const ScopedSetting<int> editFrame(EnEditFrame, c.editFrame);

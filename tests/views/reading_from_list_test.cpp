@@ -39,7 +39,10 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -100,8 +103,7 @@ class NoViews : public StoreViewUpdates {
 public:
     void AppendStoredMessage(const QString&, const QString&, const QString&, int, const QString&, const QString&,
                              int) override
-    {
-    }
+    {}
     void NoteFolderModified(const QString&, bool) override {}
     void WarningBeep() override {}
 };
@@ -130,42 +132,43 @@ QByteArray Base64Lines(const QByteArray& bytes)
 
 // Subject "会議の資料" and From "山田太郎" as encoded words, the body "本文です。", all in ISO-2022-JP
 // (encoded by Python's iso2022_jp codec).
-const QByteArray kJapaneseMail =
-    "From: =?ISO-2022-JP?B?GyRCOzNFREJATzobKEI=?= <yamada@example.jp>\n"
-    "To: reader@example.jp\n"
-    "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROO3FOQRsoQg==?=\n"
-    "Date: Mon, 08 Jan 2024 09:21:00 +0900\n"
-    "Message-ID: <kaigi@example.jp>\n"
-    "X-Mailer: only in the whole header\n"
-    "MIME-Version: 1.0\n"
-    "Content-Type: text/plain; charset=ISO-2022-JP\n"
-    "Content-Transfer-Encoding: 7bit\n"
-    "\n"
-    "\x1b$BK\\J8$G$9!#\x1b(B\n";
+const QByteArray kJapaneseMail
+    = "From: =?ISO-2022-JP?B?GyRCOzNFREJATzobKEI=?= <yamada@example.jp>\n"
+      "To: reader@example.jp\n"
+      "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROO3FOQRsoQg==?=\n"
+      "Date: Mon, 08 Jan 2024 09:21:00 +0900\n"
+      "Message-ID: <kaigi@example.jp>\n"
+      "X-Mailer: only in the whole header\n"
+      "MIME-Version: 1.0\n"
+      "Content-Type: text/plain; charset=ISO-2022-JP\n"
+      "Content-Transfer-Encoding: 7bit\n"
+      "\n"
+      "\x1b$BK\\J8$G$9!#\x1b(B\n";
 
-const QByteArray kPlainMail =
-    "From: other@example.jp\n"
-    "To: reader@example.jp\n"
-    "Subject: plain\n"
-    "Date: Mon, 08 Jan 2024 10:00:00 +0900\n"
-    "Message-ID: <plain@example.jp>\n"
-    "Content-Type: text/plain; charset=us-ascii\n"
-    "\n"
-    "just text\n";
+const QByteArray kPlainMail
+    = "From: other@example.jp\n"
+      "To: reader@example.jp\n"
+      "Subject: plain\n"
+      "Date: Mon, 08 Jan 2024 10:00:00 +0900\n"
+      "Message-ID: <plain@example.jp>\n"
+      "Content-Type: text/plain; charset=us-ascii\n"
+      "\n"
+      "just text\n";
 
 QByteArray AttachmentPart(const char* type, const char* name, const QByteArray& bytes)
 {
     return QByteArray("--mixed\nContent-Type: ") + type + "; name=\"" + name
-           + "\"\nContent-Disposition: attachment; filename=\"" + name
-           + "\"\nContent-Transfer-Encoding: base64\n\n" + Base64Lines(bytes);
+           + "\"\nContent-Disposition: attachment; filename=\"" + name + "\"\nContent-Transfer-Encoding: base64\n\n"
+           + Base64Lines(bytes);
 }
 
 QByteArray AttachmentsMail()
 {
-    return QByteArray("From: files@example.jp\nTo: reader@example.jp\nSubject: files\n"
-                      "Date: Mon, 08 Jan 2024 11:00:00 +0900\nMessage-ID: <files@example.jp>\n"
-                      "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"mixed\"\n\n"
-                      "--mixed\nContent-Type: text/plain; charset=us-ascii\n\nfour files attached\n")
+    return QByteArray(
+               "From: files@example.jp\nTo: reader@example.jp\nSubject: files\n"
+               "Date: Mon, 08 Jan 2024 11:00:00 +0900\nMessage-ID: <files@example.jp>\n"
+               "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"mixed\"\n\n"
+               "--mixed\nContent-Type: text/plain; charset=us-ascii\n\nfour files attached\n")
            + AttachmentPart("application/pdf", "report.pdf", "%PDF-1.4\n%%EOF\n")
            + AttachmentPart("image/png", "photo.png", PngBytes(Qt::yellow))
            + AttachmentPart("text/plain", "notes.txt", "notes\n")
@@ -175,13 +178,13 @@ QByteArray AttachmentsMail()
 // A newsletter whose page shows an inline image and reaches out to the server in three ways.
 QByteArray Newsletter(const QString& server)
 {
-    const QByteArray page =
-        u"<html><head><meta charset=\"utf-8\">"
-        "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1/news.css\">"
-        "<style>body { background-image: url(%1/bg.png); }</style></head>"
-        "<body><p>今月のお知らせ</p><img src=\"cid:logo@example.jp\"><img src=\"%1/remote.png\"></body></html>"_s
-            .arg(server)
-            .toUtf8();
+    const QByteArray page
+        = u"<html><head><meta charset=\"utf-8\">"
+          "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1/news.css\">"
+          "<style>body { background-image: url(%1/bg.png); }</style></head>"
+          "<body><p>今月のお知らせ</p><img src=\"cid:logo@example.jp\"><img src=\"%1/remote.png\"></body></html>"_s
+              .arg(server)
+              .toUtf8();
     return "From: news@example.jp\nTo: reader@example.jp\nSubject: news\n"
            "Date: Mon, 08 Jan 2024 12:00:00 +0900\nMessage-ID: <news@example.jp>\n"
            "MIME-Version: 1.0\nContent-Type: multipart/related; boundary=\"rel\"\n\n"
@@ -401,14 +404,13 @@ TEST_F(ReadingFromListTest, NewsletterShowsInTheBrowserWithItsInlineImageAndNoCo
     EXPECT_TRUE(browser.toPlainText().contains(u"今月のお知らせ"_s)) << browser.toPlainText().toStdString();
     const QStringList& log = browser.PolicyLog();
     const auto logged = [&log](const QString& prefix, const QString& end) {
-        return std::any_of(log.begin(), log.end(), [&](const QString& line) {
-            return line.startsWith(prefix) && line.endsWith(end);
-        });
+        return std::any_of(log.begin(), log.end(),
+                           [&](const QString& line) { return line.startsWith(prefix) && line.endsWith(end); });
     };
     EXPECT_TRUE(logged(u"loaded "_s, u"/logo.png"_s)) << log.join(u'\n').toStdString();
     for (const QString& remote : {u"/news.css"_s, u"/bg.png"_s, u"/remote.png"_s})
         EXPECT_TRUE(logged(u"refused "_s, web.base() + remote)) << remote.toStdString() << "\n"
-                                                                 << log.join(u'\n').toStdString();
+                                                                << log.join(u'\n').toStdString();
     EXPECT_EQ(web.connections, 0);
     EXPECT_FALSE(web.server.hasPendingConnections());
 

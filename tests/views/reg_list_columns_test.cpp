@@ -84,9 +84,9 @@ protected:
 
     const ScopedSetting<int> s1_{IconCLen}, s2_{SubjectCLen}, s3_{SenderCLen}, s4_{DateCLen}, s5_{KbSizeCLen},
         w1_{IconCLen_Wide}, w2_{SubjectCLen_Wide}, w3_{SenderCLen_Wide}, w4_{DateCLen_Wide}, w5_{KbSizeCLen_Wide},
-        r1_{IconCLen_River}, r2_{SubjectCLen_River}, r3_{SenderCLen_River}, r4_{DateCLen_River},
-        r5_{KbSizeCLen_River}, base_{BaseIconItemPix}, extra_{ExIconItemPix}, river_{RiverTypeLayout, 0},
-        property_{EnThreadProperty, 0}, unreadColour_{EnUnreadItemColor, 0}, userIcons_{EnListCicon, 0};
+        r1_{IconCLen_River}, r2_{SubjectCLen_River}, r3_{SenderCLen_River}, r4_{DateCLen_River}, r5_{KbSizeCLen_River},
+        base_{BaseIconItemPix}, extra_{ExIconItemPix}, river_{RiverTypeLayout, 0}, property_{EnThreadProperty, 0},
+        unreadColour_{EnUnreadItemColor, 0}, userIcons_{EnListCicon, 0};
     CRegList list_;
 };
 

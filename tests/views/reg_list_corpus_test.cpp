@@ -61,8 +61,8 @@ std::vector<ExpectedRow> ReadExpectations(const QString& path)
         const QList<QStringView> cells = line.split(u'\t');
         if (cells.size() != 5)
             return {};
-        rows.push_back({Unescape(cells[0]), Unescape(cells[1]), Unescape(cells[2]), Unescape(cells[3]),
-                        Unescape(cells[4])});
+        rows.push_back(
+            {Unescape(cells[0]), Unescape(cells[1]), Unescape(cells[2]), Unescape(cells[3]), Unescape(cells[4])});
     }
     return rows;
 }
@@ -120,8 +120,7 @@ class NoViews : public StoreViewUpdates {
 public:
     void AppendStoredMessage(const QString&, const QString&, const QString&, int, const QString&, const QString&,
                              int) override
-    {
-    }
+    {}
     void NoteFolderModified(const QString&, bool) override {}
     void WarningBeep() override {}
 };
@@ -188,9 +187,9 @@ protected:
                 continue;
             ++differences;
             ADD_FAILURE() << "item " << item << "\n  subject " << subject.toStdString() << "\n     want "
-                          << want.subject.toStdString() << "\n  sender  " << sender.toStdString()
-                          << "\n     want " << want.sender.toStdString() << "\n  date    " << date.toStdString()
-                          << " want " << want.date.toStdString() << "\n  size    " << size.toStdString() << " want "
+                          << want.subject.toStdString() << "\n  sender  " << sender.toStdString() << "\n     want "
+                          << want.sender.toStdString() << "\n  date    " << date.toStdString() << " want "
+                          << want.date.toStdString() << "\n  size    " << size.toStdString() << " want "
                           << sizes[item].toStdString() << "\n  ids     " << record.messageId.toStdString() << " "
                           << record.parentId.toStdString() << "\n     want " << want.messageId.toStdString() << " "
                           << want.parentId.toStdString() << "\n  tree lines " << treeLines.toStdString();
@@ -212,7 +211,8 @@ protected:
 
 TEST_F(RegListCorpusTest, EveryStoredMessageIsOneRowWithTheCellsPythonReadsFromTheMailbox)
 {
-    const std::vector<ExpectedRow> expected = ReadExpectations(QStringLiteral(KORVI_TEST_DATA "/list-corpus-expected.tsv"));
+    const std::vector<ExpectedRow> expected
+        = ReadExpectations(QStringLiteral(KORVI_TEST_DATA "/list-corpus-expected.tsv"));
     const std::vector<QByteArray> messages = SplitMailbox(ReadAll(QStringLiteral(KORVI_TEST_DATA "/list-corpus.mbox")));
     ASSERT_EQ(expected.size(), 2000u);
     ASSERT_EQ(messages.size(), expected.size());

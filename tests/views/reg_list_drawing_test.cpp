@@ -177,8 +177,9 @@ TEST_F(RegListDrawing, MessageWhoseOnlyAttachmentIsItsHtmlPartShowsNoAttachmentI
     ASSERT_TRUE(folder.isValid());
     const QString ctx = folder.filePath(u"受信.ctx"_s);
     QDir(folder.path()).mkpath(u"受信"_s);
-    const QByteArray html = "From: a@example.jp\r\nSubject: html\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-                            "<p>hello</p>\r\n";
+    const QByteArray html
+        = "From: a@example.jp\r\nSubject: html\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+          "<p>hello</p>\r\n";
     const QByteArray text = "From: a@example.jp\r\nSubject: text\r\nContent-Type: text/plain\r\n\r\nhello\r\n";
     // The message file holds UTF-16LE text; offsets and lengths count bytes.
     const auto wide = [](const QByteArray& ascii) {
@@ -242,7 +243,9 @@ TEST_F(RegListDrawing, SenderColumnShowsRecipientInOutgoingAndReserveFolders)
         {second + u"送信.ctx"_s, false},
     };
     MessageListRecord record = Message(u"見積書"_s, u"山田 太郎 <taro@example.jp>"_s, 10);
-    record.recipients = u"hanako@example.co.jp\x01\x01" u"0"_s;
+    record.recipients
+        = u"hanako@example.co.jp\x01\x01"
+          u"0"_s;
     Fill({record});
     for (const Case& c : cases) {
         RegListTestAccess::SetFolder(list_, c.folder);
@@ -264,7 +267,8 @@ TEST_F(RegListDrawing, ColumnTitlesInJapaneseOrEnglish)
         for (int column = CRegList::kSubjectColumn; column <= CRegList::kSizeColumn; ++column)
             EXPECT_EQ(list.ListModel()->ColumnTitle(column),
                       (englishHeader ? english : japanese)[column - CRegList::kSubjectColumn]);
-        EXPECT_EQ(list.ListModel()->headerData(CRegList::kSizeColumn, Qt::Horizontal, Qt::TextAlignmentRole)
+        EXPECT_EQ(list.ListModel()
+                          ->headerData(CRegList::kSizeColumn, Qt::Horizontal, Qt::TextAlignmentRole)
                           .value<Qt::Alignment>()
                       & Qt::AlignHorizontal_Mask,
                   Qt::AlignRight);
@@ -299,8 +303,8 @@ TEST_F(RegListDrawing, LongSubjectStaysInItsCellAndSizeIsRightAligned)
 {
     list_.header()->resizeSection(CRegList::kSubjectColumn, 120);
     list_.header()->resizeSection(CRegList::kSizeColumn, 60);
-    Fill({Message(u"とても長い件名がここに続きます。This subject is much wider than its column"_s,
-                  u"taro@example.jp"_s, 2048)});
+    Fill({Message(u"とても長い件名がここに続きます。This subject is much wider than its column"_s, u"taro@example.jp"_s,
+                  2048)});
     const QImage picture = Picture();
     const QColor base = list_.palette().color(QPalette::Base);
 

@@ -24,8 +24,8 @@ QByteArray Utf16(const QString& text)
 }
 
 // The eight index lines of one message, each with CR LF.
-QString IndexRecord(qint64 offset, qint64 length, const QString& subject = u"件名"_s,
-                    const QString& flags = u"00"_s, const QString& ids = u"<a@x>\x01<p@x>\x01"_s)
+QString IndexRecord(qint64 offset, qint64 length, const QString& subject = u"件名"_s, const QString& flags = u"00"_s,
+                    const QString& ids = u"<a@x>\x01<p@x>\x01"_s)
 {
     return u"%1\r\n%2\r\nfrom@example.jp\r\nto@example.jp\x01\x01\r\n%3\r\n1700000000\r\n%4\r\n%5\r\n"_s.arg(offset)
         .arg(length)
@@ -196,8 +196,8 @@ namespace {
 
 struct HostileCase {
     const char* name;
-    QByteArray status;  // the ".ctx" bytes
-    QByteArray index;   // the ".hdx" bytes
+    QByteArray status;             // the ".ctx" bytes
+    QByteArray index;              // the ".hdx" bytes
     qint64 sparseStatusBytes = 0;  // instead of the bytes: a file of this size holding zeros
     qint64 sparseIndexBytes = 0;
     int folderTextsCount;
@@ -230,8 +230,8 @@ TEST(RegListHostileFiles, DamagedStatusAndIndexFilesGiveTheRecordsThatParse)
         {"index beyond its size limit", records, {}, 0, (kMaxIndexFileChars + 1) * 2, 0, 0},
         {"status of zeros", {}, two, 1000, 0, 1, 1},
         {"index of zeros", records, {}, 0, 1000, 0, 0},
-        {"numbers that are not numbers", records, Utf16(u"x\r\n-5\r\n\r\n\r\n\r\n99999999999999999999\r\n\r\n\r\n"_s), 0,
-         0, 1, 1},
+        {"numbers that are not numbers", records, Utf16(u"x\r\n-5\r\n\r\n\r\n\r\n99999999999999999999\r\n\r\n\r\n"_s),
+         0, 0, 1, 1},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,9 +267,9 @@ protected:
             index += IndexRecord(mailbox.size() * 2, text.size() * 2);
             mailbox += text;
         }
-        index += IndexRecord(mailbox.size() * 2, 40);           // begins at the end of the file
-        index += IndexRecord(mailbox.size() * 2 - 20, 40);      // runs past it
-        index += IndexRecord(0, 4000000000);                    // far larger than any message
+        index += IndexRecord(mailbox.size() * 2, 40);       // begins at the end of the file
+        index += IndexRecord(mailbox.size() * 2 - 20, 40);  // runs past it
+        index += IndexRecord(0, 4000000000);                // far larger than any message
         WriteAll(GetMailboxPath(folder_.path()), Utf16(mailbox));
         folder_.Write(u"10000\r\n"_s.repeated(6), index);
         ASSERT_EQ(RegListTestAccess::Show(list_, folder_.path()), 6);

@@ -53,10 +53,8 @@ TEST_F(ReloadTest, TheFolderBaseOrderChoosesThreadsAndNewestFirst)
         int newestFirst;
     };
     const Case cases[] = {
-        {"settings alone", 0, 1, 1, 0, 0, 1},
-        {"oldest first beats thread viewing", 1, 1, 1, 2, 0, 0},
-        {"newest first", 1, 0, 1, 1, 0, 1},
-        {"threads", 0, 0, 1, 3, 1, 1},
+        {"settings alone", 0, 1, 1, 0, 0, 1},       {"oldest first beats thread viewing", 1, 1, 1, 2, 0, 0},
+        {"newest first", 1, 0, 1, 1, 0, 1},         {"threads", 0, 0, 1, 3, 1, 1},
         {"remembered order off", 1, 1, 0, 2, 1, 1},
     };
     const QString inbox = Folder(u"受信"_s);

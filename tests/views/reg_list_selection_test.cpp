@@ -423,8 +423,9 @@ TEST_F(SelectionTest, TheHeaderModeDecidesTheTextAndHeaderLinesTheViewGets)
 
 TEST_F(SelectionTest, EncodedWordsAreDecodedForAFolderThatAsksForIt)
 {
-    const QString mail = u"Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\nFrom: sender@example.jp\r\n\r\n"
-                         u"本文\r=?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\n"_s;
+    const QString mail
+        = u"Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\nFrom: sender@example.jp\r\n\r\n"
+          u"本文\r=?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\n"_s;
     RegulateViewHeader = 1;
     for (const bool decode : {false, true}) {
         reading.properties.flags = decode ? kFolderFlagDecodeWords : 0;
@@ -466,11 +467,13 @@ TEST_F(SelectionTest, APartOfASplitMessageAsksTheFrameToReassembleUnlessTheConte
 
 TEST_F(SelectionTest, TheAttachmentPaneShowsTheFilesOfTheSelectedMessage)
 {
-    const QString withFile = u"Subject: 添付\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n"
-                             u"X-Korvi-Attachment-File: 20240108_092100_abcdef/報告.pdf\r\n\r\n本文\r\n"_s;
-    const QString signedOnly = u"Subject: 署名\r\nContent-Type: multipart/signed; "
-                               u"protocol=\"application/pgp-signature\"; boundary=\"b\"\r\n"
-                               u"X-Korvi-Attachment-File: 20240108_092100_fedcba/signature.sig\r\n\r\n本文\r\n"_s;
+    const QString withFile
+        = u"Subject: 添付\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n"
+          u"X-Korvi-Attachment-File: 20240108_092100_abcdef/報告.pdf\r\n\r\n本文\r\n"_s;
+    const QString signedOnly
+        = u"Subject: 署名\r\nContent-Type: multipart/signed; "
+          u"protocol=\"application/pgp-signature\"; boundary=\"b\"\r\n"
+          u"X-Korvi-Attachment-File: 20240108_092100_fedcba/signature.sig\r\n\r\n本文\r\n"_s;
     ShowMails({{withFile, false, true}, {PlainMail(u"なし"_s)}, {signedOnly, false, true}});
 
     Select(0);
@@ -583,9 +586,9 @@ TEST_F(SelectionTest, TheHeaderModeCommandFollowsTheSwitchingSettings)
         EnableHeaderCustomView = c.custom ? 1 : 0;
         RegulateViewHeader = c.from;
         list->CycleHeaderViewMode(c.backward);
-        EXPECT_EQ(RegulateViewHeader, c.to) << "full " << c.customFull << " simple " << c.simple << " custom "
-                                            << c.custom << (c.backward ? " backward from " : " forward from ")
-                                            << c.from;
+        EXPECT_EQ(RegulateViewHeader, c.to)
+            << "full " << c.customFull << " simple " << c.simple << " custom " << c.custom
+            << (c.backward ? " backward from " : " forward from ") << c.from;
     }
     // A plug-in names the mode itself.
     list->CycleHeaderViewMode(false, 5);

@@ -100,10 +100,10 @@ protected:
 TEST(RegListStatusText, LinesFollowTheRecordsAndTheFolderFlagTellsOfUnreadMail)
 {
     const MessageListRecord records[] = {
-        Record(1, 1),                                          // read
-        Record(0, 0, 2, 1),                                    // deleted, would be unread
-        Record(1, 0, 8, 2 | CRegList::kThreadClosedBit),       // unread, marked, forwarded, closed
-        Record(1, 1, 9, 7 | CRegList::kUnreadIgnoredBit),      // unknown mark and kind: none
+        Record(1, 1),                                      // read
+        Record(0, 0, 2, 1),                                // deleted, would be unread
+        Record(1, 0, 8, 2 | CRegList::kThreadClosedBit),   // unread, marked, forwarded, closed
+        Record(1, 1, 9, 7 | CRegList::kUnreadIgnoredBit),  // unknown mark and kind: none
         Record(1, 1, 3, 4),
     };
     const QString closedForwarded = QString(QChar(u'2' + CRegList::kThreadClosedBit));
@@ -137,7 +137,9 @@ TEST(RegListStatusText, IndexLinesReadBackAsTheRecord)
     record.offset = 5000;
     record.length = 320;
     record.from = u"山田 <yamada@example.jp>"_s;
-    record.recipients = u"to@example.jp\x01key\x01" u"12"_s;
+    record.recipients
+        = u"to@example.jp\x01key\x01"
+          u"12"_s;
     record.subject = u"会議の件"_s;
     record.time = -1;
     record.attachment = 1;
@@ -146,8 +148,10 @@ TEST(RegListStatusText, IndexLinesReadBackAsTheRecord)
     record.parentId = u"<p@x>"_s;
 
     const QString text = CRegList::BuildIndexText(record, 1000, false, true);
-    EXPECT_EQ(text, u"4000\r\n320\r\n山田 <yamada@example.jp>\r\nto@example.jp\x01key\x01" u"12\r\n会議の件\r\n-1\r\n12\r\n"
-                    u"<m@x>\x01<p@x>\x01\r\n"_s);
+    EXPECT_EQ(text,
+              u"4000\r\n320\r\n山田 <yamada@example.jp>\r\nto@example.jp\x01key\x01"
+              u"12\r\n会議の件\r\n-1\r\n12\r\n"
+              u"<m@x>\x01<p@x>\x01\r\n"_s);
     MessageListRecord parsed;
     ASSERT_EQ(CRegList::ParseFolderTexts(text, u"10000\r\n", &parsed, 1), 1);
     record.offset = 4000;

@@ -27,8 +27,9 @@ TEST_F(StoredFromThreadsTest, EachMessageStoredOnAWorkerAppearsOnceAndTheTreeFol
     const ListWindowServicesScope services(list.get());
     const QString inbox = Folder(u"受信"_s);
     // The list shows the folder from its first message on, stored here as a received one is.
-    ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(nullptr, u"Subject: 最初\r\nMessage-Id: <first@example.jp>\r\n\r\n本文\r\n.\r\n"_s,
-                                                       inbox, 0, nullptr, nullptr, true, false));
+    ASSERT_TRUE(TheMailManager().StoreReceivedMessageW(
+        nullptr, u"Subject: 最初\r\nMessage-Id: <first@example.jp>\r\n\r\n本文\r\n.\r\n"_s, inbox, 0, nullptr, nullptr,
+        true, false));
     list->Reload(inbox, true);
     ASSERT_EQ(list->ItemCount(), 1);
 
@@ -37,8 +38,10 @@ TEST_F(StoredFromThreadsTest, EachMessageStoredOnAWorkerAppearsOnceAndTheTreeFol
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([t, &inbox, &failures] {
             for (int i = 0; i < kPerThread; ++i) {
-                const QString text = u"From: s%1@example.jp\r\nSubject: 受信 %1-%2\r\nMessage-Id: <t%1-%2@example.jp>\r\n"
-                                     "\r\n本文\r\n.\r\n"_s.arg(t).arg(i);
+                const QString text
+                    = u"From: s%1@example.jp\r\nSubject: 受信 %1-%2\r\nMessage-Id: <t%1-%2@example.jp>\r\n"
+                      "\r\n本文\r\n.\r\n"_s.arg(t)
+                          .arg(i);
                 if (!TheMailManager().StoreReceivedMessageW(nullptr, text, inbox, 0, nullptr, nullptr, true, false))
                     ++failures;
             }

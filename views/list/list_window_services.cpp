@@ -149,7 +149,8 @@ void ListWindowServices::AppendStoredMessage(const QString& folder, const QStrin
                                              const QString& sourceFolder, int itemHint)
 {
     if (CRegList* list = list_)
-        list->AppendStoredMessage(folder, statusRecord, indexRecord, replacedNumber, replacedId, sourceFolder, itemHint);
+        list->AppendStoredMessage(folder, statusRecord, indexRecord, replacedNumber, replacedId, sourceFolder,
+                                  itemHint);
 }
 
 void ListWindowServices::NoteFolderModified(const QString& folder, bool markReload)
@@ -165,7 +166,8 @@ void ListWindowServices::WarningBeep()
         return;
     }
     if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, [] { MessageBeep(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [] { MessageBeep(); }, Qt::QueuedConnection);
 }
 
 ListWindowServicesScope::ListWindowServicesScope(CRegList* list)
@@ -173,8 +175,7 @@ ListWindowServicesScope::ListWindowServicesScope(CRegList* list)
       previousFolderViews_(SetFolderViews(&services_)),
       previousListServices_(SetMailListServices(&services_)),
       previousViewUpdates_(SetStoreViewUpdates(&services_))
-{
-}
+{}
 
 ListWindowServicesScope::~ListWindowServicesScope()
 {

@@ -95,11 +95,9 @@ public:
 
     // ---- Reading a folder ----
     int ReadFolderItems(const QString& folder, MessageListRecord* target, int capacity);
-    static int ParseFolderTexts(QStringView indexText, QStringView statusText, MessageListRecord* target,
-                                int capacity);
+    static int ParseFolderTexts(QStringView indexText, QStringView statusText, MessageListRecord* target, int capacity);
     int ReadFolderItemsQuick(const QString& folder, MessageListRecord* target, int* count, int capacity);
-    static int ParseQuickTexts(QStringView indexText, QStringView statusText, MessageListRecord* target,
-                               int capacity);
+    static int ParseQuickTexts(QStringView indexText, QStringView statusText, MessageListRecord* target, int capacity);
     // Under StoreLock with the list-loading flag set: the reload body (LoadFolderList).
     void Reload(const QString& folder, bool readFromFiles);
 
@@ -122,8 +120,7 @@ public:
     // ---- Appending ----
     bool AppendItems(const MessageListRecord* records, int n, int* appended);
     void AppendStoredMessage(const QString& folder, const QString& statusText, const QString& indexText,
-                             int replacedItem, const QString& replacedId, const QString& replacedFolder,
-                             int knownItem);
+                             int replacedItem, const QString& replacedId, const QString& replacedFolder, int knownItem);
 
     // ---- Counters ----
     void UpdateUnreadCountDisplay(bool alsoTree);
@@ -167,8 +164,8 @@ public:
     int GetThreadHeadIcon(int item) const;
     // The four cell texts of an item; the tree-line pattern for a reply in thread display (row
     // -1: none).
-    void GetCellTexts(int item, QString* subject, QString* sender, QString* date, QString* size,
-                      QString* treeLines, int row) const;
+    void GetCellTexts(int item, QString* subject, QString* sender, QString* date, QString* size, QString* treeLines,
+                      int row) const;
     void DrawCellText(QPainter* painter, const QString& text, const QRect& cell, bool rightAligned) const;
     QColor GetTextColour(int item, bool highlighted) const;
     QColor GetBackColour(int item, bool highlighted) const;

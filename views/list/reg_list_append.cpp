@@ -96,8 +96,7 @@ void CRegList::AppendStoredMessage(const QString& folder, const QString& statusT
         return;
     }
     CMlistManager holder(statusText, false);
-    const int parsed =
-        ParseFolderTexts(indexText, statusText, holder.Records().data(), int(holder.Records().size()));
+    const int parsed = ParseFolderTexts(indexText, statusText, holder.Records().data(), int(holder.Records().size()));
     int appended = 0;
     AppendItems(holder.Records().data(), parsed, &appended);
     if (MoreErrorInfo != 0) {

@@ -43,16 +43,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             pressed_ = true;
             resizedColumn_ = -1;
         } else if (event->type() == QEvent::MouseButtonRelease && pressed_) {
             pressed_ = false;
             const int column = std::exchange(resizedColumn_, -1);
             if (column >= 0)
-                QMetaObject::invokeMethod(list_, [list = list_, column] { list->OnColumnWidthChanged(column); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    list_, [list = list_, column] { list->OnColumnWidthChanged(column); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -97,8 +96,8 @@ int CRegList::OnCreate()
     InsertListColumn(QString(), kThreadColumn, 0, Qt::AlignLeft);
     InsertListColumn(QString(), kIconColumn, 0, Qt::AlignLeft);
     const bool english = EngHeaderName != 0;
-    InsertListColumn(StringTableText(english ? EnglishSubjectColumnStringId : SubjectColumnStringId), kSubjectColumn,
-                     0, Qt::AlignLeft);
+    InsertListColumn(StringTableText(english ? EnglishSubjectColumnStringId : SubjectColumnStringId), kSubjectColumn, 0,
+                     Qt::AlignLeft);
     InsertListColumn(StringTableText(english ? EnglishSenderColumnStringId : SenderColumnStringId), kSenderColumn, 0,
                      Qt::AlignLeft);
     InsertListColumn(StringTableText(english ? EnglishDateColumnStringId : DateColumnStringId), kDateColumn, 0,
@@ -292,8 +291,8 @@ int CRegList::BuiltinIconResource(int entry)
 void CRegList::LoadHeaderBitmaps()
 {
     static constexpr std::array<int, 11> marks = {
-        kListHeaderMarkThreads,   kListHeaderMarkFileOrder, kListHeaderMarkMarks,   kListHeaderMarkReplied,
-        kListHeaderMarkForwarded, kListHeaderMarkNeither,   kListHeaderMarkUnread,  kListHeaderMarkRead,
+        kListHeaderMarkThreads,   kListHeaderMarkFileOrder, kListHeaderMarkMarks,      kListHeaderMarkReplied,
+        kListHeaderMarkForwarded, kListHeaderMarkNeither,   kListHeaderMarkUnread,     kListHeaderMarkRead,
         kListHeaderMarkWatched,   kListHeaderMarkIgnored,   kListHeaderMarkAttachment,
     };
     for (size_t i = 0; i < marks.size(); ++i)

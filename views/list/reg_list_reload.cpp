@@ -106,9 +106,10 @@ void CRegList::LoadFolderList(const QString& folder, bool readFromFiles)
     const bool plugin = IsCurrentAccountPlugin();
     QString senderTitle;
     if (recipients) {
-        senderTitle = plugin && !pluginRecipientTitle_.isEmpty()
-                          ? pluginRecipientTitle_
-                          : StringTableText(EngHeaderName != 0 ? EnglishRecipientColumnStringId : RecipientColumnStringId);
+        senderTitle
+            = plugin && !pluginRecipientTitle_.isEmpty()
+                  ? pluginRecipientTitle_
+                  : StringTableText(EngHeaderName != 0 ? EnglishRecipientColumnStringId : RecipientColumnStringId);
     } else {
         senderTitle = plugin && !pluginSenderTitle_.isEmpty()
                           ? pluginSenderTitle_
@@ -136,9 +137,10 @@ void CRegList::LoadFolderList(const QString& folder, bool readFromFiles)
         }
         // A cache entry dropped between the two calls (a store on a worker) is read from the files.
         if (!taken) {
-            SetItemCapacity(int(std::min<qsizetype>(EstimateCountFromLength(folderPath_, true), kMaxItems)) + DeltaCount(),
-                            false);
-            const int read = folderPath_.isEmpty() || capacity_ == 0 ? 0 : ReadFolderItems(folderPath_, nullptr, capacity_);
+            SetItemCapacity(
+                int(std::min<qsizetype>(EstimateCountFromLength(folderPath_, true), kMaxItems)) + DeltaCount(), false);
+            const int read
+                = folderPath_.isEmpty() || capacity_ == 0 ? 0 : ReadFolderItems(folderPath_, nullptr, capacity_);
             itemCount_ = std::clamp(read, 0, capacity_);
         }
         refreshNeeded_ = 0;
@@ -173,7 +175,7 @@ void CRegList::LoadFolderList(const QString& folder, bool readFromFiles)
         if (folderChanged)
             openCloseFlag = (folderProperties_.flags & kOpenAllThreads) != 0    ? kOpenAllThreads
                             : (folderProperties_.flags & kCloseAllThreads) != 0 ? kCloseAllThreads
-                                                                                 : 0;
+                                                                                : 0;
         FillRowsInThreadOrder(openCloseFlag);
     } else {
         FillRowsInItemOrder(newestFirst);
@@ -284,7 +286,8 @@ void CRegList::SetDateColumnTitle()
 
 bool CRegList::IsFolderLarge() const
 {
-    return itemCount_ > 0 && items_ && qint64(items_[itemCount_ - 1].offset) > WarningPercentForFolder * kBytesPerPercent;
+    return itemCount_ > 0 && items_
+           && qint64(items_[itemCount_ - 1].offset) > WarningPercentForFolder * kBytesPerPercent;
 }
 
 void CRegList::WarnIfFolderLarge()

@@ -74,35 +74,53 @@ int NextHeaderViewMode(int m, bool backward, bool custom)
     if (HvSwitchSimple == 1 || HvSwitchSimple == 4) {
         if (!backward) {
             switch (m) {
-            case 0: return 1;
-            case 1: return custom ? 7 : 2;
-            case 7: return 2;
-            default: return 0;
+            case 0:
+                return 1;
+            case 1:
+                return custom ? 7 : 2;
+            case 7:
+                return 2;
+            default:
+                return 0;
             }
         }
         switch (m) {
-        case 0: return 2;
-        case 2: return custom ? 7 : 1;
-        case 7: return 1;
-        default: return 0;
+        case 0:
+            return 2;
+        case 2:
+            return custom ? 7 : 1;
+        case 7:
+            return 1;
+        default:
+            return 0;
         }
     }
     if (HvSwitchSimple == 3) {
         if (!backward) {
             switch (m) {
-            case 0: return 1;
-            case 1: return 2;
-            case 2: return custom ? 7 : 0;
-            case 7: return 1;
-            default: return custom && middle ? 7 : 0;
+            case 0:
+                return 1;
+            case 1:
+                return 2;
+            case 2:
+                return custom ? 7 : 0;
+            case 7:
+                return 1;
+            default:
+                return custom && middle ? 7 : 0;
             }
         }
         switch (m) {
-        case 0: return 2;
-        case 1: return custom ? 7 : 0;
-        case 2: return 1;
-        case 7: return 2;
-        default: return custom && middle ? 7 : 0;
+        case 0:
+            return 2;
+        case 1:
+            return custom ? 7 : 0;
+        case 2:
+            return 1;
+        case 7:
+            return 2;
+        default:
+            return custom && middle ? 7 : 0;
         }
     }
     if (!backward) {
@@ -381,8 +399,8 @@ void CRegList::UpdateAttachmentPane()
     const auto record = std::make_unique<ParsedMessageRecord>();
     manager.ParseMessageHeader(text, *record, true, true);
     // A signature or the encrypted part alone is no attachment the user looks for.
-    const bool signatureOnly =
-        manager.IsSignedWithSigAttachment(*record, text) || manager.IsArmouredCipherAttachment(*record, text);
+    const bool signatureOnly
+        = manager.IsSignedWithSigAttachment(*record, text) || manager.IsArmouredCipherAttachment(*record, text);
     QStringList paths;
     for (int i = 0; i < std::min(record->attachmentCount, ParsedMessageRecord::kMaxAttachments); ++i)
         paths.append(record->attachmentPaths[i]);

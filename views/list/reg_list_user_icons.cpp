@@ -26,22 +26,51 @@ QString GetListIconFilePath(int resource)
 {
     const char16_t* name = nullptr;
     switch (resource) {
-    case kListIconUnread: name = u"l_ur.bmp"; break;
-    case kListIconRead: name = u"l_r.bmp"; break;
-    case kListIconUnreadAttachment: name = u"l_ura.bmp"; break;
-    case kListIconReadAttachment: name = u"l_ra.bmp"; break;
-    case kListIconRepliedRead: name = u"l_r_rep.bmp"; break;
-    case kListIconRepliedUnread: name = u"l_ur_rep.bmp"; break;
-    case kListIconRepliedReadAttachment: name = u"l_ra_rep.bmp"; break;
-    case kListIconRepliedUnreadAttachment: name = u"l_ura_rep.bmp"; break;
-    case kListIconForwardedRead: name = u"l_r_fow.bmp"; break;
-    case kListIconForwardedUnread: name = u"l_ur_fow.bmp"; break;
-    case kListIconForwardedReadAttachment: name = u"l_ra_fow.bmp"; break;
-    case kListIconForwardedUnreadAttachment: name = u"l_ura_fow.bmp"; break;
+    case kListIconUnread:
+        name = u"l_ur.bmp";
+        break;
+    case kListIconRead:
+        name = u"l_r.bmp";
+        break;
+    case kListIconUnreadAttachment:
+        name = u"l_ura.bmp";
+        break;
+    case kListIconReadAttachment:
+        name = u"l_ra.bmp";
+        break;
+    case kListIconRepliedRead:
+        name = u"l_r_rep.bmp";
+        break;
+    case kListIconRepliedUnread:
+        name = u"l_ur_rep.bmp";
+        break;
+    case kListIconRepliedReadAttachment:
+        name = u"l_ra_rep.bmp";
+        break;
+    case kListIconRepliedUnreadAttachment:
+        name = u"l_ura_rep.bmp";
+        break;
+    case kListIconForwardedRead:
+        name = u"l_r_fow.bmp";
+        break;
+    case kListIconForwardedUnread:
+        name = u"l_ur_fow.bmp";
+        break;
+    case kListIconForwardedReadAttachment:
+        name = u"l_ra_fow.bmp";
+        break;
+    case kListIconForwardedUnreadAttachment:
+        name = u"l_ura_fow.bmp";
+        break;
     case kListIconSigned:
-    case kListIconSignedAttachment: name = u"l_pgp_sign.bmp"; break;
-    case kListIconEncrypted: name = u"l_pgp_encrypt.bmp"; break;
-    default: return {};
+    case kListIconSignedAttachment:
+        name = u"l_pgp_sign.bmp";
+        break;
+    case kListIconEncrypted:
+        name = u"l_pgp_encrypt.bmp";
+        break;
+    default:
+        return {};
     }
     return DataFolders.templateFolder + QString::fromUtf16(name);
 }
@@ -122,8 +151,8 @@ void CRegList::AutoSizeColumn(int column)
     } else {
         const QString longest = FindLongestCellText(column).left(kMaxMeasuredCharacters);
         if (!longest.isEmpty()) {
-            const int measured =
-                QFontMetrics(EnUnreadItemColor != 0 ? viewFont_ : viewBoldFont_).horizontalAdvance(longest);
+            const int measured
+                = QFontMetrics(EnUnreadItemColor != 0 ? viewFont_ : viewBoldFont_).horizontalAdvance(longest);
             width = measured > 0 ? characterWidth_ + measured + 4 : 0;
         }
     }

@@ -23,10 +23,7 @@ QString controlName(int id)
 }  // namespace
 
 CAppPathDialog::CAppPathDialog(const QStringList& programs, const QString& chosen, QWidget* parent)
-    : QDialog(parent)
-    , list_(new QListWidget(this))
-    , programs_(programs.mid(0, kMaxPrograms))
-    , chosen_(chosen)
+    : QDialog(parent), list_(new QListWidget(this)), programs_(programs.mid(0, kMaxPrograms)), chosen_(chosen)
 {
     setObjectName(controlName(kDialogId));
     setWindowTitle(u"アプリケーションで開く"_s);

@@ -95,10 +95,7 @@ bool HasActiveHtmlElements(const QString& path)
 
 // ---- The model ----
 
-AttachmentListModel::AttachmentListModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+AttachmentListModel::AttachmentListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void AttachmentListModel::SetRows(QList<Row> rows)
 {
@@ -254,7 +251,8 @@ public:
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
         const QSize cell = view_->gridSize() - QSize(4, 4);
-        const int lines = int(LargeIconLabelLines(item.text, item.font, textWidth(cell.width()), item.textElideMode).size());
+        const int lines
+            = int(LargeIconLabelLines(item.text, item.font, textWidth(cell.width()), item.textElideMode).size());
         const int height = kMargin + view_->iconSize().height() + kGap + lines * LabelLineSpacing(item.font) + kMargin;
         return {cell.width(), std::min(height, cell.height())};
     }
@@ -267,11 +265,12 @@ public:
         QStyle* style = widget ? widget->style() : QApplication::style();
         const bool selected = item.state & QStyle::State_Selected;
         const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (item.state & QStyle::State_Active)  ? QPalette::Normal
-                                                                                  : QPalette::Inactive;
+                                           : (item.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
 
         const QFontMetrics metrics(item.font);
-        const QStringList lines = LargeIconLabelLines(item.text, item.font, textWidth(item.rect.width()), item.textElideMode);
+        const QStringList lines
+            = LargeIconLabelLines(item.text, item.font, textWidth(item.rect.width()), item.textElideMode);
         const QSize iconSize = view_->iconSize();
         const QRect iconRect(item.rect.left() + (item.rect.width() - iconSize.width()) / 2, item.rect.top() + kMargin,
                              iconSize.width(), iconSize.height());
@@ -326,10 +325,7 @@ private:
     static constexpr int kMargin = 2;
     static constexpr int kGap = 2;
 
-    int textMargin() const
-    {
-        return view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
-    }
+    int textMargin() const { return view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1; }
     int textWidth(int cellWidth) const { return std::max(1, cellWidth - 2 * textMargin()); }
 
     QListView* view_;
@@ -338,10 +334,10 @@ private:
 // ---- What both panes share ----
 
 AttachmentPane::AttachmentPane(AttachmentPaneNeighbours* neighbours, QWidget* parent)
-    : QListView(parent)
-    , neighbours_(neighbours)
-    , model_(new AttachmentListModel(this))
-    , smallIcons_(SmallAttachIcon != 0)
+    : QListView(parent),
+      neighbours_(neighbours),
+      model_(new AttachmentListModel(this)),
+      smallIcons_(SmallAttachIcon != 0)
 {
     setModel(model_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -363,7 +359,8 @@ AttachmentPane::AttachmentPane(AttachmentPaneNeighbours* neighbours, QWidget* pa
         // the icon (with the delegate's margins and the grid's spacing), so names wrap at the
         // cell and not at the icon's width.
         const QFontMetrics metrics(font());
-        setGridSize(QSize(metrics.averageCharWidth() * 16 + 8, 32 + 12 + LabelLineSpacing(font()) * kLargeIconLabelLines));
+        setGridSize(
+            QSize(metrics.averageCharWidth() * 16 + 8, 32 + 12 + LabelLineSpacing(font()) * kLargeIconLabelLines));
         setItemDelegate(new GridCellDelegate(this));
     }
     if (EnableAttachmentColor) {
@@ -517,7 +514,8 @@ void AttachmentPane::OpenWithProgram(const QString& path)
         return;
     LastChosenProgram = program;
     if (WarningSecurity2 && HasActiveHtmlElements(path)
-        && MessageBoxByStringId(ActiveContentViewerQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        && MessageBoxByStringId(ActiveContentViewerQuestionStringId, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+               != IDYES)
         return;
     // A program among the attachments is never handed to another program, which might run it.
     if (IsExecutableAttachment(path)) {
@@ -820,8 +818,8 @@ bool CAttachmentView::RunCommand(int id)
         for (const QString& path : FirstFiles(paths)) {
             bool stop = false;
             const bool eml = RereadEmlOnOpen && !EmlExt.isEmpty()
-                             && (u'.' + QFileInfo(path).suffix()).compare(
-                                    EmlExt.startsWith(u'.') ? EmlExt : u'.' + EmlExt, Qt::CaseInsensitive)
+                             && (u'.' + QFileInfo(path).suffix())
+                                        .compare(EmlExt.startsWith(u'.') ? EmlExt : u'.' + EmlExt, Qt::CaseInsensitive)
                                     == 0;
             if (!(eml && RereadFile(path, &stop)))
                 rest << path;
@@ -1006,10 +1004,8 @@ void CAttachmentView::ShowContextMenu(const QPoint& clientPoint)
 // ---- The composition pane ----
 
 CTesmoAttach::CTesmoAttach(ViewDocument* document, AttachmentPaneNeighbours* neighbours, QWidget* parent)
-    : AttachmentPane(neighbours, parent)
-    , document_(document)
-{
-}
+    : AttachmentPane(neighbours, parent), document_(document)
+{}
 
 void CTesmoAttach::FillFromPaths(const QStringList& paths)
 {

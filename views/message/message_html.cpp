@@ -179,8 +179,8 @@ HtmlDisplayHooks* SetHtmlDisplayHooks(HtmlDisplayHooks* hooks)
 
 QString HtmlPageFilePath(const QString& folder)
 {
-    const QString name = DataFolders.htmlWorkFileName.isEmpty() ? kDefaultPageName.toString()
-                                                                 : DataFolders.htmlWorkFileName;
+    const QString name
+        = DataFolders.htmlWorkFileName.isEmpty() ? kDefaultPageName.toString() : DataFolders.htmlWorkFileName;
     QString base = folder.isEmpty() ? DataFolders.workFolder : folder;
     if (!base.endsWith(u'/'))
         base += u'/';
@@ -371,7 +371,8 @@ void CTesmoView::OpenFileInExternalBrowser(const QString& path)
 {
     // The page was checked already: the opener must not disarm it a second time.
     const SettingOverride noCheck(CheckSecurityBase, 0);
-    const SettingOverride existingBrowser(UseExistingIE, DirectNaviMode != 0 ? int(DirectNaviMode == 1) : UseExistingIE);
+    const SettingOverride existingBrowser(UseExistingIE,
+                                          DirectNaviMode != 0 ? int(DirectNaviMode == 1) : UseExistingIE);
     // Encoded, so that a blank, '#' or '%' in a folder name stays part of the path.
     OpenHtmlWithNeutralizing(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 }

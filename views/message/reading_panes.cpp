@@ -8,8 +8,7 @@
 
 ReadingPaneNeighbours::ReadingPaneNeighbours(CTesmoView& view, CAttachmentView* attachments)
     : view_(view), attachments_(attachments)
-{
-}
+{}
 
 void ReadingPaneNeighbours::ClearReadingView()
 {

@@ -29,53 +29,56 @@ CTesmoView* g_mailMessageView = nullptr;
 
 // The commands forwarded to the editor, by the update pattern they follow.
 constexpr int kEnableCommands[] = {
-    32768, 32769, 32770, 32771,  // line marks: set, next, previous, clear
-    32772, 32773, 32774, 32775,  // marked strings: set, next, previous, clear all
-    32798, 32799, 32959,         // align right, centre, left
-    32826, 32827, 32828,         // insert date, time, a string
-    32960,                       // matching bracket
-    33171, 33740,                // the address: to the address book, copy
+    32768,           32769, 32770, 32771,  // line marks: set, next, previous, clear
+    32772,           32773, 32774, 32775,  // marked strings: set, next, previous, clear all
+    32798,           32799, 32959,         // align right, centre, left
+    32826,           32827, 32828,         // insert date, time, a string
+    32960,                                 // matching bracket
+    33171,           33740,                // the address: to the address book, copy
     kReplaceCommand,
 };
 constexpr int kEditorElseDisabledCommands[] = {
-    32801, 32802,                                      // tabs to blanks and back
-    32804, 32805,                                      // append-cut, append-copy
+    32801, 32802,                                            // tabs to blanks and back
+    32804, 32805,                                            // append-cut, append-copy
     32816, 32817, 32818, 32819, 32820, 32821, 32822, 32825,  // case, width and kana conversions
-    32823, 32824,                                      // split, join lines
-    32923, 32924,
-    33021, 33023, 33024, 33025, 33026,                 // paste selected, from the history
-    33071, 33072, 33073, 33074,
-    33166, 33168, 33169,                               // reformat and its settings
-    33204, 33205, 33207,                               // maximise view, list, across
-    33222,                                             // select between anchors
-    33719,                                             // copy to the notepad
-    34293, 34294, 34295,                               // reply to, write to this address
-    34512, 34513, 34514,                               // watch, ignore this poster; fetch this id
-    34669, 34670,                                      // clear, copy the subject
+    32823, 32824,                                            // split, join lines
+    32923, 32924, 33021, 33023, 33024, 33025, 33026,         // paste selected, from the history
+    33071, 33072, 33073, 33074, 33166, 33168, 33169,         // reformat and its settings
+    33204, 33205, 33207,                                     // maximise view, list, across
+    33222,                                                   // select between anchors
+    33719,                                                   // copy to the notepad
+    34293, 34294, 34295,                                     // reply to, write to this address
+    34512, 34513, 34514,                                     // watch, ignore this poster; fetch this id
+    34669, 34670,                                            // clear, copy the subject
 };
 constexpr int kEditorElseUntouchedCommands[] = {
-    34394,                 // make the subject
-    34400, 34430,          // external editor, HTML editor
-    34407, 34408,          // paste, copy with quote marks
-    34452, 34453,          // selection end, start/end
-    57634, 57635, 57637,   // copy, cut, paste
-    57643, 57644,          // undo, redo
+    34394,                // make the subject
+    34400, 34430,         // external editor, HTML editor
+    34407, 34408,         // paste, copy with quote marks
+    34452, 34453,         // selection end, start/end
+    57634, 57635, 57637,  // copy, cut, paste
+    57643, 57644,         // undo, redo
 };
 constexpr int kNoUpdateCommands[] = {
-    32803,                 // select all
-    32875, 32876, 32920,
-    33172,                 // write to this address
-    33221,                 // set the anchor
+    32803,  // select all
+    32875,
+    32876,
+    32920,
+    33172,  // write to this address
+    33221,  // set the anchor
     kCloseWithoutSavingCommand,
-    33703, 33704,          // read mail: next, previous
-    33742, 33743,          // the URL: open in the browser, copy
-    33790, 33791,          // to the message of this id, to those referring to it
-    34377,                 // context menu
-    57636,                 // find
+    33703,
+    33704,  // read mail: next, previous
+    33742,
+    33743,  // the URL: open in the browser, copy
+    33790,
+    33791,  // to the message of this id, to those referring to it
+    34377,  // context menu
+    57636,  // find
 };
 
-constexpr int kNeedsTextCommands[] = {kPgpSignCommand, kPgpEncryptCommand, kPgpSignEncryptCommand,
-                                      kPgpAttachKeyCommand, kSpellCheckCommand};
+constexpr int kNeedsTextCommands[]
+    = {kPgpSignCommand, kPgpEncryptCommand, kPgpSignEncryptCommand, kPgpAttachKeyCommand, kSpellCheckCommand};
 
 // Status panes: enabled in edit mode, asked of the editor, always disabled.
 constexpr int kEditModePanes[] = {LinePaneId, ColumnPaneId, ThirdPositionPaneId};
@@ -219,8 +222,7 @@ void CTesmoView::MakeViewFont()
     font.setItalic(description.italic);
     m_viewFont = font;
     setFont(font);
-    const bool japanese =
-        QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Japanese);
+    const bool japanese = QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Japanese);
     m_document.SetJapaneseFontFlag(japanese);
 }
 
@@ -228,8 +230,8 @@ void CTesmoView::ComputeRulers()
 {
     const QFontMetrics metrics(m_viewFont);
     // A variable-pitch font's average width says little of its digits: measure "0" instead.
-    const int digitWidth =
-        QFontInfo(m_viewFont).fixedPitch() ? metrics.averageCharWidth() : metrics.horizontalAdvance(QLatin1Char('0'));
+    const int digitWidth
+        = QFontInfo(m_viewFont).fixedPitch() ? metrics.averageCharWidth() : metrics.horizontalAdvance(QLatin1Char('0'));
     const MessageViewNeighbours& neighbours = TheMessageViewNeighbours();
     m_rulers = ComputeRulerSizes(FigureRuler != 0, digitWidth, neighbours.ScreenPixelsPerInchX(),
                                  neighbours.ScreenPixelsPerInchY());
@@ -836,8 +838,8 @@ void CTesmoView::PrintOrPreview(bool preview)
     }
     if (!preview) {
         if (EnEditFrame == 0 && m_printCollection && mailView && mailView != this) {
-            QMetaObject::invokeMethod(mailView, [mailView] { mailView->OnCommand(kPrintCommand); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                mailView, [mailView] { mailView->OnCommand(kPrintCommand); }, Qt::QueuedConnection);
             return;
         }
         children.PrintView(*this, false);

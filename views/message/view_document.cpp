@@ -4,7 +4,7 @@ namespace {
 MessageViewParts* g_parts = nullptr;
 MessageViewChildren* g_children = nullptr;
 MessageViewNeighbours* g_neighbours = nullptr;
-}
+}  // namespace
 
 MessageViewParts* SetMessageViewParts(MessageViewParts* parts)
 {

@@ -200,10 +200,7 @@ public:
         (void)document, (void)parent;
         return nullptr;
     }
-    virtual void ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent)
-    {
-        (void)values, (void)parent;
-    }
+    virtual void ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent) { (void)values, (void)parent; }
     // Printing, which owns the print settings: the page layout dialog (true when the settings
     // were stored), the view printed or previewed on its own, and the preview inside a
     // composition frame (which reports its own failure).
@@ -246,7 +243,10 @@ public:
     virtual void UpdateCodePanes(ViewDocument& document) { (void)document; }
     virtual void OnViewActivated(bool composition) { (void)composition; }
     // Every other open view applies the changed ruler setting.
-    virtual void ApplyRulerSettingToOtherViews(CTesmoView* changed, bool columnRuler) { (void)changed, (void)columnRuler; }
+    virtual void ApplyRulerSettingToOtherViews(CTesmoView* changed, bool columnRuler)
+    {
+        (void)changed, (void)columnRuler;
+    }
     // Mail-edit mode turned on or off (off writes the edited text back first).
     virtual void SetMailEditMode(bool on) { (void)on; }
     // The find box of the view's own frame (composition frames) or of the main frame.

@@ -386,8 +386,9 @@ int CFolderTree::GetTourAccountsInTreeOrder(int* accounts) const
 
 int CFolderTree::GetSecondTourAccountsInTreeOrder(int* accounts) const
 {
-    return CollectTourAccounts(*m_model, accounts,
-                               [](int account) { return TheAccountManager().HasAccountFlag(account, kFlagPeriodicReceive); });
+    return CollectTourAccounts(*m_model, accounts, [](int account) {
+        return TheAccountManager().HasAccountFlag(account, kFlagPeriodicReceive);
+    });
 }
 
 HTREEITEM CFolderTree::GetAccountRootItem(int account) const
@@ -396,7 +397,8 @@ HTREEITEM CFolderTree::GetAccountRootItem(int account) const
     if (name.isEmpty())
         return nullptr;
     int steps = 0;
-    for (HTREEITEM item = m_model->RootItem(); item && steps < kMaxTopLevelSteps; item = m_model->NextSibling(item), ++steps) {
+    for (HTREEITEM item = m_model->RootItem(); item && steps < kMaxTopLevelSteps;
+         item = m_model->NextSibling(item), ++steps) {
         if (item->label == name)
             return item;
     }

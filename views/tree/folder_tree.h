@@ -61,8 +61,8 @@ public:
     static constexpr int kClosedFolderImage = 0;
     static constexpr int kOpenFolderImage = 1;
     static constexpr int kAccountImage = 2;
-    static constexpr int kFirstAccountIconImage = 9;     // account icons 1 .. 10: 9 .. 18
-    static constexpr int kStandardFolderImageCount = 48; // six groups of eight
+    static constexpr int kFirstAccountIconImage = 9;      // account icons 1 .. 10: 9 .. 18
+    static constexpr int kStandardFolderImageCount = 48;  // six groups of eight
     static constexpr int kFirstCustomIconImage = 67;
     // The timer that delays a keyboard selection change, and the message it posts to the tree.
     static constexpr int kSelectionDelayTimer = 20;
@@ -137,9 +137,8 @@ public:
 
     // ---- filling, expansion, rebuilding, sorting ----
     // Inserts one item; image < 0: no pair given; folderClass < 0: none.
-    void InsertFolderItem(HTREEITEM parent, const QString& label, qintptr slotOrData, HTREEITEM* out,
-                          int image, int selectedImage, bool noUnread, int folderClass, const QString& path,
-                          bool sort);
+    void InsertFolderItem(HTREEITEM parent, const QString& label, qintptr slotOrData, HTREEITEM* out, int image,
+                          int selectedImage, bool noUnread, int folderClass, const QString& path, bool sort);
     void FillChildItems(HTREEITEM item, const QString& directory);
     void InsertSubfolderItems(HTREEITEM item, const QString& path);
     void InsertPlaceholderChild(HTREEITEM item, const QString& path);
@@ -318,7 +317,6 @@ private:
     FolderTreeModel* m_model = nullptr;
     FolderTreeSelectionModel* m_selection = nullptr;
     std::unique_ptr<platform::WindowTimers> m_timers;
-
 };
 
 // The tree of the mail window, or null.

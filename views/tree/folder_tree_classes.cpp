@@ -137,12 +137,10 @@ void CFolderTree::GetStandardFolderImages(const QString& path, int folderClass, 
     if (path.isEmpty())
         return;
     const QString inner = GetFolderPathInAccount(path);
-    const QString groups[6] = {GetFolderPathInAccount(CurrentFolderSet.inbox),
-                               GetFolderPathInAccount(CurrentFolderSet.sent),
-                               GetFolderPathInAccount(CurrentFolderSet.waiting),
-                               GetFolderPathInAccount(CurrentFolderSet.drafts),
-                               GetFolderPathInAccount(CurrentFolderSet.trash),
-                               GetReserveBoxPath()};
+    const QString groups[6]
+        = {GetFolderPathInAccount(CurrentFolderSet.inbox),   GetFolderPathInAccount(CurrentFolderSet.sent),
+           GetFolderPathInAccount(CurrentFolderSet.waiting), GetFolderPathInAccount(CurrentFolderSet.drafts),
+           GetFolderPathInAccount(CurrentFolderSet.trash),   GetReserveBoxPath()};
     for (int group = 0; group < 6; ++group) {
         if (!inner.isEmpty() && SameFolderPath(inner, groups[group])) {
             *image = m_nIconSetFirstImage + 8 * group + folderClass;

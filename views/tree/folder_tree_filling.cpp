@@ -37,8 +37,8 @@ QString ComparablePath(const QString& path)
 QStringList ListFolderFilesOnDisk(const QString& directory)
 {
     QStringList paths;
-    const QStringList names =
-        QDir(directory).entryList({u"*.ctx"_s}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const QStringList names
+        = QDir(directory).entryList({u"*.ctx"_s}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names)
         paths.append(directory + name);
     return paths;
@@ -62,8 +62,8 @@ QStringList CFolderTree::ListFolderFiles(const QString& directory) const
 }
 
 void CFolderTree::InsertFolderItem(HTREEITEM parent, const QString& label, qintptr slotOrData, HTREEITEM* out,
-                                   int image, int selectedImage, bool noUnread, int folderClass,
-                                   const QString& path, bool sort)
+                                   int image, int selectedImage, bool noUnread, int folderClass, const QString& path,
+                                   bool sort)
 {
     const bool isSlot = slotOrData >= 0 && slotOrData < kSlotCount;
     if (parent && isSlot)
@@ -199,8 +199,8 @@ void CFolderTree::InsertPlaceholderChild(HTREEITEM item, const QString& path)
     if (slot < 0)
         return;
     HTREEITEM child = nullptr;
-    InsertFolderItem(item, GetFolderLabel(first, QFileInfo(first).completeBaseName()), slot, &child,
-                     kClosedFolderImage, kOpenFolderImage, true, -1, first, false);
+    InsertFolderItem(item, GetFolderLabel(first, QFileInfo(first).completeBaseName()), slot, &child, kClosedFolderImage,
+                     kOpenFolderImage, true, -1, first, false);
     if (child == nullptr) {
         FreeSlot(slot);
         return;
@@ -214,8 +214,8 @@ void CFolderTree::OnItemExpanded(HTREEITEM item)
     if (item == nullptr || m_bExpandingByProgram || item->expandedOnce)
         return;
     if (!bSeamlessAccount) {
-        const QString directory =
-            item == m_model->RootItem() ? CurrentFolderSet.account : GetItemFolderPath(item, true);
+        const QString directory
+            = item == m_model->RootItem() ? CurrentFolderSet.account : GetItemFolderPath(item, true);
         DeleteChildItems(item);
         FillChildItems(item, directory);
         return;
@@ -321,8 +321,8 @@ void CFolderTree::Rebuild()
         return accounts.AccountHasNewMail(account) ? m_nNewMailAccountImage : GetAccountImage(account);
     };
     HTREEITEM root = nullptr;
-    InsertFolderItem(nullptr, accounts.GetAccountName(active), TakeAccountItemData(active), &root,
-                     accountImage(active), accountImage(active), false, -1, {}, false);
+    InsertFolderItem(nullptr, accounts.GetAccountName(active), TakeAccountItemData(active), &root, accountImage(active),
+                     accountImage(active), false, -1, {}, false);
     if (root) {
         FillChildItems(root, CurrentFolderSet.account);
         // The level was just listed: its first expansion need not list it again (which would
@@ -451,8 +451,7 @@ bool CFolderTree::AddNewAccount()
         tree->SaveOpenState();
     accounts.ChangeDefaultAccount(index);
     if (CurrentAccountIndex != index) {
-        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING,
-                             accounts.GetAccountFolderPath(index));
+        MessageBoxByStringId(NotFoundStringId, MB_OK | MB_ICONWARNING, accounts.GetAccountFolderPath(index));
         accounts.Slot(index)->inUse = 0;
         return false;
     }

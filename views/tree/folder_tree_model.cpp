@@ -67,9 +67,10 @@ void FolderTreeModel::DeleteItem(HTREEITEM item, const std::function<void(HTREEI
     if (beforeRemove)
         VisitDeepestFirst(item, beforeRemove);
     auto& siblings = ChildrenOf(item->parent_);
-    const int row = item->parent_ ? item->Row() : int(std::find_if(top_.begin(), top_.end(), [item](const auto& p) {
-                                                          return p.get() == item;
-                                                      }) - top_.begin());
+    const int row = item->parent_
+                        ? item->Row()
+                        : int(std::find_if(top_.begin(), top_.end(), [item](const auto& p) { return p.get() == item; })
+                              - top_.begin());
     beginRemoveRows(IndexOf(item->parent_), row, row);
     siblings.erase(siblings.begin() + row);
     endRemoveRows();

@@ -39,7 +39,8 @@ void CFolderTree::ForgetRemovedItem(HTREEITEM item)
     // A slot's item is only ever its own: an account item's data is no slot.
     if (item->data >= 0 && item->data < kSlotCount && m_hSlotItem[size_t(item->data)] == item)
         FreeSlot(int(item->data));
-    for (HTREEITEM* field : {&m_hInboxItem, &m_hSentItem, &m_hOutboxItem, &m_hDraftsItem, &m_hTrashItem, &m_hRemoteItem}) {
+    for (HTREEITEM* field :
+         {&m_hInboxItem, &m_hSentItem, &m_hOutboxItem, &m_hDraftsItem, &m_hTrashItem, &m_hRemoteItem}) {
         if (*field == item)
             *field = nullptr;
     }
