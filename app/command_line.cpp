@@ -37,7 +37,7 @@ int LeadingNumber(const QString& text)
 
 // The start of an option's value: after the blanks that follow the letter, an optional '=' and
 // the blanks after it ("/A mailto:..." as well as "/T=2").
-qsizetype ValueStart(QStringView line, qsizetype pos)
+qsizetype OptionValueStart(QStringView line, qsizetype pos)
 {
     pos = SkipBlanks(line, pos);
     if (pos < line.size() && line[pos] == u'=')
@@ -125,23 +125,23 @@ CommandLineBlock ParseCommandLine(QStringView line)
             // The data-folder option was read from the raw line before. Its value is a path whose
             // levels are separated by '/', so it is passed over as one token, quoted or not, not
             // up to the next '/'.
-            token = GetCommandLineToken(line, ValueStart(line, pos + 1));
+            token = GetCommandLineToken(line, OptionValueStart(line, pos + 1));
             break;
         case u'A':
         case u'M':
-            token = GetCommandLineToken(line, ValueStart(line, pos + 1));
+            token = GetCommandLineToken(line, OptionValueStart(line, pos + 1));
             if (!token.dropped)
                 (letter == u'A' ? block.address : block.macroName) = token.value;
             break;
         case u'T':
-            token = GetCommandLineToken(line, ValueStart(line, pos + 1), false);
+            token = GetCommandLineToken(line, OptionValueStart(line, pos + 1), false);
             if (!token.dropped)
                 block.flags = (block.flags & ~CommandLineBlock::kAccountNumberMask)
                               | (LeadingNumber(token.value) & CommandLineBlock::kAccountNumberMask);
             break;
         case u'L':
         case u'C':
-            token = GetCommandLineToken(line, ValueStart(line, pos + 1));
+            token = GetCommandLineToken(line, OptionValueStart(line, pos + 1));
             if (!token.dropped)
                 (letter == u'L' ? block.line : block.column) = LeadingNumber(token.value);
             break;

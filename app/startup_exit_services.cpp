@@ -60,8 +60,8 @@ public:
     // ----
 };
 
-AppStartupNeighbours neutralNeighbours;
-AppStartupNeighbours* installedNeighbours = nullptr;
+AppStartupNeighbours neutralStartupNeighbours;
+AppStartupNeighbours* installedStartupNeighbours = nullptr;
 
 }  // namespace
 
@@ -72,12 +72,12 @@ void AppStartupNeighbours::BuildAddressIndex()
 
 AppStartupNeighbours* SetAppStartupNeighbours(AppStartupNeighbours* neighbours)
 {
-    return std::exchange(installedNeighbours, neighbours);
+    return std::exchange(installedStartupNeighbours, neighbours);
 }
 
 AppStartupNeighbours& TheAppStartupNeighbours()
 {
-    return installedNeighbours ? *installedNeighbours : neutralNeighbours;
+    return installedStartupNeighbours ? *installedStartupNeighbours : neutralStartupNeighbours;
 }
 
 // The account table's steps, installed by the start-up for the whole run.

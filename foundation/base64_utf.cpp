@@ -97,12 +97,12 @@ QByteArray LowBytesAbove32(const Char* in, qsizetype n)
     return bytes;
 }
 
-const char16_t* Units(const QString& text)
+const char16_t* Utf16Units(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.constData());
 }
 
-const unsigned char* Bytes(const QByteArray& a)
+const unsigned char* UnsignedBytes(const QByteArray& a)
 {
     return reinterpret_cast<const unsigned char*>(a.constData());
 }
@@ -306,8 +306,8 @@ QByteArray DecodeBase64Units(const Char* units, qsizetype n, bool* ok)
 {
     const QByteArray input = LowBytesAbove32(units, n);
     QByteArray decoded(input.size(), Qt::Uninitialized);
-    const qsizetype written
-        = Base64Decode(Bytes(input), input.size(), reinterpret_cast<unsigned char*>(decoded.data()), input.size());
+    const qsizetype written = Base64Decode(UnsignedBytes(input), input.size(),
+                                           reinterpret_cast<unsigned char*>(decoded.data()), input.size());
     if (ok)
         *ok = written >= 0;
     if (written < 0)
@@ -320,7 +320,7 @@ QByteArray DecodeBase64Units(const Char* units, qsizetype n, bool* ok)
 
 QString DecodeBase64ToString(const QString& text, bool* ok)
 {
-    const QByteArray decoded = DecodeBase64Units(Units(text), text.size(), ok);
+    const QByteArray decoded = DecodeBase64Units(Utf16Units(text), text.size(), ok);
     return decoded.isNull() ? QString() : QString::fromLatin1(decoded);
 }
 
@@ -337,7 +337,7 @@ std::unique_ptr<unsigned char[]> Base64DecodeToBuffer(const unsigned char* bytes
     std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[size_t(n) + 100]);
     if (!out)
         return nullptr;
-    const qsizetype written = Base64Decode(Bytes(input), input.size(), out.get(), n);
+    const qsizetype written = Base64Decode(UnsignedBytes(input), input.size(), out.get(), n);
     if (written < 0)
         return nullptr;
     if (outLength)
@@ -350,7 +350,7 @@ std::unique_ptr<unsigned char[]> DecodeBase64TextToBuffer(const char16_t* chars,
     QByteArray low(n, Qt::Uninitialized);
     for (qsizetype i = 0; i < n; ++i)
         low[i] = static_cast<char>(chars[i] & 0xFF);
-    return Base64DecodeToBuffer(Bytes(low), n, outLength);
+    return Base64DecodeToBuffer(UnsignedBytes(low), n, outLength);
 }
 
 std::unique_ptr<char16_t[]> DecodeBase64ToByteChars(const char16_t* chars, qsizetype n, qsizetype* outLength)
@@ -359,8 +359,8 @@ std::unique_ptr<char16_t[]> DecodeBase64ToByteChars(const char16_t* chars, qsize
         *outLength = 0;
     const QByteArray input = LowBytesAbove32(chars, n);
     QByteArray decoded(input.size(), Qt::Uninitialized);
-    const qsizetype written
-        = Base64Decode(Bytes(input), input.size(), reinterpret_cast<unsigned char*>(decoded.data()), input.size());
+    const qsizetype written = Base64Decode(UnsignedBytes(input), input.size(),
+                                           reinterpret_cast<unsigned char*>(decoded.data()), input.size());
     if (written < 0)
         return nullptr;
     std::unique_ptr<char16_t[]> out(new (std::nothrow) char16_t[size_t(written) + 1]);
@@ -383,7 +383,7 @@ QString EncodeBase64ToString(const unsigned char* bytes, qsizetype n, bool lineB
 QByteArray EncodeBase64A(const QByteArray& bytes, bool lineBreaks)
 {
     QByteArray encoded(EncodedCapacity(bytes.size(), lineBreaks), Qt::Uninitialized);
-    encoded.truncate(Base64Encode(Bytes(bytes), bytes.size(), encoded.data(), lineBreaks));
+    encoded.truncate(Base64Encode(UnsignedBytes(bytes), bytes.size(), encoded.data(), lineBreaks));
     return encoded;
 }
 
@@ -396,7 +396,7 @@ QString DecodeQuotedPrintable(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    return DecodeQp<char16_t, QString>(Units(text), text.size());
+    return DecodeQp<char16_t, QString>(Utf16Units(text), text.size());
 }
 
 QByteArray DecodeQuotedPrintableA(const QByteArray& bytes)
@@ -408,7 +408,7 @@ QByteArray DecodeQuotedPrintableA(const QByteArray& bytes)
 
 qsizetype DecodeUtf7(const QString& text, char16_t* out, qsizetype capacity)
 {
-    const char16_t* in = Units(text);
+    const char16_t* in = Utf16Units(text);
     const qsizetype n = text.size();
     qsizetype pos = 0;
     qsizetype written = 0;
@@ -462,7 +462,7 @@ qsizetype DecodeUtf7(const QString& text, char16_t* out, qsizetype capacity)
 
 qsizetype DecodeUtf8(const QString& bytes, char16_t* out, qsizetype capacity)
 {
-    return DecodeUtf8Chars(Units(bytes), bytes.size(), out, capacity);
+    return DecodeUtf8Chars(Utf16Units(bytes), bytes.size(), out, capacity);
 }
 
 QString DecodeUtf7String(const QString& text)
@@ -477,7 +477,7 @@ QString DecodeUtf7String(const QString& text)
 
 QString DecodeUtf8String(const QString& bytes)
 {
-    return DecodeUtf8Fallback(Units(bytes), bytes.size());
+    return DecodeUtf8Fallback(Utf16Units(bytes), bytes.size());
 }
 
 QString DecodeUtf8Buffer(const char16_t* chars, qsizetype n)
@@ -488,7 +488,8 @@ QString DecodeUtf8Buffer(const char16_t* chars, qsizetype n)
 QByteArray DecodeUtf8ToCodePage(const QString& bytes)
 {
     std::unique_ptr<char16_t[]> buffer(new (std::nothrow) char16_t[size_t(bytes.size()) + 1]);
-    const qsizetype written = buffer ? DecodeUtf8Chars(Units(bytes), bytes.size(), buffer.get(), bytes.size()) : -1;
+    const qsizetype written
+        = buffer ? DecodeUtf8Chars(Utf16Units(bytes), bytes.size(), buffer.get(), bytes.size()) : -1;
     if (written < 0) {
         QByteArray raw(bytes.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < bytes.size(); ++i)

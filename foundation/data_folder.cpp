@@ -28,12 +28,12 @@ constexpr qsizetype kProgramPathBuffer = 522;
 
 constexpr char16_t kUserNameToken[] = u"%DIDAVIREDUZIV%";
 
-StartupExitServices* installedServices = nullptr;
+StartupExitServices* installedStartupExitServices = nullptr;
 
-StartupExitServices& Services()
+StartupExitServices& CurrentStartupExitServices()
 {
     static StartupExitServices none;
-    return installedServices ? *installedServices : none;
+    return installedStartupExitServices ? *installedStartupExitServices : none;
 }
 
 // True when the folder (ending in '/') exists or could be created.
@@ -202,7 +202,7 @@ bool SetUpDataFolders()
             return false;
         p.*member = folder;
         if (member == &DataFolderPaths::addressFolder)
-            Services().MigrateDefaultAddressBookName();
+            CurrentStartupExitServices().MigrateDefaultAddressBookName();
     }
 
     const std::pair<QString DataFolderPaths::*, const char*> subFolders[] = {
@@ -260,12 +260,12 @@ QString GetSecondDataFileBackupPath(const QString& secondDataFilePath)
 
 StartupExitServices* SetStartupExitServices(StartupExitServices* services)
 {
-    return std::exchange(installedServices, services);
+    return std::exchange(installedStartupExitServices, services);
 }
 
 void CTesmoApp::LoadStartupData()
 {
-    StartupExitServices& services = Services();
+    StartupExitServices& services = CurrentStartupExitServices();
     // A folder that could not be made shows up later, when a feature cannot write into it.
     SetUpDataFolders();
     LoadSettings(profilePath);
@@ -322,7 +322,7 @@ bool CTesmoApp::SaveSecondDataFile(const QString& path, bool atExit)
 
 void CTesmoApp::SaveExitData()
 {
-    StartupExitServices& services = Services();
+    StartupExitServices& services = CurrentStartupExitServices();
     SaveSettings(profilePath);
     if (!DataFolders.dataFile.isEmpty()) {
         DataFile.SaveDataFile(DataFolders.dataFile, BackupDatDaa && !secondDataFileLoadFailed);
@@ -371,5 +371,5 @@ void CTesmoApp::RegisterMailWindowTemplate()
 void MinimizeMainWindowAtStart()
 {
     if (StartWithMinimized)
-        Services().MinimizeMainWindow();
+        CurrentStartupExitServices().MinimizeMainWindow();
 }

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-OpeningServices* Services = nullptr;
+OpeningServices* openingServices = nullptr;
 
 // The file to open instead of an HTML target when CheckSecurityBase is on.
 struct DisarmedTarget {
@@ -24,15 +24,15 @@ struct DisarmedTarget {
 
 DisarmedTarget disarm(const QString& target)
 {
-    if (!Services)
+    if (!openingServices)
         return {QString(), true, false};
     bool failed = false;
-    const QString copy = Services->MakeSafeHtmlCopy(target, &failed);
+    const QString copy = openingServices->MakeSafeHtmlCopy(target, &failed);
     if (!copy.isEmpty())
         return {copy, false, true};
     if (failed)
         return {QString(), true, false};
-    const QString referencing = Services->CopyReferencingHtmlToWork(target);
+    const QString referencing = openingServices->CopyReferencingHtmlToWork(target);
     return {referencing.isEmpty() ? target : referencing, false, false};
 }
 
@@ -51,8 +51,8 @@ QString checkedHtmlTarget(const QString& target)
         return target;
     const DisarmedTarget disarmed = disarm(target);
     if (disarmed.refused) {
-        if (Services)
-            Services->MessageBeep();
+        if (openingServices)
+            openingServices->MessageBeep();
         return {};
     }
     if (disarmed.madeCopy && !WarningSecurity1)
@@ -73,8 +73,8 @@ void openInBrowserOrDesktop(bool newBrowserWindow, const QString& target)
 
 OpeningServices* SetOpeningServices(OpeningServices* services)
 {
-    OpeningServices* previous = Services;
-    Services = services;
+    OpeningServices* previous = openingServices;
+    openingServices = services;
     return previous;
 }
 
@@ -92,7 +92,7 @@ void OpenHtmlInBrowser(const QString& path)
     const QString target = checkedHtmlTarget(path);
     if (target.isEmpty())
         return;
-    if (WarningSecurity3 && (!Services || !Services->ConfirmExecutableLink(target)))
+    if (WarningSecurity3 && (!openingServices || !openingServices->ConfirmExecutableLink(target)))
         return;
     platform::OpenWithDesktop(target);
 }
@@ -108,7 +108,7 @@ void OpenLinkTarget(const QString& target)
 {
     if (target.isEmpty())
         return;
-    if (Services && Services->OfferTargetToPlugins(target))
+    if (openingServices && openingServices->OfferTargetToPlugins(target))
         return;
     OpenHtmlWithNeutralizing(target);
 }
@@ -135,8 +135,8 @@ bool ActivateBrowser()
 
 void ShowStatusText(const QString& text, int accountSlot)
 {
-    if (Services)
-        Services->SetStatusMessage(text, accountSlot);
+    if (openingServices)
+        openingServices->SetStatusMessage(text, accountSlot);
 }
 
 void ShowSafeHtmlStatus()

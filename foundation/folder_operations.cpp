@@ -230,7 +230,7 @@ int nextSharedFile(QString& out)
     return 0;
 }
 
-std::mutex hooksMutex;
+std::mutex uiHooksMutex;
 OverwriteQuestion overwriteQuestion;
 WaitCursorSwitch waitCursorSwitch;
 
@@ -238,7 +238,7 @@ class WaitCursor {
 public:
     WaitCursor()
     {
-        std::lock_guard lock(hooksMutex);
+        std::lock_guard lock(uiHooksMutex);
         switch_ = waitCursorSwitch;
         if (switch_)
             switch_(true);
@@ -455,13 +455,13 @@ qsizetype OrderPathsByDepth(qsizetype count, const QStringList& list, QStringLis
 
 void SetOverwriteQuestion(OverwriteQuestion question)
 {
-    std::lock_guard lock(hooksMutex);
+    std::lock_guard lock(uiHooksMutex);
     overwriteQuestion = std::move(question);
 }
 
 void SetWaitCursorSwitch(WaitCursorSwitch cursorSwitch)
 {
-    std::lock_guard lock(hooksMutex);
+    std::lock_guard lock(uiHooksMutex);
     waitCursorSwitch = std::move(cursorSwitch);
 }
 
@@ -515,7 +515,7 @@ int AskToOverwrite(const QString& target, const QString& shownName, bool copying
         return 0;
     OverwriteQuestion question;
     {
-        std::lock_guard lock(hooksMutex);
+        std::lock_guard lock(uiHooksMutex);
         question = overwriteQuestion;
     }
     platform::ModalRequest request;

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr unsigned char kCr = 0x0D;
-constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kCrByte = 0x0D;
+constexpr unsigned char kLfByte = 0x0A;
 constexpr unsigned char kSs2 = 0x8E;
 
 const unsigned char* Bytes(const char* p)
@@ -37,9 +37,9 @@ using CharConverter = void (*)(unsigned char, unsigned char, unsigned char*);
 // Writes the line end at src[i] (CR LF, a lone CR or a lone LF) as CR LF; returns the bytes read.
 qsizetype WriteCrLf(const unsigned char* src, qsizetype i, qsizetype n, unsigned char*& out)
 {
-    *out++ = kCr;
-    *out++ = kLf;
-    return src[i] == kCr && i + 1 < n && src[i + 1] == kLf ? 2 : 1;
+    *out++ = kCrByte;
+    *out++ = kLfByte;
+    return src[i] == kCrByte && i + 1 < n && src[i + 1] == kLfByte ? 2 : 1;
 }
 
 template <CharConverter convert>
@@ -54,7 +54,7 @@ qsizetype DecodeIso2022Jp(const char* source, char* destination, qsizetype n, bo
     qsizetype i = 0;
     while (i < n) {
         const unsigned char b = src[i];
-        if (crlf && (b == kCr || b == kLf)) {
+        if (crlf && (b == kCrByte || b == kLfByte)) {
             i += WriteCrLf(src, i, n, out);
         } else if (b == kEsc && IsJisKanjiIn(source + i, n - i)) {
             mode = Mode::Kanji;
@@ -99,10 +99,10 @@ void WriteEscape(unsigned char first, unsigned char second, unsigned char*& out)
 // returns the bytes read after the CR.
 qsizetype ApplyLineMode(const unsigned char* src, qsizetype i, qsizetype n, int lineMode, unsigned char* lastWritten)
 {
-    if (*lastWritten != kCr || lineMode == 0 || i + 1 >= n || src[i + 1] != kLf)
+    if (*lastWritten != kCrByte || lineMode == 0 || i + 1 >= n || src[i + 1] != kLfByte)
         return 0;
     if (lineMode != 1)
-        *lastWritten = kLf;
+        *lastWritten = kLfByte;
     return 1;
 }
 
@@ -147,7 +147,7 @@ qsizetype DecodeEucJp(const char* source, char* destination, qsizetype n, bool c
     qsizetype i = 0;
     while (i < n) {
         const unsigned char b = src[i];
-        if (crlf && (b == kCr || b == kLf)) {
+        if (crlf && (b == kCrByte || b == kLfByte)) {
             i += WriteCrLf(src, i, n, out);
         } else if (b < 0x80) {
             *out++ = b;

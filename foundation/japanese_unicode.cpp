@@ -19,17 +19,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr char kNarrowCr = '\r';
+constexpr char kNarrowLf = '\n';
+constexpr char16_t kUtf16Bom = 0xFEFF;
 
 // Every line end (CR LF, a lone CR, a lone LF) as the given sequence; out holds 2n bytes.
 qsizetype RewriteLineEnds(const char* src, qsizetype n, const char* lineEnd, qsizetype lineEndLength, char* out)
 {
     char* const start = out;
     for (qsizetype i = 0; i < n; ++i) {
-        if (src[i] == kCr || src[i] == kLf) {
-            if (src[i] == kCr && i + 1 < n && src[i + 1] == kLf)
+        if (src[i] == kNarrowCr || src[i] == kNarrowLf) {
+            if (src[i] == kNarrowCr && i + 1 < n && src[i + 1] == kNarrowLf)
                 ++i;
             for (qsizetype k = 0; k < lineEndLength; ++k)
                 *out++ = lineEnd[k];
@@ -143,7 +143,7 @@ qsizetype AnsiToUtf16(const char* bytes, char* out, qsizetype n, bool expandLine
     }
     char* const start = out;
     if (!noMark && AddBomWord) {
-        qToLittleEndian<quint16>(kByteOrderMark, out);
+        qToLittleEndian<quint16>(kUtf16Bom, out);
         out += 2;
     }
     const auto* src = reinterpret_cast<const unsigned char*>(bytes);

@@ -107,7 +107,7 @@ QByteArray HexOfDigest(const unsigned char* bytes, size_t length)
     return QByteArray(hex, 32);
 }
 
-const unsigned char* Bytes(const QByteArray& a)
+const unsigned char* OctetsOf(const QByteArray& a)
 {
     return reinterpret_cast<const unsigned char*>(a.constData());
 }
@@ -165,12 +165,12 @@ QString Md5Hex(const QString& text)
         const char16_t unit = text.at(i / 2).unicode();
         bytes[i] = static_cast<char>(i % 2 == 0 ? unit & 0xFF : unit >> 8);
     }
-    return QString::fromLatin1(HexOfDigest(Bytes(bytes), size_t(bytes.size())));
+    return QString::fromLatin1(HexOfDigest(OctetsOf(bytes), size_t(bytes.size())));
 }
 
 QByteArray Md5HexA(const QByteArray& bytes)
 {
-    return HexOfDigest(Bytes(bytes), size_t(bytes.size()));
+    return HexOfDigest(OctetsOf(bytes), size_t(bytes.size()));
 }
 
 QString Md5HexOfAnsi(const QString& text)
@@ -182,7 +182,7 @@ QByteArray HmacMd5(const QByteArray& key, const QByteArray& data)
 {
     unsigned char keyBlock[64] = {};
     if (key.size() > 64)
-        Digest(Bytes(key), size_t(key.size()), keyBlock);
+        Digest(OctetsOf(key), size_t(key.size()), keyBlock);
     else
         std::memcpy(keyBlock, key.constData(), size_t(key.size()));
 
@@ -195,7 +195,7 @@ QByteArray HmacMd5(const QByteArray& key, const QByteArray& data)
     MD5Context context;
     MD5Init(context);
     MD5Update(context, innerPad, 64);
-    MD5Update(context, Bytes(data), size_t(data.size()));
+    MD5Update(context, OctetsOf(data), size_t(data.size()));
     MD5Final(innerDigest, context);
     MD5Init(context);
     MD5Update(context, outerPad, 64);

@@ -333,7 +333,7 @@ DataFileServices& NoServices()
     return none;
 }
 
-DataFileServices* installedServices = nullptr;
+DataFileServices* installedDataFileServices = nullptr;
 
 // The files of KeepDataFileUnwritten; the data file is read and written on the interface thread only.
 QStringList& UnwrittenDataFiles()
@@ -342,9 +342,9 @@ QStringList& UnwrittenDataFiles()
     return paths;
 }
 
-DataFileServices& Services()
+DataFileServices& CurrentDataFileServices()
 {
-    return installedServices ? *installedServices : NoServices();
+    return installedDataFileServices ? *installedDataFileServices : NoServices();
 }
 
 // The 26 sections of a CDataFile in file order: its own and the installed owners'.
@@ -545,7 +545,7 @@ QByteArray DefaultSectionBytes(ForeignSection section)
 
 DataFileServices* SetDataFileServices(DataFileServices* services)
 {
-    return std::exchange(installedServices, services);
+    return std::exchange(installedDataFileServices, services);
 }
 
 // ---- LogFontRecord
@@ -694,7 +694,7 @@ void CDataFile::CopyDialupBlock(DialupBlock& target) const
 bool CDataFile::ShouldAutoDisconnect() const
 {
     return EnableAutoDisconnectSwitch && dialup.autoDisconnect
-           && (!DiscOnlyByMe || Services().IsOwnDialupConnectionUp());
+           && (!DiscOnlyByMe || CurrentDataFileServices().IsOwnDialupConnectionUp());
 }
 
 bool CDataFile::SaveDataFile(const QString& path, bool makeBackup)
@@ -758,7 +758,7 @@ bool LoadDataFile(const QString& path)
             MessageBoxById(DataFileReadErrorStringId, MB_OK);
             return false;
         }
-        Services().ApplyAdminSlotTemplates();
+        CurrentDataFileServices().ApplyAdminSlotTemplates();
         return true;
     }
     const qint64 n = file.read(buffer, kDataFileBufferSize);
@@ -782,6 +782,6 @@ bool LoadDataFile(const QString& path)
             break;
         offset += std::max<qsizetype>(section->Read(data.sliced(offset)), 0);
     }
-    Services().ApplyAdminSlotTemplates();
+    CurrentDataFileServices().ApplyAdminSlotTemplates();
     return true;
 }

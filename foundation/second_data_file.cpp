@@ -84,7 +84,7 @@ qsizetype MeasureContextMenuItems(QByteArrayView data)
     return in.Ok() ? in.Position() : 0;
 }
 
-qsizetype MeasureForeign(SecondFileSection section, QByteArrayView data)
+qsizetype MeasureOwnedPart(SecondFileSection section, QByteArrayView data)
 {
     switch (section) {
     case SecondFileSection::PrintSettings:
@@ -158,23 +158,23 @@ void WriteEmptyForm(SecondFileSection section, DataFileWriter& out)
     }
 }
 
-std::unique_ptr<KeptSection> MakeStandIn(SecondFileSection section)
+std::unique_ptr<KeptSection> MakePartStandIn(SecondFileSection section)
 {
-    return std::make_unique<KeptSection>([section](QByteArrayView data) { return MeasureForeign(section, data); },
+    return std::make_unique<KeptSection>([section](QByteArrayView data) { return MeasureOwnedPart(section, data); },
                                          DefaultSectionBytes(section));
 }
 
-using SectionRegistry = SectionOwners<SecondFileSection, kSecondFileSectionCount>;
+using OwnedPartRegistry = SectionOwners<SecondFileSection, kSecondFileSectionCount>;
 
-SectionRegistry& Registry()
+OwnedPartRegistry& OwnedParts()
 {
-    static SectionRegistry registry(MakeStandIn);
+    static OwnedPartRegistry registry(MakePartStandIn);
     return registry;
 }
 
 DataFileSection& Foreign(SecondFileSection section)
 {
-    return Registry().Active(section);
+    return OwnedParts().Active(section);
 }
 
 // ---- the find histories' stand-in
@@ -272,9 +272,9 @@ qsizetype MeasureRetiredStrings(QByteArrayView data)
 }
 
 // The twelve sections after the histories, in file order.
-class SectionSequence {
+class TrailingSections {
 public:
-    explicit SectionSequence(CDataFileA& file)
+    explicit TrailingSections(CDataFileA& file)
         : texts_(file), retiredPairs_(MeasureRetiredPairs), retiredStrings_(MeasureRetiredStrings)
     {
         sections_ = {
@@ -452,7 +452,7 @@ qsizetype MeasureUserToolsSection(QByteArrayView data, quint32 maxTools, qint32 
 
 DataFileSection* InstallDataFileASection(SecondFileSection section, DataFileSection* owner)
 {
-    return Registry().Install(section, owner);
+    return OwnedParts().Install(section, owner);
 }
 
 QByteArray DefaultSectionBytes(SecondFileSection section)
@@ -563,7 +563,7 @@ bool ValidateDataFileA(QByteArrayView data)
     if (offset == 0)
         return false;
     CDataFileA probe;
-    SectionSequence sequence(probe);
+    TrailingSections sequence(probe);
     for (const DataFileSection* section : sequence.Sections()) {
         if (offset >= n)
             break;
@@ -590,7 +590,7 @@ bool CDataFileA::TakeOverDataFileA(QByteArrayView data)
     ReadFixedText(data.sliced(kTextBOffset, 2 * textB.size()), textB);
     loadCounter = WordAt(data, kLoadCounterOffset) + 1;
 
-    SectionSequence sequence(*this);
+    TrailingSections sequence(*this);
     for (DataFileSection* section : sequence.Sections()) {
         if (offset >= n)
             break;
@@ -634,7 +634,7 @@ bool CDataFileA::SaveDataFileA(const QString& path, bool makeBackup)
     // The reader refuses anything longer than kDataFileAMaxLength, so nothing longer is written.
     DataFileWriter out(std::span<char>(room, kDataFileAMaxLength));
     const bool headerWhole = WriteHeaderAndHistories(out, *this);
-    SectionSequence sequence(*this);
+    TrailingSections sequence(*this);
     for (DataFileSection* section : sequence.Sections())
         section->Write(out);
     if (!out.Overflowed())

@@ -12,11 +12,11 @@
 namespace {
 
 StateTestServices emptyServices;
-std::atomic<StateTestServices*> installedServices{nullptr};
+std::atomic<StateTestServices*> installedStateTestServices{nullptr};
 
-StateTestServices& Services()
+StateTestServices& CurrentStateTestServices()
 {
-    StateTestServices* services = installedServices.load();
+    StateTestServices* services = installedStateTestServices.load();
     return services != nullptr ? *services : emptyServices;
 }
 
@@ -34,23 +34,23 @@ using DllGetVersionEntry = std::int32_t (*)(DllVersionInfo*);
 // The part of a path inside its account folder; empty outside every account.
 QString PartInsideAccount(const QString& path)
 {
-    const int slot = Services().AccountIndexOfFolder(path);
+    const int slot = CurrentStateTestServices().AccountIndexOfFolder(path);
     if (slot < 0)
         return {};
-    return path.mid(Services().AccountFolderPath(slot).size());
+    return path.mid(CurrentStateTestServices().AccountFolderPath(slot).size());
 }
 
 bool IsImapFolderPath(const QString& path, int* slot)
 {
-    *slot = Services().AccountIndexOfFolder(path);
-    return *slot >= 0 && Services().IsImap4Account(*slot);
+    *slot = CurrentStateTestServices().AccountIndexOfFolder(path);
+    return *slot >= 0 && CurrentStateTestServices().IsImap4Account(*slot);
 }
 
 }  // namespace
 
 StateTestServices* SetStateTestServices(StateTestServices* services)
 {
-    return installedServices.exchange(services);
+    return installedStateTestServices.exchange(services);
 }
 
 bool IsOldWin9x()
@@ -85,22 +85,22 @@ quint32 GetDllVersion(const QString& fileName)
 
 void FreeSpellEngineLibrary()
 {
-    Services().FreeSpellEngineLibrary();
+    CurrentStateTestServices().FreeSpellEngineLibrary();
 }
 
 bool IsCurrentAccountPlugin()
 {
-    return Services().IsPluginAccount(ActiveAccountIndex);
+    return CurrentStateTestServices().IsPluginAccount(ActiveAccountIndex);
 }
 
 bool IsMailAccount(int slot)
 {
-    return !Services().IsNewsAccount(slot) && !Services().IsWebBoardAccount(slot);
+    return !CurrentStateTestServices().IsNewsAccount(slot) && !CurrentStateTestServices().IsWebBoardAccount(slot);
 }
 
 bool IsCurrentAccountImap()
 {
-    return Services().IsImap4Account(ActiveAccountIndex);
+    return CurrentStateTestServices().IsImap4Account(ActiveAccountIndex);
 }
 
 bool IsOutboxFolder(const QString& folderPath)
@@ -108,7 +108,7 @@ bool IsOutboxFolder(const QString& folderPath)
     if (folderPath.isEmpty())
         return false;
     const QString inside = PartInsideAccount(folderPath);
-    const QString outboxInside = PartInsideAccount(Services().CurrentOutboxPath());
+    const QString outboxInside = PartInsideAccount(CurrentStateTestServices().CurrentOutboxPath());
     // Letters compare without case the way every path comparison of the program does: ASCII only.
     return !inside.isEmpty() && inside.size() == outboxInside.size() && FindNoCase(inside, outboxInside) == 0;
 }
@@ -117,13 +117,13 @@ bool IsRemoteImapFolder(const QString& folderPath)
 {
     int slot = -1;
     return EnImap4Online != 0 && IsImapFolderPath(folderPath, &slot)
-           && Services().IsSelectableRemoteImapFolder(folderPath);
+           && CurrentStateTestServices().IsSelectableRemoteImapFolder(folderPath);
 }
 
 bool WarnIfImapFolderBusy(const QString& folderPath)
 {
     int slot = -1;
-    if (folderPath.isEmpty() || !IsImapFolderPath(folderPath, &slot) || Services().IsBusy(0) == 0)
+    if (folderPath.isEmpty() || !IsImapFolderPath(folderPath, &slot) || CurrentStateTestServices().IsBusy(0) == 0)
         return false;
     MessageBoxById(kImapBusyMessageId, MB_OK | MB_ICONWARNING);
     return true;
@@ -131,30 +131,30 @@ bool WarnIfImapFolderBusy(const QString& folderPath)
 
 bool CheckImapAccountAccess(int slot)
 {
-    if (!Services().IsImap4Account(slot) || Services().IsBusy(0) == 0)
+    if (!CurrentStateTestServices().IsImap4Account(slot) || CurrentStateTestServices().IsBusy(0) == 0)
         return true;
     if (EnImap4DwsOnCom == 0)
         return false;
-    return Services().IsOnlineOperationBusy(true);
+    return CurrentStateTestServices().IsOnlineOperationBusy(true);
 }
 
 bool CheckImapFolderAccess(const QString& folderPath)
 {
-    const int slot = Services().AccountIndexOfFolder(folderPath);
+    const int slot = CurrentStateTestServices().AccountIndexOfFolder(folderPath);
     return slot < 0 || CheckImapAccountAccess(slot);
 }
 
 bool IsMacroRunning()
 {
-    const bool playing = Services().IsMacroPlaying();
+    const bool playing = CurrentStateTestServices().IsMacroPlaying();
     if (CheckMacroCom == 0 || !playing)
         return playing;
-    return Services().ReceiveMarkedFlag() || CommunicatingFlag == 0;
+    return CurrentStateTestServices().ReceiveMarkedFlag() || CommunicatingFlag == 0;
 }
 
 bool CheckPasswordOnRestore()
 {
-    if (TrayIconAlways != 0 && !Services().IsMainWindowMinimizedOrInTray())
+    if (TrayIconAlways != 0 && !CurrentStateTestServices().IsMainWindowMinimizedOrInTray())
         return true;
-    return Services().AskStartupPassword();
+    return CurrentStateTestServices().AskStartupPassword();
 }

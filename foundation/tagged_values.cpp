@@ -37,7 +37,7 @@ bool ReadsAt(const QChar* text, qsizetype length, qsizetype at, QStringView what
 
 // Where the search goes on when the start match at match (s characters) is excluded; -1 when it
 // is not.
-qsizetype ExcludedUntil(const QChar* text, qsizetype length, qsizetype match, qsizetype s, const Exclusion& ex)
+qsizetype ResumeAfterExclusion(const QChar* text, qsizetype length, qsizetype match, qsizetype s, const Exclusion& ex)
 {
     switch (ex.kind) {
     case ExclusionKind::None:
@@ -102,7 +102,7 @@ int ExtractBetweenPatterns(const QChar* text, qsizetype length, QStringView star
         const qsizetype match = FindWideFrom(text, length, pos, startPattern);
         if (match < 0)
             break;
-        const qsizetype excludedUntil = ExcludedUntil(text, length, match, s, exclusion);
+        const qsizetype excludedUntil = ResumeAfterExclusion(text, length, match, s, exclusion);
         if (excludedUntil >= 0) {
             pos = excludedUntil;
             continue;

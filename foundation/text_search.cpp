@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t kIdeographicSpace = 0x3000;
+constexpr char16_t kFullWidthSpace = 0x3000;
 
 bool IsAsciiLetter(char16_t c)
 {
@@ -637,9 +637,9 @@ bool IsPrefixEitherWay(QStringView a, QStringView b)
 QString TrimIdeographicSpaces(QStringView text)
 {
     QStringView view = TrimWhiteSpace(text);
-    while (!view.isEmpty() && view.front() == QChar(kIdeographicSpace))
+    while (!view.isEmpty() && view.front() == QChar(kFullWidthSpace))
         view = view.sliced(1);
-    while (!view.isEmpty() && view.back() == QChar(kIdeographicSpace))
+    while (!view.isEmpty() && view.back() == QChar(kFullWidthSpace))
         view.chop(1);
     return TrimWhiteSpace(view).toString();
 }

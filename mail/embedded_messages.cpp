@@ -14,7 +14,7 @@ constexpr int kMaxAppleSingleEntries = 1000;
 constexpr qsizetype kAppleSingleHeaderBytes = 26;
 constexpr qsizetype kAppleSingleEntryBytes = 12;
 
-quint32 bigEndian32(const unsigned char* p)
+quint32 appleSingleUint32(const unsigned char* p)
 {
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
 }
@@ -46,10 +46,10 @@ bool CMailManeger::FindAppleSingleFork(const QString& partHeader, const unsigned
         return false;
     for (int i = 0; i < entries; ++i) {
         const unsigned char* entry = data + kAppleSingleHeaderBytes + i * kAppleSingleEntryBytes;
-        if (bigEndian32(entry) != 1)
+        if (appleSingleUint32(entry) != 1)
             continue;
-        const qint64 start = qint32(bigEndian32(entry + 4));
-        const qint64 count = bigEndian32(entry + 8);
+        const qint64 start = qint32(appleSingleUint32(entry + 4));
+        const qint64 count = appleSingleUint32(entry + 8);
         if (start < 0 || start >= size || count < 1 || start + count > size)
             return false;
         *offset = start;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qsizetype kRecord = FolderStatusRecord::Length;
+constexpr qsizetype kStatusRecordWidth = FolderStatusRecord::Length;
 
 // The start of each index record in the index text and, last, its end; empty when the text is
 // not whole records of CR LF lines.
@@ -39,7 +39,7 @@ struct FolderRecords {
     QString status;
     QString index;
     QList<qsizetype> indexStarts;
-    qsizetype statusCount() const { return status.size() / kRecord; }
+    qsizetype statusCount() const { return status.size() / kStatusRecordWidth; }
     qsizetype indexCount() const { return indexStarts.size() - 1; }
 };
 
@@ -66,9 +66,9 @@ qsizetype MarkedCount(const QByteArray& marks)
 QString StatusWithout(const QString& status, const QByteArray& marks)
 {
     QString kept;
-    for (qsizetype n = 0; n < status.size() / kRecord; ++n) {
+    for (qsizetype n = 0; n < status.size() / kStatusRecordWidth; ++n) {
         if (!IsMarked(marks, n))
-            kept += QStringView(status).mid(n * kRecord, kRecord);
+            kept += QStringView(status).mid(n * kStatusRecordWidth, kStatusRecordWidth);
     }
     if (!kept.isEmpty())
         kept[FolderStatusRecord::NewMailFlag] = status[FolderStatusRecord::NewMailFlag];
@@ -96,7 +96,7 @@ bool RemoveMarkedFolderMessages(const QString& folder, const QByteArray& marks)
     CCriticSec messageFile(MessageFileLock);
     const FolderRecords records = ReadRecords(folder);
     const qsizetype count = records.statusCount();
-    if (records.status.size() % kRecord != 0 || records.indexCount() != count || marks.size() > count)
+    if (records.status.size() % kStatusRecordWidth != 0 || records.indexCount() != count || marks.size() > count)
         return false;
     QString keptIndex;
     for (qsizetype n = 0; n < count; ++n) {
@@ -120,7 +120,7 @@ bool CompleteMarkedFolderRemoval(const QString& folder, const QByteArray& marks)
     CCriticSec messageFile(MessageFileLock);
     const FolderRecords records = ReadRecords(folder);
     const qsizetype statusCount = records.statusCount();
-    if (records.status.size() % kRecord != 0 || records.indexStarts.isEmpty() || marks.size() > statusCount
+    if (records.status.size() % kStatusRecordWidth != 0 || records.indexStarts.isEmpty() || marks.size() > statusCount
         || records.indexCount() != statusCount - MarkedCount(marks))
         return false;
     return WriteStatus(folder, StatusWithout(records.status, marks));

@@ -36,8 +36,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kCrLf = u"\r\n";
-constexpr QStringView kEmptyLine = u"\r\n\r\n";
+constexpr QStringView kMessageLineEnd = u"\r\n";
+constexpr QStringView kBlankLineAfterHeader = u"\r\n\r\n";
 // What the index text reserves per message before it grows.
 constexpr qsizetype kIndexCharsPerMessage = 512;
 constexpr qsizetype kIndexCharsExtra = 1024;
@@ -149,14 +149,14 @@ QString MissingEnd(QStringView last)
     QString missing;
     if (last.endsWith(u'\r'))
         missing = u"\n"_s;
-    else if (!last.endsWith(kCrLf))
-        missing = kCrLf.toString();
+    else if (!last.endsWith(kMessageLineEnd))
+        missing = kMessageLineEnd.toString();
     const QString ended = last.toString() + missing;
     // A text cut inside its end line is whole once its line ends.
     if (ended.endsWith(kStoredTextEndLine))
         return missing;
-    if (!ended.startsWith(kCrLf) && !ended.contains(kEmptyLine))
-        missing += kCrLf;
+    if (!ended.startsWith(kMessageLineEnd) && !ended.contains(kBlankLineAfterHeader))
+        missing += kMessageLineEnd;
     return missing + u".\r\n"_s;
 }
 

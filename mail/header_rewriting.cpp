@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCrLf = u"\r\n"_s;
+const QString kHeaderLineEnd = u"\r\n"_s;
 // Occurrences of one field that JoinRepeatedField joins.
 constexpr qsizetype kMaxRepeatedFields = 200;
 
@@ -38,11 +38,11 @@ qsizetype NextFieldStart(QStringView text, QStringView fieldName, qsizetype from
 
 // End of the occurrence that starts at start: behind the CR LF of its last continuation line;
 // -1 when a line of it has no CR LF.
-qsizetype FieldEnd(QStringView text, qsizetype start)
+qsizetype FoldedFieldEnd(QStringView text, qsizetype start)
 {
     qsizetype pos = start;
     for (;;) {
-        const qsizetype lineEnd = text.indexOf(kCrLf, pos);
+        const qsizetype lineEnd = text.indexOf(kHeaderLineEnd, pos);
         if (lineEnd < 0)
             return -1;
         pos = lineEnd + 2;
@@ -63,7 +63,7 @@ void ForEachOccurrence(QStringView text, QStringView fieldName, qsizetype limit,
         const qsizetype start = NextFieldStart(text, fieldName, from);
         if (start < 0)
             return;
-        const qsizetype end = FieldEnd(text, start);
+        const qsizetype end = FoldedFieldEnd(text, start);
         if (end < 0)
             return;
         visit(start, end);
@@ -183,7 +183,7 @@ QString CMailManeger::JoinFieldValues(QStringView text, QStringView fieldName) c
     ForEachOccurrence(text, fieldName, 20, [&](qsizetype start, qsizetype end) {
         values.append(UnfoldHeaderLines(text.mid(start + fieldName.size(), end - start - fieldName.size())));
     });
-    return values.join(kCrLf);
+    return values.join(kHeaderLineEnd);
 }
 
 QString CMailManeger::JoinRepeatedField(QStringView text, QStringView fieldName) const
@@ -213,19 +213,19 @@ QString CMailManeger::ReplaceHeaderField(const QString& header, QStringView fiel
     const bool alreadyKept = !GetHeaderField(header, keptName).isEmpty();
     // The kept line goes behind the header's last line, never onto it.
     auto appendLine = [](QString& text, QStringView line) {
-        if (!text.isEmpty() && !text.endsWith(kCrLf))
-            text += kCrLf;
+        if (!text.isEmpty() && !text.endsWith(kHeaderLineEnd))
+            text += kHeaderLineEnd;
         text += line;
     };
 
     const QString oldField = GetHeaderField(header, fieldName);
     if (!oldField.isEmpty()) {
-        const QString replacement = newLine.isEmpty() ? QString() : newLine + kCrLf;
+        const QString replacement = newLine.isEmpty() ? QString() : newLine + kHeaderLineEnd;
         QString result = header;
-        const QString behindLineEnd = kCrLf + oldField;
+        const QString behindLineEnd = kHeaderLineEnd + oldField;
         bool replaced = result.contains(behindLineEnd);
         if (replaced)
-            result.replace(behindLineEnd, kCrLf + replacement);
+            result.replace(behindLineEnd, kHeaderLineEnd + replacement);
         else if (result.startsWith(oldField, Qt::CaseInsensitive)) {
             result = replacement + result.mid(oldField.size());
             replaced = true;
@@ -240,9 +240,9 @@ QString CMailManeger::ReplaceHeaderField(const QString& header, QStringView fiel
     if (!addIfMissing || newLine.isEmpty())
         return header;
     QString result = header;
-    appendLine(result, newLine + kCrLf);
+    appendLine(result, newLine + kHeaderLineEnd);
     if (keepOld && !alreadyKept)
-        result += keptName + u" none"_s + kCrLf;
+        result += keptName + u" none"_s + kHeaderLineEnd;
     return result;
 }
 
@@ -327,9 +327,9 @@ QString CMailManeger::GetFieldDisplayLines(QStringView header, QStringView field
         QString occurrence = header.mid(start, end - start).toString();
         if (unfoldAddresses) {
             QStringList parts;
-            for (QStringView line : QStringView(occurrence).split(kCrLf, Qt::SkipEmptyParts))
+            for (QStringView line : QStringView(occurrence).split(kHeaderLineEnd, Qt::SkipEmptyParts))
                 parts.append(TrimWhiteSpace(line).toString());
-            occurrence = parts.join(u' ') + kCrLf;
+            occurrence = parts.join(u' ') + kHeaderLineEnd;
         }
         result += FormatDisplayOccurrence(occurrence, fieldName, nameWidth, continuationIndent);
     });

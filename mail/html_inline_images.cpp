@@ -18,22 +18,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCrLf = u"\r\n"_s;
+const QString kMultipartLineEnd = u"\r\n"_s;
 
 QString dashes(const QString& boundary)
 {
-    return u"--"_s + boundary + kCrLf;
+    return u"--"_s + boundary + kMultipartLineEnd;
 }
 
 QString closing(const QString& boundary)
 {
-    return u"--"_s + boundary + u"--"_s + kCrLf;
+    return u"--"_s + boundary + u"--"_s + kMultipartLineEnd;
 }
 
 // A part's text in its transfer encoding, ending with CR LF and dot-stuffed unless it is base64.
 QString partText(const QString& encoded, int encoding)
 {
-    const QString text = encoded.endsWith(kCrLf) ? encoded : encoded + kCrLf;
+    const QString text = encoded.endsWith(kMultipartLineEnd) ? encoded : encoded + kMultipartLineEnd;
     return encoding == EncodingBase64 ? text : ApplyDotStuffing(text, false);
 }
 
@@ -53,8 +53,8 @@ QString alternativePair(const OutgoingAccountSettings* job, const QString& sourc
     int htmlEncoding = 0;
     const QString htmlEncoded = smtp.EncodeTextForSending(job, html, &htmlIndex, &htmlEncoding);
     const QString htmlPart = partText(htmlEncoded, htmlEncoding);
-    return dashes(boundary) + MakeTextPartHeader(false, plainIndex, plainEncoding) + kCrLf + plainPart
-           + dashes(boundary) + MakeTextPartHeader(true, htmlIndex, htmlEncoding) + kCrLf + htmlPart
+    return dashes(boundary) + MakeTextPartHeader(false, plainIndex, plainEncoding) + kMultipartLineEnd + plainPart
+           + dashes(boundary) + MakeTextPartHeader(true, htmlIndex, htmlEncoding) + kMultipartLineEnd + htmlPart
            + closing(boundary);
 }
 
@@ -86,19 +86,19 @@ bool CSmtpManeger::appendHtmlBody(QString& out, const OutgoingAccountSettings* j
     if (kind & 2)
         return appendHtmlMixedBody(out, job, record, boundary);
     if (kind == 0) {
-        out += alternativePair(job, record.body, record.body, boundary) + kCrLf;
+        out += alternativePair(job, record.body, record.body, boundary) + kMultipartLineEnd;
         return true;
     }
     QStringList paths;
     QStringList ids;
     const QString html = TheFindReplaceManager().RewriteImagesForSending(record.body, &paths, &ids, nullptr);
     const QString alternative = MakeMimeBoundary() + u"_02"_s;
-    out += dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
-           + alternativePair(job, record.body, html, alternative) + kCrLf;
+    out += dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kMultipartLineEnd + kMultipartLineEnd
+           + alternativePair(job, record.body, html, alternative) + kMultipartLineEnd;
     for (qsizetype i = 0; i < paths.size(); ++i)
         if (!appendAttachmentPart(out, job, paths[i], boundary, record.attachmentEncoding, ids[i]))
             return false;
-    out += kCrLf + closing(boundary);
+    out += kMultipartLineEnd + closing(boundary);
     return true;
 }
 
@@ -115,11 +115,11 @@ bool CSmtpManeger::appendHtmlMixedBody(QString& out, const OutgoingAccountSettin
     };
     if (!TheFindReplaceManager().HasLocalInlineImages(record.body)) {
         const QString alternative = MakeMimeBoundary() + u"_02"_s;
-        out += dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
+        out += dashes(boundary) + MakeMultipartAlternativeLine(alternative) + kMultipartLineEnd + kMultipartLineEnd
                + alternativePair(job, record.body, record.body, alternative);
         if (!appendAttachments(attachments))
             return false;
-        out += kCrLf + closing(boundary);
+        out += kMultipartLineEnd + closing(boundary);
         return true;
     }
 
@@ -133,15 +133,15 @@ bool CSmtpManeger::appendHtmlMixedBody(QString& out, const OutgoingAccountSettin
     const QString fresh = MakeMimeBoundary();
     const QString related = fresh + u"_02"_s;
     const QString alternative = fresh + u"_03"_s;
-    out += dashes(boundary) + MakeMultipartRelatedLine(related) + kCrLf + kCrLf + dashes(related)
-           + MakeMultipartAlternativeLine(alternative) + kCrLf + kCrLf
-           + alternativePair(job, record.body, html, alternative) + kCrLf;
+    out += dashes(boundary) + MakeMultipartRelatedLine(related) + kMultipartLineEnd + kMultipartLineEnd
+           + dashes(related) + MakeMultipartAlternativeLine(alternative) + kMultipartLineEnd + kMultipartLineEnd
+           + alternativePair(job, record.body, html, alternative) + kMultipartLineEnd;
     for (qsizetype i = 0; i < paths.size(); ++i)
         if (!appendAttachmentPart(out, job, paths[i], related, record.attachmentEncoding, ids[i]))
             return false;
-    out += kCrLf + closing(related) + kCrLf;
+    out += kMultipartLineEnd + closing(related) + kMultipartLineEnd;
     if (!appendAttachments(attachments))
         return false;
-    out += kCrLf + closing(boundary);
+    out += kMultipartLineEnd + closing(boundary);
     return true;
 }

@@ -15,14 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCrLf = u"\r\n"_s;
+const QString kTextLineBreak = u"\r\n"_s;
 
 QString replaceAll(const QString& text, QStringView search, QStringView replacement)
 {
     return ReplaceAllNoCase(text, search, replacement);
 }
 
-int hexValue(QChar c)
+int hexValueOrZero(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -100,7 +100,7 @@ QString TextToHtml(const QString& text)
 {
     QString result = EscapeHtml(text);
     result = replaceAll(result, u"  ", u" &nbsp;");
-    return replaceAll(result, kCrLf, u"<br>\r\n");
+    return replaceAll(result, kTextLineBreak, u"<br>\r\n");
 }
 
 QString DecodeHtmlEntities(const QString& text)
@@ -121,7 +121,7 @@ QString PercentDecode(const QString& text)
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'%' && i + 2 < text.size()) {
-            const int value = hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]);
+            const int value = hexValueOrZero(text[i + 1]) * 16 + hexValueOrZero(text[i + 2]);
             if (value != 0) {
                 result += QChar(char16_t(value));
                 i += 2;
@@ -151,9 +151,9 @@ QString PercentEncode(const QString& text)
 
 QString HtmlBreaksToCrLf(const QString& text)
 {
-    QString result = replaceAll(text, u"<br>", kCrLf);
-    result = replaceAll(result, u"<p>", kCrLf);
-    return replaceAll(result, u"</p>", kCrLf);
+    QString result = replaceAll(text, u"<br>", kTextLineBreak);
+    result = replaceAll(result, u"<p>", kTextLineBreak);
+    return replaceAll(result, u"</p>", kTextLineBreak);
 }
 
 QString ParagraphEndsToBreaks(const QString& text)
@@ -164,7 +164,7 @@ QString ParagraphEndsToBreaks(const QString& text)
 QString RemoveLineBreaks(const QString& text)
 {
     QString result = text;
-    result.remove(kCrLf);
+    result.remove(kTextLineBreak);
     result.remove(u'\r');
     result.remove(u'\n');
     return result;
@@ -222,7 +222,7 @@ QString InsertAfterHeadEnd(const QString& html, const QString& text)
     const qsizetype gt = tagEnd(html, findHeadEndOrHtml(html));
     if (gt < 0)
         return text + html;
-    return html.left(gt + 1) + kCrLf + text + html.mid(gt + 1);
+    return html.left(gt + 1) + kTextLineBreak + text + html.mid(gt + 1);
 }
 
 QString InsertBeforeHtmlEnd(const QString& html, const QString& text)
@@ -232,7 +232,7 @@ QString InsertBeforeHtmlEnd(const QString& html, const QString& text)
     const qsizetype end = FindNoCase(html, u"</html");
     if (end < 0)
         return html + text;
-    return html.left(end) + text + kCrLf + html.mid(end);
+    return html.left(end) + text + kTextLineBreak + html.mid(end);
 }
 
 QString ReplaceBetweenHeadAndHtmlEnd(const QString& html, const QString& text)
@@ -242,7 +242,7 @@ QString ReplaceBetweenHeadAndHtmlEnd(const QString& html, const QString& text)
         return text;
     const qsizetype end = FindNoCase(html, u"</html");
     const QString rest = end > gt ? html.mid(end) : html.mid(gt + 1);
-    return html.left(gt + 1) + kCrLf + text + rest;
+    return html.left(gt + 1) + kTextLineBreak + text + rest;
 }
 
 QString InsertTextAfterBodyTag(const QString& html, const QString& text, bool asHtml)
@@ -256,7 +256,7 @@ QString InsertTextAfterBodyTag(const QString& html, const QString& text, bool as
     const qsizetype gt = tagEnd(html, body);
     if (gt < 0)
         return piece + html;
-    return html.left(gt + 1) + kCrLf + piece + html.mid(gt + 1);
+    return html.left(gt + 1) + kTextLineBreak + piece + html.mid(gt + 1);
 }
 
 QString InsertTextIntoHtmlBody(const QString& html, const QString& text, bool asHtml)
@@ -267,7 +267,7 @@ QString InsertTextIntoHtmlBody(const QString& html, const QString& text, bool as
     const qsizetype end = FindNoCase(html, u"</body");
     if (end < 0)
         return InsertBeforeHtmlEnd(html, piece);
-    return html.left(end) + piece + kCrLf + html.mid(end);
+    return html.left(end) + piece + kTextLineBreak + html.mid(end);
 }
 
 QString ReplaceHtmlBody(const QString& html, const QString& text, bool asHtml)
@@ -281,7 +281,7 @@ QString ReplaceHtmlBody(const QString& html, const QString& text, bool asHtml)
         return piece;
     const qsizetype end = FindNoCase(html, u"</body");
     const QString rest = end > gt ? html.mid(end) : html.mid(gt + 1);
-    return html.left(gt + 1) + kCrLf + piece + rest;
+    return html.left(gt + 1) + kTextLineBreak + piece + rest;
 }
 
 QString WrapHtmlInBlockquote(const QString& html)
@@ -453,7 +453,7 @@ QString MarkLines(const QString& text, const QString& marker, const QString& ope
 {
     if (marker.isEmpty())
         return text;
-    const QString lineStart = kCrLf + marker;
+    const QString lineStart = kTextLineBreak + marker;
     QString result;
     qsizetype copied = 0;
     for (;;) {
@@ -461,7 +461,7 @@ QString MarkLines(const QString& text, const QString& marker, const QString& ope
         if (at < 0)
             break;
         const qsizetype lineBegin = at + 2;
-        qsizetype lineEnd = text.indexOf(kCrLf, lineBegin);
+        qsizetype lineEnd = text.indexOf(kTextLineBreak, lineBegin);
         if (lineEnd < 0)
             lineEnd = text.size();
         result += QStringView(text).mid(copied, lineBegin - copied);
@@ -568,6 +568,6 @@ QString BuildThreadHtmlExport(const QString& fileName, QString* index, const QSt
         bodies += u"\r\n<hr>"_s;
     }
     if (index)
-        *index = links + kCrLf;
+        *index = links + kTextLineBreak;
     return bodies;
 }

@@ -25,12 +25,12 @@ std::atomic<int> ImportingFlag{0};
 
 namespace {
 
-std::atomic<MailboxImportServices*> installedServices{nullptr};
+std::atomic<MailboxImportServices*> installedImportServices{nullptr};
 std::atomic<AvailableMemoryProbe> memoryProbe{&GetAvailablePageFile};
 
-constexpr QByteArrayView kFromWord = "From ";
-constexpr QByteArrayView kCrLf = "\r\n";
-constexpr QByteArrayView kEmptyLine = "\r\n\r\n";
+constexpr QByteArrayView kMboxFromWord = "From ";
+constexpr QByteArrayView kMboxLineEnd = "\r\n";
+constexpr QByteArrayView kMboxEmptyLine = "\r\n\r\n";
 constexpr QByteArrayView kContentLength = "Content-Length:";
 // The field of the first message that an IMAP server keeps its folder data in; that message is
 // not mail.
@@ -41,32 +41,32 @@ const QString kDoneText = u"完了"_s;
 // Shown when some messages of a file could not be stored; %1 is their number.
 const QString kNotStoredText = u"%1 通のメッセージを保存できませんでした。"_s;
 
-bool StartsWithFrom(QByteArrayView text, qsizetype at, bool withCase)
+bool FromLineStartsAt(QByteArrayView text, qsizetype at, bool withCase)
 {
-    if (text.size() - at < kFromWord.size())
+    if (text.size() - at < kMboxFromWord.size())
         return false;
     const char* p = text.data() + at;
-    return withCase ? std::memcmp(p, kFromWord.data(), kFromWord.size()) == 0
-                    : qstrnicmp(p, kFromWord.size(), kFromWord.data(), kFromWord.size()) == 0;
+    return withCase ? std::memcmp(p, kMboxFromWord.data(), kMboxFromWord.size()) == 0
+                    : qstrnicmp(p, kMboxFromWord.size(), kMboxFromWord.data(), kMboxFromWord.size()) == 0;
 }
 
 // The start of the next "From " line behind from that follows an empty line; -1 when none.
-qsizetype FindSeparator(QByteArrayView text, qsizetype from, bool withCase)
+qsizetype FindNextMessageStart(QByteArrayView text, qsizetype from, bool withCase)
 {
     if (withCase) {
         static constexpr QByteArrayView kSeparator = "\r\n\r\nFrom ";
-        const qsizetype at = text.indexOf(kSeparator, std::max<qsizetype>(from - kEmptyLine.size(), 0));
-        return at < 0 ? -1 : at + kEmptyLine.size();
+        const qsizetype at = text.indexOf(kSeparator, std::max<qsizetype>(from - kMboxEmptyLine.size(), 0));
+        return at < 0 ? -1 : at + kMboxEmptyLine.size();
     }
-    for (qsizetype at = text.indexOf(kEmptyLine, std::max<qsizetype>(from - kEmptyLine.size(), 0)); at >= 0;
-         at = text.indexOf(kEmptyLine, at + 2)) {
-        if (StartsWithFrom(text, at + kEmptyLine.size(), false))
-            return at + kEmptyLine.size();
+    for (qsizetype at = text.indexOf(kMboxEmptyLine, std::max<qsizetype>(from - kMboxEmptyLine.size(), 0)); at >= 0;
+         at = text.indexOf(kMboxEmptyLine, at + 2)) {
+        if (FromLineStartsAt(text, at + kMboxEmptyLine.size(), false))
+            return at + kMboxEmptyLine.size();
     }
     return -1;
 }
 
-qsizetype NextLineStart(QByteArrayView text, qsizetype from)
+qsizetype StartOfNextLine(QByteArrayView text, qsizetype from)
 {
     const qsizetype lineFeed = text.indexOf('\n', from);
     return lineFeed < 0 ? text.size() : lineFeed + 1;
@@ -76,10 +76,10 @@ qsizetype NextLineStart(QByteArrayView text, qsizetype from)
 // without the blanks around it; null when there is none.
 QByteArrayView HeaderFieldValue(QByteArrayView text, qsizetype start, qsizetype headerEnd, QByteArrayView name)
 {
-    for (qsizetype line = start; line < headerEnd; line = NextLineStart(text, line)) {
+    for (qsizetype line = start; line < headerEnd; line = StartOfNextLine(text, line)) {
         if (headerEnd - line < name.size() || qstrnicmp(text.data() + line, name.size(), name.data(), name.size()) != 0)
             continue;
-        const qsizetype lineEnd = text.indexOf(kCrLf, line);
+        const qsizetype lineEnd = text.indexOf(kMboxLineEnd, line);
         return text.sliced(line + name.size(), lineEnd - line - name.size()).trimmed();
     }
     return {};
@@ -120,18 +120,19 @@ qsizetype BodyEnd(QByteArrayView text, qsizetype bodyStart, qint64 count, bool l
 // without the empty line before it (at most one empty line before the end of the file).
 bool EndsAtSeparator(QByteArrayView text, qsizetype end, bool withCase)
 {
-    if (end == text.size() || StartsWithFrom(text, end, withCase))
+    if (end == text.size() || FromLineStartsAt(text, end, withCase))
         return end == 0 || end == text.size() || text[end - 1] == '\n';
-    if (!text.sliced(end).startsWith(kCrLf))
+    if (!text.sliced(end).startsWith(kMboxLineEnd))
         return false;
-    return end + kCrLf.size() == text.size() || StartsWithFrom(text, end + kCrLf.size(), withCase);
+    return end + kMboxLineEnd.size() == text.size() || FromLineStartsAt(text, end + kMboxLineEnd.size(), withCase);
 }
 
 // The length of the message text from start to end without the line end of its last line.
 qsizetype WithoutLastLineEnd(QByteArrayView text, qsizetype start, qsizetype end)
 {
-    if (end - start >= kCrLf.size() && text.sliced(end - kCrLf.size(), kCrLf.size()) == kCrLf)
-        end -= kCrLf.size();
+    if (end - start >= kMboxLineEnd.size()
+        && text.sliced(end - kMboxLineEnd.size(), kMboxLineEnd.size()) == kMboxLineEnd)
+        end -= kMboxLineEnd.size();
     return std::max<qsizetype>(end - start, 0);
 }
 
@@ -150,7 +151,7 @@ bool IsQuotedFromLine(QByteArrayView rest)
     qsizetype quotes = 0;
     while (quotes < rest.size() && rest[quotes] == '>')
         ++quotes;
-    return quotes > 0 && rest.sliced(quotes).startsWith(kFromWord);
+    return quotes > 0 && rest.sliced(quotes).startsWith(kMboxFromWord);
 }
 
 // Takes one ">" off every quoted "From " line; the text shrinks in place. Returns the new length.
@@ -229,7 +230,7 @@ qint64 ReadLimitFor(qint64 fileSize)
 // The state of one import from the target folder's check to the progress display's end.
 class ImportRun {
 public:
-    explicit ImportRun(const QString& folder) : folder_(folder), services_(installedServices.load())
+    explicit ImportRun(const QString& folder) : folder_(folder), services_(installedImportServices.load())
     {
         if (services_ != nullptr)
             job_ = services_->MakeFolderJob(folder_);
@@ -308,7 +309,7 @@ QString ImportTarget(const QString& folder)
 {
     if (!folder.isEmpty())
         return folder;
-    MailboxImportServices* services = installedServices.load();
+    MailboxImportServices* services = installedImportServices.load();
     return services != nullptr ? services->DefaultImportFolder() : QString();
 }
 
@@ -349,7 +350,7 @@ bool RefuseUnreadable()
 
 MailboxImportServices* SetMailboxImportServices(MailboxImportServices* services)
 {
-    return installedServices.exchange(services);
+    return installedImportServices.exchange(services);
 }
 
 AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe)
@@ -368,39 +369,39 @@ std::vector<MboxMessageSpan> FindMboxMessages(QByteArrayView text, bool lfWritte
     if (text.isEmpty())
         return messages;
     const bool withCase = CaseMboxSeparator != 0;
-    qsizetype separator = StartsWithFrom(text, 0, withCase) ? 0 : -1;
+    qsizetype separator = FromLineStartsAt(text, 0, withCase) ? 0 : -1;
     if (separator < 0) {
         // Text before the first separator is a message of its own.
-        separator = FindSeparator(text, 0, withCase);
-        const qsizetype end = separator < 0 ? text.size() : separator - kCrLf.size();
+        separator = FindNextMessageStart(text, 0, withCase);
+        const qsizetype end = separator < 0 ? text.size() : separator - kMboxLineEnd.size();
         messages.push_back({0, WithoutLastLineEnd(text, 0, end), true});
     }
     while (separator >= 0) {
-        const qsizetype start = NextLineStart(text, separator);
+        const qsizetype start = StartOfNextLine(text, separator);
         // The header runs up to the line end before the empty line; an empty first line is an
         // empty header.
-        const qsizetype emptyLine
-            = text.sliced(start).startsWith(kCrLf) ? start - kCrLf.size() : text.indexOf(kEmptyLine, start);
-        const qsizetype headerEnd = emptyLine < 0 ? start : std::max(emptyLine + kCrLf.size(), start);
+        const qsizetype emptyLine = text.sliced(start).startsWith(kMboxLineEnd) ? start - kMboxLineEnd.size()
+                                                                                : text.indexOf(kMboxEmptyLine, start);
+        const qsizetype headerEnd = emptyLine < 0 ? start : std::max(emptyLine + kMboxLineEnd.size(), start);
         const qint64 contentLength = emptyLine < 0 ? -1 : ContentLengthOf(text, start, headerEnd);
         const bool folderData
             = separator == 0 && HeaderFieldValue(text, start, headerEnd, kFolderDataField).data() != nullptr;
         const qsizetype bodyEnd
-            = contentLength < 0 ? -1 : BodyEnd(text, emptyLine + kEmptyLine.size(), contentLength, lfWritten);
+            = contentLength < 0 ? -1 : BodyEnd(text, emptyLine + kMboxEmptyLine.size(), contentLength, lfWritten);
         if (bodyEnd >= 0 && EndsAtSeparator(text, bodyEnd, withCase)) {
             // The writer counted the body, so "From " lines inside it are text and were not
             // quoted.
             if (!folderData)
                 messages.push_back({start, WithoutLastLineEnd(text, start, bodyEnd), false});
-            const qsizetype next = StartsWithFrom(text, bodyEnd, withCase) ? bodyEnd : bodyEnd + kCrLf.size();
+            const qsizetype next = FromLineStartsAt(text, bodyEnd, withCase) ? bodyEnd : bodyEnd + kMboxLineEnd.size();
             separator = next < text.size() ? next : -1;
             continue;
         }
         // Without a count the writer had to quote body lines that begin "From ".
-        separator = FindSeparator(text, start, withCase);
-        qsizetype end = separator < 0 ? text.size() : separator - kCrLf.size();
-        if (separator < 0 && text.sliced(start).endsWith(kEmptyLine))
-            end -= kCrLf.size();  // the empty line that would come before a further separator
+        separator = FindNextMessageStart(text, start, withCase);
+        qsizetype end = separator < 0 ? text.size() : separator - kMboxLineEnd.size();
+        if (separator < 0 && text.sliced(start).endsWith(kMboxEmptyLine))
+            end -= kMboxLineEnd.size();  // the empty line that would come before a further separator
         if (!folderData)
             messages.push_back({start, WithoutLastLineEnd(text, start, end), true});
     }

@@ -6,8 +6,8 @@
 
 namespace {
 
-MenuServices defaultServices;
-std::atomic<MenuServices*> installedServices{nullptr};
+MenuServices defaultMenuServices;
+std::atomic<MenuServices*> installedMenuServices{nullptr};
 
 }  // namespace
 
@@ -32,11 +32,11 @@ QString MenuServices::MakeFolderDisplayPath(const QString& relative, bool cutExt
 
 MenuServices* SetMenuServices(MenuServices* services)
 {
-    return installedServices.exchange(services);
+    return installedMenuServices.exchange(services);
 }
 
 MenuServices& TheMenuServices()
 {
-    MenuServices* services = installedServices.load();
-    return services ? *services : defaultServices;
+    MenuServices* services = installedMenuServices.load();
+    return services ? *services : defaultMenuServices;
 }

@@ -18,10 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<MessageExportServices*> installedServices{nullptr};
+std::atomic<MessageExportServices*> installedExportServices{nullptr};
 
-constexpr QStringView kCrLf = u"\r\n";
-constexpr QStringView kFromWord = u"From ";
+constexpr QStringView kExportLineEnd = u"\r\n";
+constexpr QStringView kFromLinePrefix = u"From ";
 constexpr QStringView kMailerField = u"X-Mailer:";
 // A rebuilt text comes back from the assembly as a re-send: these two name the rebuild, not
 // the message.
@@ -93,7 +93,7 @@ QString QuoteFromLines(const QString& text)
     auto quotedAt = [&text](qsizetype at) {
         while (at < text.size() && text[at] == u'>')
             ++at;
-        return QStringView(text).sliced(at).startsWith(kFromWord);
+        return QStringView(text).sliced(at).startsWith(kFromLinePrefix);
     };
     QString out;
     qsizetype copied = 0;
@@ -103,10 +103,10 @@ QString QuoteFromLines(const QString& text)
             out += u'>';
             copied = line;
         }
-        const qsizetype end = text.indexOf(kCrLf, line);
+        const qsizetype end = text.indexOf(kExportLineEnd, line);
         if (end < 0)
             break;
-        line = end + kCrLf.size();
+        line = end + kExportLineEnd.size();
     }
     if (copied == 0 && out.isEmpty())
         return text;
@@ -125,7 +125,7 @@ QString KeptSourceOf(const CMailManeger& manager, const QString& stored)
     const qsizetype length = manager.GetBodyRange(source, &offset);
     const QStringView body = QStringView(source).sliced(offset, length);
     if (body.size() < kMinimalSourceBody
-        && UndoDotStuffing(kCrLf.toString() + body.toString(), true).trimmed().isEmpty())
+        && UndoDotStuffing(kExportLineEnd.toString() + body.toString(), true).trimmed().isEmpty())
         return {};
     return source;
 }
@@ -142,30 +142,30 @@ void AppendToExport(QString& result, const QString& text)
 
 MessageExportServices* SetMessageExportServices(MessageExportServices* services)
 {
-    return installedServices.exchange(services);
+    return installedExportServices.exchange(services);
 }
 
 QString CMailManeger::MakeMboxFromLine(const QString& messageText) const
 {
     const QString from = UnfoldHeaderLines(GetHeaderValue(messageText, u"From:"_s));
     const QString date = UnfoldHeaderLines(GetHeaderValue(messageText, u"Date:"_s));
-    QString line = kFromWord.toString() + ExtractMailAddress(from) + u' ' + date;
+    QString line = kFromLinePrefix.toString() + ExtractMailAddress(from) + u' ' + date;
     line.truncate(kMboxFromLineMax);
-    return line + kCrLf.toString();
+    return line + kExportLineEnd.toString();
 }
 
 QString CMailManeger::ToMboxText(const QString& messageText, bool leadingLineBreak) const
 {
     QString plain = QuoteFromLines(UndoDotStuffing(messageText, true));
     // The next entry's separator line must follow an empty line.
-    if (!plain.endsWith(kCrLf))
-        plain += kCrLf;
-    return (leadingLineBreak ? kCrLf.toString() : QString()) + MakeMboxFromLine(messageText) + plain;
+    if (!plain.endsWith(kExportLineEnd))
+        plain += kExportLineEnd;
+    return (leadingLineBreak ? kExportLineEnd.toString() : QString()) + MakeMboxFromLine(messageText) + plain;
 }
 
 QString CMailManeger::BuildRebuiltMailbox(bool mbox)
 {
-    MessageExportServices* services = installedServices.load();
+    MessageExportServices* services = installedExportServices.load();
     const int selected = services ? services->SelectedCount() : 0;
     if (selected <= 0)
         return {};
@@ -214,7 +214,7 @@ QStringList CMailManeger::ReconstructSelection(int* count, QList<int>* flags)
 {
     *count = 0;
     flags->clear();
-    MessageExportServices* services = installedServices.load();
+    MessageExportServices* services = installedExportServices.load();
     const int selected = services ? services->SelectedCount() : 0;
     if (selected <= 0)
         return {};

@@ -13,14 +13,14 @@ constexpr qsizetype kIndexLinesPerRecord = 8;
 // A status file larger than this reads as empty, so a larger one never needs more room.
 constexpr qint64 kStatusFileByteLimit = 0xA00000;
 
-quint8 DigitValue(QChar c)
+quint8 DigitOrZero(QChar c)
 {
     return (c >= u'0' && c <= u'9') ? quint8(c.unicode() - u'0') : 0;
 }
 
 quint8 DigitAt(QStringView text, qsizetype i)
 {
-    return i < text.size() ? DigitValue(text[i]) : 0;
+    return i < text.size() ? DigitOrZero(text[i]) : 0;
 }
 
 // Decimal digits of an index line; the stored values are written with "%ld", so anything else

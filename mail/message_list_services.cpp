@@ -7,8 +7,8 @@
 
 namespace {
 
-MessageListServices defaultServices;
-std::atomic<MessageListServices*> installedServices{nullptr};
+MessageListServices defaultListServices;
+std::atomic<MessageListServices*> installedListServices{nullptr};
 
 }  // namespace
 
@@ -31,11 +31,11 @@ void MessageListServices::NoteFolderModified(const QString& folder)
 
 MessageListServices* SetMessageListServices(MessageListServices* services)
 {
-    return installedServices.exchange(services);
+    return installedListServices.exchange(services);
 }
 
 MessageListServices& GetMessageListServices()
 {
-    MessageListServices* services = installedServices.load();
-    return services != nullptr ? *services : defaultServices;
+    MessageListServices* services = installedListServices.load();
+    return services != nullptr ? *services : defaultListServices;
 }

@@ -22,7 +22,7 @@ namespace {
 // a shorter piece would waste a whole part on a few bytes.
 constexpr qsizetype kMinCutAtLine = 100;
 
-const QString kCrLf = u"\r\n"_s;
+const QString kFragmentLineEnd = u"\r\n"_s;
 
 // The header part of a text: through its first empty line, or all of it.
 QStringView headerPart(const QString& text)
@@ -54,7 +54,7 @@ qsizetype DivisionLimitChars(int sizeKb)
 QString MakePartialContentType(int total, int number, const QString& id)
 {
     return u"Content-Type: message/partial;\r\n\ttotal="_s + QString::number(total) + u";\r\n\tid=\""_s + id
-           + u"\";\r\n\tnumber="_s + QString::number(number) + kCrLf;
+           + u"\";\r\n\tnumber="_s + QString::number(number) + kFragmentLineEnd;
 }
 
 QString MakePartialBody(const QString& piece)
@@ -62,8 +62,8 @@ QString MakePartialBody(const QString& piece)
     QString body = piece.isEmpty() ? QString() : ApplyDotStuffing(piece, false);
     // The end-of-data line's CR LF ends the last line of the data; a piece that ends with its
     // own line end needs no second one, or every part would gain an empty line.
-    if (!body.endsWith(kCrLf))
-        body += kCrLf;
+    if (!body.endsWith(kFragmentLineEnd))
+        body += kFragmentLineEnd;
     body += u".\r\n"_s;
     return body;
 }
@@ -75,7 +75,7 @@ QString MakePartialId(const QString& sender)
 
 bool IsUuencodeOrBinHexMessage(const QString& text)
 {
-    const QString withLeadingLine = kCrLf + text;
+    const QString withLeadingLine = kFragmentLineEnd + text;
     if (!headerPart(withLeadingLine).contains(u"\r\nContent-Type: multipart/mixed;"))
         return false;
     const QStringView encoded = MakeOldTypeHeader ? u"\r\nContent-Type: application/x-uuencode;"

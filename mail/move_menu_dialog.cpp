@@ -26,7 +26,7 @@ int CMoveMenuDialog::LastEditedGroup = 0;
 namespace {
 
 template <typename Control>
-Control* WithId(Control* control, int id)
+Control* WithDialogId(Control* control, int id)
 {
     control->setObjectName(QString::number(id));
     return control;
@@ -34,7 +34,7 @@ Control* WithId(Control* control, int id)
 
 QPushButton* SideButton(const QString& text, int id)
 {
-    auto* button = WithId(new QPushButton(text), id);
+    auto* button = WithDialogId(new QPushButton(text), id);
     button->setAutoDefault(false);
     return button;
 }
@@ -50,18 +50,19 @@ QLabel* LabelFor(const QString& text, QWidget* buddy)
 
 CMoveMenuDialog::CMoveMenuDialog(QWidget* parent)
     : QDialog(parent),
-      groupCombo_(WithId(new QComboBox, kGroupComboId)),
-      titleEdit_(WithId(new QLineEdit, kTitleEditId)),
-      folderEdit_(WithId(new QLineEdit, kFolderEditId)),
-      nameEdit_(WithId(new QLineEdit, kNameEditId)),
-      entryList_(WithId(new QListWidget, kEntryListId)),
+      groupCombo_(WithDialogId(new QComboBox, kGroupComboId)),
+      titleEdit_(WithDialogId(new QLineEdit, kTitleEditId)),
+      folderEdit_(WithDialogId(new QLineEdit, kFolderEditId)),
+      nameEdit_(WithDialogId(new QLineEdit, kNameEditId)),
+      entryList_(WithDialogId(new QListWidget, kEntryListId)),
       addButton_(SideButton(u"追加(&A)"_s, kAddButtonId)),
       separatorButton_(SideButton(u"セパレータ(&S)"_s, kSeparatorButtonId)),
       replaceButton_(SideButton(u"置換(&R)"_s, kReplaceButtonId)),
       deleteButton_(SideButton(u"削除(&D)"_s, kDeleteButtonId)),
       upButton_(SideButton(u"上へ移動(&U)"_s, kUpButtonId)),
       downButton_(SideButton(u"下へ移動(&L)"_s, kDownButtonId)),
-      moveByDefaultCheck_(WithId(new QCheckBox(u"デフォルトは移動、Ctrl+ でコピー(&C)"_s), kMoveByDefaultCheckId)),
+      moveByDefaultCheck_(
+          WithDialogId(new QCheckBox(u"デフォルトは移動、Ctrl+ でコピー(&C)"_s), kMoveByDefaultCheckId)),
       helpButton_(SideButton(u"ヘルプ(&H)"_s, kHelpButtonId))
 {
     setObjectName(QString::number(kTemplateId));

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCrLf = u"\r\n"_s;
+const QString kOutgoingLineEnd = u"\r\n"_s;
 constexpr qsizetype kMaxHeaderLine = 76;  // RFC 2047: a line that holds encoded words
 // RFC 2047 allows 75 characters; shorter words let the first one stand on the field's own line
 // behind the longest field name ("Resent-From: ") or a ' filename="' within 76 characters.
@@ -47,8 +47,8 @@ constexpr const char16_t* kSendCharsetNames[] = {
 };
 constexpr int kSendCharsetCount = int(std::size(kSendCharsetNames));
 
-OutgoingServices defaultServices;
-std::atomic<OutgoingServices*> installedServices{nullptr};
+OutgoingServices defaultOutgoingServices;
+std::atomic<OutgoingServices*> installedOutgoingServices{nullptr};
 
 bool isBlank(QChar c)
 {
@@ -234,7 +234,7 @@ QString makeListLine(QStringView name, const QString* entries, int count, const 
         const QString entry = encode ? OneLineHeaderValue(entries[i]) : SevenBitHeaderValue(entries[i]);
         const qsizetype entryLength = entry.size();
         if (i > 0 && entryLength + separatorLength + lineLength >= kListFoldBound) {
-            line += kCrLf;
+            line += kOutgoingLineEnd;
             line += kListIndent;
             lineLength = kListIndent.size();
         }
@@ -243,7 +243,7 @@ QString makeListLine(QStringView name, const QString* entries, int count, const 
             line += separator;
         lineLength += entryLength + separatorLength;
     }
-    return FoldHeaderLines(line + kCrLf);
+    return FoldHeaderLines(line + kOutgoingLineEnd);
 }
 
 QString addressListLine(QStringView name, const QString* entries, int count, const OutgoingAccountSettings* job)
@@ -268,13 +268,13 @@ QString OutgoingServices::HtmlToText(const QString& html)
 
 OutgoingServices* SetOutgoingServices(OutgoingServices* services)
 {
-    return installedServices.exchange(services);
+    return installedOutgoingServices.exchange(services);
 }
 
 OutgoingServices& TheOutgoingServices()
 {
-    OutgoingServices* services = installedServices.load();
-    return services ? *services : defaultServices;
+    OutgoingServices* services = installedOutgoingServices.load();
+    return services ? *services : defaultOutgoingServices;
 }
 
 int GetSendCharsetAndEncoding(const OutgoingAccountSettings* job, int* encoding)
@@ -324,7 +324,7 @@ QString FoldHeaderLines(const QString& lines)
     result.reserve(lines.size() + 16);
     qsizetype start = 0;
     while (start < lines.size()) {
-        qsizetype end = lines.indexOf(kCrLf, start);
+        qsizetype end = lines.indexOf(kOutgoingLineEnd, start);
         const bool hasEnd = end >= 0;
         if (!hasEnd)
             end = lines.size();
@@ -356,12 +356,12 @@ QString FoldHeaderLines(const QString& lines)
             if (fold < 0)
                 break;
             result += line.left(fold);
-            result += kCrLf;
+            result += kOutgoingLineEnd;
             line = line.mid(fold);
         }
         result += line;
         if (hasEnd)
-            result += kCrLf;
+            result += kOutgoingLineEnd;
         start = end + 2;
     }
     return result;
@@ -485,26 +485,26 @@ CSmtpManeger& TheSmtpManager()
 QString BuildDateLine(const ParsedMessageRecord& record)
 {
     if (isResent(record) && !record.date.isEmpty())
-        return u"Date: "_s + SevenBitHeaderValue(record.date) + kCrLf;
-    return BuildDateHeaderLine(QDateTime::currentSecsSinceEpoch(), false) + kCrLf;
+        return u"Date: "_s + SevenBitHeaderValue(record.date) + kOutgoingLineEnd;
+    return BuildDateHeaderLine(QDateTime::currentSecsSinceEpoch(), false) + kOutgoingLineEnd;
 }
 
 QString MakeResentDateLine()
 {
-    return u"Resent-"_s + BuildDateHeaderLine(QDateTime::currentSecsSinceEpoch(), false) + kCrLf;
+    return u"Resent-"_s + BuildDateHeaderLine(QDateTime::currentSecsSinceEpoch(), false) + kOutgoingLineEnd;
 }
 
 QString MakeFromLine(const OutgoingAccountSettings* job, const ParsedMessageRecord& record)
 {
     const QString line = u"From: "_s + OneLineHeaderValue(record.sender);
-    return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, true) + kCrLf);
+    return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, true) + kOutgoingLineEnd);
 }
 
 QString MakeResentFromLine(const OutgoingAccountSettings* job)
 {
     const OutgoingAccountSettings settings = job ? *job : TheOutgoingServices().CurrentAccountSettings();
     const QString line = u"Resent-From: "_s + OneLineHeaderValue(settings.ownFromAddress);
-    return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, true) + kCrLf);
+    return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, true) + kOutgoingLineEnd);
 }
 
 QString MakeReplyToLine(const OutgoingAccountSettings* job, const ParsedMessageRecord& record)
@@ -530,12 +530,12 @@ QString MakeBccLine(const OutgoingAccountSettings* job, const ParsedMessageRecor
 QString MakeSubjectLine(const OutgoingAccountSettings* job, const ParsedMessageRecord& record)
 {
     const QString line = u"Subject: "_s + OneLineHeaderValue(record.subject);
-    return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, false) + kCrLf);
+    return FoldHeaderLines(TheSmtpManager().EncodeHeaderWord(job, line, false) + kOutgoingLineEnd);
 }
 
 QString MakeOriginalMessageIdLine(const ParsedMessageRecord& record)
 {
-    return u"Message-Id: "_s + SevenBitHeaderValue(record.messageId) + kCrLf;
+    return u"Message-Id: "_s + SevenBitHeaderValue(record.messageId) + kOutgoingLineEnd;
 }
 
 QString MakeNewMessageIdLine(const QString& fromText, const QString& fallbackHost)
@@ -552,7 +552,7 @@ QString BuildInReplyToLine(const ParsedMessageRecord& record)
 {
     if (record.parentId.isEmpty())
         return {};
-    return FoldHeaderLines(u"In-Reply-To: "_s + SevenBitHeaderValue(record.parentId) + kCrLf);
+    return FoldHeaderLines(u"In-Reply-To: "_s + SevenBitHeaderValue(record.parentId) + kOutgoingLineEnd);
 }
 
 QString MakeReferencesLine(const ParsedMessageRecord& record)
@@ -562,14 +562,14 @@ QString MakeReferencesLine(const ParsedMessageRecord& record)
         return {};
     const int count = MultiMessageIdCount >= 1 && MultiMessageIdCount <= 50 ? MultiMessageIdCount : 1;
     if (count == 1)
-        return FoldHeaderLines(u"References: "_s + value + kCrLf);
+        return FoldHeaderLines(u"References: "_s + value + kOutgoingLineEnd);
     QStringList items;
     GetLastAngleItems(value, items, count + 1);
     if (items.size() < 2)
-        return FoldHeaderLines(u"References: "_s + value + kCrLf);
-    QString line = u"References: "_s + items.front() + kCrLf;
+        return FoldHeaderLines(u"References: "_s + value + kOutgoingLineEnd);
+    QString line = u"References: "_s + items.front() + kOutgoingLineEnd;
     for (qsizetype i = 1; i < items.size(); ++i)
-        line += u'\t' + items[i] + kCrLf;
+        line += u'\t' + items[i] + kOutgoingLineEnd;
     return line;
 }
 
@@ -581,7 +581,7 @@ QString MakeNewsgroupsLine(const ParsedMessageRecord& record)
     QStringList groups;
     for (int i = 0; i < count; ++i)
         groups.append(SevenBitHeaderValue(record.to[i]));
-    return u"Newsgroups: "_s + groups.join(u',') + kCrLf;
+    return u"Newsgroups: "_s + groups.join(u',') + kOutgoingLineEnd;
 }
 
 QString MakeFollowupToLine(const ParsedMessageRecord& record)
@@ -609,7 +609,7 @@ QString MakeTextPartHeader(bool html, int charsetIndex, int encoding)
     const QString name = SendCharsetName(charsetIndex);
     const QString type = html ? u"Content-Type: text/html;\r\n\tcharset="_s + quotedParameter(name)
                               : u"Content-Type: text/plain; charset="_s + name;
-    return type + kCrLf + MakeTextTransferEncodingLine(encoding) + kCrLf;
+    return type + kOutgoingLineEnd + MakeTextTransferEncodingLine(encoding) + kOutgoingLineEnd;
 }
 
 QString MakeTextPlainHeader(const OutgoingAccountSettings* job, const ParsedMessageRecord& record)
@@ -709,7 +709,7 @@ QString MakeContentTypeLine(int kind, const QString& path, const QString& bounda
             line.truncate(name);
     }
     // Folding keeps the line within bounds; a caller appends its own CR LF.
-    QString folded = FoldHeaderLines(line + kCrLf);
+    QString folded = FoldHeaderLines(line + kOutgoingLineEnd);
     folded.chop(2);
     return folded;
 }
@@ -747,7 +747,7 @@ namespace {
 QString dispositionLine(const QString& path, bool addCrLf, const OutgoingAccountSettings* job)
 {
     QString line = FoldHeaderLines(u"Content-Disposition: attachment; filename="_s
-                                   + quotedParameter(encodedFileName(path, job)) + kCrLf);
+                                   + quotedParameter(encodedFileName(path, job)) + kOutgoingLineEnd);
     if (path.isEmpty() || !addCrLf)
         line.chop(2);
     return line;
@@ -802,7 +802,7 @@ QStringList ReadAddressListFile(const QString& name, int* count)
     if (!ok || text.size() > qint64(limit) * 200)
         return {};
     QString normalised = text;
-    normalised.replace(kCrLf, u"\n"_s);
+    normalised.replace(kOutgoingLineEnd, u"\n"_s);
     QStringList lines = normalised.split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();

@@ -23,8 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kWrote = u" wrote:\r\n"_s;
-const QString kCrLf = u"\r\n"_s;
-constexpr QStringView kNoQuoteMarker = u"%x";
+const QString kIntroductionLineEnd = u"\r\n"_s;
 
 // The run-time library format of a date code; empty for a character that is none.
 QStringView DateCodeFormat(QChar code)
@@ -326,11 +325,11 @@ QString BuildOpening(const CMailManeger& manager, const QString& message, const 
     if (withTemplate)
         introduction
             = manager.ExpandHeaderTemplate(inputs.templateContent, third, date, sender, true, &summary, &message)
-              + kCrLf;
+              + kIntroductionLineEnd;
     else if (inputs.forward)
-        introduction = sender + kWrote + summary + kCrLf;
+        introduction = sender + kWrote + summary + kIntroductionLineEnd;
     else
-        introduction = sender + kWrote + kCrLf;
+        introduction = sender + kWrote + kIntroductionLineEnd;
 
     QString plainBody;
     QString quotedBody;

@@ -15,6 +15,9 @@ constexpr qsizetype kFieldReferenceNameLimit = 256;
 constexpr int kPhraseFileLines = 24;
 constexpr qsizetype kPhraseLineLength = 2048;
 
+// A quote mark that begins with this asks for the old body to be left out; the mark is what follows.
+inline constexpr QStringView kNoQuoteMarker = u"%x";
+
 // Where %b and %B stood: the builders put the plain and the quoted body there after the
 // expansion, so that no body text passes through the dollar-variable expansion.
 inline constexpr QStringView kPlainBodyPlaceholder

@@ -29,9 +29,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kMaxAddresses = ParsedMessageRecord::kMaxAddresses;
-const QString kCrLf = u"\r\n"_s;
-const QString kWrote = u" wrote:\r\n"_s;
-constexpr QStringView kNoQuoteMarker = u"%x";
+const QString kReplyLineEnd = u"\r\n"_s;
+const QString kWroteSuffix = u" wrote:\r\n"_s;
 
 int AccountFlagsOf(int accountIndex)
 {
@@ -200,7 +199,7 @@ QString ExpandedQuoteHeader(const CMailManeger& manager, const QString& content,
     const QString summary = manager.BuildHeaderSummary(parentText.left(headerLength));
     const QString expanded
         = manager.ExpandHeaderTemplate(content, QString(), dateText, senderName, true, &summary, &parentText);
-    return ReplaceTwoStrings(expanded, kPlainBodyPlaceholder, {}, kQuotedBodyPlaceholder, {}) + kCrLf;
+    return ReplaceTwoStrings(expanded, kPlainBodyPlaceholder, {}, kQuotedBodyPlaceholder, {}) + kReplyLineEnd;
 }
 
 // The parent HTML with the quote header: in a blockquote, or in place of the parent's body.
@@ -432,7 +431,7 @@ QString CMailManeger::BuildHtmlReplyBody(const QString& parentText, const QStrin
         quoteHeader = ExpandedQuoteHeader(*this, services.ReadReplyHeaderContent(options.replyHeaderTemplate),
                                           parentText, senderName, dateText);
     else
-        quoteHeader = senderName + kWrote + kCrLf;
+        quoteHeader = senderName + kWroteSuffix + kReplyLineEnd;
     return QuoteHtml(htmlBody, quoteHeader, blockquote);
 }
 
@@ -452,12 +451,12 @@ QString CMailManeger::BuildHtmlForwardBody(const QString& parentText, const QStr
     mark = ExpandHeaderTemplate(mark, QString(), date, senderName, true, nullptr, &parentText);
 
     const qsizetype headerLength = SplitHeaderBody(parentText);
-    const QString quotedSummary = PrefixLines(BuildHeaderSummary(parentText.left(headerLength)) + kCrLf, mark);
+    const QString quotedSummary = PrefixLines(BuildHeaderSummary(parentText.left(headerLength)) + kReplyLineEnd, mark);
     QString quoteHeader;
     if (!options.forwardHeaderTemplate.isEmpty())
         quoteHeader = ExpandedQuoteHeader(*this, services.ReadForwardHeaderContent(options.forwardHeaderTemplate),
                                           parentText, senderName, date);
     else
-        quoteHeader = senderName + kWrote + mark + kCrLf + quotedSummary;
+        quoteHeader = senderName + kWroteSuffix + mark + kReplyLineEnd + quotedSummary;
     return QuoteHtml(htmlBody, quoteHeader, blockquote);
 }

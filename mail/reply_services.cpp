@@ -6,8 +6,8 @@
 
 namespace {
 
-ReplyServices defaultServices;
-std::atomic<ReplyServices*> installedServices{nullptr};
+ReplyServices defaultReplyServices;
+std::atomic<ReplyServices*> installedReplyServices{nullptr};
 
 }  // namespace
 
@@ -20,11 +20,11 @@ QString ReplyServices::MakeFromAddress(int accountIndex)
 
 ReplyServices* SetReplyServices(ReplyServices* services)
 {
-    return installedServices.exchange(services);
+    return installedReplyServices.exchange(services);
 }
 
 ReplyServices& TheReplyServices()
 {
-    ReplyServices* services = installedServices.load();
-    return services ? *services : defaultServices;
+    ReplyServices* services = installedReplyServices.load();
+    return services ? *services : defaultReplyServices;
 }

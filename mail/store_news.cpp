@@ -21,11 +21,11 @@ constexpr int kNewsKindListing = 0;
 constexpr int kNewsKindReceived = 2;
 // The store kinds they go through: no job's rules, incoming by the job account's rules.
 constexpr int kStoreKindNoRules = 0;
-constexpr int kStoreKindIncoming = 2;
+constexpr int kStoreKindAccountRules = 2;
 
 int StoreKindOf(int newsKind)
 {
-    return newsKind == kNewsKindReceived ? kStoreKindIncoming : kStoreKindNoRules;
+    return newsKind == kNewsKindReceived ? kStoreKindAccountRules : kStoreKindNoRules;
 }
 
 int AccountOfJob(const CComInfo* job)

@@ -32,7 +32,7 @@ std::atomic<int> NewMailNoticeFlag{0};
 namespace {
 
 std::atomic<StoreRulesStep*> installedRules{nullptr};
-std::atomic<StoreViewUpdates*> installedViews{nullptr};
+std::atomic<StoreViewUpdates*> installedStoreViews{nullptr};
 
 // The number of the rule that hit in the store running on this thread. Stores run on several
 // threads at once, so the value an entry point hands back must not be shared between them.
@@ -88,7 +88,7 @@ int ReceiveCharsetOf(const CComInfo* job)
 
 void WarningBeep()
 {
-    if (StoreViewUpdates* views = installedViews.load())
+    if (StoreViewUpdates* views = installedStoreViews.load())
         views->WarningBeep();
 }
 
@@ -311,7 +311,7 @@ StoreRulesStep* SetStoreRulesStep(StoreRulesStep* step)
 
 StoreViewUpdates* SetStoreViewUpdates(StoreViewUpdates* views)
 {
-    return installedViews.exchange(views);
+    return installedStoreViews.exchange(views);
 }
 
 StoreRulesStep* GetStoreRulesStep()
@@ -321,7 +321,7 @@ StoreRulesStep* GetStoreRulesStep()
 
 StoreViewUpdates* GetStoreViewUpdates()
 {
-    return installedViews.load();
+    return installedStoreViews.load();
 }
 
 bool PostMessageStored(const QString& folder, const QString& statusRecord, const QString& indexRecord,
@@ -345,7 +345,7 @@ void CMailManeger::AnnounceStoredMessage(const QString& folder, const QString& s
                                          int number, int replacedNumber, const QString& replacedId,
                                          const QString& sourceFolder)
 {
-    StoreViewUpdates* views = installedViews.load();
+    StoreViewUpdates* views = installedStoreViews.load();
     if (IsMainUiThread()) {
         MarkFolderHasNewMail(folder, statusRecord);
         if (FolderViews* tree = GetFolderViews())

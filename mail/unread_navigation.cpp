@@ -10,7 +10,7 @@ std::atomic<int> UnreadScanAborted{0};
 namespace {
 
 StoredMessageViews defaultViews;
-std::atomic<StoredMessageViews*> installedViews{nullptr};
+std::atomic<StoredMessageViews*> installedMessageViews{nullptr};
 
 constexpr QChar kIdSeparator = QChar(1);
 
@@ -52,12 +52,12 @@ bool FindUnreadWithId(const CMailManeger& manager, const QString& folder, const 
 
 StoredMessageViews* SetStoredMessageViews(StoredMessageViews* views)
 {
-    return installedViews.exchange(views);
+    return installedMessageViews.exchange(views);
 }
 
 StoredMessageViews& GetStoredMessageViews()
 {
-    StoredMessageViews* views = installedViews.load();
+    StoredMessageViews* views = installedMessageViews.load();
     return views != nullptr ? *views : defaultViews;
 }
 

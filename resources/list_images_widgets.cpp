@@ -105,7 +105,7 @@ void DrawAction(QPainter& p, Action action)
     }
 }
 
-QImage Blank()
+QImage BlankListImage()
 {
     QImage image(kListImagePixels, kListImagePixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -114,7 +114,7 @@ QImage Blank()
 
 QImage MessageIcon(Envelope kind, bool attachment, Sign sign, bool remote = false, Action action = Action::None)
 {
-    QImage image = Blank();
+    QImage image = BlankListImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     DrawEnvelope(p, kind, remote);
@@ -144,7 +144,7 @@ void DrawThreadBox(QPainter& p, bool open, bool ignored)
 
 QImage ThreadHead(bool open, bool ignored, bool unreadReplies)
 {
-    QImage image = Blank();
+    QImage image = BlankListImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     DrawThreadBox(p, open, ignored);
@@ -158,7 +158,7 @@ QImage ThreadHead(bool open, bool ignored, bool unreadReplies)
 
 QImage Ignored()
 {
-    QImage image = Blank();
+    QImage image = BlankListImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(130, 130, 130), 1.8));
@@ -181,7 +181,7 @@ QPolygonF Star(double cx, double cy, double outer, double inner)
 
 QImage Watched()
 {
-    QImage image = Blank();
+    QImage image = BlankListImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // An eye.
@@ -200,7 +200,7 @@ QImage Watched()
 
 QImage HeaderMark(int resource)
 {
-    QImage image = Blank();
+    QImage image = BlankListImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink(50, 50, 50);

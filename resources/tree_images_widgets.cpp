@@ -31,7 +31,7 @@ const StandardGroup kStandardGroups[] = {
 };
 const StandardGroup kReserveGroup{{QColor(240, 160, 190), QColor(160, 50, 90)}, Emblem::Reserve};
 
-QImage Blank()
+QImage BlankTreeImage()
 {
     QImage image(kTreeImagePixels, kTreeImagePixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -101,7 +101,7 @@ void DrawUnreadMarks(QPainter& p, int folderClass)
 
 QImage FolderImage(const FolderLook& look, Emblem emblem, bool open, int folderClass)
 {
-    QImage image = Blank();
+    QImage image = BlankTreeImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     DrawFolder(p, look, open);
@@ -120,7 +120,7 @@ QImage GroupImage(const StandardGroup& group, int index)
 // letter that climbs and falls, the fifth (4) standing for new mail.
 QImage AccountImage(int frame)
 {
-    QImage image = Blank();
+    QImage image = BlankTreeImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(50, 60, 90), 1));
@@ -145,7 +145,7 @@ QImage AccountImage(int frame)
 
 QImage OverlayMark()
 {
-    QImage image = Blank();
+    QImage image = BlankTreeImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 0.8));

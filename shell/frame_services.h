@@ -15,6 +15,9 @@ class CTesmoDoc;
 class CSendProgress;
 class CWebProgress;
 
+// The macro recorder's kind of a recorded frame command.
+inline constexpr int kRecordCommand = 512;
+
 class FrameServices {
 public:
     virtual ~FrameServices() = default;
@@ -131,6 +134,10 @@ public:
 
 FrameServices* SetFrameServices(FrameServices* services);
 FrameServices* InstalledFrameServices();
+// The account's flags and the current account as the installed services report them; without
+// services, no flags and the account table's current account.
+int FrameAccountFlags(int accountIndex);
+int FrameCurrentAccount();
 OutboxServices* SetOutboxServices(OutboxServices* services);
 OutboxServices* InstalledOutboxServices();
 

@@ -8,7 +8,7 @@
 #include <atomic>
 
 namespace {
-FrameCompositionServices NeutralCompositions;
+FrameCompositionServices NeutralFrameCompositions;
 FrameShutdownServices NeutralShutdown;
 std::atomic<FrameCompositionServices*> InstalledCompositions{nullptr};
 std::atomic<FrameShutdownServices*> InstalledShutdown{nullptr};
@@ -32,7 +32,7 @@ FrameCompositionServices* SetFrameCompositionServices(FrameCompositionServices* 
 FrameCompositionServices& InstalledFrameCompositionServices()
 {
     FrameCompositionServices* services = InstalledCompositions.load();
-    return services ? *services : NeutralCompositions;
+    return services ? *services : NeutralFrameCompositions;
 }
 
 FrameShutdownServices* SetFrameShutdownServices(FrameShutdownServices* services)

@@ -38,7 +38,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRecordCommand = 512;
 // The status kind of a message sent again as it stands (its own From, Date and id kept).
 constexpr int kResendKind = 2;
 // The reply mark of a forwarded message.

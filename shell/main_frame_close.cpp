@@ -26,7 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMacroKindFrameCommand = 512;
 constexpr int kPluginEventExit = 101;
 
 // The side a tool bar is docked on, as the settings keep it: top 0, left 1, bottom 2, right 3;
@@ -122,7 +121,7 @@ bool CMainFrame::OnClose()
     DeleteTempFileList();
     FrameServices* services = InstalledFrameServices();
     if (services && !services->MacroPlaying()) {
-        services->RecordOperation(kMacroKindFrameCommand, CMainFrame::ID_APP_EXIT);
+        services->RecordOperation(kRecordCommand, CMainFrame::ID_APP_EXIT);
         if (services->MacroRecording())
             shutdown.SaveRecordedOperations();
     }

@@ -265,7 +265,7 @@ void CMainFrame::OnDisconnect()
 {
     FrameServices* services = InstalledFrameServices();
     if (services)
-        services->RecordOperation(512, ID_DISCONNECT);
+        services->RecordOperation(kRecordCommand, ID_DISCONNECT);
     if (!(services && services->MacroPlaying())
         && MessageBoxByStringId(HangUpQuestionStringId, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;

@@ -9,6 +9,7 @@
 #include "foundation/scope_guards.h"
 #include "mail/account_flags.h"
 #include "shell/frame_services.h"
+#include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
@@ -22,8 +23,6 @@ int BeepSoundType = 48;
 std::atomic<int> ListImapOperationFlag{0};
 
 namespace {
-
-constexpr int kRecordCommand = 512;
 
 std::atomic<FrameServices*> Services{nullptr};
 std::atomic<OutboxServices*> Outbox{nullptr};
@@ -52,6 +51,18 @@ FrameServices* SetFrameServices(FrameServices* services)
 FrameServices* InstalledFrameServices()
 {
     return Services.load();
+}
+
+int FrameAccountFlags(int accountIndex)
+{
+    FrameServices* services = InstalledFrameServices();
+    return services ? services->AccountFlags(accountIndex) : 0;
+}
+
+int FrameCurrentAccount()
+{
+    FrameServices* services = InstalledFrameServices();
+    return services ? services->CurrentAccountIndex() : CurrentAccountIndex;
 }
 
 OutboxServices* SetOutboxServices(OutboxServices* services)

@@ -34,8 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRecordCommand = 512;
-
 const QString CheckOnlyNotSupportedText
     = u"ニュースリーダー機能では、受信せずにチェックのみの機能は、現在未サポートです。"_s;
 const QString MarkedMessagesText = u"マークしたメッセージ"_s;
@@ -44,21 +42,9 @@ const QString MarkedMessagesText = u"マークしたメッセージ"_s;
 const QString SubscribedListUnreadableText
     = u"購読グループの一覧 (subsc.lst) を読み込めないため、ニュースグループの設定を開けません。"_s;
 
-int AccountFlagsOf(int accountIndex)
-{
-    FrameServices* services = InstalledFrameServices();
-    return services ? services->AccountFlags(accountIndex) : 0;
-}
-
-int CurrentAccount()
-{
-    FrameServices* services = InstalledFrameServices();
-    return services ? services->CurrentAccountIndex() : CurrentAccountIndex;
-}
-
 bool IsNewsAccount(int accountIndex)
 {
-    return (AccountFlagsOf(accountIndex) & kFlagNews) != 0;
+    return (FrameAccountFlags(accountIndex) & kFlagNews) != 0;
 }
 
 class WaitCursor {
@@ -119,7 +105,7 @@ int SelectiveReceiveServices::ListNewsHeadersForSelection(CComInfo* job, int* ne
 
 bool CMainFrame::OnUpdateNewsgroupList() const
 {
-    return IsNewsAccount(CurrentAccount());
+    return IsNewsAccount(FrameCurrentAccount());
 }
 
 void CMainFrame::OnNewsgroupList()
@@ -281,8 +267,8 @@ void CMainFrame::SortGroupListFile(const QString& path, QString* text)
 
 bool CMainFrame::OnUpdateReceiveMarked() const
 {
-    const int account = CurrentAccount();
-    if (IsBusy(0) != 0 || (AccountFlagsOf(account) & (kFlagNews | kFlagWebBoard)) != 0)
+    const int account = FrameCurrentAccount();
+    if (IsBusy(0) != 0 || (FrameAccountFlags(account) & (kFlagNews | kFlagWebBoard)) != 0)
         return false;
     const QString shown = NewsViews().ListFolderPath();
     return !shown.isEmpty() && NewsViews().IsRemoteFolderPath(shown)
@@ -295,14 +281,14 @@ void CMainFrame::OnReceiveMarked()
     if (!services)
         return;
     services->RecordOperation(kRecordCommand, ID_RECEIVE_MARKED);
-    if ((AccountFlagsOf(CurrentAccount()) & (kFlagNews | kFlagWebBoard)) != 0)
+    if ((FrameAccountFlags(FrameCurrentAccount()) & (kFlagNews | kFlagWebBoard)) != 0)
         return;
     SelectMarkedForReceive();
 }
 
 bool CMainFrame::OnUpdateReceiveMarkedNewsBodies() const
 {
-    return IsBusy(0) == 0 && !NewsViews().ListFolderPath().isEmpty() && IsNewsAccount(CurrentAccount());
+    return IsBusy(0) == 0 && !NewsViews().ListFolderPath().isEmpty() && IsNewsAccount(FrameCurrentAccount());
 }
 
 void CMainFrame::OnReceiveMarkedNewsBodies()
@@ -450,7 +436,7 @@ int CMainFrame::StartQueuedPost(std::unique_ptr<CComInfo> job)
         return StartSendQueueThread(std::move(job));
     // Without worker threads the send body runs here, as the thread would run it: plug-ins
     // first, then the account's own kind.
-    const int flags = AccountFlagsOf(job->accountIndex);
+    const int flags = FrameAccountFlags(job->accountIndex);
     if (flags & kFlagPlugin) {
         int handled = 0;
         const int result = RunSendQueue(job.get(), QueueKind::Plugin, &handled, true);

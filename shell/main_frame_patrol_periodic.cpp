@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kRecordCommand = 512;
-
 std::atomic<PeriodicReceiveServices*> FollowUpServices{nullptr};
 
 // A receive command's job: the current account's, with the mail manager reset for it; null when

@@ -110,12 +110,6 @@ bool PumpUntil(Done done)
     }
 }
 
-int AccountFlagsOf(int accountIndex)
-{
-    FrameServices* services = InstalledFrameServices();
-    return services ? services->AccountFlags(accountIndex) : 0;
-}
-
 }  // namespace
 
 ReceiveServices* SetReceiveServices(ReceiveServices* services)
@@ -178,7 +172,7 @@ int CMainFrame::ReceiveAccount(CComInfo* job, int partOfTour, int* newMailCount,
             return result;
         }
     }
-    const int flags = AccountFlagsOf(account);
+    const int flags = FrameAccountFlags(account);
     int result = 0;
     if (flags & kFlagNews) {
         result = others.ReceiveNewsAccount(job, partOfTour, newMailCount, forceInline);
@@ -336,7 +330,7 @@ void CMainFrame::ReceiveChosenMessages(CComInfo* job, const QStringList* chosenU
         SelectiveReceiveFlag = 0;
         return;
     }
-    const int result = (AccountFlagsOf(job->accountIndex) & kFlagImap4)
+    const int result = (FrameAccountFlags(job->accountIndex) & kFlagImap4)
                            ? InstalledReceiveServices().ReceiveChosenImapMessages(
                                job, chosenUidls, logOn.host, logOn.port, logOn.user, logOn.password)
                            : InstalledPop3Sessions().ReceiveChosenMail(job, chosenUidls, logOn.host, logOn.port,

@@ -24,8 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString MakingMessageText = u"メッセージ作成中"_s;
-
 // The reservation of one waiting message, as the run decides on it.
 struct Reservation {
     qint64 result = -1;

@@ -26,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRecordCommand = 512;
-
 SelectiveReceiveServices NeutralSelectiveServices;
 std::atomic<SelectiveReceiveServices*> InstalledSelective{nullptr};
 std::atomic<RemoteFolderWarningRunner> WarningRunner{nullptr};
@@ -42,18 +40,6 @@ constexpr SelectiveButton kBarButtons[] = {
     {CMainFrame::ID_SELECTIVE_MARK_NONE, u"戻す"},    {CMainFrame::ID_SELECTIVE_EXECUTE, u"実行"},
     {CMainFrame::ID_SELECTIVE_CANCEL, u"キャンセル"},
 };
-
-int AccountFlagsOf(int accountIndex)
-{
-    FrameServices* services = InstalledFrameServices();
-    return services ? services->AccountFlags(accountIndex) : 0;
-}
-
-int CurrentAccount()
-{
-    FrameServices* services = InstalledFrameServices();
-    return services ? services->CurrentAccountIndex() : CurrentAccountIndex;
-}
 
 // Asks before the remote folder's messages go; false when the user cancelled.
 bool ConfirmEmptyingRemoteFolder()
@@ -141,7 +127,7 @@ bool CMainFrame::OnSelectiveCommand(int id)
 bool CMainFrame::OnUpdateSelectiveReceive() const
 {
     return CommunicatingFlag == 0 && Pop3SelectionCount() == 0
-           && (AccountFlagsOf(CurrentAccount()) & (kFlagWebBoard | kFlagNews)) == 0;
+           && (FrameAccountFlags(FrameCurrentAccount()) & (kFlagWebBoard | kFlagNews)) == 0;
 }
 
 void CMainFrame::OnSelectiveReceive()
@@ -168,7 +154,7 @@ int CMainFrame::FetchSelectiveHeaders(CComInfo* job, int* newsCount)
     SelectiveReceiveServices& views = InstalledSelectiveReceiveServices();
     SelectiveImapFlag = 0;
     SelectiveAccountIndex = job->accountIndex;
-    const int flags = AccountFlagsOf(job->accountIndex);
+    const int flags = FrameAccountFlags(job->accountIndex);
     if (flags & kFlagNews)
         return views.ListNewsHeadersForSelection(job, newsCount);
     if (CommunicatingFlag != 0 || Pop3SelectionCount() != 0)
@@ -207,7 +193,7 @@ int CMainFrame::FetchSelectiveHeaders(CComInfo* job, int* newsCount)
 QString CMainFrame::PrepareRemoteFolder()
 {
     SelectiveReceiveServices& views = InstalledSelectiveReceiveServices();
-    const QString folder = views.RemoteFolderPath(CurrentAccount());
+    const QString folder = views.RemoteFolderPath(FrameCurrentAccount());
     if (WarningForRemote != 0 && !folder.isEmpty() && QFileInfo::exists(folder) && !ConfirmEmptyingRemoteFolder())
         return {};
     if (folder.isEmpty() || !views.EmptyFolder(folder)) {
@@ -249,8 +235,8 @@ void CMainFrame::OnSelectiveExecute()
     }
     SelectiveReceiveServices& views = InstalledSelectiveReceiveServices();
     FrameServices* services = InstalledFrameServices();
-    const int current = CurrentAccount();
-    const bool inRemoteFolder = (AccountFlagsOf(current) & (kFlagWebBoard | kFlagNews)) == 0
+    const int current = FrameCurrentAccount();
+    const bool inRemoteFolder = (FrameAccountFlags(current) & (kFlagWebBoard | kFlagNews)) == 0
                                 && !views.ImapFolderOperationRunning() && !views.ListFolderPath().isEmpty()
                                 && views.ListFolderPath() == views.RemoteFolderPath(current);
     const QStringList entries = inRemoteFolder ? views.CollectChosenEntries() : QStringList();

@@ -35,7 +35,6 @@ namespace {
 
 // The plug-ins' event that hands them one outgoing message.
 constexpr int kPluginSendEvent = 106;
-const QString MakingMessageText = u"メッセージ作成中"_s;
 
 // Without a news client, board reader or plug-in host: news and plug-ins decline, no board is
 // marked.

@@ -9,8 +9,8 @@
 
 namespace {
 
-NewsFrameSteps DefaultSteps;
-std::atomic<NewsFrameSteps*> Installed{nullptr};
+NewsFrameSteps DefaultNewsSteps;
+std::atomic<NewsFrameSteps*> InstalledNewsSteps{nullptr};
 
 struct NewsServer {
     QString host;
@@ -27,13 +27,13 @@ NewsServer NewsServerOf(int accountIndex)
 
 NewsFrameSteps* SetNewsFrameSteps(NewsFrameSteps* steps)
 {
-    return Installed.exchange(steps);
+    return InstalledNewsSteps.exchange(steps);
 }
 
 NewsFrameSteps& InstalledNewsFrameSteps()
 {
-    NewsFrameSteps* steps = Installed.load();
-    return steps ? *steps : DefaultSteps;
+    NewsFrameSteps* steps = InstalledNewsSteps.load();
+    return steps ? *steps : DefaultNewsSteps;
 }
 
 int NewsFrameSteps::ReceiveNewsAccount(CComInfo* job, bool ownClient)

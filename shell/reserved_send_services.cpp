@@ -16,7 +16,7 @@ namespace {
 // The box's own journal beside the outbox's: the two folders' positions must not mix.
 constexpr QStringView kReservedSendJournalName = u"sendr.pnd";
 
-std::atomic<ReservedBoxServices*> Installed{nullptr};
+std::atomic<ReservedBoxServices*> InstalledReservedBox{nullptr};
 
 }  // namespace
 
@@ -55,10 +55,10 @@ bool CMailReservedSendServices::UpdateStamp(const QString& box, int n, qint64 va
 
 ReservedBoxServices* SetReservedBoxServices(ReservedBoxServices* services)
 {
-    return Installed.exchange(services);
+    return InstalledReservedBox.exchange(services);
 }
 
 ReservedBoxServices* InstalledReservedBoxServices()
 {
-    return Installed.load();
+    return InstalledReservedBox.load();
 }

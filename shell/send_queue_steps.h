@@ -14,6 +14,9 @@
 
 #include <memory>
 
+// The progress line while the text of the next message is being made.
+inline const QString MakingMessageText = QStringLiteral("メッセージ作成中");
+
 // The state of one run of the loop over a folder of waiting messages.
 struct QueueRun {
     CComInfo* job = nullptr;

@@ -27,10 +27,10 @@ constexpr int kSelectAccountCommand = 34516;
 constexpr int kExpandAccountCommand = 34566;
 constexpr int kCollapseAccountCommand = 34616;
 
-AccountTableServices defaultServices;
-AccountTableServices* services = &defaultServices;
+AccountTableServices defaultTableServices;
+AccountTableServices* services = &defaultTableServices;
 
-bool ValidIndex(int index)
+bool ValidAccountIndex(int index)
 {
     return index >= 0 && index < kMaxAccounts;
 }
@@ -71,8 +71,8 @@ LogOnPrompt logOnPrompt;
 
 AccountTableServices* SetAccountTableServices(AccountTableServices* replacement)
 {
-    AccountTableServices* previous = services == &defaultServices ? nullptr : services;
-    services = replacement ? replacement : &defaultServices;
+    AccountTableServices* previous = services == &defaultTableServices ? nullptr : services;
+    services = replacement ? replacement : &defaultTableServices;
     return previous;
 }
 
@@ -151,12 +151,12 @@ bool CAccountManeger::IsAccountUsed(int index) const
 
 bool CAccountManeger::HasAccountFlag(int index, quint32 mask) const
 {
-    return ValidIndex(index) && (flagWords_[index] & mask) != 0;
+    return ValidAccountIndex(index) && (flagWords_[index] & mask) != 0;
 }
 
 void CAccountManeger::SetAccountFlag(int index, bool on, quint32 mask)
 {
-    if (!ValidIndex(index))
+    if (!ValidAccountIndex(index))
         return;
     if (on)
         flagWords_[index] |= mask;
@@ -166,7 +166,7 @@ void CAccountManeger::SetAccountFlag(int index, bool on, quint32 mask)
 
 quint32 CAccountManeger::AccountFlags(int index) const
 {
-    return ValidIndex(index) ? flagWords_[index] : 0;
+    return ValidAccountIndex(index) ? flagWords_[index] : 0;
 }
 
 int CAccountManeger::CountAccountsWithFlag(quint32 mask) const
@@ -208,7 +208,7 @@ int CAccountManeger::CountSendTourAccounts() const
 
 void CAccountManeger::SetAccountIconKind(int index, int kind)
 {
-    if (!ValidIndex(index))
+    if (!ValidAccountIndex(index))
         return;
     const quint32 stored = (kind >= 0 && kind < 16) ? quint32(kind) : 0;
     flagWords_[index] = (flagWords_[index] & ~quint32(kFlagIconKindMask)) | (stored << 8);
@@ -216,7 +216,7 @@ void CAccountManeger::SetAccountIconKind(int index, int kind)
 
 int CAccountManeger::GetAccountIconKind(int index) const
 {
-    if (!ValidIndex(index))
+    if (!ValidAccountIndex(index))
         return 0;
     const int kind = int((flagWords_[index] & kFlagIconKindMask) >> 8);
     return kind >= 11 ? 0 : kind;
@@ -353,7 +353,7 @@ QString CAccountManeger::GetClientCertificateName(int index) const
     const QString setting = services->CertificateNameSetting();
     if (!setting.isEmpty())
         return setting;
-    return ValidIndex(index) ? slots_[index].displayName : QString();
+    return ValidAccountIndex(index) ? slots_[index].displayName : QString();
 }
 
 int CAccountManeger::FindNewsAccountByServer(const QString& server, int port) const
@@ -538,7 +538,7 @@ QString CAccountManeger::MakeNewAccountName() const
 
 QString CAccountManeger::ResetAccountSlot(int index)
 {
-    if (!ValidIndex(index))
+    if (!ValidAccountIndex(index))
         return {};
     slots_[index].inUse = 0;
     AccountTableSlot slot;
@@ -565,7 +565,7 @@ CComInfo* CAccountManeger::NewAccountInfo(int index)
     if (!Used(index))
         index = CurrentAccountIndex;
     AccountFolderSet set;
-    if (!ValidIndex(index))
+    if (!ValidAccountIndex(index))
         return nullptr;
     if (!FormFolderSet(index, set)) {
         // Said once here, so that every starter can end quietly on a refused job.
@@ -783,14 +783,14 @@ void CAccountManeger::GetSessionLogon(int index, QString* userId, QString* passw
 {
     std::lock_guard lock(sessionLock_);
     if (userId != nullptr)
-        *userId = ValidIndex(index) ? sessionUserIds_[index] : QString();
+        *userId = ValidAccountIndex(index) ? sessionUserIds_[index] : QString();
     if (password != nullptr)
-        *password = ValidIndex(index) ? sessionPasswords_[index] : QString();
+        *password = ValidAccountIndex(index) ? sessionPasswords_[index] : QString();
 }
 
 void CAccountManeger::SetSessionLogon(int index, const QString& userId, const QString& password)
 {
-    if (!ValidIndex(index))
+    if (!ValidAccountIndex(index))
         return;
     std::lock_guard lock(sessionLock_);
     sessionUserIds_[index] = userId;
@@ -801,30 +801,30 @@ void CAccountManeger::SetSessionLogon(int index, const QString& userId, const QS
 
 void CAccountManeger::SetAccountHasNewMail(int index)
 {
-    if (ValidIndex(index))
+    if (ValidAccountIndex(index))
         newMailFlags_[index] = 1;
 }
 
 void CAccountManeger::ClearAccountHasNewMail(int index)
 {
-    if (ValidIndex(index))
+    if (ValidAccountIndex(index))
         newMailFlags_[index] = 0;
 }
 
 int CAccountManeger::AccountHasNewMail(int index) const
 {
-    return ValidIndex(index) ? newMailFlags_[index].load() : 0;
+    return ValidAccountIndex(index) ? newMailFlags_[index].load() : 0;
 }
 
 void CAccountManeger::SetAccountMailStoreValue(int index, int value)
 {
-    if (ValidIndex(index))
+    if (ValidAccountIndex(index))
         mailStoreValues_[index] = value;
 }
 
 int CAccountManeger::GetAccountMailStoreValue(int index) const
 {
-    return ValidIndex(index) ? mailStoreValues_[index].load() : 0;
+    return ValidAccountIndex(index) ? mailStoreValues_[index].load() : 0;
 }
 
 void CAccountManeger::ClearAccountMailStoreValues()
@@ -835,22 +835,22 @@ void CAccountManeger::ClearAccountMailStoreValues()
 
 AccountTableSlot* CAccountManeger::Slot(int index)
 {
-    return ValidIndex(index) ? &slots_[index] : nullptr;
+    return ValidAccountIndex(index) ? &slots_[index] : nullptr;
 }
 
 const AccountTableSlot* CAccountManeger::Slot(int index) const
 {
-    return ValidIndex(index) ? &slots_[index] : nullptr;
+    return ValidAccountIndex(index) ? &slots_[index] : nullptr;
 }
 
 AccountNewsRecord* CAccountManeger::NewsRecord(int index)
 {
-    return ValidIndex(index) ? &newsRecords_[index] : nullptr;
+    return ValidAccountIndex(index) ? &newsRecords_[index] : nullptr;
 }
 
 const AccountNewsRecord* CAccountManeger::NewsRecord(int index) const
 {
-    return ValidIndex(index) ? &newsRecords_[index] : nullptr;
+    return ValidAccountIndex(index) ? &newsRecords_[index] : nullptr;
 }
 
 // ---- The six sections in the program data file

@@ -64,7 +64,7 @@ QByteArray literalHeader(qsizetype length)
     return '{' + QByteArray::number(length) + "}\r\n";
 }
 
-void setConnectedWord(const CComInfo* job, int value)
+void StoreLoginResult(const CComInfo* job, int value)
 {
     if (job != nullptr && job->connectedWord != nullptr)
         *job->connectedWord = value;
@@ -210,7 +210,7 @@ bool CImapManeger::ImapConnectAndLogin(CComInfo* job, const QString& host, int p
     if (loggedOn_) {
         if (socket_ && !broken_) {
             ResumeSession();
-            setConnectedWord(job, 1);
+            StoreLoginResult(job, 1);
             return true;
         }
         // A connection that fell out of step with its server is not used again.
@@ -241,7 +241,7 @@ bool CImapManeger::ImapConnectAndLogin(CComInfo* job, const QString& host, int p
         ImapShowError(ConnectErrorStringId, host, CommunicatingFlag == 0, frame.DisconnectRequested());
         LeaveBusy();
         DropConnection();
-        setConnectedWord(job, 2);
+        StoreLoginResult(job, 2);
         return false;
     }
 
@@ -261,7 +261,7 @@ bool CImapManeger::ImapConnectAndLogin(CComInfo* job, const QString& host, int p
         return false;
     }
     ShowStatus(progress, FormatStringById(ConnectedStringId, host));
-    setConnectedWord(job, 1);
+    StoreLoginResult(job, 1);
     loggedOn_ = true;
     return true;
 }

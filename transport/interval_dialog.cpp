@@ -34,7 +34,7 @@ const char16_t* const kClosingTypeTexts[]
 // The width of the indent under a check box whose options follow it.
 constexpr int kIndent = 20;
 
-void Refuse(QWidget* field)
+void BeepAndRefocus(QWidget* field)
 {
     MessageBeep();
     if (auto* edit = qobject_cast<QLineEdit*>(field))
@@ -229,7 +229,7 @@ bool CIntervalDialog::TakeInterval(QLineEdit* field, int& value)
 {
     const int max = baseTime_->isChecked() ? kMaxBaseTimeInterval : kMaxInterval;
     if (!ReadNumber(field, value) || value < kMinInterval || value > max) {
-        Refuse(field);
+        BeepAndRefocus(field);
         return false;
     }
     return true;
@@ -250,11 +250,11 @@ void CIntervalDialog::accept()
     int startHour = 0;
     int endHour = 0;
     if (!ReadNumber(quietStart_, startHour)) {
-        Refuse(quietStart_);
+        BeepAndRefocus(quietStart_);
         return;
     }
     if (!ReadNumber(quietEnd_, endHour) || endHour == startHour) {
-        Refuse(quietEnd_);
+        BeepAndRefocus(quietEnd_);
         return;
     }
     int interval = 0;
@@ -264,7 +264,7 @@ void CIntervalDialog::accept()
     const int macro = macroCombo_->currentIndex();
     const QString macroName = macro > 0 ? macroCombo_->currentText() : QString();
     if (macro < 0 || (!macroName.isEmpty() && macroName.back().isSpace())) {
-        Refuse(macroCombo_);
+        BeepAndRefocus(macroCombo_);
         return;
     }
     int sound = 0;

@@ -43,19 +43,19 @@ QString ListPathIn(int accountIndex, QStringView fileName)
     return folder.isEmpty() ? QString() : folder + fileName.toString();
 }
 
-bool ValidIndex(int index)
+bool ValidRecordIndex(int index)
 {
     return index >= 0 && index < kMaxNewsgroupRecords;
 }
 
 int Interval(const NewsgroupRecord* records, int index, int shift)
 {
-    return ValidIndex(index) ? int(records[index].flags >> shift) & kIntervalMask : 0;
+    return ValidRecordIndex(index) ? int(records[index].flags >> shift) & kIntervalMask : 0;
 }
 
 void SetInterval(NewsgroupRecord* records, int index, int shift, int value)
 {
-    if (!ValidIndex(index))
+    if (!ValidRecordIndex(index))
         return;
     const quint32 mask = quint32(kIntervalMask) << shift;
     records[index].flags = (records[index].flags & ~mask) | ((quint32(value) << shift) & mask);
@@ -236,12 +236,12 @@ int FindNewsgroupRecord(const QString& name, const NewsgroupRecord* records, int
 
 bool HasGroupFlag(const NewsgroupRecord* records, int index, quint32 mask)
 {
-    return ValidIndex(index) && (records[index].flags & mask) != 0;
+    return ValidRecordIndex(index) && (records[index].flags & mask) != 0;
 }
 
 void SetGroupFlag(NewsgroupRecord* records, int index, quint32 mask, bool on)
 {
-    if (!ValidIndex(index))
+    if (!ValidRecordIndex(index))
         return;
     if (on)
         records[index].flags |= mask;

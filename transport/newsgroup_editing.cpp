@@ -4,7 +4,7 @@
 
 namespace {
 
-NewsgroupWindowServices defaultServices;
+NewsgroupWindowServices defaultWindowServices;
 std::atomic<NewsgroupWindowServices*> installedServices{nullptr};
 std::atomic<NewsgroupDialogRunner> installedRunner{nullptr};
 
@@ -18,7 +18,7 @@ NewsgroupWindowServices* SetNewsgroupWindowServices(NewsgroupWindowServices* ser
 NewsgroupWindowServices& NewsgroupWindow()
 {
     NewsgroupWindowServices* services = installedServices.load();
-    return services ? *services : defaultServices;
+    return services ? *services : defaultWindowServices;
 }
 
 bool RunNewsgroupDialog(NewsgroupDialogData& data)

@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void Refuse(QWidget* field)
+void SelectAndRefocusWithBeep(QWidget* field)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();
@@ -185,7 +185,7 @@ bool CNewsgPropDialog::TakeAuthorList(QPlainTextEdit* edit, QString& list)
     if (text.isEmpty())
         return true;
     if (CountTextLines(text) > kMaxAuthors) {
-        Refuse(edit);
+        SelectAndRefocusWithBeep(edit);
         return false;
     }
     std::array<QString, kMaxAuthors> lines;
@@ -218,7 +218,7 @@ bool CNewsgPropDialog::TakeInterval(QLineEdit* edit, int& value)
     value = text.toInt(&number);
     if (number && value >= 0 && value <= kMaxInterval)
         return true;
-    Refuse(edit);
+    SelectAndRefocusWithBeep(edit);
     return false;
 }
 
@@ -227,7 +227,7 @@ void CNewsgPropDialog::accept()
     if (singleGroup) {
         const QString watchText = EditText(watch_);
         if (watchText.size() > kMaxAuthorText) {
-            Refuse(watch_);
+            SelectAndRefocusWithBeep(watch_);
             return;
         }
         QString watchList;
@@ -235,7 +235,7 @@ void CNewsgPropDialog::accept()
             return;
         const QString ignoreText = EditText(ignore_);
         if (ignoreText.size() > kMaxAuthorText || ignoreText.size() + watchText.trimmed().size() > kMaxAuthorText) {
-            Refuse(ignore_);
+            SelectAndRefocusWithBeep(ignore_);
             return;
         }
         QString ignoreList;

@@ -24,10 +24,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-NntpFrameServices defaultFrameServices;
-std::atomic<NntpFrameServices*> installedFrameServices{&defaultFrameServices};
+NntpFrameServices defaultNntpFrameServices;
+std::atomic<NntpFrameServices*> installedNntpFrameServices{&defaultNntpFrameServices};
 
-void setConnectedWord(const CComInfo* job, int value)
+void StoreGreetingResult(const CComInfo* job, int value)
 {
     if (job != nullptr && job->connectedWord != nullptr)
         *job->connectedWord = value;
@@ -62,13 +62,13 @@ bool offersCapability(QByteArrayView data, QByteArrayView name)
 
 NntpFrameServices* SetNntpFrameServices(NntpFrameServices* services)
 {
-    NntpFrameServices* previous = installedFrameServices.exchange(services ? services : &defaultFrameServices);
-    return previous == &defaultFrameServices ? nullptr : previous;
+    NntpFrameServices* previous = installedNntpFrameServices.exchange(services ? services : &defaultNntpFrameServices);
+    return previous == &defaultNntpFrameServices ? nullptr : previous;
 }
 
 NntpFrameServices& NntpFrame()
 {
-    return *installedFrameServices.load();
+    return *installedNntpFrameServices.load();
 }
 
 CNntpManeger& TheNntpManager()
@@ -214,14 +214,14 @@ int CNntpManeger::Open(CComInfo* job, const QString& host, int port, CSendProgre
         ReportError(ConnectErrorStringId, host);
         DropSocket();
         if (connectedWord)
-            setConnectedWord(job, 2);
+            StoreGreetingResult(job, 2);
         return 0;
     }
     if (postingAllowed != nullptr)
         *postingAllowed = greeting == NntpReadyPostingAllowed ? 1 : 0;
     ShowProgressText(FormatStringById(ConnectedStringId, host));
     if (connectedWord)
-        setConnectedWord(job, 1);
+        StoreGreetingResult(job, 1);
     return 1;
 }
 

@@ -28,7 +28,7 @@ constexpr qsizetype kLoggedLineChars = 256;
 // A reply line is read through to its end however long it is; no more than this of it is kept.
 constexpr qsizetype kKeptReplyLineBytes = 65536;
 // Progress texts at most this often.
-constexpr qint64 kProgressPeriodMs = 100;
+constexpr qint64 kDataProgressPeriodMs = 100;
 
 QString bytesText(QByteArrayView bytes)
 {
@@ -260,7 +260,7 @@ bool CNntpManeger::ReadData(QByteArray* data, int kind, CNewsProgress* progress)
             lines += std::count(space.data(), space.data() + n, '\n');
         reader_->Received(n);
         deadline.Renew();
-        if (progress != nullptr && shown.elapsed() >= kProgressPeriodMs) {
+        if (progress != nullptr && shown.elapsed() >= kDataProgressPeriodMs) {
             shown.restart();
             progress->ShowReceiving(kind == NntpReplyOverview ? lines : reader_->DataHeld(), nullptr);
         }

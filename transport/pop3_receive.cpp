@@ -32,7 +32,7 @@ namespace {
 constexpr int kBatchSize = 1000;
 // A message without an announced size starts in a buffer of at most this many bytes.
 constexpr qint64 kLargestStartBuffer = 26214400;
-constexpr int kStoreKindIncoming = 2;
+constexpr int kReceivedMailStoreKind = 2;
 
 const QString kNoNewMail = u"新着メールはありません"_s;
 
@@ -127,8 +127,8 @@ bool CPop3Maneger::Session::StoreMessage(QByteArrayView message, int* flags, con
     appendJournalled = false;
     JournalingAppendObserver observer(*this);
     const FolderAppendObserverScope observing(&observer);
-    const bool stored = manager.StoreReceivedMessage(job, message, job->inboxFolder, kStoreKindIncoming, extraHeader,
-                                                     &ruleHit, true, true);
+    const bool stored = manager.StoreReceivedMessage(job, message, job->inboxFolder, kReceivedMailStoreKind,
+                                                     extraHeader, &ruleHit, true, true);
     appendingId.clear();
     if (!stored) {
         FailStore();

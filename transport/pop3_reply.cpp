@@ -23,13 +23,13 @@ namespace {
 constexpr int kDataSlack = 10240;
 constexpr int kMaxGrowths = 550;
 // A reply line longer than this is cut in the protocol log.
-constexpr int kLoggedLineChars = 256;
+constexpr int kLoggedReplyChars = 256;
 // Progress texts at most this often: a status text per read would cost more than the read.
-constexpr qint64 kProgressPeriodMs = 100;
+constexpr qint64 kRetrieveProgressPeriodMs = 100;
 
 QString LoggedLine(QByteArrayView line)
 {
-    QString text = QString::fromLatin1(line.first(std::min<qsizetype>(line.size(), kLoggedLineChars)));
+    QString text = QString::fromLatin1(line.first(std::min<qsizetype>(line.size(), kLoggedReplyChars)));
     return text + u"\r\n"_s;
 }
 
@@ -197,7 +197,7 @@ bool CPop3Maneger::Session::ReadDataOnce(DataKind kind, qint64 expectedSize, qsi
             client.sessionByteCount_ += n;
             messageBytes += n;
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            if (progress && now - lastProgressMs >= kProgressPeriodMs) {
+            if (progress && now - lastProgressMs >= kRetrieveProgressPeriodMs) {
                 lastProgressMs = now;
                 progress->ShowReceiving(client.sessionByteCount_, &messageBytes);
             }

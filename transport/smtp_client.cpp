@@ -46,7 +46,7 @@ namespace {
 // The pieces in which DATA hands the text to the socket; the progress follows each.
 constexpr int kDataPieceBytes = 16 * 1024;
 
-const QString kCrLf = u"\r\n"_s;
+const QString kLineEnd = u"\r\n"_s;
 
 // The one session of the one CSmtpSession (send jobs run one at a time).
 struct SmtpSession {
@@ -63,12 +63,12 @@ SmtpSession& session()
     return instance;
 }
 
-SmtpFrameServices defaultFrameServices;
-std::atomic<SmtpFrameServices*> installedFrameServices{&defaultFrameServices};
+SmtpFrameServices defaultSmtpFrameServices;
+std::atomic<SmtpFrameServices*> installedSmtpFrameServices{&defaultSmtpFrameServices};
 
 SmtpFrameServices& frame()
 {
-    return *installedFrameServices.load();
+    return *installedSmtpFrameServices.load();
 }
 
 bool isSuccess(int code)
@@ -250,15 +250,15 @@ void LoadSmtpClientSettings(const QString& profilePath)
 
 SmtpFrameServices* SetSmtpFrameServices(SmtpFrameServices* services)
 {
-    SmtpFrameServices* previous = installedFrameServices.exchange(services ? services : &defaultFrameServices);
-    return previous == &defaultFrameServices ? nullptr : previous;
+    SmtpFrameServices* previous = installedSmtpFrameServices.exchange(services ? services : &defaultSmtpFrameServices);
+    return previous == &defaultSmtpFrameServices ? nullptr : previous;
 }
 
 SmtpCapabilities ParseEhloCapabilities(const QString& reply)
 {
     SmtpCapabilities capabilities;
     capabilities.valid = true;
-    const QStringList lines = reply.split(kCrLf, Qt::SkipEmptyParts);
+    const QStringList lines = reply.split(kLineEnd, Qt::SkipEmptyParts);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString keywords = lines.at(i).mid(4).trimmed();
         const QStringList words = keywords.split(u' ', Qt::SkipEmptyParts);
@@ -386,12 +386,12 @@ int SmtpSendCommand(CAySocket* socket, const QString& line, QString* reply, bool
         manager.AppendSocketLog(shown, u" Error=", u"", WSAEINVAL);
         return kSmtpNoReply;
     }
-    const QString wire = line + kCrLf;
+    const QString wire = line + kLineEnd;
     QString logged;
     if (secret)
-        logged = SecretLogText.toString() + kCrLf;
+        logged = SecretLogText.toString() + kLineEnd;
     else if (line.startsWith(u"PASS "))
-        logged = u"PASS "_s + SecretLogText.toString() + kCrLf;
+        logged = u"PASS "_s + SecretLogText.toString() + kLineEnd;
     else
         logged = wire;
     manager.AppendSmtpLog(logged);
@@ -451,7 +451,7 @@ int SmtpReadReply(CAySocket* socket, QString* reply)
     if (reply)
         *reply = text;
     if (!text.isEmpty())
-        manager.AppendSmtpLog(text + kCrLf);
+        manager.AppendSmtpLog(text + kLineEnd);
     if (!complete) {
         // A reply cut off, never ended or overlong: what was read of it says nothing reliable.
         manager.AppendSocketLog(u"ReadReplyError=", u"", u"", error);

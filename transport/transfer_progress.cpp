@@ -26,7 +26,7 @@ std::atomic<StatusMessageSink> InstalledSink{nullptr};
 std::mutex SlotTableMutex;
 CWebProgress* SlotTable[kWebFetchSlots] = {};
 
-QString Number(qint64 value)
+QString DecimalText(qint64 value)
 {
     return QString::number(value);
 }
@@ -54,11 +54,12 @@ qint64 HoldCount(qint64 done, qint64& size, qint64 firstSize, QString& sizeKb)
 QString AutomaticRunText(int patrolPosition)
 {
     if (PatrolReceiveFlag != 0 && ReceiveAfterSendFlag == 0) {
-        return StringTableText(ReceiveTourStringId) + u' ' + Number(patrolPosition + 1) + u'/' + Number(PatrolCount);
+        return StringTableText(ReceiveTourStringId) + u' ' + DecimalText(patrolPosition + 1) + u'/'
+               + DecimalText(PatrolCount);
     }
     if (TourReceiveFlag != 0) {
-        return StringTableText(PeriodicReceiveStringId) + u' ' + Number(ReceiveTourPosition + 1) + u'/'
-               + Number(ReceiveTourSize);
+        return StringTableText(PeriodicReceiveStringId) + u' ' + DecimalText(ReceiveTourPosition + 1) + u'/'
+               + DecimalText(ReceiveTourSize);
     }
     return {};
 }
@@ -67,7 +68,8 @@ QString PatrolSendText()
 {
     if (PatrolSendCount < 1)
         return {};
-    return StringTableText(SendTourStringId) + u' ' + Number(PatrolSendPosition + 1) + u'/' + Number(PatrolSendCount);
+    return StringTableText(SendTourStringId) + u' ' + DecimalText(PatrolSendPosition + 1) + u'/'
+           + DecimalText(PatrolSendCount);
 }
 
 }  // namespace
@@ -136,7 +138,7 @@ void CRecvProgress::ShowText(const QString& text)
 void CRecvProgress::ShowReceiving(qint64 sessionBytesDone, const qint64* messageBytesDone)
 {
     Show(accountText_ + u" から受信中"_s);
-    QString text = u"メール "_s + Number(current_ + 1) + u'/' + Number(count_) + u"   ... "_s;
+    QString text = u"メール "_s + DecimalText(current_ + 1) + u'/' + DecimalText(count_) + u"   ... "_s;
     if (total_ == 0) {
         text += KbText(sessionBytesDone) + u"KB"_s;
     } else {
@@ -154,7 +156,7 @@ void CRecvProgress::ShowReceiving(qint64 sessionBytesDone, const qint64* message
 void CRecvProgress::ShowDeleting()
 {
     Show(accountText_ + u" から削除中"_s);
-    Show(u"メール "_s + Number(current_ + 1) + u'/' + Number(count_) + u"   ... "_s);
+    Show(u"メール "_s + DecimalText(current_ + 1) + u'/' + DecimalText(count_) + u"   ... "_s);
 }
 
 void CRecvProgress::Clear()
@@ -187,7 +189,7 @@ void CSendProgress::SetItem(const QString& text, bool cut, qint64 bytes)
 
 QString CSendProgress::CountText(const QString& noun) const
 {
-    return noun + Number(current_ + 1) + u'/' + Number(total_) + u"  "_s;
+    return noun + DecimalText(current_ + 1) + u'/' + DecimalText(total_) + u"  "_s;
 }
 
 void CSendProgress::ShowItemCount(const QString& text)
@@ -240,7 +242,7 @@ void CNewsProgress::SetSizes(qint64 bytes, qint64 messageBytes)
 void CNewsProgress::ShowReceiving(qint64 bytesDone, const qint64* messageBytesDone)
 {
     ShowStatusMessage(server_ + u" から受信中"_s, 1, accountIndex_);
-    const QString position = Number(current_ + 1) + u'/' + Number(total_);
+    const QString position = DecimalText(current_ + 1) + u'/' + DecimalText(total_);
     QString text;
     switch (mode_) {
     case GroupList:
@@ -332,22 +334,23 @@ void CWebProgress::ShowReceiving()
     ShowStatusMessage(target_ + u" から受信中"_s, 1, accountIndex_);
     QString text = u"メッセージ "_s;
     if (together_ > 1)
-        text += u'(' + Number(current_ + 1) + u'-' + Number(current_ + together_) + u')';
+        text += u'(' + DecimalText(current_ + 1) + u'-' + DecimalText(current_ + together_) + u')';
     else
-        text += Number(current_ + 1);
-    text += u'/' + Number(total_) + u"   ... "_s;
+        text += DecimalText(current_ + 1);
+    text += u'/' + DecimalText(total_) + u"   ... "_s;
     ShowStatusMessage(text, 1, accountIndex_);
 }
 
 void CWebProgress::ShowItemCount(const QString& text)
 {
-    ShowStatusMessage(u"メッセージ "_s + Number(current_ + 1) + u'/' + Number(total_) + u"  "_s + text, 1,
+    ShowStatusMessage(u"メッセージ "_s + DecimalText(current_ + 1) + u'/' + DecimalText(total_) + u"  "_s + text, 1,
                       accountIndex_);
 }
 
 void CWebProgress::ShowSending(const QString& text)
 {
-    QString line = u"メッセージ "_s + Number(current_ + 1) + u'/' + Number(total_) + u"  "_s + text + u"   ... "_s;
+    QString line
+        = u"メッセージ "_s + DecimalText(current_ + 1) + u'/' + DecimalText(total_) + u"  "_s + text + u"   ... "_s;
     if (!target_.isEmpty())
         line += target_ + u" へ"_s;
     line += u"送信中"_s;

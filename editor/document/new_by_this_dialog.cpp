@@ -12,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int HelpContextBase = 65536;
+constexpr int CommandHelpContextBase = 65536;
 }
 
 CNewByThisDialog::CNewByThisDialog(int commandId, QWidget* parent) : QDialog(parent)
@@ -28,7 +28,7 @@ CNewByThisDialog::CNewByThisDialog(int commandId, QWidget* parent) : QDialog(par
     auto* note = new QLabel(u"(注)本機能は操作記録しマクロ化して使います。"_s, this);
 
     QDialogButtonBox* buttons = MakeOkCancelButtons(this);
-    QPushButton* help = MakeHelpButton(HelpId, HelpContextBase + commandId, this);
+    QPushButton* help = MakeHelpButton(HelpId, CommandHelpContextBase + commandId, this);
     buttons->addButton(help, QDialogButtonBox::HelpRole);
 
     auto* layout = new QVBoxLayout(this);

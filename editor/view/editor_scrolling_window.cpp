@@ -15,18 +15,18 @@
 
 namespace {
 
-int Checked(int value, int low, int high, int fallback)
+int SettingInRange(int value, int low, int high, int fallback)
 {
     return value >= low && value <= high ? value : fallback;
 }
 
 int AutoScrollSteps()
 {
-    return Checked(AutoScrollCount, 1, 60, 5);
+    return SettingInRange(AutoScrollCount, 1, 60, 5);
 }
-int CheckedScrollLineCount()
+int LinesPerRepeatScroll()
 {
-    return Checked(ScrollLineCount, 1, 10, 2);
+    return SettingInRange(ScrollLineCount, 1, 10, 2);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void CTesmoEV::UpdateScrollBars(int /*width*/, int /*height*/)
     const QSignalBlocker blockVertical(verticalScrollBar());
     const QSignalBlocker blockHorizontal(horizontalScrollBar());
     const int rows = int(Document().RowCount());
-    const int rest = Checked(InputRestLineCount, 0, 10, 0);
+    const int rest = SettingInRange(InputRestLineCount, 0, 10, 0);
     const int inputRows = m_visibleRows >= rest ? m_visibleRows - rest : m_visibleRows;
     QScrollBar* vertical = verticalScrollBar();
     if (rows + 1 > inputRows) {
@@ -54,7 +54,7 @@ void CTesmoEV::UpdateScrollBars(int /*width*/, int /*height*/)
             m_vScrollMax = rows - inputRows + 1;
             vertical->setPageStep(std::max(1, inputRows));
         } else {
-            m_vScrollMax = std::max(0, rows - Checked(LastPageLcount, 0, 20, 2) + 1);
+            m_vScrollMax = std::max(0, rows - SettingInRange(LastPageLcount, 0, 20, 2) + 1);
             vertical->setPageStep(std::max(1, std::min(inputRows, m_vScrollMax)));
         }
         vertical->setRange(0, m_vScrollMax);
@@ -262,7 +262,7 @@ void CTesmoEV::ApplyVerticalScroll(int d)
 
 void CTesmoEV::SmoothScrollRows(int d)
 {
-    const int unit = Checked(SmoothPixUnit, 1, 100, 2);
+    const int unit = SettingInRange(SmoothPixUnit, 1, 100, 2);
     const QRect area(0, m_originY, viewport()->width(), viewport()->height() - m_originY);
     // The rows start where they were before the top row moved and slide towards their place.
     // What was waiting to be painted is painted first: the steps move the pixels on the screen.
@@ -283,7 +283,7 @@ void CTesmoEV::SmoothScrollRows(int d)
 
 void CTesmoEV::ScrollLines(int direction, bool repeat, int count)
 {
-    const int n = count > 0 ? count : repeat ? CheckedScrollLineCount() : 1;
+    const int n = count > 0 ? count : repeat ? LinesPerRepeatScroll() : 1;
     const int target = std::clamp(m_topRow + (direction == 1 ? n : -n), 0, std::max(0, m_vScrollMax));
     ScrollVertically(ScrollThumbPosition, target);
 }
@@ -352,7 +352,7 @@ int CTesmoEV::ScrollToMakeVisible(int column, int row, int mode)
             dh = std::max(-(m_hScroll - column + 10), -m_hScroll);
     }
     int dv = 0;
-    const int rest = Checked(InputRestLineCount, 0, 10, 0);
+    const int rest = SettingInRange(InputRestLineCount, 0, 10, 0);
     const int inputRows = m_visibleRows >= rest ? m_visibleRows - rest : m_visibleRows;
     if (m_vScrollMax == 0) {
         if (m_topRow != 0) {

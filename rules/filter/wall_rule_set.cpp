@@ -27,7 +27,7 @@ void WriteRule(DataFileWriter& out, const WallRule& rule)
     out.WriteInt32(rule.Reserved2);
 }
 
-WallRule ReadRule(DataFileReader& in)
+WallRule ReadWallRule(DataFileReader& in)
 {
     WallRule rule;
     rule.Enabled = in.ReadInt32();
@@ -80,7 +80,7 @@ qsizetype CWallRuleSet::MeasureSection(QByteArrayView data)
     for (qint32 i = 0; i < stored; ++i) {
         if (in.Remaining() < WallRuleMinBytes)
             return 0;
-        ReadRule(in);
+        ReadWallRule(in);
         if (!in.Ok())
             return 0;
     }
@@ -119,7 +119,7 @@ qsizetype CWallRuleSet::Read(QByteArrayView data)
     DataFileReader in(data);
     const qint32 stored = std::clamp<qint32>(in.ReadInt32(), 0, MaxWallRules);
     for (qint32 i = 0; i < stored; ++i)
-        rules[size_t(i)] = ReadRule(in);
+        rules[size_t(i)] = ReadWallRule(in);
     count = stored;
     mode = in.ReadInt32();
     windowStart = in.ReadInt32();

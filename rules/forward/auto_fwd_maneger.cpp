@@ -33,7 +33,7 @@ QString EntryAddress(const QString& entry)
 }
 
 // The folder's path without its file extension: where the folders below it lie.
-QString SubfolderPrefix(const QString& folder)
+QString ForwardedSubfolderPrefix(const QString& folder)
 {
     const qsizetype slash = folder.lastIndexOf(u'/');
     const qsizetype dot = folder.lastIndexOf(u'.');
@@ -93,7 +93,7 @@ int MatchAutoForwardEntry(const QStringList& entries, const QString& relativeFol
         if (relativeFolder.startsWith(folder, Qt::CaseInsensitive))
             return int(e);
         if (entry.at(0) == kAutoForwardCheckedMark
-            && relativeFolder.startsWith(SubfolderPrefix(folder), Qt::CaseInsensitive))
+            && relativeFolder.startsWith(ForwardedSubfolderPrefix(folder), Qt::CaseInsensitive))
             return int(e);
     }
     return -1;

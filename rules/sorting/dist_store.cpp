@@ -36,7 +36,7 @@ void WriteRule(DataFileWriter& out, const DistRule& rule)
     out.WriteInt32(rule.Action);
 }
 
-DistRule ReadRule(DataFileReader& in)
+DistRule ReadDistRule(DataFileReader& in)
 {
     DistRule rule;
     rule.StateWord = in.ReadInt32();
@@ -63,14 +63,14 @@ qsizetype ParseSection(QByteArrayView data, int* count, DistRule* rules)
     DataFileReader in(data.first(length));
     const qint32 stored = std::max<qint32>(in.ReadInt32(), 0);
     for (qint32 i = 0; i < stored; ++i)
-        rules[i] = ReadRule(in);
+        rules[i] = ReadDistRule(in);
     *count = stored;
     return length;
 }
 
 // A folder path (".ctx") without its extension and with a separator: the prefix of the paths of
 // its subfolders.
-QString SubfolderPrefix(const QString& folderPath)
+QString TargetSubfolderPrefix(const QString& folderPath)
 {
     const qsizetype dot = folderPath.lastIndexOf(u'.');
     const qsizetype slash = folderPath.lastIndexOf(u'/');
@@ -88,7 +88,7 @@ bool TargetsFolder(const DistRule& rule, const QString& folderPath, const QStrin
 
 bool AnyRuleTargets(int count, const DistRule* rules, const QString& folderPath)
 {
-    const QString prefix = SubfolderPrefix(folderPath);
+    const QString prefix = TargetSubfolderPrefix(folderPath);
     return std::any_of(rules, rules + count,
                        [&](const DistRule& rule) { return TargetsFolder(rule, folderPath, prefix); });
 }
@@ -96,8 +96,8 @@ bool AnyRuleTargets(int count, const DistRule* rules, const QString& folderPath)
 // Rewrites the targets that name the old folder or lie below it; true when one changed.
 bool RenameTargets(int count, DistRule* rules, const QString& oldPath, const QString& newPath)
 {
-    const QString oldPrefix = SubfolderPrefix(oldPath);
-    const QString newPrefix = SubfolderPrefix(newPath);
+    const QString oldPrefix = TargetSubfolderPrefix(oldPath);
+    const QString newPrefix = TargetSubfolderPrefix(newPath);
     bool changed = false;
     for (int i = 0; i < count; ++i) {
         QString& stored = rules[i].TargetFolder;
@@ -191,7 +191,7 @@ qsizetype CDistManeger::MeasureSection(QByteArrayView data)
     return MeasureCountedEntries(data, MaxDistRules, false, [](DataFileReader& in) {
         if (in.Remaining() < DistRuleIntBytes)
             return false;
-        ReadRule(in);
+        ReadDistRule(in);
         return in.Ok();
     });
 }

@@ -9,6 +9,7 @@
 #include "foundation/window_helpers_widgets.h"
 #include "platform/beep.h"
 #include "resources/string_ids.h"
+#include "settings/account/account_page_widgets.h"
 #include "transport/account_table.h"
 #include "views/tree/folder_tree.h"
 
@@ -30,13 +31,6 @@ namespace {
 
 AccountPagePlugins defaultPlugins;
 AccountPagePlugins* installedPlugins = &defaultPlugins;
-
-template <typename Control>
-Control* WithId(Control* control, int id)
-{
-    control->setObjectName(QString::number(id));
-    return control;
-}
 
 template <typename Control>
 Control* Named(Control* control, const QString& name)
@@ -63,13 +57,6 @@ QString Trimmed(const QString& text)
     while (end > begin && blank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
-}
-
-void Refuse(QLineEdit* field)
-{
-    platform::RefusalBeep();
-    field->setFocus();
-    field->selectAll();
 }
 
 bool ParseNumber(const QLineEdit* edit, int* value)
@@ -528,8 +515,7 @@ bool CAccountPage::TakePort(QLineEdit* edit, int* port)
 {
     int value = 0;
     if (!ParseNumber(edit, &value)) {
-        Refuse(edit);
-        return false;
+        return RefuseAtEdit(edit);
     }
     // The administrator's ports are his; a single user's must name a port.
     if (ServersAreFree() && (value < kMinPort || value > kMaxPort)) {
@@ -548,8 +534,7 @@ bool CAccountPage::OnKillActive()
     const QString typedName = Trimmed(accountNameEdit_->text());
     if (typedName.isEmpty() || typedName.size() > kMaxAccountNameLength
         || TheAccountManager().IsAccountNameTaken(accountIndex, typedName)) {
-        Refuse(accountNameEdit_);
-        return false;
+        return RefuseAtEdit(accountNameEdit_);
     }
     const int selected = kindList_->currentIndex();
     if (selected < 0)
@@ -559,8 +544,7 @@ bool CAccountPage::OnKillActive()
     auto takeServer = [free](QLineEdit* edit, QString* server) {
         const QString typed = Trimmed(edit->text());
         if (free && typed.isEmpty()) {
-            Refuse(edit);
-            return false;
+            return RefuseAtEdit(edit);
         }
         *server = typed;
         return true;
@@ -571,8 +555,7 @@ bool CAccountPage::OnKillActive()
         if (!TakePort(smtpPortEdit_, &httpPort))
             return false;
         if (host.size() > kMaxProxyHostLength || (proxy && host.isEmpty())) {
-            Refuse(proxyHostEdit_);
-            return false;
+            return RefuseAtEdit(proxyHostEdit_);
         }
         if (proxy && !TakePort(proxyPortEdit_, &proxyPort))
             return false;
@@ -592,12 +575,10 @@ bool CAccountPage::OnKillActive()
         const QString typedSmtpUser = smtpUserEdit_->isEnabled() ? Trimmed(smtpUserEdit_->text()) : smtpUser;
         const QString typedSmtpPassword = smtpPasswordEdit_->isEnabled() ? smtpPasswordEdit_->text() : smtpPassword;
         if (smtpUserEdit_->isEnabled() && typedSmtpUser.size() > kMaxSmtpAuthLength) {
-            Refuse(smtpUserEdit_);
-            return false;
+            return RefuseAtEdit(smtpUserEdit_);
         }
         if (smtpPasswordEdit_->isEnabled() && typedSmtpPassword.size() > kMaxSmtpAuthLength) {
-            Refuse(smtpPasswordEdit_);
-            return false;
+            return RefuseAtEdit(smtpPasswordEdit_);
         }
         int typedWait = waitSeconds;
         if (waitEdit_->isEnabled()

@@ -36,13 +36,13 @@ int CCextPage::ChosenCharsetFont = 0;
 
 namespace {
 
-CextPageServices defaultServices;
-std::atomic<CextPageServices*> installedServices{nullptr};
+CextPageServices defaultCextServices;
+std::atomic<CextPageServices*> installedCextServices{nullptr};
 
-CextPageServices& Services()
+CextPageServices& CextServices()
 {
-    CextPageServices* services = installedServices.load();
-    return services ? *services : defaultServices;
+    CextPageServices* services = installedCextServices.load();
+    return services ? *services : defaultCextServices;
 }
 
 constexpr int kFirstNameId = 702;  // 702 .. 708
@@ -153,7 +153,7 @@ bool CextPageServices::ChooseFont(QFont& font, bool fixedPitchOnly, QWidget* par
 
 CextPageServices* SetCextPageServices(CextPageServices* services)
 {
-    return installedServices.exchange(services);
+    return installedCextServices.exchange(services);
 }
 
 CCextPage::CCextPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"その他"_s, kHelpId, parent)
@@ -376,7 +376,7 @@ void CCextPage::OnFontButton(FontKind kind)
     const int resolution = ScreenResolution();
     QFont font = FontFromRecord(*target);
     font.setPixelSize(StartPixels(*target, detailFont, resolution));
-    if (!Services().ChooseFont(font, detailFont && EnablePropFont == 0, this))
+    if (!CextServices().ChooseFont(font, detailFont && EnablePropFont == 0, this))
         return;
     if (TakeChosenFont(font, detailFont, *target))
         platform::RefusalBeep();
@@ -443,7 +443,7 @@ void CCextPage::Apply()
     AccountOptions& o = DefaultAccountOptions;
     CAccountManeger& accounts = TheAccountManager();
     const int index = CurrentAccountIndex;
-    CextPageServices& services = Services();
+    CextPageServices& services = CextServices();
 
     // 1. The folder names; the import and remote names show nowhere in the tree.
     bool namesChanged = false;

@@ -9,6 +9,7 @@
 #include "platform/beep.h"
 #include "platform/dialup.h"
 #include "resources/string_ids.h"
+#include "settings/account/account_page_widgets.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "transport/dialup.h"
@@ -33,13 +34,6 @@ namespace {
 
 // The indent of the controls that a check box above them switches.
 constexpr int kIndent = 20;
-
-template <typename Control>
-Control* WithId(Control* control, int id)
-{
-    control->setObjectName(QString::number(id));
-    return control;
-}
 
 QLineEdit* NumberField(int id)
 {

@@ -6,9 +6,9 @@
 #include "addressbook/adr_maneger.h"
 
 #include "foundation/data_folder.h"
-#include "platform/beep.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
+#include "support/beep_counter.h"
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 #include "support/stored_bytes.h"
@@ -27,12 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
 
 QString Fixture(const QString& name)
 {
@@ -56,14 +50,8 @@ protected:
         folder_ = root_.path() + u"/Address/"_s;
         ASSERT_TRUE(QDir().mkpath(folder_));
         DataFolders.addressFolder = folder_;
-        beeps = 0;
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
     }
-    void TearDown() override
-    {
-        platform::SetFileFaultHook({});
-        platform::SetRefusalBeep(previousBeep_);
-    }
+    void TearDown() override { platform::SetFileFaultHook({}); }
 
     QString path(const QString& name) const { return folder_ + name; }
     void copyFixture(const QString& name, const QString& as = {})
@@ -79,7 +67,7 @@ protected:
     QTemporaryDir root_;
     QString folder_;
     ModalRecorder boxes_;
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
+    const BeepCounter beepCounter_;
 };
 
 TEST_F(AddressBookStoreTest, AHandMadeBookReadsEntryByEntryAndWritesBackByteForByte)

@@ -7,9 +7,9 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/message_box.h"
-#include "platform/beep.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
+#include "support/beep_counter.h"
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
@@ -25,12 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
 
 // UTF-16LE code units, byte by byte, without a byte-order mark.
 QByteArray Utf16Le(const QString& text)
@@ -59,14 +53,8 @@ protected:
         ASSERT_TRUE(base_.isValid());
         DataFolders.addressFolder = base_.path() + u"/Address/"_s;
         ASSERT_TRUE(QDir().mkpath(DataFolders.addressFolder));
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
-        beeps = 0;
     }
-    void TearDown() override
-    {
-        platform::SetRefusalBeep(previousBeep_);
-        platform::SetFileFaultHook({});
-    }
+    void TearDown() override { platform::SetFileFaultHook({}); }
 
     static QString FilePath() { return DataFolders.addressFolder + u"NickName.nic"_s; }
     static QStringList FolderEntries()
@@ -90,7 +78,7 @@ protected:
 
     const ScopedSetting<QString> addressFolder_{DataFolders.addressFolder};
     QTemporaryDir base_;
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
+    const BeepCounter beepCounter_;
 };
 
 // Nickname k: 30 characters; its address text: 200 characters, a Japanese name and an address.

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Bytes(const QString& path)
+QByteArray FileContents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -187,13 +187,13 @@ TEST_F(UnshownFieldsTest, OkWithoutAChangeLeavesBothFilesByteForByte)
             SCOPED_TRACE(std::string(kindName) + (visit ? ", every page shown" : ", only the first page shown"));
             FillEverything(kind);
             ASSERT_FALSE(HasFatalFailure());
-            const QByteArray accountBefore = Bytes(AccountFile());
-            const QByteArray dataBefore = Bytes(DataFolders.dataFile);
+            const QByteArray accountBefore = FileContents(AccountFile());
+            const QByteArray dataBefore = FileContents(DataFolders.dataFile);
             visitEveryPage = visit;
             RunAccountSettingsCommand();
             EXPECT_EQ(pages, 5);
-            const QByteArray accountAfter = Bytes(AccountFile());
-            const QByteArray dataAfter = Bytes(DataFolders.dataFile);
+            const QByteArray accountAfter = FileContents(AccountFile());
+            const QByteArray dataAfter = FileContents(DataFolders.dataFile);
             EXPECT_TRUE(accountAfter == accountBefore) << FirstDifference(accountBefore, accountAfter);
             EXPECT_TRUE(dataAfter == dataBefore) << FirstDifference(dataBefore, dataAfter);
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();

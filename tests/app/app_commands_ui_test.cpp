@@ -15,6 +15,7 @@
 #include "platform/beep.h"
 #include "platform/profile.h"
 #include "shell/main_frame.h"
+#include "support/beep_counter.h"
 #include "support/recording_desktop_starter.h"
 #include "support/scoped_setting.h"
 #include "transport/account_table.h"
@@ -35,12 +36,6 @@ using namespace Qt::StringLiterals;
 std::unique_ptr<InstanceRequestHandler> MakeAppInstanceRequests(CTesmoApp& app);
 
 namespace {
-
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
 
 // A composition's view: the re-layout hints it got and whether its frame came forward.
 class RecordingView final : public DocumentView {
@@ -137,13 +132,10 @@ protected:
     {
         previousNeighbours_ = SetAppCommandNeighbours(&neighbours);
         previousDialog_ = SetFileDialogRunner(&dialog);
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
-        beeps = 0;
         app.profilePath = dir.filePath(u"korvi.ini"_s);
     }
     void TearDown() override
     {
-        platform::SetRefusalBeep(previousBeep_);
         SetFileDialogRunner(previousDialog_);
         SetAppCommandNeighbours(previousNeighbours_);
         QDir::setCurrent(startFolder_);
@@ -172,7 +164,7 @@ protected:
 private:
     AppCommandNeighbours* previousNeighbours_ = nullptr;
     FileDialogRunner* previousDialog_ = nullptr;
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
+    BeepCounter beepCounter_;
 };
 
 // ---- A new message

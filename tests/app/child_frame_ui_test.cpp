@@ -60,7 +60,7 @@ LayoutValues QueryLayout(const CChildFrame& frame)
     return v;
 }
 
-void Pump()
+void ProcessPendingEvents()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -101,7 +101,7 @@ protected:
     {
         area_.resize(1000, 700);
         area_.show();
-        Pump();
+        ProcessPendingEvents();
     }
     ~ChildFrameTest() override { SetMessageViewParts(previousParts_); }
 
@@ -123,7 +123,7 @@ protected:
         }
         area_.addSubWindow(frame);
         frame->InitialUpdateFrame();
-        Pump();
+        ProcessPendingEvents();
         return frame;
     }
 
@@ -248,7 +248,7 @@ TEST_F(ChildFrameTest, PaneSizesAndPlacementAreKeptAcrossARestart)
         frame->SetLayout(kLayouts[i].river, kLayouts[i].center, sizes[i][0], sizes[i][1], sizes[i][2]);
         // A window starts with no message shown, so with the attachment pane hidden.
         frame->ShowAttachmentPane(false, false);
-        Pump();
+        ProcessPendingEvents();
         const LayoutValues before = QueryLayout(*frame);
         EXPECT_EQ(before.s0, sizes[i][0]);
         EXPECT_EQ(before.s1, sizes[i][1]);
@@ -297,7 +297,7 @@ TEST_F(ChildFrameTest, AListMaximisedAtTheEndStoresTheDefaultHeight)
     CChildFrame* frame = Open();
     ASSERT_TRUE(frame);
     frame->ToggleMaximizeListPane(false);
-    Pump();
+    ProcessPendingEvents();
     ASSERT_TRUE(frame->IsListPaneMaximized());
     EXPECT_GT(Extent(frame->List()), 170);
     Destroy(frame);
@@ -312,7 +312,7 @@ TEST_F(ChildFrameTest, ACollapsedPaneAtTheEndKeepsItsRememberedSize)
     CChildFrame* frame = Open();
     ASSERT_TRUE(frame);
     frame->ToggleMaximizeViewPane(false);
-    Pump();
+    ProcessPendingEvents();
     ASSERT_TRUE(frame->IsViewPaneMaximized());
     ASSERT_TRUE(frame->IsTreeColumnCollapsed());
     Destroy(frame);
@@ -337,7 +337,7 @@ TEST_F(ChildFrameTest, MaximisingTwiceRestoresEveryLayout)
         EXPECT_EQ(start.s0, 160);
 
         frame->ToggleMaximizeViewPane(false);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_TRUE(frame->IsViewPaneMaximized());
         EXPECT_FALSE(frame->IsListPaneMaximized());
         EXPECT_TRUE(frame->IsTreeColumnCollapsed());
@@ -345,13 +345,13 @@ TEST_F(ChildFrameTest, MaximisingTwiceRestoresEveryLayout)
         EXPECT_FALSE(Collapsed(frame->View()));
         EXPECT_FALSE(frame->IsSecondSplitterCollapsed());
         frame->ToggleMaximizeViewPane(false);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_FALSE(frame->IsViewPaneMaximized());
         EXPECT_FALSE(frame->IsTreeColumnCollapsed());
         EXPECT_EQ(QueryLayout(*frame), start) << "the view twice";
 
         frame->ToggleMaximizeListPane(false);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_TRUE(frame->IsListPaneMaximized());
         EXPECT_FALSE(frame->IsViewPaneMaximized());
         EXPECT_TRUE(frame->IsTreeColumnCollapsed());
@@ -359,17 +359,17 @@ TEST_F(ChildFrameTest, MaximisingTwiceRestoresEveryLayout)
         EXPECT_FALSE(Collapsed(frame->List()));
         EXPECT_EQ(frame->IsSecondSplitterCollapsed(), layout.river != 0);
         frame->ToggleMaximizeListPane(false);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_FALSE(frame->IsListPaneMaximized());
         EXPECT_EQ(QueryLayout(*frame), start) << "the list twice";
 
         // From one maximised pane to the other, and back with the restore command.
         frame->ToggleMaximizeListPane(false);
         frame->ToggleMaximizeViewPane(false);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_TRUE(frame->IsViewPaneMaximized());
         frame->RestorePaneSizes();
-        Pump();
+        ProcessPendingEvents();
         EXPECT_EQ(QueryLayout(*frame), start) << "restored";
         Destroy(frame);
     }
@@ -392,7 +392,7 @@ TEST_F(ChildFrameTest, ShiftDecidesWhetherTheTreeStays)
         frame->ToggleMaximizeViewPane(c.invertShift);
         if (c.shift)
             QTest::keyRelease(frame->Tree(), Qt::Key_Shift, Qt::NoModifier);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_TRUE(frame->IsViewPaneMaximized());
         EXPECT_EQ(Extent(frame->Tree()), c.treeStays ? 124 : 0);
         EXPECT_EQ(frame->IsTreeColumnCollapsed(), !c.treeStays);
@@ -405,14 +405,14 @@ TEST_F(ChildFrameTest, HorizontalMaximiseCollapsesAndBringsBackTheTree)
     CChildFrame* frame = Open();
     ASSERT_TRUE(frame);
     frame->SetLayout(0, 0, 180, 130, CChildFrame::kFillSplitter);
-    Pump();
+    ProcessPendingEvents();
     frame->ToggleMaximizeHorizontal();
-    Pump();
+    ProcessPendingEvents();
     EXPECT_TRUE(frame->IsTreeColumnCollapsed());
     EXPECT_EQ(FolderWidthPix, 180);
     EXPECT_EQ(FolderWidthPrevPix, 180);
     frame->ToggleMaximizeHorizontal();
-    Pump();
+    ProcessPendingEvents();
     EXPECT_EQ(Extent(frame->Tree()), 180);
     Destroy(frame);
 
@@ -421,7 +421,7 @@ TEST_F(ChildFrameTest, HorizontalMaximiseCollapsesAndBringsBackTheTree)
     frame = Open();
     ASSERT_TRUE(frame);
     frame->ToggleMaximizeHorizontal();
-    Pump();
+    ProcessPendingEvents();
     EXPECT_FALSE(frame->IsTreeColumnCollapsed());
     Destroy(frame);
 }
@@ -463,7 +463,7 @@ TEST_F(ChildFrameTest, AttachmentPaneShowsWithItsSizeAndHidingGivesTheViewItsHei
         const int beforeIndex = splitter->indexOf(pane) - 1;
 
         frame->ShowAttachmentPane(true, false);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_EQ(Extent(pane), c.expected);
         const int view = splitter->CurrentSize(beforeIndex);
 
@@ -472,14 +472,14 @@ TEST_F(ChildFrameTest, AttachmentPaneShowsWithItsSizeAndHidingGivesTheViewItsHei
         EXPECT_EQ(Extent(pane), c.expected);
 
         frame->ShowAttachmentPane(false, false);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_EQ(Extent(pane), 0);
         EXPECT_EQ(splitter->IdealSize(beforeIndex), view + c.expected + CChildFrame::kHideExtra);
         EXPECT_EQ(splitter->CurrentSize(beforeIndex), view + c.expected);
 
         frame->ShowAttachmentPane(true, false);
         frame->ShowAttachmentPane(true, true);
-        Pump();
+        ProcessPendingEvents();
         EXPECT_EQ(Extent(pane), 2 * c.expected) << "forced: the view gives once more";
         Destroy(frame);
     }
@@ -491,10 +491,10 @@ TEST_F(ChildFrameTest, AShortViewGivesAThirdOfItsHeight)
     CChildFrame* frame = Open();
     ASSERT_TRUE(frame);
     frame->SetLayout(0, 0, 124, Extent(frame->List()) + Extent(frame->View()) - 45, CChildFrame::kFillSplitter);
-    Pump();
+    ProcessPendingEvents();
     ASSERT_EQ(Extent(frame->View()), 45);
     frame->ShowAttachmentPane(true, false);
-    Pump();
+    ProcessPendingEvents();
     EXPECT_EQ(Extent(frame->View()), 30);
     EXPECT_EQ(Extent(frame->Attachments()), 15);
     Destroy(frame);
@@ -513,15 +513,15 @@ TEST_F(ChildFrameTest, TheListReachesTheFrameWhileItLives)
     EXPECT_TRUE(neighbours.TreeExists());
 
     frame->ToggleMaximizeHorizontal();
-    Pump();
+    ProcessPendingEvents();
     EXPECT_TRUE(neighbours.IsTreeColumnCollapsed());
     EXPECT_FALSE(neighbours.IsSecondSplitterCollapsed());
 
     neighbours.SetAttachmentPaneVisible(true);
-    Pump();
+    ProcessPendingEvents();
     EXPECT_EQ(Extent(frame->Attachments()), 60);
     neighbours.HideAttachmentPane();
-    Pump();
+    ProcessPendingEvents();
     EXPECT_EQ(Extent(frame->Attachments()), 0);
     EXPECT_FALSE(frame->Attachments()->isHidden()) << "the pane keeps its place and its bar";
 
@@ -535,7 +535,7 @@ TEST_F(ChildFrameTest, TheCloseBoxDoesNothing)
     ASSERT_TRUE(frame);
     EXPECT_FALSE(frame->close());
     area_.closeAllSubWindows();
-    Pump();
+    ProcessPendingEvents();
     EXPECT_TRUE(area_.subWindowList().contains(frame));
     EXPECT_TRUE(frame->isVisible());
     Destroy(frame);

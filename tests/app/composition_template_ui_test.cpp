@@ -214,8 +214,9 @@ TEST_F(CompositionTemplateTest, ClosingAModifiedCompositionAsksFirst)
         EXPECT_EQ(Drafts().size() - draftsBefore, c.draftsStored);
         const std::vector<CTesmoDoc*> open = Compositions().Documents();
         EXPECT_EQ(std::find(open.begin(), open.end(), doc) == open.end(), c.windowGoes);
-        if (!c.windowGoes)
+        if (!c.windowGoes) {
             EXPECT_TRUE(doc->IsModified());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/input_password_dialog.h"
 #include "platform/beep.h"
+#include "support/beep_counter.h"
 #include "support/dialog_keyboard.h"
 #include "support/modal_dialog_driver.h"
 
@@ -16,17 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int beeps = 0;
-
 class InputPasswordTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        beeps = 0;
-        previous = platform::SetRefusalBeep([] { ++beeps; });
-    }
-    void TearDown() override { platform::SetRefusalBeep(previous); }
-
     static QLineEdit* Edit(QDialog* dialog)
     {
         return dialog->findChild<QLineEdit*>(QString::number(CInputPasswordDialog::kPasswordEditId));
@@ -40,7 +32,7 @@ protected:
         QTest::keyClick(focused, Qt::Key_Return);
     }
 
-    platform::RefusalBeepFunction previous = nullptr;
+    BeepCounter beepCounter;
 };
 
 TEST_F(InputPasswordTest, AWrongTextBeepsAndStaysSelectedUntilTheRightOneIsTyped)

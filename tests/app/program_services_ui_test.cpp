@@ -34,30 +34,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAccount = 3;
+constexpr int kGuardedAccount = 3;
 
 // Account 4 in a throw-away data folder, its folder made; the data folder, the slot and the
 // current account put back afterwards.
 class AccountSlotGuard {
 public:
-    AccountSlotGuard() : slot_(*TheAccountManager().Slot(kAccount)), flags_(TheAccountManager().AccountFlags(kAccount))
+    AccountSlotGuard()
+        : slot_(*TheAccountManager().Slot(kGuardedAccount)), flags_(TheAccountManager().AccountFlags(kGuardedAccount))
     {
         DataFolderInput.programFilePath = folder_.path() + u"/korvi"_s;
         DataFolderInput.multiUserDataFolder = folder_.path() + u'/';
         EXPECT_TRUE(SetUpDataFolders());
         CAccountManeger& accounts = TheAccountManager();
-        accounts.ResetAccountSlot(kAccount);
-        accounts.SetAccountFlag(kAccount, false, ~quint32(0));
-        accounts.SetDefaultAccountPaths(kAccount);
-        EXPECT_TRUE(QDir().mkpath(accounts.GetAccountFolderPath(kAccount)));
+        accounts.ResetAccountSlot(kGuardedAccount);
+        accounts.SetAccountFlag(kGuardedAccount, false, ~quint32(0));
+        accounts.SetDefaultAccountPaths(kGuardedAccount);
+        EXPECT_TRUE(QDir().mkpath(accounts.GetAccountFolderPath(kGuardedAccount)));
     }
     ~AccountSlotGuard()
     {
         DataFolderInput = input_;
         DataFolders = paths_;
-        *TheAccountManager().Slot(kAccount) = slot_;
-        TheAccountManager().SetAccountFlag(kAccount, false, ~quint32(0));
-        TheAccountManager().SetAccountFlag(kAccount, true, flags_);
+        *TheAccountManager().Slot(kGuardedAccount) = slot_;
+        TheAccountManager().SetAccountFlag(kGuardedAccount, false, ~quint32(0));
+        TheAccountManager().SetAccountFlag(kGuardedAccount, true, flags_);
         CurrentAccountIndex = current_;
     }
     AccountSlotGuard(const AccountSlotGuard&) = delete;
@@ -89,9 +90,9 @@ public:
 TEST(ProgramServices, FrameServicesAnswerFromTheAccountTable)
 {
     AccountSlotGuard guard;
-    TheAccountManager().Slot(kAccount)->accountName = u"仕事"_s;
-    TheAccountManager().SetAccountFlag(kAccount, true, kFlagPeriodicReceive | kFlagImap4);
-    CurrentAccountIndex = kAccount;
+    TheAccountManager().Slot(kGuardedAccount)->accountName = u"仕事"_s;
+    TheAccountManager().SetAccountFlag(kGuardedAccount, true, kFlagPeriodicReceive | kFlagImap4);
+    CurrentAccountIndex = kGuardedAccount;
 
     FrameServices* before = InstalledFrameServices();
     JobBodies* bodiesBefore = InstalledJobBodies();
@@ -100,16 +101,16 @@ TEST(ProgramServices, FrameServicesAnswerFromTheAccountTable)
         ProgramServices services(app);
         FrameServices* frame = InstalledFrameServices();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->CurrentAccountIndex(), kAccount);
-        EXPECT_EQ(frame->AccountName(kAccount), u"仕事"_s);
-        EXPECT_EQ(frame->AccountFlags(kAccount), int(kFlagPeriodicReceive | kFlagImap4));
+        EXPECT_EQ(frame->CurrentAccountIndex(), kGuardedAccount);
+        EXPECT_EQ(frame->AccountName(kGuardedAccount), u"仕事"_s);
+        EXPECT_EQ(frame->AccountFlags(kGuardedAccount), int(kFlagPeriodicReceive | kFlagImap4));
         ASSERT_NE(InstalledJobBodies(), nullptr);
-        EXPECT_EQ(InstalledJobBodies()->AccountFlags(kAccount), int(kFlagPeriodicReceive | kFlagImap4));
+        EXPECT_EQ(InstalledJobBodies()->AccountFlags(kGuardedAccount), int(kFlagPeriodicReceive | kFlagImap4));
 
-        const std::unique_ptr<CComInfo> job = frame->NewAccountInfo(kAccount);
+        const std::unique_ptr<CComInfo> job = frame->NewAccountInfo(kGuardedAccount);
         ASSERT_NE(job, nullptr);
-        EXPECT_EQ(job->accountIndex, kAccount);
-        const std::unique_ptr<CComInfo> fromTable(TheAccountManager().NewAccountInfo(kAccount));
+        EXPECT_EQ(job->accountIndex, kGuardedAccount);
+        const std::unique_ptr<CComInfo> fromTable(TheAccountManager().NewAccountInfo(kGuardedAccount));
         EXPECT_EQ(job->outboxFolder, fromTable->outboxFolder);
         EXPECT_EQ(job->inboxFolder, fromTable->inboxFolder);
 
@@ -124,15 +125,15 @@ TEST(ProgramServices, FrameServicesAnswerFromTheAccountTable)
 TEST(ProgramServices, JobBodiesRunTheMainFramesBodiesWhileItExists)
 {
     AccountSlotGuard guard;
-    TheAccountManager().Slot(kAccount)->accountName = u"IMAP"_s;
-    TheAccountManager().SetAccountFlag(kAccount, true, kFlagImap4);
+    TheAccountManager().Slot(kGuardedAccount)->accountName = u"IMAP"_s;
+    TheAccountManager().SetAccountFlag(kGuardedAccount, true, kFlagImap4);
     CountingImapReceive imap;
     ReceiveServices* previousReceive = SetReceiveServices(&imap);
 
     CTesmoApp app;
     ProgramServices services(app);
     JobBodies* bodies = InstalledJobBodies();
-    const std::unique_ptr<CComInfo> job = InstalledFrameServices()->NewAccountInfo(kAccount);
+    const std::unique_ptr<CComInfo> job = InstalledFrameServices()->NewAccountInfo(kGuardedAccount);
     ASSERT_NE(job, nullptr);
     int newMail = 0;
     int forceInline = 0;
@@ -164,17 +165,17 @@ namespace {
 TEST(ProgramServices, AutoForwardListCommandRunsTheDialogAndSavesTheList)
 {
     AccountSlotGuard guard;
-    TheAccountManager().Slot(kAccount)->accountName = u"携帯転送"_s;
+    TheAccountManager().Slot(kGuardedAccount)->accountName = u"携帯転送"_s;
     CTesmoApp app;
     ProgramServices services(app);
     AutoForwardListServices& windows = InstalledAutoForwardListServices();
 
     AutoForwardDialogData data;
     data.toAddress = u"keitai@example.jp"_s;
-    data.fromAccountIndex = kAccount;
+    data.fromAccountIndex = kGuardedAccount;
     data.pieceSize = 500;
     data.maxPieces = 10;
-    data.accounts = {kAccount};
+    data.accounts = {kGuardedAccount};
     data.entries = {u"0Account4/Inbox.ctx"_s};
     data.selected = 0;
     QString accountShown;

@@ -15,6 +15,7 @@
 #include "rules/search/find_replace_maneger_a.h"
 #include "rules/search/quick_find_dialog.h"
 #include "shell/main_frame.h"
+#include "support/beep_counter.h"
 #include "support/scoped_setting.h"
 #include "transport/com_info.h"
 #include "views/message/update_hints.h"
@@ -32,12 +33,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
 
 // The result document's view: the lines appended to it.
 class AppendedLines final : public DocumentView {
@@ -68,8 +63,6 @@ protected:
     void SetUp() override
     {
         previousNeighbours_ = SetAppCommandNeighbours(&documents);
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
-        beeps = 0;
         DataFolders = DataFolderPaths();
         DataFolders.dataFolder = DataFolders.baseFolder = dir.path() + u'/';
         DataFolders.attachmentFolder = dir.path() + u"/Attachment/"_s;
@@ -98,7 +91,6 @@ protected:
     {
         app.mainFrame.reset();
         platform::SetModalHook(previousHook_);
-        platform::SetRefusalBeep(previousBeep_);
         SetAppCommandNeighbours(previousNeighbours_);
     }
     void Write(const QString& name, const QString& text)
@@ -129,7 +121,7 @@ protected:
 
 private:
     AppCommandNeighbours* previousNeighbours_ = nullptr;
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
+    BeepCounter beepCounter_;
     platform::ModalHook previousHook_;
 };
 

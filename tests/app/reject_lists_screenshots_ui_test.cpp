@@ -26,7 +26,7 @@ const std::array<QString, SpamItemCount> kCandidates{u"Sale <offers@example.com>
                                                      u"本日限りの特別価格"_s, u"Bulk Mailer 2.1"_s, QString()};
 
 template <typename Dialog>
-void ShootAndClose(Dialog& dialog, const QString& name)
+void ShootAndCancel(Dialog& dialog, const QString& name)
 {
     QTimer::singleShot(0, &dialog, [&dialog, name] {
         Shoot(&dialog, name);
@@ -41,7 +41,7 @@ TEST(RejectListsScreenshots, RejectmDialog)
 {
     CRejectmDialog dialog;
     dialog.m_entries = SampleEntries();
-    ShootAndClose(dialog, u"rejectm_dialog"_s);
+    ShootAndCancel(dialog, u"rejectm_dialog"_s);
 }
 
 TEST(RejectListsScreenshots, SpamDialog)
@@ -49,7 +49,7 @@ TEST(RejectListsScreenshots, SpamDialog)
     CSpamDialog dialog;
     dialog.m_entries = SampleEntries();
     dialog.m_checkAdrb = 1;
-    ShootAndClose(dialog, u"spam_dialog"_s);
+    ShootAndCancel(dialog, u"spam_dialog"_s);
 }
 
 TEST(RejectListsScreenshots, RmaddDialog)
@@ -57,7 +57,7 @@ TEST(RejectListsScreenshots, RmaddDialog)
     CRmaddDialog dialog;
     dialog.m_hasCandidates = true;
     dialog.m_candidates = kCandidates;
-    ShootAndClose(dialog, u"rmadd_dialog"_s);
+    ShootAndCancel(dialog, u"rmadd_dialog"_s);
 }
 
 TEST(RejectListsScreenshots, SpamAddDialog)
@@ -66,5 +66,5 @@ TEST(RejectListsScreenshots, SpamAddDialog)
     dialog.m_hasCandidates = true;
     dialog.m_candidates = kCandidates;
     dialog.m_toTrash = 1;
-    ShootAndClose(dialog, u"spam_add_dialog"_s);
+    ShootAndCancel(dialog, u"spam_add_dialog"_s);
 }

@@ -24,7 +24,7 @@ namespace {
 
 constexpr QChar kSep(kRequestFieldSeparator);
 
-CTesmoApp::CommandLineBlock Block(QString address, QString file, QString macro = {}, int flags = 0)
+CTesmoApp::CommandLineBlock LaterStartCommandLine(QString address, QString file, QString macro = {}, int flags = 0)
 {
     CTesmoApp::CommandLineBlock block;
     block.address = std::move(address);
@@ -43,17 +43,17 @@ TEST(SingleInstanceTest, LaterStartHandsOverItsCommandLine)
         CTesmoApp::CommandLineBlock block;
         QStringList expected;
     } cases[] = {
-        {"nothing: one empty request", Block({}, {}), {QString()}},
-        {"only /S: one empty request", Block({}, {}, {}, S), {QString()}},
+        {"nothing: one empty request", LaterStartCommandLine({}, {}), {QString()}},
+        {"only /S: one empty request", LaterStartCommandLine({}, {}, {}, S), {QString()}},
         {"three paths: three requests",
-         Block({}, u"/a/1.txt /b/2.txt /c/3.txt"_s),
+         LaterStartCommandLine({}, u"/a/1.txt /b/2.txt /c/3.txt"_s),
          {u"/a/1.txt"_s, u"/b/2.txt"_s, u"/c/3.txt"_s}},
-        {"relative name with a blank: one", Block({}, u"my file.txt"_s), {u"my file.txt"_s}},
+        {"relative name with a blank: one", LaterStartCommandLine({}, u"my file.txt"_s), {u"my file.txt"_s}},
         {"files with /E: the four fields",
-         Block({}, u"/a/1.txt /b/2.txt"_s, {}, E),
+         LaterStartCommandLine({}, u"/a/1.txt /b/2.txt"_s, {}, E),
          {kSep + QString() + kSep + QString::number(E) + kSep + u"/a/1.txt /b/2.txt"_s}},
         {"mailto with a macro and /T: one four-field request",
-         Block(u"mailto:a@b.jp"_s, {}, u"SendID"_s, 3),
+         LaterStartCommandLine(u"mailto:a@b.jp"_s, {}, u"SendID"_s, 3),
          {u"mailto:a@b.jp"_s + kSep + u"SendID"_s + kSep + u"3"_s + kSep}},
     };
     for (const auto& c : cases)

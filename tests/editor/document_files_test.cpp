@@ -11,6 +11,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/child_process.h"
+#include "support/stored_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,11 +40,6 @@ void WriteAll(const QString& path, QByteArrayView bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes.data(), bytes.size()), bytes.size());
-}
-
-QByteArray Utf16Le(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 // The document files' neighbours: a scripted Save As dialog and what the document told them.
@@ -93,8 +89,9 @@ protected:
         neighbours_.request.plainFileSource = plainFileSource;
         std::unique_ptr<CTesmoDoc> doc = CTesmoDoc::Create();
         EXPECT_TRUE(doc);
-        if (doc)
+        if (doc) {
             EXPECT_TRUE(doc->OnOpenDocument(path, codeChoice));
+        }
         return doc;
     }
 
@@ -171,9 +168,9 @@ TEST_F(DocumentFilesTest, UnicodeLoadingDropsTheMarkSwapsBytesAndRepairsLineEnds
         {"mark FE FF swaps", QByteArray("\xFE\xFF\0a\0b\x30\x42", 8), u"abあ"_s, false},
         {"no mark: little-endian", QByteArray("a\0\x42\x30", 4), u"aあ"_s, false},
         {"mark only later is text", QByteArray("a\0\xFF\xFE", 4), u"a\uFEFF"_s, false},
-        {"lone CR dropped", Utf16Le(u"a\rb"_s), u"ab"_s, true},
-        {"CR CR LF keeps one pair", Utf16Le(u"a\r\r\n"_s), u"a\r\n"_s, true},
-        {"CR at the end dropped", Utf16Le(u"ab\r"_s), u"ab"_s, true},
+        {"lone CR dropped", Utf16(u"a\rb"_s), u"ab"_s, true},
+        {"CR CR LF keeps one pair", Utf16(u"a\r\r\n"_s), u"a\r\n"_s, true},
+        {"CR at the end dropped", Utf16(u"ab\r"_s), u"ab"_s, true},
         {"NUL becomes a space", QByteArray("a\0\0\0b\0", 6), u"a b"_s, true},
         {"odd last byte ignored", QByteArray("a\0b", 3), u"a"_s, false},
     };
@@ -232,7 +229,7 @@ TEST_F(DocumentFilesTest, SavingWritesUnicodeWithTheMarkAndReportsCodeFour)
     ASSERT_EQ(doc->CharacterCode(), FileCodeShiftJis);
     doc->SetModifiedFlag(true);
     ASSERT_TRUE(doc->OnFileSave());
-    EXPECT_EQ(ReadAll(path), QByteArray("\xFF\xFE", 2) + Utf16Le(kJapaneseText));
+    EXPECT_EQ(ReadAll(path), QByteArray("\xFF\xFE", 2) + Utf16(kJapaneseText));
     EXPECT_EQ(doc->CharacterCode(), FileCodeUnicode);
     EXPECT_EQ(doc->LineEndKind(), FileLineEndCrLf);
     EXPECT_FALSE(doc->IsModified());
@@ -242,7 +239,7 @@ TEST_F(DocumentFilesTest, SavingWritesUnicodeWithTheMarkAndReportsCodeFour)
 
 TEST_F(DocumentFilesTest, AFailedSaveLeavesTheFileAsItWasAndTheDocumentModified)
 {
-    const QByteArray old = QByteArray("\xFF\xFE", 2) + Utf16Le(u"old text"_s);
+    const QByteArray old = QByteArray("\xFF\xFE", 2) + Utf16(u"old text"_s);
     struct Case {
         const char* name;
         std::function<void(const QString& path)> breakIt;
@@ -356,7 +353,7 @@ TEST_F(DocumentFilesTest, SaveAsTakesThePathAndTheTitle)
     EXPECT_TRUE(doc->Title().startsWith(u"new name.txt"_s));
     EXPECT_EQ(doc->CharacterCode(), FileCodeUnicode);
     EXPECT_EQ(doc->LineEndKind(), FileLineEndCrLf);
-    EXPECT_EQ(ReadAll(path), QByteArray("\xFF\xFE", 2) + Utf16Le(u"本文\r\n"_s));
+    EXPECT_EQ(ReadAll(path), QByteArray("\xFF\xFE", 2) + Utf16(u"本文\r\n"_s));
     EXPECT_EQ(neighbours_.records, QStringList{u"512 57604 "_s + path});
 }
 

@@ -93,8 +93,9 @@ TEST(TesmoFileDialogTest, OpeningOffersTheModesAndCodesAndHandsThemBack)
             EXPECT_EQ(dialog.codeChoice, 3);
         }
         // The cabinet's name while it is chosen; cleared when the dialog goes.
-        if (c.openMode == OpenModeCabinet)
+        if (c.openMode == OpenModeCabinet) {
             EXPECT_TRUE(status.texts.contains(u"現在のキャビネット：仕事用"_s));
+        }
         ASSERT_FALSE(status.texts.isEmpty());
         EXPECT_EQ(status.texts.last(), QString());
     }

@@ -252,7 +252,7 @@ TEST_F(EditorKeysTest, InsertAndTheClipboardShortcuts)
 }
 
 // The main window's message view with its document in edit mode: the header rows are protected.
-class MessageViewHost : public EditorViewHost {
+class EditingMessageViewHost : public EditorViewHost {
 public:
     bool IsMainMessageView() const override { return true; }
     bool IsMessageEditMode() const override { return true; }
@@ -260,7 +260,7 @@ public:
 
 TEST_F(EditorKeysTest, RefusedDeleteInTheMessageViewBecomesTheListsDelete)
 {
-    MessageViewHost host;
+    EditingMessageViewHost host;
     struct Case {
         const char* name;
         bool listExists;

@@ -13,12 +13,15 @@
 namespace {
 
 // The smooth-scroll remainder at each paint of the viewport: one entry per painted step.
-class PaintRecorder : public QObject {
+class ScrollRemainderRecorder : public QObject {
 public:
-    explicit PaintRecorder(CTesmoEV& window) : m_window(window) { window.viewport()->installEventFilter(this); }
-    ~PaintRecorder() override { m_window.viewport()->removeEventFilter(this); }
-    PaintRecorder(const PaintRecorder&) = delete;
-    PaintRecorder& operator=(const PaintRecorder&) = delete;
+    explicit ScrollRemainderRecorder(CTesmoEV& window) : m_window(window)
+    {
+        window.viewport()->installEventFilter(this);
+    }
+    ~ScrollRemainderRecorder() override { m_window.viewport()->removeEventFilter(this); }
+    ScrollRemainderRecorder(const ScrollRemainderRecorder&) = delete;
+    ScrollRemainderRecorder& operator=(const ScrollRemainderRecorder&) = delete;
 
     std::vector<int> remainders;
 
@@ -93,7 +96,7 @@ TEST_F(EditorSmoothScrollTest, RowsSlideInStepsOfTheConfiguredPixels)
         for (const int rows : {1, 3, -2}) {
             SCOPED_TRACE(rows);
             const int top = window_->TopRow() + rows;
-            PaintRecorder paints(*window_);
+            ScrollRemainderRecorder paints(*window_);
             window_->OnVScroll(ScrollThumbPosition, top);
             EXPECT_EQ(window_->TopRow(), top);
             EXPECT_EQ(window_->SmoothScrollRemainder(), 0);
@@ -145,7 +148,7 @@ TEST_F(EditorSmoothScrollTest, CompositionsAndWholePagesScrollAtOnce)
     // A composition document: no steps, the window is painted later in one go.
     Open(Lines(200));
     {
-        PaintRecorder paints(*window_);
+        ScrollRemainderRecorder paints(*window_);
         window_->OnVScroll(ScrollLineDown, 0);
         EXPECT_EQ(window_->TopRow(), 1);
         EXPECT_TRUE(paints.remainders.empty());
@@ -158,7 +161,7 @@ TEST_F(EditorSmoothScrollTest, CompositionsAndWholePagesScrollAtOnce)
     SmoothScroll = 0;
     OpenForReading(Lines(200));
     {
-        PaintRecorder paints(*window_);
+        ScrollRemainderRecorder paints(*window_);
         window_->OnVScroll(ScrollLineDown, 0);
         EXPECT_EQ(window_->TopRow(), 1);
         EXPECT_TRUE(paints.remainders.empty());
@@ -167,7 +170,7 @@ TEST_F(EditorSmoothScrollTest, CompositionsAndWholePagesScrollAtOnce)
     // A page (the whole visible height) invalidates the window instead of sliding.
     SmoothScroll = 1;
     OpenForReading(Lines(200));
-    PaintRecorder paints(*window_);
+    ScrollRemainderRecorder paints(*window_);
     window_->OnVScroll(ScrollPageDown, 0);
     EXPECT_EQ(window_->TopRow(), window_->VisibleRows());
     EXPECT_TRUE(paints.remainders.empty());

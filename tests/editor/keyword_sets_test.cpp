@@ -1,6 +1,7 @@
 #include "editor/keywords/keyword_sets.h"
 #include "foundation/program_data_file.h"
 #include "foundation/temporary_data_folder.h"
+#include "foundation/text_printers.h"
 #include "support/modal_recorder.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

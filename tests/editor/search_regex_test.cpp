@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype kNone = -1;
+constexpr qsizetype kNoMatch = -1;
 
 // Options as flags over the defaults (first match, without case, regular expression, widths distinct).
 enum Option : unsigned {
@@ -49,7 +49,7 @@ struct Row {
     QString pattern;
     QString text;
     unsigned options;
-    qsizetype start;  // kNone: no match
+    qsizetype start;  // kNoMatch: no match
     qsizetype length;
     RegexError error = RegexError::None;
     bool python = false;  // the dialects agree: Python's re must find the same span
@@ -79,14 +79,14 @@ std::vector<Row> Rows()
         {"plus at the start is a character", u"+a"_s, u"x+a"_s, Defaults, 1, 2},
         {"a second star changes nothing", u"ba**"_s, u"xbaa"_s, Defaults, 1, 3},
         {"plus is one or more", u"a+"_s, u"xaaay"_s, Defaults, 1, 3, {}, Py},
-        {"plus needs one", u"ba+"_s, u"bb"_s, Defaults, kNone, 0, {}, Py},
+        {"plus needs one", u"ba+"_s, u"bb"_s, Defaults, kNoMatch, 0, {}, Py},
         {"NUL in the text is a character", u"a.b"_s, u"a\0b"_s, Defaults, 0, 3},
 
         // ".*" and ".+" stop at line ends and control characters; a lone "." does not.
-        {"dot-star does not cross a line end", u"a.*c"_s, u"ab\r\nc"_s, Defaults, kNone, 0},
+        {"dot-star does not cross a line end", u"a.*c"_s, u"ab\r\nc"_s, Defaults, kNoMatch, 0},
         {"dot-star gives back the last character", u"a.*c"_s, u"abbbc\r\n"_s, Defaults, 0, 5},
         {"dot-star stops at a tab", u"a.*"_s, u"ab\tc"_s, Defaults, 0, 2},
-        {"dot-plus needs one character before the line end", u"a.+"_s, u"a\r\nb"_s, Defaults, kNone, 0},
+        {"dot-plus needs one character before the line end", u"a.+"_s, u"a\r\nb"_s, Defaults, kNoMatch, 0},
         {"dot-plus takes the rest of the line", u"a.+"_s, u"abc\r\nd"_s, Defaults, 0, 3},
         {"dot-star inside a set stays a dot and a star", u"[.*]+"_s, u"x.*y"_s, Defaults, 1, 2, {}, Py},
         {"escaped dot before a star is not rewritten", u"a\\.*b"_s, u"a..b"_s, Defaults, 0, 4, {}, Py},
@@ -110,10 +110,10 @@ std::vector<Row> Rows()
         // Anchors: line starts and ends are CR LF pairs; one anchor per pattern.
         {"line start after CR LF", u"^ab"_s, u"xab\r\nab"_s, Defaults, 5, 2},
         {"text start is a line start", u"^ab"_s, u"abab"_s, Defaults, 0, 2},
-        {"a lone LF is no line end", u"^b"_s, u"a\nb"_s, Defaults, kNone, 0},
+        {"a lone LF is no line end", u"^b"_s, u"a\nb"_s, Defaults, kNoMatch, 0},
         {"line end before CR LF", u"ab$"_s, u"ab\r\nx"_s, Defaults, 0, 2},
         {"text end is a line end", u"ab$"_s, u"abxab"_s, Defaults, 3, 2},
-        {"a lone CR is no line end", u"ab$"_s, u"ab\rx"_s, Defaults, kNone, 0},
+        {"a lone CR is no line end", u"ab$"_s, u"ab\rx"_s, Defaults, kNoMatch, 0},
         {"after a start anchor the dollar is a character", u"^ab$"_s, u"ab\r\nab$"_s, Defaults, 4, 3},
         {"escaped caret is a character", u"\\^a"_s, u"x^a"_s, Defaults, 1, 2, {}, Py},
         {"caret alone matches nothing at the start", u"^"_s, u"abc"_s, Defaults, 0, 0},
@@ -125,22 +125,22 @@ std::vector<Row> Rows()
 
         // Case and width folding.
         {"case folds ASCII", u"ABC"_s, u"xabc"_s, Defaults, 1, 3, {}, Py},
-        {"case kept", u"ABC"_s, u"xabc"_s, Case, kNone, 0, {}, Py},
-        {"accented letters never fold", u"\u00E9"_s, u"\u00C9"_s, Defaults, kNone, 0},
-        {"full-width letters never fold case", u"\uFF41"_s, u"\uFF21"_s, Defaults, kNone, 0},
-        {"widths distinct keep full-width apart", u"abc"_s, u"\uFF21\uFF22\uFF23"_s, Defaults, kNone, 0},
+        {"case kept", u"ABC"_s, u"xabc"_s, Case, kNoMatch, 0, {}, Py},
+        {"accented letters never fold", u"\u00E9"_s, u"\u00C9"_s, Defaults, kNoMatch, 0},
+        {"full-width letters never fold case", u"\uFF41"_s, u"\uFF21"_s, Defaults, kNoMatch, 0},
+        {"widths distinct keep full-width apart", u"abc"_s, u"\uFF21\uFF22\uFF23"_s, Defaults, kNoMatch, 0},
         {"widths alike without case", u"abc"_s, u"x\uFF21\uFF22\uFF23"_s, WidthsAlike, 1, 3},
         {"widths alike with case", u"ABC"_s, u"\uFF21\uFF22\uFF23"_s, WidthsAlike | Case, 0, 3},
-        {"widths alike, case refused", u"abc"_s, u"\uFF21\uFF22\uFF23"_s, WidthsAlike | Case, kNone, 0},
+        {"widths alike, case refused", u"abc"_s, u"\uFF21\uFF22\uFF23"_s, WidthsAlike | Case, kNoMatch, 0},
         {"full-width pattern finds ASCII", u"\uFF41\uFF42"_s, u"xAB"_s, WidthsAlike, 1, 2},
         {"ideographic space is a space", u"a b"_s, u"a\u3000b"_s, WidthsAlike, 0, 3},
         {"katakana is its half-width form", u"\uFF76\uFF80\uFF76\uFF85"_s, u"x\u30AB\u30BF\u30AB\u30CA"_s, WidthsAlike,
          1, 4},
         {"half-width kana found by katakana", u"\u30AB\u30CA"_s, u"\uFF76\uFF85"_s, WidthsAlike, 0, 2},
         {"kana punctuation and long mark", u"\u300C\u30FC\u3002"_s, u"\uFF62\uFF70\uFF61"_s, WidthsAlike, 0, 3},
-        {"voiced kana stays itself", u"\u30AC"_s, u"\uFF76\uFF9E"_s, WidthsAlike, kNone, 0},
+        {"voiced kana stays itself", u"\u30AC"_s, u"\uFF76\uFF9E"_s, WidthsAlike, kNoMatch, 0},
         {"voiced kana finds itself", u"\u30AC"_s, u"x\u30AC"_s, WidthsAlike, 1, 1},
-        {"hiragana has no half-width form", u"\u304B"_s, u"\uFF76"_s, WidthsAlike, kNone, 0},
+        {"hiragana has no half-width form", u"\u304B"_s, u"\uFF76"_s, WidthsAlike, kNoMatch, 0},
         {"full-width yen sign", u"\u00A5"_s, u"\uFFE5"_s, WidthsAlike, 0, 1},
         {"full-width dollar is a character, not an anchor", u"1\uFF04"_s, u"1$"_s, WidthsAlike, 0, 2},
         {"full-width range", u"[\uFF41-\uFF43]+"_s, u"x\uFF22b"_s, WidthsAlike, 1, 2},
@@ -172,7 +172,7 @@ std::vector<Row> Rows()
          u"abc"_s,
          Repeat(u"x"_s, 300) + u"ab"_s,
          Defaults,
-         kNone,
+         kNoMatch,
          0,
          {},
          Py},
@@ -185,20 +185,20 @@ std::vector<Row> Rows()
         {"last match resumes after the one before", u"aba"_s, u"ababa"_s, Last, 0, 3, {}, Py},
         {"empty matches step on by one", u"x*"_s, u"abc"_s, Last, 2, 0, {}, Py},
         {"last match by line start", u"^a"_s, u"a\r\nb\r\na"_s, Last, 6, 1},
-        {"last match none", u"z"_s, u"abc"_s, Last, kNone, 0, {}, Py},
+        {"last match none", u"z"_s, u"abc"_s, Last, kNoMatch, 0, {}, Py},
 
         // Patterns that cannot be searched.
-        {"empty pattern", u""_s, u"abc"_s, Defaults, kNone, 0, bad},
-        {"81 units", Repeat(u"a"_s, 81), Repeat(u"a"_s, 100), Defaults, kNone, 0, bad},
+        {"empty pattern", u""_s, u"abc"_s, Defaults, kNoMatch, 0, bad},
+        {"81 units", Repeat(u"a"_s, 81), Repeat(u"a"_s, 100), Defaults, kNoMatch, 0, bad},
         {"80 units", Repeat(u"a"_s, 80), u"x"_s + Repeat(u"a"_s, 100), Defaults, 1, 80},
-        {"81 units literal", Repeat(u"a"_s, 81), Repeat(u"a"_s, 100), Literal, kNone, 0, bad},
-        {"empty set", u"[]"_s, u"[]"_s, Defaults, kNone, 0, inconsistent},
-        {"empty negated set", u"a[^]"_s, u"ab"_s, Defaults, kNone, 0, inconsistent},
-        {"bracket at the end", u"ab["_s, u"ab["_s, Defaults, kNone, 0, inconsistent},
-        {"star after a set's star", u"[ab]**"_s, u"ab"_s, Defaults, kNone, 0, inconsistent},
-        {"star after a set's plus", u"[ab]+*"_s, u"ab"_s, Defaults, kNone, 0, inconsistent},
-        {"inconsistent also on an empty text", u"[]"_s, u""_s, Defaults, kNone, 0, inconsistent},
-        {"empty text", u"a*"_s, u""_s, Defaults, kNone, 0},
+        {"81 units literal", Repeat(u"a"_s, 81), Repeat(u"a"_s, 100), Literal, kNoMatch, 0, bad},
+        {"empty set", u"[]"_s, u"[]"_s, Defaults, kNoMatch, 0, inconsistent},
+        {"empty negated set", u"a[^]"_s, u"ab"_s, Defaults, kNoMatch, 0, inconsistent},
+        {"bracket at the end", u"ab["_s, u"ab["_s, Defaults, kNoMatch, 0, inconsistent},
+        {"star after a set's star", u"[ab]**"_s, u"ab"_s, Defaults, kNoMatch, 0, inconsistent},
+        {"star after a set's plus", u"[ab]+*"_s, u"ab"_s, Defaults, kNoMatch, 0, inconsistent},
+        {"inconsistent also on an empty text", u"[]"_s, u""_s, Defaults, kNoMatch, 0, inconsistent},
+        {"empty text", u"a*"_s, u""_s, Defaults, kNoMatch, 0},
     };
 }
 
@@ -208,7 +208,7 @@ std::string Describe(const Row& row)
 }
 
 struct Found {
-    qsizetype start = kNone;
+    qsizetype start = kNoMatch;
     qsizetype length = 0;
     RegexError error = RegexError::None;
 };
@@ -232,7 +232,7 @@ TEST(SearchRegexTest, CaseTable)
         const Found found = Search(row.pattern, row.text, row.options);
         EXPECT_EQ(found.error, row.error) << Describe(row);
         EXPECT_EQ(found.start, row.start) << Describe(row);
-        if (row.start != kNone) {
+        if (row.start != kNoMatch) {
             EXPECT_EQ(found.length, row.length) << Describe(row);
         }
     }
@@ -299,7 +299,7 @@ void ExpectSameAsPython(const std::vector<Row>& rows)
         const Found found = Search(rows[i].pattern, rows[i].text, rows[i].options);
         EXPECT_EQ(found.start, (*answers)[i].start)
             << Describe(rows[i]) << " on \"" << rows[i].text.toStdString() << '"';
-        if (found.start != kNone && found.start == (*answers)[i].start) {
+        if (found.start != kNoMatch && found.start == (*answers)[i].start) {
             EXPECT_EQ(found.length, (*answers)[i].length)
                 << Describe(rows[i]) << " on \"" << rows[i].text.toStdString() << '"';
         }
@@ -340,7 +340,7 @@ TEST(SearchRegexTest, RandomPatternsAgreeWithPython)
         for (int t = 0; t < length; ++t)
             text += pick({u"a", u"b", u"c", u"A", u"B"});
         const unsigned options = (random() % 2 ? Case : Defaults) | (random() % 3 == 0 ? Last : Defaults);
-        rows.push_back({"random", pattern, text, options, kNone, 0});
+        rows.push_back({"random", pattern, text, options, kNoMatch, 0});
     }
     ExpectSameAsPython(rows);
 }
@@ -352,22 +352,22 @@ TEST(SearchRegexTest, HostilePatternsFinish)
     const QString manyA = Repeat(u"a"_s, 200000);
     const QString lines = Repeat(Repeat(u"a"_s, 2000) + u"\r\n"_s, 100);
     const Row rows[] = {
-        {"39 repeats and a missing end", Repeat(u"a*"_s, 39) + u"b"_s, manyA, Defaults, kNone, 0},
-        {"39 repeats and a missing end, last match", Repeat(u"a*"_s, 39) + u"b"_s, manyA, Last, kNone, 0},
+        {"39 repeats and a missing end", Repeat(u"a*"_s, 39) + u"b"_s, manyA, Defaults, kNoMatch, 0},
+        {"39 repeats and a missing end, last match", Repeat(u"a*"_s, 39) + u"b"_s, manyA, Last, kNoMatch, 0},
         {"39 repeats matching everything", Repeat(u"a*"_s, 39), manyA, Defaults, 0, 200000},
-        {"negated sets and a missing end", u"[^x]*[^x]*[^x]*[^x]*y"_s, manyA, Defaults, kNone, 0},
-        {"dot-stars and a missing end on long lines", u".*.*.*.*z"_s, lines, Defaults, kNone, 0},
+        {"negated sets and a missing end", u"[^x]*[^x]*[^x]*[^x]*y"_s, manyA, Defaults, kNoMatch, 0},
+        {"dot-stars and a missing end on long lines", u".*.*.*.*z"_s, lines, Defaults, kNoMatch, 0},
         {"dot-stars at every line start, last match", u"^.*.*a"_s, lines, Last, 2002 * 99, 2000},
         {"empty matches all through, last match", u"b*"_s, manyA, Last, 199999, 0},
         {"a match that gives back all but one", u"a[^x]*b"_s, u"ab"_s + manyA, Last, 0, 2},
         {"plus runs", Repeat(u"a+"_s, 40), manyA, Defaults, 0, 200000},
-        {"sets of every letter", Repeat(u"[a-z]*"_s, 13) + u"0"_s, manyA, Last, kNone, 0},
+        {"sets of every letter", Repeat(u"[a-z]*"_s, 13) + u"0"_s, manyA, Last, kNoMatch, 0},
     };
     for (const Row& row : rows) {
         const Found found = Search(row.pattern, row.text, row.options);
         EXPECT_EQ(found.error, RegexError::None) << Describe(row);
         EXPECT_EQ(found.start, row.start) << Describe(row);
-        if (row.start != kNone) {
+        if (row.start != kNoMatch) {
             EXPECT_EQ(found.length, row.length) << Describe(row);
         }
     }

@@ -20,7 +20,7 @@ namespace {
 
 // Runs the dialog's DoModal while keys go to it once it is shown.
 template <typename Dialog, typename Keys>
-int RunWithKeys(Dialog& dialog, Keys keys)
+int AnswerByKeys(Dialog& dialog, Keys keys)
 {
     QTimer::singleShot(0, &dialog, [&dialog, keys] {
         ShowActive(&dialog);
@@ -45,7 +45,7 @@ TEST(LongLineDialog, BothAnswersKeepTheCheckBox)
         auto* box = dialog.findChild<QCheckBox*>(QString::number(CLongLineDialog::kDontShowId));
         ASSERT_NE(box, nullptr);
         dialog.dontShow = 0;
-        const int answer = RunWithKeys(dialog, [&row, box](CLongLineDialog& d) {
+        const int answer = AnswerByKeys(dialog, [&row, box](CLongLineDialog& d) {
             // The box by its mnemonic first; "&N" is the box's, so No is answered with Escape.
             box->setFocus();
             QTest::keyClick(box, Qt::Key_Space);
@@ -85,8 +85,8 @@ TEST(SendAdrCheckDialog, ShowsTheListsAndTheSenderInItsTitle)
         EXPECT_EQ(label->text(), news ? u"&Followup:"_s : u"&Bcc:"_s);
     }
     CSendAdrCheckDialog dialog(*record, u"仕事"_s, false);
-    EXPECT_EQ(RunWithKeys(dialog, [](CSendAdrCheckDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }),
+    EXPECT_EQ(AnswerByKeys(dialog, [](CSendAdrCheckDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }),
               platform::IDCANCEL);
     CSendAdrCheckDialog again(*record, u"仕事"_s, false);
-    EXPECT_EQ(RunWithKeys(again, [](CSendAdrCheckDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }), platform::IDOK);
+    EXPECT_EQ(AnswerByKeys(again, [](CSendAdrCheckDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }), platform::IDOK);
 }

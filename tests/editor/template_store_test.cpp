@@ -6,9 +6,10 @@
 #include "editor/template/template_store.h"
 
 #include "foundation/data_folder.h"
-#include "platform/beep.h"
+#include "support/beep_counter.h"
 #include "platform/file.h"
 #include "support/scoped_setting.h"
+#include "support/stored_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,23 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
-
-// UTF-16LE code units, byte by byte, without a byte-order mark.
-QByteArray Utf16Le(const QString& text)
-{
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 QByteArray U32Le(quint32 value)
 {
     QByteArray bytes;
@@ -55,7 +39,7 @@ QByteArray IndexImage(const QStringList& titles, qint64 count = -1)
 {
     QByteArray bytes = U32Le(quint32(count < 0 ? titles.size() : count));
     for (const QString& title : titles)
-        bytes += Utf16Le(title) + QByteArray(2, '\0');
+        bytes += Utf16(title) + QByteArray(2, '\0');
     return bytes;
 }
 
@@ -110,13 +94,10 @@ protected:
         folder_ = root_.path() + u"/Template/"_s;
         ASSERT_TRUE(QDir().mkpath(folder_));
         DataFolders.templateFolder = folder_;
-        beeps = 0;
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
     }
     void TearDown() override
     {
         platform::SetFileFaultHook({});
-        platform::SetRefusalBeep(previousBeep_);
         for (const QString& folder : {root_.path(), folder_})
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -152,9 +133,7 @@ protected:
     QTemporaryDir root_;
     QString folder_;
     CTemplateManeger store_;
-
-private:
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
+    const BeepCounter beepCounter_;
 };
 
 // Every kind reads the index and content files it finds, and writes and removes them in the same
@@ -168,7 +147,7 @@ TEST_F(TemplateStoreTest, EveryKindRoundTripsItsFiles)
         SCOPED_TRACE(kind.name);
         CTemplateManeger store;
         writeFile(path(kind.indexFile), IndexImage(titles));
-        writeFile(path(u"お礼の挨拶"_s + kind.extension), Utf16Le(japanese));
+        writeFile(path(u"お礼の挨拶"_s + kind.extension), Utf16(japanese));
         writeFile(path(u"a"_s + kind.extension), QByteArray());
 
         kind.load(store);
@@ -178,7 +157,7 @@ TEST_F(TemplateStoreTest, EveryKindRoundTripsItsFiles)
         EXPECT_EQ(kind.read(u"B"_s), QString()) << "a missing file too";
 
         EXPECT_TRUE(kind.write(u"Meeting notice"_s, english));
-        EXPECT_EQ(contents(path(u"Meeting notice"_s + kind.extension)), Utf16Le(english));
+        EXPECT_EQ(contents(path(u"Meeting notice"_s + kind.extension)), Utf16(english));
         EXPECT_TRUE(kind.write(u"お礼の挨拶"_s, english));
         EXPECT_EQ(kind.read(u"お礼の挨拶"_s), english);
 
@@ -230,7 +209,7 @@ TEST_F(TemplateStoreTest, IndexLoadLimits)
          {u"一"_s, u"two"_s, u"三"_s},
          1},
         {"last title without its terminator",
-         [](const Kind&) { return IndexImage({u"一"_s}, 2) + Utf16Le(u"二"_s); },
+         [](const Kind&) { return IndexImage({u"一"_s}, 2) + Utf16(u"二"_s); },
          {u"一"_s},
          1},
         {"odd trailing byte", [](const Kind&) { return IndexImage({u"一"_s}) + "x"; }, {u"一"_s}, 0},
@@ -293,11 +272,11 @@ TEST_F(TemplateStoreTest, ContentReadLimits)
                                         [&](const auto& l) { return std::string_view(l.kind) == kind.name; });
         ASSERT_NE(limit, std::end(limits));
         const QString whole = QString(limit->limit - 1, u'字') + u'a';
-        writeFile(path(u"t"_s + kind.extension), Utf16Le(whole));
+        writeFile(path(u"t"_s + kind.extension), Utf16(whole));
         EXPECT_EQ(kind.read(u"t"_s), whole);
-        writeFile(path(u"t"_s + kind.extension), Utf16Le(whole + u'b'));
+        writeFile(path(u"t"_s + kind.extension), Utf16(whole + u'b'));
         EXPECT_EQ(kind.read(u"t"_s), QString());
-        writeFile(path(u"t"_s + kind.extension), Utf16Le(u"本文"_s) + "\x41");
+        writeFile(path(u"t"_s + kind.extension), Utf16(u"本文"_s) + "\x41");
         EXPECT_EQ(kind.read(u"t"_s), u"本文"_s) << "an odd trailing byte is dropped";
     }
 }
@@ -332,8 +311,8 @@ TEST_F(TemplateStoreTest, HostileTitlesNeverReachOutsideTheFolder)
     const QString outside = root_.path() + u"/outside/"_s;
     ASSERT_TRUE(QDir().mkpath(outside));
     const QString victim = outside + u"victim.sub"_s;
-    writeFile(victim, Utf16Le(u"secret"_s));
-    writeFile(root_.path() + u"/victim.sub"_s, Utf16Le(u"secret"_s));
+    writeFile(victim, Utf16(u"secret"_s));
+    writeFile(root_.path() + u"/victim.sub"_s, Utf16(u"secret"_s));
     ASSERT_TRUE(QFile::link(victim, path(u"link.sub"_s)));
 
     const QStringList hostile = {u"../victim"_s,
@@ -351,7 +330,7 @@ TEST_F(TemplateStoreTest, HostileTitlesNeverReachOutsideTheFolder)
     index += hostile;
     index += u"Plain title"_s;
     writeFile(path(u"subject.inx"_s), IndexImage(index));
-    writeFile(path(u"正しい題.sub"_s), Utf16Le(u"件名です"_s));
+    writeFile(path(u"正しい題.sub"_s), Utf16(u"件名です"_s));
 
     store_.LoadSubjectIndex();
     ASSERT_EQ(store_.subjects.count, 2);
@@ -369,8 +348,8 @@ TEST_F(TemplateStoreTest, HostileTitlesNeverReachOutsideTheFolder)
         EXPECT_FALSE(CTemplateManeger::WriteSubjectContent(title, u"overwritten"_s));
         EXPECT_FALSE(CTemplateManeger::DeleteSubjectContent(title));
     }
-    EXPECT_EQ(contents(victim), Utf16Le(u"secret"_s));
-    EXPECT_EQ(contents(root_.path() + u"/victim.sub"_s), Utf16Le(u"secret"_s));
+    EXPECT_EQ(contents(victim), Utf16(u"secret"_s));
+    EXPECT_EQ(contents(root_.path() + u"/victim.sub"_s), Utf16(u"secret"_s));
     EXPECT_EQ(entriesOf(root_.path()), (QStringList{u"Template"_s, u"outside"_s, u"victim.sub"_s}));
     EXPECT_EQ(entriesOf(outside), QStringList{u"victim.sub"_s});
     EXPECT_EQ(entries(), (QStringList{u"link.sub"_s, u"subject.inx"_s, u"正しい題.sub"_s}));
@@ -400,7 +379,7 @@ private:
 TEST_F(TemplateStoreTest, WritesIntoAReadOnlyFolderFailAndKeepTheOldFiles)
 {
     const QByteArray oldIndex = IndexImage({u"挨拶"_s});
-    const QByteArray oldBody = Utf16Le(u"古い本文"_s);
+    const QByteArray oldBody = Utf16(u"古い本文"_s);
     writeFile(path(u"body.inx"_s), oldIndex);
     writeFile(path(u"挨拶.bdy"_s), oldBody);
     store_.LoadBodyIndex();
@@ -428,7 +407,7 @@ TEST_F(TemplateStoreTest, WritesIntoAReadOnlyFolderFailAndKeepTheOldFiles)
 TEST_F(TemplateStoreTest, ACrashBeforeTheRenameKeepsTheOldFiles)
 {
     const QByteArray oldIndex = IndexImage({u"Reply"_s, u"返信"_s});
-    const QByteArray oldReply = Utf16Le(u"%n wrote:\r\n"_s);
+    const QByteArray oldReply = Utf16(u"%n wrote:\r\n"_s);
     writeFile(path(u"reply.inx"_s), oldIndex);
     writeFile(path(u"返信.rpy"_s), oldReply);
     store_.LoadReplyHeaderIndex();
@@ -452,9 +431,9 @@ TEST_F(TemplateStoreTest, FindExtraHeaderTitleMatchesContentExactly)
     EXPECT_EQ(store_.FindExtraHeaderTitle(u"X-Mailer: test\r\n"_s), QString()) << "no extra headers";
     const QStringList titles = {u"Lower"_s, u"組織"_s, u"同じ内容"_s};
     writeFile(path(u"exheader.inx"_s), IndexImage(titles));
-    writeFile(path(u"Lower.exh"_s), Utf16Le(u"x-priority: 1\r\n"_s));
-    writeFile(path(u"組織.exh"_s), Utf16Le(u"Organization: 開発部\r\n"_s));
-    writeFile(path(u"同じ内容.exh"_s), Utf16Le(u"Organization: 開発部\r\n"_s));
+    writeFile(path(u"Lower.exh"_s), Utf16(u"x-priority: 1\r\n"_s));
+    writeFile(path(u"組織.exh"_s), Utf16(u"Organization: 開発部\r\n"_s));
+    writeFile(path(u"同じ内容.exh"_s), Utf16(u"Organization: 開発部\r\n"_s));
     store_.LoadExtraHeaderIndex();
 
     EXPECT_EQ(store_.FindExtraHeaderTitle(u"Organization: 開発部\r\n"_s), u"組織"_s) << "the first in title order";
@@ -469,7 +448,7 @@ TEST_F(TemplateStoreTest, ExpansionOnlyWhenAsked)
     const QString text = u"100%% 確認 {{済}}\r\n"_s;
     const QString expanded = u"100% 確認 {済}\r\n"_s;
     for (const Kind& kind : Kinds())
-        writeFile(path(u"t"_s + kind.extension), Utf16Le(text));
+        writeFile(path(u"t"_s + kind.extension), Utf16(text));
 
     EXPECT_EQ(CTemplateManeger::ReadSubjectContent(u"t"_s, 1), expanded);
     EXPECT_EQ(CTemplateManeger::ReadBodyContent(u"t"_s, 1), expanded);

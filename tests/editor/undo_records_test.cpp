@@ -2,6 +2,7 @@
 #include "editor/text/undo_records.h"
 #include "editor/text/undo_replay.h"
 #include "extensions/macro_flags.h"
+#include "foundation/text_printers.h"
 #include "platform/modal.h"
 #include "support/modal_recorder.h"
 
@@ -12,11 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -87,7 +83,7 @@ public:
     std::unique_ptr<CTesmoDoc> doc;
 };
 
-std::vector<std::uint32_t> Kinds(const CTesmoRD& store)
+std::vector<std::uint32_t> RecordKinds(const CTesmoRD& store)
 {
     std::vector<std::uint32_t> kinds;
     for (int i = 0; i < store.Count(); ++i)
@@ -193,14 +189,14 @@ TEST(UndoRecords, EachEditIsUndoneAndRedoneWithItsReverseRecords)
         EXPECT_TRUE(UndoEdit(d.edits()));
         EXPECT_EQ(d.Text(), start);
         EXPECT_FALSE(CanUndo(d.edits()));
-        EXPECT_EQ(Kinds(d.redo()), row.redoKinds);
+        EXPECT_EQ(RecordKinds(d.redo()), row.redoKinds);
         EXPECT_EQ(d.undo().DataUsed(), 0u);
 
         EXPECT_TRUE(RedoEdit(d.edits()));
         EXPECT_EQ(d.Text(), row.edited);
         EXPECT_FALSE(CanRedo(d.edits()));
         EXPECT_EQ(d.redo().DataUsed(), 0u);
-        EXPECT_EQ(Kinds(d.undo()), row.undoKinds);
+        EXPECT_EQ(RecordKinds(d.undo()), row.undoKinds);
 
         EXPECT_TRUE(UndoEdit(d.edits()));
         EXPECT_EQ(d.Text(), start);
@@ -403,8 +399,8 @@ TEST(UndoRecords, ALonePairMemberOnTopChangesNoText)
 
         EXPECT_FALSE(row.redo ? RedoEdit(d.edits()) : UndoEdit(d.edits()));
         EXPECT_EQ(d.Text(), text);
-        EXPECT_EQ(Kinds(store), row.left);
-        EXPECT_TRUE(Kinds(row.redo ? d.undo() : d.redo()).empty());
+        EXPECT_EQ(RecordKinds(store), row.left);
+        EXPECT_TRUE(RecordKinds(row.redo ? d.undo() : d.redo()).empty());
     }
 }
 
@@ -423,12 +419,12 @@ TEST(UndoRecords, OneUndoRestoresAWholeReformatAndOneRedoRedoesIt)
     const QString afterReformat = d.Text();
     ASSERT_EQ(afterReformat,
               QStringLiteral("AB一行目の長い長い\r\n文章です\r\n\r\nsecond line\r\nof text\r\n𠮷の三\r\n行目"));
-    ASSERT_EQ(Kinds(d.undo()), (std::vector<std::uint32_t>{1, 1, 5, 6, 7, 8, 7, 8}));
+    ASSERT_EQ(RecordKinds(d.undo()), (std::vector<std::uint32_t>{1, 1, 5, 6, 7, 8, 7, 8}));
 
     EXPECT_TRUE(UndoEdit(edits));
     EXPECT_EQ(d.Text(), beforeReformat);
-    EXPECT_EQ(Kinds(d.undo()), (std::vector<std::uint32_t>{1, 1})) << "the chain stops at its start";
-    EXPECT_EQ(Kinds(d.redo()), (std::vector<std::uint32_t>{7, 8, 7, 8, 5, 6}));
+    EXPECT_EQ(RecordKinds(d.undo()), (std::vector<std::uint32_t>{1, 1})) << "the chain stops at its start";
+    EXPECT_EQ(RecordKinds(d.redo()), (std::vector<std::uint32_t>{7, 8, 7, 8, 5, 6}));
     // Each chained pair re-lays out from the paragraph count before it was undone.
     EXPECT_EQ(edits.reflows, (std::vector<std::uint32_t>{7, 6}));
     ASSERT_GE(edits.calls.size(), 2);
@@ -441,7 +437,7 @@ TEST(UndoRecords, OneUndoRestoresAWholeReformatAndOneRedoRedoesIt)
     EXPECT_EQ(d.Text(), beforeReformat);
     EXPECT_TRUE(RedoEdit(edits));
     EXPECT_EQ(d.Text(), afterReformat);
-    EXPECT_EQ(Kinds(d.undo()), (std::vector<std::uint32_t>{1, 1, 5, 6, 7, 8, 7, 8}));
+    EXPECT_EQ(RecordKinds(d.undo()), (std::vector<std::uint32_t>{1, 1, 5, 6, 7, 8, 7, 8}));
     EXPECT_FALSE(CanRedo(edits));
 
     EXPECT_TRUE(UndoEdit(edits));
@@ -472,7 +468,7 @@ TEST(UndoRecords, ARefusedInsertionLeavesTheRecordAndTheText)
         edits.lengthLimit = std::uint32_t(edited.size());
         EXPECT_FALSE(UndoEdit(edits));
         EXPECT_EQ(d.Text(), edited);
-        EXPECT_EQ(Kinds(d.undo()), row.kinds);
+        EXPECT_EQ(RecordKinds(d.undo()), row.kinds);
         EXPECT_EQ(d.undo().DataUsed(), used);
         EXPECT_FALSE(CanRedo(edits));
         EXPECT_TRUE(edits.reflows.empty());

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Fixture(const char* name)
+QString FixturePath(const char* name)
 {
     return QString::fromUtf8(KORVI_TEST_DATA) + u'/' + QString::fromUtf8(name);
 }
@@ -30,7 +30,7 @@ TEST(BitmapFiles, WhichFilesAreTakenApart)
         {"bmp-cut-in-colour-table.bmp", false},
     };
     for (const auto& c : cases) {
-        const QByteArray bytes = ReadAll(Fixture(c.file));
+        const QByteArray bytes = ReadAll(FixturePath(c.file));
         ASSERT_FALSE(bytes.isEmpty()) << c.file;
         EXPECT_EQ(SplitBitmapFile(bytes).has_value(), c.accepted) << c.file;
     }
@@ -38,7 +38,7 @@ TEST(BitmapFiles, WhichFilesAreTakenApart)
 
 TEST(BitmapFiles, EveryCutOfAValidFileIsRefusedWithoutReadingPastIt)
 {
-    const QByteArray whole = ReadAll(Fixture("bmp-8bit-2x2.bmp"));
+    const QByteArray whole = ReadAll(FixturePath("bmp-8bit-2x2.bmp"));
     for (qsizetype length = 0; length < whole.size(); ++length) {
         // A copy of exactly that length, so that a read past it is caught by the sanitizer.
         const QByteArray cut = whole.left(length);
@@ -48,7 +48,7 @@ TEST(BitmapFiles, EveryCutOfAValidFileIsRefusedWithoutReadingPastIt)
 
 TEST(BitmapFiles, PixelsAreTakenFromTheHeadersPixelOffset)
 {
-    const auto parts = SplitBitmapFile(ReadAll(Fixture("bmp-8bit-gap-before-pixels.bmp")));
+    const auto parts = SplitBitmapFile(ReadAll(FixturePath("bmp-8bit-gap-before-pixels.bmp")));
     ASSERT_TRUE(parts.has_value());
     // Bottom row blue (2), white (3); top row red (0), green (1); not the four gap bytes.
     EXPECT_EQ(parts->pixels, QByteArray::fromHex("0203000000010000"));
@@ -60,7 +60,7 @@ TEST(BitmapFiles, PixelsAreTakenFromTheHeadersPixelOffset)
 
 TEST(BitmapFiles, AnOffsetInsideTheColourTableFallsBackToAfterTheTable)
 {
-    QByteArray bytes = ReadAll(Fixture("bmp-8bit-2x2.bmp"));
+    QByteArray bytes = ReadAll(FixturePath("bmp-8bit-2x2.bmp"));
     // Offset 60 points into the colour table; the size field keeps the 8 pixel bytes after it.
     bytes[10] = 60;
     bytes[11] = 0;
@@ -74,9 +74,9 @@ TEST(BitmapFiles, AnOffsetInsideTheColourTableFallsBackToAfterTheTable)
 
 TEST(BitmapFiles, FilesOverTenKilobytesAreNotRead)
 {
-    EXPECT_TRUE(ReadBitmapFileBytes(Fixture("bmp-8bit-10241-bytes.bmp")).isEmpty());
-    EXPECT_EQ(ReadBitmapFileBytes(Fixture("bmp-8bit-2x2.bmp")).size(), 1086);
-    EXPECT_TRUE(ReadBitmapFileBytes(Fixture("no-such-file.bmp")).isEmpty());
+    EXPECT_TRUE(ReadBitmapFileBytes(FixturePath("bmp-8bit-10241-bytes.bmp")).isEmpty());
+    EXPECT_EQ(ReadBitmapFileBytes(FixturePath("bmp-8bit-2x2.bmp")).size(), 1086);
+    EXPECT_TRUE(ReadBitmapFileBytes(FixturePath("no-such-file.bmp")).isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include "resources/string_table.h"
 #include "support/stored_bytes.h"
 #include "support/test_files.h"
 
@@ -23,4 +24,10 @@ inline QList<qsizetype> DataFixtureEnds(const QString& fileName)
             ends.append(line.toLongLong());
     }
     return ends;
+}
+
+// The text of the message box a data file's load or save shows for the string id.
+inline QString Box(int id)
+{
+    return StringTableText(id);
 }

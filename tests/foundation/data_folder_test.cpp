@@ -20,15 +20,11 @@
 #include <gtest/gtest.h>
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
+#include "data_file_bytes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray Fixture(const char* name)
-{
-    return ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name));
-}
 
 // The box that names where a data file the start-up could not read was kept.
 QString KeptBox(const QString& keptPath)
@@ -325,10 +321,10 @@ TEST_F(StartupExitTest, NoBackupWhenTheSecondDataFileFailedOrTheSettingIsOff)
 TEST_F(StartupExitTest, RefusedDataFileIsReadFromItsBackup)
 {
     ASSERT_TRUE(QDir().mkpath(Path("Prog/Support")));
-    QByteArray broken = Fixture("program-data-full.dat");
+    QByteArray broken = DataFixture(u"program-data-full.dat"_s);
     broken.chop(3);
     WriteAll(Path("Prog/duvuvi.dat"), broken);
-    WriteAll(Path("Prog/Support/duvuvi_bk.dat"), Fixture("program-data-full.dat"));
+    WriteAll(Path("Prog/Support/duvuvi_bk.dat"), DataFixture(u"program-data-full.dat"_s));
     ModalRecorder boxes;
     app.LoadStartupData();
     EXPECT_EQ(boxes.texts(), QStringList({StringTableText(59421), KeptBox(Path("Prog/duvuvi_damaged.dat")),
@@ -337,8 +333,8 @@ TEST_F(StartupExitTest, RefusedDataFileIsReadFromItsBackup)
     EXPECT_EQ(ReadAll(Path("Prog/duvuvi_damaged.dat")), broken);  // reading never writes
     app.SaveExitData();
     // The exit writes what the backup held into a new file; the refused one stays as it was.
-    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), Fixture("program-data-full.dat"));
-    EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk.dat")), Fixture("program-data-full.dat"));
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), DataFixture(u"program-data-full.dat"_s));
+    EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk.dat")), DataFixture(u"program-data-full.dat"_s));
     EXPECT_EQ(ReadAll(Path("Prog/duvuvi_damaged.dat")), broken);
 }
 
@@ -379,7 +375,7 @@ TEST_F(StartupExitTest, RefusedSecondDataFileIsKeptAsideAndReadFromItsBackup)
     SetUpDataFolders();
     const QString path = Path("Prog/duvuvi.daa");
     WriteAll(path, "bad");
-    WriteAll(Path("Prog/Support/duvuvi_bk.daa"), Fixture("second-data-full.daa"));
+    WriteAll(Path("Prog/Support/duvuvi_bk.daa"), DataFixture(u"second-data-full.daa"_s));
     BackupDatDaa = 1;
     ModalRecorder boxes;
     EXPECT_TRUE(app.LoadSecondDataFile(path));
@@ -392,7 +388,7 @@ TEST_F(StartupExitTest, RefusedSecondDataFileIsKeptAsideAndReadFromItsBackup)
     // The exit writes what the backup held in a new file and leaves the backup and the refused
     // file as they were.
     EXPECT_TRUE(app.SaveSecondDataFile(path, true));
-    EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk.daa")), Fixture("second-data-full.daa"));
+    EXPECT_EQ(ReadAll(Path("Prog/Support/duvuvi_bk.daa")), DataFixture(u"second-data-full.daa"_s));
     EXPECT_EQ(ReadAll(Path("Prog/duvuvi_damaged.daa")), "bad");
     StartupPassword.clear();
     EXPECT_TRUE(DataFileA.LoadDataFileA(path));
@@ -418,7 +414,7 @@ TEST_F(StartupExitTest, SecondDataFileWithoutBackupFailsAndAReadOneWritesItsBack
         EXPECT_FALSE(QFile::exists(backup));
     }
     CTesmoApp read;
-    WriteAll(path, Fixture("second-data-full.daa"));
+    WriteAll(path, DataFixture(u"second-data-full.daa"_s));
     EXPECT_TRUE(read.LoadSecondDataFile(path));
     EXPECT_FALSE(read.secondDataFileLoadFailed);
     EXPECT_TRUE(read.SaveSecondDataFile(path, false));
@@ -434,7 +430,7 @@ TEST_F(StartupExitTest, SecondDataFileWithoutBackupFailsAndAReadOneWritesItsBack
 // under the name the user was shown, and the exit writes a new, readable file in its place.
 TEST_F(StartupExitTest, RefusedDataFileIsKeptAsideWhateverTheDamage)
 {
-    const QByteArray full = Fixture("program-data-full.dat");
+    const QByteArray full = DataFixture(u"program-data-full.dat"_s);
     const qsizetype openWithStart = 184;  // the end of the account slots, the first section
     QByteArray negativeOpenWith = full;
     qToLittleEndian<qint32>(-1, negativeOpenWith.data() + openWithStart);
@@ -541,7 +537,7 @@ TEST_F(StartupExitTest, ExistingDataFolderKeepsItsModes)
     UmaskForTest mask(022);
     ASSERT_TRUE(QDir().mkpath(Path("Prog/Macro")));
     ASSERT_TRUE(QDir().mkpath(Path("Prog/Address")));
-    WriteAll(Path("Prog/duvuvi.dat"), Fixture("program-data-full.dat"));
+    WriteAll(Path("Prog/duvuvi.dat"), DataFixture(u"program-data-full.dat"_s));
     const std::pair<const char*, mode_t> existing[]
         = {{"Prog", 0750}, {"Prog/Macro", 0500}, {"Prog/Address", 0755}, {"Prog/duvuvi.dat", 0640}};
     for (const auto& [name, mode] : existing)
@@ -551,7 +547,7 @@ TEST_F(StartupExitTest, ExistingDataFolderKeepsItsModes)
     for (const auto& [name, mode] : existing)
         EXPECT_EQ(ModeOf(Path(name)), mode) << name;
     EXPECT_EQ(ModeOf(Path("Prog/Option")), 0700u);
-    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), Fixture("program-data-full.dat"));
+    EXPECT_EQ(ReadAll(Path("Prog/duvuvi.dat")), DataFixture(u"program-data-full.dat"_s));
 }
 
 TEST_F(StartupExitTest, WithoutAProgramPathNoDataFileIsReadOrWritten)

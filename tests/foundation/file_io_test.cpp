@@ -4,6 +4,7 @@
 #include "foundation/scope_guards.h"
 #include "platform/file.h"
 #include "support/modal_recorder.h"
+#include "support/stored_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,11 +67,6 @@ protected:
 QByteArray BytesOf(const ByteBuffer& buffer)
 {
     return QByteArray(buffer.data(), buffer.length());
-}
-
-QByteArray Utf16(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "foundation/japanese_unicode.h"
 #include "foundation/mailer_settings.h"
 #include "japanese_fixtures.h"
+#include "support/stored_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray Utf16Le(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), 2 * text.size());
-}
 
 const QByteArray kMark("\xFF\xFE");
 
@@ -84,19 +80,18 @@ TEST(JapaneseUnicode, ShiftJisToUtf8AgreesWithTheReferenceAndRewritesLineEnds)
 TEST(JapaneseUnicode, AnsiToUtf16MarksAndExpandsLineEnds)
 {
     char out[64];
-    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, false)),
-              kMark + Utf16Le(QString::fromUtf8("a亜")));
-    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, true)), Utf16Le(QString::fromUtf8("a亜")));
-    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\nb\r\nc\r", out, 7, true, true)), Utf16Le(u"a\r\nb\r\nc\r\n"_s));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, false)), kMark + Utf16(QString::fromUtf8("a亜")));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\x88\x9F", out, 3, false, true)), Utf16(QString::fromUtf8("a亜")));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a\nb\r\nc\r", out, 7, true, true)), Utf16(u"a\r\nb\r\nc\r\n"_s));
     EXPECT_EQ(AnsiToUtf16("x", out, 0, true, false), 0);
     AddBomWord = 0;
-    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a", out, 1, false, false)), Utf16Le(u"a"_s));
+    EXPECT_EQ(QByteArray(out, AnsiToUtf16("a", out, 1, false, false)), Utf16(u"a"_s));
     AddBomWord = 1;
 
     // A file made of line ends grows to twice its bytes before conversion and still fits.
     const QByteArray lineEnds(1000, '\n');
     const QByteArray utf16 = ShiftJisToUtf16Buffer(lineEnds.constData(), lineEnds.size(), true, false);
-    EXPECT_EQ(utf16, kMark + Utf16Le(u"\r\n"_s.repeated(1000)));
+    EXPECT_EQ(utf16, kMark + Utf16(u"\r\n"_s.repeated(1000)));
 }
 
 TEST(JapaneseUnicode, BufferAndStringConversionsAgreeWithTheReference)
@@ -107,15 +102,15 @@ TEST(JapaneseUnicode, BufferAndStringConversionsAgreeWithTheReference)
         const QByteArray iso = Hex(c[2]);
         const QByteArray euc = Hex(c[3]);
         const QString text = Utf16Hex(c[4]);
-        EXPECT_EQ(ShiftJisToUtf16Buffer(sjis.constData(), sjis.size(), false, false), kMark + Utf16Le(text));
-        EXPECT_EQ(Iso2022JpToUtf16Buffer(iso.constData(), iso.size(), false, true), Utf16Le(text));
-        EXPECT_EQ(EucJpToUtf16Buffer(euc.constData(), euc.size(), false, true), Utf16Le(text));
+        EXPECT_EQ(ShiftJisToUtf16Buffer(sjis.constData(), sjis.size(), false, false), kMark + Utf16(text));
+        EXPECT_EQ(Iso2022JpToUtf16Buffer(iso.constData(), iso.size(), false, true), Utf16(text));
+        EXPECT_EQ(EucJpToUtf16Buffer(euc.constData(), euc.size(), false, true), Utf16(text));
         EXPECT_EQ(DecodeIso2022JpToText(BytesToString(iso.constData(), iso.size())), text);
     }
     // Line ends expanded in the Shift_JIS step of the ISO-2022-JP and EUC-JP imports.
     const QByteArray iso("\x1b$B\x30\x21\x1b(B\n");
-    EXPECT_EQ(Iso2022JpToUtf16Buffer(iso.constData(), iso.size(), true, true), Utf16Le(QString::fromUtf8("亜\r\n")));
-    EXPECT_EQ(EucJpToUtf16Buffer("\xB0\xA1\r", 3, true, false), kMark + Utf16Le(QString::fromUtf8("亜\r\n")));
+    EXPECT_EQ(Iso2022JpToUtf16Buffer(iso.constData(), iso.size(), true, true), Utf16(QString::fromUtf8("亜\r\n")));
+    EXPECT_EQ(EucJpToUtf16Buffer("\xB0\xA1\r", 3, true, false), kMark + Utf16(QString::fromUtf8("亜\r\n")));
 
     EXPECT_EQ(ShiftJisBytesToString("", 0), QString());
     EXPECT_EQ(Iso2022JpBytesToString("", 0), QString());
@@ -149,21 +144,21 @@ TEST(JapaneseUnicode, SpellEngineLoadIsStable)
 TEST_F(TextFileImport, Utf16WithCrLfIsLeftAloneAndWithLfIsConverted)
 {
     const QString text = QString::fromUtf8("一行目\r\n二行目\r\n");
-    EXPECT_EQ(import(write("crlf.txt", kMark + Utf16Le(text))), "none");
+    EXPECT_EQ(import(write("crlf.txt", kMark + Utf16(text))), "none");
     EXPECT_EQ(encoding_, 4);
-    EXPECT_EQ(import(write("lf.txt", kMark + Utf16Le(QString::fromUtf8("一行目\n二行目\n")))), kMark + Utf16Le(text));
+    EXPECT_EQ(import(write("lf.txt", kMark + Utf16(QString::fromUtf8("一行目\n二行目\n")))), kMark + Utf16(text));
     EXPECT_EQ(encoding_, 4);
     EXPECT_EQ(lineEnds_, 3);
     // Big-endian text is turned into the little-endian form the editor reads.
     QByteArray bigEndian("\xFE\xFF");
     for (const QChar c : text)
         bigEndian += char(c.unicode() >> 8), bigEndian += char(c.unicode() & 0xFF);
-    EXPECT_EQ(import(write("be.txt", bigEndian)), kMark + Utf16Le(text));
+    EXPECT_EQ(import(write("be.txt", bigEndian)), kMark + Utf16(text));
 }
 
 TEST_F(TextFileImport, JapaneseEncodingsImportWithCrLfAndMark)
 {
-    const QByteArray expected = kMark + Utf16Le(QString::fromUtf8("亜\r\nｱ\r\n"));
+    const QByteArray expected = kMark + Utf16(QString::fromUtf8("亜\r\nｱ\r\n"));
     EXPECT_EQ(import(write("sjis.txt", "\x88\x9F\n\xB1\n")), expected);
     EXPECT_EQ(encoding_, 1);
     EXPECT_EQ(lineEnds_, 3);
@@ -174,11 +169,11 @@ TEST_F(TextFileImport, JapaneseEncodingsImportWithCrLfAndMark)
     EXPECT_EQ(encoding_, 3);
     EXPECT_EQ(lineEnds_, 1);
     // A requested encoding wins over the detected one.
-    EXPECT_EQ(import(write("forced.txt", "\xB0\xA1\r\n"), 1), kMark + Utf16Le(QString::fromUtf8("ｰ｡\r\n")));
+    EXPECT_EQ(import(write("forced.txt", "\xB0\xA1\r\n"), 1), kMark + Utf16(QString::fromUtf8("ｰ｡\r\n")));
     EXPECT_EQ(encoding_, 1);
 
     AddBomWord = 0;
-    EXPECT_EQ(import(write("nomark.txt", "a\n")), Utf16Le(u"a\r\n"_s));
+    EXPECT_EQ(import(write("nomark.txt", "a\n")), Utf16(u"a\r\n"_s));
     AddBomWord = 1;
 }
 
@@ -200,9 +195,9 @@ TEST_F(TextFileImport, ConvertWritesTheTarget)
     EXPECT_TRUE(ConvertTextFileToUtf16(write("in.txt", "a\nb"), 0, target, &encoding, &lineEnds));
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), kMark + Utf16Le(u"a\r\nb"_s));
+    EXPECT_EQ(file.readAll(), kMark + Utf16(u"a\r\nb"_s));
     EXPECT_EQ(lineEnds, 3);
-    EXPECT_FALSE(ConvertTextFileToUtf16(write("ready.txt", kMark + Utf16Le(u"a\r\n"_s)), 0, dir_.filePath("none.txt"),
+    EXPECT_FALSE(ConvertTextFileToUtf16(write("ready.txt", kMark + Utf16(u"a\r\n"_s)), 0, dir_.filePath("none.txt"),
                                         &encoding, &lineEnds));
     EXPECT_FALSE(QFile::exists(dir_.filePath("none.txt")));
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/string_lists.h"
 #include "support/test_files.h"
+#include "support/stored_bytes.h"
 
 #include <QTemporaryDir>
 #include <array>
@@ -10,11 +11,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray Utf16Le(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
 
 bool Matches(const QString& text, const QString& expression, bool caseSensitive = false)
 {
@@ -222,7 +218,7 @@ protected:
     QString Write(const QString& name, const QString& text)
     {
         const QString path = dir_.filePath(name);
-        WriteAll(path, Utf16Le(text));
+        WriteAll(path, Utf16(text));
         return path;
     }
 

@@ -41,7 +41,7 @@ std::vector<CatalogueKey> ExpectedCatalogue()
     return keys;
 }
 
-QByteArray Utf16Le(const QString& text)
+QByteArray MarkedUtf16Le(const QString& text)
 {
     QByteArray bytes("\xFF\xFE", 2);
     for (QChar c : text) {
@@ -105,7 +105,7 @@ protected:
 
     void LoadMailer(const QString& mailerLines)
     {
-        WriteBytes(ProfilePath(), Utf16Le(u"[Mailer]\r\n"_s + mailerLines));
+        WriteBytes(ProfilePath(), MarkedUtf16Le(u"[Mailer]\r\n"_s + mailerLines));
         LoadSettings(ProfilePath());
     }
     // Saves into a profile of its own and gives the [Mailer] keys written.
@@ -410,7 +410,7 @@ TEST_F(MailerSettingsTest, WholeProfileThroughLoadAndSaveKeyByKey)
     for (const MemoryCase& row : kReadOnlyRules)
         profile += QString::fromLatin1(row.key) + u'=' + QString::fromUtf8(row.stored) + u"\r\n"_s;
     profile += u"\r\n[Recent File List]\r\nFile1=a.txt\r\n"_s;
-    WriteBytes(ProfilePath(), Utf16Le(profile));
+    WriteBytes(ProfilePath(), MarkedUtf16Le(profile));
 
     LoadSettings(ProfilePath());
     for (const MemoryCase& row : kReadOnlyRules)
@@ -655,7 +655,7 @@ TEST_F(MailerSettingsTest, AccountOrderText)
 TEST_F(MailerSettingsTest, HostileProfiles)
 {
     // No [Mailer] section at all.
-    WriteBytes(ProfilePath(), Utf16Le(u"[Settings]\r\nMaxAttachmentFileMB=50\r\n"_s));
+    WriteBytes(ProfilePath(), MarkedUtf16Le(u"[Settings]\r\nMaxAttachmentFileMB=50\r\n"_s));
     LoadSettings(ProfilePath());
     EXPECT_EQ(MaxAttachmentFileMB, 30);
 
@@ -698,7 +698,7 @@ TEST_F(MailerSettingsTest, BinaryFileInPlaceOfTheProfile)
     EXPECT_TRUE(saved.contains("\r\nMaxAttachmentFileMB=30\r\n"));
 
     // A UTF-16 file of odd length keeps its last byte.
-    WriteBytes(ProfilePath(), Utf16Le(u"[Mailer]\r\nIconCLen=4\r\n"_s) + QByteArray("\x01", 1));
+    WriteBytes(ProfilePath(), MarkedUtf16Le(u"[Mailer]\r\nIconCLen=4\r\n"_s) + QByteArray("\x01", 1));
     LoadSettings(ProfilePath());
     EXPECT_EQ(IconCLen, 4);
     SaveSettings(ProfilePath());

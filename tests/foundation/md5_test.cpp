@@ -7,7 +7,7 @@
 
 namespace {
 
-QByteArray HexOf(const std::string& input)
+QByteArray DigestHex(const std::string& input)
 {
     MD5Context context;
     MD5Init(context);
@@ -36,7 +36,7 @@ TEST(Md5, MatchesTheRfc1321TestSuite)
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HexOf(c.input), QByteArray(c.digest)) << c.input;
+        EXPECT_EQ(DigestHex(c.input), QByteArray(c.digest)) << c.input;
         EXPECT_EQ(Md5HexA(QByteArray(c.input)), QByteArray(c.digest)) << c.input;
     }
 }
@@ -55,7 +55,7 @@ TEST(Md5, UnevenPiecesGiveTheDigestOfOneCall)
     unsigned char digest[16];
     MD5Final(digest, context);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest), 16).toHex(), "7707d6ae4e027c70eea2a935c2296f21");
-    EXPECT_EQ(HexOf(million), "7707d6ae4e027c70eea2a935c2296f21");
+    EXPECT_EQ(DigestHex(million), "7707d6ae4e027c70eea2a935c2296f21");
 
     const MD5Context zero{};
     EXPECT_EQ(std::memcmp(&context, &zero, sizeof context), 0) << "the context is cleared";

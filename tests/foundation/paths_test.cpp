@@ -251,8 +251,9 @@ TEST_F(PathsOnDisk, FileInsideFolderRefusesNamesLeadingOut)
     for (const Case& c : cases) {
         const QString got = FileInsideFolder(folder, c.name);
         EXPECT_EQ(!got.isEmpty(), c.inside) << c.name.toStdString();
-        if (c.inside)
+        if (c.inside) {
             EXPECT_TRUE(got.startsWith(folder)) << got.toStdString();
+        }
     }
     EXPECT_TRUE(FileInsideFolder(path(u"missing/"_s), u"a.txt").isEmpty());
 }

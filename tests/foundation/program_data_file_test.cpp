@@ -20,7 +20,7 @@ namespace {
 
 // The fixtures: files built from the published layout by make_program_data_fixtures.py, and the
 // offsets at which their 26 sections end.
-QByteArray Fixture(const char* name)
+QByteArray ProgramDataFixture(const char* name)
 {
     return DataFixture(QLatin1String(name) + u".dat"_s);
 }
@@ -71,11 +71,6 @@ protected:
     ModalRecorder boxes;
 };
 
-QString Box(int id)
-{
-    return StringTableText(id);
-}
-
 }  // namespace
 
 TEST_F(ProgramDataFileTest, DefaultsOfANewObject)
@@ -102,12 +97,12 @@ TEST_F(ProgramDataFileTest, DefaultsOfANewObject)
 
 TEST_F(ProgramDataFileTest, DefaultObjectWritesThePublishedLayout)
 {
-    EXPECT_EQ(SavedBytes(DataFile), Fixture("program-data-default"));
+    EXPECT_EQ(SavedBytes(DataFile), ProgramDataFixture("program-data-default"));
 }
 
 TEST_F(ProgramDataFileTest, FullFileLoadsEverySectionAndSavesBackIdentical)
 {
-    const QByteArray full = Fixture("program-data-full");
+    const QByteArray full = ProgramDataFixture("program-data-full");
     WriteAll(path, full);
     ASSERT_TRUE(LoadDataFile(path));
     EXPECT_EQ(boxes.count(), 0);
@@ -173,7 +168,7 @@ TEST_F(ProgramDataFileTest, UnreadableFileShowsTheReadError)
 
 TEST_F(ProgramDataFileTest, FileCutAtEveryPositionLoadsOnlyAtSectionEnds)
 {
-    const QByteArray full = Fixture("program-data-full");
+    const QByteArray full = ProgramDataFixture("program-data-full");
     const QList<qsizetype> ends = SectionEnds("program-data-full");
     for (qsizetype n = 0; n < full.size(); ++n) {
         SCOPED_TRACE(n);
@@ -199,7 +194,7 @@ TEST_F(ProgramDataFileTest, FileCutAtEveryPositionLoadsOnlyAtSectionEnds)
 
 TEST_F(ProgramDataFileTest, FileCutAfterSectionTwelveKeepsFontsAndLaterSections)
 {
-    const QByteArray full = Fixture("program-data-full");
+    const QByteArray full = ProgramDataFixture("program-data-full");
     WriteAll(path, full.left(SectionEnds("program-data-full")[11]));
     ASSERT_TRUE(LoadDataFile(path));
     EXPECT_EQ(boxes.count(), 0);
@@ -210,7 +205,7 @@ TEST_F(ProgramDataFileTest, FileCutAfterSectionTwelveKeepsFontsAndLaterSections)
 
 TEST_F(ProgramDataFileTest, FlippedBytesNeverReadPastTheDataAndRefusalsChangeNothing)
 {
-    const QByteArray full = Fixture("program-data-full");
+    const QByteArray full = ProgramDataFixture("program-data-full");
     const CDataFile untouched = DataFile;
     int refused = 0;
     for (qsizetype i = 0; i < full.size(); ++i) {
@@ -242,7 +237,7 @@ TEST_F(ProgramDataFileTest, TooShortAndTooLongFilesAreInvalid)
     }
     EXPECT_FALSE(ValidateDataFile(QByteArray(kDataFileBufferSize, 0)));
     // A default file padded with a long numbering pattern up to the buffer's size is refused.
-    QByteArray huge = Fixture("program-data-default");
+    QByteArray huge = ProgramDataFixture("program-data-default");
     huge.truncate(88);
     huge += Word(1) + Str(QString(kDataFileBufferSize / 2, QChar('x')));
     WriteAll(path, huge);
@@ -253,7 +248,7 @@ TEST_F(ProgramDataFileTest, TooShortAndTooLongFilesAreInvalid)
 
 TEST_F(ProgramDataFileTest, SectionBoundsOfTheDataFileOwnLists)
 {
-    const QByteArray defaults = Fixture("program-data-default");
+    const QByteArray defaults = ProgramDataFixture("program-data-default");
     const QList<qsizetype> ends = SectionEnds("program-data-default");
     // Replaces section number (1-based) by the given bytes, keeping everything before it.
     auto withSection = [&](int number, const QByteArray& section) {
@@ -310,7 +305,7 @@ TEST_F(ProgramDataFileTest, SectionBoundsOfTheDataFileOwnLists)
 
 TEST_F(ProgramDataFileTest, NegativeNumberingCountReadsAsAnEmptyList)
 {
-    const QByteArray defaults = Fixture("program-data-default");
+    const QByteArray defaults = ProgramDataFixture("program-data-default");
     WriteAll(path, defaults.left(SectionEnds("program-data-default")[1]) + Word(-1));
     ASSERT_TRUE(LoadDataFile(path));
     EXPECT_TRUE(DataFile.numberingPatterns.isEmpty());
@@ -318,7 +313,7 @@ TEST_F(ProgramDataFileTest, NegativeNumberingCountReadsAsAnEmptyList)
 
 TEST_F(ProgramDataFileTest, HeaderFieldListNeverGrowsPastFiftyEntries)
 {
-    const QByteArray defaults = Fixture("program-data-default");
+    const QByteArray defaults = ProgramDataFixture("program-data-default");
     const QList<qsizetype> ends = SectionEnds("program-data-default");
     QByteArray file = defaults.left(ends[4]) + Word(20) + Str("H:").repeated(20);
     file += defaults.mid(ends[5], ends[24] - ends[5]);
@@ -331,23 +326,23 @@ TEST_F(ProgramDataFileTest, HeaderFieldListNeverGrowsPastFiftyEntries)
 
 TEST_F(ProgramDataFileTest, OversizedDataIsNotWrittenAndTheOldFileStays)
 {
-    WriteAll(path, Fixture("program-data-full"));
+    WriteAll(path, ProgramDataFixture("program-data-full"));
     CDataFile file;
     file.sendConfirmations = QStringList(30, QString(5000, QChar('a')));  // 300,000 bytes
     EXPECT_FALSE(file.SaveDataFile(path, false));
     EXPECT_EQ(boxes.texts(), QStringList({Box(59420)}));
-    EXPECT_EQ(ReadAll(path), Fixture("program-data-full"));
+    EXPECT_EQ(ReadAll(path), ProgramDataFixture("program-data-full"));
 }
 
 TEST_F(ProgramDataFileTest, FailedWriteLeavesTheOldFileWhole)
 {
-    WriteAll(path, Fixture("program-data-full"));
+    WriteAll(path, ProgramDataFixture("program-data-full"));
     const auto previous
         = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
     EXPECT_FALSE(DataFile.SaveDataFile(path, false));
     platform::SetFileFaultHook(previous);
     EXPECT_EQ(boxes.texts(), QStringList({Box(59420)}));
-    EXPECT_EQ(ReadAll(path), Fixture("program-data-full"));
+    EXPECT_EQ(ReadAll(path), ProgramDataFixture("program-data-full"));
     const QStringList leftovers = QDir(folder.path()).entryList(QDir::Files);
     EXPECT_EQ(leftovers, QStringList({"korvi.dat"}));
 }
@@ -363,7 +358,7 @@ TEST_F(ProgramDataFileTest, BackupIsWrittenOnlyWhenAsked)
     ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, false));
     EXPECT_FALSE(QFile::exists(backup));
     ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, true));
-    EXPECT_EQ(ReadAll(backup), Fixture("program-data-default"));
+    EXPECT_EQ(ReadAll(backup), ProgramDataFixture("program-data-default"));
 }
 
 // An owner whose section its own measure refuses would make a file that the next start-up
@@ -386,7 +381,7 @@ TEST_F(ProgramDataFileTest, BytesTheReaderWouldRefuseAreNeverWritten)
     DataFolders.dataFile = path;
     DataFolders.supportFolder = folder.filePath("Support/");
     ASSERT_TRUE(QDir().mkpath(DataFolders.supportFolder));
-    const QByteArray full = Fixture("program-data-full");
+    const QByteArray full = ProgramDataFixture("program-data-full");
     WriteAll(path, full);
     WriteAll(GetDataFileBackupPath(), full);
     UnreadableOwner owner;

@@ -24,7 +24,7 @@ namespace {
 
 // The fixtures: files built from the published layout by tools/make_second_data_fixtures.py, and
 // the offsets at which their histories and their twelve sections end.
-QByteArray Fixture(const char* name)
+QByteArray SecondDataFixture(const char* name)
 {
     return DataFixture(QLatin1String(name) + u".daa"_s);
 }
@@ -45,11 +45,6 @@ QByteArray WithLength(QByteArray bytes)
     if (bytes.size() >= 4)
         qToLittleEndian(qint32(bytes.size()), bytes.data());
     return bytes;
-}
-
-QString Box(int id)
-{
-    return StringTableText(id);
 }
 
 // An owner of the histories that the test can look into.
@@ -119,7 +114,7 @@ protected:
     // The full fixture as the save after its load writes it: the counter one higher.
     static QByteArray FullAfterOneLoad()
     {
-        QByteArray full = Fixture("second-data-full");
+        QByteArray full = SecondDataFixture("second-data-full");
         qToLittleEndian(qint32(42), full.data() + 600);
         return full;
     }
@@ -139,13 +134,13 @@ TEST_F(SecondDataFileTest, NewObjectWritesThePublishedEmptyLayout)
     EXPECT_EQ(DataFileA.TextA(), QString());
     EXPECT_EQ(DataFileA.loadCounter, 0);
     ASSERT_TRUE(DataFileA.SaveDataFileA(path, false));
-    EXPECT_EQ(ReadAll(path), Fixture("second-data-default"));
+    EXPECT_EQ(ReadAll(path), SecondDataFixture("second-data-default"));
     EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(SecondDataFileTest, FullFileLoadsEveryPartAndSavesBackIdentical)
 {
-    WriteAll(path, Fixture("second-data-full"));
+    WriteAll(path, SecondDataFixture("second-data-full"));
     ASSERT_TRUE(DataFileA.LoadDataFileA(path));
     EXPECT_EQ(boxes.count(), 0);
 
@@ -174,7 +169,7 @@ TEST_F(SecondDataFileTest, FullFileLoadsEveryPartAndSavesBackIdentical)
 
 TEST_F(SecondDataFileTest, InstalledOwnersGetTheirOwnBytesAndWriteInTheirPlace)
 {
-    const QByteArray full = Fixture("second-data-full");
+    const QByteArray full = SecondDataFixture("second-data-full");
     const QList<qsizetype> ends = PartEnds("second-data-full");
     RecordingSection printSettings;
     RecordingSection mailerButtons;
@@ -219,7 +214,7 @@ TEST_F(SecondDataFileTest, ThrowFindStrStoresTheFindHistoryEmptyAndKeepsTheOther
 
 TEST_F(SecondDataFileTest, EveryLoadRaisesTheStoredCounterByOne)
 {
-    WriteAll(path, Fixture("second-data-full"));
+    WriteAll(path, SecondDataFixture("second-data-full"));
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(DataFileA.LoadDataFileA(path));
         ASSERT_TRUE(DataFileA.SaveDataFileA(path, false));
@@ -302,7 +297,7 @@ TEST_F(SecondDataFileTest, MissingFileIsSuccessAndUnreadableFileShowsTheReadErro
 
 TEST_F(SecondDataFileTest, EachBoundIsRefusedWithNothingTakenOver)
 {
-    const QByteArray defaults = Fixture("second-data-default");
+    const QByteArray defaults = SecondDataFixture("second-data-default");
     const QList<qsizetype> ends = PartEnds("second-data-default");
     // The default file with words replaced in its header.
     auto withWord = [&](qsizetype offset, qint32 value) {
@@ -415,7 +410,7 @@ TEST_F(SecondDataFileTest, EachBoundIsRefusedWithNothingTakenOver)
 
 TEST_F(SecondDataFileTest, RetiredListsAreSteppedOverAndWrittenEmpty)
 {
-    const QByteArray defaults = Fixture("second-data-default");
+    const QByteArray defaults = SecondDataFixture("second-data-default");
     const QList<qsizetype> ends = PartEnds("second-data-default");
     const QByteArray pairs = Word(2) + (Str("名前") + Str("値") + QByteArray(60, '\x05')).repeated(2);
     const QByteArray strings = Word(3) + Str("a") + Str("bb") + Str("");
@@ -429,7 +424,7 @@ TEST_F(SecondDataFileTest, RetiredListsAreSteppedOverAndWrittenEmpty)
 
 TEST_F(SecondDataFileTest, FileCutAnywhereIsRefusedUnlessItEndsAfterAWholePart)
 {
-    const QByteArray full = Fixture("second-data-full");
+    const QByteArray full = SecondDataFixture("second-data-full");
     const QList<qsizetype> ends = PartEnds("second-data-full");
     for (qsizetype n = 0; n < full.size(); ++n) {
         SCOPED_TRACE(n);
@@ -464,7 +459,7 @@ TEST_F(SecondDataFileTest, FileCutAnywhereIsRefusedUnlessItEndsAfterAWholePart)
 
 TEST_F(SecondDataFileTest, FileCutInTheProtectedTextsIsRefusedAndOneCutAfterTheContextMenuLoads)
 {
-    const QByteArray full = Fixture("second-data-full");
+    const QByteArray full = SecondDataFixture("second-data-full");
     const QList<qsizetype> ends = PartEnds("second-data-full");
     DataFileA.protectedText = u"kept"_s;
     StartupPassword = u"kept"_s;
@@ -481,7 +476,7 @@ TEST_F(SecondDataFileTest, FileCutInTheProtectedTextsIsRefusedAndOneCutAfterTheC
 
 TEST_F(SecondDataFileTest, FlippedBytesNeverReadPastTheDataAndRefusalsChangeNothing)
 {
-    const QByteArray full = Fixture("second-data-full");
+    const QByteArray full = SecondDataFixture("second-data-full");
     int refused = 0;
     for (qsizetype i = 0; i < full.size(); ++i) {
         for (char mask : {char(0x01), char(0x80), char(0xFF)}) {
@@ -507,37 +502,37 @@ TEST_F(SecondDataFileTest, FlippedBytesNeverReadPastTheDataAndRefusalsChangeNoth
 
 TEST_F(SecondDataFileTest, OversizedDataIsNotWrittenAndTheOldFileStays)
 {
-    WriteAll(path, Fixture("second-data-full"));
+    WriteAll(path, SecondDataFixture("second-data-full"));
     // Fits the working buffer only without the header and the sections.
     DataFileA.protectedText = QString(kDataFileABufferSize / 2 - 400, u'a');
     EXPECT_FALSE(DataFileA.SaveDataFileA(path, false));
     EXPECT_EQ(boxes.texts(), QStringList({Box(59420)}));
-    EXPECT_EQ(ReadAll(path), Fixture("second-data-full"));
+    EXPECT_EQ(ReadAll(path), SecondDataFixture("second-data-full"));
     // Too many history entries for the reader are not written either.
     DataFileA.protectedText.clear();
     histories.histories.entries[1] = QStringList(21, u"h"_s);
     EXPECT_FALSE(DataFileA.SaveDataFileA(path, false));
-    EXPECT_EQ(ReadAll(path), Fixture("second-data-full"));
+    EXPECT_EQ(ReadAll(path), SecondDataFixture("second-data-full"));
     EXPECT_EQ(boxes.count(), 2);
 }
 
 TEST_F(SecondDataFileTest, SaveReplacesTheFileInOneStepAndAFailedWriteLeavesItWhole)
 {
-    WriteAll(path, Fixture("second-data-full"));
+    WriteAll(path, SecondDataFixture("second-data-full"));
     // A second name for the old file: written in place, it would change too.
     const QString oldName = folder.filePath("old.daa");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(oldName).constData()), 0);
     ASSERT_TRUE(DataFileA.SaveDataFileA(path, false));
-    EXPECT_EQ(ReadAll(path), Fixture("second-data-default"));
-    EXPECT_EQ(ReadAll(oldName), Fixture("second-data-full"));
+    EXPECT_EQ(ReadAll(path), SecondDataFixture("second-data-default"));
+    EXPECT_EQ(ReadAll(oldName), SecondDataFixture("second-data-full"));
 
-    WriteAll(path, Fixture("second-data-full"));
+    WriteAll(path, SecondDataFixture("second-data-full"));
     const auto previous
         = platform::SetFileFaultHook([](platform::FileOp op, const QString&) { return op == platform::FileOp::Write; });
     EXPECT_FALSE(DataFileA.SaveDataFileA(path, false));
     platform::SetFileFaultHook(previous);
     EXPECT_EQ(boxes.texts(), QStringList({Box(59420)}));
-    EXPECT_EQ(ReadAll(path), Fixture("second-data-full"));
+    EXPECT_EQ(ReadAll(path), SecondDataFixture("second-data-full"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"korvi.daa", "old.daa"}));
 }
 
@@ -552,7 +547,7 @@ TEST_F(SecondDataFileTest, BackupIsWrittenOnlyWhenAsked)
     ASSERT_TRUE(DataFileA.SaveDataFileA(program, false));
     EXPECT_FALSE(QFile::exists(backup));
     ASSERT_TRUE(DataFileA.SaveDataFileA(program, true));
-    EXPECT_EQ(ReadAll(backup), Fixture("second-data-default"));
+    EXPECT_EQ(ReadAll(backup), SecondDataFixture("second-data-default"));
 
     // A backup that cannot be written does not make the save fail.
     ASSERT_TRUE(QDir(DataFolders.supportFolder).removeRecursively());

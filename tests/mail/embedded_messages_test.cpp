@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const CMailManeger& manager()
+const CMailManeger& partReader()
 {
     return TheMailManager();
 }
@@ -61,8 +61,8 @@ TEST(AppleSingle, DataFork)
     };
     for (const auto& c : cases) {
         qsizetype offset = -1, length = -1;
-        EXPECT_EQ(manager().FindAppleSingleFork(c.header, reinterpret_cast<const unsigned char*>(c.part.constData()),
-                                                c.part.size(), &offset, &length),
+        EXPECT_EQ(partReader().FindAppleSingleFork(c.header, reinterpret_cast<const unsigned char*>(c.part.constData()),
+                                                   c.part.size(), &offset, &length),
                   c.found)
             << c.name;
         if (c.found) {
@@ -80,36 +80,36 @@ TEST(EmbeddedMessages, Rfc822Parts)
           "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\nFrom: x@example.com\r\n\r\ninner body\r\n"
           "--b--\r\n"_s;
     QString content;
-    EXPECT_FALSE(manager().GetRfc822Content(text, 0, u"b", &content));
-    ASSERT_TRUE(manager().GetRfc822Content(text, 1, u"b", &content));
+    EXPECT_FALSE(partReader().GetRfc822Content(text, 0, u"b", &content));
+    ASSERT_TRUE(partReader().GetRfc822Content(text, 1, u"b", &content));
     // The line end before the delimiter belongs to the delimiter.
     EXPECT_EQ(content.toStdString(), "Subject: inner\r\nFrom: x@example.com\r\n\r\ninner body");
-    EXPECT_TRUE(manager().HasRfc822Part(text, u"b", 2));
-    EXPECT_FALSE(manager().HasRfc822Part(text, u"b", 1));
+    EXPECT_TRUE(partReader().HasRfc822Part(text, u"b", 2));
+    EXPECT_FALSE(partReader().HasRfc822Part(text, u"b", 1));
     QByteArray bytes;
-    ASSERT_TRUE(manager().GetRfc822ContentA(text.toLatin1(), 1, "b", &bytes));
+    ASSERT_TRUE(partReader().GetRfc822ContentA(text.toLatin1(), 1, "b", &bytes));
     EXPECT_EQ(bytes, QByteArray("Subject: inner\r\nFrom: x@example.com\r\n\r\ninner body"));
-    EXPECT_TRUE(manager().HasRfc822PartA(text.toLatin1(), "b", 2));
+    EXPECT_TRUE(partReader().HasRfc822PartA(text.toLatin1(), "b", 2));
 }
 
 TEST(EmbeddedMessages, Introduction)
 {
     const ScopedSetting attachBoundaryText(AttachBoundaryText, u"-----"_s);
     const QString embedded = u"Subject: =?UTF-8?B?5pel5pys?=\r\nX-Other: y\r\n\r\nbody\r\n"_s;
-    EXPECT_EQ(manager().MakeRfc822Intro(embedded, true, true),
+    EXPECT_EQ(partReader().MakeRfc822Intro(embedded, true, true),
               u"\r\n-----\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"_s);
-    EXPECT_EQ(manager().MakeRfc822Intro(embedded, true, false), u"\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"_s);
+    EXPECT_EQ(partReader().MakeRfc822Intro(embedded, true, false), u"\r\n\r\nSubject: 日本\r\nX-Other: y\r\n\r\n"_s);
     // The summary shows the short block, whatever the reading view's own setting.
     {
         const ScopedSetting regulateViewHeader(RegulateViewHeader, 2);
-        const QString summary = manager().MakeRfc822Intro(embedded, false, false);
+        const QString summary = partReader().MakeRfc822Intro(embedded, false, false);
         EXPECT_TRUE(summary.contains(u"日本"));
         EXPECT_FALSE(summary.contains(u"X-Other"));
         EXPECT_EQ(RegulateViewHeader, 2);
     }
     // An embedded text without a header: only the separator and the empty line.
-    EXPECT_EQ(manager().MakeRfc822Intro(u"no header at all", true, true), u"\r\n-----\r\n\r\n"_s);
-    EXPECT_TRUE(manager().MakeRfc822Intro(u"", true, true).isEmpty());
+    EXPECT_EQ(partReader().MakeRfc822Intro(u"no header at all", true, true), u"\r\n-----\r\n\r\n"_s);
+    EXPECT_TRUE(partReader().MakeRfc822Intro(u"", true, true).isEmpty());
 }
 
 TEST(EmbeddedMessages, NamedParts)
@@ -128,12 +128,12 @@ TEST(EmbeddedMessages, NamedParts)
         {"no name", u"Content-Type: text/plain\r\n"_s, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(manager().PartHasFileName(c.header), c.named) << c.name;
+        EXPECT_EQ(partReader().PartHasFileName(c.header), c.named) << c.name;
     // The disposition name wins over the Content-Type name.
     EXPECT_EQ(
-        manager().GetDispositionFileName(
+        partReader().GetDispositionFileName(
             u"Content-Type: application/pdf; name=\"type.pdf\"\r\nContent-Disposition: attachment; filename=\"disp.pdf\"\r\n"_s),
         u"disp.pdf"_s);
-    EXPECT_TRUE(manager().IsNamedSinglePart(u"Content-Type: image/gif; name=\"x.gif\"\r\n\r\nGIF\r\n"));
-    EXPECT_FALSE(manager().IsNamedSinglePartA("Subject: plain\r\n\r\ntext\r\n"));
+    EXPECT_TRUE(partReader().IsNamedSinglePart(u"Content-Type: image/gif; name=\"x.gif\"\r\n\r\nGIF\r\n"));
+    EXPECT_FALSE(partReader().IsNamedSinglePartA("Subject: plain\r\n\r\ntext\r\n"));
 }

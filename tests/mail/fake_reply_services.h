@@ -46,12 +46,12 @@ private:
     ReplyServices* previous_ = nullptr;
 };
 
-class BeepCounter : public MainWindowServices {
+class MainWindowBeepCounter : public MainWindowServices {
 public:
-    BeepCounter() { previous_ = SetMainWindowServices(this); }
-    ~BeepCounter() override { SetMainWindowServices(previous_); }
-    BeepCounter(const BeepCounter&) = delete;
-    BeepCounter& operator=(const BeepCounter&) = delete;
+    MainWindowBeepCounter() { previous_ = SetMainWindowServices(this); }
+    ~MainWindowBeepCounter() override { SetMainWindowServices(previous_); }
+    MainWindowBeepCounter(const MainWindowBeepCounter&) = delete;
+    MainWindowBeepCounter& operator=(const MainWindowBeepCounter&) = delete;
 
     bool AttachPaneHasItems() override { return false; }
     void Beep() override { ++beeps; }

@@ -37,7 +37,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename Control>
-Control* Find(QWidget* dialog, int id)
+Control* FindControl(QWidget* dialog, int id)
 {
     return dialog->findChild<Control*>(QString::number(id));
 }
@@ -52,7 +52,7 @@ int DoModalThroughHandOver(Dialog& dialog)
 // A button's mnemonic presses it for a moment before it clicks; waits for the click.
 void PressMnemonic(QDialog* dialog, Qt::Key key, int buttonId)
 {
-    auto* button = Find<QAbstractButton>(dialog, buttonId);
+    auto* button = FindControl<QAbstractButton>(dialog, buttonId);
     QTest::keyClick(dialog, key, Qt::AltModifier);
     QElapsedTimer waited;
     waited.start();
@@ -67,7 +67,7 @@ int ShownRange(QDialog* dialog)
 
 int ShownSizeCheck(QDialog* dialog)
 {
-    return Find<QCheckBox>(dialog, CDDMessageDialog::SameSizeId)->isChecked() ? 1 : 0;
+    return FindControl<QCheckBox>(dialog, CDDMessageDialog::SameSizeId)->isChecked() ? 1 : 0;
 }
 
 int ShownImportButton(QDialog* dialog)
@@ -86,7 +86,7 @@ std::function<void(QDialog*)> ChooseRange(int index)
 
 std::function<void(QDialog*)> ClickControl(int id)
 {
-    return [id](QDialog* dialog) { Find<QAbstractButton>(dialog, id)->click(); };
+    return [id](QDialog* dialog) { FindControl<QAbstractButton>(dialog, id)->click(); };
 }
 
 int OpenDuplicates()
@@ -248,10 +248,10 @@ TEST(CDropImportDialog, CarriesTheSeparatorAndShowsTheTarget)
     QWidget* focused = nullptr;
     ModalDialogDriver driver(
         [&](QDialog* dialog) {
-            target = Find<QLineEdit>(dialog, CDropImportDialog::TargetId)->text();
-            separatorShown = Find<QLineEdit>(dialog, CDropImportDialog::SeparatorId)->isVisible();
+            target = FindControl<QLineEdit>(dialog, CDropImportDialog::TargetId)->text();
+            separatorShown = FindControl<QLineEdit>(dialog, CDropImportDialog::SeparatorId)->isVisible();
             focused = dialog->focusWidget();
-            EXPECT_EQ(focused, Find<QWidget>(dialog, CDropImportDialog::UnicodeMailboxId));
+            EXPECT_EQ(focused, FindControl<QWidget>(dialog, CDropImportDialog::UnicodeMailboxId));
         },
         ModalDialogDriver::Then::Accept);
     EXPECT_TRUE(AskDropImportType(u"受信箱/2024年度 見積書"_s));
@@ -274,7 +274,7 @@ TEST(CDDMessageDialog, MessageIdConditionCannotBeCleared)
     CDDMessageDialog dialog;
     dialog.OnInitDialog();
     ShowActive(&dialog);
-    auto* sameId = Find<QCheckBox>(&dialog, CDDMessageDialog::SameMessageIdId);
+    auto* sameId = FindControl<QCheckBox>(&dialog, CDDMessageDialog::SameMessageIdId);
     ASSERT_NE(sameId, nullptr);
     EXPECT_TRUE(sameId->isChecked());
     sameId->click();
@@ -345,9 +345,9 @@ TEST(FolderOperationDialogs, TabOrderAndMnemonics)
         std::unique_ptr<QDialog> dialog = row.make();
         ShowActive(dialog.get());
         EXPECT_EQ(TabOrder(dialog.get(), int(row.tabOrder.size())), row.tabOrder);
-        Find<QWidget>(dialog.get(), 2)->setFocus();
+        FindControl<QWidget>(dialog.get(), 2)->setFocus();
         QTest::keyClick(dialog.get(), row.mnemonic, Qt::AltModifier);
-        EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(dialog.get(), row.mnemonicTarget));
+        EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(dialog.get(), row.mnemonicTarget));
         dialog->close();
     }
 }
@@ -363,7 +363,7 @@ TEST(FolderOperationDialogs, HelpButtonsOpenTheirTopics)
     CSaveMailDialog save(u"エクスポート"_s, QDir::tempPath(), u"すべてのファイル(*.*) (*)"_s);
     const std::pair<QDialog*, int> buttons[] = {{&duplicates, 9}, {&compaction, 9}, {&dropImport, 9}, {&save, 961}};
     for (const auto& [dialog, id] : buttons) {
-        auto* help = Find<QPushButton>(dialog, id);
+        auto* help = FindControl<QPushButton>(dialog, id);
         ASSERT_NE(help, nullptr) << id;
         EXPECT_EQ(help->text(), u"ヘルプ(&H)"_s);
         help->click();
@@ -388,7 +388,7 @@ void FillReceivedOrder(CReasmDialog& dialog)
 QStringList ListTexts(QDialog* dialog)
 {
     QStringList texts;
-    auto* list = Find<QListWidget>(dialog, CReasmDialog::PartListId);
+    auto* list = FindControl<QListWidget>(dialog, CReasmDialog::PartListId);
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
@@ -401,7 +401,7 @@ TEST(CReasmDialog, ArrangedOrderGivesTheResultValues)
     QStringList afterUpAtTop, arranged;
     int selectedAfterDownAtBottom = -1;
     ModalDialogDriver driver([&](QDialog* shown) {
-        auto* list = Find<QListWidget>(shown, CReasmDialog::PartListId);
+        auto* list = FindControl<QListWidget>(shown, CReasmDialog::PartListId);
         EXPECT_EQ(list->currentRow(), 0);
         EXPECT_EQ(QApplication::focusWidget(), list);
         PressMnemonic(shown, Qt::Key_U, CReasmDialog::UpId);
@@ -466,7 +466,7 @@ TEST(CReasmDialog, ClosesAtOnceWithoutTwoToArrange)
     for (int i = 0; i < CReasmDialog::MaxParts; ++i)
         full.m_partTexts[i] = u"大容量ファイル [%1/200]"_s.arg(i + 1);
     EXPECT_TRUE(full.OnInitDialog());
-    EXPECT_EQ(Find<QListWidget>(&full, CReasmDialog::PartListId)->count(), CReasmDialog::MaxParts);
+    EXPECT_EQ(FindControl<QListWidget>(&full, CReasmDialog::PartListId)->count(), CReasmDialog::MaxParts);
 }
 
 struct SaveCase {
@@ -502,12 +502,12 @@ TEST(CSaveMailDialog, FormatEntriesAndTheSeparator)
         int shownEntry = -1;
         QString shownSeparator;
         ModalDialogDriver driver([&](QDialog* shown) {
-            auto* format = Find<QComboBox>(shown, CSaveMailDialog::FormatId);
+            auto* format = FindControl<QComboBox>(shown, CSaveMailDialog::FormatId);
             shownEntry = format->currentIndex();
-            shownSeparator = Find<QComboBox>(shown, CSaveMailDialog::SeparatorId)->currentText();
+            shownSeparator = FindControl<QComboBox>(shown, CSaveMailDialog::SeparatorId)->currentText();
             if (row.chosenEntry != -2)
                 format->setCurrentIndex(row.chosenEntry);
-            EXPECT_TRUE(Find<QComboBox>(shown, CSaveMailDialog::SeparatorId)->isEnabled());
+            EXPECT_TRUE(FindControl<QComboBox>(shown, CSaveMailDialog::SeparatorId)->isEnabled());
             auto* name = shown->findChild<QLineEdit*>(u"fileNameEdit"_s);
             ASSERT_NE(name, nullptr);
             name->setText(u"2024年 見積書.mbx"_s);
@@ -530,15 +530,15 @@ TEST(CSaveMailDialog, RowLabelsReachTheirListsAfterTheFileChooser)
     auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
     name->setFocus();
     QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, CSaveMailDialog::FormatId));
+    EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(&dialog, CSaveMailDialog::FormatId));
     QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, CSaveMailDialog::SeparatorId));
+    EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(&dialog, CSaveMailDialog::SeparatorId));
     // Tab goes on from the format list to the separator list and the help button.
-    Find<QWidget>(&dialog, CSaveMailDialog::FormatId)->setFocus();
+    FindControl<QWidget>(&dialog, CSaveMailDialog::FormatId)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, CSaveMailDialog::SeparatorId));
+    EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(&dialog, CSaveMailDialog::SeparatorId));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, CSaveMailDialog::HelpId));
+    EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(&dialog, CSaveMailDialog::HelpId));
     dialog.close();
 }
 
@@ -558,7 +558,7 @@ TEST(CSaveMailDialog, AsksBeforeOverwritingAndCancelsWithEscape)
         auto* name = shown->findChild<QLineEdit*>(u"fileNameEdit"_s);
         ASSERT_NE(name, nullptr);
         nameField = QRect(name->mapTo(shown, QPoint(0, 0)), name->size());
-        QWidget* extra = Find<QWidget>(shown, CSaveMailDialog::TemplateId);
+        QWidget* extra = FindControl<QWidget>(shown, CSaveMailDialog::TemplateId);
         extraRow = QRect(extra->mapTo(shown, QPoint(0, 0)), extra->size());
         name->setText(u"受信箱.mbx"_s);
         QTimer::singleShot(0, [&] {

@@ -135,7 +135,7 @@ protected:
     mail_fakes::FakeTransport transport_;
     MailTransportServices* previousTransport_ = nullptr;
     FakePageServices services_;
-    BeepCounter beeps_;
+    MainWindowBeepCounter beeps_;
 };
 
 TEST_F(FolderPropertyPage, EachKindEnablesItsOwnTemplatesAndQuote)

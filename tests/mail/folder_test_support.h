@@ -5,6 +5,7 @@
 #include "foundation/paths.h"
 #include "mail/folder_views.h"
 #include "mail/mail_manager.h"
+#include "support/scoped_time_zone.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -38,6 +39,12 @@ private:
     QString folder_;
 };
 
+// The eight lines of index record n of an index text.
+inline QStringList IndexLines(const QString& indexText, int n)
+{
+    return indexText.split(u"\r\n"_s).mid(n * 8, 8);
+}
+
 // UTF-16 little-endian bytes, made here and not by the code under test.
 inline QByteArray Utf16Le(QStringView text)
 {
@@ -48,31 +55,6 @@ inline QByteArray Utf16Le(QStringView text)
     }
     return bytes;
 }
-
-// The TZ zone for the length of a scope.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
 
 // The tree and list as the folder files see them; records what they were told.
 class FakeFolderViews : public FolderViews {

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const CMailManeger& Manager()
+const CMailManeger& HeaderReader()
 {
     static const CMailManeger manager;
     return manager;
@@ -32,21 +32,21 @@ TEST(HeaderBody, SplitAtFirstEmptyLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Manager().SplitHeaderBody(c.text), c.headerLength);
-        EXPECT_EQ(Manager().SplitHeaderBodyA(c.text.toLatin1()), c.headerLength);
+        EXPECT_EQ(HeaderReader().SplitHeaderBody(c.text), c.headerLength);
+        EXPECT_EQ(HeaderReader().SplitHeaderBodyA(c.text.toLatin1()), c.headerLength);
         qsizetype offset = -1;
-        const qsizetype length = Manager().GetBodyRange(c.text, &offset);
+        const qsizetype length = HeaderReader().GetBodyRange(c.text, &offset);
         EXPECT_EQ(offset, c.bodyOffset);
         EXPECT_EQ(length, std::max<qsizetype>(0, c.text.size() - c.bodyOffset));
-        EXPECT_EQ(Manager().GetBodyRangeA(c.text.toLatin1(), &offset), length);
+        EXPECT_EQ(HeaderReader().GetBodyRangeA(c.text.toLatin1(), &offset), length);
     }
     qsizetype offset = -1;
-    EXPECT_EQ(Manager().GetBodyRange(u"", &offset), 0);
+    EXPECT_EQ(HeaderReader().GetBodyRange(u"", &offset), 0);
     EXPECT_EQ(offset, 0);
-    EXPECT_EQ(Manager().GetBodyText(u"Subject: a\r\n\r\nbody"_s), u"body"_s);
-    EXPECT_EQ(Manager().GetHeaderPart(u"Subject: a\r\n\r\nbody", false), u"Subject: a\r\n"_s);
-    EXPECT_EQ(Manager().GetHeaderPartA("Subject: a\r\n\r\nbody"), "Subject: a\r\n");
-    EXPECT_EQ(Manager().GetHeaderPartA("no header"), QByteArray());
+    EXPECT_EQ(HeaderReader().GetBodyText(u"Subject: a\r\n\r\nbody"_s), u"body"_s);
+    EXPECT_EQ(HeaderReader().GetHeaderPart(u"Subject: a\r\n\r\nbody", false), u"Subject: a\r\n"_s);
+    EXPECT_EQ(HeaderReader().GetHeaderPartA("Subject: a\r\n\r\nbody"), "Subject: a\r\n");
+    EXPECT_EQ(HeaderReader().GetHeaderPartA("no header"), QByteArray());
 }
 
 TEST(HeaderFields, FirstFieldAtALineStartWithItsContinuationLines)
@@ -73,23 +73,23 @@ TEST(HeaderFields, FirstFieldAtALineStartWithItsContinuationLines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Manager().GetHeaderField(c.text, c.field), c.expected);
-        EXPECT_EQ(Manager().GetHeaderFieldA(c.text.toLatin1(), c.field.toLatin1()), c.expected.toLatin1());
+        EXPECT_EQ(HeaderReader().GetHeaderField(c.text, c.field), c.expected);
+        EXPECT_EQ(HeaderReader().GetHeaderFieldA(c.text.toLatin1(), c.field.toLatin1()), c.expected.toLatin1());
     }
-    EXPECT_EQ(Manager().GetHeaderField(u"", u"Subject:"), QString());
+    EXPECT_EQ(HeaderReader().GetHeaderField(u"", u"Subject:"), QString());
 }
 
 TEST(HeaderFields, LineAndValueOfAMessage)
 {
     const QString message
         = u"From: a@example.jp\r\nMessage-ID:<1@example.jp>\r\nSubject: hello\r\n world\r\nX-Empty:\r\n\r\nSubject: body\r\n"_s;
-    EXPECT_EQ(Manager().GetHeaderLine(message, u"Subject:"_s), u"Subject: hello\r\n world\r\n"_s);
-    EXPECT_EQ(Manager().GetHeaderValue(message, u"Subject:"_s), u" hello\r\n world"_s);
-    EXPECT_EQ(Manager().GetHeaderValue(message, u"Message-Id: "_s), u"<1@example.jp>"_s);
-    EXPECT_EQ(Manager().GetHeaderValue(message, u"X-Empty:"_s), QString());
-    EXPECT_EQ(Manager().GetHeaderValue(message, u"To:"_s), QString());
+    EXPECT_EQ(HeaderReader().GetHeaderLine(message, u"Subject:"_s), u"Subject: hello\r\n world\r\n"_s);
+    EXPECT_EQ(HeaderReader().GetHeaderValue(message, u"Subject:"_s), u" hello\r\n world"_s);
+    EXPECT_EQ(HeaderReader().GetHeaderValue(message, u"Message-Id: "_s), u"<1@example.jp>"_s);
+    EXPECT_EQ(HeaderReader().GetHeaderValue(message, u"X-Empty:"_s), QString());
+    EXPECT_EQ(HeaderReader().GetHeaderValue(message, u"To:"_s), QString());
     // Only the header is searched: a field in the body is not one.
-    EXPECT_EQ(Manager().GetHeaderLine(u"From: a\r\n\r\nTo: b\r\n"_s, u"To:"_s), QString());
+    EXPECT_EQ(HeaderReader().GetHeaderLine(u"From: a\r\n\r\nTo: b\r\n"_s, u"To:"_s), QString());
     EXPECT_EQ(HeaderFieldValue(u"Message-Id: <x>\r\n", u"Message-Id: "), u"<x>"_s);
     EXPECT_EQ(HeaderFieldValue(u"References:\n", u"References: "), QString());
 }
@@ -128,10 +128,10 @@ TEST(HeaderParams, PlainQuotedAndRfc2231Values)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Manager().GetHeaderParam(c.field, c.param), c.expected);
+        EXPECT_EQ(HeaderReader().GetHeaderParam(c.field, c.param), c.expected);
     }
-    EXPECT_EQ(Manager().GetHeaderParamA("Content-Type: text/plain; charset=\"euc-jp\"\r\n", "charset"), "euc-jp");
-    EXPECT_EQ(Manager().GetHeaderParamA("Content-Type: a/b; name*=UTF-8''%E3%83%86\r\n", "name"), "\xE3\x83\x86");
+    EXPECT_EQ(HeaderReader().GetHeaderParamA("Content-Type: text/plain; charset=\"euc-jp\"\r\n", "charset"), "euc-jp");
+    EXPECT_EQ(HeaderReader().GetHeaderParamA("Content-Type: a/b; name*=UTF-8''%E3%83%86\r\n", "name"), "\xE3\x83\x86");
 }
 
 TEST(ContentHeaders, CharsetNameAndEncoding)
@@ -165,7 +165,7 @@ TEST(ContentHeaders, CharsetNameAndEncoding)
         SCOPED_TRACE(c.name);
         int mainType = -1, subtype = -1, charset = -1, encoding = -1;
         QString fileName = u"stale"_s;
-        Manager().ClassifyContentHeaders(c.text, &mainType, &subtype, &charset, &fileName, &encoding);
+        HeaderReader().ClassifyContentHeaders(c.text, &mainType, &subtype, &charset, &fileName, &encoding);
         EXPECT_EQ(mainType, c.mainType);
         EXPECT_EQ(subtype, c.subtype);
         EXPECT_EQ(charset, c.charset);
@@ -178,10 +178,10 @@ TEST(ContentHeaders, FirstContentTypeOnly)
 {
     int mainType = -1, subtype = -1, charset = -1, encoding = -1;
     QString name;
-    EXPECT_FALSE(
-        Manager().ClassifyFirstContentType(u"Subject: a\r\n\r\n"_s, &mainType, &subtype, &charset, &name, &encoding));
+    EXPECT_FALSE(HeaderReader().ClassifyFirstContentType(u"Subject: a\r\n\r\n"_s, &mainType, &subtype, &charset, &name,
+                                                         &encoding));
     // The transfer encoding behind the first Content-Type line is not seen.
-    EXPECT_TRUE(Manager().ClassifyFirstContentType(
+    EXPECT_TRUE(HeaderReader().ClassifyFirstContentType(
         u"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"_s, &mainType, &subtype,
         &charset, &name, &encoding));
     EXPECT_EQ(charset, 2);
@@ -211,10 +211,10 @@ TEST(JisToShiftJis, NewBuffer)
 {
     const QByteArray jis("\x1b$B%F%9%H\x1b(B");
     qsizetype length = -1;
-    const auto buffer = Manager().JisToShiftJisBuffer(jis.constData(), jis.size(), &length);
+    const auto buffer = HeaderReader().JisToShiftJisBuffer(jis.constData(), jis.size(), &length);
     ASSERT_TRUE(buffer);
     EXPECT_EQ(QByteArray(buffer.get(), length), QByteArray("\x83\x65\x83\x58\x83\x67"));
-    EXPECT_FALSE(Manager().JisToShiftJisBuffer(jis.constData(), 0, &length));
+    EXPECT_FALSE(HeaderReader().JisToShiftJisBuffer(jis.constData(), 0, &length));
     EXPECT_EQ(length, 0);
 }
 

@@ -1,16 +1,12 @@
 #include "foundation/mailer_settings.h"
 #include "mail/html_image_references.h"
 #include "support/scoped_setting.h"
+#include "foundation/text_printers.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

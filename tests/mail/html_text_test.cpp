@@ -9,7 +9,7 @@
 
 namespace {
 
-QString q(const char16_t* text)
+QString FromUtf16(const char16_t* text)
 {
     return QString::fromUtf16(text);
 }
@@ -65,81 +65,90 @@ const TextCase kTextCases[] = {
 TEST(HtmlText, TransformationTable)
 {
     for (const TextCase& c : kTextCases)
-        EXPECT_EQ(c.routine(q(c.input)), q(c.expected)) << c.name;
+        EXPECT_EQ(c.routine(FromUtf16(c.input)), FromUtf16(c.expected)) << c.name;
 }
 
 TEST(HtmlText, Insertion)
 {
     // A body start tag without attributes is not matched: the piece goes after the head.
-    EXPECT_EQ(InsertTextAfterBodyTag(q(u"<html><head></head><body>b</body>"), q(u"T"), true),
-              q(u"<html><head></head>\r\nT<body>b</body>"));
-    EXPECT_EQ(InsertTextAfterBodyTag(q(u"<body class=a>b"), q(u"a<b"), false), q(u"<body class=a>\r\na&lt;bb"));
-    EXPECT_EQ(InsertTextIntoHtmlBody(q(u"<body x>b</body></html>"), q(u"T"), true), q(u"<body x>bT\r\n</body></html>"));
-    EXPECT_EQ(InsertBeforeHtmlEnd(q(u"a"), q(u"T")), q(u"aT"));
-    EXPECT_EQ(InsertAfterHeadEnd(q(u"plain"), q(u"T")), q(u"Tplain"));
-    EXPECT_EQ(ReplaceBetweenHeadAndHtmlEnd(q(u"<html><head>h</head>old</html>"), q(u"new")),
-              q(u"<html><head>h</head>\r\nnew</html>"));
-    EXPECT_EQ(ReplaceHtmlBody(q(u"<body id=1>old</body>"), QString(), true), q(u"<body id=1>\r\n</body>"));
-    EXPECT_EQ(RemoveBetween(q(u"a<!--x-->b<!--y"), q(u"<!--"), q(u"-->")), q(u"ab<!--y"));
+    EXPECT_EQ(InsertTextAfterBodyTag(FromUtf16(u"<html><head></head><body>b</body>"), FromUtf16(u"T"), true),
+              FromUtf16(u"<html><head></head>\r\nT<body>b</body>"));
+    EXPECT_EQ(InsertTextAfterBodyTag(FromUtf16(u"<body class=a>b"), FromUtf16(u"a<b"), false),
+              FromUtf16(u"<body class=a>\r\na&lt;bb"));
+    EXPECT_EQ(InsertTextIntoHtmlBody(FromUtf16(u"<body x>b</body></html>"), FromUtf16(u"T"), true),
+              FromUtf16(u"<body x>bT\r\n</body></html>"));
+    EXPECT_EQ(InsertBeforeHtmlEnd(FromUtf16(u"a"), FromUtf16(u"T")), FromUtf16(u"aT"));
+    EXPECT_EQ(InsertAfterHeadEnd(FromUtf16(u"plain"), FromUtf16(u"T")), FromUtf16(u"Tplain"));
+    EXPECT_EQ(ReplaceBetweenHeadAndHtmlEnd(FromUtf16(u"<html><head>h</head>old</html>"), FromUtf16(u"new")),
+              FromUtf16(u"<html><head>h</head>\r\nnew</html>"));
+    EXPECT_EQ(ReplaceHtmlBody(FromUtf16(u"<body id=1>old</body>"), QString(), true),
+              FromUtf16(u"<body id=1>\r\n</body>"));
+    EXPECT_EQ(RemoveBetween(FromUtf16(u"a<!--x-->b<!--y"), FromUtf16(u"<!--"), FromUtf16(u"-->")),
+              FromUtf16(u"ab<!--y"));
 }
 
 TEST(HtmlText, ContentTypeLine)
 {
-    EXPECT_EQ(GetHtmlContentTypeLine(q(u"<head><META http-equiv=\"Content-Type\" content=\"text/html; "
-                                       u"charset=Shift_JIS\"></head>")),
-              q(u"Content-Type: text/html; charset=Shift_JIS"));
+    EXPECT_EQ(GetHtmlContentTypeLine(FromUtf16(u"<head><META http-equiv=\"Content-Type\" content=\"text/html; "
+                                               u"charset=Shift_JIS\"></head>")),
+              FromUtf16(u"Content-Type: text/html; charset=Shift_JIS"));
     EXPECT_EQ(GetHtmlContentTypeLineA("<head><meta http-equiv=Content-Type content=\"text/html;charset=utf-8\">"
                                       "</head>"),
               QByteArray("Content-Type: text/html; charset=utf-8"));
     // The charset meta as the 21st meta tag is not looked at.
-    QString head = q(u"<head>");
+    QString head = FromUtf16(u"<head>");
     for (int i = 0; i < 20; ++i)
-        head += q(u"<meta name=x>");
-    head += q(u"<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\"></head>");
-    EXPECT_EQ(GetHtmlContentTypeLine(head), q(u"Content-Type: text/html;"));
-    EXPECT_EQ(GetHtmlContentTypeLine(q(u"<p>no head")), q(u"Content-Type: text/html;"));
+        head += FromUtf16(u"<meta name=x>");
+    head += FromUtf16(u"<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\"></head>");
+    EXPECT_EQ(GetHtmlContentTypeLine(head), FromUtf16(u"Content-Type: text/html;"));
+    EXPECT_EQ(GetHtmlContentTypeLine(FromUtf16(u"<p>no head")), FromUtf16(u"Content-Type: text/html;"));
 }
 
 TEST(HtmlText, AnchorsToText)
 {
-    const QString html = q(u"see <a href=\"/doc.html\">the doc</a> and <a href=\"x.zip\">zip</a>.");
-    EXPECT_EQ(AnchorsToText(html, q(u".zip"), q(u"http://h/a/")),
-              q(u"see the doc (http://h/doc.html)  and <a href=\"x.zip\">zip</a>."));
+    const QString html = FromUtf16(u"see <a href=\"/doc.html\">the doc</a> and <a href=\"x.zip\">zip</a>.");
+    EXPECT_EQ(AnchorsToText(html, FromUtf16(u".zip"), FromUtf16(u"http://h/a/")),
+              FromUtf16(u"see the doc (http://h/doc.html)  and <a href=\"x.zip\">zip</a>."));
     // A link whose text is its address stays an anchor.
-    const QString same = q(u"<a href=\"http://h/\">http://h/</a> tail text");
+    const QString same = FromUtf16(u"<a href=\"http://h/\">http://h/</a> tail text");
     EXPECT_EQ(AnchorsToText(same, QString(), QString()), same);
 }
 
 TEST(HtmlText, FileUrlToPath)
 {
-    const ScopedSetting workFolder(DataFolders.workFolder, q(u"/data/Work/"));
-    EXPECT_EQ(FileUrlToPath(q(u"file:///home/u/a.png"), true), q(u"/home/u/a.png"));
-    EXPECT_EQ(FileUrlToPath(q(u"file://host/a.png"), true), q(u"host/a.png"));
-    EXPECT_EQ(FileUrlToPath(q(u"img/a.png"), true), q(u"/data/Work/img/a.png"));
-    EXPECT_EQ(FileUrlToPath(q(u"img/a.png"), false), q(u"img/a.png"));
+    const ScopedSetting workFolder(DataFolders.workFolder, FromUtf16(u"/data/Work/"));
+    EXPECT_EQ(FileUrlToPath(FromUtf16(u"file:///home/u/a.png"), true), FromUtf16(u"/home/u/a.png"));
+    EXPECT_EQ(FileUrlToPath(FromUtf16(u"file://host/a.png"), true), FromUtf16(u"host/a.png"));
+    EXPECT_EQ(FileUrlToPath(FromUtf16(u"img/a.png"), true), FromUtf16(u"/data/Work/img/a.png"));
+    EXPECT_EQ(FileUrlToPath(FromUtf16(u"img/a.png"), false), FromUtf16(u"img/a.png"));
     EXPECT_EQ(FileUrlToPath(QString(), true), QString());
 }
 
 class FakeSelection : public ThreadExportSource {
 public:
     int SelectedMessageCount() const override { return 2; }
-    QString SelectedListText(int i) const override { return i == 0 ? q(u"Subject <1>") : q(u"  Re: 2"); }
+    QString SelectedListText(int i) const override
+    {
+        return i == 0 ? FromUtf16(u"Subject <1>") : FromUtf16(u"  Re: 2");
+    }
     QString SelectedDisplayText(int i) const override
     {
-        return i == 0 ? q(u"From: a@b\r\n\r\nhi\r\n>q") : q(u"From: c@d\r\n\r\nbody");
+        return i == 0 ? FromUtf16(u"From: a@b\r\n\r\nhi\r\n>q") : FromUtf16(u"From: c@d\r\n\r\nbody");
     }
 };
 
 TEST(HtmlText, ThreadExport)
 {
     QString index;
-    EXPECT_TRUE(BuildThreadHtmlExport(q(u"t.html"), &index, QString()).isEmpty());
+    EXPECT_TRUE(BuildThreadHtmlExport(FromUtf16(u"t.html"), &index, QString()).isEmpty());
     FakeSelection selection;
     SetThreadExportSource(&selection);
-    const QString bodies = BuildThreadHtmlExport(q(u"t.html"), &index, q(u"(at)"));
+    const QString bodies = BuildThreadHtmlExport(FromUtf16(u"t.html"), &index, FromUtf16(u"(at)"));
     SetThreadExportSource(nullptr);
-    EXPECT_EQ(index, q(u"<a href=\"t.html#mx0\">Subject &lt;1&gt;</a>\r\n  <a href=\"t.html#mx1\">Re: 2</a>\r\n\r\n"));
-    EXPECT_EQ(bodies, q(u"<a name=\"mx0\"> </a>\r\n<div><font class=\"headf\">From: a(at)b\r\n</font></div>\r\nhi\r\n"
+    EXPECT_EQ(index,
+              FromUtf16(u"<a href=\"t.html#mx0\">Subject &lt;1&gt;</a>\r\n  <a href=\"t.html#mx1\">Re: 2</a>\r\n\r\n"));
+    EXPECT_EQ(bodies,
+              FromUtf16(u"<a name=\"mx0\"> </a>\r\n<div><font class=\"headf\">From: a(at)b\r\n</font></div>\r\nhi\r\n"
                         u"<span class=\"inyo\">&gt;q</span>\r\n<hr><a name=\"mx1\"> </a>\r\n<div><font "
                         u"class=\"headf\">From: c(at)d\r\n</font></div>\r\nbody\r\n<hr>"));
 }
@@ -150,12 +159,12 @@ TEST(HtmlText, UniqueHtmlFolder)
     ASSERT_TRUE(base.isValid());
     const ScopedSetting dataFolders(DataFolders);
     DataFolders.dataFolder = base.path() + u'/';
-    DataFolders.sourceFolder = DataFolders.dataFolder + q(u"Source/");
-    ASSERT_TRUE(QDir().mkpath(DataFolders.sourceFolder + q(u"html0")));
+    DataFolders.sourceFolder = DataFolders.dataFolder + FromUtf16(u"Source/");
+    ASSERT_TRUE(QDir().mkpath(DataFolders.sourceFolder + FromUtf16(u"html0")));
     QString relative;
-    EXPECT_EQ(MakeUniqueHtmlFolder(&relative), DataFolders.sourceFolder + q(u"html1/"));
-    EXPECT_EQ(relative, q(u"Source/html1"));
-    EXPECT_TRUE(QDir(DataFolders.sourceFolder + q(u"html1")).exists());
+    EXPECT_EQ(MakeUniqueHtmlFolder(&relative), DataFolders.sourceFolder + FromUtf16(u"html1/"));
+    EXPECT_EQ(relative, FromUtf16(u"Source/html1"));
+    EXPECT_TRUE(QDir(DataFolders.sourceFolder + FromUtf16(u"html1")).exists());
 }
 
 }  // namespace

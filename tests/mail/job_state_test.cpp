@@ -10,6 +10,7 @@
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 #include "support/scoped_setting.h"
+#include "foundation/text_printers.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -21,11 +22,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace mail_fakes;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "mail/mail_dates.h"
 #include "support/scoped_setting.h"
 #include "support/scoped_time_zone.h"
+#include "foundation/text_printers.h"
 
 #include <QDateTime>
 
@@ -13,15 +14,6 @@
 #include <ostream>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* os)
-{
-    *os << '"' << bytes.toStdString() << '"';
-}
 
 namespace {
 

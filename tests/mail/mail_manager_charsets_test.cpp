@@ -2,20 +2,12 @@
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
 #include "support/scoped_setting.h"
+#include "foundation/text_printers.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* os)
-{
-    *os << bytes.toHex(' ').toStdString();
-}
 
 namespace {
 

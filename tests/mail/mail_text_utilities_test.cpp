@@ -3,6 +3,7 @@
 #include "foundation/text_search.h"
 #include "mail/mail_text_utilities.h"
 #include "support/scoped_setting.h"
+#include "foundation/text_printers.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -11,11 +12,6 @@
 #include <ostream>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 TEST(MailTextUtilities, NumberTexts)
 {

@@ -9,17 +9,13 @@
 #include "support/mailbox_corpus.h"
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
+#include "foundation/text_printers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Sections built from the published layout by tools/make_menu_section_fixtures.py.
-QByteArray Fixture(const char* name)
+QByteArray MarkSection(const char* name)
 {
     return ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name));
 }
@@ -58,7 +58,7 @@ TEST(MarkManager, FreshTableHoldsTheDefaultsAndWritesThemAsPublished)
         EXPECT_EQ(background, expected[i].background);
         EXPECT_TRUE(marks.Marks()[i].secondText.isEmpty());
     }
-    EXPECT_EQ(Written(marks), Fixture("marks-default.bin"));
+    EXPECT_EQ(Written(marks), MarkSection("marks-default.bin"));
 }
 
 TEST(MarkManager, MarkNumbersOutsideTheTableGiveNothing)
@@ -78,7 +78,7 @@ TEST(MarkManager, MarkNumbersOutsideTheTableGiveNothing)
 
 TEST(MarkManager, CustomSectionReadsAndWritesBackByteForByte)
 {
-    const QByteArray section = Fixture("marks-custom.bin");
+    const QByteArray section = MarkSection("marks-custom.bin");
     ASSERT_EQ(CMarkManeger::GetSectionSize(section, section.size()), section.size());
     CMarkManeger marks;
     EXPECT_EQ(marks.ReadSection(section), section.size());
@@ -96,18 +96,18 @@ TEST(MarkManager, CustomSectionReadsAndWritesBackByteForByte)
 
 TEST(MarkManager, SectionMeasureRefusesWhatBreaksTheLayout)
 {
-    const QByteArray custom = Fixture("marks-custom.bin");
+    const QByteArray custom = MarkSection("marks-custom.bin");
     struct Case {
         const char* name;
         QByteArray bytes;
         qsizetype expected;
     };
     const Case cases[] = {
-        {"count 9", Fixture("marks-count-9.bin"), 0},
-        {"count 0 is an empty section", Fixture("marks-count-0.bin"), 4},
+        {"count 9", MarkSection("marks-count-9.bin"), 0},
+        {"count 0 is an empty section", MarkSection("marks-count-0.bin"), 4},
         {"negative count is an empty section", Word(-3), 4},
         {"shorter than the count", Word(0).left(3), 0},
-        {"three entries", Fixture("marks-three.bin"), Fixture("marks-three.bin").size()},
+        {"three entries", MarkSection("marks-three.bin"), MarkSection("marks-three.bin").size()},
         {"entry integers cut", custom.left(4 + 11), 0},
         {"name without its zero", custom.left(4 + 12 + 4), 0},
         {"last second text cut", custom.left(custom.size() - 1), 0},
@@ -121,10 +121,10 @@ TEST(MarkManager, SectionMeasureRefusesWhatBreaksTheLayout)
 TEST(MarkManager, ShortSectionsReplaceOnlyTheMarksTheyHold)
 {
     CMarkManeger marks;
-    EXPECT_EQ(marks.ReadSection(Fixture("marks-count-0.bin")), 4);
-    EXPECT_EQ(Written(marks), Fixture("marks-default.bin"));
+    EXPECT_EQ(marks.ReadSection(MarkSection("marks-count-0.bin")), 4);
+    EXPECT_EQ(Written(marks), MarkSection("marks-default.bin"));
 
-    EXPECT_EQ(marks.ReadSection(Fixture("marks-three.bin")), Fixture("marks-three.bin").size());
+    EXPECT_EQ(marks.ReadSection(MarkSection("marks-three.bin")), MarkSection("marks-three.bin").size());
     EXPECT_EQ(marks.Marks()[0].name, u"至急"_s);
     EXPECT_EQ(marks.Marks()[2].name, u"保留"_s);
     EXPECT_EQ(marks.Marks()[3].name, u"マーク(F) 4"_s);
@@ -133,7 +133,7 @@ TEST(MarkManager, ShortSectionsReplaceOnlyTheMarksTheyHold)
 TEST(MarkManager, FindMarkByNameIsExact)
 {
     CMarkManeger marks;
-    marks.ReadSection(Fixture("marks-custom.bin"));
+    marks.ReadSection(MarkSection("marks-custom.bin"));
     EXPECT_EQ(marks.FindMarkByName(u"要返信"), 1);
     EXPECT_EQ(marks.FindMarkByName(u"Invoice"), 3);
     EXPECT_EQ(marks.FindMarkByName(u"invoice"), -1);
@@ -146,7 +146,7 @@ TEST(MarkManager, FindMarkByNameIsExact)
 TEST(MarkManager, CopyMarksTakesAllFiveFields)
 {
     CMarkManeger source;
-    source.ReadSection(Fixture("marks-custom.bin"));
+    source.ReadSection(MarkSection("marks-custom.bin"));
     CMarkManeger target;
     target.CopyMarks(source.Marks());
     EXPECT_EQ(target.Marks(), source.Marks());
@@ -160,8 +160,8 @@ TEST(MarkManager, InstalledTableIsTheOwnerOfItsDataFileSection)
     // measure is the one in force.
     DataFileSection* owner = InstallDataFileSection(ForeignSection::MessageMarks, nullptr);
     ASSERT_NE(owner, nullptr);
-    EXPECT_EQ(owner->Measure(Fixture("marks-count-9.bin")), 0);
-    const QByteArray custom = Fixture("marks-custom.bin");
+    EXPECT_EQ(owner->Measure(MarkSection("marks-count-9.bin")), 0);
+    const QByteArray custom = MarkSection("marks-custom.bin");
     EXPECT_EQ(owner->Measure(custom), custom.size());
 
     const MarkTable before = TheMarkManager().Marks();

@@ -8,6 +8,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
 #include "platform/beep.h"
+#include "support/beep_counter.h"
 #include "support/modal_dialog_driver.h"
 #include "support/test_files.h"
 
@@ -25,28 +26,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
-
 class MarkWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        beeps = 0;
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
         saved_ = TheMarkManager().Marks();
         // Marks a user set up: Japanese names, one disabled.
         const QByteArray section = ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/marks-custom.bin"));
         ASSERT_EQ(TheMarkManager().ReadSection(section), section.size());
     }
-    void TearDown() override
-    {
-        TheMarkManager().CopyMarks(saved_);
-        platform::SetRefusalBeep(previousBeep_);
-    }
+    void TearDown() override { TheMarkManager().CopyMarks(saved_); }
 
     template <typename T>
     static T* Control(QWidget* window, int id)
@@ -58,7 +47,7 @@ protected:
 
     FakeMenuServices services{QString()};
     MarkTable saved_;
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
+    BeepCounter refusalBeeps_;
 };
 
 // The colours an item's picture holds in a rectangle.

@@ -23,11 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString q(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
-
 QString headerOf(const QString& message)
 {
     return message.left(message.indexOf(u"\r\n\r\n"_s) + 2);
@@ -112,7 +107,7 @@ TEST_F(AssemblyTest, PlainBodies)
     expectOneEndLine(message);
 
     // A Japanese body without a final line end: ISO-2022-JP, 7bit, back in ASCII at the end.
-    record->body = q(u"日本語");
+    record->body = QString::fromUtf16(u"日本語");
     message = build();
     EXPECT_TRUE(headerOf(message).contains(u"charset=iso-2022-jp\r\nContent-Transfer-Encoding: 7bit"_s));
     EXPECT_TRUE(message.endsWith(u"\x1b(B\r\n.\r\n"_s));
@@ -279,7 +274,7 @@ TEST_F(AssemblyTest, PgpMimeSignedAndEncrypted)
     const ScopedSetting enPgpMime(EnPgpMime, 1);
     SetPgpAvailable(true);
     record->flags = ParsedMessageRecord::kMayCarryPgpFlag;
-    record->body = q(u"署名した本文\r\n.dot");
+    record->body = QString::fromUtf16(u"署名した本文\r\n.dot");
     record->attachmentCount = 1;
     record->attachmentPaths[0]
         = file(u"body.sig"_s, "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEz\r\n-----END PGP SIGNATURE-----\r\n");
@@ -367,7 +362,7 @@ TEST_F(AssemblyTest, LoneCrInABodyBecomesALineEnd)
     }
     // A Japanese body goes through the charset conversion first.
     record->attachmentCount = 0;
-    record->body = q(u"日本\r.\r\n語");
+    record->body = QString::fromUtf16(u"日本\r.\r\n語");
     const QString message = build();
     EXPECT_TRUE(message.contains(u"\r\n..\r\n"_s)) << message.toStdString();
     expectOnlyCrLfBreaks(message);
@@ -378,8 +373,8 @@ TEST_F(AssemblyTest, LoneCrInABodyBecomesALineEnd)
 TEST_F(AssemblyTest, ContentIdStaysSevenBit)
 {
     const QString image = file(u"a.gif"_s, "GIF89a");
-    const QString part
-        = TheSmtpManager().BuildAttachmentPart(&job, image, u"B"_s, 0, q(u"id\u010D\u010AX-Injected: 1@example.jp"));
+    const QString part = TheSmtpManager().BuildAttachmentPart(
+        &job, image, u"B"_s, 0, QString::fromUtf16(u"id\u010D\u010AX-Injected: 1@example.jp"));
     EXPECT_TRUE(part.contains(u"\r\nContent-ID: <idX-Injected: 1@example.jp>\r\n"_s)) << part.toStdString();
     for (const QChar c : part)
         EXPECT_LT(c.unicode(), 0x80);

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString MakeMessage(const QString& tag)
+QString MakeJapaneseBodyMessage(const QString& tag)
 {
     return u"From: a@example.jp\r\nTo: b@example.jp\r\nSubject: "_s + tag + u"\r\nMessage-Id: <"_s + tag
            + u"@example.jp>\r\nDate: Mon, 14 Dec 2026 09:00:00 +0900\r\n\r\n本文 "_s + tag + u"\r\n.\r\n"_s;
@@ -37,11 +37,6 @@ QString MakeFolder(const TestFolder& dir, const QString& name)
 {
     QDir().mkpath(dir.dir() + u'/' + name);
     return dir.dir() + u'/' + name + u".ctx"_s;
-}
-
-QStringList IndexLines(const QString& indexText, int n)
-{
-    return indexText.split(u"\r\n"_s).mid(n * 8, 8);
 }
 
 // The list as the copy sees it: records what it was told, parses as the list does.
@@ -69,7 +64,7 @@ protected:
         // Unread and new; read, seen, mark 5, forwarded; unread, seen, mark 8, replied.
         const QString records[] = {u"10000\r\n"_s, u"01050\r\n"_s, u"11081\r\n"_s};
         for (int i = 0; i < 3; ++i) {
-            texts.append(MakeMessage(u"m"_s + QString::number(i)));
+            texts.append(MakeJapaneseBodyMessage(u"m"_s + QString::number(i)));
             ASSERT_EQ(manager.AppendMessageToFolder(nullptr, dir.folder(), texts[i], QString(), records[i], i + 1), i);
         }
         status = manager.ReadFolderStatus(dir.folder());
@@ -91,7 +86,9 @@ protected:
 TEST_F(MessageCopy, CopyKeepsStatusRecordAndThreadStateAndIndexesTheTargetsBytes)
 {
     // The target already holds a message, so the copies' offsets differ from the source's.
-    ASSERT_EQ(manager.AppendMessageToFolder(nullptr, target, MakeMessage(u"old"_s), QString(), u"00000\r\n"_s, 0), 0);
+    ASSERT_EQ(
+        manager.AppendMessageToFolder(nullptr, target, MakeJapaneseBodyMessage(u"old"_s), QString(), u"00000\r\n"_s, 0),
+        0);
     ASSERT_TRUE(Copy(2));
     ASSERT_TRUE(Copy(1, texts[1]));
     EXPECT_EQ(list.modified, QStringList({target, target}));
@@ -100,7 +97,7 @@ TEST_F(MessageCopy, CopyKeepsStatusRecordAndThreadStateAndIndexesTheTargetsBytes
     const QString targetIndex = manager.ReadFolderIndex(target);
     EXPECT_EQ(manager.ReadMessageText(target, 1, targetIndex), texts[2]);
     EXPECT_EQ(manager.ReadMessageText(target, 2, targetIndex), texts[1]);
-    const qint64 oldBytes = MakeMessage(u"old"_s).size() * 2;
+    const qint64 oldBytes = MakeJapaneseBodyMessage(u"old"_s).size() * 2;
     const struct {
         int targetNumber, sourceNumber;
         qint64 offset;
@@ -185,14 +182,14 @@ TEST_F(MessageCopy, CopiesRacingWithStoresLoseNothing)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kPerThread; ++i) {
-                const QString text = MakeMessage(u"c%1.%2"_s.arg(t).arg(i));
+                const QString text = MakeJapaneseBodyMessage(u"c%1.%2"_s.arg(t).arg(i));
                 if (!shared.CopyMessagesToFolder(dir.folder(), status, index, i % 3, target, text))
                     ++failures;
             }
         });
         threads.emplace_back([&, t] {
             for (int i = 0; i < kPerThread; ++i) {
-                const QByteArray message = MakeMessage(u"s%1.%2"_s.arg(t).arg(i)).toLatin1();
+                const QByteArray message = MakeJapaneseBodyMessage(u"s%1.%2"_s.arg(t).arg(i)).toLatin1();
                 if (!shared.StoreReceivedMessage(nullptr, message, target, 2, nullptr, nullptr, true, false))
                     ++failures;
             }

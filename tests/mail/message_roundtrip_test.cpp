@@ -27,11 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString q(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
-
 const QString kCheckerScript = QString::fromUtf8(KORVI_TEST_DATA "/../parse_outgoing_message.py");
 
 // The reports of the files, in order.
@@ -113,8 +108,8 @@ protected:
         for (int i = 0; i < 256 * 40; ++i)
             allBytes += char(i % 256);
         binary = write(u"all-bytes.bin"_s, allBytes);
-        japaneseName
-            = write(q(u"日本語の長い名前の添付ファイルを送るときの試験用の文書です.pdf"), "%PDF-1.4\r\n.\r\nbody");
+        japaneseName = write(QString::fromUtf16(u"日本語の長い名前の添付ファイルを送るときの試験用の文書です.pdf"),
+                             "%PDF-1.4\r\n.\r\nbody");
         storedMessage
             = write(u"stored.eml"_s,
                     "Subject: stored\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nfirst\r\n.\r\nQUIT\r\n");
@@ -156,19 +151,19 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
         job.charsetCode = c.charsetCode;
         job.transferEncoding = c.transferEncoding;
         auto record = std::make_shared<ParsedMessageRecord>();
-        record->sender = q(u"\"差出人 太郎\" <sender@example.jp>");
+        record->sender = QString::fromUtf16(u"\"差出人 太郎\" <sender@example.jp>");
         record->toCount = 3;
-        record->to[0] = q(u"山田 太郎 <taro@example.jp>");
-        record->to[1] = q(u"\"鈴木, 花子\" <hanako@example.jp>");
+        record->to[0] = QString::fromUtf16(u"山田 太郎 <taro@example.jp>");
+        record->to[1] = QString::fromUtf16(u"\"鈴木, 花子\" <hanako@example.jp>");
         record->to[2] = u"plain@example.jp"_s;
         record->ccCount = 30;
         for (int i = 0; i < 30; ++i)
             record->cc[i] = u"member%1@lists.example.jp"_s.arg(i);
-        record->subject = q(c.subject);
-        QString body = q(c.body);
+        record->subject = QString::fromUtf16(c.subject);
+        QString body = QString::fromUtf16(c.body);
         // A line far longer than 7bit and 8bit may carry.
         if (c.content == Content::Plain)
-            body += u"\r\n"_s + QString(1500, u'x') + q(u"長");
+            body += u"\r\n"_s + QString(1500, u'x') + QString::fromUtf16(u"長");
         body.replace(u"IMAGE"_s, u"file://"_s + image);
         record->body = body;
         const bool html = c.content == Content::Html || c.content == Content::HtmlWithImage
@@ -213,20 +208,20 @@ TEST_F(RoundTripTest, EveryFormReadsBack)
         EXPECT_EQ(report[u"subject"].toString(), record->subject);
         const QJsonArray from = report[u"from"].toArray();
         ASSERT_EQ(from.size(), 1);
-        EXPECT_EQ(from[0].toArray()[0].toString(), q(u"差出人 太郎"));
+        EXPECT_EQ(from[0].toArray()[0].toString(), QString::fromUtf16(u"差出人 太郎"));
         const QJsonArray to = report[u"to"].toArray();
         ASSERT_EQ(to.size(), 3);
-        EXPECT_EQ(to[0].toArray()[0].toString(), q(u"山田 太郎"));
+        EXPECT_EQ(to[0].toArray()[0].toString(), QString::fromUtf16(u"山田 太郎"));
         EXPECT_EQ(to[0].toArray()[1].toString(), u"taro@example.jp"_s);
-        EXPECT_EQ(to[1].toArray()[0].toString(), q(u"鈴木, 花子"));
+        EXPECT_EQ(to[1].toArray()[0].toString(), QString::fromUtf16(u"鈴木, 花子"));
         EXPECT_EQ(to[1].toArray()[1].toString(), u"hanako@example.jp"_s);
         EXPECT_EQ(to[2].toArray()[1].toString(), u"plain@example.jp"_s);
         EXPECT_EQ(report[u"cc"].toArray().size(), 30);
         EXPECT_EQ(report[u"cc"].toArray()[29].toArray()[1].toString(), u"member29@lists.example.jp"_s);
 
         if (html) {
-            EXPECT_TRUE(
-                report[u"text"].toString().contains(q(c.content == Content::HtmlWithImage ? u"한국어" : u"日本語")));
+            EXPECT_TRUE(report[u"text"].toString().contains(
+                QString::fromUtf16(c.content == Content::HtmlWithImage ? u"한국어" : u"日本語")));
             QString expectedHtml = normalised(body);
             const QString sentHtml = normalised(report[u"html"].toString());
             if (c.content != Content::Html) {

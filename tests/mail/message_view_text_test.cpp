@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kHeader = u"From: 山田 <yamada@example.jp>\r\nSubject: 見積\r\nX-Mailer: test\r\n"_s;
+const QString kViewHeader = u"From: 山田 <yamada@example.jp>\r\nSubject: 見積\r\nX-Mailer: test\r\n"_s;
 const QString kBody = u"\r\n本文です。\r\n"_s;
 
 class EditingView : public StoredMessageViews {
@@ -30,7 +30,7 @@ TEST(MessageViewText, HeaderShownAsTheSettingsSay)
     const ScopedSetting<int> html(DisplayHtmlMail, 0), edit(EnableHeaderEdit, 0), level(RegulateViewHeader, 1),
         euc(ViewByEuc, 0);
     const CMailManeger manager;
-    const QString message = kHeader + kBody;
+    const QString message = kViewHeader + kBody;
     struct Case {
         const char* name;
         int level;
@@ -41,7 +41,7 @@ TEST(MessageViewText, HeaderShownAsTheSettingsSay)
     };
     const Case cases[] = {
         {"whole header", 1, 0, false, message, 3},
-        {"whole header with its end marker", 1, 0, true, kHeader + u"\b"_s + kBody, 3},
+        {"whole header with its end marker", 1, 0, true, kViewHeader + u"\b"_s + kBody, 3},
         {"body alone, its empty line dropped", 2, 0, true, u"本文です。\r\n"_s, 0},
         {"HTML display takes the whole text", 2, 1, true, message, 3},
     };
@@ -63,7 +63,7 @@ TEST(MessageViewText, SummaryGivesWayToTheHeaderOnlyWhileTheViewEditsIt)
     const ScopedSetting<int> html(DisplayHtmlMail, 0), edit(EnableHeaderEdit, 1), level(RegulateViewHeader, 0),
         euc(ViewByEuc, 0);
     const CMailManeger manager;
-    QString text = kHeader + kBody;
+    QString text = kViewHeader + kBody;
     QString summaryView, editView;
     int summaryLines = 0, editLines = 0;
     manager.MakeViewText(text, &summaryView, &summaryLines, false);
@@ -71,7 +71,7 @@ TEST(MessageViewText, SummaryGivesWayToTheHeaderOnlyWhileTheViewEditsIt)
         EditingView editing;
         manager.MakeViewText(text, &editView, &editLines, false);
     }
-    EXPECT_EQ(editView, kHeader + kBody);
+    EXPECT_EQ(editView, kViewHeader + kBody);
     EXPECT_EQ(editLines, 3);
     // The summary drops X-Mailer, keeps the body whole and counts its own lines.
     EXPECT_FALSE(summaryView.contains(u"X-Mailer"_s));

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const CMailManeger& Manager()
+const CMailManeger& MimeReader()
 {
     static const CMailManeger manager;
     return manager;
@@ -53,7 +53,7 @@ TEST(ContentTypes, TypeAndSubtypeCodes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int mainType = -1, subtype = -1;
-        Manager().ClassifyContentType(c.text, &mainType, &subtype);
+        MimeReader().ClassifyContentType(c.text, &mainType, &subtype);
         EXPECT_EQ(mainType, c.mainType);
         EXPECT_EQ(subtype, c.subtype);
     }
@@ -75,14 +75,14 @@ TEST(ContentTypes, TransferEncodingsAndExtensions)
     };
     for (const auto& c : cases) {
         int code = -1;
-        Manager().ClassifyTransferEncoding(c.text, &code);
+        MimeReader().ClassifyTransferEncoding(c.text, &code);
         EXPECT_EQ(code, c.code) << c.text.toStdString();
     }
-    EXPECT_EQ(Manager().ExtensionForContentType(1, 201), u".txt"_s);
-    EXPECT_EQ(Manager().ExtensionForContentType(1, 202), u".html"_s);
-    EXPECT_EQ(Manager().ExtensionForContentType(2, 203), u".gif"_s);
-    EXPECT_EQ(Manager().ExtensionForContentType(2, 204), u".jpg"_s);
-    EXPECT_EQ(Manager().ExtensionForContentType(3, 205), QString());
+    EXPECT_EQ(MimeReader().ExtensionForContentType(1, 201), u".txt"_s);
+    EXPECT_EQ(MimeReader().ExtensionForContentType(1, 202), u".html"_s);
+    EXPECT_EQ(MimeReader().ExtensionForContentType(2, 203), u".gif"_s);
+    EXPECT_EQ(MimeReader().ExtensionForContentType(2, 204), u".jpg"_s);
+    EXPECT_EQ(MimeReader().ExtensionForContentType(3, 205), QString());
 }
 
 const QString kThreeParts
@@ -93,7 +93,7 @@ const QString kThreeParts
 QString Part(const QString& text, const QString& boundary, int k)
 {
     qsizetype start = -1;
-    const qsizetype length = Manager().GetMultipartPart(k, boundary, text, &start);
+    const qsizetype length = MimeReader().GetMultipartPart(k, boundary, text, &start);
     return length > 0 ? text.sliced(start, length) : QString();
 }
 
@@ -101,7 +101,7 @@ TEST(Multipart, CountAndPartsOfAPlainMultipart)
 {
     QString boundary;
     int count = 0;
-    ASSERT_TRUE(Manager().CountMultipartParts(kThreeParts, &boundary, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartParts(kThreeParts, &boundary, &count));
     EXPECT_EQ(boundary, u"XX"_s);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(Part(kThreeParts, boundary, 0), u"\r\none"_s);
@@ -109,16 +109,16 @@ TEST(Multipart, CountAndPartsOfAPlainMultipart)
     EXPECT_EQ(Part(kThreeParts, boundary, 2), u"\r\nthree"_s);
     EXPECT_EQ(Part(kThreeParts, boundary, 3), QString());
     QByteArray boundaryA;
-    ASSERT_TRUE(Manager().CountMultipartPartsA(kThreeParts.toLatin1(), &boundaryA, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartPartsA(kThreeParts.toLatin1(), &boundaryA, &count));
     EXPECT_EQ(count, 3);
     qsizetype start = -1;
     const QByteArray bytes = kThreeParts.toLatin1();
-    const qsizetype length = Manager().GetMultipartPartA(1, boundaryA, bytes, &start);
+    const qsizetype length = MimeReader().GetMultipartPartA(1, boundaryA, bytes, &start);
     EXPECT_EQ(bytes.sliced(start, length), "Content-Type: text/plain\r\n\r\ntwo");
     QString found;
-    EXPECT_TRUE(Manager().GetMultipartBoundary(kThreeParts, &found));
+    EXPECT_TRUE(MimeReader().GetMultipartBoundary(kThreeParts, &found));
     EXPECT_EQ(found, u"XX"_s);
-    EXPECT_TRUE(Manager().GetMultipartBoundaryA(bytes, &boundaryA));
+    EXPECT_TRUE(MimeReader().GetMultipartBoundaryA(bytes, &boundaryA));
     EXPECT_EQ(boundaryA, "XX");
 }
 
@@ -126,13 +126,14 @@ TEST(Multipart, WhatIsNotMultipart)
 {
     QString boundary;
     int count = 0;
-    EXPECT_FALSE(Manager().CountMultipartParts(u"Content-Type: text/plain\r\n\r\nbody"_s, &boundary, &count));
-    EXPECT_FALSE(Manager().CountMultipartParts(u"Content-Type: multipart/mixed\r\n\r\n--x\r\n"_s, &boundary, &count));
-    EXPECT_FALSE(Manager().CountMultipartParts(u"no header at all"_s, &boundary, &count));
-    EXPECT_FALSE(Manager().GetMultipartBoundary(u"Content-Type: text/plain; boundary=x\r\n\r\n"_s, &boundary));
+    EXPECT_FALSE(MimeReader().CountMultipartParts(u"Content-Type: text/plain\r\n\r\nbody"_s, &boundary, &count));
+    EXPECT_FALSE(
+        MimeReader().CountMultipartParts(u"Content-Type: multipart/mixed\r\n\r\n--x\r\n"_s, &boundary, &count));
+    EXPECT_FALSE(MimeReader().CountMultipartParts(u"no header at all"_s, &boundary, &count));
+    EXPECT_FALSE(MimeReader().GetMultipartBoundary(u"Content-Type: text/plain; boundary=x\r\n\r\n"_s, &boundary));
     // A delimiter followed only by the end line of a message in POP3 form opens no part.
     const QString pop3 = u"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\na\r\n--b\r\n.\r\n"_s;
-    EXPECT_TRUE(Manager().CountMultipartParts(pop3, &boundary, &count));
+    EXPECT_TRUE(MimeReader().CountMultipartParts(pop3, &boundary, &count));
     EXPECT_EQ(count, 1);
 }
 
@@ -142,10 +143,10 @@ TEST(Multipart, ExactCheckLooksAtTheHeaderOnly)
         = u"Subject: a\r\n\r\nContent-Type: multipart/mixed; boundary=q\r\n--q\r\n\r\nx\r\n--q--\r\n"_s;
     QString boundary;
     int count = 0;
-    EXPECT_FALSE(Manager().CountMultipartParts(quoted, &boundary, &count));
+    EXPECT_FALSE(MimeReader().CountMultipartParts(quoted, &boundary, &count));
     const int before = CheckMultiPartExactly;
     CheckMultiPartExactly = 0;
-    EXPECT_TRUE(Manager().CountMultipartParts(quoted, &boundary, &count));
+    EXPECT_TRUE(MimeReader().CountMultipartParts(quoted, &boundary, &count));
     EXPECT_EQ(count, 1);
     CheckMultiPartExactly = before;
 }
@@ -156,7 +157,7 @@ TEST(Multipart, RealWorldShapes)
     int count = 0;
     // LF-only line ends.
     const QString lfOnly = u"Content-Type: multipart/mixed; boundary=b\n\n--b\n\none\n--b\n\ntwo\n--b--\n"_s;
-    ASSERT_TRUE(Manager().CountMultipartParts(lfOnly, &boundary, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartParts(lfOnly, &boundary, &count));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(Part(lfOnly, boundary, 1), u"\ntwo"_s);
     // An inner boundary that begins with the outer one is not the outer delimiter.
@@ -164,11 +165,11 @@ TEST(Multipart, RealWorldShapes)
         = u"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
           u"Content-Type: multipart/alternative; boundary=b_1\r\n\r\n--b_1\r\n\r\nx\r\n--b_1--\r\n"
           u"--b\r\n\r\nlast\r\n--b--\r\n"_s;
-    ASSERT_TRUE(Manager().CountMultipartParts(alike, &boundary, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartParts(alike, &boundary, &count));
     EXPECT_EQ(count, 2);
     const QString inner = Part(alike, boundary, 0);
     EXPECT_TRUE(inner.endsWith(u"--b_1--"_s));
-    ASSERT_TRUE(Manager().CountMultipartParts(inner, &boundary, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartParts(inner, &boundary, &count));
     EXPECT_EQ(boundary, u"b_1"_s);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(Part(inner, boundary, 0), u"\r\nx"_s);
@@ -187,24 +188,24 @@ TEST(Multipart, NestedPartsFromFixture)
     ASSERT_FALSE(message.isEmpty());
     QString boundary;
     int count = 0;
-    ASSERT_TRUE(Manager().CountMultipartParts(message, &boundary, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartParts(message, &boundary, &count));
     EXPECT_EQ(count, 2);
     const QString alternative = Part(message, boundary, 0);
     int mainType = -1, subtype = -1, charset = -1, encoding = -1;
     QString name;
-    Manager().ClassifyContentHeaders(alternative, &mainType, &subtype, &charset, &name, &encoding);
+    MimeReader().ClassifyContentHeaders(alternative, &mainType, &subtype, &charset, &name, &encoding);
     EXPECT_EQ(mainType, 0);
     QString innerBoundary;
-    ASSERT_TRUE(Manager().CountMultipartParts(alternative, &innerBoundary, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartParts(alternative, &innerBoundary, &count));
     EXPECT_EQ(count, 2);
     const QString html = Part(alternative, innerBoundary, 1);
-    Manager().ClassifyContentHeaders(html, &mainType, &subtype, &charset, &name, &encoding);
+    MimeReader().ClassifyContentHeaders(html, &mainType, &subtype, &charset, &name, &encoding);
     EXPECT_EQ(mainType, 1);
     EXPECT_EQ(subtype, 202);
     EXPECT_EQ(charset, 2);
     EXPECT_EQ(encoding, 2);
     const QString attachment = Part(message, boundary, 1);
-    Manager().ClassifyContentHeaders(attachment, &mainType, &subtype, &charset, &name, &encoding);
+    MimeReader().ClassifyContentHeaders(attachment, &mainType, &subtype, &charset, &name, &encoding);
     EXPECT_EQ(mainType, 3);
     EXPECT_EQ(subtype, 205);
     EXPECT_EQ(name, u"data.bin"_s);
@@ -218,7 +219,7 @@ TEST(Multipart, HostileStructuresEndSafely)
     ASSERT_FALSE(unterminated.isEmpty());
     QString boundary;
     int count = 0;
-    ASSERT_TRUE(Manager().CountMultipartParts(unterminated, &boundary, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartParts(unterminated, &boundary, &count));
     EXPECT_EQ(count, 2);
     EXPECT_TRUE(Part(unterminated, boundary, 1).endsWith(u"never closed\r\n"_s));
 
@@ -230,9 +231,9 @@ TEST(Multipart, HostileStructuresEndSafely)
     nested += u"Content-Type: text/plain\r\n\r\nbottom\r\n"_s;
     QStringView part = nested;
     int depth = 0;
-    while (Manager().CountMultipartParts(part, &boundary, &count)) {
+    while (MimeReader().CountMultipartParts(part, &boundary, &count)) {
         qsizetype start = 0;
-        const qsizetype length = Manager().GetMultipartPart(0, boundary, part, &start);
+        const qsizetype length = MimeReader().GetMultipartPart(0, boundary, part, &start);
         ASSERT_GT(length, 0);
         part = part.sliced(start, length);
         ++depth;
@@ -245,7 +246,7 @@ TEST(Multipart, HostileStructuresEndSafely)
     for (int i = 0; i < kDepth; ++i)
         siblings += u"--s\r\n\r\n%1\r\n"_s.arg(i);
     siblings += u"--s--\r\n"_s;
-    ASSERT_TRUE(Manager().CountMultipartParts(siblings, &boundary, &count));
+    ASSERT_TRUE(MimeReader().CountMultipartParts(siblings, &boundary, &count));
     EXPECT_EQ(count, kDepth);
     EXPECT_EQ(Part(siblings, boundary, kDepth - 1), u"\r\n9999"_s);
 
@@ -254,9 +255,9 @@ TEST(Multipart, HostileStructuresEndSafely)
     for (qsizetype i = 100; i < huge.size(); i += 100)
         huge[i] = (i % 300 == 0) ? '\0' : '\n';
     huge.prepend("X-Big: ");
-    EXPECT_EQ(Manager().GetHeaderFieldA(huge, "Content-Type:"), QByteArray());
+    EXPECT_EQ(MimeReader().GetHeaderFieldA(huge, "Content-Type:"), QByteArray());
     QByteArray hugeBoundary;
-    EXPECT_FALSE(Manager().CountMultipartPartsA(huge, &hugeBoundary, &count));
+    EXPECT_FALSE(MimeReader().CountMultipartPartsA(huge, &hugeBoundary, &count));
 }
 
 TEST(Neutralising, ContentTypeLinesAndFromLines)
@@ -265,14 +266,14 @@ TEST(Neutralising, ContentTypeLinesAndFromLines)
     const QString message
         = u"From: a\r\nContent-Type: multipart/mixed; boundary=b\r\nX-Korvi-Attachment-File: x\r\n\r\n"
           u"--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n--b--\r\n"_s;
-    const QString result = Manager().NeutraliseContentTypeLines(message, &partLeft);
+    const QString result = MimeReader().NeutraliseContentTypeLines(message, &partLeft);
     EXPECT_TRUE(result.startsWith(
         u"From: a\r\nX-Content-Type: multipart/mixed; boundary=b\r\nX-X-Korvi-Attachment-File: x\r\n"_s));
     EXPECT_TRUE(partLeft);
-    EXPECT_EQ(Manager().NeutraliseContentTypeLines(u"From: a\r\n\r\nbody"_s, &partLeft), u"From: a\r\n\r\nbody"_s);
+    EXPECT_EQ(MimeReader().NeutraliseContentTypeLines(u"From: a\r\n\r\nbody"_s, &partLeft), u"From: a\r\n\r\nbody"_s);
     EXPECT_FALSE(partLeft);
-    EXPECT_TRUE(Manager().ContainsFromLine(u"x\r\nfrom: y"_s));
-    EXPECT_FALSE(Manager().ContainsFromLine(u"From: at the start"_s));
+    EXPECT_TRUE(MimeReader().ContainsFromLine(u"x\r\nfrom: y"_s));
+    EXPECT_FALSE(MimeReader().ContainsFromLine(u"From: at the start"_s));
 }
 
 }  // namespace

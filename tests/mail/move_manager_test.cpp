@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Fixture(const char* name)
+QByteArray MoveMenuSection(const char* name)
 {
     return ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/") + QLatin1String(name));
 }
@@ -31,7 +31,7 @@ QByteArray Written(const CMoveManeger& menu)
 CMoveManeger Loaded(const char* fixture)
 {
     CMoveManeger menu;
-    const QByteArray section = Fixture(fixture);
+    const QByteArray section = MoveMenuSection(fixture);
     EXPECT_EQ(menu.ReadSection(section), section.size());
     return menu;
 }
@@ -58,12 +58,12 @@ MoveMenuItem Submenu(const QString& title, int group)
 TEST(MoveManager, EmptyGroupsWriteThePublishedEmptySection)
 {
     const CMoveManeger menu;
-    EXPECT_EQ(Written(menu), Fixture("move-menu-empty.bin"));
+    EXPECT_EQ(Written(menu), MoveMenuSection("move-menu-empty.bin"));
 }
 
 TEST(MoveManager, FullSectionReadsAndWritesBackByteForByte)
 {
-    const QByteArray section = Fixture("move-menu-full.bin");
+    const QByteArray section = MoveMenuSection("move-menu-full.bin");
     ASSERT_EQ(CMoveManeger::GetSectionSize(section, section.size()), section.size());
     const CMoveManeger menu = Loaded("move-menu-full.bin");
     EXPECT_EQ(menu.groups[0].title, u"仕事"_s);
@@ -76,7 +76,7 @@ TEST(MoveManager, FullSectionReadsAndWritesBackByteForByte)
 
 TEST(MoveManager, SectionMeasureRefusesWhatBreaksTheLayout)
 {
-    const QByteArray full = Fixture("move-menu-full.bin");
+    const QByteArray full = MoveMenuSection("move-menu-full.bin");
     // One group with one pair: title "a", count 1, name, folder.
     const QByteArray oneGroup = Word(1) + Str(u"a"_s) + Word(1) + Str(u"名"_s) + Str(u"Account1/x.ctx"_s);
     struct Case {
@@ -85,10 +85,10 @@ TEST(MoveManager, SectionMeasureRefusesWhatBreaksTheLayout)
         qsizetype expected;
     };
     const Case cases[] = {
-        {"no groups", Fixture("move-menu-zero-groups.bin"), 0},
+        {"no groups", MoveMenuSection("move-menu-zero-groups.bin"), 0},
         {"21 groups", Word(21) + QByteArray(21 * 6, 0), 0},
         {"negative groups", Word(-1), 0},
-        {"21 entries", Fixture("move-menu-21-entries.bin"), 0},
+        {"21 entries", MoveMenuSection("move-menu-21-entries.bin"), 0},
         {"negative entries", Word(1) + Str(u""_s) + Word(-1), 0},
         {"one group", oneGroup, oneGroup.size()},
         {"folder without its zero", oneGroup.left(oneGroup.size() - 1), 0},
@@ -205,8 +205,8 @@ TEST(MoveManager, InstalledMenuIsTheOwnerOfItsDataFileSection)
     InstallMoveMenuDataFileSection();
     DataFileSection* owner = InstallDataFileSection(ForeignSection::MoveMenu, nullptr);
     ASSERT_NE(owner, nullptr);
-    const QByteArray full = Fixture("move-menu-full.bin");
-    EXPECT_EQ(owner->Measure(Fixture("move-menu-21-entries.bin")), 0);
+    const QByteArray full = MoveMenuSection("move-menu-full.bin");
+    EXPECT_EQ(owner->Measure(MoveMenuSection("move-menu-21-entries.bin")), 0);
     EXPECT_EQ(owner->Measure(full), full.size());
 
     const MoveMenuGroups before = TheMoveManager().groups;

@@ -6,6 +6,7 @@
 #include "foundation/mailer_settings.h"
 #include "platform/beep.h"
 #include "platform/help.h"
+#include "support/beep_counter.h"
 #include "support/modal_dialog_driver.h"
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
@@ -25,12 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
-
 int helpContext = 0;
 
 class MoveMenuWindows : public ::testing::Test {
@@ -38,17 +33,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(data.isValid());
-        beeps = 0;
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
         CMoveMenuDialog::LastEditedGroup = 0;
         const QByteArray section = ReadAll(QString::fromUtf8(KORVI_TEST_DATA "/move-menu-full.bin"));
         ASSERT_EQ(full.ReadSection(section), section.size());
     }
-    void TearDown() override
-    {
-        platform::SetRefusalBeep(previousBeep_);
-        CMoveMenuDialog::LastEditedGroup = 0;
-    }
+    void TearDown() override { CMoveMenuDialog::LastEditedGroup = 0; }
 
     // The dialog on the full fixture's groups, the folder "Account1/受信/見積.ctx" proposed.
     void Open(CMoveMenuDialog& dialog, bool propose = true)
@@ -90,7 +79,7 @@ protected:
     QTemporaryDir data;
     FakeMenuServices services{data.path() + u'/'};
     CMoveManeger full;
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
+    BeepCounter refusalBeeps_;
 };
 
 }  // namespace

@@ -35,7 +35,7 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
-const CMailManeger& manager()
+const CMailManeger& storeManager()
 {
     return TheMailManager();
 }
@@ -85,11 +85,11 @@ TEST_F(MultipartStore, AttachmentsReadBackByteIdentical)
         ASSERT_FALSE(message.isEmpty()) << it.key().toStdString();
         QString stored;
         QString folder;
-        ASSERT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder))
+        ASSERT_TRUE(storeManager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder))
             << it.key().toStdString();
         EXPECT_TRUE(stored.endsWith(u"\r\n.\r\n"));
         QStringList paths;
-        ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), it.value().size()) << it.key().toStdString();
+        ASSERT_EQ(storeManager().GetAttachmentFileList(stored, &paths), it.value().size()) << it.key().toStdString();
         for (int i = 0; i < paths.size(); ++i) {
             const auto& [name, payload] = it.value()[i];
             EXPECT_EQ(paths[i], DataFolders.attachmentFolder + folder + u'/' + name) << it.key().toStdString();
@@ -102,8 +102,8 @@ TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
 {
     const ScopedSetting attachBoundaryText(AttachBoundaryText, QString(50, u'-'));
     QString stored, folder;
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + u"uuencode-binhex-applefile-sjis-names.eml"_s),
-                                                    QString(), -1, &stored, &folder));
+    ASSERT_TRUE(storeManager().ConvertMultipartForStoreA(
+        readFile(kData + u"uuencode-binhex-applefile-sjis-names.eml"_s), QString(), -1, &stored, &folder));
     const qsizetype bodyStart = stored.indexOf(u"\r\n\r\n") + 4;
     // The dot line of the UTF-8 part is stuffed in the stored form; the second text part follows
     // the separator.
@@ -113,8 +113,8 @@ TEST_F(MultipartStore, BodyIsTheJoinedTextParts)
     EXPECT_TRUE(stored.contains(u"X-Korvi-Org-X-Korvi-Attachment-File: ../../../../etc/passwd"));
     EXPECT_EQ(stored.count(u"\r\nX-Korvi-Attachment-File: "), 1);
     AttachBoundaryText = QString();
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(readFile(kData + u"rfc2231-japanese-names.eml"_s), QString(), -1,
-                                                    &stored, &folder));
+    ASSERT_TRUE(storeManager().ConvertMultipartForStoreA(readFile(kData + u"rfc2231-japanese-names.eml"_s), QString(),
+                                                         -1, &stored, &folder));
     EXPECT_EQ(stored.mid(stored.indexOf(u"\r\n\r\n") + 4),
               QString::fromUtf8(readFile(kData + u"rfc2231-japanese-names.body.txt"_s)) + u".\r\n"_s);
 }
@@ -162,7 +162,7 @@ TEST_F(MultipartStore, HostileMessagesAreRefusedWithoutLeftovers)
     };
     for (const auto& c : cases) {
         QString stored, folder;
-        EXPECT_FALSE(manager().ConvertMultipartForStoreA(c.message, QString(), -1, &stored, &folder)) << c.name;
+        EXPECT_FALSE(storeManager().ConvertMultipartForStoreA(c.message, QString(), -1, &stored, &folder)) << c.name;
         EXPECT_TRUE(stored.isEmpty()) << c.name;
     }
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(u' ').toStdString();
@@ -190,10 +190,10 @@ TEST_F(MultipartStore, OddButHarmlessParts)
     };
     for (const auto& c : cases) {
         QString stored, folder;
-        ASSERT_TRUE(manager().ConvertMultipartForStoreA(twoPartMessage(c.part), QString(), -1, &stored, &folder))
+        ASSERT_TRUE(storeManager().ConvertMultipartForStoreA(twoPartMessage(c.part), QString(), -1, &stored, &folder))
             << c.name;
         QStringList paths;
-        ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1) << c.name;
+        ASSERT_EQ(storeManager().GetAttachmentFileList(stored, &paths), 1) << c.name;
         EXPECT_EQ(paths[0], DataFolders.attachmentFolder + folder + u"/x.bin"_s) << c.name;
         EXPECT_EQ(readFile(paths[0]), c.file) << c.name;
     }
@@ -210,7 +210,7 @@ TEST_F(MultipartStore, TenThousandEmptyParts)
     QString stored, folder;
     {
         const ScopedSetting attachBoundaryText(AttachBoundaryText, QString());
-        EXPECT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
+        EXPECT_TRUE(storeManager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
     }
     EXPECT_TRUE(folder.isEmpty());
     EXPECT_TRUE(allFiles().isEmpty());
@@ -228,23 +228,23 @@ TEST_F(MultipartStore, PartFileNames)
           "--b\r\nContent-Type: application/x-thing\r\n\r\n?\r\n"
           "--b\r\nContent-Type: application/octet-stream; name=\"C:\\\\dir\\\\..\\\\nul.txt\"\r\n\r\n?\r\n"
           "--b--\r\n";
-    const QStringList names = manager().GetPartFileNamesA(message, "b", 6);
+    const QStringList names = storeManager().GetPartFileNamesA(message, "b", 6);
     EXPECT_EQ(names, (QStringList{u"Attach$.txt"_s, u"a_01.txt"_s, u"a_02.txt"_s, u"Attach$.gif"_s, u"Attach$.xxx"_s,
                                   u"_nul.txt"_s}));
-    EXPECT_EQ(manager().CountInlineTextPartsA(message, "b", 6), 1);
+    EXPECT_EQ(storeManager().CountInlineTextPartsA(message, "b", 6), 1);
     QString folder, field;
-    manager().BuildAttachmentFileFieldA(message, "b", 6, &folder, &field);
+    storeManager().BuildAttachmentFileFieldA(message, "b", 6, &folder, &field);
     EXPECT_FALSE(folder.isEmpty());
     EXPECT_TRUE(field.startsWith(u"X-Korvi-Attachment-File: "_s + folder + u"/a_01.txt,\r\n"_s));
     EXPECT_EQ(field.count(u",\r\n"), 5);
 
     // The wide twins name the same parts alike, and keep a name that is not all bytes.
     QString wide = QString::fromLatin1(message);
-    EXPECT_EQ(manager().GetPartFileNames(wide, u"b", 6), names);
+    EXPECT_EQ(storeManager().GetPartFileNames(wide, u"b", 6), names);
     wide.replace(u"name=\"a.txt\""_s, u"name=\"資料.txt\""_s);
-    EXPECT_EQ(manager().GetPartFileName(wide, 1, u"b"), u"資料.txt"_s);
+    EXPECT_EQ(storeManager().GetPartFileName(wide, 1, u"b"), u"資料.txt"_s);
     QString wideField;
-    manager().BuildAttachmentFileField(wide, u"b", 6, &folder, &wideField);
+    storeManager().BuildAttachmentFileField(wide, u"b", 6, &folder, &wideField);
     // Both "a.txt" parts are "資料.txt" now.
     EXPECT_TRUE(wideField.startsWith(u"X-Korvi-Attachment-File: "_s + folder + u"/資料_01.txt,\r\n"_s))
         << wideField.toStdString();
@@ -252,7 +252,7 @@ TEST_F(MultipartStore, PartFileNames)
     const QByteArray texts
         = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
           "--b\r\nContent-Type: text/plain\r\n\r\none\r\n--b\r\n\r\ntwo\r\n--b--\r\n";
-    EXPECT_EQ(manager().BuildAttachmentFileFieldA(texts, "b", 2, &folder, &field), QString());
+    EXPECT_EQ(storeManager().BuildAttachmentFileFieldA(texts, "b", 2, &folder, &field), QString());
     EXPECT_EQ(field, QString());
 }
 
@@ -266,9 +266,9 @@ TEST_F(MultipartStore, WrappedSinglePart)
         wrapped.startsWith("Content-Type: multipart/mixed; boundary=\"------------Boundary_Kv7/39xQRTmnaE,\"\r\n"));
     EXPECT_TRUE(wrapped.endsWith("AAEC\r\n--------------Boundary_Kv7/39xQRTmnaE,--\r\n\r\n.\r\n"));
     QString stored, folder;
-    ASSERT_TRUE(manager().ConvertMultipartForStoreA(wrapped, QString(), -1, &stored, &folder));
+    ASSERT_TRUE(storeManager().ConvertMultipartForStoreA(wrapped, QString(), -1, &stored, &folder));
     QStringList paths;
-    ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1);
+    ASSERT_EQ(storeManager().GetAttachmentFileList(stored, &paths), 1);
     EXPECT_EQ(readFile(paths[0]), QByteArray("\x00\x01\x02", 3));
     EXPECT_TRUE(WrapAsMultipartMixed("").isEmpty());
 }
@@ -277,8 +277,8 @@ TEST_F(MultipartStore, StoredFormHelpers)
 {
     {
         const ScopedSetting addEnterIfNoEmptyLine(AddEnterIfNoEmptyLine, 1);
-        EXPECT_EQ(manager().AddEmptyBodyLine(u"From: a\r\n.\r\n"), u"From: a\r\n\r\n\r\n.\r\n");
-        EXPECT_TRUE(manager().AddEmptyBodyLine(u"From: a\r\n\r\nreal body\r\n.\r\n").isNull());
+        EXPECT_EQ(storeManager().AddEmptyBodyLine(u"From: a\r\n.\r\n"), u"From: a\r\n\r\n\r\n.\r\n");
+        EXPECT_TRUE(storeManager().AddEmptyBodyLine(u"From: a\r\n\r\nreal body\r\n.\r\n").isNull());
     }
 
     {
@@ -296,9 +296,9 @@ TEST_F(MultipartStore, StoredFormHelpers)
     const QString message
         = u"Subject: s\r\nX-Korvi-Attachment-File: f/a.txt,\r\n"
           "                         f/b c.txt,\r\n\r\nbody\r\n"_s;
-    EXPECT_EQ(manager().RemoveAttachmentPath(message, {DataFolders.attachmentFolder + u"f/b c.txt"_s}),
+    EXPECT_EQ(storeManager().RemoveAttachmentPath(message, {DataFolders.attachmentFolder + u"f/b c.txt"_s}),
               u"Subject: s\r\nX-Korvi-Attachment-File: \"f/b c.txt\",\r\n\r\nbody\r\n"_s);
-    EXPECT_EQ(manager().RemoveAttachmentPath(message, {}), u"Subject: s\r\n\r\nbody\r\n"_s);
+    EXPECT_EQ(storeManager().RemoveAttachmentPath(message, {}), u"Subject: s\r\n\r\nbody\r\n"_s);
 }
 
 // Through the folder store: the converted message lands in the folder, and the attachments
@@ -314,19 +314,19 @@ TEST_F(MultipartStore, StoredInAFolderAndReadBack)
         = "From: a@example.com\r\nSubject: one file\r\n"
           "Content-Type: application/octet-stream; name=\"one.bin\"\r\n"
           "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n.\r\n";
-    ASSERT_TRUE(manager().IsNamedSinglePartA(single));
+    ASSERT_TRUE(storeManager().IsNamedSinglePartA(single));
     ASSERT_TRUE(TheMailManager().StoreSinglePartAttachment(nullptr, -1, single, inbox, 0, nullptr));
 
-    const QString index = manager().ReadFolderIndex(inbox);
-    const QString first = manager().ReadMessageText(inbox, 0, index);
+    const QString index = storeManager().ReadFolderIndex(inbox);
+    const QString first = storeManager().ReadMessageText(inbox, 0, index);
     QStringList paths;
-    ASSERT_EQ(manager().GetAttachmentFileList(first, &paths), 5);
+    ASSERT_EQ(storeManager().GetAttachmentFileList(first, &paths), 5);
     EXPECT_EQ(readFile(paths[0]), readFile(kData + u"binary.bin"_s));
     EXPECT_EQ(readFile(paths[4]), readFile(kData + u"applefile-data.bin"_s));
     EXPECT_TRUE(first.contains(u"Subject: hand made\r\n"));
 
-    const QString second = manager().ReadMessageText(inbox, 1, index);
-    ASSERT_EQ(manager().GetAttachmentFileList(second, &paths), 1);
+    const QString second = storeManager().ReadMessageText(inbox, 1, index);
+    ASSERT_EQ(storeManager().GetAttachmentFileList(second, &paths), 1);
     EXPECT_TRUE(paths[0].endsWith(u"/one.bin"));
     EXPECT_EQ(readFile(paths[0]), QByteArray("\x00\x01\x02", 3));
     EXPECT_TRUE(second.contains(u"Subject: one file\r\n"));
@@ -346,10 +346,10 @@ TEST_F(MultipartStore, UuencodedBlocksInABody)
                    + u"begin 644\r\n#0V%T\r\nend\r\nbye\r\n.\r\n"_s;
     {
         const ScopedSetting cutUudataInBody(CutUudataInBody, 1);
-        ASSERT_TRUE(manager().AutoUudecodeInBody(text, true));
+        ASSERT_TRUE(storeManager().AutoUudecodeInBody(text, true));
     }
     QStringList paths;
-    ASSERT_EQ(manager().GetAttachmentFileList(text, &paths), 2);
+    ASSERT_EQ(storeManager().GetAttachmentFileList(text, &paths), 2);
     EXPECT_TRUE(paths[0].endsWith(u"/sample.bin"));
     EXPECT_EQ(readFile(paths[0]), readFile(QString::fromUtf8(KORVI_TEST_DATA "/uuencode/payload.bin")));
     EXPECT_TRUE(paths[1].endsWith(u"/Attach$_01.xxx"));
@@ -358,7 +358,7 @@ TEST_F(MultipartStore, UuencodedBlocksInABody)
 
     // A begin line without an end line changes nothing.
     QString open = u"Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n"_s;
-    EXPECT_FALSE(manager().AutoUudecodeInBody(open, false));
+    EXPECT_FALSE(storeManager().AutoUudecodeInBody(open, false));
     EXPECT_EQ(open, u"Subject: uu\r\n\r\nbegin 644 a\r\n#0V%T\r\n.\r\n"_s);
 }
 
@@ -377,9 +377,9 @@ TEST_F(MultipartStore, FlattenedRelatedMessage)
     QDir(root_.path()).mkpath(u"in"_s);
     const QString inbox = root_.path() + u"/in.ctx"_s;
     ASSERT_TRUE(TheMailManager().StoreFlatPartsA(nullptr, message, inbox, 0, nullptr, -1));
-    const QString stored = manager().ReadMessageText(inbox, 0, manager().ReadFolderIndex(inbox));
+    const QString stored = storeManager().ReadMessageText(inbox, 0, storeManager().ReadFolderIndex(inbox));
     QStringList paths;
-    ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 2);
+    ASSERT_EQ(storeManager().GetAttachmentFileList(stored, &paths), 2);
     EXPECT_TRUE(paths[0].endsWith(u"/Attach$.html"));
     EXPECT_TRUE(paths[1].endsWith(u"/a.gif"));
     EXPECT_EQ(readFile(paths[1]), QByteArray("GIF89a"));
@@ -411,13 +411,16 @@ protected:
         return TheMailManager().StoreReceivedMessage(nullptr, ApplyDotStuffingA(text, true), inbox_, 0, nullptr,
                                                      nullptr, true, false);
     }
-    int Count() const { return manager().CountFolderMessages(inbox_, nullptr); }
-    QString Stored(int n) const { return manager().ReadMessageText(inbox_, n, manager().ReadFolderIndex(inbox_)); }
+    int Count() const { return storeManager().CountFolderMessages(inbox_, nullptr); }
+    QString Stored(int n) const
+    {
+        return storeManager().ReadMessageText(inbox_, n, storeManager().ReadFolderIndex(inbox_));
+    }
     // The stored message's attachment files by file name.
     QMap<QString, QByteArray> Files(const QString& stored) const
     {
         QStringList paths;
-        manager().GetAttachmentFileList(stored, &paths);
+        storeManager().GetAttachmentFileList(stored, &paths);
         QMap<QString, QByteArray> files;
         for (const QString& path : paths)
             files.insert(GetPathFileName(path), readFile(path));
@@ -754,7 +757,7 @@ TEST_F(ReceiveStoreWiring, SignedNestedMessageKeepsItsSignedSource)
     EXPECT_TRUE(stored.contains(u"\r\n\r\nSigned text."));
 
     QStringList paths;
-    manager().GetAttachmentFileList(stored, &paths);
+    storeManager().GetAttachmentFileList(stored, &paths);
     const QString sigPath = paths.filter(u".sig"_s).value(0);
     const QString sourcePath = GetPgpOriginalTextPath(sigPath);
     EXPECT_EQ(sourcePath, GetPathFolder(sigPath) + u"Attach$_$org$_.txt"_s);
@@ -769,15 +772,15 @@ TEST_F(ReceiveStoreWiring, SignedNestedMessageKeepsItsSignedSource)
     CMailManeger::FlatStoreState state;
     state.folder = GetPathFileName(GetPathFolder(sigPath).chopped(1));
     state.files.push_back({u"Attach$.sig"_s, QString()});
-    const QString header = manager().DecodeHeaderPartA(message);
-    EXPECT_FALSE(manager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
+    const QString header = storeManager().DecodeHeaderPartA(message);
+    EXPECT_FALSE(storeManager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
     EXPECT_EQ(readFile(sourcePath), QByteArray("kept"));
     // Nothing for a message that is not signed, or whose signature was not saved as ".sig".
     state.files.back().name = u"signature.asc"_s;
     QFile::remove(sourcePath);
-    EXPECT_FALSE(manager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
-    EXPECT_FALSE(manager().KeepPgpSourceOfSig(u"Content-Type: multipart/mixed; boundary=\"s\"\r\n"_s,
-                                              QByteArray(message), QByteArray("s"), state));
+    EXPECT_FALSE(storeManager().KeepPgpSourceOfSig(header, QByteArray(message), QByteArray("s"), state));
+    EXPECT_FALSE(storeManager().KeepPgpSourceOfSig(u"Content-Type: multipart/mixed; boundary=\"s\"\r\n"_s,
+                                                   QByteArray(message), QByteArray("s"), state));
     EXPECT_FALSE(QFile::exists(sourcePath));
 }
 
@@ -853,9 +856,9 @@ TEST_F(MultipartStore, LargeBase64AttachmentsDecodeAsAWhole)
             "Content-Transfer-Encoding: base64\r\n\r\n"
             + body);
         QString stored, folder;
-        ASSERT_TRUE(manager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
+        ASSERT_TRUE(storeManager().ConvertMultipartForStoreA(message, QString(), -1, &stored, &folder));
         QStringList paths;
-        ASSERT_EQ(manager().GetAttachmentFileList(stored, &paths), 1);
+        ASSERT_EQ(storeManager().GetAttachmentFileList(stored, &paths), 1);
         // Qt's decoder skips what is not in the alphabet and stops at the padding, as mail readers do.
         const QByteArray expected
             = QByteArray::fromBase64(body.left(body.indexOf('=') < 0 ? body.size() : body.indexOf('=') + 2));
@@ -942,13 +945,13 @@ TEST_F(MultipartStore, InlineTextParts)
     const int partCount = int(std::size(parts));
     const QString wide = QString::fromLatin1(message).replace(u"body"_s, u"本文"_s);
     for (int k = 0; k < partCount; ++k) {
-        EXPECT_EQ(manager().IsInlineTextPartA(message, k, "p"), parts[k].isInline) << parts[k].header;
-        EXPECT_EQ(manager().IsInlineTextPart(wide, k, u"p"), parts[k].isInline) << parts[k].header;
+        EXPECT_EQ(storeManager().IsInlineTextPartA(message, k, "p"), parts[k].isInline) << parts[k].header;
+        EXPECT_EQ(storeManager().IsInlineTextPart(wide, k, u"p"), parts[k].isInline) << parts[k].header;
     }
-    EXPECT_EQ(manager().CountInlineTextPartsA(message, "p", partCount), expectedCount);
-    EXPECT_EQ(manager().CountInlineTextParts(wide, u"p", partCount), expectedCount);
+    EXPECT_EQ(storeManager().CountInlineTextPartsA(message, "p", partCount), expectedCount);
+    EXPECT_EQ(storeManager().CountInlineTextParts(wide, u"p", partCount), expectedCount);
     QString text;
-    ASSERT_TRUE(manager().DecodeTextPartAt(wide, 1, u"p", &text));
+    ASSERT_TRUE(storeManager().DecodeTextPartAt(wide, 1, u"p", &text));
     EXPECT_EQ(text, u"本文"_s);
 }
 
@@ -983,14 +986,14 @@ TEST_F(MultipartStore, WideTextOfAnotherCharsetMayBeEucOrJis)
         DoFromJisConversion = c.fromJis;
         const QString part = u"Content-Type: text/plain; charset=Shift_JIS\r\n\r\n"_s + QString::fromLatin1(c.bytes);
         QString decoded;
-        ASSERT_TRUE(manager().DecodeTextPart(part, &decoded)) << c.name;
+        ASSERT_TRUE(storeManager().DecodeTextPart(part, &decoded)) << c.name;
         if (c.expected.isEmpty())
             EXPECT_NE(decoded, text) << c.name;
         else
             EXPECT_EQ(decoded, c.expected) << c.name;
         // A decrypted message's body is decoded the same way.
         int count = 0;
-        const QString decrypted = manager().DecodeDecryptedBody(part, &count, nullptr);
+        const QString decrypted = storeManager().DecodeDecryptedBody(part, &count, nullptr);
         EXPECT_EQ(decrypted, decoded) << c.name;
     }
 }

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString q(const char16_t* text)
+QString headerText(const char16_t* text)
 {
     return QString::fromUtf16(text);
 }
@@ -98,18 +98,19 @@ TEST_F(HeaderLinesTest, EncodedWordsStandApart)
         {"empty subject still written", u"", u"Subject: \r\n"},
     };
     for (const Case& c : cases) {
-        record->subject = q(c.subject);
-        EXPECT_EQ(MakeSubjectLine(&job, *record), q(c.line)) << c.name;
+        record->subject = headerText(c.subject);
+        EXPECT_EQ(MakeSubjectLine(&job, *record), headerText(c.line)) << c.name;
     }
     // A quoted name becomes encoded words without its quotes; the address stays plain.
-    record->sender = q(u"\"山田 太郎\" <taro@example.jp>");
+    record->sender = headerText(u"\"山田 太郎\" <taro@example.jp>");
     EXPECT_EQ(MakeFromLine(&job, *record),
-              q(u"From: =?iso-2022-jp?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.jp>\r\n"));
+              headerText(u"From: =?iso-2022-jp?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.jp>\r\n"));
     // With the parentheses flag the run reaches through the comment; the address after it stays.
-    record->sender = q(u"山田 (営業) <y@example.jp>");
+    record->sender = headerText(u"山田 (営業) <y@example.jp>");
     const QString from = MakeFromLine(&job, *record);
     EXPECT_TRUE(from.endsWith(u"?= <y@example.jp>\r\n"_s)) << from.toStdString();
-    EXPECT_EQ(TheMailManager().DecodeHeaderText(from.mid(6, from.size() - 8)), q(u"山田 (営業) <y@example.jp>"));
+    EXPECT_EQ(TheMailManager().DecodeHeaderText(from.mid(6, from.size() - 8)),
+              headerText(u"山田 (営業) <y@example.jp>"));
     expectWellFormed(from, "from with comment");
 }
 
@@ -131,7 +132,7 @@ TEST_F(HeaderLinesTest, LongValuesSplitBetweenWholeCharacters)
         job.charsetCode = c.charsetCode;
         QString subject;
         while (subject.size() < 300)
-            subject += q(c.unit);
+            subject += headerText(c.unit);
         record->subject = subject;
         const QString line = MakeSubjectLine(&job, *record);
         expectWellFormed(line, c.name);
@@ -144,7 +145,7 @@ TEST_F(HeaderLinesTest, LongValuesSplitBetweenWholeCharacters)
 
 TEST_F(HeaderLinesTest, NoFieldStartsANewHeaderLine)
 {
-    const QString hostile = q(u"x\r\nBcc: victim@example.org\r\n\r\nbody");
+    const QString hostile = headerText(u"x\r\nBcc: victim@example.org\r\n\r\nbody");
     record->subject = hostile;
     record->sender = hostile;
     record->toCount = record->ccCount = record->bccCount = record->replyToCount = 1;
@@ -179,7 +180,7 @@ TEST_F(HeaderLinesTest, NoFieldStartsANewHeaderLine)
         EXPECT_FALSE(line.contains(u"\r\n\r\n"_s));
     }
     // A folded value unfolds instead of gaining a blank.
-    EXPECT_EQ(OneLineHeaderValue(u"a\r\n b\rc\nd"), q(u"a b c d"));
+    EXPECT_EQ(OneLineHeaderValue(u"a\r\n b\rc\nd"), headerText(u"a b c d"));
 }
 
 // Values that come from a received message go out in 7 bits. On the wire every character is one
@@ -188,14 +189,14 @@ TEST_F(HeaderLinesTest, NoFieldStartsANewHeaderLine)
 // dates, newsgroups and the address inside angle brackets cannot, and lose those characters.
 TEST_F(HeaderLinesTest, ReceivedValuesStaySevenBit)
 {
-    const QString raw = q(u"\u010D\u010A\u012E\u010D\u010AX-Injected: 1\u010D\u010A\u00E9");
-    const QString id = q(u"<id") + raw + q(u"@example.jp>");
+    const QString raw = headerText(u"\u010D\u010A\u012E\u010D\u010AX-Injected: 1\u010D\u010A\u00E9");
+    const QString id = headerText(u"<id") + raw + headerText(u"@example.jp>");
     record->flags = 1;  // re-sent: its own Message-Id and Date go out
     record->messageId = record->parentId = record->references = id;
-    record->date = q(u"Tue, 01 Jan 2030 00:00:00 +0900") + raw;
+    record->date = headerText(u"Tue, 01 Jan 2030 00:00:00 +0900") + raw;
     record->toCount = record->bccCount = 1;
-    record->to[0] = q(u"fj.test") + raw;
-    record->bcc[0] = q(u"fj.test") + raw;
+    record->to[0] = headerText(u"fj.test") + raw;
+    record->bcc[0] = headerText(u"fj.test") + raw;
     struct Case {
         const char* name;
         QString line;
@@ -211,19 +212,19 @@ TEST_F(HeaderLinesTest, ReceivedValuesStaySevenBit)
     };
     {
         const int saved = std::exchange(MultiMessageIdCount, 3);
-        record->references = q(u"<1@a> ") + id;
+        record->references = headerText(u"<1@a> ") + id;
         cases.append({"references, one id a line", MakeReferencesLine(*record),
                       u"References: <1@a>\r\n\t<idX-Injected: 1@example.jp>\r\n"_s});
         MultiMessageIdCount = saved;
     }
-    record->to[0] = q(u"Taro <ta") + raw + q(u"ro@example.jp>");
+    record->to[0] = headerText(u"Taro <ta") + raw + headerText(u"ro@example.jp>");
     cases.append(
         {"address in angle brackets", MakeToLine(&job, *record), u"To: Taro <taX-Injected: 1ro@example.jp>\r\n"_s});
     for (const Case& c : cases)
         EXPECT_EQ(c.line, c.expected) << c.name << ": " << c.line.toStdString();
 
     // Where the field may be encoded, the text travels in an encoded word.
-    record->to[0] = q(u"Taro") + raw + q(u" <taro@example.jp>");
+    record->to[0] = headerText(u"Taro") + raw + headerText(u" <taro@example.jp>");
     record->subject = raw;
     for (const QString& line : {MakeToLine(&job, *record), MakeSubjectLine(&job, *record)}) {
         SCOPED_TRACE(line.toStdString());
@@ -251,10 +252,11 @@ TEST_F(HeaderLinesTest, AddressListsFold)
     // Japanese names in a list each become their own encoded words.
     record->ccCount = 6;
     for (int i = 0; i < 6; ++i)
-        record->cc[i] = q(u"山田 太郎 <taro") + QString::number(i) + q(u"@example.jp>");
+        record->cc[i] = headerText(u"山田 太郎 <taro") + QString::number(i) + headerText(u"@example.jp>");
     const QString cc = MakeCcLine(&job, *record);
     expectWellFormed(cc, "cc list");
-    EXPECT_EQ(TheMailManager().DecodeHeaderText(QString(cc).remove(u"\r\n"_s)).count(q(u"山田 太郎 <taro")), 6);
+    EXPECT_EQ(TheMailManager().DecodeHeaderText(QString(cc).remove(u"\r\n"_s)).count(headerText(u"山田 太郎 <taro")),
+              6);
 }
 
 TEST_F(HeaderLinesTest, ReferencesAndNews)
@@ -298,7 +300,7 @@ TEST_F(HeaderLinesTest, CharsetDecisions)
         {"unknown code", 99, 1, u"日本語", "iso-2022-jp", 0},
     };
     for (const Case& c : cases) {
-        record->body = q(c.body);
+        record->body = headerText(c.body);
         int index = -1;
         int encoding = -1;
         EXPECT_EQ(ChooseBodyCharset(c.code, c.accountEncoding, *record, &index, &encoding),
@@ -312,8 +314,8 @@ TEST_F(HeaderLinesTest, CharsetDecisions)
     int encoding = -1;
     EXPECT_EQ(ChooseBodyCharset(0, 0, *record, nullptr, &encoding), u"us-ascii"_s);
     EXPECT_EQ(encoding, 2);
-    EXPECT_EQ(MakeEncodedWordPrefix(0, q(u"日本"), nullptr), u"=?iso-2022-jp?B?"_s);
-    EXPECT_EQ(MakeEncodedWordPrefix(2, q(u"한"), nullptr), u"=?utf-7?B?"_s);
+    EXPECT_EQ(MakeEncodedWordPrefix(0, headerText(u"日本"), nullptr), u"=?iso-2022-jp?B?"_s);
+    EXPECT_EQ(MakeEncodedWordPrefix(2, headerText(u"한"), nullptr), u"=?utf-7?B?"_s);
     EXPECT_EQ(MakeEncodedWordPrefix(0, u"abc"_s, nullptr), QString());
 }
 
@@ -328,16 +330,16 @@ TEST_F(HeaderLinesTest, PartLines)
     EXPECT_EQ(MakeTransferEncodingLine(1), u"Content-Transfer-Encoding: x-uuencode"_s);
     EXPECT_EQ(MakeContentDisposition(0, u"/a/b \"c\".pdf"_s, true, &job),
               u"Content-Disposition: attachment; filename=\"b \\\"c\\\".pdf\"\r\n"_s);
-    const QString japanese
-        = MakeContentDisposition(0, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.pdf"), true, &job);
+    const QString japanese = MakeContentDisposition(
+        0, headerText(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.pdf"), true, &job);
     expectWellFormed(japanese, "disposition", true);
-    expectWellFormed(
-        MakeContentTypeLine(4, q(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.txt"), QString(), &job)
-            + u"\r\n"_s,
-        "type with name", true);
+    expectWellFormed(MakeContentTypeLine(4, headerText(u"/a/長い名前の添付ファイルを送るときの試験用の文書です.txt"),
+                                         QString(), &job)
+                         + u"\r\n"_s,
+                     "type with name", true);
     EXPECT_FALSE(NeedsRfc2231FileName(QString(25, u'a')));
     EXPECT_TRUE(NeedsRfc2231FileName(QString(26, u'a')));
-    EXPECT_TRUE(NeedsRfc2231FileName(q(u"日本.txt")));
+    EXPECT_TRUE(NeedsRfc2231FileName(headerText(u"日本.txt")));
     EXPECT_EQ(GetProgramVersionNumber(), u"5.00"_s);
 }
 

@@ -2,6 +2,7 @@
 #include "mail/mail_manager.h"
 #include "mail/own_header_fields.h"
 #include "support/scoped_setting.h"
+#include "foundation/text_printers.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,11 +12,6 @@
 #include <ostream>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 TEST(OwnHeaderFields, WrittenLinesHaveTheExactSyntax)
 {

@@ -52,7 +52,7 @@ protected:
     ScopedSetting<int> bookNames_{UseAdrNameForReply, 0};
     ScopedSetting<int> bookNamesAlways_{UseAdrNameForReplyAlways, 0};
     FakeReplyServices services;
-    BeepCounter beeps;
+    MainWindowBeepCounter beeps;
     MacroRecorder macros;
     CMailManeger manager;
 };

@@ -68,7 +68,7 @@ protected:
     const ScopedSetting<int> active_{ActiveAccountIndex, kMailAccount};
     mail_fakes::InstalledMailServices mail;
     FakeReplyServices replies;
-    BeepCounter beeps;
+    MainWindowBeepCounter beeps;
     CMailManeger manager;
     std::unique_ptr<ParsedMessageRecord> parent;
 };
@@ -87,7 +87,7 @@ TEST_F(ReplyBuildingTest, ReplyAddresses)
         int toAllSetting = 0;
         int sameAddressSetting = 1;
         int multiFromSetting = 1;
-        QString explicitAddress;
+        QString explicitAddress = {};
     };
     const Row rows[] = {
         {"Reply-To goes first", u"From: b@x.jp\r\nReply-To: a@x.jp\r\n"_s, false, kMailAccount, {u"a@x.jp"_s}, {}},
@@ -486,7 +486,7 @@ for charset, path in zip(["iso-2022-jp", "shift_jis", "utf-8"], sys.argv[1:]):
     open(path, "wb").write(head.encode("ascii") + b"\r\n" + data)
 )";
 
-QString Normalised(QString text)
+QString LfTrimmed(QString text)
 {
     text.replace(u"\r\n"_s, u"\n"_s);
     while (text.endsWith(u'\n'))
@@ -535,7 +535,7 @@ TEST_F(ReplyBuildingTest, JapaneseRepliesReadBack)
         EXPECT_EQ(report[u"to"].toArray()[0].toArray()[0].toString(), u"山田 太郎"_s);
         EXPECT_EQ(report[u"to"].toArray()[0].toArray()[1].toString(), u"taro@example.jp"_s);
         EXPECT_EQ(
-            Normalised(report[u"text"].toString()),
+            LfTrimmed(report[u"text"].toString()),
             u"山田 太郎 <taro@example.jp> wrote:\n\n> 本文の一行目です。\n> > 既に引用された行\n> 三行目 $d %n"_s);
     }
 }

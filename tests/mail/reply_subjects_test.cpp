@@ -2,16 +2,12 @@
 #include "mail/mail_manager.h"
 #include "mail/reply_subjects.h"
 #include "support/scoped_setting.h"
+#include "foundation/text_printers.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 TEST(ReplySubjects, OnePrefixIsStrippedAndCounted)
 {

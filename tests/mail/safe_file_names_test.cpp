@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Case {
+struct SafeNameCase {
     const char* name;
     QString input;
     int maxLength;
@@ -18,7 +18,7 @@ struct Case {
     QString expected;
 };
 
-const Case kCases[] = {
+const SafeNameCase kSafeNameCases[] = {
     {"plain name unchanged", u"report.txt"_s, 100, u'_', u"report.txt"_s},
     {"every separator and reserved character", u"a\\b/c:d,e;f*g?h\"i<j>k|l.txt"_s, 100, u'_',
      u"a_b_c_d_e_f_g_h_i_j_k_l.txt"_s},
@@ -42,7 +42,7 @@ const Case kCases[] = {
 
 TEST(SanitizeFileNameChars, Table)
 {
-    for (const Case& c : kCases)
+    for (const SafeNameCase& c : kSafeNameCases)
         EXPECT_EQ(SanitizeFileNameChars(c.input, c.maxLength, c.replacement), c.expected) << c.name;
 }
 
@@ -54,7 +54,7 @@ TEST(SanitizeFileNameChars, ResultsAreFilesInTheirFolder)
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(QDir().mkpath(root.filePath(u"inbox"_s)));
     const QString folder = root.filePath(u"inbox"_s);
-    for (const Case& c : kCases) {
+    for (const SafeNameCase& c : kSafeNameCases) {
         if (c.input.isEmpty() || c.maxLength == 0)
             continue;
         const QString name = SanitizeFileNameChars(c.input, c.maxLength, c.replacement);

@@ -1,5 +1,6 @@
 #include "mail/store_received.h"
 
+#include "folder_test_support.h"
 #include "foundation/address_text.h"
 #include "foundation/data_folder.h"
 #include "foundation/global_locks.h"
@@ -43,12 +44,6 @@ QString CompanionPath(const QString& folder, const char* extension)
 {
     const QFileInfo info(folder);
     return info.path() + u'/' + info.completeBaseName() + u'/' + info.completeBaseName() + QLatin1String(extension);
-}
-
-// The 8 lines of index record n.
-QStringList IndexLines(const QString& indexText, int n)
-{
-    return indexText.split(u"\r\n"_s).mid(n * 8, 8);
 }
 
 // The list's side: it owns a list cache, as the message list does, and drops a folder's entry

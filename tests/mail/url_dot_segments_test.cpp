@@ -6,16 +6,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Case {
+struct DotSegmentCase {
     const char* name;
     QString url;
     QString expected;
     bool changed;
 };
 
-void expectCases(std::initializer_list<Case> cases)
+void expectNormalized(std::initializer_list<DotSegmentCase> cases)
 {
-    for (const Case& c : cases) {
+    for (const DotSegmentCase& c : cases) {
         bool changed = !c.changed;
         EXPECT_EQ(NormalizeUrlDotSegments(c.url, changed), c.expected) << c.name;
         EXPECT_EQ(changed, c.changed) << c.name;
@@ -27,7 +27,7 @@ void expectCases(std::initializer_list<Case> cases)
 // RFC's result. Its host is one letter long.
 TEST(NormalizeUrlDotSegments, Rfc3986Examples)
 {
-    expectCases({
+    expectNormalized({
         {"../", u"http://a/b/c/../"_s, u"http://a/b/"_s, true},
         {"../g", u"http://a/b/c/../g"_s, u"http://a/b/g"_s, true},
         {"../../", u"http://a/b/c/../../"_s, u"http://a/"_s, true},
@@ -45,7 +45,7 @@ TEST(NormalizeUrlDotSegments, Rfc3986Examples)
 // Scheme and host are never touched, whatever their length and scheme.
 TEST(NormalizeUrlDotSegments, HostsStay)
 {
-    expectCases({
+    expectNormalized({
         {"short host", u"http://a.jp/x/../y.html"_s, u"http://a.jp/y.html"_s, true},
         {"short host, .. at the top", u"http://a.jp/../y.html"_s, u"http://a.jp/y.html"_s, true},
         {"long host", u"http://www.example.co.jp/a/b/../c.html"_s, u"http://www.example.co.jp/a/c.html"_s, true},
@@ -59,7 +59,7 @@ TEST(NormalizeUrlDotSegments, HostsStay)
 
 TEST(NormalizeUrlDotSegments, RelativeAddressesAndLimits)
 {
-    expectCases({
+    expectNormalized({
         {"three segments", u"/docs/../index.html"_s, u"/index.html"_s, true},
         {"two in a row", u"/a/b/../../c"_s, u"/c"_s, true},
         {"no segment before ..", u"docs/../index.html"_s, u"docs/../index.html"_s, false},

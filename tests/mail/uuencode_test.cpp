@@ -5,14 +5,14 @@
 
 namespace {
 
-QByteArray readData(const char* name)
+QByteArray readUuencodeFixture(const char* name)
 {
     QFile file(QString::fromUtf8(KORVI_TEST_DATA "/uuencode/") + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }
 
-QByteArray decode(const QByteArray& text, bool* ok = nullptr)
+QByteArray uudecode(const QByteArray& text, bool* ok = nullptr)
 {
     qsizetype length = -1;
     const auto data = UuDecode(text.constData(), text.size(), &length);
@@ -30,24 +30,24 @@ QByteArray encode(const QByteArray& data, const char* name = "f.bin")
 
 TEST(Uuencode, MatchesTheSharutilsEncoder)
 {
-    const QByteArray payload = readData("payload.bin");
+    const QByteArray payload = readUuencodeFixture("payload.bin");
     QByteArray ours = encode(payload, "sample.bin");
     // sharutils writes the file's mode and LF line ends; the lines themselves are the same.
     ours.replace("begin 666 ", "begin 644 ");
     ours.replace("\r\n", "\n");
-    EXPECT_EQ(ours, readData("sample-sharutils.uue"));
+    EXPECT_EQ(ours, readUuencodeFixture("sample-sharutils.uue"));
 }
 
 TEST(Uuencode, DecodesTheSharutilsBlock)
 {
-    EXPECT_EQ(decode(readData("sample-sharutils.uue")), readData("payload.bin"));
-    QByteArray crlf = readData("sample-sharutils.uue");
+    EXPECT_EQ(uudecode(readUuencodeFixture("sample-sharutils.uue")), readUuencodeFixture("payload.bin"));
+    QByteArray crlf = readUuencodeFixture("sample-sharutils.uue");
     crlf.replace("\n", "\r\n");
-    EXPECT_EQ(decode(crlf), readData("payload.bin"));
+    EXPECT_EQ(uudecode(crlf), readUuencodeFixture("payload.bin"));
     qsizetype length = 0;
     const auto wide = UuDecodeWide(QString::fromLatin1(crlf), &length);
     ASSERT_TRUE(wide);
-    EXPECT_EQ(QByteArray(wide.get(), length), readData("payload.bin"));
+    EXPECT_EQ(QByteArray(wide.get(), length), readUuencodeFixture("payload.bin"));
 }
 
 TEST(Uuencode, EncodedLayout)
@@ -84,7 +84,7 @@ TEST(Uuencode, RoundTripsEveryLength)
 {
     QByteArray data;
     for (int n = 0; n <= 140; ++n) {
-        EXPECT_EQ(decode(encode(data)), data) << n;
+        EXPECT_EQ(uudecode(encode(data)), data) << n;
         data.append(char((n * 37 + 11) & 0xFF));
     }
 }
@@ -107,7 +107,7 @@ TEST(Uuencode, LenientDecoding)
     };
     for (const auto& c : cases) {
         bool ok = false;
-        EXPECT_EQ(decode(c.text, &ok), c.data) << c.name;
+        EXPECT_EQ(uudecode(c.text, &ok), c.data) << c.name;
         EXPECT_TRUE(ok) << c.name;
     }
 }
@@ -126,7 +126,7 @@ TEST(Uuencode, NoBlockDecodesToNothing)
     };
     for (const auto& c : cases) {
         bool ok = true;
-        decode(c.text, &ok);
+        uudecode(c.text, &ok);
         EXPECT_FALSE(ok) << c.name;
     }
 }

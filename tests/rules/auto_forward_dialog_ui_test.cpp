@@ -4,7 +4,7 @@
 #include "rules/forward/afadr_dialog.h"
 #include "rules/forward/afwd_dialog.h"
 
-#include "platform/beep.h"
+#include "support/beep_counter.h"
 #include "support/dialog_keyboard.h"
 
 #include <QApplication>
@@ -23,12 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
-
 const QString Sep = QString(QChar(0x0001));
 
 template <typename Control>
@@ -41,8 +35,6 @@ class AutoForwardDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        beeps = 0;
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
         dialog.m_folderDisplayName = [](const QString& relative) { return u"["_s + relative + u"]"_s; };
         dialog.m_toAddress = u"keitai@example.jp"_s;
         dialog.m_accounts = {0, 2};
@@ -54,15 +46,14 @@ protected:
         dialog.OnInitDialog();
         ShowActive(&dialog);
     }
-    void TearDown() override { platform::SetRefusalBeep(previousBeep_); }
 
     QListWidget* List() { return Item<QListWidget>(&dialog, CAfwdDialog::ListId); }
     QLineEdit* ToAddress() { return Item<QLineEdit>(&dialog, CAfwdDialog::ToAddressId); }
     void Click(int id) { QTest::mouseClick(Item<QPushButton>(&dialog, id), Qt::LeftButton); }
     void Ok() { dialog.accept(); }
 
+    const BeepCounter beepCounter_;
     CAfwdDialog dialog;
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
 };
 
 TEST_F(AutoForwardDialog, ShowsOneLinePerEntryWithItsFlagAndAddress)

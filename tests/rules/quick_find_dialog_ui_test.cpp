@@ -4,9 +4,9 @@
 #include "rules/search/gf_state_dialog.h"
 #include "rules/search/quick_find_dialog.h"
 
-#include "platform/beep.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "support/beep_counter.h"
 #include "support/dialog_keyboard.h"
 #include "support/modal_recorder.h"
 
@@ -24,14 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int beeps = 0;
-void CountBeep()
-{
-    ++beeps;
-}
-
 template <typename Control>
-Control* Item(QWidget* dialog, int id)
+Control* SearchDialogItem(QWidget* dialog, int id)
 {
     return dialog->findChild<Control*>(QString::number(id));
 }
@@ -40,17 +34,14 @@ class QuickFindDialogKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        beeps = 0;
-        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
         dialog.m_history = {u"会議"_s, u"meeting"_s};
         dialog.m_target = 3;
         dialog.m_widthsDistinct = 1;
         dialog.OnInitDialog();
         ShowActive(&dialog);
     }
-    void TearDown() override { platform::SetRefusalBeep(previousBeep_); }
 
-    QComboBox* Text() { return Item<QComboBox>(&dialog, CQuickFindDialog::TextId); }
+    QComboBox* Text() { return SearchDialogItem<QComboBox>(&dialog, CQuickFindDialog::TextId); }
     void TypeText(const QString& text)
     {
         Text()->lineEdit()->selectAll();
@@ -59,8 +50,8 @@ protected:
     }
 
     ModalRecorder boxes;
+    const BeepCounter beepCounter_;
     CQuickFindDialog dialog;
-    platform::RefusalBeepFunction previousBeep_ = nullptr;
 };
 
 }  // namespace
@@ -69,15 +60,16 @@ TEST_F(QuickFindDialogKeys, OpensOnTheNewestHistoryEntryWithTheWholeHistoryListe
 {
     EXPECT_EQ(Text()->currentText(), u"会議"_s);
     EXPECT_EQ(Text()->count(), 2);
-    EXPECT_EQ(Item<QComboBox>(&dialog, CQuickFindDialog::TargetId)->currentText(), u"メッセージ(すべてのアカウント)"_s);
-    EXPECT_EQ(Item<QComboBox>(&dialog, CQuickFindDialog::TargetId)->count(), 9);
+    EXPECT_EQ(SearchDialogItem<QComboBox>(&dialog, CQuickFindDialog::TargetId)->currentText(),
+              u"メッセージ(すべてのアカウント)"_s);
+    EXPECT_EQ(SearchDialogItem<QComboBox>(&dialog, CQuickFindDialog::TargetId)->count(), 9);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), Text()->objectName());
 
     CQuickFindDialog preset;
     preset.m_history = {u"会議"_s};
     preset.m_presetText = u"選択した語"_s;
     preset.OnInitDialog();
-    EXPECT_EQ(Item<QComboBox>(&preset, CQuickFindDialog::TextId)->currentText(), u"選択した語"_s);
+    EXPECT_EQ(SearchDialogItem<QComboBox>(&preset, CQuickFindDialog::TextId)->currentText(), u"選択した語"_s);
 }
 
 TEST_F(QuickFindDialogKeys, ATooLongOrEmptyTextIsRefusedAndEightyCharactersPass)
@@ -109,7 +101,7 @@ TEST_F(QuickFindDialogKeys, OkHandsBackTheOptionsAndTheTarget)
     // Mnemonics toggle the options; the target list takes arrow keys.
     // A check box's mnemonic toggles it once its pressed look has shown.
     const auto toggle = [this](Qt::Key key, int id) {
-        QCheckBox* box = Item<QCheckBox>(&dialog, id);
+        QCheckBox* box = SearchDialogItem<QCheckBox>(&dialog, id);
         const bool before = box->isChecked();
         QTest::keyClick(&dialog, key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([box, before] { return box->isChecked() != before; })) << id;
@@ -140,12 +132,12 @@ TEST(ProgressWindow, TheStopButtonAndEscStopAndCloseIt)
         ShowActive(progress);
         progress->SetSearchingText(u"受信.mbx"_s);
         progress->SetFoundCount(12);
-        EXPECT_EQ(Item<QLabel>(progress, CGFStateDialog::SearchingTextId)->text(), u"受信.mbx"_s);
-        EXPECT_EQ(Item<QLabel>(progress, CGFStateDialog::FoundCountId)->text(), u"12"_s);
+        EXPECT_EQ(SearchDialogItem<QLabel>(progress, CGFStateDialog::SearchingTextId)->text(), u"受信.mbx"_s);
+        EXPECT_EQ(SearchDialogItem<QLabel>(progress, CGFStateDialog::FoundCountId)->text(), u"12"_s);
         if (byEscape)
             QTest::keyClick(progress, Qt::Key_Escape);
         else
-            QTest::keyClick(Item<QPushButton>(progress, CGFStateDialog::StopId), Qt::Key_Space);
+            QTest::keyClick(SearchDialogItem<QPushButton>(progress, CGFStateDialog::StopId), Qt::Key_Space);
         EXPECT_EQ(stopped.count(), 1);
         EXPECT_TRUE(progress->StopRequested());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -74,7 +74,7 @@ QByteArray EnglishMessage(const QByteArray& subject, const QByteArray& body, int
 }
 
 // The text of a UTF-16LE file, read without the code under test.
-QString ReadUtf16(const QString& path)
+QString ReadMailboxText(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -149,7 +149,7 @@ protected:
     // them, found by splitting the file itself.
     QStringList ExpectedLines(const QString& folder, const QString& displayPath, const QString& text)
     {
-        const QStringList fileLines = ReadUtf16(GetMailboxPath(folder)).split(u"\r\n"_s);
+        const QStringList fileLines = ReadMailboxText(GetMailboxPath(folder)).split(u"\r\n"_s);
         QStringList lines;
         for (qsizetype n = 0; n < fileLines.size(); ++n) {
             const qsizetype count = fileLines[n].count(text);

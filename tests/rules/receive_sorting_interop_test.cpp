@@ -20,7 +20,7 @@ using namespace receive_rules;
 
 namespace {
 
-const QString kPassword = u"Furiwake-9k2"_s;
+const QString kSortUserPassword = u"Furiwake-9k2"_s;
 
 using peers::dovecot;
 using peers::dovecotError;
@@ -31,7 +31,7 @@ protected:
     {
         if (!peers::DovecotServer::CanRun(nullptr))
             GTEST_SKIP() << dovecotError.toStdString();
-        PrepareReceiveAccount(data_, u"sort"_s, kPassword, &setup_);
+        PrepareReceiveAccount(data_, u"sort"_s, kSortUserPassword, &setup_);
         if (HasFatalFailure())
             return;
         CurrentAccountIndex = 0;

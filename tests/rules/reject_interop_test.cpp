@@ -23,7 +23,7 @@ using namespace receive_rules;
 
 namespace {
 
-const QString kPassword = u"Kotowari-7q"_s;
+const QString kRejectUserPassword = u"Kotowari-7q"_s;
 
 using peers::dovecot;
 using peers::dovecotError;
@@ -58,7 +58,7 @@ protected:
         if (!peers::DovecotServer::CanRun(nullptr))
             GTEST_SKIP() << dovecotError.toStdString();
         setup_.keepOnServer = true;  // what is not deleted on purpose stays on the server
-        PrepareReceiveAccount(data_, u"reject"_s, kPassword, &setup_);
+        PrepareReceiveAccount(data_, u"reject"_s, kRejectUserPassword, &setup_);
         if (HasFatalFailure())
             return;
         CurrentAccountIndex = 0;

@@ -8,6 +8,7 @@
 #include "foundation/mailer_settings.h"
 #include "platform/desktop_opener.h"
 #include "support/scoped_setting.h"
+#include "support/stored_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Utf16(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
-
-QString ReadUtf16(const QString& path)
+QString ReadUtf16File(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -85,7 +81,7 @@ TEST_F(RejectListsTest, ListFileRoundTripsInTheStoredForm)
                         Rule(1, u"日本語の宛先"_s, 0)});
     ASSERT_TRUE(reject.SaveList());
     const QString path = DataFolders.templateFolder + u"rejectm.lst"_s;
-    const QString text = ReadUtf16(path);
+    const QString text = ReadUtf16File(path);
     EXPECT_TRUE(text.startsWith(u"2\tsale\t17\r\n0\tspam@example.com\t0\r\n"_s)) << text.toStdString();
     EXPECT_FALSE(text.startsWith(QChar(0xFEFF)));
 
@@ -115,7 +111,7 @@ TEST_F(RejectListsTest, GarbageLinesAreSkippedAndTheFileKeptAside)
     ASSERT_EQ(spam.list.count, 2);
     EXPECT_EQ(spam.list.entries[0].text, u"sale"_s);
     EXPECT_EQ(spam.list.entries[1].item, 3);
-    EXPECT_EQ(ReadUtf16(path + u".bad"_s), text);
+    EXPECT_EQ(ReadUtf16File(path + u".bad"_s), text);
 
     // A file of nothing but garbage: the empty list's save deletes the list, the copy stays.
     WriteFile(path, QByteArray("\xff\xfe garbage \x00\x01 not a list at all", 30));
@@ -279,13 +275,13 @@ TEST_F(RejectListsTest, RejectLogKeepsTheNewestWithinItsLimit)
             last = u"From: sender%1@example.com\r\nSubject: entry %1 %2\r\n\r\n\r\n.\r\n"_s.arg(i).arg(
                 QString(200, u'x'));
             reject.AppendToLog(last);
-            const QString log = ReadUtf16(path);
+            const QString log = ReadUtf16File(path);
             ASSERT_LE(log.size(), limit) << limitKb;
             ASSERT_TRUE(log.startsWith(last));
             ASSERT_TRUE(log.endsWith(u"\r\n"_s));
         }
         // Full, not cut short: the limit is the one set (100 stays 100).
-        EXPECT_GT(ReadUtf16(path).size(), limit - 300) << limitKb;
+        EXPECT_GT(ReadUtf16File(path).size(), limit - 300) << limitKb;
     }
 }
 

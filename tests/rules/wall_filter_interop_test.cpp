@@ -23,7 +23,7 @@ using namespace receive_rules;
 
 namespace {
 
-const QString kPassword = u"Kabe-7q4"_s;
+const QString kWallUserPassword = u"Kabe-7q4"_s;
 
 using peers::dovecot;
 using peers::dovecotError;
@@ -45,7 +45,7 @@ protected:
         // The account keeps what it receives on the server, so what is gone there was deleted by
         // the filter alone.
         setup_.keepOnServer = true;
-        PrepareReceiveAccount(data_, u"wall"_s, kPassword, &setup_);
+        PrepareReceiveAccount(data_, u"wall"_s, kWallUserPassword, &setup_);
         if (HasFatalFailure())
             return;
         CurrentAccountIndex = 0;

@@ -45,7 +45,7 @@ CWallManeger Filter(std::initializer_list<WallRule> rules, int defaultAction = W
 }
 
 // The header as a POP3 server answers TOP n 0.
-const QByteArray kHeader
+const QByteArray kServerHeader
     = "Return-Path: <list-bounce@lists.example.org>\r\n"
       "From: Yamada Taro <yamada@example.jp>\r\n"
       "To: suzuki@example.jp, sato@example.com\r\n"
@@ -181,11 +181,11 @@ TEST(WallRuleSet, TimeWindowFollowsTheClock)
     filter.ruleSet.rules[0].Enabled = 0;
     EXPECT_FALSE(filter.ruleSet.IsActiveNow());
     EXPECT_TRUE(filter.ruleSet.IsScheduledNow());
-    EXPECT_EQ(filter.FilterServerHeaders(kHeader, 100, 0, nullptr), WallReceive);
+    EXPECT_EQ(filter.FilterServerHeaders(kServerHeader, 100, 0, nullptr), WallReceive);
     filter.ruleSet.rules[0].Enabled = 1;
     filter.ruleSet.mode = WallInsideWindow;
     filter.ruleSet.windowStart = 13 * 60;
-    EXPECT_EQ(filter.FilterServerHeaders(kHeader, 100, 0, nullptr), WallReceive) << "outside its window";
+    EXPECT_EQ(filter.FilterServerHeaders(kServerHeader, 100, 0, nullptr), WallReceive) << "outside its window";
 }
 
 TEST(WallRuleSet, HeaderMaskAndSizeRuleComeFromEnabledConditions)
@@ -277,7 +277,7 @@ TEST(WallFilter, EveryOperatorOnTheItems)
     const int mask = (1 << 2) | (1 << 1) | (1 << 8) | (1 << 9);
     for (const Row& row : rows) {
         const CWallManeger filter = Filter({WallTestRule(WallDeleteOnServer, row.item, row.pattern, row.options)});
-        EXPECT_EQ(filter.FilterServerHeaders(kHeader, 2000, mask, nullptr),
+        EXPECT_EQ(filter.FilterServerHeaders(kServerHeader, 2000, mask, nullptr),
                   row.matches ? WallDeleteOnServer : WallReceive)
             << row.name;
     }
@@ -318,7 +318,7 @@ TEST(WallFilter, SizeRules)
     };
     for (const Row& row : rows) {
         const CWallManeger filter = Filter({row.rule});
-        EXPECT_EQ(filter.FilterServerHeaders(kHeader, row.size, 0, nullptr),
+        EXPECT_EQ(filter.FilterServerHeaders(kServerHeader, row.size, 0, nullptr),
                   row.matches ? WallDeleteOnServer : WallReceive)
             << row.name;
     }
@@ -332,7 +332,7 @@ TEST(WallFilter, FirstMatchingEnabledRuleDecidesElseTheDefault)
         {disabled, WallTestRule(WallLeaveOnServer, 1, u"weekly"_s), WallTestRule(WallDeleteOnServer, 0, u"yamada"_s)},
         WallDeleteOnServer);
     QString logText;
-    EXPECT_EQ(filter.FilterServerHeaders(kHeader, 10, 0, &logText), WallLeaveOnServer);
+    EXPECT_EQ(filter.FilterServerHeaders(kServerHeader, 10, 0, &logText), WallLeaveOnServer);
     EXPECT_TRUE(logText.startsWith(u"Return-Path: <list-bounce@lists.example.org>\r\n"_s));
     EXPECT_TRUE(logText.contains(u"Subject: こんにちは weekly"_s)) << qPrintable(logText);
     EXPECT_TRUE(logText.endsWith(u"X-Priority: 3\r\n\r\n\r\n.\r\n"_s)) << qPrintable(logText);
@@ -362,7 +362,7 @@ TEST(WallFilter, WhatCannotBeDecidedIsReceived)
          WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
         {"first line not a field", "this is no header\r\nFrom: a@b\r\n\r\n.\r\n",
          WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
-        {"unknown stored action", kHeader, badAction, 9},
+        {"unknown stored action", kServerHeader, badAction, 9},
     };
     for (const Row& row : rows) {
         const CWallManeger filter = Filter({row.rule}, row.defaultAction);
@@ -380,7 +380,7 @@ TEST(WallFilter, DailyLogTakesWholeEntriesOnlyWhenLogging)
 
     CWallManeger filter = Filter({WallTestRule(WallDeleteOnServer, 0, u"yamada"_s)});
     QString entry;
-    ASSERT_EQ(filter.FilterServerHeaders(kHeader, 10, 0, &entry), WallDeleteOnServer);
+    ASSERT_EQ(filter.FilterServerHeaders(kServerHeader, 10, 0, &entry), WallDeleteOnServer);
     const QString path = dir.path() + u"/fi261213.mbx"_s;
     EXPECT_EQ(CWallManeger::GetDailyLogPath(), path);
 
@@ -421,14 +421,14 @@ TEST(WallFilter, ReceiversAskTheJobsOwnFilter)
     EXPECT_TRUE(services.AllowsRejectCheck(&job));
     QString logText;
     // The X-Mailer item needs its field extracted: the job's mask asks for it.
-    EXPECT_EQ(services.FilterServerHeaders(&job, kHeader, -1, &logText), WallLeaveOnServer);
+    EXPECT_EQ(services.FilterServerHeaders(&job, kServerHeader, -1, &logText), WallLeaveOnServer);
     EXPECT_TRUE(logText.endsWith(u"\r\n\r\n.\r\n"_s));
 
     CComInfo broken;
     broken.ruleBlocks.serverFilter = job.ruleBlocks.serverFilter.chopped(1);
     EXPECT_FALSE(services.IsActiveNow(&broken));
-    EXPECT_EQ(services.FilterServerHeaders(&broken, kHeader, 5000, nullptr), WallReceive);
+    EXPECT_EQ(services.FilterServerHeaders(&broken, kServerHeader, 5000, nullptr), WallReceive);
 
     EXPECT_FALSE(services.IsActiveNow(nullptr));
-    EXPECT_EQ(services.FilterServerHeaders(nullptr, kHeader, 5000, nullptr), WallReceive);
+    EXPECT_EQ(services.FilterServerHeaders(nullptr, kServerHeader, 5000, nullptr), WallReceive);
 }

@@ -73,7 +73,7 @@ private:
     CextPageServices* previous_ = nullptr;
 };
 
-struct LeaveCase {
+struct FolderNameCase {
     const char* name;
     int field;
     QString text;
@@ -81,7 +81,7 @@ struct LeaveCase {
     bool sameAsLocalTrash;  // refused with 59875 instead of the beep
 };
 
-const LeaveCase kLeaveCases[] = {
+const FolderNameCase kFolderNameCases[] = {
     {"ImportNamedInbox", 707, u"受信"_s, true, false},
     {"ImportNamedSent", 707, u"送信"_s, true, false},
     {"ImportNamedTrash", 707, u"ごみ箱"_s, true, false},
@@ -105,11 +105,11 @@ const LeaveCase kLeaveCases[] = {
     {"ServerSentLongest", 1379, QString(200, u's'), false, false},
 };
 
-class CextPageLeaveTest : public CextPageTest, public ::testing::WithParamInterface<LeaveCase> {};
+class CextPageLeaveTest : public CextPageTest, public ::testing::WithParamInterface<FolderNameCase> {};
 
 TEST_P(CextPageLeaveTest, RefusesOnlyTheFaultyName)
 {
-    const LeaveCase& c = GetParam();
+    const FolderNameCase& c = GetParam();
     ShownPage<CCextPage> shown;
     auto* edit = Item<QLineEdit>(shown.page, c.field);
     edit->setFocus();
@@ -137,7 +137,7 @@ TEST_P(CextPageLeaveTest, RefusesOnlyTheFaultyName)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CextPageLeaveTest, ::testing::ValuesIn(kLeaveCases),
+INSTANTIATE_TEST_SUITE_P(Cases, CextPageLeaveTest, ::testing::ValuesIn(kFolderNameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The server's trash may not take the local trash's file name in any letter case; the name the

@@ -32,8 +32,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The control with the id; the test fails when the page lacks it.
 template <typename Control = QWidget>
-Control* Item(QWidget* page, int id)
+Control* RequiredItem(QWidget* page, int id)
 {
     auto* control = page->findChild<Control*>(QString::number(id));
     EXPECT_NE(control, nullptr) << id;
@@ -42,7 +43,7 @@ Control* Item(QWidget* page, int id)
 
 QLineEdit* Edit(QWidget* page, int id)
 {
-    return Item<QLineEdit>(page, id);
+    return RequiredItem<QLineEdit>(page, id);
 }
 
 int FocusedId()
@@ -153,8 +154,8 @@ TEST_F(PagesTest, WithoutDialupServiceSwitchingDialupOnIsRefusedWithTheMessage)
 {
     DefaultAccountDataFile.dialup.useDialup = 0;
     auto page = OpenPage<CConnect>();
-    auto* useDialup = Item<QCheckBox>(page.get(), CConnect::kUseDialupId);
-    EXPECT_EQ(Item<QComboBox>(page.get(), CConnect::kEntryId)->count(), 0);
+    auto* useDialup = RequiredItem<QCheckBox>(page.get(), CConnect::kUseDialupId);
+    EXPECT_EQ(RequiredItem<QComboBox>(page.get(), CConnect::kEntryId)->count(), 0);
 
     Mnemonic(Qt::Key_C, useDialup);
     ASSERT_TRUE(useDialup->isChecked());
@@ -178,7 +179,7 @@ TEST_F(PagesTest, WithoutDialupServiceTheStoredEntryNameIsKept)
     // Nothing to enable or disable by: every control stays usable.
     for (int id : {CConnect::kEntryId, CConnect::kRedialCountId, CConnect::kRedialIntervalId,
                    CConnect::kSpecifyCredentialsId, CConnect::kUserNameId, CConnect::kPasswordId})
-        EXPECT_TRUE(Item(page.get(), id)->isEnabled()) << id;
+        EXPECT_TRUE(RequiredItem(page.get(), id)->isEnabled()) << id;
 
     ASSERT_TRUE(page->OnKillActive());
     page->Apply();
@@ -241,7 +242,7 @@ TEST_F(PagesTest, AnEntryThatIsGoneShowsNoSelectionAndDialupNeedsANewOne)
 {
     BindService({u"会社"_s, u"home isp"_s});  // the stored "Home ISP" only in other case
     auto page = OpenPage<CConnect>();
-    auto* entry = Item<QComboBox>(page.get(), CConnect::kEntryId);
+    auto* entry = RequiredItem<QComboBox>(page.get(), CConnect::kEntryId);
     EXPECT_EQ(entry->count(), 2);
     EXPECT_EQ(entry->currentIndex(), -1);
 
@@ -288,8 +289,8 @@ TEST_F(PagesTest, TheSwitchesEnableTheirControls)
     DefaultAccountDataFile.dialup.autoDisconnect = 0;
     BindService({u"Home ISP"_s});
     auto page = OpenPage<CConnect>();
-    auto enabled = [&](int id) { return Item(page.get(), id)->isEnabled(); };
-    auto click = [&](int id) { QTest::mouseClick(Item(page.get(), id), Qt::LeftButton, {}, QPoint(4, 4)); };
+    auto enabled = [&](int id) { return RequiredItem(page.get(), id)->isEnabled(); };
+    auto click = [&](int id) { QTest::mouseClick(RequiredItem(page.get(), id), Qt::LeftButton, {}, QPoint(4, 4)); };
 
     const int dialupControls[]
         = {CConnect::kEntryId,          CConnect::kRedialCountId,        CConnect::kRedialCountSpinId,
@@ -321,13 +322,13 @@ TEST_F(PagesTest, TheAdministratorsLockDisablesBothSwitchesOfTheCurrentAccountOn
 {
     AdminLocks.dialup[CurrentAccountIndex] = 1;
     auto page = OpenPage<CConnect>();
-    EXPECT_FALSE(Item(page.get(), CConnect::kUseDialupId)->isEnabled());
-    EXPECT_FALSE(Item(page.get(), CConnect::kAutoDisconnectId)->isEnabled());
-    EXPECT_TRUE(Item(page.get(), CConnect::kDiscOptionsId)->isEnabled());
+    EXPECT_FALSE(RequiredItem(page.get(), CConnect::kUseDialupId)->isEnabled());
+    EXPECT_FALSE(RequiredItem(page.get(), CConnect::kAutoDisconnectId)->isEnabled());
+    EXPECT_TRUE(RequiredItem(page.get(), CConnect::kDiscOptionsId)->isEnabled());
 
     // Dial-up that the administrator switched on cannot be switched off here: without a dial-up
     // service it is kept, not refused, so the sheet can still be confirmed.
-    ASSERT_TRUE(Item<QCheckBox>(page.get(), CConnect::kUseDialupId)->isChecked());
+    ASSERT_TRUE(RequiredItem<QCheckBox>(page.get(), CConnect::kUseDialupId)->isChecked());
     EXPECT_TRUE(page->OnKillActive());
     EXPECT_EQ(boxes_.count(), 0);
     EXPECT_EQ(page->dialup.useDialup, 1);
@@ -335,7 +336,7 @@ TEST_F(PagesTest, TheAdministratorsLockDisablesBothSwitchesOfTheCurrentAccountOn
     AdminLocks.dialup[CurrentAccountIndex] = 0;
     AdminLocks.dialup[CurrentAccountIndex + 1] = 1;
     auto other = OpenPage<CConnect>();
-    EXPECT_TRUE(Item(other.get(), CConnect::kUseDialupId)->isEnabled());
+    EXPECT_TRUE(RequiredItem(other.get(), CConnect::kUseDialupId)->isEnabled());
     EXPECT_FALSE(other->OnKillActive());
     EXPECT_EQ(boxes_.count(), 1);
 }
@@ -347,7 +348,7 @@ TEST_F(PagesTest, KeyboardEditsEveryFieldAndApplyStoresThem)
     DefaultAccountDataFile.dialup = DialupBlock();
     BindService({u"会社"_s, u"Home ISP"_s});
     auto page = OpenPage<CConnect>();
-    auto check = [&](int id) { return Item<QCheckBox>(page.get(), id); };
+    auto check = [&](int id) { return RequiredItem<QCheckBox>(page.get(), id); };
     auto type = [](const QString& text) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(QApplication::focusWidget(), text);
@@ -391,7 +392,7 @@ TEST_F(PagesTest, ConnectPageTabOrderFollowsThePage)
 {
     BindService({u"Home ISP"_s});
     auto page = OpenPage<CConnect>();
-    Item(page.get(), CConnect::kUseDialupId)->setFocus();
+    RequiredItem(page.get(), CConnect::kUseDialupId)->setFocus();
     QList<int> visited;
     for (int i = 0; i < 9; ++i) {
         visited << FocusedId();
@@ -447,14 +448,14 @@ TEST_F(PagesTest, TheOptionsDialogEditsTheProgramWideValuesKeptAfterOk)
         ModalDialogDriver driver(
             [](QDialog* dialog) {
                 EXPECT_EQ(dialog->objectName(), u"322"_s);
-                EXPECT_TRUE(Item<QCheckBox>(dialog, 1134)->isChecked());
-                EXPECT_EQ(Item<QSpinBox>(dialog, 1136)->value(), 12);
-                Item<QCheckBox>(dialog, 1134)->setChecked(false);
-                Item<QCheckBox>(dialog, 1135)->setChecked(false);
-                Item<QSpinBox>(dialog, 1136)->setValue(30);
+                EXPECT_TRUE(RequiredItem<QCheckBox>(dialog, 1134)->isChecked());
+                EXPECT_EQ(RequiredItem<QSpinBox>(dialog, 1136)->value(), 12);
+                RequiredItem<QCheckBox>(dialog, 1134)->setChecked(false);
+                RequiredItem<QCheckBox>(dialog, 1135)->setChecked(false);
+                RequiredItem<QSpinBox>(dialog, 1136)->setValue(30);
             },
             ModalDialogDriver::Then::Accept);
-        Item<QPushButton>(page.get(), CConnect::kDiscOptionsId)->click();
+        RequiredItem<QPushButton>(page.get(), CConnect::kDiscOptionsId)->click();
         EXPECT_EQ(driver.inspected, 1);
     }
     EXPECT_EQ(page->discOnlyByMe, 0);
@@ -464,10 +465,10 @@ TEST_F(PagesTest, TheOptionsDialogEditsTheProgramWideValuesKeptAfterOk)
 
     {
         ModalDialogDriver driver([](QDialog* dialog) {
-            Item<QSpinBox>(dialog, 1136)->setValue(500);
+            RequiredItem<QSpinBox>(dialog, 1136)->setValue(500);
             dialog->reject();
         });
-        Item<QPushButton>(page.get(), CConnect::kDiscOptionsId)->click();
+        RequiredItem<QPushButton>(page.get(), CConnect::kDiscOptionsId)->click();
     }
     EXPECT_EQ(page->discWaitingSec, 30);
 
@@ -501,9 +502,9 @@ TEST_P(DetailPageChoices, ShowsAndKeepsTheStoredChoices)
     const AccountOptions stored = DefaultAccountOptions;
     auto page = OpenPage<CDetailPage>();
     const auto shown = [](int index) { return index >= 0 && index <= 3 ? index : -1; };
-    EXPECT_EQ(Item<QComboBox>(page.get(), CDetailPage::kSendProtocolId)->currentIndex(), shown(c.send));
-    EXPECT_EQ(Item<QComboBox>(page.get(), CDetailPage::kReceiveProtocolId)->currentIndex(), shown(c.receive));
-    EXPECT_EQ(Item<QCheckBox>(page.get(), CDetailPage::kOwnCertificateId)->isChecked(), c.ownCertificate != 0);
+    EXPECT_EQ(RequiredItem<QComboBox>(page.get(), CDetailPage::kSendProtocolId)->currentIndex(), shown(c.send));
+    EXPECT_EQ(RequiredItem<QComboBox>(page.get(), CDetailPage::kReceiveProtocolId)->currentIndex(), shown(c.receive));
+    EXPECT_EQ(RequiredItem<QCheckBox>(page.get(), CDetailPage::kOwnCertificateId)->isChecked(), c.ownCertificate != 0);
 
     ASSERT_TRUE(page->OnKillActive());
     DefaultAccountOptions = AccountOptions();
@@ -522,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, DetailPageChoices,
 TEST_F(PagesTest, DetailPageByKeyboard)
 {
     auto page = OpenPage<CDetailPage>();
-    EXPECT_EQ(Item<QComboBox>(page.get(), CDetailPage::kSendProtocolId)->count(), 4);
+    EXPECT_EQ(RequiredItem<QComboBox>(page.get(), CDetailPage::kSendProtocolId)->count(), 4);
     Mnemonic(Qt::Key_S);
     EXPECT_EQ(FocusedId(), CDetailPage::kSendProtocolId);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
@@ -531,7 +532,7 @@ TEST_F(PagesTest, DetailPageByKeyboard)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(FocusedId(), CDetailPage::kOwnCertificateId);
-    Mnemonic(Qt::Key_C, Item<QCheckBox>(page.get(), CDetailPage::kOwnCertificateId));
+    Mnemonic(Qt::Key_C, RequiredItem<QCheckBox>(page.get(), CDetailPage::kOwnCertificateId));
 
     ASSERT_TRUE(page->OnKillActive());
     page->Apply();
@@ -544,8 +545,8 @@ TEST_F(PagesTest, ANewAccountDoesNotOfferItsOwnCertificate)
 {
     SetAccountSettingsDefaults({DefaultAccountOptions, DefaultAccountRules, DefaultAccountDataFile});
     auto page = OpenPage<CDetailPage>();
-    EXPECT_FALSE(Item<QCheckBox>(page.get(), CDetailPage::kOwnCertificateId)->isChecked());
-    EXPECT_EQ(Item<QComboBox>(page.get(), CDetailPage::kSendProtocolId)->currentText(), u"SSLv23"_s);
+    EXPECT_FALSE(RequiredItem<QCheckBox>(page.get(), CDetailPage::kOwnCertificateId)->isChecked());
+    EXPECT_EQ(RequiredItem<QComboBox>(page.get(), CDetailPage::kSendProtocolId)->currentText(), u"SSLv23"_s);
 }
 
 }  // namespace

@@ -394,7 +394,10 @@ TEST_F(AutoForwardList, OkStoresTheSettingsAndKeepsTheQueue)
 TEST_F(AutoForwardList, OffersOnlyMailAccountsAndWaitsForTransfers)
 {
     struct AccountFlagsServices : FakeFrameServices {
-        int AccountFlags(int account) override { return account == 1 ? kFlagNews : account == 3 ? kFlagWebBoard : 0; }
+        int AccountFlags(int account) override
+        {
+            return account == 1 ? int(kFlagNews) : account == 3 ? int(kFlagWebBoard) : 0;
+        }
     } kinds;
     SetFrameServices(&kinds);
     frame->OnAutoForwardList();

@@ -314,8 +314,9 @@ TEST_F(FrameCloseTest, EachTimerDoesWhatItsIdStandsFor)
             EXPECT_TRUE(frame->IsTimerRunning(id)) << id;
         for (int id : c.stopped)
             EXPECT_FALSE(frame->IsTimerRunning(id)) << id;
-        if (frame->IsTimerRunning(5))
+        if (frame->IsTimerRunning(5)) {
             EXPECT_EQ(frame->TimerInterval(5), AutoSaveIntervalSec == 60 ? 60000 : 30000);
+        }
         EXPECT_EQ(AutoSaveCountdownRunning, frame->IsTimerRunning(6) ? 1 : 0);
         EXPECT_EQ(frame->KeySequence().pending, 0);
         c.check(*frame);

@@ -59,7 +59,7 @@ public:
 };
 
 // Notes the number of every message posted to the frame and hands it on.
-class PostedMessages : public QObject {
+class RelayedMessages : public QObject {
 public:
     CMainFrame* frame = nullptr;
     QList<unsigned> numbers;
@@ -112,7 +112,7 @@ protected:
     const ScopedSetting<int> online_{EnImap4Online, 1};
     const ScopedSetting<int> timerSec_{Imap4TimerSec, 45};
     RecordingReplay replay;
-    PostedMessages posted;
+    RelayedMessages posted;
     ImapReplayOperations* previousReplay_ = nullptr;
     ReceiveServices* previousReceive_ = nullptr;
 };

@@ -81,8 +81,9 @@ TEST_F(PeriodicWithDovecot, TheTickAtTheAlignedMinuteReceivesTheMarkedAccountsTh
         EXPECT_EQ(OnServer(c.first + 1), 0);
         EXPECT_TRUE(Stored(c.first + 2).isEmpty());
         EXPECT_EQ(OnServer(c.first + 2), 1);
-        if (c.threaded)
+        if (c.threaded) {
             EXPECT_EQ(tourFlagInBody.load(), 1);
+        }
         EXPECT_EQ(TourReceiveFlag.load(), 0);
         EXPECT_EQ(PeriodicCount - periodicBefore, 1);
 

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kUser = u"sentaku"_s;
-const QString kPassword = u"Selective-Secret-3"_s;
+const QString kSelectiveUserPassword = u"Selective-Secret-3"_s;
 
 // The tree's remote folder of each account, and a list whose selected rows are the test's.
 class RemoteFolderList : public SelectiveReceiveServices {
@@ -48,7 +48,7 @@ protected:
         if (!peers::DovecotServer::CanRun(&dovecotError_))
             return;
         dovecot_ = new peers::DovecotServer;
-        if (!dovecot_->Start(&dovecotError_) || !dovecot_->AddUser(kUser, kPassword)) {
+        if (!dovecot_->Start(&dovecotError_) || !dovecot_->AddUser(kUser, kSelectiveUserPassword)) {
             delete dovecot_;
             dovecot_ = nullptr;
         }
@@ -80,7 +80,7 @@ protected:
         slot->receiveServer = u"127.0.0.1"_s;
         slot->receivePort = dovecot_->Pop3Port();
         slot->userId = kUser;
-        slot->password = kPassword;
+        slot->password = kSelectiveUserPassword;
         TheAccountManager().SetAccountFlag(0, false, kFlagApop);
         TheAccountManager().SetAccountFlag(0, true, kFlagSkipReceived);
         frame->CreateSelectiveReceiveBar();
@@ -204,7 +204,7 @@ TEST_F(SelectiveWithDovecot, AListingThatFindsNothingOrFailsOpensNoList)
         QString password;
     };
     const Row rows[] = {
-        {"empty mailbox", 0, kPassword},
+        {"empty mailbox", 0, kSelectiveUserPassword},
         {"wrong password", 2, u"wrong"_s},
     };
     for (const Row& row : rows) {

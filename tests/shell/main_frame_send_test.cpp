@@ -326,8 +326,9 @@ TEST_F(SendQueueTest, PluginAnswersDecideWhoSendsTheRest)
         EXPECT_EQ(frame->SendQueuePlugin(job.get(), &handled), c.result) << c.name;
         EXPECT_EQ(handled, c.handled) << c.name;
         EXPECT_EQ(outbox.Ids(), c.leftForOrdinary) << c.name;
-        if (c.answers == QList<int>{0})
+        if (c.answers == QList<int>{0}) {
             EXPECT_EQ(RunCalls(), QStringList()) << c.name;  // the outbox untouched
+        }
         if (handled == 0) {
             EXPECT_EQ(SendSmtp(), 1) << c.name;
             EXPECT_EQ(post.posted.size() + outbox.sent.size(), 4) << c.name;

@@ -9,6 +9,7 @@
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "mail/folder_paths.h"
+#include "mail/folder_test_support.h"
 #include "mail/own_header_fields.h"
 #include "platform/file.h"
 #include "platform/modal.h"
@@ -16,7 +17,6 @@
 #include "shell/reserved_send_services.h"
 #include "support/fake_clock.h"
 #include "support/scoped_setting.h"
-#include "support/scoped_time_zone.h"
 #include "support/send_test_account.h"
 #include "transport/rsv_manager.h"
 #include "transport/worker_threads.h"
@@ -33,12 +33,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr const char* NeedsRoot = "Postfix and Dovecot run their services as other users and need root";
-const QString User = peers::SendTestRecipient.name;
-const QString Recipient = u"Taro <taro@example.test>"_s;
-
-peers::DeliveringServers* servers = nullptr;
 
 class ReservedBodies : public JobBodies {
 public:
@@ -64,6 +58,11 @@ QDateTime Tokyo(int hour, int minute, int second, int day = 15)
 
 class ReservedSendInterop : public ::testing::Test {
 protected:
+    static constexpr const char* NeedsRoot = "Postfix and Dovecot run their services as other users and need root";
+    static inline const QString User = peers::SendTestRecipient.name;
+    static inline const QString Recipient = u"Taro <taro@example.test>"_s;
+    static inline peers::DeliveringServers* servers = nullptr;
+
     static void SetUpTestSuite()
     {
         if (::geteuid() != 0)

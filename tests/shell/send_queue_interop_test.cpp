@@ -34,14 +34,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr const char* NeedsRoot = "Postfix and Dovecot run their services as other users and need root";
 const QString User = peers::SendTestRecipient.name;
 const QString Recipient = u"Taro <taro@example.test>"_s;
 // Postfix takes mail only for its test mailboxes: this recipient is refused at RCPT TO.
 const QString RefusedRecipient = u"nobody@example.com"_s;
 
 using Servers = peers::DeliveringServers;
-Servers* servers = nullptr;
 
 // The worker thread's bodies: the frame's queued-send bodies, by the kind the test sets.
 class FrameBodies : public JobBodies {
@@ -128,6 +126,9 @@ private:
 
 class SendQueueInterop : public ::testing::Test {
 protected:
+    static constexpr const char* NeedsRoot = "Postfix and Dovecot run their services as other users and need root";
+    static inline Servers* servers = nullptr;
+
     static void SetUpTestSuite()
     {
         if (::geteuid() != 0)
@@ -368,8 +369,9 @@ TEST_F(SendQueueInterop, PluginTakingSomeMessagesNeverHandsThemBack)
         const int deliveredBefore = int(Delivered(0).size());
         EXPECT_EQ(Send(true), 1);
         bodies_.flags = 0;
-        if (last != 0)
+        if (last != 0) {
             EXPECT_EQ(Send(true), 1);
+        }
         QMap<int, int> all = Delivered(deliveredBefore + 2);
         for (const QByteArray& text : std::as_const(plugin_.taken)) {
             for (const int token : peers::TestTokensIn(text))

@@ -116,13 +116,13 @@ bool CuttingProxy::Start()
 void CuttingProxy::CutAfterServerBytes(qint64 bytes)
 {
     std::lock_guard lock(mutex_);
-    rule_ = {0, bytes};
+    rule_ = Rule{.retrNumber = 0, .bytes = bytes};
 }
 
 void CuttingProxy::CutInsideRetr(int retrNumber, qint64 bytes)
 {
     std::lock_guard lock(mutex_);
-    rule_ = {retrNumber, bytes};
+    rule_ = Rule{.retrNumber = retrNumber, .bytes = bytes};
 }
 
 void CuttingProxy::CutInsideClientCommand(const char* verb, int verbNumber, qint64 bytes)

@@ -44,7 +44,7 @@ private:
         int retrNumber = 0;  // 0: count from the connect
         qint64 bytes = -1;   // -1: nothing armed
         // A cut in the client's data after its verbNumber-th verb line; empty: none.
-        std::string clientVerb;
+        std::string clientVerb = {};
         int verbNumber = 0;
     };
     void AcceptLoop();

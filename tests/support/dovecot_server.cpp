@@ -66,7 +66,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, bool forD
     return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
-QByteArray ReadFile(const QString& path)
+QByteArray ReadFileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -147,7 +147,7 @@ QString DovecotServer::MailboxPath(const QString& user) const
 
 QByteArray DovecotServer::LogText() const
 {
-    return ReadFile(Folder() + u"/dovecot.log"_s);
+    return ReadFileBytes(Folder() + u"/dovecot.log"_s);
 }
 
 bool DovecotServer::Running() const
@@ -286,8 +286,9 @@ bool DovecotServer::StartOnce(QString* error)
     }
     if (up)
         return true;
-    *error = u"Dovecot did not start: "_s + QString::fromLocal8Bit(ReadFile(Folder() + u"/dovecot.out"_s).right(2000))
-             + u" / log: "_s + QString::fromLocal8Bit(LogText().right(2000));
+    *error = u"Dovecot did not start: "_s
+             + QString::fromLocal8Bit(ReadFileBytes(Folder() + u"/dovecot.out"_s).right(2000)) + u" / log: "_s
+             + QString::fromLocal8Bit(LogText().right(2000));
     Stop();
     return false;
 }
@@ -358,7 +359,7 @@ bool DovecotServer::WriteMailbox(const QString& user, const QList<QByteArray>& m
 
 QList<QByteArray> DovecotServer::ReadMailbox(const QString& user) const
 {
-    const QByteArray mbox = ReadFile(MailboxPath(user));
+    const QByteArray mbox = ReadFileBytes(MailboxPath(user));
     QList<QByteArray> messages;
     qsizetype at = 0;
     while (at < mbox.size()) {

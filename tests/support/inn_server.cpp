@@ -23,8 +23,8 @@ namespace peers {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 30000;
-constexpr int kStopTimeoutMs = 20000;
+constexpr int kInnStartTimeoutMs = 30000;
+constexpr int kInnStopTimeoutMs = 20000;
 constexpr int kSocketTimeoutSeconds = 60;
 const QString kInnBin = u"/usr/lib/news/bin"_s;
 
@@ -33,7 +33,7 @@ QString InnProgram(const char* name)
     return kInnBin + u'/' + QString::fromLatin1(name);
 }
 
-QByteArray ReadFile(const QString& path)
+QByteArray ReadFileOrEmpty(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -184,7 +184,7 @@ QString InnServer::Folder() const
 
 QByteArray InnServer::LogText() const
 {
-    return ReadFile(Folder() + u"/innd.out"_s);
+    return ReadFileOrEmpty(Folder() + u"/innd.out"_s);
 }
 
 bool InnServer::Running()
@@ -432,14 +432,14 @@ bool InnServer::StartOnce(QString* error)
     clock.start();
     for (const quint16 port : ports) {
         while (up && !WaitForLoopbackPort(port, 200)) {
-            if (!Running() || clock.elapsed() > kStartTimeoutMs)
+            if (!Running() || clock.elapsed() > kInnStartTimeoutMs)
                 up = false;
         }
     }
     if (up)
         return true;
     *error = u"INN did not start: "_s + QString::fromLocal8Bit(LogText().right(2000)) + u" / readers: "_s
-             + QString::fromLocal8Bit(ReadFile(readerOutput).right(1000));
+             + QString::fromLocal8Bit(ReadFileOrEmpty(readerOutput).right(1000));
     Stop();
     return false;
 }
@@ -450,16 +450,16 @@ void InnServer::Stop()
         // The connection processes share the daemon's process group.
         if (reader->Running())
             ::kill(-reader->Pid(), SIGTERM);
-        reader->Stop(kStopTimeoutMs);
+        reader->Stop(kInnStopTimeoutMs);
     }
     // innd takes many seconds to act on SIGTERM; asked through its control socket it ends at once.
     if (innd_.Running()) {
         QByteArray ignored;
         RunAsNews(InnProgram("ctlinnd"), {u"-s"_s, u"-t"_s, u"10"_s, u"shutdown"_s, u"tests done"_s}, &ignored,
                   nullptr);
-        innd_.WaitForExit(kStopTimeoutMs);
+        innd_.WaitForExit(kInnStopTimeoutMs);
     }
-    innd_.Stop(kStopTimeoutMs);
+    innd_.Stop(kInnStopTimeoutMs);
     QFile::remove(Folder() + u"/run/innd.pid"_s);
 }
 
@@ -519,7 +519,7 @@ int InnServer::FeedArticles(const QList<QByteArray>& articles, QString* error)
 
 bool InnServer::GroupRange(const QString& name, int* low, int* high) const
 {
-    for (const QByteArray& line : ReadFile(Folder() + u"/db/active"_s).split('\n')) {
+    for (const QByteArray& line : ReadFileOrEmpty(Folder() + u"/db/active"_s).split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() >= 4 && fields[0] == name.toUtf8()) {
             *high = fields[1].toInt();

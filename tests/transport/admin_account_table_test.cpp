@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The global table back to one new account at index 0, and no table installed for the profile.
-void ResetGlobalTable()
+void ResetTableWithoutAdminTable()
 {
     CAccountManeger& table = TheAccountManager();
     for (int i = 0; i < kMaxAccounts; ++i) {
@@ -33,7 +33,7 @@ TEST(AdminAccountTable, DataFileLoadAppliesTheAdministratorsAccounts)
     const ScopedSetting<AdministrationProfile> profile(AdminProfile);
     const ScopedSetting<AdminLockFlags> locks(AdminLocks);
     CAccountManeger& table = TheAccountManager();
-    ResetGlobalTable();
+    ResetTableWithoutAdminTable();
     table.Slot(0)->inUse = 0;   // the administrator's slot starts empty
     table.ResetAccountSlot(3);  // an account the administrator does not define
     table.SetAccountFlag(3, true, 0x4);
@@ -61,5 +61,5 @@ TEST(AdminAccountTable, DataFileLoadAppliesTheAdministratorsAccounts)
     // A new account's flags, with the administrator's bits (APOP on; the fixed send switches off).
     EXPECT_EQ(table.AccountFlags(0), (kNewAccountFlags & ~0xB000u) | 0x4u);
     EXPECT_EQ(table.Slot(3)->inUse, 0);
-    ResetGlobalTable();
+    ResetTableWithoutAdminTable();
 }

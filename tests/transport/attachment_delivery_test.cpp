@@ -33,7 +33,7 @@ const QString kPrefix = u"件名 : 見積書の送付について (Quotation) �
 std::mutex statusMutex;
 QStringList statusLines;
 
-void RecordStatus(const QString& text, int, int)
+void CollectStatusLine(const QString& text, int, int)
 {
     std::lock_guard lock(statusMutex);
     statusLines.append(text);
@@ -55,7 +55,7 @@ class AttachmentDeliveryTest : public ::testing::Test {
 protected:
     AttachmentDeliveryTest()
     {
-        previousSink_ = SetStatusMessageSink(RecordStatus);
+        previousSink_ = SetStatusMessageSink(CollectStatusLine);
         previousUploader_ = SetDeliveryUploader(&uploader_);
         {
             std::lock_guard lock(statusMutex);

@@ -43,7 +43,7 @@ CDivManager Table(std::initializer_list<std::pair<QString, int>> entries)
     return table;
 }
 
-QByteArray Written(const CDivManager& table)
+QByteArray WrittenTable(const CDivManager& table)
 {
     std::vector<char> room(4096);
     DataFileWriter out(room);
@@ -60,8 +60,9 @@ TEST(DivManager, FreshTableHoldsOneCarrierEntryAndDefaultSizes)
     EXPECT_FALSE(table.addressTexts[0].isEmpty());
     for (int e = 0; e < kDivisionEntryCount; ++e) {
         EXPECT_EQ(table.pieceSizes[e], 500) << e;
-        if (e > 0)
+        if (e > 0) {
             EXPECT_TRUE(table.addressTexts[e].isEmpty()) << e;
+        }
     }
 }
 
@@ -197,8 +198,9 @@ TEST(DivManager, SubjectTagsComeOffForThePartsAndBackForTheCopy)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsDivisionSummaryTagged(c.subject), c.tagged) << c.subject.toStdString();
-        if (!c.tagged)
+        if (!c.tagged) {
             EXPECT_EQ(CDivManager::StripDivisionTag(c.subject), c.subject) << "an untagged subject keeps its text";
+        }
     }
 }
 
@@ -207,12 +209,12 @@ TEST(DivManager, SectionIsWrittenAsPublishedAndReadBack)
     const CDivManager table = Table({{u"mobile.example.jp"_s, 300}, {u"携帯"_s, 1000000}});
     const QByteArray expected = Word(5) + Str(u"mobile.example.jp"_s) + Word(300) + Str(u"携帯"_s) + Word(1000000)
                                 + Str({}) + Word(500) + Str({}) + Word(500) + Str({}) + Word(500);
-    ASSERT_EQ(Written(table), expected);
+    ASSERT_EQ(WrittenTable(table), expected);
     EXPECT_EQ(ValidateDivSection(expected), expected.size());
 
     CDivManager read = Table({});
     EXPECT_EQ(read.ReadSection(expected + "tail"), expected.size());
-    EXPECT_EQ(Written(read), expected);
+    EXPECT_EQ(WrittenTable(read), expected);
 }
 
 TEST(DivManager, SectionMeasureRefusesWhatBreaksTheLayout)
@@ -233,7 +235,7 @@ TEST(DivManager, InstalledTableIsTheOwnerOfItsDataFileSection)
     DataFileSection* owner = InstallDataFileSection(ForeignSection::MessageDivision, nullptr);
     ASSERT_NE(owner, nullptr);
     const CDivManager before = TheDivManager();
-    const QByteArray custom = Written(Table({{u"phone.example"_s, 70}}));
+    const QByteArray custom = WrittenTable(Table({{u"phone.example"_s, 70}}));
     EXPECT_EQ(owner->Measure(custom), custom.size());
     EXPECT_EQ(owner->Read(custom), custom.size());
     EXPECT_EQ(TheDivManager().addressTexts[0], u"phone.example"_s);

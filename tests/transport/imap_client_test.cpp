@@ -40,9 +40,9 @@ using imaptest::Outcome;
 using imaptest::Script;
 
 constexpr int kAccount = 7;
-const QString kHost = u"127.0.0.1"_s;
+const QString kImapHost = u"127.0.0.1"_s;
 
-class FakeFrame : public ImapFrameServices {
+class FakeImapFrame : public ImapFrameServices {
 public:
     void EnableStopButtons(int) override { ++stopButtons; }
     bool DisconnectRequested() override { return hangUp; }
@@ -102,7 +102,7 @@ protected:
     bool LogOn(CImapManeger& client, quint16 port, const QString& user = u"taro"_s,
                const QString& password = u"secret"_s)
     {
-        return client.ImapConnectAndLogin(&job_, kHost, port, user, password, nullptr);
+        return client.ImapConnectAndLogin(&job_, kImapHost, port, user, password, nullptr);
     }
 
     // The server's side of TLS, with the test authority's certificate for 127.0.0.1.
@@ -125,7 +125,7 @@ protected:
     ShownTransferTexts shown_;
     platform::ModalHook previousHook_;
     QStringList boxes_;
-    FakeFrame frame_;
+    FakeImapFrame frame_;
     CComInfo job_;
     std::atomic<int> connected_{0};
     int busyBefore_ = 0;

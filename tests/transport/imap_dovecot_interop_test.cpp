@@ -35,8 +35,8 @@ namespace {
 const QString kHardPassword = u"pass word\"with\\日本語"_s;
 
 using peers::dotServer;
+using peers::imapDovecotError;
 using peers::slashServer;
-const QString& dovecotError = peers::imapDovecotError;
 
 // The data of every literal of a reply, walked by its lines: a line ending in "{n}" is followed by
 // n bytes of data, whatever they hold.
@@ -87,8 +87,8 @@ protected:
     void SetUp() override
     {
         if (!peers::DovecotServer::CanRunImap(nullptr))
-            GTEST_SKIP() << dovecotError.toStdString();
-        ASSERT_NE(slashServer, nullptr) << dovecotError.toStdString();
+            GTEST_SKIP() << imapDovecotError.toStdString();
+        ASSERT_NE(slashServer, nullptr) << imapDovecotError.toStdString();
         ASSERT_TRUE(data.isValid());
         Use(slashServer);
     }

@@ -30,7 +30,7 @@ namespace {
 using imaptest::FakeImapServer;
 using imaptest::Script;
 
-const QString kHost = u"127.0.0.1"_s;
+const QString kFolderServerHost = u"127.0.0.1"_s;
 
 class FakeFolderHost : public ImapFolderServices {
 public:
@@ -98,7 +98,7 @@ protected:
 
     bool LogOn(CImapManeger& client, quint16 port)
     {
-        return client.ImapConnectAndLogin(&job_, kHost, port, u"taro"_s, u"secret"_s, nullptr);
+        return client.ImapConnectAndLogin(&job_, kFolderServerHost, port, u"taro"_s, u"secret"_s, nullptr);
     }
     QString Folder(const QString& relative) const { return account_ + relative; }
     void SetOption(quint32 option, bool on)
@@ -347,14 +347,14 @@ TEST_F(ImapFolderOperations, CreateAsParentEndsInTheDelimiterAndReadsTheNewAttri
     {
         CImapManeger client;
         int result = 0;
-        ASSERT_TRUE(client.ImapCreateRemoteFolder(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
+        ASSERT_TRUE(client.ImapCreateRemoteFolder(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
                                                   Folder(u"日本語.ctx"_s), true, result));
         EXPECT_EQ(result, ImapListNoSelect);
         EXPECT_TRUE(host_.cursorShown);
-        ASSERT_TRUE(client.ImapCreateRemoteFolder(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
+        ASSERT_TRUE(client.ImapCreateRemoteFolder(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
                                                   Folder(u"Leaf.ctx"_s), false, result));
         EXPECT_EQ(result, ImapListNoInferiors);
-        EXPECT_FALSE(client.ImapCreateRemoteFolder(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
+        EXPECT_FALSE(client.ImapCreateRemoteFolder(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
                                                    Folder(u"Refused.ctx"_s), false, result));
         // The trash is local: nothing is sent for it.
         EXPECT_FALSE(client.ImapCreateMailbox(Folder(u"ごみ箱.ctx"_s), false));
@@ -483,13 +483,13 @@ TEST_F(ImapFolderOperations, OpeningARemoteFolder)
     {
         CImapManeger client;
         bool gone = false;
-        EXPECT_TRUE(client.ImapOpenRemoteFolder(&job_, Folder(u"Work.ctx"_s), kHost, server.Port(), u"taro"_s,
-                                                u"secret"_s, gone));
+        EXPECT_TRUE(client.ImapOpenRemoteFolder(&job_, Folder(u"Work.ctx"_s), kFolderServerHost, server.Port(),
+                                                u"taro"_s, u"secret"_s, gone));
         EXPECT_TRUE(gone);
         EXPECT_TRUE(host_.cursorShown);
         gone = false;
-        EXPECT_TRUE(client.ImapOpenRemoteFolder(&job_, Folder(u"受信.ctx"_s), kHost, server.Port(), u"taro"_s,
-                                                u"secret"_s, gone));
+        EXPECT_TRUE(client.ImapOpenRemoteFolder(&job_, Folder(u"受信.ctx"_s), kFolderServerHost, server.Port(),
+                                                u"taro"_s, u"secret"_s, gone));
         EXPECT_FALSE(gone);
     }
     ExpectPlayed(server);
@@ -521,7 +521,7 @@ TEST_F(ImapFolderOperations, MovingSendsRunsOfConsecutiveUidsWithTheirPositions)
     FakeImapServer server(script);
     {
         CImapManeger client;
-        EXPECT_TRUE(client.ImapMoveRemoteMessages(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
+        EXPECT_TRUE(client.ImapMoveRemoteMessages(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
                                                   Folder(u"Work.ctx"_s), {u"9"_s, u"4"_s, u"1:*"_s, u"3"_s, u"5"_s},
                                                   Folder(u"Dest.ctx"_s)));
     }
@@ -547,7 +547,7 @@ TEST_F(ImapFolderOperations, DeletingStopsAtTheFirstFailedRun)
     FakeImapServer server(script);
     {
         CImapManeger client;
-        EXPECT_FALSE(client.ImapDeleteRemoteMessages(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
+        EXPECT_FALSE(client.ImapDeleteRemoteMessages(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
                                                      Folder(u"Work.ctx"_s), {u"2"_s, u"1"_s, u"7"_s}));
         EXPECT_FALSE(client.LoggedOn());
     }
@@ -588,7 +588,7 @@ TEST_F(ImapFolderOperations, FlagChangesKeepToThePermanentFlags)
     FakeImapServer server(script);
     {
         CImapManeger client;
-        EXPECT_TRUE(client.ImapUpdateRemoteFlags(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
+        EXPECT_TRUE(client.ImapUpdateRemoteFlags(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
                                                  Folder(u"Work.ctx"_s), {u"3"_s}, ImapFlagFlagged, true));
         ASSERT_TRUE(LogOn(client, server.Port()));
         ASSERT_TRUE(client.ImapSelectFolder(Folder(u"Work.ctx"_s)));
@@ -620,10 +620,10 @@ TEST_F(ImapFolderOperations, AppendSendsTheMessageBytesWithoutDotStuffing)
     FakeImapServer server(script);
     {
         CImapManeger client;
-        EXPECT_TRUE(client.ImapAppendOnline(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s, Folder(u"日本.ctx"_s),
-                                            ImapFlagSeen | ImapFlagFlagged, stored, 1, 3));
+        EXPECT_TRUE(client.ImapAppendOnline(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
+                                            Folder(u"日本.ctx"_s), ImapFlagSeen | ImapFlagFlagged, stored, 1, 3));
         // A local-only folder: nothing is appended.
-        EXPECT_FALSE(client.ImapAppendOnline(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
+        EXPECT_FALSE(client.ImapAppendOnline(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
                                              Folder(u"ごみ箱.ctx"_s), 0, stored, 0, 1));
     }
     ExpectPlayed(server);
@@ -647,7 +647,7 @@ TEST_F(ImapFolderOperations, UidSearchGivesTheMatchingUids)
     {
         CImapManeger client;
         QByteArray result;
-        EXPECT_TRUE(client.ImapUidSearchOnline(&job_, kHost, server.Port(), u"taro"_s, u"secret"_s,
+        EXPECT_TRUE(client.ImapUidSearchOnline(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
                                                Folder(u"受信.ctx"_s), "HEADER \"X-Korvi-MessageId\" \"<a@b>\"",
                                                result));
         EXPECT_EQ(result, "4 17");

@@ -34,8 +34,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using peers::dotServer;
+using peers::imapDovecotError;
 using peers::slashServer;
-const QString& dovecotError = peers::imapDovecotError;
 
 class RecordingFolderHost : public ImapFolderServices {
 public:
@@ -71,8 +71,8 @@ protected:
     void SetUp() override
     {
         if (!peers::DovecotServer::CanRunImap(nullptr))
-            GTEST_SKIP() << dovecotError.toStdString();
-        ASSERT_NE(slashServer, nullptr) << dovecotError.toStdString();
+            GTEST_SKIP() << imapDovecotError.toStdString();
+        ASSERT_NE(slashServer, nullptr) << imapDovecotError.toStdString();
         ASSERT_TRUE(data.isValid());
         SetImapFolderServices(&host);
     }

@@ -40,7 +40,7 @@ using imaptest::FakeImapServer;
 using imaptest::Outcome;
 using imaptest::Script;
 
-constexpr int kAccount = 0;
+constexpr int kImapAccount = 0;
 
 struct Message {
     quint32 uid;
@@ -207,9 +207,9 @@ protected:
           backupFile_(MakeReceiveBackupFile, 0),
           warning_(ReadCountForWarning, 1000000),
           communicating_(CommunicatingFlag, 1),
-          savedFlags_(TheAccountManager().AccountFlags(kAccount))
+          savedFlags_(TheAccountManager().AccountFlags(kImapAccount))
     {
-        TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
+        TheAccountManager().SetAccountFlag(kImapAccount, false, 0xFFFFFFFFu);
         previousHook_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
             if (request.kind == platform::ModalRequest::Kind::Dialog)
                 return request.run ? request.run() : platform::IDCANCEL;
@@ -218,10 +218,10 @@ protected:
         });
         rules_.describe = [](const CComInfo* job, FolderStoreJob* view) { view->accountIndex = job->accountIndex; };
         previousRules_ = SetStoreRulesStep(&rules_);
-        job_.accountIndex = kAccount;
+        job_.accountIndex = kImapAccount;
         job_.options.receiveSecurity = SecurityPlain;
         job_.options.keepReceivedSource = 0;
-        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kAccount);
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kImapAccount);
         QDir().mkpath(job_.accountFolder + u"受信"_s);
         job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
     }
@@ -230,11 +230,11 @@ protected:
         SetStoreRulesStep(previousRules_);
         SetServerFilterServices(nullptr);
         platform::SetModalHook(previousHook_);
-        TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
-        TheAccountManager().SetAccountFlag(kAccount, true, savedFlags_);
+        TheAccountManager().SetAccountFlag(kImapAccount, false, 0xFFFFFFFFu);
+        TheAccountManager().SetAccountFlag(kImapAccount, true, savedFlags_);
     }
 
-    void Bodies() { TheAccountManager().SetAccountFlag(kAccount, true, kFlagImapFetchBodies); }
+    void Bodies() { TheAccountManager().SetAccountFlag(kImapAccount, true, kFlagImapFetchBodies); }
 
     // One receive against the script; the server's outcome.
     Outcome Receive(const Script& script, bool* result = nullptr)
@@ -372,7 +372,7 @@ TEST_F(ImapReceive, ANewUidValidityStoresNothingTwice)
     for (const bool bodies : {false, true}) {
         SCOPED_TRACE(bodies ? "bodies" : "headers");
         TemporaryDataFolder fresh;
-        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kAccount);
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kImapAccount);
         QDir().mkpath(job_.accountFolder + u"受信"_s);
         job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
         if (bodies)
@@ -396,7 +396,7 @@ TEST_F(ImapReceive, ANewUidValidityStoresNothingTwice)
         EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
         EXPECT_EQ(Stored(), Each({1, 2, 3, 4}));
         EXPECT_EQ(RecordedKeys(), (std::set<QString>{u"101_9"_s, u"102_9"_s, u"103_9"_s, u"104_9"_s}));
-        TheAccountManager().SetAccountFlag(kAccount, false, kFlagImapFetchBodies);
+        TheAccountManager().SetAccountFlag(kImapAccount, false, kFlagImapFetchBodies);
     }
 }
 
@@ -418,7 +418,7 @@ TEST_F(ImapReceive, FilterLeavesAndDeletesByUid)
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);
         TemporaryDataFolder fresh;
-        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kAccount);
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kImapAccount);
         QDir().mkpath(job_.accountFolder + u"受信"_s);
         job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
         FilterByHeader filter;
@@ -539,7 +539,7 @@ TEST_F(ImapReceive, ACutInsideAFetchStoresNothingShortAndTheNextReceiveTakesTheR
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(testing::Message() << "message " << cut.message + 1 << " keep " << cut.keep);
         TemporaryDataFolder fresh;
-        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kAccount);
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kImapAccount);
         QDir().mkpath(job_.accountFolder + u"受信"_s);
         job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
 

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAccount = 3;
+constexpr int kNewsListAccount = 3;
 
 // The bytes subsc.lst holds for a text: UTF-16 little-endian, no byte-order mark.
 QByteArray Utf16Le(const QString& text)
@@ -33,8 +33,8 @@ QByteArray Utf16Le(const QString& text)
     return encoder.encode(text);
 }
 
-NewsgroupRecord Record(const QString& name, qint32 next, quint32 flags, const QString& watch = {},
-                       const QString& ignore = {})
+NewsgroupRecord GroupRecord(const QString& name, qint32 next, quint32 flags, const QString& watch = {},
+                            const QString& ignore = {})
 {
     return NewsgroupRecord{name, next, flags, watch, ignore};
 }
@@ -52,15 +52,15 @@ class SubscribedList : public ::testing::Test {
 protected:
     SubscribedList()
     {
-        QDir().mkpath(TheAccountManager().GetAccountFolderPath(kAccount));
-        path = GetSubscribedListPath(kAccount);
+        QDir().mkpath(TheAccountManager().GetAccountFolderPath(kNewsListAccount));
+        path = GetSubscribedListPath(kNewsListAccount);
     }
     ~SubscribedList() override { platform::SetFileFaultHook({}); }
 
-    int Read() { return TheNewsManager().ReadNewsgroupList(kAccount, records.data()); }
+    int Read() { return TheNewsManager().ReadNewsgroupList(kNewsListAccount, records.data()); }
     void Write(const std::vector<NewsgroupRecord>& list)
     {
-        TheNewsManager().WriteNewsgroupList(kAccount, list.data(), int(list.size()));
+        TheNewsManager().WriteNewsgroupList(kNewsListAccount, list.data(), int(list.size()));
     }
 
     TemporaryDataFolder data;
@@ -72,8 +72,8 @@ TEST_F(SubscribedList, PathsLieInTheAccountFolder)
 {
     const QString folder = data.base() + u"Account/Account4/"_s;
     EXPECT_EQ(path, folder + u"subsc.lst"_s);
-    EXPECT_EQ(GetAllGroupsListPath(kAccount), folder + u"newsg.lst"_s);
-    EXPECT_EQ(GetRecentGroupsListPath(kAccount), folder + u"recentg.lst"_s);
+    EXPECT_EQ(GetAllGroupsListPath(kNewsListAccount), folder + u"newsg.lst"_s);
+    EXPECT_EQ(GetRecentGroupsListPath(kNewsListAccount), folder + u"recentg.lst"_s);
     EXPECT_TRUE(GetSubscribedListPath(kMaxAccounts).isEmpty());
     EXPECT_EQ(TheNewsManager().ReadNewsgroupList(kMaxAccounts, records.data()), 0);
 }
@@ -85,21 +85,21 @@ TEST_F(SubscribedList, LinesParseByTheirNumberOfFields)
         QString line;
         NewsgroupRecord expected;
     } cases[] = {
-        {"three fields", u"fj.comp 120 1"_s, Record(u"fj.comp"_s, 120, 1)},
-        {"five fields", u"fj.comp 5 3 a@x,b@y c@z\r\n"_s, Record(u"fj.comp"_s, 5, 3, u"a@x,b@y"_s, u"c@z"_s)},
-        {"X for empty lists", u"fj.comp 5 3 X X"_s, Record(u"fj.comp"_s, 5, 3)},
-        {"x is an address", u"fj.comp 5 3 x X"_s, Record(u"fj.comp"_s, 5, 3, u"x"_s)},
-        {"runs of blanks", u"  fj.comp   5  3 \r\n"_s, Record(u"fj.comp"_s, 5, 3)},
-        {"high flag bit", u"g 1 2147483649"_s, Record(u"g"_s, 1, 0x80000001u)},
-        {"unparsable numbers", u"g abc 7z"_s, Record(u"g"_s, 0, 7)},
-        {"six fields take five", u"g 1 1 a b c"_s, Record(u"g"_s, 1, 1, u"a"_s, u"b"_s)},
+        {"three fields", u"fj.comp 120 1"_s, GroupRecord(u"fj.comp"_s, 120, 1)},
+        {"five fields", u"fj.comp 5 3 a@x,b@y c@z\r\n"_s, GroupRecord(u"fj.comp"_s, 5, 3, u"a@x,b@y"_s, u"c@z"_s)},
+        {"X for empty lists", u"fj.comp 5 3 X X"_s, GroupRecord(u"fj.comp"_s, 5, 3)},
+        {"x is an address", u"fj.comp 5 3 x X"_s, GroupRecord(u"fj.comp"_s, 5, 3, u"x"_s)},
+        {"runs of blanks", u"  fj.comp   5  3 \r\n"_s, GroupRecord(u"fj.comp"_s, 5, 3)},
+        {"high flag bit", u"g 1 2147483649"_s, GroupRecord(u"g"_s, 1, 0x80000001u)},
+        {"unparsable numbers", u"g abc 7z"_s, GroupRecord(u"g"_s, 0, 7)},
+        {"six fields take five", u"g 1 1 a b c"_s, GroupRecord(u"g"_s, 1, 1, u"a"_s, u"b"_s)},
         {"four fields", u"fj.comp 5 3 X"_s, {}},
         {"two fields", u"fj.comp 5"_s, {}},
         {"empty", QString(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        NewsgroupRecord record = Record(u"old"_s, 9, 9, u"w"_s, u"i"_s);
+        NewsgroupRecord record = GroupRecord(u"old"_s, 9, 9, u"w"_s, u"i"_s);
         ParseNewsgroupRecordLine(c.line, record);
         ExpectSameRecord(record, c.expected);
     }
@@ -108,9 +108,9 @@ TEST_F(SubscribedList, LinesParseByTheirNumberOfFields)
 TEST_F(SubscribedList, RoundTripKeepsEveryRecordAndItsPlace)
 {
     const std::vector<NewsgroupRecord> list = {
-        Record(u"fj.comp"_s, 12, 0x030005u, u"a@x.jp,b@y.jp"_s, u"c@z.jp"_s),
-        Record({}, 0, 0),
-        Record(u"japan.test"_s, 0, 4294967295u),
+        GroupRecord(u"fj.comp"_s, 12, 0x030005u, u"a@x.jp,b@y.jp"_s, u"c@z.jp"_s),
+        GroupRecord({}, 0, 0),
+        GroupRecord(u"japan.test"_s, 0, 4294967295u),
     };
     Write(list);
     EXPECT_EQ(ReadAll(path), Utf16Le(u"fj.comp 12 196613 a@x.jp,b@y.jp c@z.jp\r\n"
@@ -143,7 +143,7 @@ TEST_F(SubscribedList, ReadsAtMostTheMaximumOfRecords)
 
 TEST_F(SubscribedList, MissingOrEmptyFileReadsAsNoRecords)
 {
-    records[0] = Record(u"stale"_s, 1, 1);
+    records[0] = GroupRecord(u"stale"_s, 1, 1);
     EXPECT_EQ(Read(), 0);
     ExpectSameRecord(records[0], {});
     WriteAll(path, {});
@@ -152,7 +152,7 @@ TEST_F(SubscribedList, MissingOrEmptyFileReadsAsNoRecords)
 
 TEST_F(SubscribedList, WritingNoRecordsDeletesTheFile)
 {
-    Write({Record(u"g"_s, 1, 1)});
+    Write({GroupRecord(u"g"_s, 1, 1)});
     ASSERT_TRUE(QFile::exists(path));
     Write({});
     EXPECT_FALSE(QFile::exists(path));
@@ -178,7 +178,7 @@ TEST_F(SubscribedList, UnreadableFileIsNeitherReplacedNorDeleted)
     ASSERT_GT(oversized.size(), kMaxSubscribedListBytes);
     WriteAll(path, oversized);
     EXPECT_EQ(Read(), -1);
-    Write({Record(u"new"_s, 0, 1)});
+    Write({GroupRecord(u"new"_s, 0, 1)});
     Write({});
     EXPECT_EQ(ReadAll(path), oversized);
 
@@ -188,7 +188,7 @@ TEST_F(SubscribedList, UnreadableFileIsNeitherReplacedNorDeleted)
         return op == platform::FileOp::Open && faulted == path;
     });
     EXPECT_EQ(Read(), -1);
-    Write({Record(u"new"_s, 0, 1)});
+    Write({GroupRecord(u"new"_s, 0, 1)});
     Write({});
     platform::SetFileFaultHook({});
     EXPECT_EQ(ReadAll(path), small);
@@ -196,9 +196,9 @@ TEST_F(SubscribedList, UnreadableFileIsNeitherReplacedNorDeleted)
 
 TEST_F(SubscribedList, ListTooLargeToReadBackIsNotWritten)
 {
-    Write({Record(u"g"_s, 1, 1)});
+    Write({GroupRecord(u"g"_s, 1, 1)});
     const QByteArray before = ReadAll(path);
-    std::vector<NewsgroupRecord> list(kMaxNewsgroupRecords, Record(u"g"_s, 1, 1, QString(1000, u'a')));
+    std::vector<NewsgroupRecord> list(kMaxNewsgroupRecords, GroupRecord(u"g"_s, 1, 1, QString(1000, u'a')));
     Write(list);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(Read(), 1);
@@ -310,7 +310,7 @@ TEST(NewsgroupRecords, CompactionKeepsNamedRecordsInOrder)
     NewsgroupRecords records;
     const QStringList names = {{}, u"a"_s, {}, {}, u"b"_s, u"c"_s, {}};
     for (int i = 0; i < names.size(); ++i)
-        records[size_t(i)] = Record(names[i], i, quint32(i));
+        records[size_t(i)] = GroupRecord(names[i], i, quint32(i));
     ASSERT_EQ(CompactNewsgroupRecords(records.data(), int(names.size())), 3);
     EXPECT_EQ(Names(records, 3), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
     EXPECT_EQ(records[2].nextArticle, 5);
@@ -329,18 +329,18 @@ TEST(NewsgroupRecords, FindIgnoresCaseAndTakesTheFirst)
 
 TEST_F(SubscribedList, InListOnlyForASubscribedRecordOfExactlyThatName)
 {
-    Write({Record(u"fj.comp"_s, 1, kGroupSubscribed), Record(u"fj.off"_s, 1, kGroupHeadersOnly)});
-    EXPECT_EQ(TheNewsManager().IsNewsgroupInList(kAccount, u"fj.comp"_s), 1);
-    EXPECT_EQ(TheNewsManager().IsNewsgroupInList(kAccount, u"FJ.comp"_s), 0);
-    EXPECT_EQ(TheNewsManager().IsNewsgroupInList(kAccount, u"fj.off"_s), 0);
-    EXPECT_EQ(TheNewsManager().IsNewsgroupInList(kAccount, u"fj"_s), 0);
+    Write({GroupRecord(u"fj.comp"_s, 1, kGroupSubscribed), GroupRecord(u"fj.off"_s, 1, kGroupHeadersOnly)});
+    EXPECT_EQ(TheNewsManager().IsNewsgroupInList(kNewsListAccount, u"fj.comp"_s), 1);
+    EXPECT_EQ(TheNewsManager().IsNewsgroupInList(kNewsListAccount, u"FJ.comp"_s), 0);
+    EXPECT_EQ(TheNewsManager().IsNewsgroupInList(kNewsListAccount, u"fj.off"_s), 0);
+    EXPECT_EQ(TheNewsManager().IsNewsgroupInList(kNewsListAccount, u"fj"_s), 0);
 }
 
 // The account's published lists put back after each test.
 class AuthorLists : public ::testing::Test {
 protected:
     ~AuthorLists() override { state.watchAuthors.clear(), state.ignoreAuthors.clear(); }
-    NewsReceiveState& state = TheNewsManager().ReceiveState(kAccount);
+    NewsReceiveState& state = TheNewsManager().ReceiveState(kNewsListAccount);
 };
 
 TEST_F(AuthorLists, WholeEntriesMatchIgnoringCase)
@@ -362,13 +362,13 @@ TEST_F(AuthorLists, WholeEntriesMatchIgnoringCase)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsAuthorWatched(kAccount, c.header), c.watched);
-        EXPECT_FALSE(IsAuthorIgnored(kAccount, c.header));
+        EXPECT_EQ(IsAuthorWatched(kNewsListAccount, c.header), c.watched);
+        EXPECT_FALSE(IsAuthorIgnored(kNewsListAccount, c.header));
     }
     state.ignoreAuthors = u"taro@example.jp,"_s;
     state.watchAuthors.clear();
-    EXPECT_TRUE(IsAuthorIgnored(kAccount, u"From: taro@example.jp\r\n"_s));
-    EXPECT_FALSE(IsAuthorWatched(kAccount, u"From: taro@example.jp\r\n"_s));
+    EXPECT_TRUE(IsAuthorIgnored(kNewsListAccount, u"From: taro@example.jp\r\n"_s));
+    EXPECT_FALSE(IsAuthorWatched(kNewsListAccount, u"From: taro@example.jp\r\n"_s));
     EXPECT_FALSE(IsAuthorWatched(kMaxAccounts, u"From: taro@example.jp\r\n"_s));
 }
 
@@ -391,20 +391,20 @@ protected:
     PendingBodies()
     {
         previousViews_ = SetNewsViewServices(&tree);
-        wasNews_ = TheAccountManager().HasAccountFlag(kAccount, kFlagNews);
-        TheAccountManager().SetAccountFlag(kAccount, true, kFlagNews);
-        folder = tree.MakeNewsGroupFolderPath(kAccount, u"fj.comp"_s);
+        wasNews_ = TheAccountManager().HasAccountFlag(kNewsListAccount, kFlagNews);
+        TheAccountManager().SetAccountFlag(kNewsListAccount, true, kFlagNews);
+        folder = tree.MakeNewsGroupFolderPath(kNewsListAccount, u"fj.comp"_s);
         tree.existing.insert(folder);
-        Write({Record(u"fj.test"_s, 5, 1), Record(u"FJ.Comp"_s, 7, 1)});
+        Write({GroupRecord(u"fj.test"_s, 5, 1), GroupRecord(u"FJ.Comp"_s, 7, 1)});
     }
     ~PendingBodies() override
     {
         SetNewsViewServices(previousViews_);
-        TheAccountManager().SetAccountFlag(kAccount, wasNews_, kFlagNews);
-        NewsReceiveState& state = TheNewsManager().ReceiveState(kAccount);
+        TheAccountManager().SetAccountFlag(kNewsListAccount, wasNews_, kFlagNews);
+        NewsReceiveState& state = TheNewsManager().ReceiveState(kNewsListAccount);
         state.records = nullptr, state.count = 0, state.listChanged = false;
     }
-    void Mark(const QString& path) { TheNewsManager().MarkGroupBodiesPending(kAccount, path); }
+    void Mark(const QString& path) { TheNewsManager().MarkGroupBodiesPending(kNewsListAccount, path); }
 
     const ScopedSetting<int> threadProperty_{EnThreadProperty, 1};
     FakeNewsTree tree;
@@ -421,14 +421,14 @@ TEST_F(PendingBodies, WithoutAReceiveTheFileGetsTheMark)
     ASSERT_EQ(Read(), 2);
     EXPECT_EQ(records[0].flags, 1u);
     EXPECT_EQ(records[1].flags, 1u | kGroupBodiesPending);
-    EXPECT_FALSE(TheNewsManager().ReceiveState(kAccount).listChanged);
+    EXPECT_FALSE(TheNewsManager().ReceiveState(kNewsListAccount).listChanged);
 }
 
 TEST_F(PendingBodies, DuringAReceiveThePublishedListGetsTheMark)
 {
     NewsgroupRecords published;
-    published[0] = Record(u"fj.comp"_s, 9, 1);
-    NewsReceiveState& state = TheNewsManager().ReceiveState(kAccount);
+    published[0] = GroupRecord(u"fj.comp"_s, 9, 1);
+    NewsReceiveState& state = TheNewsManager().ReceiveState(kNewsListAccount);
     state.records = published.data();
     state.count = 1;
     const QByteArray file = ReadAll(path);
@@ -441,7 +441,7 @@ TEST_F(PendingBodies, DuringAReceiveThePublishedListGetsTheMark)
 TEST_F(PendingBodies, NothingChangesUnlessTheFolderIsTheGroupsOwn)
 {
     const QByteArray file = ReadAll(path);
-    const QString other = tree.MakeNewsGroupFolderPath(kAccount, u"fj.other"_s);
+    const QString other = tree.MakeNewsGroupFolderPath(kNewsListAccount, u"fj.other"_s);
     const QString elsewhere = data.base() + u"fj.comp.ctx"_s;
     const struct {
         const char* name;
@@ -453,14 +453,14 @@ TEST_F(PendingBodies, NothingChangesUnlessTheFolderIsTheGroupsOwn)
         {"folder missing", [this] { tree.existing.remove(folder); }, folder},
         {"no folder tree", [this] { tree.treeExists = false; }, folder},
         {"thread properties off", [] { EnThreadProperty = 0; }, folder},
-        {"not a news account", [] { TheAccountManager().SetAccountFlag(kAccount, false, kFlagNews); }, folder},
+        {"not a news account", [] { TheAccountManager().SetAccountFlag(kNewsListAccount, false, kFlagNews); }, folder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tree.treeExists = true;
         tree.existing = {folder, other, elsewhere};
         EnThreadProperty = 1;
-        TheAccountManager().SetAccountFlag(kAccount, true, kFlagNews);
+        TheAccountManager().SetAccountFlag(kNewsListAccount, true, kFlagNews);
         c.arrange();
         Mark(c.path);
         EXPECT_EQ(ReadAll(path), file);
@@ -470,10 +470,10 @@ TEST_F(PendingBodies, NothingChangesUnlessTheFolderIsTheGroupsOwn)
 TEST(NewGroupsStartDate, StoredDateOrOneYearBeforeToday)
 {
     FakeClock clock(QDateTime(QDate(2026, 12, 17), QTime(6, 30)));
-    EXPECT_EQ(GetNewGroupsStartDate(kAccount, u"20240101"_s), u"20240101"_s);
-    EXPECT_EQ(GetNewGroupsStartDate(kAccount, {}), u"20251217"_s);
+    EXPECT_EQ(GetNewGroupsStartDate(kNewsListAccount, u"20240101"_s), u"20240101"_s);
+    EXPECT_EQ(GetNewGroupsStartDate(kNewsListAccount, {}), u"20251217"_s);
     clock.SetNow(QDateTime(QDate(2028, 2, 29), QTime(0, 0)));
-    EXPECT_EQ(GetNewGroupsStartDate(kAccount, {}), u"20270228"_s);
+    EXPECT_EQ(GetNewGroupsStartDate(kNewsListAccount, {}), u"20270228"_s);
 }
 
 }  // namespace

@@ -695,8 +695,9 @@ TEST_F(NewsgroupPropertiesTest, AuthorLinesAreCheckedAndJoined)
             continue;
         }
         EXPECT_EQ(boxes_.count() - boxesBefore, c.message ? 1 : 0) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(boxes_.texts().back(), AddressSeparatorMessage) << c.name;
+        }
         EXPECT_EQ(beeps, c.message ? 0 : 1) << c.name;
     }
 }

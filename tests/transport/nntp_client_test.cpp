@@ -34,10 +34,10 @@ using nntptest::MakeGroup;
 using nntptest::ServeNntp;
 using sockettest::ScriptedServer;
 
-constexpr int kAccount = 9;
-const QString kHost = u"127.0.0.1"_s;
+constexpr int kNewsAccount = 9;
+const QString kNewsHost = u"127.0.0.1"_s;
 
-class FakeFrame : public NntpFrameServices {
+class FakeNntpFrame : public NntpFrameServices {
 public:
     void EnableStopButtons(int) override { ++stopButtons; }
     bool DisconnectRequested() override { return hangUp; }
@@ -58,14 +58,14 @@ protected:
           regulate_(RegulateBadLineEnd, 0),
           timeout_(CNntpManeger::ReplyTimeoutMs, 5000),
           tour_(TourReceiveFlag, 0),
-          slot_(*TheAccountManager().Slot(kAccount)),
-          news_(*TheAccountManager().NewsRecord(kAccount))
+          slot_(*TheAccountManager().Slot(kNewsAccount)),
+          news_(*TheAccountManager().NewsRecord(kNewsAccount))
     {
-        TheAccountManager().Slot(kAccount)->inUse = 1;
-        TheAccountManager().NewsRecord(kAccount)->newsUserId = u"taro"_s;
-        TheAccountManager().NewsRecord(kAccount)->newsPassword = u"secret"_s;
+        TheAccountManager().Slot(kNewsAccount)->inUse = 1;
+        TheAccountManager().NewsRecord(kNewsAccount)->newsUserId = u"taro"_s;
+        TheAccountManager().NewsRecord(kNewsAccount)->newsPassword = u"secret"_s;
         SetNntpFrameServices(&frame_);
-        job_.accountIndex = kAccount;
+        job_.accountIndex = kNewsAccount;
         job_.options.receiveSecurity = SecurityPlain;
         job_.connectedWord = &connected_;
         busyBefore_ = BusyCounter.load();
@@ -74,13 +74,13 @@ protected:
     {
         EXPECT_EQ(BusyCounter.load(), busyBefore_);
         SetNntpFrameServices(nullptr);
-        *TheAccountManager().Slot(kAccount) = slot_;
-        *TheAccountManager().NewsRecord(kAccount) = news_;
+        *TheAccountManager().Slot(kNewsAccount) = slot_;
+        *TheAccountManager().NewsRecord(kNewsAccount) = news_;
     }
 
     bool Open(CNntpManeger& client, quint16 port)
     {
-        return client.OpenSession(&job_, kHost, port, nullptr, &posting_) == 1;
+        return client.OpenSession(&job_, kNewsHost, port, nullptr, &posting_) == 1;
     }
 
     static void WithTls(FakeNewsServer& news)
@@ -96,7 +96,7 @@ protected:
     const AccountTableSlot slot_;
     const AccountNewsRecord news_;
     ShownTransferTexts shown_;
-    FakeFrame frame_;
+    FakeNntpFrame frame_;
     CComInfo job_;
     std::atomic<int> connected_{0};
     int posting_ = -1;
@@ -424,7 +424,7 @@ TEST_F(NntpClientTest, A480LogsOnOnceAndRepeatsTheCommandOnce)
 
 TEST_F(NntpClientTest, AWrongPasswordFails)
 {
-    TheAccountManager().NewsRecord(kAccount)->newsPassword = u"wrong"_s;
+    TheAccountManager().NewsRecord(kNewsAccount)->newsPassword = u"wrong"_s;
     FakeNewsServer news;
     news.groups.push_back(MakeGroup("fj.test", 1, 2));
     news.authRequiredFor = {"*"};
@@ -584,8 +584,8 @@ TEST_F(NntpClientTest, PostingSendsTheArticleAndTakesOnly240)
         news.rejectPostedArticle = kind == ArticleRefused;
         ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
         CNntpManeger client;
-        CSendProgress progress(0, kAccount);
-        ASSERT_EQ(client.OpenPostingSession(&job_, kHost, server.Port(), &progress, &posting_), 1);
+        CSendProgress progress(0, kNewsAccount);
+        ASSERT_EQ(client.OpenPostingSession(&job_, kNewsHost, server.Port(), &progress, &posting_), 1);
         EXPECT_EQ(client.PostArticle(&job_, &progress, article), kind == Accepted ? 1 : 0) << kind;
         client.CloseSession(&job_);
         server.Wait();
@@ -617,7 +617,7 @@ TEST_F(NntpClientTest, StartTlsNotOfferedFailsWithoutSendingAnythingElse)
     EXPECT_EQ(news.commands, (QList<QByteArray>{"CAPABILITIES"}));
     EXPECT_EQ(connected_.load(), 2);
     ASSERT_EQ(shown_.Reports().size(), 1);
-    EXPECT_EQ(shown_.Reports()[0].message, FormatStringById(ConnectErrorStringId, kHost));
+    EXPECT_EQ(shown_.Reports()[0].message, FormatStringById(ConnectErrorStringId, kNewsHost));
 }
 
 TEST_F(NntpClientTest, StartTlsAndTlsFromTheConnectCarryTheLogOn)
@@ -689,9 +689,9 @@ TEST_F(NntpClientTest, FailuresGoToTheDialogTheStatusBarOrNowhere)
 
 TEST_F(NntpClientTest, AnUnusedAccountSlotBeepsWithoutConnecting)
 {
-    TheAccountManager().Slot(kAccount)->inUse = 0;
+    TheAccountManager().Slot(kNewsAccount)->inUse = 0;
     CNntpManeger client;
-    EXPECT_EQ(client.OpenSession(&job_, kHost, 1, nullptr, &posting_), 0);
+    EXPECT_EQ(client.OpenSession(&job_, kNewsHost, 1, nullptr, &posting_), 0);
     EXPECT_EQ(frame_.beeps, 1);
 }
 

@@ -35,7 +35,7 @@ namespace {
 
 using peers::inn;
 
-QMap<int, int> EachOnce(int first, int last)
+QMap<int, int> EachOnceThrough(int first, int last)
 {
     QMap<int, int> counts;
     for (int i = first; i <= last; ++i)
@@ -200,8 +200,8 @@ TEST_F(NntpInn, WholeArticlesAndHeadersOnlyGroups)
         TheNewsManager().WriteNewsgroupList(0, records->data(), count + 1);
     }
     ASSERT_TRUE(Receive()) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(1, 12));
-    EXPECT_EQ(Stored(headers), EachOnce(101, 109));
+    EXPECT_EQ(Stored(), EachOnceThrough(1, 12));
+    EXPECT_EQ(Stored(headers), EachOnceThrough(101, 109));
     EXPECT_EQ(peers::NextNewsArticle(group), 13);
     EXPECT_EQ(peers::NextNewsArticle(headers), 10);
     for (const QString& text : peers::StoredNewsTexts(group))
@@ -213,8 +213,8 @@ TEST_F(NntpInn, WholeArticlesAndHeadersOnlyGroups)
     Feed(13, 15);
     Feed(110, 111, 2048, headers);
     ASSERT_TRUE(Receive());
-    EXPECT_EQ(Stored(), EachOnce(1, 15));
-    EXPECT_EQ(Stored(headers), EachOnce(101, 111));
+    EXPECT_EQ(Stored(), EachOnceThrough(1, 15));
+    EXPECT_EQ(Stored(headers), EachOnceThrough(101, 111));
     EXPECT_EQ(peers::NextNewsArticle(group), 16);
     EXPECT_EQ(peers::NextNewsArticle(headers), 12);
 }
@@ -225,12 +225,12 @@ TEST_F(NntpInn, HeaderCapIsTakenUpByTheNextReceive)
     Feed(1, 120, 600);
     peers::SubscribeNewsGroups({group}, true);
     ASSERT_TRUE(Receive()) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(1, 50));
+    EXPECT_EQ(Stored(), EachOnceThrough(1, 50));
     EXPECT_EQ(peers::NextNewsArticle(group), 51);
     ASSERT_TRUE(Receive());
-    EXPECT_EQ(Stored(), EachOnce(1, 100));
+    EXPECT_EQ(Stored(), EachOnceThrough(1, 100));
     ASSERT_TRUE(Receive());
-    EXPECT_EQ(Stored(), EachOnce(1, 120));
+    EXPECT_EQ(Stored(), EachOnceThrough(1, 120));
     EXPECT_EQ(peers::NextNewsArticle(group), 121);
 }
 
@@ -245,16 +245,16 @@ TEST_F(NntpInn, ANewGroupStartsAtItsNewestArticlesWhenAsked)
         const ScopedSetting<int> count(NewsZeroArtCount, 10);
         peers::SubscribeNewsGroups({group});
         ASSERT_TRUE(Receive()) << protocolLog.toStdString();
-        EXPECT_EQ(Stored(), EachOnce(16, 25));
+        EXPECT_EQ(Stored(), EachOnceThrough(16, 25));
         EXPECT_EQ(peers::NextNewsArticle(group), 26);
         Feed(26, 27, 800);
         ASSERT_TRUE(Receive());
-        EXPECT_EQ(Stored(), EachOnce(16, 27));
+        EXPECT_EQ(Stored(), EachOnceThrough(16, 27));
     }
     // Type 0 takes a new group from its first article.
     peers::SubscribeNewsGroups({other});
     ASSERT_TRUE(Receive());
-    EXPECT_EQ(Stored(other), EachOnce(101, 112));
+    EXPECT_EQ(Stored(other), EachOnceThrough(101, 112));
 }
 
 TEST_F(NntpInn, WatchedAuthorsComeWholeInAHeadersOnlyGroup)
@@ -274,7 +274,7 @@ TEST_F(NntpInn, WatchedAuthorsComeWholeInAHeadersOnlyGroup)
     (*records)[0].watchAuthors = u"Hanako@Example.JP"_s;
     TheNewsManager().WriteNewsgroupList(0, records->data(), 1);
     ASSERT_TRUE(Receive()) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(1, 5));
+    EXPECT_EQ(Stored(), EachOnceThrough(1, 5));
     for (const QString& text : peers::StoredNewsTexts(group)) {
         const int number = Field(text, u"Subject"_s).section(u' ', -1).toInt();
         EXPECT_EQ(text.contains(u"The body of an article"_s), number % 2 == 0) << number;
@@ -337,7 +337,7 @@ TEST_F(NntpInn, LogsOnAfterA480OnceAndKeepsThePasswordOutOfTheLogs)
     Feed(1, 2);
     peers::SubscribeNewsGroups({group});
     ASSERT_TRUE(Receive()) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(1, 2));
+    EXPECT_EQ(Stored(), EachOnceThrough(1, 2));
     for (const QString& log : {protocolLog, socketLog}) {
         // Exactly one log-on, written masked.
         EXPECT_EQ(log.count(u"AUTHINFO USER"_s), 1) << log.toStdString();
@@ -389,10 +389,11 @@ TEST_P(NntpInnTls, ReceivesOverTlsIncludingTheTlsOnlyGroup)
     MakeJob();
     peers::SubscribeNewsGroups({group, secure});
     ASSERT_TRUE(Receive()) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(1, 4));
-    EXPECT_EQ(Stored(secure), EachOnce(11, 13));
-    if (GetParam().security == SecurityStartTls)
+    EXPECT_EQ(Stored(), EachOnceThrough(1, 4));
+    EXPECT_EQ(Stored(secure), EachOnceThrough(11, 13));
+    if (GetParam().security == SecurityStartTls) {
         EXPECT_TRUE(protocolLog.contains(u"STARTTLS"_s));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NntpInnTls,
@@ -430,7 +431,7 @@ void CutsAtManyPoints(NntpInn& test, bool headersOnly, int articles, int bytes, 
         ASSERT_GT(proxy.CutCount(), cutsBefore);
         EXPECT_FALSE(ok) << "a cut receive reported success";
         // Each stored article once, from 1 without a gap, and whole.
-        ASSERT_EQ(stored, EachOnce(1, int(stored.size())));
+        ASSERT_EQ(stored, EachOnceThrough(1, int(stored.size())));
         for (const QString& text : peers::StoredNewsTexts(test.group)) {
             const int number = Field(text, u"Subject"_s).section(u' ', -1).toInt();
             if (headersOnly) {
@@ -448,7 +449,7 @@ void CutsAtManyPoints(NntpInn& test, bool headersOnly, int articles, int bytes, 
         test.Feed(fedUpTo, fedUpTo, bytes);
         proxy.Disarm();
         ASSERT_TRUE(test.Receive(proxy.Port())) << test.protocolLog.right(1500).toStdString();
-        EXPECT_EQ(test.Stored(), EachOnce(1, fedUpTo));
+        EXPECT_EQ(test.Stored(), EachOnceThrough(1, fedUpTo));
         EXPECT_EQ(peers::NextNewsArticle(test.group), fedUpTo + 1);
         // Then as many again for the next cut to fall into.
         test.Feed(fedUpTo + 1, fedUpTo + articles, bytes);

@@ -45,10 +45,10 @@ using nntptest::MakeGroup;
 using nntptest::ServeNntp;
 using sockettest::ScriptedServer;
 
-constexpr int kAccount = 0;
+constexpr int kReceivingNewsAccount = 0;
 const QString kGroup = u"fj.test"_s;
 
-class FakeFrame : public NntpFrameServices {
+class BeepCountingFrame : public NntpFrameServices {
 public:
     void Beep() override { ++beeps; }
     int beeps = 0;
@@ -82,18 +82,18 @@ protected:
           timeout_(CNntpManeger::ReplyTimeoutMs, 5000),
           tour_(TourReceiveFlag, 0),
           patrol_(PatrolReceiveFlag, 0),
-          slot_(*TheAccountManager().Slot(kAccount)),
-          news_(*TheAccountManager().NewsRecord(kAccount)),
-          flags_(TheAccountManager().AccountFlags(kAccount))
+          slot_(*TheAccountManager().Slot(kReceivingNewsAccount)),
+          news_(*TheAccountManager().NewsRecord(kReceivingNewsAccount)),
+          flags_(TheAccountManager().AccountFlags(kReceivingNewsAccount))
     {
         CAccountManeger& accounts = TheAccountManager();
-        accounts.Slot(kAccount)->inUse = 1;
-        accounts.Slot(kAccount)->accountName = u"News"_s;
-        accounts.NewsRecord(kAccount)->newsServer = u"127.0.0.1"_s;
-        accounts.NewsRecord(kAccount)->newsUserId = u"taro"_s;
-        accounts.NewsRecord(kAccount)->newsPassword = u"secret"_s;
-        accounts.SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
-        accounts.SetAccountFlag(kAccount, true, kFlagNews | kFlagSkipReceivedNews);
+        accounts.Slot(kReceivingNewsAccount)->inUse = 1;
+        accounts.Slot(kReceivingNewsAccount)->accountName = u"News"_s;
+        accounts.NewsRecord(kReceivingNewsAccount)->newsServer = u"127.0.0.1"_s;
+        accounts.NewsRecord(kReceivingNewsAccount)->newsUserId = u"taro"_s;
+        accounts.NewsRecord(kReceivingNewsAccount)->newsPassword = u"secret"_s;
+        accounts.SetAccountFlag(kReceivingNewsAccount, false, 0xFFFFFFFFu);
+        accounts.SetAccountFlag(kReceivingNewsAccount, true, kFlagNews | kFlagSkipReceivedNews);
         SetNntpFrameServices(&frame_);
         previousHook_ = platform::SetModalHook([this](const platform::ModalRequest& request) {
             if (request.kind == platform::ModalRequest::Kind::Dialog)
@@ -103,9 +103,9 @@ protected:
         });
         rules_.describe = [](const CComInfo* job, FolderStoreJob* view) { view->accountIndex = job->accountIndex; };
         previousRules_ = SetStoreRulesStep(&rules_);
-        job_.accountIndex = kAccount;
+        job_.accountIndex = kReceivingNewsAccount;
         job_.options.receiveSecurity = SecurityPlain;
-        job_.accountFolder = accounts.GetAccountFolderPath(kAccount);
+        job_.accountFolder = accounts.GetAccountFolderPath(kReceivingNewsAccount);
         QDir().mkpath(job_.accountFolder);
         busyBefore_ = BusyCounter.load();
     }
@@ -116,10 +116,10 @@ protected:
         platform::SetModalHook(previousHook_);
         SetNntpFrameServices(nullptr);
         CAccountManeger& accounts = TheAccountManager();
-        *accounts.Slot(kAccount) = slot_;
-        *accounts.NewsRecord(kAccount) = news_;
-        accounts.SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
-        accounts.SetAccountFlag(kAccount, true, flags_);
+        *accounts.Slot(kReceivingNewsAccount) = slot_;
+        *accounts.NewsRecord(kReceivingNewsAccount) = news_;
+        accounts.SetAccountFlag(kReceivingNewsAccount, false, 0xFFFFFFFFu);
+        accounts.SetAccountFlag(kReceivingNewsAccount, true, flags_);
     }
 
     static void Subscribe(const std::vector<Subscription>& groups)
@@ -133,13 +133,13 @@ protected:
             record.flags = group.flags;
             record.watchAuthors = group.watch;
         }
-        TheNewsManager().WriteNewsgroupList(kAccount, records.data(), count);
+        TheNewsManager().WriteNewsgroupList(kReceivingNewsAccount, records.data(), count);
     }
     // The next article number subsc.lst holds for the group; -1 when it has none.
     static int NextNumber(const QString& group = kGroup)
     {
         NewsgroupRecords records;
-        const int count = TheNewsManager().ReadNewsgroupList(kAccount, records.data());
+        const int count = TheNewsManager().ReadNewsgroupList(kReceivingNewsAccount, records.data());
         const int at = FindNewsgroupRecord(group, records.data(), count);
         return at < 0 ? -1 : records[size_t(at)].nextArticle;
     }
@@ -148,7 +148,7 @@ protected:
     int Serve(FakeNewsServer& news, const std::function<int(CNntpManeger&)>& call)
     {
         ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
-        TheAccountManager().NewsRecord(kAccount)->nntpPort = server.Port();
+        TheAccountManager().NewsRecord(kReceivingNewsAccount)->nntpPort = server.Port();
         CNntpManeger client;
         const int result = call(client);
         EXPECT_TRUE(server.Wait());
@@ -161,7 +161,7 @@ protected:
 
     static QString GroupFolder(const QString& group = kGroup)
     {
-        return NewsViews().MakeNewsGroupFolderPath(kAccount, group);
+        return NewsViews().MakeNewsGroupFolderPath(kReceivingNewsAccount, group);
     }
     // The texts of the messages a folder lists (taken-out records left out), in order.
     static QStringList StoredTexts(const QString& folder)
@@ -212,7 +212,7 @@ protected:
     const AccountNewsRecord news_;
     const quint32 flags_;
     ShownTransferTexts shown_;
-    FakeFrame frame_;
+    BeepCountingFrame frame_;
     platform::ModalHook previousHook_;
     QStringList boxes_;
     FakeStoreRules rules_;
@@ -286,17 +286,17 @@ TEST_F(NntpReceiveTest, GroupFoldersLieInTheNewsFolderAndAGroupNameCannotLeadEls
 {
     NewsViewServices& views = NewsViews();
     const QString news = job_.accountFolder + u"NewsGroup"_s;
-    EXPECT_EQ(views.MakeNewsGroupFolderPath(kAccount, kGroup), news + u"/fj.test.ctx"_s);
-    EXPECT_EQ(views.MakeNewsGroupFolderPath(kAccount, QString()), news);
+    EXPECT_EQ(views.MakeNewsGroupFolderPath(kReceivingNewsAccount, kGroup), news + u"/fj.test.ctx"_s);
+    EXPECT_EQ(views.MakeNewsGroupFolderPath(kReceivingNewsAccount, QString()), news);
     for (const QString& hostile : {u".."_s, u"."_s, u"../Account2/受信"_s, u"fj/../../x"_s})
-        EXPECT_TRUE(views.MakeNewsGroupFolderPath(kAccount, hostile).isEmpty()) << hostile.toStdString();
+        EXPECT_TRUE(views.MakeNewsGroupFolderPath(kReceivingNewsAccount, hostile).isEmpty()) << hostile.toStdString();
     EXPECT_TRUE(views.MakeNewsGroupFolderPath(kMaxAccounts, kGroup).isEmpty());
 
     EXPECT_FALSE(views.FolderExists(GroupFolder()));
-    EXPECT_TRUE(views.CreateNewsgroupFolders(kAccount, {kGroup, u"fj.日本語"_s}));
+    EXPECT_TRUE(views.CreateNewsgroupFolders(kReceivingNewsAccount, {kGroup, u"fj.日本語"_s}));
     EXPECT_TRUE(views.FolderExists(GroupFolder()));
     EXPECT_TRUE(QFileInfo(news + u"/fj.日本語"_s).isDir());
-    EXPECT_FALSE(views.CreateNewsgroupFolders(kAccount, {u".."_s}));
+    EXPECT_FALSE(views.CreateNewsgroupFolders(kReceivingNewsAccount, {u".."_s}));
 }
 
 // ---- Whole articles and headers only ----
@@ -563,13 +563,13 @@ TEST_F(NntpReceiveTest, AConnectionCutInsideAnArticleOrOverviewStoresNothingPart
 
 TEST_F(NntpReceiveTest, AListThatCannotBeReadIsNeitherReceivedNorWritten)
 {
-    QFile file(GetSubscribedListPath(kAccount));
+    QFile file(GetSubscribedListPath(kReceivingNewsAccount));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const QByteArray tooLarge(kMaxSubscribedListBytes + 2, 'a');
     file.write(tooLarge);
     file.close();
     CNntpManeger client;
-    TheAccountManager().NewsRecord(kAccount)->nntpPort = 1;  // nothing listens there
+    TheAccountManager().NewsRecord(kReceivingNewsAccount)->nntpPort = 1;  // nothing listens there
     EXPECT_EQ(client.ReceiveNewsAccount(&job_), 0);
     EXPECT_FALSE(client.Connected());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -580,7 +580,7 @@ TEST_F(NntpReceiveTest, AListThatCannotBeReadIsNeitherReceivedNorWritten)
 
 TEST_F(NntpReceiveTest, ABodyFetchOfNoneOrTooManyIdsBeepsWithoutConnecting)
 {
-    TheAccountManager().NewsRecord(kAccount)->nntpPort = 1;
+    TheAccountManager().NewsRecord(kReceivingNewsAccount)->nntpPort = 1;
     CNntpManeger client;
     std::vector<int> stored{7};
     EXPECT_EQ(client.ReceiveArticleBodies(&job_, kGroup, {}, &stored), 0);
@@ -665,7 +665,7 @@ TEST_F(NntpReceiveTest, PendingBodiesOfMarkedArticlesComeAfterTheGroupsHeaders)
     for (const QString& text : StoredTexts(GroupFolder()))
         EXPECT_EQ(text.contains(u"Body of article"_s), text.contains(u"Article 2"_s)) << text.toStdString();
     NewsgroupRecords records;
-    ASSERT_EQ(TheNewsManager().ReadNewsgroupList(kAccount, records.data()), 1);
+    ASSERT_EQ(TheNewsManager().ReadNewsgroupList(kReceivingNewsAccount, records.data()), 1);
     EXPECT_EQ(records[0].flags, kGroupSubscribed | kGroupHeadersOnly);
     EXPECT_EQ(records[0].nextArticle, 5);
 }

@@ -28,15 +28,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPassword = u"Zq7-interop-Secret"_s;
+const QString kPop3Password = u"Zq7-interop-Secret"_s;
 
-QString dovecotError;
+QString trustedDovecotError;
 // Its authority is trusted by default on top of the system's: the socket's own extra trust list
 // belongs to the socket tests in this same program.
-peers::LazyDovecot dovecot{peers::DovecotLayout::Mbox, false, &dovecotError, true};
-const bool dovecotStops = (peers::DovecotEnvironment::AtEnd([] { dovecot.Stop(); }), true);
+peers::LazyDovecot trustedDovecot{peers::DovecotLayout::Mbox, false, &trustedDovecotError, true};
+const bool trustedDovecotStops = (peers::DovecotEnvironment::AtEnd([] { trustedDovecot.Stop(); }), true);
 
-QList<QByteArray> TestMessages(int count, int bytes = 4096)
+QList<QByteArray> FirstTestMessages(int count, int bytes = 4096)
 {
     QList<QByteArray> messages;
     for (int i = 1; i <= count; ++i)
@@ -45,7 +45,7 @@ QList<QByteArray> TestMessages(int count, int bytes = 4096)
 }
 
 // Every number 1..count once.
-QMap<int, int> EachOnce(int count)
+QMap<int, int> EachOnceUpTo(int count)
 {
     QMap<int, int> counts;
     for (int i = 1; i <= count; ++i)
@@ -58,19 +58,19 @@ protected:
     void SetUp() override
     {
         if (!peers::DovecotServer::CanRun(nullptr))
-            GTEST_SKIP() << dovecotError.toStdString();
-        ASSERT_NE(dovecot, nullptr) << dovecotError.toStdString();
+            GTEST_SKIP() << trustedDovecotError.toStdString();
+        ASSERT_NE(trustedDovecot, nullptr) << trustedDovecotError.toStdString();
         static std::atomic<int> users{0};
         account.user = u"user%1"_s.arg(++users);
-        account.password = kPassword;
-        account.port = dovecot->Pop3Port();
-        ASSERT_TRUE(dovecot->AddUser(account.user, account.password));
+        account.password = kPop3Password;
+        account.port = trustedDovecot->Pop3Port();
+        ASSERT_TRUE(trustedDovecot->AddUser(account.user, account.password));
         ASSERT_TRUE(data.isValid());
     }
 
     void Fill(int count, int bytes = 4096)
     {
-        ASSERT_TRUE(dovecot->WriteMailbox(account.user, TestMessages(count, bytes)));
+        ASSERT_TRUE(trustedDovecot->WriteMailbox(account.user, FirstTestMessages(count, bytes)));
     }
 
     // One receive of all new mail, on this thread as the inline receive does.
@@ -99,7 +99,7 @@ protected:
         return files.join(u'\n');
     }
     QMap<int, int> Stored() const { return peers::CountStoredTestMessages(inbox); }
-    int OnServer() const { return dovecot->MailboxMessageCount(account.user); }
+    int OnServer() const { return trustedDovecot->MailboxMessageCount(account.user); }
 
     sockettest::SocketSettingsScope socketSettings{0, 100};
     ModalRecorder modals;
@@ -112,7 +112,7 @@ protected:
 
 // ---- Connections and log-ons ----
 
-struct LogOnCase {
+struct Pop3LogOnCase {
     const char* name;
     int tlsMode;
     bool apop;
@@ -120,34 +120,34 @@ struct LogOnCase {
     bool secured;
 };
 
-class Pop3DovecotLogOn : public Pop3Dovecot, public ::testing::WithParamInterface<LogOnCase> {};
+class Pop3DovecotLogOn : public Pop3Dovecot, public ::testing::WithParamInterface<Pop3LogOnCase> {};
 
 TEST_P(Pop3DovecotLogOn, ReceivesEveryMessageOnce)
 {
-    const LogOnCase& c = GetParam();
+    const Pop3LogOnCase& c = GetParam();
     Fill(3);
     account.apop = c.apop;
     account.tlsMode = c.tlsMode;
     account.host = c.tlsMode != 0 ? u"localhost"_s : u"127.0.0.1"_s;
-    const int port = c.tlsMode == 1 ? dovecot->Pop3sPort() : dovecot->Pop3Port();
+    const int port = c.tlsMode == 1 ? trustedDovecot->Pop3sPort() : trustedDovecot->Pop3Port();
     EXPECT_EQ(Receive(port), 1) << protocolLog.toStdString() << socketLog.toStdString()
                                 << modals.texts().join(u'\n').toStdString();
-    EXPECT_EQ(Stored(), EachOnce(3)) << inbox.toStdString() << " " << ListFiles().toStdString();
-    const QByteArray log = dovecot->LogText();
+    EXPECT_EQ(Stored(), EachOnceUpTo(3)) << inbox.toStdString() << " " << ListFiles().toStdString();
+    const QByteArray log = trustedDovecot->LogText();
     const QByteArray login = "Login: user=<" + account.user.toUtf8() + ">, method=" + c.method;
     const qsizetype at = log.indexOf(login);
     ASSERT_GE(at, 0) << log.right(2000).constData();
     const QByteArray loginLine = log.mid(at, log.indexOf('\n', at) - at);
     EXPECT_EQ(loginLine.contains(", TLS"), c.secured) << loginLine.constData();
-    EXPECT_FALSE(protocolLog.contains(kPassword));
+    EXPECT_FALSE(protocolLog.contains(kPop3Password));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Pop3DovecotLogOn,
-                         ::testing::Values(LogOnCase{"PlainUserPass", 0, false, "PLAIN", false},
-                                           LogOnCase{"PlainApop", 0, true, "APOP", false},
-                                           LogOnCase{"Pop3sUserPass", 1, false, "PLAIN", true},
-                                           LogOnCase{"StlsUserPass", 2, false, "PLAIN", true},
-                                           LogOnCase{"StlsApop", 2, true, "APOP", true}),
+                         ::testing::Values(Pop3LogOnCase{"PlainUserPass", 0, false, "PLAIN", false},
+                                           Pop3LogOnCase{"PlainApop", 0, true, "APOP", false},
+                                           Pop3LogOnCase{"Pop3sUserPass", 1, false, "PLAIN", true},
+                                           Pop3LogOnCase{"StlsUserPass", 2, false, "PLAIN", true},
+                                           Pop3LogOnCase{"StlsApop", 2, true, "APOP", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pop3Dovecot, AWrongPasswordFailsAndStoresNothing)
@@ -165,9 +165,9 @@ TEST_F(Pop3Dovecot, AThousandMessagesAreStoredOnceAndNotAgainWhileKeptOnTheServe
 {
     Fill(1000);
     ASSERT_EQ(Receive(), 1) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(1000));
+    EXPECT_EQ(Stored(), EachOnceUpTo(1000));
     EXPECT_EQ(Receive(), 1) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(1000));
+    EXPECT_EQ(Stored(), EachOnceUpTo(1000));
     EXPECT_EQ(OnServer(), 1000);
 }
 
@@ -176,10 +176,10 @@ TEST_F(Pop3Dovecot, DeleteAfterReceiveEmptiesTheServerOnce)
     Fill(50);
     account.keepOnServer = false;
     ASSERT_EQ(Receive(), 1) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(50));
+    EXPECT_EQ(Stored(), EachOnceUpTo(50));
     EXPECT_EQ(OnServer(), 0);
     EXPECT_EQ(Receive(), 1);
-    EXPECT_EQ(Stored(), EachOnce(50));
+    EXPECT_EQ(Stored(), EachOnceUpTo(50));
 }
 
 // The account's own settings file keeps the messages on the server. Cut, also between two of its
@@ -224,7 +224,7 @@ TEST_F(Pop3Dovecot, ACutAccountFileLeavesEveryMessageOnTheServer)
 
     WriteAll(path, whole);
     ASSERT_EQ(receive(), 1) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(5));
+    EXPECT_EQ(Stored(), EachOnceUpTo(5));
     EXPECT_EQ(OnServer(), 5);
 }
 
@@ -266,7 +266,7 @@ TEST_F(Pop3Dovecot, SelectAndReceiveListsHeadsThenReceivesAndDeletesTheChosen)
               1)
         << client.SessionProtocolLog().toStdString();
     ASSERT_EQ(client.SelectionCount(), 3);
-    EXPECT_EQ(peers::CountStoredTestMessages(listFolder), EachOnce(3));
+    EXPECT_EQ(peers::CountStoredTestMessages(listFolder), EachOnceUpTo(3));
     // Only the head and the account's TOP lines came, not the 20 KB bodies.
     CMailManeger manager;
     const QString index = manager.ReadFolderIndex(listFolder);
@@ -282,7 +282,7 @@ TEST_F(Pop3Dovecot, SelectAndReceiveListsHeadsThenReceivesAndDeletesTheChosen)
         << client.SessionProtocolLog().toStdString();
     EXPECT_EQ(client.SelectionCount(), 0);
     EXPECT_EQ(peers::CountStoredTestMessages(job->inboxFolder), (QMap<int, int>{{2, 1}}));
-    const QList<QByteArray> left = dovecot->ReadMailbox(account.user);
+    const QList<QByteArray> left = trustedDovecot->ReadMailbox(account.user);
     ASSERT_EQ(left.size(), 2);
     EXPECT_TRUE(left[0].contains("<interop.1@example.net>"));
     EXPECT_TRUE(left[1].contains("<interop.2@example.net>"));
@@ -296,7 +296,7 @@ TEST_P(Pop3DovecotCut, LosesNothingAndTheNextReceiveTakesTheRestOnce)
 {
     account.keepOnServer = GetParam();
     Fill(20, 20000);
-    peers::CuttingProxy proxy(dovecot->Pop3Port());
+    peers::CuttingProxy proxy(trustedDovecot->Pop3Port());
     ASSERT_TRUE(proxy.Start());
     proxy.CutInsideRetr(7, 10000);
     EXPECT_EQ(Receive(proxy.Port()), 0);
@@ -311,7 +311,7 @@ TEST_P(Pop3DovecotCut, LosesNothingAndTheNextReceiveTakesTheRestOnce)
     EXPECT_EQ(OnServer(), 20);
 
     EXPECT_EQ(Receive(proxy.Port()), 1) << protocolLog.toStdString();
-    EXPECT_EQ(Stored(), EachOnce(20));
+    EXPECT_EQ(Stored(), EachOnceUpTo(20));
     EXPECT_EQ(OnServer(), account.keepOnServer ? 20 : 0);
 }
 
@@ -329,7 +329,7 @@ TEST_F(Pop3Dovecot, ThePasswordIsInNoLogNoDialogAndNoFile)
     account.apop = false;
     EXPECT_EQ(Receive(), 1);
     // A failing session too, whose logs the error dialog shows.
-    peers::CuttingProxy proxy(dovecot->Pop3Port());
+    peers::CuttingProxy proxy(trustedDovecot->Pop3Port());
     ASSERT_TRUE(proxy.Start());
     proxy.CutAfterServerBytes(60);
     Receive(proxy.Port());
@@ -338,12 +338,12 @@ TEST_F(Pop3Dovecot, ThePasswordIsInNoLogNoDialogAndNoFile)
     EXPECT_TRUE(SharedLogText(ProtocolLog::Pop3).contains(u"PASS *****"))
         << SharedLogText(ProtocolLog::Pop3).toStdString();
     for (const ProtocolLog log : {ProtocolLog::Pop3, ProtocolLog::Socket})
-        EXPECT_FALSE(SharedLogText(log).contains(kPassword));
-    EXPECT_FALSE(protocolLog.contains(kPassword));
-    EXPECT_FALSE(socketLog.contains(kPassword));
-    EXPECT_FALSE(modals.texts().join(u'\n').contains(kPassword));
-    const QByteArray utf8 = kPassword.toUtf8();
-    const QByteArray utf16(reinterpret_cast<const char*>(kPassword.utf16()), kPassword.size() * 2);
+        EXPECT_FALSE(SharedLogText(log).contains(kPop3Password));
+    EXPECT_FALSE(protocolLog.contains(kPop3Password));
+    EXPECT_FALSE(socketLog.contains(kPop3Password));
+    EXPECT_FALSE(modals.texts().join(u'\n').contains(kPop3Password));
+    const QByteArray utf8 = kPop3Password.toUtf8();
+    const QByteArray utf16(reinterpret_cast<const char*>(kPop3Password.utf16()), kPop3Password.size() * 2);
     QDirIterator files(data.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMessages = 600;
+constexpr int kMailboxMessages = 600;
 
 struct KillPoint {
     int afterMs;      // kill this long after the start, or
@@ -114,7 +114,7 @@ protected:
     {
         Pop3KillFixture::SetUp();
         if (!IsSkipped() && !HasFatalFailure())
-            FillMailbox(kMessages);
+            FillMailbox(kMailboxMessages);
     }
 
     // Runs the probe once per kill point, killing it there, then once to its end; returns what
@@ -149,7 +149,7 @@ protected:
         StartProbe(probe);
         EXPECT_TRUE(probe.WaitForExit(120000));
         EXPECT_EQ(probe.ExitCode(), 0) << ProbeOutputText().constData();
-        EXPECT_EQ(dovecot.MailboxMessageCount(account.user), account.keepOnServer ? kMessages : 0);
+        EXPECT_EQ(dovecot.MailboxMessageCount(account.user), account.keepOnServer ? kMailboxMessages : 0);
         return peers::CountStoredTestMessages(inbox);
     }
 };
@@ -159,7 +159,7 @@ TEST_P(Pop3Kill, NoMessageIsLostWhereverTheReceiveIsKilled)
     QString runs;
     const QMap<int, int> stored = KillAtEveryPointThenFinish(&runs);
     int missing = 0;
-    for (int i = 1; i <= kMessages; ++i)
+    for (int i = 1; i <= kMailboxMessages; ++i)
         missing += stored.value(i) == 0 ? 1 : 0;
     EXPECT_EQ(missing, 0) << runs.toStdString();
     EXPECT_EQ(stored.value(0), 0);  // nothing but the test messages
@@ -170,7 +170,7 @@ TEST_P(Pop3Kill, NoMessageIsStoredTwiceWhereverTheReceiveIsKilled)
     QString runs;
     const QMap<int, int> stored = KillAtEveryPointThenFinish(&runs);
     int twice = 0;
-    for (int i = 1; i <= kMessages; ++i)
+    for (int i = 1; i <= kMailboxMessages; ++i)
         twice += stored.value(i) > 1 ? 1 : 0;
     EXPECT_EQ(twice, 0) << runs.toStdString();
 }

@@ -16,15 +16,15 @@ constexpr qsizetype kInputBytes = 2 * kLongestLine + 1;
 constexpr qsizetype kDataRoom = 16;
 constexpr qsizetype kDataLimit = 4096;
 
-enum class Kind { Line, Data };
+enum class ReplyKind { Line, Data };
 
 const QByteArray kTooLong = "<too long>";
 const QByteArray kStuck = "<stuck>";
 
 // Reads replies of the given kinds from the pieces fed one after the other; a reply that never
 // completes is missing from the result.
-QList<QByteArray> ReadReplies(const QList<QByteArray>& pieces, const QList<Kind>& kinds,
-                              qsizetype dataLimit = kDataLimit)
+QList<QByteArray> ReadRepliesOfKinds(const QList<QByteArray>& pieces, const QList<ReplyKind>& kinds,
+                                     qsizetype dataLimit = kDataLimit)
 {
     QByteArray input(kInputBytes, '\0');
     QByteArray data;
@@ -32,15 +32,15 @@ QList<QByteArray> ReadReplies(const QList<QByteArray>& pieces, const QList<Kind>
     QList<QByteArray> replies;
     qsizetype piece = 0;
     QByteArrayView rest;
-    for (const Kind kind : kinds) {
-        if (kind == Kind::Line)
+    for (const ReplyKind kind : kinds) {
+        if (kind == ReplyKind::Line)
             reader.StartLine();
         else
             reader.StartData(kDataRoom, dataLimit, kDataRoom);
         for (;;) {
-            const Pop3ReplyReader::State state = kind == Kind::Line ? reader.TakeLine() : reader.TakeData();
+            const Pop3ReplyReader::State state = kind == ReplyKind::Line ? reader.TakeLine() : reader.TakeData();
             if (state == Pop3ReplyReader::State::Complete) {
-                replies.append((kind == Kind::Line ? reader.Line() : reader.Data()).toByteArray());
+                replies.append((kind == ReplyKind::Line ? reader.Line() : reader.Data()).toByteArray());
                 break;
             }
             if (state == Pop3ReplyReader::State::TooLong) {
@@ -63,66 +63,70 @@ QList<QByteArray> ReadReplies(const QList<QByteArray>& pieces, const QList<Kind>
     return replies;
 }
 
-struct ReplyCase {
+struct FramingCase {
     const char* name;
     QByteArray bytes;
-    QList<Kind> kinds;
+    QList<ReplyKind> kinds;
     QList<QByteArray> replies;
 };
 
 // Written out by hand from the framing of RFC 1939: a reply line ends at its LF (a CR before it is
 // not part of the line); multi-line data runs through the line that is a lone ".", and a data
 // line that begins with "." has a second one put in front, so "..", "..." and ".x" lines are data.
-const ReplyCase kReplies[] = {
+const FramingCase kFramings[] = {
     {"TwoStatusLines",
      "+OK 2 320\r\n-ERR no such message\r\n",
-     {Kind::Line, Kind::Line},
+     {ReplyKind::Line, ReplyKind::Line},
      {"+OK 2 320", "-ERR no such message"}},
-    {"LineEndedByABareLineFeed", "+OK hello\n+OK\r\n", {Kind::Line, Kind::Line}, {"+OK hello", "+OK"}},
-    {"EmptyLine", "\r\n+OK\r\n", {Kind::Line, Kind::Line}, {"", "+OK"}},
+    {"LineEndedByABareLineFeed", "+OK hello\n+OK\r\n", {ReplyKind::Line, ReplyKind::Line}, {"+OK hello", "+OK"}},
+    {"EmptyLine", "\r\n+OK\r\n", {ReplyKind::Line, ReplyKind::Line}, {"", "+OK"}},
     {"ListingBetweenStatusLines",
      "+OK 2 messages\r\n1 120\r\n2 200\r\n.\r\n+OK bye\r\n",
-     {Kind::Line, Kind::Data, Kind::Line},
+     {ReplyKind::Line, ReplyKind::Data, ReplyKind::Line},
      {"+OK 2 messages", "1 120\r\n2 200\r\n.\r\n", "+OK bye"}},
-    {"EmptyListing", "+OK\r\n.\r\n+OK bye\r\n", {Kind::Line, Kind::Data, Kind::Line}, {"+OK", ".\r\n", "+OK bye"}},
+    {"EmptyListing",
+     "+OK\r\n.\r\n+OK bye\r\n",
+     {ReplyKind::Line, ReplyKind::Data, ReplyKind::Line},
+     {"+OK", ".\r\n", "+OK bye"}},
     {"DotStuffedMessage",
      "+OK 64 octets\r\nSubject: dots\r\n\r\n..\r\n...\r\n..x\r\n.\r\n+OK\r\n",
-     {Kind::Line, Kind::Data, Kind::Line},
+     {ReplyKind::Line, ReplyKind::Data, ReplyKind::Line},
      {"+OK 64 octets", "Subject: dots\r\n\r\n..\r\n...\r\n..x\r\n.\r\n", "+OK"}},
     {"MessageLongerThanTheBuffers",
      "+OK\r\n" + QByteArray("0123456789abcdef0123456789abcdef0123456789abcdef\r\n").repeated(6) + ".\r\n+OK\r\n",
-     {Kind::Line, Kind::Data, Kind::Line},
+     {ReplyKind::Line, ReplyKind::Data, ReplyKind::Line},
      {"+OK", QByteArray("0123456789abcdef0123456789abcdef0123456789abcdef\r\n").repeated(6) + ".\r\n", "+OK"}},
     {"TwoMessagesBackToBack",
      "+OK\r\nA\r\n.\r\n+OK\r\n.\r\n",
-     {Kind::Line, Kind::Data, Kind::Line, Kind::Data},
+     {ReplyKind::Line, ReplyKind::Data, ReplyKind::Line, ReplyKind::Data},
      {"+OK", "A\r\n.\r\n", "+OK", ".\r\n"}},
 };
 
-class Pop3ReplyReaderSplits : public ::testing::TestWithParam<ReplyCase> {};
+class Pop3ReplyReaderSplits : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(Pop3ReplyReaderSplits, GiveTheSameRepliesWhereverTheReadsEnd)
 {
-    const ReplyCase& c = GetParam();
-    EXPECT_EQ(ReadReplies({c.bytes}, c.kinds), c.replies) << "all in one read";
+    const FramingCase& c = GetParam();
+    EXPECT_EQ(ReadRepliesOfKinds({c.bytes}, c.kinds), c.replies) << "all in one read";
     for (qsizetype at = 0; at <= c.bytes.size(); ++at)
-        EXPECT_EQ(ReadReplies({c.bytes.first(at), c.bytes.sliced(at)}, c.kinds), c.replies) << "split at " << at;
+        EXPECT_EQ(ReadRepliesOfKinds({c.bytes.first(at), c.bytes.sliced(at)}, c.kinds), c.replies) << "split at " << at;
     // Three pieces: every place of the second cut behind every first one.
     for (qsizetype first = 1; first < c.bytes.size(); ++first) {
         for (qsizetype second = first + 1; second < c.bytes.size(); ++second) {
-            EXPECT_EQ(ReadReplies({c.bytes.first(first), c.bytes.sliced(first, second - first), c.bytes.sliced(second)},
-                                  c.kinds),
-                      c.replies)
+            EXPECT_EQ(
+                ReadRepliesOfKinds(
+                    {c.bytes.first(first), c.bytes.sliced(first, second - first), c.bytes.sliced(second)}, c.kinds),
+                c.replies)
                 << "split at " << first << " and " << second;
         }
     }
     QList<QByteArray> bytes;
     for (const char byte : c.bytes)
         bytes.append(QByteArray(1, byte));
-    EXPECT_EQ(ReadReplies(bytes, c.kinds), c.replies) << "a byte at a time";
+    EXPECT_EQ(ReadRepliesOfKinds(bytes, c.kinds), c.replies) << "a byte at a time";
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, Pop3ReplyReaderSplits, ::testing::ValuesIn(kReplies),
+INSTANTIATE_TEST_SUITE_P(Replies, Pop3ReplyReaderSplits, ::testing::ValuesIn(kFramings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pop3ReplyReader, KeepsWhatFollowsAReplyForTheNext)
@@ -150,39 +154,39 @@ TEST(Pop3ReplyReader, RefusesRepliesTooLongForTheirBuffers)
     const struct {
         const char* name;
         QByteArray bytes;
-        QList<Kind> kinds;
+        QList<ReplyKind> kinds;
         qsizetype dataLimit;
         QList<QByteArray> replies;
     } cases[] = {
         {"line end just within the longest line",
          QByteArray(kLongestLine - 2, 'a') + "\r\n",
-         {Kind::Line},
+         {ReplyKind::Line},
          kDataLimit,
          {QByteArray(kLongestLine - 2, 'a')}},
         {"line end just past the longest line",
          QByteArray(kLongestLine - 1, 'a') + "\r\n",
-         {Kind::Line},
+         {ReplyKind::Line},
          kDataLimit,
          {kTooLong}},
-        {"line that never ends", QByteArray(1000, 'a'), {Kind::Line}, kDataLimit, {kTooLong}},
+        {"line that never ends", QByteArray(1000, 'a'), {ReplyKind::Line}, kDataLimit, {kTooLong}},
         {"data that fits its limit",
          "+OK\r\n" + QByteArray(40, 'd') + "\r\n.\r\n",
-         {Kind::Line, Kind::Data},
+         {ReplyKind::Line, ReplyKind::Data},
          64,
          {"+OK", QByteArray(40, 'd') + "\r\n.\r\n"}},
         {"data past its limit",
          "+OK\r\n" + QByteArray(200, 'd') + "\r\n.\r\n",
-         {Kind::Line, Kind::Data},
+         {ReplyKind::Line, ReplyKind::Data},
          64,
          {"+OK", kTooLong}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadReplies({c.bytes}, c.kinds, c.dataLimit), c.replies);
+        EXPECT_EQ(ReadRepliesOfKinds({c.bytes}, c.kinds, c.dataLimit), c.replies);
         QList<QByteArray> bytes;
         for (const char byte : c.bytes)
             bytes.append(QByteArray(1, byte));
-        EXPECT_EQ(ReadReplies(bytes, c.kinds, c.dataLimit), c.replies) << "a byte at a time";
+        EXPECT_EQ(ReadRepliesOfKinds(bytes, c.kinds, c.dataLimit), c.replies) << "a byte at a time";
     }
 }
 
@@ -191,7 +195,8 @@ TEST(Pop3ReplyReader, DataCutOffIsNeverComplete)
     // The connection closes inside the data or inside its end line: what came is held, no reply.
     for (const QByteArray& cut : {QByteArray("+OK\r\nA\r\n"), QByteArray("+OK\r\nA\r\n."),
                                   QByteArray("+OK\r\nA\r\n.\r"), QByteArray("+OK\r\n."), QByteArray("+OK\r\n.\r")}) {
-        EXPECT_EQ(ReadReplies({cut}, {Kind::Line, Kind::Data}), QList<QByteArray>{"+OK"}) << cut.constData();
+        EXPECT_EQ(ReadRepliesOfKinds({cut}, {ReplyKind::Line, ReplyKind::Data}), QList<QByteArray>{"+OK"})
+            << cut.constData();
     }
 }
 

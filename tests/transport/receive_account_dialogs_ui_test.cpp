@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename Control>
-Control* Find(QWidget* dialog, int id)
+Control* ControlWithId(QWidget* dialog, int id)
 {
     return dialog->findChild<Control*>(QString::number(id));
 }
@@ -49,7 +49,7 @@ public:
 QStringList ListTexts(QDialog* dialog, int id)
 {
     QStringList texts;
-    auto* list = Find<QListWidget>(dialog, id);
+    auto* list = ControlWithId<QListWidget>(dialog, id);
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
@@ -114,17 +114,17 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogOkRules)
         bool rangeMessage = false;  // refused by the range message instead of a beep
     };
     const auto set = [](int id, const QString& text) {
-        return [id, text](QDialog* dialog) { Find<QLineEdit>(dialog, id)->setText(text); };
+        return [id, text](QDialog* dialog) { ControlWithId<QLineEdit>(dialog, id)->setText(text); };
     };
     const auto withBase = [](int id, const QString& text) {
         return [id, text](QDialog* dialog) {
-            Find<QCheckBox>(dialog, CIntervalDialog::kBaseTimeId)->setChecked(true);
-            Find<QLineEdit>(dialog, id)->setText(text);
+            ControlWithId<QCheckBox>(dialog, CIntervalDialog::kBaseTimeId)->setChecked(true);
+            ControlWithId<QLineEdit>(dialog, id)->setText(text);
         };
     };
     const auto macro = [](int index) {
         return [index](QDialog* dialog) {
-            Find<QComboBox>(dialog, CIntervalDialog::kMacroComboId)->setCurrentIndex(index);
+            ControlWithId<QComboBox>(dialog, CIntervalDialog::kMacroComboId)->setCurrentIndex(index);
         };
     };
     const int start = CIntervalDialog::kQuietStartId, end = CIntervalDialog::kQuietEndId;
@@ -181,7 +181,7 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogOkRules)
         EXPECT_EQ(beeps_.beeps, row.accepted || row.rangeMessage ? 0 : 1);
         EXPECT_EQ(boxes.count(), row.rangeMessage ? 1 : 0);
         if (!row.accepted) {
-            EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&dialog, row.refusedField));
+            EXPECT_EQ(QApplication::focusWidget(), ControlWithId<QWidget>(&dialog, row.refusedField));
             EXPECT_EQ(dialog.intervalMinutes, 10) << "a refusal changes no member";
         }
         dialog.close();
@@ -193,7 +193,7 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogRangeMessageNamesTheRange)
     CIntervalDialog dialog;
     FillValid(dialog);
     dialog.OnInitDialog();
-    Find<QLineEdit>(&dialog, CIntervalDialog::kClosingSecId)->setText(u"1001"_s);
+    ControlWithId<QLineEdit>(&dialog, CIntervalDialog::kClosingSecId)->setText(u"1001"_s);
     ModalRecorder boxes;
     dialog.accept();
     ASSERT_EQ(boxes.count(), 1);
@@ -216,17 +216,19 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogExchangesEveryMember)
     dialog.trMacroName = u"受信後の整理"_s;
     dialog.nmpTRClosingType = 4;
     dialog.OnInitDialog();
-    EXPECT_EQ(Find<QLineEdit>(&dialog, CIntervalDialog::kQuietStartId)->text(), u"22"_s);
-    EXPECT_EQ(Find<QComboBox>(&dialog, CIntervalDialog::kClosingTypeId)->currentText(), u"閉じる(フォーカス無時)"_s);
-    EXPECT_EQ(Find<QComboBox>(&dialog, CIntervalDialog::kMacroComboId)->currentText(), u"受信後の整理"_s);
-    EXPECT_EQ(Find<QScrollBar>(&dialog, CIntervalDialog::kIntervalSpinId)->value(), 15);
+    EXPECT_EQ(ControlWithId<QLineEdit>(&dialog, CIntervalDialog::kQuietStartId)->text(), u"22"_s);
+    EXPECT_EQ(ControlWithId<QComboBox>(&dialog, CIntervalDialog::kClosingTypeId)->currentText(),
+              u"閉じる(フォーカス無時)"_s);
+    EXPECT_EQ(ControlWithId<QComboBox>(&dialog, CIntervalDialog::kMacroComboId)->currentText(), u"受信後の整理"_s);
+    EXPECT_EQ(ControlWithId<QScrollBar>(&dialog, CIntervalDialog::kIntervalSpinId)->value(), 15);
 
-    Find<QCheckBox>(&dialog, CIntervalDialog::kOnlyCheckId)->setChecked(false);
-    Find<QCheckBox>(&dialog, CIntervalDialog::kPopupId)->setChecked(true);
-    Find<QCheckBox>(&dialog, CIntervalDialog::kMacroOnId)->setChecked(true);
-    Find<QComboBox>(&dialog, CIntervalDialog::kMacroComboId)->setCurrentIndex(3);
+    ControlWithId<QCheckBox>(&dialog, CIntervalDialog::kOnlyCheckId)->setChecked(false);
+    ControlWithId<QCheckBox>(&dialog, CIntervalDialog::kPopupId)->setChecked(true);
+    ControlWithId<QCheckBox>(&dialog, CIntervalDialog::kMacroOnId)->setChecked(true);
+    ControlWithId<QComboBox>(&dialog, CIntervalDialog::kMacroComboId)->setCurrentIndex(3);
     // The arrows count the interval up.
-    Find<QScrollBar>(&dialog, CIntervalDialog::kIntervalSpinId)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ControlWithId<QScrollBar>(&dialog, CIntervalDialog::kIntervalSpinId)
+        ->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.intervalMinutes, 16);
@@ -249,7 +251,7 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogListsTheMacrosAndDropsAMissingOne)
     FillValid(dialog);
     dialog.trMacroName = u"削除済みのマクロ"_s;
     dialog.OnInitDialog();
-    auto* combo = Find<QComboBox>(&dialog, CIntervalDialog::kMacroComboId);
+    auto* combo = ControlWithId<QComboBox>(&dialog, CIntervalDialog::kMacroComboId);
     QStringList entries;
     for (int i = 0; i < combo->count(); ++i)
         entries << combo->itemText(i);
@@ -264,7 +266,7 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogListsTheMacrosAndDropsAMissingOne)
     FillValid(exact);
     exact.trMacroName = u"archive"_s;
     exact.OnInitDialog();
-    EXPECT_EQ(Find<QComboBox>(&exact, CIntervalDialog::kMacroComboId)->currentIndex(), 0);
+    EXPECT_EQ(ControlWithId<QComboBox>(&exact, CIntervalDialog::kMacroComboId)->currentIndex(), 0);
 }
 
 TEST_F(ReceiveAccountDialogs, AdministratorFixesAllButTheIntervalAndThePopUp)
@@ -276,10 +278,10 @@ TEST_F(ReceiveAccountDialogs, AdministratorFixesAllButTheIntervalAndThePopUp)
     dialog.OnInitDialog();
     const int fixed[] = {586, 585, 1139, 593, 587, 588, 751, 584, 752, 589, 594, 595, 596, 590, 906, 907, 908};
     for (int id : fixed)
-        EXPECT_FALSE(Find<QWidget>(&dialog, id)->isEnabled()) << id;
+        EXPECT_FALSE(ControlWithId<QWidget>(&dialog, id)->isEnabled()) << id;
     const int free[] = {583, 581, 582, 909, 960, 591, 592, 1244, 1245, 1246, 1, 2, 9};
     for (int id : free)
-        EXPECT_TRUE(Find<QWidget>(&dialog, id)->isEnabled()) << id;
+        EXPECT_TRUE(ControlWithId<QWidget>(&dialog, id)->isEnabled()) << id;
     // The labels of the fixed fields go grey with them.
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         const QString text = label->text();
@@ -298,8 +300,8 @@ TEST_F(ReceiveAccountDialogs, DisconnectOptionsFollowTheAutoDisconnectBox)
     dialog.trDiscOnlyByMe = 1;
     dialog.trDiscWaitingSec = 15;
     dialog.OnInitDialog();
-    auto* autoDisconnect = Find<QCheckBox>(&dialog, CIntervalDialog::kAutoDisconnectId);
-    auto* options = Find<QPushButton>(&dialog, CIntervalDialog::kDiscOptionsId);
+    auto* autoDisconnect = ControlWithId<QCheckBox>(&dialog, CIntervalDialog::kAutoDisconnectId);
+    auto* options = ControlWithId<QPushButton>(&dialog, CIntervalDialog::kDiscOptionsId);
     EXPECT_FALSE(options->isEnabled());
     autoDisconnect->click();
     EXPECT_TRUE(options->isEnabled());
@@ -307,9 +309,9 @@ TEST_F(ReceiveAccountDialogs, DisconnectOptionsFollowTheAutoDisconnectBox)
     int shownSeconds = -1;
     ModalDialogDriver driver(
         [&](QDialog* shown) {
-            shownSeconds = Find<QSpinBox>(shown, 1136)->value();
-            Find<QSpinBox>(shown, 1136)->setValue(40);
-            Find<QCheckBox>(shown, 1135)->setChecked(true);
+            shownSeconds = ControlWithId<QSpinBox>(shown, 1136)->value();
+            ControlWithId<QSpinBox>(shown, 1136)->setValue(40);
+            ControlWithId<QCheckBox>(shown, 1135)->setChecked(true);
         },
         ModalDialogDriver::Then::Accept);
     options->click();
@@ -329,7 +331,7 @@ TEST_F(ReceiveAccountDialogs, IntervalDialogHelpOpensItsTopic)
     opened.clear();
     SetApplicationHelp([](int context) { opened << context; });
     CIntervalDialog dialog;
-    Find<QPushButton>(&dialog, CIntervalDialog::kHelpId)->click();
+    ControlWithId<QPushButton>(&dialog, CIntervalDialog::kHelpId)->click();
     SetApplicationHelp(nullptr);
     EXPECT_EQ(opened, QList<int>{98730});
 }
@@ -345,18 +347,18 @@ TEST_F(ReceiveAccountDialogs, AccountOrderMovesTheSelectedAccount)
     int selectedAfterDown = -1;
     ModalDialogDriver driver(
         [&](QDialog* shown) {
-            auto* list = Find<QListWidget>(shown, CAorderDialog::kListId);
+            auto* list = ControlWithId<QListWidget>(shown, CAorderDialog::kListId);
             atStart = ListTexts(shown, CAorderDialog::kListId);
             EXPECT_EQ(list->currentRow(), 0);
-            Find<QPushButton>(shown, CAorderDialog::kUpId)->click();
+            ControlWithId<QPushButton>(shown, CAorderDialog::kUpId)->click();
             afterUpOnFirst = ListTexts(shown, CAorderDialog::kListId);
             EXPECT_EQ(list->currentRow(), 0);
             list->setCurrentRow(1);
-            Find<QPushButton>(shown, CAorderDialog::kDownId)->click();
+            ControlWithId<QPushButton>(shown, CAorderDialog::kDownId)->click();
             afterDown = ListTexts(shown, CAorderDialog::kListId);
             selectedAfterDown = list->currentRow();
             // Down on the last entry does nothing.
-            Find<QPushButton>(shown, CAorderDialog::kDownId)->click();
+            ControlWithId<QPushButton>(shown, CAorderDialog::kDownId)->click();
             EXPECT_EQ(list->currentRow(), 2);
         },
         ModalDialogDriver::Then::Accept);
@@ -415,7 +417,7 @@ TEST_F(ReceiveAccountDialogs, AccountListGivesBackEveryEntrysCheckState)
     QWidget* focused = nullptr;
     ModalDialogDriver driver(
         [&](QDialog* window) {
-            auto* list = Find<QListWidget>(window, CAlistDialog::kListId);
+            auto* list = ControlWithId<QListWidget>(window, CAlistDialog::kListId);
             shown = ListTexts(window, CAlistDialog::kListId);
             for (int i = 0; i < list->count(); ++i)
                 states << list->item(i)->checkState();
@@ -429,7 +431,7 @@ TEST_F(ReceiveAccountDialogs, AccountListGivesBackEveryEntrysCheckState)
     EXPECT_EQ(shown, (QStringList{u"Newsletter"_s, QString(), u"仕事用 (taro@example.co.jp)"_s, u"自宅"_s}));
     EXPECT_EQ(states, (QList<Qt::CheckState>{Qt::Checked, Qt::Checked, Qt::Unchecked, Qt::Checked}));
     EXPECT_EQ(selected, 2);
-    EXPECT_EQ(focused, Find<QWidget>(&dialog, CAlistDialog::kListId));
+    EXPECT_EQ(focused, ControlWithId<QWidget>(&dialog, CAlistDialog::kListId));
     // The unused slot's line keeps its state through OK.
     EXPECT_EQ(dialog.checked[0], 0);
     EXPECT_EQ(dialog.checked[1], 1);
@@ -444,7 +446,7 @@ TEST_F(ReceiveAccountDialogs, AccountListCancelKeepsTheFlags)
     dialog.count = 2;
     dialog.checked = {1, 0};
     ModalDialogDriver driver([](QDialog* window) {
-        Find<QListWidget>(window, CAlistDialog::kListId)->item(0)->setCheckState(Qt::Unchecked);
+        ControlWithId<QListWidget>(window, CAlistDialog::kListId)->item(0)->setCheckState(Qt::Unchecked);
         window->reject();
     });
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
@@ -505,12 +507,12 @@ TEST_F(ReceiveAccountDialogs, TabOrderMnemonicsEnterAndEscape)
         std::unique_ptr<QDialog> dialog = row.make();
         ShowActive(dialog.get());
         EXPECT_EQ(TabOrder(dialog.get(), int(row.tabOrder.size())), row.tabOrder);
-        Find<QWidget>(dialog.get(), 2)->setFocus();
+        ControlWithId<QWidget>(dialog.get(), 2)->setFocus();
         QTest::keyClick(dialog.get(), row.mnemonic, Qt::AltModifier);
-        EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(dialog.get(), row.mnemonicTarget));
+        EXPECT_EQ(QApplication::focusWidget(), ControlWithId<QWidget>(dialog.get(), row.mnemonicTarget));
 
         // Enter from the first control is OK, Escape is cancel.
-        Find<QWidget>(dialog.get(), row.tabOrder[0])->setFocus();
+        ControlWithId<QWidget>(dialog.get(), row.tabOrder[0])->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_FALSE(dialog->isVisible());

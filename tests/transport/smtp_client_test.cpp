@@ -42,8 +42,8 @@ using sockettest::SocketSettingsScope;
 using sockettest::StartServerTls;
 using sockettest::WriteAll;
 
-constexpr int kAccount = 6;
-const QString kHost = u"127.0.0.1"_s;
+constexpr int kSendingAccount = 6;
+const QString kSmtpHost = u"127.0.0.1"_s;
 const QString kSender = u"Taro <taro@example.jp>"_s;
 
 // Answers message boxes with their default button (recording their texts) and runs the dialogs'
@@ -77,7 +77,7 @@ private:
     platform::ModalHook previous_;
 };
 
-class FakeFrame : public SmtpFrameServices {
+class FakeSmtpFrame : public SmtpFrameServices {
 public:
     bool DisconnectRequested() override { return hangUp; }
     bool hangUp = false;
@@ -86,7 +86,7 @@ public:
 // The settings and services one test touches, set to known values and restored afterwards.
 class SmtpClientTest : public ::testing::Test {
 protected:
-    SmtpClientTest() : savedFlags_(TheAccountManager().AccountFlags(kAccount))
+    SmtpClientTest() : savedFlags_(TheAccountManager().AccountFlags(kSendingAccount))
     {
         AllowPlainSmtpAuth = 0;
         AuthLogin3Step = 1;
@@ -98,10 +98,10 @@ protected:
         DoNotOpenErrorBoxForTR = 1;
         CollectLog = 1;
         SmtpReplyTimeoutMs = 10000;
-        TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
+        TheAccountManager().SetAccountFlag(kSendingAccount, false, 0xFFFFFFFFu);
         SetSmtpFrameServices(&frame_);
         shown_.Clear();
-        job_.accountIndex = kAccount;
+        job_.accountIndex = kSendingAccount;
         job_.options.smtpAuthUserId = u"taro"_s;
         job_.options.smtpAuthPassword = u"secret"_s;
         record_ = std::make_unique<ParsedMessageRecord>();
@@ -110,8 +110,8 @@ protected:
     ~SmtpClientTest() override
     {
         SetSmtpFrameServices(nullptr);
-        TheAccountManager().SetAccountFlag(kAccount, false, 0xFFFFFFFFu);
-        TheAccountManager().SetAccountFlag(kAccount, true, savedFlags_);
+        TheAccountManager().SetAccountFlag(kSendingAccount, false, 0xFFFFFFFFu);
+        TheAccountManager().SetAccountFlag(kSendingAccount, true, savedFlags_);
     }
 
     void addRecipients(std::initializer_list<const char*> to)
@@ -125,7 +125,7 @@ protected:
 
     ModalAnswers modals_;
     SocketSettingsScope socketSettings_{0};
-    FakeFrame frame_;
+    FakeSmtpFrame frame_;
     CComInfo job_;
     std::unique_ptr<ParsedMessageRecord> record_;
 
@@ -272,7 +272,7 @@ TEST(SmtpRfc822Name, NeedsTheEmlExtension)
 
 // ---- Reading replies ----
 
-struct ReplyCase {
+struct ServedReplyCase {
     const char* name;
     std::function<void(QSslSocket&)> serve;  // runs after the client's command was read
     int code;
@@ -280,12 +280,12 @@ struct ReplyCase {
     int nextCode;   // the code of a second command's reply; 0: none sent
 };
 
-class SmtpReplies : public SmtpClientTest, public ::testing::WithParamInterface<ReplyCase> {};
+class SmtpReplies : public SmtpClientTest, public ::testing::WithParamInterface<ServedReplyCase> {};
 
 TEST_P(SmtpReplies, AreReadToTheirEndOrRefused)
 {
     SmtpReplyTimeoutMs = 700;
-    const ReplyCase& c = GetParam();
+    const ServedReplyCase& c = GetParam();
     ScriptedServer server([&c](QSslSocket& s) {
         ReadLine(s);
         c.serve(s);
@@ -295,7 +295,7 @@ TEST_P(SmtpReplies, AreReadToTheirEndOrRefused)
     CAySocket socket(0, 0, 1, 0);
     ASSERT_TRUE(socket.Create());
     int error = 0;
-    ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
+    ASSERT_TRUE(socket.ConnectWait(kSmtpHost, server.Port(), &error, nullptr));
     QString reply;
     QElapsedTimer clock;
     clock.start();
@@ -316,39 +316,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SmtpReplies,
     ::testing::Values(
         // The cut reply keeps its first 2049 bytes; its rest must not be taken for the next reply.
-        ReplyCase{"LongerThanTheBuffer",
-                  [](QSslSocket& s) {
-                      WriteAll(s, kLongLine);
-                      ReadLine(s);
-                      WriteAll(s, "251 second\r\n");
-                  },
-                  250, 2049, 251},
-        ReplyCase{"LongMultiLineReply",
-                  [](QSslSocket& s) {
-                      QByteArray reply;
-                      for (int i = 0; i < 100; ++i)
-                          reply += "250-" + QByteArray(40, char('a' + i % 26)) + "\r\n";
-                      WriteAll(s, reply + "250 end\r\n");
-                      ReadLine(s);
-                      WriteAll(s, "252 second\r\n");
-                  },
-                  250, 2049, 252},
-        ReplyCase{"OneMebibyteLine", [](QSslSocket& s) { WriteAll(s, "250 " + QByteArray(1024 * 1024, 'y') + "\r\n"); },
-                  999, -1, 0},
-        ReplyCase{"ContinuationLinesWithoutEnd",
-                  [](QSslSocket& s) {
-                      for (int i = 0; i < 10000 && s.state() == QAbstractSocket::ConnectedState; ++i)
-                          WriteAll(s, "250-more\r\n");
-                  },
-                  999, -1, 0},
-        ReplyCase{"SilentAfterTheFirstLine", [](QSslSocket& s) { WriteAll(s, "250-first\r\n"); }, 999, -1, 0},
-        ReplyCase{"LineWithoutEnd", [](QSslSocket& s) { WriteAll(s, "250 no line end"); }, 999, -1, 0},
-        ReplyCase{"CutInTheMiddle",
-                  [](QSslSocket& s) {
-                      WriteAll(s, "250-first\r\n");
-                      s.disconnectFromHost();
-                  },
-                  999, -1, 0}),
+        ServedReplyCase{"LongerThanTheBuffer",
+                        [](QSslSocket& s) {
+                            WriteAll(s, kLongLine);
+                            ReadLine(s);
+                            WriteAll(s, "251 second\r\n");
+                        },
+                        250, 2049, 251},
+        ServedReplyCase{"LongMultiLineReply",
+                        [](QSslSocket& s) {
+                            QByteArray reply;
+                            for (int i = 0; i < 100; ++i)
+                                reply += "250-" + QByteArray(40, char('a' + i % 26)) + "\r\n";
+                            WriteAll(s, reply + "250 end\r\n");
+                            ReadLine(s);
+                            WriteAll(s, "252 second\r\n");
+                        },
+                        250, 2049, 252},
+        ServedReplyCase{"OneMebibyteLine",
+                        [](QSslSocket& s) { WriteAll(s, "250 " + QByteArray(1024 * 1024, 'y') + "\r\n"); }, 999, -1, 0},
+        ServedReplyCase{"ContinuationLinesWithoutEnd",
+                        [](QSslSocket& s) {
+                            for (int i = 0; i < 10000 && s.state() == QAbstractSocket::ConnectedState; ++i)
+                                WriteAll(s, "250-more\r\n");
+                        },
+                        999, -1, 0},
+        ServedReplyCase{"SilentAfterTheFirstLine", [](QSslSocket& s) { WriteAll(s, "250-first\r\n"); }, 999, -1, 0},
+        ServedReplyCase{"LineWithoutEnd", [](QSslSocket& s) { WriteAll(s, "250 no line end"); }, 999, -1, 0},
+        ServedReplyCase{"CutInTheMiddle",
+                        [](QSslSocket& s) {
+                            WriteAll(s, "250-first\r\n");
+                            s.disconnectFromHost();
+                        },
+                        999, -1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a worker thread the socket pumps the thread's own events: the reply time-out must fire
@@ -369,7 +369,7 @@ TEST_F(SmtpClientTest, ReplyTimeOutEndsTheWaitOnAWorkerThread)
         ASSERT_TRUE(socket.HasSocketWindow());
         ASSERT_TRUE(socket.Create());
         int error = 0;
-        ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
+        ASSERT_TRUE(socket.ConnectWait(kSmtpHost, server.Port(), &error, nullptr));
         QElapsedTimer clock;
         clock.start();
         code = SmtpSendCommand(&socket, u"NOOP"_s, nullptr, false);
@@ -401,7 +401,7 @@ TEST_F(SmtpClientTest, AReplyTrickledByteByByteFailsAtItsDeadline)
             CAySocket socket(0, 0, 1, 0);
             ASSERT_TRUE(socket.Create());
             int error = 0;
-            ASSERT_TRUE(socket.ConnectWait(kHost, server.Port(), &error, nullptr));
+            ASSERT_TRUE(socket.ConnectWait(kSmtpHost, server.Port(), &error, nullptr));
             QElapsedTimer clock;
             clock.start();
             code = SmtpSendCommand(&socket, u"NOOP"_s, nullptr, false);
@@ -425,9 +425,9 @@ TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
     // Bytes held one per character: UTF-8 of "日本" and a line that needs its dot doubled.
     const QString text = u"Subject: test\r\nBcc: hidden@example.jp\r\n\r\n"_s
                          + QString::fromLatin1("\xe6\x97\xa5\xe6\x9c\xac\r\n..dot\r\n.\r\n");
-    CSendProgress progress(0, kAccount);
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), &progress), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), &progress,
+    CSendProgress progress(0, kSendingAccount);
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), &progress), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), &progress,
                                                     kSender, text),
               1);
     TheSmtpSession().CloseSession();
@@ -454,10 +454,10 @@ TEST_F(SmtpClientTest, CharacterBeyondOneByteFailsTheMessageBeforeData)
     addRecipients({"a@example.jp"});
     const QString text = u"Subject: x\r\nIn-Reply-To: <id"_s + QString::fromUtf16(u"\u010D\u010A\u012E\u010D\u010A")
                          + u"RSET@example.jp>\r\n\r\nbody\r\n.\r\n"_s;
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(
-        TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender, text),
-        0);
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                    kSender, text),
+              0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard,
@@ -482,9 +482,9 @@ TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
         HearAndAnswer(s, heard, "221 bye\r\n");
     });
     addRecipients({"a@example.jp", "b@example.jp", "c@example.jp"});
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
-                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -505,15 +505,15 @@ TEST_F(SmtpClientTest, AddressWithoutAtSignIsRefusedUnlessAllowed)
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"localuser"});
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
-                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     ASSERT_GE(modals_.count(), 1);
     EXPECT_TRUE(modals_.texts().front().contains(u"ローカルアドレス"_s));
     EnableSimpleAdr = 1;
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
-                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -527,9 +527,9 @@ TEST_F(SmtpClientTest, LineBreakInAnAddressNeverReachesTheWire)
     ScriptedServer server(sinkServer(heard, messages));
     EnableSimpleAdr = 1;
     addRecipients({"local\r\nRSET"});
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
-                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -543,9 +543,9 @@ TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
     for (quint32 flags : {quint32(kFlagSmtpAuthLogin), quint32(kFlagSmtpAuthLogin | kFlagSmtpAuthCramMd5)}) {
         SCOPED_TRACE(flags);
         shown_.Clear();
-        TheAccountManager().SetAccountFlag(kAccount, true, flags);
+        TheAccountManager().SetAccountFlag(kSendingAccount, true, flags);
         // Nothing listens: the refusal comes before any connection.
-        EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, 1, nullptr), 0);
+        EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, 1, nullptr), 0);
         const QList<ComErrorReport> shown = reports();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].message, u"送信エラーが発生しました。"_s);
@@ -554,7 +554,7 @@ TEST_F(SmtpClientTest, AuthIsNotSentWithoutTlsUnlessAllowed)
         // No connection was even tried, so no byte of the password can have left.
         EXPECT_FALSE(shown[0].socketLog.contains(u"Connect"_s)) << shown[0].socketLog.toStdString();
         EXPECT_EQ(modals_.count(), 0);  // not even the log-on prompt
-        TheAccountManager().SetAccountFlag(kAccount, false, flags);
+        TheAccountManager().SetAccountFlag(kSendingAccount, false, flags);
     }
 }
 
@@ -570,7 +570,7 @@ TEST_P(SmtpAuthLogin, SendsTheStepsAndKeepsThePasswordOutOfTheLogs)
 {
     AllowPlainSmtpAuth = 1;
     AuthLogin3Step = GetParam().threeStep;
-    TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthLogin | kFlagSmtpAuthCramMd5);
+    TheAccountManager().SetAccountFlag(kSendingAccount, true, kFlagSmtpAuthLogin | kFlagSmtpAuthCramMd5);
     QList<QByteArray> heard;
     ScriptedServer server([&heard](QSslSocket& s) {
         WriteAll(s, "220 ready\r\n");
@@ -587,7 +587,7 @@ TEST_P(SmtpAuthLogin, SendsTheStepsAndKeepsThePasswordOutOfTheLogs)
             WriteAll(s, line == "c2VjcmV0" ? "235 accepted\r\n" : "334 VXNlcm5hbWU6\r\n");
         }
     });
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, GetParam().wire);
@@ -610,7 +610,7 @@ INSTANTIATE_TEST_SUITE_P(
 // AllowPlainSmtpAuth says.
 TEST_F(SmtpClientTest, CramMd5AnswersTheChallengeOfRfc2195)
 {
-    TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthCramMd5);
+    TheAccountManager().SetAccountFlag(kSendingAccount, true, kFlagSmtpAuthCramMd5);
     job_.options.smtpAuthUserId = u"tim"_s;
     job_.options.smtpAuthPassword = u"tanstaaftanstaaf"_s;
     for (int allowPlain : {1, 0}) {
@@ -626,7 +626,7 @@ TEST_F(SmtpClientTest, CramMd5AnswersTheChallengeOfRfc2195)
             WriteAll(s, answer == "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw\r\n" ? "235 ok\r\n" : "535 no\r\n");
             HearAndAnswer(s, heard, "221 bye\r\n");
         });
-        ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+        ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
         TheSmtpSession().CloseSession();
         ASSERT_TRUE(server.Wait());
         EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "AUTH CRAM-MD5",
@@ -649,7 +649,7 @@ class SmtpOpeningFailures : public SmtpClientTest, public ::testing::WithParamIn
 TEST_P(SmtpOpeningFailures, ReportTheSendErrorAndClose)
 {
     AllowPlainSmtpAuth = 1;
-    TheAccountManager().SetAccountFlag(kAccount, true, GetParam().flags);
+    TheAccountManager().SetAccountFlag(kSendingAccount, true, GetParam().flags);
     QList<QByteArray> heard;
     const QByteArray ehloReply = GetParam().ehloReply;
     ScriptedServer server([&heard, ehloReply](QSslSocket& s) {
@@ -659,7 +659,7 @@ TEST_P(SmtpOpeningFailures, ReportTheSendErrorAndClose)
         if (!more.isEmpty())
             heard.append(more);
     });
-    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 0);
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, GetParam().wire);
     const QList<ComErrorReport> shown = reports();
@@ -704,7 +704,7 @@ TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             CommunicatingFlag = 0;
         });
-        EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+        EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 0);
         stopper.join();
         EXPECT_TRUE(reports().isEmpty());
         EXPECT_EQ(statuses().back(), hangUp ? u"切断"_s : u"中止"_s);
@@ -729,9 +729,9 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
     addRecipients({"a@example.jp"});
     record_->cc[record_->ccCount++] = u"c@example.jp"_s;
     record_->bcc[record_->bccCount++] = u"$$team"_s;
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender,
-                                                    u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
               1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -743,7 +743,7 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
 
 TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
 {
-    AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
+    AccountTableSlot* slot = TheAccountManager().Slot(kSendingAccount);
     ASSERT_NE(slot, nullptr);
     const ScopedSetting accountSlot(*slot);
     QList<QByteArray> popHeard;
@@ -759,15 +759,15 @@ TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
                 return;
         }
     });
-    slot->receiveServer = kHost;
+    slot->receiveServer = kSmtpHost;
     slot->receivePort = pop.Port();
     slot->userId = u"taro"_s;
     slot->password = u"pop-secret"_s;
-    TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
+    TheAccountManager().SetAccountFlag(kSendingAccount, true, kFlagPopBeforeSmtp);
     QList<QByteArray> heard;
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
-    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(pop.Wait());
     ASSERT_TRUE(server.Wait());
@@ -778,16 +778,16 @@ TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
 
 TEST_F(SmtpClientTest, PopBeforeSmtpWithoutAPasswordEndsWhenThePromptIsCancelled)
 {
-    AccountTableSlot* slot = TheAccountManager().Slot(kAccount);
+    AccountTableSlot* slot = TheAccountManager().Slot(kSendingAccount);
     ASSERT_NE(slot, nullptr);
     const ScopedSetting accountSlot(*slot);
     slot->userId = u"taro"_s;
     slot->password.clear();
-    TheAccountManager().SetSessionLogon(kAccount, QString(), QString());
-    TheAccountManager().SetAccountFlag(kAccount, true, kFlagPopBeforeSmtp);
+    TheAccountManager().SetSessionLogon(kSendingAccount, QString(), QString());
+    TheAccountManager().SetAccountFlag(kSendingAccount, true, kFlagPopBeforeSmtp);
     const LogOnPrompt savedPrompt = SetLogOnPrompt([](LogOnKind, QString&, QString&) { return false; });
     // Nothing listens: the cancelled prompt must end the opening before any connection.
-    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, 1, nullptr), 0);
+    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, 1, nullptr), 0);
     EXPECT_TRUE(reports().isEmpty());
     EXPECT_EQ(modals_.count(), 0);
     SetLogOnPrompt(savedPrompt);
@@ -836,10 +836,10 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     QList<QByteArray> heard;
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(
-        TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kHost, server.Port(), nullptr, kSender, text),
-        1);
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                    kSender, text),
+              1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
 
@@ -904,7 +904,7 @@ TEST_P(SmtpJobless, SettingsComeFromTheMessagesAccountOrTheGlobalBlock)
     DefaultAccountOptions.sendEncoding = 2;  // quoted-printable
 
     EXPECT_EQ(GetSendingAccountIndex(nullptr), c.account);
-    EXPECT_EQ(GetSendingAccountIndex(&job_), kAccount);  // a job always names its own
+    EXPECT_EQ(GetSendingAccountIndex(&job_), kSendingAccount);  // a job always names its own
 
     addRecipients({"a@example.jp"});
     record_->subject = u"report"_s;
@@ -917,12 +917,12 @@ TEST_P(SmtpJobless, SettingsComeFromTheMessagesAccountOrTheGlobalBlock)
     QList<QByteArray> heard;
     QList<QByteArray> messages;
     ScriptedServer server(sinkServer(heard, messages));
-    ASSERT_EQ(TheSmtpSession().OpenSession(nullptr, kHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(nullptr, *record_, QString(), kHost, server.Port(), nullptr,
+    ASSERT_EQ(TheSmtpSession().OpenSession(nullptr, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(nullptr, *record_, QString(), kSmtpHost, server.Port(), nullptr,
                                                     kSender, longText),
               1);
     const qsizetype longParts = messages.size();
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(nullptr, *record_, QString(), kHost, server.Port(), nullptr,
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(nullptr, *record_, QString(), kSmtpHost, server.Port(), nullptr,
                                                     kSender, QString()),
               1);
     TheSmtpSession().CloseSession();
@@ -975,7 +975,7 @@ TEST_F(SmtpClientTest, StartTlsComesBeforeAuthAndTheSecondEhloCounts)
     const QString key = StartTlsCertificate::dir->filePath(u"server.key"_s);
     job_.options.smtpSecurity = 2;
     job_.options.verifyCertificate = 0;
-    TheAccountManager().SetAccountFlag(kAccount, true, kFlagSmtpAuthLogin);
+    TheAccountManager().SetAccountFlag(kSendingAccount, true, kFlagSmtpAuthLogin);
     QList<QByteArray> heard;
     bool encrypted = false;
     ScriptedServer server([&](QSslSocket& s) {
@@ -992,7 +992,7 @@ TEST_F(SmtpClientTest, StartTlsComesBeforeAuthAndTheSecondEhloCounts)
         HearAndAnswer(s, heard, "235 ok\r\n");
         HearAndAnswer(s, heard, "221 bye\r\n");
     });
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 1);
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
     EXPECT_FALSE(SmtpSessionCapabilities().startTls);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
@@ -1013,7 +1013,7 @@ TEST_F(SmtpClientTest, StartTlsNotOfferedIsAConnectError)
         if (!more.isEmpty())
             heard.append(more);
     });
-    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kHost, server.Port(), nullptr), 0);
+    EXPECT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 0);
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1"}));
     const QList<ComErrorReport> shown = reports();

@@ -36,9 +36,9 @@ using peers::PostfixOptions;
 using peers::PostfixServer;
 
 constexpr const char* NeedsRoot = "Postfix and Dovecot run their services as other users and need root";
-const QString Host = u"127.0.0.1"_s;
-const QString User = u"taro"_s;
-const QString Password = u"Kagi-7f3q"_s;
+const QString ServerHost = u"127.0.0.1"_s;
+const QString MailboxUser = u"taro"_s;
+const QString MailboxPassword = u"Kagi-7f3q"_s;
 const QString Recipient = u"taro@example.test"_s;
 constexpr int SendErrorId = 59587;
 
@@ -53,8 +53,8 @@ TEST(PostfixFixture, BareSocketMessageIsDeliveredIntoTheMbox)
     peers::DovecotServer dovecot;
     QString error;
     ASSERT_TRUE(dovecot.Start(&error)) << error.toStdString();
-    ASSERT_TRUE(dovecot.AddUser(User, Password));
-    PostfixServer postfix({.mailboxes = {{Recipient, dovecot.MailboxPath(User)}}});
+    ASSERT_TRUE(dovecot.AddUser(MailboxUser, MailboxPassword));
+    PostfixServer postfix({.mailboxes = {{Recipient, dovecot.MailboxPath(MailboxUser)}}});
     ASSERT_TRUE(postfix.Start(&error)) << error.toStdString();
     EXPECT_GT(postfix.SmtpPort(), 20000);
     EXPECT_GT(postfix.SmtpsPort(), 20000);
@@ -68,7 +68,7 @@ TEST(PostfixFixture, BareSocketMessageIsDeliveredIntoTheMbox)
         << transcript.toStdString();
     ASSERT_TRUE(postfix.WaitForDeliveries(1)) << postfix.LogText().toStdString();
 
-    const QList<QByteArray> messages = dovecot.ReadMailbox(User);
+    const QList<QByteArray> messages = dovecot.ReadMailbox(MailboxUser);
     ASSERT_EQ(messages.size(), 1);
     // mbox lines end in LF; the leading dot came back unstuffed. Postfix adds the missing Date.
     EXPECT_TRUE(messages[0].contains("Subject: fixture\nMessage-ID: <fixture-1@example.org>\n"))
@@ -90,13 +90,13 @@ struct Servers {
 };
 Servers* servers = nullptr;
 
-std::vector<ComErrorReport> comErrors;
-void RecordComError(const ComErrorReport& report)
+std::vector<ComErrorReport> reportedComErrors;
+void CollectComError(const ComErrorReport& report)
 {
-    comErrors.push_back(report);
+    reportedComErrors.push_back(report);
 }
 
-// Runs every dialog's own function (the communication error dialog then reaches RecordComError)
+// Runs every dialog's own function (the communication error dialog then reaches CollectComError)
 // and answers message boxes with their default button, keeping their texts.
 class DialogRunner {
 public:
@@ -137,9 +137,9 @@ protected:
         const QByteArray authListener
             = "service auth {\n  unix_listener " + authSocket.toUtf8() + " {\n    mode = 0666\n  }\n}\n";
         ASSERT_TRUE(servers->dovecot.Start(&error, authListener)) << error.toStdString();
-        ASSERT_TRUE(servers->dovecot.AddUser(User, Password));
+        ASSERT_TRUE(servers->dovecot.AddUser(MailboxUser, MailboxPassword));
         servers->postfix = std::make_unique<PostfixServer>(
-            PostfixOptions{.mailboxes = {{Recipient, servers->dovecot.MailboxPath(User)}},
+            PostfixOptions{.mailboxes = {{Recipient, servers->dovecot.MailboxPath(MailboxUser)}},
                            .saslSocketPath = authSocket,
                            .authOverPlain = true});  // the client, not the server, must keep AUTH off plain connections
         ASSERT_TRUE(servers->postfix->Start(&error)) << error.toStdString();
@@ -158,8 +158,8 @@ protected:
             GTEST_SKIP() << NeedsRoot;
         ASSERT_NE(servers, nullptr);
         ASSERT_NE(servers->postfix, nullptr);
-        comErrors.clear();
-        SetComErrorDialog(RecordComError);
+        reportedComErrors.clear();
+        SetComErrorDialog(CollectComError);
         ASSERT_TRUE(servers->postfix->WaitForIdle());
         CollectLog = 1;
         AllowPlainSmtpAuth = 0;
@@ -171,18 +171,18 @@ protected:
         CAccountManeger& accounts = TheAccountManager();
         AccountTableSlot* slot = accounts.Slot(0);
         slot->inUse = 1;
-        slot->smtpServer = Host;
+        slot->smtpServer = ServerHost;
         slot->smtpPort = servers->postfix->SmtpPort();
-        slot->receiveServer = Host;
+        slot->receiveServer = ServerHost;
         slot->receivePort = servers->dovecot.Pop3Port();
-        slot->userId = User;
-        slot->password = Password;
+        slot->userId = MailboxUser;
+        slot->password = MailboxPassword;
         slot->mailAddress = u"hanako@example.org"_s;
         for (quint32 flag : {quint32(kFlagPopBeforeSmtp), quint32(kFlagSmtpAuthLogin), quint32(kFlagSmtpAuthCramMd5)})
             accounts.SetAccountFlag(0, false, flag);
         job_.accountIndex = 0;
-        job_.options.smtpAuthUserId = User;
-        job_.options.smtpAuthPassword = Password;
+        job_.options.smtpAuthUserId = MailboxUser;
+        job_.options.smtpAuthPassword = MailboxPassword;
     }
     void TearDown() override { SetComErrorDialog(nullptr); }
 
@@ -204,7 +204,7 @@ protected:
         record.subject = subject + u' ' + QUuid::createUuid().toString(QUuid::WithoutBraces);
         record.body = body;
         OutgoingAccountSettings settings;
-        settings.smtpServer = Host;
+        settings.smtpServer = ServerHost;
         settings.charsetCode = charsetCode;
         settings.transferEncoding = transferEncoding;
         return TheSmtpManager().BuildOutgoingMessage(&settings, record, QString(), QString());
@@ -216,10 +216,11 @@ protected:
     {
         CSendProgress progress(0, 0);
         CSmtpSession& smtp = TheSmtpSession();
-        const int opened = smtp.OpenSession(&job_, Host, port, &progress);
+        const int opened = smtp.OpenSession(&job_, ServerHost, port, &progress);
         int sent = 0;
         if (opened) {
-            sent = smtp.SendMessageSplitting(&job_, record, QString(), Host, port, &progress, record.sender, text);
+            sent
+                = smtp.SendMessageSplitting(&job_, record, QString(), ServerHost, port, &progress, record.sender, text);
             smtp.CloseSession();
         }
         return {opened, sent};
@@ -239,7 +240,7 @@ protected:
     static QList<QByteArray> deliveredWith(const QByteArray& headerLine)
     {
         QList<QByteArray> found;
-        for (const QByteArray& message : servers->dovecot.ReadMailbox(User)) {
+        for (const QByteArray& message : servers->dovecot.ReadMailbox(MailboxUser)) {
             const qsizetype headerEnd = message.indexOf("\n\n");
             if (message.left(headerEnd + 1).contains(headerLine + '\n'))
                 found.append(message);
@@ -299,8 +300,9 @@ TEST_F(SmtpPostfixInterop, EveryConnectionKindDeliversTheMessage)
             TheAccountManager().SetAccountFlag(0, false, c.authFlag);
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(sent, 1);
-        EXPECT_TRUE(comErrors.empty()) << (comErrors.empty() ? "" : comErrors.front().protocolLog.toStdString());
-        comErrors.clear();
+        EXPECT_TRUE(reportedComErrors.empty())
+            << (reportedComErrors.empty() ? "" : reportedComErrors.front().protocolLog.toStdString());
+        reportedComErrors.clear();
 
         ++sessions;
         ++deliveries;
@@ -329,7 +331,7 @@ TEST_F(SmtpPostfixInterop, EightBitBodyArrivesUnchangedAndCountsAsSent)
         record, u"8bit"_s, QString::fromUtf16(u"日本語の本文です。\r\n半角ｶﾀｶﾅと記号「」も。\r\n"), ShiftJisCode, 0);
     ASSERT_TRUE(text.contains(u"Content-Transfer-Encoding: 8bit"_s)) << text.toStdString();
     EXPECT_EQ(sendText(servers->postfix->SmtpPort(), record, text), std::make_pair(1, 1));
-    EXPECT_TRUE(comErrors.empty());
+    EXPECT_TRUE(reportedComErrors.empty());
     ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 1));
     const QList<QByteArray> delivered = deliveredWith("Subject: " + record.subject.toLatin1());
     ASSERT_EQ(delivered.size(), 1);
@@ -351,20 +353,20 @@ TEST_F(SmtpPostfixInterop, AuthOverAPlainConnectionOnlyWhenAllowed)
     const auto [opened, sent] = sendOne(servers->postfix->SmtpPort(), u"plain auth refused"_s);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(sent, 0);
-    ASSERT_EQ(comErrors.size(), 1u);
-    EXPECT_EQ(comErrors.front().message, u"送信エラーが発生しました。"_s);
+    ASSERT_EQ(reportedComErrors.size(), 1u);
+    EXPECT_EQ(reportedComErrors.front().message, u"送信エラーが発生しました。"_s);
     // Refused before connecting: Postfix never saw the client.
     EXPECT_EQ(connectCount(), connectsBefore_);
     EXPECT_EQ(servers->postfix->DeliveryCount(), deliveriesBefore_);
 
-    comErrors.clear();
+    reportedComErrors.clear();
     AllowPlainSmtpAuth = 1;
     QString subject;
     const auto [openedAllowed, sentAllowed] = sendOne(servers->postfix->SmtpPort(), u"plain auth allowed"_s, &subject);
     TheAccountManager().SetAccountFlag(0, false, kFlagSmtpAuthLogin);
     EXPECT_EQ(openedAllowed, 1);
     EXPECT_EQ(sentAllowed, 1);
-    EXPECT_TRUE(comErrors.empty());
+    EXPECT_TRUE(reportedComErrors.empty());
     const QStringList allowed = newSessions(1);
     ASSERT_EQ(allowed.size(), 1);
     EXPECT_TRUE(allowed.back().contains(u"auth=1"_s)) << allowed.back().toStdString();
@@ -377,8 +379,9 @@ TEST_F(SmtpPostfixInterop, AuthOverAPlainConnectionOnlyWhenAllowed)
 TEST_F(SmtpPostfixInterop, WrongPasswordIsReportedWithLogsThatHideIt)
 {
     const QString wrong = u"Wrong-Pass-42"_s;
-    const QStringList secrets = {wrong, QString::fromLatin1(wrong.toLatin1().toBase64()),
-                                 QString::fromLatin1((User + u'\0' + User + u'\0' + wrong).toLatin1().toBase64())};
+    const QStringList secrets
+        = {wrong, QString::fromLatin1(wrong.toLatin1().toBase64()),
+           QString::fromLatin1((MailboxUser + u'\0' + MailboxUser + u'\0' + wrong).toLatin1().toBase64())};
     struct AuthCase {
         const char* name;
         int security;
@@ -387,7 +390,7 @@ TEST_F(SmtpPostfixInterop, WrongPasswordIsReportedWithLogsThatHideIt)
     for (const AuthCase& c : {AuthCase{"login over starttls", 2, kFlagSmtpAuthLogin},
                               AuthCase{"cram-md5 over smtps", 1, kFlagSmtpAuthCramMd5}}) {
         SCOPED_TRACE(c.name);
-        comErrors.clear();
+        reportedComErrors.clear();
         job_.options.smtpSecurity = c.security;
         job_.options.smtpAuthPassword = wrong;
         TheAccountManager().SetAccountFlag(0, true, c.flag);
@@ -396,8 +399,8 @@ TEST_F(SmtpPostfixInterop, WrongPasswordIsReportedWithLogsThatHideIt)
         TheAccountManager().SetAccountFlag(0, false, c.flag);
         EXPECT_EQ(opened, 0);
         EXPECT_EQ(sent, 0);
-        ASSERT_EQ(comErrors.size(), 1u);
-        const ComErrorReport& report = comErrors.front();
+        ASSERT_EQ(reportedComErrors.size(), 1u);
+        const ComErrorReport& report = reportedComErrors.front();
         EXPECT_EQ(report.message, u"送信エラーが発生しました。"_s);
         EXPECT_TRUE(report.protocolLog.contains(u"535"_s)) << report.protocolLog.toStdString();
         EXPECT_FALSE(report.socketLog.isEmpty());
@@ -423,7 +426,7 @@ TEST_F(SmtpPostfixInterop, PopBeforeSmtpLogsOnFirst)
     const auto [opened, sent] = sendOne(servers->postfix->SmtpPort(), u"pop before smtp"_s, &subject);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(sent, 1);
-    EXPECT_TRUE(comErrors.empty());
+    EXPECT_TRUE(reportedComErrors.empty());
     EXPECT_EQ(int(servers->dovecot.LogText().count(loginLine)), loginsBefore + 1)
         << servers->dovecot.LogText().toStdString();
     ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 1));
@@ -433,7 +436,7 @@ TEST_F(SmtpPostfixInterop, PopBeforeSmtpLogsOnFirst)
     const int connects = connectCount();
     TheAccountManager().Slot(0)->password = u"not-the-password"_s;
     const auto [openedRefused, sentRefused] = sendOne(servers->postfix->SmtpPort(), u"refused"_s);
-    TheAccountManager().Slot(0)->password = Password;
+    TheAccountManager().Slot(0)->password = MailboxPassword;
     TheAccountManager().SetAccountFlag(0, false, kFlagPopBeforeSmtp);
     EXPECT_EQ(openedRefused, 0);
     EXPECT_EQ(sentRefused, 0);
@@ -467,7 +470,7 @@ TEST_F(SmtpPostfixInterop, LongMessageArrivesAsPartialsThatReassemble)
     ASSERT_GT(text.size(), 4 * 2048);
     EXPECT_EQ(sendText(servers->postfix->SmtpPort(), record, text), std::make_pair(1, 1));
     job_.options.splitLargeMessages = 0;
-    EXPECT_TRUE(comErrors.empty());
+    EXPECT_TRUE(reportedComErrors.empty());
 
     // The original as the receiver must rebuild it: dot-stuffing and end-of-data line undone, LF
     // line ends as the mbox keeps them.
@@ -485,7 +488,7 @@ TEST_F(SmtpPostfixInterop, LongMessageArrivesAsPartialsThatReassemble)
     const QByteArray subjectLine = "Subject: " + record.subject.toLatin1() + " [";
     QList<QByteArray> parts;
     QString partialId;
-    for (const QByteArray& message : servers->dovecot.ReadMailbox(User)) {
+    for (const QByteArray& message : servers->dovecot.ReadMailbox(MailboxUser)) {
         const QByteArray header = message.left(message.indexOf("\n\n"));
         if (!header.contains(subjectLine))
             continue;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QByteArray kTooLong = "<too long>";
+const QByteArray kTooLongMarker = "<too long>";
 
 // The replies read from the pieces, one reader per reply, each started on what the last one left;
 // a reply that never ends is missing from the result.
@@ -23,7 +23,7 @@ QList<QByteArray> ReadReplies(const QList<QByteArray>& pieces)
         while (!rest.isEmpty()) {
             rest = rest.sliced(reader.Feed(rest));
             if (reader.Current() == SmtpReplyReader::State::TooLong) {
-                replies.append(kTooLong);
+                replies.append(kTooLongMarker);
                 return replies;
             }
             if (reader.Current() == SmtpReplyReader::State::Complete) {

@@ -55,7 +55,7 @@ private:
 
 using Target = AttachmentPaneNeighbours::FocusTarget;
 
-class RecordingNeighbours : public AttachmentPaneNeighbours {
+class RecordingPaneNeighbours : public AttachmentPaneNeighbours {
 public:
     void ShowAttachmentPane(bool show) override { shown << show; }
     void SetAttachmentPaneHeight(int height) override { heights << height; }
@@ -144,7 +144,7 @@ public:
 };
 
 // A composition's document: its own attachment list, in the account of the composition.
-class FakeDocument : public MailWindowDocument {
+class CompositionDocument : public MailWindowDocument {
 public:
     bool IsTesmoDocument() const override { return true; }
     void SetModifiedFlag(bool value) override { modified = value; }
@@ -248,7 +248,7 @@ protected:
     ScopedSetting<QString> saveFolder{AttachmentSaveFPath, QString()};
     QTemporaryDir root;
     QString folder, pdf, png, text, elf, script, desktopEntry, pif, japanese;
-    RecordingNeighbours neighbours;
+    RecordingPaneNeighbours neighbours;
     RecordingDesktopStarter desktop;
     BeepCounter beeps;
     ModalRecorder boxes;
@@ -431,7 +431,7 @@ TEST_F(AttachmentPanesTest, SecurityQuestionGuardsOpening)
     pane.RunCommand(AttachmentOpenCommand);
     EXPECT_EQ(opened(), QStringList{text});
 
-    FakeDocument document;
+    CompositionDocument document;
     Answering<CTesmoAttach> composition(&document, &neighbours);
     composition.FillFromPaths({pdf});
     composition.Select({0});
@@ -587,7 +587,7 @@ TEST_F(AttachmentPanesTest, CompositionPaneAddsUpToFiftyAndBeepsForTheRest)
     QStringList paths;
     for (int i = 0; i < 48; ++i)
         paths << write(u"c%1.txt"_s.arg(i), "x");
-    FakeDocument document;
+    CompositionDocument document;
     Answering<CTesmoAttach> pane(&document, &neighbours);
     document.attachments = paths;
     pane.OnUpdate(34);
@@ -616,7 +616,7 @@ TEST_F(AttachmentPanesTest, CompositionPaneAddsUpToFiftyAndBeepsForTheRest)
 
 TEST_F(AttachmentPanesTest, KeysOfBothPanes)
 {
-    FakeDocument document;
+    CompositionDocument document;
     const struct {
         const char* what;
         bool composition;

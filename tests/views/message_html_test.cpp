@@ -12,6 +12,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/system_helpers.h"
 #include "foundation/temporary_data_folder.h"
+#include "foundation/text_printers.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/modal_recorder.h"
@@ -37,11 +38,6 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
 #include "foundation/temporary_data_folder.h"
+#include "foundation/text_printers.h"
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
 #include "support/fake_store_rules.h"
@@ -38,11 +39,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

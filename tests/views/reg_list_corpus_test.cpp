@@ -98,7 +98,7 @@ std::vector<QByteArray> SplitMailbox(const QByteArray& mailbox)
 }
 
 // A message as a POP3 server hands it over: CR LF line ends, dot-stuffed, ended by a line ".".
-QByteArray TransferForm(const QByteArray& message)
+QByteArray Pop3Transfer(const QByteArray& message)
 {
     QByteArray lines = message;
     if (lines.endsWith('\n'))
@@ -116,7 +116,7 @@ QByteArray TransferForm(const QByteArray& message)
 }
 
 // The window's side while the messages are stored: nothing is shown yet.
-class NoViews : public StoreViewUpdates {
+class SilentStoreViews : public StoreViewUpdates {
 public:
     void AppendStoredMessage(const QString&, const QString&, const QString&, int, const QString&, const QString&,
                              int) override
@@ -145,12 +145,12 @@ protected:
     void StoreAll(const std::vector<QByteArray>& messages)
     {
         FakeStoreRules rules;
-        NoViews views;
+        SilentStoreViews views;
         StoreRulesStep* const previousRules = SetStoreRulesStep(&rules);
         StoreViewUpdates* const previousViews = SetStoreViewUpdates(&views);
         for (size_t n = 0; n < messages.size(); ++n) {
             int ruleHit = -1;
-            const bool stored = TheMailManager().StoreReceivedMessage(nullptr, TransferForm(messages[n]), inbox_, 2,
+            const bool stored = TheMailManager().StoreReceivedMessage(nullptr, Pop3Transfer(messages[n]), inbox_, 2,
                                                                       nullptr, &ruleHit, true, false);
             EXPECT_TRUE(stored) << "message " << n;
         }

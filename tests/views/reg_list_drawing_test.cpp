@@ -292,10 +292,12 @@ TEST(FitTextWithEllipsis, CutsAtTheEndUntilTheDotsFit)
         const QString kept = fitted.chopped(3);
         EXPECT_TRUE(text.startsWith(kept)) << width;
         // It fits (unless even the dots alone do not), and one character more would not.
-        if (!kept.isEmpty())
+        if (!kept.isEmpty()) {
             EXPECT_LE(metrics.horizontalAdvance(fitted), width) << width;
-        if (kept.size() < text.size())
+        }
+        if (kept.size() < text.size()) {
             EXPECT_GT(metrics.horizontalAdvance(text.left(kept.size() + 1) + u"..."_s), width) << width;
+        }
     }
 }
 
@@ -327,8 +329,9 @@ TEST_F(RegListDrawing, LongSubjectStaysInItsCellAndSizeIsRightAligned)
     const QRect tight = Cell(0, CRegList::kSizeColumn);
     const auto [tightFirst, tightLast] = InkColumns(narrow, tight, base);
     (void)tightLast;
-    if (tightFirst >= 0)
+    if (tightFirst >= 0) {
         EXPECT_GE(tightFirst, tight.left() + 2);
+    }
 }
 
 TEST_F(RegListDrawing, UnreadRowsAreBoldOrInTheUnreadColour)

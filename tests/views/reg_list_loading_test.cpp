@@ -5,6 +5,7 @@
 #include "mail/folder_paths.h"
 #include "reg_list_test_access.h"
 #include "support/scoped_setting.h"
+#include "support/stored_bytes.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -17,11 +18,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray Utf16(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
 
 // The eight index lines of one message, each with CR LF.
 QString IndexRecord(qint64 offset, qint64 length, const QString& subject = u"件名"_s, const QString& flags = u"00"_s,

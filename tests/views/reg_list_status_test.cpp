@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "reg_list_test_access.h"
 #include "support/scoped_setting.h"
+#include "support/stored_bytes.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -23,11 +24,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray Utf16(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
 
 QString ReadUtf16(const QString& path)
 {
