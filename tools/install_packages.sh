@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev
+  cmake ninja-build g++ ccache pkg-config lld clang-format
+  qt6-base-dev qt6-base-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk python3 unicode-data
   tzdata
@@ -18,15 +18,25 @@ packages=(
   qtkeychain-qt6-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+missing_packages() {
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+}
+
+missing_packages
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
+  # Another apt or dpkg (an unattended upgrade, say) may hold the package manager's lock: wait for it
+  # rather than fail at once.
+  lock_wait=(-o DPkg::Lock::Timeout=600)
+  if $sudo fuser /var/lib/dpkg/lock-frontend /var/lib/apt/lists/lock >/dev/null 2>&1; then
+    echo "The package manager is busy; waiting up to 10 minutes for its lock."
+  fi
+  $sudo apt-get "${lock_wait[@]}" update -qq
   # Postfix's package would ask for a mail setup and start a system mailer; the tests and the demo
   # run their own throw-away instances and need neither, so the package is left unconfigured.
   if printf '%s\n' "${missing[@]}" | grep -qx postfix; then
@@ -48,11 +58,18 @@ if [ ${#missing[@]} -gt 0 ]; then
       echo "usenet: root" | $sudo tee -a /etc/aliases >/dev/null
     fi
   fi
-  if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends \
+    "${missing[@]}"; then
     if [ -f /etc/news/inn.conf ] && ! grep -q '^domain:' /etc/news/inn.conf; then
       echo "domain: localdomain" | $sudo tee -a /etc/news/inn.conf >/dev/null
     fi
     $sudo env DEBIAN_FRONTEND=noninteractive dpkg --configure -a || $sudo env DEBIAN_FRONTEND=noninteractive dpkg --configure -a
   fi
   [ -z "$policy" ] || $sudo rm -f "$policy"
+  # apt can end without an error and without a package (one with no install candidate, say).
+  missing_packages
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "install_packages: could not install: ${missing[*]}" >&2
+    exit 1
+  fi
 fi
