@@ -77,7 +77,11 @@ struct RequestCase {
     bool noneFoundNoted;  // the error text says that no certificate was found
 };
 
-class AySocketTlsCertificateRequest : public ::testing::TestWithParam<RequestCase> {};
+// The certificates are made before the test's server and client start.
+class AySocketTlsCertificateRequest : public ::testing::TestWithParam<RequestCase> {
+protected:
+    void SetUp() override { ASSERT_NE(certificates.get(), nullptr); }
+};
 
 // The server asks for a client certificate and names the authorities it accepts: the first
 // certificate of the store meant for client authentication and issued by one of them goes.

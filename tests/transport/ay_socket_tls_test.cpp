@@ -37,7 +37,12 @@ struct SessionCase {
     bool onWorker;
 };
 
-class AySocketTlsSession : public ::testing::TestWithParam<SessionCase> {};
+// The certificates are made before the test's server and client start: the client trusts the test
+// authority only from then on.
+class AySocketTlsSession : public ::testing::TestWithParam<SessionCase> {
+protected:
+    void SetUp() override { ASSERT_NE(certificates.get(), nullptr); }
+};
 
 // Greeting, a command, a megabyte each way: over TLS from the connect on, or after STARTTLS.
 // Every protocol choice, the old SSL and TLS 1.0 ones included, ends up on TLS 1.2 or newer.
@@ -121,7 +126,10 @@ struct RefusedCase {
     const char* host;  // the name the client checks
 };
 
-class AySocketTlsRefused : public ::testing::TestWithParam<RefusedCase> {};
+class AySocketTlsRefused : public ::testing::TestWithParam<RefusedCase> {
+protected:
+    void SetUp() override { ASSERT_NE(certificates.get(), nullptr); }
+};
 
 TEST_P(AySocketTlsRefused, FailsTheHandshakeWithTheUntrustedServerMessage)
 {
@@ -149,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Certificates, AySocketTlsRefused,
                                                        "mail.example.invalid"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AySocketTls, AccountThatAcceptsUntrustedServersConnectsButIsTold)
+class AySocketTls : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(certificates.get(), nullptr); }
+};
+
+TEST_F(AySocketTls, AccountThatAcceptsUntrustedServersConnectsButIsTold)
 {
     SocketSettingsScope settings(0);
     ScriptedServer server([](QSslSocket& s) {
@@ -170,7 +183,7 @@ TEST(AySocketTls, AccountThatAcceptsUntrustedServersConnectsButIsTold)
 
 // After "+OK" to STLS an attacker in the path appends a forged answer in the same packet. The
 // forged bytes came before the handshake and must be dropped, not read as the server's answer.
-TEST(AySocketTls, BytesBufferedBeforeTheStartTlsHandshakeAreDiscarded)
+TEST_F(AySocketTls, BytesBufferedBeforeTheStartTlsHandshakeAreDiscarded)
 {
     SocketSettingsScope settings(0);
     ScriptedServer server([](QSslSocket& s) {
@@ -199,7 +212,7 @@ TEST(AySocketTls, BytesBufferedBeforeTheStartTlsHandshakeAreDiscarded)
 }
 
 // A server (or an attacker) that answers STARTTLS and then goes on in plain text.
-TEST(AySocketTls, PlainTextAfterStartTlsIsRefused)
+TEST_F(AySocketTls, PlainTextAfterStartTlsIsRefused)
 {
     SocketSettingsScope settings(0);
     ScriptedServer server([](QSslSocket& s) {
@@ -225,7 +238,7 @@ TEST(AySocketTls, PlainTextAfterStartTlsIsRefused)
     EXPECT_LE(socket.Receive(buffer, sizeof buffer, &error, 0, nullptr), 0);
 }
 
-TEST(AySocketTls, StopEndsAHandshakeTheServerNeverAnswers)
+TEST_F(AySocketTls, StopEndsAHandshakeTheServerNeverAnswers)
 {
     constexpr int period = 200;
     SocketSettingsScope settings(1, period);
@@ -259,7 +272,7 @@ TEST(AySocketTls, StopEndsAHandshakeTheServerNeverAnswers)
 
 // ---- Client certificates ----
 
-TEST(AySocketTls, ClientCertificateIsTheOneWhoseNameMatchesExactly)
+TEST_F(AySocketTls, ClientCertificateIsTheOneWhoseNameMatchesExactly)
 {
     SocketSettingsScope settings(0);
     QString presented;
@@ -282,7 +295,7 @@ TEST(AySocketTls, ClientCertificateIsTheOneWhoseNameMatchesExactly)
     EXPECT_EQ(presented, u"Taro Yamada"_s);
 }
 
-TEST(AySocketTls, ClientCertificateNameThatIsOnlyPartOfASubjectFindsNothing)
+TEST_F(AySocketTls, ClientCertificateNameThatIsOnlyPartOfASubjectFindsNothing)
 {
     for (const QString& name : {u"Taro"_s, u"Yamada"_s, u"taro yamada"_s}) {
         CAySocket socket(1, 0, 1, 1);

@@ -108,7 +108,7 @@ protected:
     // The server's side of TLS, with the test authority's certificate for 127.0.0.1.
     static void WithTls(Script& script)
     {
-        ASSERT_NE(tlstest::certificates, nullptr);
+        ASSERT_NE(tlstest::certificates.get(), nullptr);
         script.certificate = tlstest::serverPem();
         script.key = tlstest::serverKey();
     }

@@ -85,7 +85,7 @@ protected:
 
     static void WithTls(FakeNewsServer& news)
     {
-        ASSERT_NE(tlstest::certificates, nullptr);
+        ASSERT_NE(tlstest::certificates.get(), nullptr);
         news.tlsCertificate = tlstest::serverPem();
         news.tlsKey = tlstest::serverKey();
     }

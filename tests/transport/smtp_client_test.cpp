@@ -948,17 +948,21 @@ INSTANTIATE_TEST_SUITE_P(Switch, SmtpJobless,
 
 // ---- TLS ----
 
-// A self-signed server certificate made with openssl for the STARTTLS tests; the account
-// accepts untrusted servers, so no authority is needed.
+// A self-signed server certificate made with openssl for the STARTTLS tests, on first use (each
+// test runs in a process of its own); the account accepts untrusted servers, so no authority is
+// needed.
 class StartTlsCertificate : public ::testing::Environment {
 public:
-    void SetUp() override
+    static bool Made()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        made = peers::RunOpenssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
-                                  u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s, u"server.key"_s,
-                                  u"-out"_s, u"server.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=localhost"_s},
-                                 dir->path(), nullptr);
+        if (!dir) {
+            dir = std::make_unique<QTemporaryDir>();
+            made = peers::RunOpenssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                                      u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s, u"server.key"_s,
+                                      u"-out"_s, u"server.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=localhost"_s},
+                                     dir->path(), nullptr);
+        }
+        return made;
     }
     void TearDown() override { dir.reset(); }
 
@@ -970,7 +974,7 @@ const auto* const startTlsEnvironment = ::testing::AddGlobalTestEnvironment(new 
 
 TEST_F(SmtpClientTest, StartTlsComesBeforeAuthAndTheSecondEhloCounts)
 {
-    ASSERT_TRUE(StartTlsCertificate::made);
+    ASSERT_TRUE(StartTlsCertificate::Made());
     const QString certificate = StartTlsCertificate::dir->filePath(u"server.pem"_s);
     const QString key = StartTlsCertificate::dir->filePath(u"server.key"_s);
     job_.options.smtpSecurity = 2;

@@ -1,9 +1,10 @@
 #pragma once
-// A throw-away certificate authority for the TLS socket tests, made by the openssl program when
-// the test program starts: a server certificate for localhost and 127.0.0.1, a rogue one of the
-// same names signed by nobody trusted, another authority, and a personal certificate store of
-// client certificates. The socket trusts the authority through its test-only extra trust list.
-// A test program registers TlsCertificatesEnvironment once.
+// A throw-away certificate authority for the TLS socket tests, made by the openssl program the first
+// time a test asks for it (each test runs in a process of its own, and most need no TLS): a server
+// certificate for localhost and 127.0.0.1, a rogue one of the same names signed by nobody trusted,
+// another authority, and a personal certificate store of client certificates. The socket trusts the
+// authority through its test-only extra trust list once the certificates are made. A test program
+// registers TlsCertificatesEnvironment once; it puts the socket's settings back at the end.
 
 #include "transport/ay_socket.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -25,8 +28,6 @@ struct Certificates {
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
-
-inline Certificates* certificates = nullptr;
 
 inline bool runOpenssl(const QStringList& arguments, const QString& workingDir)
 {
@@ -65,12 +66,12 @@ inline bool issue(const QString& dir, const QString& name, const QString& subjec
                dir);
 }
 
-class TlsCertificatesEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
+// Makes the certificates into made's folder and points the socket at them; a failure is the
+// calling test's.
+inline void MakeCertificates(Certificates& made, bool* ok)
+{
     {
-        certificates = new Certificates;
-        const QString dir = certificates->dir.path();
+        const QString dir = made.dir.path();
         ASSERT_TRUE(runOpenssl(
             QStringList{u"req"_s, u"-x509"_s} + ecKey()
                 + QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s,
@@ -107,16 +108,49 @@ public:
             ASSERT_TRUE(
                 writeText(QDir(dir).filePath(u"store/"_s + QString::fromLatin1(file)), cert.readAll() + key.readAll()));
         }
-        ASSERT_EQ(CAySocket::SetAdditionalCaCertificatesFile(certificates->path("ca.pem")), 1);
-        CAySocket::SetClientCertificateFolder(certificates->path("store"));
+        ASSERT_EQ(CAySocket::SetAdditionalCaCertificatesFile(made.path("ca.pem")), 1);
+        CAySocket::SetClientCertificateFolder(made.path("store"));
     }
-    void TearDown() override
+    *ok = true;
+}
+
+// The certificates of this run, made on first use; null when making them failed.
+class LazyCertificates {
+public:
+    Certificates* get()
     {
-        CAySocket::SetAdditionalCaCertificatesFile(QString());
-        CAySocket::SetClientCertificateFolder(QString());
-        delete certificates;
-        certificates = nullptr;
+        const std::lock_guard lock(mutex_);
+        if (!tried_) {
+            tried_ = true;
+            made_ = std::make_unique<Certificates>();
+            MakeCertificates(*made_, &ok_);
+        }
+        return ok_ ? made_.get() : nullptr;
     }
+    Certificates* operator->() { return get(); }
+    void Reset()
+    {
+        const std::lock_guard lock(mutex_);
+        if (made_) {
+            CAySocket::SetAdditionalCaCertificatesFile(QString());
+            CAySocket::SetClientCertificateFolder(QString());
+        }
+        made_.reset();
+        tried_ = ok_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    bool tried_ = false;
+    bool ok_ = false;
+    std::unique_ptr<Certificates> made_;
+};
+
+inline LazyCertificates certificates;
+
+class TlsCertificatesEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { certificates.Reset(); }
 };
 
 inline QString serverPem()
