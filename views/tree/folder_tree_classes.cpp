@@ -2,9 +2,11 @@
 
 #include "foundation/account_paths.h"
 #include "foundation/mailer_settings.h"
+#include "mail/folder_properties.h"
 #include "mail/mail_manager.h"
 #include "resources/tree_images_widgets.h"
 #include "transport/account_table.h"
+#include "transport/imap_folder_state.h"
 #include "views/tree/tree_neighbours.h"
 
 #include <QDirIterator>
@@ -89,7 +91,7 @@ void CFolderTree::GetClassImages(int folderClass, int* image, int* selectedImage
         return;
     if (folderClass < 0 || folderClass > 3)
         folderClass = 0;
-    const int set = TheTreeNeighbours().FolderIconSet(path);
+    const int set = TheFolderPropertyManager().ReadFolderIconIndex(path);
     if (set >= 1 && set <= m_nCustomIconSets) {
         *image = kFirstCustomIconImage + 8 * (set - 1) + folderClass;
         *selectedImage = *image + 4;
@@ -149,8 +151,7 @@ void CFolderTree::GetStandardFolderImages(const QString& path, int folderClass, 
         }
     }
     const int account = TheAccountManager().GetAccountIndexOfFolder(path);
-    if (account >= 0 && TheAccountManager().HasAccountFlag(account, kFlagImap4)
-        && TheTreeNeighbours().ReadImapFolderNoSelectFlag(path)) {
+    if (account >= 0 && TheAccountManager().HasAccountFlag(account, kFlagImap4) && ReadImapFolderNoSelectFlag(path)) {
         *image = m_nGreyFolderFirstImage + folderClass;
         *selectedImage = *image + 4;
     }
@@ -213,5 +214,5 @@ void CFolderTree::UpdateRemoteOverlay(const QString& path, HTREEITEM item)
     const int account = TheAccountManager().GetAccountIndexOfFolder(path);
     if (account < 0 || !TheAccountManager().HasAccountFlag(account, kFlagImap4))
         return;
-    m_model->SetOverlay(item, TheTreeNeighbours().ReadImapFolderRemoteFlag(path) ? 1 : 0);
+    m_model->SetOverlay(item, ReadImapFolderRemoteFlag(path) ? 1 : 0);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What the folder tree asks of the panes and services that come after it: the folder-list cache,
-// the folder colours and display order, the news-group and board lists, the tab bar, the mail
-// window's title, IMAP4 folder state, the reading view's HTML display and the plug-ins. Each
-// owner installs itself when it lands; until then the tree runs with the defaults below (no cache,
-// no order, no lists, no tab bar, nothing to tell).
+// the folder colours and display order, the board list, the tab bar, the frame's and the mail
+// window's titles, the frame's transfer state, the reading view's HTML display and the plug-ins.
+// Each owner installs itself when it lands; until then the tree runs with the defaults below (no
+// cache, no order, no lists, no tab bar, nothing to tell). What lies below the views (a folder's
+// IMAP4 state and icon, the news-group lists) the tree reads itself.
 
 #include <QString>
 #include <QStringList>
@@ -37,12 +38,7 @@ public:
         return -1;
     }
 
-    // The news-group list and the board list of an account, in their order (empty: none).
-    virtual QStringList ReadNewsgroupList(int account)
-    {
-        (void)account;
-        return {};
-    }
+    // The board list of an account, in its order (empty: none).
     virtual QStringList LoadBoardList(int account)
     {
         (void)account;
@@ -66,24 +62,6 @@ public:
     virtual bool TransferRunning() { return false; }
     // A patrol receive runs or the IMAP4 online mode is on.
     virtual bool PatrolOrOnline() { return false; }
-
-    // IMAP4 folders: the folder exists only on the server (overlay), or cannot be selected (grey).
-    virtual bool ReadImapFolderRemoteFlag(const QString& path)
-    {
-        (void)path;
-        return false;
-    }
-    virtual bool ReadImapFolderNoSelectFlag(const QString& path)
-    {
-        (void)path;
-        return false;
-    }
-    // A folder's custom icon set from its properties, 1 .. 10; 0 none.
-    virtual int FolderIconSet(const QString& path)
-    {
-        (void)path;
-        return 0;
-    }
 
     // The reading view leaves its HTML display.
     virtual void LeaveHtmlDisplay() {}
