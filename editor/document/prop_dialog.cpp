@@ -76,10 +76,12 @@ CPropDialog::CPropDialog(const DocumentProperties& properties, QWidget* parent) 
     form->addRow(u"更新日時"_s,
                  Value(this, ModifiedId,
                        hasFile && properties.modified.isValid() ? properties.modified.toString(kTimeFormat) : kNone));
-    form->addRow(u"コード"_s, Value(this, CodeId, CodeShortName(properties.code)));
-    form->addRow(u"改行"_s, Value(this, LineEndId, LineEndShortName(properties.lineEnd)));
-    form->addRow(u"表示行数"_s, Value(this, DisplayRowsId, QString::number(properties.displayRows)));
-    form->addRow(u"行数"_s, Value(this, LinesId, QString::number(properties.lines)));
+    const auto count = [](qint64 n) { return n < 0 ? kNone : QString::number(n); };
+    form->addRow(u"コード"_s, Value(this, CodeId, properties.code < 0 ? kNone : CodeShortName(properties.code)));
+    form->addRow(u"改行"_s,
+                 Value(this, LineEndId, properties.lineEnd < 0 ? kNone : LineEndShortName(properties.lineEnd)));
+    form->addRow(u"表示行数"_s, Value(this, DisplayRowsId, count(properties.displayRows)));
+    form->addRow(u"行数"_s, Value(this, LinesId, count(properties.lines)));
     auto* editSizeLabel = new QLabel(u"編集サイズ"_s, this);
     editSizeLabel->setObjectName(QString::number(EditSizeLabelId));
     QLabel* editSize = Value(this, EditSizeId, properties.editSize ? SizeText(*properties.editSize) : QString());

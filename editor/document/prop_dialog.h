@@ -15,10 +15,11 @@ struct DocumentProperties {
     std::optional<qint64> fileSize;  // none: the document has no file
     QDateTime created;
     QDateTime modified;
+    // The last four are -1 when unknown (a document shown outside edit mode): shown as "-".
     int code = 1;
     int lineEnd = 1;
-    std::uint32_t displayRows = 0;
-    std::uint32_t lines = 0;
+    qint64 displayRows = 0;
+    qint64 lines = 0;
     std::optional<qint64> editSize;  // bytes the text takes; none hides the line
 };
 

@@ -224,6 +224,15 @@ TEST(PropDialogTest, ShowsTheDocumentsFileAndHidesWhatIsUnknown)
         EXPECT_EQ(Control<QLabel>(empty, id)->text(), u"-"_s) << id;
     EXPECT_TRUE(Control<QLabel>(empty, CPropDialog::EditSizeId)->isHidden());
     EXPECT_TRUE(Control<QLabel>(empty, CPropDialog::EditSizeLabelId)->isHidden());
+
+    // A document shown outside edit mode knows neither its code and line end nor its rows.
+    DocumentProperties shownOnly;
+    shownOnly.name = u"受信"_s;
+    shownOnly.code = shownOnly.lineEnd = -1;
+    shownOnly.displayRows = shownOnly.lines = -1;
+    CPropDialog reading(shownOnly);
+    for (const int id : {CPropDialog::CodeId, CPropDialog::LineEndId, CPropDialog::DisplayRowsId, CPropDialog::LinesId})
+        EXPECT_EQ(Control<QLabel>(reading, id)->text(), u"-"_s) << id;
 }
 
 }  // namespace
