@@ -159,6 +159,11 @@ void ListWindowServices::NoteFolderModified(const QString& folder, bool markRelo
         list->NoteFolderModified(folder, markReload);
 }
 
+void ListWindowServices::NoteFolderModified(const QString& folder)
+{
+    NoteFolderModified(folder, true);
+}
+
 void ListWindowServices::WarningBeep()
 {
     if (IsMainUiThread()) {
@@ -174,12 +179,14 @@ ListWindowServicesScope::ListWindowServicesScope(CRegList* list)
     : services_(list),
       previousFolderViews_(SetFolderViews(&services_)),
       previousListServices_(SetMailListServices(&services_)),
+      previousMessageListServices_(SetMessageListServices(&services_)),
       previousViewUpdates_(SetStoreViewUpdates(&services_))
 {}
 
 ListWindowServicesScope::~ListWindowServicesScope()
 {
     SetStoreViewUpdates(previousViewUpdates_);
+    SetMessageListServices(previousMessageListServices_);
     SetMailListServices(previousListServices_);
     SetFolderViews(previousFolderViews_);
 }

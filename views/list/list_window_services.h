@@ -1,17 +1,21 @@
 #pragma once
 // The message list behind the store's interfaces to the mail window: what the folder files ask of
-// the tree and the list (FolderViews), what the mail manager asks of the list (MailListServices)
-// and the store's notices of stored messages (StoreViewUpdates). Each call goes to the list of
-// the mail window when there is one (TheRegList()) and, for the tree, to the list's neighbours;
-// without a list the store sees no list.
+// the tree and the list (FolderViews), what the mail manager asks of the list (MailListServices,
+// MessageListServices) and the store's notices of stored messages (StoreViewUpdates). Each call
+// goes to the list of the mail window when there is one (TheRegList()) and, for the tree, to the
+// list's neighbours; without a list the store sees no list.
 
 #include "mail/folder_views.h"
 #include "mail/job_state.h"
+#include "mail/message_list_services.h"
 #include "mail/store_received.h"
 
 class CRegList;
 
-class ListWindowServices : public FolderViews, public MailListServices, public StoreViewUpdates {
+class ListWindowServices : public FolderViews,
+                           public MailListServices,
+                           public MessageListServices,
+                           public StoreViewUpdates {
 public:
     explicit ListWindowServices(CRegList* list) : list_(list) {}
 
@@ -34,6 +38,9 @@ public:
     void RefreshMessageCount(const QString& folder) override;
     bool IsItemRead(int n) override;
     void DeleteMessages(const QString& folder, const QList<int>& numbers, int listFlag) override;
+
+    // MessageListServices: the list's record routines are the mail layer's own.
+    void NoteFolderModified(const QString& folder) override;
 
     // StoreViewUpdates
     void AppendStoredMessage(const QString& folder, const QString& statusRecord, const QString& indexRecord,
@@ -61,5 +68,6 @@ private:
     ListWindowServices services_;
     FolderViews* previousFolderViews_;
     MailListServices* previousListServices_;
+    MessageListServices* previousMessageListServices_;
     StoreViewUpdates* previousViewUpdates_;
 };
