@@ -4,6 +4,7 @@
 
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "app/view_wiring.h"
 #include "addressbook/adr_maneger.h"
 #include "addressbook/install_address_book.h"
 #include "editor/document/send_check_dialog.h"
@@ -379,7 +380,15 @@ public:
 }  // namespace
 
 struct ProgramServices::Installed {
-    explicit Installed(CTesmoApp& app) : targets(app), autoForwardWindows(app), newsViews(app) {}
+    explicit Installed(CTesmoApp& app)
+        : targets(app),
+          autoForwardWindows(app),
+          newsViews(app),
+          tree(app),
+          viewNeighbours(app),
+          markPage(app),
+          folderPropertyPage(app)
+    {}
 
     AccountFrameServices frame;
     MainFrameJobBodies bodies;
@@ -397,6 +406,22 @@ struct ProgramServices::Installed {
     NewsViewServices* previousNewsViews = nullptr;
     NewsClientPostServices newsPosts;
     QueuePostServices* previousPosts = nullptr;
+    // ----
+    // ---- View wiring
+    FrameOpeningServices opening;
+    OpeningServices* previousOpening = nullptr;
+    MailWindowTreeNeighbours tree;
+    TreeNeighbours* previousTree = nullptr;
+    MailWindowViewNeighbours viewNeighbours;
+    MessageViewNeighbours* previousViewNeighbours = nullptr;
+    EditorViewChildren viewChildren;
+    MessageViewChildren* previousViewChildren = nullptr;
+    TemplateFolderPropertyNeighbours folderProperties;
+    FolderPropertyNeighbours* previousFolderProperties = nullptr;
+    ListMarkPageServices markPage;
+    MarkPageServices* previousMarkPage = nullptr;
+    FolderPropertyPageOwners folderPropertyPage;
+    FolderPropertyPageServices* previousFolderPropertyPage = nullptr;
     // ----
 
     FrameServices* previousFrame = nullptr;
@@ -427,6 +452,15 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousNewsViews = SetNewsViewServices(&in.newsViews);
     in.previousPosts = SetQueuePostServices(&in.newsPosts);
     // ----
+    // ---- View wiring
+    in.previousOpening = SetOpeningServices(&in.opening);
+    in.previousTree = SetTreeNeighbours(&in.tree);
+    in.previousViewNeighbours = SetMessageViewNeighbours(&in.viewNeighbours);
+    in.previousViewChildren = SetMessageViewChildren(&in.viewChildren);
+    in.previousFolderProperties = SetFolderPropertyNeighbours(&in.folderProperties);
+    in.previousMarkPage = SetMarkPageServices(&in.markPage);
+    in.previousFolderPropertyPage = SetFolderPropertyPageServices(&in.folderPropertyPage);
+    // ----
 }
 
 ProgramServices::~ProgramServices()
@@ -434,6 +468,15 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- View wiring
+    SetFolderPropertyPageServices(in.previousFolderPropertyPage);
+    SetMarkPageServices(in.previousMarkPage);
+    SetFolderPropertyNeighbours(in.previousFolderProperties);
+    SetMessageViewChildren(in.previousViewChildren);
+    SetMessageViewNeighbours(in.previousViewNeighbours);
+    SetTreeNeighbours(in.previousTree);
+    SetOpeningServices(in.previousOpening);
+    // ----
     // ---- News
     SetQueuePostServices(in.previousPosts);
     SetNewsViewServices(in.previousNewsViews);

@@ -1,0 +1,274 @@
+// The owners behind the seams of the views and the opener (see view_wiring.h).
+
+#include "app/view_wiring.h"
+
+#include "app/child_frame_window.h"
+#include "editor/document/prop_dialog.h"
+#include "editor/template/template_store.h"
+#include "editor/view/message_view_parts_window.h"
+#include "foundation/account_paths.h"
+#include "foundation/message_box.h"
+#include "mail/account_flags.h"
+#include "mail/mail_manager.h"
+#include "platform/beep.h"
+#include "shell/imap_queueing.h"
+#include "shell/main_frame.h"
+#include "transport/account_table.h"
+#include "transport/worker_threads.h"
+#include "views/list/reg_list.h"
+#include "views/message/tesmo_view.h"
+#include "views/tree/folder_tree.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
+#include <span>
+
+using namespace Qt::StringLiterals;
+
+bool FrameOpeningServices::OfferTargetToPlugins(const QString&)
+{
+    // No plug-in host yet: no plug-in takes a link.
+    return false;
+}
+
+void FrameOpeningServices::SetStatusMessage(const QString& text, int accountSlot)
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->SetStatusMessage(text, 0, accountSlot >= 0 ? accountSlot : -1);
+}
+
+void FrameOpeningServices::MessageBeep()
+{
+    platform::RefusalBeep();
+}
+
+// ---- The folder tree's neighbours. Not built yet, so their defaults stay: the folder-list cache,
+// the folder colours and order, the board list, the tab bar, the mail window's title from the
+// shown folder and the plug-ins.
+
+void MailWindowTreeNeighbours::MakeFrameTitle()
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->setWindowTitle(ApplicationTitle() + u" : "_s + TheAccountManager().GetDefaultAccountName());
+}
+
+void MailWindowTreeNeighbours::OnTreeActivated()
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->OnViewActivated(0);
+}
+
+bool MailWindowTreeNeighbours::TransferRunning()
+{
+    return IsSessionBusy() || IsOnlineOperationBusy() != 0;
+}
+
+bool MailWindowTreeNeighbours::PatrolOrOnline()
+{
+    // A periodic tour switches to its first account when it ends; the online operations work on
+    // the current account's folders.
+    return PatrolReceiveFlag != 0 || TourReceiveFlag != 0 || IsOnlineOperationBusy() != 0;
+}
+
+void MailWindowTreeNeighbours::LeaveHtmlDisplay()
+{
+    CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
+    if (view)
+        view->TurnHtmlDisplayOff();
+}
+
+// ---- The views' neighbours. Not built yet, so their defaults stay: the Ctrl+Tab order of the
+// composition views, the tab bar, the rulers, mail-edit mode and the list's replacing of a stored
+// message's text, the find box, the list's mark commands, printing several messages together,
+// the composition frames' own views, macro recording and the plug-ins.
+
+namespace {
+
+CRegList* MailWindowList(const CTesmoApp& app)
+{
+    return app.mailWindow ? app.mailWindow->List() : nullptr;
+}
+
+constexpr int kDefaultPixelsPerInch = 96;
+
+}  // namespace
+
+int MailWindowViewNeighbours::ScreenPixelsPerInchX() const
+{
+    const CMainFrame* frame = TheMainFrame();
+    return frame ? frame->logicalDpiX() : kDefaultPixelsPerInch;
+}
+
+int MailWindowViewNeighbours::ScreenPixelsPerInchY() const
+{
+    const CMainFrame* frame = TheMainFrame();
+    return frame ? frame->logicalDpiY() : kDefaultPixelsPerInch;
+}
+
+void MailWindowViewNeighbours::UpdateCodePanes(ViewDocument& document)
+{
+    CMainFrame* frame = TheMainFrame();
+    auto* composition = dynamic_cast<DocumentForView*>(&document);
+    if (frame && composition)
+        frame->UpdateCodePanes(&composition->Doc());
+}
+
+void MailWindowViewNeighbours::OnViewActivated(bool composition)
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->OnViewActivated(composition ? 1 : 0);
+}
+
+bool MailWindowViewNeighbours::ListExists() const
+{
+    return MailWindowList(app_) != nullptr;
+}
+
+bool MailWindowViewNeighbours::IsImap4Account() const
+{
+    return TheAccountManager().HasAccountFlag(CurrentAccountIndex, kFlagImap4);
+}
+
+void MailWindowViewNeighbours::DeleteThreadIndexFile(const QString& folder)
+{
+    TheMailManager().DeleteThreadIndexFile(folder);
+}
+
+int MailWindowViewNeighbours::SelectedMessageCount() const
+{
+    const CRegList* list = MailWindowList(app_);
+    return list ? list->GetSelectedCount() : 0;
+}
+
+void MailWindowViewNeighbours::UpdatePositionDisplay()
+{
+    if (CRegList* list = MailWindowList(app_))
+        list->UpdatePositionDisplay();
+}
+
+void MailWindowViewNeighbours::UpdateUnreadCountDisplay()
+{
+    if (CRegList* list = MailWindowList(app_))
+        list->UpdateUnreadCountDisplay(false);
+}
+
+// ---- The views' children. Not built yet, so their defaults stay: the composition header bar, the
+// rulers, and printing with its page layout and preview.
+
+void EditorViewChildren::ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent)
+{
+    DocumentProperties properties;
+    properties.name = values.name;
+    properties.path = values.path;
+    if (!values.path.isEmpty()) {
+        const QFileInfo info(values.path);
+        if (info.exists()) {
+            properties.fileSize = info.size();
+            properties.created = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
+            properties.modified = info.lastModified();
+        }
+    }
+    properties.code = values.characterCode;
+    properties.lineEnd = values.lineEnd;
+    properties.displayRows = values.rows;
+    properties.lines = values.logicalLines;
+    properties.editSize = values.editSize;
+    CPropDialog dialog(properties, parent);
+    dialog.exec();
+}
+
+// ---- Folder properties. Not built yet, so its default stays: the header bar's signature name.
+
+QString TemplateFolderPropertyNeighbours::FixedSubjectContent(const QString& name)
+{
+    // Expanded as a fixed subject chosen in the composer's tree pane is.
+    return CTemplateManeger::ReadSubjectContent(name, 1);
+}
+
+QString TemplateFolderPropertyNeighbours::FixedBodyContent(const QString& name)
+{
+    return CTemplateManeger::ReadBodyContent(name, 1);
+}
+
+// ---- The mark page. Not built yet, so its default stays: the set-mark and go-to-mark menus,
+// which the menu bar does not show.
+
+void ListMarkPageServices::RedrawMessageList()
+{
+    if (CRegList* list = MailWindowList(app_))
+        list->viewport()->update();
+}
+
+// ---- The folder property page. Not built yet, so their defaults stay: the template lists'
+// editor, the address dialog and the address-book window.
+
+namespace {
+
+// A template list of the store as the page numbers them: its titles, and the save of its index.
+struct StoreList {
+    std::span<QString> titles;
+    int* count = nullptr;
+    bool (CTemplateManeger::*save)() = nullptr;
+};
+
+template <int Capacity>
+StoreList ListOf(::TemplateTitles<Capacity>& list, bool (CTemplateManeger::*save)())
+{
+    return {std::span<QString>(list.titles), &list.count, save};
+}
+
+std::optional<StoreList> StoreListOf(int list)
+{
+    CTemplateManeger& store = TheTemplateManager();
+    switch (list) {
+    case kSignatureTemplates:
+        return ListOf(store.signatures, &CTemplateManeger::SaveSignatureIndex);
+    case kFixedSubjectTemplates:
+        return ListOf(store.subjects, &CTemplateManeger::SaveSubjectIndex);
+    case kFixedBodyTemplates:
+        return ListOf(store.bodies, &CTemplateManeger::SaveBodyIndex);
+    case kReplyHeaderTemplates:
+        return ListOf(store.replyHeaders, &CTemplateManeger::SaveReplyHeaderIndex);
+    case kForwardHeaderTemplates:
+        return ListOf(store.forwardHeaders, &CTemplateManeger::SaveForwardHeaderIndex);
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QStringList FolderPropertyPageOwners::TemplateTitles(int list)
+{
+    const std::optional<StoreList> titles = StoreListOf(list);
+    if (!titles)
+        return {};
+    const int count = std::clamp(*titles->count, 0, int(titles->titles.size()));
+    return QStringList(titles->titles.begin(), titles->titles.begin() + count);
+}
+
+void FolderPropertyPageOwners::ReplaceTemplateTitles(int list, const QStringList& titles)
+{
+    const std::optional<StoreList> store = StoreListOf(list);
+    if (!store)
+        return;
+    const int count = int(std::min<qsizetype>(titles.size(), qsizetype(store->titles.size())));
+    std::fill(store->titles.begin(), store->titles.end(), QString());
+    std::copy(titles.begin(), titles.begin() + count, store->titles.begin());
+    *store->count = count;
+    (TheTemplateManager().*store->save)();
+}
+
+int FolderPropertyPageOwners::FirstStandardFolderImage()
+{
+    const CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr;
+    return tree ? tree->IconSetFirstImage() : 0;
+}
+
+QStringList FolderPropertyPageOwners::ActiveAccountStandardFolders()
+{
+    return {CurrentFolderSet.inbox,  CurrentFolderSet.sent,  CurrentFolderSet.waiting,
+            CurrentFolderSet.drafts, CurrentFolderSet.trash, GetReserveBoxPath()};
+}
