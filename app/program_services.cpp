@@ -380,15 +380,7 @@ public:
 }  // namespace
 
 struct ProgramServices::Installed {
-    explicit Installed(CTesmoApp& app)
-        : targets(app),
-          autoForwardWindows(app),
-          newsViews(app),
-          tree(app),
-          viewNeighbours(app),
-          markPage(app),
-          folderPropertyPage(app)
-    {}
+    explicit Installed(CTesmoApp& app) : targets(app), autoForwardWindows(app), newsViews(app) {}
 
     AccountFrameServices frame;
     MainFrameJobBodies bodies;

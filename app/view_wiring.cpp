@@ -2,7 +2,6 @@
 
 #include "app/view_wiring.h"
 
-#include "app/child_frame_window.h"
 #include "editor/document/prop_dialog.h"
 #include "editor/template/template_store.h"
 #include "editor/view/message_view_parts_window.h"
@@ -74,8 +73,7 @@ bool MailWindowTreeNeighbours::PatrolOrOnline()
 
 void MailWindowTreeNeighbours::LeaveHtmlDisplay()
 {
-    CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
-    if (view)
+    if (CTesmoView* view = MailMessageView())
         view->TurnHtmlDisplayOff();
 }
 
@@ -85,11 +83,6 @@ void MailWindowTreeNeighbours::LeaveHtmlDisplay()
 // the composition frames' own views, macro recording and the plug-ins.
 
 namespace {
-
-CRegList* MailWindowList(const CTesmoApp& app)
-{
-    return app.mailWindow ? app.mailWindow->List() : nullptr;
-}
 
 constexpr int kDefaultPixelsPerInch = 96;
 
@@ -123,7 +116,7 @@ void MailWindowViewNeighbours::OnViewActivated(bool composition)
 
 bool MailWindowViewNeighbours::ListExists() const
 {
-    return MailWindowList(app_) != nullptr;
+    return TheRegList() != nullptr;
 }
 
 bool MailWindowViewNeighbours::IsImap4Account() const
@@ -138,19 +131,19 @@ void MailWindowViewNeighbours::DeleteThreadIndexFile(const QString& folder)
 
 int MailWindowViewNeighbours::SelectedMessageCount() const
 {
-    const CRegList* list = MailWindowList(app_);
+    const CRegList* list = TheRegList();
     return list ? list->GetSelectedCount() : 0;
 }
 
 void MailWindowViewNeighbours::UpdatePositionDisplay()
 {
-    if (CRegList* list = MailWindowList(app_))
+    if (CRegList* list = TheRegList())
         list->UpdatePositionDisplay();
 }
 
 void MailWindowViewNeighbours::UpdateUnreadCountDisplay()
 {
-    if (CRegList* list = MailWindowList(app_))
+    if (CRegList* list = TheRegList())
         list->UpdateUnreadCountDisplay(false);
 }
 
@@ -197,7 +190,7 @@ QString TemplateFolderPropertyNeighbours::FixedBodyContent(const QString& name)
 
 void ListMarkPageServices::RedrawMessageList()
 {
-    if (CRegList* list = MailWindowList(app_))
+    if (CRegList* list = TheRegList())
         list->viewport()->update();
 }
 
@@ -263,7 +256,7 @@ void FolderPropertyPageOwners::ReplaceTemplateTitles(int list, const QStringList
 
 int FolderPropertyPageOwners::FirstStandardFolderImage()
 {
-    const CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr;
+    const CFolderTree* tree = TheFolderTree();
     return tree ? tree->IconSetFirstImage() : 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The owners that the program installs behind the seams of the views and the opener: the frame's
-// side of opening links and HTML files, and what the folder tree asks of the mail window and the
-// main frame. Each answers from the real code; where that code belongs to work not built yet, the
+// side of opening links and HTML files, and what the views ask of the main frame and of the mail
+// window's panes (found through their own process-wide pointers, null while the window is not
+// there). Each answers from the real code; where that code belongs to work not built yet, the
 // method keeps its neutral answer and says what is missing.
 
 #include "editor/document/tesmo_doc.h"
@@ -10,8 +11,6 @@
 #include "settings/mailer/mark_page_transfers.h"
 #include "views/message/view_document.h"
 #include "views/tree/tree_neighbours.h"
-
-class CTesmoApp;
 
 // The mail layer's checks of HTML and executable links, with the main frame's status bar and the
 // refusal beep.
@@ -25,24 +24,17 @@ public:
 // What the folder tree asks of the main frame and the mail window's reading view.
 class MailWindowTreeNeighbours final : public TreeNeighbours {
 public:
-    explicit MailWindowTreeNeighbours(CTesmoApp& app) : app_(app) {}
-
     void MakeFrameTitle() override;
     void OnTreeActivated() override;
     bool TransferRunning() override;
     bool PatrolOrOnline() override;
     void LeaveHtmlDisplay() override;
-
-private:
-    CTesmoApp& app_;
 };
 
 // What the reading view and the composition views ask of the main frame and the mail window's
 // message list.
 class MailWindowViewNeighbours final : public MessageViewNeighbours {
 public:
-    explicit MailWindowViewNeighbours(CTesmoApp& app) : app_(app) {}
-
     int ScreenPixelsPerInchX() const override;
     int ScreenPixelsPerInchY() const override;
     void UpdateCodePanes(ViewDocument& document) override;
@@ -53,9 +45,6 @@ public:
     int SelectedMessageCount() const override;
     void UpdatePositionDisplay() override;
     void UpdateUnreadCountDisplay() override;
-
-private:
-    CTesmoApp& app_;
 };
 
 // The dialogs of the views that exist: the document properties.
@@ -75,25 +64,15 @@ public:
 // The marks' new colours reach the mail window's message list.
 class ListMarkPageServices final : public MarkPageServices {
 public:
-    explicit ListMarkPageServices(CTesmoApp& app) : app_(app) {}
-
     void RedrawMessageList() override;
-
-private:
-    CTesmoApp& app_;
 };
 
 // The folder property page's template lists from the template store, and the folder images of the
 // mail window's tree for the active account's standard folders.
 class FolderPropertyPageOwners final : public FolderPropertyPageServices {
 public:
-    explicit FolderPropertyPageOwners(CTesmoApp& app) : app_(app) {}
-
     QStringList TemplateTitles(int list) override;
     void ReplaceTemplateTitles(int list, const QStringList& titles) override;
     int FirstStandardFolderImage() override;
     QStringList ActiveAccountStandardFolders() override;
-
-private:
-    CTesmoApp& app_;
 };
