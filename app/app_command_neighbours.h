@@ -18,6 +18,9 @@ class CTesmoDoc;
 // The application's command ids (the recent files' range is the menu table's).
 inline constexpr int kFileNewCommand = 57600;
 inline constexpr int kFileOpenCommand = 57601;
+// The mail window's new message (its tool-bar button and Ctrl+N), the help button.
+inline constexpr int kNewMessageCommand = 33089;
+inline constexpr int kHelpFinderCommand = 57669;
 inline constexpr int kHelpKeyCommand = 57670;
 inline constexpr int kHelpIndexCommand = 57666;
 // The plug-ins' event for a new message opened by the New command.

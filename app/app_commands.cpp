@@ -7,6 +7,7 @@
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
 #include "app/recent_file_list.h"
+#include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
@@ -142,7 +143,9 @@ AppCommandNeighbours& TheAppCommandNeighbours()
 
 bool CTesmoApp::OnCommand(int id)
 {
-    if (id == kFileNewCommand) {
+    // A new message from the mail window opens as the New command's composition does; what the
+    // mail window's own command adds (the selected folder's account) is not built yet.
+    if (id == kFileNewCommand || id == kNewMessageCommand) {
         OnFileNew();
     } else if (id == kFileOpenCommand) {
         OnFileOpen();
@@ -153,7 +156,7 @@ bool CTesmoApp::OnCommand(int id)
                          QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
     } else if (id == kHelpKeyCommand) {
         OnHelp();
-    } else if (id == kHelpIndexCommand) {
+    } else if (id == kHelpIndexCommand || id == kHelpFinderCommand) {
         OnHelpIndex();
         // ---- Quick search
     } else if (id == kQuickFindCommand) {
@@ -175,7 +178,8 @@ bool CTesmoApp::OnCommand(int id)
 
 bool CTesmoApp::IsCommandEnabled(int id) const
 {
-    if (id == kFileNewCommand || id == kFileOpenCommand || id == kHelpKeyCommand || id == kHelpIndexCommand)
+    if (id == kFileNewCommand || id == kFileOpenCommand || id == kHelpKeyCommand || id == kHelpIndexCommand
+        || id == kNewMessageCommand || id == kHelpFinderCommand)
         return true;
     // ---- Quick search: refused inside the command while it cannot run
     if (id == kQuickFindCommand)

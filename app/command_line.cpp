@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/tesmo_app.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "resources/string_ids.h"
@@ -164,6 +165,11 @@ CommandLineBlock ParseCommandLine(QStringView line)
             break;
         }
         pos = token.next;
+    }
+    // A bare "mailto:" URL (a link handed over by the desktop, or typed) is the address, not a file.
+    if (block.address.isEmpty() && block.fileArgument.startsWith(u"mailto:", Qt::CaseInsensitive)) {
+        block.address = block.fileArgument;
+        block.fileArgument.clear();
     }
     return block;
 }

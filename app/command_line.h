@@ -7,6 +7,7 @@
 // name reads back whole. An absolute path begins with the option character '/': a word holding a
 // second '/' before a blank or '=' is read as a path, not as an option.
 
+#include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
 
 #include <QString>

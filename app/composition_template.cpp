@@ -4,6 +4,7 @@
 #include "app/composition_template.h"
 
 #include "app/app_command_neighbours.h"
+#include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/document/tesmo_file_dialog.h"
 #include "app/child_frame_window.h"
@@ -66,6 +67,8 @@ public:
             doc.SetPlainFileMark(true);
     }
     void SaveCompositionAs(CTesmoDoc& doc) override { doc.OnFileSaveAs(); }
+    void StartHtmlEditor(CTesmoDoc& doc) override { doc.EditWithHtmlEditor(false); }
+    void StartExternalEditor(CTesmoDoc& doc) override { doc.EditWithExternalEditor(false); }
 
 private:
     CompositionTemplate& owner_;

@@ -1,5 +1,6 @@
 #include "app/data_folder_setup.h"
 
+#include "app/tesmo_app.h"
 #include "foundation/admin_profile.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"

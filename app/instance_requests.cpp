@@ -2,8 +2,10 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
+#include "app/mailto_composer.h"
 #include "app/single_instance.h"
 #include "app/startup_neighbours.h"
+#include "app/tesmo_app.h"
 #include "foundation/startup_password.h"
 #include "shell/main_frame.h"
 #include "views/tree/folder_tree.h"
@@ -56,7 +58,7 @@ public:
     void OpenComposerForMailto(const QString& address, const QString& files, bool filesAsAttachments,
                                bool fillCcAndBcc) override
     {
-        TheAppStartupNeighbours().OpenComposerForMailto(address, files, filesAsAttachments, fillCcAndBcc);
+        ::OpenComposerForMailto(address, files, filesAsAttachments, fillCcAndBcc);
     }
     void SelectAccountRoot(int accountIndex) override
     {

@@ -6,16 +6,23 @@
 #include "app/composition_template.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
+#include "app/tesmo_app.h"
 #include "app/version_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_mcw_window.h"
+#include "extensions/menu_tool_manager.h"
+#include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "resources/menu_table.h"
 #include "shell/main_frame.h"
+#include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QGuiApplication>
+#include <QToolBar>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -71,12 +78,16 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CChildFrame::ID_MAXIMIZE_LIST:
     case CChildFrame::ID_MAXIMIZE_ACROSS:
     case CChildFrame::ID_RESTORE_PANES:
+    case ID_CYCLE_HEADER_VIEW:
+    case ID_TOGGLE_HTML_DISPLAY:
         return Target::MailWindow;
     case ID_APP_ABOUT:
         return Target::MenuBar;
     case kFileNewCommand:
     case kFileOpenCommand:
     case kHelpIndexCommand:
+    case kNewMessageCommand:
+    case kHelpFinderCommand:
     // ---- Quick search
     case kQuickFindCommand:
     // ---- (end of quick search)
@@ -107,6 +118,10 @@ MenuBar::MenuBar(CTesmoApp& app) : QObject(app.mainFrame.get()), app_(app)
     applicationCommandEnabled = [this](int id) { return app_.IsCommandEnabled(id); };
     recentFileTexts = [this] { return app_.RecentFileMenuTexts(); };
     Build();
+    // The tool bars' buttons follow their commands' states whenever the program goes idle.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &MenuBar::UpdateBarButtons);
+    UpdateBarButtons();
     // The tool bars' buttons post their commands to the frame: they run as the menu's items do.
     // The frame outlives this bar, so the router holds it weakly.
     app_.mainFrame->SetCommandRouter([bar = QPointer<MenuBar>(this)](int id) {
@@ -243,6 +258,17 @@ bool MenuBar::Dispatch(int id)
         case CChildFrame::ID_MAXIMIZE_ACROSS:
             mail->ToggleMaximizeHorizontal();
             break;
+        case ID_CYCLE_HEADER_VIEW:
+            // Ctrl or Shift goes through the modes backwards.
+            if (CRegList* list = mail->List()) {
+                const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+                list->CycleHeaderViewMode(held.testFlag(Qt::ControlModifier) || held.testFlag(Qt::ShiftModifier));
+            }
+            break;
+        case ID_TOGGLE_HTML_DISPLAY:
+            if (AdminLocks.displayHtmlMail == 0 && mail->View())
+                mail->View()->ToggleHtmlDisplay();
+            break;
         default:
             mail->RestorePaneSizes();
             break;
@@ -343,7 +369,12 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.checked = mail->IsViewPaneMaximized();
         else if (id == CChildFrame::ID_MAXIMIZE_LIST)
             state.checked = mail->IsListPaneMaximized();
-        else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
+        else if (id == ID_CYCLE_HEADER_VIEW)
+            state.enabled = mail->List() != nullptr;
+        else if (id == ID_TOGGLE_HTML_DISPLAY) {
+            state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
+            state.checked = DisplayHtmlMail != 0;
+        } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
             // Only the classic arrangement has a tree column of its own to fold away.
             state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;
             state.checked = mail->IsTreeColumnCollapsed();
@@ -413,6 +444,42 @@ void MenuBar::UpdateMenu(QMenu* menu)
         action->setEnabled(state.enabled);
         if (action->isCheckable())
             action->setChecked(state.checked);
+    }
+}
+
+MenuBar::State MenuBar::ButtonState(int id) const
+{
+    if (TargetOf(id) != Target::None)
+        return CommandState(id);
+    // Only the active composition may take a command no window of the program has.
+    State state;
+    if (CTesmoView* view = ActiveCompositionView()) {
+        CommandUpdate update;
+        if (view->UpdateCommand(id, update)) {
+            state.enabled = update.enabled;
+            state.checked = update.checked;
+        }
+    }
+    return state;
+}
+
+void MenuBar::UpdateBarButtons()
+{
+    CMainFrame* frame = app_.mainFrame.get();
+    if (!frame)
+        return;
+    for (QToolBar* bar : {frame->MailBar(), frame->EditBar()}) {
+        if (!bar)
+            continue;
+        for (QAction* action : bar->actions()) {
+            const quint32 command = action->data().toUInt();
+            // Separators carry their own mark; user tools run programs of their own.
+            if (command == kSeparatorButton || command == 0 || IsUserToolCommand(command))
+                continue;
+            const State state = ButtonState(int(command));
+            if (action->isEnabled() != state.enabled)
+                action->setEnabled(state.enabled);
+        }
     }
 }
 

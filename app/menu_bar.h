@@ -21,6 +21,9 @@ class MenuBar : public QObject {
 public:
     // The version dialog, which the bar shows itself.
     static constexpr int ID_APP_ABOUT = 57664;
+    // The mail window's header display mode and HTML display switches.
+    static constexpr int ID_CYCLE_HEADER_VIEW = 33158;
+    static constexpr int ID_TOGGLE_HTML_DISPLAY = 33715;
 
     // Who carries a command out.
     // Composition: the active composition's own file commands (Save, Save As, Close).
@@ -47,6 +50,12 @@ public:
     State CommandState(int id) const;
     // Sets every item of the pop-up (and the recent files in it) as the handlers say.
     void UpdateMenu(QMenu* menu);
+    // A tool-bar button's state: as its menu item's, and disabled when no handler takes its command
+    // (a command not built yet), so that no button is there that does nothing.
+    State ButtonState(int id) const;
+    // Sets the buttons of the main frame's tool bars as ButtonState says; runs whenever the program
+    // goes idle, as the buttons' update did on the original platform.
+    void UpdateBarButtons();
 
     // The application's side, as the application object gives it; tests put a recorder in place.
     std::function<bool(int)> runApplicationCommand;

@@ -5,8 +5,10 @@
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/view_wiring.h"
+#include "app/frame_wiring.h"
 #include "addressbook/adr_maneger.h"
 #include "addressbook/install_address_book.h"
+#include "app/tesmo_app.h"
 #include "editor/document/send_check_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
@@ -43,11 +45,6 @@
 #include <QApplication>
 
 namespace {
-
-bool SameFolder(const QString& a, const QString& b)
-{
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // A composition that is done with (sent, queued, stored) closes without a question; one the
 // template no longer holds is left alone.
@@ -163,35 +160,6 @@ private:
         CMainFrame* frame = TheMainFrame();
         return frame ? (frame->*body)(job) : 0;
     }
-};
-
-// The mail window's message list for the frame's messages; the other targets are later parts'.
-class MailWindowMessageTargets final : public FrameMessageTargets {
-public:
-    explicit MailWindowMessageTargets(CTesmoApp& app) : app_(app) {}
-
-    bool ListExists() override { return List() != nullptr; }
-    void DeleteFolderMessages(const QString& folder, const QByteArray& flags) override
-    {
-        if (!RemoveMarkedFolderMessages(folder, flags))
-            return;
-        ShowChange(folder);
-    }
-    // The removal took the records out of the files: the list shows what they hold now.
-    void PurgeDeletedMessages(const QString& folder) override { ShowChange(folder); }
-
-private:
-    CRegList* List() const { return app_.mailWindow ? app_.mailWindow->List() : nullptr; }
-    void ShowChange(const QString& folder)
-    {
-        CRegList* list = List();
-        if (!list)
-            return;
-        list->NoteFolderModified(folder, true);
-        if (SameFolder(list->GetFolderPath(), folder))
-            list->LoadFolderList(folder, true);
-    }
-    CTesmoApp& app_;
 };
 
 // ---- News: what the news client and the news commands ask of the mail window's tree and list.
@@ -380,12 +348,19 @@ public:
 }  // namespace
 
 struct ProgramServices::Installed {
-    explicit Installed(CTesmoApp& app) : targets(app), autoForwardWindows(app), newsViews(app) {}
+    explicit Installed(CTesmoApp& app)
+        : autoForwardWindows(app),
+          newsViews(app),
+          tray(app),
+          targets(app, tray),
+          stateTests(app),
+          mainWindow(app),
+          menus(app)
+    {}
 
     AccountFrameServices frame;
     MainFrameJobBodies bodies;
     CMailReservedSendServices outbox;
-    MailWindowMessageTargets targets;
     FrameSendNeighbours send;
     BookReplyServices reply;
     ReplyServices* previousReply = nullptr;
@@ -414,6 +389,18 @@ struct ProgramServices::Installed {
     MarkPageServices* previousMarkPage = nullptr;
     FolderPropertyPageOwners folderPropertyPage;
     FolderPropertyPageServices* previousFolderPropertyPage = nullptr;
+    // ---- Frame wiring
+    FrameTray tray;
+    FrameShutdownServices* previousTray = nullptr;
+    MailWindowMessageTargets targets;
+    FrameMessageTargets* previousTargets = nullptr;
+    RegisteredSteps steps;
+    ProgramStateTests stateTests;
+    StateTestServices* previousStateTests = nullptr;
+    MailWindowOfFrame mainWindow;
+    MainWindowServices* previousMainWindow = nullptr;
+    FrameMenuServices menus;
+    MenuServices* previousMenus = nullptr;
     // ----
 
     FrameServices* previousFrame = nullptr;
@@ -421,7 +408,6 @@ struct ProgramServices::Installed {
     JobBodies* previousBodies = nullptr;
     OutboxServices* previousOutbox = nullptr;
     ReservedBoxServices* previousBox = nullptr;
-    FrameMessageTargets* previousTargets = nullptr;
     platform::RefusalBeepFunction previousBeep = nullptr;
 };
 
@@ -433,7 +419,6 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousBodies = SetJobBodies(&in.bodies);
     in.previousOutbox = SetOutboxServices(&in.outbox);
     in.previousBox = SetReservedBoxServices(&in.outbox);
-    in.previousTargets = SetFrameMessageTargets(&in.targets);
     in.previousBeep = platform::SetRefusalBeep(&SystemBeep);
     in.previousSend = SetCompositionSendNeighbours(&in.send);
     in.previousReply = SetReplyServices(&in.reply);
@@ -452,6 +437,13 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousFolderProperties = SetFolderPropertyNeighbours(&in.folderProperties);
     in.previousMarkPage = SetMarkPageServices(&in.markPage);
     in.previousFolderPropertyPage = SetFolderPropertyPageServices(&in.folderPropertyPage);
+    // ---- Frame wiring
+    in.previousTray = SetFrameShutdownServices(&in.tray);
+    in.previousTargets = SetFrameMessageTargets(&in.targets);
+    RegisterFrameSteps(in.steps);
+    in.previousStateTests = SetStateTestServices(&in.stateTests);
+    in.previousMainWindow = SetMainWindowServices(&in.mainWindow);
+    in.previousMenus = SetMenuServices(&in.menus);
     // ----
 }
 
@@ -460,6 +452,12 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- Frame wiring
+    SetMenuServices(in.previousMenus);
+    SetMainWindowServices(in.previousMainWindow);
+    SetStateTestServices(in.previousStateTests);
+    SetFrameMessageTargets(in.previousTargets);
+    SetFrameShutdownServices(in.previousTray);
     // ---- View wiring
     SetFolderPropertyPageServices(in.previousFolderPropertyPage);
     SetMarkPageServices(in.previousMarkPage);
@@ -479,7 +477,6 @@ ProgramServices::~ProgramServices()
     SetReplyServices(in.previousReply);
     SetCompositionSendNeighbours(in.previousSend);
     platform::SetRefusalBeep(in.previousBeep);
-    SetFrameMessageTargets(in.previousTargets);
     SetReservedBoxServices(in.previousBox);
     SetOutboxServices(in.previousOutbox);
     SetJobBodies(in.previousBodies);

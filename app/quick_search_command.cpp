@@ -3,6 +3,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"

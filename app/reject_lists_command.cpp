@@ -1,6 +1,7 @@
 #include "app/reject_lists_command.h"
 
 #include "addressbook/adr_maneger.h"
+#include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"

@@ -2,6 +2,7 @@
 // the beep type and the frame's placement belong to the main frame.
 
 #include "app/ini_sections.h"
+#include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
 #include "foundation/drawing_widgets.h"
 #include "foundation/frame_settings.h"

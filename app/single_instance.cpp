@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/data_folder_setup.h"
+#include "app/tesmo_app.h"
 #include "foundation/file_argument.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
@@ -96,8 +97,22 @@ QString MakeOpenRequest(const QString& argument)
     return kOpenHead.toString() + argument + kOpenTail.toString();
 }
 
-QStringList HandOverArguments(const CTesmoApp::CommandLineBlock& commandLine, bool convToLongFileName)
+namespace {
+
+// A relative file name means the folder this start runs in; the running program runs elsewhere.
+QString AbsoluteFileArgument(const QString& fileArgument)
 {
+    if (fileArgument.isEmpty() || fileArgument.startsWith(u'/'))
+        return fileArgument;
+    return QDir::current().absoluteFilePath(fileArgument);
+}
+
+}  // namespace
+
+QStringList HandOverArguments(const CTesmoApp::CommandLineBlock& given, bool convToLongFileName)
+{
+    CTesmoApp::CommandLineBlock commandLine = given;
+    commandLine.fileArgument = AbsoluteFileArgument(commandLine.fileArgument);
     const int account = commandLine.AccountNumber();
     const bool onlyFiles = commandLine.address.isEmpty() && commandLine.macroName.isEmpty() && account == 0;
     if (onlyFiles && commandLine.fileArgument.isEmpty())

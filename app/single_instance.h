@@ -8,6 +8,7 @@
 // (no NUL); the server answers one byte once it has carried the request out, so requests are
 // carried out in the order they were sent.
 
+#include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
 
 #include <QString>

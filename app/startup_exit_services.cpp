@@ -65,11 +65,6 @@ AppStartupNeighbours* installedStartupNeighbours = nullptr;
 
 }  // namespace
 
-void AppStartupNeighbours::BuildAddressIndex()
-{
-    TheAdrManeger().BuildAddressIndex();
-}
-
 AppStartupNeighbours* SetAppStartupNeighbours(AppStartupNeighbours* neighbours)
 {
     return std::exchange(installedStartupNeighbours, neighbours);

@@ -7,10 +7,13 @@
 #include "app/editor_file_dialog_runner.h"
 #include "app/ini_sections.h"
 #include "app/input_password_dialog.h"
+#include "app/mailto_composer.h"
 #include "app/menu_bar.h"
+#include "app/message_box_window.h"
 #include "app/program_services.h"
 #include "app/single_instance.h"
 #include "app/startup_neighbours.h"
+#include "app/tesmo_app.h"
 #include "editor/view/message_view_parts_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
@@ -23,6 +26,7 @@
 #include "resources/string_ids.h"
 #include "rules/reject/spam_manager.h"
 #include "shell/main_frame.h"
+#include "shell/program_steps.h"
 #include "views/tree/folder_tree.h"
 
 #include <QApplication>
@@ -92,7 +96,7 @@ void CTesmoApp::InitSharedBuffers()
     // ----
     LoadSecondDataFile(secondDataFilePath);
     if (!secondDataFilePath.isEmpty())
-        TheAppStartupNeighbours().LoadKeyTable(ProgramPathWithExtension(secondDataFilePath, u"key"_s));
+        TheProgramSteps().Run(ProgramStep::LoadKeyTable);
 }
 
 void CTesmoApp::ReleaseSharedBuffers()
@@ -111,11 +115,15 @@ void CTesmoApp::ReleaseSharedBuffers()
 
 bool CTesmoApp::InitInstance()
 {
-    AppStartupNeighbours& later = TheAppStartupNeighbours();
+    messageBoxes = std::make_shared<InstalledMessageBoxes>(consoleMessageBoxes ? MessageBoxForm::Console
+                                                                               : MessageBoxForm::Screen);
+    AppStartupNeighbours& macros = TheAppStartupNeighbours();
+    const ProgramSteps& steps = TheProgramSteps();
     secondDataFilePath.clear();
     workFilePath.clear();
     startFailed = false;
     startupDataLoaded = false;
+    handedOver = false;
 
     // The data folder, the administration profile, the profile path and one instance: a start
     // that stops here has loaded nothing and must save nothing.
@@ -128,7 +136,11 @@ bool CTesmoApp::InitInstance()
     SetProfilePath();
     MultiInstance = platform::GetPrivateProfileInt(u"Settings", u"MultiInstance", 0, profilePath);
     ConvToLongFileName = platform::GetPrivateProfileInt(u"Settings", u"ConvToLongFileName", 1, profilePath);
-    if (HandOverToRunningInstance(MultiInstance, ConvToLongFileName) || !LockDataFolder() || !CheckDataFolderWritable())
+    if (HandOverToRunningInstance(MultiInstance, ConvToLongFileName)) {
+        handedOver = true;
+        return fail();
+    }
+    if (!LockDataFolder() || !CheckDataFolderWritable())
         return fail();
 
     const auto SelectCommandLineAccount = [this] {
@@ -165,7 +177,7 @@ bool CTesmoApp::InitInstance()
         SetInstanceRequestHandler(instanceRequests.get());
 
         ParseCommandLine();
-        later.LoadCabinet();
+        steps.Run(ProgramStep::LoadCabinet);
 
         // The mail window: its view needs the editor's parts; the template's maker builds it.
         SetMessageViewParts(InstallMessageViewParts());
@@ -177,29 +189,28 @@ bool CTesmoApp::InitInstance()
             return false;
         mainFrame->MdiArea()->addSubWindow(mailWindow);
         mailWindow->InitialUpdateFrame();
-        later.LayOutMailWindow();
+        steps.Run(ProgramStep::LayOutMailWindow);
 
         if (EnInitialChangeAccount != 0)
             SelectCommandLineAccount();
         if (!commandLine.address.isEmpty() || !commandLine.fileArgument.isEmpty()) {
             const bool asAttachments
                 = PriorAttachmentForCommandLine != 0 || (commandLine.flags & CommandLineBlock::kAttachFlag) != 0;
-            later.OpenComposerForMailto(commandLine.address, commandLine.fileArgument, asAttachments,
-                                        EnInvokingCcBcc != 0);
+            OpenComposerForMailto(commandLine.address, commandLine.fileArgument, asAttachments, EnInvokingCcBcc != 0);
         }
         InstallMenuBar(*this);
         InstallEditorFileDialog();
         HelpApplication = this;
         SetApplicationHelp(OpenApplicationHelp);
-        later.BuildMenus(EnBitmapMenu != 0);
-        later.BuildAddressIndex();
+        steps.Run(ProgramStep::BuildMenus);
+        steps.Run(ProgramStep::BuildAddressIndex);
     }
 
     CheckDiskFreeSpace(false);
-    later.StartPgp();
-    later.LoadPlugins();
-    later.LoadSpellChecker();
-    later.AddToolBarTips();
+    steps.Run(ProgramStep::StartPgp);
+    steps.Run(ProgramStep::LoadPlugins);
+    steps.Run(ProgramStep::LoadSpellChecker);
+    steps.Run(ProgramStep::AddToolBarTips);
     if (QString error; !LoadSecurityInterface(error))
         platform::ShowMessageBox(error, QString(), platform::MB_OK | platform::MB_ICONERROR);
     // A frame shown minimised for the password on restore is minimised already.
@@ -209,10 +220,10 @@ bool CTesmoApp::InitInstance()
         SelectCommandLineAccount();
     if (!commandLine.macroName.isEmpty()) {
         if (const QString macro = CheckMacroName(commandLine.macroName); !macro.isEmpty())
-            later.RunMacro(macro);
+            macros.RunMacro(macro);
     } else if (EnableStartupMacro != 0 && !StartupMacroName.isEmpty()
                && !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
-        later.RunMacro(StartupMacroName);
+        macros.RunMacro(StartupMacroName);
     }
     if (MoreTraceInfo != 0)
         MessageBoxByStringId(TraceModeStringId, MB_OK | MB_ICONINFORMATION);
@@ -224,6 +235,7 @@ int CTesmoApp::ExitInstance()
     if (startFailed || !startupDataLoaded) {
         runningInstance.reset();
         dataFolderLock.reset();
+        messageBoxes.reset();
         return 0;
     }
     // The mail window keeps its pane sizes in the settings before they are written.
@@ -242,12 +254,12 @@ int CTesmoApp::ExitInstance()
         SetInstanceRequestHandler(nullptr);
         instanceRequests.reset();
     }
-    AppStartupNeighbours& later = TheAppStartupNeighbours();
     // The recent files after the profile's own write, as their own section of it.
     SaveStdProfileSettings();
-    later.EndPgp();
-    later.UnloadPlugins();
-    later.UnloadSpellChecker();
+    const ProgramSteps& steps = TheProgramSteps();
+    steps.Run(ProgramStep::EndPgp);
+    steps.Run(ProgramStep::UnloadPlugins);
+    steps.Run(ProgramStep::UnloadSpellChecker);
     if (HelpApplication == this) {
         SetApplicationHelp(nullptr);
         HelpApplication = nullptr;
@@ -256,5 +268,6 @@ int CTesmoApp::ExitInstance()
     mainFrame.reset();
     programServices.reset();
     dataFolderLock.reset();
+    messageBoxes.reset();
     return 0;
 }

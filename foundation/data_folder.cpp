@@ -263,7 +263,7 @@ StartupExitServices* SetStartupExitServices(StartupExitServices* services)
     return std::exchange(installedStartupExitServices, services);
 }
 
-void CTesmoApp::LoadStartupData()
+void StartupData::LoadStartupData()
 {
     StartupExitServices& services = CurrentStartupExitServices();
     // A folder that could not be made shows up later, when a feature cannot write into it.
@@ -299,7 +299,7 @@ void CTesmoApp::LoadStartupData()
         DisplayHtmlMail = 0;
 }
 
-bool CTesmoApp::LoadSecondDataFile(const QString& path)
+bool StartupData::LoadSecondDataFile(const QString& path)
 {
     if (path.isEmpty() || DataFileA.LoadDataFileA(path))
         return true;
@@ -313,14 +313,14 @@ bool CTesmoApp::LoadSecondDataFile(const QString& path)
     return DataFileA.LoadDataFileA(backup);
 }
 
-bool CTesmoApp::SaveSecondDataFile(const QString& path, bool atExit)
+bool StartupData::SaveSecondDataFile(const QString& path, bool atExit)
 {
     if (path.isEmpty() || path == secondDataFileUnwritable)
         return false;
     return DataFileA.SaveDataFileA(path, atExit && BackupDatDaa && !secondDataFileLoadFailed);
 }
 
-void CTesmoApp::SaveExitData()
+void StartupData::SaveExitData()
 {
     StartupExitServices& services = CurrentStartupExitServices();
     SaveSettings(profilePath);
@@ -347,7 +347,7 @@ FrameFactory SetMailWindowFrameFactory(FrameFactory factory)
     return std::exchange(mailWindowFrameFactory, std::move(factory));
 }
 
-CTesmoApp::~CTesmoApp()
+StartupData::~StartupData()
 {
     for (const auto& docTemplate : docTemplates) {
         if (docTemplate.get() == MailWindowTemplate)
@@ -355,7 +355,7 @@ CTesmoApp::~CTesmoApp()
     }
 }
 
-void CTesmoApp::RegisterMailWindowTemplate()
+void StartupData::RegisterMailWindowTemplate()
 {
     auto mailWindow = std::make_unique<CDocTemplate>();
     mailWindow->resourceId = kMailWindowTemplateResource;

@@ -8,6 +8,8 @@
 #include "mail/mail_manager.h"
 #include "platform/file.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace {
@@ -124,4 +126,19 @@ bool CompleteMarkedFolderRemoval(const QString& folder, const QByteArray& marks)
         || records.indexCount() != statusCount - MarkedCount(marks))
         return false;
     return WriteStatus(folder, StatusWithout(records.status, marks));
+}
+
+bool EmptyFolderFiles(const QString& folder)
+{
+    CCriticSec store(StoreLock);
+    CCriticSec messageFile(MessageFileLock);
+    QString indexPath;
+    QString mailboxPath;
+    GetIndexAndMailboxPaths(folder, indexPath, mailboxPath);
+    platform::ParkedFilesStepAside(indexPath);
+    if (!TheMailManager().WriteIndexFileLocked(indexPath, QString(), false) || !WriteStatus(folder, QString()))
+        return false;
+    platform::ParkedFilesStepAside(mailboxPath);
+    QFile mailbox(mailboxPath);
+    return !mailbox.exists() || mailbox.resize(0);
 }

@@ -17,3 +17,9 @@ bool RemoveMarkedFolderMessages(const QString& folder, const QByteArray& marks);
 // rewritten first): ".ctx" is rewritten without the marked records. False, with nothing written,
 // when the index is not short by exactly the marked records.
 bool CompleteMarkedFolderRemoval(const QString& folder, const QByteArray& marks);
+
+// Empties the folder: its ".hdx", ".ctx" and ".mbx" rewritten empty, in that order, under the
+// store's locks, so that a process killed half-way leaves at worst message texts nothing points at.
+// Unlike a removal, the texts go at once: nothing of the folder's messages stays in its files.
+// False when a file could not be written (those written before stay empty).
+bool EmptyFolderFiles(const QString& folder);

@@ -27,8 +27,7 @@ int runHere(const ModalRequest& request)
         return request.run ? request.run() : IDCANCEL;
     if (auto runner = copyUnderLock(installedRunner))
         return runner(request.text, request.caption, request.flags);
-    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(request.caption), qUtf8Printable(request.text));
-    return DefaultAnswer(request.flags);
+    return ConsoleMessageBox(request.text, request.caption, request.flags);
 }
 
 }  // namespace
@@ -40,10 +39,17 @@ ModalHook SetModalHook(ModalHook hook)
     return hook;
 }
 
-void SetMessageBoxRunner(MessageBoxRunner runner)
+MessageBoxRunner SetMessageBoxRunner(MessageBoxRunner runner)
 {
     std::lock_guard lock(hookMutex);
-    installedRunner = std::move(runner);
+    std::swap(installedRunner, runner);
+    return runner;
+}
+
+int ConsoleMessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
+    return DefaultAnswer(flags);
 }
 
 void SetModalStopPredicate(std::function<bool()> stopRequested)

@@ -39,10 +39,13 @@ using ModalHook = std::function<int(const ModalRequest&)>;
 // Installs the hook that answers every request (tests); returns the previous one.
 ModalHook SetModalHook(ModalHook hook);
 
-// How a message box is shown when no hook is installed (the window layer installs a real box).
-// Without either, a box is written to standard error and answered with its default button.
+// How a message box is shown when no hook is installed: the program installs a box on the screen,
+// or the console form for runs nobody watches. Without either (library tests), the console form
+// answers. Returns the runner installed before.
 using MessageBoxRunner = std::function<int(const QString& text, const QString& caption, unsigned flags)>;
-void SetMessageBoxRunner(MessageBoxRunner runner);
+MessageBoxRunner SetMessageBoxRunner(MessageBoxRunner runner);
+// The console form: the caption and text go to standard error, the default button answers.
+int ConsoleMessageBox(const QString& text, const QString& caption, unsigned flags);
 
 // Polled while a worker waits for the interface thread (for a box, or for any other hand-over);
 // true ends the wait, a box's with IDCANCEL.

@@ -1,7 +1,7 @@
 #pragma once
 // What the frame's autosave countdown, its editor-settings apply, its close and its end-of-session
-// handler reach in the compositions, the address book, the tray, the IMAP4 monitor, the message
-// list, the plug-ins, the workspace file, the trash and the macro recorder. The subsystem that
+// handler reach in the compositions, the address book, the tray, the IMAP4 monitor and the
+// plug-ins. The subsystem that
 // owns each installs it; with nothing installed a call does the neutral thing (no window open,
 // nothing to save, nothing refused). Tests install fakes. Beside them, the words of the autosave
 // countdown and the placement the frame keeps for the settings save.
@@ -48,6 +48,8 @@ public:
     virtual void ReloadEditorSettings() {}
 };
 
+// What the frame's close asks that is not a step of its own (the steps are in the program's list,
+// shell/program_steps.h): the address-book windows, the tray, the IMAP4 monitor, the plug-ins.
 class FrameShutdownServices {
 public:
     virtual ~FrameShutdownServices() = default;
@@ -62,20 +64,8 @@ public:
     virtual void RestoreFromTray(int removeIcon) { (void)removeIcon; }
     // The IMAP4 monitor ends its sessions.
     virtual void StopImapMonitor();
-    // The message list, when there is one: keeps its reading position; writes its list cache.
-    virtual void SaveReadingPosition() {}
-    virtual void FlushListCache() {}
     // The plug-ins' event with the account index.
     virtual void DispatchPluginEvent(int event, int accountIndex) { (void)event, (void)accountIndex; }
-    // The workspace file; the floating tab bar's rectangle into its setting.
-    virtual void SaveCabinet() {}
-    virtual void SaveTabBarFloatingRect() {}
-    // Empties the trash folders when the exit setting and its schedule say so.
-    virtual void EmptyTrashAtExit() {}
-    // Deletes every file of the external editors' work folder.
-    virtual void DeleteExternalEditorWorkFiles() {}
-    // Saves the operations recorded so far as a macro.
-    virtual void SaveRecordedOperations() {}
 };
 
 // Each installs its services (null: the neutral ones) and returns the previous ones (null for the

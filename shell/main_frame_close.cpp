@@ -13,6 +13,7 @@
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/frame_shutdown_services.h"
+#include "shell/program_steps.h"
 #include "shell/receive_services.h"
 #include "transport/worker_threads.h"
 
@@ -104,16 +105,17 @@ bool CMainFrame::OnClose()
         return false;
     }
     shutdown.StopImapMonitor();
-    shutdown.SaveReadingPosition();
+    ProgramSteps& steps = TheProgramSteps();
+    steps.Run(ProgramStep::SaveReadingPosition);
     shutdown.DispatchPluginEvent(kPluginEventExit, ActiveAccountIndex);
     KeepPlacementAtClose();
-    shutdown.SaveCabinet();
-    shutdown.SaveTabBarFloatingRect();
+    steps.Run(ProgramStep::SaveCabinet);
+    steps.Run(ProgramStep::SaveTabBarFloatingRect);
     SaveBarSides();
-    shutdown.EmptyTrashAtExit();
+    steps.Run(ProgramStep::EmptyTrashAtExit);
     ClearWorkFolder();
     if (UseExternalEditor != 0 || UseHtmlEditor != 0)
-        shutdown.DeleteExternalEditorWorkFiles();
+        steps.Run(ProgramStep::DeleteEditorWorkFiles);
     PruneLogMailboxes();
     closing_ = true;
     if (NewMailWindows* windows = InstalledNewMailWindows(); windows && windows->PopupOpen())
@@ -123,7 +125,7 @@ bool CMainFrame::OnClose()
     if (services && !services->MacroPlaying()) {
         services->RecordOperation(kRecordCommand, CMainFrame::ID_APP_EXIT);
         if (services->MacroRecording())
-            shutdown.SaveRecordedOperations();
+            steps.Run(ProgramStep::SaveRecordedOperations);
     }
     if (TrayIconAlways != 0 && shutdown.TrayIconShown())
         shutdown.RestoreFromTray(1);
@@ -166,10 +168,9 @@ void CMainFrame::SaveBarSides()
 
 int CMainFrame::OnQueryEndSession()
 {
-    FrameShutdownServices& shutdown = InstalledFrameShutdownServices();
     if (EmptyTrashAtEnd != 0)
-        shutdown.EmptyTrashAtExit();
-    shutdown.FlushListCache();
+        TheProgramSteps().Run(ProgramStep::EmptyTrashAtExit);
+    TheProgramSteps().Run(ProgramStep::FlushListCache);
     SessionEndingFlag = 1;
     return InstalledFrameCompositionServices().SaveAllModified() ? 1 : 0;
 }

@@ -1,11 +1,13 @@
 // The program: the application object's start-up, the event loop, and its shut-down.
 //
 // KORVI_CLOSE_AFTER_SECONDS=N closes the main window by its normal close after N seconds (the
-// offscreen runs of ./run.sh and the end-to-end test). With it, KORVI_DUMP_AT_CLOSE=<folder> writes
+// offscreen runs of ./run.sh and the end-to-end test); such a run writes its message boxes to the
+// console and answers them with their default buttons. With it, KORVI_DUMP_AT_CLOSE=<folder> writes
 // just before that close what the tests check of the window: the message list's rows as text
 // ("message_list.txt", UTF-8, one line per row, its text columns separated by tabs) and a picture
 // of the main window ("main_window.png").
 
+#include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
 #include "platform/messages.h"
 #include "platform/secret_store.h"
@@ -48,12 +50,15 @@ int main(int argc, char* argv[])
     platform::KeychainSecretStore keyring;
     const platform::ScopedSecretStore keyringInstalled(&keyring);
     CTesmoApp app;
-    if (!app.InitInstance()) {
-        app.ExitInstance();
-        return 1;
-    }
     bool ok = false;
     const int closeAfter = qEnvironmentVariableIntValue("KORVI_CLOSE_AFTER_SECONDS", &ok);
+    // A run that closes itself has nobody to answer a box: its boxes go to the console.
+    app.consoleMessageBoxes = ok && closeAfter >= 0;
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        // Handing the request to the program already running is this start's success.
+        return app.handedOver ? 0 : 1;
+    }
     if (ok && closeAfter >= 0) {
         const QString dumpFolder = qEnvironmentVariable("KORVI_DUMP_AT_CLOSE");
         QTimer::singleShot(closeAfter * 1000, &application, [dumpFolder] {

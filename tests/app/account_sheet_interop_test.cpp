@@ -6,6 +6,7 @@
 // read again, and the mail sent comes back on the next receive.
 
 #include "app/account_settings_command.h"
+#include "app/tesmo_app.h"
 #include "foundation/busy_state.h"
 #include "foundation/data_folder.h"
 #include "platform/modal.h"
@@ -295,6 +296,7 @@ TEST_P(AccountSheetInterop, AnAccountMadeByKeyboardReceivesSendsAndReceivesAgain
     DefaultAccountOptions = AccountOptions();
     app = std::make_unique<CTesmoApp>();
     app->commandLineText = commandLine;
+    app->consoleMessageBoxes = true;
     ASSERT_TRUE(app->InitInstance()) << boxes.join(u'\n').toStdString();
     started = true;
     ASSERT_EQ(accounts.GetAccountName(1), c.accountName);

@@ -7,6 +7,7 @@
 #include "app/app_file_dialogs.h"
 #include "app/recent_file_list.h"
 #include "app/single_instance.h"
+#include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"

@@ -3,6 +3,7 @@
 
 #include "app/child_frame_window.h"
 
+#include "app/tesmo_app.h"
 #include "editor/view/message_view_parts_window.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/temporary_data_folder.h"

@@ -78,6 +78,10 @@ TEST(CommandLineTest, ParsesTheOptionsAndTheFileArgument)
         {"absolute paths are files, not options", u"/a/1.txt /b/2.txt"_s, Block({}, u"/a/1.txt /b/2.txt"_s)},
         {"option then an absolute path", u"/S /home/u/a.txt"_s, Block({}, u"/home/u/a.txt"_s, {}, S)},
         {"a value holding slashes after '='", u"/A=news://host/group x"_s, Block(u"news://host/group"_s, u"x"_s)},
+        {"a bare mailto URL is the address", u"mailto:taro@example.jp?subject=%E4%BC%9A"_s,
+         Block(u"mailto:taro@example.jp?subject=%E4%BC%9A"_s, {})},
+        {"a bare MAILTO URL after /T", u"/T 2 MAILTO:a@b"_s, Block(u"MAILTO:a@b"_s, {}, {}, 2)},
+        {"with /A given, mailto: stays the file argument", u"/A x@y mailto:a@b"_s, Block(u"x@y"_s, u"mailto:a@b"_s)},
     };
     for (const ParseCase& c : cases)
         ExpectBlock(ParseCommandLine(c.line), c.expected, c.name);

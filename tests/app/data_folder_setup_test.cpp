@@ -1,4 +1,5 @@
 #include "app/data_folder_setup.h"
+#include "app/tesmo_app.h"
 #include "foundation/admin_profile.h"
 #include "foundation/registry.h"
 #include "resources/string_ids.h"

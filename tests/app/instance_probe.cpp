@@ -9,6 +9,7 @@
 
 #include "app/data_folder_setup.h"
 #include "app/single_instance.h"
+#include "app/tesmo_app.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -4,6 +4,7 @@
 
 #include "app/program_services.h"
 #include "addressbook/adr_maneger.h"
+#include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/mailer_settings.h"
 #include "mail/reply_services.h"

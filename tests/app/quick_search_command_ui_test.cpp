@@ -4,6 +4,7 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/quick_search_command.h"
+#include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"

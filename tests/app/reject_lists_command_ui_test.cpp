@@ -2,6 +2,7 @@
 // OK in the dialog hands the edited list back, saves the list file and keeps the mode.
 
 #include "app/reject_lists_command.h"
+#include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "platform/modal.h"

@@ -2,6 +2,7 @@
 // which order, and a load-save-load round trip through the exit's in-memory writer.
 
 #include "app/ini_sections.h"
+#include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
 #include "foundation/window_placement.h"

@@ -1,5 +1,6 @@
 #include "app/data_folder_setup.h"
 #include "app/single_instance.h"
+#include "app/tesmo_app.h"
 #include "foundation/mailer_settings.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -9,6 +10,7 @@
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,7 +50,12 @@ TEST(SingleInstanceTest, LaterStartHandsOverItsCommandLine)
         {"three paths: three requests",
          LaterStartCommandLine({}, u"/a/1.txt /b/2.txt /c/3.txt"_s),
          {u"/a/1.txt"_s, u"/b/2.txt"_s, u"/c/3.txt"_s}},
-        {"relative name with a blank: one", LaterStartCommandLine({}, u"my file.txt"_s), {u"my file.txt"_s}},
+        {"relative name with a blank: one, in this start's folder",
+         LaterStartCommandLine({}, u"my file.txt"_s),
+         {QDir::current().absoluteFilePath(u"my file.txt"_s)}},
+        {"relative name with /E: made absolute in the four fields",
+         LaterStartCommandLine({}, u"a.txt"_s, {}, E),
+         {kSep + QString() + kSep + QString::number(E) + kSep + QDir::current().absoluteFilePath(u"a.txt"_s)}},
         {"files with /E: the four fields",
          LaterStartCommandLine({}, u"/a/1.txt /b/2.txt"_s, {}, E),
          {kSep + QString() + kSep + QString::number(E) + kSep + u"/a/1.txt /b/2.txt"_s}},

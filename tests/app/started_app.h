@@ -2,10 +2,13 @@
 // The application started for real on a throw-away data folder, for the window tests of the
 // application: the data folder, the configuration and the run-time folders live in a temporary
 // folder, and the settings the start changes are put back when the fixture ends. With
-// withDemoAccount the data folder holds one account whose inbox gets the demo mailbox.
+// withDemoAccount the data folder holds one account whose inbox gets the demo mailbox. Its message
+// boxes take the console form unless a test asks for them on the screen.
 
 #include "app/child_frame_window.h"
+#include "app/message_box_window.h"
 #include "foundation/admin_profile.h"
+#include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
 #include "foundation/startup_password.h"
@@ -27,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 class StartedApp : public ::testing::Test {
 protected:
-    void StartApp(bool withDemoAccount)
+    void StartApp(bool withDemoAccount, MessageBoxForm boxForm = MessageBoxForm::Console)
     {
         ASSERT_TRUE(temp.isValid());
         const QString root = temp.path() + u'/';
@@ -49,16 +52,19 @@ protected:
         }
         app = std::make_unique<CTesmoApp>();
         app->commandLineText = u"/F "_s + root + u"mail/%DIDAVIREDUZIV%"_s;
+        if (!commandLineRest.isEmpty())
+            app->commandLineText += u' ' + commandLineRest;
+        app->consoleMessageBoxes = boxForm == MessageBoxForm::Console;
         ModalRecorder boxes;
         ASSERT_TRUE(app->InitInstance()) << boxes.texts().join(u'\n').toStdString();
         ASSERT_NE(app->mailWindow, nullptr);
         started = true;
     }
 
-    // Stores the demo mailbox into the first account's inbox and returns the inbox's path.
-    QString StoreDemoMail()
+    // Stores the demo mailbox into the folder (empty: the first account's inbox) and returns its path.
+    QString StoreDemoMail(const QString& folder = {})
     {
-        const QString inbox = TheAccountManager().GetInboxFolderPath(0);
+        const QString inbox = folder.isEmpty() ? TheAccountManager().GetInboxFolderPath(0) : folder;
         for (const QByteArray& message : peers::MakeDemoMessages(peers::DemoAccount().address)) {
             // The store takes the transfer form: dot-stuffed, ended by a line of one dot.
             QByteArray transfer;
@@ -84,6 +90,8 @@ protected:
         app.reset();
     }
 
+    // What the command line holds after the data-folder option.
+    QString commandLineRest;
     QTemporaryDir temp;
     ScopedEnvironment environment;
     ScopedSetting<DataFolderInputs> input{DataFolderInput};

@@ -5,6 +5,7 @@
 
 #include "app/child_frame_window.h"
 #include "app/startup_neighbours.h"
+#include "app/tesmo_app.h"
 #include "editor/template/template_store.h"
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
@@ -14,6 +15,7 @@
 #include "platform/profile.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "shell/program_steps.h"
 #include "shell/main_frame.h"
 #include "support/demo_data_folder.h"
 #include "support/modal_recorder.h"
@@ -25,6 +27,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -34,18 +40,34 @@ class RecordingSteps final : public AppStartupNeighbours, public StartupExitServ
 public:
     QStringList steps;
 
-    void LoadKeyTable(const QString& path) override { steps << u"key table "_s + QFileInfo(path).fileName(); }
-    void LoadCabinet() override { steps << u"workspace"_s; }
-    void LayOutMailWindow() override { steps << u"lay out mail window"_s; }
-    void BuildMenus(bool ownerDrawn) override { steps << u"menus %1"_s.arg(ownerDrawn); }
-    void BuildAddressIndex() override { steps << u"address index"_s; }
-    void StartPgp() override { steps << u"pgp"_s; }
-    void EndPgp() override { steps << u"end pgp"_s; }
-    void LoadPlugins() override { steps << u"plug-ins"_s; }
-    void UnloadPlugins() override { steps << u"unload plug-ins"_s; }
-    void LoadSpellChecker() override { steps << u"spelling"_s; }
-    void UnloadSpellChecker() override { steps << u"unload spelling"_s; }
-    void AddToolBarTips() override { steps << u"tool tips"_s; }
+    // The program's list of steps, each replaced by one that records it while the recorder lives.
+    RecordingSteps()
+    {
+        Record(ProgramStep::LoadKeyTable, [] {
+            // The key table's file beside the second data file.
+            return u"key table "_s
+                   + QFileInfo(
+                         ProgramPathWithExtension(ProgramPathWithExtension(ProgramFilePath(), u"daa"_s), u"key"_s))
+                         .fileName();
+        });
+        Record(ProgramStep::LoadCabinet, [] { return u"workspace"_s; });
+        Record(ProgramStep::LayOutMailWindow, [] { return u"lay out mail window"_s; });
+        Record(ProgramStep::BuildMenus, [] { return u"menus %1"_s.arg(EnBitmapMenu != 0); });
+        Record(ProgramStep::BuildAddressIndex, [] { return u"address index"_s; });
+        Record(ProgramStep::StartPgp, [] { return u"pgp"_s; });
+        Record(ProgramStep::EndPgp, [] { return u"end pgp"_s; });
+        Record(ProgramStep::LoadPlugins, [] { return u"plug-ins"_s; });
+        Record(ProgramStep::UnloadPlugins, [] { return u"unload plug-ins"_s; });
+        Record(ProgramStep::LoadSpellChecker, [] { return u"spelling"_s; });
+        Record(ProgramStep::UnloadSpellChecker, [] { return u"unload spelling"_s; });
+        Record(ProgramStep::AddToolBarTips, [] { return u"tool tips"_s; });
+    }
+    ~RecordingSteps() override
+    {
+        while (!registered_.empty())
+            registered_.pop_back();
+    }
+
     void RunMacro(const QString& name) override { steps << u"macro "_s + name; }
 
     bool GetValidAccountIndex(int, int&) override { return true; }
@@ -53,6 +75,13 @@ public:
     void SaveAccountSettingsFile() override { steps << u"save account settings"_s; }
     void LoadRejectList() override { steps << u"refusal list"_s; }
     void SaveRejectList() override { steps << u"save refusal list"_s; }
+
+private:
+    void Record(ProgramStep step, std::function<QString()> line)
+    {
+        registered_.push_back(std::make_unique<RegisteredStep>(step, [this, line] { steps << line(); }));
+    }
+    std::vector<std::unique_ptr<RegisteredStep>> registered_;
 };
 
 // Answers the start-up password with a fixed yes or no.

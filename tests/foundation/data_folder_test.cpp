@@ -243,7 +243,7 @@ protected:
     RecordingServices services;
     StartupExitServices* previousStartup = nullptr;
     DataFileServices* previousDataFile = nullptr;
-    CTesmoApp app;
+    StartupData app;
     const ScopedSetting<int> activeAccount_{ActiveAccountIndex}, offHtml_{OffHtmlOnThisAction},
         displayHtml_{DisplayHtmlMail}, colorTriangle_{UseColorTriangle}, backupDat_{BackupDatDaa},
         startMinimized_{StartWithMinimized};
@@ -405,7 +405,7 @@ TEST_F(StartupExitTest, SecondDataFileWithoutBackupFailsAndAReadOneWritesItsBack
     const QString backup = Path("Prog/Support/duvuvi_bk.daa");
     BackupDatDaa = 1;
     {
-        CTesmoApp refused;
+        StartupData refused;
         WriteAll(path, "bad");
         ModalRecorder boxes;
         EXPECT_FALSE(refused.LoadSecondDataFile(path));
@@ -413,7 +413,7 @@ TEST_F(StartupExitTest, SecondDataFileWithoutBackupFailsAndAReadOneWritesItsBack
         EXPECT_TRUE(refused.SaveSecondDataFile(path, true));
         EXPECT_FALSE(QFile::exists(backup));
     }
-    CTesmoApp read;
+    StartupData read;
     WriteAll(path, DataFixture(u"second-data-full.daa"_s));
     EXPECT_TRUE(read.LoadSecondDataFile(path));
     EXPECT_FALSE(read.secondDataFileLoadFailed);
@@ -573,7 +573,7 @@ TEST(MailWindowTemplate, RecordsTheMailWindowAndMakesItsFrameWithTheInstalledMak
 {
     QObject frame;
     {
-        CTesmoApp app;
+        StartupData app;
         app.RegisterMailWindowTemplate();
         ASSERT_EQ(app.docTemplates.size(), 1u);
         ASSERT_EQ(MailWindowTemplate, app.docTemplates[0].get());

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "resources/string_table.h"
 #include "shell/frame_shutdown_services.h"
+#include "shell/program_steps.h"
 #include "support/scoped_setting.h"
 
 #include <QFile>
@@ -53,15 +54,18 @@ public:
         return trayIconAdded;
     }
     void StopImapMonitor() override { Note("imap monitor"); }
-    void SaveReadingPosition() override { Note("reading position"); }
     void DispatchPluginEvent(int event, int accountIndex) override
     {
         Note(u"plug-in event %1 %2"_s.arg(event).arg(accountIndex));
     }
-    void SaveCabinet() override { Note("workspace"); }
-    void SaveTabBarFloatingRect() override { Note("tab bar rect"); }
-    void EmptyTrashAtExit() override { Note("trash"); }
-    void SaveRecordedOperations() override { Note("save macro"); }
+
+private:
+    // The close's steps of the program's list, recorded into the same log while this lives.
+    RegisteredStep readingPosition_{ProgramStep::SaveReadingPosition, [this] { Note("reading position"); }};
+    RegisteredStep workspace_{ProgramStep::SaveCabinet, [this] { Note("workspace"); }};
+    RegisteredStep tabBarRect_{ProgramStep::SaveTabBarFloatingRect, [this] { Note("tab bar rect"); }};
+    RegisteredStep trash_{ProgramStep::EmptyTrashAtExit, [this] { Note("trash"); }};
+    RegisteredStep macro_{ProgramStep::SaveRecordedOperations, [this] { Note("save macro"); }};
 };
 
 // Takes the messages posted to the frame.

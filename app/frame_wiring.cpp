@@ -1,0 +1,265 @@
+// The frame's owners in the running program (see frame_wiring.h).
+
+#include "app/frame_wiring.h"
+
+#include "addressbook/adr_maneger.h"
+#include "app/child_frame_window.h"
+#include "app/composition_template.h"
+#include "app/mailto_composer.h"
+#include "app/news_links.h"
+#include "app/tesmo_app.h"
+#include "app/trash_at_exit.h"
+#include "editor/document/tesmo_doc.h"
+#include "foundation/data_folder.h"
+#include "foundation/startup_password.h"
+#include "foundation/window_helpers_widgets.h"
+#include "mail/account_flags.h"
+#include "mail/folder_message_removal.h"
+#include "platform/beep.h"
+#include "resources/menu_table.h"
+#include "shell/frame_messages.h"
+#include "shell/imap_queueing.h"
+#include "shell/main_frame.h"
+#include "transport/account_table.h"
+#include "views/list/reg_list.h"
+#include "views/message/attachment_panes.h"
+#include "views/tree/folder_tree.h"
+
+#include <QApplication>
+#include <QKeySequence>
+
+namespace {
+
+bool SameFolderPath(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The frame's one tray icon.
+constexpr int kFrameTrayIconId = 2;
+
+}  // namespace
+
+FrameTray::~FrameTray()
+{
+    if (shown_ && app_.mainFrame)
+        RemoveTrayIcon(app_.mainFrame.get(), kFrameTrayIconId);
+}
+
+bool FrameTray::AddTrayIcon()
+{
+    CMainFrame* frame = app_.mainFrame.get();
+    if (!frame)
+        return false;
+    if (!shown_) {
+        const QIcon icon = frame->windowIcon().isNull() ? QApplication::windowIcon() : frame->windowIcon();
+        const QString tip = frame->windowTitle();
+        shown_ = ::AddTrayIcon(frame, kFrameTrayIconId, &icon, &tip, WM_TRAY_ICON_NOTIFY);
+    }
+    return shown_;
+}
+
+void FrameTray::RestoreFromTray(int removeIcon)
+{
+    CMainFrame* frame = app_.mainFrame.get();
+    if (!frame)
+        return;
+    frame->showNormal();
+    frame->raise();
+    frame->activateWindow();
+    if (removeIcon && shown_) {
+        RemoveTrayIcon(frame, kFrameTrayIconId);
+        shown_ = false;
+    }
+}
+
+void FrameTray::Notify(int mouseMessage)
+{
+    if (mouseMessage == int(kTrayLeftButtonUp) || mouseMessage == int(kTrayLeftButtonDoubleClick))
+        RestoreFromTray(1);
+}
+
+void RegisteredSteps::Add(ProgramStep step, ProgramSteps::Body body)
+{
+    // A step registered before the start-up (a test's recording one) is kept, as the start-up keeps
+    // a test's own account-table steps.
+    if (TheProgramSteps().Has(step))
+        return;
+    steps_.push_back(std::make_unique<RegisteredStep>(step, std::move(body)));
+}
+
+RegisteredSteps::~RegisteredSteps()
+{
+    while (!steps_.empty())
+        steps_.pop_back();
+}
+
+void RegisterFrameSteps(RegisteredSteps& steps)
+{
+    steps.Add(ProgramStep::BuildAddressIndex, [] { TheAdrManeger().BuildAddressIndex(); });
+    steps.Add(ProgramStep::EmptyTrashAtExit, [] { EmptyTrashAtExit(); });
+    steps.Add(ProgramStep::FlushListCache, [] {
+        if (CRegList* list = TheRegList())
+            list->FlushBeforeFolderChange(QString());
+    });
+}
+
+CRegList* MailWindowMessageTargets::List() const
+{
+    return app_.mailWindow ? app_.mailWindow->List() : nullptr;
+}
+
+void MailWindowMessageTargets::ShowChange(const QString& folder)
+{
+    CRegList* list = List();
+    if (!list)
+        return;
+    list->NoteFolderModified(folder, true);
+    if (SameFolderPath(list->GetFolderPath(), folder))
+        list->LoadFolderList(folder, true);
+}
+
+void MailWindowMessageTargets::DeleteFolderMessages(const QString& folder, const QByteArray& flags)
+{
+    if (RemoveMarkedFolderMessages(folder, flags))
+        ShowChange(folder);
+}
+
+CTesmoDoc* MailWindowMessageTargets::ComposerDocumentAt(int position)
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    if (!compositions || position < 0)
+        return nullptr;
+    const std::vector<CTesmoDoc*> open = compositions->Documents();
+    return size_t(position) < open.size() ? open[size_t(position)] : nullptr;
+}
+
+void MailWindowMessageTargets::ActivateComposerOfActiveView()
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    if (CTesmoDoc* active = compositions ? compositions->ActiveDocument() : nullptr)
+        compositions->Activate(*active);
+}
+
+void MailWindowMessageTargets::StartExternalEditor(CTesmoDoc* document)
+{
+    if (document)
+        document->EditWithExternalEditor(true);
+}
+
+void MailWindowMessageTargets::StartHtmlEditor(CTesmoDoc* document, int)
+{
+    if (document)
+        document->EditWithHtmlEditor(true);
+}
+
+void MailWindowMessageTargets::NavigateTo(const QString& target)
+{
+    OpenNewsUrl(app_, target);
+}
+
+void MailWindowMessageTargets::OpenAddressRequest(const QString& text)
+{
+    ComposeForAutomation(app_, text);
+}
+
+namespace {
+
+bool HasAccountFlag(int slot, quint32 flag)
+{
+    const CAccountManeger& accounts = TheAccountManager();
+    return accounts.IsAccountUsed(slot) && (accounts.AccountFlags(slot) & flag) != 0;
+}
+
+}  // namespace
+
+bool ProgramStateTests::IsNewsAccount(int slot) const
+{
+    return HasAccountFlag(slot, kFlagNews);
+}
+
+bool ProgramStateTests::IsWebBoardAccount(int slot) const
+{
+    return HasAccountFlag(slot, kFlagWebBoard);
+}
+
+bool ProgramStateTests::IsImap4Account(int slot) const
+{
+    return HasAccountFlag(slot, kFlagImap4);
+}
+
+bool ProgramStateTests::IsPluginAccount(int slot) const
+{
+    return HasAccountFlag(slot, kFlagPlugin);
+}
+
+int ProgramStateTests::AccountIndexOfFolder(const QString& path) const
+{
+    const int slot = TheAccountManager().GetAccountIndexOfFolder(path);
+    return TheAccountManager().IsAccountUsed(slot) ? slot : -1;
+}
+
+QString ProgramStateTests::AccountFolderPath(int slot) const
+{
+    QString folder = TheAccountManager().GetAccountFolderPath(slot);
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString ProgramStateTests::CurrentOutboxPath() const
+{
+    // Kind 2: the waiting folder.
+    return TheAccountManager().GetStandardFolderPath(CurrentAccountIndex, 2);
+}
+
+int ProgramStateTests::IsBusy(int kind) const
+{
+    return ::IsBusy(kind);
+}
+
+bool ProgramStateTests::IsOnlineOperationBusy(bool receive) const
+{
+    return ::IsOnlineOperationBusy(receive) != 0;
+}
+
+bool ProgramStateTests::IsMainWindowMinimizedOrInTray() const
+{
+    const CMainFrame* frame = app_.mainFrame.get();
+    return frame && (frame->isMinimized() || frame->isHidden());
+}
+
+bool ProgramStateTests::AskStartupPassword()
+{
+    return CheckPasswordOnRestore(app_.mainFrame.get());
+}
+
+bool MailWindowOfFrame::AttachPaneHasItems()
+{
+    CAttachmentView* pane = app_.mailWindow ? app_.mailWindow->Attachments() : nullptr;
+    return pane && pane->HasItems();
+}
+
+void MailWindowOfFrame::Beep()
+{
+    platform::RefusalBeep();
+}
+
+QString FrameMenuServices::MenuKeyText(int command)
+{
+    for (const MenuEntry& entry : MainMenuTable()) {
+        if (entry.kind != MenuEntryKind::Command || entry.id != command || !entry.text)
+            continue;
+        QString text = QString::fromUtf16(entry.text);
+        if (entry.shortcut)
+            text += u'\t' + QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText).toString();
+        return text;
+    }
+    return {};
+}
+
+QString FrameMenuServices::SelectedFolderPath()
+{
+    CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr;
+    return tree ? tree->GetSelectedFolderPath() : QString();
+}

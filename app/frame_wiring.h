@@ -1,0 +1,120 @@
+#pragma once
+// The frame's owners in the running program: what the main frame's posted and sent messages reach
+// above the shell (the message list, the compositions, their external editors, the mailto and news
+// requests). The wiring root installs them at start-up and puts back what was there at the exit.
+
+#include "foundation/state_tests.h"
+#include "foundation/system_helpers.h"
+#include "mail/menu_services.h"
+#include "shell/frame_services.h"
+#include "shell/frame_shutdown_services.h"
+#include "shell/program_steps.h"
+
+#include <memory>
+#include <vector>
+
+class CRegList;
+class CTesmoApp;
+
+// The resident mode's tray: the frame hides to the tray on close and comes back from it. Where the
+// desktop has no tray the icon cannot be added, and the close ends the program as without it.
+class FrameTray final : public FrameShutdownServices {
+public:
+    explicit FrameTray(CTesmoApp& app) : app_(app) {}
+    ~FrameTray() override;
+    bool AddTrayIcon() override;
+    bool TrayIconShown() override { return shown_; }
+    void RestoreFromTray(int removeIcon) override;
+    // The icon's mouse message: a click or a double click brings the frame back.
+    void Notify(int mouseMessage);
+
+private:
+    CTesmoApp& app_;
+    bool shown_ = false;
+};
+
+// The start-up's and the exit's steps whose parts are built, registered in the program's list
+// for as long as the holder lives (taken out again in reverse order). A step that is in the list
+// already stays as it is.
+class RegisteredSteps {
+public:
+    void Add(ProgramStep step, ProgramSteps::Body body);
+    ~RegisteredSteps();
+
+private:
+    std::vector<std::unique_ptr<RegisteredStep>> steps_;
+};
+// The steps the frame's wiring registers: the address books' index, the trash at the exit and the
+// message list's cache.
+void RegisterFrameSteps(RegisteredSteps& steps);
+
+class MailWindowMessageTargets final : public FrameMessageTargets {
+public:
+    MailWindowMessageTargets(CTesmoApp& app, FrameTray& tray) : app_(app), tray_(tray) {}
+
+    bool ListExists() override { return List() != nullptr; }
+    void DeleteFolderMessages(const QString& folder, const QByteArray& flags) override;
+    // The removal took the records out of the files: the list shows what they hold now.
+    void PurgeDeletedMessages(const QString& folder) override { ShowChange(folder); }
+
+    CTesmoDoc* ComposerDocumentAt(int position) override;
+    // The tab bar's per-document tabs are not built yet: no tab shows the modified mark.
+    void SetTabModifiedMark(int, CTesmoDoc*, bool) override {}
+    void ActivateComposerOfActiveView() override;
+    void StartExternalEditor(CTesmoDoc* document) override;
+    void StartHtmlEditor(CTesmoDoc* document, int flag) override;
+
+    void NavigateTo(const QString& target) override;
+    void OpenAddressRequest(const QString& text) override;
+    void TrayIconNotify(int mouseMessage) override { tray_.Notify(mouseMessage); }
+
+private:
+    CRegList* List() const;
+    void ShowChange(const QString& folder);
+    CTesmoApp& app_;
+    FrameTray& tray_;
+};
+
+// The state tests' questions about the accounts, the shell's busy state and the main window.
+class ProgramStateTests final : public StateTestServices {
+public:
+    explicit ProgramStateTests(CTesmoApp& app) : app_(app) {}
+    bool IsNewsAccount(int slot) const override;
+    bool IsWebBoardAccount(int slot) const override;
+    bool IsImap4Account(int slot) const override;
+    bool IsPluginAccount(int slot) const override;
+    int AccountIndexOfFolder(const QString& path) const override;
+    QString AccountFolderPath(int slot) const override;
+    QString CurrentOutboxPath() const override;
+    // The IMAP4 folders' state files are read by the folder tree's wiring: no folder here is one.
+    int IsBusy(int kind) const override;
+    bool IsOnlineOperationBusy(bool receive) const override;
+    bool IsMainWindowMinimizedOrInTray() const override;
+    bool AskStartupPassword() override;
+    // The macro player and the spelling engine are not built yet: no macro plays, nothing loaded.
+
+private:
+    CTesmoApp& app_;
+};
+
+// The main window's attachment pane and its beep, for the foundation's helpers.
+class MailWindowOfFrame final : public MainWindowServices {
+public:
+    explicit MailWindowOfFrame(CTesmoApp& app) : app_(app) {}
+    bool AttachPaneHasItems() override;
+    void Beep() override;
+
+private:
+    CTesmoApp& app_;
+};
+
+// What the menus of the mail subsystem ask: the menu table's key texts and the tree's selection.
+class FrameMenuServices final : public MenuServices {
+public:
+    explicit FrameMenuServices(CTesmoApp& app) : app_(app) {}
+    QString MenuKeyText(int command) override;
+    QString SelectedFolderPath() override;
+
+private:
+    CTesmoApp& app_;
+};

@@ -1,0 +1,109 @@
+// New compositions for addresses and mailto texts.
+
+#include "app/mailto_composer.h"
+
+#include "app/child_frame_window.h"
+#include "app/composition_template.h"
+#include "app/tesmo_app.h"
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_mcw_window.h"
+#include "foundation/file_argument.h"
+#include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
+#include "mail/mailto_links.h"
+#include "mail/parsed_message_record.h"
+#include "platform/messages.h"
+#include "shell/frame_messages.h"
+#include "shell/main_frame.h"
+#include "transport/news_url.h"
+#include "views/message/tesmo_view.h"
+#include "views/message/update_hints.h"
+#include "views/tree/folder_tree.h"
+
+#include <QMdiArea>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kMailtoScheme = u"mailto:";
+
+bool StartsWithMailto(const QString& text)
+{
+    return text.startsWith(kMailtoScheme, Qt::CaseInsensitive);
+}
+
+// The addresses of one field ("a@x, b@y") appended to the composition's list of that field.
+void AppendAddresses(QString* list, int& count, const QString& addresses)
+{
+    for (const QString& address : addresses.split(u',', Qt::SkipEmptyParts)) {
+        const QString trimmed = address.trimmed();
+        if (!trimmed.isEmpty() && count < ParsedMessageRecord::kMaxAddresses)
+            list[count++] = trimmed;
+    }
+}
+
+// The body goes in as a new message's text is filled: in one step, the caret left where it is.
+void FillBody(CTesmoDoc& doc, const QString& body)
+{
+    if (body.isEmpty())
+        return;
+    doc.SetPendingInsertCount(std::uint32_t(body.size()));
+    doc.UpdateAllViews(UpdateHintFillPending, reinterpret_cast<quintptr>(body.utf16()));
+}
+
+}  // namespace
+
+CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool attachFiles, bool withCcBcc)
+{
+    if (!text.isEmpty() && IsNewsUrl(text)) {
+        platform::PostFrameMessage(WM_NAVIGATE_TO, 0, reinterpret_cast<qintptr>(new QString(text)));
+        return nullptr;
+    }
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    if (!compositions)
+        return nullptr;
+    const bool newMessage = files.isEmpty() || attachFiles;
+    CTesmoDoc* doc = compositions->OpenDocument(newMessage ? QString() : files);
+    if (!doc)
+        return nullptr;
+
+    const QString address = StartsWithMailto(text) ? text.mid(kMailtoScheme.size()) : text;
+    if (!address.isEmpty()) {
+        QString to, cc, bcc, subject, body;
+        // The header fields are the document's; its views show them at the relayout below.
+        ParsedMessageRecord& header = doc->HeaderSet();
+        if (ParseMailtoUrl(address, to, cc, bcc, subject, body)) {
+            AppendAddresses(header.to, header.toCount, to);
+            if (withCcBcc) {
+                AppendAddresses(header.cc, header.ccCount, cc);
+                AppendAddresses(header.bcc, header.bccCount, bcc);
+            }
+            if (!subject.isEmpty())
+                header.subject = subject;
+            FillBody(*doc, body);
+        } else {
+            AppendAddresses(header.to, header.toCount, address);
+        }
+    }
+    if (newMessage) {
+        doc->InsertDefaultSignature();
+        if (attachFiles && !files.isEmpty()) {
+            CTesmoMCW* window = compositions->WindowOf(*doc);
+            if (CTesmoView* view = window ? window->View() : nullptr)
+                view->AddAttachments(SplitFileArgument(files, kMaxMailtoAttachments, ConvToLongFileName != 0));
+        }
+    }
+    doc->UpdateAllViews(UpdateHintRelayout);
+    compositions->Activate(*doc);
+    return doc;
+}
+
+void ComposeForAutomation(CTesmoApp& app, const QString& text)
+{
+    if (!text.isEmpty() && app.mailWindow && app.mainFrame)
+        app.mainFrame->MdiArea()->setActiveSubWindow(app.mailWindow);
+    if (MailtoAccountNum > 0 && StartsWithMailto(text) && app.mailWindow && app.mailWindow->Tree())
+        app.mailWindow->Tree()->SelectAccountRoot(MailtoAccountNum - 1);
+    OpenComposerForMailto(text, QString(), false, true);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// New compositions for a text that names a recipient: an address or a "mailto:" URL from the
+// command line, a later start, the automation object or a link. A news URL is no recipient: it
+// goes to the frame as a navigation request instead.
+
+#include <QString>
+
+class CTesmoApp;
+class CTesmoDoc;
+
+// The most files a composition takes from one file argument.
+inline constexpr int kMaxMailtoAttachments = 20;
+
+// A composition for text, with the files: as its attachments (attachFiles), else the file opened
+// as the document. To, Subject and body come from a mailto text, Cc and Bcc too when withCcBcc;
+// a text that does not parse is the To itself. Null for a news URL and when no composition opened.
+CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool attachFiles, bool withCcBcc);
+
+// The automation object's request: the mail window comes forward, the account chosen for mailto
+// requests is selected, and the composition opens with Cc and Bcc taken from the text.
+void ComposeForAutomation(CTesmoApp& app, const QString& text);
