@@ -15,8 +15,7 @@ constexpr int kDemoWaitMs = 180000;
 
 using Demo = Journey;
 
-// Waits for the demo account to receive on its own.
-TEST_F(Demo, DISABLED_TheDemoAccountReceivesByItselfAndShowsItsMail)
+TEST_F(Demo, TheDemoAccountReceivesByItselfAndShowsItsMail)
 {
     const QString dump = home.path() + u"/dump"_s;
     environment.set("QT_QPA_PLATFORM", u"offscreen"_s);

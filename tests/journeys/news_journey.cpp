@@ -31,6 +31,7 @@ protected:
         WriteMailAccount();
         const quint16 port = inn.ReaderPort();
         EditAccount([port](CAccountManeger& accounts, AccountOptions&) {
+            accounts.SetAccountFlag(0, true, kFlagNews);
             AccountNewsRecord* news = accounts.NewsRecord(0);
             news->newsServer = u"127.0.0.1"_s;
             news->nntpPort = port;
@@ -57,7 +58,8 @@ bool PickGroup(QWidget* dialog, const QString& group)
     return false;
 }
 
-// Waits for the group-list command (34291) to be enabled on a news account.
+// Waits for the group list to come from the server: the dialog opens on the stored list, which
+// is empty; nothing installs NewsFrameSteps, through which the list is fetched from INN.
 TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 {
     StartMailServers();

@@ -9,7 +9,8 @@ namespace {
 
 using Search = Journey;
 
-// Waits for a quick-search hit to select its message in the list.
+// Waits for the quick search to show its hits: after OK no result window opens and nothing is
+// selected in the list.
 TEST_F(Search, DISABLED_QuickSearchFindsAJapaneseWordAndSelectsItsMessage)
 {
     StartMailServers();

@@ -7,13 +7,10 @@
 
 namespace {
 
-using Sorting = Journey;
-
-// Waits for the rule to move the mail on receive.
-TEST_F(Sorting, DISABLED_ARuleMovesMatchingMailIntoItsFolderOnReceive)
-{
-    StartMailServers();
-    WriteMailAccount();
+class Sorting : public Journey {
+protected:
+    // Subject contains 打ち合わせ: into the folder 会議 of the account.
+    void WriteMeetingRule()
     {
         // The rule editor is not there yet: the rule goes in through the rules' own store.
         const peers::AccountTableGuard guard;
@@ -22,7 +19,11 @@ TEST_F(Sorting, DISABLED_ARuleMovesMatchingMailIntoItsFolderOnReceive)
         InstallAccountDataFileSections();
         ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
         const QString accountFolder = TheAccountManager().GetAccountFolderPath(0);
+        // A folder is its ".ctx" file (with the folder of its messages beside it).
         ASSERT_TRUE(QDir().mkpath(accountFolder + u"会議"_s));
+        QFile folderFile(accountFolder + u"会議.ctx"_s);
+        ASSERT_TRUE(folderFile.open(QIODevice::WriteOnly));
+        folderFile.close();
         DistRule rule;
         rule.StateWord = 1 | (DistSetReceive << 16);
         rule.TargetFolder = accountFolder + u"会議.ctx"_s;
@@ -30,6 +31,13 @@ TEST_F(Sorting, DISABLED_ARuleMovesMatchingMailIntoItsFolderOnReceive)
         rule.Pattern1 = u"打ち合わせ"_s;
         ASSERT_TRUE(CDistManeger::WriteRulesOfAccount(0, 1, &rule));
     }
+};
+
+TEST_F(Sorting, ARuleMovesMatchingMailIntoItsFolderOnReceive)
+{
+    StartMailServers();
+    WriteMailAccount();
+    ASSERT_NO_FATAL_FAILURE(WriteMeetingRule());
     StartProgram();
     Receive();
     OpenFolder(u"受信"_s);
@@ -37,11 +45,24 @@ TEST_F(Sorting, DISABLED_ARuleMovesMatchingMailIntoItsFolderOnReceive)
     EXPECT_FALSE(user.ListSubjects().contains(u"来週の打ち合わせについて"_s))
         << user.ListRows().join(u'\n').toStdString();
 
-    const QStringList labels = user.FolderLabels();
-    EXPECT_TRUE(labels.filter(u"会議"_s).value(0).contains(u'2')) << labels.join(u'\n').toStdString();
     OpenFolder(u"会議"_s);
     ExpectListed({u"来週の打ち合わせについて"_s, u"Re: 来週の打ち合わせについて"_s});
+    EXPECT_EQ(user.ListRows().size(), 2) << user.ListRows().join(u'\n').toStdString();
     user.Screenshot(u"sorting_into_folder"_s);
+}
+
+// Waits for the tree to show unread counts: DispFolderUnreadCount is on by default, but nothing
+// draws a count beside a folder's name yet.
+TEST_F(Sorting, DISABLED_TheTreeShowsTheUnreadCountOfTheSortedFolder)
+{
+    StartMailServers();
+    WriteMailAccount();
+    ASSERT_NO_FATAL_FAILURE(WriteMeetingRule());
+    StartProgram();
+    Receive();
+    ASSERT_TRUE(user.WaitFor([this] { return user.FolderLabels().filter(u"会議"_s).value(0).contains(u'2'); },
+                             u"the tree to show 会議 with its two unread messages"_s, 10000))
+        << user.FolderLabels().join(u'\n').toStdString();
 }
 
 }  // namespace
