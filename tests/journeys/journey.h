@@ -68,6 +68,9 @@ protected:
     {
         if (session)
             CloseProgram();
+        // An account a journey made stays in this process's table otherwise.
+        for (int i = 1; i < kMaxAccounts; ++i)
+            TheAccountManager().Slot(i)->inUse = 0;
     }
 
     // ---- the world around the program ----

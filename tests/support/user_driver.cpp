@@ -340,6 +340,21 @@ bool UserDriver::SelectRow(const QString& subject)
     return true;
 }
 
+QStringList UserDriver::UnreadSubjects() const
+{
+    QStringList unread;
+    CChildFrame* mail = MailWindow();
+    const CRegList* list = mail ? mail->List() : nullptr;
+    if (!list)
+        return unread;
+    const QStringList subjects = ListSubjects();
+    for (int row = 0; row < subjects.size(); ++row) {
+        if (!list->IsRowRead(row))
+            unread << subjects.at(row);
+    }
+    return unread;
+}
+
 QString UserDriver::SelectedSubject() const
 {
     CChildFrame* mail = MailWindow();

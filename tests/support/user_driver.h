@@ -70,6 +70,8 @@ public:
     QStringList ListRows() const;
     // The subject cells of the list, top to bottom.
     QStringList ListSubjects() const;
+    // The subjects of the rows the list shows as unread, top to bottom.
+    QStringList UnreadSubjects() const;
     // The subject of the list's current row, empty when none is current.
     QString SelectedSubject() const;
     // The reading view's whole text (header lines included), empty when no view is there.
