@@ -276,4 +276,37 @@ inline bool WriteDemoDataFolder(const QString& folder, const QString& programPat
     return true;
 }
 
+// Lets the account of a demo data folder receive by itself, so that a newcomer sees mail without
+// knowing which button receives: the account takes part in the periodic receive, switched on in
+// the profile at its shortest interval (its first run ten seconds after the start). False with the
+// reason in error. The data-folder paths and the account table of this process are restored.
+inline bool SwitchOnDemoReceive(const QString& folder, const QString& programPath, QString* error)
+{
+    const QString base = QDir(folder).absolutePath() + u'/';
+    const AccountTableGuard restore;
+    DataFolderInput.programFilePath = QFileInfo(programPath).absoluteFilePath();
+    DataFolderInput.multiUserDataFolder = base;
+    InstallAccountDataFileSections();
+    if (!SetUpDataFolders() || !LoadDataFile(DataFolders.dataFile)) {
+        *error = u"the demo data file does not load"_s;
+        return false;
+    }
+    TheAccountManager().SetAccountFlag(0, true, kFlagPeriodicReceive);
+    if (!DataFile.SaveDataFile(DataFolders.dataFile, false)) {
+        *error = u"cannot write "_s + DataFolders.dataFile;
+        return false;
+    }
+    const QString profile = base + QFileInfo(ProgramPathWithExtension(programPath, u"ini"_s)).fileName();
+    for (const auto& [key, value] : {std::pair{u"TimerReceiving"_s, u"1"_s},
+                                     {u"ByBaseTime"_s, u"0"_s},
+                                     {u"IntervalMinutes"_s, u"1"_s},
+                                     {u"ShorterTMBaseSecFlag"_s, u"1"_s}}) {
+        if (!platform::WritePrivateProfileString(u"Mailer", key, value, profile)) {
+            *error = u"cannot write "_s + profile;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace peers

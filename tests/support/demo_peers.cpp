@@ -180,6 +180,8 @@ int main(int argc, char** argv)
     const QString dataFolder = base.path() + u'/' + user.name;
     if (!peers::WriteDemoDataFolder(dataFolder, program, servers.account, &error))
         return Fail(error);
+    if (!peers::SwitchOnDemoReceive(dataFolder, program, &error))
+        return Fail(error);
     if (user.drop && !GiveTo(base.path(), user))
         return Fail(u"cannot hand the data folder to "_s + user.name);
 

@@ -1,0 +1,100 @@
+// News: an account on INN fetches the group list, subscribes to a group, receives its articles,
+// reads one and posts a follow-up, which the server then holds once, with References.
+#include "journey.h"
+
+#include "support/inn_server.h"
+
+#include <QAbstractItemView>
+
+namespace {
+
+const QString Group = u"korvi.journey"_s;
+
+class News : public Journey {
+protected:
+    void StartNewsServer()
+    {
+        QString why;
+        if (!peers::InnServer::CanRun(&why))
+            GTEST_SKIP() << why.toStdString();
+        QString error;
+        ASSERT_TRUE(inn.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(inn.CreateGroup(Group, true, &error)) << error.toStdString();
+        ASSERT_EQ(inn.FeedArticles(
+                      {peers::MakeTestArticle(Group, 1, 2000, u"j"_s), peers::MakeTestArticle(Group, 2, 2000, u"j"_s)},
+                      &error),
+                  2)
+            << error.toStdString();
+    }
+    void WriteNewsAccount()
+    {
+        WriteMailAccount();
+        const quint16 port = inn.ReaderPort();
+        EditAccount([port](CAccountManeger& accounts, AccountOptions&) {
+            accounts.SetAccountFlag(0, true, kFlagNews);
+            AccountNewsRecord* news = accounts.NewsRecord(0);
+            news->newsServer = u"127.0.0.1"_s;
+            news->nntpPort = port;
+            news->newsDisplayName = u"Demo User"_s;
+            news->newsMailAddress = u"demo@example.test"_s;
+        });
+    }
+
+    peers::InnServer inn;
+};
+
+// Picks the group's row in the first list of the dialog that shows it.
+bool PickGroup(QWidget* dialog, const QString& group)
+{
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString().contains(group)) {
+                view->setCurrentIndex(model->index(row, 0));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Waits for the group list to come from the server: the dialog opens on the stored list, which
+// is empty; nothing installs NewsFrameSteps, through which the list is fetched from INN.
+TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
+{
+    StartMailServers();
+    StartNewsServer();
+    if (IsSkipped())
+        return;
+    WriteNewsAccount();
+    StartProgram();
+
+    // The group list from the server, and the group subscribed in it.
+    bool picked = false;
+    user.AnswerNextModal(u"OK"_s, [&picked](QWidget* dialog) { picked = PickGroup(dialog, Group); });
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
+    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
+    ASSERT_TRUE(picked) << "the group list does not show " << Group.toStdString();
+
+    Receive();
+    OpenFolder(Group);
+    ExpectListed({u"ニュースの試験 1"_s, u"ニュースの試験 2"_s});
+    SelectRow(u"ニュースの試験 1"_s);
+    user.Screenshot(u"news_article"_s);
+
+    ASSERT_TRUE(user.ClickToolButton(u"返信"_s));
+    ASSERT_TRUE(user.WaitFor([this] { return !user.OtherWindowTitles().isEmpty(); },
+                             u"the follow-up's composition to open"_s, 10000));
+    ASSERT_TRUE(user.TypeText(u"フォローアップの本文です。"_s));
+    ASSERT_TRUE(user.ClickToolButton(u"直ぐ送信"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the post to end"_s));
+    int low = 0;
+    int high = 0;
+    ASSERT_TRUE(user.WaitFor([&] { return inn.GroupRange(Group, &low, &high) && high == 3; },
+                             u"the follow-up on the server"_s, 20000));
+    const QByteArray article = inn.ReadArticle(Group, "3");
+    EXPECT_TRUE(article.contains("References: " + peers::TestArticleId(1, u"j"_s))) << article.toStdString();
+    EXPECT_EQ(inn.OverviewLines(Group).size(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Reply and get it back: a received message answered from the tool bar, the composition carrying
+// the sender, "Re:" and the quote, sent through Postfix at once; the copy lands in 送信, and the
+// next receive brings the reply back once, naming the original in In-Reply-To.
+#include "journey.h"
+
+#include "app/child_frame_window.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The colleague asks for answers to the team address, which is this account's own: the reply
+// comes back into the mailbox the journey receives from.
+QByteArray MeetingMail(const QString& teamAddress)
+{
+    return "From: " + peers::DemoEncodedWord(u"山田 太郎"_s) + " <taro.yamada@example.jp>\r\n"
+           "Reply-To: " + teamAddress.toUtf8() + "\r\n"
+           "To: " + teamAddress.toUtf8() + "\r\n"
+           "Subject: " + peers::DemoEncodedWord(u"会議の件"_s) + "\r\n"
+           "Date: Mon, 14 Dec 2026 09:12:00 +0900\r\n"
+           "Message-ID: <meeting.1@example.jp>\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
+           "Content-Transfer-Encoding: 7bit\r\n\r\n"
+           + peers::DemoIso2022Jp(u"会議は火曜日の午後二時からです。\r\nご都合はいかがですか。\r\n"_s);
+}
+
+// The composition's whole text as its window shows it (header fields and body).
+QString CompositionText(QMdiSubWindow* window)
+{
+    QString text;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        const QVariant plain = child->property("plainText");
+        if (plain.isValid())
+            text += plain.toString() + u'\n';
+        const QVariant line = child->property("text");
+        if (line.isValid() && child->inherits("QLineEdit"))
+            text += line.toString() + u'\n';
+    }
+    return text;
+}
+
+using Reply = Journey;
+
+// Waits for the tool bar's 返信 to reach its command: the button posts its id to the frame, which has no handler for
+// it.
+TEST_F(Reply, DISABLED_AReplySentThroughPostfixLandsInSentAndComesBackOnce)
+{
+    StartMailServers();
+    ASSERT_TRUE(servers.servers.dovecot.WriteMailbox(servers.account.user, {MeetingMail(servers.account.address)}));
+    WriteMailAccount();
+    StartProgram();
+    Receive();
+    OpenFolder(u"受信"_s);
+    ExpectListed({u"会議の件"_s});
+    SelectRow(u"会議の件"_s);
+
+    ASSERT_TRUE(user.ClickToolButton(u"返信"_s));
+    QMdiSubWindow* composition = nullptr;
+    ASSERT_TRUE(user.WaitFor(
+        [&] {
+            for (QMdiSubWindow* child : user.Frame()->MdiArea()->subWindowList()) {
+                if (!qobject_cast<CChildFrame*>(child))
+                    composition = child;
+            }
+            return composition != nullptr;
+        },
+        u"the reply's composition to open"_s, 10000));
+    const QString text = CompositionText(composition);
+    EXPECT_TRUE(text.contains(servers.account.address)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Re: 会議の件"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"> 会議は火曜日の午後二時からです。"_s)) << text.toStdString();
+    user.Screenshot(u"reply_composition"_s);
+
+    const int delivered = servers.servers.postfix->DeliveryCount();
+    ASSERT_TRUE(user.ClickToolButton(u"直ぐ送信"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the send to end"_s));
+    ASSERT_TRUE(servers.servers.postfix->WaitForDeliveries(delivered + 1)) << "Postfix delivered nothing";
+
+    OpenFolder(u"送信"_s);
+    ExpectListed({u"Re: 会議の件"_s});
+
+    Receive();
+    OpenFolder(u"受信"_s);
+    ExpectListed({u"会議の件"_s, u"Re: 会議の件"_s});
+    EXPECT_EQ(user.ListSubjects().count(u"Re: 会議の件"_s), 1) << user.ListRows().join(u'\n').toStdString();
+    SelectRow(u"Re: 会議の件"_s);
+    user.Screenshot(u"reply_received"_s);
+    const QString inbox = TheAccountManager().GetInboxFolderPath(0);
+    CMailManeger store;
+    const QString index = store.ReadFolderIndex(inbox);
+    bool namesOriginal = false;
+    for (int n = 0; n < store.CountFolderMessages(inbox, nullptr); ++n)
+        namesOriginal |= store.ReadMessageText(inbox, n, index).contains(u"In-Reply-To: <meeting.1@example.jp>"_s);
+    EXPECT_TRUE(namesOriginal);
+}
+
+}  // namespace

@@ -1,0 +1,578 @@
+#include "support/user_driver.h"
+
+#include "app/child_frame_window.h"
+#include "foundation/busy_state.h"
+#include "transport/com_info.h"
+#include "platform/messages.h"
+#include "shell/main_frame.h"
+#include "shell/tesmo_status_bar.h"
+#include "views/list/reg_list.h"
+#include "views/message/attachment_panes.h"
+#include "views/message/tesmo_view.h"
+#include "views/message/view_document.h"
+#include "views/tree/folder_tree.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often the armed answer looks for its box.
+constexpr int kModalPollMs = 10;
+
+// A button's or menu item's text as the user reads it: without its mnemonic's ampersand.
+QString Plain(QString text)
+{
+    static const QRegularExpression japaneseMnemonic(u"\\(&.\\)"_s);
+    text.remove(japaneseMnemonic);
+    text.remove(u'&');
+    return text.trimmed();
+}
+
+// A tree label stands for name when it is name, or name followed by its count in brackets.
+bool LabelNames(const QString& label, const QString& name)
+{
+    if (label == name)
+        return true;
+    if (!label.startsWith(name))
+        return false;
+    const QString rest = label.mid(name.size()).trimmed();
+    return rest.startsWith(u'(') && rest.endsWith(u')');
+}
+
+void CollectLabels(const QAbstractItemModel* model, const QModelIndex& parent, int depth, QStringList* labels,
+                   QList<QModelIndex>* indexes)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        labels->append(QString(depth * 2, u' ') + index.data(Qt::DisplayRole).toString());
+        if (indexes)
+            indexes->append(index);
+        CollectLabels(model, index, depth + 1, labels, indexes);
+    }
+}
+
+// The window a box or dialog shows in: the application's active modal window, or failing that
+// the topmost visible dialog.
+QWidget* OpenModal()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QDialog*>(window))
+            return window;
+    }
+    return nullptr;
+}
+
+QString ModalText(QWidget* modal)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        return box->text();
+    return modal->windowTitle();
+}
+
+// Offscreen, a window is active only when told so; a user's click or key goes to the window in
+// front, which is the main window unless a box or dialog is up.
+void ActivateMainWindow(QWidget* frame)
+{
+    if (frame && !QApplication::activeModalWidget() && QApplication::activeWindow() != frame) {
+        QApplication::setActiveWindow(frame);
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+struct UserDriver::ArmedModal {
+    QString buttonText;
+    std::function<void(QWidget*)> fill;
+    QTimer poll;  // the menu's own watch
+    bool answered = false;
+    QString failure;
+};
+
+UserDriver::UserDriver() = default;
+UserDriver::~UserDriver() = default;
+
+CMainFrame* UserDriver::Frame() const
+{
+    return TheMainFrame();
+}
+
+CChildFrame* UserDriver::MailWindow() const
+{
+    CMainFrame* frame = Frame();
+    if (!frame || !frame->MdiArea())
+        return nullptr;
+    for (QMdiSubWindow* child : frame->MdiArea()->subWindowList()) {
+        if (auto* mail = qobject_cast<CChildFrame*>(child))
+            return mail;
+    }
+    return nullptr;
+}
+
+bool UserDriver::RunCommand(int id)
+{
+    CMainFrame* frame = Frame();
+    if (!frame) {
+        ADD_FAILURE() << "no main window to choose command " << id << " in";
+        return false;
+    }
+    QAction* action = frame->findChild<QAction*>(u"command-"_s + QString::number(id));
+    if (!action) {
+        ADD_FAILURE() << "the main window has no menu item for command " << id;
+        return false;
+    }
+    // The user opens the item's menu first, which asks for the items' states.
+    for (QObject* owner : action->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(owner))
+            emit menu->aboutToShow();
+    }
+    QApplication::processEvents();
+    if (!action->isEnabled() || !action->isVisible()) {
+        ADD_FAILURE() << "the menu item \"" << Plain(action->text()).toStdString() << "\" (command " << id << ") is "
+                      << (action->isVisible() ? "disabled" : "hidden");
+        return false;
+    }
+    action->trigger();
+    QApplication::processEvents();
+    return true;
+}
+
+QAction* UserDriver::FindToolAction(const QString& text) const
+{
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return nullptr;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (Plain(action->text()) == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+QStringList UserDriver::ToolButtonTexts() const
+{
+    QStringList texts;
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return texts;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (!Plain(action->text()).isEmpty())
+                texts << Plain(action->text());
+        }
+    }
+    return texts;
+}
+
+bool UserDriver::ClickToolButton(const QString& text)
+{
+    QAction* action = FindToolAction(text);
+    if (!action) {
+        ADD_FAILURE() << "the tool bar has no button \"" << text.toStdString()
+                      << "\"; it has: " << ToolButtonTexts().join(u", "_s).toStdString();
+        return false;
+    }
+    auto* bar = qobject_cast<QToolBar*>(action->parent());
+    QWidget* button = bar ? bar->widgetForAction(action) : nullptr;
+    if (!action->isEnabled() || !button || !button->isVisible()) {
+        ADD_FAILURE() << "the tool-bar button \"" << text.toStdString() << "\" is "
+                      << (action->isEnabled() ? "not shown" : "disabled");
+        return false;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    return true;
+}
+
+bool UserDriver::TypeText(const QString& text)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) {
+        ADD_FAILURE() << "nothing has the keyboard focus to type \"" << text.toStdString() << "\" into";
+        return false;
+    }
+    // One key press per character; Japanese has no key of its own, so it comes as the text of
+    // an unnamed key, as an input method hands it over.
+    for (const QChar c : text) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::sendKeyEvent(QTest::Click, target ? target : focused, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    return true;
+}
+
+bool UserDriver::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    ActivateMainWindow(Frame());
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        focused = QApplication::activeWindow();
+    if (!focused) {
+        ADD_FAILURE() << "no window has the keyboard focus for key " << key;
+        return false;
+    }
+    QTest::keyClick(focused, key, modifiers);
+    return true;
+}
+
+QStringList UserDriver::FolderLabels() const
+{
+    QStringList labels;
+    CChildFrame* mail = MailWindow();
+    if (mail && mail->Tree() && mail->Tree()->model())
+        CollectLabels(mail->Tree()->model(), QModelIndex(), 0, &labels, nullptr);
+    return labels;
+}
+
+bool UserDriver::OpenFolder(const QString& name)
+{
+    CChildFrame* mail = MailWindow();
+    CFolderTree* tree = mail ? mail->Tree() : nullptr;
+    if (!tree || !tree->model()) {
+        ADD_FAILURE() << "no folder tree to open \"" << name.toStdString() << "\" in";
+        return false;
+    }
+    // "account/folder" names the folder under that item; a bare name takes the first one shown.
+    const QStringList path = name.split(u'/');
+    QStringList labels;
+    QList<QModelIndex> indexes;
+    CollectLabels(tree->model(), QModelIndex(), 0, &labels, &indexes);
+    for (const QModelIndex& index : indexes) {
+        bool matches = true;
+        QModelIndex level = index;
+        for (qsizetype n = path.size() - 1; n >= 0 && matches; --n) {
+            matches = level.isValid() && LabelNames(level.data(Qt::DisplayRole).toString(), path.at(n));
+            level = level.parent();
+        }
+        if (!matches)
+            continue;
+        // The user opens the items above it first.
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            tree->expand(above);
+        ActivateMainWindow(Frame());
+        tree->scrollTo(index);
+        QApplication::processEvents();
+        const QRect cell = tree->visualRect(index);
+        if (!cell.isValid()) {
+            ADD_FAILURE() << "the folder \"" << name.toStdString() << "\" is not shown in the tree";
+            return false;
+        }
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QApplication::processEvents();
+        return true;
+    }
+    ADD_FAILURE() << "the tree shows no folder \"" << name.toStdString() << "\"; it shows:\n"
+                  << labels.join(u'\n').toStdString();
+    return false;
+}
+
+QStringList UserDriver::ListRows() const
+{
+    QStringList rows;
+    CChildFrame* mail = MailWindow();
+    const CRegList* list = mail ? mail->List() : nullptr;
+    if (!list)
+        return rows;
+    for (int row = 0; row < list->GetRowCount(); ++row) {
+        QString subject, sender, date, size, treeLines;
+        list->GetCellTexts(list->RowToItem(row), &subject, &sender, &date, &size, &treeLines, row);
+        rows << QStringList{subject, sender, date, size}.join(u'\t');
+    }
+    return rows;
+}
+
+QStringList UserDriver::ListSubjects() const
+{
+    QStringList subjects;
+    for (const QString& row : ListRows())
+        subjects << row.section(u'\t', 0, 0);
+    return subjects;
+}
+
+bool UserDriver::SelectRow(const QString& subject)
+{
+    CChildFrame* mail = MailWindow();
+    CRegList* list = mail ? mail->List() : nullptr;
+    if (!list || !list->model()) {
+        ADD_FAILURE() << "no message list to pick \"" << subject.toStdString() << "\" in";
+        return false;
+    }
+    const QStringList subjects = ListSubjects();
+    qsizetype row = subjects.indexOf(subject);
+    if (row < 0) {
+        for (qsizetype n = 0; n < subjects.size() && row < 0; ++n) {
+            if (subjects.at(n).contains(subject))
+                row = n;
+        }
+    }
+    if (row < 0) {
+        ADD_FAILURE() << "the list shows no row \"" << subject.toStdString() << "\"; it shows:\n"
+                      << ListRows().join(u'\n').toStdString();
+        return false;
+    }
+    const QModelIndex index = list->model()->index(int(row), 0);
+    ActivateMainWindow(Frame());
+    list->scrollTo(index);
+    QApplication::processEvents();
+    const QRect cell = list->visualRect(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QApplication::processEvents();
+    return true;
+}
+
+QStringList UserDriver::UnreadSubjects() const
+{
+    QStringList unread;
+    CChildFrame* mail = MailWindow();
+    const CRegList* list = mail ? mail->List() : nullptr;
+    if (!list)
+        return unread;
+    const QStringList subjects = ListSubjects();
+    for (int row = 0; row < subjects.size(); ++row) {
+        if (!list->IsRowRead(row))
+            unread << subjects.at(row);
+    }
+    return unread;
+}
+
+QString UserDriver::SelectedSubject() const
+{
+    CChildFrame* mail = MailWindow();
+    const CRegList* list = mail ? mail->List() : nullptr;
+    if (!list || !list->currentIndex().isValid())
+        return QString();
+    return ListSubjects().value(list->currentIndex().row());
+}
+
+QString UserDriver::ViewText() const
+{
+    CChildFrame* mail = MailWindow();
+    CTesmoView* view = mail ? mail->View() : nullptr;
+    QString text;
+    if (view)
+        view->Document().GetWholeText(text);
+    return text;
+}
+
+QStringList UserDriver::AttachmentLabels() const
+{
+    QStringList labels;
+    CChildFrame* mail = MailWindow();
+    const AttachmentPane* pane = mail ? mail->Attachments() : nullptr;
+    if (!pane || !pane->model())
+        return labels;
+    for (int row = 0; row < pane->model()->rowCount(); ++row)
+        labels << pane->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    return labels;
+}
+
+QStringList UserDriver::StatusPanes() const
+{
+    QStringList panes;
+    CMainFrame* frame = Frame();
+    auto* bar = frame ? dynamic_cast<CTesmoStatusBar*>(frame->statusBar()) : nullptr;
+    if (!bar)
+        return panes;
+    for (int n = 0; n < bar->PaneCount(); ++n)
+        panes << bar->GetPaneText(n);
+    return panes;
+}
+
+QStringList UserDriver::OtherWindowTitles() const
+{
+    QStringList titles;
+    CMainFrame* frame = Frame();
+    if (!frame || !frame->MdiArea())
+        return titles;
+    for (QMdiSubWindow* child : frame->MdiArea()->subWindowList()) {
+        if (!qobject_cast<CChildFrame*>(child))
+            titles << child->windowTitle();
+    }
+    return titles;
+}
+
+void UserDriver::AnswerNextModal(const QString& buttonText, std::function<void(QWidget*)> fill)
+{
+    auto armed = std::make_unique<ArmedModal>();
+    armed->buttonText = buttonText;
+    armed->fill = std::move(fill);
+    armedModals_.push_back(std::move(armed));
+    if (modalPoll_.isActive())
+        return;
+    QObject::disconnect(&modalPoll_, nullptr, nullptr, nullptr);
+    QObject::connect(&modalPoll_, &QTimer::timeout, [this] { AnswerOpenModal(); });
+    modalPoll_.start(kModalPollMs);
+}
+
+void UserDriver::AnswerOpenModal()
+{
+    QWidget* modal = OpenModal();
+    if (!modal || !modal->isVisible() || modal == lastAnswered_)
+        return;
+    ArmedModal* armed = nullptr;
+    for (const std::unique_ptr<ArmedModal>& next : armedModals_) {
+        if (!next->answered && next->failure.isEmpty()) {
+            armed = next.get();
+            break;
+        }
+    }
+    if (!armed) {
+        modalPoll_.stop();
+        return;
+    }
+    lastAnswered_ = modal;
+    QApplication::processEvents();
+    if (armed->fill)
+        armed->fill(modal);
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->isEnabled() && Plain(button->text()) == armed->buttonText) {
+            answered_ << ModalText(modal);
+            armed->answered = true;
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    QStringList buttons;
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+        buttons << Plain(button->text());
+    armed->failure = u"\""_s + ModalText(modal) + u"\" has no enabled button \""_s + armed->buttonText
+                     + u"\" (it has: "_s + buttons.join(u", "_s) + u')';
+    // Left as the user would who cannot go on: closing it ends its event loop.
+    modal->close();
+}
+
+bool UserDriver::ModalAnswered(const QString& what, int limitMs)
+{
+    if (armedModals_.empty()) {
+        ADD_FAILURE() << "no answer was armed for " << what.toStdString();
+        return false;
+    }
+    ArmedModal* armed = armedModals_.front().get();
+    QElapsedTimer clock;
+    clock.start();
+    while (!armed->answered && armed->failure.isEmpty() && clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    const bool answered = armed->answered;
+    QString failure = armed->failure;
+    armedModals_.pop_front();
+    if (armedModals_.empty())
+        modalPoll_.stop();
+    if (answered)
+        return true;
+    if (failure.isEmpty())
+        failure = u"no box or dialog came up"_s;
+    ADD_FAILURE() << "waited for " << what.toStdString() << ": " << failure.toStdString();
+    return false;
+}
+
+void UserDriver::ChooseInNextMenu(const QString& itemText)
+{
+    armedMenu_ = std::make_unique<ArmedModal>();
+    armedMenu_->buttonText = itemText;
+    ArmedModal* armed = armedMenu_.get();
+    QObject::connect(&armed->poll, &QTimer::timeout, [armed] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        armed->poll.stop();
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            items << Plain(action->text());
+            if (Plain(action->text()) == armed->buttonText && action->isEnabled()) {
+                armed->answered = true;
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        armed->failure
+            = u"the menu has no enabled item \""_s + armed->buttonText + u"\" (it has: "_s + items.join(u", "_s) + u')';
+        menu->close();
+    });
+    armed->poll.start(kModalPollMs);
+}
+
+bool UserDriver::MenuChosen(const QString& what, int limitMs)
+{
+    if (!armedMenu_) {
+        ADD_FAILURE() << "no menu choice was armed for " << what.toStdString();
+        return false;
+    }
+    ArmedModal* armed = armedMenu_.get();
+    const bool chosen
+        = WaitFor([armed] { return armed->answered || !armed->failure.isEmpty(); }, u"the menu of "_s + what, limitMs);
+    const QString failure = armed->failure;
+    const bool answered = armed->answered;
+    armedMenu_.reset();
+    if (chosen && !answered)
+        ADD_FAILURE() << "waited for " << what.toStdString() << ": " << failure.toStdString();
+    return chosen && answered;
+}
+
+QStringList UserDriver::AnsweredModalTexts() const
+{
+    return answered_;
+}
+
+bool UserDriver::WaitFor(const std::function<bool()>& done, const QString& what, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= limitMs) {
+            ADD_FAILURE() << "waited " << limitMs << " ms for " << what.toStdString() << " in vain";
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+bool UserDriver::WaitUntilIdle(const QString& what, int limitMs)
+{
+    if (!WaitFor([] { return !IsSessionBusy() && IsBusy(0) == 0 && ReceiveJobFlag == 0 && CommunicatingFlag == 0; },
+                 what, limitMs))
+        return false;
+    // What the finished job posted to the frame is handled before the step goes on.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void UserDriver::Screenshot(const QString& name) const
+{
+    CMainFrame* frame = Frame();
+    if (!frame) {
+        ADD_FAILURE() << "no main window to picture as " << name.toStdString();
+        return;
+    }
+    const QString folder = QStringLiteral(KORVI_SCREENSHOT_DIR) + u"/journeys"_s;
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->grab().save(folder + u'/' + name + u".png"_s)) << name.toStdString();
+}

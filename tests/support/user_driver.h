@@ -1,0 +1,125 @@
+#pragma once
+// Drives the running program's main window as a user does: commands from the menu and the tool
+// bar as a user finds them (a missing or disabled one is refused), keys into the focused window,
+// a folder in the tree and a row in the list picked by the texts the user sees, and the texts read
+// back from the list, the reading view, the attachment pane and the status bar. A modal box or
+// dialog runs its own event loop, so its answer is armed before the step that opens it; a timer
+// answers it by its button text once it is up.
+//
+// Every wait is on a condition polled while the interface thread's events run, bounded by a
+// limit; a wait that runs out fails the test naming what it waited for. Nothing here installs
+// anything into the program: what the driver cannot reach through the window is not there.
+// Interface thread only; needs the started program's main frame.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QPointer>
+#include <QTimer>
+#include <Qt>
+
+#include <deque>
+
+#include <functional>
+#include <memory>
+
+class CChildFrame;
+class CMainFrame;
+class QAction;
+class QWidget;
+
+class UserDriver {
+public:
+    // The longest a step waits for the program before it fails (a receive from a real server
+    // included).
+    static constexpr int kStepLimitMs = 60000;
+    // A box or dialog comes up at once, or not at all.
+    static constexpr int kModalLimitMs = 10000;
+
+    UserDriver();
+    ~UserDriver();
+    UserDriver(const UserDriver&) = delete;
+    UserDriver& operator=(const UserDriver&) = delete;
+
+    // ---- commands ----
+    // Chooses the menu item of the id, as a user does after opening its menu (which asks for the
+    // items' states first). Fails when there is no such item or it is disabled.
+    bool RunCommand(int id);
+    // Clicks the main window's tool-bar button of that text. Fails when there is none, or it is
+    // hidden or disabled.
+    bool ClickToolButton(const QString& text);
+    // The texts of the main window's tool-bar buttons, bar by bar, in their order.
+    QStringList ToolButtonTexts() const;
+
+    // ---- keys ----
+    // Types the text into the focused control (fails when nothing has the focus).
+    bool TypeText(const QString& text);
+    bool PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    // ---- the mail window ----
+    // Clicks the folder whose label in the tree is name (a label "name (3)" counts as name), after
+    // opening the items above it; "account/folder" names the one under that account. Fails when
+    // the tree has no such folder.
+    bool OpenFolder(const QString& name);
+    // The labels of the tree's items, depth first, indented by two blanks per level.
+    QStringList FolderLabels() const;
+    // Clicks the first row of the list whose subject cell is subject (or, when none is, contains
+    // it); fails when no row shows it.
+    bool SelectRow(const QString& subject);
+    // The list's rows as the user sees them: subject, sender, date and size, tab-separated.
+    QStringList ListRows() const;
+    // The subject cells of the list, top to bottom.
+    QStringList ListSubjects() const;
+    // The subjects of the rows the list shows as unread, top to bottom.
+    QStringList UnreadSubjects() const;
+    // The subject of the list's current row, empty when none is current.
+    QString SelectedSubject() const;
+    // The reading view's whole text (header lines included), empty when no view is there.
+    QString ViewText() const;
+    // The labels of the attachment pane's rows.
+    QStringList AttachmentLabels() const;
+    // The status bar's panes, left to right.
+    QStringList StatusPanes() const;
+    // The MDI windows other than the mail window (compositions, news windows), by title.
+    QStringList OtherWindowTitles() const;
+
+    // ---- modal boxes and dialogs ----
+    // Arms the answer to the next modal box or dialog: once it is up, fill (when given) works
+    // in it, then the button whose text (without its mnemonic) is buttonText is clicked. Several
+    // answers armed before one step answer the boxes it opens one after the other, in order.
+    void AnswerNextModal(const QString& buttonText, std::function<void(QWidget*)> fill = {});
+    // After the step that should have opened it: true once the oldest armed answer was given;
+    // fails naming what when no box or dialog came up within limitMs, or its button was not there.
+    bool ModalAnswered(const QString& what, int limitMs = kModalLimitMs);
+    // Arms the choice in the next pop-up menu: once it is up, the item of that text (without its
+    // mnemonic) is chosen, as with the arrow keys and Enter. MenuChosen tells whether it was.
+    void ChooseInNextMenu(const QString& itemText);
+    bool MenuChosen(const QString& what, int limitMs = kStepLimitMs);
+    // The texts of the boxes and dialogs answered so far (a box's text, a dialog's title).
+    QStringList AnsweredModalTexts() const;
+
+    // ---- waiting ----
+    // Runs the interface thread's events until done holds; fails naming what after limitMs.
+    bool WaitFor(const std::function<bool()>& done, const QString& what, int limitMs = kStepLimitMs);
+    // Waits until no send or receive runs, and the frame's posted messages have been handled.
+    bool WaitUntilIdle(const QString& what, int limitMs = kStepLimitMs);
+
+    // ---- pictures ----
+    // Saves the main window's picture as screenshots/journeys/<name>.png of the build folder.
+    void Screenshot(const QString& name) const;
+
+    CMainFrame* Frame() const;
+    CChildFrame* MailWindow() const;
+
+private:
+    struct ArmedModal;
+    QAction* FindToolAction(const QString& text) const;
+
+    void AnswerOpenModal();
+
+    std::deque<std::unique_ptr<ArmedModal>> armedModals_;
+    QTimer modalPoll_;
+    QPointer<QWidget> lastAnswered_;
+    std::unique_ptr<ArmedModal> armedMenu_;
+    QStringList answered_;
+};
