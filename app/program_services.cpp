@@ -78,8 +78,14 @@ public:
     void RefreshMessageListIfSet() override
     {
         CRegList* list = TheRegList();
-        if (list && list->RefreshNeeded() && !list->GetFolderPath().isEmpty())
-            list->LoadFolderList(list->GetFolderPath(), true);
+        if (!list || !list->RefreshNeeded() || list->GetFolderPath().isEmpty())
+            return;
+        // The read flags the list holds unwritten go to the status file first (the lines of the
+        // messages just received are kept there): the reload takes the flags from the file. When
+        // they cannot be written the list stays as it is, flags and all, until the next refresh.
+        const QString folder = list->GetFolderPath();
+        if (list->FlushBeforeFolderChange(folder) != 0)
+            list->Reload(folder, true);
     }
     void NotifyNewMail(int accountIndex, int count) override
     {

@@ -52,8 +52,6 @@ QByteArray ViaShiftJisToUtf16(const char* bytes, qsizetype n, bool expandLineEnd
     return ShiftJisToUtf16Buffer(shiftJis.constData(), length, false, noMark);
 }
 
-constexpr qint64 kMaxImportedFile = 10 * 1024 * 1024;
-
 bool BeginsWithBigEndianMark(platform::File& file)
 {
     unsigned char head[2] = {};
@@ -229,8 +227,11 @@ QByteArray MakeStringAFromWideBuffer(const char16_t* units, qsizetype n)
     return bytes;
 }
 
-ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* length, int* outEncoding, int* outLineEnds)
+ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* length, int* outEncoding, int* outLineEnds,
+                               bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (length)
         *length = 0;
     if (outEncoding)
@@ -249,7 +250,10 @@ ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* len
     if (kind == TextKindUtf16 && lineEnd == LineEndCrLf && !bigEndian)
         return {};
     const qint64 size = file.length();
-    if (size < 0 || size > kMaxImportedFile)
+    // A large UTF-16 file is still UTF-16 when the caller reads it as it stands; any other is not.
+    if (size > MaxConvertedTextFileBytes && kind != TextKindUtf16 && tooLarge)
+        *tooLarge = true;
+    if (size < 0 || size > MaxConvertedTextFileBytes)
         return {};
 
     ByteBuffer source = AllocNoThrow(qsizetype(size) + 100);

@@ -43,11 +43,14 @@ QByteArray MakeStringAFromWideBuffer(const char16_t* units, qsizetype n);
 
 // A text file of any of the Japanese encodings (encoding 1 Shift_JIS, 2 ISO-2022-JP, 3 EUC-JP,
 // 4 UTF-16; anything else: detected) as UTF-16 little-endian with CR LF line ends, for the editor.
-// Null when the file cannot be read, is over 10 MiB, or is UTF-16 with CR LF already (the caller
-// uses it unchanged). *outEncoding is the encoding used (4 until known), *outLineEnds the line end
-// found: 1 CR LF, 2 CR, 3 LF.
-ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* length, int* outEncoding,
-                               int* outLineEnds);
+// Null when the file cannot be read, is over MaxConvertedTextFileBytes, or is UTF-16 with CR LF
+// already (the caller uses it unchanged). *outEncoding is the encoding used (4 until known),
+// *outLineEnds the line end found: 1 CR LF, 2 CR, 3 LF. *tooLarge tells a file of another code than
+// UTF-16 that is over the size: the caller must not read it as it stands.
+ByteBuffer ReadTextFileAsUtf16(const QString& path, int encoding, qsizetype* length, int* outEncoding, int* outLineEnds,
+                               bool* tooLarge = nullptr);
+// The largest file ReadTextFileAsUtf16 converts, in bytes.
+inline constexpr qint64 MaxConvertedTextFileBytes = 10 * 1024 * 1024;
 // ReadTextFileAsUtf16 written to targetPath (replaced); false when nothing was converted.
 bool ConvertTextFileToUtf16(const QString& sourcePath, int encoding, const QString& targetPath, int* outEncoding,
                             int* outLineEnds);

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -234,6 +235,14 @@ constexpr quint8 kFixedPitch = 1;
 constexpr quint8 kVariablePitch = 2;
 constexpr quint8 kPitchMask = 3;
 constexpr int kPixelHeightFactor = 100;
+
+// Fixed pitch as the font dialog's monospaced-only list judges it: by the font database's word on
+// the family and style. The matched font's own metrics may say otherwise (a monospaced family
+// whose face lacks the fixed-pitch flag), and a font the user picked from that list is fixed.
+bool IsChosenFontFixedPitch(const QFont& font)
+{
+    return QFontDatabase::isFixedPitch(font.family(), QFontDatabase::styleString(font)) || QFontInfo(font).fixedPitch();
+}
 }  // namespace
 
 bool TakeChosenFont(const QFont& font, bool pixelsAllowed, LogFontRecord& record)
@@ -244,7 +253,7 @@ bool TakeChosenFont(const QFont& font, bool pixelsAllowed, LogFontRecord& record
     record.italic = font.italic() ? 1 : 0;
     record.underline = font.underline() ? 1 : 0;
     record.strikeOut = font.strikeOut() ? 1 : 0;
-    const bool fixed = QFontInfo(font).fixedPitch();
+    const bool fixed = IsChosenFontFixedPitch(font);
     record.pitchAndFamily = quint8((record.pitchAndFamily & ~kPitchMask) | (fixed ? kFixedPitch : kVariablePitch));
     int points = font.pointSize() > 0 ? font.pointSize() : ScaleDeviceToPoints(resolution, font.pixelSize());
     const bool reduced = ScalePointsToDevice(resolution, points) > kMaxChosenFontPixels;

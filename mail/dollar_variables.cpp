@@ -97,9 +97,7 @@ bool FindMacroName(QStringView text, qsizetype open, QString* name, qsizetype* c
 
 void PostMacroToRun(const QString& name)
 {
-    auto* posted = new QString(name);
-    if (!platform::PostFrameMessage(kRunMacroMessage, 0, reinterpret_cast<qintptr>(posted)))
-        delete posted;
+    platform::PostFrameMessage(kRunMacroMessage, 0, std::make_unique<QString>(name));
 }
 
 // The walk over one template.

@@ -394,9 +394,8 @@ void CMailManeger::SetMessageReplyMark(int kind, const QString& folder, int n, c
         return;
     if (!IsMainUiThread()) {
         // Which folder the list shows is known only on the interface thread: the mark is set there.
-        auto notice = std::make_unique<ReplyMarkNotice>(ReplyMarkNotice{kind, folder, n, messageId});
-        if (platform::PostFrameMessage(WM_SET_REPLY_MARK, 0, reinterpret_cast<qintptr>(notice.get())))
-            notice.release();  // the frame's handler owns it now
+        platform::PostFrameMessage(WM_SET_REPLY_MARK, 0,
+                                   std::make_unique<ReplyMarkNotice>(ReplyMarkNotice{kind, folder, n, messageId}));
         return;
     }
     FolderViews* views = GetFolderViews();

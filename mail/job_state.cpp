@@ -217,10 +217,8 @@ bool CMailManeger::StoreReplacingAndMarkRead(int accountIndex, int messageNumber
             } else {
                 // Still under StoreLock: the record read here is the older copy's.
                 auto notice = std::make_unique<ReplacedCopyNotice>();
-                if (DescribeReplacedCopy(folder, messageNumber, notice.get())
-                    && platform::PostFrameMessage(WM_MARK_MESSAGE_READ, quintptr(messageNumber),
-                                                  reinterpret_cast<qintptr>(notice.get())))
-                    notice.release();  // the frame's handler owns it now
+                if (DescribeReplacedCopy(folder, messageNumber, notice.get()))
+                    platform::PostFrameMessage(WM_MARK_MESSAGE_READ, quintptr(messageNumber), std::move(notice));
             }
         }
     }

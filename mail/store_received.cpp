@@ -334,11 +334,7 @@ bool PostMessageStored(const QString& folder, const QString& statusRecord, const
     notice->strings[3] = replacedId;
     notice->strings[4] = sourceFolder;
     notice->strings[5] = QString::number(newNumber);
-    if (!platform::PostFrameMessage(WM_MESSAGE_STORED, quintptr(qintptr(replacedNumber)),
-                                    reinterpret_cast<qintptr>(notice.get())))
-        return false;
-    notice.release();  // the frame's handler owns it now
-    return true;
+    return platform::PostFrameMessage(WM_MESSAGE_STORED, quintptr(qintptr(replacedNumber)), std::move(notice));
 }
 
 void CMailManeger::AnnounceStoredMessage(const QString& folder, const QString& statusRecord, const QString& indexRecord,

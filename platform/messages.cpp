@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -16,9 +17,21 @@ std::atomic<bool> quitPosted{false};
 std::atomic<int> quitExitCode{0};
 }  // namespace
 
-FrameMessageEvent::FrameMessageEvent(unsigned message, quintptr wParam, qintptr lParam)
-    : QEvent(eventType()), message_(message), wParam_(wParam), lParam_(lParam)
+FrameMessageEvent::FrameMessageEvent(unsigned message, quintptr wParam, qintptr lParam, PayloadDeleter undelivered)
+    : QEvent(eventType()), message_(message), wParam_(wParam), lParam_(lParam), undelivered_(undelivered)
 {}
+
+FrameMessageEvent::~FrameMessageEvent()
+{
+    if (undelivered_ && lParam_ != 0)
+        undelivered_(lParam_);
+}
+
+qintptr FrameMessageEvent::TakeLParam()
+{
+    undelivered_ = nullptr;
+    return lParam_;
+}
 
 QEvent::Type FrameMessageEvent::eventType()
 {
@@ -46,6 +59,17 @@ bool PostFrameMessage(unsigned message, quintptr wParam, qintptr lParam)
     if (!frameReceiver)
         return false;
     QCoreApplication::postEvent(frameReceiver.data(), new FrameMessageEvent(message, wParam, lParam));
+    return true;
+}
+
+bool PostFrameMessage(unsigned message, quintptr wParam, qintptr lParam, PayloadDeleter undelivered)
+{
+    // Made before the lock: without a frame the event frees the payload as it goes.
+    auto event = std::make_unique<FrameMessageEvent>(message, wParam, lParam, undelivered);
+    std::lock_guard lock(receiverMutex);
+    if (!frameReceiver)
+        return false;
+    QCoreApplication::postEvent(frameReceiver.data(), event.release());
     return true;
 }
 

@@ -176,6 +176,9 @@ inline constexpr int SaveAsDialogTitleStringId = 61441;
 inline constexpr int InvalidFileNameStringId = 61696;
 inline constexpr int OpenDocumentFailedStringId = 61697;
 inline constexpr int SaveDocumentFailedStringId = 61698;
+// A text file of another code than UTF-16 too large to convert for the editor: %1 the path, %2 its
+// size in bytes.
+inline constexpr int ConvertedFileTooLargeStringId = 61720;
 
 // ---- Sending and storing a composition (59670 too large attachment: SourceTooLargeStringId;
 // 57685 the subject field: SubjectColumnStringId)

@@ -389,6 +389,7 @@ constexpr StringTableEntry kStringTable[] = {
     {61697, u"ドキュメントを開くことに失敗しました。"},
     {61698, u"ドキュメントの保存に失敗しました。"},
     {61714, u"%1 から %2 までの整数を入力してください。"},
+    {61720, u"%1 は %2 バイトあり、文字コードを変換して開くには大き過ぎます。"},
 };
 
 constexpr bool strictlyAscending()

@@ -101,7 +101,8 @@ bool CMainFrame::event(QEvent* event)
 {
     if (event->type() == platform::FrameMessageEvent::eventType()) {
         auto* message = static_cast<platform::FrameMessageEvent*>(event);
-        OnFrameMessage(message->message(), message->wParam(), message->lParam());
+        // The handlers free what a posted message handed over.
+        OnFrameMessage(message->message(), message->wParam(), message->TakeLParam());
         return true;
     }
     return QMainWindow::event(event);
@@ -306,7 +307,6 @@ bool SendSaveMessageFromThread(RemoteFolderSaveRequest* request)
 
 void PostEditorPluginEvent(int event, int accountIndex, CTesmoDoc* document)
 {
-    auto block = std::make_unique<PluginEventBlock>(PluginEventBlock{accountIndex, 0, document});
-    if (platform::PostFrameMessage(WM_EDITOR_PLUGIN_EVENT, quintptr(event), reinterpret_cast<qintptr>(block.get())))
-        block.release();  // the frame's handler owns it now
+    platform::PostFrameMessage(WM_EDITOR_PLUGIN_EVENT, quintptr(event),
+                               std::make_unique<PluginEventBlock>(PluginEventBlock{accountIndex, 0, document}));
 }

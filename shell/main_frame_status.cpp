@@ -95,9 +95,7 @@ void CMainFrame::SetStatusMessage(const QString& text, int post, int accountInde
     // With worker threads on every text goes through the queue, even from the interface
     // thread, so that the texts appear in the order they were given.
     if (WorkerThreadSwitch != 0 || post == 1) {
-        auto* posted = new QString(full);
-        if (!platform::PostFrameMessage(WM_POSTED_STATUS, 0, reinterpret_cast<qintptr>(posted)))
-            delete posted;
+        platform::PostFrameMessage(WM_POSTED_STATUS, 0, std::make_unique<QString>(full));
         return;
     }
     SetStatusText(full);

@@ -85,9 +85,7 @@ void CMainFrame::SetPaneTextById(int paneId, const QString& text)
 void CMainFrame::SetCountdownPaneText(const QString& text, int post)
 {
     if (post == 1) {
-        auto* posted = new QString(text);
-        if (!platform::PostFrameMessage(WM_POSTED_COUNTDOWN, 0, reinterpret_cast<qintptr>(posted)))
-            delete posted;
+        platform::PostFrameMessage(WM_POSTED_COUNTDOWN, 0, std::make_unique<QString>(text));
         return;
     }
     if (!statusBar_)
@@ -108,9 +106,7 @@ void CMainFrame::SetPaneTextNow(int paneId, const QString& text)
 
 void CMainFrame::PostPaneText(int paneId, const QString& text)
 {
-    auto* posted = new QString(text);
-    if (!platform::PostFrameMessage(WM_POSTED_PANE_TEXT, quintptr(paneId), reinterpret_cast<qintptr>(posted)))
-        delete posted;
+    platform::PostFrameMessage(WM_POSTED_PANE_TEXT, quintptr(paneId), std::make_unique<QString>(text));
 }
 
 int CMainFrame::OnPostedPaneText(int paneId, QString* text)

@@ -50,12 +50,11 @@ void JobBodyEnded()
 }
 
 // The last act of a worker: hand the job to the frame. Without a frame (the program is ending)
-// nobody else would ever free the job, so the thread does.
+// nobody else would ever free the job, so the post does.
 void PostJobDone(unsigned message, quintptr wParam, CComInfo* job)
 {
     JobBodyEnded();
-    if (!platform::PostFrameMessage(message, wParam, reinterpret_cast<qintptr>(job)))
-        delete job;
+    platform::PostFrameMessage(message, wParam, std::unique_ptr<CComInfo>(job));
 }
 
 // Joins the workers that have ended; the caller holds WorkersMutex.

@@ -115,10 +115,10 @@ void MarkParent(const CTesmoDoc& doc)
                                              doc.HeaderSet().parentId);
         return;
     }
-    auto notice = new ReplyMarkNotice{int(doc.replyKind), doc.parentFolderPath, int(doc.parentRecordNumber),
-                                      doc.HeaderSet().parentId};
-    if (!platform::PostFrameMessage(WM_SET_REPLY_MARK, 0, reinterpret_cast<qintptr>(notice)))
-        delete notice;
+    platform::PostFrameMessage(
+        WM_SET_REPLY_MARK, 0,
+        std::make_unique<ReplyMarkNotice>(ReplyMarkNotice{int(doc.replyKind), doc.parentFolderPath,
+                                                          int(doc.parentRecordNumber), doc.HeaderSet().parentId}));
 }
 
 }  // namespace

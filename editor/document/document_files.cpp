@@ -211,13 +211,20 @@ bool CTesmoDoc::OnOpenDocument(const QString& path, int codeChoice)
     SetFileCode(FileCodeShiftJis, FileLineEndCrLf);
 
     // Other codes are converted in memory; a file that cannot be converted (or is UTF-16 with
-    // CR LF already) is read as it stands.
+    // CR LF already) is read as it stands. One too large to convert is refused: read as it stands
+    // it would show as UTF-16 what is not.
     ByteBuffer converted;
     qsizetype convertedLength = 0;
     if (m_mode != DocumentModeBinary) {
         int code = 0;
         int lineEnd = 0;
-        converted = ReadTextFileAsUtf16(path, choice, &convertedLength, &code, &lineEnd);
+        bool tooLarge = false;
+        converted = ReadTextFileAsUtf16(path, choice, &convertedLength, &code, &lineEnd, &tooLarge);
+        if (tooLarge) {
+            MessageBoxByStringId(ConvertedFileTooLargeStringId, MB_OK | MB_ICONHAND, path,
+                                 QString::number(QFileInfo(path).size()));
+            return false;
+        }
         if (converted)
             SetFileCode(std::uint32_t(code), std::uint32_t(lineEnd));
     }

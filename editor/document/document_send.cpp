@@ -553,10 +553,10 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
         }
         doc->SetModifiedFlag(false);
         if (doc->replyKind != 0 && !doc->parentFolderPath.isEmpty()) {
-            auto notice = new ReplyMarkNotice{int(doc->replyKind), doc->parentFolderPath, int(doc->parentRecordNumber),
-                                              record.parentId};
-            if (!platform::PostFrameMessage(WM_SET_REPLY_MARK, 0, reinterpret_cast<qintptr>(notice)))
-                delete notice;
+            platform::PostFrameMessage(
+                WM_SET_REPLY_MARK, 0,
+                std::make_unique<ReplyMarkNotice>(ReplyMarkNotice{int(doc->replyKind), doc->parentFolderPath,
+                                                                  int(doc->parentRecordNumber), record.parentId}));
         }
         job->closeComposer = 1;
     }

@@ -158,11 +158,12 @@ bool CTesmoEV::DropText(const QString& text, CTesmoEV* moveSource)
 
 // ---- The drop target
 
-CTesmoOleDropTarget::CTesmoOleDropTarget(CTesmoEV& window) : QObject(&window), m_window(window)
+CTesmoOleDropTarget::CTesmoOleDropTarget(CTesmoEV& window)
+    : QObject(&window), m_window(window), m_viewport(window.viewport())
 {
     window.setAcceptDrops(true);
-    window.viewport()->setAcceptDrops(true);
-    window.viewport()->installEventFilter(this);
+    m_viewport->setAcceptDrops(true);
+    m_viewport->installEventFilter(this);
 }
 
 Qt::DropAction CTesmoOleDropTarget::EffectFor(Qt::KeyboardModifiers modifiers) const
@@ -232,7 +233,7 @@ Qt::DropAction CTesmoOleDropTarget::OnDrop(const QMimeData* data, Qt::KeyboardMo
 
 bool CTesmoOleDropTarget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_window.viewport())
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::DragEnter: {

@@ -37,6 +37,9 @@ private:
     Qt::DropAction EffectFor(Qt::KeyboardModifiers modifiers) const;
 
     CTesmoEV& m_window;
+    // The viewport whose events come here. Kept apart from the window: while the window is being
+    // destroyed its viewport still sends events, and the window is no longer a scroll area to ask.
+    QPointer<QWidget> m_viewport;
 };
 
 // The source of a selection drag, recorded while the drag runs; the drop target records how it

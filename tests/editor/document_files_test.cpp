@@ -6,6 +6,7 @@
 #include "document_fixture.h"
 
 #include "foundation/frame_settings.h"
+#include "foundation/japanese_unicode.h"
 #include "foundation/message_box.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
@@ -388,6 +389,50 @@ TEST_F(DocumentFilesTest, ATextCutToFitNeverOverwritesTheFileItCameFrom)
     EXPECT_TRUE(doc->OnFileSave());
     EXPECT_EQ(QFileInfo(other).size(), 2 + 2 * qint64(DocumentTextMaximum - 1));
     EXPECT_EQ(QFileInfo(path).size(), big.size());
+}
+
+TEST_F(DocumentFilesTest, AFileTooLargeToConvertIsRefusedWithItsSizeNeverReadAsUnicode)
+{
+    // Each one byte over what the conversion takes; read as it stands it would be taken for UTF-16.
+    const qsizetype size = qsizetype(MaxConvertedTextFileBytes) + 1;
+    const auto filled = [size](QByteArrayView line) {
+        QByteArray bytes;
+        bytes.reserve(size);
+        while (bytes.size() + line.size() <= size)
+            bytes += line;
+        return bytes + QByteArray(size - bytes.size(), 'a');
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int codeChoice;
+    } rows[] = {
+        {"Shift_JIS, detected", filled("\x93\xfa\x96\x7b\x8c\xea\r\n"), 0},
+        {"EUC-JP, detected", filled("\xc6\xfc\xcb\xdc\xb8\xec\n"), 0},
+        {"ISO-2022-JP, detected", filled("\x1b$BF|K\\8l\x1b(B\r\n"), 0},
+        {"Shift_JIS, chosen", filled("abc\n"), int(FileCodeShiftJis)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = Path(u"large.txt"_s);
+        WriteAll(path, row.bytes);
+        const qsizetype before = boxes_.count();
+        std::unique_ptr<CTesmoDoc> doc = CTesmoDoc::Create();
+        EXPECT_FALSE(doc->OnOpenDocument(path, row.codeChoice));
+        EXPECT_EQ(boxes_.texts().mid(before),
+                  QStringList{FormatStringById(ConvertedFileTooLargeStringId, path, QString::number(size))});
+        EXPECT_EQ(doc->TextLength(), 0u);
+        EXPECT_TRUE(doc->PathName().isEmpty());
+    }
+
+    // A UTF-16 file is what the editor reads as it stands, at any size.
+    const QString unicode = Path(u"unicode.txt"_s);
+    WriteAll(unicode, QByteArray("\xFF\xFE", 2) + Utf16(u"一行目\n"_s).repeated(size / 8));
+    const qsizetype before = boxes_.count();
+    std::unique_ptr<CTesmoDoc> doc = Open(unicode);
+    EXPECT_EQ(boxes_.count(), before);
+    EXPECT_EQ(doc->CharacterCode(), FileCodeUnicode);
+    EXPECT_TRUE(TextOf(*doc).startsWith(u"一行目"_s));
 }
 
 TEST_F(DocumentFilesTest, AnUnopenableFileIsReported)

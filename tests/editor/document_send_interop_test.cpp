@@ -112,12 +112,12 @@ public:
     {
         if (e->type() != platform::FrameMessageEvent::eventType())
             return QObject::event(e);
-        const auto* m = static_cast<platform::FrameMessageEvent*>(e);
+        auto* m = static_cast<platform::FrameMessageEvent*>(e);
         if (m->message() == WM_DELETE_STORED_COPIES)
             TheMailManager().DeleteStoredCopies(*reinterpret_cast<const QString*>(m->lParam()),
                                                 *reinterpret_cast<const QString*>(m->wParam()), 1);
         if (m->message() == WM_SEND_COMPOSED_DONE) {
-            std::unique_ptr<CComInfo> job(reinterpret_cast<CComInfo*>(m->lParam()));
+            std::unique_ptr<CComInfo> job(reinterpret_cast<CComInfo*>(m->TakeLParam()));
             closeComposer = job->closeComposer;
         }
         return true;

@@ -540,7 +540,7 @@ public:
         auto* message = static_cast<platform::FrameMessageEvent*>(e);
         if (message->message() == WM_SET_REPLY_MARK) {
             ++posted;
-            ApplyPostedReplyMark(message->lParam());
+            ApplyPostedReplyMark(message->TakeLParam());
         }
         return true;
     }

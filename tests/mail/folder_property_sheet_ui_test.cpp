@@ -16,6 +16,7 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -372,10 +374,38 @@ TEST_F(FolderPropertyPage, TheFontForEditingFollowsTheCustomFontCheck)
     EXPECT_EQ(page->applyFontToEditing, 1);
 }
 
+// The families Qt's font dialog offers for the page's font button (monospaced only), as its
+// family list shows them.
+QStringList OfferedFontFamilies(QFontDialog* dialog)
+{
+    QStringList families;
+    // The family list is the dialog's first list view, before the style and size lists.
+    const QList<QListView*> lists = dialog->findChildren<QListView*>();
+    if (lists.isEmpty())
+        return families;
+    const QAbstractItemModel* model = lists.first()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        families << model->index(row, 0).data().toString();
+    return families;
+}
+
 // Qt's own font dialog, driven as a user would: a font is set in it and OK pressed.
 TEST_F(FolderPropertyPage, TheChosenFontIsStoredByItsSize)
 {
-    const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    // The system's fixed-pitch family when the dialog offers it, else the first it offers: which
+    // other fonts the machine has does not matter.
+    QStringList offered;
+    {
+        auto page = Open(folder_);
+        ModalDialogDriver look([&](QDialog* dialog) {
+            offered = OfferedFontFamilies(qobject_cast<QFontDialog*>(dialog));
+            dialog->reject();
+        });
+        Find<QPushButton>(page.get(), Page::kFontButtonId)->click();
+    }
+    ASSERT_FALSE(offered.isEmpty());
+    const QString system = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const QString family = offered.contains(system) ? system : offered.first();
     const int resolution = ScreenResolution();
     const int largest = ScaleDeviceToPoints(resolution, Page::kMaxFontDeviceHeight);
     struct Row {
@@ -416,6 +446,40 @@ TEST_F(FolderPropertyPage, TheChosenFontIsStoredByItsSize)
         const int shown = row.beeps ? largest : row.points;
         EXPECT_EQ(Find<QLabel>(page.get(), Page::kFontSampleId)->text(),
                   chosen + u"  サイズ : "_s + QString::number(shown));
+    }
+}
+
+// Every family the monospaced-only dialog offers is a fixed-pitch font: stored by its point size
+// and with the fixed pitch, where only proportional fonts are stored in device units.
+TEST_F(FolderPropertyPage, EveryOfferedFontIsStoredAsFixedPitch)
+{
+    const ScopedSetting<int> all(AllDetailFontPix, 0), proportionalInPixels(ValDetailFontPix, 1),
+        proportional(EnablePropFont, 0);
+    QStringList offered;
+    {
+        auto page = Open(folder_);
+        ModalDialogDriver look([&](QDialog* dialog) {
+            offered = OfferedFontFamilies(qobject_cast<QFontDialog*>(dialog));
+            dialog->reject();
+        });
+        Find<QPushButton>(page.get(), Page::kFontButtonId)->click();
+    }
+    ASSERT_FALSE(offered.isEmpty());
+    constexpr quint8 kPitchBits = 3;
+    constexpr quint8 kFixedPitchBit = 1;
+    for (const QString& family : offered) {
+        SCOPED_TRACE(family.toStdString());
+        auto page = Open(folder_);
+        ModalDialogDriver driver(
+            [&](QDialog* dialog) {
+                QFont font(family);
+                font.setPointSize(12);
+                qobject_cast<QFontDialog*>(dialog)->setCurrentFont(font);
+            },
+            ModalDialogDriver::Then::Accept);
+        Find<QPushButton>(page.get(), Page::kFontButtonId)->click();
+        EXPECT_EQ(page->record.customFont.height, 12);
+        EXPECT_EQ(page->record.customFont.pitchAndFamily & kPitchBits, kFixedPitchBit);
     }
 }
 

@@ -21,7 +21,7 @@ public:
             return QObject::event(e);
         auto* message = static_cast<platform::FrameMessageEvent*>(e);
         if (message->message() == kRunMacroMessage) {
-            std::unique_ptr<QString> name(reinterpret_cast<QString*>(message->lParam()));
+            std::unique_ptr<QString> name(reinterpret_cast<QString*>(message->TakeLParam()));
             macros.append(*name);
         }
         return true;

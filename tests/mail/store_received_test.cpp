@@ -84,7 +84,7 @@ public:
             return QObject::event(e);
         auto* message = static_cast<platform::FrameMessageEvent*>(e);
         if (message->message() == WM_MESSAGE_STORED) {
-            std::unique_ptr<StoredMessageNotice> notice(reinterpret_cast<StoredMessageNotice*>(message->lParam()));
+            std::unique_ptr<StoredMessageNotice> notice(reinterpret_cast<StoredMessageNotice*>(message->TakeLParam()));
             notices.push_back(*notice);
             wParams.push_back(qintptr(message->wParam()));
         }

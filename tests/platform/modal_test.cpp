@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <atomic>
+#include <memory>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -126,4 +127,68 @@ TEST(FrameMessages, StopRequestEndsTheWaitOfASentMessage)
     QCoreApplication::processEvents();  // the abandoned message is never handled afterwards
     SetMainFrameReceiver(nullptr);
     EXPECT_TRUE(receiver.seen.isEmpty());
+}
+
+namespace {
+// A payload that counts the copies alive, so that a test sees each freed exactly once.
+struct CountedPayload {
+    static inline int alive = 0;
+    CountedPayload() { ++alive; }
+    ~CountedPayload() { --alive; }
+    CountedPayload(const CountedPayload&) = delete;
+    CountedPayload& operator=(const CountedPayload&) = delete;
+};
+
+// Takes the payload of every message it is told to, and frees it as a frame's handler does.
+class TakingReceiver : public QObject {
+public:
+    bool take = true;
+    int handled = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != FrameMessageEvent::eventType())
+            return QObject::event(e);
+        auto* message = static_cast<FrameMessageEvent*>(e);
+        ++handled;
+        if (take)
+            delete reinterpret_cast<CountedPayload*>(message->TakeLParam());
+        return true;
+    }
+};
+}  // namespace
+
+TEST(FrameMessages, APayloadHandedOverIsFreedOnceWhateverBecomesOfTheMessage)
+{
+    enum class Fate { Taken, Ignored, ReceiverGoneFirst, NoFrame };
+    const struct {
+        const char* name;
+        Fate fate;
+        bool posted;
+        int handled;
+    } rows[] = {
+        {"the handler takes and frees it", Fate::Taken, true, 1},
+        {"the handler leaves it to the message", Fate::Ignored, true, 1},
+        {"the frame goes before the message is handled", Fate::ReceiverGoneFirst, true, 0},
+        {"no frame to post to", Fate::NoFrame, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto receiver = std::make_unique<TakingReceiver>();
+        receiver->take = row.fate != Fate::Ignored;
+        if (row.fate != Fate::NoFrame)
+            SetMainFrameReceiver(receiver.get());
+        std::thread worker(
+            [&] { EXPECT_EQ(PostFrameMessage(WM_USER + 67, 0, std::make_unique<CountedPayload>()), row.posted); });
+        worker.join();
+        int handled = 0;
+        if (row.fate == Fate::ReceiverGoneFirst) {
+            receiver.reset();
+        } else {
+            QCoreApplication::processEvents();
+            handled = receiver->handled;
+        }
+        SetMainFrameReceiver(nullptr);
+        EXPECT_EQ(handled, row.handled);
+        EXPECT_EQ(CountedPayload::alive, 0);
+    }
 }

@@ -348,6 +348,8 @@ TEST(WallFilter, FirstMatchingEnabledRuleDecidesElseTheDefault)
 TEST(WallFilter, WhatCannotBeDecidedIsReceived)
 {
     WallRule badAction = WallTestRule(9, 0, u"yamada"_s);
+    // Two NULs inside: the array is made with the literal's own length.
+    static constexpr char kBinaryGarbage[] = "\x01\xff\xfe garbage\r\n\x00\x00\r\n\r\n.\r\n";
     struct Row {
         const char* name;
         QByteArray header;
@@ -358,7 +360,7 @@ TEST(WallFilter, WhatCannotBeDecidedIsReceived)
         {"only the end line", ".\r\n", WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
         {"error line instead of a header", "-ERR no such message\r\n",
          WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
-        {"binary garbage", QByteArray("\x01\xff\xfe garbage\r\n\x00\x00\r\n\r\n.\r\n", 24),
+        {"binary garbage", QByteArray(kBinaryGarbage, sizeof kBinaryGarbage - 1),
          WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},
         {"first line not a field", "this is no header\r\nFrom: a@b\r\n\r\n.\r\n",
          WallTestRule(2, 0, u"x"_s, DistOperatorNotContains), WallDeleteOnServer},

@@ -324,9 +324,9 @@ public:
             return QObject::event(event);
         auto* message = static_cast<platform::FrameMessageEvent*>(event);
         if (message->message() == WM_MESSAGE_STORED)
-            delete reinterpret_cast<StoredMessageNotice*>(message->lParam());
+            delete reinterpret_cast<StoredMessageNotice*>(message->TakeLParam());
         else
-            frame->OnFrameMessage(message->message(), message->wParam(), message->lParam());
+            frame->OnFrameMessage(message->message(), message->wParam(), message->TakeLParam());
         return true;
     }
 };

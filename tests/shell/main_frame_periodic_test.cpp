@@ -38,7 +38,7 @@ public:
         if (message->message() == WM_COMMAND || message->message() == WM_START_SCHEDULED_SEND)
             kept << std::pair{message->message(), message->wParam()};
         else
-            frame->OnFrameMessage(message->message(), message->wParam(), message->lParam());
+            frame->OnFrameMessage(message->message(), message->wParam(), message->TakeLParam());
         return true;
     }
     int Receives() const { return int(kept.count({WM_COMMAND, CMainFrame::ID_PERIODIC_RECEIVE_TICK})); }

@@ -39,7 +39,7 @@ public:
         onInterfaceThread << (QThread::currentThread() == qApp->thread());
         if (message->message() == WM_RECEIVE_DONE || message->message() == WM_SEND_COMPOSED_DONE
             || message->message() == WM_SEND_QUEUE_DONE) {
-            delete reinterpret_cast<CComInfo*>(message->lParam());
+            delete reinterpret_cast<CComInfo*>(message->TakeLParam());
             ++jobsDeleted;
         }
         return true;
