@@ -6,6 +6,7 @@
 #include "resources/string_ids.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -56,12 +57,33 @@ bool IsAbsolutePathWord(QStringView line, qsizetype pos)
     return false;
 }
 
+// The /F value read as a token from start: a quote never closed gives none, and an unquoted value
+// also ends at a line break or an ideographic space.
+QString DataFolderValue(QStringView line, qsizetype start, const CommandLineToken& token)
+{
+    if (start < line.size() && line[start] == u'"')
+        return line.indexOf(u'"', start + 1) < 0 ? QString() : token.value;
+    qsizetype end = 0;
+    while (end < token.value.size()) {
+        const QChar ch = token.value[end];
+        if (ch == u'\r' || ch == u'\n' || ch == QChar(0x3000))
+            break;
+        ++end;
+    }
+    return token.value.left(end);
+}
+
 }  // namespace
 
 QString JoinCommandLine(const QStringList& arguments)
 {
+    // A double quote inside a quoted argument would end it early and let the rest read as options.
+    // A link never holds a bare one: written as "%22" it means the same.
+    static const QRegularExpression link(u"^[A-Za-z][A-Za-z0-9+.-]+:"_s);
     QStringList parts;
-    for (const QString& argument : arguments) {
+    for (QString argument : arguments) {
+        if (link.match(argument).hasMatch())
+            argument.replace(u'"', u"%22"_s);
         const bool quote = argument.isEmpty() || argument.contains(u' ') || argument.contains(u'\t');
         parts.append(quote ? u'"' + argument + u'"' : argument);
     }
@@ -94,7 +116,12 @@ CommandLineToken GetCommandLineToken(QStringView line, qsizetype pos, bool quote
     return token;
 }
 
-CommandLineBlock ParseCommandLine(QStringView line)
+namespace {
+
+// The parser of the command line; dataFolder, when given, receives the value of the last /F option
+// it reads. An option is only ever taken where the parser finds one, never from the text of a
+// value or of the file argument (a link's text may hold anything).
+CommandLineBlock parseCommandLine(QStringView line, QString* dataFolder)
 {
     CommandLineBlock block;
     qsizetype pos = 0;
@@ -123,10 +150,15 @@ CommandLineBlock ParseCommandLine(QStringView line)
         CommandLineToken token;
         switch (letter.unicode()) {
         case u'F':
-            // The data-folder option was read from the raw line before. Its value is a path whose
-            // levels are separated by '/', so it is passed over as one token, quoted or not, not
-            // up to the next '/'.
+            // Its value is a path whose levels are separated by '/', so it is one token, quoted or
+            // not, not up to the next '/'. Only "/F value" and "/F=value" name a data folder.
+            if (!endsAfterLetter && line[pos + 1] != u'=') {
+                token = GetCommandLineToken(line, pos);
+                break;
+            }
             token = GetCommandLineToken(line, OptionValueStart(line, pos + 1));
+            if (dataFolder)
+                *dataFolder = token.dropped ? QString() : DataFolderValue(line, OptionValueStart(line, pos + 1), token);
             break;
         case u'A':
         case u'M':
@@ -174,29 +206,18 @@ CommandLineBlock ParseCommandLine(QStringView line)
     return block;
 }
 
+}  // namespace
+
+CommandLineBlock ParseCommandLine(QStringView line)
+{
+    return parseCommandLine(line, nullptr);
+}
+
 QString GetDataFolderOption(QStringView line)
 {
-    qsizetype at = -1;
-    for (QStringView pattern : {u"/f ", u"/F ", u"/f=", u"/F="}) {
-        at = line.indexOf(pattern);
-        if (at >= 0)
-            break;
-    }
-    if (at < 0)
-        return {};
-    const QStringView rest = line.sliced(at + 3).trimmed();
-    if (rest.startsWith(u'"')) {
-        const qsizetype close = rest.indexOf(u'"', 1);
-        return close < 0 ? QString() : rest.sliced(1, close - 1).toString();
-    }
-    qsizetype end = 0;
-    while (end < rest.size()) {
-        const QChar ch = rest[end];
-        if (ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == QChar(0x3000))
-            break;
-        ++end;
-    }
-    return rest.first(end).toString();
+    QString folder;
+    parseCommandLine(line, &folder);
+    return folder;
 }
 
 QString CheckMacroName(const QString& name, const QString& macroExecId)

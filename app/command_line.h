@@ -4,8 +4,10 @@
 // The program reads one command-line text, as the options were written to be read. On Linux the
 // arguments after the program's name are joined with one blank between them, and an argument that
 // holds a blank or a tab, or is empty, is put in double quotes, so that a quoted value or file
-// name reads back whole. An absolute path begins with the option character '/': a word holding a
-// second '/' before a blank or '=' is read as a path, not as an option.
+// name reads back whole; a double quote inside a link is written "%22". An absolute path begins
+// with the option character '/': a word holding a second '/' before a blank or '=' is read as a
+// path, not as an option. Options are read only where the parser finds them: the value of another
+// option and the file argument (a mailto: or news: link) never hold one.
 
 #include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
@@ -38,7 +40,7 @@ CommandLineToken GetCommandLineToken(QStringView line, qsizetype pos, bool quote
 
 CommandLineBlock ParseCommandLine(QStringView commandLine);
 
-// The data-folder option (/F) as written on the command line, or empty.
+// The data-folder option (/F) as the parser finds it (the last one given), or empty.
 QString GetDataFolderOption(QStringView commandLine);
 
 // The macro to run: the name without the macro ID at its end; empty, after message 59779 (no

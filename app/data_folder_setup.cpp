@@ -60,6 +60,13 @@ QString ProgramDataFileFolder()
     return GetPathFolder(dataFile);
 }
 
+// True when the folder (the one a symbolic link leads to) belongs to the user running the program.
+bool IsOwnFolder(const QString& folder)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && status.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 QString DefaultDataFolderPattern()
@@ -137,6 +144,7 @@ bool CTesmoApp::SetUpUserDataFolder()
     const QString token = Token();
     const QString adminName = QString::fromUtf16(kAdminFolderName);
     QString pattern = GetDataFolderOption(CommandLineText());
+    const bool fromCommandLine = !pattern.isEmpty();
     QString keptFolder;
     bool createWhenMissing = false;
     if (pattern.isEmpty()) {
@@ -185,6 +193,12 @@ bool CTesmoApp::SetUpUserDataFolder()
     }
     if (!FolderExists(userFolder)) {
         MessageBoxByStringId(DataFolderMissingStringId, MB_OK, userFolder);
+        return false;
+    }
+    // A folder named on the command line may be one that another user made (or links to): the
+    // mail and passwords written there would be theirs to read, and their files ours to trust.
+    if (fromCommandLine && !IsOwnFolder(userFolder)) {
+        MessageBoxByStringId(DataFolderOfAnotherUserStringId, MB_OK, userFolder);
         return false;
     }
     return true;

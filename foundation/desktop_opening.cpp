@@ -36,6 +36,39 @@ DisarmedTarget disarm(const QString& target)
     return {referencing.isEmpty() ? target : referencing, false, false};
 }
 
+void refuseTarget()
+{
+    if (openingServices)
+        openingServices->MessageBeep();
+}
+
+// A target as the checks and the desktop both see it: a "file:" URL becomes its path, so that the
+// checks read the very file the desktop would be given. Refused: a file address naming no file of
+// this machine, a local file that cannot be read (what cannot be read cannot be shown harmless),
+// and a file the desktop would run, which the attachment panes refuse to open as well.
+struct LocalTarget {
+    QString target;
+    bool refused = false;
+};
+
+LocalTarget resolveLocalTarget(const QString& target)
+{
+    QString path = target;
+    if (platform::IsFileUrl(target)) {
+        path = platform::LocalPathOfTarget(target);
+        if (path.isEmpty())
+            return {QString(), true};
+    }
+    if (!path.startsWith(u'/'))
+        return {path, false};
+    const QFileInfo info(path);
+    if (info.isDir())
+        return {path, false};
+    if (!info.isFile() || !info.isReadable() || platform::IsProgramFile(path))
+        return {QString(), true};
+    return {path, false};
+}
+
 void tellActiveContentIgnored()
 {
     if (WarningHtmlSecurity)
@@ -51,8 +84,7 @@ QString checkedHtmlTarget(const QString& target)
         return target;
     const DisarmedTarget disarmed = disarm(target);
     if (disarmed.refused) {
-        if (openingServices)
-            openingServices->MessageBeep();
+        refuseTarget();
         return {};
     }
     if (disarmed.madeCopy && !WarningSecurity1)
@@ -89,7 +121,12 @@ void OpenHtmlInBrowser(const QString& path)
         OpenHtmlWithNeutralizing(path);
         return;
     }
-    const QString target = checkedHtmlTarget(path);
+    const LocalTarget local = resolveLocalTarget(path);
+    if (local.refused) {
+        refuseTarget();
+        return;
+    }
+    const QString target = checkedHtmlTarget(local.target);
     if (target.isEmpty())
         return;
     if (WarningSecurity3 && (!openingServices || !openingServices->ConfirmExecutableLink(target)))
@@ -99,7 +136,12 @@ void OpenHtmlInBrowser(const QString& path)
 
 void OpenHtmlWithNeutralizing(const QString& target)
 {
-    const QString checked = checkedHtmlTarget(target);
+    const LocalTarget local = resolveLocalTarget(target);
+    if (local.refused) {
+        refuseTarget();
+        return;
+    }
+    const QString checked = checkedHtmlTarget(local.target);
     if (!checked.isEmpty())
         ShellOpenTarget(checked);
 }

@@ -379,6 +379,37 @@ FileReferenceVerdict prepareFileReferenceTest(const QString& path, QStringList* 
     return FileReferenceVerdict::TestNames;
 }
 
+// The local path of a target: a "file:" URL's path, or the target itself; empty for a file
+// address that names nothing here.
+QString localHtmlPath(const QString& target)
+{
+    return platform::IsFileUrl(target) ? platform::LocalPathOfTarget(target) : target;
+}
+
+// The disarmed bytes of an HTML file, or empty: not HTML, nothing disarmed or kept by the user.
+// unreadable is set for an HTML file that could not be read whole (missing, refused, larger than
+// MaxReceiveMailLen) or a file address that names no local file.
+QByteArray disarmedHtmlFile(const QString& target, bool* unreadable)
+{
+    *unreadable = false;
+    const QString path = localHtmlPath(target);
+    if (path.isEmpty()) {
+        *unreadable = true;
+        return {};
+    }
+    if (!IsHtmlFileName(GetPathExtension(path)))
+        return {};
+    bool ok = false;
+    QByteArray bytes = readHtmlFileBytes(path, &ok);
+    if (!ok) {
+        *unreadable = true;
+        return {};
+    }
+    if (!HasActiveHtmlContentA(bytes))
+        return {};
+    return bytes;
+}
+
 }  // namespace
 
 bool HasActiveHtmlContent(QString& text)
@@ -414,13 +445,8 @@ QString HtmlFileHasActiveContent(const QString& path)
 
 QByteArray HtmlFileHasActiveContentA(const QString& path)
 {
-    if (!IsHtmlFileName(GetPathExtension(path)))
-        return {};
-    bool ok = false;
-    QByteArray bytes = readHtmlFileBytes(path, &ok);
-    if (!ok || !HasActiveHtmlContentA(bytes))
-        return {};
-    return bytes;
+    bool unreadable = false;
+    return disarmedHtmlFile(path, &unreadable);
 }
 
 bool IsExecutableLink(const QString& target)
@@ -429,15 +455,12 @@ bool IsExecutableLink(const QString& target)
         return false;
     if (isOtherSchemeLink(target))
         return false;
-    static constexpr QStringView kExtensions[]
-        = {u".exe", u".com", u".sh", u".bash", u".csh", u".ksh", u".zsh", u".run", u".appimage", u".desktop", u".bin"};
-    const QString extension = GetPathExtension(target);
-    for (const QStringView executable : kExtensions)
-        if (extension.compare(executable, Qt::CaseInsensitive) == 0)
-            return true;
-    // A local file the system would run, whatever its name.
-    const QString path = target.startsWith(u"file://", Qt::CaseInsensitive) ? target.mid(7) : target;
-    return path.startsWith(u'/') && platform::IsFileTheDesktopWouldRun(path);
+    // A file address that names nothing on this machine cannot be shown to be harmless; a link of
+    // another scheme ("mailto:") is no file at all.
+    const QString path = platform::LocalPathOfTarget(target);
+    if (path.isEmpty())
+        return platform::IsFileUrl(target);
+    return platform::IsProgramFile(path);
 }
 
 bool ConfirmExecutableLink(const QString& target)
@@ -453,9 +476,14 @@ QString MakeSafeHtmlCopy(const QString& path, bool* failed)
         *failed = false;
     if (path.size() < 3 || isOtherSchemeLink(path))
         return {};
-    const QByteArray bytes = HtmlFileHasActiveContentA(path);
-    if (bytes.isEmpty())
+    // An HTML file that cannot be read cannot be shown to hold no active content.
+    bool unreadable = false;
+    const QByteArray bytes = disarmedHtmlFile(path, &unreadable);
+    if (bytes.isEmpty()) {
+        if (failed)
+            *failed = unreadable;
         return {};
+    }
     const QString copy = workCopyPath();
     if (!ensureWorkFolder() || !WriteBufferToFile(copy, bytes, false)) {
         if (failed)

@@ -23,22 +23,24 @@
 bool HasActiveHtmlContent(QString& text);
 // The same on bytes (Shift_JIS or any ASCII-compatible charset).
 bool HasActiveHtmlContentA(QByteArray& bytes);
-// For a file with an HTML extension: its text (at most MaxReceiveMailLen bytes, system code page)
-// disarmed, when anything was disarmed; otherwise, and for other files, empty.
+// For a file with an HTML extension, given by its path or its "file:" URL: its text (at most
+// MaxReceiveMailLen bytes, system code page) disarmed, when anything was disarmed; otherwise, and
+// for other files, empty.
 QString HtmlFileHasActiveContent(const QString& path);
 QByteArray HtmlFileHasActiveContentA(const QString& path);
 
-// True for a link to a program: a local path or "file://" URL whose extension names an executable
-// (".exe", ".com", and the scripts and programs of Linux: ".sh", ".bash", ".csh", ".ksh", ".zsh",
-// ".run", ".bin", ".appimage", ".desktop"), or an existing local file that the system would run
-// (the execute permission, an ELF or "#!" start, or a desktop entry). Web links are never executable links.
+// True for a link to a program: a local path or "file:" URL (resolved to its path) that the
+// attachment panes' rule counts as one (platform::IsProgramFile: its name, its content or its type
+// in the desktop's MIME database), and a "file:" URL that names no file of this machine. Web links
+// are never executable links.
 bool IsExecutableLink(const QString& target);
 // True for a target that is not executable; for an executable one, true when the user answers Yes
 // to message 59682.
 bool ConfirmExecutableLink(const QString& target);
 
 // The path of a disarmed copy ("$$index.html" in the work folder) of an HTML file that held active
-// content; empty otherwise. failed is set when the copy could not be written.
+// content; empty otherwise. failed is set when the copy could not be written, and when the HTML file
+// could not be read (so it cannot be shown to hold no active content).
 QString MakeSafeHtmlCopy(const QString& path, bool* failed);
 // The path of a copy in the work folder of an HTML attachment that refers to its sibling
 // attachments; empty otherwise.

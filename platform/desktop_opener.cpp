@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -47,7 +48,7 @@ QString openablePath(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    if (!info.isDir() && IsFileTheDesktopWouldRun(path))
+    if (!info.isDir() && IsProgramFile(path))
         return {};
     return info.absoluteFilePath();
 }
@@ -196,13 +197,70 @@ bool HasProgramName(const QString& path)
     return dot >= 0 && extensions.contains(name.mid(dot + 1).trimmed(), Qt::CaseInsensitive);
 }
 
+bool IsProgramFile(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return false;
+    if (HasProgramName(path) || IsFileTheDesktopWouldRun(path))
+        return true;
+    // The desktop chooses its handler by this type. Its database marks the programs and scripts
+    // it runs as kinds of "application/x-executable" (shell, Python, Perl, Ruby, JavaScript,
+    // AppImage...); the launchers, Windows programs, Java archives and packages below start or
+    // install programs of their own.
+    static const QStringList programTypes = {
+        u"application/x-executable"_s,
+        u"application/x-desktop"_s,
+        u"application/x-ms-dos-executable"_s,
+        u"application/x-msdownload"_s,
+        u"application/x-msi"_s,
+        u"application/x-ms-shortcut"_s,
+        u"application/x-java-archive"_s,
+        u"application/x-java-jnlp-file"_s,
+        u"application/vnd.debian.binary-package"_s,
+        u"application/x-rpm"_s,
+        u"application/vnd.flatpak"_s,
+        u"application/vnd.flatpak.ref"_s,
+        u"application/vnd.snap"_s,
+    };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    for (const QString& program : programTypes)
+        if (type.inherits(program))
+            return true;
+    return false;
+}
+
+bool IsFileUrl(QStringView target)
+{
+    return target.startsWith(u"file:", Qt::CaseInsensitive);
+}
+
+QString LocalPathOfTarget(const QString& target)
+{
+    if (!IsFileUrl(target))
+        return beginsWithScheme(target) ? QString() : target;
+    if (HasControlCharacter(target))
+        return {};
+    // A link as a page's address shows it may hold blanks and other characters unescaped.
+    QUrl url(target, QUrl::TolerantMode);
+    // "file://server/share" names another machine's file; only this one's may be opened, and
+    // "localhost" names this one.
+    if (!url.isValid() || !url.isLocalFile()
+        || (!url.host().isEmpty() && url.host().compare(u"localhost"_s, Qt::CaseInsensitive) != 0))
+        return {};
+    url.setHost(QString());
+    const QString path = url.toLocalFile();
+    if (!path.startsWith(u'/') || HasControlCharacter(path))
+        return {};
+    return path;
+}
+
 QString DesktopOpenArgument(const QString& target)
 {
     if (target.isEmpty() || HasControlCharacter(target))
         return {};
-    if (target.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
-        const QUrl url(target, QUrl::StrictMode);
-        return url.isValid() && url.isLocalFile() ? localFileArgument(url.toLocalFile()) : QString();
+    if (IsFileUrl(target)) {
+        const QString path = LocalPathOfTarget(target);
+        return path.isEmpty() ? QString() : localFileArgument(path);
     }
     if (beginsWithScheme(target))
         return QUrl(target, QUrl::StrictMode).isValid() ? target : QString();

@@ -21,6 +21,19 @@ bool IsFileTheDesktopWouldRun(const QString& path);
 // True for a name some system runs when the file is opened: the last extension (blanks and dots
 // behind it dropped, as such a system drops them) of a program, script or link.
 bool HasProgramName(const QString& path);
+// The one judgement of a file that comes from outside, an attachment or a link from a message:
+// true when the desktop would run or install it rather than show it. Its name (HasProgramName),
+// its content (IsFileTheDesktopWouldRun), or its type as the desktop's MIME database sees it (a
+// program, a script, a package or a launcher), whichever says so first. A folder is none.
+bool IsProgramFile(const QString& path);
+
+// True when the target is a "file:" URL, the scheme in any case.
+bool IsFileUrl(QStringView target);
+// The local path a target names: for a "file:" URL its path with the escapes decoded, for a
+// target without a scheme the target as it stands. Empty for a link of another scheme, and for a
+// "file:" URL that names no file of this machine (another host, a malformed address, a control
+// character once decoded), which must then be refused rather than passed on.
+QString LocalPathOfTarget(const QString& target);
 
 // The single argument handed to the desktop's opener for a target, or empty when the target must
 // not be opened: a relative or missing path, a runnable file, a text with control characters, or a

@@ -159,6 +159,8 @@ inline constexpr int ClassicDataFolderStringId = 59968;
 // The data folder is held by another running process (which may have been started with
 // MultiInstance on, or by another way of starting the program).
 inline constexpr int DataFolderInUseStringId = 59986;
+// The data folder named on the command line belongs to another user of the machine.
+inline constexpr int DataFolderOfAnotherUserStringId = 59987;
 
 // ---- Start-up
 // The maintenance trace is on (MoreTraceInfo=1).

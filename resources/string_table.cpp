@@ -379,6 +379,7 @@ constexpr StringTableEntry kStringTable[] = {
      u"に残しました。このファイルは上書きされません。修復に必要な場合は、このファイルを使用してください。"},
     // ---- Command line, data folder and single instance ----
     {59986, u"データフォルダ %1 は、既に起動している別のKorviが使用しているため、起動できません。"},
+    {59987, u"データフォルダ %1 は別のユーザーのものです。自分のデータフォルダを指定してください。"},
     // ---- Document files
     {61216, u"%1への変更を 「草稿フォルダ」 へ保存しますか？"},
     // ---- The application's commands ----

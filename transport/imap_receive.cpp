@@ -61,6 +61,15 @@ bool ImapFetchesBodies(const CComInfo* job)
     return (TheAccountManager().AccountFlags(job->accountIndex) & kFlagImapFetchBodies) != 0;
 }
 
+QByteArray ImapTransferForm(const QByteArray& stuffed)
+{
+    // The message's own last line end is the first half of the end line: the store adds a line
+    // end of its own only to a text that has no end line.
+    if (stuffed.isEmpty())
+        return stuffed;
+    return stuffed + (stuffed.endsWith("\r\n") ? QByteArray(".\r\n") : QByteArray("\r\n.\r\n"));
+}
+
 // ---- The record of stored messages ----
 
 void ImapStoredRecord::Note(const QString& folder, const QByteArray& key, const QString& identity)
@@ -281,10 +290,10 @@ bool CImapManeger::ImapStoreFetched(CComInfo* job, const QByteArray& text, const
     const QString extra = QString::fromLatin1(logHeader);
     const QString* extraHeader = extra.isEmpty() ? nullptr : &extra;
     CMailManeger& manager = TheMailManager();
-    const bool stored
-        = ImapFetchesBodies(job)
-              ? manager.StoreReceivedMessage(job, text, folder, kImapStoreKind, extraHeader, nullptr, true, true)
-              : manager.StoreImapMessage(job, text, folder, extraHeader, kImapStoreKind, kImapHeaderStore);
+    const bool stored = ImapFetchesBodies(job) ? manager.StoreReceivedMessage(
+                            job, ImapTransferForm(text), folder, kImapStoreKind, extraHeader, nullptr, true, true)
+                                               : manager.StoreImapMessage(job, text, folder, extraHeader,
+                                                                          kImapStoreKind, kImapHeaderStore);
     const QString destination = job->imapSessionText2;
     job->imapSessionText2.clear();
     job->imapSessionWords[2] = 0;

@@ -23,6 +23,9 @@ QString ImapIdentityEntry(const QByteArray& key, const QString& identity);
 QString ImapAccountName(const CComInfo* job);
 // The account receives whole messages from the start.
 bool ImapFetchesBodies(const CComInfo* job);
+// A message's data as the server sent it (dot-stuffed) in the transfer form the store takes: its
+// end line right behind its last line, so that it is stored exactly as sent.
+QByteArray ImapTransferForm(const QByteArray& stuffed);
 
 // Stored messages waiting to be recorded in the read store: Commit flushes every folder written
 // to the disk first and records their keys only then.

@@ -102,7 +102,8 @@ bool CImapManeger::ImapDownloadBodyByUid(CComInfo* job, const QString& folder, c
     {
         const ImapScopedOverride<qint32> noSorting(job->options.sortReceived, 0);
         stored = TheMailManager().StoreMessageAndMarkReadA(job, job->accountIndex, places, places2, folder,
-                                                           message.text, kImapStoreKind, kReplaceStoredHeader, nullptr);
+                                                           ImapTransferForm(message.text), kImapStoreKind,
+                                                           kReplaceStoredHeader, nullptr);
     }
     if (!stored) {
         ImapShowStoreError();

@@ -102,8 +102,8 @@ bool CImapManeger::SyncFolder(CComInfo* job, const QString& folder, CRecvProgres
             = !held.isEmpty() && held.contains(manager.ComputeMessageUidl(QString::fromLatin1(message.text), true));
         if (!message.text.isEmpty() && !known) {
             const bool ok = header ? ImapStoreFetched(job, message.text, folder, QByteArray(), false, -1)
-                                   : manager.StoreReceivedMessage(job, message.text, folder, kImapStoreKind, nullptr,
-                                                                  nullptr, true, true);
+                                   : manager.StoreReceivedMessage(job, ImapTransferForm(message.text), folder,
+                                                                  kImapStoreKind, nullptr, nullptr, true, true);
             if (!ok) {
                 ImapShowStoreError();
                 storeFailed_ = true;

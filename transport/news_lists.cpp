@@ -80,12 +80,6 @@ bool IsUnreadableListFile(const QString& path)
     return length < 0 || length > kMaxSubscribedListBytes;
 }
 
-qint32 ToInt32(QStringView field)
-{
-    return qint32(std::clamp<qint64>(StringToInt64(field), std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
-}
-
 QString AuthorListField(QStringView field)
 {
     return field == kEmptyAuthorList ? QString() : field.toString();
@@ -167,7 +161,7 @@ void ParseNewsgroupRecordLine(QStringView line, NewsgroupRecord& record)
     if (count != 3 && count != 5)
         return;
     record.name = fields[0].toString();
-    record.nextArticle = ToInt32(fields[1]);
+    record.nextArticle = StringToInt64(fields[1]);
     record.flags = quint32(StringToInt64(fields[2]));
     if (count == 5) {
         record.watchAuthors = AuthorListField(fields[3]);

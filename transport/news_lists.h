@@ -29,8 +29,10 @@ inline constexpr quint32 kGroupBodiesPending = 0x4;
 inline constexpr int kGroupIntervalNever = 120;
 
 struct NewsgroupRecord {
-    QString name;            // empty for a line that did not parse
-    qint32 nextArticle = 0;  // where the next reception starts; 0: never received
+    QString name;  // empty for a line that did not parse
+    // Where the next reception starts; 0: never received. Stored as the decimal it is: a server
+    // may number articles up to 2^63 - 1.
+    qint64 nextArticle = 0;
     quint32 flags = 0;
     QString watchAuthors;   // comma-separated addresses fetched whole in headers-only groups
     QString ignoreAuthors;  // comma-separated addresses left out of body fetches

@@ -50,7 +50,7 @@ QString IntervalText(int interval)
     return u"1/"_s + QString::number(interval);
 }
 
-int LastNumber(const NewsgroupRecord& record)
+qint64 LastNumber(const NewsgroupRecord& record)
 {
     return record.nextArticle > 0 ? record.nextArticle - 1 : 0;
 }
@@ -661,7 +661,7 @@ void CNewsgDialog::EndLastNumberEdit(int row, const QString& text)
         platform::RefusalBeep();
         return;
     }
-    data.records[size_t(row)].nextArticle = value >= 1 ? qint32(value + 1) : 0;
+    data.records[size_t(row)].nextArticle = value >= 1 ? value + 1 : 0;
     RedrawRow(row);
 }
 

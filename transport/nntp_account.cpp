@@ -118,7 +118,7 @@ public:
 
     NewsReceiveState& State() { return state_; }
     // The record's next article number, as another thread may look at the records meanwhile.
-    void SetNext(int index, int next)
+    void SetNext(int index, ArticleNumber next)
     {
         CCriticSec lock(NewsgroupListLock);
         list_[index].nextArticle = next;

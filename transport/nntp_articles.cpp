@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // ---- Overview line to article ----
@@ -28,9 +30,30 @@ int FieldNumber(const QList<QStringView>& fields, qsizetype index)
     return index < fields.size() ? fields[index].trimmed().toInt() : 0;
 }
 
+bool IsDecimal(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 }  // namespace
 
-QString XoverLineToArticle(QStringView line, const QString& group, int* number, int* bytes, int* lines)
+bool IsWellFormedOverviewLine(QStringView line)
+{
+    const QList<QStringView> fields = line.split(u'\t');
+    // A short line stands for an article whose overview the server does not have.
+    if (fields.size() < kOverviewFullFields)
+        return true;
+    // A tab inside a field moves the ones after it: the number, the Message-ID and the two counts
+    // no longer stand where they belong.
+    const QStringView number = fields[Number].trimmed();
+    const QStringView messageId = fields[MessageId].trimmed();
+    const QStringView bytes = fields[Bytes].trimmed();
+    const QStringView lines = fields[Lines].trimmed();
+    return IsDecimal(number) && number.toLongLong() > 0 && messageId.startsWith(u'<') && messageId.endsWith(u'>')
+           && (bytes.isEmpty() || IsDecimal(bytes)) && (lines.isEmpty() || IsDecimal(lines));
+}
+
+QString XoverLineToArticle(QStringView line, const QString& group, ArticleNumber* number, int* bytes, int* lines)
 {
     QList<QStringView> fields = line.split(u'\t');
     if (line.isEmpty())
@@ -38,7 +61,7 @@ QString XoverLineToArticle(QStringView line, const QString& group, int* number, 
     if (fields.size() > kOverviewFields)
         fields.resize(kOverviewFields);
     if (number != nullptr)
-        *number = FieldNumber(fields, Number);
+        *number = Number < fields.size() ? fields[Number].trimmed().toLongLong() : 0;
     if (bytes != nullptr)
         *bytes = FieldNumber(fields, Bytes);
     if (lines != nullptr)
@@ -48,10 +71,13 @@ QString XoverLineToArticle(QStringView line, const QString& group, int* number, 
     if (fields.size() < kOverviewFullFields)
         return u"From: \r\n"_s + newsgroups + u"Subject: \r\nDate: \r\n\r\n.\r\n"_s;
 
-    // A bare CR inside a field would end a header line early and start one the server never sent.
+    // A bare CR inside a field would end a header line early and start one the server never sent;
+    // a NUL would end the field for every reader of the stored header. A field is cut where the
+    // reply reader cuts a line.
     const auto field = [&](OverviewField which) {
-        QString text = fields[which].toString();
+        QString text = fields[which].left(kNntpKeptLineBytes).toString();
         text.replace(u'\r', u' ');
+        text.replace(QChar(0), u' ');
         return text;
     };
     QString text = u"From: "_s + field(From) + u"\r\n"_s + newsgroups + u"Subject: "_s + field(Subject) + u"\r\n"_s

@@ -28,11 +28,15 @@ class Pop3ReplyReader;
 class CNewsProgress;
 class CSendProgress;
 
+// An article number: a server may number up to 2^63 - 1, so every sum and comparison of one is
+// done in 64 bits.
+using ArticleNumber = qint64;
+
 // One line of a LIST or NEWGROUPS answer.
 struct GroupListEntry {
     QString name;
-    qint32 last = 0;
-    qint32 first = 0;
+    ArticleNumber last = 0;
+    ArticleNumber first = 0;
     qint32 postingAllowed = 0;  // the fourth field is "y", ignoring case
 };
 
@@ -80,6 +84,9 @@ inline constexpr qsizetype kNntpInitialDataBytes = 118785;
 inline constexpr int kNntpMaxGrowths = 550;
 // The most one receive of a reply takes.
 inline constexpr qsizetype kNntpReceiveBytes = 16384;
+// The most of one line the client keeps: of a reply line the rest is read and dropped, an
+// overview field is cut there before it becomes a header line.
+inline constexpr qsizetype kNntpKeptLineBytes = 65536;
 // The most Message-IDs one body fetch takes.
 inline constexpr int kNntpMaxBodyIds = 10000;
 
@@ -173,7 +180,8 @@ NewsViewServices& NewsViews();
 class CNntpManeger {
 public:
     // The time one reply may take before the session gives up on the server; a multi-line
-    // reply gets it anew for each receive's worth that arrives.
+    // reply gets it anew each time another kNntpReceiveBytes of its data have arrived, never for
+    // less, so a server trickling a reply cannot hold the session.
     static inline int ReplyTimeoutMs = 120000;
 
     CNntpManeger();
@@ -224,19 +232,20 @@ public:
                        CNewsProgress* progress = nullptr);
     int Authenticate();
     // GROUP: kNntpOk with count, first and last; kNntpNone on 411 (reported with 59652).
-    int Group(const QString& name, int* count, int* first, int* last);
+    int Group(const QString& name, ArticleNumber* count, ArticleNumber* first, ArticleNumber* last);
     // NEXT: kNntpOk with the number and Message-ID; kNntpNone on 421; kNntpFailed, with
     // *notSupported set on 500.
-    int Next(int* number, QString* messageId, int* notSupported);
-    int Stat(int number, int* outNumber, QString* messageId);
+    int Next(ArticleNumber* number, QString* messageId, int* notSupported);
+    int Stat(ArticleNumber number, ArticleNumber* outNumber, QString* messageId);
     // HEAD and ARTICLE of argument (a number, "<id>", or empty for the current article): the
     // raw data (with the end marker), the article number and Message-ID of the status line.
-    int Head(const QString& argument, QByteArray* data, int* number, QString* messageId);
-    int Article(const QString& argument, QByteArray* data, int* number, QString* messageId);
+    int Head(const QString& argument, QByteArray* data, ArticleNumber* number, QString* messageId);
+    int Article(const QString& argument, QByteArray* data, ArticleNumber* number, QString* messageId);
     // XOVER start-end (end -1: open range; end <= start: only start). *statusSeen: a positive
     // status line came (so a failure without it while connected means the command is not
     // supported).
-    int Xover(int start, int end, QByteArray* data, int* statusSeen, CNewsProgress* progress = nullptr);
+    int Xover(ArticleNumber start, ArticleNumber end, QByteArray* data, int* statusSeen,
+              CNewsProgress* progress = nullptr);
     bool Quit();
 
     // ---- State shared with the reception steps
@@ -249,9 +258,9 @@ public:
 
     // ---- Reception (nntp_receive.cpp)
     // Start position of a group never received; 1 when it moved the start.
-    static int ApplyNewsZero(int* start, int first, int last);
+    static int ApplyNewsZero(ArticleNumber* start, ArticleNumber first, ArticleNumber last);
     // kNntpOk with *position, kNntpNone (nothing from start on), kNntpFailed.
-    int FindFirstArticle(int start, int first, int last, int* position);
+    int FindFirstArticle(ArticleNumber start, ArticleNumber first, ArticleNumber last, ArticleNumber* position);
 
 private:
     struct Opening;
@@ -271,7 +280,7 @@ private:
     // The status code (-1: the command or its reply failed); *statusOk as ReadMultiLine's.
     int MultiLineCommand(const QString& command, int kind, QByteArray* data, int* statusOk, QString* status,
                          CNewsProgress* progress = nullptr);
-    int ArticleCommand(const QString& verb, const QString& argument, int kind, QByteArray* data, int* number,
+    int ArticleCommand(const QString& verb, const QString& argument, int kind, QByteArray* data, ArticleNumber* number,
                        QString* messageId);
     void LogReply(QByteArrayView line);
     void ShowProgressText(const QString& text);
@@ -298,21 +307,21 @@ private:
         CComInfo* job = nullptr;
         CNewsProgress* progress = nullptr;
         QString group;
-        QString folder;           // the ".ctx" path its articles go to
-        int next = 0;             // in: the record's next article number; out: the new one
-        int first = 0, last = 0;  // GROUP's range
+        QString folder;                     // the ".ctx" path its articles go to
+        ArticleNumber next = 0;             // in: the record's next article number; out: the new one
+        ArticleNumber first = 0, last = 0;  // GROUP's range
         int stored = 0;
         int overviewUnsupported = 0;  // XOVER failed without a status line, still connected
     };
     // GROUP: kNntpOk with the range in run (first not above last), kNntpNone for a group
     // without articles, kNntpFailed.
-    int SelectGroup(GroupRun& run, int* count);
+    int SelectGroup(GroupRun& run, ArticleNumber* count);
     // GROUP and where reception starts (with locate, positioned on the first article there).
     // kNntpOk with *start; kNntpNone when nothing is new; kNntpFailed.
-    int BeginGroup(GroupRun& run, bool locate, int* start);
+    int BeginGroup(GroupRun& run, bool locate, ArticleNumber* start);
     // XOVER start-last: kNntpOk with its lines (without the end line and the stuffing),
     // kNntpNone, kNntpFailed (run.overviewUnsupported set when the server refused it).
-    int ReadOverview(GroupRun& run, int start, int last, QList<QByteArray>* lines);
+    int ReadOverview(GroupRun& run, ArticleNumber start, ArticleNumber last, QList<QByteArray>* lines);
     int ReceiveGroupHeaders(GroupRun& run);
     int WalkGroupHeaders(GroupRun& run);
     int ReceiveGroupArticles(GroupRun& run);
@@ -324,8 +333,8 @@ private:
     int WalkGroupHeadersForSelection(GroupRun& run);
     // The step to the next article of a walk: NEXT, or the next number in direct mode (NEXT
     // answered 500 switches to it). kNntpOk with *number, kNntpNone at the end, kNntpFailed.
-    int StepToNextArticle(int* number);
-    bool PassesServerFilter(GroupRun& run, int number);
+    int StepToNextArticle(ArticleNumber* number);
+    bool PassesServerFilter(GroupRun& run, ArticleNumber number);
     bool PassesServerFilterText(GroupRun& run, QByteArrayView header, qint64 bytes);
     bool WantsWholeArticle(GroupRun& run, QStringView header);
     // 1 stored whole, 0 not there (or not stored), -1 the fetch failed.
@@ -336,9 +345,15 @@ private:
 };
 
 // An overview line as an article text (header only, ending with the end line); number, bytes
-// and lines from its fields when asked.
-QString XoverLineToArticle(QStringView line, const QString& group, int* number = nullptr, int* bytes = nullptr,
-                           int* lines = nullptr);
+// and lines from its fields when asked. A NUL or a bare CR in a field becomes a blank, and a
+// field is cut to kNntpKeptLineBytes characters.
+QString XoverLineToArticle(QStringView line, const QString& group, ArticleNumber* number = nullptr,
+                           int* bytes = nullptr, int* lines = nullptr);
+
+// False for an overview line whose fields are out of place (a tab inside a field): its number,
+// Message-ID, byte and line counts are not what they must be. A line of fewer than eight fields
+// is well formed (the server has no overview of that article).
+bool IsWellFormedOverviewLine(QStringView line);
 
 // The global client of receiving and listing.
 CNntpManeger& TheNntpManager();

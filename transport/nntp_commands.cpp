@@ -25,8 +25,6 @@ namespace {
 
 // A log line longer than this is cut.
 constexpr qsizetype kLoggedLineChars = 256;
-// A reply line is read through to its end however long it is; no more than this of it is kept.
-constexpr qsizetype kKeptReplyLineBytes = 65536;
 // Progress texts at most this often.
 constexpr qint64 kDataProgressPeriodMs = 100;
 
@@ -125,7 +123,7 @@ std::vector<GroupListEntry> CNntpManeger::ParseGroupListLines(const QString& tex
         const QStringList fields = fieldsOf(line);
         if (fields.size() < 4)
             continue;
-        entries.push_back({fields[0], fields[1].toInt(), fields[2].toInt(),
+        entries.push_back({fields[0], fields[1].toLongLong(), fields[2].toLongLong(),
                            fields[3].compare(u"y"_s, Qt::CaseInsensitive) == 0 ? 1 : 0});
     }
     return entries;
@@ -187,7 +185,7 @@ bool CNntpManeger::ReadLine(QByteArray* line, QStringView what)
         const Pop3ReplyReader::State state = reader_->TakeLine();
         if (state != Pop3ReplyReader::State::NeedMore) {
             const QByteArrayView part = reader_->Line();
-            line->append(part.first(std::clamp<qsizetype>(kKeptReplyLineBytes - line->size(), 0, part.size())));
+            line->append(part.first(std::clamp<qsizetype>(kNntpKeptLineBytes - line->size(), 0, part.size())));
             if (state == Pop3ReplyReader::State::Complete) {
                 if (line->endsWith('\r'))
                     line->chop(1);
@@ -234,7 +232,12 @@ bool CNntpManeger::ReadData(QByteArray* data, int kind, CNewsProgress* progress)
 {
     const qsizetype growth = std::max(ReallocLenForOver, 1024);
     reader_->StartData(kNntpInitialDataBytes, kNntpInitialDataBytes + qsizetype(kNntpMaxGrowths) * growth, growth);
+    // A long list or article may take longer than one reply time-out to arrive, so its deadline
+    // moves on each time another receive's worth has come; a server that trickles it does not get
+    // that far in time.
     SocketReplyDeadline deadline(*socket_, ReplyTimeoutMs);
+    qsizetype renewAt = kNntpReceiveBytes;
+    qint64 received = 0;
     QElapsedTimer shown;
     shown.start();
     qint64 lines = 0;
@@ -259,7 +262,11 @@ bool CNntpManeger::ReadData(QByteArray* data, int kind, CNewsProgress* progress)
         if (kind == NntpReplyOverview)
             lines += std::count(space.data(), space.data() + n, '\n');
         reader_->Received(n);
-        deadline.Renew();
+        received += n;
+        if (received >= renewAt) {
+            deadline.Renew();
+            renewAt = received + kNntpReceiveBytes;
+        }
         if (progress != nullptr && shown.elapsed() >= kDataProgressPeriodMs) {
             shown.restart();
             progress->ShowReceiving(kind == NntpReplyOverview ? lines : reader_->DataHeld(), nullptr);
@@ -343,7 +350,7 @@ int CNntpManeger::Authenticate()
 
 // ---- Simple commands ----
 
-int CNntpManeger::Group(const QString& name, int* count, int* first, int* last)
+int CNntpManeger::Group(const QString& name, ArticleNumber* count, ArticleNumber* first, ArticleNumber* last)
 {
     if (name.isEmpty() || !Usable())
         return kNntpFailed;
@@ -351,11 +358,11 @@ int CNntpManeger::Group(const QString& name, int* count, int* first, int* last)
     const QStringList fields = fieldsOf(lastReply_);
     if (NntpSuccess(code) && fields.size() >= 4) {
         if (count != nullptr)
-            *count = fields[1].toInt();
+            *count = fields[1].toLongLong();
         if (first != nullptr)
-            *first = fields[2].toInt();
+            *first = fields[2].toLongLong();
         if (last != nullptr)
-            *last = fields[3].toInt();
+            *last = fields[3].toLongLong();
         return kNntpOk;
     }
     if (code == NntpNoSuchGroup) {
@@ -365,7 +372,7 @@ int CNntpManeger::Group(const QString& name, int* count, int* first, int* last)
     return kNntpFailed;
 }
 
-int CNntpManeger::Next(int* number, QString* messageId, int* notSupported)
+int CNntpManeger::Next(ArticleNumber* number, QString* messageId, int* notSupported)
 {
     if (!Usable())
         return kNntpFailed;
@@ -373,7 +380,7 @@ int CNntpManeger::Next(int* number, QString* messageId, int* notSupported)
     const QStringList fields = fieldsOf(lastReply_);
     if (NntpSuccess(code) && fields.size() >= 3) {
         if (number != nullptr)
-            *number = fields[1].toInt();
+            *number = fields[1].toLongLong();
         if (messageId != nullptr)
             *messageId = withoutBrackets(fields[2]);
         return kNntpOk;
@@ -385,7 +392,7 @@ int CNntpManeger::Next(int* number, QString* messageId, int* notSupported)
     return kNntpFailed;
 }
 
-int CNntpManeger::Stat(int number, int* outNumber, QString* messageId)
+int CNntpManeger::Stat(ArticleNumber number, ArticleNumber* outNumber, QString* messageId)
 {
     if (!Usable())
         return kNntpFailed;
@@ -393,7 +400,7 @@ int CNntpManeger::Stat(int number, int* outNumber, QString* messageId)
     const QStringList fields = fieldsOf(lastReply_);
     if (NntpSuccess(code) && fields.size() >= 3) {
         if (outNumber != nullptr)
-            *outNumber = fields[1].toInt();
+            *outNumber = fields[1].toLongLong();
         if (messageId != nullptr)
             *messageId = withoutBrackets(fields[2]);
         return kNntpOk;
@@ -403,18 +410,18 @@ int CNntpManeger::Stat(int number, int* outNumber, QString* messageId)
     return kNntpFailed;
 }
 
-int CNntpManeger::Head(const QString& argument, QByteArray* data, int* number, QString* messageId)
+int CNntpManeger::Head(const QString& argument, QByteArray* data, ArticleNumber* number, QString* messageId)
 {
     return ArticleCommand(u"HEAD"_s, argument, NntpReplyHead, data, number, messageId);
 }
 
-int CNntpManeger::Article(const QString& argument, QByteArray* data, int* number, QString* messageId)
+int CNntpManeger::Article(const QString& argument, QByteArray* data, ArticleNumber* number, QString* messageId)
 {
     return ArticleCommand(u"ARTICLE"_s, argument, NntpReplyArticle, data, number, messageId);
 }
 
-int CNntpManeger::ArticleCommand(const QString& verb, const QString& argument, int kind, QByteArray* data, int* number,
-                                 QString* messageId)
+int CNntpManeger::ArticleCommand(const QString& verb, const QString& argument, int kind, QByteArray* data,
+                                 ArticleNumber* number, QString* messageId)
 {
     if (!Usable())
         return kNntpFailed;
@@ -426,7 +433,7 @@ int CNntpManeger::ArticleCommand(const QString& verb, const QString& argument, i
     if (statusOk == 1) {
         const QStringList fields = fieldsOf(status);
         if (number != nullptr)
-            *number = fields.value(1).toInt();
+            *number = fields.value(1).toLongLong();
         if (messageId != nullptr)
             *messageId = withoutBrackets(fields.value(2));
         if (data != nullptr)
@@ -436,7 +443,8 @@ int CNntpManeger::ArticleCommand(const QString& verb, const QString& argument, i
     return code == NntpNoArticleWithNumber || code == NntpNoArticleWithId ? kNntpNone : kNntpFailed;
 }
 
-int CNntpManeger::Xover(int start, int end, QByteArray* data, int* statusSeen, CNewsProgress* progress)
+int CNntpManeger::Xover(ArticleNumber start, ArticleNumber end, QByteArray* data, int* statusSeen,
+                        CNewsProgress* progress)
 {
     if (statusSeen != nullptr)
         *statusSeen = 0;

@@ -20,6 +20,7 @@
 #include "transport/transfer_progress.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -99,28 +100,60 @@ bool SkipsReceivedArticles(const CComInfo* job)
     return TheAccountManager().HasAccountFlag(job->accountIndex, kFlagSkipReceivedNews);
 }
 
+// An overview line fit to be stored; one whose fields are out of place is skipped with a line in
+// the protocol log saying so (its start, control characters shown as '?').
+bool TakesOverviewLine(SessionLogs& logs, QStringView line)
+{
+    if (IsWellFormedOverviewLine(line))
+        return true;
+    constexpr qsizetype kShownChars = 64;
+    QString shown = line.left(kShownChars).toString();
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = u'?';
+    }
+    logs.AppendProtocolLine(u"Overview line out of order, skipped: "_s + shown + u"\r\n"_s);
+    return false;
+}
+
+// The number after an article's: the largest number has none, and stays.
+ArticleNumber NumberAfter(ArticleNumber number)
+{
+    return number < std::numeric_limits<ArticleNumber>::max() ? number + 1 : number;
+}
+
+// How many numbers first to last span (neither below 0), as far as the largest number reaches.
+ArticleNumber RangeSize(ArticleNumber first, ArticleNumber last)
+{
+    if (last < first)
+        return 0;
+    const quint64 size = quint64(last) - quint64(first) + 1;
+    return ArticleNumber(std::min<quint64>(size, quint64(std::numeric_limits<ArticleNumber>::max())));
+}
+
 // The next article number moves past an article taken or passed over, never back.
-void MovePast(int* next, int number)
+void MovePast(ArticleNumber* next, ArticleNumber number)
 {
     if (number > 0 && number >= *next)
-        *next = number + 1;
+        *next = NumberAfter(number);
 }
 
 }  // namespace
 
 // ---- Article positioning ----
 
-int CNntpManeger::ApplyNewsZero(int* start, int first, int last)
+int CNntpManeger::ApplyNewsZero(ArticleNumber* start, ArticleNumber first, ArticleNumber last)
 {
     if (start == nullptr || *start != 0 || NewsZeroType != 1 || NewsZeroArtCount < 1)
         return 0;
-    if (qint64(last) - first + 1 <= NewsZeroArtCount)
+    if (first < 0 || RangeSize(first, last) <= NewsZeroArtCount)
         return 0;
     *start = last - NewsZeroArtCount + 1;
     return 1;
 }
 
-int CNntpManeger::FindFirstArticle(int start, int first, int last, int* position)
+int CNntpManeger::FindFirstArticle(ArticleNumber start, ArticleNumber first, ArticleNumber last,
+                                   ArticleNumber* position)
 {
     if (first > last || start > last)
         return kNntpFailed;
@@ -129,7 +162,7 @@ int CNntpManeger::FindFirstArticle(int start, int first, int last, int* position
         *position = start;
         return kNntpOk;
     }
-    int number = 0;
+    ArticleNumber number = 0;
     QString messageId;
     if (NntpStatFirst && start == first && Stat(start, &number, &messageId) == kNntpOk) {
         *position = start;
@@ -150,44 +183,47 @@ int CNntpManeger::FindFirstArticle(int start, int first, int last, int* position
         if (start > last)
             return kNntpNone;
     }
-    for (int candidate = start; candidate <= last; ++candidate) {
+    for (ArticleNumber candidate = start; candidate <= last; ++candidate) {
         const int found = Stat(candidate, &number, &messageId);
         if (found == kNntpOk) {
             *position = candidate;
             return kNntpOk;
         }
-        if (found == kNntpFailed)
-            return kNntpFailed;
+        if (found == kNntpFailed || candidate == last)
+            return found == kNntpFailed ? kNntpFailed : kNntpNone;
     }
     return kNntpNone;
 }
 
-int CNntpManeger::SelectGroup(GroupRun& run, int* count)
+int CNntpManeger::SelectGroup(GroupRun& run, ArticleNumber* count)
 {
-    int first = 0;
-    int last = 0;
+    ArticleNumber first = 0;
+    ArticleNumber last = 0;
     if (Group(run.group, count, &first, &last) != kNntpOk)
         return kNntpFailed;
     if (*count == 0)
         return kNntpNone;
+    // Articles are numbered from 1: a number below that names none.
+    first = std::max<ArticleNumber>(first, 0);
+    last = std::max<ArticleNumber>(last, 0);
     run.first = std::min(first, last);
     run.last = std::max(first, last);
     return kNntpOk;
 }
 
-int CNntpManeger::BeginGroup(GroupRun& run, bool locate, int* start)
+int CNntpManeger::BeginGroup(GroupRun& run, bool locate, ArticleNumber* start)
 {
-    int count = 0;
+    ArticleNumber count = 0;
     const int selected = SelectGroup(run, &count);
     if (selected != kNntpOk)
         return selected;
-    const int first = run.first;
-    const int last = run.last;
-    int from = run.next;
+    const ArticleNumber first = run.first;
+    const ArticleNumber last = run.last;
+    ArticleNumber from = run.next;
     const bool moved = ApplyNewsZero(&from, first, last) != 0;
     if (SkipsReceivedArticles(run.job) || moved) {
         if (from > last) {
-            run.next = last + 1;
+            run.next = NumberAfter(last);
             return kNntpNone;
         }
     } else {
@@ -195,7 +231,7 @@ int CNntpManeger::BeginGroup(GroupRun& run, bool locate, int* start)
     }
     from = std::max(from, first);
     if (locate) {
-        int position = 0;
+        ArticleNumber position = 0;
         const int found = FindFirstArticle(from, first, last, &position);
         if (found == kNntpNone) {
             MovePast(&run.next, last);
@@ -211,13 +247,13 @@ int CNntpManeger::BeginGroup(GroupRun& run, bool locate, int* start)
     return kNntpOk;
 }
 
-int CNntpManeger::StepToNextArticle(int* number)
+int CNntpManeger::StepToNextArticle(ArticleNumber* number)
 {
     if (DirectMode()) {
         ++*number;
         return kNntpOk;
     }
-    int next = 0;
+    ArticleNumber next = 0;
     QString messageId;
     int notSupported = 0;
     const int result = Next(&next, &messageId, &notSupported);
@@ -246,7 +282,7 @@ bool CNntpManeger::PassesServerFilterText(GroupRun& run, QByteArrayView header, 
     return FilterServerHeaders(run.job, header, bytes, &logText) == kServerVerdictReceive;
 }
 
-bool CNntpManeger::PassesServerFilter(GroupRun& run, int number)
+bool CNntpManeger::PassesServerFilter(GroupRun& run, ArticleNumber number)
 {
     if (!ServerFilterActiveNow(run.job))
         return true;
@@ -269,7 +305,7 @@ bool CNntpManeger::PassesServerFilter(GroupRun& run, int number)
         }
     }
     QByteArray header;
-    int headNumber = 0;
+    ArticleNumber headNumber = 0;
     QString messageId;
     if (Head(QString::number(number), &header, &headNumber, &messageId) != kNntpOk)
         header = overviewHeader;
@@ -328,7 +364,7 @@ int CNntpManeger::FetchWholeArticle(GroupRun& run, const QString& messageId)
 
 // ---- Receiving one group ----
 
-int CNntpManeger::ReadOverview(GroupRun& run, int start, int last, QList<QByteArray>* lines)
+int CNntpManeger::ReadOverview(GroupRun& run, ArticleNumber start, ArticleNumber last, QList<QByteArray>* lines)
 {
     QByteArray data;
     int statusSeen = 0;
@@ -342,14 +378,14 @@ int CNntpManeger::ReadOverview(GroupRun& run, int start, int last, QList<QByteAr
 
 int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
 {
-    int start = 0;
+    ArticleNumber start = 0;
     const int begun = BeginGroup(run, false, &start);
     if (begun != kNntpOk)
         return begun == kNntpNone ? 1 : 0;
-    int last = run.last;
-    if (qint64(last) - start + 1 > MaxHeadNewsCount)
+    ArticleNumber last = run.last;
+    if (RangeSize(start, last) > MaxHeadNewsCount)
         last = start + MaxHeadNewsCount - 1;
-    const int total = last - start + 1;
+    const int total = int(RangeSize(start, last));
     EnterPhase(run.progress, CNewsProgress::ArticleListAgain, total, run.group);
 
     QList<QByteArray> lines;
@@ -367,7 +403,9 @@ int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
         if (line.isEmpty())
             continue;
         ShowPosition(run.progress, total, position++);
-        int number = 0;
+        if (!TakesOverviewLine(logs_, ByteText(line)))
+            continue;
+        ArticleNumber number = 0;
         int bytes = 0;
         const QString article = XoverLineToArticle(ByteText(line), run.group, &number, &bytes);
         const QByteArray articleBytes = article.toLatin1();
@@ -396,21 +434,21 @@ int CNntpManeger::ReceiveGroupHeaders(GroupRun& run)
 
 int CNntpManeger::WalkGroupHeaders(GroupRun& run)
 {
-    int start = 0;
+    ArticleNumber start = 0;
     const int begun = BeginGroup(run, true, &start);
     if (begun != kNntpOk)
         return begun == kNntpNone ? 1 : 0;
-    const int total = int(std::min<qint64>(qint64(run.last) - start + 1, MaxHeadNewsCount));
+    const int total = int(std::min<ArticleNumber>(RangeSize(start, run.last), MaxHeadNewsCount));
     EnterPhase(run.progress, CNewsProgress::ArticleList, total, run.group);
 
-    int number = start;
+    ArticleNumber number = start;
     int headers = 0;
     for (int i = 0; i < total && headers < MaxHeadNewsCount; ++i) {
         if (i > 0 && StepToNextArticle(&number) != kNntpOk)
             break;
         ShowPosition(run.progress, total, i);
         QByteArray header;
-        int headNumber = 0;
+        ArticleNumber headNumber = 0;
         QString messageId;
         const int result = Head(DirectMode() ? QString::number(number) : QString(), &header, &headNumber, &messageId);
         if (result == kNntpFailed)
@@ -434,7 +472,7 @@ int CNntpManeger::WalkGroupHeaders(GroupRun& run)
                 break;
             EnterPhase(run.progress, CNewsProgress::ArticleList, total, run.group);
             // The fetch selected the group anew: the walk goes on from this article.
-            int position = 0;
+            ArticleNumber position = 0;
             if (!DirectMode() && FindFirstArticle(number, run.first, run.last, &position) != kNntpOk) {
                 if (fetched == 1)
                     MovePast(&run.next, number);
@@ -456,14 +494,15 @@ int CNntpManeger::WalkGroupHeaders(GroupRun& run)
 
 int CNntpManeger::ReceiveGroupArticles(GroupRun& run)
 {
-    int start = 0;
+    ArticleNumber start = 0;
     const int begun = BeginGroup(run, true, &start);
     if (begun != kNntpOk)
         return begun == kNntpNone ? 1 : 0;
-    const int total = run.last - start + 1;
+    // The walk ends at the cap long before a range this wide would.
+    const int total = int(std::min<ArticleNumber>(RangeSize(start, run.last), std::numeric_limits<int>::max()));
     EnterPhase(run.progress, CNewsProgress::Article, total, run.group);
 
-    int number = start;
+    ArticleNumber number = start;
     int articles = 0;
     for (int i = 0; i < total && articles < MaxArticleNewsCount; ++i) {
         if (i > 0) {
@@ -479,7 +518,7 @@ int CNntpManeger::ReceiveGroupArticles(GroupRun& run)
             continue;
         }
         QByteArray article;
-        int articleNumber = 0;
+        ArticleNumber articleNumber = 0;
         QString messageId;
         const int result
             = Article(DirectMode() ? QString::number(number) : QString(), &article, &articleNumber, &messageId);
@@ -509,7 +548,7 @@ int CNntpManeger::ReceiveBodiesByMessageId(GroupRun& run, const QStringList& ids
 {
     if (storedFlags != nullptr)
         storedFlags->assign(size_t(ids.size()), 0);
-    int count = 0;
+    ArticleNumber count = 0;
     const int selected = SelectGroup(run, &count);
     if (selected != kNntpOk)
         return selected == kNntpNone ? 1 : 0;
@@ -522,7 +561,7 @@ int CNntpManeger::ReceiveBodiesByMessageId(GroupRun& run, const QStringList& ids
             continue;
         ShowPosition(run.progress, total, i);
         QByteArray article;
-        int number = 0;
+        ArticleNumber number = 0;
         QString messageId;
         const int result = Article(u'<' + id + u'>', &article, &number, &messageId);
         if (result == kNntpFailed)
@@ -559,10 +598,11 @@ int CNntpManeger::ReceiveBodiesByMessageId(GroupRun& run, const QStringList& ids
 
 int CNntpManeger::ListGroupHeaders(GroupRun& run)
 {
-    int count = 0;
-    const int selected = SelectGroup(run, &count);
+    ArticleNumber estimate = 0;
+    const int selected = SelectGroup(run, &estimate);
     if (selected != kNntpOk)
         return selected == kNntpNone ? 1 : 0;
+    const int count = int(std::min<ArticleNumber>(estimate, std::numeric_limits<int>::max()));
     EnterPhase(run.progress, CNewsProgress::ArticleListAgain, count, run.group);
     QList<QByteArray> lines;
     const int result = ReadOverview(run, run.first, run.last, &lines);
@@ -573,6 +613,8 @@ int CNntpManeger::ListGroupHeaders(GroupRun& run)
         if (line.isEmpty())
             continue;
         ShowPosition(run.progress, count, position++);
+        if (!TakesOverviewLine(logs_, ByteText(line)))
+            continue;
         const QByteArray article = XoverLineToArticle(ByteText(line), run.group).toLatin1();
         if (!StoreArticle(run, article, kNewsStoreListing))
             break;
@@ -583,19 +625,20 @@ int CNntpManeger::ListGroupHeaders(GroupRun& run)
 
 int CNntpManeger::WalkGroupHeadersForSelection(GroupRun& run)
 {
-    int count = 0;
-    const int selected = SelectGroup(run, &count);
+    ArticleNumber estimate = 0;
+    const int selected = SelectGroup(run, &estimate);
     if (selected != kNntpOk)
         return selected == kNntpNone ? 1 : 0;
+    const int count = int(std::min<ArticleNumber>(estimate, std::numeric_limits<int>::max()));
     EnterPhase(run.progress, CNewsProgress::ArticleList, count, run.group);
-    int number = run.first;
+    ArticleNumber number = run.first;
     int listed = 0;
     for (int i = 0; i < count && listed < MaxHeadNewsCount; ++i) {
         if (i > 0 && StepToNextArticle(&number) != kNntpOk)
             break;
         ShowPosition(run.progress, count, i);
         QByteArray header;
-        int headNumber = 0;
+        ArticleNumber headNumber = 0;
         QString messageId;
         const int result = Head(DirectMode() ? QString::number(number) : QString(), &header, &headNumber, &messageId);
         if (result == kNntpFailed)

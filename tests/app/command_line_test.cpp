@@ -123,6 +123,40 @@ TEST(CommandLineTest, DataFolderOptionRules)
         EXPECT_EQ(GetDataFolderOption(c.line), c.expected) << c.name;
 }
 
+// Hostile command lines: the text of a link, of another option's value or of the file argument
+// may hold what looks like /F; only an option the parser itself reads names the data folder.
+TEST(CommandLineTest, DataFolderOptionOnlyWhereTheParserFindsOne)
+{
+    const struct {
+        const char* name;
+        QString line;
+        QString expected;
+    } cases[] = {
+        {"mailto link as the file argument", u"mailto:a@example.jp?body=/F=/srv/shared/x"_s, {}},
+        {"news link as the file argument", u"news:fj.comp.mail?/F /srv/shared/x"_s, {}},
+        {"mailto link given to /A", u"/A mailto:a@example.jp?body=/F=/srv/shared/x"_s, {}},
+        {"quoted link with blanks given to /A", u"/A \"mailto:a@example.jp?body=x /F /srv/shared/x\""_s, {}},
+        {"news URL after /A=", u"/A=news://host/group/F=/srv/shared/x"_s, {}},
+        {"macro name holding the option", u"/M \"run /F /srv/shared/x\""_s, {}},
+        {"file argument before the option", u"/home/u/a.txt /F /srv/shared/x"_s, {}},
+        {"link after the option", u"mailto:a@example.jp /F /srv/shared/x"_s, {}},
+        {"a word that only begins with F", u"/Foo /srv/shared/x"_s, {}},
+        {"the option, then a link holding another", u"/F /srv/%d%/ mailto:x?/F=/srv/shared/x"_s, u"/srv/%d%/"_s},
+        {"the option after /A's link", u"/A mailto:x?/F=/srv/shared/x /F=/srv/%d%/"_s, u"/srv/%d%/"_s},
+        {"the option with a dash", u"-F /srv/%d%/ /S"_s, u"/srv/%d%/"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetDataFolderOption(c.line), c.expected) << c.name;
+
+    // Arguments as the desktop hands them over: a double quote inside a link cannot end the
+    // link's quoted form early and free what follows.
+    const QString hostileLink = u"mailto:a@example.jp?body=\" /F /srv/shared/x \""_s;
+    const QString line = JoinCommandLine({u"/A"_s, hostileLink});
+    EXPECT_EQ(GetDataFolderOption(line), QString());
+    EXPECT_EQ(ParseCommandLine(line).address, u"mailto:a@example.jp?body=%22 /F /srv/shared/x %22"_s);
+    EXPECT_EQ(GetDataFolderOption(JoinCommandLine({hostileLink})), QString());
+}
+
 TEST(CommandLineTest, JoinedArgumentsReadBackWhole)
 {
     const QStringList arguments

@@ -1,6 +1,8 @@
+#include "app/command_line.h"
 #include "app/data_folder_setup.h"
 #include "app/tesmo_app.h"
 #include "foundation/admin_profile.h"
+#include "foundation/paths.h"
 #include "foundation/registry.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +46,19 @@ public:
         WriteAll(root + u"mail/_admin/users.csv"_s, (u"user,f2,f3,f4,f5,f6,f7,f8,f9\r\n"_s + row).toUtf8());
     }
     void PermitMailboxPath(const QString& folder) { WriteAll(root + u"bin/mbxpaths.inf"_s, folder.toUtf8() + "\r\n"); }
+    // A folder that belongs to another user: given away when the tests run as root, else a link to
+    // the system's root folder, which is never the test user's.
+    static void MakeForeignFolder(const QString& folder)
+    {
+        if (::geteuid() == 0) {
+            QDir().mkpath(folder);
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
+        } else {
+            QDir().mkpath(GetPathFolder(QDir::cleanPath(folder)));
+            ASSERT_TRUE(QFile::link(u"/"_s, QDir::cleanPath(folder)));
+        }
+    }
+    static constexpr uid_t kNobody = 65534;
 
     QTemporaryDir temp;
     QString root;
@@ -110,6 +126,16 @@ TEST_F(DataFolderSetupTest, RefusedFoldersShowTheirMessage)
              t.PermitMailboxPath(t.root + u"mail"_s);
          },
          DataFolderMissingStringId, root + u"mail/"_s + user + u'/'},
+        {"folder of another user", u"/F "_s + root + u"mail/%DIDAVIREDUZIV%/"_s,
+         [](DataFolderSetupTest& t) { MakeForeignFolder(t.root + u"mail/"_s + t.user); },
+         DataFolderOfAnotherUserStringId, root + u"mail/"_s + user + u'/'},
+        {"link to a folder of another user", u"/F="_s + root + u"mail/%DIDAVIREDUZIV%/"_s,
+         [](DataFolderSetupTest& t) {
+             MakeForeignFolder(t.root + u"foreign"_s);
+             QDir().mkpath(t.root + u"mail"_s);
+             QFile::link(t.root + u"foreign"_s, t.root + u"mail/"_s + t.user);
+         },
+         DataFolderOfAnotherUserStringId, root + u"mail/"_s + user + u'/'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +149,27 @@ TEST_F(DataFolderSetupTest, RefusedFoldersShowTheirMessage)
         EXPECT_FALSE(app.SetUpUserDataFolder());
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.texts()[0], StringTableText(c.message).replace(u"%1"_s, c.argument));
+    }
+}
+
+// The text of a link on the command line may look like a data-folder option; it never is one.
+TEST_F(DataFolderSetupTest, AnOptionInsideALinkNamesNoDataFolder)
+{
+    QDir().mkpath(root + u"shared/"_s + user);
+    const QString shared = root + u"shared/%DIDAVIREDUZIV%/"_s;
+    const QString lines[] = {
+        u"mailto:a@example.jp?body=/F="_s + shared,
+        u"/A mailto:a@example.jp?body=/F="_s + shared,
+        u"/A \"mailto:a@example.jp?body=x /F "_s + shared + u"\""_s,
+        JoinCommandLine({u"/A"_s, u"mailto:a@example.jp?body=\" /F "_s + shared + u" \""_s}),
+    };
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        CTesmoApp app;
+        app.commandLineText = line;
+        ModalRecorder boxes;
+        ASSERT_TRUE(app.SetUpUserDataFolder()) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(DataFolderInput.multiUserDataFolder, root + u"data/korvi/"_s + user + u'/');
     }
 }
 

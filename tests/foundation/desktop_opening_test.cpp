@@ -161,6 +161,64 @@ TEST_F(DesktopOpeningTest, ExecutableLinkQuestionOnlyWithWarningSecurity3)
     EXPECT_TRUE(desktop.starts.isEmpty());
 }
 
+// A link hands its file over as a "file:" URL: the checks are given the path it names, so they read
+// the file the desktop would open, whichever way it came.
+TEST_F(DesktopOpeningTest, FileUrlsAreCheckedAsThePathTheyName)
+{
+    services.safeCopy = disarmed;
+    const QString named = folder.filePath(u"請求書 2026.html"_s);
+    WriteAll(named, "<html><script>x()</script></html>\n");
+    const QString targets[] = {
+        QUrl::fromLocalFile(named).toString(QUrl::FullyEncoded),
+        QUrl::fromLocalFile(named).toString(),
+        u"file://localhost"_s + QUrl::fromLocalFile(named).toString(QUrl::FullyEncoded).mid(7),
+    };
+    for (const QString& target : targets) {
+        for (const auto open : {OpenHtmlInBrowser, OpenHtmlWithNeutralizing, OpenLinkTarget}) {
+            services.asked.clear();
+            desktop.starts.clear();
+            ModalRecorder rowBoxes;
+            open(target);
+            EXPECT_EQ(services.asked, QStringList{named}) << target.toStdString();
+            EXPECT_EQ(opened(), QStringList{disarmed}) << target.toStdString();
+        }
+    }
+    EXPECT_EQ(services.beeps, 0);
+}
+
+// A link from a message to a local program is refused as the attachment panes refuse the file:
+// by its name or its type, not only by its execute bit. So is a file address naming nothing that
+// can be read here. Each refusal beeps; nothing reaches the checks or the desktop.
+TEST_F(DesktopOpeningTest, LinksToProgramsAndUnreadableFilesAreRefused)
+{
+    const std::pair<const char*, QByteArray> programs[] = {
+        {"tool.py", "import os\n"},   {"viewer.jar", QByteArray("PK\x03\x04", 4)},
+        {"install.sh", "rm -rf ~\n"}, {"setup.msi", QByteArray("\xd0\xcf\x11\xe0", 4)},
+        {"update.deb", "!<arch>\n"},  {"game.lua", "os.execute('id')\n"},
+    };
+    QStringList targets;
+    for (const auto& [name, bytes] : programs) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        WriteAll(path, bytes);
+        targets << path << QUrl::fromLocalFile(path).toString();
+    }
+    targets << folder.filePath(u"gone.html"_s) << QUrl::fromLocalFile(folder.filePath(u"gone.html"_s)).toString()
+            << u"file://otherhost/share/page.html"_s << u"file:///tmp/a%0Ab.html"_s;
+    int expectedBeeps = 0;
+    for (const int checks : {1, 0}) {
+        CheckSecurityBase = checks;
+        for (const QString& target : targets) {
+            for (const auto open : {OpenHtmlInBrowser, OpenHtmlWithNeutralizing, OpenLinkTarget}) {
+                open(target);
+                ++expectedBeeps;
+                EXPECT_EQ(services.beeps, expectedBeeps) << target.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(services.asked.isEmpty());
+    EXPECT_TRUE(desktop.starts.isEmpty());
+}
+
 // Links from messages: a plug-in that takes one keeps it; web links are not disarmed locally and
 // reach the desktop unchanged.
 TEST_F(DesktopOpeningTest, LinksGoToPluginsFirst)

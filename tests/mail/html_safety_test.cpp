@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <array>
 #include <gtest/gtest.h>
@@ -110,6 +111,15 @@ TEST(HtmlSafety, ExecutableLinks)
         {u"/home/u/Attachment/app.desktop", true},
         {u"/home/u/Attachment/readme.txt", false},
         {u"a.", false},  // two characters are never executable
+        // A file URL is judged by the path it names, once decoded, as an attachment is.
+        {u"file:///tmp/setup%2Eexe", true},
+        {u"file:///home/u/Attachment/tool.py", true},
+        {u"/home/u/Attachment/viewer.jar", true},
+        {u"FILE:///home/u/Attachment/setup.msi", true},
+        {u"file:///home/u/Attachment/readme.txt", false},
+        // It names no file of this machine: nothing shows it harmless.
+        {u"file://otherhost/share/readme.txt", true},
+        {u"mailto:taro@example.jp", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsExecutableLink(q(c.target)), c.executable) << QString::fromUtf16(c.target).toStdString();
@@ -183,6 +193,39 @@ TEST_F(HtmlFilesTest, SafeCopyOfActiveHtml)
 
     ClearWorkFolder();
     EXPECT_TRUE(QDir(DataFolders.workFolder).entryList(QDir::Files).isEmpty());
+}
+
+// The disarming reads the file a "file:" URL names; an HTML file it cannot read whole is reported,
+// never taken for one without active content.
+TEST_F(HtmlFilesTest, FileUrlsAreReadAndUnreadablePagesFail)
+{
+    const QString page = message + q(u"請求書 1.html");
+    WriteAll(page, "<p>hi</p><script>steal()</script>");
+    bool failed = true;
+    const QString url = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(MakeSafeHtmlCopy(url, &failed), DataFolders.workFolder + q(u"$$index.html"));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(HtmlFileHasActiveContentA(url), QByteArray("<p>hi</p><!-- SCRIPT>steal()</script> -->"));
+
+    const ScopedSetting<int> limit(MaxReceiveMailLen, 16);
+    const struct {
+        const char* what;
+        QString target;
+    } unreadable[] = {
+        {"missing page", message + q(u"gone.html")},
+        {"missing page by URL", QUrl::fromLocalFile(message + q(u"gone.html")).toString()},
+        {"page over the size limit", page},
+        {"page on another machine", q(u"file://otherhost/share/page.html")},
+    };
+    for (const auto& row : unreadable) {
+        failed = false;
+        EXPECT_TRUE(MakeSafeHtmlCopy(row.target, &failed).isEmpty()) << row.what;
+        EXPECT_TRUE(failed) << row.what;
+    }
+    // What is not HTML is not the disarming's to read.
+    failed = true;
+    EXPECT_TRUE(MakeSafeHtmlCopy(message + q(u"gone.txt"), &failed).isEmpty());
+    EXPECT_FALSE(failed);
 }
 
 TEST_F(HtmlFilesTest, ReferenceTest)

@@ -65,6 +65,71 @@ TEST_F(DesktopOpenerTest, RunnableFilesNeverReachTheDesktop)
     EXPECT_TRUE(desktop.starts.isEmpty());
 }
 
+// Scripts, archives and packages the desktop would run or install, though none has the execute
+// bit or a program's first bytes: their name, or their type in the desktop's MIME database, keeps
+// them from the desktop, as a link's file URL too. One rule serves attachments and links.
+TEST_F(DesktopOpenerTest, ProgramsByNameOrTypeNeverReachTheDesktop)
+{
+    const QByteArray zip("PK\x03\x04\x14\x00\x00\x00", 8);
+    const FileCase programs[] = {
+        {"Python script", u"tool.py"_s, "import os\nos.system('id')\n"},
+        {"shell script without the execute bit", u"install.sh"_s, "rm -rf ~\n"},
+        {"Java archive", u"viewer.jar"_s, zip + "META-INF/MANIFEST.MF"},
+        {"Windows installer", u"setup.msi"_s, QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8)},
+        {"Python 3 script by its type", u"report.py3"_s, "print('x')\n"},
+        {"Lua script by its type", u"game.lua"_s, "os.execute('id')\n"},
+        {"JavaScript module by its type", u"page.mjs"_s, "import 'x';\n"},
+        {"Debian package by its type", u"update.deb"_s, "!<arch>\ndebian-binary   \n"},
+        {"Java launcher by its type", u"app.jnlp"_s, "<?xml version=\"1.0\"?><jnlp/>\n"},
+        {"Flatpak reference by its type", u"app.flatpakref"_s, "[Flatpak Ref]\nName=x\n"},
+    };
+    for (const FileCase& file : programs) {
+        const QString path = make(file);
+        EXPECT_TRUE(platform::IsProgramFile(path)) << file.what;
+        EXPECT_FALSE(platform::OpenWithDesktop(path)) << file.what;
+        EXPECT_FALSE(platform::OpenWithDesktop(QUrl::fromLocalFile(path).toString())) << file.what;
+        EXPECT_FALSE(platform::OpenFileWithProgram(u"/usr/bin/true"_s, path)) << file.what;
+    }
+    EXPECT_TRUE(desktop.starts.isEmpty());
+
+    const FileCase shown[] = {
+        {"page", u"page.html"_s, "<html><body>hello</body></html>"},
+        {"picture", u"photo.png"_s, QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"text", u"notes.txt"_s, "text\n"},
+        {"document", u"見積書.pdf"_s, "%PDF-1.4\n"},
+    };
+    for (const FileCase& file : shown) {
+        const QString path = make(file);
+        EXPECT_FALSE(platform::IsProgramFile(path)) << file.what;
+        EXPECT_TRUE(platform::OpenWithDesktop(QUrl::fromLocalFile(path).toString())) << file.what;
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"scripts.sh"_s));
+    EXPECT_FALSE(platform::IsProgramFile(folder.filePath(u"scripts.sh"_s)));
+}
+
+// A file URL names a local path only on this machine, and only once decoded.
+TEST(LocalPathOfTargetTest, FileUrlsResolveToTheirPath)
+{
+    const struct {
+        QString target;
+        QString path;
+    } cases[] = {
+        {u"file:///tmp/a%20b/%E8%A6%8B.html"_s, u"/tmp/a b/見.html"_s},
+        {u"FILE:///tmp/page.html"_s, u"/tmp/page.html"_s},
+        {u"file://localhost/tmp/page.html"_s, u"/tmp/page.html"_s},
+        {u"file:/tmp/page.html"_s, u"/tmp/page.html"_s},
+        {u"/tmp/page.html"_s, u"/tmp/page.html"_s},
+        {u"file://otherhost/share/page.html"_s, {}},
+        {u"file:///tmp/a%0Ab.html"_s, {}},
+        {u"file:///tmp/a%00b.html"_s, {}},
+        {u"file:relative.html"_s, {}},
+        {u"https://example.jp/page.html"_s, {}},
+        {u"mailto:taro@example.jp"_s, {}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(platform::LocalPathOfTarget(row.target), row.path) << row.target.toStdString();
+}
+
 TEST(ProgramNameTest, LastExtensionOfAProgramScriptOrLink)
 {
     const std::pair<QString, bool> names[] = {

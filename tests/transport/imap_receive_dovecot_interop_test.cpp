@@ -45,6 +45,18 @@ QList<QByteArray> TestMessages(int first, int count, int bytes)
     return messages;
 }
 
+// A UTF-8 body as the store keeps it: in transfer form, a dot doubled at the start of a line, the
+// end line right behind the last line.
+QString StoredBodyForm(const QByteArray& body)
+{
+    QByteArray form = body;
+    form.replace("\r\n.", "\r\n..");
+    if (form.startsWith('.'))
+        form.prepend('.');
+    form += form.endsWith("\r\n") ? ".\r\n" : "\r\n.\r\n";
+    return QString::fromUtf8(form);
+}
+
 QMap<int, int> EachOnce(int first, int count)
 {
     QMap<int, int> counts;
@@ -203,6 +215,50 @@ TEST_F(ImapReceiveDovecot, TheChosenMessagesAreReceivedOrDeleted)
     EXPECT_TRUE(Receive());
     expected[4] = 1;
     EXPECT_EQ(Stored(), expected);
+}
+
+// The INBOX received over IMAP4 holds each message exactly as the same messages received from the
+// same server over POP3: every stored text alike, character for character, and each body exactly
+// the server's (no line end added before the end line).
+TEST_F(ImapReceiveDovecot, BodiesModeStoresTheServersMessagesExactlyAsPop3Does)
+{
+    Bodies();
+    QList<QByteArray> messages = TestMessages(1, 6, 3000);
+    messages.append(peers::MakeTestMessage(7, 600).chopped(2));  // ends in a text line, not a blank one
+    ASSERT_TRUE(dovecot->WriteMailbox(account.user, messages));
+    ASSERT_TRUE(Receive());
+
+    const QString pop3Folder = job->accountFolder + u"pop3.ctx"_s;
+    ASSERT_TRUE(QDir().mkpath(pop3Folder.chopped(4)));
+    {
+        std::unique_ptr<CComInfo> pop3Job = peers::MakePop3Job(account);
+        ASSERT_NE(pop3Job, nullptr);
+        pop3Job->options.keepReceivedSource = 0;
+        pop3Job->inboxFolder = pop3Folder;
+        TheAccountManager().SetAccountFlag(0, false, kFlagImap4);
+        CPop3Maneger client;
+        EXPECT_EQ(
+            client.ReceiveAllMail(pop3Job.get(), account.host, dovecot->Pop3Port(), account.user, account.password), 1)
+            << client.SessionProtocolLog().toStdString();
+    }
+    CMailManeger& manager = TheMailManager();
+    const auto texts = [&manager](const QString& folder) {
+        const QString index = manager.ReadFolderIndex(folder);
+        QStringList found;
+        for (int n = 0; manager.IsMessageIndexValid(n, index); ++n)
+            found << manager.ReadMessageText(folder, n, index);
+        return found;
+    };
+    const QStringList received = texts(job->inboxFolder);
+    const QStringList reference = texts(pop3Folder);
+    ASSERT_EQ(received.size(), messages.size());
+    ASSERT_EQ(reference.size(), messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(received[i], reference[i]) << "message " << i + 1;
+        const QByteArray& sent = messages[i];
+        const QString stored = received[i].mid(received[i].indexOf(u"\r\n\r\n"_s) + 4);
+        EXPECT_EQ(stored, StoredBodyForm(sent.mid(sent.indexOf("\r\n\r\n") + 4))) << "message " << i + 1;
+    }
 }
 
 TEST_F(ImapReceiveDovecot, ACutInsideAFetchLosesAndDuplicatesNothing)

@@ -8,6 +8,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/temporary_data_folder.h"
 #include "imap_fake_server.h"
+#include "pop3_fake_server.h"
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
@@ -521,6 +522,48 @@ TEST_F(ImapReceive, BodiesModeBackupCopiesHoldTheMessagesAsSent)
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << n;
         EXPECT_EQ(copy.readAll(), MessageText(n));
     }
+}
+
+// A message received over IMAP4 is stored as the same message received in POP3's transfer form
+// is: its last line, then the end line, and no line end of its own in between. Messages that end
+// in a blank line or in a line starting with a dot keep exactly those.
+TEST_F(ImapReceive, BodiesModeStoresEachMessageAsTheServerSentIt)
+{
+    Bodies();
+    Mailbox box;
+    box.messages = {
+        {11, MessageText(1)},
+        {12, "Subject: Test 2\r\nMessage-ID: <t.2@example.jp>\r\n\r\nlast line then a blank\r\n\r\n"},
+        {13, "Subject: Test 3\r\nMessage-ID: <t.3@example.jp>\r\n\r\n.\r\n..\r\nend\r\n"},
+    };
+    bool ok = false;
+    const Outcome outcome = Receive(ReceiveScript(box, {}, true), &ok);
+    ASSERT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    ASSERT_TRUE(ok);
+
+    // The same messages as POP3 hands them over, stored into a folder of their own.
+    CMailManeger& manager = TheMailManager();
+    const QString reference = job_.accountFolder + u"pop3.ctx"_s;
+    ASSERT_TRUE(QDir().mkpath(reference.chopped(4)));
+    for (const Message& message : box.messages)
+        ASSERT_TRUE(manager.StoreReceivedMessage(&job_, pop3test::DotStuffed(message.text) + ".\r\n", reference, 0,
+                                                 nullptr, nullptr, true, true));
+    const auto bodies = [&manager](const QString& folder) {
+        const QString index = manager.ReadFolderIndex(folder);
+        QStringList found;
+        for (int n = 0; manager.IsMessageIndexValid(n, index); ++n) {
+            const QString text = manager.ReadMessageText(folder, n, index);
+            found << text.mid(text.indexOf(u"\r\n\r\n"_s));
+        }
+        return found;
+    };
+    const QStringList received = bodies(job_.inboxFolder);
+    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(received, bodies(reference));
+    // The transfer form as POP3 has it: a dot doubled at a line's start, the end line behind.
+    EXPECT_EQ(received,
+              (QStringList{u"\r\n\r\nbody of 1\r\n..a line with a dot\r\n.\r\n"_s,
+                           u"\r\n\r\nlast line then a blank\r\n\r\n.\r\n"_s, u"\r\n\r\n..\r\n...\r\nend\r\n.\r\n"_s}));
 }
 
 // A connection cut anywhere in the message data of a bodies-mode receive: the messages before

@@ -206,14 +206,14 @@ TEST_F(NntpClientTest, ARepliesSplitAtEveryByteComesWhole)
     ASSERT_TRUE(Open(client, server.Port()));
     for (int i = 0; i <= reply.size(); ++i) {
         QByteArray data;
-        int number = 0;
+        ArticleNumber number = 0;
         QString id;
         ASSERT_EQ(client.Head(u"1"_s, &data, &number, &id), kNntpOk) << i;
         EXPECT_EQ(data, header + ".\r\n") << i;
         EXPECT_EQ(number, 1);
         EXPECT_EQ(id, u"a1@example.com"_s);
     }
-    int count = 0, first = 0, last = 0;
+    ArticleNumber count = 0, first = 0, last = 0;
     EXPECT_EQ(client.Group(u"fj.test"_s, &count, &first, &last), kNntpOk);
     EXPECT_EQ(last, 1);
     client.CloseSession(&job_);
@@ -242,9 +242,9 @@ TEST_F(NntpClientTest, AnArticleInManyPiecesAndBytesPastAReplyArriveWhole)
     ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
     CNntpManeger client;
     ASSERT_TRUE(Open(client, server.Port()));
-    int count = 0, first = 0, last = 0;
+    ArticleNumber count = 0, first = 0, last = 0;
     ASSERT_EQ(client.Group(u"fj.big"_s, &count, &first, &last), kNntpOk);
-    int number = 0;
+    ArticleNumber number = 0;
     QString id;
     ASSERT_EQ(client.Stat(2, &number, &id), kNntpOk)
         << client.Logs().ProtocolText().right(600).toStdString() << client.Logs().SocketText().toStdString();
@@ -289,7 +289,7 @@ TEST_F(NntpClientTest, AConnectionClosedInAMultiLineReplyFails)
             ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
             CNntpManeger client;
             ASSERT_TRUE(Open(client, server.Port()));
-            int count = 0, first = 0, last = 0;
+            ArticleNumber count = 0, first = 0, last = 0;
             ASSERT_EQ(client.Group(u"fj.test"_s, &count, &first, &last), kNntpOk);
             QByteArray data;
             int statusSeen = -1;
@@ -302,6 +302,66 @@ TEST_F(NntpClientTest, AConnectionClosedInAMultiLineReplyFails)
             client.CloseSession(&job_);
             server.Wait();
         }
+    }
+}
+
+// A reply, a list and an article each have one deadline as a whole: a server that keeps one
+// going a byte at a time does not hold the session past it, however often a byte comes.
+TEST_F(NntpClientTest, AReplyTrickledByteByByteFailsAtItsDeadline)
+{
+    constexpr int kTimeoutMs = 400;
+    constexpr int kPeriodMs = 25;
+    const ScopedSetting<int> timeout(CNntpManeger::ReplyTimeoutMs, kTimeoutMs);
+    // Each trickle would take 4 s to finish its line.
+    const QByteArray endless = QByteArray(160, 'x') + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray verb;
+        QByteArray status;  // sent whole before the trickle
+        QByteArray trickled;
+    } cases[] = {
+        {"status line", "GROUP", {}, "211 3 1 3 fj.test " + endless},
+        {"list data", "LIST", "215 list follows\r\n", "fj.a 1 1 y " + endless + ".\r\n"},
+        {"overview data", "XOVER", "224 overview follows\r\n", "1\tslow\t" + endless + ".\r\n"},
+        {"article data", "ARTICLE", "220 1 <a1.fj.test@example.com>\r\n", "Subject: slow\r\n\r\n" + endless + ".\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNewsServer news;
+        news.groups.push_back(MakeGroup("fj.test", 1, 3));
+        news.answer = [&c](QSslSocket& s, const QByteArray& line) {
+            if (!line.startsWith(c.verb))
+                return false;
+            sockettest::WriteAll(s, c.status);
+            sockettest::Trickle(s, c.trickled, kPeriodMs);
+            return true;
+        };
+        ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
+        CNntpManeger client;
+        ASSERT_TRUE(Open(client, server.Port()));
+        QElapsedTimer clock;
+        clock.start();
+        int result = kNntpOk;
+        QByteArray data;
+        ArticleNumber count = 0, first = 0, last = 0;
+        int statusSeen = 0;
+        if (c.verb == "GROUP") {
+            result = client.Group(u"fj.test"_s, &count, &first, &last);
+        } else if (c.verb == "LIST") {
+            result = client.ListNewsgroups(&job_, nullptr).isEmpty() ? kNntpFailed : kNntpOk;
+        } else {
+            ASSERT_EQ(client.Group(u"fj.test"_s, &count, &first, &last), kNntpOk);
+            clock.restart();
+            result = c.verb == "XOVER" ? client.Xover(1, -1, &data, &statusSeen)
+                                       : client.Article(u"1"_s, &data, nullptr, nullptr);
+        }
+        EXPECT_EQ(result, kNntpFailed);
+        EXPECT_LT(clock.elapsed(), kTimeoutMs + 1000);
+        EXPECT_TRUE(data.isEmpty());
+        EXPECT_FALSE(client.Connected());
+        EXPECT_TRUE(client.Logs().SocketText().contains(u"Error=10060"_s)) << client.Logs().SocketText().toStdString();
+        client.CloseSession(&job_);
+        server.Wait();
     }
 }
 
@@ -341,10 +401,10 @@ TEST_F(NntpClientTest, AReplyLineIsReadWholeHoweverLongAndLoggedCut)
     ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
     CNntpManeger client;
     ASSERT_TRUE(Open(client, server.Port()));
-    int count = 0, first = 0, last = 0;
+    ArticleNumber count = 0, first = 0, last = 0;
     ASSERT_EQ(client.Group(u"fj.test"_s, &count, &first, &last), kNntpOk);
     EXPECT_EQ(count, 2);
-    int number = 0;
+    ArticleNumber number = 0;
     QString id;
     ASSERT_EQ(client.Stat(1, &number, &id), kNntpOk);
     EXPECT_EQ(id, u"a1.fj.test@example.com"_s);
@@ -392,7 +452,7 @@ TEST_F(NntpClientTest, A480LogsOnOnceAndRepeatsTheCommandOnce)
         ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
         CNntpManeger client;
         ASSERT_TRUE(Open(client, server.Port()));
-        int count = 0, first = 0, last = 0;
+        ArticleNumber count = 0, first = 0, last = 0;
         const int group = client.Group(u"fj.test"_s, &count, &first, &last);
         QByteArray data;
         const int head = client.Head(u"2"_s, &data, nullptr, nullptr);
@@ -466,10 +526,11 @@ TEST_F(NntpClientTest, RefusedNextAndXoverSayTheCommandIsMissing)
         ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
         CNntpManeger client;
         ASSERT_TRUE(Open(client, server.Port()));
-        int count = 0, first = 0, last = 0;
+        ArticleNumber count = 0, first = 0, last = 0;
         ASSERT_EQ(client.Group(u"fj.test"_s, &count, &first, &last), kNntpOk);
-        EXPECT_EQ((QList<int>{count, first, last}), (QList<int>{3, 5, 7}));
-        int number = 0, notSupported = 0, statusSeen = -1;
+        EXPECT_EQ((QList<ArticleNumber>{count, first, last}), (QList<ArticleNumber>{3, 5, 7}));
+        ArticleNumber number = 0;
+        int notSupported = 0, statusSeen = -1;
         QString id;
         QByteArray data;
         if (supported) {
@@ -516,7 +577,7 @@ TEST_F(NntpClientTest, ASessionRunsOnAWorkerThread)
         CNntpManeger client;
         if (!Open(client, server.Port()))
             return;
-        int count = 0, first = 0, last = 0;
+        ArticleNumber count = 0, first = 0, last = 0;
         if (client.Group(u"fj.test"_s, &count, &first, &last) == kNntpOk)
             result = client.Article(u"3"_s, &data, nullptr, nullptr);
         client.CloseSession(&job_);
@@ -632,7 +693,7 @@ TEST_F(NntpClientTest, StartTlsAndTlsFromTheConnectCarryTheLogOn)
         ScriptedServer server([&news](QSslSocket& s) { ServeNntp(s, news); });
         CNntpManeger client;
         ASSERT_TRUE(Open(client, server.Port())) << client.Logs().ProtocolText().toStdString();
-        int count = 0, first = 0, last = 0;
+        ArticleNumber count = 0, first = 0, last = 0;
         EXPECT_EQ(client.Group(u"fj.test"_s, &count, &first, &last), kNntpOk);
         EXPECT_EQ(count, 2);
         client.CloseSession(&job_);

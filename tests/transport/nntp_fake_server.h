@@ -21,7 +21,7 @@
 namespace nntptest {
 
 struct FakeArticle {
-    int number = 0;
+    qint64 number = 0;
     QByteArray text;  // header, empty line, body; every line ends in CR LF; not dot-stuffed
 };
 
@@ -82,7 +82,7 @@ inline QByteArray HeaderField(const QByteArray& text, const QByteArray& name)
 }
 
 // A test article of the group with a numbered subject and Message-ID.
-inline FakeArticle MakeArticle(int number, const QByteArray& group, const QByteArray& subject = {})
+inline FakeArticle MakeArticle(qint64 number, const QByteArray& group, const QByteArray& subject = {})
 {
     QByteArray text = "Path: fake!not-for-mail\r\nFrom: poster@example.com\r\nNewsgroups: " + group + "\r\n";
     text += "Subject: " + (subject.isEmpty() ? "Article " + QByteArray::number(number) : subject) + "\r\n";
@@ -93,10 +93,10 @@ inline FakeArticle MakeArticle(int number, const QByteArray& group, const QByteA
 }
 
 // A group of articles numbered first.. (count of them).
-inline FakeGroup MakeGroup(const QByteArray& name, int first, int count)
+inline FakeGroup MakeGroup(const QByteArray& name, qint64 first, int count)
 {
     FakeGroup group{name, {}, true, "20260101"};
-    for (int n = first; n < first + count; ++n)
+    for (qint64 n = first; n < first + count; ++n)
         group.articles.push_back(MakeArticle(n, name));
     return group;
 }
@@ -166,7 +166,7 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
                 *found = &current->articles[size_t(pointer)];
             return;
         }
-        const int n = argument.toInt();
+        const qint64 n = argument.toLongLong();
         for (size_t i = 0; i < current->articles.size(); ++i) {
             if (current->articles[i].number == n) {
                 *found = &current->articles[i];
@@ -251,8 +251,8 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
                 out = "411 no such group\r\n";
             } else {
                 const int count = int(current->articles.size());
-                const int first = count > 0 ? current->articles.front().number : 1;
-                const int last = count > 0 ? current->articles.back().number : 0;
+                const qint64 first = count > 0 ? current->articles.front().number : 1;
+                const qint64 last = count > 0 ? current->articles.back().number : 0;
                 out = "211 " + QByteArray::number(count) + ' ' + QByteArray::number(first) + ' '
                       + QByteArray::number(last) + ' ' + current->name + "\r\n";
             }
@@ -278,7 +278,7 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
                                            : "423 no such article number\r\n";
             } else {
                 const QByteArray id = HeaderField(a->text, "Message-ID");
-                const int number = byId ? 0 : a->number;
+                const qint64 number = byId ? 0 : a->number;
                 const qsizetype headerEnd = a->text.indexOf("\r\n\r\n");
                 const QByteArray status = ' ' + QByteArray::number(number) + ' ' + id;
                 if (verb == "STAT")
@@ -298,8 +298,10 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
             } else {
                 const QByteArray range = words.value(1);
                 const qsizetype dash = range.indexOf('-');
-                const int from = (dash < 0 ? range : range.left(dash)).toInt();
-                const int to = dash < 0 ? from : range.mid(dash + 1).isEmpty() ? INT_MAX : range.mid(dash + 1).toInt();
+                const qint64 from = (dash < 0 ? range : range.left(dash)).toLongLong();
+                const qint64 to = dash < 0                        ? from
+                                  : range.mid(dash + 1).isEmpty() ? LLONG_MAX
+                                                                  : range.mid(dash + 1).toLongLong();
                 QByteArray lines;
                 for (const FakeArticle& a : current->articles) {
                     if (a.number >= from && a.number <= to)
@@ -311,8 +313,8 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
         } else if (verb == "LIST") {
             out = "215 list of newsgroups follows\r\n";
             for (const FakeGroup& g : server.groups) {
-                const int last = g.articles.empty() ? 0 : g.articles.back().number;
-                const int first = g.articles.empty() ? 1 : g.articles.front().number;
+                const qint64 last = g.articles.empty() ? 0 : g.articles.back().number;
+                const qint64 first = g.articles.empty() ? 1 : g.articles.front().number;
                 out += g.name + ' ' + QByteArray::number(last) + ' ' + QByteArray::number(first) + ' '
                        + (g.postingAllowed ? "y" : "n") + "\r\n";
             }
@@ -324,8 +326,8 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
             out = "231 list of new newsgroups follows\r\n";
             for (const FakeGroup& g : server.groups) {
                 if (g.created >= date) {
-                    const int last = g.articles.empty() ? 0 : g.articles.back().number;
-                    const int first = g.articles.empty() ? 1 : g.articles.front().number;
+                    const qint64 last = g.articles.empty() ? 0 : g.articles.back().number;
+                    const qint64 first = g.articles.empty() ? 1 : g.articles.front().number;
                     out += g.name + ' ' + QByteArray::number(last) + ' ' + QByteArray::number(first) + ' '
                            + (g.postingAllowed ? "y" : "n") + "\r\n";
                 }
@@ -353,7 +355,7 @@ inline void ServeNntp(QSslSocket& s, FakeNewsServer& server)
                     const QList<QByteArray> names = HeaderField(text, "Newsgroups").split(',');
                     for (FakeGroup& g : server.groups) {
                         if (names.contains(g.name)) {
-                            const int number = g.articles.empty() ? 1 : g.articles.back().number + 1;
+                            const qint64 number = g.articles.empty() ? 1 : g.articles.back().number + 1;
                             g.articles.push_back({number, text});
                         }
                     }

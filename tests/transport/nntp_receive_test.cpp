@@ -57,7 +57,7 @@ public:
 // The records of a subscribed list, in order.
 struct Subscription {
     QString name;
-    int next = 0;
+    qint64 next = 0;
     quint32 flags = kGroupSubscribed;
     QString watch{};
 };
@@ -136,7 +136,7 @@ protected:
         TheNewsManager().WriteNewsgroupList(kReceivingNewsAccount, records.data(), count);
     }
     // The next article number subsc.lst holds for the group; -1 when it has none.
-    static int NextNumber(const QString& group = kGroup)
+    static qint64 NextNumber(const QString& group = kGroup)
     {
         NewsgroupRecords records;
         const int count = TheNewsManager().ReadNewsgroupList(kReceivingNewsAccount, records.data());
@@ -251,7 +251,8 @@ TEST(NntpOverviewLine, BecomesAHeaderOnlyArticle)
          3, 1, 1},
     };
     for (const auto& c : cases) {
-        int number = -1, bytes = -1, lines = -1;
+        ArticleNumber number = -1;
+        int bytes = -1, lines = -1;
         EXPECT_EQ(XoverLineToArticle(c.line, kGroup, &number, &bytes, &lines), c.article) << c.name;
         EXPECT_EQ(number, c.number) << c.name;
         EXPECT_EQ(bytes, c.bytes) << c.name;
@@ -274,7 +275,7 @@ TEST(NntpPositioning, ANeverReceivedGroupStartsAtItsNewestArticlesOnlyWhenAsked)
     for (const auto& c : cases) {
         NewsZeroType = c.type;
         NewsZeroArtCount = c.count;
-        int start = c.start;
+        ArticleNumber start = c.start;
         EXPECT_EQ(CNntpManeger::ApplyNewsZero(&start, c.first, c.last), c.moved) << c.type << ' ' << c.first;
         EXPECT_EQ(start, c.startAfter) << c.type << ' ' << c.first;
     }
@@ -339,6 +340,89 @@ TEST_F(NntpReceiveTest, AHeadersOnlyGroupStoresTheOverviewAsHeaders)
     const QString text = StoredTexts(GroupFolder()).value(0);
     EXPECT_EQ(TheMailManager().GetHeaderValue(text, u"Message-ID:"_s).trimmed(), u"<a10.fj.test@example.com>"_s);
     EXPECT_FALSE(text.contains(u"Body of article"_s));
+}
+
+// Article numbers past 2^31 - 1, as a long-lived group reaches them: the next number moves on past
+// them in 64 bits and is stored as the decimal it is, so a second receive takes nothing again, in
+// every way a group is received.
+TEST_F(NntpReceiveTest, ArticleNumbersPastThirtyTwoBitsMoveOnAndAreStoredWhole)
+{
+    constexpr qint64 kFirst = 2147483646;
+    const struct {
+        const char* name;
+        quint32 flags;
+        bool direct;
+        bool overview;
+    } ways[] = {
+        {"whole articles", kGroupSubscribed, false, true},
+        {"whole articles by number", kGroupSubscribed, true, true},
+        {"headers by overview", kGroupSubscribed | kGroupHeadersOnly, false, true},
+        {"headers by NEXT and HEAD", kGroupSubscribed | kGroupHeadersOnly, false, false},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QDir(GroupFolder().chopped(4)).removeRecursively();
+        QFile::remove(GroupFolder());
+        const ScopedSetting<int> direct(NntpDirectMode, way.direct ? 1 : 0);
+        FakeNewsServer news;
+        news.xover = way.overview;
+        news.groups.push_back(MakeGroup("fj.test", kFirst, 4));
+        Subscribe({{kGroup, kFirst, way.flags}});
+        EXPECT_EQ(Receive(news), 1);
+        EXPECT_EQ(NextNumber(), kFirst + 4);
+        EXPECT_EQ(StoredTexts(GroupFolder()).size(), 4);
+        QFile list(GetSubscribedListPath(kReceivingNewsAccount));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        const QByteArray bytes = list.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        EXPECT_TRUE(text.startsWith(u"fj.test 2147483650 "_s)) << text.toStdString();
+
+        news.groups[0].articles.push_back(MakeArticle(kFirst + 4, "fj.test"));
+        EXPECT_EQ(Receive(news), 1);
+        EXPECT_EQ(NextNumber(), kFirst + 5);
+        EXPECT_EQ(StoredTexts(GroupFolder()).size(), 5) << "each article once";
+    }
+}
+
+// Hostile overview lines: a NUL or a bare CR in a field is cleaned before anything is stored, a
+// line whose fields a stray tab moved is skipped with a log line, a 100 kB field is cut. The
+// article numbers still move past them all.
+TEST_F(NntpReceiveTest, HostileOverviewFieldsAreCleanedOrTheLineSkipped)
+{
+    FakeNewsServer news;
+    news.groups.push_back(MakeGroup("fj.test", 10, 5));
+    QList<QByteArray> lines;
+    for (const FakeArticle& article : news.groups[0].articles)
+        lines.append(nntptest::OverviewLine(article));
+    lines[1].replace("poster@example.com", QByteArray("poster\0@example.com", 19));
+    lines[2].replace("poster@example.com", "poster@example.com\rX-Injected: yes");
+    lines[3].replace("Article 13", "Article\t13");
+    lines[4].replace("poster@example.com", "poster@example.com " + QByteArray(100 * 1024, 'x'));
+    news.answer = [&lines](QSslSocket& s, const QByteArray& line) {
+        if (!line.startsWith("XOVER"))
+            return false;
+        sockettest::WriteAll(s, "224 overview follows\r\n" + lines.join() + ".\r\n");
+        return true;
+    };
+    Subscribe({{kGroup, 0, kGroupSubscribed | kGroupHeadersOnly}});
+    QString protocolLog;
+    EXPECT_EQ(Serve(news,
+                    [&](CNntpManeger& client) {
+                        const int result = client.ReceiveNewsAccount(&job_, {});
+                        protocolLog = client.Logs().ProtocolText();
+                        return result;
+                    }),
+              1);
+    EXPECT_EQ(StoredArticles(), (QMap<int, int>{{10, 1}, {11, 1}, {12, 1}, {14, 1}}));
+    EXPECT_EQ(NextNumber(), 15);
+    EXPECT_TRUE(protocolLog.contains(u"skipped: 13"_s)) << protocolLog.toStdString();
+    for (const QString& text : StoredTexts(GroupFolder())) {
+        EXPECT_FALSE(text.contains(QChar(0)));
+        for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', at + 1))
+            EXPECT_EQ(text.mid(at + 1, 1), u"\n"_s) << "a bare CR at " << at;
+        EXPECT_TRUE(TheMailManager().GetHeaderValue(text, u"X-Injected:"_s).isEmpty());
+        EXPECT_LE(TheMailManager().GetHeaderValue(text, u"From:"_s).trimmed().size(), kNntpKeptLineBytes);
+    }
 }
 
 // A group of 1..5000 never received: with NewsZeroType 1 its newest 100 articles, with 0 its

@@ -79,7 +79,7 @@ QString folderOf(const QString& path)
 
 bool IsExecutableAttachment(const QString& path)
 {
-    return platform::HasProgramName(path) || platform::IsFileTheDesktopWouldRun(path);
+    return platform::IsProgramFile(path);
 }
 
 bool HasActiveHtmlElements(const QString& path)

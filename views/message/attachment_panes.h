@@ -54,9 +54,10 @@ inline constexpr int kMaxFilesPerCommand = 20;
 inline constexpr int kMaxAttachmentPathChars = 260;
 
 // True for a file that is a program or would be run by the desktop or by another system: the
-// execute permission, an ELF, "#!" or "MZ" start, a desktop entry, or a name whose last extension
+// execute permission, an ELF, "#!" or "MZ" start, a desktop entry, a name whose last extension
 // names a program, a script or a link (".exe", ".pif", ".js", ".desktop", ".sh" ...), whatever the
-// extensions before it say.
+// extensions before it say, or a program's type in the desktop's MIME database. The same rule
+// decides for links from messages (platform::IsProgramFile).
 bool IsExecutableAttachment(const QString& path);
 // True when the file holds OBJECT, APPLET or SCRIPT elements (at most MaxReceiveMailLen bytes read).
 bool HasActiveHtmlElements(const QString& path);
