@@ -24,6 +24,7 @@
 #include "transport/account_table.h"
 #include "views/message/tesmo_view.h"
 #include "views/message/update_hints.h"
+#include "platform/seam.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 AppCommandNeighbours neutralNeighbours;
-AppCommandNeighbours* installedNeighbours = nullptr;
+platform::Seam<AppCommandNeighbours> appCommandNeighboursSeam{"AppCommandNeighbours", &neutralNeighbours};
 
 // The longest path a document is opened with.
 constexpr qsizetype kMaxDocumentPath = 4096;
@@ -131,14 +132,12 @@ std::optional<FileDialogAnswer> RunFileDialog(CTesmoApp& app, FileDialogRequest&
 
 AppCommandNeighbours* SetAppCommandNeighbours(AppCommandNeighbours* neighbours)
 {
-    AppCommandNeighbours* previous = installedNeighbours;
-    installedNeighbours = neighbours;
-    return previous;
+    return appCommandNeighboursSeam.Set(neighbours);
 }
 
 AppCommandNeighbours& TheAppCommandNeighbours()
 {
-    return installedNeighbours ? *installedNeighbours : neutralNeighbours;
+    return *appCommandNeighboursSeam.Get();
 }
 
 bool CTesmoApp::OnCommand(int id)

@@ -2,6 +2,7 @@
 // the composition editor installs its own.
 
 #include "app/app_file_dialogs.h"
+#include "platform/seam.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ public:
 };
 
 ToolkitFileDialogRunner toolkitRunner;
-FileDialogRunner* installedRunner = nullptr;
+platform::Seam<FileDialogRunner> fileDialogRunnerSeam{"FileDialogRunner", &toolkitRunner};
 
 }  // namespace
 
@@ -67,14 +68,12 @@ FileDialogAnswer ChosenFiles(const QFileDialog& dialog, const QStringList& filte
 
 FileDialogRunner* SetFileDialogRunner(FileDialogRunner* runner)
 {
-    FileDialogRunner* previous = installedRunner;
-    installedRunner = runner;
-    return previous;
+    return fileDialogRunnerSeam.Set(runner);
 }
 
 FileDialogRunner& TheFileDialogRunner()
 {
-    return installedRunner ? *installedRunner : toolkitRunner;
+    return *fileDialogRunnerSeam.Get();
 }
 
 QString DefaultExtensionForFilter(int filterIndex)

@@ -285,11 +285,11 @@ bool CChildFrame::OnCreateClient()
     if (m_tree->OnCreate() != 0 || m_list->OnCreate() != 0)
         return false;
 
-    ListNeighbours& outer = TheListNeighbours();
-    m_listNeighbours = std::make_unique<FrameListNeighbours>(*this, outer);
-    m_previousListNeighbours = SetListNeighbours(m_listNeighbours.get());
+    // The frame's own list and view are given the neighbours they serve; other lists keep theirs.
+    m_listNeighbours = std::make_unique<FrameListNeighbours>(*this, TheListNeighbours());
+    m_list->SetNeighbours(m_listNeighbours.get());
     m_htmlHooks = std::make_unique<ListHtmlDisplayHooks>(*m_list);
-    m_previousHtmlHooks = SetHtmlDisplayHooks(m_htmlHooks.get());
+    m_view->SetHtmlHooks(m_htmlHooks.get());
     m_tree->setFocus();
     m_created = true;
     return true;
@@ -338,19 +338,13 @@ bool CChildFrame::DestroyWindow()
 
 void CChildFrame::EndPanes()
 {
-    // Only the frame's own neighbours and hooks are taken back; others installed since stay.
-    if (m_listNeighbours) {
-        ListNeighbours* current = SetListNeighbours(m_previousListNeighbours);
-        if (current != m_listNeighbours.get())
-            SetListNeighbours(current);
-    }
-    if (m_htmlHooks) {
-        HtmlDisplayHooks* current = SetHtmlDisplayHooks(m_previousHtmlHooks);
-        if (current != m_htmlHooks.get())
-            SetHtmlDisplayHooks(current);
-    }
-    if (m_list)
+    // The panes end with the neighbours they had before the frame gave them its own.
+    if (m_view)
+        m_view->SetHtmlHooks(nullptr);
+    if (m_list) {
+        m_list->SetNeighbours(nullptr);
         m_list->OnDestroy();
+    }
     if (m_tree)
         m_tree->OnDestroy();
 }

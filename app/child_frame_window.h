@@ -158,9 +158,7 @@ private:
     std::unique_ptr<CTesmoDoc> m_doc;
     std::unique_ptr<FrameAttachmentNeighbours> m_attachmentNeighbours;
     std::unique_ptr<FrameListNeighbours> m_listNeighbours;
-    ListNeighbours* m_previousListNeighbours = nullptr;
     std::unique_ptr<HtmlDisplayHooks> m_htmlHooks;
-    HtmlDisplayHooks* m_previousHtmlHooks = nullptr;
     bool m_created = false;
     bool m_destroyed = false;
 };

@@ -8,6 +8,7 @@
 #include "foundation/paths.h"
 #include "mail/mail_text_utilities.h"
 #include "platform/beep.h"
+#include "platform/seam.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,12 +26,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-InstanceRequestHandler* installedHandler = nullptr;
+InstanceRequestHandler noInstanceRequestHandler;
+platform::Seam<InstanceRequestHandler> instanceRequestHandlerSeam{"InstanceRequestHandler", &noInstanceRequestHandler};
 
 InstanceRequestHandler& Handler()
 {
-    static InstanceRequestHandler none;
-    return installedHandler ? *installedHandler : none;
+    return *instanceRequestHandlerSeam.Get();
 }
 
 constexpr QStringView kOpenHead = u"[open(\"";
@@ -72,7 +73,7 @@ QByteArray EncodeRequest(const QString& request)
 
 InstanceRequestHandler* SetInstanceRequestHandler(InstanceRequestHandler* handler)
 {
-    return std::exchange(installedHandler, handler);
+    return instanceRequestHandlerSeam.Set(handler);
 }
 
 QString InstanceRuntimeFolder()

@@ -15,6 +15,7 @@
 #include "transport/account_table.h"
 #include "transport/division_manager.h"
 #include "transport/rsv_manager.h"
+#include "platform/seam.h"
 
 namespace {
 
@@ -61,18 +62,18 @@ public:
 };
 
 AppStartupNeighbours neutralStartupNeighbours;
-AppStartupNeighbours* installedStartupNeighbours = nullptr;
+platform::Seam<AppStartupNeighbours> appStartupNeighboursSeam{"AppStartupNeighbours", &neutralStartupNeighbours};
 
 }  // namespace
 
 AppStartupNeighbours* SetAppStartupNeighbours(AppStartupNeighbours* neighbours)
 {
-    return std::exchange(installedStartupNeighbours, neighbours);
+    return appStartupNeighboursSeam.Set(neighbours);
 }
 
 AppStartupNeighbours& TheAppStartupNeighbours()
 {
-    return installedStartupNeighbours ? *installedStartupNeighbours : neutralStartupNeighbours;
+    return *appStartupNeighboursSeam.Get();
 }
 
 // The account table's steps, installed by the start-up for the whole run.

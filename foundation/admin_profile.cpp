@@ -6,6 +6,7 @@
 #include "foundation/retry_file_read.h"
 #include "foundation/tagged_values.h"
 #include "platform/code_page_932.h"
+#include "platform/seam.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +28,7 @@ AdminLockFlags AdminLocks;
 namespace {
 
 QString ProgramFolderOverride;
-AdminAccountTable* InstalledAccountTable = nullptr;
+platform::Seam<AdminAccountTable> adminAccountTableSeam{"AdminAccountTable"};
 
 // Bits of an account's flag word that the template's switches set.
 constexpr quint32 kFlagReceiveTourAccount = 0x1;
@@ -600,7 +601,7 @@ void ApplyAdminProfile()
 
 AdminAccountTable* SetAdminAccountTable(AdminAccountTable* table)
 {
-    return std::exchange(InstalledAccountTable, table);
+    return adminAccountTableSeam.Set(table);
 }
 
 namespace {
@@ -668,10 +669,11 @@ void ApplySlot(AdminAccountTable& table, int k)
 
 void ApplyAdminSlotTemplates()
 {
-    if (!InstalledAccountTable)
+    AdminAccountTable* table = adminAccountTableSeam.Installed();
+    if (!table)
         return;
     for (int k = 0; k < kMaxAccounts; ++k)
-        ApplySlot(*InstalledAccountTable, k);
+        ApplySlot(*table, k);
 }
 
 void AdminDataFileServices::ApplyAdminSlotTemplates()

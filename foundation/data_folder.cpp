@@ -9,6 +9,7 @@
 #include "foundation/second_data_file.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
+#include "platform/seam.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,12 +29,12 @@ constexpr qsizetype kProgramPathBuffer = 522;
 
 constexpr char16_t kUserNameToken[] = u"%DIDAVIREDUZIV%";
 
-StartupExitServices* installedStartupExitServices = nullptr;
+StartupExitServices noStartupExitServices;
+platform::Seam<StartupExitServices> startupExitServicesSeam{"StartupExitServices", &noStartupExitServices};
 
 StartupExitServices& CurrentStartupExitServices()
 {
-    static StartupExitServices none;
-    return installedStartupExitServices ? *installedStartupExitServices : none;
+    return *startupExitServicesSeam.Get();
 }
 
 // True when the folder (ending in '/') exists or could be created.
@@ -260,7 +261,7 @@ QString GetSecondDataFileBackupPath(const QString& secondDataFilePath)
 
 StartupExitServices* SetStartupExitServices(StartupExitServices* services)
 {
-    return std::exchange(installedStartupExitServices, services);
+    return startupExitServicesSeam.Set(services);
 }
 
 void StartupData::LoadStartupData()

@@ -6,6 +6,7 @@
 #include "platform/desktop_opener.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "platform/seam.h"
 
 #include <QFileInfo>
 
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-OpeningServices* openingServices = nullptr;
+platform::Seam<OpeningServices> openingServicesSeam{"OpeningServices"};
 
 // The file to open instead of an HTML target when CheckSecurityBase is on.
 struct DisarmedTarget {
@@ -24,22 +25,23 @@ struct DisarmedTarget {
 
 DisarmedTarget disarm(const QString& target)
 {
-    if (!openingServices)
+    OpeningServices* services = openingServicesSeam.Installed();
+    if (!services)
         return {QString(), true, false};
     bool failed = false;
-    const QString copy = openingServices->MakeSafeHtmlCopy(target, &failed);
+    const QString copy = services->MakeSafeHtmlCopy(target, &failed);
     if (!copy.isEmpty())
         return {copy, false, true};
     if (failed)
         return {QString(), true, false};
-    const QString referencing = openingServices->CopyReferencingHtmlToWork(target);
+    const QString referencing = services->CopyReferencingHtmlToWork(target);
     return {referencing.isEmpty() ? target : referencing, false, false};
 }
 
 void refuseTarget()
 {
-    if (openingServices)
-        openingServices->MessageBeep();
+    if (OpeningServices* services = openingServicesSeam.Installed())
+        services->MessageBeep();
 }
 
 // A target as the checks and the desktop both see it: a "file:" URL becomes its path, so that the
@@ -105,9 +107,7 @@ void openInBrowserOrDesktop(bool newBrowserWindow, const QString& target)
 
 OpeningServices* SetOpeningServices(OpeningServices* services)
 {
-    OpeningServices* previous = openingServices;
-    openingServices = services;
-    return previous;
+    return openingServicesSeam.Set(services);
 }
 
 void OpenFolderInExplorer(const QString& path)
@@ -129,7 +129,8 @@ void OpenHtmlInBrowser(const QString& path)
     const QString target = checkedHtmlTarget(local.target);
     if (target.isEmpty())
         return;
-    if (WarningSecurity3 && (!openingServices || !openingServices->ConfirmExecutableLink(target)))
+    OpeningServices* services = openingServicesSeam.Installed();
+    if (WarningSecurity3 && (!services || !services->ConfirmExecutableLink(target)))
         return;
     platform::OpenWithDesktop(target);
 }
@@ -150,7 +151,8 @@ void OpenLinkTarget(const QString& target)
 {
     if (target.isEmpty())
         return;
-    if (openingServices && openingServices->OfferTargetToPlugins(target))
+    OpeningServices* services = openingServicesSeam.Installed();
+    if (services && services->OfferTargetToPlugins(target))
         return;
     OpenHtmlWithNeutralizing(target);
 }
@@ -177,8 +179,8 @@ bool ActivateBrowser()
 
 void ShowStatusText(const QString& text, int accountSlot)
 {
-    if (openingServices)
-        openingServices->SetStatusMessage(text, accountSlot);
+    if (OpeningServices* services = openingServicesSeam.Installed())
+        services->SetStatusMessage(text, accountSlot);
 }
 
 void ShowSafeHtmlStatus()

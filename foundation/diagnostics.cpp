@@ -5,6 +5,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
 #include "platform/clock.h"
+#include "platform/seam.h"
 
 #include <QFile>
 #include <atomic>
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<MenuMetricsSource> menuMetricsSource{nullptr};
+platform::Seam<MenuMetricsSource> menuMetricsSourceSeam{"MenuMetricsSource"};
 
 // The kernel's id of the calling thread, the number the system's tools show for it.
 QString CurrentThreadName()
@@ -84,13 +85,13 @@ quint64 GetAvailablePageFile()
     return kilobytes * 1024;
 }
 
-MenuMetricsSource SetMenuMetricsSource(MenuMetricsSource source)
+MenuMetricsSource* SetMenuMetricsSource(MenuMetricsSource* source)
 {
-    return menuMetricsSource.exchange(source);
+    return menuMetricsSourceSeam.Set(source);
 }
 
 bool GetMenuMetrics(int* menuHeight, int* menuWidth, LogFontRecord* menuFont)
 {
-    const MenuMetricsSource source = menuMetricsSource.load();
-    return source != nullptr && source(menuHeight, menuWidth, menuFont);
+    MenuMetricsSource* source = menuMetricsSourceSeam.Installed();
+    return source != nullptr && source->GetMenuMetrics(menuHeight, menuWidth, menuFont);
 }

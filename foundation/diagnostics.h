@@ -33,6 +33,11 @@ quint64 GetAvailablePageFile();
 // The menu bar's height, a menu button's width and the menu font. The window layer, which alone
 // can measure them, installs the source; without one, or when it cannot answer, the result is
 // false and nothing is filled.
-using MenuMetricsSource = bool (*)(int* menuHeight, int* menuWidth, LogFontRecord* menuFont);
-MenuMetricsSource SetMenuMetricsSource(MenuMetricsSource source);
+class MenuMetricsSource {
+public:
+    virtual ~MenuMetricsSource() = default;
+    virtual bool GetMenuMetrics(int* menuHeight, int* menuWidth, LogFontRecord* menuFont) = 0;
+};
+// Installs the source (null: none); returns the one installed before.
+MenuMetricsSource* SetMenuMetricsSource(MenuMetricsSource* source);
 bool GetMenuMetrics(int* menuHeight, int* menuWidth, LogFontRecord* menuFont);

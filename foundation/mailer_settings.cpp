@@ -6,6 +6,7 @@
 #include "foundation/string_parsing.h"
 #include "foundation/text_search.h"
 #include "platform/profile.h"
+#include "platform/seam.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,7 +17,7 @@ namespace {
 
 const QString kMailerSection = u"Mailer"_s;
 
-IniValueWriter* installedWriter = nullptr;
+platform::Seam<IniValueWriter> iniValueWriterSeam{"IniValueWriter"};
 // The profile and the writer of a load or save in progress, which the second half continues.
 const platform::ProfileFile* loadingProfile = nullptr;
 IniValueWriter* savingWriter = nullptr;
@@ -214,7 +215,7 @@ QString FormatOrderList50()
 
 IniValueWriter* SetIniValueWriter(IniValueWriter* writer)
 {
-    return std::exchange(installedWriter, writer);
+    return iniValueWriterSeam.Set(writer);
 }
 
 void LoadSettings(const QString& profilePath)
@@ -241,9 +242,9 @@ void LoadSettingsSecondHalf(const QString& profilePath)
 
 void SaveSettings(const QString& profilePath)
 {
-    if (installedWriter) {
+    if (IniValueWriter* writer = iniValueWriterSeam.Installed()) {
         for (const MailerSetting& setting : FirstHalf())
-            SaveSetting(setting, *installedWriter);
+            SaveSetting(setting, *writer);
         SaveSettingsSecondHalf(profilePath);
         return;
     }
@@ -258,7 +259,7 @@ void SaveSettings(const QString& profilePath)
 
 void SaveSettingsSecondHalf(const QString& profilePath)
 {
-    IniValueWriter* writer = savingWriter ? savingWriter : installedWriter;
+    IniValueWriter* writer = savingWriter ? savingWriter : iniValueWriterSeam.Installed();
     if (writer) {
         for (const MailerSetting& setting : SecondHalf())
             SaveSetting(setting, *writer);

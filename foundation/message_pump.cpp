@@ -4,6 +4,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
 #include "platform/messages.h"
+#include "platform/seam.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@
 namespace {
 
 std::atomic<IdleProcessing> idleProcessing{nullptr};
-std::atomic<DialUpStatusQuery*> dialUpStatusQuery{nullptr};
+platform::Seam<DialUpStatusQuery> dialUpStatusQuerySeam{"DialUpStatusQuery"};
 
 constexpr qint64 RasHangUpLimitMs = 3000;
 // A timed wait on the event loop wakes at least this often, so that a worker notices a request to
@@ -154,12 +155,12 @@ void SetIdleProcessing(IdleProcessing idle)
 
 void SetDialUpStatusQuery(DialUpStatusQuery* query)
 {
-    dialUpStatusQuery = query;
+    dialUpStatusQuerySeam.Set(query);
 }
 
 void WaitForRasHangUp(quintptr connection, bool pump)
 {
-    DialUpStatusQuery* query = dialUpStatusQuery.load();
+    DialUpStatusQuery* query = dialUpStatusQuerySeam.Installed();
     if (!query)
         return;
     QElapsedTimer clock;

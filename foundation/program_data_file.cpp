@@ -9,6 +9,7 @@
 #include "foundation/scope_guards.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
+#include "platform/seam.h"
 
 #include <QtEndian>
 #include <memory>
@@ -327,13 +328,8 @@ SectionRegistry& Registry()
     return registry;
 }
 
-DataFileServices& NoServices()
-{
-    static DataFileServices none;
-    return none;
-}
-
-DataFileServices* installedDataFileServices = nullptr;
+DataFileServices noDataFileServices;
+platform::Seam<DataFileServices> dataFileServicesSeam{"DataFileServices", &noDataFileServices};
 
 // The files of KeepDataFileUnwritten; the data file is read and written on the interface thread only.
 QStringList& UnwrittenDataFiles()
@@ -344,7 +340,7 @@ QStringList& UnwrittenDataFiles()
 
 DataFileServices& CurrentDataFileServices()
 {
-    return installedDataFileServices ? *installedDataFileServices : NoServices();
+    return *dataFileServicesSeam.Get();
 }
 
 // The 26 sections of a CDataFile in file order: its own and the installed owners'.
@@ -545,7 +541,7 @@ QByteArray DefaultSectionBytes(ForeignSection section)
 
 DataFileServices* SetDataFileServices(DataFileServices* services)
 {
-    return std::exchange(installedDataFileServices, services);
+    return dataFileServicesSeam.Set(services);
 }
 
 // ---- LogFontRecord

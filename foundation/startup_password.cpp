@@ -1,14 +1,13 @@
 #include "foundation/startup_password.h"
 
 #include "foundation/mailer_settings.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 QString StartupPassword;
 int StartupPasswordAccepted = 0;
 
 namespace {
-std::atomic<StartupPasswordPrompt*> installedPrompt{nullptr};
+platform::Seam<StartupPasswordPrompt> startupPasswordPromptSeam{"StartupPasswordPrompt"};
 
 bool isAsciiAlnum(QChar ch)
 {
@@ -19,7 +18,7 @@ bool isAsciiAlnum(QChar ch)
 
 StartupPasswordPrompt* SetStartupPasswordPrompt(StartupPasswordPrompt* prompt)
 {
-    return installedPrompt.exchange(prompt);
+    return startupPasswordPromptSeam.Set(prompt);
 }
 
 bool AskStartupPassword(QObject* parent, bool onRestore)
@@ -28,7 +27,7 @@ bool AskStartupPassword(QObject* parent, bool onRestore)
         return true;
     if (StartupPassword.isEmpty())
         return true;
-    StartupPasswordPrompt* prompt = installedPrompt.load();
+    StartupPasswordPrompt* prompt = startupPasswordPromptSeam.Installed();
     if (!prompt || !prompt->Ask(parent, StartupPassword))
         return false;
     StartupPasswordAccepted = 1;

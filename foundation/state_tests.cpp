@@ -4,20 +4,19 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/text_search.h"
+#include "platform/seam.h"
 
 #include <QLibrary>
-#include <atomic>
 #include <cstdint>
 
 namespace {
 
 StateTestServices emptyServices;
-std::atomic<StateTestServices*> installedStateTestServices{nullptr};
+platform::Seam<StateTestServices> stateTestServicesSeam{"StateTestServices", &emptyServices};
 
 StateTestServices& CurrentStateTestServices()
 {
-    StateTestServices* services = installedStateTestServices.load();
-    return services != nullptr ? *services : emptyServices;
+    return *stateTestServicesSeam.Get();
 }
 
 // The version block DllGetVersion fills: its size first, then major, minor, build and platform.
@@ -50,7 +49,7 @@ bool IsImapFolderPath(const QString& path, int* slot)
 
 StateTestServices* SetStateTestServices(StateTestServices* services)
 {
-    return installedStateTestServices.exchange(services);
+    return stateTestServicesSeam.Set(services);
 }
 
 bool IsOldWin9x()

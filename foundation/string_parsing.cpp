@@ -4,13 +4,13 @@
 #include "foundation/address_text.h"
 #include "foundation/line_ends.h"
 #include "foundation/text_search.h"
+#include "platform/seam.h"
 
 #include <QDate>
 
 #include <array>
 #include <ctime>
 #include <limits>
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -55,19 +55,12 @@ QString trimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-std::mutex hooksMutex;
-MacroLanguageHooks installedHooks;
-
-MacroLanguageHooks currentHooks()
-{
-    std::lock_guard lock(hooksMutex);
-    return installedHooks;
-}
+MacroLanguageHooks noMacroLanguageHooks;
+platform::Seam<MacroLanguageHooks> macroLanguageHooksSeam{"MacroLanguageHooks", &noMacroLanguageHooks};
 
 QString escapeForMacro(const QString& text)
 {
-    const auto hooks = currentHooks();
-    return hooks.escapeText ? hooks.escapeText(text) : text;
+    return macroLanguageHooksSeam.Get()->EscapeText(text);
 }
 
 const QString kMacroSeparator = u" , "_s;
@@ -478,12 +471,19 @@ QString HtmlToPlainText(const QString& html, bool preBlocks, bool trimEdges)
     return trimEdges ? TrimBlanksAndIdeographicSpaces(text) : text;
 }
 
-MacroLanguageHooks SetMacroLanguageHooks(const MacroLanguageHooks& hooks)
+bool MacroLanguageHooks::FontFromArguments(const QStringList&, MacroFontRecord&) const
 {
-    std::lock_guard lock(hooksMutex);
-    const MacroLanguageHooks previous = installedHooks;
-    installedHooks = hooks;
-    return previous;
+    return false;
+}
+
+QString MacroLanguageHooks::FontToArguments(const MacroFontRecord&) const
+{
+    return {};
+}
+
+MacroLanguageHooks* SetMacroLanguageHooks(MacroLanguageHooks* hooks)
+{
+    return macroLanguageHooksSeam.Set(hooks);
 }
 
 QString MacroArgInt(int n)
@@ -508,12 +508,10 @@ QString MacroArgQuotedString(const QString& text, bool more)
 
 bool MacroArgumentsToFontRecord(const QStringList& arguments, MacroFontRecord& font)
 {
-    const auto hooks = currentHooks();
-    return hooks.fontFromArguments && hooks.fontFromArguments(arguments, font);
+    return macroLanguageHooksSeam.Get()->FontFromArguments(arguments, font);
 }
 
 QString FontRecordToMacroArguments(const MacroFontRecord& font)
 {
-    const auto hooks = currentHooks();
-    return hooks.fontToArguments ? hooks.fontToArguments(font) : QString();
+    return macroLanguageHooksSeam.Get()->FontToArguments(font);
 }

@@ -89,13 +89,17 @@ struct MacroFontRecord {
     QString faceName;  // at most 32 characters
 };
 
-struct MacroLanguageHooks {
-    QString (*escapeText)(const QString& text) = nullptr;
-    bool (*fontFromArguments)(const QStringList& arguments, MacroFontRecord& font) = nullptr;
-    QString (*fontToArguments)(const MacroFontRecord& font) = nullptr;
+// What only the macro language knows of its own syntax. These answers are the ones without it:
+// text unescaped, no font read, no font written.
+class MacroLanguageHooks {
+public:
+    virtual ~MacroLanguageHooks() = default;
+    virtual QString EscapeText(const QString& text) const { return text; }
+    virtual bool FontFromArguments(const QStringList& arguments, MacroFontRecord& font) const;
+    virtual QString FontToArguments(const MacroFontRecord& font) const;
 };
-// Installs the hooks; returns the previous ones.
-MacroLanguageHooks SetMacroLanguageHooks(const MacroLanguageHooks& hooks);
+// Installs the hooks (null: none); returns the ones installed before.
+MacroLanguageHooks* SetMacroLanguageHooks(MacroLanguageHooks* hooks);
 
 QString MacroArgInt(int n);
 QString MacroArgBool(bool flag);

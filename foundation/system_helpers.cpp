@@ -3,8 +3,8 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "resources/string_ids.h"
+#include "platform/seam.h"
 
-#include <atomic>
 #include <new>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +16,7 @@ const char16_t OutOfMemoryBoxTextEnglish[]
 
 namespace {
 
-std::atomic<MainWindowServices*> mainWindowServices{nullptr};
+platform::Seam<MainWindowServices> mainWindowServicesSeam{"MainWindowServices"};
 
 constexpr char16_t MnemonicMark = u'&';
 // Some resource texts carry this control character where the mark would stand.
@@ -120,22 +120,22 @@ int GetTextLengthForControl(QStringView text)
 
 MainWindowServices* SetMainWindowServices(MainWindowServices* services)
 {
-    return mainWindowServices.exchange(services);
+    return mainWindowServicesSeam.Set(services);
 }
 
 MainWindowServices* InstalledMainWindowServices()
 {
-    return mainWindowServices.load();
+    return mainWindowServicesSeam.Installed();
 }
 
 bool MainAttachPaneHasItems()
 {
-    MainWindowServices* services = mainWindowServices.load();
+    MainWindowServices* services = mainWindowServicesSeam.Installed();
     return services && services->AttachPaneHasItems();
 }
 
 void MessageBeep()
 {
-    if (MainWindowServices* services = mainWindowServices.load())
+    if (MainWindowServices* services = mainWindowServicesSeam.Installed())
         services->Beep();
 }

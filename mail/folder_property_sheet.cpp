@@ -14,6 +14,7 @@
 #include "platform/modal.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "platform/seam.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -30,8 +31,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <atomic>
-
 using namespace Qt::StringLiterals;
 
 int FolderPropertyEditKind = kFolderPropertyNew;
@@ -40,7 +39,7 @@ int CFolderPropertyPS::LastActivePage = 0;
 namespace {
 
 FolderPropertyPageServices defaultServices;
-std::atomic<FolderPropertyPageServices*> installedServices{nullptr};
+platform::Seam<FolderPropertyPageServices> folderPropertyPageServicesSeam{"FolderPropertyPageServices"};
 
 const char16_t* const kGroupLabels[3] = {u"新規メッセージ", u"返信メッセージ", u"転送メッセージ"};
 const char16_t* const kAddressCaptions[4] = {u"宛先(&T):", u"&Cc...", u"&Bcc...", u"&Reply..."};
@@ -97,12 +96,12 @@ bool FolderPropertyPageServices::ChooseFont(QFont& font, bool fixedPitchOnly, QW
 
 FolderPropertyPageServices* SetFolderPropertyPageServices(FolderPropertyPageServices* services)
 {
-    return installedServices.exchange(services);
+    return folderPropertyPageServicesSeam.Set(services);
 }
 
 FolderPropertyPageServices& TheFolderPropertyPageServices()
 {
-    FolderPropertyPageServices* services = installedServices.load();
+    FolderPropertyPageServices* services = folderPropertyPageServicesSeam.Installed();
     return services ? *services : defaultServices;
 }
 

@@ -1,19 +1,18 @@
 #include "mail/folder_views.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 namespace {
 
-std::atomic<FolderViews*> installedViews{nullptr};
+platform::Seam<FolderViews> folderViewsSeam{"FolderViews"};
 
 }  // namespace
 
 FolderViews* SetFolderViews(FolderViews* views)
 {
-    return installedViews.exchange(views);
+    return folderViewsSeam.Set(views);
 }
 
 FolderViews* GetFolderViews()
 {
-    return installedViews.load();
+    return folderViewsSeam.Installed();
 }

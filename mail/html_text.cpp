@@ -6,10 +6,9 @@
 #include "foundation/paths.h"
 #include "foundation/text_search.h"
 #include "mail/mail_manager.h"
+#include "platform/seam.h"
 
 #include <QDir>
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +83,7 @@ QString metaCharset(QStringView meta)
     return {};
 }
 
-std::atomic<ThreadExportSource*> threadExportSource{nullptr};
+platform::Seam<ThreadExportSource> threadExportSourceSeam{"ThreadExportSource"};
 
 }  // namespace
 
@@ -537,14 +536,14 @@ QString MakeUniqueHtmlFolder(QString* relativePath)
 
 ThreadExportSource* SetThreadExportSource(ThreadExportSource* source)
 {
-    return threadExportSource.exchange(source);
+    return threadExportSourceSeam.Set(source);
 }
 
 QString BuildThreadHtmlExport(const QString& fileName, QString* index, const QString& atReplacement)
 {
     if (index)
         index->clear();
-    const ThreadExportSource* source = threadExportSource.load();
+    const ThreadExportSource* source = threadExportSourceSeam.Installed();
     const int count = source ? source->SelectedMessageCount() : 0;
     if (count <= 0)
         return {};

@@ -14,8 +14,8 @@
 #include "mail/message_list_records.h"
 #include "mail/parsed_message_record.h"
 #include "platform/messages.h"
+#include "platform/seam.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -23,10 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<MailTransportServices*> transportServices{nullptr};
-std::atomic<MailFrameServices*> frameServices{nullptr};
-std::atomic<MailListServices*> listServices{nullptr};
-std::atomic<MailRulesServices*> rulesServices{nullptr};
+platform::Seam<MailTransportServices> mailTransportServicesSeam{"MailTransportServices"};
+platform::Seam<MailFrameServices> mailFrameServicesSeam{"MailFrameServices"};
+platform::Seam<MailListServices> mailListServicesSeam{"MailListServices"};
+platform::Seam<MailRulesServices> mailRulesServicesSeam{"MailRulesServices"};
 
 // Texts recorded for the new-mail pop-up are cut to this length.
 constexpr qsizetype kMaxNoticeChars = 250;
@@ -73,42 +73,42 @@ bool IsInterfaceThread()
 
 MailTransportServices* SetMailTransportServices(MailTransportServices* services)
 {
-    return transportServices.exchange(services);
+    return mailTransportServicesSeam.Set(services);
 }
 
 MailTransportServices* TheMailTransportServices()
 {
-    return transportServices.load();
+    return mailTransportServicesSeam.Installed();
 }
 
 MailFrameServices* SetMailFrameServices(MailFrameServices* services)
 {
-    return frameServices.exchange(services);
+    return mailFrameServicesSeam.Set(services);
 }
 
 MailFrameServices* TheMailFrameServices()
 {
-    return frameServices.load();
+    return mailFrameServicesSeam.Installed();
 }
 
 MailListServices* SetMailListServices(MailListServices* services)
 {
-    return listServices.exchange(services);
+    return mailListServicesSeam.Set(services);
 }
 
 MailListServices* TheMailListServices()
 {
-    return listServices.load();
+    return mailListServicesSeam.Installed();
 }
 
 MailRulesServices* SetMailRulesServices(MailRulesServices* services)
 {
-    return rulesServices.exchange(services);
+    return mailRulesServicesSeam.Set(services);
 }
 
 MailRulesServices* TheMailRulesServices()
 {
-    return rulesServices.load();
+    return mailRulesServicesSeam.Installed();
 }
 
 void CMailManeger::ResetMailManager()

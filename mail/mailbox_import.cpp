@@ -13,6 +13,7 @@
 #include "mail/mail_manager.h"
 #include "mail/stored_attachments.h"
 #include "resources/string_ids.h"
+#include "platform/seam.h"
 
 #include <QFileInfo>
 
@@ -25,7 +26,7 @@ std::atomic<int> ImportingFlag{0};
 
 namespace {
 
-std::atomic<MailboxImportServices*> installedImportServices{nullptr};
+platform::Seam<MailboxImportServices> mailboxImportServicesSeam{"MailboxImportServices"};
 std::atomic<AvailableMemoryProbe> memoryProbe{&GetAvailablePageFile};
 
 constexpr QByteArrayView kMboxFromWord = "From ";
@@ -230,7 +231,7 @@ qint64 ReadLimitFor(qint64 fileSize)
 // The state of one import from the target folder's check to the progress display's end.
 class ImportRun {
 public:
-    explicit ImportRun(const QString& folder) : folder_(folder), services_(installedImportServices.load())
+    explicit ImportRun(const QString& folder) : folder_(folder), services_(mailboxImportServicesSeam.Installed())
     {
         if (services_ != nullptr)
             job_ = services_->MakeFolderJob(folder_);
@@ -309,7 +310,7 @@ QString ImportTarget(const QString& folder)
 {
     if (!folder.isEmpty())
         return folder;
-    MailboxImportServices* services = installedImportServices.load();
+    MailboxImportServices* services = mailboxImportServicesSeam.Installed();
     return services != nullptr ? services->DefaultImportFolder() : QString();
 }
 
@@ -350,7 +351,7 @@ bool RefuseUnreadable()
 
 MailboxImportServices* SetMailboxImportServices(MailboxImportServices* services)
 {
-    return installedImportServices.exchange(services);
+    return mailboxImportServicesSeam.Set(services);
 }
 
 AvailableMemoryProbe SetAvailableMemoryProbe(AvailableMemoryProbe probe)

@@ -1,13 +1,12 @@
 #include "mail/menu_services.h"
 
 #include "foundation/data_folder.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 namespace {
 
 MenuServices defaultMenuServices;
-std::atomic<MenuServices*> installedMenuServices{nullptr};
+platform::Seam<MenuServices> menuServicesSeam{"MenuServices"};
 
 }  // namespace
 
@@ -32,11 +31,11 @@ QString MenuServices::MakeFolderDisplayPath(const QString& relative, bool cutExt
 
 MenuServices* SetMenuServices(MenuServices* services)
 {
-    return installedMenuServices.exchange(services);
+    return menuServicesSeam.Set(services);
 }
 
 MenuServices& TheMenuServices()
 {
-    MenuServices* services = installedMenuServices.load();
+    MenuServices* services = menuServicesSeam.Installed();
     return services ? *services : defaultMenuServices;
 }

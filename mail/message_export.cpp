@@ -10,15 +10,15 @@
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "resources/string_ids.h"
+#include "platform/seam.h"
 
-#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<MessageExportServices*> installedExportServices{nullptr};
+platform::Seam<MessageExportServices> messageExportServicesSeam{"MessageExportServices"};
 
 constexpr QStringView kExportLineEnd = u"\r\n";
 constexpr QStringView kFromLinePrefix = u"From ";
@@ -142,7 +142,7 @@ void AppendToExport(QString& result, const QString& text)
 
 MessageExportServices* SetMessageExportServices(MessageExportServices* services)
 {
-    return installedExportServices.exchange(services);
+    return messageExportServicesSeam.Set(services);
 }
 
 QString CMailManeger::MakeMboxFromLine(const QString& messageText) const
@@ -165,7 +165,7 @@ QString CMailManeger::ToMboxText(const QString& messageText, bool leadingLineBre
 
 QString CMailManeger::BuildRebuiltMailbox(bool mbox)
 {
-    MessageExportServices* services = installedExportServices.load();
+    MessageExportServices* services = messageExportServicesSeam.Installed();
     const int selected = services ? services->SelectedCount() : 0;
     if (selected <= 0)
         return {};
@@ -214,7 +214,7 @@ QStringList CMailManeger::ReconstructSelection(int* count, QList<int>* flags)
 {
     *count = 0;
     flags->clear();
-    MessageExportServices* services = installedExportServices.load();
+    MessageExportServices* services = messageExportServicesSeam.Installed();
     const int selected = services ? services->SelectedCount() : 0;
     if (selected <= 0)
         return {};

@@ -2,13 +2,12 @@
 
 #include "mail/message_list_records.h"
 #include "mail/store_received.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 namespace {
 
 MessageListServices defaultListServices;
-std::atomic<MessageListServices*> installedListServices{nullptr};
+platform::Seam<MessageListServices> messageListServicesSeam{"MessageListServices"};
 
 }  // namespace
 
@@ -31,11 +30,11 @@ void MessageListServices::NoteFolderModified(const QString& folder)
 
 MessageListServices* SetMessageListServices(MessageListServices* services)
 {
-    return installedListServices.exchange(services);
+    return messageListServicesSeam.Set(services);
 }
 
 MessageListServices& GetMessageListServices()
 {
-    MessageListServices* services = installedListServices.load();
+    MessageListServices* services = messageListServicesSeam.Installed();
     return services != nullptr ? *services : defaultListServices;
 }

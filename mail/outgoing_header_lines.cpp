@@ -17,12 +17,11 @@
 #include "mail/parsed_message_record.h"
 #include "mail/smtp_manager.h"
 #include "resources/string_ids.h"
+#include "platform/seam.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSysInfo>
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +47,7 @@ constexpr const char16_t* kSendCharsetNames[] = {
 constexpr int kSendCharsetCount = int(std::size(kSendCharsetNames));
 
 OutgoingServices defaultOutgoingServices;
-std::atomic<OutgoingServices*> installedOutgoingServices{nullptr};
+platform::Seam<OutgoingServices> outgoingServicesSeam{"OutgoingServices"};
 
 bool isBlank(QChar c)
 {
@@ -268,12 +267,12 @@ QString OutgoingServices::HtmlToText(const QString& html)
 
 OutgoingServices* SetOutgoingServices(OutgoingServices* services)
 {
-    return installedOutgoingServices.exchange(services);
+    return outgoingServicesSeam.Set(services);
 }
 
 OutgoingServices& TheOutgoingServices()
 {
-    OutgoingServices* services = installedOutgoingServices.load();
+    OutgoingServices* services = outgoingServicesSeam.Installed();
     return services ? *services : defaultOutgoingServices;
 }
 

@@ -1,13 +1,12 @@
 #include "mail/reply_services.h"
 
 #include "mail/job_state.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 namespace {
 
 ReplyServices defaultReplyServices;
-std::atomic<ReplyServices*> installedReplyServices{nullptr};
+platform::Seam<ReplyServices> replyServicesSeam{"ReplyServices"};
 
 }  // namespace
 
@@ -20,11 +19,11 @@ QString ReplyServices::MakeFromAddress(int accountIndex)
 
 ReplyServices* SetReplyServices(ReplyServices* services)
 {
-    return installedReplyServices.exchange(services);
+    return replyServicesSeam.Set(services);
 }
 
 ReplyServices& TheReplyServices()
 {
-    ReplyServices* services = installedReplyServices.load();
+    ReplyServices* services = replyServicesSeam.Installed();
     return services ? *services : defaultReplyServices;
 }

@@ -18,6 +18,7 @@
 #include "mail/source_copies.h"
 #include "mail/stored_attachments.h"
 #include "platform/messages.h"
+#include "platform/seam.h"
 
 #include <memory>
 #include <mutex>
@@ -31,8 +32,8 @@ std::atomic<int> NewMailNoticeFlag{0};
 
 namespace {
 
-std::atomic<StoreRulesStep*> installedRules{nullptr};
-std::atomic<StoreViewUpdates*> installedStoreViews{nullptr};
+platform::Seam<StoreRulesStep> storeRulesStepSeam{"StoreRulesStep"};
+platform::Seam<StoreViewUpdates> storeViewUpdatesSeam{"StoreViewUpdates"};
 
 // The number of the rule that hit in the store running on this thread. Stores run on several
 // threads at once, so the value an entry point hands back must not be shared between them.
@@ -65,7 +66,7 @@ struct JobView {
 
     explicit JobView(const CComInfo* job)
     {
-        StoreRulesStep* rules = installedRules.load();
+        StoreRulesStep* rules = storeRulesStepSeam.Installed();
         if (job != nullptr && rules != nullptr) {
             rules->DescribeJob(job, &view);
             present = true;
@@ -82,13 +83,13 @@ int AccountIndexOf(const CComInfo* job)
 
 int ReceiveCharsetOf(const CComInfo* job)
 {
-    StoreRulesStep* rules = installedRules.load();
+    StoreRulesStep* rules = storeRulesStepSeam.Installed();
     return rules != nullptr ? rules->ReceiveCharsetOfJob(job) : -1;
 }
 
 void WarningBeep()
 {
-    if (StoreViewUpdates* views = installedStoreViews.load())
+    if (StoreViewUpdates* views = storeViewUpdatesSeam.Installed())
         views->WarningBeep();
 }
 
@@ -287,7 +288,7 @@ StoreDecision DecideTarget(CComInfo* job, QStringView header, QStringView text, 
     request.text = text;
     request.defaultFolder = defaultFolder;
     request.storeKind = storeKind;
-    StoreRulesStep* rules = installedRules.load();
+    StoreRulesStep* rules = storeRulesStepSeam.Installed();
     if (rules != nullptr)
         rules->ApplyRules(request, &decision);
     if (storeKind != 0 && storeKind != 1) {
@@ -306,22 +307,22 @@ StoreDecision DecideTarget(CComInfo* job, QStringView header, QStringView text, 
 
 StoreRulesStep* SetStoreRulesStep(StoreRulesStep* step)
 {
-    return installedRules.exchange(step);
+    return storeRulesStepSeam.Set(step);
 }
 
 StoreViewUpdates* SetStoreViewUpdates(StoreViewUpdates* views)
 {
-    return installedStoreViews.exchange(views);
+    return storeViewUpdatesSeam.Set(views);
 }
 
 StoreRulesStep* GetStoreRulesStep()
 {
-    return installedRules.load();
+    return storeRulesStepSeam.Installed();
 }
 
 StoreViewUpdates* GetStoreViewUpdates()
 {
-    return installedStoreViews.load();
+    return storeViewUpdatesSeam.Installed();
 }
 
 bool PostMessageStored(const QString& folder, const QString& statusRecord, const QString& indexRecord,
@@ -341,7 +342,7 @@ void CMailManeger::AnnounceStoredMessage(const QString& folder, const QString& s
                                          int number, int replacedNumber, const QString& replacedId,
                                          const QString& sourceFolder)
 {
-    StoreViewUpdates* views = installedStoreViews.load();
+    StoreViewUpdates* views = storeViewUpdatesSeam.Installed();
     if (IsMainUiThread()) {
         MarkFolderHasNewMail(folder, statusRecord);
         if (FolderViews* tree = GetFolderViews())
@@ -396,7 +397,7 @@ bool StoreMessageEntry(CMailManeger& manager, CComInfo* job, Text text, const QS
             stored = manager.StoreSinglePartMessage(job, RepairMissingBody(std::move(text)), nullptr, defaultFolder,
                                                     false, storeKind, extraHeader, 0);
     }
-    StoreRulesStep* rules = installedRules.load();
+    StoreRulesStep* rules = storeRulesStepSeam.Installed();
     if (stored && rules != nullptr && rules->IsCurrentWaitingFolder(defaultFolder))
         WaitingMessageCount = 1;
     if (ruleHit != nullptr)
@@ -439,7 +440,7 @@ bool CMailManeger::StoreLocalMessage(CComInfo* job, QStringView buffer, const QS
                                      const QString* extraHeader, bool keepSource)
 {
     if (storeKind == 1 && job != nullptr) {
-        StoreRulesStep* rules = installedRules.load();
+        StoreRulesStep* rules = storeRulesStepSeam.Installed();
         if (rules == nullptr || !rules->IsWebBoardJob(job))
             keepSource = true;
     }
@@ -805,7 +806,7 @@ void CMailManeger::NoteNewMailArrived(CComInfo* job)
 {
     NewMailArrivedFlag = 1;
     NewMailNoticeFlag = 1;
-    if (StoreRulesStep* rules = installedRules.load())
+    if (StoreRulesStep* rules = storeRulesStepSeam.Installed())
         rules->NoteNewMail(job);
 }
 

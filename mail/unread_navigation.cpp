@@ -2,6 +2,7 @@
 
 #include "mail/mail_manager.h"
 #include "mail/stored_message_views.h"
+#include "platform/seam.h"
 
 #include <QStringView>
 
@@ -10,7 +11,7 @@ std::atomic<int> UnreadScanAborted{0};
 namespace {
 
 StoredMessageViews defaultViews;
-std::atomic<StoredMessageViews*> installedMessageViews{nullptr};
+platform::Seam<StoredMessageViews> storedMessageViewsSeam{"StoredMessageViews"};
 
 constexpr QChar kIdSeparator = QChar(1);
 
@@ -52,12 +53,12 @@ bool FindUnreadWithId(const CMailManeger& manager, const QString& folder, const 
 
 StoredMessageViews* SetStoredMessageViews(StoredMessageViews* views)
 {
-    return installedMessageViews.exchange(views);
+    return storedMessageViewsSeam.Set(views);
 }
 
 StoredMessageViews& GetStoredMessageViews()
 {
-    StoredMessageViews* views = installedMessageViews.load();
+    StoredMessageViews* views = storedMessageViewsSeam.Installed();
     return views != nullptr ? *views : defaultViews;
 }
 

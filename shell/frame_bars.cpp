@@ -1,6 +1,7 @@
 // The installed bar and composition services, with the neutral ones in their place.
 
 #include "shell/frame_bars.h"
+#include "platform/seam.h"
 
 #include <QMdiSubWindow>
 
@@ -9,18 +10,18 @@
 namespace {
 FrameBars NeutralBars;
 CompositionServices NeutralCompositions;
-FrameBars* Bars = nullptr;
-CompositionServices* Compositions = nullptr;
+platform::Seam<FrameBars> frameBarsSeam{"FrameBars", &NeutralBars};
+platform::Seam<CompositionServices> compositionServicesSeam{"CompositionServices", &NeutralCompositions};
 }  // namespace
 
 FrameBars* SetFrameBars(FrameBars* bars)
 {
-    return std::exchange(Bars, bars);
+    return frameBarsSeam.Set(bars);
 }
 
 FrameBars& InstalledFrameBars()
 {
-    return Bars ? *Bars : NeutralBars;
+    return *frameBarsSeam.Get();
 }
 
 QWidget* CompositionServices::ActiveViewOf(const QMdiSubWindow* child)
@@ -30,10 +31,10 @@ QWidget* CompositionServices::ActiveViewOf(const QMdiSubWindow* child)
 
 CompositionServices* SetCompositionServices(CompositionServices* services)
 {
-    return std::exchange(Compositions, services);
+    return compositionServicesSeam.Set(services);
 }
 
 CompositionServices& InstalledCompositionServices()
 {
-    return Compositions ? *Compositions : NeutralCompositions;
+    return *compositionServicesSeam.Get();
 }

@@ -3,15 +3,15 @@
 #include "shell/frame_shutdown_services.h"
 
 #include "transport/imap_monitor.h"
+#include "platform/seam.h"
 
 #include <QGuiApplication>
-#include <atomic>
 
 namespace {
 FrameCompositionServices NeutralFrameCompositions;
 FrameShutdownServices NeutralShutdown;
-std::atomic<FrameCompositionServices*> InstalledCompositions{nullptr};
-std::atomic<FrameShutdownServices*> InstalledShutdown{nullptr};
+platform::Seam<FrameCompositionServices> frameCompositionServicesSeam{"FrameCompositionServices"};
+platform::Seam<FrameShutdownServices> frameShutdownServicesSeam{"FrameShutdownServices"};
 }  // namespace
 
 bool FrameShutdownServices::CtrlKeyHeld()
@@ -26,22 +26,22 @@ void FrameShutdownServices::StopImapMonitor()
 
 FrameCompositionServices* SetFrameCompositionServices(FrameCompositionServices* services)
 {
-    return InstalledCompositions.exchange(services);
+    return frameCompositionServicesSeam.Set(services);
 }
 
 FrameCompositionServices& InstalledFrameCompositionServices()
 {
-    FrameCompositionServices* services = InstalledCompositions.load();
+    FrameCompositionServices* services = frameCompositionServicesSeam.Installed();
     return services ? *services : NeutralFrameCompositions;
 }
 
 FrameShutdownServices* SetFrameShutdownServices(FrameShutdownServices* services)
 {
-    return InstalledShutdown.exchange(services);
+    return frameShutdownServicesSeam.Set(services);
 }
 
 FrameShutdownServices& InstalledFrameShutdownServices()
 {
-    FrameShutdownServices* services = InstalledShutdown.load();
+    FrameShutdownServices* services = frameShutdownServicesSeam.Installed();
     return services ? *services : NeutralShutdown;
 }

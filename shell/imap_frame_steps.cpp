@@ -15,16 +15,16 @@
 #include "transport/imap_client.h"
 #include "transport/imap_monitor.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
-#include <atomic>
 #include <memory>
 
 namespace {
 
 ImapFrameSteps DefaultSteps;
 ImapFrameViews DefaultViews;
-std::atomic<ImapFrameSteps*> ReplacedSteps{nullptr};
-std::atomic<ImapFrameViews*> ReplacedViews{nullptr};
+platform::Seam<ImapFrameSteps> imapFrameStepsSeam{"ImapFrameSteps"};
+platform::Seam<ImapFrameViews> imapFrameViewsSeam{"ImapFrameViews"};
 
 // The tag prefix of the receive thread's own client, so that its commands stand apart from the
 // monitor's in the shared log.
@@ -194,12 +194,12 @@ void ImapFrameSteps::ProcessPending(CMainFrame& frame)
 
 ImapFrameSteps* SetImapFrameSteps(ImapFrameSteps* steps)
 {
-    return ReplacedSteps.exchange(steps);
+    return imapFrameStepsSeam.Set(steps);
 }
 
 ImapFrameSteps& InstalledImapFrameSteps()
 {
-    ImapFrameSteps* steps = ReplacedSteps.load();
+    ImapFrameSteps* steps = imapFrameStepsSeam.Installed();
     return steps ? *steps : DefaultSteps;
 }
 
@@ -252,12 +252,12 @@ void ImapFrameViews::RedrawList()
 
 ImapFrameViews* SetImapFrameViews(ImapFrameViews* views)
 {
-    return ReplacedViews.exchange(views);
+    return imapFrameViewsSeam.Set(views);
 }
 
 ImapFrameViews& InstalledImapFrameViews()
 {
-    ImapFrameViews* views = ReplacedViews.load();
+    ImapFrameViews* views = imapFrameViewsSeam.Installed();
     return views ? *views : DefaultViews;
 }
 

@@ -28,6 +28,7 @@
 #include "transport/smtp_client.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <QFileInfo>
 
@@ -43,7 +44,7 @@ constexpr int kResendKind = 2;
 // The reply mark of a forwarded message.
 constexpr int kForwardedMark = 2;
 
-std::atomic<AutoForwardListServices*> ListServices{nullptr};
+platform::Seam<AutoForwardListServices> autoForwardListServicesSeam{"AutoForwardListServices"};
 
 // What every message of one run goes out with: the sending account's server and sender, the
 // record whose To list receives the destination, the progress line, and the session, opened
@@ -368,12 +369,12 @@ void CMainFrame::OnAutoForwardList()
 
 AutoForwardListServices* SetAutoForwardListServices(AutoForwardListServices* services)
 {
-    return ListServices.exchange(services);
+    return autoForwardListServicesSeam.Set(services);
 }
 
 AutoForwardListServices& InstalledAutoForwardListServices()
 {
     static AutoForwardListServices none;
-    AutoForwardListServices* services = ListServices.load();
+    AutoForwardListServices* services = autoForwardListServicesSeam.Installed();
     return services ? *services : none;
 }

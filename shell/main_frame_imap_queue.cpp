@@ -13,6 +13,7 @@
 #include "transport/imap_folder_services.h"
 #include "transport/imap_monitor.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -69,11 +70,11 @@ public:
 FrameImapFolderHost FolderHost;
 
 ImapReplayOperations FrameReplay;
-std::atomic<ImapReplayOperations*> ReplacedReplay{nullptr};
+platform::Seam<ImapReplayOperations> imapReplayOperationsSeam{"ImapReplayOperations"};
 
 ImapReplayOperations& Replay()
 {
-    ImapReplayOperations* replaced = ReplacedReplay.load();
+    ImapReplayOperations* replaced = imapReplayOperationsSeam.Installed();
     return replaced ? *replaced : FrameReplay;
 }
 
@@ -134,7 +135,7 @@ int ImapReplayOperations::SearchAndDelete(CMainFrame& frame, const QString& fold
 
 ImapReplayOperations* SetImapReplayOperations(ImapReplayOperations* operations)
 {
-    return ReplacedReplay.exchange(operations);
+    return imapReplayOperationsSeam.Set(operations);
 }
 
 void InstallImapMonitorHost(CMainFrame* frame)

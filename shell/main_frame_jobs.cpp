@@ -13,6 +13,7 @@
 #include "transport/com_info.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <memory>
 #include <optional>
@@ -24,8 +25,8 @@ std::atomic<int> ListImapOperationFlag{0};
 
 namespace {
 
-std::atomic<FrameServices*> Services{nullptr};
-std::atomic<OutboxServices*> Outbox{nullptr};
+platform::Seam<FrameServices> frameServicesSeam{"FrameServices"};
+platform::Seam<OutboxServices> outboxServicesSeam{"OutboxServices"};
 
 // The words a starter waits on while a macro is recorded or played. They outlive any wait, so
 // a wait that ends early (the program is quitting) never leaves a job pointing at a dead word.
@@ -45,12 +46,12 @@ bool AnyOf(std::initializer_list<bool> flags)
 
 FrameServices* SetFrameServices(FrameServices* services)
 {
-    return Services.exchange(services);
+    return frameServicesSeam.Set(services);
 }
 
 FrameServices* InstalledFrameServices()
 {
-    return Services.load();
+    return frameServicesSeam.Installed();
 }
 
 int FrameAccountFlags(int accountIndex)
@@ -67,12 +68,12 @@ int FrameCurrentAccount()
 
 OutboxServices* SetOutboxServices(OutboxServices* services)
 {
-    return Outbox.exchange(services);
+    return outboxServicesSeam.Set(services);
 }
 
 OutboxServices* InstalledOutboxServices()
 {
-    return Outbox.load();
+    return outboxServicesSeam.Installed();
 }
 
 int IsBusy(int kind)
@@ -108,13 +109,13 @@ int IsBusy(int kind)
 
 void CMainFrame::Beep()
 {
-    if (FrameServices* services = Services.load())
+    if (FrameServices* services = frameServicesSeam.Installed())
         services->Beep(BeepSoundType);
 }
 
 void CMainFrame::OnReceiveMail()
 {
-    FrameServices* services = Services.load();
+    FrameServices* services = frameServicesSeam.Installed();
     if (!services)
         return;
     services->RecordOperation(kRecordCommand, ID_RECEIVE_MAIL);
@@ -134,7 +135,7 @@ void CMainFrame::OnReceiveMail()
 
 void CMainFrame::OnSendQueued()
 {
-    FrameServices* services = Services.load();
+    FrameServices* services = frameServicesSeam.Installed();
     if (!services)
         return;
     if (ListImapOperationFlag != 0) {
@@ -178,7 +179,7 @@ int CMainFrame::StartReceive(std::unique_ptr<CComInfo> job, int partOfTour, int*
 
     job->receiveArg1 = partOfTour;
     job->receiveArg2 = newMailCount;
-    FrameServices* services = Services.load();
+    FrameServices* services = frameServicesSeam.Installed();
     const bool macroActive = services && (services->MacroRecording() || services->MacroPlaying());
     // A job whose done word is taken already belongs to a tour, which waits for it itself:
     // taking the word over would leave the tour waiting for ever.
@@ -195,7 +196,7 @@ int CMainFrame::StartReceive(std::unique_ptr<CComInfo> job, int partOfTour, int*
 
 int CMainFrame::RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline)
 {
-    FrameServices* services = Services.load();
+    FrameServices* services = frameServicesSeam.Installed();
     if (!services)
         return 0;
     CRunningJobBody running;
@@ -221,7 +222,7 @@ int CMainFrame::RunInlineReceive(CComInfo* job, int partOfTour, int* newMailCoun
 
 int CMainFrame::StartQueuedSend(std::unique_ptr<CComInfo> job)
 {
-    FrameServices* services = Services.load();
+    FrameServices* services = frameServicesSeam.Installed();
     const int flags = services ? services->AccountFlags(job->accountIndex) : 0;
     if (services && (flags & (kFlagNews | kFlagWebBoard)))
         return services->StartQueuedPost(std::move(job));
@@ -231,7 +232,7 @@ int CMainFrame::StartQueuedSend(std::unique_ptr<CComInfo> job)
 int CMainFrame::StartSend(std::unique_ptr<CComInfo> job)
 {
     const bool threaded = WorkerThreadSwitch != 0;
-    FrameServices* services = Services.load();
+    FrameServices* services = frameServicesSeam.Installed();
     auto refuse = [&] {
         Beep();
         return 0;
@@ -250,7 +251,7 @@ int CMainFrame::StartSend(std::unique_ptr<CComInfo> job)
 
 int CMainFrame::StartSendQueueThread(std::unique_ptr<CComInfo> job)
 {
-    FrameServices* services = Services.load();
+    FrameServices* services = frameServicesSeam.Installed();
     const bool macroActive = services && (services->MacroRecording() || services->MacroPlaying());
     if (!macroActive)
         return StartJobThread(&SendQueueThreadProc, std::move(job)) ? 1 : 0;
@@ -267,7 +268,7 @@ void CMainFrame::OnJobDone(unsigned message, quintptr wParam, std::unique_ptr<CC
     if (!job)
         return;
     if (message == WM_SEND_COMPOSED_DONE && job->closeComposer && job->composer) {
-        if (FrameServices* services = Services.load())
+        if (FrameServices* services = frameServicesSeam.Installed())
             services->CloseComposer(job->composer);
     }
     // The result first: a waiter that sees the done word must find the result beside it.

@@ -18,23 +18,23 @@
 #include "transport/com_info.h"
 #include "transport/rsv_manager.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <QByteArray>
 #include <QEvent>
 #include <QStringList>
 #include <QToolBar>
 
-#include <atomic>
 #include <memory>
 
 namespace {
 
 FrameMessageTargets NeutralTargets;
-std::atomic<FrameMessageTargets*> Targets{nullptr};
+platform::Seam<FrameMessageTargets> frameMessageTargetsSeam{"FrameMessageTargets"};
 
 FrameMessageTargets& TargetsNow()
 {
-    FrameMessageTargets* targets = Targets.load();
+    FrameMessageTargets* targets = frameMessageTargetsSeam.Installed();
     return targets ? *targets : NeutralTargets;
 }
 
@@ -89,7 +89,7 @@ constexpr int kTrayIconId = 2;
 
 FrameMessageTargets* SetFrameMessageTargets(FrameMessageTargets* targets)
 {
-    return Targets.exchange(targets);
+    return frameMessageTargetsSeam.Set(targets);
 }
 
 FrameMessageTargets& InstalledFrameMessageTargets()

@@ -12,12 +12,11 @@
 #include "transport/com_info.h"
 #include "transport/smtp_client.h"
 #include "transport/worker_threads.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 namespace {
 
-std::atomic<PeriodicReceiveServices*> FollowUpServices{nullptr};
+platform::Seam<PeriodicReceiveServices> periodicReceiveServicesSeam{"PeriodicReceiveServices"};
 
 // A receive command's job: the current account's, with the mail manager reset for it; null when
 // none could be made.
@@ -50,13 +49,13 @@ private:
 
 PeriodicReceiveServices* SetPeriodicReceiveServices(PeriodicReceiveServices* services)
 {
-    return FollowUpServices.exchange(services);
+    return periodicReceiveServicesSeam.Set(services);
 }
 
 PeriodicReceiveServices& InstalledPeriodicReceiveServices()
 {
     static PeriodicReceiveServices none;
-    PeriodicReceiveServices* services = FollowUpServices.load();
+    PeriodicReceiveServices* services = periodicReceiveServicesSeam.Installed();
     return services ? *services : none;
 }
 

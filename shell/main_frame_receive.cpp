@@ -22,6 +22,7 @@
 #include "transport/protocol_logs.h"
 #include "transport/recent_messages.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -39,9 +40,9 @@ int TourSize = 0;
 namespace {
 
 ReceiveServices NeutralReceiveServices;
-std::atomic<ReceiveServices*> InstalledReceive{nullptr};
-std::atomic<Pop3Sessions*> ReplacedPop3Sessions{nullptr};
-std::atomic<NewMailWindows*> PopupWindows{nullptr};
+platform::Seam<ReceiveServices> receiveServicesSeam{"ReceiveServices"};
+platform::Seam<Pop3Sessions> pop3SessionsSeam{"Pop3Sessions"};
+platform::Seam<NewMailWindows> newMailWindowsSeam{"NewMailWindows"};
 
 // The sessions of the POP3 client itself.
 class ClientPop3Sessions : public Pop3Sessions {
@@ -114,34 +115,34 @@ bool PumpUntil(Done done)
 
 ReceiveServices* SetReceiveServices(ReceiveServices* services)
 {
-    return InstalledReceive.exchange(services);
+    return receiveServicesSeam.Set(services);
 }
 
 ReceiveServices& InstalledReceiveServices()
 {
-    ReceiveServices* services = InstalledReceive.load();
+    ReceiveServices* services = receiveServicesSeam.Installed();
     return services ? *services : NeutralReceiveServices;
 }
 
 Pop3Sessions* SetPop3Sessions(Pop3Sessions* sessions)
 {
-    return ReplacedPop3Sessions.exchange(sessions);
+    return pop3SessionsSeam.Set(sessions);
 }
 
 Pop3Sessions& InstalledPop3Sessions()
 {
-    Pop3Sessions* sessions = ReplacedPop3Sessions.load();
+    Pop3Sessions* sessions = pop3SessionsSeam.Installed();
     return sessions ? *sessions : ClientSessions;
 }
 
 NewMailWindows* SetNewMailWindows(NewMailWindows* windows)
 {
-    return PopupWindows.exchange(windows);
+    return newMailWindowsSeam.Set(windows);
 }
 
 NewMailWindows* InstalledNewMailWindows()
 {
-    return PopupWindows.load();
+    return newMailWindowsSeam.Installed();
 }
 
 bool IsSessionBusy()

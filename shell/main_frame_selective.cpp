@@ -15,6 +15,7 @@
 #include "transport/com_info.h"
 #include "transport/pop3_client.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -27,7 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 SelectiveReceiveServices NeutralSelectiveServices;
-std::atomic<SelectiveReceiveServices*> InstalledSelective{nullptr};
+platform::Seam<SelectiveReceiveServices> selectiveReceiveServicesSeam{"SelectiveReceiveServices"};
 std::atomic<RemoteFolderWarningRunner> WarningRunner{nullptr};
 
 // The bar's buttons, in their order on the bar.
@@ -65,12 +66,12 @@ bool SelectiveReceiveServices::EmptyFolder(const QString& folder)
 
 SelectiveReceiveServices* SetSelectiveReceiveServices(SelectiveReceiveServices* services)
 {
-    return InstalledSelective.exchange(services);
+    return selectiveReceiveServicesSeam.Set(services);
 }
 
 SelectiveReceiveServices& InstalledSelectiveReceiveServices()
 {
-    SelectiveReceiveServices* services = InstalledSelective.load();
+    SelectiveReceiveServices* services = selectiveReceiveServicesSeam.Installed();
     return services ? *services : NeutralSelectiveServices;
 }
 

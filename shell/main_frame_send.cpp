@@ -22,6 +22,7 @@
 #include "transport/send_journal.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <QHash>
 #include <QSet>
@@ -50,12 +51,12 @@ public:
     int DispatchPluginEvent(int, int, const QByteArray&, CComInfo*) override { return 0; }
 };
 
-std::atomic<QueuePostServices*> PostServices{nullptr};
+platform::Seam<QueuePostServices> queuePostServicesSeam{"QueuePostServices"};
 
 QueuePostServices& PostServicesOrDefault()
 {
     static DecliningPostServices declining;
-    QueuePostServices* services = PostServices.load();
+    QueuePostServices* services = queuePostServicesSeam.Installed();
     return services ? *services : declining;
 }
 
@@ -212,12 +213,12 @@ void RemoveSentMessages(QueueRun& run, const QString& folder, const QByteArray& 
 
 QueuePostServices* SetQueuePostServices(QueuePostServices* services)
 {
-    return PostServices.exchange(services);
+    return queuePostServicesSeam.Set(services);
 }
 
 QueuePostServices* InstalledQueuePostServices()
 {
-    return PostServices.load();
+    return queuePostServicesSeam.Installed();
 }
 
 int CMainFrame::SendQueueSmtp(CComInfo* job)

@@ -4,13 +4,12 @@
 #include "transport/com_info.h"
 #include "transport/nntp_client.h"
 #include "transport/transfer_progress.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 namespace {
 
 NewsFrameSteps DefaultNewsSteps;
-std::atomic<NewsFrameSteps*> InstalledNewsSteps{nullptr};
+platform::Seam<NewsFrameSteps> newsFrameStepsSeam{"NewsFrameSteps"};
 
 struct NewsServer {
     QString host;
@@ -27,12 +26,12 @@ NewsServer NewsServerOf(int accountIndex)
 
 NewsFrameSteps* SetNewsFrameSteps(NewsFrameSteps* steps)
 {
-    return InstalledNewsSteps.exchange(steps);
+    return newsFrameStepsSeam.Set(steps);
 }
 
 NewsFrameSteps& InstalledNewsFrameSteps()
 {
-    NewsFrameSteps* steps = InstalledNewsSteps.load();
+    NewsFrameSteps* steps = newsFrameStepsSeam.Installed();
     return steps ? *steps : DefaultNewsSteps;
 }
 

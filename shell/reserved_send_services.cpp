@@ -6,8 +6,7 @@
 #include "mail/parsed_message_record.h"
 #include "transport/com_info.h"
 #include "transport/rsv_manager.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +15,7 @@ namespace {
 // The box's own journal beside the outbox's: the two folders' positions must not mix.
 constexpr QStringView kReservedSendJournalName = u"sendr.pnd";
 
-std::atomic<ReservedBoxServices*> InstalledReservedBox{nullptr};
+platform::Seam<ReservedBoxServices> reservedBoxServicesSeam{"ReservedBoxServices"};
 
 }  // namespace
 
@@ -55,10 +54,10 @@ bool CMailReservedSendServices::UpdateStamp(const QString& box, int n, qint64 va
 
 ReservedBoxServices* SetReservedBoxServices(ReservedBoxServices* services)
 {
-    return InstalledReservedBox.exchange(services);
+    return reservedBoxServicesSeam.Set(services);
 }
 
 ReservedBoxServices* InstalledReservedBoxServices()
 {
-    return InstalledReservedBox.load();
+    return reservedBoxServicesSeam.Installed();
 }

@@ -11,6 +11,7 @@
 #include "resources/string_ids.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
+#include "platform/seam.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -91,16 +92,18 @@ qsizetype MeasureServerFilterLayout(QByteArrayView data)
 
 namespace {
 
-AccountRuleBlockMeasure* ruleBlockMeasure = nullptr;
+platform::Seam<AccountRuleBlockMeasure> accountRuleBlockMeasureSeam{"AccountRuleBlockMeasure"};
 
 qsizetype MeasureSortingRules(QByteArrayView data)
 {
-    return ruleBlockMeasure ? ruleBlockMeasure->MeasureSortingRules(data) : MeasureSortingRulesLayout(data);
+    AccountRuleBlockMeasure* measure = accountRuleBlockMeasureSeam.Installed();
+    return measure ? measure->MeasureSortingRules(data) : MeasureSortingRulesLayout(data);
 }
 
 qsizetype MeasureServerFilter(QByteArrayView data)
 {
-    return ruleBlockMeasure ? ruleBlockMeasure->MeasureServerFilter(data) : MeasureServerFilterLayout(data);
+    AccountRuleBlockMeasure* measure = accountRuleBlockMeasureSeam.Installed();
+    return measure ? measure->MeasureServerFilter(data) : MeasureServerFilterLayout(data);
 }
 
 QByteArray LittleEndianWords(std::initializer_list<qint32> words)
@@ -272,18 +275,16 @@ AccountRuleBlocks::AccountRuleBlocks()
 
 AccountRuleBlockMeasure* SetAccountRuleBlockMeasure(AccountRuleBlockMeasure* measure)
 {
-    AccountRuleBlockMeasure* previous = ruleBlockMeasure;
-    ruleBlockMeasure = measure;
-    return previous;
+    return accountRuleBlockMeasureSeam.Set(measure);
 }
 
 namespace {
-CurrentAccountRuleStore* currentRuleStore = nullptr;
+platform::Seam<CurrentAccountRuleStore> currentAccountRuleStoreSeam{"CurrentAccountRuleStore"};
 }  // namespace
 
 CurrentAccountRuleStore* SetCurrentAccountRuleStore(CurrentAccountRuleStore* store)
 {
-    return std::exchange(currentRuleStore, store);
+    return currentAccountRuleStoreSeam.Set(store);
 }
 
 QString StoreDeliveryPassword(const QString& password)
@@ -613,8 +614,8 @@ int CAccountManeger::SaveAccountSettingsFile(const QString* path)
         MessageBoxById(DataFileWriteErrorStringId, MB_OK | MB_ICONERROR);
         return 0;
     }
-    if (currentRuleStore != nullptr)
-        currentRuleStore->RulesSaving(&DefaultAccountRules);
+    if (CurrentAccountRuleStore* store = currentAccountRuleStoreSeam.Installed())
+        store->RulesSaving(&DefaultAccountRules);
     return WriteAccountSettingsFile(target, DefaultSettings());
 }
 
@@ -627,8 +628,8 @@ int CAccountManeger::LoadAccountSettingsFile(const QString* path, bool applyAdmi
     if (applyAdmin)
         AccountServices().ApplyAdminTemplate(CurrentAccountIndex, 0, nullptr);
     // The rules take the blocks as the administration profile left them.
-    if (currentRuleStore != nullptr)
-        currentRuleStore->RulesLoaded(DefaultAccountRules);
+    if (CurrentAccountRuleStore* store = currentAccountRuleStoreSeam.Installed())
+        store->RulesLoaded(DefaultAccountRules);
     return result;
 }
 

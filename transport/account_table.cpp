@@ -11,6 +11,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/com_info.h"
+#include "platform/seam.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +29,7 @@ constexpr int kExpandAccountCommand = 34566;
 constexpr int kCollapseAccountCommand = 34616;
 
 AccountTableServices defaultTableServices;
-AccountTableServices* services = &defaultTableServices;
+platform::Seam<AccountTableServices> accountTableServicesSeam{"AccountTableServices", &defaultTableServices};
 
 bool ValidAccountIndex(int index)
 {
@@ -71,14 +72,12 @@ LogOnPrompt logOnPrompt;
 
 AccountTableServices* SetAccountTableServices(AccountTableServices* replacement)
 {
-    AccountTableServices* previous = services == &defaultTableServices ? nullptr : services;
-    services = replacement ? replacement : &defaultTableServices;
-    return previous;
+    return accountTableServicesSeam.Set(replacement);
 }
 
 AccountTableServices& AccountServices()
 {
-    return *services;
+    return *accountTableServicesSeam.Get();
 }
 
 QString DataFolderPath()
@@ -257,7 +256,7 @@ AccountNewsRecord* CAccountManeger::SetAccountOption(int index, bool on, quint32
 
 bool CAccountManeger::IsPluginAccount(int index) const
 {
-    return services->PluginsEnabled() && PluginAccountKind(index) != kNoPluginAccountKind;
+    return AccountServices().PluginsEnabled() && PluginAccountKind(index) != kNoPluginAccountKind;
 }
 
 int CAccountManeger::PluginAccountKind(int index) const
@@ -265,7 +264,7 @@ int CAccountManeger::PluginAccountKind(int index) const
     if (!Used(index) || !(flagWords_[index] & kFlagPlugin))
         return kNoPluginAccountKind;
     int kind = kNoPluginAccountKind;
-    if (services->FindAccountPlugin(index, &kind) < 0)
+    if (AccountServices().FindAccountPlugin(index, &kind) < 0)
         return kNoPluginAccountKind;
     return (kind >= 0 && kind <= 3) ? kind : kNoPluginAccountKind;
 }
@@ -350,7 +349,7 @@ int CAccountManeger::ListFromAddresses(QStringList* out) const
 
 QString CAccountManeger::GetClientCertificateName(int index) const
 {
-    const QString setting = services->CertificateNameSetting();
+    const QString setting = AccountServices().CertificateNameSetting();
     if (!setting.isEmpty())
         return setting;
     return ValidAccountIndex(index) ? slots_[index].displayName : QString();
@@ -458,7 +457,7 @@ int CAccountManeger::GetAccountIndexOfFolderChecked(const QString& path, bool re
     if (FileExists(path)) {
         const int index = GetAccountIndexOfFolder(path);
         if (index < 0)
-            services->Beep();
+            AccountServices().Beep();
         return index;
     }
     if (report)
@@ -514,7 +513,7 @@ QString CAccountManeger::MakeFolderPathFromDisplayPath(const QString& displayPat
 QString CAccountManeger::MakeTabEntryText(const QString& relativePath, bool cutExtension, int flag) const
 {
     QString text = MakeFolderDisplayPath(relativePath, cutExtension);
-    const QString label = services->FolderTreeLabel(MakeDataFolderPath(relativePath), flag);
+    const QString label = AccountServices().FolderTreeLabel(MakeDataFolderPath(relativePath), flag);
     const QString title = GetPathFileTitle(relativePath);
     if (label.isEmpty() || title.isEmpty() || label == title)
         return text;
@@ -623,8 +622,8 @@ void CAccountManeger::ChangeDefaultAccount(int index)
         return;
     const int old = CurrentAccountIndex;
     const QString oldFolder = CurrentFolderSet.account;
-    services->SaveListReadingPosition();
-    services->NotifyAccountChange(101, old, false);
+    AccountServices().SaveListReadingPosition();
+    AccountServices().NotifyAccountChange(101, old, false);
     SaveAccountSettingsFile(nullptr);
     SetDefaultAccountPaths(index);
     if (CurrentAccountIndex != index) {
@@ -634,14 +633,14 @@ void CAccountManeger::ChangeDefaultAccount(int index)
     }
     LoadAccountSettingsFile(nullptr, true);
     WaitingMessageCount = CountWaitingMessages(index);
-    services->ClearListRememberedStrings();
-    services->NotifyAccountChange(100, index, true);
+    AccountServices().ClearListRememberedStrings();
+    AccountServices().NotifyAccountChange(100, index, true);
 }
 
 int CAccountManeger::CountWaitingMessages(int index) const
 {
     const QString path = GetStandardFolderPath(index, 2);
-    return path.isEmpty() ? 0 : services->CountFolderMessages(path);
+    return path.isEmpty() ? 0 : AccountServices().CountFolderMessages(path);
 }
 
 bool CAccountManeger::AnySendTourAccountWithWaitingMail() const
@@ -657,11 +656,11 @@ std::vector<AccountMenuItem> CAccountManeger::MakeAccountMenuItems() const
 {
     std::vector<AccountMenuItem> items;
     if (bSeamlessAccount) {
-        const std::vector<int> order = services->TreeAccountOrder();
+        const std::vector<int> order = AccountServices().TreeAccountOrder();
         if (order.empty())
             return items;
-        const bool ctrl = services->ControlHeld();
-        const bool shift = services->ShiftHeld();
+        const bool ctrl = AccountServices().ControlHeld();
+        const bool shift = AccountServices().ShiftHeld();
         QString prefix;
         int base = kSelectAccountCommand;
         if (ctrl != shift) {
@@ -688,7 +687,7 @@ void CAccountManeger::BuildAccountMenu(int x, int y, void* window)
 {
     const std::vector<AccountMenuItem> items = MakeAccountMenuItems();
     if (!items.empty())
-        services->TrackAccountMenu(items, x, y, window);
+        AccountServices().TrackAccountMenu(items, x, y, window);
 }
 
 // ---- Sections of the program data file

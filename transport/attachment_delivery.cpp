@@ -8,10 +8,10 @@
 #include "mail/parsed_message_record.h"
 #include "transport/com_info.h"
 #include "transport/smtp_client.h"
+#include "platform/seam.h"
 
 #include <QStringView>
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -19,11 +19,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 DeliveryUploader defaultUploader;
-std::atomic<DeliveryUploader*> installedUploader{nullptr};
+platform::Seam<DeliveryUploader> deliveryUploaderSeam{"DeliveryUploader"};
 
 DeliveryUploader& TheDeliveryUploader()
 {
-    DeliveryUploader* uploader = installedUploader.load();
+    DeliveryUploader* uploader = deliveryUploaderSeam.Installed();
     return uploader ? *uploader : defaultUploader;
 }
 
@@ -116,7 +116,7 @@ DeliveryUploadResult DeliveryUploader::Upload(const DeliveryUploadRequest& reque
 
 DeliveryUploader* SetDeliveryUploader(DeliveryUploader* uploader)
 {
-    return installedUploader.exchange(uploader);
+    return deliveryUploaderSeam.Set(uploader);
 }
 
 QStringList ParseVarnoResponse(const QString& answer)

@@ -4,13 +4,12 @@
 
 #include "mail/parsed_message_record.h"
 #include "transport/smtp_client.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 namespace {
 
-std::atomic<AutoForwardQueue*> Queue{nullptr};
-std::atomic<AutoForwardSmtp*> Smtp{nullptr};
+platform::Seam<AutoForwardQueue> autoForwardQueueSeam{"AutoForwardQueue"};
+platform::Seam<AutoForwardSmtp> autoForwardSmtpSeam{"AutoForwardSmtp"};
 
 }  // namespace
 
@@ -32,24 +31,24 @@ void AutoForwardSmtp::CloseSession()
 
 AutoForwardQueue* SetAutoForwardQueue(AutoForwardQueue* queue)
 {
-    return Queue.exchange(queue);
+    return autoForwardQueueSeam.Set(queue);
 }
 
 AutoForwardQueue& InstalledAutoForwardQueue()
 {
     static AutoForwardQueue empty;
-    AutoForwardQueue* queue = Queue.load();
+    AutoForwardQueue* queue = autoForwardQueueSeam.Installed();
     return queue ? *queue : empty;
 }
 
 AutoForwardSmtp* SetAutoForwardSmtp(AutoForwardSmtp* smtp)
 {
-    return Smtp.exchange(smtp);
+    return autoForwardSmtpSeam.Set(smtp);
 }
 
 AutoForwardSmtp& InstalledAutoForwardSmtp()
 {
     static AutoForwardSmtp session;
-    AutoForwardSmtp* smtp = Smtp.load();
+    AutoForwardSmtp* smtp = autoForwardSmtpSeam.Installed();
     return smtp ? *smtp : session;
 }

@@ -1,11 +1,12 @@
 #include "transport/com_info.h"
+#include "platform/seam.h"
 
 std::atomic<int> ReceiveJobFlag{0};
 std::atomic<int> SendJobFlag{0};
 
 namespace {
 
-std::atomic<JobEffects*> InstalledEffects{nullptr};
+platform::Seam<JobEffects> jobEffectsSeam{"JobEffects"};
 // Set while one CSoundRepeatSx plays; the process plays one repeated sound at a time.
 std::atomic<bool> SoundRepeating{false};
 
@@ -13,7 +14,7 @@ std::atomic<bool> SoundRepeating{false};
 
 JobEffects* SetJobEffects(JobEffects* effects)
 {
-    return InstalledEffects.exchange(effects);
+    return jobEffectsSeam.Set(effects);
 }
 
 CSoundRepeatSx::CSoundRepeatSx(int eventId)
@@ -22,7 +23,7 @@ CSoundRepeatSx::CSoundRepeatSx(int eventId)
     if (!SoundRepeating.compare_exchange_strong(expected, true))
         return;
     playing_ = true;
-    if (JobEffects* effects = InstalledEffects.load())
+    if (JobEffects* effects = jobEffectsSeam.Installed())
         effects->StartSound(eventId);
 }
 
@@ -30,20 +31,20 @@ CSoundRepeatSx::~CSoundRepeatSx()
 {
     if (!playing_)
         return;
-    if (JobEffects* effects = InstalledEffects.load())
+    if (JobEffects* effects = jobEffectsSeam.Installed())
         effects->StopSound();
     SoundRepeating.store(false);
 }
 
 CTrayIcon::CTrayIcon(const CComInfo* job, int tour)
 {
-    if (JobEffects* effects = InstalledEffects.load())
+    if (JobEffects* effects = jobEffectsSeam.Installed())
         effects->StartTrayAnimation(job ? job->accountIndex : -1, tour);
 }
 
 CTrayIcon::~CTrayIcon()
 {
-    if (JobEffects* effects = InstalledEffects.load())
+    if (JobEffects* effects = jobEffectsSeam.Installed())
         effects->StopTrayAnimation();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/message_pump.h"
 #include "platform/messages.h"
+#include "platform/seam.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,7 +24,7 @@ std::atomic<CWaitDiscDialog*> DisconnectWaitWindow{nullptr};
 namespace {
 
 std::atomic<platform::DialupService*> BoundService{nullptr};
-std::atomic<DialupWindows*> Windows{nullptr};
+platform::Seam<DialupWindows> dialupWindowsSeam{"DialupWindows"};
 std::atomic<HangUpFunction> InstalledHangUp{nullptr};
 
 // The service's notifications come on a thread of the service while the interface thread may
@@ -148,12 +149,12 @@ int CountRasConnections()
 
 DialupWindows* SetDialupWindows(DialupWindows* windows)
 {
-    return Windows.exchange(windows);
+    return dialupWindowsSeam.Set(windows);
 }
 
 DialupWindows* InstalledDialupWindows()
 {
-    return Windows.load();
+    return dialupWindowsSeam.Installed();
 }
 
 RasConnectionTable RasConnectionsSnapshot()

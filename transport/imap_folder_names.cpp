@@ -14,15 +14,14 @@
 #include "transport/imap_mailbox_names.h"
 #include "transport/imap_response.h"
 #include "transport/imap_text.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 ImapFolderServices defaultFolderServices;
-std::atomic<ImapFolderServices*> installedFolderServices{&defaultFolderServices};
+platform::Seam<ImapFolderServices> imapFolderServicesSeam{"ImapFolderServices", &defaultFolderServices};
 
 // The mapped-name switches of the account's second option word, by ImapSpecialServerName kind.
 constexpr quint32 kSpecialOptions[] = {kImapDraftsOption, kImapWaitingOption, kImapSentOption};
@@ -97,13 +96,12 @@ bool ParseDelimiter(QByteArrayView reply, QString& delimiter)
 
 ImapFolderServices* SetImapFolderServices(ImapFolderServices* services)
 {
-    ImapFolderServices* previous = installedFolderServices.exchange(services ? services : &defaultFolderServices);
-    return previous == &defaultFolderServices ? nullptr : previous;
+    return imapFolderServicesSeam.Set(services);
 }
 
 ImapFolderServices& ImapFolderHost()
 {
-    return *installedFolderServices.load();
+    return *imapFolderServicesSeam.Get();
 }
 
 QString CImapManeger::ImapServerNameOf(const QString& name)

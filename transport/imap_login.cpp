@@ -19,6 +19,7 @@
 #include "transport/connection_opening.h"
 #include "transport/imap_response.h"
 #include "transport/imap_text.h"
+#include "platform/seam.h"
 
 #include <optional>
 
@@ -27,7 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 ImapFrameServices defaultFrameServices;
-std::atomic<ImapFrameServices*> installedFrameServices{&defaultFrameServices};
+platform::Seam<ImapFrameServices> imapFrameServicesSeam{"ImapFrameServices", &defaultFrameServices};
 
 // Whether a capability reply names the capability: a whole word of it, case ignored.
 bool hasCapability(QByteArrayView reply, QByteArrayView name)
@@ -74,13 +75,12 @@ void StoreLoginResult(const CComInfo* job, int value)
 
 ImapFrameServices* SetImapFrameServices(ImapFrameServices* services)
 {
-    ImapFrameServices* previous = installedFrameServices.exchange(services ? services : &defaultFrameServices);
-    return previous == &defaultFrameServices ? nullptr : previous;
+    return imapFrameServicesSeam.Set(services);
 }
 
 ImapFrameServices& ImapFrame()
 {
-    return *installedFrameServices.load();
+    return *imapFrameServicesSeam.Get();
 }
 
 struct CImapManeger::Opening : ConnectionProtocol {

@@ -6,6 +6,7 @@
 #include "transport/account_table.h"
 #include "transport/imap_client.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <mutex>
 #include <utility>
@@ -16,11 +17,11 @@ std::atomic<int> ImapKeepAlivePassRunning{0};
 namespace {
 
 ImapMonitorHost NeutralHost;
-std::atomic<ImapMonitorHost*> InstalledHost{nullptr};
+platform::Seam<ImapMonitorHost> imapMonitorHostSeam{"ImapMonitorHost"};
 
 ImapMonitorHost& Host()
 {
-    ImapMonitorHost* host = InstalledHost.load();
+    ImapMonitorHost* host = imapMonitorHostSeam.Installed();
     return host ? *host : NeutralHost;
 }
 
@@ -43,7 +44,7 @@ int KeepAliveIntervalMs()
 
 ImapMonitorHost* SetImapMonitorHost(ImapMonitorHost* host)
 {
-    return InstalledHost.exchange(host);
+    return imapMonitorHostSeam.Set(host);
 }
 
 CImapMonitor::CImapMonitor() = default;

@@ -1,20 +1,13 @@
 #include "transport/macro_list.h"
 
 #include "foundation/data_folder.h"
+#include "platform/seam.h"
 
 #include <QDir>
-
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-MacroListSource& InstalledSource()
-{
-    static MacroListSource source;
-    return source;
-}
 
 // The base names of the macro files, in the order the folder lists them.
 QStringList MacroFileNames()
@@ -30,16 +23,24 @@ QStringList MacroFileNames()
     return names;
 }
 
+class FolderMacroList final : public MacroListSource {
+public:
+    QStringList MacroNames() override { return MacroFileNames(); }
+};
+
+FolderMacroList folderMacroList;
+platform::Seam<MacroListSource> macroListSourceSeam{"MacroListSource", &folderMacroList};
+
 }  // namespace
 
-MacroListSource SetMacroListSource(MacroListSource source)
+MacroListSource* SetMacroListSource(MacroListSource* source)
 {
-    return std::exchange(InstalledSource(), std::move(source));
+    return macroListSourceSeam.Set(source);
 }
 
 QStringList LoadMacroList()
 {
-    QStringList names = InstalledSource() ? InstalledSource()() : MacroFileNames();
+    QStringList names = macroListSourceSeam.Get()->MacroNames();
     if (names.size() > kMaxMacroListEntries)
         names.resize(kMaxMacroListEntries);
     return names;

@@ -6,16 +6,18 @@
 
 #include <QStringList>
 
-#include <functional>
-
 // The most macros a list holds.
 inline constexpr int kMaxMacroListEntries = 400;
 // The extension of a macro file, without the dot.
 inline constexpr char16_t kMacroFileExtension[] = u"mac";
 
-using MacroListSource = std::function<QStringList()>;
-// Installs the source (empty: the folder's files); returns the one installed before.
-MacroListSource SetMacroListSource(MacroListSource source);
+class MacroListSource {
+public:
+    virtual ~MacroListSource() = default;
+    virtual QStringList MacroNames() = 0;
+};
+// Installs the source (null: the folder's files); returns the one installed before.
+MacroListSource* SetMacroListSource(MacroListSource* source);
 
 // Rescans and returns the macro names, at most kMaxMacroListEntries.
 QStringList LoadMacroList();

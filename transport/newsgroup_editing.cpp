@@ -1,23 +1,24 @@
 #include "transport/newsgroup_editing.h"
+#include "platform/seam.h"
 
 #include <atomic>
 
 namespace {
 
 NewsgroupWindowServices defaultWindowServices;
-std::atomic<NewsgroupWindowServices*> installedServices{nullptr};
+platform::Seam<NewsgroupWindowServices> newsgroupWindowServicesSeam{"NewsgroupWindowServices"};
 std::atomic<NewsgroupDialogRunner> installedRunner{nullptr};
 
 }  // namespace
 
 NewsgroupWindowServices* SetNewsgroupWindowServices(NewsgroupWindowServices* services)
 {
-    return installedServices.exchange(services);
+    return newsgroupWindowServicesSeam.Set(services);
 }
 
 NewsgroupWindowServices& NewsgroupWindow()
 {
-    NewsgroupWindowServices* services = installedServices.load();
+    NewsgroupWindowServices* services = newsgroupWindowServicesSeam.Installed();
     return services ? *services : defaultWindowServices;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/mailer_settings.h"
 #include "mail/mail_manager.h"
 #include "transport/account_table.h"
+#include "platform/seam.h"
 
 #include <QFileInfo>
 
@@ -97,7 +98,7 @@ QString XoverLineToArticle(QStringView line, const QString& group, ArticleNumber
 namespace {
 
 NewsViewServices DefaultViews;
-std::atomic<NewsViewServices*> InstalledViews{nullptr};
+platform::Seam<NewsViewServices> newsViewServicesSeam{"NewsViewServices"};
 
 // A group name becomes a file name inside the news folder: one that would name another place
 // (a separator, or the folder itself or its parent) gets no folder.
@@ -110,12 +111,12 @@ bool IsGroupFileName(const QString& group)
 
 NewsViewServices* SetNewsViewServices(NewsViewServices* services)
 {
-    return InstalledViews.exchange(services);
+    return newsViewServicesSeam.Set(services);
 }
 
 NewsViewServices& NewsViews()
 {
-    NewsViewServices* installed = InstalledViews.load();
+    NewsViewServices* installed = newsViewServicesSeam.Installed();
     return installed != nullptr ? *installed : DefaultViews;
 }
 

@@ -16,8 +16,8 @@
 #include "transport/pop3_reply_reader.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
-#include <atomic>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 NntpFrameServices defaultNntpFrameServices;
-std::atomic<NntpFrameServices*> installedNntpFrameServices{&defaultNntpFrameServices};
+platform::Seam<NntpFrameServices> nntpFrameServicesSeam{"NntpFrameServices", &defaultNntpFrameServices};
 
 void StoreGreetingResult(const CComInfo* job, int value)
 {
@@ -62,13 +62,12 @@ bool offersCapability(QByteArrayView data, QByteArrayView name)
 
 NntpFrameServices* SetNntpFrameServices(NntpFrameServices* services)
 {
-    NntpFrameServices* previous = installedNntpFrameServices.exchange(services ? services : &defaultNntpFrameServices);
-    return previous == &defaultNntpFrameServices ? nullptr : previous;
+    return nntpFrameServicesSeam.Set(services);
 }
 
 NntpFrameServices& NntpFrame()
 {
-    return *installedNntpFrameServices.load();
+    return *nntpFrameServicesSeam.Get();
 }
 
 CNntpManeger& TheNntpManager()

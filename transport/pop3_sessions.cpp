@@ -18,8 +18,8 @@
 #include "transport/protocol_logs.h"
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
-#include <atomic>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -28,7 +28,7 @@ namespace {
 
 constexpr qsizetype kKeptDataBufferBytes = 4 * 1024 * 1024;
 
-std::atomic<Pop3FrameHooks*> installedHooks{nullptr};
+platform::Seam<Pop3FrameHooks> pop3FrameHooksSeam{"Pop3FrameHooks"};
 
 QString MessageText(int id, const QString& argument)
 {
@@ -39,12 +39,12 @@ QString MessageText(int id, const QString& argument)
 
 Pop3FrameHooks* SetPop3FrameHooks(Pop3FrameHooks* hooks)
 {
-    return installedHooks.exchange(hooks);
+    return pop3FrameHooksSeam.Set(hooks);
 }
 
 void Pop3Beep()
 {
-    if (Pop3FrameHooks* hooks = installedHooks.load())
+    if (Pop3FrameHooks* hooks = pop3FrameHooksSeam.Installed())
         hooks->Beep();
 }
 
@@ -87,7 +87,7 @@ void CPop3Maneger::Session::ReportError(int messageId, const QString& argument)
 {
     errorReported = true;
     if (CommunicatingFlag == 0) {
-        Pop3FrameHooks* hooks = installedHooks.load();
+        Pop3FrameHooks* hooks = pop3FrameHooksSeam.Installed();
         Status(hooks != nullptr && hooks->DisconnectRequested() ? u"切断"_s : u"中止"_s);
         return;
     }
@@ -155,7 +155,7 @@ bool CPop3Maneger::Session::Open(const QString& connectingStatus, int logOnFailu
 
     BeginBusy();
     busy = true;
-    if (Pop3FrameHooks* hooks = installedHooks.load())
+    if (Pop3FrameHooks* hooks = pop3FrameHooksSeam.Installed())
         hooks->EnableStopButtons(1);
     progress = std::make_unique<CRecvProgress>(job->accountIndex);
     Status(connectingStatus);

@@ -1,79 +1,78 @@
 #include "transport/server_filter.h"
 
 #include "foundation/mailer_settings.h"
+#include "platform/seam.h"
 
 #include <QString>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<ServerFilterServices*> installedFilter{nullptr};
+platform::Seam<ServerFilterServices> serverFilterServicesSeam{"ServerFilterServices"};
 
 }  // namespace
 
 ServerFilterServices* SetServerFilterServices(ServerFilterServices* services)
 {
-    return installedFilter.exchange(services);
+    return serverFilterServicesSeam.Set(services);
 }
 
 bool ServerFilterActiveNow(const CComInfo* job)
 {
-    ServerFilterServices* filter = installedFilter.load();
+    ServerFilterServices* filter = serverFilterServicesSeam.Installed();
     return filter != nullptr && filter->IsActiveNow(job);
 }
 
 bool ServerFilterHasSizeRule(const CComInfo* job)
 {
-    ServerFilterServices* filter = installedFilter.load();
+    ServerFilterServices* filter = serverFilterServicesSeam.Installed();
     return filter != nullptr && filter->HasSizeRule(job);
 }
 
 int ServerFilterSizeLimitKb(const CComInfo* job)
 {
-    ServerFilterServices* filter = installedFilter.load();
+    ServerFilterServices* filter = serverFilterServicesSeam.Installed();
     return filter != nullptr ? filter->SizeLimitKb(job) : 0;
 }
 
 bool ServerFilterAllowsRejectCheck(const CComInfo* job)
 {
-    ServerFilterServices* filter = installedFilter.load();
+    ServerFilterServices* filter = serverFilterServicesSeam.Installed();
     return filter != nullptr && filter->AllowsRejectCheck(job);
 }
 
 int FilterServerHeaders(CComInfo* job, QByteArrayView header, qint64 size, QString* logText)
 {
-    ServerFilterServices* filter = installedFilter.load();
+    ServerFilterServices* filter = serverFilterServicesSeam.Installed();
     return filter != nullptr ? filter->FilterServerHeaders(job, header, size, logText) : 0;
 }
 
 void AppendFilterDeletedToLog(CComInfo* job, const QString& text)
 {
-    if (ServerFilterServices* filter = installedFilter.load())
+    if (ServerFilterServices* filter = serverFilterServicesSeam.Installed())
         filter->AppendDeletedToLog(job, text);
 }
 
 bool RejectListHasEntries()
 {
-    ServerFilterServices* filter = installedFilter.load();
+    ServerFilterServices* filter = serverFilterServicesSeam.Installed();
     return filter != nullptr && filter->RejectListHasEntries();
 }
 
 bool RejectServerMessage(QByteArrayView header, QString* logText)
 {
-    ServerFilterServices* filter = installedFilter.load();
+    ServerFilterServices* filter = serverFilterServicesSeam.Installed();
     return filter != nullptr && filter->RejectServerMessage(header, logText);
 }
 
 void AppendToRejectLog(const QString& text)
 {
-    if (ServerFilterServices* filter = installedFilter.load())
+    if (ServerFilterServices* filter = serverFilterServicesSeam.Installed())
         filter->AppendToRejectLog(text);
 }
 
 int StoreFlagsOfRule(CComInfo* job, int ruleHit)
 {
-    ServerFilterServices* filter = installedFilter.load();
+    ServerFilterServices* filter = serverFilterServicesSeam.Installed();
     return filter != nullptr ? filter->StoreFlagsOfRule(job, ruleHit) : 0;
 }
 

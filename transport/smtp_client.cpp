@@ -28,6 +28,7 @@
 #include "transport/protocol_logs.h"
 #include "transport/smtp_reply_reader.h"
 #include "transport/transfer_progress.h"
+#include "platform/seam.h"
 
 #include <algorithm>
 #include <memory>
@@ -64,11 +65,11 @@ SmtpSession& session()
 }
 
 SmtpFrameServices defaultSmtpFrameServices;
-std::atomic<SmtpFrameServices*> installedSmtpFrameServices{&defaultSmtpFrameServices};
+platform::Seam<SmtpFrameServices> smtpFrameServicesSeam{"SmtpFrameServices", &defaultSmtpFrameServices};
 
 SmtpFrameServices& frame()
 {
-    return *installedSmtpFrameServices.load();
+    return *smtpFrameServicesSeam.Get();
 }
 
 bool isSuccess(int code)
@@ -250,8 +251,7 @@ void LoadSmtpClientSettings(const QString& profilePath)
 
 SmtpFrameServices* SetSmtpFrameServices(SmtpFrameServices* services)
 {
-    SmtpFrameServices* previous = installedSmtpFrameServices.exchange(services ? services : &defaultSmtpFrameServices);
-    return previous == &defaultSmtpFrameServices ? nullptr : previous;
+    return smtpFrameServicesSeam.Set(services);
 }
 
 SmtpCapabilities ParseEhloCapabilities(const QString& reply)

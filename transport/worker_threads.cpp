@@ -3,6 +3,7 @@
 #include "foundation/mailer_settings.h"
 #include "mail/account_flags.h"
 #include "transport/com_info.h"
+#include "platform/seam.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
@@ -27,7 +28,7 @@ std::atomic<int> StoppedJobRunningFlag{0};
 namespace {
 
 std::atomic<SelectionCountQuery> InstalledSelectionCount{nullptr};
-std::atomic<JobBodies*> Bodies{nullptr};
+platform::Seam<JobBodies> jobBodiesSeam{"JobBodies"};
 
 // Workers are plain threads joined by the program, so that their end is visible to the thread
 // checker; a thread started outside Qt gets its event dispatcher from InitWorkerThreadState.
@@ -121,12 +122,12 @@ int Pop3SelectionCount()
 
 JobBodies* SetJobBodies(JobBodies* bodies)
 {
-    return Bodies.exchange(bodies);
+    return jobBodiesSeam.Set(bodies);
 }
 
 JobBodies* InstalledJobBodies()
 {
-    return Bodies.load();
+    return jobBodiesSeam.Installed();
 }
 
 void InitWorkerThreadState()
@@ -141,7 +142,7 @@ void InitWorkerThreadState()
 unsigned ReceiveThreadProc(CComInfo* job)
 {
     InitWorkerThreadState();
-    JobBodies* bodies = Bodies.load();
+    JobBodies* bodies = jobBodiesSeam.Installed();
     int result = 0;
     if (bodies) {
         if (EnSpecialFuncForIme != 0)
@@ -155,7 +156,7 @@ unsigned ReceiveThreadProc(CComInfo* job)
 unsigned SendThreadProc(CComInfo* job)
 {
     InitWorkerThreadState();
-    JobBodies* bodies = Bodies.load();
+    JobBodies* bodies = jobBodiesSeam.Installed();
     if (bodies && job->composer) {
         const int flags = AccountFlagsOf(bodies, job);
         int handled = 0;
@@ -177,7 +178,7 @@ unsigned SendThreadProc(CComInfo* job)
 unsigned SendQueueThreadProc(CComInfo* job)
 {
     InitWorkerThreadState();
-    JobBodies* bodies = Bodies.load();
+    JobBodies* bodies = jobBodiesSeam.Installed();
     if (bodies) {
         const int flags = AccountFlagsOf(bodies, job);
         int handled = 0;
@@ -199,7 +200,7 @@ unsigned SendQueueThreadProc(CComInfo* job)
 unsigned AutoForwardThreadProc(CComInfo* job)
 {
     InitWorkerThreadState();
-    JobBodies* bodies = Bodies.load();
+    JobBodies* bodies = jobBodiesSeam.Installed();
     if (bodies && !(AccountFlagsOf(bodies, job) & (kFlagNews | kFlagWebBoard)))
         bodies->AutoForwardBody(job);
     PostJobDone(WM_SEND_QUEUE_DONE, 0, job);
@@ -209,7 +210,7 @@ unsigned AutoForwardThreadProc(CComInfo* job)
 unsigned ReservedSendThreadProc(CComInfo* job)
 {
     InitWorkerThreadState();
-    if (JobBodies* bodies = Bodies.load())
+    if (JobBodies* bodies = jobBodiesSeam.Installed())
         bodies->ReservedSendBody(job);
     PostJobDone(WM_SEND_QUEUE_DONE, 0, job);
     return 0;

@@ -12,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
+#include "platform/seam.h"
 
 #include <QDir>
 
@@ -23,7 +24,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 FolderPropertyNeighbours DefaultFolderPropertyNeighbours;
-FolderPropertyNeighbours* InstalledFolderPropertyNeighbours = nullptr;
+platform::Seam<FolderPropertyNeighbours> folderPropertyNeighboursSeam{"FolderPropertyNeighbours",
+                                                                      &DefaultFolderPropertyNeighbours};
 
 // Which account stands in when the folder names no font or signature: the one the user works
 // with now, or the one the program starts with.
@@ -140,12 +142,12 @@ QString FolderPropertyNeighbours::SignatureContent(const QString& name)
 
 FolderPropertyNeighbours* SetFolderPropertyNeighbours(FolderPropertyNeighbours* neighbours)
 {
-    return std::exchange(InstalledFolderPropertyNeighbours, neighbours);
+    return folderPropertyNeighboursSeam.Set(neighbours);
 }
 
 FolderPropertyNeighbours& TheFolderPropertyNeighbours()
 {
-    return InstalledFolderPropertyNeighbours ? *InstalledFolderPropertyNeighbours : DefaultFolderPropertyNeighbours;
+    return *folderPropertyNeighboursSeam.Get();
 }
 
 int CTesmoDoc::InitNewMessageFromFolder(const QString& from)

@@ -22,6 +22,7 @@
 #include "transport/division_manager.h"
 #include "transport/smtp_client.h"
 #include "transport/worker_threads.h"
+#include "platform/seam.h"
 
 #include <QFileInfo>
 
@@ -42,7 +43,7 @@ constexpr qint64 OneMegabyte = 1048576;
 CompositionSendNeighbours DefaultSendNeighbours;
 std::atomic<LongLineDialogRunner> LongLineRunner{nullptr};
 std::atomic<RecipientDialogRunner> RecipientRunner{nullptr};
-std::atomic<CompositionSendNeighbours*> InstalledSendNeighbours{nullptr};
+platform::Seam<CompositionSendNeighbours> compositionSendNeighboursSeam{"CompositionSendNeighbours"};
 
 void Beep()
 {
@@ -204,12 +205,12 @@ void SetSendCheckDialogRunners(LongLineDialogRunner longLine, RecipientDialogRun
 
 CompositionSendNeighbours* SetCompositionSendNeighbours(CompositionSendNeighbours* neighbours)
 {
-    return InstalledSendNeighbours.exchange(neighbours);
+    return compositionSendNeighboursSeam.Set(neighbours);
 }
 
 CompositionSendNeighbours& TheCompositionSendNeighbours()
 {
-    CompositionSendNeighbours* installed = InstalledSendNeighbours.load();
+    CompositionSendNeighbours* installed = compositionSendNeighboursSeam.Installed();
     return installed ? *installed : DefaultSendNeighbours;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/mailer_settings.h"
 #include "platform/beep.h"
 #include "transport/account_table.h"
+#include "platform/seam.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 namespace {
 
 DocumentNeighbours defaultNeighbours;
-DocumentNeighbours* installedNeighbours = &defaultNeighbours;
+platform::Seam<DocumentNeighbours> documentNeighboursSeam{"DocumentNeighbours", &defaultNeighbours};
 
 // The editing primitives of a document without a window: the text buffer, its length and last
 // character, and the rebind hint when the block moves.
@@ -50,14 +51,12 @@ private:
 
 DocumentNeighbours* SetDocumentNeighbours(DocumentNeighbours* neighbours)
 {
-    DocumentNeighbours* previous = installedNeighbours == &defaultNeighbours ? nullptr : installedNeighbours;
-    installedNeighbours = neighbours ? neighbours : &defaultNeighbours;
-    return previous;
+    return documentNeighboursSeam.Set(neighbours);
 }
 
 DocumentNeighbours& TheDocumentNeighbours()
 {
-    return *installedNeighbours;
+    return *documentNeighboursSeam.Get();
 }
 
 std::int32_t LastCharacterPosition(const CPsbManeger& text, std::uint32_t length)

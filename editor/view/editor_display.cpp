@@ -1,8 +1,10 @@
 #include "editor/view/editor_display.h"
+#include "platform/seam.h"
 
 namespace {
-EditorDisplaySource* g_source = nullptr;
-}
+EditorDisplaySource defaultEditorDisplaySource;
+platform::Seam<EditorDisplaySource> editorDisplaySourceSeam{"EditorDisplaySource", &defaultEditorDisplaySource};
+}  // namespace
 
 const EditorDisplaySettings& EditorDisplaySource::Display() const
 {
@@ -12,13 +14,10 @@ const EditorDisplaySettings& EditorDisplaySource::Display() const
 
 EditorDisplaySource* SetEditorDisplaySource(EditorDisplaySource* source)
 {
-    EditorDisplaySource* previous = g_source;
-    g_source = source;
-    return previous;
+    return editorDisplaySourceSeam.Set(source);
 }
 
 const EditorDisplaySettings& TheEditorDisplay()
 {
-    static const EditorDisplaySource fallback;
-    return g_source ? g_source->Display() : fallback.Display();
+    return editorDisplaySourceSeam.Get()->Display();
 }

@@ -11,6 +11,7 @@
 #include "views/message/attachment_row_sizes.h"
 #include "views/message/tesmo_view.h"
 #include "web/weber_splitter.h"
+#include "platform/seam.h"
 
 #include <QCloseEvent>
 #include <QLayout>
@@ -22,18 +23,19 @@
 namespace {
 
 CompositionFrameNeighbours defaultNeighbours;
-CompositionFrameNeighbours* installedNeighbours = nullptr;
+platform::Seam<CompositionFrameNeighbours> compositionFrameNeighboursSeam{"CompositionFrameNeighbours",
+                                                                          &defaultNeighbours};
 
 }  // namespace
 
 CompositionFrameNeighbours* SetCompositionFrameNeighbours(CompositionFrameNeighbours* neighbours)
 {
-    return std::exchange(installedNeighbours, neighbours);
+    return compositionFrameNeighboursSeam.Set(neighbours);
 }
 
 CompositionFrameNeighbours& InstalledCompositionFrameNeighbours()
 {
-    return installedNeighbours ? *installedNeighbours : defaultNeighbours;
+    return *compositionFrameNeighboursSeam.Get();
 }
 
 std::optional<QRect> PlaceBesideRect(QSize client, QPoint point)

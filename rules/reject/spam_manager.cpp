@@ -7,12 +7,13 @@
 #include "foundation/scope_guards.h"
 #include "mail/mail_manager.h"
 #include "transport/com_info.h"
+#include "platform/seam.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-SpamAddressBook* installedBook = nullptr;
+platform::Seam<SpamAddressBook> spamAddressBookSeam{"SpamAddressBook"};
 
 // The sender's bare address goes to the address books; an empty one is known.
 bool SenderKnown(const QString& from)
@@ -21,16 +22,17 @@ bool SenderKnown(const QString& from)
     if (address.isEmpty())
         address = from;
     address = address.trimmed();
-    if (address.isEmpty() || installedBook == nullptr)
+    SpamAddressBook* book = spamAddressBookSeam.Installed();
+    if (address.isEmpty() || book == nullptr)
         return true;
-    return installedBook->IsKnownSender(address, SpamAllEq != 0);
+    return book->IsKnownSender(address, SpamAllEq != 0);
 }
 
 }  // namespace
 
 SpamAddressBook* SetSpamAddressBook(SpamAddressBook* book)
 {
-    return std::exchange(installedBook, book);
+    return spamAddressBookSeam.Set(book);
 }
 
 bool ContainsJapaneseText(QStringView text, int runLength)

@@ -17,15 +17,15 @@
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 #include "mail/reply_subjects.h"
+#include "platform/seam.h"
 
-#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<DistAddressGroups*> installedGroups{nullptr};
+platform::Seam<DistAddressGroups> distAddressGroupsSeam{"DistAddressGroups"};
 
 // To and Cc entries are joined with a line end: a rule's pattern is one line, so it can match
 // inside one address (and a contains-pattern of one address still does) but never across two.
@@ -33,7 +33,7 @@ constexpr QStringView kEntrySeparator = u"\r\n";
 
 QString GroupOf(const QString& address)
 {
-    const DistAddressGroups* groups = installedGroups.load();
+    const DistAddressGroups* groups = distAddressGroupsSeam.Installed();
     return groups != nullptr ? groups->GroupOfAddress(address) : QString();
 }
 
@@ -172,7 +172,7 @@ bool AnyRuleActive(const CDistManeger& store, int set)
 
 DistAddressGroups* SetDistAddressGroups(DistAddressGroups* groups)
 {
-    return installedGroups.exchange(groups);
+    return distAddressGroupsSeam.Set(groups);
 }
 
 QString JoinAddressEntries(const QString* entries, int count)

@@ -12,6 +12,7 @@
 #include "settings/account/account_page_widgets.h"
 #include "transport/account_table.h"
 #include "views/tree/folder_tree.h"
+#include "platform/seam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 AccountPagePlugins defaultPlugins;
-AccountPagePlugins* installedPlugins = &defaultPlugins;
+platform::Seam<AccountPagePlugins> accountPagePluginsSeam{"AccountPagePlugins", &defaultPlugins};
 
 template <typename Control>
 Control* Named(Control* control, const QString& name)
@@ -79,9 +80,7 @@ bool HasAdministrationProfile()
 
 AccountPagePlugins* SetAccountPagePlugins(AccountPagePlugins* plugins)
 {
-    AccountPagePlugins* previous = installedPlugins == &defaultPlugins ? nullptr : installedPlugins;
-    installedPlugins = plugins ? plugins : &defaultPlugins;
-    return previous;
+    return accountPagePluginsSeam.Set(plugins);
 }
 
 CAccountPage::CAccountPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"基本"_s, kHelpId, parent)
@@ -343,7 +342,7 @@ void CAccountPage::OnInitDialog()
     proxyHostEdit_->setText(proxyHost);
     proxyPortEdit_->setText(QString::number(proxyPort));
 
-    plugins_ = installedPlugins->ListAccountKindPlugins();
+    plugins_ = accountPagePluginsSeam.Get()->ListAccountKindPlugins();
     while (kindList_->count() > kBuiltInKinds)
         kindList_->removeItem(kindList_->count() - 1);
     for (const AccountKindPlugin& plugin : plugins_)
@@ -507,8 +506,8 @@ void CAccountPage::OnPluginSettings()
         platform::RefusalBeep();
         return;
     }
-    installedPlugins->SendPluginEvent(plugin->fileName, accountIndex, kPluginEventAccountSettings,
-                                      qintptr(static_cast<QWidget*>(this)), 0);
+    accountPagePluginsSeam.Get()->SendPluginEvent(plugin->fileName, accountIndex, kPluginEventAccountSettings,
+                                                  qintptr(static_cast<QWidget*>(this)), 0);
 }
 
 bool CAccountPage::TakePort(QLineEdit* edit, int* port)
@@ -613,8 +612,8 @@ bool CAccountPage::OnKillActive()
 
     const AccountKindPlugin* plugin = PluginOfKind(selected);
     if (plugin
-        && installedPlugins->SendPluginEvent(plugin->fileName, accountIndex, kPluginEventLeavingPage,
-                                             qintptr(static_cast<QWidget*>(this)), 0)
+        && accountPagePluginsSeam.Get()->SendPluginEvent(plugin->fileName, accountIndex, kPluginEventLeavingPage,
+                                                         qintptr(static_cast<QWidget*>(this)), 0)
                == kPluginKeepsPage)
         return false;
     accountName = typedName;
@@ -636,8 +635,8 @@ void CAccountPage::Apply()
 
     const bool wasPlugin = accounts.HasAccountFlag(accountIndex, kFlagPlugin);
     if (wasPlugin)
-        installedPlugins->SendPluginEvent(news->pluginModuleName, accountIndex, kPluginEventAccountChanging,
-                                          accountIndex, 0);
+        accountPagePluginsSeam.Get()->SendPluginEvent(news->pluginModuleName, accountIndex, kPluginEventAccountChanging,
+                                                      accountIndex, 0);
     // The page offers no news kind: a news account stays one. A plug-in kind keeps its plug-in.
     const bool plugin = PluginOfKind(kind) != nullptr;
     accounts.SetAccountFlag(accountIndex, plugin, kFlagPlugin);
@@ -688,6 +687,6 @@ void CAccountPage::Apply()
     if (!DataFolders.dataFile.isEmpty())
         DataFile.SaveDataFile(DataFolders.dataFile, false);
     if (plugin)
-        installedPlugins->SendPluginEvent(news->pluginModuleName, accountIndex, kPluginEventAccountChanged,
-                                          accountIndex, 0);
+        accountPagePluginsSeam.Get()->SendPluginEvent(news->pluginModuleName, accountIndex, kPluginEventAccountChanged,
+                                                      accountIndex, 0);
 }

@@ -11,6 +11,7 @@
 #include "resources/string_ids.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
+#include "platform/seam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,18 +24,16 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <atomic>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 BextPageServices defaultServices;
-std::atomic<BextPageServices*> installedServices{nullptr};
+platform::Seam<BextPageServices> bextPageServicesSeam{"BextPageServices"};
 
 BextPageServices& Services()
 {
-    BextPageServices* services = installedServices.load();
+    BextPageServices* services = bextPageServicesSeam.Installed();
     return services ? *services : defaultServices;
 }
 
@@ -131,7 +130,7 @@ int InRangeOrNoChoice(int value, int count)
 
 BextPageServices* SetBextPageServices(BextPageServices* services)
 {
-    return installedServices.exchange(services);
+    return bextPageServicesSeam.Set(services);
 }
 
 bool IsSendEncodingAllowed(int charset, int encoding)

@@ -13,6 +13,7 @@
 #include "resources/string_ids.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
+#include "platform/seam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -37,11 +37,11 @@ int CCextPage::ChosenCharsetFont = 0;
 namespace {
 
 CextPageServices defaultCextServices;
-std::atomic<CextPageServices*> installedCextServices{nullptr};
+platform::Seam<CextPageServices> cextPageServicesSeam{"CextPageServices"};
 
 CextPageServices& CextServices()
 {
-    CextPageServices* services = installedCextServices.load();
+    CextPageServices* services = cextPageServicesSeam.Installed();
     return services ? *services : defaultCextServices;
 }
 
@@ -153,7 +153,7 @@ bool CextPageServices::ChooseFont(QFont& font, bool fixedPitchOnly, QWidget* par
 
 CextPageServices* SetCextPageServices(CextPageServices* services)
 {
-    return installedCextServices.exchange(services);
+    return cextPageServicesSeam.Set(services);
 }
 
 CCextPage::CCextPage(QWidget* parent) : AccountSheetPage(kTemplateId, u"その他"_s, kHelpId, parent)

@@ -1,17 +1,16 @@
 #include "settings/mailer/mark_page_transfers.h"
 
 #include "foundation/mailer_settings.h"
-
-#include <atomic>
+#include "platform/seam.h"
 
 namespace {
 
 MarkPageServices defaultServices;
-std::atomic<MarkPageServices*> installedServices{nullptr};
+platform::Seam<MarkPageServices> markPageServicesSeam{"MarkPageServices"};
 
 MarkPageServices& Services()
 {
-    MarkPageServices* services = installedServices.load();
+    MarkPageServices* services = markPageServicesSeam.Installed();
     return services ? *services : defaultServices;
 }
 
@@ -19,7 +18,7 @@ MarkPageServices& Services()
 
 MarkPageServices* SetMarkPageServices(MarkPageServices* services)
 {
-    return installedServices.exchange(services);
+    return markPageServicesSeam.Set(services);
 }
 
 void FillMarkPage(MarkTable& marks, int& markX, int& markY)

@@ -508,8 +508,12 @@ TEST_F(ChildFrameTest, TheListReachesTheFrameWhileItLives)
     ListNeighbours* before = &TheListNeighbours();
     CChildFrame* frame = Open();
     ASSERT_TRUE(frame);
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = frame->List()->Neighbours();
     EXPECT_NE(&neighbours, before);
+    // The frame's neighbours are its list's alone: what other lists ask stays as it was.
+    EXPECT_EQ(&TheListNeighbours(), before);
+    CRegList other;
+    EXPECT_EQ(&other.Neighbours(), before);
     EXPECT_TRUE(neighbours.MailWindowExists());
     EXPECT_TRUE(neighbours.TreeExists());
 

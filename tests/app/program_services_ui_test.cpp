@@ -19,6 +19,7 @@
 #include "transport/com_info.h"
 #include "transport/worker_threads.h"
 #include "rules/forward/auto_fwd_maneger.h"
+#include "support/scoped_install.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -129,7 +130,7 @@ TEST(ProgramServices, JobBodiesRunTheMainFramesBodiesWhileItExists)
     TheAccountManager().Slot(kGuardedAccount)->accountName = u"IMAP"_s;
     TheAccountManager().SetAccountFlag(kGuardedAccount, true, kFlagImap4);
     CountingImapReceive imap;
-    ReceiveServices* previousReceive = SetReceiveServices(&imap);
+    const ScopedInstall installedReceive(SetReceiveServices, &imap);
 
     CTesmoApp app;
     ProgramServices services(app);
@@ -155,7 +156,6 @@ TEST(ProgramServices, JobBodiesRunTheMainFramesBodiesWhileItExists)
         // A job that names no composition has nothing to send.
         EXPECT_EQ(bodies->SendComposedSmtp(job.get()), 0);
     }
-    SetReceiveServices(previousReceive);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/screenshot_support.h"
 #include "views/message/attachment_panes.h"
 #include "views/message/tesmo_view.h"
+#include "support/scoped_install.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(SendCheckScreenshots, CompositionWindowWithAttachments)
     // The attachment row set taller than its default, so that the labels' size lines show whole.
     const ScopedSetting<int> sizes(DispAttachSize, 1), smallIcons(SmallAttachIcon, 0),
         height(TesmoAttachViewHeightPix, 100), tree(TesmoTreeWidthPix, 115);
-    MessageViewParts* previousParts = SetMessageViewParts(InstallMessageViewParts());
+    const ScopedInstall installedParts(SetMessageViewParts, InstallMessageViewParts());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QStringList paths;
@@ -96,5 +97,4 @@ TEST(SendCheckScreenshots, CompositionWindowWithAttachments)
     EXPECT_GT(frame->Attachments()->height(), 0);
     Shoot(&area, u"composition_window"_s);
     delete frame.data();
-    SetMessageViewParts(previousParts);
 }

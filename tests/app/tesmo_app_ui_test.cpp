@@ -21,6 +21,7 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_setting.h"
+#include "support/scoped_install.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,7 +228,7 @@ TEST_F(TesmoAppTest, ARefusedPasswordEndsTheStartButSavesWhatWasLoaded)
 {
     StartupPassword = u"himitsu"_s;
     FixedPasswordAnswer refuse(false);
-    StartupPasswordPrompt* previous = SetStartupPasswordPrompt(&refuse);
+    const ScopedInstall installedPrompt(SetStartupPasswordPrompt, &refuse);
     {
         CTesmoApp app;
         app.commandLineText = Pattern();
@@ -237,7 +238,6 @@ TEST_F(TesmoAppTest, ARefusedPasswordEndsTheStartButSavesWhatWasLoaded)
         EXPECT_EQ(app.mainFrame, nullptr);
         app.ExitInstance();
     }
-    SetStartupPasswordPrompt(previous);
     EXPECT_TRUE(recorder.steps.contains(u"save account settings"_s));
     EXPECT_EQ(platform::GetPrivateProfileInt(u"Settings", u"UsedCount", 0, ProfilePath()), 1);
 }

@@ -1,6 +1,7 @@
 #include "document_fixture.h"
 
 #include "foundation/frame_settings.h"
+#include "support/scoped_install.h"
 
 #include <cstdlib>
 
@@ -476,7 +477,7 @@ public:
 TEST_F(DocumentTest, SwitchedSignatureGoesToTheHeaderBarOfAComposer)
 {
     SignatureServices services;
-    AccountTableServices* previous = SetAccountTableServices(&services);
+    const ScopedInstall installedServices(SetAccountTableServices, &services);
     const auto doc = CTesmoDoc::Create();
     const auto mailWindow = CTesmoDoc::Create(DocumentTemplate::MailWindow);
     RecordingView bar, mailView;
@@ -485,7 +486,6 @@ TEST_F(DocumentTest, SwitchedSignatureGoesToTheHeaderBarOfAComposer)
     doc->SetSignatureText(u"仕事"_s);
     doc->SetSignatureText(u"ない"_s);
     mailWindow->SetSignatureText(u"仕事"_s);
-    SetAccountTableServices(previous);
     EXPECT_EQ(bar.signatures, (std::vector<QString>{u"\r\n-- \r\n山田 太郎\r\n株式会社サンプル"_s, QString()}));
     EXPECT_TRUE(mailView.signatures.empty());
     EXPECT_EQ(SettingsChangingFlag, 0);

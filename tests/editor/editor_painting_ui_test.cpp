@@ -6,6 +6,7 @@
 
 #include "document_fixture.h"
 #include "foundation/frame_settings.h"
+#include "support/scoped_install.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -321,7 +322,7 @@ TEST_F(EditorPaintingTest, KeywordsAndMarkedStringsUnderRowDecorations)
         const EditorDisplaySettings& Display() const override { return settings; }
         EditorDisplaySettings settings;
     } keyword;
-    EditorDisplaySource* previous = SetEditorDisplaySource(&keyword);
+    const ScopedInstall installedDisplay(SetEditorDisplaySource, &keyword);
     const EditorDisplaySettings& display = keyword.settings;
     const ScopedSetting<int> back(ColorCursorLineBack, 1), text(ColorCursorLineText, 1);
     // Row 1: a keyword on columns 0-3 and a marked "■" on columns 6-7.
@@ -356,7 +357,6 @@ TEST_F(EditorPaintingTest, KeywordsAndMarkedStringsUnderRowDecorations)
     const QColor lineBack = Rgb(0xCCCC99);
     EXPECT_EQ(picture.pixelColor(Cell(4, 1).topLeft() + QPoint(1, 1)), lineBack);
     EXPECT_EQ(Ink(picture, Cell(0, 1, 2), lineBack), Rgb(0x000000));
-    SetEditorDisplaySource(previous);
 }
 
 TEST_F(EditorPaintingTest, ColourCasesShowAtTheirCells)
@@ -367,7 +367,7 @@ TEST_F(EditorPaintingTest, ColourCasesShowAtTheirCells)
         const EditorDisplaySettings& Display() const override { return settings; }
         EditorDisplaySettings settings;
     } keywords;
-    EditorDisplaySource* previous = SetEditorDisplaySource(&keywords);
+    const ScopedInstall installedDisplay(SetEditorDisplaySource, &keywords);
     const EditorColour keyword = keywords.settings.keyword;
     const EditorColour link = keywords.settings.link;
     const EditorColour quote = EditorColour(ULCommentColor);
@@ -417,7 +417,6 @@ TEST_F(EditorPaintingTest, ColourCasesShowAtTheirCells)
     doc_->Text().SetCharAt(5, u'□');
     window_->Redraw();
     EXPECT_EQ(PixelsOf(Full(), Cell(1, 1, 2), Rgb(marked)), 0);
-    SetEditorDisplaySource(previous);
 }
 
 TEST_F(EditorPaintingTest, HeaderRowsOfAMessageViewShowTheMarkedColours)

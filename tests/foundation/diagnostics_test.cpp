@@ -4,6 +4,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "support/fake_clock.h"
+#include "support/scoped_install.h"
 #include "support/scoped_setting.h"
 
 #include <QFile>
@@ -59,14 +60,19 @@ TEST(Diagnostics, MenuMetricsNeedTheWindowLayer)
     LogFontRecord font;
     EXPECT_FALSE(GetMenuMetrics(&height, &width, &font));
     EXPECT_EQ(height, -7);
-    const MenuMetricsSource previous = SetMenuMetricsSource([](int* h, int* w, LogFontRecord* f) {
-        *h = 19;
-        *w = 40;
-        f->height = -12;
-        return true;
-    });
-    EXPECT_TRUE(GetMenuMetrics(&height, &width, &font));
-    SetMenuMetricsSource(previous);
+    struct MeasuredMenu final : MenuMetricsSource {
+        bool GetMenuMetrics(int* h, int* w, LogFontRecord* f) override
+        {
+            *h = 19;
+            *w = 40;
+            f->height = -12;
+            return true;
+        }
+    } menu;
+    {
+        const ScopedInstall installed(SetMenuMetricsSource, &menu);
+        EXPECT_TRUE(GetMenuMetrics(&height, &width, &font));
+    }
     EXPECT_EQ(height, 19);
     EXPECT_EQ(width, 40);
     EXPECT_EQ(font.height, -12);

@@ -2,6 +2,7 @@
 #include "foundation/input_dialog.h"
 #include "foundation/shared_controls_widgets.h"
 #include "foundation/system_helpers.h"
+#include "support/scoped_install.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ T* Control(QWidget* dialog, int id)
 TEST(CInputDialog, EmptyTextCannotBeAcceptedAndEnterEscWork)
 {
     BeepCounter services;
-    MainWindowServices* previous = SetMainWindowServices(&services);
+    const ScopedInstall installedServices(SetMainWindowServices, &services);
     CInputDialog dialog;
     dialog.m_title = u"フォルダ名の変更"_s;
     dialog.m_text = u"受信箱"_s;
@@ -59,7 +60,6 @@ TEST(CInputDialog, EmptyTextCannotBeAcceptedAndEnterEscWork)
     cancelled.show();
     QTest::keyClick(Control<QLineEdit>(&cancelled, CInputDialog::kEditId), Qt::Key_Escape);
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
-    SetMainWindowServices(previous);
 }
 
 TEST(CInputDialog, LabelMnemonicFocusesTheEdit)

@@ -1,5 +1,7 @@
 #include "foundation/string_parsing.h"
 
+#include "support/scoped_install.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -281,16 +283,16 @@ TEST(MacroArguments, SeparatorsAndInstalledEscaper)
 {
     EXPECT_EQ(MacroArgInt(12), u"12 , ");
     EXPECT_EQ(MacroArgBool(false), u"FALSE , ");
-    MacroLanguageHooks hooks;
-    hooks.escapeText = [](const QString& text) { return QString(text).replace(u'"', u"\\\""_s); };
-    const MacroLanguageHooks previous = SetMacroLanguageHooks(hooks);
+    struct QuoteEscaper final : MacroLanguageHooks {
+        QString EscapeText(const QString& text) const override { return QString(text).replace(u'"', u"\\\""_s); }
+    } hooks;
+    const ScopedInstall installed(SetMacroLanguageHooks, &hooks);
     EXPECT_EQ(MacroArgQuotedString(u"a\"b"_s, true), u"\"a\\\"b\" , ");
     EXPECT_EQ(MacroArgQuotedString(u"ab"_s, false), u"\"ab\"");
     EXPECT_EQ(MacroArgString(u"a\"b"_s, false), u"a\\\"b");
     MacroFontRecord font;
     EXPECT_FALSE(MacroArgumentsToFontRecord({}, font));
     EXPECT_EQ(FontRecordToMacroArguments(font), QString());
-    SetMacroLanguageHooks(previous);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
 #include "support/scoped_setting.h"
+#include "support/scoped_install.h"
 
 #include <QDir>
 #include <QFile>
@@ -483,7 +484,7 @@ TEST(ParsedMessageRecord, RecordFromATextFile)
     ASSERT_TRUE(temp.isValid());
     const ScopedSetting maxReceiveMailLen(MaxReceiveMailLen, 200);
     mail_fakes::FakeTransport transport;
-    MailTransportServices* const saved = SetMailTransportServices(&transport);
+    const ScopedInstall installedTransport(SetMailTransportServices, &transport);
     const QString path = temp.path() + QString::fromUtf8("/メモ.txt");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -516,7 +517,6 @@ TEST(ParsedMessageRecord, RecordFromATextFile)
     EXPECT_FALSE(manager.MakeMessageFromTextFile(path, *record));
     MaxReceiveMailLen = 200;
     EXPECT_FALSE(manager.MakeMessageFromTextFile(temp.path() + "/missing.txt", *record));
-    SetMailTransportServices(saved);
 }
 
 TEST(ParsedMessageRecord, ReferencesOfAReply)

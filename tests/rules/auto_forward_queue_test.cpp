@@ -10,6 +10,7 @@
 #include "support/scoped_setting.h"
 #include "support/stored_bytes.h"
 #include "support/test_files.h"
+#include "support/scoped_install.h"
 
 #include <QDir>
 #include <QFile>
@@ -284,8 +285,8 @@ TEST_F(AutoForwardQueueFiles, InstalledItTakesReceivedMailAndKeepsTheSpamTest)
         void QueueAutoForward(QStringView, const QString&, int, const QString&) override { ++queued; }
         int queued = 0;
     } spam;
-    MailRulesServices* const before = SetMailRulesServices(&spam);
-    AutoForwardQueue* const queueBefore = SetAutoForwardQueue(nullptr);
+    const ScopedInstall installedRules(SetMailRulesServices, &spam);
+    const ScopedInstall<AutoForwardQueue> noQueue(SetAutoForwardQueue, nullptr);
     InstallAutoForward();
 
     EXPECT_EQ(&InstalledAutoForwardQueue(), &TheAutoFwdManager());
@@ -302,8 +303,6 @@ TEST_F(AutoForwardQueueFiles, InstalledItTakesReceivedMailAndKeepsTheSpamTest)
     TheAutoFwdManager().DeleteQueuedMessage(0);
     TheAutoFwdManager().SetQueuedCount(0);
     TheAutoFwdManager().SetForwardList({});
-    SetAutoForwardQueue(queueBefore);
-    SetMailRulesServices(before);
 }
 
 }  // namespace

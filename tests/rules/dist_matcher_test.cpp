@@ -10,6 +10,7 @@
 #include "support/fake_store_rules.h"
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
+#include "support/scoped_install.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -415,12 +416,11 @@ TEST_P(DistJapaneseMailTest, RulesSeeTheDecodedTextAsReceived)
 TEST_P(DistJapaneseMailTest, RulesSeeTheDecodedTextAsStored)
 {
     CapturingRules capture;
-    StoreRulesStep* previous = SetStoreRulesStep(&capture);
+    const ScopedInstall installedRules(SetStoreRulesStep, &capture);
     const QString folder = Folder(u"受信"_s);
     ASSERT_TRUE(QDir(dir_.path()).mkpath(u"受信"_s));
     const bool stored = TheMailManager().StoreReceivedMessage(nullptr, Fixture() + "\r\n.\r\n", folder, 2, nullptr,
                                                               nullptr, true, false);
-    SetStoreRulesStep(previous);
     ASSERT_TRUE(stored);
     ASSERT_EQ(capture.texts.size(), 1u);
     ExpectDecoded(capture.texts[0], "at the rules step");

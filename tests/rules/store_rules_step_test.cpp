@@ -10,6 +10,7 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 #include "transport/account_table.h"
+#include "support/scoped_install.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,7 +220,7 @@ TEST_F(StoreRulesStepTest, TheGlobalStoreFollowsTheCurrentAccountsSettingsFile)
     sync.RulesSaving(&untouched);
     EXPECT_EQ(untouched.sortingRules, job_.ruleBlocks.sortingRules);
 
-    CurrentAccountRuleStore* const previous = SetCurrentAccountRuleStore(&sync);
+    const ScopedInstall installedStore(SetCurrentAccountRuleStore, &sync);
     const QString path = dir_.filePath(u"korvi.acd"_s);
     AccountOptions options;
     CDataFile dataFile;
@@ -237,7 +238,6 @@ TEST_F(StoreRulesStepTest, TheGlobalStoreFollowsTheCurrentAccountsSettingsFile)
     ASSERT_EQ(LoadAccountSettingsData(path, {readOptions, readBlocks, readData}), AccountFileRead::Loaded);
     EXPECT_EQ(readBlocks.sortingRules, GlobalDistManeger().WriteRules());
     EXPECT_NE(readBlocks.sortingRules, job_.ruleBlocks.sortingRules);
-    SetCurrentAccountRuleStore(previous);
 }
 
 }  // namespace

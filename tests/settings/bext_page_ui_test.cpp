@@ -10,6 +10,7 @@
 #include "support/beep_counter.h"
 #include "support/current_account_guard.h"
 #include "support/modal_recorder.h"
+#include "support/scoped_install.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -271,7 +272,7 @@ public:
 TEST_F(BextPageTest, DialogsOfTheButtonsEditTheirValuesOnlyAfterOk)
 {
     FakeSendDialogs dialogs;
-    BextPageServices* previous = SetBextPageServices(&dialogs);
+    const ScopedInstall installedServices(SetBextPageServices, &dialogs);
     DefaultAccountOptions.useDelivery = 1;
     DefaultAccountOptions.deliveryAddress = u"taro@example.jp"_s;
     DefaultAccountOptions.deliveryAsk = 1;
@@ -292,7 +293,6 @@ TEST_F(BextPageTest, DialogsOfTheButtonsEditTheirValuesOnlyAfterOk)
             EXPECT_EQ(DataFile.sendConfirmations, QStringList{u"0boss@example.com"_s});
         }
     }
-    SetBextPageServices(previous);
 
     const AccountOptions& o = DefaultAccountOptions;
     EXPECT_EQ(o.deliveryAddress, u"hanako@example.jp"_s);

@@ -24,6 +24,7 @@
 #include "transport/imap_monitor.h"
 #include "transport/imap_response.h"
 #include "transport/worker_threads.h"
+#include "support/scoped_install.h"
 
 #include <QDir>
 #include <QFile>
@@ -342,7 +343,7 @@ TEST_F(FrameImapDovecot, ARereadEmptiesTheFolderAndFetchesTheMailboxAgain)
     FillMailbox(u"Work"_s, 1, 3);
     ShownFolder list;
     list.folder = RemoteFolder(u"Work"_s);
-    ImapFrameViews* const previous = SetImapFrameViews(&list);
+    const ScopedInstall installedViews(SetImapFrameViews, &list);
     frame->DoImapFolderOperation(list.folder);
     ASSERT_EQ(peers::CountStoredTestMessages(list.folder), EachOnce(1, 3)) << SessionLog().toStdString();
     ASSERT_NE(ReadImapFolderUidValidity(list.folder), 0u);
@@ -359,7 +360,6 @@ TEST_F(FrameImapDovecot, ARereadEmptiesTheFolderAndFetchesTheMailboxAgain)
     QCoreApplication::processEvents();
     EXPECT_EQ(peers::CountStoredTestMessages(list.folder), EachOnce(1, 3)) << SessionLog().toStdString();
     EXPECT_NE(ReadImapFolderUidValidity(list.folder), 0u);
-    SetImapFrameViews(previous);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/modal.h"
 #include "support/scoped_setting.h"
 #include "transport/account_table.h"
+#include "support/scoped_install.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -142,7 +143,7 @@ TEST_F(NewMailPopupWindowTest, ClosingRuleActsWhenItsTimeHasCome)
 
 TEST_F(NewMailPopupWindowTest, InstalledHostKeepsOnePopupUntilItIsClosed)
 {
-    NewMailWindows* previous = SetNewMailWindows(nullptr);
+    const ScopedInstall<NewMailWindows> noWindows(SetNewMailWindows, nullptr);
     InstallNewMailWindows();
     NewMailWindows* windows = InstalledNewMailWindows();
     ASSERT_NE(windows, nullptr);
@@ -169,7 +170,6 @@ TEST_F(NewMailPopupWindowTest, InstalledHostKeepsOnePopupUntilItIsClosed)
     ASSERT_TRUE(windows->CreatePopup(TwoAccountsThreeRows(), 10, 10, 230, 160, false));
     windows->DestroyPopup();
     EXPECT_FALSE(windows->PopupOpen());
-    SetNewMailWindows(previous);
 }
 
 }  // namespace

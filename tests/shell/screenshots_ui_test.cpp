@@ -43,6 +43,7 @@
 #include "shell/tesmo_status_bar.h"
 #include "support/modal_dialog_driver.h"
 #include "support/screenshot_support.h"
+#include "support/scoped_install.h"
 #include "support/scoped_setting.h"
 #include "transport/account_list_dialog.h"
 #include "transport/account_order_dialog.h"
@@ -384,7 +385,7 @@ void ShootNewMailPopup(const QString& name)
     // The window at the size and column widths a new user has.
     const ScopedSetting<int> account(AccountNameWidthPix, 120), news(NMPCountWidthPix, 45), total(NMPTotalWidthPix, 45),
         subject(NMPSubjectWidthPix, 120), sender(NMPFromWidthPix, 80);
-    NewMailWindows* previous = SetNewMailWindows(nullptr);
+    const ScopedInstall<NewMailWindows> noWindows(SetNewMailWindows, nullptr);
     InstallNewMailWindows();
     NewMailWindows* windows = InstalledNewMailWindows();
     ASSERT_TRUE(windows->CreatePopup(content, 40, 40, 230, 160, false));
@@ -396,7 +397,6 @@ void ShootNewMailPopup(const QString& name)
     ASSERT_NE(popup, nullptr);
     Shoot(popup, name);
     windows->DestroyPopup();
-    SetNewMailWindows(previous);
 }
 
 void ShootReceiveResult(const QString& name)
@@ -684,9 +684,10 @@ void ShootPeriodicReceive(const QString& name)
 {
     const FiveTreeAccounts accounts;
     const ScopedSetting<int> free(AdminLocks.mailersetReceivebase, 0);
-    const MacroListSource previous = SetMacroListSource([] {
-        return QStringList{u"受信後の整理"_s, u"日次集計"_s, u"Archive old mail"_s};
-    });
+    struct Macros final : MacroListSource {
+        QStringList MacroNames() override { return {u"受信後の整理"_s, u"日次集計"_s, u"Archive old mail"_s}; }
+    } macros;
+    const ScopedInstall installed(SetMacroListSource, &macros);
     CIntervalDialog dialog;
     dialog.byBaseTime = 1;
     dialog.intervalMinutes = 15;
@@ -703,7 +704,6 @@ void ShootPeriodicReceive(const QString& name)
     dialog.nmpTRClosingSec = 10;
     dialog.nmpTRClosingType = 3;
     ShootModal(name, [&] { dialog.DoModal(); });
-    SetMacroListSource(previous);
 }
 
 void ShootReservation(const QString& name)
@@ -718,7 +718,7 @@ void ShootReservation(const QString& name)
 void ShootMainFrame(const QString& name)
 {
     ScreenshotTabs tabs;
-    FrameBars* previous = SetFrameBars(&tabs);
+    const ScopedInstall installedBars(SetFrameBars, &tabs);
     {
         CMainFrame frame;
         ASSERT_EQ(frame.OnCreate(), 0);
@@ -733,7 +733,6 @@ void ShootMainFrame(const QString& name)
         Shoot(&frame, name);
         frame.KillTimer(CMainFrame::kTickTimer);
     }
-    SetFrameBars(previous);
 }
 
 // One folder of the work account in the message list. selectedRow -1 selects nothing; with
@@ -828,7 +827,7 @@ void ShootEditor(const QString& name)
         EditorDisplaySettings settings;
     };
     Keywords keywords;
-    EditorDisplaySource* previous = SetEditorDisplaySource(&keywords);
+    const ScopedInstall installedDisplay(SetEditorDisplaySource, &keywords);
     {
         const ScopedSetting<int> eof(DispEofMark, 1), caretRow(ColorCursorLineBack, 1);
         auto doc = CTesmoDoc::Create();
@@ -872,7 +871,6 @@ void ShootEditor(const QString& name)
         lower->SelectFromTo({6, last - 3}, {5, last});
         Shoot(&panes, name);
     }
-    SetEditorDisplaySource(previous);
 }
 
 // ---- The message view's HTML display and the attachment panes ----
@@ -912,7 +910,7 @@ void WriteBannerPng(const QString& path)
 // header summary.
 void ShootReadingView(const QString& name)
 {
-    MessageViewParts* previous = SetMessageViewParts(InstallMessageViewParts());
+    const ScopedInstall installedParts(SetMessageViewParts, InstallMessageViewParts());
     {
         auto doc = CTesmoDoc::Create(DocumentTemplate::MailWindow);
         ASSERT_TRUE(doc);
@@ -938,7 +936,6 @@ void ShootReadingView(const QString& name)
         Shoot(&frame, name);
         view.reset();
     }
-    SetMessageViewParts(previous);
 }
 
 void ShootMessageHtml(const QString& name)

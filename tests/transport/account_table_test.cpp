@@ -9,6 +9,7 @@
 #include "support/test_files.h"
 #include "transport/com_info.h"
 #include "support/stored_bytes.h"
+#include "support/scoped_install.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,7 +202,7 @@ TEST(AccountTable, SeamlessAccountMenuFollowsTheTreeAndTheModifiers)
     table.RenameAccount(9, u"j"_s);
     SeamlessServices services;
     services.order = {9, 4, 0};  // 4 is unused
-    AccountTableServices* previous = SetAccountTableServices(&services);
+    const ScopedInstall installedServices(SetAccountTableServices, &services);
     const ScopedSetting seamless(bSeamlessAccount, 1);
 
     std::vector<AccountMenuItem> items = table.MakeAccountMenuItems();
@@ -223,8 +224,6 @@ TEST(AccountTable, SeamlessAccountMenuFollowsTheTreeAndTheModifiers)
 
     services.order.clear();  // no tree: no menu
     EXPECT_TRUE(table.MakeAccountMenuItems().empty());
-
-    SetAccountTableServices(previous);
 }
 
 class AccountFolders : public ::testing::Test {
@@ -308,7 +307,7 @@ TEST_F(AccountFolders, CheckedLookupBeepsOrReportsTheMissingFolder)
         void Beep() override { ++beeps; }
         int beeps = 0;
     } services;
-    AccountTableServices* previous = SetAccountTableServices(&services);
+    const ScopedInstall installedServices(SetAccountTableServices, &services);
     CAccountManeger table;
     ModalRecorder recorder;
     const QString foreign = DataFolders.baseFolder + u"stray.ctx"_s;
@@ -322,7 +321,6 @@ TEST_F(AccountFolders, CheckedLookupBeepsOrReportsTheMissingFolder)
     EXPECT_EQ(table.GetAccountIndexOfFolderChecked(missing, true), -1);
     ASSERT_EQ(recorder.count(), 1);
     EXPECT_EQ(recorder.texts().value(0), accounts + u"Account1/無い がありません。"_s);
-    SetAccountTableServices(previous);
 }
 
 TEST_F(AccountFolders, JobsAreMadeForTheirAccountOrRefused)

@@ -1,6 +1,7 @@
 #include "transport/macro_list.h"
 
 #include "foundation/data_folder.h"
+#include "support/scoped_install.h"
 #include "support/scoped_setting.h"
 
 #include <QDir>
@@ -24,23 +25,26 @@ TEST(MacroList, WithoutAnInstalledListNamesTheMacroFilesOfTheFolder)
     }
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"sub.mac"_s));
     const ScopedSetting macroFolder(DataFolders.macroFolder, folder.path() + u'/');
-    const MacroListSource previous = SetMacroListSource({});
+    const ScopedInstall<MacroListSource> none(SetMacroListSource, nullptr);
 
     QStringList names = LoadMacroList();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (QStringList{u"Archive"_s, u"朝の整理"_s}));
 
     // An installed list is used as it is, cut to the most a list holds.
-    SetMacroListSource([] {
-        QStringList many;
-        for (int i = 0; i < kMaxMacroListEntries + 5; ++i)
-            many << u"macro%1"_s.arg(i);
-        return many;
-    });
+    struct LongList final : MacroListSource {
+        QStringList MacroNames() override
+        {
+            QStringList many;
+            for (int i = 0; i < kMaxMacroListEntries + 5; ++i)
+                many << u"macro%1"_s.arg(i);
+            return many;
+        }
+    } longList;
+    const ScopedInstall installed(SetMacroListSource, &longList);
     const QStringList cut = LoadMacroList();
     EXPECT_EQ(cut.size(), kMaxMacroListEntries);
     EXPECT_EQ(cut.back(), u"macro399"_s);
-    SetMacroListSource(previous);
 }
 
 }  // namespace

@@ -68,9 +68,7 @@ protected:
             slot->accountName = names[i];
         }
         previousServices_ = SetMainWindowServices(&beeps_);
-        previousMacros_ = SetMacroListSource([] {
-            return QStringList{u"受信後の整理"_s, u"日次集計 "_s, u"Archive"_s};
-        });
+        previousMacros_ = SetMacroListSource(&macros_);
     }
     void TearDown() override
     {
@@ -86,7 +84,10 @@ protected:
     ScopedSetting<int> unlocked_{AdminLocks.mailersetReceivebase, 0};
     BeepCounter beeps_;
     MainWindowServices* previousServices_ = nullptr;
-    MacroListSource previousMacros_;
+    struct Macros final : MacroListSource {
+        QStringList MacroNames() override { return {u"受信後の整理"_s, u"日次集計 "_s, u"Archive"_s}; }
+    } macros_;
+    MacroListSource* previousMacros_ = nullptr;
 };
 
 // ---- CIntervalDialog

@@ -444,6 +444,27 @@ TEST_F(MessageHtmlTest, SwitchingShowsTheMessageAgainOnlyWhenSomethingChanged)
     EXPECT_EQ(view->BrowserPageKind(), 0);
 }
 
+TEST_F(MessageHtmlTest, AViewGivenItsListsHooksAsksThoseAlone)
+{
+    // Two mail windows each have their view ask their own list, whatever is installed.
+    RecordingHooks own;
+    view->SetHtmlHooks(&own);
+    {
+        const ScopedSetting<int> setting(DisplayHtmlMail, 0);
+        view->ToggleHtmlDisplay();
+    }
+    EXPECT_EQ(own.shownAgain, 1);
+    EXPECT_EQ(hooks.shownAgain, 0);
+
+    view->SetHtmlHooks(nullptr);
+    {
+        const ScopedSetting<int> setting(DisplayHtmlMail, 0);
+        view->ToggleHtmlDisplay();
+    }
+    EXPECT_EQ(own.shownAgain, 1);
+    EXPECT_EQ(hooks.shownAgain, 1);
+}
+
 TEST_F(MessageHtmlTest, DesktopBrowserGetsUtf8ThatSaysSo)
 {
     const QString page

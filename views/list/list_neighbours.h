@@ -1,8 +1,9 @@
 #pragma once
 // What the message list asks of the panes and services that come after it: the folder tree, the
 // reading view, the attachment pane, the mail window's layout, the folder display properties and
-// the address book. Each owner installs itself when it lands; until then the list runs with the
-// defaults below (the tree when there is one; no view, no properties, names as stored).
+// the address book. The window that holds a list gives it its own (CRegList::SetNeighbours); a
+// list given none asks the installed ones, and without those runs with the defaults below (the
+// tree when there is one; no view, no properties, names as stored).
 
 #include <QString>
 #include <QStringList>
@@ -98,7 +99,7 @@ inline constexpr int kFolderFlagDecodeWords = 2;
 inline constexpr int kPluginEventMessageShown = 1002;
 inline constexpr int kPluginEventHeaderSummary = 1010;
 
-// Returns the previous one; null restores the defaults.
+// For the lists given none of their own. Returns the previous one; null restores the defaults.
 ListNeighbours* SetListNeighbours(ListNeighbours* neighbours);
 // The installed one, or an object with the defaults.
 ListNeighbours& TheListNeighbours();

@@ -37,7 +37,8 @@ bool IsNamedInsideAccount(const QString& folder, std::initializer_list<QString> 
 
 bool ListWindowServices::TreeExists() const
 {
-    return TheListNeighbours().TreeExists();
+    const CRegList* list = list_;
+    return (list ? list->Neighbours() : TheListNeighbours()).TreeExists();
 }
 
 bool ListWindowServices::ListExists() const
@@ -82,7 +83,8 @@ void ListWindowServices::UpdateFolderCountLabel(const QString& folder, int count
 
 void ListWindowServices::UpdateUnreadMark(const QString& folder)
 {
-    ListNeighbours& neighbours = TheListNeighbours();
+    const CRegList* list = list_;
+    ListNeighbours& neighbours = list ? list->Neighbours() : TheListNeighbours();
     if (neighbours.TreeExists())
         neighbours.UpdateUnreadMark(folder);
 }

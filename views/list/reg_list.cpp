@@ -6,6 +6,7 @@
 #include "views/list/message_list_delegate.h"
 #include "views/list/message_list_model.h"
 #include "views/tree/folder_tree.h"
+#include "platform/seam.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -24,18 +25,18 @@ CRegList* theList = nullptr;
 
 class DefaultListNeighbours : public ListNeighbours {};
 DefaultListNeighbours defaultNeighbours;
-ListNeighbours* installedNeighbours = nullptr;
+platform::Seam<ListNeighbours> listNeighboursSeam{"ListNeighbours", &defaultNeighbours};
 
 }  // namespace
 
 ListNeighbours* SetListNeighbours(ListNeighbours* neighbours)
 {
-    return std::exchange(installedNeighbours, neighbours);
+    return listNeighboursSeam.Set(neighbours);
 }
 
 ListNeighbours& TheListNeighbours()
 {
-    return installedNeighbours ? *installedNeighbours : defaultNeighbours;
+    return *listNeighboursSeam.Get();
 }
 
 bool ListNeighbours::TreeExists() const

@@ -72,6 +72,10 @@ public:
     int OnCreate();
     // Writes the shown folder's status and stops being TheRegList().
     void OnDestroy();
+    // The panes and services of the window this list serves (null: the installed ones, else the
+    // defaults). The owner keeps them alive while the list may ask.
+    void SetNeighbours(ListNeighbours* neighbours) { neighbours_ = neighbours; }
+    ListNeighbours& Neighbours() const { return neighbours_ ? *neighbours_ : TheListNeighbours(); }
 
     // ---- Items and rows ----
     bool IsValidItem(int item) const;
@@ -294,6 +298,7 @@ private:
     // The message icons: the list's image list.
     std::vector<QImage> imageList_;
     QString folderPath_;
+    ListNeighbours* neighbours_ = nullptr;
     int statusDirty_ = 0;
     int selectionSuppressed_ = 0;
     int contextMenuPending_ = 0;

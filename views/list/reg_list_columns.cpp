@@ -124,7 +124,7 @@ void CRegList::InsertListColumn(const QString& text, int column, int width, Qt::
 
 CRegList::WidthSet CRegList::WidthSetInUse() const
 {
-    const ListNeighbours& neighbours = TheListNeighbours();
+    const ListNeighbours& neighbours = Neighbours();
     if (neighbours.IsTreeColumnCollapsed() || neighbours.IsSecondSplitterCollapsed())
         return WidthSet::Wide;
     return RiverTypeLayout != 0 ? WidthSet::River : WidthSet::Plain;

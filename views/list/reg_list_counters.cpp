@@ -83,7 +83,7 @@ void CRegList::UpdatePositionDisplay()
 
 void CRegList::UpdateTreeUnreadMark(const QString& folder)
 {
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     if (neighbours.TreeExists())
         neighbours.UpdateUnreadMark(folder);
 }

@@ -173,8 +173,8 @@ bool CRegList::ShowsRecipientColumn() const
         }
     }
     if (!recipientColumn_)
-        recipientColumn_ = IsReserveBox(folderPath_, false)
-                           || TheListNeighbours().LoadFolderProperties(folderPath_).showRecipient != 0;
+        recipientColumn_
+            = IsReserveBox(folderPath_, false) || Neighbours().LoadFolderProperties(folderPath_).showRecipient != 0;
     return recipientColumn_;
 }
 
@@ -185,7 +185,7 @@ void CRegList::GetCellTexts(int item, QString* subject, QString* sender, QString
     if (item < 0 || item >= itemCount_)
         return;
     const MessageListRecord& record = items_[item];
-    *subject = TheListNeighbours().MakeDisplaySubject(record.subject);
+    *subject = Neighbours().MakeDisplaySubject(record.subject);
     treeLines->clear();
     if (ThreadViewFlag != 0 && CurrentSortKey == 0 && record.threadDepth > 0 && EnThreadLine == 0)
         *subject = QString(record.threadDepth * 3 - 3, u' ') + u"└"_s + *subject;
@@ -270,7 +270,7 @@ void CRegList::DrawItem(QPainter* painter, const QStyleOptionViewItem& option, i
     QString subject, sender, date, size, treeLines;
     GetCellTexts(item, &subject, &sender, &date, &size, &treeLines, row);
     if (UseAdrNameForMlist != 0)
-        sender = TheListNeighbours().MakeNameAndAddress(sender);
+        sender = Neighbours().MakeNameAndAddress(sender);
     if (DisplayOnlyNameOnList != 0)
         sender = ToDisplayNameList(sender);
 

@@ -93,7 +93,7 @@ void CRegList::LoadFolderList(const QString& folder, bool readFromFiles)
     statusDirty_ = 0;
     if (!folder.isEmpty())
         folderPath_ = folder;
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     folderProperties_ = neighbours.LoadFolderProperties(folderPath_);
     ApplyFolderBaseOrder();
 
@@ -429,7 +429,7 @@ void CRegList::RemoveItemsById(const QStringList& ids, const QList<int>& items)
 {
     NoteFolderModified(folderPath_, true);
     WaitCursor waitCursor;
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     neighbours.ClearReadingView();
     neighbours.HideAttachmentPane();
     selectionSuppressed_ = 1;

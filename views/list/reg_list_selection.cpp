@@ -221,7 +221,7 @@ void CRegList::ShowSelection(bool fromUser)
         timers_->KillTimer(kReadWaitTimerId);
         timers_->KillTimer(kSpecialReadWaitTimerId);
     }
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     if (RebuildingThreadsFlag == 0) {
         if (fromUser && OffHtmlOnThisAction == 1 && DisplayHtmlMail != 0)
             neighbours.LeaveHtmlDisplay();
@@ -246,7 +246,7 @@ void CRegList::ShowSelectedMessage()
 void CRegList::OnSelectionChange(bool fromUser)
 {
     newsgroupCount_ = 0;
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     const int rows = rowCount_;
     const int selected = GetSelectedCount();
     if (FirstViewing != 0) {
@@ -371,7 +371,7 @@ void CRegList::OnSelectionChange(bool fromUser)
 
 void CRegList::UpdateAttachmentPane()
 {
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     if (!neighbours.MailWindowExists())
         return;
     const int selected = GetSelectedCount();
@@ -411,7 +411,7 @@ void CRegList::UpdateAttachmentPane()
 
 bool CRegList::SelectedMessageHasAttachments() const
 {
-    if (!TheListNeighbours().MailWindowExists() || rowCount_ == 0 || GetSelectedCount() != 1)
+    if (!Neighbours().MailWindowExists() || rowCount_ == 0 || GetSelectedCount() != 1)
         return false;
     const int item = RowToItem(GetNextSelectedRow(-1));
     return IsValidItem(item) && items_[item].attachment != 0;
@@ -428,7 +428,7 @@ void CRegList::OnSize(int width, int height)
 {
     if (AdjustSplitter == 0 || width <= 0 || height <= 0 || RiverTypeLayout != 0)
         return;
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     if (!neighbours.MailWindowExists())
         return;
     neighbours.SetAttachmentPaneVisible(SelectedMessageHasAttachments() && !neighbours.IsViewInHtmlState());
@@ -462,7 +462,7 @@ void CRegList::MarkSelectedRead(bool pagingMode)
     const int selected = GetSelectedCount();
     if (unreadCount_ == 0 || selected == 0 || (pagingMode && selected > 1))
         return;
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     if (!neighbours.ImapOnlineCheck())
         return;
     const int unreadBefore = unreadCount_;
@@ -489,7 +489,7 @@ void CRegList::MarkSelectedUnread()
 {
     if (GetSelectedCount() == 0)
         return;
-    ListNeighbours& neighbours = TheListNeighbours();
+    ListNeighbours& neighbours = Neighbours();
     if (!neighbours.ImapOnlineCheck())
         return;
     const int unreadBefore = unreadCount_;
@@ -516,8 +516,8 @@ void CRegList::OnTimer(int id)
     case kReadWaitTimerId:
         MarkSelectedRead(true);
         if (TestNMPWnd != 0)
-            TheListNeighbours().ShowTestNewMailPopup(u"test件名"_s, u"test@example.jp"_s,
-                                                     platform::CurrentLocalDateTime().toString(u"HH:mm:ss"_s));
+            Neighbours().ShowTestNewMailPopup(u"test件名"_s, u"test@example.jp"_s,
+                                              platform::CurrentLocalDateTime().toString(u"HH:mm:ss"_s));
         break;
     case kSpecialReadWaitTimerId:
         MarkSelectedRead(true);

@@ -14,6 +14,7 @@
 #include "mail/html_safety.h"
 #include "mail/mail_manager.h"
 #include "resources/string_ids.h"
+#include "platform/seam.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-HtmlDisplayHooks* Hooks = nullptr;
+platform::Seam<HtmlDisplayHooks> htmlDisplayHooksSeam{"HtmlDisplayHooks"};
 
 // The page name until the settings give the process its own.
 constexpr QStringView kDefaultPageName = u"$$index.html";
@@ -172,9 +173,7 @@ private:
 
 HtmlDisplayHooks* SetHtmlDisplayHooks(HtmlDisplayHooks* hooks)
 {
-    HtmlDisplayHooks* previous = Hooks;
-    Hooks = hooks;
-    return previous;
+    return htmlDisplayHooksSeam.Set(hooks);
 }
 
 QString HtmlPageFilePath(const QString& folder)
@@ -388,8 +387,10 @@ void CTesmoView::CloseBrowser(bool noRefocus)
     if (noRefocus)
         return;
     ShowEditorChildren();
-    if (focusWasInside && Hooks)
-        Hooks->ActivateMessageList();
+    if (!focusWasInside)
+        return;
+    if (HtmlDisplayHooks* hooks = m_htmlHooks ? m_htmlHooks : htmlDisplayHooksSeam.Installed())
+        hooks->ActivateMessageList();
 }
 
 void CTesmoView::ToggleHtmlDisplay()
@@ -405,8 +406,8 @@ void CTesmoView::ToggleHtmlDisplay()
     } else {
         DisplayHtmlMail = 1;
     }
-    if (Hooks)
-        Hooks->ShowSelectedMessageAgain();
+    if (HtmlDisplayHooks* hooks = m_htmlHooks ? m_htmlHooks : htmlDisplayHooksSeam.Installed())
+        hooks->ShowSelectedMessageAgain();
 }
 
 void CTesmoView::TurnHtmlDisplayOff()

@@ -1,9 +1,9 @@
 #pragma once
 // The link from the message list to the panes that show what it selects: the reading view and the
-// mail window's attachment pane. The list only knows ListNeighbours; the mail window installs a
-// ReadingPaneNeighbours over its two panes (SetListNeighbours), and a ListHtmlDisplayHooks so that
-// the view's HTML switch can have the list show its selection again. Each call is handed to the
-// pane as it stands: the view and the pane own what showing means.
+// mail window's attachment pane. The list only knows ListNeighbours; the mail window gives its list
+// a ReadingPaneNeighbours over its two panes (CRegList::SetNeighbours), and its view a
+// ListHtmlDisplayHooks so that the view's HTML switch can have the list show its selection again. Each call is handed
+// to the pane as it stands: the view and the pane own what showing means.
 
 #include "views/list/list_neighbours.h"
 #include "views/message/tesmo_view.h"

@@ -84,6 +84,8 @@ struct RulerSizes {
 };
 RulerSizes ComputeRulerSizes(bool figureRuler, int digitWidth, int pixelsPerInchX, int pixelsPerInchY);
 
+class HtmlDisplayHooks;
+
 class CTesmoView : public QWidget {
     Q_OBJECT
 public:
@@ -177,6 +179,9 @@ public:
     MessageBrowser* Browser() const { return m_browser.get(); }
     // Keeps the browser over the whole client area (the layout calls it).
     void PlaceBrowser();
+    // The message list the HTML display of this view serves (null: the installed hooks, if any).
+    // The owner keeps them alive while the view may ask.
+    void SetHtmlHooks(HtmlDisplayHooks* hooks) { m_htmlHooks = hooks; }
 
 protected:
     explicit CTesmoView(ViewDocument& document, QWidget* parent);
@@ -214,14 +219,16 @@ private:
     // ---- HTML display
     std::unique_ptr<MessageBrowser> m_browser;
     int m_browserPageKind = 0;
+    HtmlDisplayHooks* m_htmlHooks = nullptr;
 };
 
 // The mail window's message view: the first reading view made while none is registered.
 CTesmoView* MailMessageView();
 
 // ---- HTML display (message_html.cpp)
-// What the HTML display asks of the mail window's message list. Installed by the list's owner;
-// without it nothing happens.
+// What the HTML display asks of the mail window's message list. The list's owner gives them to its
+// view (CTesmoView::SetHtmlHooks); a view given none asks the installed ones; without either
+// nothing happens.
 class HtmlDisplayHooks {
 public:
     virtual ~HtmlDisplayHooks() = default;

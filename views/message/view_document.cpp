@@ -1,45 +1,40 @@
 #include "views/message/view_document.h"
+#include "platform/seam.h"
 
 namespace {
-MessageViewParts* g_parts = nullptr;
-MessageViewChildren* g_children = nullptr;
-MessageViewNeighbours* g_neighbours = nullptr;
+platform::Seam<MessageViewParts> messageViewPartsSeam{"MessageViewParts"};
+MessageViewChildren defaultMessageViewChildren;
+platform::Seam<MessageViewChildren> messageViewChildrenSeam{"MessageViewChildren", &defaultMessageViewChildren};
+MessageViewNeighbours defaultMessageViewNeighbours;
+platform::Seam<MessageViewNeighbours> messageViewNeighboursSeam{"MessageViewNeighbours", &defaultMessageViewNeighbours};
 }  // namespace
 
 MessageViewParts* SetMessageViewParts(MessageViewParts* parts)
 {
-    MessageViewParts* previous = g_parts;
-    g_parts = parts;
-    return previous;
+    return messageViewPartsSeam.Set(parts);
 }
 
 MessageViewParts* TheMessageViewParts()
 {
-    return g_parts;
+    return messageViewPartsSeam.Installed();
 }
 
 MessageViewChildren* SetMessageViewChildren(MessageViewChildren* children)
 {
-    MessageViewChildren* previous = g_children;
-    g_children = children;
-    return previous;
+    return messageViewChildrenSeam.Set(children);
 }
 
 MessageViewChildren& TheMessageViewChildren()
 {
-    static MessageViewChildren defaults;
-    return g_children ? *g_children : defaults;
+    return *messageViewChildrenSeam.Get();
 }
 
 MessageViewNeighbours* SetMessageViewNeighbours(MessageViewNeighbours* neighbours)
 {
-    MessageViewNeighbours* previous = g_neighbours;
-    g_neighbours = neighbours;
-    return previous;
+    return messageViewNeighboursSeam.Set(neighbours);
 }
 
 MessageViewNeighbours& TheMessageViewNeighbours()
 {
-    static MessageViewNeighbours defaults;
-    return g_neighbours ? *g_neighbours : defaults;
+    return *messageViewNeighboursSeam.Get();
 }

@@ -1,10 +1,12 @@
 #include "views/tree/tree_neighbours.h"
 
 #include "shell/main_frame.h"
+#include "platform/seam.h"
 
 namespace {
 
-TreeNeighbours* installed = nullptr;
+TreeNeighbours defaultTreeNeighbours;
+platform::Seam<TreeNeighbours> treeNeighboursSeam{"TreeNeighbours", &defaultTreeNeighbours};
 
 }  // namespace
 
@@ -16,13 +18,10 @@ void TreeNeighbours::RequestImapReread(int flag)
 
 TreeNeighbours* SetTreeNeighbours(TreeNeighbours* neighbours)
 {
-    TreeNeighbours* previous = installed;
-    installed = neighbours;
-    return previous;
+    return treeNeighboursSeam.Set(neighbours);
 }
 
 TreeNeighbours& TheTreeNeighbours()
 {
-    static TreeNeighbours defaults;
-    return installed ? *installed : defaults;
+    return *treeNeighboursSeam.Get();
 }
