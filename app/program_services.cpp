@@ -4,6 +4,7 @@
 
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "app/mail_wiring.h"
 #include "addressbook/adr_maneger.h"
 #include "addressbook/install_address_book.h"
 #include "editor/document/send_check_dialog.h"
@@ -123,8 +124,8 @@ private:
     }
 };
 
-// The worker threads' bodies: the main frame's, while it exists, and the composer's SMTP body. The
-// composer's news, board and plug-in bodies are not built yet: nothing is sent through them.
+// The worker threads' bodies: the main frame's, while it exists, and the composer's SMTP and news
+// bodies. The composer's board and plug-in bodies are not built yet: nothing is sent through them.
 class MainFrameJobBodies final : public JobBodies {
 public:
     int AccountFlags(int accountIndex) override { return int(TheAccountManager().AccountFlags(accountIndex)); }
@@ -139,7 +140,7 @@ public:
             *handled = 0;
         return 0;
     }
-    int PostComposedNntp(CComInfo*) override { return 0; }
+    int PostComposedNntp(CComInfo* job) override { return CTesmoDoc::PostComposedNntp(job); }
     int PostComposedBoard(CComInfo*) override { return 0; }
     int SendComposedSmtp(CComInfo* job) override { return CTesmoDoc::SendComposedSmtp(job); }
     int SendQueuePlugin(CComInfo* job, int* handled) override
@@ -398,6 +399,9 @@ struct ProgramServices::Installed {
     NewsClientPostServices newsPosts;
     QueuePostServices* previousPosts = nullptr;
     // ----
+    // ---- Mail wiring
+    std::unique_ptr<MailWiring> mail;
+    // ----
 
     FrameServices* previousFrame = nullptr;
     CompositionSendNeighbours* previousSend = nullptr;
@@ -427,6 +431,9 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousNewsViews = SetNewsViewServices(&in.newsViews);
     in.previousPosts = SetQueuePostServices(&in.newsPosts);
     // ----
+    // ---- Mail wiring
+    in.mail = std::make_unique<MailWiring>(app);
+    // ----
 }
 
 ProgramServices::~ProgramServices()
@@ -434,6 +441,9 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- Mail wiring
+    in.mail.reset();
+    // ----
     // ---- News
     SetQueuePostServices(in.previousPosts);
     SetNewsViewServices(in.previousNewsViews);
