@@ -6,6 +6,7 @@
 #include "app/composition_template.h"
 #include "app/view_wiring.h"
 #include "app/frame_wiring.h"
+#include "app/mail_wiring.h"
 #include "addressbook/adr_maneger.h"
 #include "addressbook/install_address_book.h"
 #include "app/tesmo_app.h"
@@ -127,8 +128,8 @@ private:
     }
 };
 
-// The worker threads' bodies: the main frame's, while it exists, and the composer's SMTP body. The
-// composer's news, board and plug-in bodies are not built yet: nothing is sent through them.
+// The worker threads' bodies: the main frame's, while it exists, and the composer's SMTP and news
+// bodies. The composer's board and plug-in bodies are not built yet: nothing is sent through them.
 class MainFrameJobBodies final : public JobBodies {
 public:
     int AccountFlags(int accountIndex) override { return int(TheAccountManager().AccountFlags(accountIndex)); }
@@ -143,7 +144,7 @@ public:
             *handled = 0;
         return 0;
     }
-    int PostComposedNntp(CComInfo*) override { return 0; }
+    int PostComposedNntp(CComInfo* job) override { return CTesmoDoc::PostComposedNntp(job); }
     int PostComposedBoard(CComInfo*) override { return 0; }
     int SendComposedSmtp(CComInfo* job) override { return CTesmoDoc::SendComposedSmtp(job); }
     int SendQueuePlugin(CComInfo* job, int* handled) override
@@ -395,6 +396,7 @@ struct ProgramServices::Installed {
     MarkPageServices* previousMarkPage = nullptr;
     FolderPropertyPageOwners folderPropertyPage;
     FolderPropertyPageServices* previousFolderPropertyPage = nullptr;
+    // ----
     // ---- Frame wiring
     FrameTray tray;
     FrameShutdownServices* previousTray = nullptr;
@@ -407,6 +409,9 @@ struct ProgramServices::Installed {
     MainWindowServices* previousMainWindow = nullptr;
     FrameMenuServices menus;
     MenuServices* previousMenus = nullptr;
+    // ----
+    // ---- Mail wiring
+    std::unique_ptr<MailWiring> mail;
     // ----
 
     FrameServices* previousFrame = nullptr;
@@ -443,6 +448,7 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousFolderProperties = SetFolderPropertyNeighbours(&in.folderProperties);
     in.previousMarkPage = SetMarkPageServices(&in.markPage);
     in.previousFolderPropertyPage = SetFolderPropertyPageServices(&in.folderPropertyPage);
+    // ----
     // ---- Frame wiring
     in.previousTray = SetFrameShutdownServices(&in.tray);
     in.previousTargets = SetFrameMessageTargets(&in.targets);
@@ -451,6 +457,9 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousMainWindow = SetMainWindowServices(&in.mainWindow);
     in.previousMenus = SetMenuServices(&in.menus);
     // ----
+    // ---- Mail wiring
+    in.mail = std::make_unique<MailWiring>(app);
+    // ----
 }
 
 ProgramServices::~ProgramServices()
@@ -458,12 +467,16 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- Mail wiring
+    in.mail.reset();
+    // ----
     // ---- Frame wiring
     SetMenuServices(in.previousMenus);
     SetMainWindowServices(in.previousMainWindow);
     SetStateTestServices(in.previousStateTests);
     SetFrameMessageTargets(in.previousTargets);
     SetFrameShutdownServices(in.previousTray);
+    // ----
     // ---- View wiring
     SetFolderPropertyPageServices(in.previousFolderPropertyPage);
     SetMarkPageServices(in.previousMarkPage);

@@ -8,6 +8,7 @@
 #include "foundation/password_scrambler.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "mail/mail_manager.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "transport/com_info.h"
@@ -640,7 +641,12 @@ void CAccountManeger::ChangeDefaultAccount(int index)
 int CAccountManeger::CountWaitingMessages(int index) const
 {
     const QString path = GetStandardFolderPath(index, 2);
-    return path.isEmpty() ? 0 : AccountServices().CountFolderMessages(path);
+    if (path.isEmpty())
+        return 0;
+    // Waiting are the records not deleted (status character 0 is "1").
+    int waiting = 0;
+    TheMailManager().CountFolderMessages(path, &waiting);
+    return waiting;
 }
 
 bool CAccountManeger::AnySendTourAccountWithWaitingMail() const

@@ -72,12 +72,6 @@ public:
     {
         (void)wParam, (void)accountIndex, (void)post;
     }
-    // The number of messages of a folder file; 0 when it has none or does not exist.
-    virtual int CountFolderMessages(const QString& folderPath)
-    {
-        (void)folderPath;
-        return 0;
-    }
     // The label under which the folder tree shows a folder, empty when it shows none.
     virtual QString FolderTreeLabel(const QString& folderPath, int flag)
     {

@@ -1,5 +1,5 @@
 // The checks before a composed message leaves, the send-now command and the composer-send
-// thread's SMTP body.
+// thread's SMTP and news bodies.
 
 #include "editor/document/tesmo_doc.h"
 
@@ -20,6 +20,7 @@
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/division_manager.h"
+#include "transport/nntp_client.h"
 #include "transport/smtp_client.h"
 #include "transport/worker_threads.h"
 #include "platform/seam.h"
@@ -467,6 +468,32 @@ int StartComposerSend(CTesmoDoc& doc, int accountIndex, bool mail)
     return 1;
 }
 
+// What follows a composed message that went out and whose sent copy is stored.
+void FinishComposedSend(CComInfo& job, CTesmoDoc& doc, const ParsedMessageRecord& record)
+{
+    // Only now, with the sent copy safe, do the drafts of this message go.
+    if (!doc.storedCopyId.isEmpty()) {
+        const QString folder = job.draftsFolder;
+        const QString id = doc.storedCopyId;
+        platform::SendFrameMessage(WM_DELETE_STORED_COPIES, reinterpret_cast<quintptr>(&id),
+                                   reinterpret_cast<qintptr>(&folder));
+    }
+    doc.SetModifiedFlag(false);
+    if (doc.replyKind != 0 && !doc.parentFolderPath.isEmpty()) {
+        platform::PostFrameMessage(
+            WM_SET_REPLY_MARK, 0,
+            std::make_unique<ReplyMarkNotice>(ReplyMarkNotice{int(doc.replyKind), doc.parentFolderPath,
+                                                              int(doc.parentRecordNumber), record.parentId}));
+    }
+    job.closeComposer = 1;
+}
+
+void AskReceiveAfterSend(const CComInfo& job)
+{
+    if (job.receiveAfterSend != 0 && !(TheAccountManager().AccountFlags(job.accountIndex) & kFlagPlugin))
+        platform::SendFrameMessage(WM_RECEIVE_AFTER_SEND, quintptr(job.accountIndex), 0);
+}
+
 }  // namespace
 
 int CTesmoDoc::SendMailNow(int accountIndex)
@@ -544,24 +571,53 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
         doc->sentFlag = true;
         stored = TheMailManager().SaveMessageToFolderFromThread(job, whole, job->sentFolder, 1, nullptr) == 1;
     }
-    if (stored) {
-        // Only now, with the sent copy safe, do the drafts of this message go.
-        if (!doc->storedCopyId.isEmpty()) {
-            const QString folder = job->draftsFolder;
-            const QString id = doc->storedCopyId;
-            platform::SendFrameMessage(WM_DELETE_STORED_COPIES, reinterpret_cast<quintptr>(&id),
-                                       reinterpret_cast<qintptr>(&folder));
-        }
-        doc->SetModifiedFlag(false);
-        if (doc->replyKind != 0 && !doc->parentFolderPath.isEmpty()) {
-            platform::PostFrameMessage(
-                WM_SET_REPLY_MARK, 0,
-                std::make_unique<ReplyMarkNotice>(ReplyMarkNotice{int(doc->replyKind), doc->parentFolderPath,
-                                                                  int(doc->parentRecordNumber), record.parentId}));
-        }
-        job->closeComposer = 1;
+    if (stored)
+        FinishComposedSend(*job, *doc, record);
+    AskReceiveAfterSend(*job);
+    return sent && stored ? 1 : 0;
+}
+
+// ---- The composer-send thread's news body
+
+int CTesmoDoc::PostComposedNntp(CComInfo* job)
+{
+    CTesmoDoc* doc = job ? job->composer : nullptr;
+    if (!doc || !doc->sendRecord)
+        return 0;
+    struct Finished {
+        CTesmoDoc* doc;
+        ~Finished() { doc->sendJobRunning = false; }
+    } finished{doc};
+    job->StartSoundRepeat(job->sendingSoundEvent);
+    job->StartTrayIcon(0);
+
+    CAccountManeger& accounts = TheAccountManager();
+    const AccountNewsRecord* server = accounts.NewsRecord(job->accountIndex);
+    if (!server)
+        return 0;
+    ParsedMessageRecord& record = *doc->sendRecord;
+    if (UseCurAccountFromAdr != 0)
+        record.sender = accounts.MakeFromAddressOfInfo(job);
+    const OutgoingAccountSettings settings = OutgoingSettingsOf(job);
+    const QString article = TheSmtpManager().BuildOutgoingMessage(&settings, record, QString(), QString());
+    if (article.isEmpty())
+        return 0;
+
+    // A client of its own: the interface thread's client may be reading a group meanwhile.
+    CNntpManeger client;
+    int postingAllowed = 0;
+    bool sent = client.OpenPostingSession(job, server->newsServer, server->nntpPort, nullptr, &postingAllowed) == 1;
+    if (sent)
+        sent = client.PostArticle(job, nullptr, article.toLatin1()) == 1;
+    client.CloseSession(job);
+
+    bool stored = false;
+    if (sent) {
+        doc->sentFlag = true;
+        stored = TheMailManager().StoreLocalMessage(job, article, job->sentFolder, 1, nullptr, false);
     }
-    if (job->receiveAfterSend != 0 && !(accounts.AccountFlags(job->accountIndex) & kFlagPlugin))
-        platform::SendFrameMessage(WM_RECEIVE_AFTER_SEND, quintptr(job->accountIndex), 0);
+    if (stored)
+        FinishComposedSend(*job, *doc, record);
+    AskReceiveAfterSend(*job);
     return sent && stored ? 1 : 0;
 }

@@ -295,8 +295,10 @@ public:
     // The send-now command: checks, then the composer-send thread; 1 when the thread started.
     int SendNow();
     int SendMailNow(int accountIndex);
-    // The composer-send thread's SMTP body on its job (the job's composer is the document).
+    // The composer-send thread's SMTP and news bodies on its job (the job's composer is the
+    // document); 1 when the message went out and its sent copy is stored.
     static int SendComposedSmtp(class CComInfo* job);
+    static int PostComposedNntp(class CComInfo* job);
     int QueueForSending(bool keepEditing);
     // 1 when the new copy is stored; the older copies go only after that.
     int SaveToDraftsFolder();

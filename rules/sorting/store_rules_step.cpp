@@ -106,7 +106,11 @@ void SortingRulesStep::DescribeJob(const CComInfo* job, FolderStoreJob* view)
     view->waitingFolder = job->outboxFolder;
     view->draftsFolder = job->draftsFolder;
     view->receiveTime = job->receiveTime;
-    // The IMAP key of a downloaded message comes with the IMAP client.
+    // The IMAP client keeps the server's key of the message it downloads in the job: its UID (with
+    // the mailbox's UIDVALIDITY) and its size on the server. The list finds the message on the
+    // server by it.
+    view->imapKeyText = job->imapSessionText1;
+    view->imapKeyNumber = quint32(std::max(job->imapSessionWords[0], 0));
 }
 
 int SortingRulesStep::ReceiveCharsetOfJob(const CComInfo* job)

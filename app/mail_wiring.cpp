@@ -1,0 +1,491 @@
+// The owners behind the mail store's, the transport's and the message list's upward calls (see
+// mail_wiring.h).
+
+#include "app/mail_wiring.h"
+
+#include "app/child_frame_window.h"
+#include "editor/template/template_store.h"
+#include "foundation/admin_profile.h"
+#include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
+#include "foundation/program_data_file.h"
+#include "mail/account_flags.h"
+#include "mail/job_state.h"
+#include "mail/mail_manager.h"
+#include "mail/outgoing_header_lines.h"
+#include "platform/beep.h"
+#include "platform/messages.h"
+#include "shell/frame_messages.h"
+#include "shell/imap_frame_steps.h"
+#include "shell/imap_queueing.h"
+#include "shell/frame_services.h"
+#include "shell/main_frame.h"
+#include "transport/account_table.h"
+#include "transport/com_info.h"
+#include "transport/imap_folder_state.h"
+#include "transport/imap_response.h"
+#include "transport/pop3_client.h"
+#include "transport/recent_messages.h"
+#include "transport/smtp_client.h"
+#include "transport/worker_threads.h"
+#include "views/list/list_neighbours.h"
+#include "views/list/reg_list.h"
+#include "views/tree/folder_tree.h"
+#include "views/tree/folder_tree_model.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace {
+
+CRegList* MailWindowList(const CTesmoApp& app)
+{
+    return app.mailWindow ? app.mailWindow->List() : nullptr;
+}
+
+CFolderTree* MailWindowTree(const CTesmoApp& app)
+{
+    return app.mailWindow ? app.mailWindow->Tree() : nullptr;
+}
+
+bool IsImapAccountIndex(int accountIndex)
+{
+    return accountIndex >= 0 && TheAccountManager().HasAccountFlag(accountIndex, kFlagImap4);
+}
+
+// ---- The account table's reach into the template store, the tree and the frame
+
+class TemplateAccountServices final : public AccountTableServices {
+public:
+    explicit TemplateAccountServices(CTesmoApp& app) : app_(app) {}
+
+    // The account's signature as the template store holds it, its insertion keywords expanded.
+    QString ReadSignatureContent(const QString& title) override
+    {
+        return CTemplateManeger::ReadSignatureContent(title, 1);
+    }
+    std::vector<int> TreeAccountOrder() override
+    {
+        std::vector<int> accounts;
+        CFolderTree* tree = MailWindowTree(app_);
+        if (!tree || !tree->TreeModel())
+            return accounts;
+        for (int i = 0; i < tree->TreeModel()->TopLevelCount(); ++i)
+            accounts.push_back(tree->GetAccountIndexOfItem(tree->TreeModel()->TopLevelItem(i)));
+        return accounts;
+    }
+    QString FolderTreeLabel(const QString& folderPath, int) override
+    {
+        CFolderTree* tree = MailWindowTree(app_);
+        return tree ? tree->GetFolderLabel(folderPath, GetPathFileTitle(folderPath)) : QString();
+    }
+    // The frame hands the change of account to the plug-ins.
+    void NotifyAccountChange(int wParam, int accountIndex, bool post) override
+    {
+        if (post)
+            platform::PostFrameMessage(WM_ACCOUNT_PLUGIN_EVENT, quintptr(wParam), accountIndex);
+        else
+            platform::SendFrameMessage(WM_ACCOUNT_PLUGIN_EVENT, quintptr(wParam), accountIndex);
+    }
+    bool ControlHeld() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
+    bool ShiftHeld() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
+    void Beep() override { QApplication::beep(); }
+
+    // Not built yet, so they keep their neutral answers: the administrator's template words are
+    // not copied into account options, the list keeps no navigation history or remembered
+    // strings, there are no plug-ins, no certificate-name setting, no account pop-up menu and no
+    // new-mail sound.
+
+private:
+    CTesmoApp& app_;
+};
+
+// ---- The mail store's view of accounts, jobs and the received-message ring
+
+class AccountJobTransport final : public MailTransportServices {
+public:
+    QString MakeFromAddress() override { return TheAccountManager().MakeFromAddress(CurrentAccountIndex); }
+    bool IsAccountSlotInUse(int accountIndex) override
+    {
+        const AccountTableSlot* slot = TheAccountManager().Slot(accountIndex);
+        return slot && slot->inUse != 0;
+    }
+
+    void AddReceivedMessageRecord(const QString& sender, const QString& subject, const QString& folder, int number,
+                                  const QString& messageId) override
+    {
+        ::AddReceivedMessageRecord(sender, subject, folder, number, messageId);
+    }
+    void ResetReceivedMessageRecords(bool clearStrings) override { ::ResetReceivedMessageRecords(clearStrings); }
+
+    int AccountIndexOfFolder(const QString& folder) override
+    {
+        return TheAccountManager().GetAccountIndexOfFolder(folder);
+    }
+    bool IsImapAccount(int accountIndex) override { return IsImapAccountIndex(accountIndex); }
+    int AccountFlags(int accountIndex) override { return int(TheAccountManager().AccountFlags(accountIndex)); }
+    bool IsRemoteImapFolder(const QString& folder) override
+    {
+        return !folder.isEmpty() && ReadImapFolderRemoteFlag(folder);
+    }
+    bool IsSelectableImapFolder(const QString& folder) override
+    {
+        return !folder.isEmpty() && IsSelectableRemoteImapFolder(folder);
+    }
+    // On the interface thread (worker threads hand the save to the frame): a composed message is
+    // stored on the server as read.
+    int UploadMessageToImapFolder(CComInfo*, const QString& text, const QString& folder) override
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? frame->AppendImapMessageOnline(false, folder, text.toLatin1(), ImapFlagSeen, 0, 1, 1) : 0;
+    }
+
+    bool IsNewsOrBoardJob(const CComInfo* job) override { return JobFlags(job) & (kFlagNews | kFlagWebBoard); }
+    bool IsImapJob(const CComInfo* job) override { return JobFlags(job) & kFlagImap4; }
+    // The receivers keep the message's server flags, its flag changes, the rules' copy switch and
+    // the folder of a move on the server in the job's session words.
+    int ImapServerFlags(const CComInfo* job) override { return job ? job->imapSessionFlag : 0; }
+    void SetImapFlagChanges(CComInfo* job, int changeWord) override
+    {
+        if (job)
+            job->imapSessionWords[1] = changeWord;
+    }
+    int JobMarkNumber(const CComInfo* job) override { return job ? job->options.imapFlagMark : 0; }
+    QString JobReceiveFolder(const CComInfo* job) override { return job ? job->inboxFolder : QString(); }
+    bool ServerMoveOn(const CComInfo* job) override { return job && job->imapSessionWords[2] != 0; }
+    void SetServerMoveFolder(CComInfo* job, const QString& folder) override
+    {
+        if (job)
+            job->imapSessionText2 = folder;
+    }
+    // The account's spam switch and spam-mark text are not built yet: no mark is written.
+    bool SpamSwitchOn(const CComInfo*) override { return false; }
+    QString SpamMarkText(const CComInfo*) override { return {}; }
+
+private:
+    static int JobFlags(const CComInfo* job)
+    {
+        return job ? int(TheAccountManager().AccountFlags(job->accountIndex)) : 0;
+    }
+};
+
+// ---- The main window as the mail store asks for it
+
+class MainFrameMailServices final : public MailFrameServices {
+public:
+    bool TimedReceiveRunning() override { return TourReceiveFlag != 0; }
+    bool AutoForwardSending() override { return AutoForwardRunningFlag != 0; }
+    void SaveMessageToRemoteFolder(RemoteFolderSaveRequest* request) override
+    {
+        if (request && !platform::SendFrameMessage(WM_SAVE_MESSAGE_FROM_THREAD, 0, reinterpret_cast<qintptr>(request)))
+            request->result = 0;
+    }
+    void DeleteRemoteCopiesById(const QString& folder, const QString& compositionId) override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->DeleteServerCopies(folder, compositionId);
+    }
+};
+
+// ---- The program data file's reach into the administration profile and the dial-up state
+
+class ProgramDataFileServices final : public AdminDataFileServices {
+public:
+    // The administrator's accounts are applied only where the profile gave user rows: in a
+    // single-user installation the profile has no accounts, and applying it would switch off
+    // every account of the table.
+    void ApplyAdminSlotTemplates() override
+    {
+        if (AdminProfile.userRowCount > 0)
+            AdminDataFileServices::ApplyAdminSlotTemplates();
+    }
+    bool IsOwnDialupConnectionUp() override { return IsOwnDialupConnection(); }
+};
+
+// ---- The periodic receive's follow-up
+
+class ListPeriodicReceive final : public PeriodicReceiveServices {
+public:
+    // A reload, a rebuild of the threads or an IMAP4 copy of the list is under way.
+    bool MessageListBusy() override
+    {
+        return ListLoadingFlag != 0 || RebuildingThreadsFlag != 0 || ListImapOperationFlag != 0;
+    }
+    // The macro language and the plug-ins are not built yet: no macro runs after the receive and
+    // no plug-in hears of the new mail.
+};
+
+// ---- The outgoing assembly's current account
+
+class CurrentAccountOutgoing final : public OutgoingServices {
+public:
+    // Without a job: the sending account's settings as the transport reads them for one.
+    OutgoingAccountSettings CurrentAccountSettings() override { return OutgoingSettingsOf(nullptr); }
+    // The PGP support and the board reader are not built yet: the signature's micalg and text
+    // file and the HTML conversion keep their defaults.
+};
+
+// ---- The message list's server operations on IMAP4 folders
+
+// The UID of a listed IMAP4 message: the second U+0001 field of its recipient text is the
+// server's key, the UID followed by "_" and the mailbox's UIDVALIDITY.
+QString ServerIdOf(const MessageListRecord& record)
+{
+    return record.recipients.section(QChar(0x0001), 1, 1).section(u'_', 0, 0);
+}
+
+// The stored text ends with its header: the body is still on the server. The store keeps such a
+// message as its header, the empty line and one more empty line; a text that names attachment
+// files has had its body taken apart already.
+bool IsHeaderOnlyText(const QString& text)
+{
+    const CMailManeger& manager = TheMailManager();
+    QStringList files;
+    if (manager.GetAttachmentFileList(text, &files) > 0)
+        return false;
+    const qsizetype headerEnd = manager.SplitHeaderBody(text);
+    if (headerEnd <= 0)
+        return false;
+    const QStringView rest = QStringView(text).sliced(headerEnd);
+    return rest.size() <= 2 || rest == u"\r\n\r\n";
+}
+
+// The installed neighbours of the list, handed on by each mail window frame: the IMAP4 online
+// operations. The other calls keep the defaults.
+class ListServerOperations final : public ListNeighbours {
+public:
+    explicit ListServerOperations(CTesmoApp& app) : app_(app) {}
+
+    // While a communication runs, a change in a remote folder waits for it to end, unless it is
+    // only online IMAP4 work.
+    bool ImapOnlineCheck() override
+    {
+        CRegList* list = MailWindowList(app_);
+        if (!list || !CarriesFlags(list->GetFolderPath()))
+            return true;
+        if (IsBusy(0) == 0 || IsOnlineOperationBusy(true) != 0)
+            return true;
+        platform::RefusalBeep();
+        return false;
+    }
+    void UpdateImapSeenFlags(const QString& folder, const QList<int>& items, bool seen) override
+    {
+        CRegList* list = MailWindowList(app_);
+        if (!list || !CarriesFlags(folder) || list->GetFolderPath() != folder)
+            return;
+        QStringList ids;
+        for (const int item : items) {
+            if (!list->IsValidItem(item))
+                continue;
+            if (const QString id = ServerIdOf(list->Items()[item]); !id.isEmpty())
+                ids.append(id);
+        }
+        if (ids.isEmpty()) {
+            platform::RefusalBeep();
+            return;
+        }
+        CMainFrame* frame = TheMainFrame();
+        if (!frame)
+            return;
+        if (ids.size() > 1) {
+            frame->UpdateImapFlagsOnline(false, folder, ids, ImapFlagSeen, seen);
+            return;
+        }
+        // One message (reading goes this way): the frame carries it out once the list is done.
+        const quintptr flagWord = ImapFlagSeen | (seen ? kImapAddFlagsBit : 0);
+        auto* texts = new QStringList{folder, ids.first()};
+        if (!platform::PostFrameMessage(WM_IMAP_ONLINE_OPERATION, flagWord, reinterpret_cast<qintptr>(texts)))
+            delete texts;
+    }
+    void FetchImapBody(const QString& folder, int item) override
+    {
+        if (EnImap4Online == 0 || ImapOnlineOperationFlag != 0 || !IsImapAccountIndex(CurrentAccountIndex))
+            return;
+        CRegList* list = MailWindowList(app_);
+        if (!list || list->GetFolderPath() != folder || list->GetSelectedCount() != 1 || !list->IsValidItem(item))
+            return;
+        QString text;
+        list->ReadSelectionText(&text, true);
+        if (!IsHeaderOnlyText(text) || !IsSelectableRemoteImapFolder(folder))
+            return;
+        const MessageListRecord& record = list->Items()[item];
+        const QString id = ServerIdOf(record);
+        if (id.isEmpty())
+            return;
+        auto* texts = new QStringList{folder, id, record.messageId};
+        if (!platform::PostFrameMessage(WM_IMAP_FOLDER_TEXT_OPERATION, quintptr(item),
+                                        reinterpret_cast<qintptr>(texts)))
+            delete texts;
+    }
+
+private:
+    // Flag changes in the folder are carried to the server: it is a remote folder of an IMAP4
+    // account in the online mode, and the setting asks for it.
+    static bool CarriesFlags(const QString& folder)
+    {
+        return EnSetMflag != 0 && EnImap4Online != 0 && !folder.isEmpty()
+               && IsImapAccountIndex(TheAccountManager().GetAccountIndexOfFolder(folder))
+               && ReadImapFolderRemoteFlag(folder);
+    }
+    CTesmoApp& app_;
+};
+
+// ---- The selective receive's remote folder in the tree and the list
+
+class RemoteFolderSelection final : public SelectiveReceiveServices {
+public:
+    explicit RemoteFolderSelection(CTesmoApp& app) : app_(app) {}
+
+    // The current account's remote folder, made and shown in the tree when it is missing.
+    QString RemoteFolderPath(int accountIndex) override
+    {
+        CFolderTree* tree = MailWindowTree(app_);
+        if (!tree || accountIndex != CurrentAccountIndex)
+            return {};
+        if (tree->EnsureRemoteFolder() == 0)
+            return {};
+        return CFolderTree::MakeRemoteFolderPath();
+    }
+    bool EmptyFolder(const QString& folder) override
+    {
+        const bool emptied = SelectiveReceiveServices::EmptyFolder(folder);
+        ShowAgain(folder);
+        return emptied;
+    }
+    // The tree keeps its item; the list shows what its folder holds now.
+    void ReselectRememberedItem() override
+    {
+        if (CRegList* list = MailWindowList(app_))
+            ShowAgain(list->GetFolderPath());
+    }
+    void SetRemoteActionOfSelected(int action) override
+    {
+        CRegList* list = RemoteList();
+        if (!list) {
+            platform::RefusalBeep();
+            return;
+        }
+        for (int row = list->GetNextSelectedRow(-1); row >= 0; row = list->GetNextSelectedRow(row))
+            SetAction(list->RowToItem(row), action);
+        RedrawList();
+    }
+    void SetRemoteActionOfMarked(int action) override
+    {
+        CRegList* list = RemoteList();
+        if (!list)
+            return;
+        for (int item = 0; item < list->ItemCount(); ++item) {
+            if (list->IsValidItem(item) && list->Items()[item].mark != 0)
+                SetAction(item, action);
+        }
+        RedrawList();
+    }
+    void RedrawList() override
+    {
+        if (CRegList* list = MailWindowList(app_))
+            list->viewport()->update();
+    }
+    QString ListFolderPath() override
+    {
+        CRegList* list = MailWindowList(app_);
+        return list ? list->GetFolderPath() : QString();
+    }
+    // Entry i of the selection belongs to item i: the identities the listing put into the
+    // stored heads, of the entries with an action.
+    QStringList CollectChosenEntries() override
+    {
+        CRegList* list = MailWindowList(app_);
+        const int entries = Pop3SelectionCount();
+        if (!list || entries <= 0 || list->ItemCount() == 0)
+            return {};
+        CMailManeger& manager = TheMailManager();
+        const QString index = manager.ReadFolderIndex(list->GetFolderPath());
+        QStringList chosen(entries);
+        int found = 0;
+        for (int item = 0; item < std::min(entries, list->ItemCount()); ++item) {
+            if (!list->IsValidItem(item) || ThePop3Manager().SelectionAction(item) == 0)
+                continue;
+            const QString head = manager.ReadMessageText(list->GetFolderPath(), item, index);
+            const QString identity = manager.GetHeaderValue(head, kUidlHeaderName.toString()).trimmed();
+            if (identity.isEmpty())
+                continue;
+            chosen[item] = identity;
+            ++found;
+        }
+        return found > 0 ? chosen : QStringList();
+    }
+
+private:
+    static constexpr QStringView kUidlHeaderName = u"X-Korvi-Uidl: ";
+
+    // The list while it shows the remote folder; null otherwise.
+    CRegList* RemoteList() const
+    {
+        CRegList* list = MailWindowList(app_);
+        return list && CFolderTree::IsRemoteFolderPath(list->GetFolderPath()) ? list : nullptr;
+    }
+    static void SetAction(int item, int action)
+    {
+        if (item >= 0 && item < Pop3SelectionCount())
+            ThePop3Manager().SetSelectionAction(item, action);
+    }
+    void ShowAgain(const QString& folder)
+    {
+        CRegList* list = MailWindowList(app_);
+        if (list && !folder.isEmpty() && list->GetFolderPath() == folder)
+            list->LoadFolderList(folder, true);
+    }
+    CTesmoApp& app_;
+};
+
+}  // namespace
+
+struct MailWiring::Owners {
+    explicit Owners(CTesmoApp& app) : accounts(app), listOperations(app), selection(app) {}
+
+    TemplateAccountServices accounts;
+    AccountJobTransport transport;
+    MainFrameMailServices frame;
+    CurrentAccountOutgoing outgoing;
+    ProgramDataFileServices dataFile;
+    ListPeriodicReceive periodic;
+    ListServerOperations listOperations;
+    RemoteFolderSelection selection;
+
+    AccountTableServices* previousAccounts = nullptr;
+    MailTransportServices* previousTransport = nullptr;
+    MailFrameServices* previousFrame = nullptr;
+    OutgoingServices* previousOutgoing = nullptr;
+    DataFileServices* previousDataFile = nullptr;
+    PeriodicReceiveServices* previousPeriodic = nullptr;
+    ListNeighbours* previousListNeighbours = nullptr;
+    SelectiveReceiveServices* previousSelection = nullptr;
+};
+
+MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
+{
+    Owners& in = *owners_;
+    in.previousAccounts = SetAccountTableServices(&in.accounts);
+    in.previousTransport = SetMailTransportServices(&in.transport);
+    in.previousFrame = SetMailFrameServices(&in.frame);
+    in.previousOutgoing = SetOutgoingServices(&in.outgoing);
+    in.previousDataFile = SetDataFileServices(&in.dataFile);
+    in.previousPeriodic = SetPeriodicReceiveServices(&in.periodic);
+    // Before the mail window is made: its frame hands the list's IMAP4 calls on to these.
+    in.previousListNeighbours = SetListNeighbours(&in.listOperations);
+    in.previousSelection = SetSelectiveReceiveServices(&in.selection);
+}
+
+MailWiring::~MailWiring()
+{
+    Owners& in = *owners_;
+    SetSelectiveReceiveServices(in.previousSelection);
+    SetListNeighbours(in.previousListNeighbours);
+    SetPeriodicReceiveServices(in.previousPeriodic);
+    SetDataFileServices(in.previousDataFile);
+    SetOutgoingServices(in.previousOutgoing);
+    SetMailFrameServices(in.previousFrame);
+    SetMailTransportServices(in.previousTransport);
+    SetAccountTableServices(in.previousAccounts);
+}
