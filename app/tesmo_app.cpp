@@ -9,6 +9,7 @@
 #include "app/input_password_dialog.h"
 #include "app/menu_bar.h"
 #include "app/program_services.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "app/startup_neighbours.h"
 #include "editor/view/message_view_parts_window.h"
@@ -142,6 +143,7 @@ bool CTesmoApp::InitInstance()
             SetStartupExitServices(previous);
         programServices = InstallProgramServices(*this);
         InitSharedBuffers();
+        InstallQtTranslations(EnglishUiSwitch != 0);
         InstallDataFileSectionOwners();
         LoadStartupData();
         startupDataLoaded = true;
@@ -224,6 +226,7 @@ int CTesmoApp::ExitInstance()
     if (startFailed || !startupDataLoaded) {
         runningInstance.reset();
         dataFolderLock.reset();
+        RemoveQtTranslations();
         return 0;
     }
     // The mail window keeps its pane sizes in the settings before they are written.
@@ -256,5 +259,6 @@ int CTesmoApp::ExitInstance()
     mainFrame.reset();
     programServices.reset();
     dataFolderLock.reset();
+    RemoveQtTranslations();
     return 0;
 }
