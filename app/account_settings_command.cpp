@@ -1,6 +1,7 @@
 #include "app/account_settings_command.h"
 
 #include "foundation/message_box.h"
+#include "platform/modal.h"
 #include "platform/beep.h"
 #include "resources/string_ids.h"
 #include "settings/account/account_page.h"
@@ -13,6 +14,9 @@
 #include "views/list/reg_list.h"
 #include "views/tree/folder_tree.h"
 #include "views/tree/tree_neighbours.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -44,6 +48,60 @@ public:
     }
 };
 
+// What Cancel in the sheet of a new account puts back: the slot the account took as it was, the
+// account that was current, and the account's folder when there was none before.
+struct NewAccountUndo {
+    int slot = -1;
+    int previousAccount = -1;
+    AccountTableSlot slotBefore;
+    AccountNewsRecord newsBefore;
+    quint32 flagsBefore = 0;
+    bool folderExisted = true;
+
+    // The slot the new account will take is the first free one, as the folder tree picks it.
+    static NewAccountUndo Before()
+    {
+        const CAccountManeger& accounts = TheAccountManager();
+        NewAccountUndo undo;
+        undo.previousAccount = CurrentAccountIndex;
+        for (int i = 0; i < kMaxAccounts; ++i) {
+            if (accounts.IsAccountUsed(i))
+                continue;
+            undo.slot = i;
+            undo.slotBefore = *accounts.Slot(i);
+            undo.newsBefore = *accounts.NewsRecord(i);
+            undo.flagsBefore = accounts.AccountFlags(i);
+            undo.folderExisted = QFileInfo::exists(accounts.GetAccountFolderPath(i));
+            break;
+        }
+        return undo;
+    }
+
+    void Apply() const
+    {
+        CAccountManeger& accounts = TheAccountManager();
+        if (slot < 0 || CurrentAccountIndex != slot || previousAccount == slot)
+            return;
+        const QString folder = accounts.GetAccountFolderPath(slot);
+        accounts.ChangeDefaultAccount(previousAccount);
+        // Still on the new account (the old one's folder is gone): it stays rather than leaving no
+        // current account.
+        if (CurrentAccountIndex != previousAccount)
+            return;
+        *accounts.Slot(slot) = slotBefore;
+        *accounts.NewsRecord(slot) = newsBefore;
+        accounts.SetAccountFlag(slot, false, ~quint32(0));
+        accounts.SetAccountFlag(slot, true, flagsBefore);
+        // Only a folder made for this account goes: one that was there holds someone's mail.
+        if (!folderExisted)
+            QDir(folder).removeRecursively();
+        if (CFolderTree* tree = TheFolderTree()) {
+            tree->Rebuild();
+            tree->SelectInboxItem();
+        }
+    }
+};
+
 }  // namespace
 
 AccountSettingsSheet& TheAccountSettingsSheet()
@@ -65,6 +123,9 @@ void OnNewAccount()
     // The sheet could not open on it now: no account is made.
     if (AccountSheetRefusedNow())
         return;
-    if (CFolderTree::AddNewAccount())
-        TheAccountSettingsSheet().OnAccountSettings();
+    const NewAccountUndo undo = NewAccountUndo::Before();
+    if (!CFolderTree::AddNewAccount())
+        return;
+    if (TheAccountSettingsSheet().OnAccountSettings() != platform::IDOK)
+        undo.Apply();
 }

@@ -6,8 +6,6 @@
 
 class AccountSettingsSheet;
 
-inline constexpr int kAccountSettingsCommand = 33150;
-
 // The sheet of the running program, with its pages and the page it last closed on.
 AccountSettingsSheet& TheAccountSettingsSheet();
 

@@ -11,6 +11,7 @@
 #include "app/menu_bar.h"
 #include "app/message_box_window.h"
 #include "app/program_services.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "app/startup_neighbours.h"
 #include "app/tesmo_app.h"
@@ -154,6 +155,7 @@ bool CTesmoApp::InitInstance()
             SetStartupExitServices(previous);
         programServices = InstallProgramServices(*this);
         InitSharedBuffers();
+        InstallQtTranslations(EnglishUiSwitch != 0);
         InstallDataFileSectionOwners();
         LoadStartupData();
         startupDataLoaded = true;
@@ -236,6 +238,7 @@ int CTesmoApp::ExitInstance()
         runningInstance.reset();
         dataFolderLock.reset();
         messageBoxes.reset();
+        RemoveQtTranslations();
         return 0;
     }
     // The mail window keeps its pane sizes in the settings before they are written.
@@ -269,5 +272,6 @@ int CTesmoApp::ExitInstance()
     programServices.reset();
     dataFolderLock.reset();
     messageBoxes.reset();
+    RemoveQtTranslations();
     return 0;
 }

@@ -31,6 +31,9 @@ constexpr quint32 kLastButtonToolCommand = 32870;
 constexpr quint32 kFirstMoreUserToolCommand = 32989;  // tools 21-50
 constexpr quint32 kLastUserToolCommand = 33018;
 constexpr quint32 kSeparatorButton = 0;
+// "アカウント設定": the sheet on the current account, which the frame also opens for an account it
+// cannot receive for.
+inline constexpr int kAccountSettingsCommand = 33150;
 
 bool IsUserToolCommand(quint32 command);
 

@@ -2,12 +2,16 @@
 
 #include "shell/main_frame.h"
 
+#include "extensions/menu_tool_manager.h"
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/message_pump.h"
 #include "foundation/scope_guards.h"
+#include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
+#include "platform/messages.h"
+#include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
@@ -40,6 +44,22 @@ bool AnyOf(std::initializer_list<bool> flags)
             return true;
     }
     return false;
+}
+
+// A receive of the account would have no server to talk to: a news account without its news
+// server, a mail account without its receive server. A web-board account names its board in each
+// folder, a plug-in account leaves the server to its module.
+bool LacksReceiveServer(int account, int flags)
+{
+    const CAccountManeger& accounts = TheAccountManager();
+    if ((flags & kFlagWebBoard) || accounts.IsPluginAccount(account))
+        return false;
+    if (flags & kFlagNews) {
+        const AccountNewsRecord* news = accounts.NewsRecord(account);
+        return news && news->newsServer.trimmed().isEmpty();
+    }
+    const AccountTableSlot* slot = accounts.Slot(account);
+    return slot && slot->receiveServer.trimmed().isEmpty();
 }
 
 }  // namespace
@@ -127,6 +147,13 @@ void CMainFrame::OnReceiveMail()
     std::unique_ptr<CComInfo> job = services->NewAccountInfo(services->CurrentAccountIndex());
     if (!job)
         return;
+    // Nothing to log on to: the user is told so and given the account's settings, rather than
+    // asked a password for no server.
+    if (LacksReceiveServer(job->accountIndex, services->AccountFlags(job->accountIndex))) {
+        MessageBoxByStringId(AccountInfoMissingStringId, MB_OK | MB_ICONWARNING);
+        platform::PostFrameMessage(WM_COMMAND, kAccountSettingsCommand, 0);
+        return;
+    }
     ReceiveJobFlag = 1;
     job->MarkReceiveJob();
     services->ResetMailManager();

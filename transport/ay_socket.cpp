@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <netinet/in.h>
+#include <netdb.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <vector>
@@ -124,6 +126,37 @@ QString hexText(const char* pattern, unsigned value)
 }
 
 }  // namespace
+
+QString SocketErrorText(int error)
+{
+    // The numbers the callers keep, and the system's error each stands for.
+    static constexpr std::pair<int, int> kSystemErrors[] = {
+        {WSAEINTR, EINTR},
+        {WSAEINVAL, EINVAL},
+        {WSAEWOULDBLOCK, EWOULDBLOCK},
+        {WSAEMSGSIZE, EMSGSIZE},
+        {WSAEADDRINUSE, EADDRINUSE},
+        {WSAENETDOWN, ENETDOWN},
+        {WSAENETUNREACH, ENETUNREACH},
+        {WSAECONNABORTED, ECONNABORTED},
+        {WSAECONNRESET, ECONNRESET},
+        {WSAENOTCONN, ENOTCONN},
+        {WSAETIMEDOUT, ETIMEDOUT},
+        {WSAECONNREFUSED, ECONNREFUSED},
+        {WSAEHOSTUNREACH, EHOSTUNREACH},
+    };
+    if (error == WSAHOST_NOT_FOUND)
+        return QString::fromLocal8Bit(gai_strerror(EAI_NONAME));
+    for (const auto& [number, systemError] : kSystemErrors) {
+        if (number != error)
+            continue;
+        // The description, not strerror's text: the same words in every locale and thread.
+        if (const char* text = strerrordesc_np(systemError))
+            return QString::fromLatin1(text);
+        break;
+    }
+    return QString::number(error);
+}
 
 struct CAySocket::ClientCredentials {
     QSslCertificate certificate;

@@ -47,6 +47,10 @@ constexpr int WSAECONNREFUSED = 10061;
 constexpr int WSAEHOSTUNREACH = 10065;
 constexpr int WSAHOST_NOT_FOUND = 11001;
 
+// A socket error as the system reports it ("Connection refused"); a number of none of the errors
+// above, in decimal.
+QString SocketErrorText(int error);
+
 // Security failures reported by the handshake.
 constexpr unsigned SEC_E_INTERNAL_ERROR = 0x80090304;
 constexpr unsigned SEC_E_NO_CREDENTIALS = 0x8009030E;

@@ -4,6 +4,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
 #include "platform/modal.h"
+#include "transport/ay_socket.h"
 
 #include <atomic>
 
@@ -109,7 +110,8 @@ QString SocketLogLine(QStringView a, QStringView b, QStringView c, int number)
 {
     QString line;
     line.reserve(a.size() + b.size() + c.size() + 14);
-    line.append(a).append(b).append(c).append(QString::number(number)).append(u"\r\n");
+    line.append(a).append(b).append(c);
+    line.append(line.endsWith(u"Error="_s) ? SocketErrorText(number) : QString::number(number)).append(u"\r\n");
     return line;
 }
 

@@ -46,7 +46,8 @@ QString SharedLogText(ProtocolLog log);
 // "pop3.log", "smtp.log", "imap4.log", "nntp.log" or "socket.log", in the data folder.
 QString SharedLogFileName(ProtocolLog log);
 
-// One socket-log line: a + b + c + the number in decimal + CR LF.
+// One socket-log line: a + b + c + the number in decimal + CR LF. A line whose text ends in "Error="
+// reports a socket error: the number is named as the system names it (SocketErrorText).
 QString SocketLogLine(QStringView a, QStringView b, QStringView c, int number);
 
 // The logged form of a command line: the secret part of a log-on command is replaced by "*****"

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTimer>
@@ -251,6 +252,55 @@ TEST_F(AccountSettingsCommandTest, ANewAccountTakesTheFirstFreeSlotAndOpensInThe
         EXPECT_TRUE(QFile::exists(folder)) << folder.toStdString();
     }
     EXPECT_TRUE(QFile::exists(accounts.GetAccountFolderPath(2) + AccountFileName));
+}
+
+TEST_F(AccountSettingsCommandTest, CancelOnANewAccountLeavesTheAccountsAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        bool folderLeftFromBefore;
+    };
+    const Case cases[] = {
+        {"the folder made for it goes", false},
+        {"a folder that was there keeps its mail", true},
+    };
+    CAccountManeger& accounts = TheAccountManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = accounts.GetAccountFolderPath(1);
+        const QString leftMail = folder + u"受信.ctx"_s;
+        if (c.folderLeftFromBefore) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile mail(leftMail);
+            ASSERT_TRUE(mail.open(QIODevice::WriteOnly));
+            mail.write("kept");
+        }
+        const QByteArray dataBefore = Bytes(DataFolders.dataFile);
+        const AccountTableSlot slotBefore = *accounts.Slot(1);
+        const quint32 flagsBefore = accounts.AccountFlags(1);
+        const QString inboxBefore = CurrentFolderSet.inbox;
+        captions.clear();
+        act = [](CCommonSetPS& sheet) {
+            Type(sheet, 0, u"Yamada"_s);
+            sheet.reject();
+        };
+
+        OnNewAccount();
+
+        EXPECT_EQ(captions.size(), 1);
+        EXPECT_EQ(CurrentAccountIndex, 0);
+        EXPECT_EQ(CurrentFolderSet.inbox, inboxBefore);
+        EXPECT_FALSE(accounts.IsAccountUsed(1));
+        EXPECT_EQ(accounts.Slot(1)->accountName, slotBefore.accountName);
+        EXPECT_EQ(accounts.AccountFlags(1), flagsBefore);
+        EXPECT_EQ(accounts.CountUsedAccounts(), 1);
+        EXPECT_EQ(Bytes(DataFolders.dataFile), dataBefore);
+        ASSERT_NE(TheFolderTree(), nullptr);
+        EXPECT_EQ(TheFolderTree()->GetAccountRootItem(1), nullptr);
+        EXPECT_EQ(QFileInfo::exists(folder), c.folderLeftFromBefore);
+        EXPECT_EQ(Bytes(leftMail), c.folderLeftFromBefore ? QByteArray("kept") : QByteArray("<missing>"));
+        QDir(folder).removeRecursively();
+    }
 }
 
 TEST_F(AccountSettingsCommandTest, NoNewAccountWithFiftyAccountsOrWhileTheListIsBusy)

@@ -23,8 +23,10 @@
 #include "support/scoped_setting.h"
 #include "support/scoped_install.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -291,3 +293,34 @@ TEST_F(TesmoAppTest, TheTemplateTitlesAreLoadedAtTheStartAndSavedAtTheExit)
 // ---- (end of template store)
 
 }  // namespace
+
+// Qt's own texts (here a standard button's) follow the program's language while it runs, and are
+// Qt's own again once it has ended.
+TEST_F(TesmoAppTest, QtsOwnTextsAreInTheProgramsLanguage)
+{
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    struct Case {
+        const char* name;
+        int english;
+        QString whileRunning;
+    };
+    const Case cases[] = {
+        {"Japanese interface", 0, u"キャンセル"_s},
+        {"English interface", 1, u"Cancel"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedSetting<int> english(EnglishUiSwitch, c.english);
+        ASSERT_EQ(cancelText(), u"Cancel"_s);
+        CTesmoApp app;
+        app.commandLineText = Pattern();
+        ModalRecorder boxes;
+        ASSERT_TRUE(app.InitInstance()) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(cancelText(), c.whileRunning);
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(cancelText(), u"Cancel"_s);
+    }
+}

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
+#include <array>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -250,6 +251,7 @@ protected:
             return services.AskLogOn(kind, user, password);
         });
         ForgetAllLogOns();
+        NameAllServers();
         frame = std::make_unique<CMainFrame>();
         ResetWords();
     }
@@ -266,6 +268,10 @@ protected:
         SetPop3Sessions(previousSessions_);
         SetLogOnPrompt(previousPrompt_);
         ForgetAllLogOns();
+        for (int i = 0; i < kMaxAccounts; ++i) {
+            TheAccountManager().Slot(i)->receiveServer = savedServers_[size_t(i)].first;
+            TheAccountManager().NewsRecord(i)->newsServer = savedServers_[size_t(i)].second;
+        }
         ResetWords();
     }
     // No account stores a log-on pair, and none is remembered: every receive asks.
@@ -275,6 +281,18 @@ protected:
             TheAccountManager().Slot(i)->userId.clear();
             TheAccountManager().Slot(i)->password.clear();
             TheAccountManager().SetSessionLogon(i, QString(), QString());
+        }
+    }
+    // Every account names its receive and news servers, as one the user has set up does; a test of
+    // an account without one clears it.
+    void NameAllServers()
+    {
+        for (int i = 0; i < kMaxAccounts; ++i) {
+            QString& receive = TheAccountManager().Slot(i)->receiveServer;
+            QString& news = TheAccountManager().NewsRecord(i)->newsServer;
+            savedServers_[size_t(i)] = {receive, news};
+            receive = u"pop.example.jp"_s;
+            news = u"news.example.jp"_s;
         }
     }
     static void ResetWords()
@@ -307,6 +325,7 @@ protected:
     JobEffects* previousEffects_ = nullptr;
     Pop3Sessions* previousSessions_ = nullptr;
     LogOnPrompt previousPrompt_;
+    std::array<std::pair<QString, QString>, kMaxAccounts> savedServers_;
 };
 
 // ---- Receive tours: the real store and the new-mail windows ----

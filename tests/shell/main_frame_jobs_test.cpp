@@ -1,5 +1,9 @@
 #include "frame_fakes.h"
 
+#include "extensions/menu_tool_manager.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +136,62 @@ TEST_F(JobStartersTest, NoJobLeavesTheReceiveFlagClear)
     EXPECT_EQ(IsBusy(1), 0);
     frame->OnSendQueued();
     EXPECT_EQ(SendJobFlag.load(), 0);
+}
+
+// An account that names no server to receive from: the user is told what is missing and given the
+// account's settings; no log-on is asked and no job starts.
+TEST_F(JobStartersTest, AnAccountWithoutItsServerOpensItsSettingsInsteadOfAskingToLogOn)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        const char* receiveServer;
+        const char* newsServer;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"mail account without a receive server", 0, "", "news.example.jp", true},
+        {"a blank receive server is none", 0, "  ", "news.example.jp", true},
+        {"IMAP4 account without a receive server", kFlagImap4, "", "news.example.jp", true},
+        {"news account without a news server", kFlagNews, "pop.example.jp", "", true},
+        {"news account needs no receive server", kFlagNews, "", "news.example.jp", false},
+        {"web-board account names no server", kFlagWebBoard, "", "", false},
+        {"mail account with its server", 0, "pop.example.jp", "", false},
+    };
+    QList<int> routed;
+    frame->SetCommandRouter([&routed](int id) {
+        routed << id;
+        return true;
+    });
+    const int account = services.currentAccount;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.flags = c.flags;
+        services.calls.clear();
+        routed.clear();
+        const int boxesBefore = boxes.count();
+        const qsizetype bodiesBefore = bodies.Ran().size();
+        TheAccountManager().Slot(account)->receiveServer = QString::fromUtf8(c.receiveServer);
+        TheAccountManager().NewsRecord(account)->newsServer = QString::fromUtf8(c.newsServer);
+
+        frame->OnReceiveMail();
+        ASSERT_TRUE(PumpUntil([] { return ReceiveJobFlag == 0; }));
+        QCoreApplication::processEvents();
+
+        const QStringList shown = boxes.texts().mid(boxesBefore);
+        const qsizetype bodiesRun = bodies.Ran().size() - bodiesBefore;
+        if (c.refused) {
+            EXPECT_EQ(shown, QStringList{StringTableText(AccountInfoMissingStringId)});
+            EXPECT_EQ(routed, QList<int>{kAccountSettingsCommand});
+            EXPECT_EQ(bodiesRun, 0);
+        } else {
+            EXPECT_EQ(shown, QStringList{});
+            EXPECT_EQ(routed, QList<int>{});
+            EXPECT_EQ(bodiesRun, 1);
+        }
+        for (const QString& call : services.Calls())
+            EXPECT_FALSE(call.startsWith(u"log on"_s)) << qPrintable(call);
+    }
 }
 
 TEST_F(JobStartersTest, WhileAMacroIsRecordedTheReceiveCommandWaitsForTheJob)

@@ -128,7 +128,8 @@ TEST(ConnectionOpening, ARefusedConnectIsLoggedAndAsksNothingOfTheProtocol)
     int cancel = 0;
     EXPECT_FALSE(OpenConnection(*socket, kHost, closedPort, std::nullopt, logs, &cancel, protocol));
     EXPECT_TRUE(protocol.steps.isEmpty());
-    EXPECT_TRUE(logs.SocketText().contains(u"Connect Error="_s)) << logs.SocketText().toStdString();
+    EXPECT_TRUE(logs.SocketText().contains(u"Connect Error=Connection refused\r\n"_s))
+        << logs.SocketText().toStdString();
 }
 
 }  // namespace

@@ -569,11 +569,13 @@ TEST_F(ImapClientTest, ACutReplyIsAFailureNeverAShorterReply)
         bool bigData;
         const char16_t* logged;
     } cases[] = {
-        {"closed in a line", "* 1 FETCH (FLAGS (\\Seen)", false, u"Read Server Reply Error=10054"},
-        {"closed after untagged lines", "* 1 FETCH (FLAGS (\\Seen))\r\n", false, u"Read Server Reply Error=10054"},
+        {"closed in a line", "* 1 FETCH (FLAGS (\\Seen)", false, u"Read Server Reply Error=Connection reset by peer"},
+        {"closed after untagged lines", "* 1 FETCH (FLAGS (\\Seen))\r\n", false,
+         u"Read Server Reply Error=Connection reset by peer"},
         {"closed in a literal", "* 1 FETCH (BODY[] {100}\r\nonly a part\r\nA0002 OK\r\n", true,
-         u"Read Server Data Error=10054"},
-        {"a megabyte line without end", "* " + QByteArray(1024 * 1024, 'x'), false, u"Read Server Reply Error=10054"},
+         u"Read Server Data Error=Connection reset by peer"},
+        {"a megabyte line without end", "* " + QByteArray(1024 * 1024, 'x'), false,
+         u"Read Server Reply Error=Connection reset by peer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -709,7 +711,7 @@ TEST_F(ImapClientTest, ALineEndOrNulInsideACommandIsNeverSent)
         socketLog = client.SessionErrorLog();
     }
     EXPECT_TRUE(server.Result().finished) << server.Result().failure.toStdString();
-    EXPECT_EQ(socketLog.count(u" Error=10022"_s), 5) << socketLog.toStdString();
+    EXPECT_EQ(socketLog.count(u" Error=Invalid argument"_s), 5) << socketLog.toStdString();
 }
 
 TEST_F(ImapClientTest, ASilentServerFailsTheReplyAtItsDeadline)
@@ -725,7 +727,7 @@ TEST_F(ImapClientTest, ASilentServerFailsTheReplyAtItsDeadline)
         timer.start();
         EXPECT_FALSE(client.ImapNoop());
         EXPECT_LT(timer.elapsed(), 3000);
-        EXPECT_TRUE(client.SessionErrorLog().contains(u"Read Server Reply Error=10060"_s))
+        EXPECT_TRUE(client.SessionErrorLog().contains(u"Read Server Reply Error=Connection timed out"_s))
             << client.SessionErrorLog().toStdString();
         client.ImapDisconnect(true, false);
     }

@@ -591,7 +591,8 @@ TEST_F(Pop3Client, AReplyTrickledByteByByteFailsAtItsDeadline)
         EXPECT_LT(clock.elapsed(), kTimeoutMs + 1000);
         ASSERT_EQ(errorReports.size(), 1u);
         EXPECT_EQ(errorReports[0].message, c.message);
-        EXPECT_TRUE(client.SessionSocketLog().contains(u"Error=10060"_s)) << client.SessionSocketLog().toStdString();
+        EXPECT_TRUE(client.SessionSocketLog().contains(u"Error=Connection timed out"_s))
+            << client.SessionSocketLog().toStdString();
         server.Wait();
         EXPECT_TRUE(StoredSubjects().isEmpty());
     }

@@ -1,5 +1,7 @@
 #include "transport/protocol_logs.h"
 
+#include "transport/ay_socket.h"
+
 #include "foundation/mailer_settings.h"
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
@@ -77,6 +79,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"NoLineEndEmpties", filled(30721, u'z'), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A socket error is named as the system names it; other numbers of a line stay numbers.
+TEST(ProtocolLogs, SocketLinesNameTheErrorAsTheSystemDoes)
+{
+    struct Case {
+        const char* name;
+        const char16_t* a;
+        const char16_t* b;
+        int number;
+        QString line;
+    };
+    const Case cases[] = {
+        {"refused connect", u"Connect Error=", u"", WSAECONNREFUSED, u"Connect Error=Connection refused\r\n"_s},
+        {"reset while reading", u"Read Server Reply", u" Error=", WSAECONNRESET,
+         u"Read Server Reply Error=Connection reset by peer\r\n"_s},
+        {"reply time-out", u"ReadReplyError=", u"", WSAETIMEDOUT, u"ReadReplyError=Connection timed out\r\n"_s},
+        {"unknown host", u"Connect Error=", u"", WSAHOST_NOT_FOUND, u"Connect Error=Name or service not known\r\n"_s},
+        {"stopped by the user: no system error", u"Connect Error=", u"", SocketErrorStopped, u"Connect Error=4\r\n"_s},
+        {"a port is a number", u"Connect ", u"pop.example.jp ", 110, u"Connect pop.example.jp 110\r\n"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SocketLogLine(c.a, c.b, u"", c.number), c.line) << c.name;
+}
+
 TEST(ProtocolLogs, SharedLogIsWrittenOnlyWithCollectLog)
 {
     {
@@ -98,7 +123,8 @@ TEST(ProtocolLogs, SharedLogIsWrittenOnlyWithCollectLog)
         logs.AppendSocketLine(u"Read Server Reply", u" Error=", u"", 10054);
         EXPECT_TRUE(SharedLogText(ProtocolLog::Smtp).startsWith(u"[smtp.example.jp]["_s));
         EXPECT_TRUE(SharedLogText(ProtocolLog::Smtp).endsWith(u"] 220 hello\r\n"_s));
-        EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).endsWith(u"] Read Server Reply Error=10054\r\n"_s));
+        EXPECT_TRUE(
+            SharedLogText(ProtocolLog::Socket).endsWith(u"] Read Server Reply Error=Connection reset by peer\r\n"_s));
         EXPECT_TRUE(SharedLogText(ProtocolLog::Pop3).isEmpty());
         // Resetting for the next session empties the session copies only.
         logs.Reset(u"smtp.example.jp"_s);

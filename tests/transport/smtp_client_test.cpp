@@ -410,7 +410,7 @@ TEST_F(SmtpClientTest, AReplyTrickledByteByByteFailsAtItsDeadline)
         EXPECT_EQ(code, 999);
         EXPECT_GE(elapsed, kTimeoutMs);
         EXPECT_LT(elapsed, kTimeoutMs + 1000);
-        EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).contains(u"ReadReplyError=10060"_s));
+        EXPECT_TRUE(SharedLogText(ProtocolLog::Socket).contains(u"ReadReplyError=Connection timed out"_s));
     }
 }
 
