@@ -359,7 +359,8 @@ TEST_F(NntpClientTest, AReplyTrickledByteByByteFailsAtItsDeadline)
         EXPECT_LT(clock.elapsed(), kTimeoutMs + 1000);
         EXPECT_TRUE(data.isEmpty());
         EXPECT_FALSE(client.Connected());
-        EXPECT_TRUE(client.Logs().SocketText().contains(u"Error=10060"_s)) << client.Logs().SocketText().toStdString();
+        EXPECT_TRUE(client.Logs().SocketText().contains(u"Error=Connection timed out"_s))
+            << client.Logs().SocketText().toStdString();
         client.CloseSession(&job_);
         server.Wait();
     }
