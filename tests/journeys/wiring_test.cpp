@@ -1,7 +1,8 @@
 // The wiring test: after the program's real start-up, every seam of the linked program is
 // installed by its owner (the first table: interface and the owner's class as the seam names it),
 // or waits for the part of the program that will own it (the second table, which only shrinks:
-// whoever builds an owner installs it in the wiring root and moves its seam to the first table).
+// whoever builds an owner installs it in the wiring root and moves its seam to the first table),
+// or is one of the few that are given where they are used (the third table, with the reason).
 // A seam in neither table fails, naming it; so does an entry that names no seam.
 #include "journey.h"
 
@@ -16,89 +17,91 @@ namespace {
 // Installed at start-up, by these owners.
 const std::map<std::string, std::string> InstalledOwners = {
     {"AccountRuleBlockMeasure", "(anonymous namespace)::SortingRuleMeasure"},
+    {"AccountTableServices", "(anonymous namespace)::TemplateAccountServices"},
     {"AdminAccountTable", "(anonymous namespace)::AccountTableForProfile"},
     {"AppCommandNeighbours", "(anonymous namespace)::TemplateCommandNeighbours"},
     {"AutoForwardListServices", "(anonymous namespace)::AutoForwardListWindows"},
     {"AutoForwardQueue", "CAutoFwdManeger"},
-    {"CextPageServices", "(anonymous namespace)::ProgramCextPageServices"},
     {"CompositionFrameNeighbours", "(anonymous namespace)::TemplateFrameNeighbours"},
     {"CompositionSendNeighbours", "(anonymous namespace)::FrameSendNeighbours"},
     {"CompositionServices", "(anonymous namespace)::TemplateCompositionServices"},
     {"CurrentAccountRuleStore", "GlobalRuleStoreSync"},
+    {"DataFileServices", "(anonymous namespace)::ProgramDataFileServices"},
     {"DialupWindows", "(anonymous namespace)::DialupWindowHost"},
     {"DistAddressGroups", "(anonymous namespace)::BookSenderGroups"},
     {"DocumentNeighbours", "(anonymous namespace)::TemplateDocumentNeighbours"},
-    {"FindHistoryOwner", "CFindReplaceManegerA"},
+    {"FileDialogRunner", "(anonymous namespace)::EditorFileDialogRunner"},
+    {"FolderPropertyNeighbours", "TemplateFolderPropertyNeighbours"},
+    {"FolderPropertyPageServices", "FolderPropertyPageOwners"},
     {"FolderViews", "ListWindowServices"},
     {"FrameCompositionServices", "(anonymous namespace)::TemplateFrameCompositions"},
-    {"FrameMessageTargets", "(anonymous namespace)::MailWindowMessageTargets"},
+    {"FrameMessageTargets", "MailWindowMessageTargets"},
     {"FrameServices", "(anonymous namespace)::AccountFrameServices"},
-    {"HtmlDisplayHooks", "ListHtmlDisplayHooks"},
+    {"FrameShutdownServices", "FrameTray"},
     {"ImapFolderServices", "(anonymous namespace)::FrameImapFolderHost"},
     {"ImapFrameServices", "(anonymous namespace)::ImapFrameOfShell"},
     {"ImapMonitorHost", "(anonymous namespace)::FrameImapMonitorHost"},
     {"InstanceRequestHandler", "(anonymous namespace)::AppInstanceRequests"},
     {"JobBodies", "(anonymous namespace)::MainFrameJobBodies"},
-    {"ListNeighbours", "CChildFrame::FrameListNeighbours"},
+    {"ListNeighbours", "(anonymous namespace)::ListServerOperations"},
+    {"MailFrameServices", "(anonymous namespace)::MainFrameMailServices"},
     {"MailListServices", "ListWindowServices"},
     {"MailRulesServices", "(anonymous namespace)::AutoForwardMailRules"},
+    {"MailTransportServices", "(anonymous namespace)::AccountJobTransport"},
+    {"MainWindowServices", "MailWindowOfFrame"},
+    {"MarkPageServices", "ListMarkPageServices"},
+    {"MenuServices", "FrameMenuServices"},
+    {"MessageListServices", "ListWindowServices"},
+    {"MessageViewChildren", "EditorViewChildren"},
+    {"MessageViewNeighbours", "MailWindowViewNeighbours"},
     {"MessageViewParts", "EditorMessageViewParts"},
     {"NewMailWindows", "(anonymous namespace)::PopupWindowHost"},
     {"NewsViewServices", "(anonymous namespace)::MailWindowNewsViews"},
     {"NewsgroupWindowServices", "(anonymous namespace)::NewsgroupWindowOfShell"},
     {"NntpFrameServices", "(anonymous namespace)::NntpFrameOfShell"},
+    {"OpeningServices", "FrameOpeningServices"},
     {"OutboxServices", "CMailReservedSendServices"},
+    {"OutgoingServices", "(anonymous namespace)::CurrentAccountOutgoing"},
+    {"PeriodicReceiveServices", "(anonymous namespace)::ListPeriodicReceive"},
     {"Pop3FrameHooks", "(anonymous namespace)::Pop3FrameOfShell"},
     {"QueuePostServices", "NewsClientPostServices"},
     {"ReceiveServices", "(anonymous namespace)::TreeReceiveServices"},
     {"ReplyServices", "(anonymous namespace)::BookReplyServices"},
     {"ReservedBoxServices", "CMailReservedSendServices"},
+    {"SelectiveReceiveServices", "(anonymous namespace)::RemoteFolderSelection"},
     {"ServerFilterServices", "SortingServerFilter"},
     {"SmtpFrameServices", "(anonymous namespace)::SmtpFrameOfShell"},
     {"SpamAddressBook", "(anonymous namespace)::BookSpamAddresses"},
     {"StartupExitServices", "(anonymous namespace)::AccountStartupServices"},
     {"StartupPasswordPrompt", "PasswordDialogPrompt"},
+    {"StateTestServices", "ProgramStateTests"},
     {"StoreRulesStep", "SortingRulesStep"},
     {"StoreViewUpdates", "ListWindowServices"},
+    {"TreeNeighbours", "MailWindowTreeNeighbours"},
 };
 
 // Not installed yet: the part of the program whose code will own each.
 const std::map<std::string, std::string> WaitingForPart = {
-    {"AccountPagePlugins", "10.101"},
-    {"AccountTableServices", "6.171"},
-    {"AppStartupNeighbours", "4.201"},
-    {"AutoForwardSmtp", "3.130"},
-    {"BextPageServices", "11.117"},
-    {"DataFileServices", "1.133"},
-    {"DeliveryUploader", "9.141"},
-    {"EditorDisplaySource", "11.116"},
-    {"FolderPropertyNeighbours", "6.171"},
-    {"FolderPropertyPageServices", "6.172"},
-    {"FrameBars", "4.138"},
-    {"FrameShutdownServices", "4.102"},
-    {"ImapFrameSteps", "3.157"},
-    {"ImapFrameViews", "5.117"},
-    {"ImapReplayOperations", "3.157"},
-    {"JobEffects", "4.232"},
-    {"MailFrameServices", "4.210"},
-    {"MailTransportServices", "3.117"},
-    {"MailboxImportServices", "5.121"},
-    {"MainWindowServices", "4.109"},
-    {"MarkPageServices", "5.109"},
-    {"MenuServices", "4.134"},
-    {"MessageExportServices", "5.109"},
-    {"MessageListServices", "5.101"},
-    {"MessageViewChildren", "6.118"},
-    {"MessageViewNeighbours", "5.140"},
-    {"NewsFrameSteps", "4.137"},
-    {"OpeningServices", "2.161"},
-    {"OutgoingServices", "10.140"},
-    {"PeriodicReceiveServices", "4.117"},
-    {"SelectiveReceiveServices", "4.117"},
-    {"StateTestServices", "1.121"},
-    {"StoredMessageViews", "5.131"},
+    {"AccountPagePlugins", "10.101"}, {"AppStartupNeighbours", "10.107"},
+    {"AutoForwardSmtp", "3.130"},     {"BextPageServices", "11.117"},
+    {"DeliveryUploader", "9.141"},    {"EditorDisplaySource", "11.116"},
+    {"FrameBars", "4.138"},           {"ImapFrameSteps", "3.157"},
+    {"ImapFrameViews", "5.117"},      {"ImapReplayOperations", "3.157"},
+    {"JobEffects", "4.232"},          {"MacroLanguageHooks", "10.106"},
+    {"MacroListSource", "10.105"},    {"MailboxImportServices", "5.121"},
+    {"MenuMetricsSource", "4.215"},   {"MessageExportServices", "5.109"},
+    {"NewsFrameSteps", "4.137"},      {"StoredMessageViews", "5.131"},
     {"ThreadExportSource", "4.217"},
-    {"TreeNeighbours", "5.130"},
+};
+
+// Not installed process-wide after start-up, by design: given by their owner where they are used,
+// or running the code's own behaviour when nothing is installed (tests replace them).
+const std::map<std::string, std::string> NotInstalledAtStart = {
+    {"CextPageServices", "the account settings command, while its sheet is open"},
+    {"DialUpStatusQuery", "the dial-up library's loader; Linux has no dial-up service"},
+    {"HtmlDisplayHooks", "each mail window, to its own reading view"},
+    {"IniValueWriter", "the shell in its direct ini mode; otherwise the profile file is written"},
+    {"Pop3Sessions", "none: the receive bodies run their own POP3 sessions"},
 };
 
 // The program on a data folder of one account; no server is needed to start it.
@@ -124,8 +127,13 @@ TEST_F(Wiring, EverySeamIsInstalledByItsOwnerOrWaitsForItsPart)
         const std::string installed = seam->InstalledType();
         const auto owner = InstalledOwners.find(name);
         const auto part = WaitingForPart.find(name);
-        if (owner != InstalledOwners.end() && part != WaitingForPart.end()) {
-            ADD_FAILURE() << name << " stands in both tables";
+        const int tables = int(owner != InstalledOwners.end()) + int(part != WaitingForPart.end())
+                           + int(NotInstalledAtStart.contains(name));
+        if (tables > 1) {
+            ADD_FAILURE() << name << " stands in more than one table";
+        } else if (NotInstalledAtStart.contains(name)) {
+            EXPECT_EQ(installed, "") << name << " is installed process-wide (by " << installed
+                                     << "): move it to the owners' table";
         } else if (owner != InstalledOwners.end()) {
             EXPECT_EQ(installed, owner->second) << name << " is not installed by its owner";
         } else if (part != WaitingForPart.end()) {
@@ -146,7 +154,7 @@ TEST_F(Wiring, EveryEntryOfTheTablesNamesASeam)
         seams.insert(seam->Name());
     if (seams.empty())
         GTEST_SKIP() << "no seam is registered in this program yet";
-    for (const auto* table : {&InstalledOwners, &WaitingForPart}) {
+    for (const auto* table : {&InstalledOwners, &WaitingForPart, &NotInstalledAtStart}) {
         for (const auto& [name, value] : *table)
             EXPECT_TRUE(seams.contains(name)) << name << " (" << value << ") names no seam of the program";
     }
