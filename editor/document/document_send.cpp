@@ -488,6 +488,33 @@ void FinishComposedSend(CComInfo& job, CTesmoDoc& doc, const ParsedMessageRecord
     job.closeComposer = 1;
 }
 
+// A send body's run on its composer: the job's sound and tray icon start with it, and the composer
+// is free for another send when the body ends, however it ends. No composer or nothing to send:
+// Doc() is null and nothing starts.
+class ComposerSendRun {
+public:
+    explicit ComposerSendRun(CComInfo* job) : doc_(job ? job->composer : nullptr)
+    {
+        if (!doc_ || !doc_->sendRecord) {
+            doc_ = nullptr;
+            return;
+        }
+        job->StartSoundRepeat(job->sendingSoundEvent);
+        job->StartTrayIcon(0);
+    }
+    ~ComposerSendRun()
+    {
+        if (doc_)
+            doc_->sendJobRunning = false;
+    }
+    ComposerSendRun(const ComposerSendRun&) = delete;
+    ComposerSendRun& operator=(const ComposerSendRun&) = delete;
+    CTesmoDoc* Doc() const { return doc_; }
+
+private:
+    CTesmoDoc* doc_;
+};
+
 void AskReceiveAfterSend(const CComInfo& job)
 {
     if (job.receiveAfterSend != 0 && !(TheAccountManager().AccountFlags(job.accountIndex) & kFlagPlugin))
@@ -510,15 +537,10 @@ int CTesmoDoc::SendArticleNow(int accountIndex)
 
 int CTesmoDoc::SendComposedSmtp(CComInfo* job)
 {
-    CTesmoDoc* doc = job ? job->composer : nullptr;
-    if (!doc || !doc->sendRecord)
+    const ComposerSendRun run(job);
+    CTesmoDoc* doc = run.Doc();
+    if (!doc)
         return 0;
-    struct Finished {
-        CTesmoDoc* doc;
-        ~Finished() { doc->sendJobRunning = false; }
-    } finished{doc};
-    job->StartSoundRepeat(job->sendingSoundEvent);
-    job->StartTrayIcon(0);
 
     CAccountManeger& accounts = TheAccountManager();
     const AccountTableSlot* slot = accounts.Slot(job->accountIndex);
@@ -581,15 +603,10 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
 
 int CTesmoDoc::PostComposedNntp(CComInfo* job)
 {
-    CTesmoDoc* doc = job ? job->composer : nullptr;
-    if (!doc || !doc->sendRecord)
+    const ComposerSendRun run(job);
+    CTesmoDoc* doc = run.Doc();
+    if (!doc)
         return 0;
-    struct Finished {
-        CTesmoDoc* doc;
-        ~Finished() { doc->sendJobRunning = false; }
-    } finished{doc};
-    job->StartSoundRepeat(job->sendingSoundEvent);
-    job->StartTrayIcon(0);
 
     CAccountManeger& accounts = TheAccountManager();
     const AccountNewsRecord* server = accounts.NewsRecord(job->accountIndex);
