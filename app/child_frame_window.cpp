@@ -300,12 +300,19 @@ void CChildFrame::InitialUpdateFrame()
     if (m_tree)
         m_tree->OnInitialUpdate();
     ActivateFrame(kShowMaximized);
+    if (QMdiArea* area = mdiArea()) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+            if (active == this && m_keepMaximized && !isMaximized() && !isMinimized())
+                showMaximized();
+        });
+    }
     if (m_tree)
         m_tree->setFocus();
 }
 
 void CChildFrame::ActivateFrame(int /*showCommand*/)
 {
+    m_keepMaximized = true;
     showMaximized();
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);
@@ -662,6 +669,7 @@ void CChildFrame::PlaceInUpperPart(bool upper)
     QMdiArea* area = mdiArea();
     if (!area)
         return;
+    m_keepMaximized = false;
     showNormal();
     const QRect client = area->viewport()->rect();
     const int share = ShareOf(client.height(), MailerUpHeightPercent);
@@ -673,6 +681,7 @@ void CChildFrame::PlaceInLeftPart(bool left)
     QMdiArea* area = mdiArea();
     if (!area)
         return;
+    m_keepMaximized = false;
     showNormal();
     const QRect client = area->viewport()->rect();
     const int share = ShareOf(client.width(), MailerLeftWidthPercent);

@@ -63,7 +63,9 @@ public:
     bool OnCreateClient();
     // The panes' first update and the window shown maximised; after the window joined its MDI area.
     void InitialUpdateFrame();
-    // Whatever is asked, the window shows maximised.
+    // Whatever is asked, the window shows maximised. Another window of the area maximised takes the
+    // state away (the area keeps one maximised window); the mail window takes it back when it is
+    // active again, unless it was placed in a part of the area since.
     void ActivateFrame(int showCommand);
     void ActivateFromTabBar(int showCommand);
     // Stores the placement and the pane sizes, ends the panes and deletes the window later. False
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<HtmlDisplayHooks> m_htmlHooks;
     bool m_created = false;
     bool m_destroyed = false;
+    bool m_keepMaximized = true;
 };
 
 // Has the mail-window template make a CChildFrame (with its panes; null when one cannot be made).

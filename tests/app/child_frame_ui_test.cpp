@@ -591,3 +591,53 @@ TEST_F(ChildFrameTest, PlacedInAPartOfTheArea)
 }
 
 }  // namespace
+
+// A maximised window of the area takes the maximised state from the others; once it goes, the mail
+// window is back as it was: maximised over the whole area, or where it was placed.
+TEST_F(ChildFrameTest, AMaximisedNeighbourLeavesTheMailWindowAsItWas)
+{
+    const ScopedSetting<int> up(MailerUpHeightPercent, 30);
+    struct Case {
+        const char* name;
+        bool placedInUpperPart;
+        bool neighbourClosed;
+    };
+    const Case cases[] = {
+        {"maximised, neighbour removed", false, false},
+        {"maximised, neighbour closed", false, true},
+        {"in the upper part, neighbour removed", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChildFrame* frame = Open();
+        ASSERT_TRUE(frame);
+        if (c.placedInUpperPart)
+            frame->PlaceInUpperPart(true);
+        ProcessPendingEvents();
+        const bool maximised = frame->isMaximized();
+        const QRect place = frame->geometry();
+
+        auto* neighbour = new QMdiSubWindow;
+        neighbour->setAttribute(Qt::WA_DeleteOnClose);
+        neighbour->setWidget(new QWidget);
+        area_.addSubWindow(neighbour);
+        neighbour->showMaximized();
+        area_.setActiveSubWindow(neighbour);
+        ProcessPendingEvents();
+        ASSERT_TRUE(neighbour->isMaximized());
+        // The way a composition goes: hidden, then taken out of the area.
+        if (c.neighbourClosed) {
+            neighbour->close();
+        } else {
+            neighbour->hide();
+            area_.removeSubWindow(neighbour);
+            delete neighbour;
+        }
+        ProcessPendingEvents();
+
+        EXPECT_EQ(area_.activeSubWindow(), frame);
+        EXPECT_EQ(frame->isMaximized(), maximised);
+        EXPECT_EQ(frame->geometry(), place);
+        Destroy(frame);
+    }
+}
