@@ -574,6 +574,12 @@ private:
     QToolBar* NewBar(const QString& title);
     // Docks the bar on its own row of the side.
     void DockBar(QToolBar* bar, Qt::ToolBarArea side);
+    // The tab bar and the extension bar are filled by other parts of the program; until one holds
+    // something to show (a button with a text or an image, or a control of its own) it stays hidden
+    // whatever its setting says, so that no empty row lies between the menu bar and the windows.
+    // The tab bar's blank buttons and its filler only keep its length.
+    static bool HasContent(const QToolBar* bar);
+    static void ShowFilledBar(QToolBar* bar, bool shown);
     // A stored bar side: 0 top (the default place), 1 left, 2 bottom, 3 right, any other top.
     static Qt::ToolBarArea DockSide(int align);
     // The buttons of the mail bar's or the edit bar's list, with their images.

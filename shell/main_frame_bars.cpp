@@ -3,6 +3,7 @@
 
 #include "shell/main_frame.h"
 
+#include "extensions/menu_tool_manager.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "resources/string_ids.h"
@@ -10,9 +11,11 @@
 #include "shell/frame_services.h"
 #include "shell/tesmo_status_bar.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -33,6 +36,28 @@ bool MacroPlaying()
 
 }  // namespace
 
+bool CMainFrame::HasContent(const QToolBar* bar)
+{
+    for (QAction* action : bar->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (QWidget* control = bar->widgetForAction(action); control && !qobject_cast<QToolButton*>(control)) {
+            const QString id = control->objectName();
+            if (id != QString::number(ID_TAB_BAR_FILLER) && id != QString::number(kSeparatorButton))
+                return true;
+            continue;
+        }
+        if (!action->isSeparator() && (!action->text().isEmpty() || !action->icon().isNull()))
+            return true;
+    }
+    return false;
+}
+
+void CMainFrame::ShowFilledBar(QToolBar* bar, bool shown)
+{
+    ShowBar(bar, shown && bar && HasContent(bar));
+}
+
 void CMainFrame::OnViewActivated(int composer)
 {
     const bool mailerExtBar = DisplayExtBar && DisplayMailerExtBar;
@@ -41,7 +66,7 @@ void CMainFrame::OnViewActivated(int composer)
         if (!EnEditFrame) {
             ShowBar(editBar_, ToolBarShown != 0);
             ShowBar(mailBar_, false);
-            ShowBar(extBar_, DisplayExtBar != 0);
+            ShowFilledBar(extBar_, DisplayExtBar != 0);
             SetReadOnlyPaneText(ViewMode);
             SetPaneTextById(MacroPaneId, QString());
             ShowBar(onlineModeBar_, false);
@@ -54,11 +79,11 @@ void CMainFrame::OnViewActivated(int composer)
     } else {
         MailWindowActiveFlag = 1;
         if (EnEditFrame) {
-            ShowBar(extBar_, mailerExtBar);
+            ShowFilledBar(extBar_, mailerExtBar);
         } else {
             ShowBar(mailBar_, true);
             ShowBar(editBar_, false);
-            ShowBar(extBar_, mailerExtBar);
+            ShowFilledBar(extBar_, mailerExtBar);
             SetPaneTextById(ReadOnlyPaneId, QString());
             SetPaneTextById(MacroPaneId, QString());
             ShowBar(onlineModeBar_, InstalledFrameBars().ImapOnlineMode());
@@ -76,10 +101,10 @@ void CMainFrame::OnSetPreviewMode(int preview)
     const bool composition = GetActiveComposerFrame() != nullptr;
     if (composition)
         InstalledCompositionServices().RestoreEditMode(view);
-    ShowBar(tabBar_, DisplayTabBar != 0);
+    ShowFilledBar(tabBar_, DisplayTabBar != 0);
     if (!EnEditFrame)
         ShowBar(editBar_, composition && ToolBarShown);
-    ShowBar(extBar_, composition && DisplayExtBar);
+    ShowFilledBar(extBar_, composition && DisplayExtBar);
     if (statusBar_)
         statusBar_->setVisible(DisplayStatusBar != 0);
 }

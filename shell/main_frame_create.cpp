@@ -235,7 +235,7 @@ void CMainFrame::CreateTabBar()
     }
     DockBar(tabBar_, TabBarPosition ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     bars.FillTabBar(tabBar_);
-    tabBar_->setVisible(DisplayTabBar != 0);
+    ShowFilledBar(tabBar_, DisplayTabBar != 0);
     if (TabBarFloats())
         tabBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
 }

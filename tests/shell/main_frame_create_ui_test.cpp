@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QTextEdit>
 #include <QToolBar>
@@ -28,8 +29,21 @@ class RecordingBars : public FrameBars, public CallLog {
 public:
     bool online = false;
     bool trayWorks = false;
-    void FillTabBar(QToolBar*) override { Note(u"tab bar"_s); }
-    void FillExtBar(QToolBar*) override { Note(u"extension bar"_s); }
+    // The tab bar gets a tab and the extension bar a menu, as their parts fill them; off, both bars
+    // stay as the frame made them.
+    bool fillsBars = true;
+    void FillTabBar(QToolBar* tabBar) override
+    {
+        Note(u"tab bar"_s);
+        if (fillsBars)
+            tabBar->addAction(u"メーラー"_s);
+    }
+    void FillExtBar(QToolBar* extBar) override
+    {
+        Note(u"extension bar"_s);
+        if (fillsBars)
+            extBar->addAction(u"マクロ"_s);
+    }
     bool ImapOnlineMode() override { return online; }
     bool AddTrayIcon() override
     {
@@ -310,6 +324,45 @@ TEST_F(FrameCreateTest, LeavingPrintPreviewRestoresTheBars)
     EXPECT_TRUE(shown(frame->ExtBar()));
     EXPECT_TRUE(shown(frame->TabBar()));
     EXPECT_TRUE(shown(frame->StatusBar()));
+}
+
+// A bar that nothing filled takes no row: the top bar lies right under the menu bar, over the mail
+// window, after print preview and over a composition.
+TEST_F(FrameCreateTest, ABarWithNothingToShowTakesNoRow)
+{
+    bars.fillsBars = false;
+    DisplayExtBar = 1;
+    DisplayMailerExtBar = 1;
+    ToolBarShown = 1;
+    const ScopedSetting<int> tabBar(DisplayTabBar, 1);
+    Create();
+    frame->menuBar()->addMenu(u"ファイル(&F)"_s);
+    frame->resize(800, 600);
+    frame->show();
+    const auto topBarUnderTheMenuBar = [this](QToolBar* bar) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame->TabBar()->isHidden());
+        EXPECT_TRUE(frame->ExtBar()->isHidden());
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_EQ(bar->geometry().top(), frame->menuBar()->geometry().bottom() + 1);
+    };
+    {
+        SCOPED_TRACE("mail window");
+        frame->OnViewActivated(0);
+        topBarUnderTheMenuBar(frame->MailBar());
+    }
+    {
+        SCOPED_TRACE("after print preview");
+        frame->OnSetPreviewMode(0);
+        topBarUnderTheMenuBar(frame->MailBar());
+    }
+    {
+        SCOPED_TRACE("composition");
+        OpenComposition();
+        frame->OnViewActivated(1);
+        topBarUnderTheMenuBar(frame->EditBar());
+    }
+    frame->hide();
 }
 
 TEST_F(FrameCreateTest, CompositionHelpersSeeOnlyTheComposition)
