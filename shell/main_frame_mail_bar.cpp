@@ -8,6 +8,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
+#include "resources/toolbar_images_widgets.h"
 
 #include <QAction>
 #include <QPainter>
@@ -24,7 +25,7 @@ namespace {
 // A 0 in a button list is a gap of this many pixels along the bar.
 constexpr int kSeparatorPixels = 8;
 // The small buttons' images and the bar's height for them.
-constexpr int kSmallImagePixels = 20;
+constexpr int kSmallImagePixels = kToolbarImagePixels;
 constexpr int kSmallBarPixels = 32;
 constexpr int kLargeImagePixels = 24;
 // The list-font point size that 0 stands for.
@@ -83,7 +84,7 @@ public:
     QIcon Icon(int image) const
     {
         if (image >= 0 && image < int(table_.size()))
-            return DrawnIcon(image, QString::fromUtf16(table_[size_t(image)].name));
+            return ToolbarIcon(table_[size_t(image)].command);
         const int user = image - int(table_.size()) - 1;
         if (user >= 0 && user < int(user_.size()))
             return QIcon(user_[size_t(user)]);
@@ -91,25 +92,6 @@ public:
     }
 
 private:
-    // The program's own image: a tile in a colour of its own with the button name's first sign.
-    static QIcon DrawnIcon(int image, const QString& name)
-    {
-        QPixmap tile(kLargeImagePixels, kLargeImagePixels);
-        tile.fill(Qt::transparent);
-        QPainter painter(&tile);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromHsv((image * 47) % 360, 150, 185));
-        painter.drawRoundedRect(QRectF(1, 1, kLargeImagePixels - 2, kLargeImagePixels - 2), 4, 4);
-        QFont glyphFont = painter.font();
-        glyphFont.setPixelSize(kLargeImagePixels * 2 / 3);
-        glyphFont.setBold(true);
-        painter.setFont(glyphFont);
-        painter.setPen(Qt::white);
-        painter.drawText(tile.rect(), Qt::AlignCenter, name.left(1));
-        return QIcon(tile);
-    }
-
     std::span<const AvailableButton> table_;
     std::vector<QPixmap> user_;
 };
@@ -217,6 +199,8 @@ void CMainFrame::FillBarButtons(QToolBar* bar, bool mailer)
     const QList<QAction*> previous = bar->actions();
     bar->clear();
     qDeleteAll(previous);
+    if (!mailer)
+        bar->setIconSize(QSize(kSmallImagePixels, kSmallImagePixels));
     const bool imageless = mailer && LargeButton && !AddImageOnLarge;
     for (int i = 0; i < count; ++i) {
         const quint32 command = list[size_t(i)];
