@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -103,6 +105,9 @@ void ActivateMainWindow(QWidget* frame)
 struct UserDriver::ArmedModal {
     QString buttonText;
     std::function<void(QWidget*)> fill;
+    // A file dialog's answer: the name typed into its file name box, then Enter.
+    bool fileDialog = false;
+    QString fileName;
     QTimer poll;  // the menu's own watch
     bool answered = false;
     QString failure;
@@ -424,6 +429,34 @@ void UserDriver::AnswerNextModal(const QString& buttonText, std::function<void(Q
     modalPoll_.start(kModalPollMs);
 }
 
+void UserDriver::AnswerNextFileDialog(const QString& fileName)
+{
+    AnswerNextModal(QString());
+    armedModals_.back()->fileDialog = true;
+    armedModals_.back()->fileName = fileName;
+}
+
+bool UserDriver::AnswerFileDialog(QWidget* modal, ArmedModal* armed)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    // The box the user types a name into: the only line edit the dialog offers for it.
+    QLineEdit* name = dialog ? dialog->findChild<QLineEdit*>(u"fileNameEdit"_s) : nullptr;
+    if (!name || !name->isVisible() || !name->isEnabled()) {
+        armed->failure = u"\""_s + ModalText(modal) + u"\" is no file dialog with a file name box"_s;
+        modal->close();
+        return false;
+    }
+    QApplication::setActiveWindow(dialog);
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
+    QApplication::processEvents();
+    TypeText(armed->fileName);
+    answered_ << ModalText(modal);
+    armed->answered = true;
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : name, Qt::Key_Return);
+    return true;
+}
+
 void UserDriver::AnswerOpenModal()
 {
     QWidget* modal = OpenModal();
@@ -442,6 +475,10 @@ void UserDriver::AnswerOpenModal()
     }
     lastAnswered_ = modal;
     QApplication::processEvents();
+    if (armed->fileDialog) {
+        AnswerFileDialog(modal, armed);
+        return;
+    }
     if (armed->fill)
         armed->fill(modal);
     for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
