@@ -1,6 +1,8 @@
 #include "support/user_driver.h"
 
 #include "app/child_frame_window.h"
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_ev_window.h"
 #include "foundation/busy_state.h"
 #include "transport/com_info.h"
 #include "platform/messages.h"
@@ -414,6 +416,23 @@ QStringList UserDriver::OtherWindowTitles() const
             titles << child->windowTitle();
     }
     return titles;
+}
+
+QStringList UserDriver::OtherWindowTexts() const
+{
+    QStringList texts;
+    CMainFrame* frame = Frame();
+    if (!frame || !frame->MdiArea())
+        return texts;
+    for (QMdiSubWindow* child : frame->MdiArea()->subWindowList()) {
+        if (qobject_cast<CChildFrame*>(child))
+            continue;
+        QString text;
+        if (const auto* view = child->findChild<CTesmoEV*>())
+            view->Document().GetWholeText(text);
+        texts << text;
+    }
+    return texts;
 }
 
 void UserDriver::AnswerNextModal(const QString& buttonText, std::function<void(QWidget*)> fill)

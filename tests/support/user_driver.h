@@ -82,6 +82,9 @@ public:
     QStringList StatusPanes() const;
     // The MDI windows other than the mail window (compositions, news windows), by title.
     QStringList OtherWindowTitles() const;
+    // The whole text each of those windows shows in its editing view, in the same order (empty
+    // for a window without one).
+    QStringList OtherWindowTexts() const;
 
     // ---- modal boxes and dialogs ----
     // Arms the answer to the next modal box or dialog: once it is up, fill (when given) works
