@@ -165,9 +165,7 @@ TEST_F(FirstStart, AnAccountMadeByKeyboardReceivesEachMessageOnceAndShowsItDecod
     user.Screenshot(u"first_start_attachment"_s);
 }
 
-// Waits for the program's questions to appear on the screen: today the question before an
-// attachment is saved goes to the terminal and takes its default answer, いいえ, so nothing is saved.
-TEST_F(FirstStart, DISABLED_AnAttachmentSavedFromThePaneIsByteIdentical)
+TEST_F(FirstStart, AnAttachmentSavedFromThePaneIsByteIdentical)
 {
     StartMailServers();
     ASSERT_TRUE(
@@ -187,13 +185,7 @@ TEST_F(FirstStart, DISABLED_AnAttachmentSavedFromThePaneIsByteIdentical)
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     user.ChooseInNextMenu(u"名前を付けて保存..."_s);
     user.AnswerNextModal(u"はい"_s);
-    user.AnswerNextModal(u"Save"_s, [this, &saved](QWidget* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
-        ASSERT_NE(name, nullptr);
-        name->setFocus();
-        name->selectAll();
-        ASSERT_TRUE(user.TypeText(saved));
-    });
+    user.AnswerNextFileDialog(saved);
     ASSERT_TRUE(user.PressKey(Qt::Key_Menu));
     ASSERT_TRUE(user.MenuChosen(u"the attachment pane"_s));
     ASSERT_TRUE(user.ModalAnswered(u"the question before an attachment is saved"_s));

@@ -18,8 +18,20 @@ constexpr int kKillMessageBytes = 30000;
 // The periodic receive's first run comes ten seconds after the start.
 constexpr int kSecondRunSeconds = 40;
 constexpr int kProgramWaitMs = 120000;
+// A message on show is marked read after the read delay (three seconds unless set otherwise).
+constexpr int kReadLimitMs = 10000;
 
-using NothingLost = Journey;
+class NothingLost : public Journey {
+protected:
+    // Waits until the list no longer shows the row of that subject as unread: a message on show
+    // is marked read once the read delay has passed.
+    void ExpectMarkedRead(const QString& subject)
+    {
+        ASSERT_TRUE(user.WaitFor([&] { return !user.UnreadSubjects().contains(subject); },
+                                 u"the list to show \""_s + subject + u"\" read"_s, kReadLimitMs))
+            << user.UnreadSubjects().join(u", "_s).toStdString();
+    }
+};
 
 TEST_F(NothingLost, FoldersAndMessagesAreAsLeftAfterARestart)
 {
@@ -49,9 +61,9 @@ TEST_F(NothingLost, FoldersAndMessagesAreAsLeftAfterARestart)
     user.Screenshot(u"nothing_lost_after_restart"_s);
 }
 
-// Waits for reading to mark a message read: after two messages were shown in the reading view and
-// the user went to 送信 and back, the list still shows all five of the inbox as unread.
-TEST_F(NothingLost, DISABLED_ReadStatesAreAsLeftAfterARestart)
+// A message is marked read when it stayed on show for the read delay: the user reads two, goes to
+// 送信 and back, closes and starts again; the same two are read, the other three not.
+TEST_F(NothingLost, ReadStatesAreAsLeftAfterARestart)
 {
     StartMailServers();
     WriteMailAccount();
@@ -59,11 +71,13 @@ TEST_F(NothingLost, DISABLED_ReadStatesAreAsLeftAfterARestart)
     Receive();
     OpenFolder(u"受信"_s);
     ExpectListed({u"来週の打ち合わせについて"_s, u"Welcome aboard"_s});
-    // Reading two of the five leaves three unread.
+    // Reading two of the five leaves three unread: each stays on show until the list marks it read.
     SelectRow(u"Welcome aboard"_s);
     ExpectShown(u"This mailbox lives on a test server"_s);
+    ExpectMarkedRead(u"Welcome aboard"_s);
     SelectRow(u"資料を送ります"_s);
     ExpectShown(u"打ち合わせの日程表を添付します"_s);
+    ExpectMarkedRead(u"資料を送ります"_s);
     OpenFolder(u"送信"_s);
     const QStringList folders = user.FolderLabels();
     OpenFolder(u"受信"_s);

@@ -1,6 +1,8 @@
 #include "support/user_driver.h"
 
 #include "app/child_frame_window.h"
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_ev_window.h"
 #include "foundation/busy_state.h"
 #include "transport/com_info.h"
 #include "platform/messages.h"
@@ -17,6 +19,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -103,6 +107,9 @@ void ActivateMainWindow(QWidget* frame)
 struct UserDriver::ArmedModal {
     QString buttonText;
     std::function<void(QWidget*)> fill;
+    // A file dialog's answer: the name typed into its file name box, then Enter.
+    bool fileDialog = false;
+    QString fileName;
     QTimer poll;  // the menu's own watch
     bool answered = false;
     QString failure;
@@ -411,6 +418,23 @@ QStringList UserDriver::OtherWindowTitles() const
     return titles;
 }
 
+QStringList UserDriver::OtherWindowTexts() const
+{
+    QStringList texts;
+    CMainFrame* frame = Frame();
+    if (!frame || !frame->MdiArea())
+        return texts;
+    for (QMdiSubWindow* child : frame->MdiArea()->subWindowList()) {
+        if (qobject_cast<CChildFrame*>(child))
+            continue;
+        QString text;
+        if (const auto* view = child->findChild<CTesmoEV*>())
+            view->Document().GetWholeText(text);
+        texts << text;
+    }
+    return texts;
+}
+
 void UserDriver::AnswerNextModal(const QString& buttonText, std::function<void(QWidget*)> fill)
 {
     auto armed = std::make_unique<ArmedModal>();
@@ -422,6 +446,34 @@ void UserDriver::AnswerNextModal(const QString& buttonText, std::function<void(Q
     QObject::disconnect(&modalPoll_, nullptr, nullptr, nullptr);
     QObject::connect(&modalPoll_, &QTimer::timeout, [this] { AnswerOpenModal(); });
     modalPoll_.start(kModalPollMs);
+}
+
+void UserDriver::AnswerNextFileDialog(const QString& fileName)
+{
+    AnswerNextModal(QString());
+    armedModals_.back()->fileDialog = true;
+    armedModals_.back()->fileName = fileName;
+}
+
+bool UserDriver::AnswerFileDialog(QWidget* modal, ArmedModal* armed)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    // The box the user types a name into: the only line edit the dialog offers for it.
+    QLineEdit* name = dialog ? dialog->findChild<QLineEdit*>(u"fileNameEdit"_s) : nullptr;
+    if (!name || !name->isVisible() || !name->isEnabled()) {
+        armed->failure = u"\""_s + ModalText(modal) + u"\" is no file dialog with a file name box"_s;
+        modal->close();
+        return false;
+    }
+    QApplication::setActiveWindow(dialog);
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
+    QApplication::processEvents();
+    TypeText(armed->fileName);
+    answered_ << ModalText(modal);
+    armed->answered = true;
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : name, Qt::Key_Return);
+    return true;
 }
 
 void UserDriver::AnswerOpenModal()
@@ -442,6 +494,10 @@ void UserDriver::AnswerOpenModal()
     }
     lastAnswered_ = modal;
     QApplication::processEvents();
+    if (armed->fileDialog) {
+        AnswerFileDialog(modal, armed);
+        return;
+    }
     if (armed->fill)
         armed->fill(modal);
     for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {

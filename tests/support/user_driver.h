@@ -82,6 +82,9 @@ public:
     QStringList StatusPanes() const;
     // The MDI windows other than the mail window (compositions, news windows), by title.
     QStringList OtherWindowTitles() const;
+    // The whole text each of those windows shows in its editing view, in the same order (empty
+    // for a window without one).
+    QStringList OtherWindowTexts() const;
 
     // ---- modal boxes and dialogs ----
     // Arms the answer to the next modal box or dialog: once it is up, fill (when given) works
@@ -91,6 +94,10 @@ public:
     // After the step that should have opened it: true once the oldest armed answer was given;
     // fails naming what when no box or dialog came up within limitMs, or its button was not there.
     bool ModalAnswered(const QString& what, int limitMs = kModalLimitMs);
+    // Arms the answer to the next file dialog: once it is up, the file name box gets fileName
+    // typed over what the dialog proposed, and Enter is pressed, as a user names the file.
+    // ModalAnswered tells whether it was given (a box that is no file dialog fails it).
+    void AnswerNextFileDialog(const QString& fileName);
     // Arms the choice in the next pop-up menu: once it is up, the item of that text (without its
     // mnemonic) is chosen, as with the arrow keys and Enter. MenuChosen tells whether it was.
     void ChooseInNextMenu(const QString& itemText);
@@ -116,6 +123,9 @@ private:
     QAction* FindToolAction(const QString& text) const;
 
     void AnswerOpenModal();
+    // Types the armed name into the file dialog's name box and presses Enter; false (the armed
+    // answer failed, the dialog closed) when modal is no file dialog.
+    bool AnswerFileDialog(QWidget* modal, ArmedModal* armed);
 
     std::deque<std::unique_ptr<ArmedModal>> armedModals_;
     QTimer modalPoll_;
