@@ -51,15 +51,6 @@ bool MakePrivateFolder(const QString& folder)
     return PathIsFolder(path);
 }
 
-// The folder of the program data file: the data folder while one is set, else the program's.
-QString ProgramDataFileFolder()
-{
-    QString dataFile = ProgramPathWithExtension(ProgramFilePath(), u"dat"_s);
-    if (!DataFolderInput.multiUserDataFolder.isEmpty())
-        RebaseToDataFolder(dataFile, DataFolderInput.multiUserDataFolder);
-    return GetPathFolder(dataFile);
-}
-
 // True when the folder (the one a symbolic link leads to) belongs to the user running the program.
 bool IsOwnFolder(const QString& folder)
 {
@@ -68,6 +59,14 @@ bool IsOwnFolder(const QString& folder)
 }
 
 }  // namespace
+
+QString ProgramDataFileFolder()
+{
+    QString dataFile = ProgramPathWithExtension(ProgramFilePath(), u"dat"_s);
+    if (!DataFolderInput.multiUserDataFolder.isEmpty())
+        RebaseToDataFolder(dataFile, DataFolderInput.multiUserDataFolder);
+    return GetPathFolder(dataFile);
+}
 
 QString DefaultDataFolderPattern()
 {

@@ -30,6 +30,8 @@ QString DefaultDataFolderPattern();
 QString RegisteredUserDataFolder();
 // Writes the user's data folder into the registry file; FALSE when it could not be written.
 bool WriteUserFolderRegistry();
+// The folder of the program data file: the data folder while one is set, else the program's.
+QString ProgramDataFileFolder();
 // TRUE when the administration folder holds no user table.
 bool IsSingleUserInstallation();
 

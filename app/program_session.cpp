@@ -1,14 +1,52 @@
 #include "app/program_session.h"
 
+#include "app/composition_template.h"
+#include "editor/document/tesmo_doc.h"
 #include "shell/main_frame.h"
 #include "views/list/reg_list.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
 #include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray MainWindowStateLine(const CMainFrame* frame)
+{
+    if (!frame)
+        return "main window\tnone\n";
+    const char* shown = frame->isHidden() ? "hidden" : frame->isMinimized() ? "minimized" : "shown";
+    const char* active = QApplication::activeWindow() == frame ? "active" : "inactive";
+    return QByteArray("main window\t") + shown + '\t' + active + '\n';
+}
+
+QByteArray CompositionLines()
+{
+    QByteArray lines;
+    const CompositionTemplate* compositions = TheCompositionTemplate();
+    if (!compositions)
+        return lines;
+    const CTesmoDoc* active = compositions->ActiveDocument();
+    for (const CTesmoDoc* doc : compositions->Documents()) {
+        const ParsedMessageRecord& header = doc->HeaderSet();
+        QStringList to;
+        for (int i = 0; i < header.toCount; ++i)
+            to << header.to[i];
+        lines += (u"composition\t"_s + to.join(u", "_s) + u'\t' + header.subject + u'\t'
+                  + (doc == active ? u"active"_s : u"inactive"_s))
+                     .toUtf8()
+                 + '\n';
+    }
+    return lines;
+}
+
+}  // namespace
 
 void DumpMainWindow(const QString& folder)
 {
@@ -25,6 +63,9 @@ void DumpMainWindow(const QString& folder)
     QFile text(folder + QStringLiteral("/message_list.txt"));
     if (text.open(QIODevice::WriteOnly | QIODevice::Truncate))
         text.write(rows);
+    QFile windows(folder + QStringLiteral("/windows.txt"));
+    if (windows.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        windows.write(MainWindowStateLine(TheMainFrame()) + CompositionLines());
     if (CMainFrame* frame = TheMainFrame())
         frame->grab().save(folder + QStringLiteral("/main_window.png"));
 }

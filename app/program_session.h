@@ -8,8 +8,11 @@
 // offscreen runs of ./run.sh and the end-to-end test); such a run has nobody to answer a box, so its
 // message boxes go to the console and take their default buttons. With it, KORVI_DUMP_AT_CLOSE=<folder> writes
 // just before that close what the tests check of the window: the message list's rows as text
-// ("message_list.txt", UTF-8, one line per row, its text columns separated by tabs) and a picture
-// of the main window ("main_window.png").
+// ("message_list.txt", UTF-8, one line per row, its text columns separated by tabs), the windows
+// ("windows.txt", UTF-8, tab-separated: a line "main window", shown|minimized|hidden,
+// active|inactive; then per open composition "composition", its To addresses joined by ", ", its
+// subject, active|inactive for the main window's active child) and a picture of the main window
+// ("main_window.png").
 
 #include "app/tesmo_app.h"
 #include "platform/secret_store.h"
@@ -46,5 +49,5 @@ private:
     bool started_ = false;
 };
 
-// Writes the message list's rows and a picture of the main window into folder.
+// Writes the message list's rows, the windows and a picture of the main window into folder.
 void DumpMainWindow(const QString& folder);

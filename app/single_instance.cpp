@@ -4,11 +4,13 @@
 #include "app/data_folder_setup.h"
 #include "app/tesmo_app.h"
 #include "foundation/file_argument.h"
+#include "foundation/message_box.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "mail/mail_text_utilities.h"
 #include "platform/beep.h"
 #include "platform/seam.h"
+#include "resources/string_ids.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -145,6 +147,7 @@ struct RunningInstance::Private {
     std::unique_ptr<QLocalServer> server;
     CommandFunction onCommand;
     uid_t peerUid = 0;
+    bool held = false;
 
     void Accept();
     void Read(QLocalSocket* socket);
@@ -166,7 +169,7 @@ void RunningInstance::Private::Accept()
 
 void RunningInstance::Private::Read(QLocalSocket* socket)
 {
-    if (socket->property("korviDone").toBool() || socket->bytesAvailable() < 4)
+    if (held || socket->property("korviDone").toBool() || socket->bytesAvailable() < 4)
         return;
     QByteArray head = socket->peek(4);
     const qint32 size = qFromLittleEndian<qint32>(head.constData());
@@ -221,6 +224,18 @@ bool RunningInstance::IsListening() const
     return d->server && d->server->isListening();
 }
 
+void RunningInstance::HoldRequests(bool hold)
+{
+    d->held = hold;
+    if (hold || !d->server)
+        return;
+    // The connections are the server's children in the order they were taken.
+    const QList<QLocalSocket*> waiting = d->server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QLocalSocket>& socket : QList<QPointer<QLocalSocket>>(waiting.begin(), waiting.end()))
+        if (socket && !d->held)
+            d->Read(socket);
+}
+
 bool SendRequestToRunningInstance(const QString& runtimeFolder, const QString& name, const QString& request,
                                   int timeoutMs)
 {
@@ -258,8 +273,17 @@ bool CTesmoApp::IsFirstInstance()
     if (!instance->Start(InstanceRuntimeFolder(), InstanceName(),
                          [this, convToLong](const QString& command) { OnDDECommand(command, convToLong); }))
         return false;
+    // A later start that comes while this one is still starting (a box or the password dialog of
+    // the start-up runs the event loop) waits until the main frame and the mail window are there.
+    instance->HoldRequests(true);
     runningInstance = std::move(instance);
     return true;
+}
+
+void CTesmoApp::TakeLaterStartRequests()
+{
+    if (runningInstance)
+        runningInstance->HoldRequests(false);
 }
 
 bool CTesmoApp::SendDdeOpen(const QString& argument)
@@ -278,10 +302,19 @@ bool CTesmoApp::HandOverToRunningInstance(int multiInstance, int convToLongFileN
     if (IsFirstInstance())
         return false;
     ParseCommandLine();
+    handedOver = true;
     // A request that could not be delivered has beeped; the rest would wait in vain.
-    for (const QString& argument : HandOverArguments(commandLine, convToLongFileName != 0))
-        if (!SendDdeOpen(argument))
+    for (const QString& argument : HandOverArguments(commandLine, convToLongFileName != 0)) {
+        if (!SendDdeOpen(argument)) {
+            handedOver = false;
             break;
+        }
+    }
+    // The program that holds the instance did not take the request: this start cannot run beside
+    // it on the same data folder, and says so rather than ending as if it had handed over.
+    if (!handedOver)
+        MessageBoxByStringId(DataFolderInUseStringId, platform::MB_OK | platform::MB_ICONERROR,
+                             ProgramDataFileFolder());
     return true;
 }
 

@@ -100,6 +100,9 @@ public:
     bool Start(const QString& runtimeFolder, const QString& name, CommandFunction onCommand,
                uid_t peerUid = ::geteuid());
     bool IsListening() const;
+    // While held, requests wait unread (their senders wait for the answer); on release those that
+    // came meanwhile are carried out in the order they came. Not held after Start.
+    void HoldRequests(bool hold);
 
 private:
     struct Private;

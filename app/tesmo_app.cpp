@@ -137,10 +137,8 @@ bool CTesmoApp::InitInstance()
     SetProfilePath();
     MultiInstance = platform::GetPrivateProfileInt(u"Settings", u"MultiInstance", 0, profilePath);
     ConvToLongFileName = platform::GetPrivateProfileInt(u"Settings", u"ConvToLongFileName", 1, profilePath);
-    if (HandOverToRunningInstance(MultiInstance, ConvToLongFileName)) {
-        handedOver = true;
+    if (HandOverToRunningInstance(MultiInstance, ConvToLongFileName))
         return fail();
-    }
     if (!LockDataFolder() || !CheckDataFolderWritable())
         return fail();
 
@@ -227,6 +225,7 @@ bool CTesmoApp::InitInstance()
                && !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
         macros.RunMacro(StartupMacroName);
     }
+    TakeLaterStartRequests();
     if (MoreTraceInfo != 0)
         MessageBoxByStringId(TraceModeStringId, MB_OK | MB_ICONINFORMATION);
     return true;

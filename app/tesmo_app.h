@@ -71,9 +71,12 @@ public:
     bool LockDataFolder();
     bool CheckDataFolderWritable();
 
-    // TRUE when another instance took this start's request and this process must end.
+    // TRUE when another instance runs and this process must end: handedOver tells whether it took
+    // this start's request; when it did not, a message said so.
     bool HandOverToRunningInstance(int multiInstance, int convToLongFileName);
     bool IsFirstInstance();
+    // The requests of later starts, held since IsFirstInstance, are carried out from now on.
+    void TakeLaterStartRequests();
     bool SendDdeOpen(const QString& argument);
     // A request of a later start, in the running instance.
     bool OnDDECommand(const QString& command, int convToLongFileName);
@@ -112,7 +115,8 @@ public:
     // closes itself, tests); installed first of all, so that a start refused early says why.
     bool consoleMessageBoxes = false;
     std::shared_ptr<class InstalledMessageBoxes> messageBoxes;
-    // Set when a program already running took this start's request: this one ends, and did not fail.
+    // Set when a program already running took this start's request: this one ends, and did not
+    // fail. Set by HandOverToRunningInstance.
     bool handedOver = false;
 
     // The start-up: FALSE ends the program (the exit still runs).

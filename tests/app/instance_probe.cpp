@@ -4,7 +4,8 @@
 // KORVI_PROBE_REQUESTS; KORVI_PROBE_MULTI=1 starts it with MultiInstance on. Its arguments are the
 // command line.
 //
-// Output lines: "running", "handed-over", and per request "restore", "open:<path>",
+// Output lines: "running", "handed-over" (or "refused" when the running probe did not take the
+// request), and per request "restore", "open:<path>",
 // "compose:<address>|<files>".
 
 #include "app/data_folder_setup.h"
@@ -64,13 +65,14 @@ int main(int argc, char** argv)
     PrintingHandler handler(qEnvironmentVariableIntValue("KORVI_PROBE_REQUESTS"));
     SetInstanceRequestHandler(&handler);
     if (app.HandOverToRunningInstance(multiInstance, 1)) {
-        std::printf("handed-over\n");
-        return 0;
+        std::printf(app.handedOver ? "handed-over\n" : "refused\n");
+        return app.handedOver ? 0 : 1;
     }
     if (!app.LockDataFolder())
         return 3;
     if (!app.CheckDataFolderWritable())
         return 4;
+    app.TakeLaterStartRequests();
     std::printf("running\n");
     std::fflush(stdout);
     // A probe nobody talks to does not outlive its test.

@@ -1,6 +1,7 @@
 #include "app/data_folder_setup.h"
 #include "app/single_instance.h"
 #include "app/tesmo_app.h"
+#include "foundation/admin_profile.h"
 #include "foundation/mailer_settings.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -10,14 +11,22 @@
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -232,6 +241,24 @@ TEST_F(ServerTest, RequestsArriveWholeAndInOrder)
     EXPECT_EQ(received, requests);
 }
 
+TEST_F(ServerTest, RequestsWaitWhileHeldAndAreCarriedOutOnRelease)
+{
+    QStringList received;
+    RunningInstance first;
+    ASSERT_TRUE(first.Start(folder, u"probe51"_s, [&](const QString& command) { received << command; }));
+    first.HoldRequests(true);
+    std::atomic<int> result = -1;
+    std::thread client(
+        [&] { result = SendRequestToRunningInstance(folder, u"probe51"_s, MakeOpenRequest(u"/a/held.txt"_s), 10000); });
+    // A while for the request to arrive: it is not carried out, and its sender still waits.
+    EXPECT_FALSE(PumpEventsUntil([&] { return !received.isEmpty() || result != -1; }, 300));
+    first.HoldRequests(false);
+    EXPECT_TRUE(PumpEventsUntil([&] { return result != -1; }, 10000));
+    client.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(received, QStringList{MakeOpenRequest(u"/a/held.txt"_s)});
+}
+
 TEST_F(ServerTest, PeerOfAnotherUserIsDropped)
 {
     QStringList received;
@@ -393,6 +420,132 @@ TEST_F(ProbeTest, WithMultiInstanceTheDataFolderStillHasOneRun)
                     .contains(StringTableText(DataFolderInUseStringId).replace(u"%1"_s, dataFolder)));
     first->kill();
     first->waitForFinished();
+}
+
+// A start that may not run, with the program's boxes on the screen as a user's start has them.
+class RefusedStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        root = temp.path() + u'/';
+        QDir().mkpath(root + u"bin"_s);
+        QDir().mkpath(root + u"run"_s);
+        ::chmod(QFile::encodeName(root + u"run"_s).constData(), 0700);
+        environment.set("XDG_CONFIG_HOME", root + u"config"_s);
+        environment.set("XDG_DATA_HOME", root + u"data"_s);
+        environment.set("XDG_RUNTIME_DIR", root + u"run"_s);
+        DataFolderInput = DataFolderInputs();
+        DataFolderInput.programFilePath = root + u"bin/korvi"_s;
+        dataFolder = root + u"mail/"_s + LogonUserName() + u'/';
+        ASSERT_TRUE(QDir().mkpath(dataFolder));
+    }
+
+    // Starts the program on the data folder; the texts of the boxes it showed, each answered with
+    // its default button once it was up.
+    QStringList StartAndReadBoxes(CTesmoApp& app)
+    {
+        app.commandLineText = u"/F "_s + root + u"mail/%DIDAVIREDUZIV%"_s;
+        app.consoleMessageBoxes = false;
+        QStringList shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                shown << box->text();
+                box->defaultButton()->click();
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                shown << u"dialog "_s + dialog->metaObject()->className();
+                dialog->reject();
+            }
+        });
+        poll.start(10);
+        started = app.InitInstance();
+        poll.stop();
+        app.ExitInstance();
+        return shown;
+    }
+
+    QString InUseText() const { return StringTableText(DataFolderInUseStringId).replace(u"%1"_s, dataFolder); }
+
+    QTemporaryDir temp;
+    QString root;
+    QString dataFolder;
+    bool started = false;
+    ScopedEnvironment environment;
+    ScopedSetting<DataFolderInputs> input{DataFolderInput};
+    ScopedSetting<DataFolderPaths> folders{DataFolders};
+    ScopedSetting<QString> adminFolder{AdminFolder};
+    ScopedSetting<AdministrationProfile> profile{AdminProfile};
+    ScopedSetting<AdminLockFlags> locks{AdminLocks};
+};
+
+TEST_F(RefusedStartTest, ADataFolderHeldByAnotherRunIsSaidInABoxOnTheScreen)
+{
+    // Another run of the program, in another session (another run-time folder), holds the folder.
+    DataFolderLock other;
+    ASSERT_TRUE(other.TryLock(dataFolder + QString::fromUtf16(kDataFolderLockFileName)));
+    CTesmoApp app;
+    EXPECT_EQ(StartAndReadBoxes(app), QStringList{InUseText()});
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(app.handedOver);
+}
+
+// Holds the program's instance like a running program but closes every connection unanswered,
+// as a program that hangs or dies while it is asked would.
+class SilentInstance {
+public:
+    explicit SilentInstance(const QString& runtimeFolder)
+    {
+        lock_.TryLock(runtimeFolder + u"korvi51.lock"_s);
+        const QByteArray path = QFile::encodeName(runtimeFolder + u"korvi51"_s);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        listening_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                     && ::listen(listener_, 4) == 0;
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd waiting{listener_, POLLIN, 0};
+                if (::poll(&waiting, 1, 20) == 1) {
+                    const int peer = ::accept(listener_, nullptr, nullptr);
+                    if (peer >= 0) {
+                        ++accepted_;
+                        ::close(peer);
+                    }
+                }
+            }
+        });
+    }
+    ~SilentInstance()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    bool Listening() const { return listening_; }
+    int Accepted() const { return accepted_; }
+
+private:
+    DataFolderLock lock_;
+    int listener_ = -1;
+    bool listening_ = false;
+    std::atomic<bool> stop_ = false;
+    std::atomic<int> accepted_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(RefusedStartTest, AHandOverThatTheRunningProgramDoesNotTakeIsSaidInABox)
+{
+    SilentInstance running(root + u"run/"_s);
+    ASSERT_TRUE(running.Listening());
+    CTesmoApp app;
+    EXPECT_EQ(StartAndReadBoxes(app), QStringList{InUseText()});
+    EXPECT_FALSE(started);
+    // Not taken: this start failed, it did not hand over.
+    EXPECT_FALSE(app.handedOver);
+    EXPECT_EQ(running.Accepted(), 1);
 }
 
 }  // namespace
