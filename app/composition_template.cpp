@@ -210,6 +210,9 @@ struct CompositionTemplate::Installed {
     FrameCompositionServices* previousFrame = nullptr;
     DocumentNeighbours* previousDocuments = nullptr;
     CompositionFrameNeighbours* previousWindow = nullptr;
+    // The view of the window in front, and the frame's notice of a new one.
+    QPointer<CTesmoView> activeView;
+    QMetaObject::Connection activation;
 };
 
 CompositionTemplate::CompositionTemplate(CTesmoApp& app)
@@ -223,6 +226,32 @@ CompositionTemplate::CompositionTemplate(CTesmoApp& app)
     in.previousDocuments = SetDocumentNeighbours(&in.documents);
     in.previousWindow = SetCompositionFrameNeighbours(&in.window);
     InstalledTemplate = this;
+    // The view of the window that comes to the front is activated and the one before it
+    // deactivated: the frame then shows a composition's bars or the mail window's.
+    CMainFrame* frame = app.mainFrame.get();
+    if (!frame || !frame->MdiArea())
+        return;
+    in.activation = QObject::connect(frame->MdiArea(), &QMdiArea::subWindowActivated, frame->MdiArea(),
+                                     [this, &in](QMdiSubWindow* window) {
+                                         // The whole main window going to the back leaves its views as they are.
+                                         if (!window)
+                                             return;
+                                         CTesmoView* view = nullptr;
+                                         if (CTesmoDoc* doc = DocumentOf(window)) {
+                                             if (CTesmoMCW* composition = WindowOf(*doc))
+                                                 view = composition->View();
+                                         } else if (window == app_.mailWindow) {
+                                             view = app_.mailWindow->View();
+                                         }
+                                         CTesmoView* previous = in.activeView.data();
+                                         if (view == previous)
+                                             return;
+                                         if (previous)
+                                             previous->OnActivateView(false, view, previous);
+                                         in.activeView = view;
+                                         if (view)
+                                             view->OnActivateView(true, view, previous);
+                                     });
 }
 
 CompositionTemplate::~CompositionTemplate()
@@ -230,6 +259,7 @@ CompositionTemplate::~CompositionTemplate()
     if (InstalledTemplate == this)
         InstalledTemplate = nullptr;
     Installed& in = *installed_;
+    QObject::disconnect(in.activation);
     SetCompositionFrameNeighbours(in.previousWindow);
     SetDocumentNeighbours(in.previousDocuments);
     SetFrameCompositionServices(in.previousFrame);
@@ -258,8 +288,10 @@ CTesmoDoc* CompositionTemplate::OpenDocument(const QString& path)
     if (!loaded)
         return nullptr;
     window->setWindowTitle(doc.Title());
-    frame->MdiArea()->addSubWindow(window);
+    // Held before the area shows it: the area may bring it to the front at once, and its view is
+    // then found as a composition's.
     entries_.push_back(std::move(entry));
+    frame->MdiArea()->addSubWindow(window);
     window->ActivateFrame();
     Activate(doc);
     return &doc;

@@ -4,12 +4,14 @@
 
 #include "addressbook/adr_maneger.h"
 #include "app/child_frame_window.h"
+#include "app/app_command_neighbours.h"
 #include "app/composition_template.h"
 #include "app/mailto_composer.h"
 #include "app/news_links.h"
 #include "app/tesmo_app.h"
 #include "app/trash_at_exit.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_ev_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/startup_password.h"
 #include "foundation/window_helpers_widgets.h"
@@ -23,6 +25,8 @@
 #include "transport/account_table.h"
 #include "views/list/reg_list.h"
 #include "views/message/attachment_panes.h"
+#include "views/message/tesmo_view.h"
+#include "views/message/update_hints.h"
 #include "views/tree/folder_tree.h"
 
 #include <QApplication>
@@ -262,4 +266,144 @@ QString FrameMenuServices::SelectedFolderPath()
 {
     CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr;
     return tree ? tree->GetSelectedFolderPath() : QString();
+}
+
+CRegList* MailWindowCommandTargets::List() const
+{
+    return app_.mailWindow ? app_.mailWindow->List() : nullptr;
+}
+
+int MailWindowCommandTargets::SelectedMessageCount()
+{
+    CRegList* list = List();
+    return list ? list->GetSelectedCount() : 0;
+}
+
+QString MailWindowCommandTargets::ListFolderPath()
+{
+    CRegList* list = List();
+    return list ? list->GetFolderPath() : QString();
+}
+
+int MailWindowCommandTargets::ReadNextSelectedMessage(int row, QString* text, int* item)
+{
+    CRegList* list = List();
+    return list ? list->ReadNextSelectedMessage(row, text, true, item, false) : -1;
+}
+
+QString MailWindowCommandTargets::ViewSelectedText()
+{
+    CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
+    ViewEditor* editor = view ? view->Editor() : nullptr;
+    auto* window = editor ? dynamic_cast<CTesmoEV*>(editor->Widget()) : nullptr;
+    if (!window || !window->SelectionActive() || window->SelectionKind() != SelectionCharacters)
+        return {};
+    const TextEditPrimitives& edits = window->WindowEdits();
+    const std::uint32_t length = edits.TextLength();
+    const std::uint32_t start = window->SelectionStart();
+    if (start >= length)
+        return {};
+    // The selection's end is its last character.
+    const std::uint32_t end = std::min(window->SelectionEnd() + 1, length);
+    if (end <= start)
+        return {};
+    QString text(qsizetype(end - start), Qt::Uninitialized);
+    edits.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), start, end - start);
+    return text;
+}
+
+std::optional<QString> MailWindowCommandTargets::TreeSelectedFolderPath()
+{
+    CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr;
+    if (!tree)
+        return std::nullopt;
+    return tree->GetSelectedFolderPath();
+}
+
+std::optional<bool> MailWindowCommandTargets::ActiveComposerIsPlainFile()
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    const CTesmoDoc* active = compositions ? compositions->ActiveDocument() : nullptr;
+    if (!active)
+        return std::nullopt;
+    return active->IsPlainFileDocument();
+}
+
+CTesmoDoc* MailWindowCommandTargets::OpenComposerDocument()
+{
+    return TheAppCommandNeighbours().OpenComposition(QString());
+}
+
+void MailWindowCommandTargets::ApplyFolderDisplaySettings(CTesmoDoc* doc, const QString& folder, bool useDefault)
+{
+    if (doc)
+        doc->ApplyFolderDisplaySettings(folder, useDefault);
+}
+
+void MailWindowCommandTargets::FillComposer(CTesmoDoc* doc, const ParsedMessageRecord& header, const QString& text)
+{
+    if (!doc)
+        return;
+    // The fields of the message; the document keeps its own attachments and encoding.
+    ParsedMessageRecord& fields = doc->HeaderSet();
+    if (!header.sender.isEmpty())
+        fields.sender = header.sender;
+    const auto copyList = [](const QString* from, int count, QString* to, int& toCount) {
+        toCount = std::clamp(count, 0, int(ParsedMessageRecord::kMaxAddresses));
+        std::copy(from, from + toCount, to);
+    };
+    copyList(header.replyTo, header.replyToCount, fields.replyTo, fields.replyToCount);
+    copyList(header.to, header.toCount, fields.to, fields.toCount);
+    copyList(header.cc, header.ccCount, fields.cc, fields.ccCount);
+    copyList(header.bcc, header.bccCount, fields.bcc, fields.bccCount);
+    fields.subject = header.subject;
+    fields.messageId = header.messageId;
+    fields.parentId = header.parentId;
+    fields.references = header.references;
+    fields.flags = header.flags;
+    if (!text.isEmpty()) {
+        doc->SetPendingInsertCount(std::uint32_t(text.size()));
+        doc->UpdateAllViews(UpdateHintFillPending, reinterpret_cast<quintptr>(text.utf16()));
+    }
+    doc->UpdateAllViews(UpdateHintRelayout);
+    doc->RefreshTitle();
+    doc->SetModifiedFlag(false);
+    AppCommandNeighbours& neighbours = TheAppCommandNeighbours();
+    neighbours.AddToTabBar(*doc);
+    if (CompositionTemplate* compositions = TheCompositionTemplate())
+        compositions->Activate(*doc);
+}
+
+void MailWindowCommandTargets::SetComposerTitle(CTesmoDoc* doc, int, const QString& subject)
+{
+    // A reply's and a forward's composition are titled by their subject; the document joins its
+    // From and account to it.
+    if (doc)
+        doc->SetTitle(subject);
+}
+
+void MailWindowCommandTargets::SetComposerOrigin(CTesmoDoc* doc, const QString& folder, int item, int kind)
+{
+    if (!doc || item < 0)
+        return;
+    doc->parentFolderPath = folder;
+    doc->parentRecordNumber = std::uint32_t(item);
+    doc->replyKind = std::uint32_t(kind);
+}
+
+void MailWindowCommandTargets::StartExternalEditor(CTesmoDoc* doc)
+{
+    if (doc)
+        TheAppCommandNeighbours().StartExternalEditor(*doc);
+}
+
+void MailWindowCommandTargets::StartHtmlEditor(CTesmoDoc* doc)
+{
+    if (doc)
+        TheAppCommandNeighbours().StartHtmlEditor(*doc);
+}
+
+void MailWindowCommandTargets::NotifyComposerOpened(CTesmoDoc* doc)
+{
+    TheAppCommandNeighbours().SendPluginEvent(kPluginEventNewMessage, doc);
 }

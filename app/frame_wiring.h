@@ -8,6 +8,7 @@
 #include "mail/menu_services.h"
 #include "shell/frame_services.h"
 #include "shell/frame_shutdown_services.h"
+#include "shell/mail_command_targets.h"
 #include "shell/program_steps.h"
 
 #include <memory>
@@ -116,5 +117,31 @@ public:
     QString SelectedFolderPath() override;
 
 private:
+    CTesmoApp& app_;
+};
+
+// The reply commands' reach into the mail window's list, reading view and tree, and into the
+// composition template's documents.
+class MailWindowCommandTargets final : public MailCommandTargets {
+public:
+    explicit MailWindowCommandTargets(CTesmoApp& app) : app_(app) {}
+    bool ListExists() override { return List() != nullptr; }
+    int SelectedMessageCount() override;
+    QString ListFolderPath() override;
+    int ReadNextSelectedMessage(int row, QString* text, int* item) override;
+    QString ViewSelectedText() override;
+    std::optional<QString> TreeSelectedFolderPath() override;
+    std::optional<bool> ActiveComposerIsPlainFile() override;
+    CTesmoDoc* OpenComposerDocument() override;
+    void ApplyFolderDisplaySettings(CTesmoDoc* doc, const QString& folder, bool useDefault) override;
+    void FillComposer(CTesmoDoc* doc, const ParsedMessageRecord& header, const QString& text) override;
+    void SetComposerTitle(CTesmoDoc* doc, int kind, const QString& subject) override;
+    void SetComposerOrigin(CTesmoDoc* doc, const QString& folder, int item, int kind) override;
+    void StartExternalEditor(CTesmoDoc* doc) override;
+    void StartHtmlEditor(CTesmoDoc* doc) override;
+    void NotifyComposerOpened(CTesmoDoc* doc) override;
+
+private:
+    CRegList* List() const;
     CTesmoApp& app_;
 };

@@ -73,6 +73,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_RECEIVE_MARKED:
     case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
     case CMainFrame::ID_APP_EXIT:
+    case CMainFrame::ID_REPLY:
+    case CMainFrame::ID_REPLY_ALL:
         return Target::Frame;
     case CChildFrame::ID_MAXIMIZE_VIEW:
     case CChildFrame::ID_MAXIMIZE_LIST:
@@ -311,6 +313,10 @@ bool MenuBar::Dispatch(int id)
         case CMainFrame::ID_APP_EXIT:
             frame->close();
             break;
+        case CMainFrame::ID_REPLY:
+        case CMainFrame::ID_REPLY_ALL:
+            frame->OnReply(id == CMainFrame::ID_REPLY_ALL);
+            break;
         default:
             // The patrol and periodic receive.
             return frame->DispatchPeriodicCommand(id);
@@ -410,6 +416,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             break;
         case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
             state.enabled = frame->OnUpdateReceiveMarkedNewsBodies();
+            break;
+        case CMainFrame::ID_REPLY:
+        case CMainFrame::ID_REPLY_ALL:
+            state.enabled = frame->OnUpdateReply();
             break;
         default:
             // The receive and the send refuse by themselves while a job is in the way.

@@ -12,6 +12,7 @@
 #include "app/tesmo_app.h"
 #include "editor/document/send_check_dialog.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/template/template_store.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
@@ -30,6 +31,7 @@
 #include "shell/remote_folder_warning_dialog.h"
 #include "shell/reserved_send_services.h"
 #include "shell/transfer_frame_services.h"
+#include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "transport/admin_account_table.h"
 #include "transport/com_info.h"
@@ -350,6 +352,29 @@ public:
     {
         return TheAdrManeger().LookupDisplayNameForAddress(address, kIndexFlagReply);
     }
+    // The current account's reply and forward settings, as its settings file holds them.
+    ReplyAccountOptions CurrentAccountOptions() override
+    {
+        const AccountOptions& account = DefaultAccountOptions;
+        ReplyAccountOptions options;
+        options.autoCc = account.autoCc != 0;
+        options.autoCcList = account.ccAddresses;
+        options.autoBcc = account.autoBcc != 0;
+        options.autoBccList = account.bccAddresses;
+        options.replyQuoteMark = account.replyQuoteMark;
+        options.forwardQuoteMark = account.forwardQuoteMark;
+        options.replyHeaderTemplate = account.replyHeaderTemplate;
+        options.forwardHeaderTemplate = account.forwardHeaderTemplate;
+        return options;
+    }
+    QString ReadReplyHeaderContent(const QString& title) override
+    {
+        return CTemplateManeger::ReadReplyHeaderContent(title);
+    }
+    QString ReadForwardHeaderContent(const QString& title) override
+    {
+        return CTemplateManeger::ReadForwardHeaderContent(title);
+    }
 };
 
 }  // namespace
@@ -362,7 +387,8 @@ struct ProgramServices::Installed {
           targets(app, tray),
           stateTests(app),
           mainWindow(app),
-          menus(app)
+          menus(app),
+          mailCommands(app)
     {}
 
     AccountFrameServices frame;
@@ -409,6 +435,8 @@ struct ProgramServices::Installed {
     MainWindowServices* previousMainWindow = nullptr;
     FrameMenuServices menus;
     MenuServices* previousMenus = nullptr;
+    MailWindowCommandTargets mailCommands;
+    MailCommandTargets* previousMailCommands = nullptr;
     // ----
     // ---- Mail wiring
     std::unique_ptr<MailWiring> mail;
@@ -456,6 +484,7 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousStateTests = SetStateTestServices(&in.stateTests);
     in.previousMainWindow = SetMainWindowServices(&in.mainWindow);
     in.previousMenus = SetMenuServices(&in.menus);
+    in.previousMailCommands = SetMailCommandTargets(&in.mailCommands);
     // ----
     // ---- Mail wiring
     in.mail = std::make_unique<MailWiring>(app);
@@ -471,6 +500,7 @@ ProgramServices::~ProgramServices()
     in.mail.reset();
     // ----
     // ---- Frame wiring
+    SetMailCommandTargets(in.previousMailCommands);
     SetMenuServices(in.previousMenus);
     SetMainWindowServices(in.previousMainWindow);
     SetStateTestServices(in.previousStateTests);

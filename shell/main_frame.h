@@ -418,6 +418,21 @@ public:
     void OnImapOnlineCommand2(quintptr placeValue, const QStringList& texts);
     void OnImapOnlineCommand3(quintptr flagWord, const QStringList& texts);
     void OnImapFlagsChanged();
+    // ---- Replies from the mail window ----
+    static constexpr int ID_REPLY = 33091;
+    static constexpr int ID_REPLY_ALL = 33092;
+    // Commands 33091 and 33092 (replyAll 1): a reply to each selected message.
+    void OnReply(int replyAll);
+    // Disabled without a message list; with a composition active, enabled for a plain file only;
+    // else while a message is selected.
+    bool OnUpdateReply() const;
+    // Opens a composition answering each selected message, at most UnitOpeningCount of them (more
+    // beep). presetText, when given, is the text quoted instead of the message's body. Returns 0
+    // when nothing was selected, else 1.
+    int ReplyFromMailWindow(int replyAll, const QString* presetText);
+    // The composition's editing font: the tree's selected folder's with EnableCustomFontForEditting,
+    // else the defaults when the account's own font is switched on.
+    void ApplyFolderFontToComposer(CTesmoDoc* doc);
     // ---- News commands ----
     static constexpr int ID_NEWSGROUP_LIST = 34291;
     static constexpr int ID_RECEIVE_MARKED = 34292;

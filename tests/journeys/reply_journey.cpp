@@ -1,9 +1,13 @@
 // Reply and get it back: a received message answered from the tool bar, the composition carrying
-// the sender, "Re:" and the quote, sent through Postfix at once; the copy lands in 送信, and the
-// next receive brings the reply back once, naming the original in In-Reply-To.
+// the sender, "Re:", the quote and the account's signature from the template store, sent through
+// Postfix at once; the copy lands in 送信, and the next receive brings the reply back once, naming
+// the original in In-Reply-To.
 #include "journey.h"
 
 #include "app/child_frame_window.h"
+#include "app/composition_template.h"
+#include "editor/document/tesmo_doc.h"
+#include "editor/template/template_store.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,30 +30,36 @@ QByteArray MeetingMail(const QString& teamAddress)
            + peers::DemoIso2022Jp(u"会議は火曜日の午後二時からです。\r\nご都合はいかがですか。\r\n"_s);
 }
 
-// The composition's whole text as its window shows it (header fields and body).
+// The composition as its window shows it: the title, the header fields and the text.
 QString CompositionText(QMdiSubWindow* window)
 {
-    QString text;
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        const QVariant plain = child->property("plainText");
-        if (plain.isValid())
-            text += plain.toString() + u'\n';
-        const QVariant line = child->property("text");
-        if (line.isValid() && child->inherits("QLineEdit"))
-            text += line.toString() + u'\n';
-    }
-    return text;
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    const CTesmoDoc* doc = compositions ? compositions->DocumentOf(window) : nullptr;
+    if (!doc)
+        return {};
+    QString text = window->windowTitle() + u'\n';
+    // The composition's header bar is not built yet: the fields it would show are the document's.
+    const ParsedMessageRecord& header = doc->HeaderSet();
+    text += u"To: "_s + QStringList(header.to, header.to + header.toCount).join(u", "_s) + u'\n';
+    text += u"Subject: "_s + header.subject + u'\n';
+    QString body;
+    doc->GetWholeText(body);
+    return text + body;
 }
 
 using Reply = Journey;
 
-// Waits for the tool bar's 返信 to reach its command: the button posts its id to the frame, which has no handler for
-// it.
-TEST_F(Reply, DISABLED_AReplySentThroughPostfixLandsInSentAndComesBackOnce)
+TEST_F(Reply, AReplySentThroughPostfixLandsInSentAndComesBackOnce)
 {
     StartMailServers();
     ASSERT_TRUE(servers.servers.dovecot.WriteMailbox(servers.account.user, {MeetingMail(servers.account.address)}));
     WriteMailAccount();
+    // The account signs with a signature of the template store, as the template editor and the
+    // account sheet would have set it up.
+    EditAccount([](CAccountManeger&, AccountOptions& options) {
+        ASSERT_TRUE(CTemplateManeger::WriteSignatureContent(u"チーム署名"_s, u"--\r\n開発チーム 山本\r\n"_s));
+        options.signatureTitle = u"チーム署名"_s;
+    });
     StartProgram();
     Receive();
     OpenFolder(u"受信"_s);
@@ -71,6 +81,7 @@ TEST_F(Reply, DISABLED_AReplySentThroughPostfixLandsInSentAndComesBackOnce)
     EXPECT_TRUE(text.contains(servers.account.address)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Re: 会議の件"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"> 会議は火曜日の午後二時からです。"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"開発チーム 山本"_s)) << "no signature in: " << text.toStdString();
     user.Screenshot(u"reply_composition"_s);
 
     const int delivered = servers.servers.postfix->DeliveryCount();

@@ -44,6 +44,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"InstanceRequestHandler", "(anonymous namespace)::AppInstanceRequests"},
     {"JobBodies", "(anonymous namespace)::MainFrameJobBodies"},
     {"ListNeighbours", "(anonymous namespace)::ListServerOperations"},
+    {"MailCommandTargets", "MailWindowCommandTargets"},
     {"MailFrameServices", "(anonymous namespace)::MainFrameMailServices"},
     {"MailListServices", "ListWindowServices"},
     {"MailRulesServices", "(anonymous namespace)::AutoForwardMailRules"},

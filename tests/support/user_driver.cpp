@@ -15,12 +15,14 @@
 #include "views/tree/folder_tree.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -90,6 +92,17 @@ QString ModalText(QWidget* modal)
     if (auto* box = qobject_cast<QMessageBox*>(modal))
         return box->text();
     return modal->windowTitle();
+}
+
+// The program goes idle once, as it does between anything a user does and the next click: the tool
+// bars take their buttons' states then. Bounded, in case something keeps the loop busy.
+void LetProgramGoIdle()
+{
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Offscreen, a window is active only when told so; a user's click or key goes to the window in
@@ -194,6 +207,7 @@ QStringList UserDriver::ToolButtonTexts() const
 
 bool UserDriver::ClickToolButton(const QString& text)
 {
+    LetProgramGoIdle();
     QAction* action = FindToolAction(text);
     if (!action) {
         ADD_FAILURE() << "the tool bar has no button \"" << text.toStdString()

@@ -1,0 +1,72 @@
+#pragma once
+// What the frame's reply commands reach above the shell: the message list and its selection, the
+// text selected in the reading view, the folder tree's selected folder, and the compositions they
+// open and fill. The program's window layer installs it; with nothing installed there is no list,
+// so the commands are disabled and do nothing.
+
+#include <QString>
+
+#include <optional>
+
+class CTesmoDoc;
+struct ParsedMessageRecord;
+
+class MailCommandTargets {
+public:
+    virtual ~MailCommandTargets() = default;
+
+    // ---- The message list
+    virtual bool ListExists() { return false; }
+    virtual int SelectedMessageCount() { return 0; }
+    // The folder the list shows; empty when none.
+    virtual QString ListFolderPath() { return {}; }
+    // The selected message after the row (-1: the first): its row, or -1 when there is none; its
+    // text as stored, the transfer form's dot-stuffing undone; its item in the folder.
+    virtual int ReadNextSelectedMessage(int row, QString* text, int* item)
+    {
+        (void)row, (void)text, (void)item;
+        return -1;
+    }
+
+    // ---- The reading view and the folder tree
+    // The text selected in the reading view; empty when nothing is.
+    virtual QString ViewSelectedText() { return {}; }
+    // The folder selected in the tree (empty when none); nothing at all without a tree.
+    virtual std::optional<QString> TreeSelectedFolderPath() { return std::nullopt; }
+
+    // ---- Compositions
+    // Whether a composition's edit view is active, and then whether its document is a plain file.
+    virtual std::optional<bool> ActiveComposerIsPlainFile() { return std::nullopt; }
+    // A new composition of the composition template, opened as the new-message command opens one;
+    // null when none could be opened.
+    virtual CTesmoDoc* OpenComposerDocument() { return nullptr; }
+    // The folder's display settings (useDefault: the defaults) for the composition's editing font.
+    virtual void ApplyFolderDisplaySettings(CTesmoDoc* doc, const QString& folder, bool useDefault)
+    {
+        (void)doc, (void)folder, (void)useDefault;
+    }
+    // The header fields and the whole text into the composition, which is then activated.
+    virtual void FillComposer(CTesmoDoc* doc, const ParsedMessageRecord& header, const QString& text)
+    {
+        (void)doc, (void)header, (void)text;
+    }
+    // kind 1: a reply; 2: a forward.
+    virtual void SetComposerTitle(CTesmoDoc* doc, int kind, const QString& subject)
+    {
+        (void)doc, (void)kind, (void)subject;
+    }
+    // The message the composition answers: its folder and item there, and the kind of answer; the
+    // answered message is marked so once the composition is sent.
+    virtual void SetComposerOrigin(CTesmoDoc* doc, const QString& folder, int item, int kind)
+    {
+        (void)doc, (void)folder, (void)item, (void)kind;
+    }
+    virtual void StartExternalEditor(CTesmoDoc* doc) { (void)doc; }
+    virtual void StartHtmlEditor(CTesmoDoc* doc) { (void)doc; }
+    // The plug-ins hear of a composition the program opened, as of a new message's.
+    virtual void NotifyComposerOpened(CTesmoDoc* doc) { (void)doc; }
+};
+
+// Null restores the neutral targets; returns the previous ones (null for the neutral ones).
+MailCommandTargets* SetMailCommandTargets(MailCommandTargets* targets);
+MailCommandTargets& InstalledMailCommandTargets();

@@ -1,0 +1,198 @@
+// Replies from the mail window: the reply commands, their enabling rule, and the compositions they
+// open for the selected messages, filled by the mail manager's reply builders with the settings of
+// the account and of the list's folder.
+
+#include "shell/main_frame.h"
+
+#include "foundation/address_text.h"
+#include "foundation/file_lists.h"
+#include "foundation/mailer_settings.h"
+#include "mail/account_flags.h"
+#include "mail/folder_properties.h"
+#include "mail/html_text.h"
+#include "mail/mail_manager.h"
+#include "mail/parsed_message_record.h"
+#include "platform/seam.h"
+#include "shell/frame_services.h"
+#include "shell/mail_command_targets.h"
+#include "transport/account_file.h"
+#include "transport/account_table.h"
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MailCommandTargets NeutralMailCommandTargets;
+platform::Seam<MailCommandTargets> mailCommandTargetsSeam{"MailCommandTargets"};
+
+// A folder's value in place of the account's: an empty one leaves the account's, and one equal to
+// DollarEmpty stands for an empty value (a folder can thus switch the account's signature off).
+void TakeFolderValue(QString& accountValue, const QString& folderValue)
+{
+    if (folderValue.isEmpty())
+        return;
+    accountValue = folderValue == DollarEmpty ? QString() : folderValue;
+}
+
+// The current account's reply header, signature and quote mark, which the reply builders read from
+// the account's options: a folder's properties replace them for one command, and they are the
+// account's own again when it ends, however it ends.
+class ReplySettingsOverride {
+public:
+    ReplySettingsOverride()
+        : header_(DefaultAccountOptions.replyHeaderTemplate),
+          signature_(DefaultAccountOptions.signatureTitle),
+          quoteMark_(DefaultAccountOptions.replyQuoteMark)
+    {}
+    ~ReplySettingsOverride()
+    {
+        DefaultAccountOptions.replyHeaderTemplate = header_;
+        DefaultAccountOptions.signatureTitle = signature_;
+        DefaultAccountOptions.replyQuoteMark = quoteMark_;
+    }
+    ReplySettingsOverride(const ReplySettingsOverride&) = delete;
+    ReplySettingsOverride& operator=(const ReplySettingsOverride&) = delete;
+
+    void Apply(const FolderPropertyRecord& properties)
+    {
+        TakeFolderValue(DefaultAccountOptions.replyHeaderTemplate, properties.replyHeader);
+        TakeFolderValue(DefaultAccountOptions.signatureTitle, properties.replySignature);
+        TakeFolderValue(DefaultAccountOptions.replyQuoteMark, properties.replyQuoteMark);
+    }
+
+private:
+    const QString header_;
+    const QString signature_;
+    const QString quoteMark_;
+};
+
+// The kind of answer a composition records for its origin and title.
+constexpr int kReplyComposerKind = 1;
+
+}  // namespace
+
+MailCommandTargets* SetMailCommandTargets(MailCommandTargets* targets)
+{
+    return mailCommandTargetsSeam.Set(targets);
+}
+
+MailCommandTargets& InstalledMailCommandTargets()
+{
+    MailCommandTargets* targets = mailCommandTargetsSeam.Installed();
+    return targets ? *targets : NeutralMailCommandTargets;
+}
+
+void CMainFrame::OnReply(int replyAll)
+{
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(kRecordCommand, replyAll ? ID_REPLY_ALL : ID_REPLY);
+    // A reply from a composition's own text belongs to the editor window's reply, which is not
+    // built: the selected messages are answered as from the mail window.
+    ReplyFromMailWindow(replyAll, nullptr);
+}
+
+bool CMainFrame::OnUpdateReply() const
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    if (!targets.ListExists())
+        return false;
+    if (const std::optional<bool> plainFile = targets.ActiveComposerIsPlainFile())
+        return *plainFile;
+    return targets.SelectedMessageCount() > 0;
+}
+
+void CMainFrame::ApplyFolderFontToComposer(CTesmoDoc* doc)
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    const std::optional<QString> path = targets.TreeSelectedFolderPath();
+    if (!doc || !path)
+        return;
+    if (EnableCustomFontForEditting != 0) {
+        if (!path->isEmpty())
+            targets.ApplyFolderDisplaySettings(doc, *path, false);
+        return;
+    }
+    LogFontRecord accountFont;
+    if (GetDefaultAccountFont(&accountFont))
+        targets.ApplyFolderDisplaySettings(doc, *path, true);
+}
+
+int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    int count = targets.SelectedMessageCount();
+    if (count <= 0)
+        return 0;
+    if (count > UnitOpeningCount) {
+        Beep();
+        count = std::max(UnitOpeningCount, 0);
+    }
+
+    const QString folder = targets.ListFolderPath();
+    ReplySettingsOverride settings;
+    const std::unique_ptr<FolderPropertyRecord> properties
+        = CFolderPropertyManeger().FindEffectiveProperties(kFolderPropertyReply, folder);
+    if (properties)
+        settings.Apply(*properties);
+
+    QString quotedText = presetText ? *presetText : QString();
+    QString& quoteMark = DefaultAccountOptions.replyQuoteMark;
+    if (count == 1 && quoteMark.contains(u"%y"_s)) {
+        QString mark = Unquote(quoteMark);
+        if (StripPercentYPrefix(mark)) {
+            // Only what the user marked in the reading view is quoted.
+            quotedText = targets.ViewSelectedText();
+            quoteMark = mark;
+        }
+    }
+
+    const int account = CurrentAccountIndex;
+    const bool htmlAccount = (FrameAccountFlags(account) & kFlagAllowHtml) != 0;
+    CMailManeger& manager = TheMailManager();
+    int row = -1;
+    for (int done = 0; done < count; ++done) {
+        QString text;
+        int item = -1;
+        row = targets.ReadNextSelectedMessage(row, &text, &item);
+        if (row < 0)
+            break;
+        // The records are large: on the heap, one pair per message.
+        auto parent = std::make_unique<ParsedMessageRecord>();
+        int htmlBody = 0;
+        const bool parsed = htmlAccount
+                                ? manager.ParseMessageHeaderHtml(text, *parent, false, false, nullptr, &htmlBody)
+                                : manager.ParseMessageHeader(text, *parent, false, false);
+        if (!parsed)
+            continue;
+        CTesmoDoc* doc = targets.OpenComposerDocument();
+        if (!doc)
+            continue;
+        ApplyFolderFontToComposer(doc);
+
+        auto reply = std::make_unique<ParsedMessageRecord>();
+        manager.MakeReplyMessage(*parent, *reply, replyAll != 0, properties.get(), QString(), account, text);
+        const bool htmlReply = htmlAccount && htmlBody == 1;
+        // The builder quotes the record's body when it has one, else the message's.
+        reply->body = htmlReply ? parent->body : quotedText;
+        QString body = manager.MakeQuoteHeader(text, parent->sender, QString(), *reply, htmlReply);
+        const QString signature = GetDefaultAccountSignatureText(true);
+        if (htmlReply) {
+            body = InsertTextIntoHtmlBody(body, signature, false);
+            reply->flags |= ParsedMessageRecord::kHtmlSendingFlag;
+        } else {
+            body += signature;
+        }
+        reply->body.clear();
+        targets.FillComposer(doc, *reply, body);
+        targets.SetComposerTitle(doc, kReplyComposerKind, reply->subject);
+        targets.SetComposerOrigin(doc, folder, item, kReplyComposerKind);
+        if (!htmlReply && UseExternalEditor != 0 && AutoExternalEditor != 0)
+            targets.StartExternalEditor(doc);
+        else if (htmlReply && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
+            targets.StartHtmlEditor(doc);
+        targets.NotifyComposerOpened(doc);
+    }
+    return 1;
+}
