@@ -404,7 +404,10 @@ ParkedFile::~ParkedFile()
 
 void ParkedFile::forgetIfSteppedAside()
 {
-    // The open that made it step aside closed the descriptor and took it off the registry.
+    // The open that made it step aside closed the descriptor and took it off the registry. It read
+    // the descriptor under the registry's lock after it set the state, so the descriptor is
+    // forgotten under that lock too: unlocked, a new open could reuse it before that close.
+    std::lock_guard lock(RegistryMutex());
     if (state_.load() == kSteppedAside) {
         file_.fd_ = -1;
         state_.store(kClosed);

@@ -7,6 +7,7 @@
 #include "support/test_files.h"
 
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using platform::File;
@@ -503,4 +504,43 @@ TEST_F(FileTest, AFaultHookSeesTheNextOpenOfAParkedFile)
     platform::SetFileFaultHook({});
     EXPECT_TRUE(AppendParked(parked, path("a.mbx"), "z"));
     EXPECT_EQ(contents("a.mbx"), "xz");
+}
+
+// A store's worker appends through its parked file while another thread opens the same file: every
+// use either finds the file refused to it or writes through a descriptor that is its own, never one
+// the stepping aside is about to close.
+TEST_F(FileTest, AParkedFileStepsAsideSafelyForAnOpenOnAnotherThread)
+{
+    constexpr int kRounds = 2000;
+    const QString mailbox = path("race.mbx");
+    writeFile("race.mbx", "");
+    int appended = 0;
+    int failedWrites = 0;
+    int otherErrors = 0;
+    std::thread owner([&] {
+        platform::ParkedFile parked;
+        for (int round = 0; round < kRounds; ++round) {
+            File* file = parked.take(mailbox);
+            if (file == nullptr) {
+                otherErrors += parked.error() != FileError::SharingViolation;
+                continue;
+            }
+            if (file->seekToEnd() >= 0 && file->write("x", 1))
+                ++appended;
+            else
+                ++failedWrites;
+            parked.park();
+        }
+    });
+    int readerErrors = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        File reader;
+        if (!reader.open(mailbox, File::Mode::Read))
+            readerErrors += reader.error() != FileError::SharingViolation;
+    }
+    owner.join();
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_EQ(otherErrors, 0);
+    EXPECT_EQ(readerErrors, 0);
+    EXPECT_EQ(contents("race.mbx").size(), appended);
 }
