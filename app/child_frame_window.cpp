@@ -301,8 +301,10 @@ void CChildFrame::InitialUpdateFrame()
         m_tree->OnInitialUpdate();
     ActivateFrame(kShowMaximized);
     if (QMdiArea* area = mdiArea()) {
+        // The area keeps one maximised window: a maximised composition took the state, and the
+        // area does not give it back when the composition goes.
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
-            if (active == this && m_keepMaximized && !isMaximized() && !isMinimized())
+            if (active == this && m_keepMaximized && !m_destroyed && !isMaximized() && !isMinimized())
                 showMaximized();
         });
     }

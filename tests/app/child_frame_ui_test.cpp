@@ -590,8 +590,6 @@ TEST_F(ChildFrameTest, PlacedInAPartOfTheArea)
     Destroy(frame);
 }
 
-}  // namespace
-
 // A maximised window of the area takes the maximised state from the others; once it goes, the mail
 // window is back as it was: maximised over the whole area, or where it was placed.
 TEST_F(ChildFrameTest, AMaximisedNeighbourLeavesTheMailWindowAsItWas)
@@ -641,3 +639,5 @@ TEST_F(ChildFrameTest, AMaximisedNeighbourLeavesTheMailWindowAsItWas)
         Destroy(frame);
     }
 }
+
+}  // namespace

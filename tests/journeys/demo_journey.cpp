@@ -3,9 +3,12 @@
 // receives by itself once the program is up, and the seeded messages are listed when it closes.
 #include "journey.h"
 
+#include "app/app_command_neighbours.h"
+#include "editor/document/tesmo_doc.h"
 #include "support/child_process.h"
 
 #include <QImage>
+#include <QMdiArea>
 
 namespace {
 
@@ -46,6 +49,31 @@ TEST_F(Demo, TheDemoAccountReceivesByItselfAndShowsItsMail)
     const QString folder = QStringLiteral(KORVI_SCREENSHOT_DIR) + u"/journeys"_s;
     QDir().mkpath(folder);
     EXPECT_TRUE(window.save(folder + u"/demo_at_close.png"_s));
+}
+
+// A new message opened from the menu and closed again leaves the mail window as the user had it:
+// maximised over the whole area, not a small window in its corner.
+TEST_F(Demo, AClosedCompositionLeavesTheMailWindowMaximised)
+{
+    StartMailServers();
+    WriteMailAccount();
+    StartProgram();
+    CChildFrame* mail = user.MailWindow();
+    ASSERT_NE(mail, nullptr);
+    const auto fillsTheArea
+        = [&] { return mail->isMaximized() && mail->geometry() == user.Frame()->MdiArea()->viewport()->rect(); };
+    ASSERT_TRUE(user.WaitFor(fillsTheArea, u"the mail window to fill the area at the start"_s, 10000));
+
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    ASSERT_TRUE(user.WaitFor([&] { return !user.OtherWindowTitles().isEmpty(); }, u"the composition to open"_s, 10000));
+    ASSERT_TRUE(user.RunCommand(CloseCommandId));
+    ASSERT_TRUE(user.WaitFor([&] { return user.OtherWindowTitles().isEmpty(); }, u"the composition to close"_s, 10000));
+
+    EXPECT_TRUE(user.WaitFor(fillsTheArea, u"the mail window to fill the area again"_s, 10000))
+        << "maximised " << mail->isMaximized() << ", at " << mail->geometry().x() << "," << mail->geometry().y() << " "
+        << mail->width() << "x" << mail->height();
+    EXPECT_EQ(user.Frame()->MdiArea()->activeSubWindow(), mail);
+    user.Screenshot(u"demo_after_composition"_s);
 }
 
 }  // namespace
