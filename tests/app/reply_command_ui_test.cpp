@@ -243,6 +243,38 @@ TEST_F(ReplyCommandTest, TheAccountsQuoteMarkAndReplyHeaderShapeTheQuoteUnlessTh
     }
 }
 
+TEST_F(ReplyCommandTest, AGivenTextIsQuotedInsteadOfTheBodyUnlessTheMarkAsksForTheViewsSelection)
+{
+    Store(JapaneseMessage("To: " + own + "\r\n", u"会議の件"_s, "meeting.6@example.jp"));
+    struct Case {
+        const char* name;
+        QString accountMark;
+        QStringList quoted;
+        QStringList unquoted;
+    };
+    const Case cases[] = {
+        {"the given text alone", u"\"> \""_s, {u"> ご都合は"_s}, {u"会議は火曜日"_s}},
+        // Nothing is selected in the reading view, which the mark asks for: the given text is
+        // dropped, and the whole body is quoted with the mark that follows %y.
+        {"%y without a selection", u"\"%y| \""_s, {u"| 会議は火曜日"_s, u"| ご都合は"_s}, {u"%y"_s}},
+    };
+    ShowInboxSelecting(1);
+    const QString given = u"ご都合はいかがですか。\r\n"_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedSetting mark(DefaultAccountOptions.replyQuoteMark, c.accountMark);
+        const size_t before = Compositions().size();
+        ASSERT_EQ(app->mainFrame->ReplyFromMailWindow(0, &given), 1);
+        ASSERT_EQ(Compositions().size(), before + 1);
+        const QString text = TextOf(*Compositions().back());
+        for (const QString& quoted : c.quoted)
+            EXPECT_TRUE(text.contains(quoted)) << quoted.toStdString() << " not in:\n" << text.toStdString();
+        for (const QString& unquoted : c.unquoted)
+            EXPECT_FALSE(text.contains(unquoted)) << unquoted.toStdString() << " in:\n" << text.toStdString();
+        EXPECT_EQ(DefaultAccountOptions.replyQuoteMark, c.accountMark);
+    }
+}
+
 TEST_F(ReplyCommandTest, TheReplyCommandsAreEnabledWhileAMessageIsSelected)
 {
     Store(JapaneseMessage("To: " + own + "\r\n", u"会議の件"_s, "meeting.4@example.jp"));
