@@ -31,21 +31,6 @@ void CountBeep()
     ++Beeps;
 }
 
-// A plain message in the store's transfer form (CR LF, ended by a line of one dot).
-QByteArray TransferForm(const QByteArray& message)
-{
-    QByteArray transfer;
-    for (const QByteArray& line : message.split('\n')) {
-        if (line.startsWith('.'))
-            transfer += '.';
-        transfer += line + '\n';
-    }
-    transfer.chop(1);
-    if (!transfer.endsWith("\r\n"))
-        transfer += "\r\n";
-    return transfer + ".\r\n";
-}
-
 QByteArray JapaneseMessage(const QByteArray& extraHeaders, const QString& subject, const QByteArray& id)
 {
     return "From: " + peers::DemoEncodedWord(u"山田 太郎"_s) + " <taro.yamada@example.jp>\r\n"

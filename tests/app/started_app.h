@@ -17,6 +17,7 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_setting.h"
+#include "support/transfer_form.h"
 #include "transport/account_table.h"
 
 #include <QDir>
@@ -66,17 +67,7 @@ protected:
     {
         const QString inbox = folder.isEmpty() ? TheAccountManager().GetInboxFolderPath(0) : folder;
         for (const QByteArray& message : peers::MakeDemoMessages(peers::DemoAccount().address)) {
-            // The store takes the transfer form: dot-stuffed, ended by a line of one dot.
-            QByteArray transfer;
-            for (const QByteArray& line : message.split('\n')) {
-                if (line.startsWith('.'))
-                    transfer += '.';
-                transfer += line + '\n';
-            }
-            transfer.chop(1);
-            if (!transfer.endsWith("\r\n"))
-                transfer += "\r\n";
-            transfer += ".\r\n";
+            const QByteArray transfer = TransferForm(message);
             EXPECT_TRUE(
                 TheMailManager().StoreReceivedMessage(nullptr, transfer, inbox, 0, nullptr, nullptr, false, false));
         }
