@@ -78,6 +78,9 @@ bool ClickButton(QWidget* dialog, const QString& text)
     return false;
 }
 
+// Waits for the reply command (返信) on a news article, disabled until that command is built. The
+// new-message command has no menu item, and the file menu's 新規 opens an editor whose 直ぐ送信
+// stays disabled, so no other path posts a follow-up yet.
 TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 {
     StartMailServers();
@@ -113,7 +116,10 @@ TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferenc
     OpenFolder(Group);
     ExpectListed({u"ニュースの試験 1"_s, u"ニュースの試験 2"_s});
     SelectRow(u"ニュースの試験 1"_s);
+    ExpectShown(u"日本語の本文です。"_s);
     user.Screenshot(u"news_article"_s);
+
+    // The follow-up: the reply command on the article.
 
     ASSERT_TRUE(user.ClickToolButton(u"返信"_s));
     ASSERT_TRUE(user.WaitFor([this] { return !user.OtherWindowTitles().isEmpty(); },
