@@ -184,6 +184,18 @@ public:
         return tree ? tree->GetSelectedFolderPath() : QString();
     }
     bool IsRemoteFolderPath(const QString& path) override { return CFolderTree::IsRemoteFolderPath(path); }
+    // The group folders are made on disk; the tree shows them once it lists the account again.
+    bool CreateNewsgroupFolders(int accountIndex, const QStringList& names) override
+    {
+        const bool made = NewsViewServices::CreateNewsgroupFolders(accountIndex, names);
+        RefreshNewsgroupFolders(accountIndex);
+        return made;
+    }
+    void RefreshNewsgroupFolders(int) override
+    {
+        if (CFolderTree* tree = Tree())
+            tree->Rebuild();
+    }
     bool ListExists() override { return List() != nullptr; }
     QString ListFolderPath() override
     {

@@ -140,6 +140,11 @@ bool NewsViewServices::FolderExists(const QString& folderPath)
 
 bool NewsViewServices::CreateNewsgroupFolders(int accountIndex, const QStringList& names)
 {
+    // The tree lists a folder's sub-folders only below a folder file of its own: without the news
+    // folder's, the group folders would hold their articles out of the user's sight.
+    const QString parent = MakeNewsGroupFolderPath(accountIndex, QString());
+    if (parent.isEmpty() || !TheMailManager().MakeNewsGroupFolder(parent + u".ctx"_s))
+        return false;
     bool all = true;
     for (const QString& name : names) {
         const QString folder = MakeNewsGroupFolderPath(accountIndex, name);

@@ -4,11 +4,15 @@
 
 #include "support/inn_server.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QTest>
 
 namespace {
 
 const QString Group = u"korvi.journey"_s;
+const QString ReaderName = u"hanako"_s;
+const QString ReaderPassword = u"yomite-2026"_s;
 
 class News : public Journey {
 protected:
@@ -19,6 +23,8 @@ protected:
             GTEST_SKIP() << why.toStdString();
         QString error;
         ASSERT_TRUE(inn.Start(&error)) << error.toStdString();
+        // The server lets only its readers in.
+        ASSERT_TRUE(inn.AddUser(ReaderName, ReaderPassword));
         ASSERT_TRUE(inn.CreateGroup(Group, true, &error)) << error.toStdString();
         ASSERT_EQ(inn.FeedArticles(
                       {peers::MakeTestArticle(Group, 1, 2000, u"j"_s), peers::MakeTestArticle(Group, 2, 2000, u"j"_s)},
@@ -35,6 +41,8 @@ protected:
             AccountNewsRecord* news = accounts.NewsRecord(0);
             news->newsServer = u"127.0.0.1"_s;
             news->nntpPort = port;
+            news->newsUserId = ReaderName;
+            news->newsPassword = ReaderPassword;
             news->newsDisplayName = u"Demo User"_s;
             news->newsMailAddress = u"demo@example.test"_s;
         });
@@ -58,8 +66,21 @@ bool PickGroup(QWidget* dialog, const QString& group)
     return false;
 }
 
-// Waits for the group list to come from the server: the dialog opens on the stored list, which
-// is empty; nothing installs NewsFrameSteps, through which the list is fetched from INN.
+// Clicks the dialog's button whose text starts with text (its mnemonic follows).
+bool ClickButton(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->isEnabled() && button->text().startsWith(text)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits for the reply command (返信) on a news article, disabled until that command is built. The
+// new-message command has no menu item, and the file menu's 新規 opens an editor whose 直ぐ送信
+// stays disabled, so no other path posts a follow-up yet.
 TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 {
     StartMailServers();
@@ -69,18 +90,36 @@ TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferenc
     WriteNewsAccount();
     StartProgram();
 
-    // The group list from the server, and the group subscribed in it.
+    // The group list is empty until it is loaded from the server.
+    user.AnswerNextModalOpeningBox(u"サーバからロード"_s);
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
+    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
+    ASSERT_TRUE(user.ModalAnswered(u"the load's kind of list"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the group list's load"_s));
+
+    // The group subscribed from the loaded list.
     bool picked = false;
-    user.AnswerNextModal(u"OK"_s, [&picked](QWidget* dialog) { picked = PickGroup(dialog, Group); });
+    bool added = false;
+    user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {
+        picked = PickGroup(dialog, Group);
+        added = picked && ClickButton(dialog, u"追加"_s);
+    });
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
     ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
     ASSERT_TRUE(picked) << "the group list does not show " << Group.toStdString();
+    ASSERT_TRUE(added) << "the group list has no button to subscribe";
+    user.Screenshot(u"news_groups"_s);
 
     Receive();
+    ASSERT_TRUE(user.ExpandFolder(u"NewsGroup"_s));
     OpenFolder(Group);
     ExpectListed({u"ニュースの試験 1"_s, u"ニュースの試験 2"_s});
     SelectRow(u"ニュースの試験 1"_s);
+    ExpectShown(u"日本語の本文です。"_s);
     user.Screenshot(u"news_article"_s);
+
+    // The follow-up: the reply command on the article.
 
     ASSERT_TRUE(user.ClickToolButton(u"返信"_s));
     ASSERT_TRUE(user.WaitFor([this] { return !user.OtherWindowTitles().isEmpty(); },

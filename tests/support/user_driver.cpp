@@ -126,6 +126,8 @@ struct UserDriver::ArmedModal {
     QTimer poll;  // the menu's own watch
     bool answered = false;
     QString failure;
+    // The click comes from the dialog's own event loop, so that a box it opens is answered too.
+    bool clickLater = false;
 };
 
 UserDriver::UserDriver() = default;
@@ -263,6 +265,30 @@ QStringList UserDriver::FolderLabels() const
     if (mail && mail->Tree() && mail->Tree()->model())
         CollectLabels(mail->Tree()->model(), QModelIndex(), 0, &labels, nullptr);
     return labels;
+}
+
+bool UserDriver::ExpandFolder(const QString& name)
+{
+    CChildFrame* mail = MailWindow();
+    CFolderTree* tree = mail ? mail->Tree() : nullptr;
+    if (!tree || !tree->model()) {
+        ADD_FAILURE() << "no folder tree to open \"" << name.toStdString() << "\" in";
+        return false;
+    }
+    QStringList labels;
+    QList<QModelIndex> indexes;
+    CollectLabels(tree->model(), QModelIndex(), 0, &labels, &indexes);
+    for (const QModelIndex& index : indexes) {
+        if (!LabelNames(index.data(Qt::DisplayRole).toString(), name))
+            continue;
+        ActivateMainWindow(Frame());
+        tree->expand(index);
+        QApplication::processEvents();
+        return true;
+    }
+    ADD_FAILURE() << "the tree shows no folder \"" << name.toStdString() << "\"; it shows:\n"
+                  << labels.join(u'\n').toStdString();
+    return false;
 }
 
 bool UserDriver::OpenFolder(const QString& name)
@@ -490,6 +516,12 @@ bool UserDriver::AnswerFileDialog(QWidget* modal, ArmedModal* armed)
     return true;
 }
 
+void UserDriver::AnswerNextModalOpeningBox(const QString& buttonText, std::function<void(QWidget*)> fill)
+{
+    AnswerNextModal(buttonText, std::move(fill));
+    armedModals_.back()->clickLater = true;
+}
+
 void UserDriver::AnswerOpenModal()
 {
     QWidget* modal = OpenModal();
@@ -518,7 +550,11 @@ void UserDriver::AnswerOpenModal()
         if (button->isVisible() && button->isEnabled() && Plain(button->text()) == armed->buttonText) {
             answered_ << ModalText(modal);
             armed->answered = true;
-            QTest::mouseClick(button, Qt::LeftButton);
+            if (armed->clickLater) {
+                QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+            } else {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
             return;
         }
     }

@@ -61,6 +61,9 @@ public:
     // opening the items above it; "account/folder" names the one under that account. Fails when
     // the tree has no such folder.
     bool OpenFolder(const QString& name);
+    // Opens the folder's item (its "+"), which lists the folders below it. Fails when the tree
+    // shows no such folder.
+    bool ExpandFolder(const QString& name);
     // The labels of the tree's items, depth first, indented by two blanks per level.
     QStringList FolderLabels() const;
     // Clicks the first row of the list whose subject cell is subject (or, when none is, contains
@@ -91,6 +94,9 @@ public:
     // in it, then the button whose text (without its mnemonic) is buttonText is clicked. Several
     // answers armed before one step answer the boxes it opens one after the other, in order.
     void AnswerNextModal(const QString& buttonText, std::function<void(QWidget*)> fill = {});
+    // The same for a button that opens a box or dialog of its own (a load's options): the answers
+    // armed after this one answer that box, and the ones it opens, in order.
+    void AnswerNextModalOpeningBox(const QString& buttonText, std::function<void(QWidget*)> fill = {});
     // After the step that should have opened it: true once the oldest armed answer was given;
     // fails naming what when no box or dialog came up within limitMs, or its button was not there.
     bool ModalAnswered(const QString& what, int limitMs = kModalLimitMs);

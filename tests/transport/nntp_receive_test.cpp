@@ -297,6 +297,8 @@ TEST_F(NntpReceiveTest, GroupFoldersLieInTheNewsFolderAndAGroupNameCannotLeadEls
     EXPECT_TRUE(views.CreateNewsgroupFolders(kReceivingNewsAccount, {kGroup, u"fj.日本語"_s}));
     EXPECT_TRUE(views.FolderExists(GroupFolder()));
     EXPECT_TRUE(QFileInfo(news + u"/fj.日本語"_s).isDir());
+    // The news folder is a folder itself, or the tree would not list the group folders below it.
+    EXPECT_TRUE(views.FolderExists(news + u".ctx"_s));
     EXPECT_FALSE(views.CreateNewsgroupFolders(kReceivingNewsAccount, {u".."_s}));
 }
 
