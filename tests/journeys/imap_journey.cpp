@@ -36,15 +36,24 @@ protected:
     }
 };
 
-// Waits for MailTransportServices: without it a header-only message's body is never fetched and no \\Seen goes to the
-// server.
-TEST_F(Imap, DISABLED_ReadingSetsSeenOnTheServerAndADeletedMessageLeavesIt)
+// The server's mailboxes become the account's folders as the program tells a new IMAP4 user to do
+// it: the account's item right-clicked, "IMAP4サーバーから再読込み". Then the inbox mirrors the
+// INBOX, and what the user does in its list reaches the server.
+// Waits for the account settings' refresh of an IMAP4 account's folder list: the reread command
+// refreshes the folder list only while the list shows no folder, and the list keeps showing the
+// inbox when the account's item is chosen, so nothing the user can reach makes the inbox remote.
+TEST_F(Imap, DISABLED_ReadingSetsSeenOnTheServer)
 {
     StartMailServers();
     WriteImapAccount();
     if (IsSkipped())
         return;
     StartProgram();
+    const QString account = user.FolderLabels().value(0).trimmed();
+    user.ChooseInNextMenu(u"IMAP4サーバーから再読込み"_s);
+    ASSERT_TRUE(user.RightClickFolder(account));
+    ASSERT_TRUE(user.MenuChosen(u"the tree's menu"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
     Receive();
     OpenFolder(u"受信"_s);
     ExpectListed({u"来週の打ち合わせについて"_s, u"Welcome aboard"_s, u"資料を送ります"_s});
@@ -56,6 +65,33 @@ TEST_F(Imap, DISABLED_ReadingSetsSeenOnTheServerAndADeletedMessageLeavesIt)
     ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
                              u"\\Seen on the server for the message read"_s, 10000))
         << ServerFlags("<demo.2@example.org>").toStdString();
+    user.Screenshot(u"imap_read"_s);
+}
+
+// Waits for the list's mark-unread command and its deletion (the Delete key, the tool bar's
+// メッセージ削除) with their server operations: neither reaches the list yet.
+TEST_F(Imap, DISABLED_MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
+{
+    StartMailServers();
+    WriteImapAccount();
+    if (IsSkipped())
+        return;
+    StartProgram();
+    const QString account = user.FolderLabels().value(0).trimmed();
+    user.ChooseInNextMenu(u"IMAP4サーバーから再読込み"_s);
+    ASSERT_TRUE(user.RightClickFolder(account));
+    ASSERT_TRUE(user.MenuChosen(u"the tree's menu"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
+    Receive();
+    OpenFolder(u"受信"_s);
+    ExpectListed({u"Welcome aboard"_s});
+
+    SelectRow(u"Welcome aboard"_s);
+    ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
+                             u"\\Seen on the server for the message read"_s, 10000));
+    ASSERT_TRUE(user.ClickToolButton(u"未読にする"_s));
+    ASSERT_TRUE(user.WaitFor([this] { return !ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
+                             u"\\Seen cleared on the server for the message marked unread"_s, 10000));
 
     SelectRow(u"Nightly build finished: all tests passed"_s);
     ASSERT_TRUE(user.ClickToolButton(u"メッセージ削除"_s));

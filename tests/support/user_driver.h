@@ -61,6 +61,9 @@ public:
     // opening the items above it; "account/folder" names the one under that account. Fails when
     // the tree has no such folder.
     bool OpenFolder(const QString& name);
+    // Right-clicks the tree's item whose label is name (an account or a folder), which opens the
+    // tree's menu: arm the choice in it first (ChooseInNextMenu).
+    bool RightClickFolder(const QString& name);
     // The labels of the tree's items, depth first, indented by two blanks per level.
     QStringList FolderLabels() const;
     // Clicks the first row of the list whose subject cell is subject (or, when none is, contains
