@@ -4,6 +4,7 @@
 
 #include "views/tree/folder_tree.h"
 
+#include "foundation/account_paths.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
@@ -14,6 +15,8 @@
 #include "transport/imap_response.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +37,19 @@ void ReportInvalidImapFolder(int stringId, const QString& path)
                               ? path.left(CFolderTree::kMaxShownPathChars) + QStringLiteral("...")
                               : path;
     MessageBoxByStringId(stringId, MB_OK | MB_ICONWARNING, shown);
+}
+
+// The paths come from what a server listed: each must name a folder inside the account's folder,
+// every level of it a file name of its own, so that no level climbs out ("..") and nothing is
+// made or opened elsewhere in the data folder or beyond it.
+bool IsFolderOfAccount(const QString& path, int account)
+{
+    const QString accountFolder = GetAccountFolderPath(account);
+    const QString extension = QStringLiteral(".ctx");
+    if (accountFolder.isEmpty() || !path.startsWith(accountFolder) || !path.endsWith(extension))
+        return false;
+    const QStringList levels = path.mid(accountFolder.size()).chopped(extension.size()).split(u'/');
+    return std::all_of(levels.begin(), levels.end(), [](const QString& level) { return IsValidFileName(level); });
 }
 
 }  // namespace
@@ -65,6 +81,10 @@ int CFolderTree::CreateImapFoldersFromList(const QStringList& paths, int account
             ReportInvalidImapFolder(FolderPathTooLongStringId, path);
             continue;
         }
+        if (!IsFolderOfAccount(path, account)) {
+            ReportInvalidImapFolder(InvalidFolderFileNameStringId, path);
+            continue;
+        }
         for (const QString& entry : chain) {
             if (QFileInfo::exists(entry)) {
                 SelectFolderByPath(entry, false);
@@ -94,10 +114,12 @@ int CFolderTree::CreateImapFoldersFromList(const QStringList& paths, int account
             }
             if (parent == nullptr)
                 return 0;
+            // The first listed path equal to the entry gives its flags, once: a later equal entry
+            // of the list gives none, so a folder listed twice keeps what the first line said.
             qsizetype listed = 0;
-            while (listed < paths.size() && (flagsTaken[size_t(listed)] || !SameFolderPath(paths[listed], entry)))
+            while (listed < paths.size() && !SameFolderPath(paths[listed], entry))
                 ++listed;
-            if (listed == paths.size())
+            if (listed == paths.size() || flagsTaken[size_t(listed)])
                 continue;
             flagsTaken[size_t(listed)] = true;
             const int bits = listed < flags.size() ? flags[listed] : 0;
