@@ -22,7 +22,12 @@ void CFolderTree::contextMenuEvent(QContextMenuEvent* event)
         SelectItem(item);
     }
     QMenu menu(this);
-    menu.addAction(u"IMAP4サーバーから再読込み(&E)"_s)->setData(CMainFrame::ID_IMAP_REREAD);
+    QAction* reread = menu.addAction(u"IMAP4サーバーから再読込み(&E)"_s);
+    reread->setData(CMainFrame::ID_IMAP_REREAD);
+    // Greyed where the command would do nothing (a POP3 account, offline, a folder not on the
+    // server), so that no item of the menu is a dead one.
+    const CMainFrame* frame = TheMainFrame();
+    reread->setEnabled(frame != nullptr && frame->OnUpdateImapReread());
     QAction* chosen = menu.exec(event->globalPos());
     ImapRereadSkipFlag = 0;
     if (chosen)
