@@ -1,6 +1,7 @@
 #include "app/account_settings_command.h"
 
 #include "foundation/message_box.h"
+#include "mail/account_flags.h"
 #include "platform/modal.h"
 #include "platform/beep.h"
 #include "resources/string_ids.h"
@@ -10,6 +11,7 @@
 #include "settings/account/cext_page.h"
 #include "settings/account/connect_setting_page.h"
 #include "settings/account/detail_page.h"
+#include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "views/list/reg_list.h"
 #include "views/tree/folder_tree.h"
@@ -46,7 +48,51 @@ public:
         if (CRegList* list = TheRegList())
             list->ApplyListFont();
     }
+    bool CurrentFolderIsImap4() override { return TheAccountManager().HasAccountFlag(CurrentAccountIndex, kFlagImap4); }
+    void RereadServerFolders() override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->RefreshCurrentImapAccount();
+    }
 };
+
+// How the account reaches its receive server. When any of it changes for an IMAP4 account, the
+// folders it showed may be another server's or another user's: its folder list is read again.
+struct ReceiveServerSettings {
+    bool imap4 = false;
+    QString server;
+    qint32 port = 0;
+    QString user;
+    QString password;
+
+    static ReceiveServerSettings Of(int account)
+    {
+        const CAccountManeger& accounts = TheAccountManager();
+        const AccountTableSlot* slot = accounts.Slot(account);
+        if (slot == nullptr)
+            return {};
+        return {accounts.HasAccountFlag(account, kFlagImap4), slot->receiveServer, slot->receivePort, slot->userId,
+                slot->password};
+    }
+    bool operator==(const ReceiveServerSettings&) const = default;
+};
+
+// The sheet on the current account; after OK, an IMAP4 account whose server settings changed (a
+// POP3 account made IMAP4 among them) gets its folder list from the server.
+int RunSheetOnCurrentAccount()
+{
+    const int account = CurrentAccountIndex;
+    const ReceiveServerSettings before = ReceiveServerSettings::Of(account);
+    const int answer = TheAccountSettingsSheet().OnAccountSettings();
+    if (answer != platform::IDOK || CurrentAccountIndex != account)
+        return answer;
+    const ReceiveServerSettings after = ReceiveServerSettings::Of(account);
+    if (after.imap4 && after != before) {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->RefreshCurrentImapAccount();
+    }
+    return answer;
+}
 
 // What Cancel in the sheet of a new account puts back: the slot the account took as it was, the
 // account that was current, and the account's folder when there was none before.
@@ -115,7 +161,7 @@ AccountSettingsSheet& TheAccountSettingsSheet()
 
 void RunAccountSettingsCommand()
 {
-    TheAccountSettingsSheet().OnAccountSettings();
+    RunSheetOnCurrentAccount();
 }
 
 void OnNewAccount()
@@ -126,6 +172,6 @@ void OnNewAccount()
     const NewAccountUndo undo = NewAccountUndo::Before();
     if (!CFolderTree::AddNewAccount())
         return;
-    if (TheAccountSettingsSheet().OnAccountSettings() != platform::IDOK)
+    if (RunSheetOnCurrentAccount() != platform::IDOK)
         undo.Apply();
 }

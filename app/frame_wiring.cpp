@@ -23,6 +23,7 @@
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
+#include "transport/imap_folder_state.h"
 #include "views/list/reg_list.h"
 #include "views/message/attachment_panes.h"
 #include "views/message/tesmo_view.h"
@@ -215,6 +216,11 @@ QString ProgramStateTests::CurrentOutboxPath() const
 {
     // Kind 2: the waiting folder.
     return TheAccountManager().GetStandardFolderPath(CurrentAccountIndex, 2);
+}
+
+bool ProgramStateTests::IsSelectableRemoteImapFolder(const QString& path) const
+{
+    return ::IsSelectableRemoteImapFolder(path);
 }
 
 int ProgramStateTests::IsBusy(int kind) const

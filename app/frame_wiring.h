@@ -87,7 +87,7 @@ public:
     int AccountIndexOfFolder(const QString& path) const override;
     QString AccountFolderPath(int slot) const override;
     QString CurrentOutboxPath() const override;
-    // The IMAP4 folders' state files are read by the folder tree's wiring: no folder here is one.
+    bool IsSelectableRemoteImapFolder(const QString& path) const override;
     int IsBusy(int kind) const override;
     bool IsOnlineOperationBusy(bool receive) const override;
     bool IsMainWindowMinimizedOrInTray() const override;

@@ -23,6 +23,7 @@
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
+#include "transport/imap_folder_services.h"
 #include "transport/imap_folder_state.h"
 #include "transport/imap_response.h"
 #include "transport/pop3_client.h"
@@ -36,6 +37,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QThread>
 
 namespace {
 
@@ -331,6 +333,42 @@ private:
     CTesmoApp& app_;
 };
 
+// ---- The IMAP4 folder operations' reach into the folder tree
+
+class TreeImapFolders final : public ImapFolderServices {
+public:
+    explicit TreeImapFolders(CTesmoApp& app) : app_(app) {}
+
+    // The server's mailboxes become the account's remote folders. Folders the list does not show
+    // stay as they are, so a list cut short loses nothing.
+    void UpdateRemoteFolders(int account, const QList<ImapListEntry>& entries, bool) override
+    {
+        CFolderTree* tree = MailWindowTree(app_);
+        if (!tree)
+            return;
+        QStringList paths;
+        QList<int> flags;
+        for (const ImapListEntry& entry : entries) {
+            paths.append(entry.name);
+            flags.append(entry.attributes);
+        }
+        tree->CreateImapFoldersFromList(paths, account, flags);
+    }
+    void ShowWaitCursor(bool on) override
+    {
+        // The cursor is the interface thread's; an operation on another thread shows none.
+        if (!qApp || QThread::currentThread() != qApp->thread())
+            return;
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    CTesmoApp& app_;
+};
+
 // ---- The selective receive's remote folder in the tree and the list
 
 class RemoteFolderSelection final : public SelectiveReceiveServices {
@@ -442,7 +480,7 @@ private:
 }  // namespace
 
 struct MailWiring::Owners {
-    explicit Owners(CTesmoApp& app) : accounts(app), listOperations(app), selection(app) {}
+    explicit Owners(CTesmoApp& app) : accounts(app), listOperations(app), selection(app), imapFolders(app) {}
 
     TemplateAccountServices accounts;
     AccountJobTransport transport;
@@ -452,6 +490,7 @@ struct MailWiring::Owners {
     ListPeriodicReceive periodic;
     ListServerOperations listOperations;
     RemoteFolderSelection selection;
+    TreeImapFolders imapFolders;
 
     AccountTableServices* previousAccounts = nullptr;
     MailTransportServices* previousTransport = nullptr;
@@ -461,6 +500,7 @@ struct MailWiring::Owners {
     PeriodicReceiveServices* previousPeriodic = nullptr;
     ListNeighbours* previousListNeighbours = nullptr;
     SelectiveReceiveServices* previousSelection = nullptr;
+    ImapFolderServices* previousImapFolders = nullptr;
 };
 
 MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
@@ -475,11 +515,13 @@ MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
     // Before the mail window is made: its frame hands the list's IMAP4 calls on to these.
     in.previousListNeighbours = SetListNeighbours(&in.listOperations);
     in.previousSelection = SetSelectiveReceiveServices(&in.selection);
+    in.previousImapFolders = SetImapFolderServices(&in.imapFolders);
 }
 
 MailWiring::~MailWiring()
 {
     Owners& in = *owners_;
+    SetImapFolderServices(in.previousImapFolders);
     SetSelectiveReceiveServices(in.previousSelection);
     SetListNeighbours(in.previousListNeighbours);
     SetPeriodicReceiveServices(in.previousPeriodic);

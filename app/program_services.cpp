@@ -16,6 +16,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
+#include "foundation/state_tests.h"
 #include "mail/folder_message_removal.h"
 #include "mail/mail_manager.h"
 #include "mail/reply_services.h"
@@ -117,9 +118,8 @@ public:
         CMainFrame* frame = TheMainFrame();
         return frame ? frame->StartQueuedPost(std::move(job)) : 0;
     }
-    // No IMAP4 folders exist yet.
-    bool IsRemoteImapFolder(const QString&) override { return false; }
-    bool CheckImapFolderAccess(const QString&) override { return true; }
+    bool IsRemoteImapFolder(const QString& folder) override { return ::IsRemoteImapFolder(folder); }
+    bool CheckImapFolderAccess(const QString& folder) override { return ::CheckImapFolderAccess(folder); }
 
 private:
     static int Nothing(int* newMailCount)

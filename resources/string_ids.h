@@ -249,6 +249,12 @@ inline constexpr int ImapDeletingStringId = 59869;
 inline constexpr int ImapSavingStringId = 59944;
 inline constexpr int ImapSearchingStringId = 59945;
 // ----
+// ---- IMAP4 and news folders of the folder tree
+inline constexpr int TooManyAutoFoldersStringId = 59709;
+inline constexpr int FolderCreationFailedStringId = 59861;
+inline constexpr int InvalidFolderFileNameStringId = 59862;
+inline constexpr int FolderPathTooLongStringId = 59881;
+// ----
 // ---- IMAP4 frame operations
 // The reread of a folder moves the messages it shows to the trash first (Yes/No).
 inline constexpr int RereadMovesToTrashStringId = 59872;

@@ -191,6 +191,8 @@ constexpr StringTableEntry kStringTable[] = {
     {59706,
      u"受取人に、ローカルアドレス（@を含まないアドレス）が含まれています。送信するには、メーラー設定の「@"
      u"を含まないアドレスへの送信を許可する」オプションスイッチをONにしてください。"},
+    // ---- IMAP4 and news folders of the folder tree ----
+    {59709, u"既存のものと合わせての総フォルダ数が、許容値近くになるためフォルダ自動作成はできません。"},
     // ---- News commands of the main frame ----
     {59710, u"\"%1\" は、(有効)購読グループ中にありません。"},
     // ---- (end of news commands of the main frame) ----
@@ -297,6 +299,9 @@ constexpr StringTableEntry kStringTable[] = {
      u"\nメールフォルダ以外もある場合、「いいえ」を押し、アカウント設定：その他の「サーバー側メールディレクトリ」を指定"
      u"してから再度実行してください。"},
     // ---- (end of IMAP4 folder operations) ----
+    // ---- IMAP4 folders of the folder tree ----
+    {59861, u"フォルダ %1 の作成に失敗しました。"},
+    {59862, u"%1 は、ファイル名として許されない文字を含むため、フォルダ作成できません。"},
     // ---- IMAP4 client ----
     {59863, u"処理中 ..."},
     {59864, u"完了"},
@@ -332,6 +337,8 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- IMAP4 receive ----
     {59880, u"フォルダへ保存中 ..."},
     // ---- (end of IMAP4 receive) ----
+    // ---- IMAP4 folders of the folder tree ----
+    {59881, u"%1 は長過ぎるため、フォルダ作成できません。"},
     {59883,
      u"Supportフォルダ中に、バックアップファイル %1 "
      u"が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"},

@@ -32,9 +32,8 @@ int QueueImapSearchDelete(const QString& folder, const QByteArray& criteria, boo
 // with receive, also while a receive job runs.
 int IsOnlineOperationBusy(bool receive = false);
 
-// The frame's keep-alive timer and queue work for the IMAP4 monitor, and the wait cursor of the
-// IMAP4 folder operations: the main frame installs itself when it is made and withdraws (null)
-// when it goes.
+// The frame's keep-alive timer and queue work for the IMAP4 monitor: the main frame installs
+// itself when it is made and withdraws (null) when it goes.
 void InstallImapMonitorHost(CMainFrame* frame);
 
 // How the queue work carries out one record: the frame's online operations, told that the call

@@ -406,9 +406,15 @@ public:
     // Reread: of the folder the list shows, or (accountLevel) of the current account's folder list.
     void RequestImapReread(bool accountLevel);
     void RereadImapFolder();
+    // After the current IMAP4 account's server settings changed: its folder list from the server
+    // again (online mode only).
+    void RefreshCurrentImapAccount();
     // Command "IMAP4サーバーから再読込み(&E)".
     static constexpr int ID_IMAP_REREAD = 35235;
     void OnImapReread();
+    // Whether the reread would do anything now: an IMAP4 account in online mode, the list there,
+    // nothing running, and the list showing no folder or one it can reread.
+    bool OnUpdateImapReread() const;
     void ResetUnmappedSendingFolders(int accountIndex);
     void ClearEditStatusPanes();
     // The request handlers (WM_USER+91, +92, +93, +94, +102, +103); texts are the posted heap array.

@@ -10,13 +10,9 @@
 #include "shell/imap_queueing.h"
 #include "shell/receive_services.h"
 #include "transport/com_info.h"
-#include "transport/imap_folder_services.h"
 #include "transport/imap_monitor.h"
 #include "transport/worker_threads.h"
 #include "platform/seam.h"
-
-#include <QGuiApplication>
-#include <QThread>
 
 #include <memory>
 
@@ -50,24 +46,6 @@ public:
 };
 
 FrameImapMonitorHost FrameHost;
-
-// The wait cursor of a folder operation that runs its own session; the folder tree's update from
-// the server list stays the tree's to offer.
-class FrameImapFolderHost final : public ImapFolderServices {
-public:
-    void ShowWaitCursor(bool on) override
-    {
-        // The cursor is the interface thread's; an operation on another thread shows none.
-        if (!qApp || QThread::currentThread() != qApp->thread())
-            return;
-        if (on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
-
-FrameImapFolderHost FolderHost;
 
 ImapReplayOperations FrameReplay;
 platform::Seam<ImapReplayOperations> imapReplayOperationsSeam{"ImapReplayOperations"};
@@ -142,7 +120,6 @@ void InstallImapMonitorHost(CMainFrame* frame)
 {
     FrameHost.frame = frame;
     SetImapMonitorHost(frame ? &FrameHost : nullptr);
-    SetImapFolderServices(frame ? &FolderHost : nullptr);
 }
 
 int QueueImapBodyDownload(const QString& folder, const QString& uidText, const QString& placeText, int placeValue)

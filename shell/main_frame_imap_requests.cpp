@@ -62,6 +62,15 @@ void CMainFrame::OnImapReread()
         RereadImapFolder();
 }
 
+bool CMainFrame::OnUpdateImapReread() const
+{
+    ImapFrameViews& views = InstalledImapFrameViews();
+    if (!IsCurrentFolderImap() || !views.ListExists() || IsBusy(0) != 0 || EnImap4Online == 0)
+        return false;
+    const QString folder = views.ListFolderPath();
+    return folder.isEmpty() || IsSelectableRemoteImapFolder(folder);
+}
+
 void CMainFrame::RereadImapFolder()
 {
     CSetTheFlag operation(FrameOperationFlag, 1);
@@ -96,6 +105,12 @@ void CMainFrame::RereadImapFolder()
     } else {
         RequestImapReread(false);
     }
+}
+
+void CMainFrame::RefreshCurrentImapAccount()
+{
+    if (EnImap4Online != 0 && IsCurrentFolderImap())
+        platform::PostFrameMessage(WM_IMAP_RECONNECT, 0, 0);
 }
 
 void CMainFrame::ResetUnmappedSendingFolders(int accountIndex)

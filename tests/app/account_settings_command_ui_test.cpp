@@ -5,15 +5,19 @@
 
 #include "app/account_settings_command.h"
 #include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
+#include "platform/messages.h"
 #include "platform/modal.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "settings/account/account_settings_sheet.h"
 #include "settings/account/common_set_ps_sheet.h"
+#include "shell/frame_messages.h"
 #include "shell/main_frame.h"
 #include "started_app.h"
 #include "support/beep_counter.h"
 #include "support/fake_account_pages.h"
+#include "support/scoped_setting.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "views/tree/folder_tree.h"
@@ -26,6 +30,8 @@
 #include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +48,8 @@ protected:
     void SetUp() override
     {
         StartApp(true);
+        // The start read the setting: the tests' own value comes after it.
+        EnImap4Online = 0;
         AccountSettingsSheet& sheet = TheAccountSettingsSheet();
         keptMakers_ = sheet.makers;
         keptStart_ = sheet.startPage;
@@ -110,6 +118,9 @@ protected:
     }
     QString AccountFile() const { return TheAccountManager().GetAccountFolderPath(0) + AccountFileName; }
 
+    // No OK of these tests reads an IMAP4 account's folders from a server: the demo account has
+    // none. The test that wants the request turns the online mode on and stands in for the frame.
+    const ScopedSetting<int> online_{EnImap4Online};
     std::function<void(CCommonSetPS&)> act;
     QStringList boxes;
     QStringList captions;
@@ -320,4 +331,85 @@ TEST_F(AccountSettingsCommandTest, NoNewAccountWithFiftyAccountsOrWhileTheListIs
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(sheets, 0);
     EXPECT_EQ(CurrentAccountIndex, 0);
+}
+
+namespace {
+
+// Stands in for the frame's receiver and records the numbers posted to it, so that what the
+// command asks of the frame is seen without the frame carrying it out against a server.
+class PostedFrameMessages : public QObject {
+public:
+    PostedFrameMessages() : previous_(platform::SetMainFrameReceiver(this)) {}
+    ~PostedFrameMessages() override { platform::SetMainFrameReceiver(previous_); }
+    PostedFrameMessages(const PostedFrameMessages&) = delete;
+    PostedFrameMessages& operator=(const PostedFrameMessages&) = delete;
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != platform::FrameMessageEvent::eventType())
+            return QObject::event(event);
+        numbers.append(static_cast<platform::FrameMessageEvent*>(event)->message());
+        return true;
+    }
+    // The numbers posted since the last call.
+    QList<unsigned> Take()
+    {
+        QCoreApplication::sendPostedEvents(this);
+        return std::exchange(numbers, {});
+    }
+
+    QList<unsigned> numbers;
+
+private:
+    QObject* previous_;
+};
+
+}  // namespace
+
+TEST_F(AccountSettingsCommandTest, AnImap4AccountWhoseServerChangedReadsItsServerFoldersAgain)
+{
+    PostedFrameMessages posted;
+    const auto changeServer = [](const QString& server) {
+        return [server](CCommonSetPS& sheet) {
+            // What the basic page's receive-server field writes back.
+            TheAccountManager().Slot(CurrentAccountIndex)->receiveServer = server;
+            sheet.accept();
+        };
+    };
+    struct Step {
+        const char* name;
+        std::function<void(CCommonSetPS&)> act;
+        int online;
+        qsizetype reconnects;
+    };
+    const Step steps[] = {
+        {"a POP3 account's name",
+         [](CCommonSetPS& sheet) {
+             Type(sheet, 0, u"仕事用"_s);
+             sheet.accept();
+         },
+         1, 0},
+        {"a POP3 account made IMAP4",
+         [](CCommonSetPS& sheet) {
+             Type(sheet, 1, u"IMAP4"_s);
+             sheet.accept();
+         },
+         1, 1},
+        {"OK with nothing changed", [](CCommonSetPS& sheet) { sheet.accept(); }, 1, 0},
+        {"another IMAP4 server", changeServer(u"imap.example.jp"_s), 1, 1},
+        {"another server while offline", changeServer(u"imap2.example.jp"_s), 0, 0},
+        {"Cancel",
+         [](CCommonSetPS& sheet) {
+             Type(sheet, 1, u"POP3"_s);
+             sheet.reject();
+         },
+         1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EnImap4Online = step.online;
+        act = step.act;
+        RunAccountSettingsCommand();
+        EXPECT_EQ(posted.Take().count(WM_IMAP_RECONNECT), step.reconnects);
+    }
 }

@@ -3,7 +3,13 @@
 // expunge.
 #include "journey.h"
 
+#include "settings/account/account_page.h"
 #include "support/dovecot_server.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
 
 namespace {
 
@@ -11,18 +17,36 @@ const QString Inbox = u"INBOX"_s;
 
 class Imap : public Journey {
 protected:
-    // The account of the mail servers, receiving by IMAP4 from the same Dovecot.
-    void WriteImapAccount()
+    // The account settings sheet on the running program: the receive server's kind becomes IMAP4
+    // (from POP3, three steps down its list) and its port the IMAP4 server's, typed; OK, then the
+    // advice the program gives about an account that became IMAP4.
+    void MakeImapInSheet(quint16 imapPort)
     {
-        QString why;
-        if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
-            GTEST_SKIP() << why.toStdString();
-        WriteMailAccount();
-        const quint16 imapPort = servers.servers.dovecot.ImapPort();
-        EditAccount([imapPort](CAccountManeger& accounts, AccountOptions&) {
-            accounts.SetAccountFlag(0, true, kFlagImap4);
-            accounts.Slot(0)->receivePort = imapPort;
+        user.AnswerNextModal(u"OK"_s, [this, imapPort](QWidget* sheet) {
+            QApplication::setActiveWindow(sheet);
+            // The sheet opens on the page it last closed on: the basic page's tab first.
+            auto* tabs = sheet->findChild<QTabBar*>();
+            ASSERT_NE(tabs, nullptr);
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                if (tabs->tabText(tab).startsWith(u"基本"_s))
+                    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+            }
+            auto* kind = sheet->findChild<QComboBox*>(QString::number(CAccountPage::kReceiveTypeId));
+            ASSERT_NE(kind, nullptr);
+            kind->setFocus();
+            for (int step = 0; step < 3; ++step)
+                ASSERT_TRUE(user.PressKey(Qt::Key_Down));
+            ASSERT_EQ(kind->currentText(), u"IMAP4"_s);
+            auto* port = sheet->findChild<QLineEdit*>(QString::number(CAccountPage::kReceivePortId));
+            ASSERT_NE(port, nullptr);
+            port->setFocus();
+            port->selectAll();
+            ASSERT_TRUE(user.TypeText(QString::number(imapPort)));
         });
+        user.AnswerNextModal(u"OK"_s);
+        ASSERT_TRUE(user.RunCommand(33150));
+        ASSERT_TRUE(user.ModalAnswered(u"the account settings"_s));
+        ASSERT_TRUE(user.ModalAnswered(u"the advice to reload the server's folders"_s));
     }
     // The server's flags of the message whose subject is subject.
     QString ServerFlags(const QByteArray& messageId) const
@@ -36,15 +60,21 @@ protected:
     }
 };
 
-// Waits for MailTransportServices: without it a header-only message's body is never fetched and no \\Seen goes to the
-// server.
-TEST_F(Imap, DISABLED_ReadingSetsSeenOnTheServerAndADeletedMessageLeavesIt)
+// The account becomes IMAP4 as a user makes it so: the account settings sheet, the receive server's
+// kind and port changed on its basic page, OK. The program advises reloading from the server, and
+// reads the server's mailboxes on its own: the inbox mirrors the INBOX, and reading a message in
+// its list reaches the server.
+TEST_F(Imap, ReadingSetsSeenOnTheServer)
 {
     StartMailServers();
-    WriteImapAccount();
-    if (IsSkipped())
-        return;
+    QString why;
+    if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
+        GTEST_SKIP() << why.toStdString();
+    WriteMailAccount();
     StartProgram();
+    MakeImapInSheet(servers.servers.dovecot.ImapPort());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
     Receive();
     OpenFolder(u"受信"_s);
     ExpectListed({u"来週の打ち合わせについて"_s, u"Welcome aboard"_s, u"資料を送ります"_s});
@@ -56,6 +86,32 @@ TEST_F(Imap, DISABLED_ReadingSetsSeenOnTheServerAndADeletedMessageLeavesIt)
     ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
                              u"\\Seen on the server for the message read"_s, 10000))
         << ServerFlags("<demo.2@example.org>").toStdString();
+    user.Screenshot(u"imap_read"_s);
+}
+
+// Waits for the list's mark-unread command and its deletion (the Delete key, the tool bar's
+// メッセージ削除) with their server operations: neither reaches the list yet.
+TEST_F(Imap, DISABLED_MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
+{
+    StartMailServers();
+    QString why;
+    if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
+        GTEST_SKIP() << why.toStdString();
+    WriteMailAccount();
+    StartProgram();
+    MakeImapInSheet(servers.servers.dovecot.ImapPort());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
+    Receive();
+    OpenFolder(u"受信"_s);
+    ExpectListed({u"Welcome aboard"_s});
+
+    SelectRow(u"Welcome aboard"_s);
+    ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
+                             u"\\Seen on the server for the message read"_s, 10000));
+    ASSERT_TRUE(user.ClickToolButton(u"未読にする"_s));
+    ASSERT_TRUE(user.WaitFor([this] { return !ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
+                             u"\\Seen cleared on the server for the message marked unread"_s, 10000));
 
     SelectRow(u"Nightly build finished: all tests passed"_s);
     ASSERT_TRUE(user.ClickToolButton(u"メッセージ削除"_s));

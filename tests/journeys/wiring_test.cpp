@@ -38,7 +38,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"FrameMessageTargets", "MailWindowMessageTargets"},
     {"FrameServices", "(anonymous namespace)::AccountFrameServices"},
     {"FrameShutdownServices", "FrameTray"},
-    {"ImapFolderServices", "(anonymous namespace)::FrameImapFolderHost"},
+    {"ImapFolderServices", "(anonymous namespace)::TreeImapFolders"},
     {"ImapFrameServices", "(anonymous namespace)::ImapFrameOfShell"},
     {"ImapMonitorHost", "(anonymous namespace)::FrameImapMonitorHost"},
     {"InstanceRequestHandler", "(anonymous namespace)::AppInstanceRequests"},
@@ -83,25 +83,27 @@ const std::map<std::string, std::string> InstalledOwners = {
 
 // Not installed yet: the part of the program whose code will own each.
 const std::map<std::string, std::string> WaitingForPart = {
-    {"AccountPagePlugins", "10.101"}, {"AppStartupNeighbours", "10.107"},
-    {"AutoForwardSmtp", "3.130"},     {"BextPageServices", "11.117"},
-    {"DeliveryUploader", "9.141"},    {"EditorDisplaySource", "11.116"},
-    {"FrameBars", "4.138"},           {"ImapFrameSteps", "3.157"},
-    {"ImapFrameViews", "5.117"},      {"ImapReplayOperations", "3.157"},
-    {"JobEffects", "4.232"},          {"MacroLanguageHooks", "10.106"},
-    {"MacroListSource", "10.105"},    {"MailboxImportServices", "5.121"},
-    {"MenuMetricsSource", "4.215"},   {"MessageExportServices", "5.109"},
-    {"NewsFrameSteps", "4.137"},      {"StoredMessageViews", "5.131"},
+    {"AccountPagePlugins", "10.101"},   {"AppStartupNeighbours", "10.107"},
+    {"BextPageServices", "11.117"},     {"DeliveryUploader", "9.141"},
+    {"EditorDisplaySource", "11.116"},  {"FrameBars", "4.138"},
+    {"ImapFrameViews", "5.117"},        {"JobEffects", "4.232"},
+    {"MacroLanguageHooks", "10.106"},   {"MacroListSource", "10.105"},
+    {"MailboxImportServices", "5.121"}, {"MenuMetricsSource", "4.215"},
+    {"MessageExportServices", "5.109"}, {"StoredMessageViews", "5.131"},
     {"ThreadExportSource", "4.217"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,
 // or running the code's own behaviour when nothing is installed (tests replace them).
 const std::map<std::string, std::string> NotInstalledAtStart = {
+    {"AutoForwardSmtp", "the program's SMTP session is the default; tests replace it"},
     {"CextPageServices", "the account settings command, while its sheet is open"},
     {"DialUpStatusQuery", "the dial-up library's loader; Linux has no dial-up service"},
     {"HtmlDisplayHooks", "each mail window, to its own reading view"},
+    {"ImapFrameSteps", "the IMAP4 client and the monitor's sessions are the default; tests replace them"},
+    {"ImapReplayOperations", "the frame's own online operations are the default; tests replace them"},
     {"IniValueWriter", "the shell in its direct ini mode; otherwise the profile file is written"},
+    {"NewsFrameSteps", "the real news client is the default; tests replace it"},
     {"Pop3Sessions", "none: the receive bodies run their own POP3 sessions"},
 };
 

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -325,6 +326,42 @@ bool UserDriver::OpenFolder(const QString& name)
             return false;
         }
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QApplication::processEvents();
+        return true;
+    }
+    ADD_FAILURE() << "the tree shows no folder \"" << name.toStdString() << "\"; it shows:\n"
+                  << labels.join(u'\n').toStdString();
+    return false;
+}
+
+bool UserDriver::RightClickFolder(const QString& name)
+{
+    CChildFrame* mail = MailWindow();
+    CFolderTree* tree = mail ? mail->Tree() : nullptr;
+    if (!tree || !tree->model()) {
+        ADD_FAILURE() << "no folder tree to right-click \"" << name.toStdString() << "\" in";
+        return false;
+    }
+    QStringList labels;
+    QList<QModelIndex> indexes;
+    CollectLabels(tree->model(), QModelIndex(), 0, &labels, &indexes);
+    for (const QModelIndex& index : indexes) {
+        if (!LabelNames(index.data(Qt::DisplayRole).toString(), name))
+            continue;
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            tree->expand(above);
+        ActivateMainWindow(Frame());
+        tree->scrollTo(index);
+        QApplication::processEvents();
+        const QRect cell = tree->visualRect(index);
+        if (!cell.isValid()) {
+            ADD_FAILURE() << "the folder \"" << name.toStdString() << "\" is not shown in the tree";
+            return false;
+        }
+        // The press that the window system turns into the menu's request.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, cell.center(),
+                                  tree->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(tree->viewport(), &request);
         QApplication::processEvents();
         return true;
     }

@@ -64,6 +64,9 @@ public:
     // Opens the folder's item (its "+"), which lists the folders below it. Fails when the tree
     // shows no such folder.
     bool ExpandFolder(const QString& name);
+    // Right-clicks the tree's item whose label is name (an account or a folder), which opens the
+    // tree's menu: arm the choice in it first (ChooseInNextMenu).
+    bool RightClickFolder(const QString& name);
     // The labels of the tree's items, depth first, indented by two blanks per level.
     QStringList FolderLabels() const;
     // Clicks the first row of the list whose subject cell is subject (or, when none is, contains

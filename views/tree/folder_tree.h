@@ -73,6 +73,12 @@ public:
     static constexpr int kMaxVisibleSteps = 2000;
     static constexpr int kMaxOpenStateChars = 51201;
     static constexpr int kMaxTopLevelSteps = 1000;
+    // The folders the tree makes on its own (IMAP4 mailboxes, news groups) stop short of the
+    // slots, so that the user can still make folders; an IMAP4 path has at most this many levels.
+    static constexpr int kMaxAutoFolders = 1280;
+    static constexpr int kMaxImapChainEntries = 20;
+    // A path named in a message is cut to this many characters.
+    static constexpr int kMaxShownPathChars = 190;
     // The plug-in events the tree sends.
     static constexpr int kPluginEventTreeReady = 100;
     static constexpr int kPluginEventFolderSelected = 1003;
@@ -119,6 +125,12 @@ public:
     int GetIconClassOfImage(int image) const;
     int GetAccountImage(int account) const;
     int GetAccountIndexOfItem(HTREEITEM item) const;
+    // The item's images from its folder's class again, and its overlay from its IMAP4 state.
+    void RefreshItemDisplay(const QString& path);
+    // The folders of the active IMAP4 account's server mailboxes: each path (with its folders
+    // above) made when missing, and the IMAP4 state of each listed folder written as remote with
+    // its flags (ImapListNoInferiors, ImapListNoSelect of the same index). 0 when the run stopped.
+    int CreateImapFoldersFromList(const QStringList& paths, int account, const QList<int>& flags);
     // The account item gets its normal image back and the account's new-mail flag is cleared.
     void ClearNewMailMark(int account);
 
@@ -215,6 +227,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void customEvent(QEvent* event) override;
+    // The right click: the item under it is selected and the tree's menu shown; the command
+    // chosen goes to the main frame.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class FolderTreeSelectionModel;

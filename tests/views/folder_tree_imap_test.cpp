@@ -1,0 +1,167 @@
+// The folders of an IMAP4 account made from the server's mailbox list: what the tree makes, the
+// IMAP4 state it writes (read back by the readers the program uses), and hostile paths that must
+// not make or touch anything outside the account's folder.
+#include "folder_tree_fixture.h"
+
+#include "foundation/paths.h"
+#include "mail/account_flags.h"
+#include "platform/profile.h"
+#include "transport/imap_folder_state.h"
+#include "transport/imap_response.h"
+
+#include <QDirIterator>
+
+using namespace folder_tree_test;
+
+namespace {
+
+class FolderTreeImap : public FolderTreeFixture {
+protected:
+    void SetUp() override
+    {
+        FolderTreeFixture::SetUp();
+        TheAccountManager().SetAccountFlag(0, true, kFlagImap4);
+    }
+
+    static int NoInferiors(const QString& path)
+    {
+        return platform::GetPrivateProfileInt(kImapStateSection, kNoInferiorsKey, -1, GetImapInfoPath(path));
+    }
+
+    // Every file and folder below the temporary folder, relative to it.
+    QStringList Entries() const
+    {
+        QStringList entries;
+        QDirIterator it(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(it.next().mid(dir_.path().size()));
+        entries.sort();
+        return entries;
+    }
+};
+
+TEST_F(FolderTreeImap, TheListMakesMissingFoldersWithTheirParentsAndMarksTheListedOnesRemote)
+{
+    Open();
+    const QStringList paths
+        = {FolderPath(0, u"受信"_s), FolderPath(0, u"a/b/c"_s), FolderPath(0, u"メーリングリスト"_s),
+           FolderPath(0, u"末端"_s), FolderPath(0, u"受信"_s)};
+    // The second 受信 entry's flags are never taken: the first equal entry gives them.
+    const QList<int> flags = {0, 0, ImapListNoSelect, ImapListNoInferiors, ImapListNoSelect};
+    ASSERT_EQ(tree->CreateImapFoldersFromList(paths, 0, flags), 1);
+
+    for (const QString& made : {u"a"_s, u"a/b"_s, u"a/b/c"_s, u"メーリングリスト"_s, u"末端"_s}) {
+        SCOPED_TRACE(made.toStdString());
+        EXPECT_TRUE(QFileInfo::exists(FolderPath(0, made)));
+        EXPECT_NE(Item(0, made), nullptr);
+    }
+    // Each made folder hangs below the one above it.
+    ASSERT_NE(Item(0, u"a/b/c"_s), nullptr);
+    EXPECT_EQ(Item(0, u"a/b/c"_s)->Parent(), Item(0, u"a/b"_s));
+    EXPECT_EQ(Item(0, u"a/b"_s)->Parent(), Item(0, u"a"_s));
+
+    struct Expected {
+        QString folder;
+        bool remote;
+        bool selectable;
+        int noInferiors;  // -1: never written
+    };
+    const Expected expected[] = {
+        {u"受信"_s, true, true, 0},
+        // Only the listed path gets the server's state, not the folders made above it.
+        {u"a"_s, false, false, -1},
+        {u"a/b"_s, false, false, -1},
+        {u"a/b/c"_s, true, true, 0},
+        {u"メーリングリスト"_s, true, false, 0},
+        {u"末端"_s, true, true, 1},
+        // A folder the list does not name stays local.
+        {u"アーカイブ"_s, false, false, -1},
+    };
+    for (const Expected& folder : expected) {
+        SCOPED_TRACE(folder.folder.toStdString());
+        const QString path = FolderPath(0, folder.folder);
+        EXPECT_EQ(ReadImapFolderRemoteFlag(path), folder.remote);
+        EXPECT_EQ(IsRemoteFolderOfImapAccount(path), folder.remote);
+        EXPECT_EQ(IsSelectableRemoteImapFolder(path), folder.selectable);
+        EXPECT_EQ(NoInferiors(path), folder.noInferiors);
+    }
+    ExpectSlotInvariants(*tree);
+    EXPECT_EQ(modal.count(), 0) << modal.texts().join(u'\n').toStdString();
+
+    // A second list (the reread) makes nothing twice and takes the server's new state.
+    const int items = Labels(Item(0, u"a/b"_s)).size();
+    ASSERT_EQ(tree->CreateImapFoldersFromList({FolderPath(0, u"a/b/c"_s)}, 0, {ImapListNoSelect}), 1);
+    EXPECT_EQ(Labels(Item(0, u"a/b"_s)).size(), items);
+    EXPECT_FALSE(IsSelectableRemoteImapFolder(FolderPath(0, u"a/b/c"_s)));
+    ExpectSlotInvariants(*tree);
+}
+
+TEST_F(FolderTreeImap, AListForAnotherAccountOrAnEmptyListMakesNothing)
+{
+    Open();
+    const QStringList before = Entries();
+    EXPECT_EQ(tree->CreateImapFoldersFromList({FolderPath(1, u"新規"_s)}, 1, {0}), 0);
+    EXPECT_EQ(tree->CreateImapFoldersFromList({}, 0, {}), 1);
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(FolderTreeImap, APathThatLeavesTheAccountFolderMakesNothingAnywhere)
+{
+    Open();
+    const QString account = AccountFolder(0);
+    const QString outside = u"korvi-escape-"_s + QString::number(QCoreApplication::applicationPid());
+    const QString longName(300, u'長');
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"dot-dot level", account + u"../../"_s + outside + u".ctx"_s},
+        {"dot-dot below a folder", account + u"受信/../../../"_s + outside + u".ctx"_s},
+        {"dot-dot alone", account + u"...ctx"_s},
+        {"empty level", account + u"a//b.ctx"_s},
+        {"absolute path elsewhere", QDir::tempPath() + u'/' + outside + u".ctx"_s},
+        {"another account's folder", AccountFolder(1) + u"x.ctx"_s},
+        {"no folder extension", account + u"plain"_s},
+        {"very long name", account + longName + u".ctx"_s},
+    };
+    const QStringList before = Entries();
+    const int slotsBefore = [this] {
+        int used = 0;
+        for (int slot = 0; slot < CFolderTree::kSlotCount; ++slot)
+            used += tree->IsSlotUsed(slot) ? 1 : 0;
+        return used;
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tree->CreateImapFoldersFromList({c.path}, 0, {0}), 1);
+    }
+    EXPECT_EQ(Entries(), before);
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + u'/' + outside + u".ctx"_s));
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + u'/' + outside));
+    int slotsAfter = 0;
+    for (int slot = 0; slot < CFolderTree::kSlotCount; ++slot)
+        slotsAfter += tree->IsSlotUsed(slot) ? 1 : 0;
+    EXPECT_EQ(slotsAfter, slotsBefore);
+    // Each refused path is named to the user (the setting is on by default).
+    EXPECT_EQ(modal.count(), int(std::size(cases)));
+    EXPECT_TRUE(modal.texts().join(u'\n').contains(longName.left(CFolderTree::kMaxShownPathChars - account.size())))
+        << modal.texts().join(u'\n').toStdString();
+
+    // A good path after a hostile one in the same list is still made.
+    ASSERT_EQ(tree->CreateImapFoldersFromList({cases[0].path, FolderPath(0, u"正常"_s)}, 0, {0, 0}), 1);
+    EXPECT_TRUE(ReadImapFolderRemoteFlag(FolderPath(0, u"正常"_s)));
+    ExpectSlotInvariants(*tree);
+}
+
+TEST_F(FolderTreeImap, WithTheSettingOffRefusedPathsAreSkippedSilently)
+{
+    const ScopedSetting<int> quiet{DispRemoteFolderInvalid, 0};
+    Open();
+    ASSERT_EQ(tree->CreateImapFoldersFromList({AccountFolder(0) + u"../x.ctx"_s}, 0, {0}), 1);
+    EXPECT_EQ(modal.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(AccountFolder(0) + u"../x.ctx"_s));
+}
+
+}  // namespace
