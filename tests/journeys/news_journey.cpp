@@ -78,10 +78,8 @@ bool ClickButton(QWidget* dialog, const QString& text)
     return false;
 }
 
-// Waits for the reply command (返信) on a news article, disabled until that command is built. The
-// new-message command has no menu item, and the file menu's 新規 opens an editor whose 直ぐ送信
-// stays disabled, so no other path posts a follow-up yet.
-TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
+// The follow-up is the reply command (返信) on an article of a news account.
+TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 {
     StartMailServers();
     StartNewsServer();
@@ -120,7 +118,6 @@ TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferenc
     user.Screenshot(u"news_article"_s);
 
     // The follow-up: the reply command on the article.
-
     ASSERT_TRUE(user.ClickToolButton(u"返信"_s));
     ASSERT_TRUE(user.WaitFor([this] { return !user.OtherWindowTitles().isEmpty(); },
                              u"the follow-up's composition to open"_s, 10000));
