@@ -15,8 +15,11 @@
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
 #include "transport/account_file.h"
+#include "transport/imap_folder_services.h"
 #include "transport/recent_messages.h"
 #include "views/list/reg_list.h"
+
+#include <QGuiApplication>
 
 namespace {
 
@@ -41,6 +44,16 @@ TEST_F(MailWiringTest, ANewCompositionCarriesTheAccountSignatureFromTheTemplateS
     QString text;
     doc->GetWholeText(text);
     EXPECT_TRUE(text.endsWith(signature)) << text.toStdString();
+}
+
+TEST_F(MailWiringTest, AnImapFolderOperationShowsTheWaitCursorWhileItRuns)
+{
+    {
+        ImapWaitCursor wait;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MailWiringTest, AMessageTheStoreTakesInIsRecordedForTheNewMailNotice)

@@ -288,17 +288,3 @@ TEST_F(FrameImapQueueTest, OnlineOperationBusyAnswersForThePassTheOperationAndAs
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(FrameImapQueueTest, AFolderOperationShowsTheWaitCursorWhileTheFrameLives)
-{
-    {
-        ImapWaitCursor wait;
-        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    }
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
-}  // namespace
