@@ -186,7 +186,8 @@ TEST_F(JobStartersTest, AnAccountWithoutItsServerOpensItsSettingsInsteadOfAsking
             EXPECT_EQ(bodiesRun, 0);
         } else {
             EXPECT_EQ(shown, QStringList{});
-            EXPECT_EQ(routed, QList<int>{});
+            // Compared by emptiness: Qt 6.4 compares two empty lists with memcmp on null data.
+            EXPECT_TRUE(routed.isEmpty()) << routed.size();
             EXPECT_EQ(bodiesRun, 1);
         }
         for (const QString& call : services.Calls())
