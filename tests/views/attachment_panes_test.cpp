@@ -13,6 +13,7 @@
 #include "support/scoped_setting.h"
 #include "support/test_files.h"
 
+#include <vector>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -671,7 +672,10 @@ TEST_F(AttachmentPanesTest, KeysOfBothPanes)
         }
         QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers);
         QApplication::sendEvent(pane.get(), &press);
-        EXPECT_EQ(neighbours.focus, row.focus) << row.what;
+        // As vectors: Qt 6.4 compares two empty lists with memcmp on null data.
+        EXPECT_EQ(std::vector(neighbours.focus.begin(), neighbours.focus.end()),
+                  std::vector(row.focus.begin(), row.focus.end()))
+            << row.what;
         EXPECT_EQ(rowBoxes.count(), row.box.isEmpty() ? 0 : 1) << row.what;
         if (!row.box.isEmpty() && rowBoxes.count() == 1) {
             EXPECT_TRUE(rowBoxes.texts()[0].startsWith(row.box)) << row.what;
