@@ -58,6 +58,23 @@ protected:
         }
         return u"(no such message)"_s;
     }
+
+    // The program on an account made IMAP4 in the sheet, received, showing its inbox; skips where
+    // Dovecot cannot serve IMAP4.
+    void StartOnImapInbox()
+    {
+        StartMailServers();
+        QString why;
+        if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
+            GTEST_SKIP() << why.toStdString();
+        WriteMailAccount();
+        StartProgram();
+        MakeImapInSheet(servers.servers.dovecot.ImapPort());
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
+        Receive();
+        OpenFolder(u"受信"_s);
+    }
 };
 
 // The account becomes IMAP4 as a user makes it so: the account settings sheet, the receive server's
@@ -66,17 +83,9 @@ protected:
 // its list reaches the server.
 TEST_F(Imap, ReadingSetsSeenOnTheServer)
 {
-    StartMailServers();
-    QString why;
-    if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
-        GTEST_SKIP() << why.toStdString();
-    WriteMailAccount();
-    StartProgram();
-    MakeImapInSheet(servers.servers.dovecot.ImapPort());
-    ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
-    Receive();
-    OpenFolder(u"受信"_s);
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ExpectListed({u"来週の打ち合わせについて"_s, u"Welcome aboard"_s, u"資料を送ります"_s});
     user.Screenshot(u"imap_received"_s);
 
@@ -93,17 +102,9 @@ TEST_F(Imap, ReadingSetsSeenOnTheServer)
 // メッセージ削除) with their server operations: neither reaches the list yet.
 TEST_F(Imap, DISABLED_MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
 {
-    StartMailServers();
-    QString why;
-    if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
-        GTEST_SKIP() << why.toStdString();
-    WriteMailAccount();
-    StartProgram();
-    MakeImapInSheet(servers.servers.dovecot.ImapPort());
-    ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
-    Receive();
-    OpenFolder(u"受信"_s);
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ExpectListed({u"Welcome aboard"_s});
 
     SelectRow(u"Welcome aboard"_s);

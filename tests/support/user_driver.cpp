@@ -268,37 +268,13 @@ QStringList UserDriver::FolderLabels() const
     return labels;
 }
 
-bool UserDriver::ExpandFolder(const QString& name)
+QModelIndex UserDriver::FindFolderItem(const QString& name) const
 {
     CChildFrame* mail = MailWindow();
     CFolderTree* tree = mail ? mail->Tree() : nullptr;
     if (!tree || !tree->model()) {
-        ADD_FAILURE() << "no folder tree to open \"" << name.toStdString() << "\" in";
-        return false;
-    }
-    QStringList labels;
-    QList<QModelIndex> indexes;
-    CollectLabels(tree->model(), QModelIndex(), 0, &labels, &indexes);
-    for (const QModelIndex& index : indexes) {
-        if (!LabelNames(index.data(Qt::DisplayRole).toString(), name))
-            continue;
-        ActivateMainWindow(Frame());
-        tree->expand(index);
-        QApplication::processEvents();
-        return true;
-    }
-    ADD_FAILURE() << "the tree shows no folder \"" << name.toStdString() << "\"; it shows:\n"
-                  << labels.join(u'\n').toStdString();
-    return false;
-}
-
-bool UserDriver::OpenFolder(const QString& name)
-{
-    CChildFrame* mail = MailWindow();
-    CFolderTree* tree = mail ? mail->Tree() : nullptr;
-    if (!tree || !tree->model()) {
-        ADD_FAILURE() << "no folder tree to open \"" << name.toStdString() << "\" in";
-        return false;
+        ADD_FAILURE() << "no folder tree to find \"" << name.toStdString() << "\" in";
+        return {};
     }
     // "account/folder" names the folder under that item; a bare name takes the first one shown.
     const QStringList path = name.split(u'/');
@@ -312,62 +288,45 @@ bool UserDriver::OpenFolder(const QString& name)
             matches = level.isValid() && LabelNames(level.data(Qt::DisplayRole).toString(), path.at(n));
             level = level.parent();
         }
-        if (!matches)
-            continue;
-        // The user opens the items above it first.
-        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-            tree->expand(above);
-        ActivateMainWindow(Frame());
-        tree->scrollTo(index);
-        QApplication::processEvents();
-        const QRect cell = tree->visualRect(index);
-        if (!cell.isValid()) {
-            ADD_FAILURE() << "the folder \"" << name.toStdString() << "\" is not shown in the tree";
-            return false;
-        }
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QApplication::processEvents();
-        return true;
+        if (matches)
+            return index;
     }
     ADD_FAILURE() << "the tree shows no folder \"" << name.toStdString() << "\"; it shows:\n"
                   << labels.join(u'\n').toStdString();
-    return false;
+    return {};
 }
 
-bool UserDriver::RightClickFolder(const QString& name)
+bool UserDriver::ExpandFolder(const QString& name)
 {
-    CChildFrame* mail = MailWindow();
-    CFolderTree* tree = mail ? mail->Tree() : nullptr;
-    if (!tree || !tree->model()) {
-        ADD_FAILURE() << "no folder tree to right-click \"" << name.toStdString() << "\" in";
+    const QModelIndex index = FindFolderItem(name);
+    if (!index.isValid())
+        return false;
+    ActivateMainWindow(Frame());
+    MailWindow()->Tree()->expand(index);
+    QApplication::processEvents();
+    return true;
+}
+
+bool UserDriver::OpenFolder(const QString& name)
+{
+    const QModelIndex index = FindFolderItem(name);
+    if (!index.isValid())
+        return false;
+    CFolderTree* tree = MailWindow()->Tree();
+    // The user opens the items above it first.
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        tree->expand(above);
+    ActivateMainWindow(Frame());
+    tree->scrollTo(index);
+    QApplication::processEvents();
+    const QRect cell = tree->visualRect(index);
+    if (!cell.isValid()) {
+        ADD_FAILURE() << "the folder \"" << name.toStdString() << "\" is not shown in the tree";
         return false;
     }
-    QStringList labels;
-    QList<QModelIndex> indexes;
-    CollectLabels(tree->model(), QModelIndex(), 0, &labels, &indexes);
-    for (const QModelIndex& index : indexes) {
-        if (!LabelNames(index.data(Qt::DisplayRole).toString(), name))
-            continue;
-        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-            tree->expand(above);
-        ActivateMainWindow(Frame());
-        tree->scrollTo(index);
-        QApplication::processEvents();
-        const QRect cell = tree->visualRect(index);
-        if (!cell.isValid()) {
-            ADD_FAILURE() << "the folder \"" << name.toStdString() << "\" is not shown in the tree";
-            return false;
-        }
-        // The press that the window system turns into the menu's request.
-        QContextMenuEvent request(QContextMenuEvent::Mouse, cell.center(),
-                                  tree->viewport()->mapToGlobal(cell.center()));
-        QApplication::sendEvent(tree->viewport(), &request);
-        QApplication::processEvents();
-        return true;
-    }
-    ADD_FAILURE() << "the tree shows no folder \"" << name.toStdString() << "\"; it shows:\n"
-                  << labels.join(u'\n').toStdString();
-    return false;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QApplication::processEvents();
+    return true;
 }
 
 QStringList UserDriver::ListRows() const

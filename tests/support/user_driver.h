@@ -12,6 +12,7 @@
 // Interface thread only; needs the started program's main frame.
 
 #include <QList>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QPointer>
@@ -64,9 +65,6 @@ public:
     // Opens the folder's item (its "+"), which lists the folders below it. Fails when the tree
     // shows no such folder.
     bool ExpandFolder(const QString& name);
-    // Right-clicks the tree's item whose label is name (an account or a folder), which opens the
-    // tree's menu: arm the choice in it first (ChooseInNextMenu).
-    bool RightClickFolder(const QString& name);
     // The labels of the tree's items, depth first, indented by two blanks per level.
     QStringList FolderLabels() const;
     // Clicks the first row of the list whose subject cell is subject (or, when none is, contains
@@ -135,6 +133,9 @@ private:
     // Types the armed name into the file dialog's name box and presses Enter; false (the armed
     // answer failed, the dialog closed) when modal is no file dialog.
     bool AnswerFileDialog(QWidget* modal, ArmedModal* armed);
+    // The tree's item that name names (as OpenFolder reads it); invalid, with a failure naming
+    // what the tree shows, when there is none.
+    QModelIndex FindFolderItem(const QString& name) const;
 
     std::deque<std::unique_ptr<ArmedModal>> armedModals_;
     QTimer modalPoll_;
