@@ -78,10 +78,8 @@ bool ClickButton(QWidget* dialog, const QString& text)
     return false;
 }
 
-// The follow-up is the reply command (返信) on an article of a news account. Disabled: on a
-// two-core machine the program's close at the end asked a question the journey does not answer
-// and the run hung until its time-out; passes on eight cores. The cause is not found yet.
-TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
+// The follow-up is the reply command (返信) on an article of a news account.
+TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 {
     StartMailServers();
     StartNewsServer();
@@ -125,6 +123,10 @@ TEST_F(News, DISABLED_AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferenc
                              u"the follow-up's composition to open"_s, 10000));
     ASSERT_TRUE(user.TypeText(u"フォローアップの本文です。"_s));
     ASSERT_TRUE(user.ClickToolButton(u"直ぐ送信"_s));
+    // The sent follow-up's composition closes when the post has ended; the server may hold the
+    // article before the program has heard its answer.
+    ASSERT_TRUE(user.WaitFor([this] { return user.OtherWindowTitles().isEmpty(); },
+                             u"the follow-up's composition to close after the post"_s, 20000));
     ASSERT_TRUE(user.WaitUntilIdle(u"the post to end"_s));
     int low = 0;
     int high = 0;

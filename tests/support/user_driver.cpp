@@ -5,6 +5,7 @@
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/busy_state.h"
 #include "transport/com_info.h"
+#include "transport/worker_threads.h"
 #include "platform/messages.h"
 #include "shell/main_frame.h"
 #include "shell/tesmo_status_bar.h"
@@ -42,6 +43,7 @@ namespace {
 
 // How often the armed answer looks for its box.
 constexpr int kModalPollMs = 10;
+constexpr int kUnexpectedPollMs = 200;
 
 // A button's or menu item's text as the user reads it: without its mnemonic's ampersand.
 QString Plain(QString text)
@@ -131,7 +133,12 @@ struct UserDriver::ArmedModal {
     bool clickLater = false;
 };
 
-UserDriver::UserDriver() = default;
+UserDriver::UserDriver()
+{
+    QObject::connect(&unexpectedPoll_, &QTimer::timeout, [this] { CloseUnexpectedModal(); });
+    unexpectedPoll_.start(kUnexpectedPollMs);
+}
+
 UserDriver::~UserDriver() = default;
 
 CMainFrame* UserDriver::Frame() const
@@ -563,6 +570,31 @@ void UserDriver::AnswerOpenModal()
     modal->close();
 }
 
+void UserDriver::CloseUnexpectedModal()
+{
+    QWidget* modal = OpenModal();
+    const bool armed = std::any_of(
+        armedModals_.begin(), armedModals_.end(),
+        [](const std::unique_ptr<ArmedModal>& next) { return !next->answered && next->failure.isEmpty(); });
+    if (!modal || !modal->isVisible() || modal == lastAnswered_ || armed) {
+        unexpected_ = nullptr;
+        return;
+    }
+    if (modal != unexpected_) {
+        unexpected_ = modal;
+        unexpectedSince_.start();
+        return;
+    }
+    if (unexpectedSince_.elapsed() < kModalLimitMs)
+        return;
+    ADD_FAILURE() << "a box no step expected stayed open: \"" << ModalText(modal).toStdString() << '"';
+    unexpected_ = nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
 bool UserDriver::ModalAnswered(const QString& what, int limitMs)
 {
     if (armedModals_.empty()) {
@@ -657,8 +689,14 @@ bool UserDriver::WaitFor(const std::function<bool()>& done, const QString& what,
 
 bool UserDriver::WaitUntilIdle(const QString& what, int limitMs)
 {
-    if (!WaitFor([] { return !IsSessionBusy() && IsBusy(0) == 0 && ReceiveJobFlag == 0 && CommunicatingFlag == 0; },
-                 what, limitMs))
+    // Idle as the frame's close sees it too: a job body may run before or after the communicating
+    // word is set (a post waiting for the server's answer), and the close refuses while it does.
+    if (!WaitFor(
+            [] {
+                return !IsSessionBusy() && IsBusy(0) == 0 && ReceiveJobFlag == 0 && CommunicatingFlag == 0
+                       && RunningJobBodies == 0;
+            },
+            what, limitMs))
         return false;
     // What the finished job posted to the frame is handled before the step goes on.
     QCoreApplication::sendPostedEvents();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <Qt>
 
@@ -130,6 +131,9 @@ private:
     QAction* FindToolAction(const QString& text) const;
 
     void AnswerOpenModal();
+    // A box nobody armed an answer for, open longer than kModalLimitMs, fails the step and is
+    // closed: the user would see it, and the run must not hang on it.
+    void CloseUnexpectedModal();
     // Types the armed name into the file dialog's name box and presses Enter; false (the armed
     // answer failed, the dialog closed) when modal is no file dialog.
     bool AnswerFileDialog(QWidget* modal, ArmedModal* armed);
@@ -139,6 +143,9 @@ private:
 
     std::deque<std::unique_ptr<ArmedModal>> armedModals_;
     QTimer modalPoll_;
+    QTimer unexpectedPoll_;
+    QPointer<QWidget> unexpected_;
+    QElapsedTimer unexpectedSince_;
     QPointer<QWidget> lastAnswered_;
     std::unique_ptr<ArmedModal> armedMenu_;
     QStringList answered_;
