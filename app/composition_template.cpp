@@ -4,13 +4,16 @@
 #include "app/composition_template.h"
 
 #include "app/app_command_neighbours.h"
+#include "app/edit_frame_wiring.h"
 #include "app/tesmo_app.h"
+#include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/document/tesmo_file_dialog.h"
 #include "app/child_frame_window.h"
 #include "editor/view/composition_frame_neighbours.h"
 #include "editor/view/tesmo_mcw_window.h"
 #include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
 #include "shell/frame_bars.h"
 #include "shell/frame_shutdown_services.h"
 #include "shell/main_frame.h"
@@ -18,6 +21,7 @@
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPointer>
@@ -45,10 +49,12 @@ struct CompositionTemplate::Entry {
     {
         // The view leaves the document's views as it goes: the window first.
         delete window.data();
+        delete frame.data();
         doc.reset();
     }
     std::unique_ptr<CTesmoDoc> doc;
     QPointer<CTesmoMCW> window;
+    QPointer<CEditFrame> frame;
 };
 
 // ---- What the rest of the program reaches through the template
@@ -83,7 +89,7 @@ public:
         if (!view)
             return false;
         for (CTesmoDoc* doc : owner_.Documents())
-            if (CTesmoMCW* window = owner_.WindowOf(*doc); window && window->View() == view)
+            if (owner_.ViewOf(*doc) == view)
                 return true;
         return false;
     }
@@ -198,25 +204,27 @@ private:
 
 struct CompositionTemplate::Installed {
     Installed(CompositionTemplate& owner, CTesmoApp& app)
-        : commands(owner), compositions(owner), frame(owner), documents(owner, app), window(owner, app)
+        : commands(owner), compositions(owner), frame(owner), documents(owner, app), window(owner, app), editFrames(app)
     {}
     TemplateCommandNeighbours commands;
     TemplateCompositionServices compositions;
     TemplateFrameCompositions frame;
     TemplateDocumentNeighbours documents;
     TemplateFrameNeighbours window;
+    EditFrameOfMainWindow editFrames;
     AppCommandNeighbours* previousCommands = nullptr;
     CompositionServices* previousCompositions = nullptr;
     FrameCompositionServices* previousFrame = nullptr;
     DocumentNeighbours* previousDocuments = nullptr;
     CompositionFrameNeighbours* previousWindow = nullptr;
+    EditFrameNeighbours* previousEditFrames = nullptr;
     // The view of the window in front, and the frame's notice of a new one.
     QPointer<CTesmoView> activeView;
     QMetaObject::Connection activation;
 };
 
 CompositionTemplate::CompositionTemplate(CTesmoApp& app)
-    : app_(app), installed_(std::make_unique<Installed>(*this, app))
+    : app_(app), useEditFrames_(EnEditFrame != 0), installed_(std::make_unique<Installed>(*this, app))
 {
     saveAsDialog = [](const SaveAsRequest& request, QWidget* parent) { return RunSaveAsDialog(request, parent); };
     Installed& in = *installed_;
@@ -225,6 +233,7 @@ CompositionTemplate::CompositionTemplate(CTesmoApp& app)
     in.previousFrame = SetFrameCompositionServices(&in.frame);
     in.previousDocuments = SetDocumentNeighbours(&in.documents);
     in.previousWindow = SetCompositionFrameNeighbours(&in.window);
+    in.previousEditFrames = SetEditFrameNeighbours(&in.editFrames);
     InstalledTemplate = this;
     // The view of the window that comes to the front is activated and the one before it
     // deactivated: the frame then shows a composition's bars or the mail window's.
@@ -260,6 +269,7 @@ CompositionTemplate::~CompositionTemplate()
         InstalledTemplate = nullptr;
     Installed& in = *installed_;
     QObject::disconnect(in.activation);
+    SetEditFrameNeighbours(in.previousEditFrames);
     SetCompositionFrameNeighbours(in.previousWindow);
     SetDocumentNeighbours(in.previousDocuments);
     SetFrameCompositionServices(in.previousFrame);
@@ -271,6 +281,8 @@ CompositionTemplate::~CompositionTemplate()
 
 CTesmoDoc* CompositionTemplate::OpenDocument(const QString& path)
 {
+    if (useEditFrames_)
+        return OpenInEditFrame(path);
     CMainFrame* frame = app_.mainFrame.get();
     if (!frame || !frame->MdiArea())
         return nullptr;
@@ -297,6 +309,30 @@ CTesmoDoc* CompositionTemplate::OpenDocument(const QString& path)
     return &doc;
 }
 
+CTesmoDoc* CompositionTemplate::OpenInEditFrame(const QString& path)
+{
+    auto entry = std::make_unique<Entry>();
+    entry->doc = CTesmoDoc::Create(DocumentTemplate::Composition);
+    if (!entry->doc)
+        return nullptr;
+    CTesmoDoc& doc = *entry->doc;
+    const bool only = Documents().empty();
+    // A top-level window of its own: no parent, so that it stands beside the main window.
+    auto* window = new CEditFrame(doc);
+    entry->frame = window;
+    window->PreCreateWindow();
+    if (!window->OnCreate())
+        return nullptr;
+    const bool loaded = path.isEmpty() ? doc.OnNewDocument() : doc.OnOpenDocument(path);
+    if (!loaded)
+        return nullptr;
+    window->setWindowTitle(doc.Title());
+    entries_.push_back(std::move(entry));
+    window->ActivateFrame(only);
+    Activate(doc);
+    return &doc;
+}
+
 CTesmoDoc* CompositionTemplate::FindDocument(const QString& path) const
 {
     for (CTesmoDoc* doc : Documents())
@@ -307,6 +343,8 @@ CTesmoDoc* CompositionTemplate::FindDocument(const QString& path) const
 
 CTesmoDoc* CompositionTemplate::ActiveDocument() const
 {
+    if (const CEditFrame* active = ActiveFrame())
+        return &active->Document();
     const CMainFrame* frame = app_.mainFrame.get();
     return frame && frame->MdiArea() ? DocumentOf(frame->MdiArea()->currentSubWindow()) : nullptr;
 }
@@ -316,6 +354,34 @@ CTesmoMCW* CompositionTemplate::WindowOf(const CTesmoDoc& doc) const
     for (const std::unique_ptr<Entry>& entry : entries_)
         if (entry->doc.get() == &doc)
             return entry->window.data();
+    return nullptr;
+}
+
+CEditFrame* CompositionTemplate::FrameOf(const CTesmoDoc& doc) const
+{
+    for (const std::unique_ptr<Entry>& entry : entries_)
+        if (entry->doc.get() == &doc)
+            return entry->frame.data();
+    return nullptr;
+}
+
+CTesmoView* CompositionTemplate::ViewOf(const CTesmoDoc& doc) const
+{
+    if (const CTesmoMCW* window = WindowOf(doc))
+        return window->View();
+    if (const CEditFrame* frame = FrameOf(doc))
+        return frame->View();
+    return nullptr;
+}
+
+CEditFrame* CompositionTemplate::ActiveFrame() const
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return nullptr;
+    for (const std::unique_ptr<Entry>& entry : entries_)
+        if (entry->frame && entry->frame.data() == active)
+            return entry->frame.data();
     return nullptr;
 }
 
@@ -350,6 +416,15 @@ std::vector<CTesmoDoc*> CompositionTemplate::Documents() const
 
 void CompositionTemplate::Activate(CTesmoDoc& doc)
 {
+    if (CEditFrame* own = FrameOf(doc)) {
+        if (own->isMinimized())
+            own->showNormal();
+        own->raise();
+        own->activateWindow();
+        if (CTesmoView* view = own->View())
+            view->setFocus();
+        return;
+    }
     CMainFrame* frame = app_.mainFrame.get();
     CTesmoMCW* window = WindowOf(doc);
     if (!frame || !window)
@@ -373,6 +448,8 @@ void CompositionTemplate::DestroyDocument(CTesmoDoc& doc)
             if (QMdiArea* area = window->mdiArea())
                 area->removeSubWindow(window);
         }
+        if (CEditFrame* frame = entry->frame.data())
+            frame->hide();
         const bool first = closed_.empty();
         closed_.push_back(std::move(entry));
         if (first)

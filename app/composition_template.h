@@ -11,9 +11,11 @@
 #include <optional>
 #include <vector>
 
+class CEditFrame;
 class CTesmoApp;
 class CTesmoDoc;
 class CTesmoMCW;
+class CTesmoView;
 class QMdiSubWindow;
 class QWidget;
 struct SaveAsAnswer;
@@ -31,13 +33,21 @@ public:
     CompositionTemplate& operator=(const CompositionTemplate&) = delete;
 
     // A new document with its window, empty for an empty path, else loaded from the file; shown
-    // and active. Null when it could not be made or loaded (the load told the user why).
+    // and active. The window is an MDI child, or with EnEditFrame (as it was when the template was
+    // made) a frame of its own. Null when it could not be made or loaded (the load told the user
+    // why).
     CTesmoDoc* OpenDocument(const QString& path);
     // The document that has the file open, or null.
     CTesmoDoc* FindDocument(const QString& path) const;
-    // The document of the active MDI child, or null.
+    // The document of the active composition frame, else of the active MDI child, or null.
     CTesmoDoc* ActiveDocument() const;
     CTesmoMCW* WindowOf(const CTesmoDoc& doc) const;
+    CEditFrame* FrameOf(const CTesmoDoc& doc) const;
+    // The document's message view, in whichever window it has.
+    CTesmoView* ViewOf(const CTesmoDoc& doc) const;
+    // The composition frame that is the active window, or null.
+    CEditFrame* ActiveFrame() const;
+    bool UsesEditFrames() const { return useEditFrames_; }
     CTesmoDoc* DocumentOf(const QMdiSubWindow* window) const;
     bool Owns(const CTesmoDoc& doc) const;
     // The open documents in the order they were opened, at most kCompositionDocumentLimit.
@@ -55,7 +65,11 @@ public:
 private:
     struct Entry;
     struct Installed;
+    CTesmoDoc* OpenInEditFrame(const QString& path);
+
     CTesmoApp& app_;
+    // EnEditFrame as the start-up read it: a changed value takes effect at the next start.
+    bool useEditFrames_ = false;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::unique_ptr<Entry>> closed_;
     std::unique_ptr<Installed> installed_;

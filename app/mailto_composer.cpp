@@ -89,8 +89,7 @@ CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool
     if (newMessage) {
         doc->InsertDefaultSignature();
         if (attachFiles && !files.isEmpty()) {
-            CTesmoMCW* window = compositions->WindowOf(*doc);
-            if (CTesmoView* view = window ? window->View() : nullptr)
+            if (CTesmoView* view = compositions->ViewOf(*doc))
                 view->AddAttachments(SplitFileArgument(files, kMaxMailtoAttachments, ConvToLongFileName != 0));
         }
     }

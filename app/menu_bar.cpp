@@ -43,16 +43,16 @@ int CommandOf(const QAction* action)
 // The reading view's commands on the menu bar.
 bool IsViewCommand(int id)
 {
-    return id == kPrintCommand || id == kPrintPreviewCommand;
+    return id == kPrintCommand || id == kPrintPreviewCommand || id == kColumnRulerCommand || id == kLineRulerCommand;
 }
 
-// The view of the composition whose window is the active MDI child: its commands come first.
+// The view of the composition whose window is active (a frame of its own, or the active MDI
+// child): its commands come first.
 CTesmoView* ActiveCompositionView()
 {
     CompositionTemplate* compositions = TheCompositionTemplate();
     CTesmoDoc* doc = TheAppCommandNeighbours().ActiveComposition();
-    CTesmoMCW* window = compositions && doc ? compositions->WindowOf(*doc) : nullptr;
-    return window ? window->View() : nullptr;
+    return compositions && doc ? compositions->ViewOf(*doc) : nullptr;
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ public:
     // send or receive runs.
     void OnQuickFind();
     bool IsRunning() const { return run_ != nullptr; }
+    // The document the running search writes its hits into; null when none.
+    const CTesmoDoc* ResultDocument() const { return result_; }
 
     // The run's neighbours.
     void AppendResultLine(const QString& line) override;

@@ -5,6 +5,7 @@
 #include "editor/document/prop_dialog.h"
 #include "editor/template/template_store.h"
 #include "editor/view/message_view_parts_window.h"
+#include "editor/view/ruler_bars_window.h"
 #include "foundation/account_paths.h"
 #include "foundation/message_box.h"
 #include "mail/account_flags.h"
@@ -18,6 +19,7 @@
 #include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -78,7 +80,7 @@ void MailWindowTreeNeighbours::LeaveHtmlDisplay()
 }
 
 // ---- The views' neighbours. Not built yet, so their defaults stay: the Ctrl+Tab order of the
-// composition views, the tab bar, the rulers, mail-edit mode and the list's replacing of a stored
+// composition views, the tab bar, mail-edit mode and the list's replacing of a stored
 // message's text, the find box, the list's mark commands, printing several messages together,
 // the composition frames' own views, macro recording and the plug-ins.
 
@@ -147,8 +149,33 @@ void MailWindowViewNeighbours::UpdateUnreadCountDisplay()
         list->UpdateUnreadCountDisplay(false);
 }
 
-// ---- The views' children. Not built yet, so their defaults stay: the composition header bar, the
-// rulers, and printing with its page layout and preview.
+void MailWindowViewNeighbours::ApplyRulerSettingToOtherViews(CTesmoView* changed, bool columnRuler)
+{
+    // Every message view of every frame: the mail window's, the compositions' in the MDI area and
+    // those in frames of their own.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* view = qobject_cast<CTesmoView*>(widget);
+        if (!view || view == changed)
+            continue;
+        if (columnRuler)
+            view->ApplyColumnRulerSetting();
+        else
+            view->ApplyLineRulerSetting();
+    }
+}
+
+// ---- The views' children. Not built yet, so their defaults stay: the composition header bar, and
+// printing with its page layout and preview.
+
+std::unique_ptr<ViewRuler> EditorViewChildren::CreateColumnRuler(ViewDocument& document, QWidget* parent)
+{
+    return CreateColumnRulerFor(document, parent);
+}
+
+std::unique_ptr<ViewRuler> EditorViewChildren::CreateLineRuler(ViewDocument& document, QWidget* parent)
+{
+    return CreateLineRulerFor(document, parent);
+}
 
 void EditorViewChildren::ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent)
 {

@@ -45,11 +45,15 @@ public:
     int SelectedMessageCount() const override;
     void UpdatePositionDisplay() override;
     void UpdateUnreadCountDisplay() override;
+    void ApplyRulerSettingToOtherViews(CTesmoView* changed, bool columnRuler) override;
 };
 
-// The dialogs of the views that exist: the document properties.
+// The children and dialogs of the views that exist: the column ruler, the line-number bar and
+// the document properties.
 class EditorViewChildren final : public MessageViewChildren {
 public:
+    std::unique_ptr<ViewRuler> CreateColumnRuler(ViewDocument& document, QWidget* parent) override;
+    std::unique_ptr<ViewRuler> CreateLineRuler(ViewDocument& document, QWidget* parent) override;
     void ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent) override;
 };
 

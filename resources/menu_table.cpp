@@ -33,6 +33,9 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 34398, u"元に戻す(&R)", nullptr},
     {End, 0, nullptr, nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 32806, u"ルーラー(&R)", nullptr},
+    {Command, 32807, u"行番号(&N)", nullptr},
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"送受信(&M)", nullptr},

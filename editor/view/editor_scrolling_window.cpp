@@ -256,6 +256,8 @@ void CTesmoEV::ApplyVerticalScroll(int d)
     // the selection follow in the same paint. After a slide every pixel is already in place.
     if (!slide)
         viewport()->update();
+    if (m_host)
+        m_host->VerticallyScrolled(d);
 }
 
 // ---- Smooth scrolling
@@ -278,6 +280,8 @@ void CTesmoEV::SmoothScrollRows(int d)
         const QRect exposed
             = dy < 0 ? QRect(0, area.bottom() + 1 + dy, area.width(), -dy) : QRect(0, area.top(), area.width(), dy);
         viewport()->repaint(exposed);
+        if (m_host)
+            m_host->SmoothScrollStep(dy, m_smoothRemainder);
     }
 }
 
@@ -336,6 +340,8 @@ void CTesmoEV::OnHScroll(int code, int position)
         horizontalScrollBar()->setValue(m_hScroll);
     }
     viewport()->update();
+    if (m_host)
+        m_host->HorizontallyScrolled();
 }
 
 // ---- Making a cell visible
@@ -356,8 +362,11 @@ int CTesmoEV::ScrollToMakeVisible(int column, int row, int mode)
     const int inputRows = m_visibleRows >= rest ? m_visibleRows - rest : m_visibleRows;
     if (m_vScrollMax == 0) {
         if (m_topRow != 0) {
+            const int rows = -m_topRow;
             m_topRow = 0;
             viewport()->update();
+            if (m_host)
+                m_host->VerticallyScrolled(rows);
         }
     } else if (inputRows != 0 && (row < m_topRow || row >= m_topRow + inputRows)) {
         if (row < m_topRow)

@@ -416,6 +416,38 @@ bool EditorForView::IsMessageEditMode() const
     return m_view && m_view->IsMailEditMode();
 }
 
+void EditorForView::CaretMoved(const TextCell& caret)
+{
+    // The window calls while it is being made, before the view holds it.
+    if (!m_view || !m_window)
+        return;
+    if (m_window->TopRow() != m_barTopRow) {
+        m_view->ScrollLineRulerRows(m_window->TopRow() - m_barTopRow);
+        m_barTopRow = m_window->TopRow();
+    }
+    m_view->MoveRulerMarks(caret.column, caret.row);
+}
+
+void EditorForView::VerticallyScrolled(int rows)
+{
+    if (!m_view || !m_window)
+        return;
+    m_barTopRow = m_window->TopRow();
+    m_view->ScrollLineRulerRows(rows);
+}
+
+void EditorForView::SmoothScrollStep(int pixels, int remainder)
+{
+    if (m_view)
+        m_view->ScrollLineRulerPixels(pixels, remainder);
+}
+
+void EditorForView::HorizontallyScrolled()
+{
+    if (m_view)
+        m_view->RedrawRuler();
+}
+
 // ---- The parts
 
 std::unique_ptr<ViewEditor> EditorMessageViewParts::CreateEditor(ViewDocument& document, QWidget* parent)

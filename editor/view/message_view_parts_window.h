@@ -106,10 +106,17 @@ private:
     bool IsMainMessageView() const override;
     bool IsMessageEditMode() const override;
     bool WrapsAtWindowWidth() const override { return true; }
+    // The bars follow the caret and the scrolling.
+    void CaretMoved(const TextCell& caret) override;
+    void VerticallyScrolled(int rows) override;
+    void SmoothScrollStep(int pixels, int remainder) override;
+    void HorizontallyScrolled() override;
 
     CTesmoDoc& m_doc;
     QPointer<CTesmoView> m_view;
     QPointer<CTesmoEV> m_window;
+    // The top row the line bar was last told of: a caret move that scrolled repaints it whole.
+    int m_barTopRow = 0;
 };
 
 class EditorMessageViewParts final : public MessageViewParts {

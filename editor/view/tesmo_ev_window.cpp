@@ -274,6 +274,47 @@ void CTesmoEV::SelectFromTo(const TextCell& anchor, const TextCell& end)
     ExtendSelection(offsetOf(end), true, true);
 }
 
+void CTesmoEV::SelectRowByBar(int row)
+{
+    const std::uint32_t length = Document().TextLength();
+    row = std::clamp(row, 0, int(RowOfOffset(length)));
+    // A row runs from its start to behind its last unit: its line break belongs to it.
+    const auto rowStart = [this](int r) { return RowStartOffset(std::uint32_t(r)); };
+    const auto rowEnd = [this, length](int r) {
+        const std::int32_t next = NextRowStart(RowStartOffset(std::uint32_t(r)));
+        return next < 0 ? length : std::uint32_t(next);
+    };
+    std::uint32_t moving = 0;
+    if (!m_selActive) {
+        if (m_wholeLineSelection) {
+            m_wholeLineSelection = 0;
+            viewport()->update();
+        }
+        m_selAnchor = rowStart(row);
+        m_selPainted = m_selAnchor;
+        m_lineAnchorRow = row;
+        moving = rowEnd(row);
+    } else {
+        moving = rowStart(row) >= m_selAnchor ? rowEnd(row) : rowStart(row);
+        if (m_lineAnchorRow >= 0) {
+            // Across the row first pressed, the anchor goes to that row's other end so that the
+            // row stays selected.
+            const std::uint32_t anchor = row < m_lineAnchorRow ? rowEnd(m_lineAnchorRow) : rowStart(m_lineAnchorRow);
+            moving = row < m_lineAnchorRow ? rowStart(row) : rowEnd(row);
+            if (anchor != m_selAnchor) {
+                m_selAnchor = anchor;
+                m_selPainted = moving;
+                viewport()->update();
+            }
+        }
+    }
+    ExtendSelection(moving, true, false);
+    TextCell cell;
+    ColumnRowOfOffset(std::min(moving, length), cell);
+    SetCaret(cell.column, cell.row, false, false);
+    m_goal = cell;
+}
+
 // ---- Binding and hints
 
 void CTesmoEV::BindDocumentState(bool relayout)

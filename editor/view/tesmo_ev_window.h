@@ -45,6 +45,11 @@ public:
     virtual bool WrapsAtWindowWidth() const { return false; }
     // The caret moved: the status bar, the rulers and the line-number bar follow it.
     virtual void CaretMoved(const TextCell& /*caret*/) {}
+    // The text scrolled: by whole rows, one step of a smooth slide (the pixels moved, the
+    // remainder still to go), or sideways.
+    virtual void VerticallyScrolled(int /*rows*/) {}
+    virtual void SmoothScrollStep(int /*pixels*/, int /*remainder*/) {}
+    virtual void HorizontallyScrolled() {}
     // The character count of the status bar is shown again.
     virtual void ShowCharacterCount() {}
     // A composition's text changed: the frame tells the plug-ins (event EditorPluginEventTextChanged).
@@ -263,6 +268,10 @@ public:
     void CancelSelection(bool repaint);
     void ExtendSelection(std::uint32_t movingEnd, bool repaint, bool forgetLineAnchor);
     void SelectFromTo(const TextCell& anchor, const TextCell& end);
+    // Whole rows selected from the line-number bar: without a selection the row alone (through its
+    // line break), with one up to the row, the row first pressed staying inside; the caret goes
+    // to the moving end.
+    void SelectRowByBar(int row);
 
     // ---- Binding to the document (hints 16 and 17) and the hints the view forwards
     void BindDocumentState(bool relayout);

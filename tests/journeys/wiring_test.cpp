@@ -30,6 +30,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"DialupWindows", "(anonymous namespace)::DialupWindowHost"},
     {"DistAddressGroups", "(anonymous namespace)::BookSenderGroups"},
     {"DocumentNeighbours", "(anonymous namespace)::TemplateDocumentNeighbours"},
+    {"EditFrameNeighbours", "EditFrameOfMainWindow"},
     {"FileDialogRunner", "(anonymous namespace)::EditorFileDialogRunner"},
     {"FolderPropertyNeighbours", "TemplateFolderPropertyNeighbours"},
     {"FolderPropertyPageServices", "FolderPropertyPageOwners"},

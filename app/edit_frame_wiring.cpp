@@ -1,0 +1,113 @@
+#include "app/edit_frame_wiring.h"
+
+#include "app/menu_bar.h"
+#include "app/quick_search_command.h"
+#include "app/tesmo_app.h"
+#include "resources/menu_table.h"
+#include "rules/search/find_replace_maneger_a.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+void EditFrameOfMainWindow::FillMenuBar(CEditFrame& frame, QMenuBar* bar)
+{
+    if (!bar)
+        return;
+    bar->clear();
+    QPointer<CEditFrame> owner(&frame);
+    std::vector<QMenu*> open;
+    for (const MenuEntry& entry : MainMenuTable()) {
+        QMenu* current = open.empty() ? nullptr : open.back();
+        switch (entry.kind) {
+        case MenuEntryKind::Popup: {
+            const QString title = QString::fromUtf16(entry.text);
+            QMenu* menu = current ? current->addMenu(title) : bar->addMenu(title);
+            // Each item is set as the frame's chain answers when its menu opens.
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, owner] {
+                if (!owner)
+                    return;
+                for (QAction* action : menu->actions()) {
+                    const int id = action->data().toInt();
+                    if (id == 0)
+                        continue;
+                    bool enabled = false;
+                    bool checked = false;
+                    owner->CommandState(id, enabled, checked);
+                    action->setEnabled(enabled);
+                    if (action->isCheckable())
+                        action->setChecked(checked);
+                }
+            });
+            open.push_back(menu);
+            break;
+        }
+        case MenuEntryKind::End:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case MenuEntryKind::Separator:
+            if (current)
+                current->addSeparator();
+            break;
+        case MenuEntryKind::Command: {
+            if (!current)
+                break;
+            // The keys are the main window's, which reach this window too: the item only names its
+            // key, so that a key is never bound twice.
+            QString text = QString::fromUtf16(entry.text);
+            if (entry.shortcut)
+                text += u'\t'
+                        + QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText)
+                              .toString(QKeySequence::NativeText);
+            QAction* action = current->addAction(text);
+            const int id = entry.id;
+            action->setObjectName(u"command-"_s + QString::number(id));
+            action->setData(id);
+            QObject::connect(action, &QAction::triggered, action, [owner, id] {
+                if (owner)
+                    owner->OnCmdMsg(id);
+            });
+            break;
+        }
+        case MenuEntryKind::RecentFiles:
+            break;
+        }
+    }
+}
+
+bool EditFrameOfMainWindow::RunMainWindowCommand(int id)
+{
+    MenuBar* bar = TheMenuBar(app_);
+    return bar && bar->Dispatch(id);
+}
+
+bool EditFrameOfMainWindow::MainWindowCommandState(int id, bool& enabled, bool& checked)
+{
+    const MenuBar* bar = TheMenuBar(app_);
+    if (!bar)
+        return false;
+    const MenuBar::State state = bar->CommandState(id);
+    enabled = state.enabled;
+    checked = state.checked;
+    return true;
+}
+
+bool EditFrameOfMainWindow::QuickSearchRunsOn(const CTesmoDoc& doc)
+{
+    if (!app_.mainFrame)
+        return false;
+    const QuickSearchCommand* search = TheQuickSearchCommand(app_);
+    return search && search->IsRunning() && search->ResultDocument() == &doc;
+}
+
+QStringList EditFrameOfMainWindow::FindHistory()
+{
+    return TheFindReplaceManegerA().searchHistory;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// What a composition in a frame of its own asks of the main window: the main window's menus on its
+// bar, the commands nobody in the frame took and their states (the main window's own dispatch
+// runs them, as a companion main frame would), the quick search's find history, and whether the
+// quick search is writing into the frame's document.
+
+#include "editor/compose/edit_frame_window.h"
+
+class CTesmoApp;
+
+class EditFrameOfMainWindow final : public EditFrameNeighbours {
+public:
+    explicit EditFrameOfMainWindow(CTesmoApp& app) : app_(app) {}
+    void FillMenuBar(CEditFrame& frame, QMenuBar* bar) override;
+    bool RunMainWindowCommand(int id) override;
+    bool MainWindowCommandState(int id, bool& enabled, bool& checked) override;
+    bool QuickSearchRunsOn(const CTesmoDoc& doc) override;
+    QStringList FindHistory() override;
+
+private:
+    CTesmoApp& app_;
+};
