@@ -15,6 +15,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +54,47 @@ QStringList KeptHistory(QStringList entries, qsizetype entryLength)
     while (entries.size() > CFindReplaceManegerA::kHistoryCapacity)
         entries.removeLast();
     return entries;
+}
+
+// How many i in [0, n - 1) have units[i] == CR and units[i + 1] == LF; *holdsNul (when given) is
+// set when any of the n units is NUL. Every chunk is counted whole, so this pass costs as much as
+// the search for the pattern itself: eight units at a time, the pairs summed in the lanes and
+// added up at the end of each run of blocks.
+int CountCrLfPairs(const char16_t* units, qsizetype n, bool* holdsNul)
+{
+    qsizetype i = 0;
+    int count = 0;
+    bool nul = false;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(kCr));
+    const __m128i lf = _mm_set1_epi16(short(kLf));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    // A lane gains at most one per block: lanes are summed into 32 bits before they could wrap.
+    constexpr qsizetype kBlocksPerSum = 0x7FFF;
+    __m128i nuls = zero;
+    while (i + 9 <= n) {
+        __m128i lanes = zero;
+        for (qsizetype blocks = 0; blocks < kBlocksPerSum && i + 9 <= n; ++blocks, i += 8) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 1));
+            lanes = _mm_sub_epi16(lanes, _mm_and_si128(_mm_cmpeq_epi16(here, cr), _mm_cmpeq_epi16(next, lf)));
+            nuls = _mm_or_si128(nuls, _mm_cmpeq_epi16(here, zero));
+        }
+        __m128i sums = _mm_madd_epi16(lanes, ones);
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+        count += _mm_cvtsi128_si32(sums);
+    }
+    nul = _mm_movemask_epi8(nuls) != 0;
+#endif
+    for (qsizetype k = i; k < n; ++k)
+        nul |= units[k] == u'\0';
+    for (; i + 1 < n; ++i)
+        count += int(units[i] == kCr) & int(units[i + 1] == kLf);
+    if (holdsNul)
+        *holdsNul = nul;
+    return count;
 }
 
 // The file decoded to UTF-16LE in a temporary file, for a code decision other than "as stored":
@@ -204,7 +250,8 @@ bool CFindReplaceManegerA::BeginFileSearch(const QString& path, QStringView patt
         return false;
     }
     auto file = std::make_unique<QFile>(searched);
-    if (!file->open(QIODevice::ReadOnly) || file->size() < qint64(sizeof(char16_t))) {
+    // Read straight into the chunk: a chunk is larger than any buffer the file object would keep.
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file->size() < qint64(sizeof(char16_t))) {
         converted_.reset();
         return false;
     }
@@ -214,6 +261,7 @@ bool CFindReplaceManegerA::BeginFileSearch(const QString& path, QStringView patt
     skipLeadingLineFeed_ = false;
     chunk_.assign(kChunkUnits + 1, u'\0');
     chunkLength_ = searchLength_ = 0;
+    readUnits_ = carriedFrom_ = 0;
     chunkLineEnds_ = linesBeforeChunk_ = 0;
     position_ = 0;
     positionLine_ = 0;
@@ -228,6 +276,7 @@ void CFindReplaceManegerA::CloseFile()
     // The buffers exist only while a file is open.
     std::vector<char16_t>().swap(chunk_);
     chunkLength_ = searchLength_ = 0;
+    readUnits_ = carriedFrom_ = 0;
     chunkLoaded_ = false;
 }
 
@@ -241,24 +290,33 @@ bool CFindReplaceManegerA::ReadNextChunk()
     chunkLoaded_ = false;
     if (!file_ || filePosition_ < 0)
         return false;
+    // The file is read once, front to back: what the last read brought behind the last chunk's
+    // cut begins this chunk.
+    qsizetype units = 0;
+    if (carriedFrom_ < readUnits_) {
+        chunk_[carriedFrom_] = carriedFirstUnit_;
+        units = readUnits_ - carriedFrom_;
+        std::memmove(chunk_.data(), chunk_.data() + carriedFrom_, size_t(units) * sizeof(char16_t));
+    }
+    carriedFrom_ = readUnits_ = 0;
     if (skipLeadingLineFeed_) {
         // The last chunk ended on a CR: its LF belongs to that line end, not to the next line.
         skipLeadingLineFeed_ = false;
         char16_t first = 0;
-        if (file_->seek(filePosition_ * 2) && file_->read(reinterpret_cast<char*>(&first), 2) == 2
-            && qFromLittleEndian(first) == kLf)
-            ++filePosition_;
+        if (file_->read(reinterpret_cast<char*>(&first), 2) == 2) {
+            if (qFromLittleEndian(first) == kLf)
+                ++filePosition_;
+            else
+                chunk_[units++] = qFromLittleEndian(first);
+        }
     }
-    if (!file_->seek(filePosition_ * 2)) {
-        filePosition_ = -1;
-        return false;
-    }
-    const qint64 bytes = file_->read(reinterpret_cast<char*>(chunk_.data()), kChunkUnits * 2);
-    const qsizetype units = bytes > 0 ? qsizetype(bytes / 2) : 0;
+    const qint64 bytes = file_->read(reinterpret_cast<char*>(chunk_.data() + units), (kChunkUnits - units) * 2);
+    const qsizetype fresh = bytes > 0 ? qsizetype(bytes / 2) : 0;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-        for (qsizetype i = 0; i < units; ++i)
+        for (qsizetype i = units; i < units + fresh; ++i)
             chunk_[i] = qFromLittleEndian(chunk_[i]);
     }
+    units += fresh;
     qsizetype used = units;
     if (units < kChunkUnits) {
         filePosition_ = -1;
@@ -278,39 +336,34 @@ bool CFindReplaceManegerA::ReadNextChunk()
             }
         }
         filePosition_ += used;
+        readUnits_ = units;
+        carriedFrom_ = used;
+        carriedFirstUnit_ = chunk_[used];
     }
     if (used == 0)
         return false;
     chunkLength_ = used;
     chunk_[used] = u'\0';
     searchLength_ = used;
-    if (FindNoneTextFile) {
+    // One pass counts the line ends and says whether a NUL needs looking for: text files hold none.
+    bool holdsNul = false;
+    chunkLineEnds_ = LineEndsBetween(0, used, &holdsNul);
+    if (holdsNul && FindNoneTextFile) {
         std::replace(chunk_.begin(), chunk_.begin() + used, u'\0', char16_t(0x00FF));
-    } else {
+    } else if (holdsNul) {
         // Without the switch a NUL ends what can be searched of the chunk, as at the end of a text.
-        // Text files hold none: one branch-free pass says so before any search for where.
-        const char16_t* units = chunk_.data();
-        int nuls = 0;
-        for (qsizetype i = 0; i < used; ++i)
-            nuls += int(units[i] == u'\0');
-        if (nuls != 0)
-            searchLength_ = std::find(chunk_.begin(), chunk_.begin() + used, u'\0') - chunk_.begin();
+        searchLength_ = std::find(chunk_.begin(), chunk_.begin() + used, u'\0') - chunk_.begin();
     }
-    chunkLineEnds_ = LineEndsBetween(0, used);
     chunkLoaded_ = true;
     return true;
 }
 
-int CFindReplaceManegerA::LineEndsBetween(qsizetype from, qsizetype to) const
+int CFindReplaceManegerA::LineEndsBetween(qsizetype from, qsizetype to, bool* holdsNul) const
 {
     if (from >= to)
         return 0;
-    // Branch-free over all but the last unit, so that the compiler counts many units at once:
-    // every chunk is counted whole, and this is most of the time of a search without hits.
     const char16_t* units = chunk_.data();
-    int count = 0;
-    for (qsizetype i = from; i < to - 1; ++i)
-        count += int(units[i] == kCr) & int(units[i + 1] == kLf);
+    int count = CountCrLfPairs(units + from, to - from, holdsNul);
     const qsizetype last = to - 1;
     if (units[last] == kCr && (last + 1 == chunkLength_ || units[last + 1] == kLf))
         ++count;

@@ -114,13 +114,21 @@ private:
     struct OpenFile;
     bool PatternNeedsOneUnit() const;
     QString MakeHitLine(qsizetype hit, qsizetype length, int line) const;
-    int LineEndsBetween(qsizetype from, qsizetype to) const;
+    // CR LF pairs that start in [from, to), and a CR at to - 1 that ends the chunk; *holdsNul
+    // (when given) tells whether any unit in between is NUL.
+    int LineEndsBetween(qsizetype from, qsizetype to, bool* holdsNul = nullptr) const;
 
     // The open file's state: what the chunk reader and the hit lines need.
     std::unique_ptr<QFile> file_;
     std::unique_ptr<QTemporaryFile> converted_;
     QString hitFileName_;
     qint64 filePosition_ = 0;  // in UTF-16 units; -1 once the whole file is read
+    // The last read filled the chunk buffer up to readUnits_; the units from carriedFrom_ on lie
+    // behind the chunk's cut and begin the next chunk (the first of them saved from the
+    // chunk's terminating NUL).
+    qsizetype readUnits_ = 0;
+    qsizetype carriedFrom_ = 0;
+    char16_t carriedFirstUnit_ = 0;
     bool skipLeadingLineFeed_ = false;
     std::vector<char16_t> chunk_;
     qsizetype chunkLength_ = 0;   // units of the chunk
