@@ -225,4 +225,22 @@ void BM_FindInFileRegularExpression(benchmark::State& state)
 }
 BENCHMARK(BM_FindInFileRegularExpression)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// A pattern that begins with a set and a repetition: no start character to screen for, the run
+// of plain characters inside it ("-7731") is what the search looks for first.
+void BM_FindInFileRegularExpressionFromASet(benchmark::State& state)
+{
+    const QByteArray wide
+        = "[A-Z]\0([a-z]\0)+-\0"
+          "7\0"
+          "7\0"
+          "3\0"
+          "1\0[0-9]\0"_ba;
+    SearchMailbox(state, {.pattern = u"[A-Z][a-z]+-7731[0-9]"_s,
+                          .regularExpression = true,
+                          .fileGrep = {u"-a"_s, u"-n"_s, u"-E"_s},
+                          .filePattern = wide,
+                          .utf8Grep = {u"-c"_s, u"-E"_s, u"[A-Z][a-z]+-7731[0-9]"_s}});
+}
+BENCHMARK(BM_FindInFileRegularExpressionFromASet)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 }  // namespace
