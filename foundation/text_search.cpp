@@ -12,6 +12,13 @@
 using namespace Qt::StringLiterals;
 #endif
 
+// Where the processor has AVX2 (asked at run time, the build assumes only SSE2), the forward search
+// screens sixteen positions at a time: a search over a large file is as fast as its loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORVI_TEXT_SEARCH_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr char16_t kFullWidthSpace = 0x3000;
@@ -83,8 +90,41 @@ Screen ScreenFor(char16_t c, bool caseSensitive)
     return {0, c};
 }
 
-// Positions 0..n-k are tried; the first and last pattern characters screen eight positions at a
-// time before the whole pattern is compared.
+#if defined(KORVI_TEXT_SEARCH_AVX2)
+// The screen of WideSearchForward sixteen positions at a time, from *from while a whole block of
+// starts lies at or before lastStart; *from is left at the first start not yet tried.
+__attribute__((target("avx2"))) const char16_t* WideScreenForwardAvx2(const char16_t* s, qsizetype lastStart,
+                                                                      const char16_t* pattern, qsizetype k,
+                                                                      bool caseSensitive, Screen head, Screen tail,
+                                                                      qsizetype* from)
+{
+    const __m256i headOr = _mm256_set1_epi16(short(head.orMask));
+    const __m256i headValue = _mm256_set1_epi16(short(head.value));
+    const __m256i tailOr = _mm256_set1_epi16(short(tail.orMask));
+    const __m256i tailValue = _mm256_set1_epi16(short(tail.value));
+    qsizetype p = *from;
+    for (; p + 16 <= lastStart + 1; p += 16) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p));
+        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p + k - 1));
+        const __m256i hits = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(first, headOr), headValue),
+                                              _mm256_cmpeq_epi16(_mm256_or_si256(last, tailOr), tailValue));
+        unsigned mask = unsigned(_mm256_movemask_epi8(hits));
+        while (mask != 0) {
+            const int lane = __builtin_ctz(mask) / 2;
+            if (WideMatchesAt(s + p + lane, pattern, k, caseSensitive)) {
+                *from = p;
+                return s + p + lane;
+            }
+            mask &= ~(3u << (2 * lane));
+        }
+    }
+    *from = p;
+    return nullptr;
+}
+#endif
+
+// Positions 0..n-k are tried; the first and last pattern characters screen eight (or sixteen)
+// positions at a time before the whole pattern is compared.
 const char16_t* WideSearchForward(const char16_t* s, qsizetype n, const char16_t* pattern, qsizetype k,
                                   bool caseSensitive)
 {
@@ -92,6 +132,12 @@ const char16_t* WideSearchForward(const char16_t* s, qsizetype n, const char16_t
     const Screen head = ScreenFor(pattern[0], caseSensitive);
     const Screen tail = ScreenFor(pattern[k - 1], caseSensitive);
     qsizetype p = 0;
+#if defined(KORVI_TEXT_SEARCH_AVX2)
+    if (__builtin_cpu_supports("avx2")) {
+        if (const char16_t* hit = WideScreenForwardAvx2(s, lastStart, pattern, k, caseSensitive, head, tail, &p))
+            return hit;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i headOr = _mm_set1_epi16(short(head.orMask));
     const __m128i headValue = _mm_set1_epi16(short(head.value));

@@ -445,6 +445,7 @@ public:
         : pattern_(pattern), text_(text), length_(length)
     {
         PrepareStartScan();
+        PrepareLiteralScan();
     }
 
     // The leftmost match that starts at or after from (the one greedy backtracking finds there).
@@ -559,6 +560,90 @@ private:
         }
     }
 
+    // The longest run of single characters that every match holds (its first when runs are
+    // equally long): where the text lacks it no match can start, so the search looks for it
+    // before it runs the threads. With it come the most units a match may have before it and
+    // whether a match may run over a line feed.
+    void PrepareLiteralScan()
+    {
+        int bestStart = 0;
+        int bestLength = 0;
+        for (int e = 0; e < pattern_.elementCount;) {
+            int run = 0;
+            while (e + run < pattern_.elementCount && IsSingleCharacter(pattern_.elements[e + run]))
+                ++run;
+            if (run > bestLength) {
+                bestStart = e;
+                bestLength = run;
+            }
+            e += std::max(run, 1);
+        }
+        if (bestLength == 0)
+            return;
+        literalHead_.count = 0;
+        literalTail_.count = 0;
+        if (!AddFormsOf(pattern_.entries[pattern_.elements[bestStart].firstEntry], literalHead_)
+            || !AddFormsOf(pattern_.entries[pattern_.elements[bestStart + bestLength - 1].firstEntry], literalTail_))
+            return;
+        literalElement_ = bestStart;
+        literalLength_ = bestLength;
+        maxUnitsBeforeLiteral_ = bestStart;
+        for (int e = 0; e < bestStart; ++e) {
+            if (pattern_.elements[e].repeats)
+                maxUnitsBeforeLiteral_ = -1;
+        }
+        for (int e = 0; e < pattern_.elementCount && !matchMayHoldLineFeed_; ++e)
+            matchMayHoldLineFeed_ = pattern_.Accepts(pattern_.elements[e], pattern_.fold(kLf));
+    }
+
+    // The first place at or after p where the run of single characters occurs; length when none.
+    // The place found last is kept: the calls come with rising p, so the text is read only once.
+    qsizetype NextLiteral(qsizetype p)
+    {
+        if (literalAt_ >= p)
+            return literalAt_;
+        const qsizetype tailOffset = literalLength_ - 1;
+        for (qsizetype q = p;; ++q) {
+            q = ScanForUnits(text_, q, length_, literalHead_, tailOffset, &literalTail_);
+            if (q >= length_)
+                break;
+            int e = 1;
+            while (e < literalLength_ - 1
+                   && pattern_.Accepts(pattern_.elements[literalElement_ + e], pattern_.fold(text_[q + e])))
+                ++e;
+            if (e >= literalLength_ - 1) {
+                literalAt_ = q;
+                literalLineStart_ = -1;
+                return q;
+            }
+        }
+        literalAt_ = length_;
+        return length_;
+    }
+
+    // The first place at or after p where a match may start, given the run of single characters
+    // that every match holds: a match holds it at or after its start, no further behind it than
+    // the units before it may take, and without a line feed between when none may be matched.
+    qsizetype FirstStartBeforeLiteral(qsizetype p)
+    {
+        const qsizetype q = NextLiteral(p);
+        if (q >= length_)
+            return length_;
+        if (maxUnitsBeforeLiteral_ >= 0)
+            p = std::max(p, q - maxUnitsBeforeLiteral_);
+        if (!matchMayHoldLineFeed_) {
+            if (literalLineStart_ < 0) {
+                // Back from the run to the line feed before it, no further than p.
+                qsizetype start = q;
+                while (start > p && text_[start - 1] != kLf)
+                    --start;
+                literalLineStart_ = start;
+            }
+            p = std::max(p, literalLineStart_);
+        }
+        return p;
+    }
+
     static bool IsSingleCharacter(const Element& element)
     {
         return !element.repeats && !element.any && !element.negated && element.entryCount == 1
@@ -591,8 +676,13 @@ private:
     }
 
     // The first place at or after p where a match may start; length when there is none.
-    qsizetype NextCandidate(qsizetype p) const
+    qsizetype NextCandidate(qsizetype p)
     {
+        if (literalLength_ > 0) {
+            p = FirstStartBeforeLiteral(p);
+            if (p >= length_)
+                return length_;
+        }
         if (pattern_.anchor == Anchor::LineStart) {
             if (p == 0)
                 return 0;
@@ -624,6 +714,15 @@ private:
     UnitSet startUnits_;  // unlisted: the start elements are tested unit by unit
     UnitSet tailUnits_;
     qsizetype tailOffset_ = 0;
+    // The run of single characters every match holds (literalLength_ 0: none is looked for).
+    int literalElement_ = 0;
+    int literalLength_ = 0;
+    UnitSet literalHead_;
+    UnitSet literalTail_;
+    qsizetype maxUnitsBeforeLiteral_ = -1;  // -1: a repetition comes before it
+    bool matchMayHoldLineFeed_ = false;
+    qsizetype literalAt_ = -1;         // where NextLiteral found it last (length_: nowhere behind)
+    qsizetype literalLineStart_ = -1;  // where a match holding it may start at the earliest; -1 unknown
     static constexpr UnitSet kLineFeed = {{kLf}, 1};
 };
 

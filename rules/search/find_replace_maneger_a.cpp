@@ -15,6 +15,17 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// Where the processor has AVX2 (asked at run time, the build assumes only SSE2), the line ends
+// are counted sixteen units at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORVI_FILE_SEARCH_AVX2 1
+#include <immintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +37,10 @@ constexpr char16_t kLf = u'\n';
 constexpr int kSearchAsStored = 1;
 // The files the code conversion takes at most.
 constexpr qint64 kMaxConvertedFileBytes = 0xA00000;
+// A file is read in blocks of this many units, several chunks each: the kernel copies a page of
+// the page cache cheaper in fewer, larger reads, and a block still stays in the core's own cache
+// while its chunks are searched.
+constexpr qsizetype kReadUnits = 4 * CFindReplaceManegerA::kChunkUnits;
 
 // Puts text at the front of a history: cut to the entry size, equal entries dropped, at most
 // the capacity kept. An empty text changes nothing.
@@ -49,6 +64,85 @@ QStringList KeptHistory(QStringList entries, qsizetype entryLength)
     while (entries.size() > CFindReplaceManegerA::kHistoryCapacity)
         entries.removeLast();
     return entries;
+}
+
+#if defined(KORVI_FILE_SEARCH_AVX2)
+// CountCrLfPairs's blocks sixteen units at a time, from *from while a block and the unit behind it
+// lie before n; *from is left at the first unit not yet counted, *nuls gets any NUL seen.
+__attribute__((target("avx2"))) int CountCrLfPairsAvx2(const char16_t* units, qsizetype n, qsizetype* from, bool* nuls)
+{
+    const __m256i cr = _mm256_set1_epi16(short(kCr));
+    const __m256i lf = _mm256_set1_epi16(short(kLf));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi16(1);
+    // A lane gains at most one per block: lanes are summed into 32 bits before they could wrap.
+    constexpr qsizetype kBlocksPerSum = 0x7FFF;
+    __m256i nulLanes = zero;
+    qsizetype i = *from;
+    int count = 0;
+    while (i + 17 <= n) {
+        __m256i lanes = zero;
+        for (qsizetype blocks = 0; blocks < kBlocksPerSum && i + 17 <= n; ++blocks, i += 16) {
+            const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + i));
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + i + 1));
+            lanes
+                = _mm256_sub_epi16(lanes, _mm256_and_si256(_mm256_cmpeq_epi16(here, cr), _mm256_cmpeq_epi16(next, lf)));
+            nulLanes = _mm256_or_si256(nulLanes, _mm256_cmpeq_epi16(here, zero));
+        }
+        const __m256i sums = _mm256_madd_epi16(lanes, ones);
+        __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+        half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+        count += _mm_cvtsi128_si32(half);
+    }
+    *nuls = _mm256_movemask_epi8(nulLanes) != 0;
+    *from = i;
+    return count;
+}
+#endif
+
+// How many i in [0, n - 1) have units[i] == CR and units[i + 1] == LF; *holdsNul (when given) is
+// set when any of the n units is NUL. Every chunk is counted whole, so this pass costs as much as
+// the search for the pattern itself: eight (or sixteen) units at a time, the pairs summed in the
+// lanes and added up at the end of each run of blocks.
+int CountCrLfPairs(const char16_t* units, qsizetype n, bool* holdsNul)
+{
+    qsizetype i = 0;
+    int count = 0;
+    bool nul = false;
+#if defined(KORVI_FILE_SEARCH_AVX2)
+    if (__builtin_cpu_supports("avx2"))
+        count = CountCrLfPairsAvx2(units, n, &i, &nul);
+#endif
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(kCr));
+    const __m128i lf = _mm_set1_epi16(short(kLf));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    constexpr qsizetype kBlocksPerSum = 0x7FFF;
+    __m128i nuls = zero;
+    while (i + 9 <= n) {
+        __m128i lanes = zero;
+        for (qsizetype blocks = 0; blocks < kBlocksPerSum && i + 9 <= n; ++blocks, i += 8) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 1));
+            lanes = _mm_sub_epi16(lanes, _mm_and_si128(_mm_cmpeq_epi16(here, cr), _mm_cmpeq_epi16(next, lf)));
+            nuls = _mm_or_si128(nuls, _mm_cmpeq_epi16(here, zero));
+        }
+        __m128i sums = _mm_madd_epi16(lanes, ones);
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+        count += _mm_cvtsi128_si32(sums);
+    }
+    nul |= _mm_movemask_epi8(nuls) != 0;
+#endif
+    for (qsizetype k = i; k < n; ++k)
+        nul |= units[k] == u'\0';
+    for (; i + 1 < n; ++i)
+        count += int(units[i] == kCr) & int(units[i + 1] == kLf);
+    if (holdsNul)
+        *holdsNul = nul;
+    return count;
 }
 
 // The file decoded to UTF-16LE in a temporary file, for a code decision other than "as stored":
@@ -204,7 +298,8 @@ bool CFindReplaceManegerA::BeginFileSearch(const QString& path, QStringView patt
         return false;
     }
     auto file = std::make_unique<QFile>(searched);
-    if (!file->open(QIODevice::ReadOnly) || file->size() < qint64(sizeof(char16_t))) {
+    // Read straight into the chunk: a chunk is larger than any buffer the file object would keep.
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file->size() < qint64(sizeof(char16_t))) {
         converted_.reset();
         return false;
     }
@@ -212,7 +307,10 @@ bool CFindReplaceManegerA::BeginFileSearch(const QString& path, QStringView patt
     hitFileName_ = path;
     filePosition_ = 0;
     skipLeadingLineFeed_ = false;
-    chunk_.assign(kChunkUnits + 1, u'\0');
+    buffer_.assign(kReadUnits + 1, u'\0');
+    chunk_ = nullptr;
+    chunkStart_ = chunkEnd_ = bufferEnd_ = 0;
+    fileEnded_ = false;
     chunkLength_ = searchLength_ = 0;
     chunkLineEnds_ = linesBeforeChunk_ = 0;
     position_ = 0;
@@ -226,9 +324,34 @@ void CFindReplaceManegerA::CloseFile()
     file_.reset();
     converted_.reset();
     // The buffers exist only while a file is open.
-    std::vector<char16_t>().swap(chunk_);
+    std::vector<char16_t>().swap(buffer_);
+    chunk_ = nullptr;
+    chunkStart_ = chunkEnd_ = bufferEnd_ = 0;
     chunkLength_ = searchLength_ = 0;
     chunkLoaded_ = false;
+}
+
+bool CFindReplaceManegerA::FillBuffer(qsizetype wanted)
+{
+    if (bufferEnd_ - chunkStart_ >= wanted || fileEnded_)
+        return bufferEnd_ > chunkStart_;
+    // What is left of the last read moves to the front, and one read fills the rest.
+    const qsizetype kept = bufferEnd_ - chunkStart_;
+    std::memmove(buffer_.data(), buffer_.data() + chunkStart_, size_t(kept) * sizeof(char16_t));
+    chunkStart_ = 0;
+    bufferEnd_ = kept;
+    const qint64 room = qint64(buffer_.size() - 1 - kept) * 2;
+    const qint64 bytes = file_->read(reinterpret_cast<char*>(buffer_.data() + kept), room);
+    const qsizetype fresh = bytes > 0 ? qsizetype(bytes / 2) : 0;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        for (qsizetype i = kept; i < kept + fresh; ++i)
+            buffer_[i] = qFromLittleEndian(buffer_[i]);
+    }
+    bufferEnd_ += fresh;
+    // A file read returns less than asked only at its end (an odd last byte is left out).
+    if (bytes < room)
+        fileEnded_ = true;
+    return bufferEnd_ > chunkStart_;
 }
 
 bool CFindReplaceManegerA::ReadNextChunk()
@@ -241,24 +364,23 @@ bool CFindReplaceManegerA::ReadNextChunk()
     chunkLoaded_ = false;
     if (!file_ || filePosition_ < 0)
         return false;
+    // The next chunk starts behind the last one's cut, in the buffer.
+    if (chunk_) {
+        chunk_[chunkEnd_] = unitBehindChunk_;
+        chunkStart_ += chunkEnd_;
+        chunk_ = nullptr;
+    }
     if (skipLeadingLineFeed_) {
         // The last chunk ended on a CR: its LF belongs to that line end, not to the next line.
         skipLeadingLineFeed_ = false;
-        char16_t first = 0;
-        if (file_->seek(filePosition_ * 2) && file_->read(reinterpret_cast<char*>(&first), 2) == 2
-            && qFromLittleEndian(first) == kLf)
+        if (FillBuffer(1) && buffer_[chunkStart_] == kLf) {
+            ++chunkStart_;
             ++filePosition_;
+        }
     }
-    if (!file_->seek(filePosition_ * 2)) {
-        filePosition_ = -1;
-        return false;
-    }
-    const qint64 bytes = file_->read(reinterpret_cast<char*>(chunk_.data()), kChunkUnits * 2);
-    const qsizetype units = bytes > 0 ? qsizetype(bytes / 2) : 0;
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-        for (qsizetype i = 0; i < units; ++i)
-            chunk_[i] = qFromLittleEndian(chunk_[i]);
-    }
+    FillBuffer(kChunkUnits);
+    const qsizetype units = std::min(bufferEnd_ - chunkStart_, kChunkUnits);
+    chunk_ = buffer_.data() + chunkStart_;
     qsizetype used = units;
     if (units < kChunkUnits) {
         filePosition_ = -1;
@@ -279,38 +401,34 @@ bool CFindReplaceManegerA::ReadNextChunk()
         }
         filePosition_ += used;
     }
-    if (used == 0)
+    chunkEnd_ = used;
+    if (used == 0) {
+        chunk_ = nullptr;
         return false;
+    }
     chunkLength_ = used;
+    unitBehindChunk_ = chunk_[used];
     chunk_[used] = u'\0';
     searchLength_ = used;
-    if (FindNoneTextFile) {
-        std::replace(chunk_.begin(), chunk_.begin() + used, u'\0', char16_t(0x00FF));
-    } else {
+    // One pass counts the line ends and says whether a NUL needs looking for: text files hold none.
+    bool holdsNul = false;
+    chunkLineEnds_ = LineEndsBetween(0, used, &holdsNul);
+    if (holdsNul && FindNoneTextFile) {
+        std::replace(chunk_, chunk_ + used, u'\0', char16_t(0x00FF));
+    } else if (holdsNul) {
         // Without the switch a NUL ends what can be searched of the chunk, as at the end of a text.
-        // Text files hold none: one branch-free pass says so before any search for where.
-        const char16_t* units = chunk_.data();
-        int nuls = 0;
-        for (qsizetype i = 0; i < used; ++i)
-            nuls += int(units[i] == u'\0');
-        if (nuls != 0)
-            searchLength_ = std::find(chunk_.begin(), chunk_.begin() + used, u'\0') - chunk_.begin();
+        searchLength_ = std::find(chunk_, chunk_ + used, u'\0') - chunk_;
     }
-    chunkLineEnds_ = LineEndsBetween(0, used);
     chunkLoaded_ = true;
     return true;
 }
 
-int CFindReplaceManegerA::LineEndsBetween(qsizetype from, qsizetype to) const
+int CFindReplaceManegerA::LineEndsBetween(qsizetype from, qsizetype to, bool* holdsNul) const
 {
     if (from >= to)
         return 0;
-    // Branch-free over all but the last unit, so that the compiler counts many units at once:
-    // every chunk is counted whole, and this is most of the time of a search without hits.
-    const char16_t* units = chunk_.data();
-    int count = 0;
-    for (qsizetype i = from; i < to - 1; ++i)
-        count += int(units[i] == kCr) & int(units[i + 1] == kLf);
+    const char16_t* units = chunk_;
+    int count = CountCrLfPairs(units + from, to - from, holdsNul);
     const qsizetype last = to - 1;
     if (units[last] == kCr && (last + 1 == chunkLength_ || units[last + 1] == kLf))
         ++count;
@@ -321,7 +439,7 @@ qsizetype CFindReplaceManegerA::FindInText(QStringView pattern, qsizetype from, 
 {
     if (from >= searchLength_)
         return -1;
-    const QStringView text(chunk_.data() + from, searchLength_ - from);
+    const QStringView text(chunk_ + from, searchLength_ - from);
     const qsizetype minimum = PatternNeedsOneUnit() ? 1 : pattern.size();
     if (pattern.isEmpty() || text.size() < minimum)
         return -1;
@@ -353,7 +471,7 @@ QString CFindReplaceManegerA::MakeHitLine(qsizetype hit, qsizetype length, int l
     if (contextLength > 0 && contextLength < contextEnd - contextStart
         && QChar::isHighSurrogate(chunk_[contextStart + contextLength - 1]))
         --contextLength;
-    hitLine.append(QStringView(chunk_.data() + contextStart, contextLength));
+    hitLine.append(QStringView(chunk_ + contextStart, contextLength));
     hitLine.append(u"\r\n"_s);
     return hitLine;
 }

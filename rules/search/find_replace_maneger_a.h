@@ -104,7 +104,7 @@ public:
     // Reads the next chunk of the open file into the chunk buffer; false when nothing was left.
     bool ReadNextChunk();
     // The chunk as read (line ends included), and how many CR LF pairs it holds.
-    QStringView Chunk() const { return QStringView(chunk_.data(), chunkLength_); }
+    QStringView Chunk() const { return QStringView(chunk_, chunkLength_); }
     int ChunkLineEnds() const { return chunkLineEnds_; }
     // The first match in the chunk at or after from under the current options, or -1; *length
     // gets its length.
@@ -113,16 +113,30 @@ public:
 private:
     struct OpenFile;
     bool PatternNeedsOneUnit() const;
+    // Makes at least wanted units from chunkStart_ on lie in the buffer, reading when they do
+    // not and the file has more; false when none are left.
+    bool FillBuffer(qsizetype wanted);
     QString MakeHitLine(qsizetype hit, qsizetype length, int line) const;
-    int LineEndsBetween(qsizetype from, qsizetype to) const;
+    // CR LF pairs that start in [from, to), and a CR at to - 1 that ends the chunk; *holdsNul
+    // (when given) tells whether any unit in between is NUL.
+    int LineEndsBetween(qsizetype from, qsizetype to, bool* holdsNul = nullptr) const;
 
     // The open file's state: what the chunk reader and the hit lines need.
     std::unique_ptr<QFile> file_;
     std::unique_ptr<QTemporaryFile> converted_;
     QString hitFileName_;
     qint64 filePosition_ = 0;  // in UTF-16 units; -1 once the whole file is read
+    // The file is read in blocks into buffer_, up to bufferEnd_; the chunk is a part of it from
+    // chunkStart_ on, cut at chunkEnd_ and ended by a NUL that covers the unit behind it
+    // (unitBehindChunk_) until the next chunk begins there.
+    std::vector<char16_t> buffer_;
+    char16_t* chunk_ = nullptr;
+    qsizetype chunkStart_ = 0;
+    qsizetype chunkEnd_ = 0;
+    qsizetype bufferEnd_ = 0;
+    char16_t unitBehindChunk_ = 0;
+    bool fileEnded_ = false;
     bool skipLeadingLineFeed_ = false;
-    std::vector<char16_t> chunk_;
     qsizetype chunkLength_ = 0;   // units of the chunk
     qsizetype searchLength_ = 0;  // units a match may lie in (up to a NUL unless NULs are kept)
     int chunkLineEnds_ = 0;

@@ -345,6 +345,36 @@ TEST(SearchRegexTest, RandomPatternsAgreeWithPython)
     ExpectSameAsPython(rows);
 }
 
+// Random patterns with runs of plain letters over longer texts of several lines (CR LF and lone
+// LFs): where the search skips to the places a run occurs, and to the start of its line when no
+// element takes a line feed, it must still find the match Python finds. "." takes a line feed in
+// both dialects; ".*" is left out, as it stops at a line end only here.
+TEST(SearchRegexTest, RandomPatternsOverLinesAgreeWithPython)
+{
+    std::mt19937 random(20241217);
+    auto pick = [&random](std::initializer_list<const char16_t*> choices) {
+        return QString::fromUtf16(choices.begin()[random() % choices.size()]);
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 3000; ++i) {
+        QString pattern;
+        const int elements = 1 + int(random() % 5);
+        for (int e = 0; e < elements; ++e) {
+            const QString element = pick({u"a", u"b", u"ab", u"abc", u"ca", u"[ab]", u"[^a]", u"[a-b]", u"x", u"."});
+            pattern += element;
+            if (element != u"."_s)
+                pattern += pick({u"", u"", u"", u"*", u"+"});
+        }
+        QString text;
+        const int length = int(random() % 80);
+        for (int t = 0; t < length; ++t)
+            text += pick({u"a", u"b", u"c", u"A", u"x", u"y", u"\r\n", u"\n"});
+        const unsigned options = (random() % 2 ? Case : Defaults) | (random() % 3 == 0 ? Last : Defaults);
+        rows.push_back({"random over lines", pattern, text, options, kNoMatch, 0});
+    }
+    ExpectSameAsPython(rows);
+}
+
 // Patterns on which a backtracking matcher takes time exponential in the pattern or quadratic in
 // the text; each must still come back with the right answer.
 TEST(SearchRegexTest, HostilePatternsFinish)

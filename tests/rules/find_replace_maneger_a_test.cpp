@@ -344,3 +344,164 @@ TEST_F(FileSearch, BrokenFilesAreSearchedWithoutHarm)
         EXPECT_FALSE(pairHits[0].chopped(2).back().isHighSurrogate()) << name.toStdString();
     }
 }
+
+// ---- Large files: the reads, the line-end count and the screen over every position
+
+namespace {
+
+// A file of lines that each hold one needle, the needles at every offset against the file's reads
+// and the screens' blocks: the first line is padded by shift units, the lines' lengths cycle.
+// Every line's hit line is its whole text (the lines are short and hold no CR).
+struct NeedleLines {
+    QString text;
+    QStringList lines;  // the lines that hold a needle, with their line numbers
+    QList<int> numbers;
+};
+
+NeedleLines MakeNeedleLines(int shift, qsizetype units, const QStringList& needles)
+{
+    // Japanese, a character outside the BMP, units whose bytes hold 0x0D or 0x0A (U+4E0A, U+0D0A,
+    // U+0A0D) and a lone LF: none of them ends a line.
+    const QStringList fillers
+        = {u"請求書の件"_s, u"上《\u0D0A\u0A0D"_s, QString::fromUcs4(U"\U0001F600x"), u"a\nb"_s, u"-"_s};
+    NeedleLines result;
+    int number = 0;
+    for (int i = 0; result.text.size() < units; ++i) {
+        QString line = i == 0 ? QString(shift, u'.') : QString();
+        line
+            += fillers[i % fillers.size()] + QString(i % 23, u' ') + needles[i % needles.size()] + QString(i % 7, u'_');
+        ++number;
+        if (i % 97 == 96) {
+            // Now and then a line with a lone CR and no needle: it is one line, not two.
+            result.text += u"one\rtwo\r\n"_s;
+            ++number;
+        }
+        result.lines << line;
+        result.numbers << number;
+        result.text += line + u"\r\n"_s;
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST_F(FileSearch, EveryNeedleOfALargeFileIsFoundOnItsLine)
+{
+    // About five chunks of text, the needles shifted through 24 places: whatever the file's reads
+    // and the screen's blocks are, some needle straddles each of their edges at each of its units.
+    const qsizetype units = 5 * CFindReplaceManegerA::kChunkUnits + 1000;
+    struct Mode {
+        const char* name;
+        const char16_t* pattern;
+        int matchCase;
+        int regularExpression;
+        int widthsDistinct;
+    };
+    const Mode modes[] = {
+        {"literal, case ignored", u"invoice", 0, 0, 1},
+        {"literal, case kept", u"INVOICE", 1, 0, 1},
+        {"regular expression", u"[Ii]nv[a-z]*ICE", 0, 1, 1},
+        {"widths alike", u"ｉｎｖｏｉｃｅ", 0, 0, 0},
+    };
+    const QStringList needles = {u"Invoice"_s, u"INVOICE"_s, u"invoicE"_s};
+    for (int shift = 0; shift < 24; ++shift) {
+        const NeedleLines file = MakeNeedleLines(shift, units, needles);
+        const QString path = WriteText(u"needles.mbx"_s, file.text);
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(testing::Message() << mode.name << ", shift " << shift);
+            engine.matchCase = mode.matchCase;
+            engine.regularExpression = quint16(mode.regularExpression);
+            engine.widthsDistinct = mode.widthsDistinct;
+            QStringList expected;
+            for (qsizetype i = 0; i < file.lines.size(); ++i) {
+                if (mode.matchCase && !file.lines[i].contains(u"INVOICE"_s))
+                    continue;
+                expected << path + u'(' + QString::number(file.numbers[i]) + u"): "_s + file.lines[i] + u"\r\n"_s;
+            }
+            const QStringList hits = AllHits(path, QString::fromUtf16(mode.pattern));
+            ASSERT_EQ(hits.size(), expected.size());
+            for (qsizetype i = 0; i < hits.size(); ++i)
+                ASSERT_EQ(hits[i], expected[i]) << "hit " << i;
+        }
+    }
+}
+
+TEST_F(FileSearch, AHitInTheLastUnitsOfTheFileIsFound)
+{
+    // The file ends in the needle, without a line end, at places around whole numbers of chunks.
+    for (int chunks = 1; chunks <= 6; ++chunks) {
+        for (int more = -7; more <= 7; ++more) {
+            SCOPED_TRACE(testing::Message() << chunks << " chunks " << more);
+            const qsizetype size = chunks * CFindReplaceManegerA::kChunkUnits + more;
+            QString text;
+            while (text.size() + 42 <= size - 7)
+                text += QString(40, u'x') + u"\r\n"_s;
+            const int lines = int(text.size() / 42);
+            const QString lastLine = QString(size - 6 - text.size(), u'y') + u"needle"_s;
+            text += lastLine;
+            ASSERT_EQ(text.size(), size);
+            const QString path = WriteText(u"tail.txt"_s, text);
+            EXPECT_EQ(AllHits(path, u"needle"_s),
+                      QStringList{path + u'(' + QString::number(lines + 1) + u"): "_s + lastLine + u"\r\n"_s});
+            // An odd byte behind the last unit is no unit.
+            const QString odd = Write(u"tail-odd.txt"_s, Utf16Le(text) + 'x');
+            EXPECT_EQ(AllHits(odd, u"needle"_s).size(), 1);
+        }
+    }
+}
+
+TEST_F(FileSearch, ALineEndSplitBetweenChunksIsOneLineEndWhereverTheChunksLie)
+{
+    // One line fills whole chunks and its CR ends the last of them: the LF that begins the next
+    // read belongs to that line end.
+    for (int chunks = 1; chunks <= 6; ++chunks) {
+        SCOPED_TRACE(chunks);
+        const QString path = WriteText(u"split.txt"_s, QString(chunks * CFindReplaceManegerA::kChunkUnits - 1, u'a')
+                                                           + u"\r\nfind me\r\n\r\nfind me too\r\n"_s);
+        EXPECT_EQ(AllHits(path, u"find"_s),
+                  (QStringList{path + u"(2): find me\r\n"_s, path + u"(4): find me too\r\n"_s}));
+    }
+}
+
+TEST_F(FileSearch, ANulEndsItsChunkWhereverItLies)
+{
+    // A NUL at any place of a block of the count hides the needle behind it in its chunk only;
+    // the lines behind it still count.
+    for (int at = 0; at < 40; ++at) {
+        SCOPED_TRACE(at);
+        QString text = QString(at, u'a') + QChar(0) + u"needle\r\n"_s;
+        int lines = 1;
+        while (text.size() < CFindReplaceManegerA::kChunkUnits + 100) {
+            text += QString(40, u'x') + u"\r\n"_s;
+            ++lines;
+        }
+        text += u"the needle\r\n"_s;
+        const QString path = WriteText(u"nul.txt"_s, text);
+        EXPECT_EQ(AllHits(path, u"needle"_s),
+                  QStringList{path + u'(' + QString::number(lines + 1) + u"): the needle\r\n"_s});
+    }
+}
+
+TEST_F(FileSearch, APatternLongerThanWhatIsLeftFindsNothing)
+{
+    const QString message = u"Subject: 会議\r\n\r\n本文\r\n"_s;
+    const QString path = WriteText(u"short.mbx"_s, message);
+    struct Case {
+        const char* name;
+        QString pattern;
+        int hits;
+    };
+    const Case cases[] = {
+        {"the whole file", message, 1},
+        {"the whole file and one unit more", message + u'x', 0},
+        {"a pattern of 80 units", QString(80, u'x'), 0},
+        {"the last line and one unit more", u"本文\r\nx"_s, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int regularExpression : {0, 1}) {
+            engine.regularExpression = quint16(regularExpression);
+            EXPECT_EQ(AllHits(path, c.pattern).size(), c.hits);
+        }
+    }
+}
