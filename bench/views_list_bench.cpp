@@ -42,6 +42,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -246,6 +247,7 @@ void PageToEnd(benchmark::State& state, bool byKeys)
     double worstMs = 0;
     qint64 totalNs = 0;
     int overFrame = 0;
+    std::vector<double> pageMs;
     for (auto _ : state) {
         bar->setValue(0);
         list.setCurrentIndex(list.model()->index(0, CRegList::kSubjectColumn));
@@ -253,6 +255,7 @@ void PageToEnd(benchmark::State& state, bool byKeys)
         pages = 0;
         worstMs = 0;
         overFrame = 0;
+        pageMs.clear();
         QElapsedTimer clock;
         clock.start();
         const int lastRow = list.GetRowCount() - 1;
@@ -266,6 +269,7 @@ void PageToEnd(benchmark::State& state, bool byKeys)
             }
             list.viewport()->render(&viewport);
             const double ms = double(clock.nsecsElapsed() - start) / 1e6;
+            pageMs.push_back(ms);
             worstMs = std::max(worstMs, ms);
             overFrame += ms > kFrameMs ? 1 : 0;
             if (++pages > list.GetRowCount())
@@ -277,6 +281,8 @@ void PageToEnd(benchmark::State& state, bool byKeys)
     state.counters["pages"] = pages;
     state.counters["rows_per_page"] = bar->pageStep();
     state.counters["ms_per_page"] = pages > 0 ? double(totalNs) / 1e6 / pages : 0;
+    std::sort(pageMs.begin(), pageMs.end());
+    state.counters["median_page_ms"] = pageMs.empty() ? 0 : pageMs[pageMs.size() / 2];
     state.counters["worst_page_ms"] = worstMs;
     state.counters["pages_over_16ms"] = overFrame;
 }

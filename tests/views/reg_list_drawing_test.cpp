@@ -301,6 +301,37 @@ TEST(FitTextWithEllipsis, CutsAtTheEndUntilTheDotsFit)
     }
 }
 
+// The cut must be the longest prefix whose width with the dots fits, at every width, also where
+// the characters' own advances differ from the laid-out text's (kerning pairs, combining marks,
+// ligatures): found here the slow way, one prefix at a time. (Texts whose prefixes do not widen
+// as they grow, as joined Arabic letters or a surrogate pair whose first half alone is drawn as
+// a wider box, have no such one cut.)
+TEST(FitTextWithEllipsis, CutsWhereTheLongestFittingPrefixEndsAtEveryWidth)
+{
+    const QFont font;
+    const QFontMetrics metrics(font);
+    const QStringList texts{
+        u"来週の定例会議について (agenda attached)"_s,
+        u"AVAVAVAV WAWAWA To Ty Yo LT ffi fl office"_s,
+        u"Cafe\u0301 re\u0301sume\u0301 na\u0308ive co\u0300te"_s,
+    };
+    for (const QString& text : texts) {
+        const int full = metrics.horizontalAdvance(text);
+        for (int width = 0; width <= full; ++width) {
+            QString fitted = text;
+            ASSERT_TRUE(FitTextWithEllipsis(metrics, &fitted, width));
+            if (width == full) {
+                EXPECT_EQ(fitted, text);
+                continue;
+            }
+            qsizetype expected = text.size() - 1;
+            while (expected > 0 && metrics.horizontalAdvance(text.left(expected) + u"..."_s) > width)
+                --expected;
+            EXPECT_EQ(fitted, text.left(expected) + u"..."_s) << qPrintable(text) << " at width " << width;
+        }
+    }
+}
+
 TEST_F(RegListDrawing, LongSubjectStaysInItsCellAndSizeIsRightAligned)
 {
     list_.header()->resizeSection(CRegList::kSubjectColumn, 120);

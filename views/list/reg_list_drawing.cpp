@@ -68,22 +68,40 @@ bool FitTextWithEllipsis(const QFontMetrics& metrics, QString* text, int width)
     if (metrics.horizontalAdvance(*text) <= width)
         return true;
     const QString ellipsis = u"..."_s;
-    // The longest prefix that fits with the ellipsis, found by halving: a prefix's width only grows
-    // with its length, and measuring one character less each time made a long cell cost dozens of
-    // text layouts per row while scrolling.
-    qsizetype fits = 0;
+    const auto fits = [&](qsizetype n) { return metrics.horizontalAdvance(text->left(n) + ellipsis) <= width; };
+    // The longest prefix that fits with the ellipsis. Every measure lays the whole prefix out, and
+    // the list measures every cell of every page it paints: the prefix is first estimated from
+    // the characters' own advances, which costs no layout, and two measures confirm it in the
+    // usual case. A prefix's width only grows with its length, so where the estimate is off
+    // (kerning, a font fallback) halving the range on the right side of it finds the same prefix.
+    qsizetype fitting = 0;
     qsizetype tooLong = text->size();
-    while (tooLong - fits > 1) {
-        const qsizetype middle = fits + (tooLong - fits) / 2;
-        if (metrics.horizontalAdvance(text->left(middle) + ellipsis) > width)
-            tooLong = middle;
+    qsizetype estimate = 0;
+    for (int advance = metrics.horizontalAdvance(ellipsis); estimate < text->size(); ++estimate) {
+        advance += metrics.horizontalAdvance(text->at(estimate));
+        if (advance > width)
+            break;
+    }
+    if (estimate > 0 && estimate < tooLong) {
+        if (fits(estimate)) {
+            fitting = estimate;
+            if (estimate + 1 < tooLong && !fits(estimate + 1))
+                tooLong = estimate + 1;
+        } else {
+            tooLong = estimate;
+        }
+    }
+    while (tooLong - fitting > 1) {
+        const qsizetype middle = fitting + (tooLong - fitting) / 2;
+        if (fits(middle))
+            fitting = middle;
         else
-            fits = middle;
+            tooLong = middle;
     }
     // Never half of a surrogate pair before the ellipsis.
-    if (fits > 0 && text->at(fits - 1).isHighSurrogate())
-        --fits;
-    *text = text->left(fits) + ellipsis;
+    if (fitting > 0 && text->at(fitting - 1).isHighSurrogate())
+        --fitting;
+    *text = text->left(fitting) + ellipsis;
     return true;
 }
 
