@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -120,6 +121,9 @@ void BM_StartToFirstListPaint(benchmark::State& state)
     const QString arguments = u"/F "_s + folder.base + u"/%DIDAVIREDUZIV%"_s;
     double filledMs = 0;
     int rows = 0;
+    // Wakes the waits below now and then, should what they wait for never come.
+    QTimer wake;
+    wake.start(50);
     for (auto _ : state) {
         // What the last start freed goes back to the system: the start meets fresh memory, as a
         // new process does.
@@ -133,7 +137,7 @@ void BM_StartToFirstListPaint(benchmark::State& state)
         }
         TheMainFrame()->show();
         while (theApp->paintedNs < 0 && theApp->clock.elapsed() < kPaintLimitMs)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 paintedNs = theApp->paintedNs;
         if (paintedNs < 0) {
             state.SkipWithError("the list was not painted");
@@ -144,7 +148,7 @@ void BM_StartToFirstListPaint(benchmark::State& state)
                      double(paintedNs) / 1e6);
         CRegList* list = TheRegList();
         while (list != nullptr && list->IndexFillPending() && theApp->clock.elapsed() < kPaintLimitMs)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         filledMs = double(theApp->clock.nsecsElapsed()) / 1e6;
         rows = list != nullptr ? list->GetRowCount() : 0;
         TheMainFrame()->close();

@@ -7,7 +7,9 @@
 #include "mail/folder_files.h"
 #include "views/list/list_index_fill.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QTimer>
 
 namespace {
 
@@ -78,8 +80,13 @@ TEST_F(DeferredFillTest, TheFillsEndIsTakenInFromTheEventLoop)
     WriteFolder(inbox, Messages(kMessages));
     list->Reload(inbox, true);
     ASSERT_TRUE(list->IndexFillPending());
-    for (int i = 0; i < 1000 && list->IndexFillPending(); ++i)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // The worker's notice wakes the wait; the timer ends it should the notice never come.
+    QTimer wake;
+    wake.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    while (list->IndexFillPending() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_FALSE(list->IndexFillPending());
     ExpectWholeRead(inbox);
 }
