@@ -1,7 +1,8 @@
 // The message list at 100,000 messages: opening a folder the store filled, from CRegList::Reload
 // to the first painted page, from its files and from the list cache; paging to the end (each page
 // against a 16 ms frame); 1,000 messages stored into the shown folder; the peak memory of each;
-// and, in the same run, the store's own record build of the folder as the floor of the open.
+// the open until every record is filled; and, in the same run, the store's own record build of
+// the folder (every record parsed at once) as the anchor.
 //
 // The folder is built once per run through the store's append path (the three files as a
 // receive leaves them), in a temporary data folder. KORVI_LIST_BENCH_MESSAGES sets a smaller
@@ -229,6 +230,39 @@ void BM_OpenFolderFromListCache(benchmark::State& state)
 }
 BENCHMARK(BM_OpenFolderFromListCache)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
+// The whole of the open from the files: the reload, the first page painted, and the fill of every
+// record after it (which runs on a worker while the user already sees the list), until the list
+// holds every record whole. fill_ms: the part after the first paint.
+void BM_OpenFolderFromFilesUntilFilled(benchmark::State& state)
+{
+    BenchFolders& folders = Folders();
+    CRegList& list = *theList;
+    QImage page(list.size(), QImage::Format_ARGB32_Premultiplied);
+    list.Reload(folders.big, true);
+    list.render(&page);
+    list.CompleteIndexFill();
+    double firstPaintMs = 0, fillMs = 0;
+    for (auto _ : state) {
+        ShowEmptyFolder(list);
+        list.ClearListCache(false);
+        QElapsedTimer clock;
+        clock.start();
+        list.Reload(folders.big, true);
+        list.render(&page);
+        const qint64 paintedNs = clock.nsecsElapsed();
+        list.CompleteIndexFill();
+        const qint64 totalNs = clock.nsecsElapsed();
+        state.SetIterationTime(double(totalNs) / 1e9);
+        firstPaintMs = double(paintedNs) / 1e6;
+        fillMs = double(totalNs - paintedNs) / 1e6;
+        if (!CheckRows(state, list, folders.stored))
+            break;
+    }
+    state.counters["first_paint_ms"] = firstPaintMs;
+    state.counters["fill_ms"] = fillMs;
+}
+BENCHMARK(BM_OpenFolderFromFilesUntilFilled)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
 // Paging from the top to the end, each page painted (the viewport, where the rows are): by the
 // scroll bar (a page per step), and by Page Down keys, which also move the focus and update the
 // position counter. Time per page and the slowest page, against a 16 ms frame.
@@ -238,7 +272,8 @@ void PageToEnd(benchmark::State& state, bool byKeys)
     CRegList& list = *theList;
     QImage canvas(list.size(), QImage::Format_ARGB32_Premultiplied);
     list.Reload(folders.big, true);
-    list.render(&canvas);  // lays the rows out
+    list.render(&canvas);      // lays the rows out
+    list.CompleteIndexFill();  // paging measures paging, not the fill after the open
     if (!CheckRows(state, list, folders.stored))
         return;
     QImage viewport(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -299,7 +334,7 @@ void BM_PageToEndByPageDownKey(benchmark::State& state)
 }
 BENCHMARK(BM_PageToEndByPageDownKey)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-// The floor: the store's own build of the folder's records (holder sized from the status file,
+// The anchor: the store's own build of the folder's records (holder sized from the status file,
 // both files read whole, every record parsed), on the same folder in the same run.
 void BM_StoreRecordBuildOfFolder(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/line_ends.h"
 #include "foundation/string_parsing.h"
+#include "platform/file.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,6 +11,8 @@ namespace {
 
 constexpr qsizetype kStatusRecordLength = 7;
 constexpr qsizetype kIndexLinesPerRecord = 8;
+// The index file is read in blocks of this many characters while its records are located.
+constexpr qsizetype kLocateBlockChars = 1 << 17;
 // A status file larger than this reads as empty, so a larger one never needs more room.
 constexpr qint64 kStatusFileByteLimit = 0xA00000;
 
@@ -129,6 +132,97 @@ bool TakeIndexLines(ListTextLines& cursor, std::span<QStringView, 8> lines)
             return false;
         line = cursor.Next();
     }
+    return true;
+}
+
+std::vector<qint64> LocateIndexRecords(const QString& indexPath, qsizetype maxChars, qsizetype maxRecords)
+{
+    std::vector<qint64> starts;
+    platform::File file;
+    if (!file.open(indexPath, platform::File::Mode::Read))
+        return starts;
+    const qint64 length = file.length();
+    if (length <= 1 || length > qint64(maxChars) * 2) {
+        starts.push_back(0);
+        return starts;
+    }
+    // The lines as ListTextLines splits them: a line ends at CR, an LF right behind the CR
+    // belongs to the line end, and text after the last line end is a line of its own.
+    std::vector<char16_t> block(static_cast<size_t>(kLocateBlockChars));
+    qint64 position = 0;  // of block[0] in the text
+    qint64 lines = 0;
+    bool lineOpen = false;
+    bool afterCr = false;
+    const qint64 chars = length / 2;
+    while (position < chars && qsizetype(starts.size()) <= maxRecords) {
+        const qint64 wanted = std::min<qint64>(kLocateBlockChars, chars - position);
+        if (file.read(block.data(), wanted * 2) != wanted * 2)
+            return {};
+        const QStringView text(block.data(), qsizetype(wanted));
+        qsizetype i = 0;
+        while (i < text.size()) {
+            if (afterCr) {
+                afterCr = false;
+                if (text[i] == u'\n') {
+                    ++i;
+                    continue;
+                }
+            }
+            if (!lineOpen) {
+                if (lines % kIndexLinesPerRecord == 0) {
+                    if (qsizetype(starts.size()) > maxRecords)
+                        break;
+                    starts.push_back(position + i);
+                }
+                ++lines;
+                lineOpen = true;
+            }
+            const qsizetype cr = text.indexOf(u'\r', i);
+            if (cr < 0) {
+                i = text.size();
+                break;
+            }
+            lineOpen = false;
+            afterCr = true;
+            i = cr + 1;
+        }
+        position += wanted;
+    }
+    // The start of a group of fewer than 8 lines ends the whole records; otherwise they end
+    // with the text.
+    if (lines % kIndexLinesPerRecord == 0 && qsizetype(starts.size()) <= maxRecords)
+        starts.push_back(chars);
+    return starts;
+}
+
+QString ReadIndexRecords(const QString& indexPath, std::span<const qint64> starts, qsizetype first, qsizetype last)
+{
+    if (first < 0 || last <= first || last >= qsizetype(starts.size()))
+        return {};
+    const qint64 begin = starts[size_t(first)];
+    const qint64 end = starts[size_t(last)];
+    platform::File file;
+    if (end <= begin || !file.open(indexPath, platform::File::Mode::Read) || !file.seek(begin * 2))
+        return {};
+    QString text(qsizetype(end - begin), Qt::Uninitialized);
+    if (file.read(text.data(), qint64(text.size()) * 2) != qint64(text.size()) * 2)
+        return {};
+    return text;
+}
+
+bool FillRecordFromIndexText(QStringView indexText, qsizetype start, MessageListRecord* record)
+{
+    if (start < 0 || start >= indexText.size())
+        return false;
+    ListTextLines cursor(indexText.mid(start));
+    QStringView lines[kIndexLinesPerRecord];
+    if (!TakeIndexLines(cursor, lines))
+        return false;
+    const quint8 depth = record->threadDepth;
+    const quint16 row = record->row;
+    FillRecordFromIndexLines(lines, record);
+    record->threadDepth = depth;
+    record->row = row;
     return true;
 }
 

@@ -57,6 +57,21 @@ void FillRecordFromStatusLine(QStringView statusLine, MessageListRecord* record)
 void FillRecordFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record);
 // The next 8 lines of the cursor into lines; false, when the text ends first.
 bool TakeIndexLines(ListTextLines& cursor, std::span<QStringView, 8> lines);
+// The index fields of a record from the 8 lines that start at position start of the index text
+// (a ListTextLines position); false (record untouched) when the text ends first. The thread
+// depth and row are kept: they are not the index's.
+bool FillRecordFromIndexText(QStringView indexText, qsizetype start, MessageListRecord* record);
+
+// Where the records of a folder's index file start, found by reading the file through a small
+// buffer (a large index is never held whole): starts[n] is the position, in characters, of record
+// n's first line, and the last entry the position right after the last whole record, so that
+// record n spans [starts[n], starts[n + 1]). The text is taken as a whole read takes it: a file
+// of one byte or of more than maxChars characters holds no record. At most maxRecords records are
+// looked for; an unreadable file gives no entry at all.
+std::vector<qint64> LocateIndexRecords(const QString& indexPath, qsizetype maxChars, qsizetype maxRecords);
+// The index text of records [first, last) of an index file whose records LocateIndexRecords
+// found; empty when it cannot be read whole.
+QString ReadIndexRecords(const QString& indexPath, std::span<const qint64> starts, qsizetype first, qsizetype last);
 
 // Record n of a folder: false (record untouched) unless the index text's line count is a
 // multiple of 8 and more than 8n. A status record that is missing or short reads as zeros.

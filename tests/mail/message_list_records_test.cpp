@@ -1,5 +1,6 @@
 #include "mail/message_list_records.h"
 
+#include "foundation/line_ends.h"
 #include "support/test_files.h"
 
 #include <QFile>
@@ -158,6 +159,85 @@ TEST(MessageListRecords, HolderCapacityComesFromTheStatusLength)
         ASSERT_EQ(qsizetype(holder.Records().size()), qsizetype(c.capacity)) << c.name;
         EXPECT_EQ(holder.Records()[0], MessageListRecord()) << c.name;
     }
+}
+
+// Locating the records of an index file read through a small buffer finds the records a whole
+// read parses: each located span holds the same record, and the count is that of whole 8-line
+// groups (the line count from foundation's own counter), for every way a file's lines may end.
+TEST(MessageListRecords, LocatedIndexRecordsAreTheRecordsAWholeReadParses)
+{
+    const QString three = kIndex0 + kIndex1 + kIndex2;
+    // A block of the locator holds 131,072 characters: a text whose CR ends one block and
+    // whose LF begins the next.
+    QString straddling = kIndex0;
+    straddling += QString(131072 - straddling.size() - 1, u'x') + u"\r\n"_s;
+    straddling = straddling + u"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n"_s + kIndex1;
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype maxRecords;
+        qsizetype records;
+    } cases[] = {
+        {"three whole records", three, 100, 3},
+        {"at most the records asked for", three, 2, 2},
+        {"a group short of 8 lines at the end", three + u"0\r\n10\r\nx\r\n"_s, 100, 3},
+        {"the last line without its line end", (kIndex0 + kIndex1).chopped(2), 100, 2},
+        {"the last line end cut after its CR", three.left(three.size() - 1), 100, 3},
+        {"lines ended by CR alone", QString(three).replace(u"\r\n"_s, u"\r"_s), 100, 3},
+        {"an LF inside a line is no line end", QString(kIndex0).replace(u"会議の件"_s, u"会議\nの件"_s), 100, 1},
+        {"empty lines", QString(16, u'\r'), 100, 2},
+        {"a CR LF across two blocks", straddling, 100, 3},
+        {"fewer than 8 lines", u"1\r\n2\r\n"_s, 100, 0},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"受信.hdx"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, QByteArray(reinterpret_cast<const char*>(c.text.utf16()), c.text.size() * 2));
+        EXPECT_EQ(std::min(CountTextLines(c.text) / 8, c.maxRecords), c.records);
+        const std::vector<qint64> starts = LocateIndexRecords(path, 1 << 20, c.maxRecords);
+        ASSERT_EQ(qsizetype(starts.size()), c.records + 1);
+        // The whole read: 8 lines a record from the start of the whole text.
+        ListTextLines whole(c.text);
+        for (qsizetype n = 0; n < c.records; ++n) {
+            QStringView lines[8];
+            ASSERT_TRUE(TakeIndexLines(whole, lines));
+            MessageListRecord expected;
+            FillRecordFromIndexLines(lines, &expected);
+            MessageListRecord located;
+            const QString span = ReadIndexRecords(path, starts, n, n + 1);
+            ASSERT_TRUE(FillRecordFromIndexText(span, 0, &located)) << n;
+            EXPECT_EQ(located, expected) << n;
+        }
+    }
+}
+
+TEST(MessageListRecords, AnIndexFileThatAWholeReadRefusesHoldsNoRecord)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"受信.hdx"_s);
+    const QString one = kIndex0;
+    const QByteArray bytes(reinterpret_cast<const char*>(one.utf16()), one.size() * 2);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype maxChars;
+        size_t entries;
+    } cases[] = {
+        {"one byte", QByteArray("1"), 1000, 1},
+        {"empty", QByteArray(), 1000, 1},
+        {"beyond the size limit", bytes, one.size() - 1, 1},
+        {"at the size limit", bytes, one.size(), 2},
+        {"an odd byte after the text", bytes + 'x', one.size() + 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, c.bytes);
+        EXPECT_EQ(LocateIndexRecords(path, c.maxChars, 100).size(), c.entries);
+    }
+    EXPECT_TRUE(LocateIndexRecords(dir.filePath(u"none.hdx"_s), 1000, 100).empty());
 }
 
 }  // namespace

@@ -390,6 +390,53 @@ bool UserDriver::SelectRow(const QString& subject)
     return true;
 }
 
+namespace {
+
+// The rows whose cells lie in the list's viewport now: [first, last).
+std::pair<int, int> ShownRowRange(const CRegList& list)
+{
+    const QModelIndex top = list.indexAt(QPoint(1, 1));
+    if (!top.isValid())
+        return {0, 0};
+    const QModelIndex bottom = list.indexAt(QPoint(1, list.viewport()->height() - 1));
+    return {top.row(), bottom.isValid() ? bottom.row() + 1 : list.GetRowCount()};
+}
+
+}  // namespace
+
+QStringList UserDriver::ShownSubjects() const
+{
+    QStringList subjects;
+    CChildFrame* mail = MailWindow();
+    const CRegList* list = mail ? mail->List() : nullptr;
+    if (!list)
+        return subjects;
+    const auto [first, last] = ShownRowRange(*list);
+    for (int row = first; row < last; ++row) {
+        QString subject, sender, date, size, treeLines;
+        list->GetCellTexts(list->RowToItem(row), &subject, &sender, &date, &size, &treeLines, row);
+        subjects << subject;
+    }
+    return subjects;
+}
+
+bool UserDriver::ClickShownRow(const QString& subject)
+{
+    CChildFrame* mail = MailWindow();
+    CRegList* list = mail ? mail->List() : nullptr;
+    const qsizetype shown = ShownSubjects().indexOf(subject);
+    if (!list || shown < 0) {
+        ADD_FAILURE() << "the list shows no row \"" << subject.toStdString() << "\" on screen; it shows:\n"
+                      << ShownSubjects().join(u'\n').toStdString();
+        return false;
+    }
+    const QModelIndex index = list->model()->index(ShownRowRange(*list).first + int(shown), 0);
+    ActivateMainWindow(Frame());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+    QApplication::processEvents();
+    return true;
+}
+
 QStringList UserDriver::UnreadSubjects() const
 {
     QStringList unread;

@@ -75,6 +75,11 @@ public:
     QStringList ListRows() const;
     // The subject cells of the list, top to bottom.
     QStringList ListSubjects() const;
+    // The subject cells of the rows the list shows on screen now, top to bottom: what a user sees
+    // without scrolling (and all a large list needs drawn).
+    QStringList ShownSubjects() const;
+    // Clicks the row on screen whose subject cell is subject; fails when none shows it.
+    bool ClickShownRow(const QString& subject);
     // The subjects of the rows the list shows as unread, top to bottom.
     QStringList UnreadSubjects() const;
     // The subject of the list's current row, empty when none is current.

@@ -2,6 +2,7 @@
 
 #include "foundation/mailer_settings.h"
 #include "mail/list_cache.h"
+#include "views/list/list_index_fill.h"
 #include "views/list/list_window_services.h"
 #include "views/list/message_list_delegate.h"
 #include "views/list/message_list_model.h"
@@ -92,6 +93,7 @@ CRegList::CRegList(QWidget* parent) : QTreeView(parent)
 
 CRegList::~CRegList()
 {
+    StopIndexFill();
     windowServices_.reset();
     if (theList == this)
         theList = nullptr;
@@ -145,7 +147,45 @@ int CRegList::RowToItem(int row) const
 {
     if (row < 0 || row >= rowCount_ || row >= capacity_)
         return -1;
-    return rowTable_[row];
+    const int item = rowTable_[row];
+    EnsureItemFilled(item);
+    return item;
+}
+
+void CRegList::EnsureItemFilled(int item) const
+{
+    if (indexFill_ && item >= 0 && item < itemCount_)
+        indexFill_->Fill(item, items_.get());
+}
+
+MessageListRecord& CRegList::Item(int item) const
+{
+    EnsureItemFilled(item);
+    return items_[item];
+}
+
+const MessageListRecord* CRegList::Items() const
+{
+    CompleteIndexFill();
+    return items_.get();
+}
+
+MessageListRecord* CRegList::MutableItem(int item)
+{
+    return &Item(item);
+}
+
+void CRegList::CompleteIndexFill() const
+{
+    if (!indexFill_)
+        return;
+    indexFill_->Complete(items_.get());
+    indexFill_.reset();
+}
+
+void CRegList::StopIndexFill()
+{
+    indexFill_.reset();
 }
 
 int CRegList::InsertItemRow(int item, bool notify, int knownRowCount)
@@ -204,6 +244,8 @@ bool CRegList::IsRowRead(int row) const
 void CRegList::SetItemCapacity(int records, bool keep)
 {
     records = std::clamp(records, 1, kMaxItems);
+    if (!keep)
+        StopIndexFill();
     // The capacity is what was allocated: a failed allocation leaves no arrays and no capacity,
     // so nothing writes through a missing array.
     std::unique_ptr<MessageListRecord[]> items(new (std::nothrow) MessageListRecord[size_t(records)]);
@@ -219,6 +261,9 @@ void CRegList::SetItemCapacity(int records, bool keep)
         return;
     }
     if (keep && items_) {
+        // The fill writes by item number, which the copy keeps; but not past the new end.
+        if (records < itemCount_)
+            CompleteIndexFill();
         itemCount_ = std::min(itemCount_, records);
         std::move(items_.get(), items_.get() + itemCount_, items.get());
         rowCount_ = std::min(rowCount_, records);
@@ -243,6 +288,8 @@ void CRegList::ResetRows(int rowCount)
 
 void CRegList::SortList(int key)
 {
+    // An order over every record needs every record whole.
+    CompleteIndexFill();
     CurrentSortKey = key;
     SetSortMarkers(key);
 }
@@ -250,6 +297,7 @@ void CRegList::SortList(int key)
 bool CRegList::BuildThreadOrder(bool tryListCache)
 {
     (void)tryListCache;
+    CompleteIndexFill();
     threadOrder_.reset();
     threadOrderLength_ = 0;
     return false;

@@ -26,6 +26,7 @@
 #include <span>
 
 class CListCacheManeger;
+class ListIndexFill;
 class ListWindowServicesScope;
 class MessageListModel;
 class MessageListDelegate;
@@ -82,7 +83,8 @@ public:
     void InvalidateItem(int item);
     void SetItemFromRecord(int item, const MessageListRecord& record);
     static void CopyItemRecord(int item, MessageListRecord* target, const MessageListRecord* source);
-    // The item of a row; -1 for a row outside the row count or the capacity.
+    // The item of a row; -1 for a row outside the row count or the capacity. The item's record is
+    // whole (its index fields filled).
     int RowToItem(int row) const;
     // A row for a valid item at the end (row 0 with NewItemOnTop and no threads); -1 when refused.
     int InsertItemRow(int item, bool notify, int knownRowCount = -1);
@@ -203,6 +205,12 @@ public:
     static constexpr int kSpecialReadWaitTimerId = 22;
     // Posted to itself: show the current selection.
     static constexpr unsigned WM_SHOW_SELECTION = 0x0400 + 64;
+    // Posted to itself by the worker filling a large folder's records (wParam the fill's number).
+    static constexpr unsigned WM_INDEX_FILLED = 0x0400 + 65;
+    // A folder of at least this many records is shown before their index fields are filled.
+    static constexpr int kDeferredFillRecords = 2000;
+    // Of such a folder, the newest records are read before the list is shown.
+    static constexpr int kFirstFilledItems = 200;
     // The main frame's command that reassembles a split message.
     static constexpr int ID_REASSEMBLE_MESSAGE = 34668;
     // A change of the selection: shown at once, or after a pause while a navigation key is held.
@@ -232,8 +240,13 @@ public:
     bool StatusDirty() const { return statusDirty_ != 0; }
     void SetStatusDirty(bool dirty) { statusDirty_ = dirty ? 1 : 0; }
     bool RefreshNeeded() const { return refreshNeeded_ != 0; }
-    const MessageListRecord* Items() const { return items_.get(); }
-    MessageListRecord* MutableItem(int item) { return &items_[item]; }
+    // Every record whole: waits for a fill still under way.
+    const MessageListRecord* Items() const;
+    MessageListRecord* MutableItem(int item);
+    // While a large folder's records are still being filled after it was shown.
+    bool IndexFillPending() const { return indexFill_ != nullptr; }
+    // Every record whole now (the fill's worker waited for); nothing when none is under way.
+    void CompleteIndexFill() const;
     QString PreviousFolderPath() const { return previousFolderPath_; }
     QString SizeWarnedFolder() const { return sizeWarnedFolder_; }
     // The image-list index of an icon-table entry (0 .. kIconTableSize - 1).
@@ -285,6 +298,16 @@ private:
     // Both readers: the folder's two files into target (null: the list's own items), parsed whole
     // or by the quick reader's rules.
     int ReadFolderFiles(const QString& folder, MessageListRecord* target, int capacity, bool quick);
+    // The shown folder's files into the list's own items as ReadFolderItems reads them; a large
+    // folder's records get only their status fields here and the rest from a fill started here.
+    int ReadShownFolderItems();
+    // The item's index fields filled, when a fill is under way and they are not yet.
+    void EnsureItemFilled(int item) const;
+    // The record of an item (0 .. itemCount_ - 1), whole.
+    MessageListRecord& Item(int item) const;
+    void StopIndexFill();
+    // The worker's notice that the fill numbered number is done: its records are taken in.
+    void OnIndexFilled(quintptr number);
     // Tests fill the items and rows without the reload.
     friend struct RegListTestAccess;
 
@@ -320,6 +343,11 @@ private:
     std::unique_ptr<int[]> rowTable_;
     int rowCount_ = 0;
     std::unique_ptr<CListCacheManeger> listCache_;
+    // The fill of the shown folder's records still under way; its number tells a finished
+    // fill's notice from one of a fill since dropped. Filling a record changes no state the
+    // list shows: the const readers may do it.
+    mutable std::unique_ptr<ListIndexFill> indexFill_;
+    quintptr indexFillNumber_ = 0;
     // The list behind the store's interfaces to the mail window, from OnCreate to OnDestroy.
     std::unique_ptr<ListWindowServicesScope> windowServices_;
     int refreshNeeded_ = 1;

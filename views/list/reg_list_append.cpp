@@ -85,12 +85,11 @@ void CRegList::AppendStoredMessage(const QString& folder, const QString& statusT
     // and must not come back as a second row.
     if (knownItem >= 0 && knownItem < itemCount_) {
         MessageListRecord parsed[2];
-        if (ParseFolderTexts(indexText, statusText, parsed, 1) == 1
-            && parsed[0].messageId == items_[knownItem].messageId)
+        if (ParseFolderTexts(indexText, statusText, parsed, 1) == 1 && parsed[0].messageId == Item(knownItem).messageId)
             return;
     }
     GrowForAppend(int(EstimateCountFromLength(statusText, false)));
-    if (IsValidItem(replacedItem) && items_[replacedItem].messageId == replacedId
+    if (IsValidItem(replacedItem) && Item(replacedItem).messageId == replacedId
         && SamePath(replacedFolder, folderPath_)) {
         ReplaceItemFromTexts(statusText, indexText, replacedItem);
         return;
@@ -141,6 +140,7 @@ void CRegList::StoreInListCache()
         return;
     if (itemCount_ < LeastCacheCount || refreshNeeded_ != 0)
         return;
+    CompleteIndexFill();
     const int orderLength = (ThreadViewFlag != 0 && threadOrder_) ? threadOrderLength_ : 0;
     listCache_->Put(folderPath_, itemCount_, std::span<const MessageListRecord>(items_.get(), size_t(itemCount_)),
                     orderLength, std::span<const int>(threadOrder_.get(), size_t(orderLength)));

@@ -41,7 +41,7 @@ int CRegList::ReadNextSelectedMessage(int startRow, QString* text, bool undoDotS
     if (item != nullptr)
         *item = rowItem;
     if (text != nullptr && rowItem >= 0 && rowItem < itemCount_) {
-        *text = ReadRecordText(folderPath_, items_[rowItem]);
+        *text = ReadRecordText(folderPath_, Item(rowItem));
         if (undoDotStuffing)
             *text = UndoDotStuffing(*text, true);
         if (cleanLoneCr)
@@ -58,7 +58,7 @@ void CRegList::ReadRowMessage(QString* text, int row, bool undoDotStuffing)
     const int item = RowToItem(row);
     if (item < 0 || item >= itemCount_)
         return;
-    *text = ReadRecordText(folderPath_, items_[item]);
+    *text = ReadRecordText(folderPath_, Item(item));
     if (undoDotStuffing)
         *text = UndoDotStuffing(*text, true);
 }

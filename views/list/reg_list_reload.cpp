@@ -139,8 +139,7 @@ void CRegList::LoadFolderList(const QString& folder, bool readFromFiles)
         if (!taken) {
             SetItemCapacity(
                 int(std::min<qsizetype>(EstimateCountFromLength(folderPath_, true), kMaxItems)) + DeltaCount(), false);
-            const int read
-                = folderPath_.isEmpty() || capacity_ == 0 ? 0 : ReadFolderItems(folderPath_, nullptr, capacity_);
+            const int read = ReadShownFolderItems();
             itemCount_ = std::clamp(read, 0, capacity_);
         }
         refreshNeeded_ = 0;
@@ -286,8 +285,7 @@ void CRegList::SetDateColumnTitle()
 
 bool CRegList::IsFolderLarge() const
 {
-    return itemCount_ > 0 && items_
-           && qint64(items_[itemCount_ - 1].offset) > WarningPercentForFolder * kBytesPerPercent;
+    return itemCount_ > 0 && items_ && qint64(Item(itemCount_ - 1).offset) > WarningPercentForFolder * kBytesPerPercent;
 }
 
 void CRegList::WarnIfFolderLarge()
@@ -300,7 +298,7 @@ void CRegList::WarnIfFolderLarge()
         return;
     // During a communication nobody may be there to answer; the folder still counts as warned.
     if (CommunicatingFlag.load() == 0) {
-        const bool overLimit = itemCount_ > kItemLimit || qint64(items_[itemCount_ - 1].offset) > kByteLimit;
+        const bool overLimit = itemCount_ > kItemLimit || qint64(Item(itemCount_ - 1).offset) > kByteLimit;
         MessageBoxByStringId(overLimit ? FolderOverLimitWarningStringId : LargeFolderWarningStringId,
                              MB_OK | MB_ICONINFORMATION);
     }
@@ -364,7 +362,7 @@ bool CRegList::ReplaceItemWithRecords(const MessageListRecord* records, int n, i
     const int row = ItemToRow(item);
     TheMailManager().DeleteMessagesByIndex(folderPath_, {item});
     {
-        MessageListRecord& old = items_[item];
+        MessageListRecord& old = Item(item);
         old.valid = 0;
         if (old.read == 0)
             --unreadCount_;
@@ -437,7 +435,7 @@ void CRegList::RemoveItemsById(const QStringList& ids, const QList<int>& items)
     const qsizetype pairs = std::min(ids.size(), items.size());
     for (qsizetype i = 0; i < pairs; ++i) {
         const int item = items[i];
-        if (!IsValidItem(item) || StripAngleBrackets(items_[item].messageId) != ids[i])
+        if (!IsValidItem(item) || StripAngleBrackets(Item(item).messageId) != ids[i])
             continue;
         MessageListRecord& record = items_[item];
         record.valid = 0;
@@ -504,7 +502,7 @@ int CRegList::RepairStatusFile(const QString& folder)
 
 int CRegList::SelectItemWithId(int item, int selectionFlags, const QString& id)
 {
-    if (!IsValidItem(item) || items_[item].messageId != id)
+    if (!IsValidItem(item) || Item(item).messageId != id)
         return 0;
     return SelectMessageByIndex(item, selectionFlags);
 }

@@ -204,6 +204,11 @@ void CRegList::customEvent(QEvent* event)
         OnShowSelectionMessage();
         return;
     }
+    if (event->type() == platform::FrameMessageEvent::eventType()
+        && static_cast<platform::FrameMessageEvent*>(event)->message() == WM_INDEX_FILLED) {
+        OnIndexFilled(static_cast<platform::FrameMessageEvent*>(event)->wParam());
+        return;
+    }
     QTreeView::customEvent(event);
 }
 
@@ -274,7 +279,7 @@ void CRegList::OnSelectionChange(bool fromUser)
 
     // Read timing.
     const int unreadBefore = unreadCount_;
-    MessageListRecord& record = items_[item];
+    MessageListRecord& record = Item(item);
     if (record.read == 0) {
         if (ReadWaitingSec > 0) {
             if (fromUser)
@@ -388,7 +393,7 @@ void CRegList::UpdateAttachmentPane()
     const int item = RowToItem(GetNextSelectedRow(-1));
     if (!IsValidItem(item))
         return;
-    if (items_[item].attachment == 0) {
+    if (Item(item).attachment == 0) {
         neighbours.HideAttachmentPane();
         return;
     }
@@ -414,7 +419,7 @@ bool CRegList::SelectedMessageHasAttachments() const
     if (!Neighbours().MailWindowExists() || rowCount_ == 0 || GetSelectedCount() != 1)
         return false;
     const int item = RowToItem(GetNextSelectedRow(-1));
-    return IsValidItem(item) && items_[item].attachment != 0;
+    return IsValidItem(item) && Item(item).attachment != 0;
 }
 
 // A scroll area hears of its own size through its viewport's resizes.
@@ -444,7 +449,7 @@ int CRegList::SetSelectedReadFlags(bool read, bool markDirty, QList<int>* select
         if (!IsValidItem(item))
             continue;
         selectedItems->append(item);
-        MessageListRecord& record = items_[item];
+        MessageListRecord& record = Item(item);
         if ((record.read != 0) == read)
             continue;
         record.read = read ? 1 : 0;

@@ -122,6 +122,8 @@ QString CRegList::FindLongestCellText(int kind) const
     if (kind < kSubjectColumn || kind > kSizeColumn || rowCount_ == 0)
         return {};
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Every row's texts: the records all at once rather than one by one.
+    CompleteIndexFill();
     QString longest;
     for (int row = 0; row < rowCount_; ++row) {
         const int item = RowToItem(row);
