@@ -73,6 +73,7 @@ QByteArray ImapTransferForm(const QByteArray& stuffed)
 void ImapStoredRecord::Note(const QString& folder, const QByteArray& key, const QString& identity)
 {
     folders_.insert(folder);
+    ++pendingMessages_;
     const int slot = job_->accountIndex;
     if (slot >= 0 && slot < CMailManeger::kAccountSlots) {
         const QString used = TheMailManager().LastStoredFolder[slot];
@@ -93,6 +94,7 @@ bool ImapStoredRecord::Commit()
             return false;
     }
     folders_.clear();
+    pendingMessages_ = 0;
     if (pending_.isEmpty())
         return true;
     const bool ok = TheReadManager().Append(job_, pending_.constData(), int(pending_.size()), true, true);
@@ -493,7 +495,7 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
         record.Note(job->inboxFolder, key, CPop3Maneger::Session::IdentityOfHead(message.text));
         manager.NoteReceivedMessage(account, QString::fromLatin1(message.text), true, -1);
         ++received;
-        if (record.PendingKeys() >= kRecordBatch && !record.Commit()) {
+        if (record.PendingMessages() >= kRecordBatch && !record.Commit()) {
             recordFailed = true;
             allDone = false;
             break;
