@@ -1,6 +1,8 @@
 // Receiving 10,000 messages of 4 KiB from a real Dovecot over IMAP4 on plain loopback, whole
-// messages from the start (bodies mode), each stored into the inbox and recorded; against mbsync
-// pulling the same mailbox into a fresh Maildir in the same run.
+// messages from the start (bodies mode), each stored into the inbox and recorded; in the same run
+// against two anchors: the ceiling, a minimal client that sends one UID FETCH for the whole range
+// and only reads the literals (what the server can hand out at best), and mbsync pulling the same
+// mailbox into a fresh Maildir, once without and once with its default of syncing every message.
 //
 // Needs root (Dovecot switches users), dovecot-imapd, and mbsync for the comparison; each
 // benchmark reports why when it cannot run. Timings are items (messages) per second.
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -130,6 +133,129 @@ void BM_ImapReceiveBodies(benchmark::State& state)
 }
 BENCHMARK(BM_ImapReceiveBodies)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The ceiling: log on, SELECT, one UID FETCH of every message's text, each literal read and
+// counted, nothing stored. Blocking reads straight from the socket, no log and no parse beyond
+// the literal headers.
+class CeilingClient {
+public:
+    bool Run(int port, int& literals, QString& error)
+    {
+        literals = 0;
+        socket_.connectToHost(u"127.0.0.1"_s, quint16(port));
+        if (!socket_.waitForConnected(10000))
+            return Fail(error, "no connection");
+        QByteArray line;
+        if (!ReadLine(line))
+            return Fail(error, "no greeting");
+        const QByteArray login = "a1 LOGIN \"" + kUser.toUtf8() + "\" \"" + kPassword.toUtf8() + "\"\r\n";
+        if (!Command(login, "a1") || !Command("a2 SELECT INBOX\r\n", "a2"))
+            return Fail(error, "log-on or SELECT failed");
+        socket_.write("a3 UID FETCH 1:* (BODY.PEEK[])\r\n");
+        for (;;) {
+            if (!ReadLine(line))
+                return Fail(error, "the FETCH reply was cut");
+            if (line.startsWith("a3 "))
+                break;
+            // "* n FETCH (BODY[] {size}" CR LF, the literal, then ")" CR LF.
+            const qsizetype open = line.lastIndexOf('{');
+            if (open < 0 || !line.endsWith("}\r\n"))
+                continue;
+            const qint64 size = line.mid(open + 1, line.size() - open - 4).toLongLong();
+            if (!Skip(size))
+                return Fail(error, "a literal was cut");
+            ++literals;
+        }
+        if (!line.startsWith("a3 OK"))
+            return Fail(error, "the FETCH failed");
+        socket_.write("a4 LOGOUT\r\n");
+        socket_.waitForBytesWritten(1000);
+        socket_.disconnectFromHost();
+        return true;
+    }
+
+private:
+    bool Fail(QString& error, const char* what)
+    {
+        error = QString::fromLatin1(what);
+        return false;
+    }
+    bool Fill()
+    {
+        if (at_ < buffer_.size())
+            return true;
+        buffer_.clear();
+        at_ = 0;
+        if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(30000))
+            return false;
+        buffer_ = socket_.read(1 << 20);
+        return !buffer_.isEmpty();
+    }
+    // Whole lines only: a partial line is completed by the next reads.
+    bool ReadLine(QByteArray& line)
+    {
+        line.clear();
+        for (;;) {
+            if (!Fill())
+                return false;
+            const qsizetype end = buffer_.indexOf('\n', at_);
+            if (end >= 0) {
+                line += QByteArrayView(buffer_).sliced(at_, end + 1 - at_);
+                at_ = end + 1;
+                return true;
+            }
+            line += QByteArrayView(buffer_).sliced(at_);
+            at_ = buffer_.size();
+        }
+    }
+    bool Skip(qint64 size)
+    {
+        while (size > 0) {
+            if (!Fill())
+                return false;
+            const qsizetype step = qsizetype(std::min<qint64>(size, buffer_.size() - at_));
+            at_ += step;
+            size -= step;
+        }
+        return true;
+    }
+    bool Command(const QByteArray& command, const QByteArray& tag)
+    {
+        socket_.write(command);
+        QByteArray line;
+        do {
+            if (!ReadLine(line))
+                return false;
+        } while (!line.startsWith(tag + ' '));
+        return line.startsWith(tag + " OK");
+    }
+
+    QTcpSocket socket_;
+    QByteArray buffer_;
+    qsizetype at_ = 0;
+};
+
+void BM_ImapOneFetchCeiling(benchmark::State& state)
+{
+    Server& s = TheServer();
+    if (!s.up) {
+        state.SkipWithError(s.error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        CeilingClient client;
+        int literals = 0;
+        QString error;
+        if (!client.Run(s.dovecot.ImapPort(), literals, error) || literals != kMessageCount) {
+            state.SkipWithError(("the ceiling client failed: " + error).toStdString().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMessageCount);
+}
+BENCHMARK(BM_ImapOneFetchCeiling)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Argument 0: "FSync no", as the receive flushes only per thousand; 1: mbsync's default, every
+// message synced to the disk.
 void BM_Mbsync(benchmark::State& state)
 {
     Server& s = TheServer();
@@ -146,8 +272,8 @@ void BM_Mbsync(benchmark::State& state)
         const QString config = dir.path() + u"/mbsyncrc"_s;
         QFile file(config);
         file.open(QIODevice::WriteOnly);
-        // Neither side syncs each message to the disk: the receive flushes per thousand.
-        file.write("FSync no\n\nIMAPAccount bench\nHost 127.0.0.1\nPort " + QByteArray::number(s.dovecot.ImapPort())
+        const QByteArray fsync = state.range(0) != 0 ? "" : "FSync no\n\n";
+        file.write(fsync + "IMAPAccount bench\nHost 127.0.0.1\nPort " + QByteArray::number(s.dovecot.ImapPort())
                    + "\nUser " + kUser.toUtf8() + "\nPass " + kPassword.toUtf8()
                    + "\nSSLType None\nAuthMechs LOGIN\n\nIMAPStore remote\nAccount bench\n\n"
                      "MaildirStore local\nPath " + maildir.toUtf8() + "\nInbox " + maildir.toUtf8()
@@ -167,7 +293,7 @@ void BM_Mbsync(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kMessageCount);
 }
-BENCHMARK(BM_Mbsync)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Mbsync)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

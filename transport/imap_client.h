@@ -436,24 +436,37 @@ private:
     bool RekeyStaleMessages(CComInfo* job, int n, CRecvProgress* progress);
     // Fetches a whole message (i, or uid when not empty) with the given FETCH arguments.
     bool FetchOne(int index, const QByteArray& args, bool byUid, Fetched& out, CRecvProgress* progress);
-    // Bodies mode asks for the next messages while one is stored: a FETCH sent ahead is read in
-    // its turn; any other command first reads every reply still owed (SettleFetchesAhead).
-    struct FetchAhead {
-        int index = 0;
-        QByteArray tag;
-        bool read = false;
-        bool ok = false;
-        Fetched message;
-    };
-    std::deque<FetchAhead> ahead_;
-    // Message data that came in the reply of another FETCH sent ahead, by message number.
-    QHash<int, Fetched> arrivedAhead_;
-    // FETCHes of the messages at indexes in one write; tags gets their tags in the same order.
-    bool SendFetchesAhead(const std::vector<int>& indexes, std::vector<QByteArray>& tags);
-    bool ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress);
+    // Bodies mode fetches the new messages in batches: one UID FETCH per batch names its messages
+    // as a UID set (runs of consecutive messages as ranges), or a FETCH names their numbers when
+    // a UID is not known. The next batch goes out while the one before is still arriving, so
+    // that the server sends while the store writes. The replies are read one response at a time,
+    // as the messages are taken in their turn: a message stored is never waiting for the rest of
+    // its batch, and a cut connection costs only what had not been stored. Each message's data
+    // is kept by its key until its turn, whatever order the server sends them in; any other
+    // command first reads every reply still owed (SettleFetchesAhead).
+    // The tags of the batches whose tagged line has not come yet, in the order sent.
+    std::deque<QByteArray> batches_;
+    // The messages asked for and not taken yet, in their turn: index and key (the UID in a UID
+    // batch, else "#" and the message number).
+    std::deque<std::pair<int, QByteArray>> queued_;
+    // The keys asked for whose data has not come, and the data that came before its turn.
+    QSet<QByteArray> owed_;
+    QHash<QByteArray, Fetched> arrived_;
+    // Messages and bytes taken so far in this receive: their mean sizes the next batch.
+    qint64 batchedBytes_ = 0;
+    int batchedMessages_ = 0;
+    // How many messages the next batch asks for.
+    int NextBatchSize() const;
+    // Sends one FETCH (or UID FETCH) for the messages at indexes, whose UIDs (plain, as far as
+    // known) are uids; false when it could not be sent.
+    bool SendFetchBatch(const std::vector<int>& indexes, const std::vector<QByteArray>& uids);
+    // Reads the next response of the batches still open and keeps what it brings.
+    bool ReadBatchResponse(CRecvProgress* progress);
     bool SettleFetchesAhead();
-    // Message index from the fetches sent ahead (sent now when it is not among them).
+    // Message index in its turn from the batches (fetched alone when it was not asked for).
     bool TakeFetchAhead(int index, Fetched& out, CRecvProgress* progress);
+    // Forgets every batch, asked message and kept data.
+    void ClearFetchesAhead();
     // The receive backup files, kept open from one message to the next.
     std::shared_ptr<ReceiveBackupFiles> backups_;
 };

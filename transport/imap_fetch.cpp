@@ -7,6 +7,7 @@
 #include "transport/imap_response.h"
 #include "transport/transfer_progress.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -206,40 +207,151 @@ bool CImapManeger::ImapUidFetchHeadersFrom(QByteArrayView first, int max, std::v
     return true;
 }
 
-// ---- Fetches sent ahead: in bodies mode the next messages are asked for while one is stored ----
+// ---- Batches: in bodies mode the next messages are asked for while one is stored ----
 
-bool CImapManeger::SendFetchesAhead(const std::vector<int>& indexes, std::vector<QByteArray>& tags)
+namespace {
+
+// The first batch of a receive, before any message's size is known.
+constexpr int kFirstFetchBatch = 8;
+// Later batches ask for about this many bytes, and at most kMaxFetchBatch messages: enough that
+// the commands cost the server little beside the data, few enough that reading what is owed to
+// its end (after a stop, before a rule's command) stays short.
+constexpr qint64 kFetchBatchBytes = qint64(1) << 20;
+constexpr int kMaxFetchBatch = 256;
+
+// A UID as a server sends it: digits only, so that it can go into a command as it is.
+bool IsUidText(QByteArrayView uid)
 {
-    std::vector<QByteArray> lines;
-    lines.reserve(indexes.size());
-    tags.clear();
-    for (const int index : indexes) {
-        QByteArray tag;
-        const QByteArray args = QByteArray::number(index + 1) + " (UID FLAGS BODY.PEEK[])";
-        lines.push_back(ImapBuildCommand(ImapCommandTable[ImapCmdFetch], tag, args));
-        tags.push_back(tag);
-    }
-    return ImapSendRawLines(Socket(), lines);
+    return !uid.isEmpty() && uid.size() <= 10
+           && std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool CImapManeger::ReadSentFetch(int index, const QByteArray& tag, Fetched& out, CRecvProgress* progress)
+// The key a batch keeps a message's data under: its UID, or "#" and its number.
+QByteArray NumberKey(qint64 number)
 {
-    QByteArray reply;
-    if (!ImapReadServerData(Socket(), tag, &reply, progress) || !ImapStatusIsOk(ImapGetTaggedStatus(reply, tag, true)))
-        return false;
-    // A server may run pipelined FETCHes side by side: a message's data can come in the reply
-    // of an earlier command. Every message's data is kept by its number until its turn.
-    ForEachUntagged(reply, [this](QByteArrayView response) {
-        const qint64 number = FetchNumber(response);
-        Fetched taken;
-        if (number > 0 && number <= std::numeric_limits<int>::max() && TakeFetchResponse(response, taken))
-            arrivedAhead_.insert(int(number), std::move(taken));
+    return '#' + QByteArray::number(number);
+}
+
+}  // namespace
+
+int CImapManeger::NextBatchSize() const
+{
+    if (batchedMessages_ == 0)
+        return kFirstFetchBatch;
+    const qint64 mean = std::max<qint64>(batchedBytes_ / batchedMessages_, 1);
+    return int(std::clamp<qint64>(kFetchBatchBytes / mean, 1, kMaxFetchBatch));
+}
+
+bool CImapManeger::SendFetchBatch(const std::vector<int>& indexes, const std::vector<QByteArray>& uids)
+{
+    if (indexes.empty())
         return true;
-    });
-    const auto found = arrivedAhead_.find(index + 1);
-    if (found == arrivedAhead_.end())
+    const bool byUid = indexes.size() == uids.size() && std::all_of(uids.begin(), uids.end(), IsUidText);
+    const auto value = [&](size_t k) { return byUid ? uids[k].toLongLong() : qint64(indexes[k]) + 1; };
+    // Messages next to each other become one range "first:last". UIDs grow with message
+    // numbers, so no message outside the batch lies inside such a range.
+    QByteArray set;
+    for (size_t k = 0; k < indexes.size();) {
+        size_t last = k;
+        while (last + 1 < indexes.size() && indexes[last + 1] == indexes[last] + 1 && value(last + 1) > value(last))
+            ++last;
+        if (!set.isEmpty())
+            set += ',';
+        set += QByteArray::number(value(k));
+        if (last > k)
+            set += ':' + QByteArray::number(value(last));
+        k = last + 1;
+    }
+    QByteArray tag;
+    const QByteArray line
+        = byUid ? ImapBuildCommand(ImapCommandTable[ImapCmdUid], tag, "FETCH " + set + " (FLAGS BODY.PEEK[])")
+                : ImapBuildCommand(ImapCommandTable[ImapCmdFetch], tag, set + " (UID FLAGS BODY.PEEK[])");
+    if (!ImapSendRawLines(Socket(), {line}))
         return false;
-    out = std::move(*found);
-    arrivedAhead_.erase(found);
+    batches_.push_back(tag);
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        QByteArray key = byUid ? uids[k] : NumberKey(value(k));
+        owed_.insert(key);
+        queued_.emplace_back(indexes[k], std::move(key));
+    }
     return true;
+}
+
+bool CImapManeger::ReadBatchResponse(CRecvProgress* progress)
+{
+    QByteArray response;
+    // Without a tag the reader ends with the first response, its literals included.
+    if (!ImapReadServerData(Socket(), {}, &response, progress))
+        return false;
+    if (!response.startsWith("* ")) {
+        // A tagged line ends its batch. The batches' lines may come in any order; a line that
+        // ends none of them means the replies are out of step with the commands.
+        const auto ended = std::find_if(batches_.begin(), batches_.end(), [&response](const QByteArray& tag) {
+            return response.size() > tag.size() && response.startsWith(tag) && response[tag.size()] == ' ';
+        });
+        if (ended == batches_.end()) {
+            broken_ = true;
+            pending_.clear();
+            return false;
+        }
+        // A batch refused in part still brought what it brought: a message it did not bring
+        // stops the run in its turn.
+        batches_.erase(ended);
+        return true;
+    }
+    // Flag updates, EXISTS, EXPUNGE and data nobody asked for are passed over.
+    const qint64 number = FetchNumber(response);
+    Fetched taken;
+    if (number <= 0 || !TakeFetchResponse(response, taken))
+        return true;
+    QByteArray key = taken.uid;
+    if (key.isEmpty() || !owed_.contains(key))
+        key = NumberKey(number);
+    if (owed_.remove(key))
+        arrived_.insert(key, std::move(taken));
+    return true;
+}
+
+bool CImapManeger::SettleFetchesAhead()
+{
+    while (!batches_.empty()) {
+        if (!ReadBatchResponse(nullptr))
+            return false;
+    }
+    return !Broken();
+}
+
+bool CImapManeger::TakeFetchAhead(int index, Fetched& out, CRecvProgress* progress)
+{
+    if (queued_.empty() || queued_.front().first != index) {
+        // Not asked for: whatever was is read first, so that replies stay in step.
+        if (!SettleFetchesAhead())
+            return false;
+        ClearFetchesAhead();
+        return ImapFetchBody(index, out);
+    }
+    const QByteArray key = std::move(queued_.front().second);
+    queued_.pop_front();
+    auto found = arrived_.find(key);
+    while (found == arrived_.end()) {
+        // Every batch has ended without it: the server did not send it.
+        if (batches_.empty() || !ReadBatchResponse(progress)) {
+            owed_.remove(key);
+            return false;
+        }
+        found = arrived_.find(key);
+    }
+    out = std::move(*found);
+    arrived_.erase(found);
+    batchedBytes_ += out.text.size();
+    ++batchedMessages_;
+    return true;
+}
+
+void CImapManeger::ClearFetchesAhead()
+{
+    batches_.clear();
+    queued_.clear();
+    owed_.clear();
+    arrived_.clear();
 }

@@ -41,8 +41,6 @@ namespace {
 
 // Stored messages are flushed and recorded at least this often.
 constexpr int kRecordBatch = 1000;
-// Fetches in flight at once in bodies mode.
-constexpr int kFetchWindow = 8;
 
 }  // namespace
 
@@ -75,6 +73,7 @@ QByteArray ImapTransferForm(const QByteArray& stuffed)
 void ImapStoredRecord::Note(const QString& folder, const QByteArray& key, const QString& identity)
 {
     folders_.insert(folder);
+    ++pendingMessages_;
     const int slot = job_->accountIndex;
     if (slot >= 0 && slot < CMailManeger::kAccountSlots) {
         const QString used = TheMailManager().LastStoredFolder[slot];
@@ -95,6 +94,7 @@ bool ImapStoredRecord::Commit()
             return false;
     }
     folders_.clear();
+    pendingMessages_ = 0;
     if (pending_.isEmpty())
         return true;
     const bool ok = TheReadManager().Append(job_, pending_.constData(), int(pending_.size()), true, true);
@@ -308,38 +308,6 @@ bool CImapManeger::ImapStoreFetched(CComInfo* job, const QByteArray& text, const
     return true;
 }
 
-// ---- Fetches sent ahead ----
-
-bool CImapManeger::SettleFetchesAhead()
-{
-    for (FetchAhead& sent : ahead_) {
-        if (sent.read)
-            continue;
-        sent.read = true;
-        sent.ok = ReadSentFetch(sent.index, sent.tag, sent.message, nullptr);
-        if (!sent.ok && Broken())
-            return false;
-    }
-    return !Broken();
-}
-
-bool CImapManeger::TakeFetchAhead(int index, Fetched& out, CRecvProgress* progress)
-{
-    if (ahead_.empty() || ahead_.front().index != index) {
-        // Not sent ahead: whatever was is read first, so that replies stay in step.
-        if (!SettleFetchesAhead())
-            return false;
-        ahead_.clear();
-        return ImapFetchBody(index, out);
-    }
-    FetchAhead sent = std::move(ahead_.front());
-    ahead_.pop_front();
-    if (!sent.read)
-        return ReadSentFetch(sent.index, sent.tag, out, progress);
-    out = std::move(sent.message);
-    return sent.ok;
-}
-
 // ---- The receive ----
 
 bool CImapManeger::SelectInbox(int& n)
@@ -444,6 +412,9 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
                && results[size_t(i)] != kServerVerdictDelete;
     };
     ImapStoredRecord record(job);
+    ClearFetchesAhead();
+    batchedBytes_ = 0;
+    batchedMessages_ = 0;
     const bool mainThread = IsMainUiThread();
     const int account = job->accountIndex;
     int received = 0;
@@ -466,24 +437,20 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
         const qsizetype k = qsizetype(i) - prefetchBase_;
         const bool cached = !bodies && k >= 0 && k < qsizetype(prefetch_.size());
         if (bodies) {
-            // A few FETCHes stay in flight, so that the server sends while the store writes. The
-            // window is topped up once half of it was taken, the new commands in one write.
+            // The next batch goes out while at least one batch's worth is still owed, so that the
+            // server is never idle while the store writes.
             next = std::max(next, i);
-            if (int(ahead_.size()) <= kFetchWindow / 2) {
+            const int batchSize = NextBatchSize();
+            if (int(queued_.size()) < batchSize && next < n) {
                 std::vector<int> batch;
-                for (; int(ahead_.size() + batch.size()) < kFetchWindow && next < n; ++next) {
-                    if (wanted(next))
+                std::vector<QByteArray> uids;
+                for (; int(batch.size()) < batchSize && next < n; ++next) {
+                    if (wanted(next)) {
                         batch.push_back(next);
-                }
-                std::vector<QByteArray> tags;
-                if (!batch.empty() && SendFetchesAhead(batch, tags)) {
-                    for (size_t b = 0; b < batch.size(); ++b) {
-                        FetchAhead sent;
-                        sent.index = batch[b];
-                        sent.tag = std::move(tags[b]);
-                        ahead_.push_back(std::move(sent));
+                        uids.push_back(state.uids[size_t(next)]);
                     }
                 }
+                SendFetchBatch(batch, uids);
             }
             fetched = TakeFetchAhead(i, message, progress);
         } else if (cached) {
@@ -528,7 +495,7 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
         record.Note(job->inboxFolder, key, CPop3Maneger::Session::IdentityOfHead(message.text));
         manager.NoteReceivedMessage(account, QString::fromLatin1(message.text), true, -1);
         ++received;
-        if (record.PendingKeys() >= kRecordBatch && !record.Commit()) {
+        if (record.PendingMessages() >= kRecordBatch && !record.Commit()) {
             recordFailed = true;
             allDone = false;
             break;
@@ -545,8 +512,7 @@ bool CImapManeger::ImapReceiveNewMessages(CComInfo* job, int n, CRecvProgress* p
     bool ok = allDone && !recordFailed;
     if (!SettleFetchesAhead())
         ok = false;
-    ahead_.clear();
-    arrivedAhead_.clear();
+    ClearFetchesAhead();
     if (!Broken() && !deleteFiltered())
         ok = false;
     if (notify)

@@ -35,11 +35,13 @@ public:
     // A message stored into folder: that folder and the one the store used last (a rule may
     // have chosen another) are noted; key and identity (when not empty) wait for the commit.
     void Note(const QString& folder, const QByteArray& key, const QString& identity);
-    int PendingKeys() const { return int(pending_.size()); }
+    // Messages noted since the last commit (a message has a key and often an identity entry).
+    int PendingMessages() const { return pendingMessages_; }
     bool Commit();
 
 private:
     CComInfo* job_;
     QSet<QString> folders_;
     QStringList pending_;
+    int pendingMessages_ = 0;
 };

@@ -267,7 +267,9 @@ TEST_F(ImapReceiveDovecot, ACutInsideAFetchLosesAndDuplicatesNothing)
     ASSERT_TRUE(dovecot->WriteMailbox(account.user, TestMessages(1, 20, 4096)));
     peers::CuttingProxy proxy(account.port);
     ASSERT_TRUE(proxy.Start());
-    for (const qint64 cut : {30000, 61000}) {
+    // Each cut falls inside a receive's message data: the second receive takes the messages the
+    // first did not store, about 60 KB, and is cut within them.
+    for (const qint64 cut : {30000, 45000}) {
         proxy.CutAfterServerBytes(cut);
         EXPECT_FALSE(Receive(proxy.Port()));
         EXPECT_EQ(proxy.CutCount(), cut == 30000 ? 1 : 2);

@@ -19,6 +19,7 @@
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/connection_security.h"
+#include "transport/imap_response.h"
 #include "transport/protocol_logs.h"
 #include "transport/received_id_store.h"
 #include "transport/server_filter.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +96,20 @@ struct Mailbox {
                + QByteArray::number(messages[i].text.size()) + " FLAGS (\\Seen) BODY[HEADER] {"
                + QByteArray::number(header.size()) + "}\r\n" + header + ")\r\n";
     }
+    // The UID set of the messages at indexes (ascending): runs of neighbours as "first:last".
+    QByteArray UidSet(const std::vector<size_t>& indexes) const
+    {
+        QByteArray set;
+        for (size_t k = 0; k < indexes.size(); ++k) {
+            const bool joinsBefore = k > 0 && indexes[k - 1] + 1 == indexes[k];
+            const bool joinsAfter = k + 1 < indexes.size() && indexes[k] + 1 == indexes[k + 1];
+            if (!joinsBefore)
+                set += (set.isEmpty() ? "" : ",") + QByteArray::number(messages[indexes[k]].uid);
+            else if (!joinsAfter)
+                set += ':' + QByteArray::number(messages[indexes[k]].uid);
+        }
+        return set;
+    }
     QByteArray BodyResponse(size_t i) const
     {
         return "* " + QByteArray::number(i + 1) + " FETCH (UID " + QByteArray::number(messages[i].uid)
@@ -120,8 +136,8 @@ Script SelectAndList(const Mailbox& box)
 }
 
 // The whole script of one receive with nothing filtered: log-on, SELECT, the UID list, then in
-// header mode one range FETCH, in bodies mode a FETCH per new message with four in flight, and
-// CLOSE. dataSteps, when given, gets the index of each message's data step.
+// header mode one range FETCH, in bodies mode one UID FETCH of the new messages, and CLOSE.
+// dataSteps, when given, gets the index of each message's data step.
 Script ReceiveScript(const Mailbox& box, const std::set<quint32>& recorded, bool bodies,
                      std::vector<size_t>* dataSteps = nullptr)
 {
@@ -142,21 +158,17 @@ Script ReceiveScript(const Mailbox& box, const std::set<quint32>& recorded, bool
             .S(reply + Tag(tag) + " OK FETCH done\r\n");
         ++tag;
     } else if (!fresh.empty()) {
-        std::vector<QByteArray> tags;
-        auto send = [&](size_t k) {
-            tags.push_back(Tag(tag++));
-            script.C(tags.back() + " FETCH " + QByteArray::number(fresh[k] + 1) + " (UID FLAGS BODY.PEEK[])\r\n");
-        };
-        size_t sent = 0;
-        for (; sent < fresh.size() && sent < 4; ++sent)
-            send(sent);
-        for (size_t k = 0; k < fresh.size(); ++k) {
-            if (k > 0 && sent < fresh.size())
-                send(sent++);
+        // At most eight messages, so one batch: a UID FETCH of the set, then each message's
+        // response as a step of its own.
+        Q_ASSERT(fresh.size() <= 8);
+        script.C(Tag(tag) + " UID FETCH " + box.UidSet(fresh) + " (FLAGS BODY.PEEK[])\r\n");
+        for (const size_t i : fresh) {
             if (dataSteps)
                 dataSteps->push_back(script.steps.size());
-            script.S(box.BodyResponse(fresh[k]) + tags[k] + " OK FETCH done\r\n");
+            script.S(box.BodyResponse(i));
         }
+        script.S(Tag(tag) + " OK FETCH done\r\n");
+        ++tag;
     }
     script.C(Tag(tag) + " CLOSE\r\n").S(Tag(tag) + " OK closed\r\n");
     return script;
@@ -387,7 +399,7 @@ TEST_F(ImapReceive, ANewUidValidityStoresNothingTwice)
         // them; in bodies mode it then fetches only message 4.
         Script script = FirstReceiveOpening(renumbered);
         if (bodies)
-            script.C("A0005 FETCH 4 (UID FLAGS BODY.PEEK[])\r\n")
+            script.C("A0005 UID FETCH 104 (FLAGS BODY.PEEK[])\r\n")
                 .S(renumbered.BodyResponse(3) + "A0005 OK done\r\n")
                 .C("A0006 CLOSE\r\n")
                 .S("A0006 OK\r\n");
@@ -479,30 +491,108 @@ TEST_F(ImapReceive, AStoreFailureRecordsTheMessagesBeforeItAndNotTheFailedOne)
     EXPECT_EQ(Stored(), Each({1, 2, 3}));
 }
 
+// A receive of more messages than the first batch: UID FETCH of the first eight, and once the
+// first message is in, the rest in a second batch while the first is still arriving.
+Script TwoBatchOpening(const Mailbox& box)
+{
+    Script script = SelectAndList(box);
+    script.C("A0004 UID FETCH 11:18 (FLAGS BODY.PEEK[])\r\n")
+        .S(box.BodyResponse(0))
+        .C("A0005 UID FETCH 19:20 (FLAGS BODY.PEEK[])\r\n");
+    return script;
+}
+
 // A server that runs pipelined FETCHes side by side may send a message's data inside the reply
-// of the FETCH before it: the data is taken from there, the later reply brings only its tag.
+// of the FETCH before it, and the tagged lines in either order: each message is taken wherever
+// it came and stored in its turn.
 TEST_F(ImapReceive, DataOfAFetchSentAheadMayComeInAnEarlierReply)
 {
     Bodies();
-    const Mailbox box = Mailbox::Numbered(6);
-    std::vector<size_t> dataSteps;
-    Script script = ReceiveScript(box, {}, true, &dataSteps);
-    // Message 3's response moves into message 2's reply, before its tagged line.
-    QByteArray& second = script.steps[dataSteps[1]].bytes;
-    QByteArray& third = script.steps[dataSteps[2]].bytes;
-    const QByteArray thirdData = box.BodyResponse(2);
-    second.insert(second.indexOf("A0005 OK"), thirdData);
-    third.remove(0, thirdData.size());
+    const Mailbox box = Mailbox::Numbered(10);
+    Script script = TwoBatchOpening(box);
+    QByteArray rest;
+    for (size_t i = 1; i < 8; ++i)
+        rest += box.BodyResponse(i);
+    // Message 9 of the second batch comes before the first batch ends; the second ends first.
+    rest += box.BodyResponse(8) + box.BodyResponse(9) + "A0005 OK FETCH done\r\nA0004 OK FETCH done\r\n";
+    script.S(rest).C("A0006 CLOSE\r\n").S("A0006 OK\r\n");
     bool ok = false;
     const Outcome outcome = Receive(script, &ok);
     EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Stored(), Each({1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(RecordedUids(7).size(), 6u);
-    // The folder keeps the transfer form: the line that begins with a dot has it doubled.
+    EXPECT_EQ(Stored(), Each({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(RecordedUids(7).size(), 10u);
+    // The folder keeps the transfer form and the order of the messages on the server.
     const QString index = TheMailManager().ReadFolderIndex(job_.inboxFolder);
-    EXPECT_TRUE(
-        TheMailManager().ReadMessageText(job_.inboxFolder, 2, index).contains(u"\r\n..a line with a dot\r\n"_s));
+    const QString third = TheMailManager().ReadMessageText(job_.inboxFolder, 2, index);
+    EXPECT_TRUE(third.contains(u"Subject: Test 3\r\n"_s));
+    EXPECT_TRUE(third.contains(u"\r\n..a line with a dot\r\n"_s));
+}
+
+// RFC 3501 lets a server send a message's items in any order, the messages of one FETCH in any
+// order, and unsolicited responses (flag changes of other sessions, EXISTS, data nobody asked for)
+// among them. Each asked message is stored once, in its turn, with the flags it came with.
+TEST_F(ImapReceive, ResponsesInAnyOrderAndUnsolicitedOnesAmongThemStoreEachMessageOnce)
+{
+    Bodies();
+    std::map<QString, int> flagsOfKey;
+    rules_.describe = [&flagsOfKey](const CComInfo* job, FolderStoreJob* view) {
+        view->accountIndex = job->accountIndex;
+        flagsOfKey[job->imapSessionText1] = job->imapSessionFlag;
+    };
+    const Mailbox box = Mailbox::Numbered(4);
+    const QByteArray second = box.messages[1].text;
+    const QByteArray stranger = MessageText(9);
+    Script script = SelectAndList(box);
+    script.C("A0004 UID FETCH 11:14 (FLAGS BODY.PEEK[])\r\n")
+        .S("* 3 FETCH (FLAGS (\\Flagged))\r\n* 5 EXISTS\r\n* 1 RECENT\r\n")
+        // Message 2: its literal first, then its UID and flags.
+        .S("* 2 FETCH (BODY[] {" + QByteArray::number(second.size()) + "}\r\n" + second + " UID 12 FLAGS (\\Seen))\r\n")
+        .S(box.BodyResponse(3))
+        // A message nobody asked for, with data.
+        .S("* 5 FETCH (UID 15 BODY[] {" + QByteArray::number(stranger.size()) + "}\r\n" + stranger + ")\r\n")
+        .S(box.BodyResponse(0) + "* 2 FETCH (FLAGS (\\Seen \\Answered))\r\n" + box.BodyResponse(2))
+        .S("A0004 OK FETCH done\r\n")
+        .C("A0005 CLOSE\r\n")
+        .S("A0005 OK\r\n");
+    bool ok = false;
+    const Outcome outcome = Receive(script, &ok);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Stored(), Each({1, 2, 3, 4}));
+    EXPECT_EQ(RecordedKeys(), (std::set<QString>{u"11_7"_s, u"12_7"_s, u"13_7"_s, u"14_7"_s}));
+    const QString index = TheMailManager().ReadFolderIndex(job_.inboxFolder);
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_TRUE(
+            TheMailManager().ReadMessageText(job_.inboxFolder, n, index).contains(u"Subject: Test %1\r\n"_s.arg(n + 1)))
+            << "stored in the server's order: " << n;
+    }
+    EXPECT_EQ(flagsOfKey[u"12_7"_s], int(ImapFlagSeen)) << "the flags behind the literal count";
+    EXPECT_EQ(flagsOfKey[u"13_7"_s], 0) << "a flag change of another session is not the message's data";
+}
+
+// A message the server does not send in its batch (another session expunged it) stops the run
+// there: the messages before it are stored and recorded, the rest come next time.
+TEST_F(ImapReceive, AMessageMissingFromItsBatchStopsTheRunAtIt)
+{
+    Bodies();
+    const Mailbox box = Mailbox::Numbered(4);
+    Script script = SelectAndList(box);
+    script.C("A0004 UID FETCH 11:14 (FLAGS BODY.PEEK[])\r\n")
+        .S(box.BodyResponse(0) + box.BodyResponse(2) + box.BodyResponse(3)
+           + "A0004 NO Some messages could not be FETCHed\r\n")
+        .C("A0005 LOGOUT\r\n")
+        .S("* BYE\r\nA0005 OK\r\n");
+    bool ok = true;
+    const Outcome outcome = Receive(script, &ok);
+    EXPECT_TRUE(outcome.finished) << outcome.failure.toStdString();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Stored(), Each({1}));
+    EXPECT_EQ(RecordedKeys(), std::set<QString>{u"11_7"_s});
+
+    const Outcome second = Receive(ReceiveScript(box, RecordedUids(7), true));
+    EXPECT_TRUE(second.finished) << second.failure.toStdString();
+    EXPECT_EQ(Stored(), Each({1, 2, 3, 4}));
 }
 
 // The rotating copies hold each message as the server sent it: the stuffing the store's form
@@ -606,6 +696,50 @@ TEST_F(ImapReceive, ACutInsideAFetchStoresNothingShortAndTheNextReceiveTakesTheR
         EXPECT_TRUE(second.finished) << second.failure.toStdString();
         EXPECT_EQ(Stored(), Each({1, 2, 3, 4, 5, 6, 7}));
         EXPECT_EQ(RecordedUids(7).size(), 7u);
+    }
+}
+
+// A connection cut while two batches are owed: what came whole before the cut is stored once,
+// and the next receive asks for exactly the rest, the messages of both batches that were not.
+TEST_F(ImapReceive, ACutWithTwoBatchesOwedLeavesExactlyTheRestForTheNextReceive)
+{
+    Bodies();
+    const Mailbox box = Mailbox::Numbered(10);
+    for (const size_t cutIn : {size_t(4), size_t(8)}) {
+        SCOPED_TRACE(testing::Message() << "cut in message " << cutIn + 1);
+        TemporaryDataFolder fresh;
+        job_.accountFolder = TheAccountManager().GetAccountFolderPath(kImapAccount);
+        QDir().mkpath(job_.accountFolder + u"受信"_s);
+        job_.inboxFolder = job_.accountFolder + u"受信.ctx"_s;
+
+        Script script = TwoBatchOpening(box);
+        QByteArray rest;
+        for (size_t i = 1; i < cutIn; ++i)
+            rest += box.BodyResponse(i);
+        if (cutIn >= 8)
+            rest += "A0004 OK FETCH done\r\n";
+        rest += box.BodyResponse(cutIn).first(40);
+        script.S(rest).Drop();
+        bool ok = true;
+        Receive(script, &ok);
+        EXPECT_FALSE(ok);
+        QMap<int, int> before;
+        for (size_t i = 0; i < cutIn; ++i)
+            before[int(i) + 1] = 1;
+        EXPECT_EQ(Stored(), before);
+        EXPECT_EQ(RecordedUids(7).size(), cutIn);
+
+        // Six or two messages are left: one batch.
+        Script next = SelectAndList(box);
+        next.C("A0004 UID FETCH " + QByteArray::number(box.messages[cutIn].uid) + ":20 (FLAGS BODY.PEEK[])\r\n");
+        QByteArray data;
+        for (size_t i = cutIn; i < box.messages.size(); ++i)
+            data += box.BodyResponse(i);
+        next.S(data + "A0004 OK FETCH done\r\n").C("A0005 CLOSE\r\n").S("A0005 OK\r\n");
+        const Outcome second = Receive(next);
+        EXPECT_TRUE(second.finished) << second.failure.toStdString();
+        EXPECT_EQ(Stored(), Each({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(RecordedUids(7).size(), 10u);
     }
 }
 
