@@ -5,6 +5,7 @@
 #include "app/tesmo_app.h"
 #include "resources/menu_table.h"
 #include "rules/search/find_replace_maneger_a.h"
+#include "shell/main_frame.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -80,6 +81,14 @@ void EditFrameOfMainWindow::FillMenuBar(CEditFrame& frame, QMenuBar* bar)
             break;
         }
     }
+}
+
+void EditFrameOfMainWindow::FillToolBar(QToolBar* bar)
+{
+    // The buttons post their commands to the main frame, whose dispatch asks the active
+    // composition's view first: this frame's, while it is the active window.
+    if (app_.mainFrame && bar)
+        app_.mainFrame->FillBarButtons(bar, false);
 }
 
 bool EditFrameOfMainWindow::RunMainWindowCommand(int id)

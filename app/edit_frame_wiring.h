@@ -12,6 +12,7 @@ class EditFrameOfMainWindow final : public EditFrameNeighbours {
 public:
     explicit EditFrameOfMainWindow(CTesmoApp& app) : app_(app) {}
     void FillMenuBar(CEditFrame& frame, QMenuBar* bar) override;
+    void FillToolBar(QToolBar* bar) override;
     bool RunMainWindowCommand(int id) override;
     bool MainWindowCommandState(int id, bool& enabled, bool& checked) override;
     bool QuickSearchRunsOn(const CTesmoDoc& doc) override;

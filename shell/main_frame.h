@@ -535,6 +535,9 @@ public:
     void SaveBarSides();
     // Shows the frame at the placement kept in "WindowPos".
     void ShowAtStart(int showCommand);
+    // The buttons of the mail bar's or the edit bar's list, with their images, on the bar (the
+    // main frame's own, or a composition frame's); they post their commands to this frame.
+    void FillBarButtons(QToolBar* bar, bool mailer);
     int HiddenToTrayFlag() const { return hiddenToTrayFlag_; }
     void closeEvent(QCloseEvent* event) override;
 
@@ -603,8 +606,6 @@ private:
     static void ShowFilledBar(QToolBar* bar, bool shown);
     // A stored bar side: 0 top (the default place), 1 left, 2 bottom, 3 right, any other top.
     static Qt::ToolBarArea DockSide(int align);
-    // The buttons of the mail bar's or the edit bar's list, with their images.
-    void FillBarButtons(QToolBar* bar, bool mailer);
     void SetPaneTextById(int paneId, const QString& text);
     CTesmoStatusBar* statusBar_ = nullptr;
     QToolBar* editBar_ = nullptr;

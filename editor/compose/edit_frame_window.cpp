@@ -261,6 +261,7 @@ void CEditFrame::CreateToolBar()
     if (FlatToolbar == 0)
         m_toolBar->setStyleSheet(u"QToolButton { border: 1px outset palette(mid); }"_s);
     addToolBar(ToolBarSide(), m_toolBar);
+    TheEditFrameNeighbours().FillToolBar(m_toolBar);
 
     m_findBox = new QComboBox(m_toolBar);
     m_findBox->setObjectName(QString::number(kEditFrameFindBoxId));
@@ -353,6 +354,12 @@ CTesmoView* CEditFrame::GetActiveTesmoView() const
 
 bool CEditFrame::OnCmdMsg(int id)
 {
+    // The header bar's own commands run on the bar of the active view.
+    if ((id >= kFirstHeaderFieldCommand && id <= kLastHeaderFieldCommand) || id == kPendingFieldPickerCommand) {
+        CTesmoView* view = GetActiveTesmoView();
+        ViewHeaderBar* bar = view ? view->HeaderBar() : nullptr;
+        return bar && bar->RunFieldCommand(id);
+    }
     if (CTesmoView* view = GetActiveTesmoView(); view && view->OnCommand(id))
         return true;
     if (id == kAddressBookLookupCommand)
@@ -362,6 +369,12 @@ bool CEditFrame::OnCmdMsg(int id)
 
 bool CEditFrame::CommandState(int id, bool& enabled, bool& checked)
 {
+    if ((id >= kFirstHeaderFieldCommand && id <= kLastHeaderFieldCommand) || id == kPendingFieldPickerCommand) {
+        const CTesmoView* view = GetActiveTesmoView();
+        enabled = view && view->HeaderBar();
+        checked = false;
+        return true;
+    }
     if (CTesmoView* view = GetActiveTesmoView()) {
         CommandUpdate update;
         update.menuShown = true;

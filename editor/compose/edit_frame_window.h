@@ -54,6 +54,8 @@ public:
     virtual ~EditFrameNeighbours() = default;
     // The main window's menus put on the frame's bar; their items run the command through the frame.
     virtual void FillMenuBar(class CEditFrame& /*frame*/, QMenuBar* /*bar*/) {}
+    // The editor buttons of the customisation settings, with their pictures, put on the tool bar.
+    virtual void FillToolBar(QToolBar* /*bar*/) {}
     // A command nobody in the frame took, run by the main window; false when it has none.
     virtual bool RunMainWindowCommand(int /*id*/) { return false; }
     // The main window's enabled and checked states of the command; false when it has none.

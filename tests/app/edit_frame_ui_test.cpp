@@ -150,6 +150,11 @@ TEST_F(EditFrameTest, NewOpensAFrameOfItsOwnWithThePanesBarsAndMenus)
     ASSERT_NE(frame->FindBox(), nullptr);
     EXPECT_EQ(frame->FindBox()->objectName(), u"194"_s);
     EXPECT_EQ(frame->ToolBar()->objectName(), u"59392"_s);
+    // The editor buttons of the customisation settings, with their pictures.
+    int pictured = 0;
+    for (QAction* button : frame->ToolBar()->actions())
+        pictured += button->data().toInt() > 0 && !button->icon().isNull() ? 1 : 0;
+    EXPECT_GT(pictured, 5);
 
     QStringList menus;
     for (QAction* menu : frame->menuBar()->actions())

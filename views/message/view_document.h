@@ -146,6 +146,13 @@ public:
     virtual int SignatureLengthAtEnd(const QString& text) const = 0;
     // At most the document's attachment limit is kept.
     virtual void AddAttachments(const QStringList& paths) = 0;
+    // One of the bar's own commands (its field buttons, the pending-field picker), as a frame of
+    // its own hands them on; false when the bar has none of that id.
+    virtual bool RunFieldCommand(int id)
+    {
+        (void)id;
+        return false;
+    }
 };
 
 // The header bar's edit fields, by their control ids.
