@@ -47,9 +47,10 @@ public:
     void UpdateUnreadCountDisplay() override;
 };
 
-// The dialogs of the views that exist: the document properties.
+// The children of the views that exist: the composer's header bar and the document properties.
 class EditorViewChildren final : public MessageViewChildren {
 public:
+    std::unique_ptr<ViewHeaderBar> CreateHeaderBar(ViewDocument& document, QWidget* parent) override;
     void ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent) override;
 };
 
@@ -59,6 +60,7 @@ class TemplateFolderPropertyNeighbours final : public FolderPropertyNeighbours {
 public:
     QString FixedSubjectContent(const QString& name) override;
     QString FixedBodyContent(const QString& name) override;
+    void ShowSignatureName(CTesmoDoc& doc, const QString& name) override;
 };
 
 // The marks' new colours reach the mail window's message list.

@@ -125,6 +125,7 @@ EditorMessageViewParts* InstallMessageViewParts();
 class MessageDocumentView final : public DocumentView {
 public:
     explicit MessageDocumentView(CTesmoView& view) : m_view(view) {}
+    CTesmoView& View() const { return m_view; }
     DocumentViewKind ViewKind() const override { return DocumentViewKind::TesmoView; }
     void OnUpdate(CTesmoDoc& doc, int hint, quintptr arg) override;
     // The MDI child that holds the view becomes the active one.

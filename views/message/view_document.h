@@ -146,6 +146,12 @@ public:
     virtual int SignatureLengthAtEnd(const QString& text) const = 0;
     // At most the document's attachment limit is kept.
     virtual void AddAttachments(const QStringList& paths) = 0;
+    // A command of the bar (its buttons, layouts and pickers): false when it has none of that id;
+    // its update handler likewise.
+    virtual bool RunCommand(int /*id*/) { return false; }
+    virtual bool UpdateCommand(int /*id*/, bool& /*enabled*/, bool& /*checked*/) { return false; }
+    // The captions and marks of the buttons follow the document's lists again.
+    virtual void UpdateButtonLabels() {}
 };
 
 // The header bar's edit fields, by their control ids.
