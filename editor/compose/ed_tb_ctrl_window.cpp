@@ -1,6 +1,7 @@
 #include "editor/compose/ed_tb_ctrl_window.h"
 
 #include <QAction>
+#include <QLayout>
 
 CEdTBCtrl::CEdTBCtrl(int id, int command, const QString& caption, const QIcon& normal, const QIcon& marked,
                      QWidget* parent)
@@ -12,6 +13,9 @@ CEdTBCtrl::CEdTBCtrl(int id, int command, const QString& caption, const QIcon& n
     setIconSize(QSize(12, 12));
     setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     setContentsMargins(0, 0, 0, 0);
+    // One button that fills the place of the classic one: no margins of a bar around it.
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
     // The classic buttons it replaces are in the tab order; the flat one is reached by its key.
     setFocusPolicy(Qt::NoFocus);
     button_ = addAction(normal_, caption);

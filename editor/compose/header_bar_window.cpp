@@ -182,6 +182,16 @@ void CHeaderEdit::ApplyColours()
     setPalette(colours);
 }
 
+bool CHeaderEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && MoveKey(key))
+            return true;
+    }
+    return QLineEdit::event(event);
+}
+
 void CHeaderEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -37,6 +37,8 @@ public:
     void ApplyColours();
 
 protected:
+    // Tab and Shift+Tab reach the field's own moves before the focus chain takes them.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

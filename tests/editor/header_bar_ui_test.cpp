@@ -173,6 +173,14 @@ TEST_F(HeaderBarTest, EnterMovesOnByTheLayoutAndEscapeWithoutATreeStays)
     QTest::keyClick(Edit(HeaderSubjectEditId), Qt::Key_Return);
     EXPECT_EQ(Focused(), view_->Editor()->Widget());
 
+    // With flat buttons Tab from the subject goes into the text too; Down from To to the subject.
+    bar_->SetLayout(0);
+    Edit(HeaderToEditId)->setFocus();
+    QTest::keyClick(Edit(HeaderToEditId), Qt::Key_Down);
+    EXPECT_EQ(Focused(), Edit(HeaderSubjectEditId));
+    QTest::keyClick(Edit(HeaderSubjectEditId), Qt::Key_Tab);
+    EXPECT_EQ(Focused(), view_->Editor()->Widget());
+
     // Esc with no tree pane leaves the focus where it is.
     Edit(HeaderToEditId)->setFocus();
     QTest::keyClick(Edit(HeaderToEditId), Qt::Key_Escape);
