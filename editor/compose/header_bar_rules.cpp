@@ -1,5 +1,6 @@
 #include "editor/compose/header_bar_rules.h"
 
+#include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 
 #include <array>
@@ -323,6 +324,17 @@ QString BlankLineBreaks(QString text)
             c = u' ';
     }
     return text;
+}
+
+QString CheckedExtraHeaderText(const QString& content)
+{
+    const QString lines = TheMailManager().ExtractExtraHeaderLines(content, content.size());
+    QString checked;
+    for (const QString& line : lines.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
+        if (!line.contains(u'\r') && !line.contains(u'\n'))
+            checked += line + u"\r\n"_s;
+    }
+    return checked;
 }
 
 int AppendAttachmentPaths(QStringList& held, const QStringList& paths, const std::function<void(const QString&)>& warn,

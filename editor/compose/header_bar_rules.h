@@ -140,6 +140,10 @@ HeaderButtonLabels MakeHeaderButtonLabels(int layout, bool news, int ccCount, in
 int SignatureBlockLength(const QString& body, const QString& signature, bool withBlank);
 // CR and LF become blanks: a subject is one header line.
 QString BlankLineBreaks(QString text);
+// An extra header's content as it may go into an outgoing header: only whole "Name: value" lines
+// that the program does not write itself, each ending in CR LF; a line holding a lone CR or LF is
+// dropped too, since a peer may take it for a line end. Empty when nothing is left.
+QString CheckedExtraHeaderText(const QString& content);
 
 // Dropped or chosen files joined to the attachments held: nothing for an empty list; none when
 // the list is full. Empty paths and paths already held (compared exactly: Linux names differ by

@@ -869,10 +869,10 @@ QString CHeaderBar::GetSelectedExtraHeaderText() const
     const CTemplateManeger& store = TheTemplateManager();
     if (data < 1 || data > store.extraHeaders.count)
         return {};
-    QString text = CTemplateManeger::ReadExtraHeaderContent(store.extraHeaders.titles[size_t(data - 1)]);
-    if (!text.isEmpty() && !text.endsWith(u"\r\n"_s))
-        text += u"\r\n"_s;
-    return text;
+    // A content file is the user's text: only proper header lines of its own go out, each ending
+    // in CR LF.
+    return CheckedExtraHeaderText(
+        CTemplateManeger::ReadExtraHeaderContent(store.extraHeaders.titles[size_t(data - 1)]));
 }
 
 // ---- Attachments

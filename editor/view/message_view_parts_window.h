@@ -4,6 +4,7 @@
 // implement them. A document's update hints reach the view through a DocumentView that hands
 // them to CTesmoView::OnUpdate in the forms the view expects.
 
+#include "editor/compose/composer_input_window.h"
 #include "editor/document/document_views.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "views/message/view_document.h"
@@ -109,6 +110,7 @@ private:
 
     CTesmoDoc& m_doc;
     QPointer<CTesmoView> m_view;
+    ComposerInputNeighbours m_inputNeighbours{m_doc};
     QPointer<CTesmoEV> m_window;
 };
 

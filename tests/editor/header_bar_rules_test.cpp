@@ -278,6 +278,26 @@ TEST(HeaderBarTexts, LineBreaksInAFieldBecomeBlanks)
     EXPECT_EQ(BlankLineBreaks(u"a\nb\rc"_s), u"a b c"_s);
 }
 
+TEST(HeaderBarTexts, AnExtraHeaderKeepsOnlyItsOwnWholeLines)
+{
+    struct Case {
+        const char* name;
+        QString content;
+        QString checked;
+    };
+    const Case cases[] = {
+        {"line_end_added", u"X-Project: Alpha"_s, u"X-Project: Alpha\r\n"_s},
+        {"reserved_fields_dropped",
+         u"X-Project: A\r\nBcc: spy@example.net\r\nFrom: x@example.net\r\nX-Korvi-Log: 1\r\n"_s, u"X-Project: A\r\n"_s},
+        {"continuation_and_bare_text_dropped", u"X-A: 1\r\n folded\r\nno colon here\r\n\r\nX-B: 2\r\n"_s,
+         u"X-A: 1\r\nX-B: 2\r\n"_s},
+        {"lone_carriage_return_dropped", u"X-A: 1\rBcc: spy@example.net\r\nX-B: 2"_s, u"X-B: 2\r\n"_s},
+        {"nothing_left", u"To: someone@example.net\r\n"_s, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckedExtraHeaderText(c.content), c.checked) << c.name;
+}
+
 TEST(HeaderBarAttachments, FortyEightAndThreeMakeFiftyAndABeep)
 {
     QStringList held;
