@@ -724,12 +724,6 @@ void CHeaderBar::FieldFocusLost(int id)
     }
 }
 
-void CHeaderBar::CommitFields()
-{
-    for (const int id : {HeaderToEditId, HeaderCcEditId, HeaderBccEditId, HeaderSubjectEditId})
-        FieldChanged(id);
-}
-
 QString CHeaderBar::FieldText(int field) const
 {
     QLineEdit* edit = Edit(field);
@@ -1209,10 +1203,10 @@ std::unique_ptr<ViewHeaderBar> CreateHeaderBarForView(ViewDocument& document, QW
 
 void CommitHeaderBarOf(CTesmoDoc& doc)
 {
-    if (CHeaderBar* bar = HeaderBarOf(doc)) {
-        bar->CommitFields();
+    // Every edit reached the document when it was made: nothing is pending, and reading the
+    // fields again would undo what the sending code or a plug-in put into the header set since.
+    if (CHeaderBar* bar = HeaderBarOf(doc))
         bar->MarkSending();
-    }
 }
 
 void RefreshHeaderBarOf(CTesmoDoc& doc)

@@ -174,8 +174,6 @@ public:
     int GetSignatureBlockLength(bool withBlank) const;
     void MarkSending() { beingSent_ = true; }
     void SetSubjectButtonMark(int mark);
-    // Every edit's text written into the document (before a send).
-    void CommitFields();
     void FocusToField();
     void FocusSubjectField();
     void RequestFieldPicker(int field);

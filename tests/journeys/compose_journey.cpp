@@ -103,6 +103,12 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
     ASSERT_TRUE(user.PressKey(Qt::Key_Return));
     ASSERT_TRUE(user.TypeText(u"This is the English line of the report."_s));
     ASSERT_TRUE(user.PressKey(Qt::Key_Return));
+    // Shift+Tab from the text goes back to the subject, Tab into the text again.
+    ASSERT_TRUE(user.PressKey(Qt::Key_Backtab, Qt::ShiftModifier));
+    ASSERT_TRUE(user.WaitFor([&] { return subject->hasFocus(); }, u"Shift+Tab to reach the subject"_s, 5000));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
+    ASSERT_TRUE(user.WaitFor([&] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); },
+                             u"Tab to reach the text again"_s, 5000));
 
     // 添付(&A): the list, Add for each file, OK.
     user.AnswerNextModalOpeningBox(u"追加..."_s);
