@@ -705,12 +705,18 @@ void CHeaderBar::FieldChanged(int id)
     }
     // A pasted line break would start a header line of its own: it separates entries as a blank does.
     QStringList entries;
-    const int count
-        = SplitQuotedList(BlankLineBreaks(edit->text()), entries, ParsedMessageRecord::kMaxAddresses, false, true);
-    if (count >= ParsedMessageRecord::kMaxAddresses)
+    constexpr int limit = ParsedMessageRecord::kMaxAddresses;
+    const int count = SplitQuotedList(BlankLineBreaks(edit->text()), entries, limit + 1, false, true);
+    if (count >= limit)
         platform::RefusalBeep();
-    SetList(ListOfField(id), entries.mid(0, count));
+    SetList(ListOfField(id), entries.mid(0, std::min(count, limit)));
     doc_.SetModifiedFlag(true);
+    // Entries past the limit are not sent: the field shows what the document holds.
+    if (count > limit) {
+        suppressChange_ = true;
+        edit->setText(List(ListOfField(id)).join(u", "_s));
+        suppressChange_ = false;
+    }
 }
 
 void CHeaderBar::FieldFocusLost(int id)

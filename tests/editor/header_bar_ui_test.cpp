@@ -146,6 +146,18 @@ TEST_F(HeaderBarTest, PastedLineBreaksNeverStartAHeaderLineOfTheirOwn)
     EXPECT_FALSE(doc_->HeaderSet().subject.contains(u'\r'));
 }
 
+TEST_F(HeaderBarTest, AddressesPastTheLimitBeepAndTheFieldShowsWhatIsKept)
+{
+    Open();
+    QStringList addresses;
+    for (int i = 0; i < 201; ++i)
+        addresses.append(u"user"_s + QString::number(i) + u"@example.jp"_s);
+    Edit(HeaderToEditId)->setText(addresses.join(u", "_s));
+    EXPECT_EQ(doc_->HeaderSet().toCount, 200);
+    EXPECT_EQ(beepCount, 1);
+    EXPECT_EQ(Edit(HeaderToEditId)->text(), addresses.mid(0, 200).join(u", "_s));
+}
+
 TEST_F(HeaderBarTest, EnterMovesOnByTheLayoutAndEscapeWithoutATreeStays)
 {
     struct Case {
