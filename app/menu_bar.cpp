@@ -8,6 +8,7 @@
 #include "app/reject_lists_command.h"
 #include "app/tesmo_app.h"
 #include "app/version_dialog.h"
+#include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_mcw_window.h"
 #include "extensions/menu_tool_manager.h"
@@ -101,6 +102,9 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case SaveCommandId:
     case SaveAsCommandId:
     case CloseCommandId:
+    // ---- The composition's sending and its header bar's layout menu
+    case SendNowCommandId:
+    case HeaderLayoutFromFrameCommand:
         return Target::Composition;
     default:
         break;
@@ -234,8 +238,10 @@ bool MenuBar::Dispatch(int id)
             doc->OnFileSave();
         else if (id == SaveAsCommandId)
             neighbours.SaveCompositionAs(*doc);
-        else
+        else if (id == CloseCommandId)
             doc->OnFileClose();  // the document may be gone after this
+        else
+            return doc->OnCommand(id);  // the layout menu needs the view, which had its turn above
         return true;
     }
     case Target::MenuBar: {

@@ -10,6 +10,7 @@
 #include "addressbook/adr_maneger.h"
 #include "addressbook/install_address_book.h"
 #include "app/tesmo_app.h"
+#include "editor/compose/header_bar_window.h"
 #include "editor/document/send_check_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/template/template_store.h"
@@ -331,6 +332,11 @@ class FrameSendNeighbours final : public CompositionSendNeighbours {
 public:
     bool SendBusy() override { return IsBusy(2) != 0; }
     void CloseDocument(CTesmoDoc& doc) override { CloseComposition(&doc); }
+    // ---- The composer's header bar
+    void CommitHeaderBar(CTesmoDoc& doc) override { CommitHeaderBarOf(doc); }
+    void RefreshHeaderBar(CTesmoDoc& doc) override { RefreshHeaderBarOf(doc); }
+    void FocusToField(CTesmoDoc& doc) override { FocusToFieldOf(doc); }
+    int PromptSubject(CTesmoDoc& doc, QString* subject) override { return PromptSubjectFor(doc, subject); }
 
     bool ExpandNicknames(ParsedMessageRecord& record) override
     {

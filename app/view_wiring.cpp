@@ -2,6 +2,7 @@
 
 #include "app/view_wiring.h"
 
+#include "editor/compose/header_bar_window.h"
 #include "editor/document/prop_dialog.h"
 #include "editor/template/template_store.h"
 #include "editor/view/message_view_parts_window.h"
@@ -177,6 +178,11 @@ std::unique_ptr<ViewRuler> EditorViewChildren::CreateLineRuler(ViewDocument& doc
     return CreateLineRulerFor(document, parent);
 }
 
+std::unique_ptr<ViewHeaderBar> EditorViewChildren::CreateHeaderBar(ViewDocument& document, QWidget* parent)
+{
+    return CreateHeaderBarForView(document, parent);
+}
+
 void EditorViewChildren::ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent)
 {
     DocumentProperties properties;
@@ -200,6 +206,11 @@ void EditorViewChildren::ShowPropertiesDialog(const ViewPropertyValues& values, 
 }
 
 // ---- Folder properties. Not built yet, so its default stays: the header bar's signature name.
+
+void TemplateFolderPropertyNeighbours::ShowSignatureName(CTesmoDoc& doc, const QString& name)
+{
+    ShowSignatureTitleOf(doc, name);
+}
 
 QString TemplateFolderPropertyNeighbours::FixedSubjectContent(const QString& name)
 {

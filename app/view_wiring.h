@@ -48,12 +48,13 @@ public:
     void ApplyRulerSettingToOtherViews(CTesmoView* changed, bool columnRuler) override;
 };
 
-// The children and dialogs of the views that exist: the column ruler, the line-number bar and
-// the document properties.
+// The children and dialogs of the views that exist: the composer's header bar, the column ruler,
+// the line-number bar and the document properties.
 class EditorViewChildren final : public MessageViewChildren {
 public:
     std::unique_ptr<ViewRuler> CreateColumnRuler(ViewDocument& document, QWidget* parent) override;
     std::unique_ptr<ViewRuler> CreateLineRuler(ViewDocument& document, QWidget* parent) override;
+    std::unique_ptr<ViewHeaderBar> CreateHeaderBar(ViewDocument& document, QWidget* parent) override;
     void ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent) override;
 };
 
@@ -63,6 +64,7 @@ class TemplateFolderPropertyNeighbours final : public FolderPropertyNeighbours {
 public:
     QString FixedSubjectContent(const QString& name) override;
     QString FixedBodyContent(const QString& name) override;
+    void ShowSignatureName(CTesmoDoc& doc, const QString& name) override;
 };
 
 // The marks' new colours reach the mail window's message list.

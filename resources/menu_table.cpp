@@ -12,6 +12,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 57603, u"上書き保存(&S)", "Ctrl+S"},
     {Command, 57604, u"名前を付けて保存(&A)...", nullptr},
     {Separator, 0, nullptr, nullptr},
+    // ---- The composition's sending
+    {Command, 33081, u"直ぐ送信", nullptr},
+    // ---- (end of the composition's sending)
+    {Separator, 0, nullptr, nullptr},
     {Command, 32877, u"よく使うディレクトリ&1", nullptr},
     {Command, 32878, u"よく使うディレクトリ&2", nullptr},
     {Command, 32879, u"よく使うディレクトリ&3", nullptr},
@@ -36,6 +40,9 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 32806, u"ルーラー(&R)", nullptr},
     {Command, 32807, u"行番号(&N)", nullptr},
+    // ---- The composer's header bar
+    {Command, 34684, u"宛先部レイアウト(&L)...", nullptr},
+    // ---- (end of the composer's header bar)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"送受信(&M)", nullptr},

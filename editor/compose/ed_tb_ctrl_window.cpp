@@ -1,34 +1,50 @@
 #include "editor/compose/ed_tb_ctrl_window.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMouseEvent>
-#include <QToolButton>
 
-CEdTBCtrl::CEdTBCtrl(QWidget* parent) : QToolBar(parent)
+CEdTBCtrl::CEdTBCtrl(int id, int command, const QString& caption, const QIcon& normal, const QIcon& marked,
+                     QWidget* parent)
+    : QToolBar(parent), command_(command), normal_(normal), markedIcon_(marked.isNull() ? normal : marked)
 {
+    setObjectName(QString::number(id));
     setMovable(false);
     setFloatable(false);
-    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(QSize(12, 12));
+    setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    setContentsMargins(0, 0, 0, 0);
+    // One button that fills the place of the classic one: no margins of a bar around it.
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
+    // The classic buttons it replaces are in the tab order; the flat one is reached by its key.
+    setFocusPolicy(Qt::NoFocus);
+    button_ = addAction(normal_, caption);
+    button_->setObjectName(QString::number(command));
+    connect(button_, &QAction::triggered, this, [this] { emit CommandChosen(command_); });
+    // The button's own presses reach the bar too: a right press on it is the bar's.
+    if (QWidget* widget = widgetForAction(button_))
+        widget->installEventFilter(this);
 }
 
-void CEdTBCtrl::SetButton(QAction* button)
+void CEdTBCtrl::SetMarked(bool marked)
 {
-    if (m_button)
-        removeAction(m_button);
-    m_button = button;
-    if (!button)
+    if (marked == marked_)
         return;
-    addAction(button);
-    // The button's own presses reach the bar too: a right press on it is the bar's.
-    if (QWidget* widget = widgetForAction(button))
-        widget->installEventFilter(this);
+    marked_ = marked;
+    button_->setIcon(marked ? markedIcon_ : normal_);
+}
+
+void CEdTBCtrl::SetCaption(const QString& caption)
+{
+    button_->setText(caption);
 }
 
 void CEdTBCtrl::OnRButtonDown(QPoint point)
 {
-    if (m_rightButton)
-        m_rightButton(*this, mapToGlobal(point));
+    if (rightButton_)
+        rightButton_(*this, mapToGlobal(point));
 }
 
 void CEdTBCtrl::mousePressEvent(QMouseEvent* event)

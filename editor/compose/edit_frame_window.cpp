@@ -1,4 +1,5 @@
 #include "editor/compose/edit_frame_window.h"
+#include "editor/compose/header_bar_rules.h"
 
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/composition_frame_neighbours.h"
@@ -355,10 +356,10 @@ CTesmoView* CEditFrame::GetActiveTesmoView() const
 bool CEditFrame::OnCmdMsg(int id)
 {
     // The header bar's own commands run on the bar of the active view.
-    if ((id >= kFirstHeaderFieldCommand && id <= kLastHeaderFieldCommand) || id == kPendingFieldPickerCommand) {
+    if ((id >= HeaderToPickerCommand && id <= HeaderLayoutMenuCommand) || id == HeaderFieldPickerFromFrameCommand) {
         CTesmoView* view = GetActiveTesmoView();
         ViewHeaderBar* bar = view ? view->HeaderBar() : nullptr;
-        return bar && bar->RunFieldCommand(id);
+        return bar && bar->RunCommand(id);
     }
     if (CTesmoView* view = GetActiveTesmoView(); view && view->OnCommand(id))
         return true;
@@ -369,7 +370,7 @@ bool CEditFrame::OnCmdMsg(int id)
 
 bool CEditFrame::CommandState(int id, bool& enabled, bool& checked)
 {
-    if ((id >= kFirstHeaderFieldCommand && id <= kLastHeaderFieldCommand) || id == kPendingFieldPickerCommand) {
+    if ((id >= HeaderToPickerCommand && id <= HeaderLayoutMenuCommand) || id == HeaderFieldPickerFromFrameCommand) {
         const CTesmoView* view = GetActiveTesmoView();
         enabled = view && view->HeaderBar();
         checked = false;

@@ -35,11 +35,6 @@ inline constexpr int kEditFrameStatusBarId = 59393;
 inline constexpr int kEditFrameFindBoxId = 194;
 // At most this many dropped files are taken at once.
 inline constexpr int kMostDroppedFiles = 20;
-// The header bar's field commands and its pending-field picker, which the frame hands to the
-// header bar of its view.
-inline constexpr int kFirstHeaderFieldCommand = 34382;
-inline constexpr int kLastHeaderFieldCommand = 34390;
-inline constexpr int kPendingFieldPickerCommand = 35243;
 // The address-book lookup, which the frame takes and ignores as the main window does.
 inline constexpr int kAddressBookLookupCommand = 33099;
 // The largest split percentages of the window-arrangement helpers, and the least side they leave.

@@ -327,6 +327,11 @@ int CTesmoDoc::CheckBeforeSend(int accountIndex, bool quiet)
         QString subject;
         if (neighbours.PromptSubject(*this, &subject) != IDOK)
             return 0;
+        // A prompt answered with nothing still leaves the message without a subject.
+        if (subject.trimmed().isEmpty()) {
+            Beep();
+            return 0;
+        }
         record.subject = subject;
     }
 

@@ -238,6 +238,7 @@ EditorForView::EditorForView(CTesmoDoc& doc, QWidget* parent) : m_doc(doc), m_vi
 {
     // The window asks its host for the font while it is made: the view is known by then.
     m_window = new CTesmoEV(doc, this, parent);
+    m_window->SetInputNeighbours(&m_inputNeighbours);
 }
 
 EditorForView::~EditorForView()

@@ -4,6 +4,7 @@
 // implement them. A document's update hints reach the view through a DocumentView that hands
 // them to CTesmoView::OnUpdate in the forms the view expects.
 
+#include "editor/compose/composer_input_window.h"
 #include "editor/document/document_views.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "views/message/view_document.h"
@@ -114,6 +115,7 @@ private:
 
     CTesmoDoc& m_doc;
     QPointer<CTesmoView> m_view;
+    ComposerInputNeighbours m_inputNeighbours{m_doc};
     QPointer<CTesmoEV> m_window;
     // The top row the line bar was last told of: a caret move that scrolled repaints it whole.
     int m_barTopRow = 0;
@@ -132,6 +134,7 @@ EditorMessageViewParts* InstallMessageViewParts();
 class MessageDocumentView final : public DocumentView {
 public:
     explicit MessageDocumentView(CTesmoView& view) : m_view(view) {}
+    CTesmoView& View() const { return m_view; }
     DocumentViewKind ViewKind() const override { return DocumentViewKind::TesmoView; }
     void OnUpdate(CTesmoDoc& doc, int hint, quintptr arg) override;
     // The MDI child that holds the view becomes the active one.

@@ -73,6 +73,11 @@ public:
             pane->setFocus();
     }
     int CurrentAccount() const override { return frame_.m_attachmentDocument->AccountIndex(); }
+    void UpdateButtonLabels() override
+    {
+        if (frame_.m_view && frame_.m_view->HeaderBar())
+            frame_.m_view->HeaderBar()->UpdateButtonLabels();
+    }
 
 private:
     CTesmoMCW& frame_;

@@ -122,10 +122,12 @@ TEST_F(EditorDialogTest, TextsAreHeldTo200CharactersAndAnUnusedEditorNeedsNoProg
 TEST(EdTBCtrlTest, ARightPressOnTheButtonReachesTheOwnerInScreenCoordinates)
 {
     QWidget owner;
-    auto* control = new CEdTBCtrl(&owner);
+    // The To field's flat button: control 552 sending the To picker's command.
+    auto* control = new CEdTBCtrl(552, 34382, u"宛先"_s, QIcon(), QIcon(), &owner);
     control->move(30, 20);
-    auto* button = new QAction(u"宛先"_s, control);
-    control->SetButton(button);
+    QAction* button = control->Button();
+    std::vector<int> chosen;
+    QObject::connect(control, &CEdTBCtrl::CommandChosen, [&](int command) { chosen.push_back(command); });
     owner.resize(200, 80);
     owner.show();
     QApplication::processEvents();
@@ -145,6 +147,7 @@ TEST(EdTBCtrlTest, ARightPressOnTheButtonReachesTheOwnerInScreenCoordinates)
     // The left button still presses the button.
     QTest::mouseClick(face, Qt::LeftButton, {}, QPoint(4, 5));
     EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(chosen, std::vector<int>{34382});
     EXPECT_EQ(points.size(), 1u);
 }
 

@@ -4,6 +4,7 @@
 // the main window still runs its view's commands.
 
 #include "editor/compose/edit_frame_window.h"
+#include "editor/compose/header_bar_rules.h"
 
 #include "document_fixture.h"
 #include "editor/view/message_view_parts_window.h"
@@ -33,7 +34,7 @@ public:
     void RelayoutRows() override {}
     int SignatureLengthAtEnd(const QString&) const override { return 0; }
     void AddAttachments(const QStringList& paths) override { attached << paths; }
-    bool RunFieldCommand(int id) override
+    bool RunCommand(int id) override
     {
         commands.push_back(id);
         return true;
@@ -93,24 +94,24 @@ private:
 
 TEST_F(EditFrameCommandsTest, TheFieldCommandsAndThePendingPickerRunOnTheViewsHeaderBar)
 {
-    for (int id = kFirstHeaderFieldCommand; id <= kLastHeaderFieldCommand; ++id)
+    for (int id = HeaderToPickerCommand; id <= HeaderLayoutMenuCommand; ++id)
         EXPECT_TRUE(frame_->OnCmdMsg(id)) << id;
-    EXPECT_TRUE(frame_->OnCmdMsg(kPendingFieldPickerCommand));
+    EXPECT_TRUE(frame_->OnCmdMsg(HeaderFieldPickerFromFrameCommand));
     std::vector<int> expected;
-    for (int id = kFirstHeaderFieldCommand; id <= kLastHeaderFieldCommand; ++id)
+    for (int id = HeaderToPickerCommand; id <= HeaderLayoutMenuCommand; ++id)
         expected.push_back(id);
-    expected.push_back(kPendingFieldPickerCommand);
+    expected.push_back(HeaderFieldPickerFromFrameCommand);
     EXPECT_EQ(children_.made->commands, expected);
     bool enabled = false;
     bool checked = true;
-    ASSERT_TRUE(frame_->CommandState(kFirstHeaderFieldCommand, enabled, checked));
+    ASSERT_TRUE(frame_->CommandState(HeaderToPickerCommand, enabled, checked));
     EXPECT_TRUE(enabled);
     EXPECT_FALSE(checked);
 
     // Without the main window's menus the view's own commands still run; others find nobody.
     EXPECT_TRUE(frame_->OnCmdMsg(kLineRulerCommand));
     EXPECT_EQ(DisplayLineBar, 1);
-    EXPECT_FALSE(frame_->OnCmdMsg(kFirstHeaderFieldCommand - 1));
+    EXPECT_FALSE(frame_->OnCmdMsg(HeaderToPickerCommand - 1));
     EXPECT_EQ(children_.made->commands.size(), expected.size());
 }
 

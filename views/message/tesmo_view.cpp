@@ -863,6 +863,9 @@ bool CTesmoView::RunNeedsTextCommand(int id)
 
 bool CTesmoView::OnCommand(int id)
 {
+    // The header bar's buttons, layouts and pickers are its own.
+    if (m_headerBar && m_headerBar->RunCommand(id))
+        return true;
     ViewEditor* editor = EditModeEditor();
     switch (id) {
     case kWriteProtectCommand:
@@ -934,6 +937,12 @@ bool CTesmoView::OnCommand(int id)
 
 bool CTesmoView::UpdateCommand(int id, CommandUpdate& update)
 {
+    if (bool enabled = update.enabled, checked = update.checked;
+        m_headerBar && m_headerBar->UpdateCommand(id, enabled, checked)) {
+        update.enabled = enabled;
+        update.checked = checked;
+        return true;
+    }
     ViewEditor* editor = EditModeEditor();
     const auto askEditor = [&update, editor, id] {
         bool enabled = update.enabled;

@@ -146,13 +146,12 @@ public:
     virtual int SignatureLengthAtEnd(const QString& text) const = 0;
     // At most the document's attachment limit is kept.
     virtual void AddAttachments(const QStringList& paths) = 0;
-    // One of the bar's own commands (its field buttons, the pending-field picker), as a frame of
-    // its own hands them on; false when the bar has none of that id.
-    virtual bool RunFieldCommand(int id)
-    {
-        (void)id;
-        return false;
-    }
+    // A command of the bar (its buttons, layouts and pickers): false when it has none of that id;
+    // its update handler likewise.
+    virtual bool RunCommand(int /*id*/) { return false; }
+    virtual bool UpdateCommand(int /*id*/, bool& /*enabled*/, bool& /*checked*/) { return false; }
+    // The captions and marks of the buttons follow the document's lists again.
+    virtual void UpdateButtonLabels() {}
 };
 
 // The header bar's edit fields, by their control ids.
