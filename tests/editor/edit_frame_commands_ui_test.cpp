@@ -34,8 +34,11 @@ public:
     void RelayoutRows() override {}
     int SignatureLengthAtEnd(const QString&) const override { return 0; }
     void AddAttachments(const QStringList& paths) override { attached << paths; }
+    // As the real bar: only its own commands are taken.
     bool RunCommand(int id) override
     {
+        if ((id < HeaderToPickerCommand || id > HeaderLayoutMenuCommand) && id != HeaderFieldPickerFromFrameCommand)
+            return false;
         commands.push_back(id);
         return true;
     }
