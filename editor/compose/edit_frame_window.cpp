@@ -126,42 +126,9 @@ void PlaceWindowInColumnPart(QWidget* window, bool first, const QRect& rect)
                               : QRect(rect.left() + split, rect.top(), rect.width() - split, rect.height()));
 }
 
-// ---- the attachment pane's neighbours
-
-class CEditFrame::FrameAttachmentNeighbours final : public AttachmentPaneNeighbours {
-public:
-    explicit FrameAttachmentNeighbours(CEditFrame& frame) : frame_(frame) {}
-    void ShowAttachmentPane(bool show) override { frame_.ShowAttachmentPane(show); }
-    void SetAttachmentPaneHeight(int height) override { frame_.FitAttachmentPane(height); }
-    void MoveFocus(FocusTarget target) override
-    {
-        QWidget* pane = nullptr;
-        if (target == FocusTarget::FixedTextTree || target == FocusTarget::FolderTree)
-            pane = frame_.m_tree;
-        else if (frame_.m_view)
-            pane = frame_.m_view->Editor() ? frame_.m_view->Editor()->Widget() : frame_.m_view;
-        if (pane)
-            pane->setFocus();
-    }
-    int CurrentAccount() const override { return frame_.m_attachmentDocument->AccountIndex(); }
-
-private:
-    CEditFrame& frame_;
-};
-
-class CEditFrame::AttachmentPaneView final : public DocumentView {
-public:
-    explicit AttachmentPaneView(CTesmoAttach& pane) : pane_(pane) {}
-    DocumentViewKind ViewKind() const override { return DocumentViewKind::TesmoAttach; }
-    void OnUpdate(CTesmoDoc&, int hint, quintptr) override { pane_.OnUpdate(hint); }
-
-private:
-    CTesmoAttach& pane_;
-};
-
 // ---- creation and destruction
 
-CEditFrame::CEditFrame(CTesmoDoc& doc, QWidget* parent) : QMainWindow(parent), m_doc(doc)
+CEditFrame::CEditFrame(CTesmoDoc& doc, QWidget* parent) : QMainWindow(parent), m_doc(doc), m_panes(doc)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(u"edit-frame"_s);
@@ -170,8 +137,7 @@ CEditFrame::CEditFrame(CTesmoDoc& doc, QWidget* parent) : QMainWindow(parent), m
 CEditFrame::~CEditFrame()
 {
     DestroyWindow();
-    if (m_attachmentView)
-        m_doc.RemoveView(m_attachmentView.get());
+    m_panes.LeaveDocument();
     // The panes go before the neighbours and the document interface they use.
     if (QWidget* client = centralWidget()) {
         takeCentralWidget();
@@ -217,27 +183,11 @@ void CEditFrame::CreateStatusBar()
 
 bool CEditFrame::OnCreateClient()
 {
-    if (m_outer)
+    CWeberSplitterWnd* splitters = m_panes.MakeSplitters();
+    if (!splitters)
         return false;
-    m_outer = new CWeberSplitterWnd(Qt::Horizontal);
-    setCentralWidget(m_outer);
-    m_inner = new CWeberSplitterWnd(Qt::Vertical, m_outer);
-    m_tree = new CTesmoTree(m_outer);
-    m_tree->setMinimumHeight(1);
-    std::unique_ptr<CTesmoView> view = CreateMessageView(m_doc, m_inner);
-    if (!view)
-        return false;
-    m_view = view.release();
-    m_attachmentDocument = std::make_unique<DocumentForView>(m_doc);
-    m_attachmentNeighbours = std::make_unique<FrameAttachmentNeighbours>(*this);
-    m_attachments = new CTesmoAttach(m_attachmentDocument.get(), m_attachmentNeighbours.get(), m_inner);
-    m_outer->AddPane(m_tree, TesmoTreeWidthPix);
-    m_outer->AddPane(m_inner, CWeberSplitterWnd::kFillSplitter);
-    m_inner->AddPane(m_view, kTesmoViewInitialHeight);
-    m_inner->AddPane(m_attachments, 0);
-    m_attachmentView = std::make_unique<AttachmentPaneView>(*m_attachments);
-    m_doc.AddView(m_attachmentView.get());
-    return true;
+    setCentralWidget(splitters);
+    return m_panes.MakePanes();
 }
 
 Qt::ToolBarArea CEditFrame::ToolBarSide() const
@@ -320,10 +270,10 @@ void CEditFrame::ActivateFrame(bool onlyComposition)
         show();
     raise();
     activateWindow();
-    if (m_attachments)
-        m_attachments->FillFromPaths(m_attachmentDocument->AttachmentPaths());
-    if (m_view)
-        m_view->setFocus();
+    if (m_panes.Attachments())
+        m_panes.Attachments()->FillFromPaths(m_panes.AttachmentDocument()->AttachmentPaths());
+    if (m_panes.View())
+        m_panes.View()->setFocus();
 }
 
 void CEditFrame::DestroyWindow()
@@ -331,8 +281,8 @@ void CEditFrame::DestroyWindow()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    if (m_outer && m_shown)
-        TesmoTreeWidthPix = m_outer->CurrentSize(0);
+    if (m_panes.Outer() && m_shown)
+        TesmoTreeWidthPix = m_panes.Outer()->CurrentSize(0);
 }
 
 void CEditFrame::showEvent(QShowEvent* event)
@@ -345,12 +295,12 @@ void CEditFrame::showEvent(QShowEvent* event)
 
 CTesmoView* CEditFrame::GetActiveViewIfTesmoView() const
 {
-    return m_view;
+    return m_panes.View();
 }
 
 CTesmoView* CEditFrame::GetActiveTesmoView() const
 {
-    return m_view;
+    return m_panes.View();
 }
 
 bool CEditFrame::OnCmdMsg(int id)
@@ -396,33 +346,12 @@ bool CEditFrame::CommandState(int id, bool& enabled, bool& checked)
 
 void CEditFrame::ShowAttachmentPane(bool show)
 {
-    if (!m_inner)
-        return;
-    const int top = m_inner->CurrentSize(0);
-    const int bottom = m_inner->CurrentSize(1);
-    if (show) {
-        if (bottom > 0)
-            return;
-        const int wanted
-            = AttachmentRowHeightToShow(TesmoAttachViewHeightPix, DispAttachSize != 0, SmallAttachIcon != 0);
-        m_inner->SetIdealSize(0, ViewRowHeightWhenShowing(top, wanted));
-    } else {
-        if (bottom == 0)
-            return;
-        m_inner->SetIdealSize(0, ViewRowHeightWhenHiding(top, bottom));
-    }
-    m_inner->RecalcLayout();
+    m_panes.ShowAttachmentPane(show);
 }
 
 void CEditFrame::FitAttachmentPane(int height)
 {
-    if (!m_inner || SmallAttachIcon == 0)
-        return;
-    const int top = m_inner->CurrentSize(0);
-    const int bottom = m_inner->CurrentSize(1);
-    const int wanted = FittedAttachmentRowHeight(AttachAdjustPix, height, bottom == 0, top + bottom);
-    m_inner->SetIdealSize(0, top + bottom - wanted);
-    m_inner->RecalcLayout();
+    m_panes.FitAttachmentPane(height);
 }
 
 // ---- dropped files

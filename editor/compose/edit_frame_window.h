@@ -10,6 +10,8 @@
 // DispAttachSize, SmallAttachIcon, AttachAdjustPix, FlatToolbar, FindBoxFontNo, DisplayToolBar,
 // DisplayStatusBar, ViewMode, DispCurCharCount, MailerUpHeightPercent, MailerLeftWidthPercent.
 
+#include "editor/view/composition_panes_window.h"
+
 #include <QMainWindow>
 #include <QStringList>
 #include <QUrl>
@@ -110,9 +112,9 @@ public:
     void StoreWindowPlacement();
 
     CTesmoDoc& Document() const { return m_doc; }
-    CTesmoView* View() const { return m_view; }
-    CTesmoTree* Tree() const { return m_tree; }
-    CTesmoAttach* Attachments() const { return m_attachments; }
+    CTesmoView* View() const { return m_panes.View(); }
+    CTesmoTree* Tree() const { return m_panes.Tree(); }
+    CTesmoAttach* Attachments() const { return m_panes.Attachments(); }
     QToolBar* ToolBar() const { return m_toolBar; }
     QComboBox* FindBox() const { return m_findBox; }
     CTesmoStatusBar* StatusBar() const { return m_statusBar; }
@@ -128,27 +130,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class FrameAttachmentNeighbours;
-    class AttachmentPaneView;
     void CreateStatusBar();
     void CreateToolBar();
     void ApplyStoredPlacement();
     Qt::ToolBarArea ToolBarSide() const;
 
     CTesmoDoc& m_doc;
-    CWeberSplitterWnd* m_outer = nullptr;
-    CWeberSplitterWnd* m_inner = nullptr;
+    CompositionPanes m_panes;
     QToolBar* m_toolBar = nullptr;
     QComboBox* m_findBox = nullptr;
     CTesmoStatusBar* m_statusBar = nullptr;
     int m_active = 0;
     int m_created = 0;
-    CTesmoTree* m_tree = nullptr;
-    CTesmoView* m_view = nullptr;
-    CTesmoAttach* m_attachments = nullptr;
-    std::unique_ptr<DocumentForView> m_attachmentDocument;
-    std::unique_ptr<AttachmentPaneNeighbours> m_attachmentNeighbours;
-    std::unique_ptr<DocumentView> m_attachmentView;
     bool m_shown = false;
     bool m_destroyed = false;
 };

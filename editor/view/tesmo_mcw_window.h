@@ -8,6 +8,8 @@
 // Settings read: TesmoTreeWidthPix (written back when the window goes), TesmoAttachViewHeightPix,
 // DispAttachSize, SmallAttachIcon, AttachAdjustPix, AdjustEditorWndPos.
 
+#include "editor/view/composition_panes_window.h"
+
 #include <QMdiSubWindow>
 
 #include <memory>
@@ -28,8 +30,6 @@ inline constexpr int FrameShowHidden = 0;
 inline constexpr int FrameShowMaximized = 3;
 // The strip beside the mail window's list is taken only when it is at least this wide or high.
 inline constexpr int kPlaceBesideLeast = 20;
-// The view's height at creation: more than any window has, so that the attachment row is hidden.
-inline constexpr int kTesmoViewInitialHeight = 3000;
 
 // Where a window placed beside the mail window's list goes in an MDI client of the given size,
 // the list's lower right corner being the point: the strip below it when that is the longer way
@@ -48,9 +48,9 @@ public:
     bool OnCreateClient();
 
     CTesmoDoc& Document() const { return m_doc; }
-    CTesmoView* View() const { return m_view; }
-    CTesmoTree* Tree() const { return m_tree; }
-    CTesmoAttach* Attachments() const { return m_attachments; }
+    CTesmoView* View() const { return m_panes.View(); }
+    CTesmoTree* Tree() const { return m_panes.Tree(); }
+    CTesmoAttach* Attachments() const { return m_panes.Attachments(); }
 
     // Shows the window in its MDI area: maximised when no other composition is open, or without
     // showing it while the application switches windows. The first time, with AdjustEditorWndPos,
@@ -77,18 +77,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class FrameAttachmentNeighbours;
-    class AttachmentPaneView;
-
     CTesmoDoc& m_doc;
-    CWeberSplitterWnd* m_outer = nullptr;
-    CWeberSplitterWnd* m_inner = nullptr;
-    CTesmoTree* m_tree = nullptr;
-    CTesmoView* m_view = nullptr;
-    CTesmoAttach* m_attachments = nullptr;
-    std::unique_ptr<DocumentForView> m_attachmentDocument;
-    std::unique_ptr<AttachmentPaneNeighbours> m_attachmentNeighbours;
-    std::unique_ptr<DocumentView> m_attachmentView;
+    CompositionPanes m_panes;
     bool m_activated = false;
     bool m_shown = false;
     bool m_destroyed = false;

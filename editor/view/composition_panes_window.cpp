@@ -1,0 +1,130 @@
+#include "editor/view/composition_panes_window.h"
+
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/message_view_parts_window.h"
+#include "editor/view/tesmo_tree_window.h"
+#include "foundation/mailer_settings.h"
+#include "views/message/attachment_panes.h"
+#include "views/message/attachment_row_sizes.h"
+#include "views/message/tesmo_view.h"
+#include "web/weber_splitter.h"
+
+// The pane's calls on its frame: its row's size, where the focus goes, the header bar's labels.
+// The services beyond the frame (plug-ins, store, composer, program list) answer as a pane
+// without neighbours would.
+class CompositionPanes::PaneNeighbours final : public AttachmentPaneNeighbours {
+public:
+    explicit PaneNeighbours(CompositionPanes& panes) : panes_(panes) {}
+
+    void ShowAttachmentPane(bool show) override { panes_.ShowAttachmentPane(show); }
+    void SetAttachmentPaneHeight(int height) override { panes_.FitAttachmentPane(height); }
+    void MoveFocus(FocusTarget target) override
+    {
+        QWidget* pane = nullptr;
+        if (target == FocusTarget::FixedTextTree || target == FocusTarget::FolderTree)
+            pane = panes_.tree_;
+        else if (panes_.view_)
+            pane = panes_.view_->Editor() ? panes_.view_->Editor()->Widget() : panes_.view_;
+        if (pane)
+            pane->setFocus();
+    }
+    int CurrentAccount() const override { return panes_.attachmentDocument_->AccountIndex(); }
+    void UpdateButtonLabels() override
+    {
+        if (panes_.view_ && panes_.view_->HeaderBar())
+            panes_.view_->HeaderBar()->UpdateButtonLabels();
+    }
+
+private:
+    CompositionPanes& panes_;
+};
+
+// The pane's registration with the document: the attachment list's hint refills it.
+class CompositionPanes::AttachmentPaneView final : public DocumentView {
+public:
+    explicit AttachmentPaneView(CTesmoAttach& pane) : pane_(pane) {}
+    DocumentViewKind ViewKind() const override { return DocumentViewKind::TesmoAttach; }
+    void OnUpdate(CTesmoDoc&, int hint, quintptr) override { pane_.OnUpdate(hint); }
+
+private:
+    CTesmoAttach& pane_;
+};
+
+CompositionPanes::CompositionPanes(CTesmoDoc& doc) : doc_(doc) {}
+
+CompositionPanes::~CompositionPanes()
+{
+    LeaveDocument();
+}
+
+CWeberSplitterWnd* CompositionPanes::MakeSplitters()
+{
+    if (outer_)
+        return nullptr;
+    outer_ = new CWeberSplitterWnd(Qt::Horizontal);
+    inner_ = new CWeberSplitterWnd(Qt::Vertical, outer_);
+    return outer_;
+}
+
+bool CompositionPanes::MakePanes()
+{
+    if (!outer_ || tree_)
+        return false;
+    tree_ = new CTesmoTree(outer_);
+    // The panes take any height the window leaves them, as the view and attachment rows do.
+    tree_->setMinimumHeight(1);
+    std::unique_ptr<CTesmoView> view = CreateMessageView(doc_, inner_);
+    if (!view)
+        return false;
+    view_ = view.release();
+    attachmentDocument_ = std::make_unique<DocumentForView>(doc_);
+    attachmentNeighbours_ = std::make_unique<PaneNeighbours>(*this);
+    attachments_ = new CTesmoAttach(attachmentDocument_.get(), attachmentNeighbours_.get(), inner_);
+
+    outer_->AddPane(tree_, TesmoTreeWidthPix);
+    outer_->AddPane(inner_, CWeberSplitterWnd::kFillSplitter);
+    // The attachment row starts hidden; the pane shows it when the document has attachments.
+    inner_->AddPane(view_, kTesmoViewInitialHeight);
+    inner_->AddPane(attachments_, 0);
+    attachmentView_ = std::make_unique<AttachmentPaneView>(*attachments_);
+    doc_.AddView(attachmentView_.get());
+    return true;
+}
+
+void CompositionPanes::LeaveDocument()
+{
+    if (attachmentView_)
+        doc_.RemoveView(attachmentView_.get());
+    attachmentView_.reset();
+}
+
+void CompositionPanes::ShowAttachmentPane(bool show)
+{
+    if (!inner_)
+        return;
+    const int top = inner_->CurrentSize(0);
+    const int bottom = inner_->CurrentSize(1);
+    if (show) {
+        if (bottom > 0)
+            return;
+        const int wanted
+            = AttachmentRowHeightToShow(TesmoAttachViewHeightPix, DispAttachSize != 0, SmallAttachIcon != 0);
+        inner_->SetIdealSize(0, ViewRowHeightWhenShowing(top, wanted));
+    } else {
+        if (bottom == 0)
+            return;
+        inner_->SetIdealSize(0, ViewRowHeightWhenHiding(top, bottom));
+    }
+    inner_->RecalcLayout();
+}
+
+void CompositionPanes::FitAttachmentPane(int contentHeight)
+{
+    if (!inner_ || SmallAttachIcon == 0)
+        return;
+    const int top = inner_->CurrentSize(0);
+    const int bottom = inner_->CurrentSize(1);
+    const int wanted = FittedAttachmentRowHeight(AttachAdjustPix, contentHeight, bottom == 0, top + bottom);
+    inner_->SetIdealSize(0, top + bottom - wanted);
+    inner_->RecalcLayout();
+}
