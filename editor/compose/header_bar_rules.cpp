@@ -10,9 +10,9 @@ using namespace Qt::StringLiterals;
 QHash<int, QRect> HeaderBarTemplateUnits()
 {
     return {
-        {HeaderToButtonId, QRect(2, 2, 30, 13)},         {HeaderToEditId, QRect(35, 2, 161, 13)},
-        {HeaderCcEditId, QRect(258, 2, 45, 13)},         {HeaderBccEditId, QRect(258, 17, 45, 13)},
-        {HeaderSubjectButtonId, QRect(2, 17, 30, 13)},   {HeaderSubjectEditId, QRect(35, 17, 161, 13)},
+        {HeaderToButtonId, QRect(2, 2, 30, 13)},         {kHeaderToField, QRect(35, 2, 161, 13)},
+        {kHeaderCcField, QRect(258, 2, 45, 13)},         {kHeaderBccField, QRect(258, 17, 45, 13)},
+        {HeaderSubjectButtonId, QRect(2, 17, 30, 13)},   {kHeaderSubjectField, QRect(35, 17, 161, 13)},
         {HeaderCcButtonId, QRect(2, 34, 30, 13)},        {HeaderBccButtonId, QRect(33, 34, 30, 13)},
         {HeaderReplyButtonId, QRect(64, 34, 30, 13)},    {HeaderExtraButtonId, QRect(96, 34, 30, 13)},
         {HeaderExtraListId, QRect(127, 34, 41, 92)},     {HeaderSignatureButtonId, QRect(172, 34, 30, 13)},
@@ -61,9 +61,9 @@ QHash<int, QRect> PlaceHeaderBar(const QHash<int, QRect>& templatePixels, int la
         layout = 0;
     QHash<int, QRect> r = templatePixels;
     const QRect toButton = templatePixels.value(HeaderToButtonId);
-    const QRect toEdit = templatePixels.value(HeaderToEditId);
+    const QRect toEdit = templatePixels.value(kHeaderToField);
     const int T = toEdit.top();
-    const int S = templatePixels.value(HeaderSubjectEditId).top();
+    const int S = templatePixels.value(kHeaderSubjectField).top();
     const int B = templatePixels.value(HeaderCcButtonId).top();
     const int P = S - T;
     const int Q = templatePixels.value(HeaderBccButtonId).left() - templatePixels.value(HeaderCcButtonId).left();
@@ -74,7 +74,7 @@ QHash<int, QRect> PlaceHeaderBar(const QHash<int, QRect>& templatePixels, int la
     // Subject row.
     auto placeSubject = [&] {
         QRect& button = r[HeaderSubjectButtonId];
-        QRect& edit = r[HeaderSubjectEditId];
+        QRect& edit = r[kHeaderSubjectField];
         if (layout == 7) {
             MoveTo(button, H, T);
             MoveTo(edit, H + buttonToEdit, T);
@@ -87,7 +87,7 @@ QHash<int, QRect> PlaceHeaderBar(const QHash<int, QRect>& templatePixels, int la
     // Cc row.
     auto placeCc = [&] {
         QRect& button = r[HeaderCcButtonId];
-        QRect& edit = r[HeaderCcEditId];
+        QRect& edit = r[kHeaderCcField];
         if (layout == 4 || layout == 5) {
             MoveTo(button, H + HeaderBarEdgeGap, T);
             MoveTo(edit, button.left() + buttonToEdit, T);
@@ -103,7 +103,7 @@ QHash<int, QRect> PlaceHeaderBar(const QHash<int, QRect>& templatePixels, int la
     // Bcc row.
     auto placeBcc = [&] {
         QRect& button = r[HeaderBccButtonId];
-        QRect& edit = r[HeaderBccEditId];
+        QRect& edit = r[kHeaderBccField];
         if (layout == 4 || layout == 6) {
             const int top = layout == 4 ? S : T;
             MoveTo(button, H + HeaderBarEdgeGap, top);
@@ -149,10 +149,10 @@ QHash<int, QRect> PlaceHeaderBar(const QHash<int, QRect>& templatePixels, int la
     }
 
     // Fitted to the width.
-    QRect& to = r[HeaderToEditId];
-    QRect& subject = r[HeaderSubjectEditId];
-    QRect& cc = r[HeaderCcEditId];
-    QRect& bcc = r[HeaderBccEditId];
+    QRect& to = r[kHeaderToField];
+    QRect& subject = r[kHeaderSubjectField];
+    QRect& cc = r[kHeaderCcField];
+    QRect& bcc = r[kHeaderBccField];
     if (layout <= 3) {
         for (QRect* edit : {&to, &subject, &cc, &bcc}) {
             if (edit->left() + HeaderBarStretchLeast < W)

@@ -4,6 +4,8 @@
 // signature block at the end of a body is, and how dropped files join the attachment list. The
 // bar (header_bar_window.h) applies them to its controls.
 
+#include "views/message/view_document.h"
+
 #include <QHash>
 #include <QRect>
 #include <QString>
@@ -12,13 +14,9 @@
 #include <functional>
 #include <optional>
 
-// ---- Controls of the bar, by id, in tab order.
+// ---- Controls of the bar, by id (its edit fields are the message view's kHeader...Field ids).
 inline constexpr int HeaderToButtonId = 489;
-inline constexpr int HeaderToEditId = 491;
-inline constexpr int HeaderCcEditId = 494;
-inline constexpr int HeaderBccEditId = 496;
 inline constexpr int HeaderSubjectButtonId = 490;
-inline constexpr int HeaderSubjectEditId = 492;
 inline constexpr int HeaderCcButtonId = 493;
 inline constexpr int HeaderBccButtonId = 495;
 inline constexpr int HeaderReplyButtonId = 499;

@@ -150,9 +150,9 @@ QColor FromColorRef(int colorRef)
 int ListOfField(int id)
 {
     switch (id) {
-    case HeaderCcEditId:
+    case kHeaderCcField:
         return kCcList;
-    case HeaderBccEditId:
+    case kHeaderBccField:
         return kBccList;
     default:
         return kToList;
@@ -200,7 +200,7 @@ void CHeaderEdit::keyPressEvent(QKeyEvent* event)
     }
     if (MoveKey(event))
         return;
-    const bool address = objectName() != QString::number(HeaderSubjectEditId);
+    const bool address = objectName() != QString::number(kHeaderSubjectField);
     // Only a printable character arms completion: a blank or Backspace leaves the text as typed.
     const QString typed = event->text();
     const bool arms = address && !typed.isEmpty() && typed.front().unicode() > u' ' && typed.front() != QChar(0x7f);
@@ -214,9 +214,9 @@ void CHeaderEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     const int id = objectName().toInt();
-    bar_.focusedField = id == HeaderToEditId    ? CHeaderBar::FocusTo
-                        : id == HeaderCcEditId  ? CHeaderBar::FocusCc
-                        : id == HeaderBccEditId ? CHeaderBar::FocusBcc
+    bar_.focusedField = id == kHeaderToField    ? CHeaderBar::FocusTo
+                        : id == kHeaderCcField  ? CHeaderBar::FocusCc
+                        : id == kHeaderBccField ? CHeaderBar::FocusBcc
                                                 : CHeaderBar::FocusNone;
 }
 
@@ -227,7 +227,7 @@ void CHeaderEdit::focusOutEvent(QFocusEvent* event)
 }
 
 CToAdrEdit::CToAdrEdit(CHeaderBar& bar, QWidget* parent)
-    : CHeaderEdit(bar, HeaderToEditId, {&EnableToadrColor, &ToadrTextColor, &ToadrBackColor}, parent)
+    : CHeaderEdit(bar, kHeaderToField, {&EnableToadrColor, &ToadrTextColor, &ToadrBackColor}, parent)
 {}
 
 bool CToAdrEdit::MoveKey(QKeyEvent* event)
@@ -255,15 +255,15 @@ bool CToAdrEdit::MoveKey(QKeyEvent* event)
 }
 
 CCcAdrEdit::CCcAdrEdit(CHeaderBar& bar, QWidget* parent)
-    : CHeaderEdit(bar, HeaderCcEditId, {&EnableCcadrColor, &CcadrTextColor, &CcadrBackColor}, parent)
+    : CHeaderEdit(bar, kHeaderCcField, {&EnableCcadrColor, &CcadrTextColor, &CcadrBackColor}, parent)
 {}
 
 CBccAdrEdit::CBccAdrEdit(CHeaderBar& bar, QWidget* parent)
-    : CHeaderEdit(bar, HeaderBccEditId, {&EnableBccadrColor, &BccadrTextColor, &BccadrBackColor}, parent)
+    : CHeaderEdit(bar, kHeaderBccField, {&EnableBccadrColor, &BccadrTextColor, &BccadrBackColor}, parent)
 {}
 
 CSubjectEdit::CSubjectEdit(CHeaderBar& bar, QWidget* parent)
-    : CHeaderEdit(bar, HeaderSubjectEditId, {&EnableSubjectColor, &SubjectTextColor, &SubjectBackColor}, parent)
+    : CHeaderEdit(bar, kHeaderSubjectField, {&EnableSubjectColor, &SubjectTextColor, &SubjectBackColor}, parent)
 {}
 
 bool CSubjectEdit::MoveKey(QKeyEvent* event)
@@ -276,7 +276,7 @@ bool CSubjectEdit::MoveKey(QKeyEvent* event)
             button->setFocus(Qt::OtherFocusReason);
         return true;
     case Qt::Key_Up:
-        if (QLineEdit* to = bar_.Edit(HeaderToEditId))
+        if (QLineEdit* to = bar_.Edit(kHeaderToField))
             to->setFocus(Qt::OtherFocusReason);
         return true;
     case Qt::Key_Tab:
@@ -422,11 +422,11 @@ void CHeaderBar::OnInitDialog()
     // A drop-down list shows one row; its template height is that of the opened list.
     for (const int list : {HeaderExtraListId, HeaderSignatureListId})
         templatePixels_[list].setHeight(templatePixels_.value(HeaderExtraButtonId).height());
-    rowPitch_ = templatePixels_.value(HeaderSubjectEditId).top() - templatePixels_.value(HeaderToEditId).top();
+    rowPitch_ = templatePixels_.value(kHeaderSubjectField).top() - templatePixels_.value(kHeaderToField).top();
     const QRect buttons = templatePixels_.value(HeaderCcButtonId);
     baseHeight_ = buttons.bottom() + 1 + kBarBottomMargin * height / kDialogUnitsDown;
     ApplyLayout();
-    for (const int id : {HeaderToEditId, HeaderCcEditId, HeaderBccEditId, HeaderSubjectEditId}) {
+    for (const int id : {kHeaderToField, kHeaderCcField, kHeaderBccField, kHeaderSubjectField}) {
         if (const LogFontRecord* font = doc_.ViewFont(); font && !font->FaceName().isEmpty()) {
             QFont fieldFont = Edit(id)->font();
             fieldFont.setFamily(font->FaceName());
@@ -456,11 +456,11 @@ void CHeaderBar::CreateControls()
     auto* toButton = new CToAdrBtn(*this, this);
     add(toButton, HeaderToButtonId);
     connect(toButton, &QPushButton::clicked, this, [this] { OnCommandButton(HeaderToPickerCommand); });
-    add(new CToAdrEdit(*this, this), HeaderToEditId);
-    add(new CCcAdrEdit(*this, this), HeaderCcEditId);
-    add(new CBccAdrEdit(*this, this), HeaderBccEditId);
+    add(new CToAdrEdit(*this, this), kHeaderToField);
+    add(new CCcAdrEdit(*this, this), kHeaderCcField);
+    add(new CBccAdrEdit(*this, this), kHeaderBccField);
     plainButton(HeaderSubjectButtonId, u"件名(&S):"_s, HeaderSubjectCommand)->setFocusPolicy(Qt::ClickFocus);
-    add(new CSubjectEdit(*this, this), HeaderSubjectEditId);
+    add(new CSubjectEdit(*this, this), kHeaderSubjectField);
     auto* ccButton = new CCcBtn(*this, this);
     add(ccButton, HeaderCcButtonId);
     connect(ccButton, &QPushButton::clicked, this, [this] { OnCommandButton(HeaderCcPickerCommand); });
@@ -487,8 +487,8 @@ void CHeaderBar::CreateControls()
         controls_.value(id)->setEnabled(false);
 
     // Tab order as the template lists the controls.
-    const int order[] = {HeaderToButtonId,      HeaderToEditId,      HeaderCcEditId,    HeaderBccEditId,
-                         HeaderSubjectButtonId, HeaderSubjectEditId, HeaderCcButtonId,  HeaderBccButtonId,
+    const int order[] = {HeaderToButtonId,      kHeaderToField,      kHeaderCcField,    kHeaderBccField,
+                         HeaderSubjectButtonId, kHeaderSubjectField, HeaderCcButtonId,  HeaderBccButtonId,
                          HeaderReplyButtonId,   HeaderExtraButtonId, HeaderExtraListId, HeaderSignatureButtonId,
                          HeaderSignatureListId, HeaderAttachButtonId};
     for (size_t i = 1; i < std::size(order); ++i)
@@ -563,8 +563,8 @@ QLineEdit* CHeaderBar::Edit(int id) const
 void CHeaderBar::ApplyLayout()
 {
     const int layout = IsNews() ? 0 : layout_;
-    Edit(HeaderCcEditId)->setVisible(LayoutShowsCc(layout));
-    Edit(HeaderBccEditId)->setVisible(LayoutShowsBcc(layout));
+    Edit(kHeaderCcField)->setVisible(LayoutShowsCc(layout));
+    Edit(kHeaderBccField)->setVisible(LayoutShowsBcc(layout));
     PlaceControls();
 }
 
@@ -671,13 +671,13 @@ void CHeaderBar::SetList(int list, const QStringList& entries)
 void CHeaderBar::RefreshFieldsFromDocument()
 {
     suppressChange_ = true;
-    for (const int id : {HeaderToEditId, HeaderCcEditId, HeaderBccEditId}) {
+    for (const int id : {kHeaderToField, kHeaderCcField, kHeaderBccField}) {
         const QString text = List(ListOfField(id)).join(u", "_s);
         if (Edit(id)->text() != text)
             Edit(id)->setText(text);
     }
-    if (Edit(HeaderSubjectEditId)->text() != doc_.HeaderSet().subject)
-        Edit(HeaderSubjectEditId)->setText(doc_.HeaderSet().subject);
+    if (Edit(kHeaderSubjectField)->text() != doc_.HeaderSet().subject)
+        Edit(kHeaderSubjectField)->setText(doc_.HeaderSet().subject);
     suppressChange_ = false;
     UpdateButtonLabels();
 }
@@ -687,7 +687,7 @@ void CHeaderBar::FieldChanged(int id)
     if (suppressChange_)
         return;
     QLineEdit* edit = Edit(id);
-    if (id == HeaderSubjectEditId) {
+    if (id == kHeaderSubjectField) {
         doc_.HeaderSet().subject = BlankLineBreaks(edit->text());
         doc_.SetModifiedFlag(true);
         return;
@@ -721,7 +721,7 @@ void CHeaderBar::FieldChanged(int id)
 
 void CHeaderBar::FieldFocusLost(int id)
 {
-    if (id != HeaderToEditId && id != HeaderCcEditId && id != HeaderBccEditId)
+    if (id != kHeaderToField && id != kHeaderCcField && id != kHeaderBccField)
         return;
     focusedField = FocusNone;
     if (nicknamesExpanded_) {
@@ -1117,25 +1117,25 @@ void CHeaderBar::OnOK()
     };
     switch (focusedField) {
     case FocusTo: {
-        if (handleAddressField(HeaderToEditId))
+        if (handleAddressField(kHeaderToField))
             return;
-        int next = HeaderSubjectEditId;
+        int next = kHeaderSubjectField;
         if (layout == 1 || layout == 3 || layout == 4 || layout == 5)
-            next = HeaderCcEditId;
+            next = kHeaderCcField;
         else if (layout == 2)
-            next = HeaderBccEditId;
+            next = kHeaderBccField;
         Edit(next)->setFocus(Qt::OtherFocusReason);
         return;
     }
     case FocusCc:
-        if (handleAddressField(HeaderCcEditId))
+        if (handleAddressField(kHeaderCcField))
             return;
-        Edit(layout == 3 || layout == 4 ? HeaderBccEditId : HeaderSubjectEditId)->setFocus(Qt::OtherFocusReason);
+        Edit(layout == 3 || layout == 4 ? kHeaderBccField : kHeaderSubjectField)->setFocus(Qt::OtherFocusReason);
         return;
     case FocusBcc:
-        if (handleAddressField(HeaderBccEditId))
+        if (handleAddressField(kHeaderBccField))
             return;
-        Edit(HeaderSubjectEditId)->setFocus(Qt::OtherFocusReason);
+        Edit(kHeaderSubjectField)->setFocus(Qt::OtherFocusReason);
         return;
     default:
         FocusEditor();
@@ -1177,12 +1177,12 @@ bool CHeaderBar::FocusTreePane()
 
 void CHeaderBar::FocusToField()
 {
-    Edit(HeaderToEditId)->setFocus(Qt::OtherFocusReason);
+    Edit(kHeaderToField)->setFocus(Qt::OtherFocusReason);
 }
 
 void CHeaderBar::FocusSubjectField()
 {
-    Edit(HeaderSubjectEditId)->setFocus(Qt::OtherFocusReason);
+    Edit(kHeaderSubjectField)->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Finding a document's bar
@@ -1242,7 +1242,7 @@ int PromptSubjectFor(CTesmoDoc& doc, QString* subject)
         return answer;
     // The field shows what the message is sent with, and a later commit keeps it.
     if (bar)
-        bar->SetFieldText(HeaderSubjectEditId, typed);
+        bar->SetFieldText(kHeaderSubjectField, typed);
     if (subject)
         *subject = typed;
     return answer;

@@ -98,7 +98,7 @@ TEST_F(HeaderBarScreenshots, EightLayoutsFlatAndClassic)
             view->show();
             CHeaderBar* bar = HeaderBarOf(*doc);
             ASSERT_TRUE(bar);
-            bar->Edit(HeaderToEditId)->setFocus();
+            bar->Edit(kHeaderToField)->setFocus();
             Pump();
             Shoot(view.get(), u"header_bar_layout%1_%2"_s.arg(layout).arg(flat ? u"flat"_s : u"classic"_s));
         }

@@ -113,31 +113,31 @@ QStringList ToList(const CTesmoDoc& doc)
 TEST_F(HeaderBarTest, TypedAndCommittedTextReachesTheDocumentAtOnce)
 {
     Open();
-    Edit(HeaderToEditId)->setFocus();
-    TypeInto(Edit(HeaderToEditId), u"taro@example.jp, 花子 <hanako@example.jp>"_s);
+    Edit(kHeaderToField)->setFocus();
+    TypeInto(Edit(kHeaderToField), u"taro@example.jp, 花子 <hanako@example.jp>"_s);
     EXPECT_EQ(ToList(*doc_), (QStringList{u"taro@example.jp"_s, u"花子"_s, u"<hanako@example.jp>"_s}));
     EXPECT_TRUE(doc_->IsModified());
 
     // The subject as an input method commits it.
-    Edit(HeaderSubjectEditId)->setFocus();
+    Edit(kHeaderSubjectField)->setFocus();
     QInputMethodEvent commit;
     commit.setCommitString(u"テスト送信 日本語の件名"_s);
-    QApplication::sendEvent(Edit(HeaderSubjectEditId), &commit);
+    QApplication::sendEvent(Edit(kHeaderSubjectField), &commit);
     EXPECT_EQ(doc_->HeaderSet().subject, u"テスト送信 日本語の件名"_s);
 
     // Rewritten from the document on the re-layout hint.
     doc_->HeaderSet().subject = u"別の件名"_s;
     doc_->UpdateAllViews(UpdateHintRelayout);
-    EXPECT_EQ(Edit(HeaderSubjectEditId)->text(), u"別の件名"_s);
+    EXPECT_EQ(Edit(kHeaderSubjectField)->text(), u"別の件名"_s);
 }
 
 TEST_F(HeaderBarTest, PastedLineBreaksNeverStartAHeaderLineOfTheirOwn)
 {
     Open();
     // A pasted To that would smuggle a Bcc line, and a subject with the same.
-    Edit(HeaderToEditId)->setFocus();
-    Edit(HeaderToEditId)->insert(u"taro@example.jp\r\nBcc: spy@example.net"_s);
-    Edit(HeaderSubjectEditId)->insert(u"件名\r\nBcc: spy@example.net"_s);
+    Edit(kHeaderToField)->setFocus();
+    Edit(kHeaderToField)->insert(u"taro@example.jp\r\nBcc: spy@example.net"_s);
+    Edit(kHeaderSubjectField)->insert(u"件名\r\nBcc: spy@example.net"_s);
     for (const QString& entry : ToList(*doc_)) {
         EXPECT_FALSE(entry.contains(u'\r') || entry.contains(u'\n')) << entry.toStdString();
         EXPECT_NE(entry, u"Bcc: spy@example.net"_s);
@@ -152,10 +152,10 @@ TEST_F(HeaderBarTest, AddressesPastTheLimitBeepAndTheFieldShowsWhatIsKept)
     QStringList addresses;
     for (int i = 0; i < 201; ++i)
         addresses.append(u"user"_s + QString::number(i) + u"@example.jp"_s);
-    Edit(HeaderToEditId)->setText(addresses.join(u", "_s));
+    Edit(kHeaderToField)->setText(addresses.join(u", "_s));
     EXPECT_EQ(doc_->HeaderSet().toCount, 200);
     EXPECT_EQ(beepCount, 1);
-    EXPECT_EQ(Edit(HeaderToEditId)->text(), addresses.mid(0, 200).join(u", "_s));
+    EXPECT_EQ(Edit(kHeaderToField)->text(), addresses.mid(0, 200).join(u", "_s));
 }
 
 TEST_F(HeaderBarTest, EnterMovesOnByTheLayoutAndEscapeWithoutATreeStays)
@@ -166,12 +166,12 @@ TEST_F(HeaderBarTest, EnterMovesOnByTheLayoutAndEscapeWithoutATreeStays)
         int to;
     };
     const Case cases[] = {
-        {0, HeaderToEditId, HeaderSubjectEditId}, {1, HeaderToEditId, HeaderCcEditId},
-        {2, HeaderToEditId, HeaderBccEditId},     {3, HeaderToEditId, HeaderCcEditId},
-        {3, HeaderCcEditId, HeaderBccEditId},     {3, HeaderBccEditId, HeaderSubjectEditId},
-        {4, HeaderCcEditId, HeaderBccEditId},     {5, HeaderToEditId, HeaderCcEditId},
-        {5, HeaderCcEditId, HeaderSubjectEditId}, {6, HeaderToEditId, HeaderSubjectEditId},
-        {7, HeaderToEditId, HeaderSubjectEditId},
+        {0, kHeaderToField, kHeaderSubjectField}, {1, kHeaderToField, kHeaderCcField},
+        {2, kHeaderToField, kHeaderBccField},     {3, kHeaderToField, kHeaderCcField},
+        {3, kHeaderCcField, kHeaderBccField},     {3, kHeaderBccField, kHeaderSubjectField},
+        {4, kHeaderCcField, kHeaderBccField},     {5, kHeaderToField, kHeaderCcField},
+        {5, kHeaderCcField, kHeaderSubjectField}, {6, kHeaderToField, kHeaderSubjectField},
+        {7, kHeaderToField, kHeaderSubjectField},
     };
     Open();
     for (const Case& c : cases) {
@@ -181,48 +181,48 @@ TEST_F(HeaderBarTest, EnterMovesOnByTheLayoutAndEscapeWithoutATreeStays)
         EXPECT_EQ(Focused(), Edit(c.to)) << "layout " << c.layout << " from " << c.from;
     }
     // From the subject, Enter goes into the text.
-    Edit(HeaderSubjectEditId)->setFocus();
-    QTest::keyClick(Edit(HeaderSubjectEditId), Qt::Key_Return);
+    Edit(kHeaderSubjectField)->setFocus();
+    QTest::keyClick(Edit(kHeaderSubjectField), Qt::Key_Return);
     EXPECT_EQ(Focused(), view_->Editor()->Widget());
 
     // With flat buttons Tab from the subject goes into the text too; Down from To to the subject.
     bar_->SetLayout(0);
-    Edit(HeaderToEditId)->setFocus();
-    QTest::keyClick(Edit(HeaderToEditId), Qt::Key_Down);
-    EXPECT_EQ(Focused(), Edit(HeaderSubjectEditId));
-    QTest::keyClick(Edit(HeaderSubjectEditId), Qt::Key_Tab);
+    Edit(kHeaderToField)->setFocus();
+    QTest::keyClick(Edit(kHeaderToField), Qt::Key_Down);
+    EXPECT_EQ(Focused(), Edit(kHeaderSubjectField));
+    QTest::keyClick(Edit(kHeaderSubjectField), Qt::Key_Tab);
     EXPECT_EQ(Focused(), view_->Editor()->Widget());
 
     // Esc with no tree pane leaves the focus where it is.
-    Edit(HeaderToEditId)->setFocus();
-    QTest::keyClick(Edit(HeaderToEditId), Qt::Key_Escape);
-    EXPECT_EQ(Focused(), Edit(HeaderToEditId));
+    Edit(kHeaderToField)->setFocus();
+    QTest::keyClick(Edit(kHeaderToField), Qt::Key_Escape);
+    EXPECT_EQ(Focused(), Edit(kHeaderToField));
 }
 
 TEST_F(HeaderBarTest, EnterFirstAcceptsASelectedCompletion)
 {
     Open();
-    Edit(HeaderToEditId)->setFocus();
-    Edit(HeaderToEditId)->setText(u"taro@example.jp"_s);
-    Edit(HeaderToEditId)->setSelection(2, 13);
-    QTest::keyClick(Edit(HeaderToEditId), Qt::Key_Return);
-    EXPECT_EQ(Focused(), Edit(HeaderToEditId));
-    EXPECT_FALSE(Edit(HeaderToEditId)->hasSelectedText());
-    EXPECT_EQ(Edit(HeaderToEditId)->cursorPosition(), 15);
-    QTest::keyClick(Edit(HeaderToEditId), Qt::Key_Return);
-    EXPECT_EQ(Focused(), Edit(HeaderSubjectEditId));
+    Edit(kHeaderToField)->setFocus();
+    Edit(kHeaderToField)->setText(u"taro@example.jp"_s);
+    Edit(kHeaderToField)->setSelection(2, 13);
+    QTest::keyClick(Edit(kHeaderToField), Qt::Key_Return);
+    EXPECT_EQ(Focused(), Edit(kHeaderToField));
+    EXPECT_FALSE(Edit(kHeaderToField)->hasSelectedText());
+    EXPECT_EQ(Edit(kHeaderToField)->cursorPosition(), 15);
+    QTest::keyClick(Edit(kHeaderToField), Qt::Key_Return);
+    EXPECT_EQ(Focused(), Edit(kHeaderSubjectField));
 }
 
 TEST_F(HeaderBarTest, LayoutCommandsChangeTheRowsTheHeightAndTheStoredDefault)
 {
     Open();
     const int pitch
-        = bar_->TemplatePixels().value(HeaderSubjectEditId).top() - bar_->TemplatePixels().value(HeaderToEditId).top();
+        = bar_->TemplatePixels().value(kHeaderSubjectField).top() - bar_->TemplatePixels().value(kHeaderToField).top();
     ASSERT_GT(pitch, 0);
     EXPECT_TRUE(view_->OnCommand(34347));
     EXPECT_EQ(bar_->Layout(), 3);
-    EXPECT_TRUE(Edit(HeaderCcEditId)->isVisible());
-    EXPECT_TRUE(Edit(HeaderBccEditId)->isVisible());
+    EXPECT_TRUE(Edit(kHeaderCcField)->isVisible());
+    EXPECT_TRUE(Edit(kHeaderBccField)->isVisible());
     EXPECT_EQ(bar_->GetViewOffsetForLayout(), 2 * pitch);
     EXPECT_EQ(bar_->height(), bar_->ClientHeight() + 2 * pitch);
     EXPECT_EQ(HeaderBarType, 0);
@@ -231,7 +231,7 @@ TEST_F(HeaderBarTest, LayoutCommandsChangeTheRowsTheHeightAndTheStoredDefault)
     EXPECT_EQ(bar_->Layout(), 7);
     EXPECT_EQ(HeaderBarType, 7);
     EXPECT_EQ(bar_->GetViewOffsetForLayout(), -pitch);
-    EXPECT_FALSE(Edit(HeaderCcEditId)->isVisible());
+    EXPECT_FALSE(Edit(kHeaderCcField)->isVisible());
     bool enabled = false;
     bool checked = false;
     EXPECT_TRUE(bar_->UpdateCommand(34358, enabled, checked));
@@ -265,7 +265,7 @@ TEST_F(HeaderBarTest, TextHintsReachTheFieldsAndTheBody)
     doc_->UpdateAllViews(UpdateHintAppendTo, reinterpret_cast<quintptr>(&to));
     QString more = u"hanako@example.jp"_s;
     doc_->UpdateAllViews(UpdateHintAppendTo, reinterpret_cast<quintptr>(&more));
-    EXPECT_EQ(Edit(HeaderToEditId)->text(), u"taro@example.jp, hanako@example.jp"_s);
+    EXPECT_EQ(Edit(kHeaderToField)->text(), u"taro@example.jp, hanako@example.jp"_s);
     EXPECT_EQ(ToList(*doc_).size(), 2);
     QString subject = u"会議"_s;
     doc_->UpdateAllViews(UpdateHintAppendSubject, reinterpret_cast<quintptr>(&subject));
@@ -396,7 +396,7 @@ TEST_F(HeaderBarTest, TheSubjectPromptTurnsLineBreaksIntoBlanksAndKeepsTheField)
     platform::SetModalHook(recorder);
     EXPECT_FALSE(subject.contains(u'\n'));
     EXPECT_TRUE(subject.startsWith(u"急ぎ"_s));
-    EXPECT_EQ(Edit(HeaderSubjectEditId)->text(), subject);
+    EXPECT_EQ(Edit(kHeaderSubjectField)->text(), subject);
     EXPECT_EQ(doc_->HeaderSet().subject, subject);
 }
 

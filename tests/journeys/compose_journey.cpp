@@ -78,8 +78,8 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
             return composition != nullptr;
         },
         u"the new message to open"_s, 10000));
-    auto* to = composition->findChild<QLineEdit*>(QString::number(HeaderToEditId));
-    auto* subject = composition->findChild<QLineEdit*>(QString::number(HeaderSubjectEditId));
+    auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
+    auto* subject = composition->findChild<QLineEdit*>(QString::number(kHeaderSubjectField));
     ASSERT_TRUE(to && to->isVisible()) << "the composition has no To field";
     ASSERT_TRUE(subject && subject->isVisible()) << "the composition has no subject field";
 

@@ -8,6 +8,7 @@
 #include "app/composition_template.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/template/template_store.h"
+#include "views/message/tesmo_view.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,10 +39,13 @@ QString CompositionText(QMdiSubWindow* window)
     if (!doc)
         return {};
     QString text = window->windowTitle() + u'\n';
-    // The composition's header bar is not built yet: the fields it would show are the document's.
-    const ParsedMessageRecord& header = doc->HeaderSet();
-    text += u"To: "_s + QStringList(header.to, header.to + header.toCount).join(u", "_s) + u'\n';
-    text += u"Subject: "_s + header.subject + u'\n';
+    // The fields as the header bar shows them.
+    const CTesmoView* view = compositions->ViewOf(*doc);
+    ViewHeaderBar* bar = view ? view->HeaderBar() : nullptr;
+    if (!bar)
+        return text + u"(no header bar)"_s;
+    text += u"To: "_s + bar->FieldText(kHeaderToField) + u'\n';
+    text += u"Subject: "_s + bar->FieldText(kHeaderSubjectField) + u'\n';
     QString body;
     doc->GetWholeText(body);
     return text + body;
