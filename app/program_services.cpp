@@ -336,6 +336,7 @@ public:
     void CommitHeaderBar(CTesmoDoc& doc) override { CommitHeaderBarOf(doc); }
     void RefreshHeaderBar(CTesmoDoc& doc) override { RefreshHeaderBarOf(doc); }
     void FocusToField(CTesmoDoc& doc) override { FocusToFieldOf(doc); }
+    QString SelectedExtraHeaderText(CTesmoDoc& doc) override { return SelectedExtraHeaderTextOf(doc); }
     int PromptSubject(CTesmoDoc& doc, QString* subject) override { return PromptSubjectFor(doc, subject); }
 
     bool ExpandNicknames(ParsedMessageRecord& record) override

@@ -2,6 +2,7 @@
 
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
+#include "mail/smtp_manager.h"
 
 #include <array>
 
@@ -326,15 +327,46 @@ QString BlankLineBreaks(QString text)
     return text;
 }
 
+namespace {
+
+// A field name is printable ASCII without blanks or ':'; anything else (a blank before the colon,
+// a control character) makes readers end the header block at that line.
+bool IsFieldName(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 33 || c.unicode() > 126 || c == u':')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QString CheckedExtraHeaderText(const QString& content)
 {
-    const QString lines = TheMailManager().ExtractExtraHeaderLines(content, content.size());
+    const CMailManeger& mail = TheMailManager();
+    const QString lines = mail.ExtractExtraHeaderLines(content, content.size());
     QString checked;
     for (const QString& line : lines.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
-        if (!line.contains(u'\r') && !line.contains(u'\n'))
-            checked += line + u"\r\n"_s;
+        if (line.contains(u'\r') || line.contains(u'\n'))
+            continue;
+        const QStringView name = QStringView(line).first(line.indexOf(u':'));
+        // The name as the program writes its own fields, so that "Message-Id:<x>" is known too.
+        if (!IsFieldName(name) || mail.IsKnownHeaderLine(name.toString() + u": "_s))
+            continue;
+        checked += line + u"\r\n"_s;
     }
     return checked;
+}
+
+QString OutgoingExtraHeaderText(const QString& content, const OutgoingAccountSettings* job)
+{
+    QString lines;
+    for (const QString& line : CheckedExtraHeaderText(content).split(u"\r\n"_s, Qt::SkipEmptyParts))
+        lines += TheSmtpManager().EncodeHeaderWord(job, line, false) + u"\r\n"_s;
+    return lines;
 }
 
 int AppendAttachmentPaths(QStringList& held, const QStringList& paths, const std::function<void(const QString&)>& warn,

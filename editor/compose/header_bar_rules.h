@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+struct OutgoingAccountSettings;
+
 // ---- Controls of the bar, by id (its edit fields are the message view's kHeader...Field ids).
 inline constexpr int HeaderToButtonId = 489;
 inline constexpr int HeaderSubjectButtonId = 490;
@@ -140,8 +142,13 @@ int SignatureBlockLength(const QString& body, const QString& signature, bool wit
 QString BlankLineBreaks(QString text);
 // An extra header's content as it may go into an outgoing header: only whole "Name: value" lines
 // that the program does not write itself, each ending in CR LF; a line holding a lone CR or LF is
-// dropped too, since a peer may take it for a line end. Empty when nothing is left.
+// dropped too, since a peer may take it for a line end, and so is a line whose name is not a plain
+// field name. Empty when nothing is left.
 QString CheckedExtraHeaderText(const QString& content);
+// The checked lines as they go into an outgoing message: a value's non-ASCII run in encoded words
+// of the job's header charset. Not folded: a stored message keeps only whole lines of its own when
+// it is read back for a later send.
+QString OutgoingExtraHeaderText(const QString& content, const OutgoingAccountSettings* job);
 
 // Dropped or chosen files joined to the attachments held: nothing for an empty list; none when
 // the list is full. Empty paths and paths already held (compared exactly: Linux names differ by

@@ -1227,6 +1227,12 @@ void FocusToFieldOf(CTesmoDoc& doc)
         bar->FocusToField();
 }
 
+QString SelectedExtraHeaderTextOf(CTesmoDoc& doc)
+{
+    CHeaderBar* bar = HeaderBarOf(doc);
+    return bar ? bar->GetSelectedExtraHeaderText() : QString();
+}
+
 int PromptSubjectFor(CTesmoDoc& doc, QString* subject)
 {
     CHeaderBar* bar = HeaderBarOf(doc);

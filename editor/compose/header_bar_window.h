@@ -248,6 +248,7 @@ std::unique_ptr<ViewHeaderBar> CreateHeaderBarForView(ViewDocument& document, QW
 void CommitHeaderBarOf(CTesmoDoc& doc);
 void RefreshHeaderBarOf(CTesmoDoc& doc);
 void FocusToFieldOf(CTesmoDoc& doc);
+QString SelectedExtraHeaderTextOf(CTesmoDoc& doc);
 int PromptSubjectFor(CTesmoDoc& doc, QString* subject);
 // The bar shows the title of the signature a new message took.
 void ShowSignatureTitleOf(CTesmoDoc& doc, const QString& title);

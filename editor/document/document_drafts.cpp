@@ -157,8 +157,9 @@ int CTesmoDoc::SaveToDraftsFolder()
     }
     const std::unique_ptr<ParsedMessageRecord> record = MakeSendRecord(account);
     const QString id = storedCopyId.isEmpty() ? MakeUniqueName(false) : storedCopyId;
-    const QString extra = QStringView(kOwnMessageIdHeader).toString() + id + u"\r\n"_s + StoredCopyHeaderLines(true);
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
+    const QString extra = QStringView(kOwnMessageIdHeader).toString() + id + u"\r\n"_s + StoredCopyHeaderLines(true)
+                          + ExtraHeaderLines(neighbours.SelectedExtraHeaderText(*this), settings);
     const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, extra, QString());
     if (text.isEmpty())
         return 0;
@@ -190,7 +191,9 @@ int CTesmoDoc::QueueForSending(bool keepEditing)
     }
     const std::unique_ptr<ParsedMessageRecord> record = MakeSendRecord(account);
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
-    const QString extra = StoredCopyHeaderLines(false);
+    // The chosen extra header is stored with the message, so that the later send carries it.
+    const QString extra
+        = StoredCopyHeaderLines(false) + ExtraHeaderLines(neighbours.SelectedExtraHeaderText(*this), settings);
     const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, extra, QString());
     if (text.isEmpty() || !StoreWaitingMessage(job.get(), settings, *record, extra, text, job->outboxFolder))
         return 0;
@@ -284,11 +287,12 @@ int CTesmoDoc::ReserveSending()
     std::unique_ptr<CComInfo> job(accounts.NewAccountInfo(account));
     if (!job)
         return 0;
-    const QString extra
-        = StoredCopyHeaderLines(false)
-          + (choice.atTime ? MakeSendReservedLine(choice.time) : QStringView(SendReservedNextRunLine).toString());
     const std::unique_ptr<ParsedMessageRecord> record = MakeSendRecord(account);
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
+    const QString extra
+        = StoredCopyHeaderLines(false)
+          + (choice.atTime ? MakeSendReservedLine(choice.time) : QStringView(SendReservedNextRunLine).toString())
+          + ExtraHeaderLines(neighbours.SelectedExtraHeaderText(*this), settings);
     const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, extra, QString());
     if (text.isEmpty() || !StoreWaitingMessage(job.get(), settings, *record, extra, text, box))
         return 0;

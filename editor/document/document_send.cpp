@@ -3,6 +3,7 @@
 
 #include "editor/document/tesmo_doc.h"
 
+#include "editor/compose/header_bar_rules.h"
 #include "editor/keywords/keyword_sets.h"
 #include "foundation/address_text.h"
 #include "foundation/mailer_settings.h"
@@ -135,6 +136,10 @@ int CompositionSendNeighbours::DispatchSendPluginEvent(int, int, CTesmoDoc&)
 void CompositionSendNeighbours::CommitHeaderBar(CTesmoDoc&) {}
 void CompositionSendNeighbours::RefreshHeaderBar(CTesmoDoc&) {}
 void CompositionSendNeighbours::FocusToField(CTesmoDoc&) {}
+QString CompositionSendNeighbours::SelectedExtraHeaderText(CTesmoDoc&)
+{
+    return {};
+}
 int CompositionSendNeighbours::PromptSubject(CTesmoDoc&, QString*)
 {
     return platform::RunModalDialog(u"CSubjectPromptDialog"_s, [] { return int(IDCANCEL); });
@@ -464,6 +469,7 @@ int StartComposerSend(CTesmoDoc& doc, int accountIndex, bool mail)
     }
     // The thread sends what the document holds now; the user may not edit it meanwhile anyway.
     doc.sendRecord = doc.MakeSendRecord(accountIndex);
+    doc.sendExtraHeader = neighbours.SelectedExtraHeaderText(doc);
     job->composer = &doc;
     doc.sendJobRunning = true;
     if (!neighbours.StartComposerSendThread(std::move(job))) {
@@ -538,6 +544,12 @@ int CTesmoDoc::SendArticleNow(int accountIndex)
     return StartComposerSend(*this, accountIndex, false);
 }
 
+QString CTesmoDoc::ExtraHeaderLines(const QString& chosen, const OutgoingAccountSettings& settings)
+{
+    // Checked again here: whatever gave the text, only whole lines of the user's own fields go out.
+    return EnableExheader != 0 ? OutgoingExtraHeaderText(chosen, &settings) : QString();
+}
+
 // ---- The composer-send thread's SMTP body
 
 int CTesmoDoc::SendComposedSmtp(CComInfo* job)
@@ -556,6 +568,7 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
     if (UseCurAccountFromAdr != 0)
         record.sender = sender;
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job);
+    const QString extra = ExtraHeaderLines(doc->sendExtraHeader, settings);
 
     DivisionParts pieces;
     int partCount = 0;
@@ -565,11 +578,11 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
         ParsedMessageRecord part(record);
         part.subject = subject;
         part.body = body;
-        return TheSmtpManager().BuildOutgoingMessage(&settings, part, QString(), QString());
+        return TheSmtpManager().BuildOutgoingMessage(&settings, part, extra, QString());
     };
     // What is stored is the whole message; divided, with the subject that names every part.
     const QString whole = divided ? build(CDivManager::MakePartSubjectEx(record.subject, partCount), record.body)
-                                  : TheSmtpManager().BuildOutgoingMessage(&settings, record, QString(), QString());
+                                  : TheSmtpManager().BuildOutgoingMessage(&settings, record, extra, QString());
     if (whole.isEmpty())
         return 0;
 
@@ -621,7 +634,8 @@ int CTesmoDoc::PostComposedNntp(CComInfo* job)
     if (UseCurAccountFromAdr != 0)
         record.sender = accounts.MakeFromAddressOfInfo(job);
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job);
-    const QString article = TheSmtpManager().BuildOutgoingMessage(&settings, record, QString(), QString());
+    const QString article = TheSmtpManager().BuildOutgoingMessage(
+        &settings, record, ExtraHeaderLines(doc->sendExtraHeader, settings), QString());
     if (article.isEmpty())
         return 0;
 

@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+struct OutgoingAccountSettings;
+
 namespace platform {
 class File;
 }
@@ -316,6 +318,10 @@ public:
     // A send job of this document runs; what it sends, taken when it started.
     std::atomic<bool> sendJobRunning{false};
     std::unique_ptr<ParsedMessageRecord> sendRecord;
+    // The extra header chosen when the send started, as the header bar gave it.
+    QString sendExtraHeader;
+    // The chosen extra header's lines as the account writes them; empty with EnableExheader off.
+    static QString ExtraHeaderLines(const QString& chosen, const OutgoingAccountSettings& settings);
     // The extra header lines of a stored copy: X-Korvi-Status2, and for drafts X-Korvi-Parent.
     QString StoredCopyHeaderLines(bool withParent) const;
     // The external editor: the file written, the program started with it as one argument.
@@ -495,6 +501,8 @@ public:
     virtual void CommitHeaderBar(CTesmoDoc& doc);
     virtual void RefreshHeaderBar(CTesmoDoc& doc);
     virtual void FocusToField(CTesmoDoc& doc);
+    // The content of the extra header chosen in the header bar; empty when none is chosen.
+    virtual QString SelectedExtraHeaderText(CTesmoDoc& doc);
     // The subject prompt; IDOK with the subject.
     virtual int PromptSubject(CTesmoDoc& doc, QString* subject);
     // The reservation dialog, filled with the last choice; IDOK with the new one.

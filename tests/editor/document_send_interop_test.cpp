@@ -71,6 +71,49 @@ for part in m.walk():
         sys.stdout.write(part.get_payload(decode=True).decode(part.get_content_charset()).replace('\r\n', '\n'))
 )"_s;
 
+// Prints the decoded X-Project value and, per field name, how often the message has it.
+const QString HeaderReader
+    = uR"(import sys, email, collections
+from email.header import decode_header, make_header
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'))
+print('X-PROJECT ' + str(make_header(decode_header(m['X-Project']))))
+print('X-TEAM ' + str(make_header(decode_header(m['X-Team']))))
+counts = collections.Counter(k.lower() for k in m.keys())
+print('COUNTS ' + ','.join(k + '=' + str(counts[k]) for k in sorted(counts)))
+print('DEFECTS ' + str(len(m.defects)))
+)"_s;
+
+// An extra header as a hostile template file holds it: two fields of its own, a blind copy and a
+// sender behind line ends, one behind a lone CR, and a name with a blank before its colon.
+const QString HostileExtraHeader
+    = u"X-Project: 新製品\r\nBcc: spy@example.net\r\nFrom: evil@example.net\r\n"
+      u"X-Note: a\rBcc: spy2@example.net\r\nTo : spy3@example.net\r\nX-Team: 開発\r\n"_s;
+
+QString ReadHeadersWithPython(const QString& path, const QByteArray& message)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(message);
+    file.close();
+    QByteArray output;
+    if (!peers::RunProgram(u"python3"_s, {u"-c"_s, HeaderReader, path}, QString(), &output, nullptr))
+        return {};
+    return QString::fromUtf8(output);
+}
+
+// What the header bar gives as its chosen extra header.
+class ChosenExtraHeader : public CompositionSendNeighbours {
+public:
+    explicit ChosenExtraHeader(const QString& text) : text_(text) { previous_ = SetCompositionSendNeighbours(this); }
+    ~ChosenExtraHeader() override { SetCompositionSendNeighbours(previous_); }
+    QString SelectedExtraHeaderText(CTesmoDoc&) override { return text_; }
+
+private:
+    QString text_;
+    CompositionSendNeighbours* previous_ = nullptr;
+};
+
 template <typename Done>
 bool PumpUntil(Done done, int limitMs = 60000)
 {
@@ -314,6 +357,47 @@ TEST_F(ComposerStoreTest, MemoPadTakesTheMessageAndItsDraftGoes)
     EXPECT_EQ(closing.closed, 1);
 }
 
+// The queued message carries the chosen extra header's own fields once, encoded, and nothing that
+// hid behind its line ends; the send later rebuilds the message from what the outbox holds.
+TEST_F(ComposerStoreTest, QueuedMessageKeepsOnlyTheExtraHeadersOwnFieldsForTheLaterSend)
+{
+    const ChosenExtraHeader chosen(HostileExtraHeader);
+    ASSERT_EQ(doc_->QueueForSending(true), 1);
+    const QStringList waiting = FolderTexts(job_->outboxFolder);
+    ASSERT_EQ(waiting.size(), 1);
+    for (const char* hidden : {"spy", "evil", "X-Note"})
+        EXPECT_FALSE(waiting[0].contains(QLatin1String(hidden))) << hidden;
+
+    const QString read = ReadHeadersWithPython(data_.filePath(u"queued.eml"_s), waiting[0].toUtf8());
+    EXPECT_TRUE(read.contains(u"X-PROJECT 新製品\n"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"X-TEAM 開発\n"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"from=1,"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u",to=1,"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"x-project=1,"_s)) << read.toStdString();
+    EXPECT_FALSE(read.contains(u"bcc="_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"DEFECTS 0\n"_s)) << read.toStdString();
+
+    // What the later send builds with: the outbox copy's own extra lines.
+    CMailManeger& manager = TheMailManager();
+    const QString index = manager.ReadFolderIndex(job_->outboxFolder);
+    ParsedMessageRecord record;
+    QString extra;
+    ASSERT_TRUE(manager.LoadMessageRecord(job_->outboxFolder, index, 0, record, &extra));
+    EXPECT_EQ(extra.count(u"X-Project: =?"_s), 1) << extra.toStdString();
+    EXPECT_EQ(extra.count(u"X-Team: =?"_s), 1) << extra.toStdString();
+    EXPECT_FALSE(extra.contains(u"spy"_s)) << extra.toStdString();
+}
+
+TEST_F(ComposerStoreTest, ExtraHeaderStaysOutWhenSwitchedOff)
+{
+    const ScopedSetting<int> off(EnableExheader, 0);
+    const ChosenExtraHeader chosen(u"X-Project: Alpha\r\n"_s);
+    ASSERT_EQ(doc_->QueueForSending(true), 1);
+    const QStringList waiting = FolderTexts(job_->outboxFolder);
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_FALSE(waiting[0].contains(u"X-Project"_s));
+}
+
 // The account divides messages over 1 KiB: the job's options as the administrator's template
 // would fix them.
 class DividingAccount : public AccountTableServices {
@@ -529,6 +613,33 @@ TEST_F(ComposerSendInterop, SentDraftIsDeliveredWholeStoredAndLeavesTheDrafts)
     EXPECT_TRUE(doc_->sentFlag);
     EXPECT_FALSE(doc_->IsModified());
     EXPECT_EQ(frame_.closeComposer, 1);
+}
+
+// The extra header chosen when the send starts reaches the delivered message; a choice changed while
+// the thread runs does not, and nothing hidden behind line ends does.
+TEST_F(ComposerSendInterop, ChosenExtraHeaderIsDeliveredAndNothingHiddenInIt)
+{
+    auto chosen = std::make_unique<ChosenExtraHeader>(HostileExtraHeader);
+    ASSERT_EQ(doc_->SendNow(), 1);
+    chosen.reset();
+    const ChosenExtraHeader later(u"X-Project: changed\r\n"_s);
+    ASSERT_TRUE(WaitForSendEnd());
+
+    const QList<QByteArray> delivered = Delivered(1);
+    ASSERT_EQ(delivered.size(), 1);
+    for (const char* hidden : {"spy", "evil", "X-Note", "changed"})
+        EXPECT_FALSE(delivered[0].contains(hidden)) << hidden;
+    const QString read = ReadHeadersWithPython(data_.filePath(u"delivered.eml"_s), delivered[0]);
+    EXPECT_TRUE(read.contains(u"X-PROJECT 新製品\n"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"X-TEAM 開発\n"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"from=1,"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"x-project=1,"_s)) << read.toStdString();
+    EXPECT_FALSE(read.contains(u"bcc="_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"DEFECTS 0\n"_s)) << read.toStdString();
+    // The sent copy is the message that went out.
+    const QStringList sent = SentCopies();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].count(u"X-Project: =?"_s), 1);
 }
 
 TEST_F(ComposerSendInterop, FailedSentCopyKeepsTheDraftAndTheDocument)

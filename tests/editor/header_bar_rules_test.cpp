@@ -3,6 +3,7 @@
 // marks, the signature block at the end of a body and the attachment limit.
 
 #include "editor/compose/header_bar_rules.h"
+#include "mail/outgoing_header_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -293,9 +294,29 @@ TEST(HeaderBarTexts, AnExtraHeaderKeepsOnlyItsOwnWholeLines)
          u"X-A: 1\r\nX-B: 2\r\n"_s},
         {"lone_carriage_return_dropped", u"X-A: 1\rBcc: spy@example.net\r\nX-B: 2"_s, u"X-B: 2\r\n"_s},
         {"nothing_left", u"To: someone@example.net\r\n"_s, QString()},
+        // Readers end the header block at a name with a blank in it, and would miss the Bcc too.
+        {"blank_before_colon_dropped", u"Bcc : spy@example.net\r\nX-A: 1\r\nX B: 2\r\n"_s, u"X-A: 1\r\n"_s},
+        {"own_field_without_blank_dropped", u"Message-Id:<x@example.net>\r\nReferences:<y>\r\nX-A: 1\r\n"_s,
+         u"X-A: 1\r\n"_s},
+        {"control_character_in_name_dropped", u"X-\u0001A: 1\r\nX-B: 2\r\n"_s, u"X-B: 2\r\n"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckedExtraHeaderText(c.content), c.checked) << c.name;
+}
+
+TEST(HeaderBarTexts, AnOutgoingExtraHeaderIsSevenBitWholeLines)
+{
+    OutgoingAccountSettings job;
+    const QString lines = OutgoingExtraHeaderText(
+        u"X-Project: 新製品\r\nBcc: spy@example.net\r\nX-Note: a\rFrom: evil@example.net\r\nX-Plain: ok\r\n"_s, &job);
+    const QStringList split = lines.split(u"\r\n"_s);
+    ASSERT_EQ(split.size(), 3) << lines.toStdString();
+    EXPECT_TRUE(split[0].startsWith(u"X-Project: =?"_s)) << lines.toStdString();
+    EXPECT_EQ(split[1], u"X-Plain: ok"_s);
+    EXPECT_TRUE(split[2].isEmpty());
+    for (const QChar c : lines)
+        EXPECT_LT(c.unicode(), 128) << lines.toStdString();
+    EXPECT_TRUE(OutgoingExtraHeaderText(QString(), &job).isEmpty());
 }
 
 TEST(HeaderBarAttachments, FortyEightAndThreeMakeFiftyAndABeep)

@@ -3,13 +3,16 @@
 // adds a picture and a PDF with a blank in its name through 添付(&A), and sends with 直ぐ送信
 // through Postfix. The message comes back from Dovecot and reads whole; Python's email reads the
 // received copy: the same subject, To alone, no header the user did not write, both files as they were.
+// The user also chooses an extra header of the template store in the bar's 拡張 list; it goes out once.
 #include "journey.h"
 
 #include "app/app_command_neighbours.h"
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/template/template_store.h"
 #include "support/child_process.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -23,6 +26,7 @@
 namespace {
 
 const QString kSubject = u"テスト送信 日本語の件名"_s;
+const QString kExtraHeaderTitle = u"新製品プロジェクト"_s;
 
 // Python's email on the received copy: the subject, the recipients, the header names and, for
 // each attachment, its file name and the MD5 of its content.
@@ -35,6 +39,7 @@ print('TO', m['To'])
 print('CC', m['Cc'])
 print('BCC', m['Bcc'])
 print('NAMES', ','.join(sorted(set(k.lower() for k in m.keys()))))
+print('PROJECT', m['X-Project'], len(m.get_all('X-Project') or []))
 for part in m.iter_attachments():
     print('FILE', part.get_filename(), hashlib.md5(part.get_payload(decode=True)).hexdigest())
 )";
@@ -53,6 +58,14 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
 {
     StartMailServers();
     WriteMailAccount();
+    // An extra header of the template store, as the 拡張 dialog would have registered it.
+    EditAccount([](CAccountManeger&, AccountOptions&) {
+        ASSERT_TRUE(CTemplateManeger::WriteExtraHeaderContent(kExtraHeaderTitle, u"X-Project: 新製品\r\n"_s));
+        CTemplateManeger& store = TheTemplateManager();
+        store.extraHeaders.count = 1;
+        store.extraHeaders.titles[0] = kExtraHeaderTitle;
+        ASSERT_TRUE(store.SaveExtraHeaderIndex());
+    });
     StartProgram();
 
     // The two files the user attaches.
@@ -109,6 +122,14 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
     ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
     ASSERT_TRUE(user.WaitFor([&] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); },
                              u"Tab to reach the text again"_s, 5000));
+
+    // The extra header: the 拡張 list, one step down from its empty entry.
+    auto* extra = composition->findChild<QComboBox*>(QString::number(HeaderExtraListId));
+    ASSERT_TRUE(extra && extra->isVisible()) << "the composition has no extra-header list";
+    extra->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Down));
+    ASSERT_TRUE(user.WaitFor([&] { return extra->currentText() == kExtraHeaderTitle; },
+                             u"the extra header to be chosen"_s, 5000));
 
     // 添付(&A): the list, Add for each file, OK.
     user.AnswerNextModalOpeningBox(u"追加..."_s);
@@ -183,6 +204,7 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
     EXPECT_TRUE(read.contains(u"TO "_s + servers.account.address + u'\n')) << read.toStdString();
     EXPECT_TRUE(read.contains(u"CC None\n"_s)) << read.toStdString();
     EXPECT_TRUE(read.contains(u"BCC None\n"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"PROJECT 新製品 1\n"_s)) << read.toStdString();
     EXPECT_TRUE(read.contains(u"FILE site.png "_s + Md5Of(picture))) << read.toStdString();
     EXPECT_TRUE(read.contains(u"FILE 報告 書.pdf "_s + Md5Of(pdf))) << read.toStdString();
     // No header line the user did not write: nothing names a blind copy.
