@@ -74,6 +74,10 @@ extern int TourPositionTable[];  // kMaxAccounts entries
 extern int PeriodicAccountCount;
 extern int PeriodicTourPosition;
 
+// The find box's font: face 4 at 9 points for English texts, else FindBoxFontNo (2 read as 6,
+// 3 as 5) at 11 points. The main window's box and a composition frame's box share it.
+QFont FindBoxFont(int resolution);
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:

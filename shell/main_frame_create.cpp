@@ -65,6 +65,13 @@ QFont BarFont(int resolution, int enabled, int slot)
     return FontFromRecord(record);
 }
 
+bool TabBarFloats()
+{
+    return TabBarAlign == kFloatingTabBarAlign && TabBarPosition && TabBarMoveAble;
+}
+
+}  // namespace
+
 QFont FindBoxFont(int resolution)
 {
     if (EnglishUiSwitch)
@@ -76,13 +83,6 @@ QFont FindBoxFont(int resolution)
         face = 5;
     return CreateFontFromSetting(resolution, face, kFindBoxPoints, nullptr, false);
 }
-
-bool TabBarFloats()
-{
-    return TabBarAlign == kFloatingTabBarAlign && TabBarPosition && TabBarMoveAble;
-}
-
-}  // namespace
 
 Qt::ToolBarArea CMainFrame::DockSide(int align)
 {

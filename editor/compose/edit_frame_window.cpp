@@ -14,6 +14,7 @@
 #include "platform/seam.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "shell/main_frame.h"
 #include "shell/tesmo_status_bar.h"
 #include "views/message/attachment_panes.h"
 #include "views/message/attachment_row_sizes.h"
@@ -43,10 +44,6 @@ platform::Seam<EditFrameNeighbours> editFrameNeighboursSeam{"EditFrameNeighbours
 // The status bar's panes, in order: the message pane first.
 constexpr std::array<int, 8> kEditFramePanes{
     0, LinePaneId, ColumnPaneId, ThirdPositionPaneId, OverwritePaneId, ReadOnlyPaneId, MacroPaneId, CountdownPaneId};
-// The find box: face 4 at 9 points for the English interface, else FindBoxFontNo at 11 points.
-constexpr int kEnglishFindFace = 4;
-constexpr int kEnglishFindPoints = 9;
-constexpr int kFindPoints = 11;
 constexpr int kFindBoxWidth = 160;
 constexpr int kFindDropDownHeight = 320;
 constexpr int kFindHistoryEntries = 20;
@@ -55,18 +52,6 @@ constexpr int kFindHistoryChars = 80;
 constexpr quint32 kShowMaximized = 3;
 constexpr quint32 kShowNormal = 1;
 constexpr int kPercentWhole = 100;
-
-QFont EditFrameFindBoxFont(int resolution)
-{
-    if (EnglishUiSwitch != 0)
-        return CreateFontFromSetting(resolution, kEnglishFindFace, kEnglishFindPoints, nullptr, false);
-    int face = FindBoxFontNo;
-    if (face == 2)
-        face = 6;
-    else if (face == 3)
-        face = 5;
-    return CreateFontFromSetting(resolution, face, kFindPoints, nullptr, false);
-}
 
 // The split of length at percent (at most kMostSplitPercent); a side under kLeastSplitSide makes
 // it the half.
@@ -218,7 +203,7 @@ void CEditFrame::CreateToolBar()
     m_findBox->setObjectName(QString::number(kEditFrameFindBoxId));
     m_findBox->setEditable(true);
     m_findBox->setInsertPolicy(QComboBox::NoInsert);
-    m_findBox->setFont(EditFrameFindBoxFont(ScreenResolution()));
+    m_findBox->setFont(FindBoxFont(ScreenResolution()));
     m_findBox->setMinimumWidth(kFindBoxWidth);
     m_findBox->setMaxVisibleItems(std::max(1, kFindDropDownHeight / std::max(1, m_findBox->sizeHint().height())));
     const QStringList history = TheEditFrameNeighbours().FindHistory();
@@ -281,8 +266,7 @@ void CEditFrame::DestroyWindow()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    if (m_panes.Outer() && m_shown)
-        TesmoTreeWidthPix = m_panes.Outer()->CurrentSize(0);
+    m_panes.KeepTreeWidth(m_shown);
 }
 
 void CEditFrame::showEvent(QShowEvent* event)

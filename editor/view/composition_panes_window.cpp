@@ -98,6 +98,12 @@ void CompositionPanes::LeaveDocument()
     attachmentView_.reset();
 }
 
+void CompositionPanes::KeepTreeWidth(bool shown) const
+{
+    if (outer_ && shown)
+        TesmoTreeWidthPix = outer_->CurrentSize(0);
+}
+
 void CompositionPanes::ShowAttachmentPane(bool show)
 {
     if (!inner_)

@@ -47,6 +47,9 @@ public:
     // panes (the destructor does it otherwise).
     void LeaveDocument();
 
+    // Keeps the tree pane's width in TesmoTreeWidthPix (a window never shown has none of its own).
+    void KeepTreeWidth(bool shown) const;
+
     // Shows or hides the attachment row, the view giving or taking the room.
     void ShowAttachmentPane(bool show);
     // With small icons, fits the attachment row to content of this height (0 hides it).

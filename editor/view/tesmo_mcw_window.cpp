@@ -84,9 +84,7 @@ void CTesmoMCW::DestroyWindow()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    // A window never shown has no width of its own to keep.
-    if (m_panes.Outer() && m_shown)
-        TesmoTreeWidthPix = m_panes.Outer()->CurrentSize(0);
+    m_panes.KeepTreeWidth(m_shown);
 }
 
 void CTesmoMCW::showEvent(QShowEvent* event)

@@ -264,6 +264,9 @@ mv "$0.tmp" ")" + record.toUtf8()
     const ScopedSetting use(UseExternalEditor, 1);
     const ScopedSetting path(ExternalEditorPath, editor);
     const ScopedSetting parameters(ExternalEditorParam, u"--wait"_s);
+    // The editor is started by the command below only: with the automatic start on (the default),
+    // the new message started a second editor on the same file, and the two raced for the record.
+    const ScopedSetting noAutoStart(AutoExternalEditor, 0);
 
     ASSERT_TRUE(TheMenuBar(*app)->Dispatch(kFileNewCommand));
     CTesmoDoc* doc = TheAppCommandNeighbours().ActiveComposition();

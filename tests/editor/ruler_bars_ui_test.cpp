@@ -66,6 +66,8 @@ protected:
 
     void Open(int lines = 40)
     {
+        // A view goes before its document, as in the program.
+        view_.reset();
         doc_ = CTesmoDoc::Create(DocumentTemplate::Composition);
         ASSERT_TRUE(doc_);
         ASSERT_TRUE(doc_->OnNewDocument());
