@@ -330,7 +330,8 @@ QString CSmtpManeger::buildMailHeaderBlock(const OutgoingAccountSettings& job, c
         header += BuildInReplyToLine(record);
         header += MakeReferencesLine(record);
     }
-    header += extraHeaders;
+    // Extra lines may come back decoded from a stored copy: they go out in 7 bits like the rest.
+    header += EncodeExtraHeaderLines(&job, extraHeaders);
     header += kCrLf;
     return header;
 }

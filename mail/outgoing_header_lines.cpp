@@ -317,6 +317,17 @@ QString SevenBitHeaderValue(QStringView value)
     return result;
 }
 
+QString EncodeExtraHeaderLines(const OutgoingAccountSettings* job, const QString& lines)
+{
+    QString result;
+    for (const QStringView piece : QStringView(lines).split(kOutgoingLineEnd, Qt::SkipEmptyParts)) {
+        const QString line = OneLineHeaderValue(piece);
+        const bool sevenBit = std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        result += (sevenBit ? line : TheSmtpManager().EncodeHeaderWord(job, line, false)) + kOutgoingLineEnd;
+    }
+    return result;
+}
+
 QString FoldHeaderLines(const QString& lines)
 {
     QString result;

@@ -80,6 +80,11 @@ QString OneLineHeaderValue(QStringView value);
 // The same in 7 bits, for a value that no encoded word may carry (message ids, dates, newsgroup
 // names, the address inside angle brackets): characters of code 128 or more are dropped.
 QString SevenBitHeaderValue(QStringView value);
+// Extra header lines as they go out: each CR LF line of the text on one line (a lone CR or LF
+// inside becomes a blank, so no hidden line starts), with non-ASCII text in encoded words of the
+// job's header charset. Lines are not folded: a stored copy is kept decoded, and a later send
+// reads its extra header back as whole lines only.
+QString EncodeExtraHeaderLines(const OutgoingAccountSettings* job, const QString& lines);
 // Every line of the header text longer than 76 characters folded before a blank, so that it fits
 // where a blank allows.
 QString FoldHeaderLines(const QString& lines);

@@ -2,7 +2,7 @@
 
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
-#include "mail/smtp_manager.h"
+#include "mail/outgoing_header_lines.h"
 
 #include <array>
 
@@ -363,10 +363,7 @@ QString CheckedExtraHeaderText(const QString& content)
 
 QString OutgoingExtraHeaderText(const QString& content, const OutgoingAccountSettings* job)
 {
-    QString lines;
-    for (const QString& line : CheckedExtraHeaderText(content).split(u"\r\n"_s, Qt::SkipEmptyParts))
-        lines += TheSmtpManager().EncodeHeaderWord(job, line, false) + u"\r\n"_s;
-    return lines;
+    return EncodeExtraHeaderLines(job, CheckedExtraHeaderText(content));
 }
 
 int AppendAttachmentPaths(QStringList& held, const QStringList& paths, const std::function<void(const QString&)>& warn,

@@ -357,8 +357,9 @@ TEST_F(ComposerStoreTest, MemoPadTakesTheMessageAndItsDraftGoes)
     EXPECT_EQ(closing.closed, 1);
 }
 
-// The queued message carries the chosen extra header's own fields once, encoded, and nothing that
-// hid behind its line ends; the send later rebuilds the message from what the outbox holds.
+// The outbox keeps the chosen extra header's own fields once, as the user wrote them (a stored
+// copy is kept decoded), and nothing that hid behind its line ends; the later send rebuilds the
+// message from what the outbox holds and writes the fields in 7 bits again.
 TEST_F(ComposerStoreTest, QueuedMessageKeepsOnlyTheExtraHeadersOwnFieldsForTheLaterSend)
 {
     const ChosenExtraHeader chosen(HostileExtraHeader);
@@ -367,15 +368,8 @@ TEST_F(ComposerStoreTest, QueuedMessageKeepsOnlyTheExtraHeadersOwnFieldsForTheLa
     ASSERT_EQ(waiting.size(), 1);
     for (const char* hidden : {"spy", "evil", "X-Note"})
         EXPECT_FALSE(waiting[0].contains(QLatin1String(hidden))) << hidden;
-
-    const QString read = ReadHeadersWithPython(data_.filePath(u"queued.eml"_s), waiting[0].toUtf8());
-    EXPECT_TRUE(read.contains(u"X-PROJECT 新製品\n"_s)) << read.toStdString();
-    EXPECT_TRUE(read.contains(u"X-TEAM 開発\n"_s)) << read.toStdString();
-    EXPECT_TRUE(read.contains(u"from=1,"_s)) << read.toStdString();
-    EXPECT_TRUE(read.contains(u",to=1,"_s)) << read.toStdString();
-    EXPECT_TRUE(read.contains(u"x-project=1,"_s)) << read.toStdString();
-    EXPECT_FALSE(read.contains(u"bcc="_s)) << read.toStdString();
-    EXPECT_TRUE(read.contains(u"DEFECTS 0\n"_s)) << read.toStdString();
+    EXPECT_EQ(waiting[0].count(u"\r\nX-Project: 新製品\r\n"_s), 1);
+    EXPECT_EQ(waiting[0].count(u"\r\nX-Team: 開発\r\n"_s), 1);
 
     // What the later send builds with: the outbox copy's own extra lines.
     CMailManeger& manager = TheMailManager();
@@ -383,9 +377,20 @@ TEST_F(ComposerStoreTest, QueuedMessageKeepsOnlyTheExtraHeadersOwnFieldsForTheLa
     ParsedMessageRecord record;
     QString extra;
     ASSERT_TRUE(manager.LoadMessageRecord(job_->outboxFolder, index, 0, record, &extra));
-    EXPECT_EQ(extra.count(u"X-Project: =?"_s), 1) << extra.toStdString();
-    EXPECT_EQ(extra.count(u"X-Team: =?"_s), 1) << extra.toStdString();
-    EXPECT_FALSE(extra.contains(u"spy"_s)) << extra.toStdString();
+    EXPECT_EQ(extra, u"X-Project: 新製品\r\nX-Team: 開発\r\n"_s);
+    const OutgoingAccountSettings settings = OutgoingSettingsOf(job_.get());
+    const QString later = TheSmtpManager().BuildOutgoingMessage(&settings, record, extra, QString());
+    const QString header = later.left(later.indexOf(u"\r\n\r\n"_s));
+    for (const QChar c : header)
+        ASSERT_LT(c.unicode(), 128) << header.toStdString();
+    const QString read = ReadHeadersWithPython(data_.filePath(u"later.eml"_s), later.toLatin1());
+    EXPECT_TRUE(read.contains(u"X-PROJECT 新製品\n"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"X-TEAM 開発\n"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"from=1,"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u",to=1,"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"x-project=1,"_s)) << read.toStdString();
+    EXPECT_FALSE(read.contains(u"bcc="_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"DEFECTS 0\n"_s)) << read.toStdString();
 }
 
 TEST_F(ComposerStoreTest, ExtraHeaderStaysOutWhenSwitchedOff)
@@ -636,10 +641,11 @@ TEST_F(ComposerSendInterop, ChosenExtraHeaderIsDeliveredAndNothingHiddenInIt)
     EXPECT_TRUE(read.contains(u"x-project=1,"_s)) << read.toStdString();
     EXPECT_FALSE(read.contains(u"bcc="_s)) << read.toStdString();
     EXPECT_TRUE(read.contains(u"DEFECTS 0\n"_s)) << read.toStdString();
-    // The sent copy is the message that went out.
+    // The sent copy is the message that went out, kept decoded as every stored copy is.
     const QStringList sent = SentCopies();
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].count(u"X-Project: =?"_s), 1);
+    EXPECT_EQ(sent[0].count(u"\r\nX-Project: 新製品\r\n"_s), 1);
+    EXPECT_FALSE(sent[0].contains(u"spy"_s));
 }
 
 TEST_F(ComposerSendInterop, FailedSentCopyKeepsTheDraftAndTheDocument)

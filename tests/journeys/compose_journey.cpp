@@ -40,6 +40,7 @@ print('CC', m['Cc'])
 print('BCC', m['Bcc'])
 print('NAMES', ','.join(sorted(set(k.lower() for k in m.keys()))))
 print('PROJECT', m['X-Project'], len(m.get_all('X-Project') or []))
+print('FROM', len(m.get_all('From') or []), m['From'])
 for part in m.iter_attachments():
     print('FILE', part.get_filename(), hashlib.md5(part.get_payload(decode=True)).hexdigest())
 )";
@@ -58,9 +59,12 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
 {
     StartMailServers();
     WriteMailAccount();
-    // An extra header of the template store, as the 拡張 dialog would have registered it.
+    // An extra header of the template store as a hand-edited file may hold it: its own field, and
+    // a blind copy and a sender hidden behind line ends.
     EditAccount([](CAccountManeger&, AccountOptions&) {
-        ASSERT_TRUE(CTemplateManeger::WriteExtraHeaderContent(kExtraHeaderTitle, u"X-Project: 新製品\r\n"_s));
+        ASSERT_TRUE(CTemplateManeger::WriteExtraHeaderContent(
+            kExtraHeaderTitle,
+            u"X-Project: 新製品\r\nBcc: spy@example.net\r\nX-Note: a\rFrom: evil@example.net\r\n"_s));
         CTemplateManeger& store = TheTemplateManager();
         store.extraHeaders.count = 1;
         store.extraHeaders.titles[0] = kExtraHeaderTitle;
@@ -207,8 +211,11 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
     EXPECT_TRUE(read.contains(u"PROJECT 新製品 1\n"_s)) << read.toStdString();
     EXPECT_TRUE(read.contains(u"FILE site.png "_s + Md5Of(picture))) << read.toStdString();
     EXPECT_TRUE(read.contains(u"FILE 報告 書.pdf "_s + Md5Of(pdf))) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"FROM 1 "_s)) << read.toStdString();
+    EXPECT_FALSE(read.contains(u"evil"_s) || read.contains(u"spy"_s)) << read.toStdString();
     // No header line the user did not write: nothing names a blind copy.
     EXPECT_FALSE(read.contains(u",bcc"_s) || read.contains(u"NAMES bcc"_s)) << read.toStdString();
+    EXPECT_FALSE(read.contains(u"x-note"_s)) << read.toStdString();
     std::cout << read.toStdString();
 }
 

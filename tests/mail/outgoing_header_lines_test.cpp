@@ -234,6 +234,41 @@ TEST_F(HeaderLinesTest, ReceivedValuesStaySevenBit)
     }
 }
 
+// Extra lines read back decoded from a stored copy go out as their own whole lines, 7-bit, with
+// the user's text in encoded words and no break inside starting a line of its own.
+TEST_F(HeaderLinesTest, ExtraLinesGoOutWholeAndSevenBit)
+{
+    struct Case {
+        const char* name;
+        QString lines;
+        QStringList expected;  // the lines written; "=?" marks one that must be an encoded word
+    };
+    const QList<Case> cases = {
+        {"ascii kept", u"X-A: 1\r\nX-B: two words\r\n"_s, {u"X-A: 1"_s, u"X-B: two words"_s}},
+        {"japanese encoded", u"X-Project: 新製品\r\n"_s, {u"X-Project: =?"_s}},
+        {"lone cr is a blank", u"X-A: a\rBcc: spy@example.net\r\n"_s, {u"X-A: a Bcc: spy@example.net"_s}},
+        {"lone lf is a blank", u"X-A: a\nFrom: evil@example.net\r\n"_s, {u"X-A: a From: evil@example.net"_s}},
+        {"missing last line end", u"X-A: 1"_s, {u"X-A: 1"_s}},
+        {"empty", QString(), {}},
+    };
+    for (const Case& c : cases) {
+        const QString written = EncodeExtraHeaderLines(&job, c.lines);
+        const QStringList lines = physicalLines(written);
+        ASSERT_EQ(lines.size(), c.expected.size()) << c.name << ": " << written.toStdString();
+        EXPECT_TRUE(written.isEmpty() || written.endsWith(u"\r\n"_s)) << c.name;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (c.expected[i].endsWith(u"=?"_s))
+                EXPECT_TRUE(lines[i].startsWith(c.expected[i])) << c.name << ": " << lines[i].toStdString();
+            else
+                EXPECT_EQ(lines[i], c.expected[i]) << c.name;
+            for (const QChar ch : lines[i])
+                EXPECT_LT(ch.unicode(), 0x80) << c.name;
+        }
+    }
+    EXPECT_EQ(TheMailManager().DecodeHeaderText(EncodeExtraHeaderLines(&job, u"X-Project: 新製品\r\n"_s)),
+              u"X-Project: 新製品\r\n"_s);
+}
+
 TEST_F(HeaderLinesTest, AddressListsFold)
 {
     record->toCount = 12;
