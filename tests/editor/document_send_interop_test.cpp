@@ -393,6 +393,21 @@ TEST_F(ComposerStoreTest, QueuedMessageKeepsOnlyTheExtraHeadersOwnFieldsForTheLa
     EXPECT_TRUE(read.contains(u"DEFECTS 0\n"_s)) << read.toStdString();
 }
 
+// A draft keeps the chosen extra header as the user registered it, so that the text read back
+// from the draft is the registered content again, character for character.
+TEST_F(ComposerStoreTest, DraftReadsBackTheExtraHeaderAsRegistered)
+{
+    const QString registered = u"X-Project: 新製品 (第2期)\r\nX-Team: dev\r\n"_s;
+    const ChosenExtraHeader chosen(registered);
+    ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
+    CMailManeger& manager = TheMailManager();
+    ParsedMessageRecord record;
+    QString extra;
+    ASSERT_TRUE(
+        manager.LoadMessageRecord(job_->draftsFolder, manager.ReadFolderIndex(job_->draftsFolder), 0, record, &extra));
+    EXPECT_EQ(extra, registered);
+}
+
 TEST_F(ComposerStoreTest, ExtraHeaderStaysOutWhenSwitchedOff)
 {
     const ScopedSetting<int> off(EnableExheader, 0);
