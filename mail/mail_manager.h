@@ -232,6 +232,14 @@ public:
     QString ExtractExtraHeaderLines(const QString& text, qsizetype n, bool* omitted = nullptr) const;
     QString ExtractExtraHeaderLines2(const QString& text, qsizetype n, bool* omitted = nullptr) const;
     bool IsKnownHeaderLine(QStringView line) const;
+    // The user's extra-header text as header lines: the first n characters cut at CR LF (at most
+    // kMaxExtraHeaderLines lines; a final CR LF adds no empty line), keeping each line that is a
+    // whole "Name: value" line of a field the program does not write itself, each with CR LF.
+    // A line fails when it is empty, begins with a blank or TAB, has no ':', names a field of the
+    // program's own (also without the blank after the colon), has a name that is not printable
+    // ASCII without blanks, or holds a CR, LF or other control character (a peer may take it for
+    // a line end). *error becomes true when any line failed.
+    QString NormalizeExtraHeaderText(const QString& text, qsizetype n, bool* error = nullptr) const;
     // The first path ending in ".html" or ".htm" (case ignored), else empty.
     QString FindHtmlPath(const QString* paths, int count) const;
 

@@ -288,6 +288,40 @@ QString CMailManeger::ExtractExtraHeaderLines(const QString& text, qsizetype n, 
     return result;
 }
 
+QString CMailManeger::NormalizeExtraHeaderText(const QString& text, qsizetype n, bool* error) const
+{
+    QStringView rest = QStringView(text).first(std::clamp<qsizetype>(n, 0, text.size()));
+    if (rest.endsWith(u"\r\n"))
+        rest.chop(2);
+    // A field name as readers take one; anything else makes them end the header block there.
+    const auto isFieldName = [](QStringView name) {
+        return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+            return c.unicode() > 32 && c.unicode() < 127 && c != u':';
+        });
+    };
+    const auto isControl = [](QChar c) { return c.unicode() < 32 && c != u'\t'; };
+    QString result;
+    bool failed = false;
+    int lines = 0;
+    for (const QStringView line : rest.split(u"\r\n")) {
+        if (rest.isEmpty() || lines++ >= kMaxExtraHeaderLines)
+            break;
+        const qsizetype colon = line.indexOf(u':');
+        const bool whole
+            = colon > 0 && isFieldName(line.first(colon)) && std::none_of(line.begin(), line.end(), isControl);
+        // The name as the program writes its own fields, so that "Message-Id:<x>" is known too.
+        if (!whole || IsKnownHeaderLine(line) || IsKnownHeaderLine(line.first(colon).toString().append(u": "))) {
+            failed = true;
+            continue;
+        }
+        result.append(line);
+        result.append(u"\r\n");
+    }
+    if (error && failed)
+        *error = true;
+    return result;
+}
+
 QString CMailManeger::ExtractExtraHeaderLines2(const QString& text, qsizetype n, bool* omitted) const
 {
     return ExtractExtraHeaderLines(text, n, omitted);

@@ -327,38 +327,9 @@ QString BlankLineBreaks(QString text)
     return text;
 }
 
-namespace {
-
-// A field name is printable ASCII without blanks or ':'; anything else (a blank before the colon,
-// a control character) makes readers end the header block at that line.
-bool IsFieldName(QStringView name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 33 || c.unicode() > 126 || c == u':')
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 QString CheckedExtraHeaderText(const QString& content)
 {
-    const CMailManeger& mail = TheMailManager();
-    const QString lines = mail.ExtractExtraHeaderLines(content, content.size());
-    QString checked;
-    for (const QString& line : lines.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
-        if (line.contains(u'\r') || line.contains(u'\n'))
-            continue;
-        const QStringView name = QStringView(line).first(line.indexOf(u':'));
-        // The name as the program writes its own fields, so that "Message-Id:<x>" is known too.
-        if (!IsFieldName(name) || mail.IsKnownHeaderLine(name.toString() + u": "_s))
-            continue;
-        checked += line + u"\r\n"_s;
-    }
-    return checked;
+    return TheMailManager().NormalizeExtraHeaderText(content, content.size());
 }
 
 QString OutgoingExtraHeaderText(const QString& content, const OutgoingAccountSettings* job)

@@ -286,6 +286,44 @@ TEST(ParsedMessageRecord, ExtraHeaderLines)
     EXPECT_TRUE(manager.FindHtmlPath(paths, 1).isEmpty());
 }
 
+// The user's extra-header text: whole lines of fields of the user's own pass, each with CR LF;
+// any other line fails the text and stays out.
+TEST(ParsedMessageRecord, NormalizedExtraHeaderText)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString kept;
+        bool error;
+    };
+    const Case cases[] = {
+        {"two own lines", u"X-A: 1\r\nX-B: 2\r\n"_s, u"X-A: 1\r\nX-B: 2\r\n"_s, false},
+        {"line end added", u"X-A: 1"_s, u"X-A: 1\r\n"_s, false},
+        {"subject refused", u"X-A: 1\r\nSubject: hi\r\n"_s, u"X-A: 1\r\n"_s, true},
+        {"continuation refused", u"X-A: 1\r\n folded\r\n"_s, u"X-A: 1\r\n"_s, true},
+        {"no colon", u"plain words\r\nX-A: 1"_s, u"X-A: 1\r\n"_s, true},
+        {"empty line inside", u"X-A: 1\r\n\r\nX-B: 2"_s, u"X-A: 1\r\nX-B: 2\r\n"_s, true},
+        {"second final line end is an empty line", u"X-A: 1\r\n\r\n"_s, u"X-A: 1\r\n"_s, true},
+        {"reserved case ignored", u"bcc: spy@example.net\r\nx-korvi-status: 1"_s, QString(), true},
+        {"own field without its blank", u"Message-Id:<x@example.net>\r\nX-A: 1"_s, u"X-A: 1\r\n"_s, true},
+        {"lone cr hides a line", u"X-A: a\rBcc: spy@example.net\r\nX-B: 2"_s, u"X-B: 2\r\n"_s, true},
+        {"lone lf hides a line", u"X-A: a\nFrom: evil@example.net"_s, QString(), true},
+        {"blank before the colon", u"To : spy@example.net\r\nX-A: 1"_s, u"X-A: 1\r\n"_s, true},
+        {"control character in the name", u"X-\u0001A: 1"_s, QString(), true},
+        {"tab in the value kept", u"X-A: a\tb"_s, u"X-A: a\tb\r\n"_s, false},
+        {"non-ascii value kept", u"X-Project: 新製品"_s, u"X-Project: 新製品\r\n"_s, false},
+        {"empty", QString(), QString(), false},
+    };
+    CMailManeger manager;
+    for (const Case& c : cases) {
+        bool error = false;
+        EXPECT_EQ(manager.NormalizeExtraHeaderText(c.text, c.text.size(), &error), c.kept) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    // Only the first n characters count.
+    EXPECT_EQ(manager.NormalizeExtraHeaderText(u"X-A: 1\r\nSubject: x"_s, 8), u"X-A: 1\r\n"_s);
+}
+
 TEST(ParsedMessageRecord, ClearAndCopy)
 {
     QDir().mkpath(QDir::tempPath());
