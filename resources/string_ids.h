@@ -274,3 +274,6 @@ inline constexpr int AddressSeparatorInAuthorStringId = 59746;
 // The group of the folder is not among the subscribed groups.
 inline constexpr int NotSubscribedGroupStringId = 59710;
 // ----
+// ---- Template registration dialogs
+// A field exchanged with the caller is longer than it may be (%1: the characters allowed).
+inline constexpr int FieldTooLongStringId = 61716;

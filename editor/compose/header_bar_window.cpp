@@ -5,6 +5,8 @@
 #include "editor/compose/subject_prompt_dialog.h"
 #include "editor/document/attachment_dialog.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/template/exheader_dialog.h"
+#include "editor/template/sign_dialog.h"
 #include "editor/template/template_store.h"
 #include "editor/view/message_view_parts_window.h"
 #include "editor/view/tesmo_mcw_window.h"
@@ -19,6 +21,7 @@
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "transport/account_file.h"
+#include "transport/account_table.h"
 #include "views/message/tesmo_view.h"
 #include "views/message/update_hints.h"
 
@@ -437,6 +440,7 @@ void CHeaderBar::OnInitDialog()
     FillSignatureList();
     SelectSignatureInCombo(signatureTitle_);
     FillExtraHeaderList();
+    SelectExtraHeaderInCombo(DefaultAccountOptions.extraHeaderTemplate);
     RefreshFieldsFromDocument();
 }
 
@@ -862,6 +866,64 @@ int CHeaderBar::SignatureLengthAtEnd(const QString& text) const
     return SignatureBlockLength(text, CTemplateManeger::ReadSignatureContent(signatureTitle_, 1), true);
 }
 
+QString CHeaderBar::SelectedExtraHeaderTitle() const
+{
+    auto* list = qobject_cast<QComboBox*>(controls_.value(HeaderExtraListId));
+    const int data = list ? list->currentData().toInt() : 0;
+    const CTemplateManeger& store = TheTemplateManager();
+    return data >= 1 && data <= store.extraHeaders.count ? store.extraHeaders.titles[size_t(data - 1)] : QString();
+}
+
+void CHeaderBar::SelectExtraHeaderInCombo(const QString& title)
+{
+    auto* list = qobject_cast<QComboBox*>(controls_.value(HeaderExtraListId));
+    list->setCurrentIndex(title.isEmpty() ? 0 : list->findText(title, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void CHeaderBar::OpenSignatureDialog()
+{
+    CTemplateManeger& store = TheTemplateManager();
+    CSignDialog dialog(this);
+    dialog.m_titles = TemplateTitleList(store.signatures);
+    auto* list = qobject_cast<QComboBox*>(controls_.value(HeaderSignatureListId));
+    dialog.m_selectedTitle = list->currentIndex() > 0 ? list->currentText() : QString();
+    if (dialog.DoModal() != platform::IDOK)
+        return;
+    StoreTemplateTitles(store.signatures, dialog.m_titles);
+    store.SaveSignatureIndex();
+    FillSignatureList();
+    // The body's signature may have been renamed away: the dialog's choice is applied as a choice
+    // in the list would be, against the text the body ends with now.
+    SelectSignatureInCombo(dialog.m_selectedTitle);
+    SignatureChosen();
+}
+
+void CHeaderBar::OpenExtraHeaderDialog()
+{
+    CTemplateManeger& store = TheTemplateManager();
+    CExheaderDialog dialog(this);
+    dialog.m_titles = TemplateTitleList(store.extraHeaders);
+    dialog.m_selectedTitle = SelectedExtraHeaderTitle();
+    dialog.m_from = doc_.GetEditFromAddress();
+    dialog.m_accountIndex = doc_.GetEditAccountIndex();
+    dialog.m_accountChoice = 1;
+    if (dialog.DoModal() != platform::IDOK)
+        return;
+    StoreTemplateTitles(store.extraHeaders, dialog.m_titles);
+    store.SaveExtraHeaderIndex();
+    const QString from = dialog.m_from.isEmpty() ? TheAccountManager().MakeDefaultFromAddress() : dialog.m_from;
+    if (from != doc_.GetEditFromAddress()) {
+        doc_.SetEditFromAddress(from);
+        doc_.SetModifiedFlag(true);
+    }
+    if (dialog.m_accountIndex != doc_.GetEditAccountIndex())
+        doc_.SetEditAccountIndex(dialog.m_accountIndex);
+    doc_.RefreshTitle();
+    FillExtraHeaderList();
+    SelectExtraHeaderInCombo(dialog.m_selectedTitle);
+    UpdateButtonLabels();
+}
+
 QString CHeaderBar::GetSelectedExtraHeaderText() const
 {
     auto* list = qobject_cast<QComboBox*>(controls_.value(HeaderExtraListId));
@@ -994,12 +1056,12 @@ bool CHeaderBar::RunCommand(int id)
     case HeaderExtraCommand:
         if (RefusedWhileSending() || OfferToPlugins(PluginEventExtraHeader, 0))
             return true;
-        ShowUnsupported();
+        OpenExtraHeaderDialog();
         return true;
     case HeaderSignatureCommand:
         if (RefusedWhileSending() || OfferToPlugins(PluginEventSignature, 0))
             return true;
-        ShowUnsupported();
+        OpenSignatureDialog();
         return true;
     case HeaderAttachCommand:
         if (RefusedWhileSending() || OfferToPlugins(PluginEventAttachments, 0))

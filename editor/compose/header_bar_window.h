@@ -171,6 +171,13 @@ public:
     void SetSignatureTitle(const QString& title);
     QString CurrentSignatureTitle() const { return signatureTitle_; }
     QString GetSelectedExtraHeaderText() const;
+    // The title chosen in the extra-header list (empty for none); choosing by title as for signatures.
+    QString SelectedExtraHeaderTitle() const;
+    void SelectExtraHeaderInCombo(const QString& title);
+    // Buttons 552 and 554: the registration dialogs of signatures and extra headers on the
+    // store's titles; after OK the store's index is saved and the lists filled again.
+    void OpenSignatureDialog();
+    void OpenExtraHeaderDialog();
     int GetSignatureBlockLength(bool withBlank) const;
     void MarkSending() { beingSent_ = true; }
     void SetSubjectButtonMark(int mark);

@@ -6,6 +6,7 @@
 #include "editor/compose/header_bar_window.h"
 #include "editor/compose/ed_tb_ctrl_window.h"
 #include "editor/compose/subject_prompt_dialog.h"
+#include "editor/template/exheader_dialog.h"
 #include "editor/template/template_store.h"
 #include "editor/view/message_view_parts_window.h"
 
@@ -18,11 +19,13 @@
 #include "views/message/tesmo_view.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -354,13 +357,91 @@ TEST_F(HeaderBarTest, PickersAndTheUnbuiltDialogsSayWhyNothingOpens)
 {
     Open();
     EXPECT_FALSE(bar_->FlatButton(FlatToButtonId)->Button()->isEnabled());
-    for (const int command :
-         {HeaderToPickerCommand, HeaderSubjectCommand, HeaderSignatureCommand, HeaderExtraCommand}) {
+    for (const int command : {HeaderToPickerCommand, HeaderSubjectCommand}) {
         const int before = boxes_.count();
         EXPECT_TRUE(view_->OnCommand(command));
         EXPECT_EQ(boxes_.count(), before + 1) << command;
         EXPECT_EQ(boxes_.texts().last(), StringTableText(UnsupportedButtonStringId)) << command;
     }
+}
+
+// Runs the registration dialog the bar opens for real and lets fill act on it before OK.
+class RunDialogs {
+public:
+    explicit RunDialogs(std::function<void(QDialog&)> fill)
+        : previous_(platform::SetModalHook([this](const platform::ModalRequest& request) {
+              asked << request.text;
+              if (request.kind != platform::ModalRequest::Kind::Dialog)
+                  return platform::DefaultAnswer(request.flags);
+              QTimer::singleShot(0, [this] {
+                  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                  ASSERT_TRUE(dialog);
+                  fill_(*dialog);
+                  dialog->findChild<QPushButton*>(QString::number(platform::IDOK))->click();
+              });
+              return request.run();
+          })),
+          fill_(std::move(fill))
+    {}
+    ~RunDialogs() { platform::SetModalHook(previous_); }
+    QStringList asked;
+
+private:
+    platform::ModalHook previous_;
+    std::function<void(QDialog&)> fill_;
+};
+
+void Register(QDialog& dialog, const QString& title, const QString& content)
+{
+    dialog.findChild<QLineEdit*>(QString::number(kTemplateTitleEditId))->setText(title);
+    dialog.findChild<QPlainTextEdit*>(QString::number(kTemplateContentEditId))->setPlainText(content);
+    dialog.findChild<QPushButton*>(QString::number(kTemplateAddButtonId))->click();
+}
+
+// Button 554: a header registered in the dialog is saved in the store's index, listed in the bar,
+// chosen, and is what the send takes; the dialog's account and From become the document's.
+TEST_F(HeaderBarTest, TheExtraHeaderDialogRegistersChoosesAndSetsTheSender)
+{
+    Open(kWork);
+    const RunDialogs run([](QDialog& dialog) {
+        Register(dialog, u"新製品"_s, u"X-Project: 新製品"_s);
+        auto* account = dialog.findChild<QComboBox*>(QString::number(CExheaderDialog::AccountComboId));
+        account->setCurrentIndex(account->findText(u"個人"_s));
+        static_cast<CExheaderDialog&>(dialog).OnAccountChanged();
+    });
+    EXPECT_TRUE(view_->OnCommand(HeaderExtraCommand));
+    EXPECT_EQ(run.asked, QStringList{u"CExheaderDialog"_s});
+    CTemplateManeger& store = TheTemplateManager();
+    ASSERT_EQ(store.extraHeaders.count, 1);
+    EXPECT_EQ(store.extraHeaders.titles[0], u"新製品"_s);
+    EXPECT_TRUE(QFile::exists(DataFolders.templateFolder + u"exheader.inx"_s));
+    EXPECT_EQ(bar_->SelectedExtraHeaderTitle(), u"新製品"_s);
+    EXPECT_EQ(bar_->GetSelectedExtraHeaderText(), u"X-Project: 新製品\r\n"_s);
+    EXPECT_EQ(doc_->GetEditAccountIndex(), kPersonal);
+    EXPECT_EQ(doc_->GetEditFromAddress(), u"山田 太郎 <taro1@example.jp>"_s);
+
+    // A header line hidden behind a line end is refused in the dialog and never reaches the store.
+    const RunDialogs hostile([](QDialog& dialog) { Register(dialog, u"悪意"_s, u"X-A: 1\r\nBcc: spy@example.net"_s); });
+    EXPECT_TRUE(view_->OnCommand(HeaderExtraCommand));
+    ASSERT_EQ(store.extraHeaders.count, 1);
+    EXPECT_FALSE(QFile::exists(DataFolders.templateFolder + u"悪意.exh"_s));
+}
+
+// Button 552: a signature registered and chosen in the dialog is listed and applied to the body.
+TEST_F(HeaderBarTest, TheSignatureDialogRegistersAndAppliesItsChoice)
+{
+    Open();
+    SetText(*doc_, u"本文です。\r\n"_s);
+    const RunDialogs run([](QDialog& dialog) { Register(dialog, u"仕事"_s, u"-- \n山田 太郎"_s); });
+    EXPECT_TRUE(view_->OnCommand(HeaderSignatureCommand));
+    EXPECT_EQ(run.asked, QStringList{u"CSignDialog"_s});
+    CTemplateManeger& store = TheTemplateManager();
+    ASSERT_EQ(store.signatures.count, 1);
+    EXPECT_TRUE(QFile::exists(DataFolders.templateFolder + u"sign.inx"_s));
+    auto* list = qobject_cast<QComboBox*>(bar_->Control(HeaderSignatureListId));
+    EXPECT_EQ(list->currentText(), u"仕事"_s);
+    EXPECT_EQ(bar_->CurrentSignatureTitle(), u"仕事"_s);
+    EXPECT_TRUE(TextOf(*doc_).endsWith(u"-- \r\n山田 太郎"_s)) << TextOf(*doc_).toStdString();
 }
 
 TEST_F(HeaderBarTest, WhileSendingTheButtonsBeepInsteadOfOpening)

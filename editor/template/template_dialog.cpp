@@ -1,0 +1,296 @@
+#include "editor/template/template_dialog.h"
+
+#include "foundation/dialog_buttons_widgets.h"
+#include "foundation/paths.h"
+#include "platform/beep.h"
+#include "platform/modal.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The title as typed: every line trimmed, the lines joined without separators.
+QString TrimmedTitle(const QString& typed)
+{
+    QString title;
+    for (const QStringView line : QStringView(typed).split(u'\n'))
+        title += line.trimmed();
+    return title;
+}
+
+// Titles compare with A-Z folded to a-z only: the store's file names differ by anything else.
+QString FoldedAscii(const QString& text)
+{
+    QString folded = text;
+    for (QChar& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return folded;
+}
+
+constexpr int kIndexRole = Qt::UserRole;
+
+}  // namespace
+
+CTemplateDialog::CTemplateDialog(const TemplateKind& kind, QWidget* parent) : QDialog(parent), kind_(kind)
+{
+    setObjectName(QString::number(kind_.templateId));
+    setWindowTitle(kind_.caption);
+
+    auto* titleLabel = new QLabel(kind_.titleLabel, this);
+    titleEdit_ = new QLineEdit(this);
+    titleEdit_->setObjectName(QString::number(kTemplateTitleEditId));
+    titleLabel->setBuddy(titleEdit_);
+
+    auto* listLabel = new QLabel(u"一覧(&L):"_s, this);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QString::number(kTemplateTitleListId));
+    list_->setSortingEnabled(true);
+    list_->setMinimumWidth(list_->fontMetrics().averageCharWidth() * 24);
+    listLabel->setBuddy(list_);
+    connect(list_, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
+
+    auto* contentLabel = new QLabel(kind_.contentLabel, this);
+    contentEdit_ = new QPlainTextEdit(this);
+    contentEdit_->setObjectName(QString::number(kTemplateContentEditId));
+    contentEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    contentEdit_->setTabChangesFocus(true);
+    contentEdit_->setMinimumSize(contentEdit_->fontMetrics().averageCharWidth() * 52,
+                                 contentEdit_->fontMetrics().height() * 10);
+    contentLabel->setBuddy(contentEdit_);
+
+    auto* add = new QPushButton(u"追加(&A)"_s, this);
+    add->setObjectName(QString::number(kTemplateAddButtonId));
+    auto* replace = new QPushButton(u"置換(&R)"_s, this);
+    replace->setObjectName(QString::number(kind_.replaceButtonId));
+    auto* remove = new QPushButton(u"削除(&D)"_s, this);
+    remove->setObjectName(QString::number(kTemplateDeleteButtonId));
+    for (QPushButton* button : {add, replace, remove})
+        button->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(replace, &QPushButton::clicked, this, [this] { OnReplace(); });
+    connect(remove, &QPushButton::clicked, this, [this] { OnDelete(); });
+
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
+    QPushButton* help = MakeHelpButton(kTemplateHelpButtonId, kind_.helpContext, this);
+    help->setAutoDefault(false);
+    buttons->addButton(help, QDialogButtonBox::HelpRole);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(listLabel);
+    side->addWidget(list_, 1);
+    auto* editButtons = new QHBoxLayout;
+    editButtons->addWidget(add);
+    editButtons->addWidget(replace);
+    editButtons->addWidget(remove);
+    editButtons->addStretch(1);
+    auto* main = new QVBoxLayout;
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(titleLabel);
+    titleRow->addWidget(titleEdit_, 1);
+    main->addLayout(titleRow);
+    main->addWidget(contentLabel);
+    main->addWidget(contentEdit_, 1);
+    main->addLayout(editButtons);
+    auto* body = new QHBoxLayout;
+    body->addLayout(main, 3);
+    body->addLayout(side, 2);
+    extraRows_ = new QVBoxLayout;
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(extraRows_);
+    layout->addLayout(body, 1);
+    layout->addWidget(buttons);
+
+    // The Part's order: title, list, content, Add, Replace, Delete, then OK, Cancel, Help.
+    setTabOrder(titleEdit_, list_);
+    setTabOrder(list_, contentEdit_);
+    setTabOrder(contentEdit_, add);
+    setTabOrder(add, replace);
+    setTabOrder(replace, remove);
+    setTabOrder(remove, buttons->button(QDialogButtonBox::Ok));
+    setTabOrder(buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel));
+    setTabOrder(buttons->button(QDialogButtonBox::Cancel), help);
+}
+
+int CTemplateDialog::DoModal()
+{
+    OnInitDialog();
+    const int answer = platform::RunModalDialog(kind_.className, [this] { return exec(); });
+    return answer == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
+
+void CTemplateDialog::OnInitDialog()
+{
+    if (m_titles.size() > kind_.capacity)
+        m_titles = m_titles.mid(0, kind_.capacity);
+    startingTitles_ = m_titles;
+    contents_.clear();
+    for (const QString& title : m_titles)
+        contents_.append(kind_.readContent(title));
+    FillList();
+    if (!m_selectedTitle.isEmpty())
+        ShowTitle(m_selectedTitle);
+    else
+        ShowListRow(kind_.showFirstWhenNoneChosen ? 0 : -1);
+    titleEdit_->selectAll();
+    titleEdit_->setFocus();
+    AfterInitDialog();
+}
+
+void CTemplateDialog::FillList()
+{
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    for (int i = 0; i < m_titles.size(); ++i) {
+        auto* item = new QListWidgetItem(m_titles[i]);
+        item->setData(kIndexRole, i);
+        list_->addItem(item);
+    }
+}
+
+void CTemplateDialog::ShowListRow(int row)
+{
+    {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(row >= 0 && row < list_->count() ? row : -1);
+        if (row < 0 || row >= list_->count())
+            list_->clearSelection();
+    }
+    OnSelChange();
+}
+
+void CTemplateDialog::ShowTitle(const QString& title)
+{
+    // The list box's own exact search: the whole title, case ignored; the first entry otherwise.
+    const QList<QListWidgetItem*> found = list_->findItems(title, Qt::MatchFixedString);
+    ShowListRow(found.isEmpty() ? 0 : list_->row(found.first()));
+}
+
+int CTemplateDialog::SelectedIndex() const
+{
+    const QListWidgetItem* item = list_->currentItem();
+    if (!item || !item->isSelected())
+        return -1;
+    const int index = item->data(kIndexRole).toInt();
+    return index >= 0 && index < m_titles.size() ? index : -1;
+}
+
+void CTemplateDialog::OnSelChange()
+{
+    const int index = SelectedIndex();
+    titleEdit_->setText(index >= 0 ? m_titles[index] : QString());
+    contentEdit_->setPlainText(index >= 0 ? contents_[index] : QString());
+}
+
+void CTemplateDialog::Refuse(QWidget* field)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        text->selectAll();
+    field->setFocus();
+    platform::RefusalBeep();
+}
+
+bool CTemplateDialog::CheckTitle(QString& title, int skip)
+{
+    title = TrimmedTitle(titleEdit_->text());
+    bool valid = !title.isEmpty() && title.size() <= kMaxTemplateTitleChars && IsValidFileName(title);
+    const QString folded = FoldedAscii(title);
+    for (int i = 0; valid && i < m_titles.size(); ++i)
+        valid = i == skip || FoldedAscii(m_titles[i]) != folded;
+    if (!valid)
+        Refuse(titleEdit_);
+    return valid;
+}
+
+bool CTemplateDialog::CheckContent(QString& content) const
+{
+    return !content.isEmpty() && content.size() <= kind_.contentLimit;
+}
+
+bool CTemplateDialog::CheckContentField(QString& content)
+{
+    // The edit's text as typed, with the line ends of the store's files.
+    content = contentEdit_->toPlainText().replace(u'\n', u"\r\n"_s);
+    if (CheckContent(content))
+        return true;
+    Refuse(contentEdit_);
+    return false;
+}
+
+void CTemplateDialog::OnAdd()
+{
+    if (m_titles.size() >= kind_.capacity) {
+        platform::RefusalBeep();
+        return;
+    }
+    QString title;
+    QString content;
+    if (!CheckTitle(title, -1) || !CheckContentField(content))
+        return;
+    m_titles.append(title);
+    contents_.append(content);
+    FillList();
+    ShowTitle(title);
+}
+
+void CTemplateDialog::OnReplace()
+{
+    const int index = SelectedIndex();
+    if (index < 0)
+        return;
+    QString title;
+    QString content;
+    if (!CheckTitle(title, index) || !CheckContentField(content))
+        return;
+    m_titles[index] = title;
+    contents_[index] = content;
+    FillList();
+    ShowTitle(title);
+}
+
+void CTemplateDialog::OnDelete()
+{
+    const int index = SelectedIndex();
+    if (index < 0)
+        return;
+    const int row = list_->currentRow();
+    m_titles.removeAt(index);
+    contents_.removeAt(index);
+    FillList();
+    ShowListRow(list_->count() == 0 ? -1 : std::min(row, list_->count() - 1));
+}
+
+bool CTemplateDialog::OnOk()
+{
+    if (!CheckBeforeOk())
+        return false;
+    const int index = SelectedIndex();
+    m_selectedTitle = index >= 0 ? m_titles[index] : QString();
+    // Renamed and deleted titles lose their files; the others are written again. Errors are not
+    // reported: the index the caller saves still names what the user registered.
+    for (const QString& title : startingTitles_)
+        kind_.deleteContent(title);
+    for (int i = 0; i < m_titles.size(); ++i)
+        kind_.writeContent(m_titles[i], contents_[i]);
+    return true;
+}
+
+void CTemplateDialog::accept()
+{
+    if (OnOk())
+        QDialog::accept();
+}
