@@ -1,14 +1,21 @@
 // The editor's own dialogs rendered offscreen beside the other windows' pictures, with Japanese
 // and English data: the file dialog in its open and save forms, a document's properties, the
-// folder choice for a new message and the attachment list.
+// folder choice for a new message, the attachment list and the registration of signatures and
+// extra headers.
 
 #include "editor/document/attachment_dialog.h"
 #include "editor/document/new_by_this_dialog.h"
 #include "editor/document/prop_dialog.h"
 #include "editor/document/tesmo_file_dialog.h"
+#include "editor/template/exheader_dialog.h"
+#include "editor/template/sign_dialog.h"
+#include "foundation/account_records.h"
+#include "foundation/data_folder.h"
 #include "platform/modal.h"
 #include "support/screenshot_support.h"
+#include "transport/account_table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,4 +116,71 @@ TEST(EditorDialogScreenshots, AttachmentList)
     dialog.m_paths = {u"/home/taro/文書/見積書_2024年4月.pdf"_s, u"/home/taro/Pictures/site-photo-001.jpg"_s,
                       u"/home/taro/文書/議事録（第3回）.docx"_s};
     ShootDoModal(dialog, u"attachment_dialog"_s);
+}
+
+namespace {
+
+// A template folder of its own and two accounts, for the registration dialogs.
+class RegistrationData {
+public:
+    RegistrationData() : savedFolder_(DataFolders.templateFolder)
+    {
+        DataFolders.templateFolder = dir_.path() + u"/Template/"_s;
+        QDir().mkpath(DataFolders.templateFolder);
+        CAccountManeger& table = TheAccountManager();
+        for (int i = 0; i < kMaxAccounts; ++i) {
+            savedSlots_[size_t(i)] = *table.Slot(i);
+            *table.Slot(i) = AccountTableSlot();
+        }
+        const std::array<std::tuple<int, QString, QString, QString>, 2> accounts{
+            {{0, u"仕事"_s, u"山田 太郎"_s, u"t.yamada@example.co.jp"_s},
+             {1, u"Private"_s, u"Taro Yamada"_s, u"taro@example.net"_s}}};
+        for (const auto& [index, name, display, address] : accounts) {
+            AccountTableSlot* slot = table.Slot(index);
+            slot->inUse = 1;
+            slot->accountName = name;
+            slot->displayName = display;
+            slot->mailAddress = address;
+        }
+    }
+    ~RegistrationData()
+    {
+        DataFolders.templateFolder = savedFolder_;
+        for (int i = 0; i < kMaxAccounts; ++i)
+            *TheAccountManager().Slot(i) = savedSlots_[size_t(i)];
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString savedFolder_;
+    std::array<AccountTableSlot, kMaxAccounts> savedSlots_;
+};
+
+}  // namespace
+
+TEST(EditorDialogScreenshots, SignatureRegistration)
+{
+    const RegistrationData data;
+    CTemplateManeger::WriteSignatureContent(u"仕事用"_s,
+                                            u"-- \r\n株式会社サンプル 営業部\r\n山田 太郎 <t.yamada@example.co.jp>\r\n"
+                                            u"TEL 03-1234-5678"_s);
+    CTemplateManeger::WriteSignatureContent(u"Private"_s, u"-- \r\nTaro Yamada\r\nhttps://example.net/~taro"_s);
+    CTemplateManeger::WriteSignatureContent(u"短い署名"_s, u"-- 山田"_s);
+    CSignDialog dialog;
+    dialog.m_titles = {u"仕事用"_s, u"Private"_s, u"短い署名"_s};
+    dialog.m_selectedTitle = u"仕事用"_s;
+    ShootDoModal(dialog, u"sign_dialog"_s);
+}
+
+TEST(EditorDialogScreenshots, ExtraHeaderRegistration)
+{
+    const RegistrationData data;
+    CTemplateManeger::WriteExtraHeaderContent(u"新製品プロジェクト"_s, u"X-Project: 新製品\r\nX-Priority: 3\r\n"_s);
+    CTemplateManeger::WriteExtraHeaderContent(u"Mailing list"_s, u"X-ML-Name: sample-users\r\n"_s);
+    CExheaderDialog dialog;
+    dialog.m_titles = {u"新製品プロジェクト"_s, u"Mailing list"_s};
+    dialog.m_selectedTitle = u"新製品プロジェクト"_s;
+    dialog.m_from = u"山田 太郎 <t.yamada@example.co.jp>"_s;
+    dialog.m_accountIndex = 0;
+    ShootDoModal(dialog, u"exheader_dialog"_s);
 }
