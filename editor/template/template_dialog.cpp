@@ -60,7 +60,9 @@ CTemplateDialog::CTemplateDialog(const TemplateKind& kind, QWidget* parent) : QD
     list_->setSortingEnabled(true);
     list_->setMinimumWidth(list_->fontMetrics().averageCharWidth() * 24);
     listLabel->setBuddy(list_);
-    connect(list_, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
+    // The selection, not the current row: a list entering the focus by Tab makes its first row
+    // current without choosing it, and what the user typed must stay.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
 
     auto* contentLabel = new QLabel(kind_.contentLabel, this);
     contentEdit_ = new QPlainTextEdit(this);

@@ -347,6 +347,24 @@ TEST_F(TemplateDialogTest, KeyboardReachesEveryControlInOrderAndRegisters)
         EXPECT_EQ(dialog.m_titles, QStringList{u"Work"_s});
         EXPECT_EQ(dialog.Contents(), QStringList{u"--\r\nTaro"_s});
     }
+    {
+        // Passing through a list of entries by Tab chooses none of them: the typed title stays.
+        CSignDialog dialog;
+        dialog.m_titles = {u"Private"_s};
+        ShowActive(&dialog);
+        dialog.OnInitDialog();
+        QTest::keyClicks(QApplication::focusWidget(), u"Work"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(ShownTitle(dialog), u"Work"_s);
+        QTest::keyClicks(QApplication::focusWidget(), u"Taro"_s);
+        Control<QPushButton>(&dialog, kTemplateAddButtonId)->click();
+        EXPECT_EQ(dialog.m_titles, (QStringList{u"Private"_s, u"Work"_s}));
+        // The arrow keys in the list show the entry they reach.
+        Control<QListWidget>(&dialog, kTemplateTitleListId)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(ShownTitle(dialog), u"Private"_s);
+    }
     CExheaderDialog dialog;
     ShowActive(&dialog);
     dialog.OnInitDialog();

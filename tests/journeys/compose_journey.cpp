@@ -3,12 +3,14 @@
 // adds a picture and a PDF with a blank in its name through 添付(&A), and sends with 直ぐ送信
 // through Postfix. The message comes back from Dovecot and reads whole; Python's email reads the
 // received copy: the same subject, To alone, no header the user did not write, both files as they were.
-// The user also chooses an extra header of the template store in the bar's 拡張 list; it goes out once.
+// The user registers an extra header in the 拡張 dialog, then chooses another of the template
+// store in the bar's list; only that one goes out, once.
 #include "journey.h"
 
 #include "app/app_command_neighbours.h"
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/template/template_dialog.h"
 #include "editor/template/template_store.h"
 #include "support/child_process.h"
 
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 
 #include <iostream>
@@ -27,6 +30,7 @@ namespace {
 
 const QString kSubject = u"テスト送信 日本語の件名"_s;
 const QString kExtraHeaderTitle = u"新製品プロジェクト"_s;
+const QString kCustomerTitle = u"顧客"_s;
 
 // Python's email on the received copy: the subject, the recipients, the header names and, for
 // each attachment, its file name and the MD5 of its content.
@@ -127,11 +131,35 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
     ASSERT_TRUE(user.WaitFor([&] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); },
                              u"Tab to reach the text again"_s, 5000));
 
-    // The extra header: the 拡張 list, one step down from its empty entry.
+    // 拡張(&E): the user registers a header for a customer in the dialog; the bar lists and
+    // chooses it.
     auto* extra = composition->findChild<QComboBox*>(QString::number(HeaderExtraListId));
     ASSERT_TRUE(extra && extra->isVisible()) << "the composition has no extra-header list";
+    user.AnswerNextModal(u"OK"_s, [](QWidget* dialog) {
+        auto* title = dialog->findChild<QLineEdit*>(QString::number(kTemplateTitleEditId));
+        ASSERT_TRUE(title);
+        title->setFocus();
+        // Japanese as an input method commits it.
+        QInputMethodEvent titleCommit;
+        titleCommit.setCommitString(kCustomerTitle);
+        QApplication::sendEvent(title, &titleCommit);
+        QTest::keyClick(title, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"X-Customer: "_s);
+        QInputMethodEvent valueCommit;
+        valueCommit.setCommitString(u"山田商事"_s);
+        QApplication::sendEvent(QApplication::focusWidget(), &valueCommit);
+        dialog->findChild<QPushButton*>(QString::number(kTemplateAddButtonId))->click();
+    });
+    ASSERT_TRUE(user.PressKey(Qt::Key_E, Qt::AltModifier));
+    ASSERT_TRUE(user.ModalAnswered(u"the extra-header dialog"_s));
+    ASSERT_TRUE(user.WaitFor([&] { return extra->currentText() == kCustomerTitle; },
+                             u"the registered header to be chosen"_s, 5000));
+    EXPECT_EQ(CTemplateManeger::ReadExtraHeaderContent(kCustomerTitle), u"X-Customer: 山田商事\r\n"_s);
+
+    // The one for the project instead: the 拡張 list, one step up (the list is sorted).
     extra->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(user.PressKey(Qt::Key_Down));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Up));
     ASSERT_TRUE(user.WaitFor([&] { return extra->currentText() == kExtraHeaderTitle; },
                              u"the extra header to be chosen"_s, 5000));
 
@@ -215,7 +243,7 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
     EXPECT_FALSE(read.contains(u"evil"_s) || read.contains(u"spy"_s)) << read.toStdString();
     // No header line the user did not write: nothing names a blind copy.
     EXPECT_FALSE(read.contains(u",bcc"_s) || read.contains(u"NAMES bcc"_s)) << read.toStdString();
-    EXPECT_FALSE(read.contains(u"x-note"_s)) << read.toStdString();
+    EXPECT_FALSE(read.contains(u"x-note"_s) || read.contains(u"x-customer"_s)) << read.toStdString();
     std::cout << read.toStdString();
 }
 
