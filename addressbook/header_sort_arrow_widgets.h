@@ -12,3 +12,5 @@ inline constexpr int kSortArrowDescending = 2;
 // Shows the arrow of the direction on the column; kSortArrowNone takes the column's arrow away.
 // A header shows one arrow at a time: an arrow put on a column leaves the one before.
 void SetHeaderSortArrow(QHeaderView* header, int column, int direction);
+// The arrow the column shows now.
+int HeaderSortArrow(const QHeaderView* header, int column);

@@ -3,6 +3,7 @@
 // remembered in the folder's ".pry" and applied when the folder is shown again.
 #include "views/list/reg_list.h"
 
+#include "addressbook/header_sort_arrow_widgets.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "support/beep_counter.h"
@@ -102,14 +103,12 @@ TEST_F(RegListSort, TheDateColumnClickedThreeTimesGivesAscendingDescendingAndFil
     ClickHeader(CRegList::kDateColumn);
     EXPECT_EQ(RowItems(), (std::vector<int>{1, 3, 0, 4, 2}));
     EXPECT_EQ(CurrentSortKey, kSortDateUp);
-    EXPECT_TRUE(header->isSortIndicatorShown());
-    EXPECT_EQ(header->sortIndicatorSection(), int(CRegList::kDateColumn));
-    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(HeaderSortArrow(header, CRegList::kDateColumn), kSortArrowAscending);
     EXPECT_EQ(Remembered().SortKey, quint32(kSortDateUp));
 
     ClickHeader(CRegList::kDateColumn);
     EXPECT_EQ(RowItems(), (std::vector<int>{2, 4, 0, 3, 1}));
-    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(HeaderSortArrow(header, CRegList::kDateColumn), kSortArrowDescending);
     EXPECT_EQ(Remembered().SortKey, quint32(kSortDateDown));
 
     // No key: the file order, newest (last stored) first; the folder forgets its order, and a
@@ -117,6 +116,7 @@ TEST_F(RegListSort, TheDateColumnClickedThreeTimesGivesAscendingDescendingAndFil
     ClickHeader(CRegList::kDateColumn);
     EXPECT_EQ(RowItems(), (std::vector<int>{4, 3, 2, 1, 0}));
     EXPECT_EQ(CurrentSortKey, kSortFileOrder);
+    EXPECT_EQ(HeaderSortArrow(header, CRegList::kDateColumn), kSortArrowNone);
     EXPECT_FALSE(header->isSortIndicatorShown());
     EXPECT_FALSE(QFile::exists(GetDisplayPropPath(folder_)));
 
@@ -125,7 +125,8 @@ TEST_F(RegListSort, TheDateColumnClickedThreeTimesGivesAscendingDescendingAndFil
     ClickHeader(CRegList::kSizeColumn);
     EXPECT_EQ(CurrentSortKey, kSortSizeUp);
     EXPECT_EQ(RowItems(), (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(header->sortIndicatorSection(), int(CRegList::kSizeColumn));
+    EXPECT_EQ(HeaderSortArrow(header, CRegList::kSizeColumn), kSortArrowAscending);
+    EXPECT_EQ(HeaderSortArrow(header, CRegList::kDateColumn), kSortArrowNone);
 }
 
 TEST_F(RegListSort, TheSelectionAndFocusFollowTheirMessages)
@@ -178,8 +179,7 @@ TEST_F(RegListSort, ImageMarkersShowTheHeaderBitmapOfTheStateKeys)
     EXPECT_FALSE(list_.header()->isSortIndicatorShown());
     list_.SetSortMarkers(kSortSubjectDown);
     EXPECT_TRUE(model->ColumnImage(CRegList::kIconColumn).isNull());
-    EXPECT_EQ(list_.header()->sortIndicatorSection(), int(CRegList::kSubjectColumn));
-    EXPECT_EQ(list_.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(HeaderSortArrow(list_.header(), CRegList::kSubjectColumn), kSortArrowDescending);
 }
 
 TEST_F(RegListSort, SortCommandsAndTheirMenuState)

@@ -62,9 +62,3 @@ void MessageListModel::RowChanged(int row)
     if (row >= 0 && row < *rowCount_)
         emit dataChanged(index(row, 0), index(row, columnCount_ - 1));
 }
-
-void MessageListModel::RowsReordered()
-{
-    if (*rowCount_ > 0)
-        emit dataChanged(index(0, 0), index(*rowCount_ - 1, columnCount_ - 1));
-}

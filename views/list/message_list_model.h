@@ -34,8 +34,6 @@ public:
     void EndRemoveRow() { endRemoveRows(); }
     // The row's cells must be painted again.
     void RowChanged(int row);
-    // The rows show other items than before (a sort): every row is painted again.
-    void RowsReordered();
 
 private:
     const int* rowCount_;

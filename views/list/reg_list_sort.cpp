@@ -189,9 +189,10 @@ void CRegList::SortList(int key)
         if (firstSelected >= 0)
             ScrollToRow(firstSelected);
     }
-    model_->RowsReordered();
     UpdatePositionDisplay();
     setUpdatesEnabled(true);
+    // Every row is painted from its item through the row table: a repaint shows the new order (a
+    // change notice for every row would cost far more than the sort).
     viewport()->update();
 
     nameSortKeys_.clear();
