@@ -84,6 +84,18 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ID_CYCLE_HEADER_VIEW:
     case ID_TOGGLE_HTML_DISPLAY:
         return Target::MailWindow;
+    // ---- The message list's sort orders
+    case CRegList::ID_SORT_BY_MARK:
+    case CRegList::ID_SORT_BY_REPLIED:
+    case CRegList::ID_SORT_BY_FORWARDED:
+    case CRegList::ID_SORT_BY_UNANSWERED:
+    case CRegList::ID_SORT_BY_UNREAD:
+    case CRegList::ID_SORT_BY_READ:
+    case CRegList::ID_SORT_BY_WATCHED_THREAD:
+    case CRegList::ID_SORT_BY_IGNORED_THREAD:
+    case CRegList::ID_SORT_BY_ATTACHMENT:
+        return Target::MailWindow;
+    // ---- (end of the message list's sort orders)
     case ID_APP_ABOUT:
         return Target::MenuBar;
     case kFileNewCommand:
@@ -197,7 +209,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         action->setShortcutContext(Qt::ApplicationShortcut);
     }
     if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW
-        || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS)
+        || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
+        || CRegList::SortCommandKey(id) >= 0)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -277,6 +290,20 @@ bool MenuBar::Dispatch(int id)
             if (AdminLocks.displayHtmlMail == 0 && mail->View())
                 mail->View()->ToggleHtmlDisplay();
             break;
+        // ---- The message list's sort orders
+        case CRegList::ID_SORT_BY_MARK:
+        case CRegList::ID_SORT_BY_REPLIED:
+        case CRegList::ID_SORT_BY_FORWARDED:
+        case CRegList::ID_SORT_BY_UNANSWERED:
+        case CRegList::ID_SORT_BY_UNREAD:
+        case CRegList::ID_SORT_BY_READ:
+        case CRegList::ID_SORT_BY_WATCHED_THREAD:
+        case CRegList::ID_SORT_BY_IGNORED_THREAD:
+        case CRegList::ID_SORT_BY_ATTACHMENT:
+            if (CRegList* list = mail->List())
+                list->RunSortCommand(CRegList::SortCommandKey(id));
+            break;
+        // ---- (end of the message list's sort orders)
         default:
             mail->RestorePaneSizes();
             break;
@@ -383,7 +410,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.checked = mail->IsListPaneMaximized();
         else if (id == ID_CYCLE_HEADER_VIEW)
             state.enabled = mail->List() != nullptr;
-        else if (id == ID_TOGGLE_HTML_DISPLAY) {
+        else if (CRegList::SortCommandKey(id) >= 0) {
+            state.enabled = mail->List() != nullptr;
+            state.checked = CRegList::UpdateSortCommand(id);
+        } else if (id == ID_TOGGLE_HTML_DISPLAY) {
             state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
             state.checked = DisplayHtmlMail != 0;
         } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {

@@ -1,5 +1,6 @@
 #include "mail/reply_subjects.h"
 
+#include "foundation/address_text.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/text_search.h"
 #include "mail/header_rewriting.h"
@@ -119,6 +120,21 @@ QString CMailManeger::StripReplyPrefix(const QString& subject, int* count) const
         return whole.toString();
     *count = stated;
     return TrimLeft(tail.front() == u':' ? tail.mid(1) : tail).toString();
+}
+
+void StripReplyMarksAndTags(QString* subject)
+{
+    const auto stripPrefixes = [](QString text) {
+        for (int count = 1; count > 0;)
+            text = TheMailManager().StripReplyPrefix(text, &count);
+        return text;
+    };
+    QString text = stripPrefixes(*subject);
+    QString name, number, rest;
+    bool round = false;
+    if (ParseSubjectTag(text, name, number, rest, round))
+        text = stripPrefixes(rest);
+    *subject = text.trimmed();
 }
 
 QString CMailManeger::MakeReplySubject(const QString& subject, int folderStyle) const

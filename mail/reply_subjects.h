@@ -17,3 +17,7 @@ struct ExtraHeaderFields {
 };
 
 void ClearExtraHeaderFields(ExtraHeaderFields* record);
+
+// The subject without its leading reply prefixes and the list tag among them ("Re: [ml:12]
+// Re: Hello" gives "Hello"), trimmed.
+void StripReplyMarksAndTags(QString* subject);

@@ -3,7 +3,7 @@
 // reading view, the attachment pane, the mail window's layout, the folder display properties and
 // the address book. The window that holds a list gives it its own (CRegList::SetNeighbours); a
 // list given none asks the installed ones, and without those runs with the defaults below (the
-// tree when there is one; no view, no properties, names as stored).
+// tree when there is one; the folders' own properties; no view; names as stored).
 
 #include <QString>
 #include <QStringList>
@@ -34,13 +34,10 @@ public:
     virtual bool IsTreeColumnCollapsed() const { return false; }
     virtual bool IsSecondSplitterCollapsed() const { return false; }
 
-    // The folder display properties.
-    virtual ListFolderProperties LoadFolderProperties(const QString& folder)
-    {
-        (void)folder;
-        return {};
-    }
-    virtual QString MakeDisplaySubject(const QString& subject) { return subject; }
+    // The folder display properties: by default the folder's ".pry" file, loaded into the
+    // program's one manager (which then holds the shown folder's record).
+    virtual ListFolderProperties LoadFolderProperties(const QString& folder);
+    virtual QString MakeDisplaySubject(const QString& subject);
 
     // The address book's name for an address text; the text itself when it knows none.
     virtual QString MakeNameAndAddress(const QString& address) { return address; }

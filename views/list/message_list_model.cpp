@@ -6,6 +6,7 @@ MessageListModel::MessageListModel(const int* rowCount, int columnCount, QObject
     for (int c = 0; c < columnCount; ++c) {
         titles_.append(QString());
         alignments_.append(Qt::AlignLeft | Qt::AlignVCenter);
+        images_.append(QImage());
     }
 }
 
@@ -34,6 +35,8 @@ QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, 
         return titles_[section];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignments_[section]);
+    if (role == Qt::DecorationRole && !images_[section].isNull())
+        return images_[section];
     return {};
 }
 
@@ -43,6 +46,14 @@ void MessageListModel::SetColumnTitle(int column, const QString& title, Qt::Alig
         return;
     titles_[column] = title;
     alignments_[column] = alignment;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void MessageListModel::SetColumnImage(int column, const QImage& image)
+{
+    if (column < 0 || column >= columnCount_)
+        return;
+    images_[column] = image;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 

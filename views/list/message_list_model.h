@@ -4,6 +4,7 @@
 // itself, so no row holds any data here. A reload is one model reset, an append one row insert.
 
 #include <QAbstractTableModel>
+#include <QImage>
 #include <QStringList>
 
 class MessageListModel : public QAbstractTableModel {
@@ -19,6 +20,10 @@ public:
 
     void SetColumnTitle(int column, const QString& title, Qt::Alignment alignment);
     QString ColumnTitle(int column) const { return titles_.value(column); }
+    Qt::Alignment ColumnAlignment(int column) const { return alignments_.value(column); }
+    // The picture beside a column's title (a null image: none).
+    void SetColumnImage(int column, const QImage& image);
+    QImage ColumnImage(int column) const { return images_.value(column); }
 
     // The list changes its row count between these calls.
     void BeginReset() { beginResetModel(); }
@@ -35,4 +40,5 @@ private:
     int columnCount_;
     QStringList titles_;
     QList<Qt::Alignment> alignments_;
+    QList<QImage> images_;
 };

@@ -89,6 +89,7 @@ CRegList::CRegList(QWidget* parent) : QTreeView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    WatchSortHeader();
 }
 
 CRegList::~CRegList()
@@ -284,15 +285,7 @@ void CRegList::ResetRows(int rowCount)
     model_->EndReset();
 }
 
-// ---- Later parts: the least body until sorting, threads and selection land ----
-
-void CRegList::SortList(int key)
-{
-    // An order over every record needs every record whole.
-    CompleteIndexFill();
-    CurrentSortKey = key;
-    SetSortMarkers(key);
-}
+// ---- Later parts: the least body until threads and selection land ----
 
 bool CRegList::BuildThreadOrder(bool tryListCache)
 {
@@ -301,11 +294,6 @@ bool CRegList::BuildThreadOrder(bool tryListCache)
     threadOrder_.reset();
     threadOrderLength_ = 0;
     return false;
-}
-
-void CRegList::SetSortMarkers(int key)
-{
-    sortMarkerKey_ = key;
 }
 
 void CRegList::DrawThreadLines(QPainter* painter, const QString& pattern, const QRect& cell) const

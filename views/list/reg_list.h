@@ -13,6 +13,7 @@
 // Everything here runs on the interface thread.
 
 #include "mail/message_list_records.h"
+#include "views/list/list_sort_rules.h"
 #include "views/list/list_neighbours.h"
 
 #include <QColor>
@@ -24,6 +25,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <vector>
 
 class CListCacheManeger;
 class ListIndexFill;
@@ -31,6 +33,7 @@ class ListWindowServicesScope;
 class MessageListModel;
 class MessageListDelegate;
 class QKeyEvent;
+class QPoint;
 class QPainter;
 class QResizeEvent;
 namespace platform {
@@ -255,6 +258,55 @@ public:
     const QImage& ListImage(int index) const;
     MessageListModel* ListModel() const { return model_; }
 
+    // ---- sorting: comparison, the run's markers, the header click, remembered orders ----
+    // The sort commands of the list's sort menu, one per state key 10 .. 18.
+    static constexpr int ID_SORT_BY_MARK = 34369;
+    static constexpr int ID_SORT_BY_REPLIED = 34370;
+    static constexpr int ID_SORT_BY_FORWARDED = 34371;
+    static constexpr int ID_SORT_BY_UNANSWERED = 34372;
+    static constexpr int ID_SORT_BY_UNREAD = 34500;
+    static constexpr int ID_SORT_BY_READ = 34501;
+    static constexpr int ID_SORT_BY_WATCHED_THREAD = 34502;
+    static constexpr int ID_SORT_BY_IGNORED_THREAD = 34503;
+    static constexpr int ID_SORT_BY_ATTACHMENT = 34504;
+    // The sort key of a sort command; -1 for any other id.
+    static int SortCommandKey(int id);
+    // Negative when item a comes before item b under the key, positive after, 0 equal.
+    int CompareItems(int a, int b, int key) const;
+    // The same on the list of the mail window (0 when there is none).
+    static int CompareItemsCallback(int a, int b, int key);
+    // Row entries (items) a before b under the key of the sort that runs.
+    static bool CompareRowEntries(int a, int b);
+    // What the comparison reads: the settings, the shown folder and the keys held.
+    ListSortOptions SortOptions() const;
+    // A column's header text (at most 100 characters) and its replacement.
+    QString GetColumnText(int column) const;
+    void SetColumnText(int column, const QString& text);
+    void OnColumnClick(int column);
+    // 0 newest first, 1 oldest first, 2 threads newest first, else threads oldest first; with
+    // asDefault the settings keep it.
+    void SetThreadMode(int mode, bool asDefault);
+    void SaveSortKey(int key);
+    void SaveBaseOrder(int order);
+    // Column 1's header picture: 0 none, 1 .. 11 the header bitmaps.
+    void SetHeaderSortBitmap(int kind);
+    void SortByMark() { RunSortCommand(kSortByMarkKey); }
+    void SortByReplied() { RunSortCommand(kSortByRepliedKey); }
+    void SortByForwarded() { RunSortCommand(kSortByForwardedKey); }
+    void SortByUnanswered() { RunSortCommand(kSortByUnansweredKey); }
+    void SortByUnread() { RunSortCommand(kSortByUnreadKey); }
+    void SortByRead() { RunSortCommand(kSortByReadKey); }
+    void SortByWatchedThread() { RunSortCommand(kSortByWatchedKey); }
+    void SortByIgnoredThread() { RunSortCommand(kSortByIgnoredKey); }
+    void SortByAttachment() { RunSortCommand(kSortByAttachmentKey); }
+    // The command with the key: key 16 or 17 beeps while thread properties are off.
+    void RunSortCommand(int key);
+    // A sort command's menu state: always enabled, checked while its key is in force.
+    static bool UpdateSortCommand(int id);
+    // The sort menu, its items checked by the key in force; the header's right click over
+    // column 0 or 1 opens it.
+    void ShowSortMenu(const QPoint& globalPosition);
+
 protected:
     // The whole row at once, from its item.
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -398,6 +450,12 @@ private:
     // the selected items go to selectedItems in selection order. The last item changed, -1 none.
     int SetSelectedReadFlags(bool read, bool markDirty, QList<int>* selectedItems);
     platform::WindowTimers* timers_ = nullptr;
+
+    // ---- sorting (private) ----
+    // Connects the header's click and right click to the sort.
+    void WatchSortHeader();
+    // The display names of the items while a sort by name runs.
+    std::vector<QString> nameSortKeys_;
 };
 
 // The list of the mail window, or null.
@@ -405,8 +463,11 @@ CRegList* TheRegList();
 
 // Set only while CRegList::Reload runs.
 extern int ListLoadingFlag;
-// The sort key in force; 0 none (sorting comes later).
+// The sort key in force (ListSortKey); 0 none.
 extern int CurrentSortKey;
+// Ctrl and Shift as a sort run started; set for the run only.
+extern int CtrlAtSortFlag;
+extern int ShiftAtSortFlag;
 // The thread display and newest-first switches in force, restored from their settings at each
 // reload.
 extern int ThreadViewFlag;
