@@ -663,6 +663,23 @@ TEST_F(ComposerSendInterop, ChosenExtraHeaderIsDeliveredAndNothingHiddenInIt)
     EXPECT_FALSE(sent[0].contains(u"spy"_s));
 }
 
+// A From the extra-header dialog was given with a line break and a blind copy behind it goes out
+// as one From line: no Bcc field, no second sender.
+TEST_F(ComposerSendInterop, FromWithALineBreakAddsNoHeaderLine)
+{
+    doc_->SetEditFromAddress(u"Hanako <hanako@example.org>\r\nBcc: spy@example.net"_s);
+    const ChosenExtraHeader chosen(u"X-Project: 新製品\r\nX-Team: 開発\r\n"_s);
+    ASSERT_EQ(doc_->SendNow(), 1);
+    ASSERT_TRUE(WaitForSendEnd());
+    const QList<QByteArray> delivered = Delivered(1);
+    ASSERT_EQ(delivered.size(), 1);
+    const QString read = ReadHeadersWithPython(data_.filePath(u"from.eml"_s), delivered[0]);
+    EXPECT_TRUE(read.contains(u"from=1,"_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"x-project=1,"_s)) << read.toStdString();
+    EXPECT_FALSE(read.contains(u"bcc="_s)) << read.toStdString();
+    EXPECT_TRUE(read.contains(u"DEFECTS 0\n"_s)) << read.toStdString();
+}
+
 TEST_F(ComposerSendInterop, FailedSentCopyKeepsTheDraftAndTheDocument)
 {
     ASSERT_EQ(doc_->SaveToDraftsFolder(), 1);
