@@ -736,10 +736,12 @@ void ShootMainFrame(const QString& name)
 }
 
 // One folder of the work account in the message list. selectedRow -1 selects nothing; with
-// recipients the sender column is titled as a reload titles it for the sent folder.
+// recipients the sender column is titled as a reload titles it for the sent folder; sortKey, when
+// not 0, is the order the rows are sorted in as a column click or a sort command sorts them.
 void ShootMessageList(const QString& name, const QString& folderFile, const std::vector<MessageListRecord>& rows,
-                      int selectedRow, bool recipients)
+                      int selectedRow, bool recipients, int sortKey = 0)
 {
+    const ScopedSetting<int> key(CurrentSortKey, sortKey), remember(SaveListSortType, 0);
     const ScopedJapaneseMarks marks;
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
@@ -755,6 +757,8 @@ void ShootMessageList(const QString& name, const QString& folderFile, const std:
                                          Qt::AlignLeft | Qt::AlignVCenter);
     if (selectedRow >= 0)
         list.setCurrentIndex(list.ListModel()->index(selectedRow, CRegList::kSubjectColumn));
+    if (sortKey != 0)
+        list.SortList(sortKey);
     list.resize(list.header()->length() + 4, 190);
     list.show();
     Shoot(&list, name);
@@ -1232,6 +1236,10 @@ const ScreenshotEntry kScreenshots[] = {
      [](const QString& name) { ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false); }},
     {"message_list_sent",
      [](const QString& name) { ShootMessageList(name, u"送信.ctx"_s, ScreenshotSentFolder(), -1, true); }},
+    {"message_list_by_subject",
+     [](const QString& name) { ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false, kSortSubjectUp); }},
+    {"message_list_by_mark",
+     [](const QString& name) { ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false, kSortByMarkKey); }},
     {"folder_tree", ShootFolderTree},
     {"selective_receive_bar", ShootSelectiveReceiveBar},
     {"remote_folder_warning", ShootRemoteFolderWarning},

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QEventLoop>
 #include <QMdiArea>
@@ -357,6 +358,49 @@ QStringList UserDriver::ListSubjects() const
     for (const QString& row : ListRows())
         subjects << row.section(u'\t', 0, 0);
     return subjects;
+}
+
+QStringList UserDriver::ListHeaderTitles() const
+{
+    QStringList titles;
+    CChildFrame* mail = MailWindow();
+    const CRegList* list = mail ? mail->List() : nullptr;
+    if (!list || !list->model())
+        return titles;
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+        titles << list->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return titles;
+}
+
+bool UserDriver::ClickListHeader(const QString& title, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    CChildFrame* mail = MailWindow();
+    CRegList* list = mail ? mail->List() : nullptr;
+    const QStringList titles = ListHeaderTitles();
+    int column = -1;
+    for (int n = 0; n < titles.size() && column < 0; ++n) {
+        QString shown = titles[n];
+        if (shown.endsWith(u" △"_s) || shown.endsWith(u" ▽"_s))
+            shown.chop(2);
+        if (shown.trimmed() == title)
+            column = n;
+    }
+    if (!list || column < 0 || list->header()->isSectionHidden(column)) {
+        ADD_FAILURE() << "the list's header shows no column \"" << title.toStdString()
+                      << "\"; it shows: " << titles.join(u" | "_s).toStdString();
+        return false;
+    }
+    QHeaderView* header = list->header();
+    ActivateMainWindow(Frame());
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), button, modifiers, at);
+    if (button == Qt::RightButton) {
+        // The press and release alone make no menu: the window system follows them with this.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at), modifiers);
+        QApplication::sendEvent(header->viewport(), &menu);
+    }
+    QApplication::processEvents();
+    return true;
 }
 
 bool UserDriver::SelectRow(const QString& subject)

@@ -75,6 +75,13 @@ public:
     QStringList ListRows() const;
     // The subject cells of the list, top to bottom.
     QStringList ListSubjects() const;
+    // The titles of the list's column headers, left to right, as shown (sort markers included).
+    QStringList ListHeaderTitles() const;
+    // Clicks the list's column header whose title, less a sort marker (" △", " ▽"), is title; an
+    // empty title is the first column without one. The right button opens the header's menu (armed
+    // with ChooseInNextMenu). Fails when the header shows no such column.
+    bool ClickListHeader(const QString& title, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The subject cells of the rows the list shows on screen now, top to bottom: what a user sees
     // without scrolling (and all a large list needs drawn).
     QStringList ShownSubjects() const;
