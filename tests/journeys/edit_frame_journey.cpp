@@ -1,6 +1,7 @@
 // A user who writes beside the main window (EnEditFrame on): 新規メッセージ opens the message in a
 // window of its own, with the column ruler and the line-number bar following the caret as the
-// user types, and the View menu of that window turns the line-number bar off and on again.
+// user types, and the View menu of that window turns the line-number bar off and on again. The
+// window's tool bar names the user's own tool and remembered folder in their tips.
 #include "journey.h"
 
 #include "app/composition_template.h"
@@ -8,11 +9,16 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/ruler_bars_window.h"
 #include "editor/view/tesmo_ev_window.h"
+#include "extensions/menu_tool_manager.h"
+#include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "shell/tool_bar_texts.h"
 #include "views/message/tesmo_view.h"
 
+#include <QHelpEvent>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -44,15 +50,44 @@ protected:
     ScopedSetting<int> lineBar_{DisplayLineBar};
     ScopedSetting<int> rulerBar_{DisplayRulerBar};
     ScopedSetting<QString> placement_{EditorWindowPos};
+    ScopedSetting<UserToolRecord> firstTool_{TheMenuToolManager().tools[0]};
+    ScopedSetting<int> toolCount_{TheMenuToolManager().toolCount};
+    ScopedSetting<int> editorButtonCount_{TheMenuToolManager().editorButtonCount};
+    ScopedSetting<std::array<quint32, kMaxToolbarButtons>> editorButtons_{TheMenuToolManager().editorButtons};
+    ScopedSetting<std::array<QString, 4>> folders_{FrequentlyUsedDirectory};
 };
+
+// The tip the button of the command shows when the pointer rests on it.
+QString TipOf(QToolBar* bar, quint32 command)
+{
+    QAction* action = bar ? bar->findChild<QAction*>(QString::number(command)) : nullptr;
+    QWidget* button = action ? bar->widgetForAction(action) : nullptr;
+    if (!button)
+        return u"(no button)"_s;
+    QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(button, &ask);
+    return action->toolTip();
+}
 
 TEST_F(EditFrameJourney, ANewMessageOpensInAWindowOfItsOwnWithItsRulers)
 {
     StartProgram();
+    // The user's first tool and first remembered folder have buttons on the composer's bar.
+    UserToolRecord tool;
+    tool.title = u"差分を見る"_s;
+    tool.command = u"/usr/bin/diff"_s;
+    TheMenuToolManager().tools[0] = tool;
+    TheMenuToolManager().toolCount = 1;
+    TheMenuToolManager().editorButtons[0] = kFirstUserToolCommand;
+    TheMenuToolManager().editorButtons[1] = FrequentFolderFirstCommand;
+    TheMenuToolManager().editorButtonCount = 2;
+    FrequentlyUsedDirectory[0] = folder + u"/書類"_s;
     ASSERT_TRUE(user.RunCommand(kFileNewCommand));
     ASSERT_TRUE(user.WaitFor([] { return OpenFrame() != nullptr; }, u"the message's own window"_s, 10000));
     CEditFrame* frame = OpenFrame();
     EXPECT_EQ(frame->parentWidget(), nullptr);
+    EXPECT_EQ(TipOf(frame->ToolBar(), kFirstUserToolCommand), u"差分を見る"_s);
+    EXPECT_EQ(TipOf(frame->ToolBar(), FrequentFolderFirstCommand), MakeNumberMenuText(folder + u"/書類"_s, 0));
     QApplication::setActiveWindow(frame);
     QApplication::processEvents();
     CTesmoView* view = frame->View();
