@@ -18,6 +18,7 @@ namespace {
 const std::map<std::string, std::string> InstalledOwners = {
     {"AccountRuleBlockMeasure", "(anonymous namespace)::SortingRuleMeasure"},
     {"AccountTableServices", "(anonymous namespace)::TemplateAccountServices"},
+    {"AddressDropTargets", "(anonymous namespace)::EditAdrDropTargets"},
     {"AdminAccountTable", "(anonymous namespace)::AccountTableForProfile"},
     {"AppCommandNeighbours", "(anonymous namespace)::TemplateCommandNeighbours"},
     {"AutoForwardListServices", "(anonymous namespace)::AutoForwardListWindows"},
