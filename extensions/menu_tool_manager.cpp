@@ -1,5 +1,8 @@
 #include "extensions/menu_tool_manager.h"
 
+#include "foundation/data_folder.h"
+#include "foundation/file_io.h"
+#include "foundation/paths.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/second_data_file.h"
@@ -242,6 +245,27 @@ QString CMenuToolManeger::GetMailerButtonText(int index, bool raw) const
         return QString();
     const QString builtIn = QString::fromUtf16(mailerButtonIds[size_t(index)].name);
     return raw ? builtIn : RenamedButton(mailerNameText, builtIn);
+}
+
+void CMenuToolManeger::LoadButtonNames()
+{
+    mailerNameText.clear();
+    editorNameText.clear();
+    // A byte-order mark may come first; it is not one of the characters counted.
+    const qint64 most = qint64(kMaxButtonNameFileChars + 1) * qint64(sizeof(char16_t));
+    const auto read = [most](const char16_t* name, QString& into) {
+        const QString path = DataFolders.templateFolder + QString::fromUtf16(name);
+        if (!FileExists(path))
+            return true;
+        bool ok = false;
+        QString text = ReadUnicodeTextFile(path, most, &ok, true);
+        if (!ok || text.size() > kMaxButtonNameFileChars)
+            return false;
+        into = text;
+        return true;
+    };
+    if (read(kMailerButtonNameFile, mailerNameText))
+        read(kEditorButtonNameFile, editorNameText);
 }
 
 qsizetype CMenuToolManeger::WriteToolsSection(DataFileWriter& out) const

@@ -39,6 +39,10 @@ inline constexpr int kAccountSettingsCommand = 33150;
 inline constexpr char16_t kUnnamedToolText[] = u"ユーザーツール";
 // A name of a button-name file is used when it has 1 to this many characters.
 constexpr int kMaxButtonNameLength = 40;
+// The button-name files of the template folder, and the most characters each may hold.
+inline constexpr char16_t kMailerButtonNameFile[] = u"mbtnname.txt";
+inline constexpr char16_t kEditorButtonNameFile[] = u"ebtnname.txt";
+constexpr int kMaxButtonNameFileChars = 20480;
 
 bool IsUserToolCommand(quint32 command);
 // The tool number (1-50) of a user-tool command; 0 for other commands.
@@ -112,6 +116,10 @@ public:
     // user renamed it in editorNameText (mailerNameText) unless raw; empty outside the table.
     QString GetButtonText(int index, bool raw = false) const;
     QString GetMailerButtonText(int index, bool raw = false) const;
+    // Reads the button-name files of the template folder (UTF-16 text) into mailerNameText and
+    // editorNameText; a missing file leaves its text empty. When the mailer's file is there but
+    // cannot be read (too long, unreadable), the editor's is not read either.
+    void LoadButtonNames();
 
     std::array<UserToolRecord, kMaxUserTools> tools;
     int toolCount = 0;

@@ -1,5 +1,6 @@
 #include "extensions/menu_tool_manager.h"
 
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/second_data_file.h"
@@ -8,6 +9,7 @@
 #include "support/stored_bytes.h"
 #include "support/test_files.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -284,6 +286,52 @@ TEST(MenuToolTexts, ButtonNamesTakeTheUsersWellFormedRenames)
     EXPECT_EQ(manager.GetButtonText(kAvailableButtonCount), QString());
     EXPECT_EQ(manager.GetMailerButtonText(kAvailableButtonCount), QString());
     EXPECT_EQ(FindToolbarButtonIndex(33111, false), -1);
+}
+
+// A button-name file as the user saves it: UTF-16LE after a byte-order mark.
+QByteArray Utf16File(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+TEST(MenuToolTexts, ButtonNamesComeFromTheTemplateFolderUnlessTheMailersFileIsUnreadable)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const ScopedSetting<DataFolderPaths> folders(DataFolders);
+    DataFolders.templateFolder = root.path() + u"/Template/"_s;
+    ASSERT_TRUE(QDir().mkpath(DataFolders.templateFolder));
+    const QString mailerFile = DataFolders.templateFolder + u"mbtnname.txt"_s;
+    const QString editorFile = DataFolders.templateFolder + u"ebtnname.txt"_s;
+
+    CMenuToolManeger manager;
+    manager.editorNameText = u"left from before"_s;
+    manager.LoadButtonNames();
+    EXPECT_EQ(manager.mailerNameText, QString());
+    EXPECT_EQ(manager.editorNameText, QString());
+
+    // Only the editor's file: it is read.
+    WriteAll(editorFile, Utf16File(u"保存=しまう\r\n"_s));
+    manager.LoadButtonNames();
+    EXPECT_EQ(manager.GetButtonText(FindToolbarButtonIndex(33083, false)), u"しまう"_s);
+    EXPECT_EQ(manager.mailerNameText, QString());
+
+    // Both, the mailer's of exactly the longest length.
+    const QString longest = u"受信=Fetch\r\n"_s + QString(kMaxButtonNameFileChars - 10, u'x');
+    ASSERT_EQ(longest.size(), kMaxButtonNameFileChars);
+    WriteAll(mailerFile, Utf16File(longest));
+    manager.LoadButtonNames();
+    EXPECT_EQ(manager.GetMailerButtonText(FindToolbarButtonIndex(33111, true)), u"Fetch"_s);
+    EXPECT_EQ(manager.GetButtonText(FindToolbarButtonIndex(33083, false)), u"しまう"_s);
+
+    // A mailer's file one character too long is not read, and neither is the editor's.
+    WriteAll(mailerFile, Utf16File(longest + u'x'));
+    manager.LoadButtonNames();
+    EXPECT_EQ(manager.mailerNameText, QString());
+    EXPECT_EQ(manager.editorNameText, QString());
+    EXPECT_EQ(manager.GetButtonText(FindToolbarButtonIndex(33083, false)), u"保存"_s);
 }
 
 TEST(MenuToolImages, CommandsMapToTheirPlaceInTheStrips)
