@@ -59,6 +59,8 @@ public:
     void MigrateDefaultAddressBookName() override { ::MigrateDefaultAddressBookName(); }
     void ReadNicknameFile() override { TheAdrManeger().ReadNicknameFile(); }
     // ----
+    // ---- User tools: the names the user gave the tool-bar buttons
+    void LoadUserTools() override { TheMenuToolManager().LoadButtonNames(); }
 };
 
 AppStartupNeighbours neutralStartupNeighbours;

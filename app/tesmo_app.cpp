@@ -15,6 +15,7 @@
 #include "app/single_instance.h"
 #include "app/startup_neighbours.h"
 #include "app/tesmo_app.h"
+#include "editor/compose/edit_adr_drop_target_window.h"
 #include "editor/view/message_view_parts_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
@@ -200,6 +201,8 @@ bool CTesmoApp::InitInstance()
         }
         InstallMenuBar(*this);
         InstallEditorFileDialog();
+        // The address book's tree takes dropped entries through the editor's drop target.
+        InstallEditAdrDropTargets();
         HelpApplication = this;
         SetApplicationHelp(OpenApplicationHelp);
         steps.Run(ProgramStep::BuildMenus);

@@ -1,5 +1,8 @@
 #include "extensions/menu_tool_manager.h"
 
+#include "foundation/data_folder.h"
+#include "foundation/file_io.h"
+#include "foundation/paths.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/second_data_file.h"
@@ -164,6 +167,36 @@ bool IsUserToolCommand(quint32 command)
            || (command >= kFirstMoreUserToolCommand && command <= kLastUserToolCommand);
 }
 
+int UserToolNumber(quint32 command)
+{
+    if (command >= kFirstUserToolCommand && command <= kLastButtonToolCommand)
+        return int(command - kFirstUserToolCommand) + 1;
+    if (command >= kFirstMoreUserToolCommand && command <= kLastUserToolCommand)
+        return int(command - kFirstMoreUserToolCommand) + int(kLastButtonToolCommand - kFirstUserToolCommand) + 2;
+    return 0;
+}
+
+QString RenamedButton(const QString& nameText, const QString& builtIn)
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    const QString key = builtIn + u'=';
+    qsizetype at = -1;
+    if (nameText.startsWith(key))
+        at = key.size();
+    else if (const qsizetype line = nameText.indexOf(lineEnd + key); line >= 0)
+        at = line + lineEnd.size() + key.size();
+    if (at < 0)
+        return builtIn;
+    const qsizetype end = nameText.indexOf(lineEnd, at);
+    // A last line without its line end is not a name yet.
+    if (end < 0)
+        return builtIn;
+    const qsizetype length = end - at;
+    if (length < 1 || length > kMaxButtonNameLength)
+        return builtIn;
+    return nameText.mid(at, length);
+}
+
 std::span<const quint32> DefaultEditorButtons()
 {
     return kDefaultEditorButtons;
@@ -178,6 +211,61 @@ CMenuToolManeger::CMenuToolManeger() : editorButtonIds(EditorAvailableButtons), 
 {
     editorButtonCount = SetButtons(editorButtons, kDefaultEditorButtons);
     mailerButtonCount = SetButtons(mailerButtons, kDefaultMailerButtons);
+}
+
+QString CMenuToolManeger::GetToolMenuText(quint32 command) const
+{
+    const int number = UserToolNumber(command);
+    if (number == 0)
+        return QString();
+    // Tool numbers count the tools of the menu; separators between them have none.
+    int seen = 0;
+    for (int i = 0; i < std::clamp(toolCount, 0, kMaxUserTools); ++i) {
+        const UserToolRecord& tool = tools[size_t(i)];
+        if (tool.kind == UserToolRecord::Separator || ++seen != number)
+            continue;
+        if (!tool.title.isEmpty())
+            return tool.title;
+        break;
+    }
+    return QString::fromUtf16(kUnnamedToolText) + QString::number(number);
+}
+
+QString CMenuToolManeger::GetButtonText(int index, bool raw) const
+{
+    if (index < 0 || index >= int(editorButtonIds.size()))
+        return QString();
+    const QString builtIn = QString::fromUtf16(editorButtonIds[size_t(index)].name);
+    return raw ? builtIn : RenamedButton(editorNameText, builtIn);
+}
+
+QString CMenuToolManeger::GetMailerButtonText(int index, bool raw) const
+{
+    if (index < 0 || index >= int(mailerButtonIds.size()))
+        return QString();
+    const QString builtIn = QString::fromUtf16(mailerButtonIds[size_t(index)].name);
+    return raw ? builtIn : RenamedButton(mailerNameText, builtIn);
+}
+
+void CMenuToolManeger::LoadButtonNames()
+{
+    mailerNameText.clear();
+    editorNameText.clear();
+    // A byte-order mark may come first; it is not one of the characters counted.
+    const qint64 most = qint64(kMaxButtonNameFileChars + 1) * qint64(sizeof(char16_t));
+    const auto read = [most](const char16_t* name, QString& into) {
+        const QString path = DataFolders.templateFolder + QString::fromUtf16(name);
+        if (!FileExists(path))
+            return true;
+        bool ok = false;
+        QString text = ReadUnicodeTextFile(path, most, &ok, true);
+        if (!ok || text.size() > kMaxButtonNameFileChars)
+            return false;
+        into = text;
+        return true;
+    };
+    if (read(kMailerButtonNameFile, mailerNameText))
+        read(kEditorButtonNameFile, editorNameText);
 }
 
 qsizetype CMenuToolManeger::WriteToolsSection(DataFileWriter& out) const
@@ -282,6 +370,13 @@ int GetEditorButtonImage(quint32 command, bool withUserImages)
 int GetMailerButtonImage(quint32 command, bool withUserImages)
 {
     return ButtonImage(MailerAvailableButtons, command, withUserImages, MailerToolImageFirst, MailerToolImageCount);
+}
+
+int FindToolbarButtonIndex(quint32 command, bool mailer)
+{
+    return IndexIn(mailer ? std::span<const AvailableButton>(MailerAvailableButtons)
+                          : std::span<const AvailableButton>(EditorAvailableButtons),
+                   command);
 }
 
 int FindToolbarCommandImage(quint32 command, bool& inEditorTable)

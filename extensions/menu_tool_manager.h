@@ -35,7 +35,18 @@ constexpr quint32 kSeparatorButton = 0;
 // cannot receive for.
 inline constexpr int kAccountSettingsCommand = 33150;
 
+// A tool without a title is named by this text and its number (1-50).
+inline constexpr char16_t kUnnamedToolText[] = u"ユーザーツール";
+// A name of a button-name file is used when it has 1 to this many characters.
+constexpr int kMaxButtonNameLength = 40;
+// The button-name files of the template folder, and the most characters each may hold.
+inline constexpr char16_t kMailerButtonNameFile[] = u"mbtnname.txt";
+inline constexpr char16_t kEditorButtonNameFile[] = u"ebtnname.txt";
+constexpr int kMaxButtonNameFileChars = 20480;
+
 bool IsUserToolCommand(quint32 command);
+// The tool number (1-50) of a user-tool command; 0 for other commands.
+int UserToolNumber(quint32 command);
 
 // One entry of a table of available buttons: the command and its built-in button name.
 struct AvailableButton {
@@ -97,6 +108,19 @@ public:
     qsizetype ReadMailerButtons(QByteArrayView bytes);
     static qsizetype GetMailerButtonsSize(QByteArrayView bytes, qsizetype length);
 
+    // A user-tool command's menu text: the title of tool n (n counting the entries that are not
+    // separators); an empty title or a missing tool gives kUnnamedToolText and n. Empty for other
+    // commands.
+    QString GetToolMenuText(quint32 command) const;
+    // The name of entry index of the editor's (the mailer's) table of available buttons, as the
+    // user renamed it in editorNameText (mailerNameText) unless raw; empty outside the table.
+    QString GetButtonText(int index, bool raw = false) const;
+    QString GetMailerButtonText(int index, bool raw = false) const;
+    // Reads the button-name files of the template folder (UTF-16 text) into mailerNameText and
+    // editorNameText; a missing file leaves its text empty. When the mailer's file is there but
+    // cannot be read (too long, unreadable), the editor's is not read either.
+    void LoadButtonNames();
+
     std::array<UserToolRecord, kMaxUserTools> tools;
     int toolCount = 0;
     std::array<RunCommandRecord, kMaxRunHistory> runHistory;
@@ -109,7 +133,15 @@ public:
     std::span<const AvailableButton> mailerButtonIds;
     // The user's button bitmaps ("utbt" + n + ".bmp"), the files' bytes, at most 20.
     std::vector<QByteArray> toolBitmaps;
+    // The user's button names: lines "built-in name=new name" CR LF ("mbtnname.txt", "ebtnname.txt").
+    QString mailerNameText;
+    QString editorNameText;
 };
+
+// The new name a button-name text gives the built-in name: the text after "name=" (at the start of
+// the text or of a line) up to the next CR LF, used when it has 1 to kMaxButtonNameLength
+// characters; otherwise the built-in name stays.
+QString RenamedButton(const QString& nameText, const QString& builtIn);
 
 // The program's user-tool manager.
 CMenuToolManeger& TheMenuToolManager();
@@ -130,6 +162,9 @@ extern int EditorToolImageCount;
 // loaded, tools 1-20 whose bitmap made it into the bar's list take that image instead.
 int GetEditorButtonImage(quint32 command, bool withUserImages);
 int GetMailerButtonImage(quint32 command, bool withUserImages);
+
+// The command's place in the mailer's (the editor's) table of available buttons, -1 when absent.
+int FindToolbarButtonIndex(quint32 command, bool mailer);
 
 // The command's image in the built-in strips: -1 for user tools and 33110; else its index in
 // the editor table (inEditorTable set) or the mailer table (cleared), or -1.

@@ -9,6 +9,7 @@
 #include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
 #include "resources/toolbar_images_widgets.h"
+#include "shell/tool_bar_texts.h"
 
 #include <QAction>
 #include <QPainter>
@@ -30,8 +31,6 @@ constexpr int kSmallBarPixels = 32;
 constexpr int kLargeImagePixels = 24;
 // The list-font point size that 0 stands for.
 constexpr int kDefaultListPoints = 9;
-// Tools 1-20, then 21-50, take their texts from the tool list.
-constexpr int kMoreToolsFirstIndex = 20;
 
 // The gap of a 0 entry: kSeparatorPixels along the bar, a thin line across it.
 class BarSeparator : public QWidget {
@@ -96,26 +95,25 @@ private:
     std::vector<QPixmap> user_;
 };
 
-QString FixedButtonText(std::span<const AvailableButton> table, quint32 command)
+// Large buttons: their texts (when asked for), the style that shows image, text or both, and
+// the least width of a button. The same for the mail window's bar and a composition frame's.
+void ApplyLargeButtonLook(QToolBar* bar, bool mailer)
 {
-    for (const AvailableButton& button : table) {
-        if (button.command == command)
-            return QString::fromUtf16(button.name);
+    if (AddImageOnLarge && AddTextOnLarge)
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    else if (AddTextOnLarge)
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    else
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction* action : bar->actions()) {
+        const quint32 command = action->data().toUInt();
+        if (command == kSeparatorButton)
+            continue;
+        if (AddTextOnLarge)
+            action->setText(ToolBarButtonText(command, mailer));
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+            button->setMinimumWidth(LargeButtonWidthPix);
     }
-    return QString();
-}
-
-// A user tool's menu text, for tools 1-20 and 21-50.
-QString ToolMenuText(quint32 command)
-{
-    int tool = -1;
-    if (command >= kFirstUserToolCommand && command <= kLastButtonToolCommand)
-        tool = int(command - kFirstUserToolCommand);
-    else if (command >= kFirstMoreUserToolCommand && command <= kLastUserToolCommand)
-        tool = kMoreToolsFirstIndex + int(command - kFirstMoreUserToolCommand);
-    if (tool < 0 || tool >= TheMenuToolManager().toolCount)
-        return QString();
-    return TheMenuToolManager().tools[size_t(tool)].title;
 }
 
 MailWindowFonts MakeMailWindowFonts(int resolution, const QFont& interfaceFont)
@@ -166,22 +164,7 @@ void CMainFrame::SetMailBarButtons()
         return;
     }
     mailBar_->setMinimumHeight(0);
-    if (AddImageOnLarge && AddTextOnLarge)
-        mailBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    else if (AddTextOnLarge)
-        mailBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    else
-        mailBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (QAction* action : mailBar_->actions()) {
-        const quint32 command = action->data().toUInt();
-        if (command == kSeparatorButton)
-            continue;
-        if (AddTextOnLarge)
-            action->setText(IsUserToolCommand(command) ? ToolMenuText(command)
-                                                       : FixedButtonText(MailerAvailableButtons, command));
-        if (auto* button = qobject_cast<QToolButton*>(mailBar_->widgetForAction(action)))
-            button->setMinimumWidth(LargeButtonWidthPix);
-    }
+    ApplyLargeButtonLook(mailBar_, true);
     // Each setting of large buttons adds one string to the bar's pool; Qt keeps no pool, the
     // count stays.
     ++MailBarStringCounter;
@@ -200,8 +183,9 @@ void CMainFrame::FillBarButtons(QToolBar* bar, bool mailer)
     bar->clear();
     qDeleteAll(previous);
     if (!mailer)
-        bar->setIconSize(QSize(kSmallImagePixels, kSmallImagePixels));
-    const bool imageless = mailer && LargeButton && !AddImageOnLarge;
+        bar->setIconSize(LargeButton ? QSize(kLargeImagePixels, kLargeImagePixels)
+                                     : QSize(kSmallImagePixels, kSmallImagePixels));
+    const bool imageless = LargeButton && !AddImageOnLarge;
     for (int i = 0; i < count; ++i) {
         const quint32 command = list[size_t(i)];
         if (command == kSeparatorButton) {
@@ -210,12 +194,14 @@ void CMainFrame::FillBarButtons(QToolBar* bar, bool mailer)
             continue;
         }
         const int image = mailer ? GetMailerButtonImage(command, true) : GetEditorButtonImage(command, true);
-        const QString name = IsUserToolCommand(command) ? ToolMenuText(command) : FixedButtonText(table, command);
-        QAction* action = bar->addAction(imageless ? QIcon() : images.Icon(image), name);
+        QAction* action = bar->addAction(imageless ? QIcon() : images.Icon(image), ToolBarButtonText(command, mailer));
         action->setObjectName(QString::number(command));
         action->setData(command);
-        action->setToolTip(name);
+        action->setToolTip(ToolBarTipText(command, mailer));
         QObject::connect(action, &QAction::triggered, this,
                          [command] { platform::PostFrameMessage(WM_COMMAND, command, 0); });
     }
+    AskToolBarTipsWhenShown(bar, mailer);
+    if (!mailer && LargeButton)
+        ApplyLargeButtonLook(bar, false);
 }

@@ -21,11 +21,13 @@
 #include "views/message/tesmo_view.h"
 #include "web/weber_splitter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -40,6 +42,8 @@ namespace {
 
 EditFrameNeighbours defaultEditFrameNeighbours;
 platform::Seam<EditFrameNeighbours> editFrameNeighboursSeam{"EditFrameNeighbours", &defaultEditFrameNeighbours};
+EditFrameKeyTranslation noKeyTranslation;
+platform::Seam<EditFrameKeyTranslation> editFrameKeyTranslationSeam{"EditFrameKeyTranslation", &noKeyTranslation};
 
 // The status bar's panes, in order: the message pane first.
 constexpr std::array<int, 8> kEditFramePanes{
@@ -73,6 +77,11 @@ EditFrameNeighbours* SetEditFrameNeighbours(EditFrameNeighbours* neighbours)
 EditFrameNeighbours& TheEditFrameNeighbours()
 {
     return *editFrameNeighboursSeam.Get();
+}
+
+EditFrameKeyTranslation* SetEditFrameKeyTranslation(EditFrameKeyTranslation* translation)
+{
+    return editFrameKeyTranslationSeam.Set(translation);
 }
 
 QStringList DroppedLocalFiles(const QList<QUrl>& urls)
@@ -121,6 +130,7 @@ CEditFrame::CEditFrame(CTesmoDoc& doc, QWidget* parent) : QMainWindow(parent), m
 
 CEditFrame::~CEditFrame()
 {
+    qApp->removeEventFilter(this);
     DestroyWindow();
     m_panes.LeaveDocument();
     // The panes go before the neighbours and the document interface they use.
@@ -148,6 +158,8 @@ bool CEditFrame::OnCreate()
     CreateToolBar();
     TheEditFrameNeighbours().FillMenuBar(*this, menuBar());
     setAcceptDrops(true);
+    // The keys of every window of the frame pass the key translation first.
+    qApp->installEventFilter(this);
     setWindowTitle(m_doc.Title());
     m_created = 1;
     return true;
@@ -324,6 +336,27 @@ bool CEditFrame::CommandState(int id, bool& enabled, bool& checked)
         return true;
     }
     return TheEditFrameNeighbours().MainWindowCommandState(id, enabled, checked);
+}
+
+// ---- keys
+
+bool CEditFrame::PreTranslateMessage(const QKeyEvent& key)
+{
+    return editFrameKeyTranslationSeam.Get()->TranslateKey(*this, key);
+}
+
+bool CEditFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    // A key not taken by the focused window travels on to its parents: it is translated once, on
+    // its first stop.
+    const QWidget* first = focusWidget() ? focusWidget() : this;
+    if (watched != first)
+        return false;
+    return PreTranslateMessage(*static_cast<QKeyEvent*>(event));
 }
 
 // ---- the attachment row

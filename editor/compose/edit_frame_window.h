@@ -28,6 +28,7 @@ class CWeberSplitterWnd;
 class DocumentForView;
 class DocumentView;
 class QComboBox;
+class QKeyEvent;
 class QMenuBar;
 class QToolBar;
 
@@ -65,6 +66,18 @@ public:
 EditFrameNeighbours* SetEditFrameNeighbours(EditFrameNeighbours* neighbours);
 EditFrameNeighbours& TheEditFrameNeighbours();
 
+// The key table and the extended menu waiting for its item's key: every key press and release in
+// the frame passes through them before the frame's windows see it. Their owner installs it;
+// without it every key goes on to the focused window.
+class EditFrameKeyTranslation {
+public:
+    virtual ~EditFrameKeyTranslation() = default;
+    // True when the key was consumed (it then reaches no window of the frame).
+    virtual bool TranslateKey(class CEditFrame& /*frame*/, const QKeyEvent& /*key*/) { return false; }
+};
+// Null restores the translation that consumes nothing; returns the previous one.
+EditFrameKeyTranslation* SetEditFrameKeyTranslation(EditFrameKeyTranslation* translation);
+
 // The local files among dropped URLs, whole paths, at most kMostDroppedFiles of them: a URL of
 // another scheme or host names no file here.
 QStringList DroppedLocalFiles(const QList<QUrl>& urls);
@@ -92,6 +105,9 @@ public:
     void ActivateFrame(bool onlyComposition);
     // Keeps the tree column's width in TesmoTreeWidthPix (once).
     void DestroyWindow();
+
+    // A key of the frame before its windows see it: true when the key translation consumed it.
+    bool PreTranslateMessage(const QKeyEvent& key);
 
     // A command: the active view first, then the frame, then the main window. False when nobody
     // took it.
@@ -128,6 +144,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Key presses and releases on their way to a window of this frame.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateStatusBar();

@@ -1,6 +1,7 @@
 #include "editor/compose/header_bar_window.h"
 
 #include "addressbook/adr_maneger.h"
+#include "editor/compose/composer_plugin_host.h"
 #include "editor/compose/ed_tb_ctrl_window.h"
 #include "editor/compose/subject_prompt_dialog.h"
 #include "editor/document/attachment_dialog.h"
@@ -1000,10 +1001,16 @@ bool CHeaderBar::RefusedWhileSending()
 
 bool CHeaderBar::OfferToPlugins(int event, int word)
 {
-    // The plug-in host hears the event; none answers that it did the work, so the bar goes on.
-    InstalledFrameMessageTargets().DispatchPluginEvent(doc_.GetEditAccountIndex(), event, word,
-                                                       reinterpret_cast<qintptr>(&doc_));
-    return false;
+    return TheComposerPluginHost().DispatchPluginEvent(doc_.GetEditAccountIndex(), event, word,
+                                                       reinterpret_cast<qintptr>(&doc_))
+           == PluginHandledAnswer;
+}
+
+bool CHeaderBar::DirectPickerMode()
+{
+    // Ctrl held turns the stored choice round for this one picker.
+    const bool direct = DirectAdrBookOpen != 0;
+    return (QApplication::keyboardModifiers() & Qt::ControlModifier) ? !direct : direct;
 }
 
 void CHeaderBar::ShowUnsupported()
@@ -1041,7 +1048,7 @@ bool CHeaderBar::RunCommand(int id)
             ShowUnsupported();
             return true;
         }
-        if (OfferToPlugins(PluginEventAddressPicker, field + 1)) {
+        if (DirectPickerMode() && OfferToPlugins(PluginEventAddressPicker, field + 1)) {
             RefreshFieldsFromDocument();
             return true;
         }

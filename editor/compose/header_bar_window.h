@@ -222,6 +222,8 @@ private:
     bool RefusedWhileSending();
     // A plug-in answered the event (1: it did the work).
     bool OfferToPlugins(int event, int word);
+    // The picker works on the document's lists directly (the plug-ins are offered it first).
+    static bool DirectPickerMode();
     void OpenAttachmentDialog();
     void ShowUnsupported();
     QStringList List(int list) const;

@@ -5,16 +5,14 @@
 // documents are open. The application installs its own; without it a window stays where the MDI
 // area puts it, keeps the tool bar's own tips, shows itself, and is maximised as the only one.
 
+#include "shell/tool_bar_texts.h"
+
 #include <QPoint>
 #include <QString>
 
 #include <optional>
 
 class CTesmoDoc;
-
-// The main frame's remembered folders: commands for the first through the fourth.
-inline constexpr int FrequentFolderFirstCommand = 32877;
-inline constexpr int FrequentFolderLastCommand = 32880;
 
 class CompositionFrameNeighbours {
 public:

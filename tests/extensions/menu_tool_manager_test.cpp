@@ -1,5 +1,6 @@
 #include "extensions/menu_tool_manager.h"
 
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/second_data_file.h"
@@ -8,6 +9,7 @@
 #include "support/stored_bytes.h"
 #include "support/test_files.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -206,6 +208,130 @@ TEST(MenuToolSections, MeasuresRefuseWhatDoesNotFitTheTables)
     };
     for (const Case& c : mailer)
         EXPECT_EQ(CMenuToolManeger::GetMailerButtonsSize(c.bytes, c.bytes.size()), c.expected) << c.name;
+}
+
+UserToolRecord Tool(quint32 kind, const QString& title)
+{
+    UserToolRecord tool;
+    tool.kind = kind;
+    tool.title = title;
+    tool.command = u"/usr/bin/true"_s;
+    return tool;
+}
+
+TEST(MenuToolTexts, ToolNumbersCountTheToolsAndSkipTheSeparators)
+{
+    CMenuToolManeger manager;
+    manager.tools[0] = Tool(UserToolRecord::Command, u"差分を見る"_s);
+    manager.tools[1] = Tool(UserToolRecord::Separator, u"--------"_s);
+    manager.tools[2] = Tool(UserToolRecord::Macro, QString());
+    manager.tools[3] = Tool(UserToolRecord::Command, u"Spell check"_s);
+    for (int i = 4; i < 25; ++i)
+        manager.tools[size_t(i)] = Tool(UserToolRecord::Command, u"tool "_s + QString::number(i));
+    manager.toolCount = 25;
+    const struct {
+        quint32 command;
+        const char16_t* text;
+    } rows[] = {
+        {32851, u"差分を見る"},
+        // The separator has no number: tool 2 is the macro after it, which has no title.
+        {32852, u"ユーザーツール2"},
+        {32853, u"Spell check"},
+        {32870, u"tool 20"},
+        // Tools 21-50 run on from the second block of commands.
+        {32989, u"tool 21"},
+        {32992, u"tool 24"},
+        {32993, u"ユーザーツール25"},
+        {33018, u"ユーザーツール50"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(manager.GetToolMenuText(row.command), QString::fromUtf16(row.text)) << row.command;
+    EXPECT_EQ(manager.GetToolMenuText(32850), QString());
+    EXPECT_EQ(manager.GetToolMenuText(32871), QString());
+    EXPECT_EQ(manager.GetToolMenuText(33019), QString());
+}
+
+TEST(MenuToolTexts, ButtonNamesTakeTheUsersWellFormedRenames)
+{
+    const int save = FindToolbarButtonIndex(33083, false);
+    const int receive = FindToolbarButtonIndex(33111, true);
+    ASSERT_GE(save, 0);
+    ASSERT_GE(receive, 0);
+    const struct {
+        const char* name;
+        const char16_t* text;
+        const char16_t* shown;
+    } rows[] = {
+        {"no file", u"", u"保存"},
+        {"first line", u"保存=しまう\r\n", u"しまう"},
+        {"later line", u"// 大きなツールボタン用\r\n開く=Open\r\n保存=Save\r\n", u"Save"},
+        {"name inside another name", u"上書き保存=X\r\n", u"保存"},
+        {"last line without its end", u"開く=Open\r\n保存=Save", u"保存"},
+        {"empty name", u"保存=\r\n", u"保存"},
+        {"forty characters", u"保存=0123456789012345678901234567890123456789\r\n",
+         u"0123456789012345678901234567890123456789"},
+        {"forty-one characters", u"保存=01234567890123456789012345678901234567890\r\n", u"保存"},
+    };
+    for (const auto& row : rows) {
+        CMenuToolManeger manager;
+        manager.editorNameText = QString::fromUtf16(row.text);
+        EXPECT_EQ(manager.GetButtonText(save), QString::fromUtf16(row.shown)) << row.name;
+        EXPECT_EQ(manager.GetButtonText(save, true), u"保存"_s) << row.name;
+    }
+    CMenuToolManeger manager;
+    manager.editorNameText = u"受信=Get\r\n"_s;
+    manager.mailerNameText = u"受信=Fetch\r\n"_s;
+    EXPECT_EQ(manager.GetMailerButtonText(receive), u"Fetch"_s);
+    EXPECT_EQ(manager.GetButtonText(-1), QString());
+    EXPECT_EQ(manager.GetButtonText(kAvailableButtonCount), QString());
+    EXPECT_EQ(manager.GetMailerButtonText(kAvailableButtonCount), QString());
+    EXPECT_EQ(FindToolbarButtonIndex(33111, false), -1);
+}
+
+// A button-name file as the user saves it: UTF-16LE after a byte-order mark.
+QByteArray Utf16File(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+TEST(MenuToolTexts, ButtonNamesComeFromTheTemplateFolderUnlessTheMailersFileIsUnreadable)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const ScopedSetting<DataFolderPaths> folders(DataFolders);
+    DataFolders.templateFolder = root.path() + u"/Template/"_s;
+    ASSERT_TRUE(QDir().mkpath(DataFolders.templateFolder));
+    const QString mailerFile = DataFolders.templateFolder + u"mbtnname.txt"_s;
+    const QString editorFile = DataFolders.templateFolder + u"ebtnname.txt"_s;
+
+    CMenuToolManeger manager;
+    manager.editorNameText = u"left from before"_s;
+    manager.LoadButtonNames();
+    EXPECT_EQ(manager.mailerNameText, QString());
+    EXPECT_EQ(manager.editorNameText, QString());
+
+    // Only the editor's file: it is read.
+    WriteAll(editorFile, Utf16File(u"保存=しまう\r\n"_s));
+    manager.LoadButtonNames();
+    EXPECT_EQ(manager.GetButtonText(FindToolbarButtonIndex(33083, false)), u"しまう"_s);
+    EXPECT_EQ(manager.mailerNameText, QString());
+
+    // Both, the mailer's of exactly the longest length.
+    const QString longest = u"受信=Fetch\r\n"_s + QString(kMaxButtonNameFileChars - 10, u'x');
+    ASSERT_EQ(longest.size(), kMaxButtonNameFileChars);
+    WriteAll(mailerFile, Utf16File(longest));
+    manager.LoadButtonNames();
+    EXPECT_EQ(manager.GetMailerButtonText(FindToolbarButtonIndex(33111, true)), u"Fetch"_s);
+    EXPECT_EQ(manager.GetButtonText(FindToolbarButtonIndex(33083, false)), u"しまう"_s);
+
+    // A mailer's file one character too long is not read, and neither is the editor's.
+    WriteAll(mailerFile, Utf16File(longest + u'x'));
+    manager.LoadButtonNames();
+    EXPECT_EQ(manager.mailerNameText, QString());
+    EXPECT_EQ(manager.editorNameText, QString());
+    EXPECT_EQ(manager.GetButtonText(FindToolbarButtonIndex(33083, false)), u"保存"_s);
 }
 
 TEST(MenuToolImages, CommandsMapToTheirPlaceInTheStrips)

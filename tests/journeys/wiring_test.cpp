@@ -18,6 +18,7 @@ namespace {
 const std::map<std::string, std::string> InstalledOwners = {
     {"AccountRuleBlockMeasure", "(anonymous namespace)::SortingRuleMeasure"},
     {"AccountTableServices", "(anonymous namespace)::TemplateAccountServices"},
+    {"AddressDropTargets", "(anonymous namespace)::EditAdrDropTargets"},
     {"AdminAccountTable", "(anonymous namespace)::AccountTableForProfile"},
     {"AppCommandNeighbours", "(anonymous namespace)::TemplateCommandNeighbours"},
     {"AutoForwardListServices", "(anonymous namespace)::AutoForwardListWindows"},
@@ -85,7 +86,8 @@ const std::map<std::string, std::string> InstalledOwners = {
 // Not installed yet: the part of the program whose code will own each.
 const std::map<std::string, std::string> WaitingForPart = {
     {"AccountPagePlugins", "10.101"},   {"AppStartupNeighbours", "10.107"},
-    {"BextPageServices", "11.117"},     {"DeliveryUploader", "9.141"},
+    {"BextPageServices", "11.117"},     {"ComposerPluginHost", "10.101"},
+    {"DeliveryUploader", "9.141"},      {"EditFrameKeyTranslation", "4.134"},
     {"EditorDisplaySource", "11.116"},  {"FrameBars", "4.138"},
     {"ImapFrameViews", "5.117"},        {"JobEffects", "4.232"},
     {"MacroLanguageHooks", "10.106"},   {"MacroListSource", "10.105"},

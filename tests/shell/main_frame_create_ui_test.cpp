@@ -11,9 +11,11 @@
 #include "shell/frame_bars.h"
 #include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
+#include "shell/tool_bar_texts.h"
 #include "support/scoped_setting.h"
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -543,6 +545,57 @@ TEST_F(FrameCreateTest, LargeButtonsCarryTheirTexts)
     EXPECT_EQ(actions[2]->text(), u"差分を見る"_s);
     EXPECT_EQ(frame->MailBar()->toolButtonStyle(), Qt::ToolButtonTextOnly);
     EXPECT_EQ(MailBarStringCounter, counter + 1);
+}
+
+TEST_F(FrameCreateTest, TipsNameTheToolAndTheRememberedFolderAsTheyAreWhenShown)
+{
+    const ScopedSetting<UserToolRecord> first(TheMenuToolManager().tools[0]);
+    const ScopedSetting<UserToolRecord> second(TheMenuToolManager().tools[1]);
+    const ScopedSetting<int> tools(TheMenuToolManager().toolCount, 2);
+    const ScopedSetting<int> editorCount(TheMenuToolManager().editorButtonCount, 4);
+    const ScopedSetting<std::array<quint32, kMaxToolbarButtons>> editorButtons(TheMenuToolManager().editorButtons);
+    const ScopedSetting<std::array<QString, 4>> folders(FrequentlyUsedDirectory);
+    TheMenuToolManager().tools[0].kind = UserToolRecord::Separator;
+    TheMenuToolManager().tools[1].kind = UserToolRecord::Command;
+    TheMenuToolManager().tools[1].title = u"差分を見る"_s;
+    const quint32 list[] = {kFirstUserToolCommand, kFirstUserToolCommand + 1, 32877, 32878};
+    std::copy(std::begin(list), std::end(list), TheMenuToolManager().editorButtons.begin());
+    FrequentlyUsedDirectory
+        = {u"/home/taro/書類/見積もり/二〇二六年度/第三四半期/顧客別/東京支店"_s, QString(), QString(), QString()};
+    Create();
+    // A composition frame's bar, filled by the frame as the mail window's is.
+    QToolBar bar;
+    frame->FillBarButtons(&bar, false);
+    const auto tipOf = [&bar](quint32 command) {
+        QAction* action = bar.findChild<QAction*>(QString::number(command));
+        QWidget* button = action ? bar.widgetForAction(action) : nullptr;
+        if (!button)
+            return u"(no button)"_s;
+        QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(button, &ask);
+        return action->toolTip();
+    };
+    // Tool 1 is the first tool after the separator; tool 2 does not exist.
+    EXPECT_EQ(tipOf(kFirstUserToolCommand), u"差分を見る"_s);
+    EXPECT_EQ(tipOf(kFirstUserToolCommand + 1), u"ユーザーツール2"_s);
+    EXPECT_EQ(tipOf(32877), u"/ho...もり/二〇二六年度/第三四半期/顧客別/東京支店"_s);
+    // A folder set after the bar was filled shows as it is now; an unset one keeps the name.
+    EXPECT_EQ(tipOf(32878), u"フォルダ2"_s);
+    FrequentlyUsedDirectory[1] = u"/srv/共有"_s;
+    EXPECT_EQ(tipOf(32878), u"/srv/共有"_s);
+}
+
+TEST(ToolBarTexts, NumberedMenuTextsShortenLongTexts)
+{
+    const QString thirty(30, u'あ');
+    const QString longer = u"abc"_s + QString(10, u'x') + u"012345678901234567890123"_s;
+    const QString huge(261, u'z');
+    EXPECT_EQ(MakeNumberMenuText(thirty, 0), thirty);
+    EXPECT_EQ(MakeNumberMenuText(longer, 0), u"abc...012345678901234567890123"_s);
+    EXPECT_EQ(MakeNumberMenuText(huge, 0), u"zzz..."_s);
+    EXPECT_EQ(MakeNumberMenuText(huge.left(260), 0), u"zzz..."_s + QString(24, u'z'));
+    EXPECT_EQ(MakeNumberMenuText(u"/tmp"_s, 3), u"&3 /tmp"_s);
+    EXPECT_EQ(MakeNumberMenuText(u"/tmp"_s, 10), u"&0 /tmp"_s);
 }
 
 }  // namespace
