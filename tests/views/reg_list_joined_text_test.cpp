@@ -4,6 +4,7 @@
 
 #include "reg_list_reload_fixture.h"
 #include "reg_list_test_access.h"
+#include "views/list/message_list_model.h"
 
 #include <QItemSelectionModel>
 

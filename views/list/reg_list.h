@@ -24,6 +24,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <vector>
 
 class CListCacheManeger;
 class ListIndexFill;
@@ -285,6 +286,48 @@ public:
     static void ConvertForExport(QString* text, const QString& messageText, int exportForm, bool mboxForm,
                                  bool notFirst);
 
+    // ---- Deleting, moving, copying and purging messages ----
+    // A selection up to this many bytes is copied as one joined text; a ".mbx" below the purge
+    // limit is purged in memory, a larger one part by part through a buffer of the compaction
+    // size that is written out when it passes the flush size.
+    static constexpr qint64 kJoinedCopyLimit = 31457280;
+    static constexpr qint64 kInMemoryPurgeLimit = 31456256;
+    static constexpr qint64 kCompactionBufferBytes = 1049600;
+    static constexpr qint64 kCompactionFlushBytes = 1048576;
+    // The most attachment paths read from one message.
+    static constexpr int kMaxRowAttachments = 50;
+    // To the trash (unless it is shown), with the row's attachment files in the trash, or always
+    // with force.
+    void DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, bool force);
+    bool CopySelectedToFolder(const QString& target);
+    bool MoveSelectedToFolder(const QString& target);
+    // flags: a nonzero byte per message to delete (null: every message). 1 on success.
+    int DeleteFolderMessages(const QString& folder, const QByteArray* flags, bool releaseAttachments,
+                             bool imapFollowUp);
+    // Rewrites the folder's three files without its deleted messages. 1 on success or when there
+    // was nothing to do; 0 with every file as it was.
+    int PurgeDeletedMessages(const QString& folder, bool checkFirst);
+    void ReleaseAttachmentsOfDeletedItems(const QString& folder);
+    void DeleteAttachmentFilesOfRow(int row);
+    int GetAttachmentPathsOfRow(int row, QStringList* paths) const;
+    bool WriteStatusIfAnyDeleted(const QString& folder, const MessageListRecord* records, int count);
+    // newOffsets (when given) replaces each record's offset; else, skipping deleted records, each
+    // following offset goes down by the lengths of the deleted records before it.
+    static void BuildIndexTextOf(QString* text, const MessageListRecord* records, int count, bool skipDeleted,
+                                 const std::vector<qint64>* newOffsets);
+    int RewriteIndexFile(const QString& folder, const MessageListRecord* records, int count,
+                         const std::vector<qint64>* newOffsets);
+    int RewriteShownIndexFile(const QString& folder);
+    // Both write the ".mbx" without the deleted records and give each record's new offset (-1 for
+    // a deleted one). With stagedPath the new file is left there for the caller to put in place;
+    // without, it replaces the ".mbx" at once (the old one kept as a backup until it has).
+    bool RewriteMailbox(const QString& folder, const MessageListRecord* records, int count,
+                        std::vector<qint64>* newOffsets, QString* stagedPath = nullptr);
+    bool CompactMailboxByParts(const QString& folder, const MessageListRecord* records, int count,
+                               std::vector<qint64>* newOffsets, QString* stagedPath = nullptr);
+    void BuildIndexTextOfSelection(QString* text, qint64 firstOffset, bool olderFirst, bool withClosedThreads) const;
+    void BuildStatusTextOfSelection(QString* text, bool olderFirst, bool withClosedThreads) const;
+
 protected:
     // The whole row at once, from its item.
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -428,6 +471,14 @@ private:
     // the selected items go to selectedItems in selection order. The last item changed, -1 none.
     int SetSelectedReadFlags(bool read, bool markDirty, QList<int>* selectedItems);
     platform::WindowTimers* timers_ = nullptr;
+
+    // ---- Deleting, moving, copying and purging messages (private) ----
+    // The attachment paths named in the stored message of an item with the attachment flag.
+    int GetAttachmentPathsOfItem(int item, QStringList* paths) const;
+    // Index lines for the items, their offsets counted on from firstOffset by their lengths, and
+    // their status lines: what a copy appends after their texts.
+    void BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QList<int>& items) const;
+    void BuildStatusTextOfItems(QString* text, const QList<int>& items) const;
 };
 
 // The list of the mail window, or null.
