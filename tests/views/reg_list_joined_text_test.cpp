@@ -211,3 +211,38 @@ TEST_F(JoinedTextTest, TheSummaryFormReplacesTheHeaderWhateverTheViewSetting)
 }
 
 }  // namespace
+
+namespace {
+
+// One whole group of eight index lines for message n.
+QString FolderTextGroup(int n)
+{
+    return u"%1\r\n100\r\nfrom@example.jp\r\nto@example.jp\r\n件名%1\r\n1700000000\r\n00\r\n<g%1@example.jp>"_s.arg(n)
+           + u'\x01' + u"<p%1@example.jp>"_s.arg(n) + u'\x01' + u"\r\n"_s;
+}
+
+TEST(FolderTextRecords, OnlyAWholeGroupOfEightIndexLinesGivesARecord)
+{
+    // Three whole groups and six lines of a fourth.
+    const QString index
+        = FolderTextGroup(0) + FolderTextGroup(1) + FolderTextGroup(2) + u"300\r\n100\r\na\r\nb\r\nc\r\n1\r\n"_s;
+    const QString status = u"11000\r\n10000\r\n10130\r\n10000\r\n"_s;
+    MessageListRecord record;
+    ASSERT_TRUE(CRegList::ParseItemFromFolderTexts(2, index, status, &record));
+    EXPECT_EQ(record.offset, 2u);
+    EXPECT_EQ(record.subject, u"件名2"_s);
+    EXPECT_EQ(record.messageId, u"<g2@example.jp>"_s);
+    EXPECT_EQ(record.mark, 3);
+    EXPECT_FALSE(CRegList::ParseItemFromFolderTexts(3, index, status, &record));
+    EXPECT_FALSE(CRegList::ParseItemFromFolderTexts(0, index, QString(), &record));
+    EXPECT_FALSE(CRegList::ParseItemFromFolderTexts(-1, index, status, &record));
+
+    QString own, parent;
+    ASSERT_TRUE(CRegList::ReadIdsFromIndexText(1, index, &own, &parent));
+    EXPECT_EQ(own, u"<g1@example.jp>"_s);
+    EXPECT_EQ(parent, u"<p1@example.jp>"_s);
+    EXPECT_FALSE(CRegList::ReadIdsFromIndexText(3, index, &own, &parent));
+    EXPECT_FALSE(CRegList::ReadIdsFromIndexText(0, QString(), &own, &parent));
+}
+
+}  // namespace

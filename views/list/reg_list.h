@@ -328,6 +328,14 @@ public:
     void BuildIndexTextOfSelection(QString* text, qint64 firstOffset, bool olderFirst, bool withClosedThreads) const;
     void BuildStatusTextOfSelection(QString* text, bool olderFirst, bool withClosedThreads) const;
 
+    // ---- Single records from a folder's texts (what the mail manager asks through its services) ----
+    // Record k from index lines 8k .. 8k+7 and status line k, as ParseFolderTexts reads a folder;
+    // false when either text is empty or the index has no whole group of eight lines there.
+    static bool ParseItemFromFolderTexts(qsizetype k, QStringView indexText, QStringView statusText,
+                                         MessageListRecord* record);
+    // The two id fields of line 8 of group k; false unless the whole group is there.
+    static bool ReadIdsFromIndexText(qsizetype k, QStringView indexText, QString* ownId, QString* parentId);
+
 protected:
     // The whole row at once, from its item.
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

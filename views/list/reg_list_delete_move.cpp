@@ -309,6 +309,8 @@ bool CRegList::CopySelectedToFolder(const QString& target)
         }
     }
     manager.MarkFolderHasNewMail(target, statusText);
+    // The target's ".ifx" and tree item count the unread messages it gained.
+    manager.SetFolderUnreadCount(target, manager.CountNewMessages(target), true);
     UpdateTreeUnreadMark(target);
     if (!CurrentFolderSet.waiting.isEmpty() && SamePath(target, CurrentFolderSet.waiting))
         WaitingMessageCount = 1;
@@ -353,6 +355,9 @@ int CRegList::DeleteFolderMessages(const QString& folder, const QByteArray* flag
                                    bool imapFollowUp)
 {
     CCriticSec store(StoreLock);
+    // Read marks the list holds for the folder go to its files first: the reload below reads them.
+    if (IsShowingFolder(folder))
+        FlushBeforeFolderChange(folder);
     CMlistManager holder(folder, true);
     std::span<MessageListRecord> records = holder.Records();
     const int count = ReadFolderItems(folder, records.data(), int(records.size()));
