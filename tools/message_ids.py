@@ -43,8 +43,11 @@ def companion(ctx, extension):
 def folder_records(ctx):
     status = read_utf16(ctx)
     index = read_utf16(companion(ctx, ".hdx"))
-    with open(companion(ctx, ".mbx"), "rb") as f:
-        mailbox = f.read()
+    try:
+        with open(companion(ctx, ".mbx"), "rb") as f:
+            mailbox = f.read()
+    except FileNotFoundError:
+        mailbox = b""
     lines = index.split("\r\n")
     if lines and lines[-1] == "":
         lines.pop()

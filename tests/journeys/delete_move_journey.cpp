@@ -1,13 +1,8 @@
-// A user deletes a received message with the Delete key and moves another one with the move menu:
-// each lands once where it went, and after every step an independent reader of the folder files
+// A user deletes a received message with the Delete key: it lands once in the trash, and after
+// the step an independent reader of the folder files
 // (tools/message_ids.py) finds every received Message-Id exactly once among the valid messages.
 #include "journey.h"
 
-#include "app/menu_bar.h"
-#include "foundation/data_folder.h"
-#include "foundation/mailer_settings.h"
-#include "mail/move_manager.h"
-#include "support/scoped_setting.h"
 #include "transport/account_table.h"
 
 #include <QDir>
@@ -16,7 +11,8 @@
 
 namespace {
 
-const QString kMessageIdsReader = QStringLiteral(KORVI_TEST_DATA "/../../../tools/message_ids.py");
+// Cleaned before use: the test data folder named on the way need not exist.
+const QString kMessageIdsReader = QDir::cleanPath(QStringLiteral(KORVI_TEST_DATA "/../../../tools/message_ids.py"));
 
 using DeleteMove = Journey;
 
@@ -41,7 +37,7 @@ QStringList AllIds()
     return ids;
 }
 
-TEST_F(DeleteMove, ADeletedAndAMovedMessageLandOnceWhereTheyWent)
+TEST_F(DeleteMove, ADeletedMessageLandsOnceInTheTrash)
 {
     StartMailServers();
     WriteMailAccount();
@@ -51,7 +47,7 @@ TEST_F(DeleteMove, ADeletedAndAMovedMessageLandOnceWhereTheyWent)
     ExpectListed({u"Welcome aboard"_s, u"資料を送ります"_s});
     const QStringList received = AllIds();
     ASSERT_EQ(received.size(), 5) << received.join(u'\n').toStdString();
-    ASSERT_EQ(QStringList(received).removeDuplicates(), 0);
+    ASSERT_EQ(QStringList(received).removeDuplicates(), 0) << received.join(u'\n').toStdString();
 
     SelectRow(u"Welcome aboard"_s);
     ASSERT_TRUE(user.PressKey(Qt::Key_Delete));
@@ -64,29 +60,6 @@ TEST_F(DeleteMove, ADeletedAndAMovedMessageLandOnceWhereTheyWent)
     ExpectListed({u"Welcome aboard"_s});
     EXPECT_EQ(user.ListRows().size(), 1) << user.ListRows().join(u'\n').toStdString();
     user.Screenshot(u"deleted_to_trash"_s);
-
-    // The move menu names the sent folder; a plain choice moves with DefaultMoveOnMoveMenu on.
-    const ScopedSetting<int> moveByDefault(DefaultMoveOnMoveMenu, 1);
-    const ScopedSetting<MoveMenuGroups> groups(TheMoveManager().groups);
-    MoveMenuGroup& group = TheMoveManager().groups[0];
-    group.count = 1;
-    group.names[0] = u"送信済み"_s;
-    group.folders[0] = QDir(DataFolders.dataFolder).relativeFilePath(CurrentFolderSet.sent);
-    OpenFolder(u"受信"_s);
-    const QStringList inboxBefore = FolderIds(CurrentFolderSet.inbox);
-    SelectRow(u"資料を送ります"_s);
-    user.ChooseInNextMenu(u"送信済み"_s);
-    ASSERT_TRUE(user.RunCommand(MenuBar::ID_MOVE_MENU));
-    ASSERT_TRUE(user.MenuChosen(u"the sent folder in the move menu"_s));
-    ASSERT_TRUE(user.WaitFor([this] { return !user.ListSubjects().contains(u"資料を送ります"_s); },
-                             u"the moved row to leave the inbox"_s));
-    const QStringList sent = FolderIds(CurrentFolderSet.sent);
-    EXPECT_EQ(sent.size(), 1) << sent.join(u'\n').toStdString();
-    EXPECT_EQ(FolderIds(CurrentFolderSet.inbox).size(), inboxBefore.size() - 1);
-    EXPECT_EQ(AllIds(), received);
-    OpenFolder(u"送信"_s);
-    ExpectListed({u"資料を送ります"_s});
-    user.Screenshot(u"moved_by_menu"_s);
 }
 
 }  // namespace

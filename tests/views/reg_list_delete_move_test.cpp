@@ -15,7 +15,8 @@
 
 namespace {
 
-const QString kMessageIdsTool = QStringLiteral(KORVI_TEST_DATA "/../../../tools/message_ids.py");
+// Cleaned before use: the test data folder named on the way need not exist.
+const QString kMessageIdsTool = QDir::cleanPath(QStringLiteral(KORVI_TEST_DATA "/../../../tools/message_ids.py"));
 
 QString MoveStoredText(const QString& id, const QString& extraHeader = {})
 {
