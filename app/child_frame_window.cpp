@@ -136,6 +136,18 @@ public:
         return frame_.m_list && frame_.m_list->selectionModel()
                && frame_.m_list->selectionModel()->selectedRows().size() == 1;
     }
+    // The single selected message's, else the focused one's.
+    QStringList SelectedMessageAttachmentPaths() override
+    {
+        CRegList* list = frame_.m_list;
+        if (!list || !list->selectionModel())
+            return {};
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        const int row = selected.size() == 1 ? selected.front().row() : list->currentIndex().row();
+        QStringList paths;
+        list->GetAttachmentPathsOfRow(row, &paths);
+        return paths;
+    }
 
 private:
     CChildFrame& frame_;

@@ -16,7 +16,6 @@
 #include "foundation/startup_password.h"
 #include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
-#include "mail/folder_message_removal.h"
 #include "platform/beep.h"
 #include "resources/menu_table.h"
 #include "shell/frame_messages.h"
@@ -34,11 +33,6 @@
 #include <QKeySequence>
 
 namespace {
-
-bool SameFolderPath(const QString& a, const QString& b)
-{
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // The frame's one tray icon.
 constexpr int kFrameTrayIconId = 2;
@@ -114,20 +108,18 @@ CRegList* MailWindowMessageTargets::List() const
     return app_.mailWindow ? app_.mailWindow->List() : nullptr;
 }
 
-void MailWindowMessageTargets::ShowChange(const QString& folder)
-{
-    CRegList* list = List();
-    if (!list)
-        return;
-    list->NoteFolderModified(folder, true);
-    if (SameFolderPath(list->GetFolderPath(), folder))
-        list->LoadFolderList(folder, true);
-}
-
 void MailWindowMessageTargets::DeleteFolderMessages(const QString& folder, const QByteArray& flags)
 {
-    if (RemoveMarkedFolderMessages(folder, flags))
-        ShowChange(folder);
+    // The messages become deleted records (the list reloads the folder when it shows it); the
+    // server learns of IMAP4 deletions.
+    if (CRegList* list = List())
+        list->DeleteFolderMessages(folder, &flags, false, true);
+}
+
+void MailWindowMessageTargets::PurgeDeletedMessages(const QString& folder)
+{
+    if (CRegList* list = List())
+        list->PurgeDeletedMessages(folder, true);
 }
 
 CTesmoDoc* MailWindowMessageTargets::ComposerDocumentAt(int position)

@@ -55,8 +55,7 @@ public:
 
     bool ListExists() override { return List() != nullptr; }
     void DeleteFolderMessages(const QString& folder, const QByteArray& flags) override;
-    // The removal took the records out of the files: the list shows what they hold now.
-    void PurgeDeletedMessages(const QString& folder) override { ShowChange(folder); }
+    void PurgeDeletedMessages(const QString& folder) override;
 
     CTesmoDoc* ComposerDocumentAt(int position) override;
     // The tab bar's per-document tabs are not built yet: no tab shows the modified mark.
@@ -71,7 +70,6 @@ public:
 
 private:
     CRegList* List() const;
-    void ShowChange(const QString& folder);
     CTesmoApp& app_;
     FrameTray& tray_;
 };

@@ -15,6 +15,7 @@
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "mail/move_manager.h"
 #include "resources/menu_table.h"
 #include "shell/main_frame.h"
 #include "views/list/reg_list.h"
@@ -27,6 +28,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPoint>
 #include <QPointer>
 
 #include <vector>
@@ -56,6 +58,21 @@ CTesmoView* ActiveCompositionView()
     return compositions && doc ? compositions->ViewOf(*doc) : nullptr;
 }
 
+// A move-menu item: with DefaultMoveOnMoveMenu off a plain choice copies and one with Ctrl held
+// moves; with it on the other way round.
+void MoveOrCopyToMenuFolder(CRegList* list, int id)
+{
+    const int entry = id - kFirstMoveMenuCommand;
+    const QString folder = TheMoveManager().GetTargetFolder(entry / kMoveMenuEntryCount, entry % kMoveMenuEntryCount);
+    if (!list || folder.isEmpty())
+        return;
+    const bool control = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    if ((DefaultMoveOnMoveMenu != 0) != control)
+        list->MoveSelectedToFolder(folder);
+    else
+        list->CopySelectedToFolder(folder);
+}
+
 }  // namespace
 
 MenuBar::Target MenuBar::TargetOf(int id)
@@ -83,6 +100,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CChildFrame::ID_RESTORE_PANES:
     case ID_CYCLE_HEADER_VIEW:
     case ID_TOGGLE_HTML_DISPLAY:
+    // ---- Deleting and moving messages
+    case ID_DELETE_MESSAGES:
+    case ID_MOVE_MENU:
+        // ---- (end of deleting and moving messages)
         return Target::MailWindow;
     // ---- The message list's sort orders
     case CRegList::ID_SORT_BY_MARK:
@@ -126,6 +147,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
         return Target::Application;
     if (IsViewCommand(id))
         return Target::View;
+    if (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand)
+        return Target::MailWindow;
     return Target::None;
 }
 
@@ -304,7 +327,24 @@ bool MenuBar::Dispatch(int id)
                 list->RunSortCommand(CRegList::SortCommandKey(id));
             break;
         // ---- (end of the message list's sort orders)
+        // ---- Deleting and moving messages
+        case ID_DELETE_MESSAGES:
+            if (CRegList* list = mail->List())
+                list->DeleteSelectedMessages(true, true, false);
+            break;
+        case ID_MOVE_MENU:
+            if (CRegList* list = mail->List()) {
+                const QPoint at = list->mapToGlobal(QPoint(100, 20));
+                if (const int chosen = TheMoveManager().ShowMenu(at.x(), at.y(), list))
+                    Dispatch(chosen);
+            }
+            break;
+        // ---- (end of deleting and moving messages)
         default:
+            if (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) {
+                MoveOrCopyToMenuFolder(mail->List(), id);
+                break;
+            }
             mail->RestorePaneSizes();
             break;
         }
@@ -408,11 +448,13 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.checked = mail->IsViewPaneMaximized();
         else if (id == CChildFrame::ID_MAXIMIZE_LIST)
             state.checked = mail->IsListPaneMaximized();
-        else if (id == ID_CYCLE_HEADER_VIEW)
+        else if (id == ID_CYCLE_HEADER_VIEW || id == ID_MOVE_MENU)
             state.enabled = mail->List() != nullptr;
         else if (CRegList::SortCommandKey(id) >= 0) {
             state.enabled = mail->List() != nullptr;
             state.checked = CRegList::UpdateSortCommand(id);
+        } else if (id == ID_DELETE_MESSAGES || (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand)) {
+            state.enabled = mail->List() != nullptr && mail->List()->GetSelectedCount() > 0;
         } else if (id == ID_TOGGLE_HTML_DISPLAY) {
             state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
             state.checked = DisplayHtmlMail != 0;

@@ -1,4 +1,4 @@
-// Appending one message to a folder's three files, and keeping the three in step.
+// Appending messages to a folder's three files, and keeping the three in step.
 //
 // The appends go ".mbx", ".hdx", ".ctx", so a message is only reached once its text is stored.
 // An append that fails part way cuts the files it already lengthened back to where they were,
@@ -320,6 +320,71 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
     return number;
 }
 
+int CMailManeger::AppendMessagesToFolder(const QString& folder, QStringView texts,
+                                         const std::function<QString(qint64)>& indexTextAt, QStringView statusText)
+{
+    if (folder.isEmpty() || texts.isEmpty() || statusText.isEmpty()
+        || statusText.size() % FolderStatusRecord::Length != 0)
+        return -1;
+    QString indexPath, mailboxPath;
+    GetIndexAndMailboxPaths(folder, indexPath, mailboxPath);
+
+    int error = 0;
+    QString errorPath;
+    int number = -1;
+    {
+        CCriticSec guard(MessageFileLock);
+        qint64 mailboxLength = 0, indexLength = 0, statusLength = 0;
+        lastAppendFullFolder.clear();
+        FolderFileStates states;
+        FolderAppendFiles& files = KeptAppendFiles(folder);
+        AppendOutcome mailboxResult = AppendOutcome::Failed;
+        QString index;
+        if (!PrepareFolderForAppend(folder, indexPath, mailboxPath, nullptr, &states)) {
+            error = kStatusWriteError;
+            errorPath = folder;
+        } else if (mailboxResult = AppendToKeptFile(files.mailbox, mailboxPath, states.mailbox, MailboxFileLock, texts,
+                                                    kMaxMailboxFileBytes, &mailboxLength);
+                   mailboxResult != AppendOutcome::Appended) {
+            if (mailboxResult == AppendOutcome::TooLong)
+                lastAppendFullFolder = folder;
+            error = kMailboxWriteError;
+            errorPath = mailboxPath;
+        } else {
+            // The offsets are known only now: where the texts went.
+            index = indexTextAt(mailboxLength);
+            bool cutOk = true;
+            constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+            if (index.isEmpty()
+                || AppendToKeptFile(files.index, indexPath, states.index, IndexFileLock, index, kNoLimit, &indexLength)
+                       != AppendOutcome::Appended) {
+                error = kIndexWriteError;
+                errorPath = indexPath;
+                cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength);
+            } else if (!AppendStatusRecord(files, states.status, statusText, &statusLength)) {
+                error = kStatusWriteError;
+                errorPath = folder;
+                cutOk = CutFileLocked(indexPath, IndexFileLock, indexLength);
+                cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength) && cutOk;
+            } else {
+                number = int(statusLength / kStatusRecordBytes);
+            }
+            std::lock_guard lock(folderStateMutex_);
+            if (number >= 0) {
+                checkedFolderLengths_[folder] = {statusLength + statusText.size() * 2, indexLength + index.size() * 2,
+                                                 mailboxLength + texts.size() * 2};
+            } else if (!cutOk) {
+                checkedFolderLengths_.erase(folder);
+            }
+        }
+    }
+    if (error != 0) {
+        ShowErrorDetailIfEnabled(error, errorPath);
+        return -1;
+    }
+    return number;
+}
+
 CMailManeger::FolderAppendFiles& CMailManeger::KeptAppendFiles(const QString& folder)
 {
     if (appendFiles_.folder != folder) {
@@ -351,7 +416,7 @@ bool CMailManeger::AppendStatusRecord(FolderAppendFiles& files, const FolderFile
     }
     if (head.isEmpty()) {
         if (*oldLength == 0) {
-            head = statusRecord.toString();
+            head = statusRecord.first(FolderStatusRecord::Length).toString();
         } else if (platform::File* file = files.status.take(files.folder, state.device, state.inode)) {
             head = ReadStatusHead(*file);
             files.status.park();

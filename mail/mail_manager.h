@@ -302,6 +302,9 @@ public:
     QString CollectFieldText(QStringView text, QStringView fieldName) const;
     QString RemoveFieldFromHeader(QStringView text, QStringView fieldName) const;
     QString RemoveHeaderLine(QStringView messageText, QStringView fieldName) const;
+    // The message without the program's own status fields ("X-Korvi-Status: " and
+    // "X-Korvi-Status2: ") in its header: what an exported copy should not carry.
+    QString RemoveStatusFields(QStringView messageText) const;
     // The unfolded values of at most 20 occurrences joined with CR LF.
     QString JoinFieldValues(QStringView text, QStringView fieldName) const;
     // Every occurrence (at most 200) on one line: the first occurrence unfolded with its name,
@@ -524,6 +527,12 @@ public:
     int AppendMessageToFolder(const FolderStoreJob* job, const QString& folder, QStringView messageText,
                               const QString& headerText, QStringView statusRecord, int threadState,
                               QString* indexRecord = nullptr);
+    // Appends several stored messages at once, as AppendMessageToFolder appends one: their texts
+    // to ".mbx", then indexTextAt(offset), their index records for texts that start at that byte
+    // offset of ".mbx", to ".hdx", then their status records to ".ctx". Any failure cuts all three
+    // files back to where they were. The number of the first message appended, or -1.
+    int AppendMessagesToFolder(const QString& folder, QStringView texts,
+                               const std::function<QString(qint64)>& indexTextAt, QStringView statusText);
     // Puts the folder's three files on the disk (and their directory entries). A receiver calls
     // it before it lets a server delete what was stored or records it as received, not after
     // every message.
@@ -725,6 +734,10 @@ public:
     // Deletes the files of message n (and their signature originals), then their folder when it
     // is empty; nothing when one of them is open in a composition window.
     void DeleteMessageAttachments(const QString& folder, int n, const QString& indexText) const;
+    // The same for the listed paths: each allowed one is deleted with its signature original, then
+    // the folder of the first when it is empty. Nothing when one is open in a composition window;
+    // false when a path lies outside the attachment folder (it is left alone).
+    bool DeleteAttachmentFiles(const QStringList& paths) const;
     // Takes up to 50 uuencoded blocks of a stored-form text into files of a new attachment
     // folder and lists them in the header (with CutUudataInBody the blocks become "[name]");
     // true when a file was written.

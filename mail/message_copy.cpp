@@ -23,7 +23,7 @@ bool CMailManeger::CopyMessagesToFolder(const QString& sourceFolder, const QStri
     list.NoteFolderModified(targetFolder);
 
     MessageListRecord item;
-    if (n < 0 || !list.ParseItemFromListText(n, sourceIndex, sourceStatus, &item))
+    if (n < 0 || !list.ParseItemFromFolderTexts(n, sourceIndex, sourceStatus, &item))
         return false;
     const QStringView statusRecord
         = QStringView(sourceStatus).mid(qsizetype(n) * FolderStatusRecord::Length, FolderStatusRecord::Length);

@@ -16,10 +16,20 @@ void MessageListServices::CopyItemRecord(const MessageListRecord& source, Messag
     *target = source;
 }
 
-bool MessageListServices::ParseItemFromListText(qsizetype n, QStringView indexText, QStringView statusText,
-                                                MessageListRecord* record)
+bool MessageListServices::ParseItemFromFolderTexts(qsizetype n, QStringView indexText, QStringView statusText,
+                                                   MessageListRecord* record)
 {
     return ::ParseItemFromListText(n, indexText, statusText, record);
+}
+
+bool MessageListServices::ReadIdsFromIndexText(qsizetype n, QStringView indexText, QString* ownId, QString* parentId)
+{
+    MessageListRecord record;
+    if (!::ParseItemFromListText(n, indexText, QStringView(), &record))
+        return false;
+    *ownId = record.messageId;
+    *parentId = record.parentId;
+    return true;
 }
 
 void MessageListServices::NoteFolderModified(const QString& folder)

@@ -15,10 +15,13 @@ public:
 
     // Copies every field of the record.
     virtual void CopyItemRecord(const MessageListRecord& source, MessageListRecord* target);
-    // Record n of a folder from its index and status texts (ParseItemFromListText of
+    // Record n of a folder from its index and status texts (by default ParseItemFromListText of
     // mail/message_list_records.h); false when the index holds no record n.
-    virtual bool ParseItemFromListText(qsizetype n, QStringView indexText, QStringView statusText,
-                                       MessageListRecord* record);
+    virtual bool ParseItemFromFolderTexts(qsizetype n, QStringView indexText, QStringView statusText,
+                                          MessageListRecord* record);
+    // The own and parent ids of record n of an index text; false when the index holds no whole
+    // record n.
+    virtual bool ReadIdsFromIndexText(qsizetype n, QStringView indexText, QString* ownId, QString* parentId);
     // The folder's files changed: its list-cache entry goes, and the list reloads it when it is
     // the folder on show. May be called from any thread.
     virtual void NoteFolderModified(const QString& folder);

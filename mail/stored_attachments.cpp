@@ -235,21 +235,34 @@ void CMailManeger::DeleteMessageAttachments(const QString& folder, int n, const 
     QStringList paths;
     if (GetMessageAttachments(folder, n, indexText, &paths) == 0)
         return;
+    DeleteAttachmentFiles(paths);
+}
+
+bool CMailManeger::DeleteAttachmentFiles(const QStringList& paths) const
+{
+    if (paths.isEmpty())
+        return true;
     if (const AttachmentInUseTest inUse = installedInUseTest.load()) {
         for (const QString& path : paths) {
             if (inUse(path))
-                return;
+                return true;
         }
     }
+    bool allAllowed = true;
     for (const QString& path : paths) {
-        if (!IsAllowedAttachmentPath(path))
+        // A stored header is outside input: a path that leads out of the attachment folder is
+        // never deleted.
+        if (!IsAllowedAttachmentPath(path)) {
+            allAllowed = false;
             continue;
+        }
         DeleteFileQuietly(path);
         DeleteSignatureOriginal(path);
     }
     // The folder goes only when nothing else is left in it.
     if (IsAllowedAttachmentPath(paths.first()))
         QDir().rmdir(GetPathFolder(paths.first()));
+    return allAllowed;
 }
 
 bool CMailManeger::AutoUudecodeInBody(QString& text, bool strict) const

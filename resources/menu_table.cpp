@@ -29,6 +29,13 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 57665, u"終了(&X)", nullptr},
     {End, 0, nullptr, nullptr},
 
+    // ---- Deleting and moving messages
+    {Popup, 0, u"編集(&E)", nullptr},
+    {Command, 33131, u"削除(&D)", nullptr},
+    {Command, 34251, u"メールの移動", nullptr},
+    {End, 0, nullptr, nullptr},
+    // ---- (end of deleting and moving messages)
+
     {Popup, 0, u"表示(&V)", nullptr},
     {Popup, 0, u"最大化(&M)", nullptr},
     {Command, 33204, u"ビュー画面(&T)", nullptr},

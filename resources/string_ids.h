@@ -277,3 +277,14 @@ inline constexpr int NotSubscribedGroupStringId = 59710;
 // ---- Template registration dialogs
 // A field exchanged with the caller is longer than it may be (%1: the characters allowed).
 inline constexpr int FieldTooLongStringId = 61716;
+// ----
+// ---- Deleting, moving and purging messages in the message list
+// The index names text beyond the end of the folder's ".mbx": no purge (%1 the folder).
+inline constexpr int PurgeMismatchStringId = 59618;
+// Deleting in the trash deletes the attachment files too (Yes/No/Cancel).
+inline constexpr int DeleteWithAttachmentsStringId = 59811;
+// The part-by-part purge could not read or write a message (%1 the folder).
+inline constexpr int CompactionFailedStringId = 59847;
+// A message whose body is not loaded yet cannot move to a local folder.
+inline constexpr int BodyNotLoadedMoveStringId = 59895;
+// ----

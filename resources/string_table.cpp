@@ -96,6 +96,11 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- Account settings: connection page ----
     {59614, u"ダイヤルアップネットワークがインストールされていないため、ダイヤルアップ接続を使うことはできません。"},
     // ---- The attachment panes ----
+    // ---- Purging a folder ----
+    {59618,
+     u"%1 フォルダの .mbxと "
+     u".hdxファイルの内容がアンマッチのため、コンパクションできません。このフォルダのすべてのメールを削除後に実行してく"
+     u"ださい。"},
     {59619, u"エラーが発生し保存できません。書き込み禁止になっていないか確認してみてください。"},
     {59623,
      u"このアカウントのサーバーは APOP をサポートしていません。アカウント設定の APOP オプションスイッチを OFF "
@@ -262,6 +267,10 @@ constexpr StringTableEntry kStringTable[] = {
      u"がある場合、それらで共有されています。"},
     {59804, u"タブバーから削除(&D)"},
     // ---- The attachment panes ----
+    // ---- Deleting messages ----
+    {59811,
+     u"添付ファイルも含めて削除しますが、よろしいですか？\n\nご注意：添付ファイルは、同一メッセージ(コピーメッセージ)"
+     u"がある場合それらで共有されています。\n"},
     {59813, u"\"%1\"の添付指定を解除しますが、よろしいですか？"},
     {59814, u"現在選択中の添付ファイル、または現在のメッセージの添付指定を解除しますが、よろしいですか？"},
     // ---- Sending and storing a composition ----
@@ -277,6 +286,11 @@ constexpr StringTableEntry kStringTable[] = {
      u"さい(Received: は、上級者向けの設定です)。"},
     // ---- (end of reject list) ----
     // ---- IMAP4 client ----
+    // ---- Purging a folder ----
+    {59847,
+     u"%1 "
+     u"のコンパクションは実行できませんでした。ディスクの空き容量を確認してください("
+     u"対象メールボックスの2倍以上の空きが必要です）。"},
     {59851, u"接続エラー"},
     // ---- (end of IMAP4 client) ----
     // ---- IMAP4 receive ----
@@ -343,6 +357,8 @@ constexpr StringTableEntry kStringTable[] = {
      u"Supportフォルダ中に、バックアップファイル %1 "
      u"が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"},
     // ---- Sending and storing a composition ----
+    // ---- Moving messages ----
+    {59895, u"本文未ロードメッセージがあるためローカルフォルダへの移動不可です。"},
     {59901, u"ネットニュースや掲示板アカウントではサポートしていません。"},
     {59903, u"予約日付"},
     // ---- Sending and storing a composition ----

@@ -161,6 +161,17 @@ void ListWindowServices::NoteFolderModified(const QString& folder, bool markRelo
         list->NoteFolderModified(folder, markReload);
 }
 
+bool ListWindowServices::ParseItemFromFolderTexts(qsizetype n, QStringView indexText, QStringView statusText,
+                                                  MessageListRecord* record)
+{
+    return CRegList::ParseItemFromFolderTexts(n, indexText, statusText, record);
+}
+
+bool ListWindowServices::ReadIdsFromIndexText(qsizetype n, QStringView indexText, QString* ownId, QString* parentId)
+{
+    return CRegList::ReadIdsFromIndexText(n, indexText, ownId, parentId);
+}
+
 void ListWindowServices::NoteFolderModified(const QString& folder)
 {
     NoteFolderModified(folder, true);

@@ -39,7 +39,10 @@ public:
     bool IsItemRead(int n) override;
     void DeleteMessages(const QString& folder, const QList<int>& numbers, int listFlag) override;
 
-    // MessageListServices: the list's record routines are the mail layer's own.
+    // MessageListServices: the list's own record routines.
+    bool ParseItemFromFolderTexts(qsizetype n, QStringView indexText, QStringView statusText,
+                                  MessageListRecord* record) override;
+    bool ReadIdsFromIndexText(qsizetype n, QStringView indexText, QString* ownId, QString* parentId) override;
     void NoteFolderModified(const QString& folder) override;
 
     // StoreViewUpdates

@@ -307,6 +307,86 @@ public:
     // column 0 or 1 opens it.
     void ShowSortMenu(const QPoint& globalPosition);
 
+    // ---- Joined texts of the selection (reading for copies and exports) ----
+    // The forms of an exported text.
+    enum ExportForm : int {
+        kExportAsStored = 0,
+        kExportWithoutStatusFields = 1,
+        kExportListing = 2,
+        kExportPerMessage = 3,
+        kExportUnstuffed = 4,
+    };
+    // Room beyond the selection's length in a joined text, and per message in mbox form.
+    static constexpr qsizetype kJoinedTextSpare = 10240;
+    static constexpr qsizetype kMboxEntrySpare = 170;
+    // The selected items in the order their texts are joined: top to bottom, or bottom to top with
+    // olderFirst; with withClosedThreads a closed thread's hidden replies follow their head.
+    // Deleted items are left out.
+    QList<int> SelectedItemsInOrder(bool olderFirst, bool withClosedThreads) const;
+    // The sum of the byte lengths of those items.
+    qint64 SelectionLength(bool withClosedThreads) const;
+    // The stored texts of those items one after the other, each converted by ConvertForExport when
+    // a form other than as stored or the mbox form is asked for. An item whose text does not lie
+    // wholly inside the ".mbx" is skipped; joining stops at the first text that no longer fits.
+    // joinedItems (when given) gets exactly the items whose texts were joined, in order, so that
+    // index and status lines can be made from the same messages.
+    void ReadSelectionJoined(QString* text, bool decodeEuc, int exportForm, bool mboxForm, bool olderFirst,
+                             bool withClosedThreads, QList<int>* joinedItems = nullptr) const;
+    // One stored message in an export form; notFirst puts the line break an mbox separator needs
+    // behind an earlier entry.
+    static void ConvertForExport(QString* text, const QString& messageText, int exportForm, bool mboxForm,
+                                 bool notFirst);
+
+    // ---- Deleting, moving, copying and purging messages ----
+    // A selection up to this many bytes is copied as one joined text; a ".mbx" below the purge
+    // limit is purged in memory, a larger one part by part through a buffer of the compaction
+    // size that is written out when it passes the flush size.
+    static constexpr qint64 kJoinedCopyLimit = 31457280;
+    static constexpr qint64 kInMemoryPurgeLimit = 31456256;
+    static constexpr qint64 kCompactionBufferBytes = 1049600;
+    static constexpr qint64 kCompactionFlushBytes = 1048576;
+    // The most attachment paths read from one message.
+    static constexpr int kMaxRowAttachments = 50;
+    // To the trash (unless it is shown), with the row's attachment files in the trash, or always
+    // with force.
+    void DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, bool force);
+    bool CopySelectedToFolder(const QString& target);
+    bool MoveSelectedToFolder(const QString& target);
+    // flags: a nonzero byte per message to delete (null: every message). 1 on success.
+    int DeleteFolderMessages(const QString& folder, const QByteArray* flags, bool releaseAttachments,
+                             bool imapFollowUp);
+    // Rewrites the folder's three files without its deleted messages. 1 on success or when there
+    // was nothing to do; 0 with every file as it was.
+    int PurgeDeletedMessages(const QString& folder, bool checkFirst);
+    void ReleaseAttachmentsOfDeletedItems(const QString& folder);
+    void DeleteAttachmentFilesOfRow(int row);
+    int GetAttachmentPathsOfRow(int row, QStringList* paths) const;
+    bool WriteStatusIfAnyDeleted(const QString& folder, const MessageListRecord* records, int count);
+    // newOffsets (when given) replaces each record's offset; else, skipping deleted records, each
+    // following offset goes down by the lengths of the deleted records before it.
+    static void BuildIndexTextOf(QString* text, const MessageListRecord* records, int count, bool skipDeleted,
+                                 const std::vector<qint64>* newOffsets);
+    int RewriteIndexFile(const QString& folder, const MessageListRecord* records, int count,
+                         const std::vector<qint64>* newOffsets);
+    int RewriteShownIndexFile(const QString& folder);
+    // Both write the ".mbx" without the deleted records and give each record's new offset (-1 for
+    // a deleted one). With stagedPath the new file is left there for the caller to put in place;
+    // without, it replaces the ".mbx" at once (the old one kept as a backup until it has).
+    bool RewriteMailbox(const QString& folder, const MessageListRecord* records, int count,
+                        std::vector<qint64>* newOffsets, QString* stagedPath = nullptr);
+    bool CompactMailboxByParts(const QString& folder, const MessageListRecord* records, int count,
+                               std::vector<qint64>* newOffsets, QString* stagedPath = nullptr);
+    void BuildIndexTextOfSelection(QString* text, qint64 firstOffset, bool olderFirst, bool withClosedThreads) const;
+    void BuildStatusTextOfSelection(QString* text, bool olderFirst, bool withClosedThreads) const;
+
+    // ---- Single records from a folder's texts (what the mail manager asks through its services) ----
+    // Record k from index lines 8k .. 8k+7 and status line k, as ParseFolderTexts reads a folder;
+    // false when either text is empty or the index has no whole group of eight lines there.
+    static bool ParseItemFromFolderTexts(qsizetype k, QStringView indexText, QStringView statusText,
+                                         MessageListRecord* record);
+    // The two id fields of line 8 of group k; false unless the whole group is there.
+    static bool ReadIdsFromIndexText(qsizetype k, QStringView indexText, QString* ownId, QString* parentId);
+
 protected:
     // The whole row at once, from its item.
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -456,6 +536,13 @@ private:
     void WatchSortHeader();
     // The display names of the items while a sort by name runs.
     std::vector<QString> nameSortKeys_;
+    // ---- Deleting, moving, copying and purging messages (private) ----
+    // The attachment paths named in the stored message of an item with the attachment flag.
+    int GetAttachmentPathsOfItem(int item, QStringList* paths) const;
+    // Index lines for the items, their offsets counted on from firstOffset by their lengths, and
+    // their status lines: what a copy appends after their texts.
+    void BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QList<int>& items) const;
+    void BuildStatusTextOfItems(QString* text, const QList<int>& items) const;
 };
 
 // The list of the mail window, or null.

@@ -184,6 +184,10 @@ void CRegList::OnItemChanged()
 
 void CRegList::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        DeleteSelectedMessages(true, true, false);
+        return;
+    }
     if (IsNavigationKey(event->key()))
         keyboardSelection_ = 1;
     QTreeView::keyPressEvent(event);

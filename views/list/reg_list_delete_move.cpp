@@ -1,0 +1,398 @@
+#include "views/list/reg_list.h"
+// Deleting the selected messages (to the trash), copying and moving them to another folder, and
+// deleting messages of a folder given by path for the send and receive code.
+//
+// A copy appends the texts, index lines and status lines of the selection to the target's three
+// files through the store's own append, so a copy that fails part way leaves the target as it was;
+// the index and status lines are made from exactly the messages whose texts were read.
+
+#include "foundation/account_paths.h"
+#include "foundation/global_locks.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/scope_guards.h"
+#include "foundation/state_tests.h"
+#include "foundation/system_helpers.h"
+#include "foundation/wait_cursor.h"
+#include "mail/folder_files.h"
+#include "mail/folder_paths.h"
+#include "mail/mail_manager.h"
+#include "mail/parsed_message_record.h"
+#include "mail/store_received.h"
+#include "resources/string_ids.h"
+#include "shell/main_frame.h"
+#include "transport/account_table.h"
+#include "transport/worker_threads.h"
+#include "views/list/message_list_model.h"
+#include "views/tree/folder_tree.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+
+namespace {
+
+// The server id an IMAP4 message keeps in its recipient text: the field after the first U+0001.
+QString ServerIdOf(const MessageListRecord& record)
+{
+    const QStringList fields = record.recipients.split(QChar(u'\x01'));
+    return fields.size() > 1 ? fields[1] : QString();
+}
+
+// The remote list of select-and-receive takes no copies while it has entries or a patrol runs.
+bool RemoteListRefusesCopy(const QString& target)
+{
+    const QString remote = CFolderTree::MakeRemoteFolderPath();
+    if (remote.isEmpty() || target.compare(remote, Qt::CaseInsensitive) != 0)
+        return false;
+    return PatrolReceiveFlag.load() != 0 || QFileInfo(remote).size() > 0;
+}
+
+}  // namespace
+
+// ---- Building the appended lines ----
+
+void CRegList::BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QList<int>& items) const
+{
+    text->clear();
+    qint64 offset = firstOffset;
+    for (const int item : items) {
+        MessageListRecord record = Item(item);
+        // The text read is whole characters: an odd length could not have been read whole.
+        record.length &= ~quint32(1);
+        *text += BuildIndexText(record, offset, true, false);
+        offset += record.length;
+    }
+}
+
+void CRegList::BuildStatusTextOfItems(QString* text, const QList<int>& items) const
+{
+    std::vector<MessageListRecord> records;
+    records.reserve(size_t(items.size()));
+    for (const int item : items)
+        records.push_back(Item(item));
+    BuildStatusText(text, records.data(), int(records.size()), true, false);
+}
+
+void CRegList::BuildIndexTextOfSelection(QString* text, qint64 firstOffset, bool olderFirst,
+                                         bool withClosedThreads) const
+{
+    BuildIndexTextOfItems(text, firstOffset, SelectedItemsInOrder(olderFirst, withClosedThreads));
+}
+
+void CRegList::BuildStatusTextOfSelection(QString* text, bool olderFirst, bool withClosedThreads) const
+{
+    BuildStatusTextOfItems(text, SelectedItemsInOrder(olderFirst, withClosedThreads));
+}
+
+// ---- Attachment files of a row ----
+
+int CRegList::GetAttachmentPathsOfItem(int item, QStringList* paths) const
+{
+    paths->clear();
+    if (!IsValidItem(item) || Item(item).attachment == 0)
+        return 0;
+    QString text;
+    {
+        QFile mailbox(GetMailboxPath(folderPath_));
+        const MessageListRecord& record = Item(item);
+        if (record.length < 2 || qint64(record.length) > kMaxMessageBytes || !mailbox.open(QIODevice::ReadOnly)
+            || qint64(record.offset) + record.length > mailbox.size() || !mailbox.seek(record.offset))
+            return 0;
+        text.resize(qsizetype(record.length / 2));
+        const qint64 want = text.size() * qint64(sizeof(char16_t));
+        if (mailbox.read(reinterpret_cast<char*>(text.data()), want) != want)
+            return 0;
+    }
+    // Hundreds of address slots: too large for the stack.
+    const auto parsed = std::make_unique<ParsedMessageRecord>();
+    if (!TheMailManager().ParseMessageHeader(text, *parsed, false, true))
+        return 0;
+    const int count = std::min({parsed->attachmentCount, ParsedMessageRecord::kMaxAttachments, kMaxRowAttachments});
+    for (int i = 0; i < count; ++i)
+        paths->append(parsed->attachmentPaths[i]);
+    return int(paths->size());
+}
+
+int CRegList::GetAttachmentPathsOfRow(int row, QStringList* paths) const
+{
+    return GetAttachmentPathsOfItem(RowToItem(row), paths);
+}
+
+void CRegList::DeleteAttachmentFilesOfRow(int row)
+{
+    QStringList paths;
+    if (GetAttachmentPathsOfRow(row, &paths) == 0)
+        return;
+    if (!TheMailManager().DeleteAttachmentFiles(paths))
+        MessageBeep();
+}
+
+void CRegList::ReleaseAttachmentsOfDeletedItems(const QString& folder)
+{
+    CMlistManager holder(folder, true);
+    std::span<MessageListRecord> records = holder.Records();
+    const int count = ReadFolderItems(folder, records.data(), int(records.size()));
+    CMailManeger& manager = TheMailManager();
+    const QString index = manager.ReadFolderIndex(folder);
+    for (int n = 0; n < count; ++n) {
+        if (records[size_t(n)].valid == 0 && records[size_t(n)].attachment != 0)
+            manager.DeleteMessageAttachments(folder, n, index);
+    }
+}
+
+// ---- Deleting the selection ----
+
+void CRegList::DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, bool force)
+{
+    if (itemCount_ == 0 || GetSelectedCount() == 0)
+        return;
+    const QString trash = CurrentFolderSet.trash;
+    const bool showsTrash = !trash.isEmpty() && SamePath(folderPath_, trash);
+    const bool groupThreads = ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
+    bool removeFiles = force || (showsTrash && DeleteAttachmentWithTrashMail != 0 && deleteAttachmentFiles);
+    if (showsTrash && DeleteAttachmentWithTrashMail != 0 && deleteAttachmentFiles) {
+        bool anyAttachment = false;
+        for (const int item : SelectedItemsInOrder(false, groupThreads))
+            anyAttachment = anyAttachment || Item(item).attachment != 0;
+        if (anyAttachment) {
+            const int answer
+                = MessageBoxByStringId(DeleteWithAttachmentsStringId, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+            if (answer == IDCANCEL)
+                return;
+            if (answer == IDNO)
+                removeFiles = force;
+        }
+    }
+
+    const int selected = GetSelectedCount();
+    bool copyToTrash = toTrash && !showsTrash && !trash.isEmpty();
+    if (IsRemoteImapFolder(folderPath_) && !Neighbours().ImapOnlineCheck())
+        return;
+
+    CCriticSec store(StoreLock);
+    if (GetSelectedCount() != selected) {
+        MessageBeep();
+        return;
+    }
+    NoteFolderModified(folderPath_, true);
+    const QModelIndex focus = currentIndex();
+    int rememberedRow = focus.isValid() ? focus.row() : 0;
+    if (focus.isValid() && !selectionModel()->isRowSelected(focus.row(), QModelIndex()))
+        --rememberedRow;
+
+    const WaitCursor wait;
+    ListNeighbours& neighbours = Neighbours();
+    neighbours.ClearReadingView();
+    neighbours.FillAttachmentPane({});
+    if (copyToTrash && !CopySelectedToFolder(trash))
+        return;
+
+    const QList<int> items = SelectedItemsInOrder(false, groupThreads);
+    selectionSuppressed_ = 1;
+    setUpdatesEnabled(false);
+    int deletedRows = 0;
+    for (const int item : items) {
+        if (!IsValidItem(item))
+            continue;
+        if (removeFiles) {
+            QStringList paths;
+            if (GetAttachmentPathsOfItem(item, &paths) > 0 && !TheMailManager().DeleteAttachmentFiles(paths))
+                MessageBeep();
+        }
+        const MessageListRecord& record = Item(item);
+        if (record.read == 0)
+            --unreadCount_;
+        if (record.mark != 0)
+            --markedCount_;
+        InvalidateItem(item);
+        --shownRowCount_;
+    }
+    // The rows of deleted items go in one pass: one change of the control, however many there are.
+    int kept = 0;
+    for (int row = 0; row < rowCount_; ++row) {
+        if (IsValidItem(rowTable_[row]))
+            rowTable_[kept++] = rowTable_[row];
+        else
+            ++deletedRows;
+    }
+    if (deletedRows > 0)
+        threadRebuildNeeded_ = ThreadViewFlag != 0 ? 1 : threadRebuildNeeded_;
+    ResetRows(kept);
+    SaveStatusFile(folderPath_);
+
+    const int next = std::min(rememberedRow + 1 - deletedRows, rowCount_ - 1);
+    if (next >= 0 && rowCount_ > 0) {
+        const QModelIndex index = model_->index(next, kSubjectColumn);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    selectionSuppressed_ = 0;
+    setUpdatesEnabled(true);
+    viewport()->update();
+    if (rowCount_ == 0 || GetSelectedCount() == 0) {
+        neighbours.ClearReadingView();
+        neighbours.HideAttachmentPane();
+    }
+    UpdatePositionDisplay();
+    UpdateUnreadCountDisplay(true);
+}
+
+// ---- Copying and moving ----
+
+bool CRegList::CopySelectedToFolder(const QString& target)
+{
+    CCriticSec store(StoreLock);
+    if (target.isEmpty() || SamePath(target, folderPath_))
+        return true;
+    if (itemCount_ == 0)
+        return false;
+    if (RemoteListRefusesCopy(target)) {
+        MessageBeep();
+        return false;
+    }
+    if (GetSelectedCount() == 0)
+        return false;
+    NoteFolderModified(target, true);
+    const bool olderFirst = OlderOrderForCopy != 0 && ThreadViewFlag == 0 && NewItemOnTopFlag != 0;
+    const bool withClosedThreads = ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
+
+    const WaitCursor wait;
+    CMailManeger& manager = TheMailManager();
+    QString statusText;
+    if (SelectionLength(withClosedThreads) <= kJoinedCopyLimit) {
+        QString texts;
+        QList<int> copied;
+        ReadSelectionJoined(&texts, false, kExportAsStored, false, olderFirst, withClosedThreads, &copied);
+        if (copied.isEmpty())
+            return false;
+        BuildStatusTextOfItems(&statusText, copied);
+        const int first = manager.AppendMessagesToFolder(
+            target, texts,
+            [&](qint64 offset) {
+                QString index;
+                BuildIndexTextOfItems(&index, offset, copied);
+                return index;
+            },
+            statusText);
+        if (first < 0)
+            return false;
+    } else {
+        // Too much for one text: message by message, each appended whole or not at all. A failure
+        // ends the copy; the messages appended before it stay, each with its own records.
+        QList<int> all = SelectedItemsInOrder(olderFirst, withClosedThreads);
+        QFile mailbox(GetMailboxPath(folderPath_));
+        if (!mailbox.open(QIODevice::ReadOnly))
+            return false;
+        for (const int item : all) {
+            const QList<int> one{item};
+            const MessageListRecord& record = Item(item);
+            if (record.length < 2 || qint64(record.offset) + record.length > mailbox.size()
+                || !mailbox.seek(record.offset))
+                continue;
+            QString text(qsizetype(record.length / 2), Qt::Uninitialized);
+            const qint64 want = text.size() * qint64(sizeof(char16_t));
+            if (mailbox.read(reinterpret_cast<char*>(text.data()), want) != want)
+                continue;
+            QString status;
+            BuildStatusTextOfItems(&status, one);
+            if (manager.AppendMessagesToFolder(
+                    target, text,
+                    [&](qint64 offset) {
+                        QString index;
+                        BuildIndexTextOfItems(&index, offset, one);
+                        return index;
+                    },
+                    status)
+                < 0)
+                return false;
+            statusText += status;
+        }
+    }
+    manager.MarkFolderHasNewMail(target, statusText);
+    // The target's ".ifx" and tree item count the unread messages it gained.
+    manager.SetFolderUnreadCount(target, manager.CountNewMessages(target), true);
+    UpdateTreeUnreadMark(target);
+    if (!CurrentFolderSet.waiting.isEmpty() && SamePath(target, CurrentFolderSet.waiting))
+        WaitingMessageCount = 1;
+    return true;
+}
+
+bool CRegList::MoveSelectedToFolder(const QString& target)
+{
+    if (SamePath(target, folderPath_) || itemCount_ == 0)
+        return true;
+    if (RemoteListRefusesCopy(target)) {
+        MessageBeep();
+        return false;
+    }
+    const int selected = GetSelectedCount();
+    if (selected == 0)
+        return true;
+    if (!CopySelectedToFolder(target))
+        return false;
+    if (GetSelectedCount() == selected) {
+        DeleteSelectedMessages(false, false, false);
+        if (!CurrentFolderSet.drafts.isEmpty() && SamePath(folderPath_, CurrentFolderSet.drafts))
+            PurgeDeletedMessages(folderPath_, false);
+    }
+    return true;
+}
+
+// ---- Deleting messages of a folder by path ----
+
+bool CRegList::WriteStatusIfAnyDeleted(const QString& folder, const MessageListRecord* records, int count)
+{
+    bool anyDeleted = false;
+    for (int i = 0; i < count && !anyDeleted; ++i)
+        anyDeleted = records[i].valid == 0;
+    if (!anyDeleted)
+        return true;
+    NoteFolderModified(folder, true);
+    return WriteStatusFileOf(folder, records, count) != 0;
+}
+
+int CRegList::DeleteFolderMessages(const QString& folder, const QByteArray* flags, bool releaseAttachments,
+                                   bool imapFollowUp)
+{
+    CCriticSec store(StoreLock);
+    // Read marks the list holds for the folder go to its files first: the reload below reads them.
+    if (IsShowingFolder(folder))
+        FlushBeforeFolderChange(folder);
+    CMlistManager holder(folder, true);
+    std::span<MessageListRecord> records = holder.Records();
+    const int count = ReadFolderItems(folder, records.data(), int(records.size()));
+    if (count <= 0)
+        return 1;
+    const bool remote = imapFollowUp && IsRemoteImapFolder(folder);
+    QStringList serverIds;
+    bool anyDeleted = false;
+    for (int n = 0; n < count; ++n) {
+        if (flags != nullptr && (n >= flags->size() || (*flags)[n] == 0))
+            continue;
+        MessageListRecord& record = records[size_t(n)];
+        if (record.valid == 0)
+            continue;
+        record.valid = 0;
+        anyDeleted = true;
+        if (remote) {
+            const QString id = ServerIdOf(record);
+            if (!id.isEmpty())
+                serverIds.append(id);
+        }
+    }
+    if (!anyDeleted)
+        return 1;
+    NoteFolderModified(folder, true);
+    const bool written = WriteStatusIfAnyDeleted(folder, records.data(), count);
+    if (releaseAttachments)
+        ReleaseAttachmentsOfDeletedItems(folder);
+    if (IsShowingFolder(folder))
+        Reload(QString(), true);
+    else if (!CurrentFolderSet.waiting.isEmpty() && SamePath(folder, CurrentFolderSet.waiting))
+        WaitingMessageCount = TheMailManager().CountFolderMessages(folder, nullptr);
+    if (!serverIds.isEmpty()) {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->ApplyImapFolderChangeOnline(folder, serverIds);
+    }
+    return written ? 1 : 0;
+}

@@ -1,0 +1,341 @@
+#include "views/list/reg_list.h"
+// Purging a folder: its three files rewritten without the deleted messages.
+//
+// The purge holds the store's locks from the first read to the last rename, so no message can be
+// stored in between and lost. It writes all three new files beside the old ones first and only
+// then puts them in place together (views/list/folder_file_swap.h): a failure at any step leaves
+// the old files whole, never a new ".mbx" with an old index whose offsets read the wrong bytes.
+
+#include "foundation/data_folder.h"
+#include "foundation/file_io.h"
+#include "foundation/global_locks.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/scope_guards.h"
+#include "foundation/string_parsing.h"
+#include "foundation/system_helpers.h"
+#include "foundation/wait_cursor.h"
+#include "mail/folder_files.h"
+#include "mail/folder_paths.h"
+#include "mail/mail_manager.h"
+#include "mail/parsed_message_record.h"
+#include "resources/string_ids.h"
+#include "transport/account_table.h"
+#include "views/list/folder_file_swap.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The names the rewrite writes its new files under and keeps the old ones under meanwhile.
+const QString kStagedSuffix = u"_new"_s;
+const QString kBackupSuffix = u"_bak"_s;
+const QString kPartsBackupSuffix = u"_tmp"_s;
+const QString kCompactionWorkFile = u"$$cmptm1.mbx"_s;
+// The purge's record array: room for twice the estimate of a small folder, 20,000 more for a
+// large one, and a margin.
+constexpr qsizetype kPurgeDoublingLimit = 20000;
+constexpr qsizetype kPurgeExtraRecords = 20000;
+constexpr qsizetype kPurgeMarginRecords = 3000;
+
+QString FolderDisplayName(const QString& folder)
+{
+    const QString name = TheAccountManager().MakeFolderDisplayPathFromFull(folder);
+    return name.isEmpty() ? folder : name;
+}
+
+// A valid record whose text does not lie wholly inside the ".mbx": the index and the text file
+// disagree, and no rewrite can be trusted.
+bool RecordBeyondEnd(const MessageListRecord& record, qint64 mailboxSize)
+{
+    return record.valid != 0 && qint64(record.offset) + qint64(record.length) > mailboxSize;
+}
+
+// The whole content written as a file of its own, on the disk before it is put anywhere.
+bool WriteStagedFile(const QString& path, QByteArrayView bytes)
+{
+    return WriteBufferToFile(path, bytes, false);
+}
+
+QByteArrayView WideBytes(const QString& text)
+{
+    return {reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t))};
+}
+
+// The attachment paths of a stored text's header.
+QStringList AttachmentPathsOfText(const QString& text)
+{
+    QStringList paths;
+    const auto parsed = std::make_unique<ParsedMessageRecord>();
+    if (text.isEmpty() || !TheMailManager().ParseMessageHeader(text, *parsed, false, true))
+        return paths;
+    const int count
+        = std::min({parsed->attachmentCount, ParsedMessageRecord::kMaxAttachments, int(CRegList::kMaxRowAttachments)});
+    for (int i = 0; i < count; ++i)
+        paths.append(parsed->attachmentPaths[i]);
+    return paths;
+}
+
+}  // namespace
+
+void CRegList::BuildIndexTextOf(QString* text, const MessageListRecord* records, int count, bool skipDeleted,
+                                const std::vector<qint64>* newOffsets)
+{
+    text->clear();
+    qint64 deletedBefore = 0;
+    for (int i = 0; i < count; ++i) {
+        const MessageListRecord& record = records[i];
+        if (skipDeleted && record.valid == 0) {
+            deletedBefore += record.length;
+            continue;
+        }
+        const qint64 offset = newOffsets != nullptr && size_t(i) < newOffsets->size()
+                                  ? (*newOffsets)[size_t(i)]
+                                  : qint64(record.offset) - deletedBefore;
+        *text += BuildIndexText(record, offset, true, false);
+    }
+}
+
+int CRegList::RewriteIndexFile(const QString& folder, const MessageListRecord* records, int count,
+                               const std::vector<qint64>* newOffsets)
+{
+    QString text;
+    BuildIndexTextOf(&text, records, count, true, newOffsets);
+    platform::ParkedFilesStepAside(GetIndexPath(folder));
+    return TheMailManager().WriteIndexFileLocked(GetIndexPath(folder), text, false) ? 1 : 0;
+}
+
+int CRegList::RewriteShownIndexFile(const QString& folder)
+{
+    if (!IsShowingFolder(folder))
+        return 1;
+    CompleteIndexFill();
+    QString text;
+    BuildIndexTextOf(&text, items_.get(), itemCount_, false, nullptr);
+    const std::lock_guard messageLock(MessageFileLock);
+    platform::ParkedFilesStepAside(GetIndexPath(folder));
+    return TheMailManager().WriteIndexFileLocked(GetIndexPath(folder), text, false) ? 1 : 0;
+}
+
+bool CRegList::RewriteMailbox(const QString& folder, const MessageListRecord* records, int count,
+                              std::vector<qint64>* newOffsets, QString* stagedPath)
+{
+    if (newOffsets != nullptr)
+        newOffsets->assign(size_t(std::max(count, 0)), -1);
+    const QString mailboxPath = GetMailboxPath(folder);
+    const qint64 size = QFileInfo(mailboxPath).size();
+    const int boundary = CompactionBoundaryValue & 0xFF;
+    if (size >= kInMemoryPurgeLimit || boundary >= 11 || (boundary >= 2 && size > kJoinedCopyLimit / boundary))
+        return CompactMailboxByParts(folder, records, count, newOffsets, stagedPath);
+
+    QByteArray mailbox;
+    {
+        QFile file(mailboxPath);
+        if (size > 0 && !file.open(QIODevice::ReadOnly))
+            return false;
+        mailbox = size > 0 ? file.readAll() : QByteArray();
+        if (mailbox.size() != size)
+            return false;
+    }
+    QByteArray rewritten;
+    rewritten.reserve(mailbox.size() + 10);
+    for (int i = 0; i < count; ++i) {
+        const MessageListRecord& record = records[i];
+        if (record.valid == 0)
+            continue;
+        if (RecordBeyondEnd(record, mailbox.size())) {
+            MessageBoxByStringId(PurgeMismatchStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
+            return false;
+        }
+        if (newOffsets != nullptr)
+            (*newOffsets)[size_t(i)] = rewritten.size();
+        rewritten.append(mailbox.constData() + record.offset, record.length);
+    }
+    const QString staged = mailboxPath + kStagedSuffix;
+    if (!WriteStagedFile(staged, rewritten)) {
+        QFile::remove(staged);
+        MessageBeep();
+        return false;
+    }
+    if (stagedPath != nullptr) {
+        *stagedPath = staged;
+        return true;
+    }
+    if (!ReplaceFolderFilesTogether({{mailboxPath, staged, mailboxPath + kBackupSuffix}})) {
+        MessageBeep();
+        return false;
+    }
+    return true;
+}
+
+bool CRegList::CompactMailboxByParts(const QString& folder, const MessageListRecord* records, int count,
+                                     std::vector<qint64>* newOffsets, QString* stagedPath)
+{
+    if (newOffsets != nullptr)
+        newOffsets->assign(size_t(std::max(count, 0)), -1);
+    const QString mailboxPath = GetMailboxPath(folder);
+    QFile mailbox(mailboxPath);
+    const qint64 size = QFileInfo(mailboxPath).size();
+    if (size <= 0 || count <= 0 || !mailbox.open(QIODevice::ReadOnly))
+        return false;
+    QString workPath = DataFolders.workFolder + kCompactionWorkFile;
+    if (DataFolders.workFolder.isEmpty())
+        workPath = mailboxPath + kStagedSuffix;
+    platform::File work;
+    if (!work.open(workPath, platform::File::Mode::CreateReadWrite))
+        return false;
+    QByteArray buffer;
+    buffer.reserve(kCompactionBufferBytes);
+    qint64 position = 0;
+    bool stopped = false;
+    const auto flush = [&] {
+        if (buffer.isEmpty())
+            return true;
+        const bool written = work.write(buffer.constData(), buffer.size());
+        buffer.clear();
+        return written;
+    };
+    for (int i = 0; i < count && !stopped; ++i) {
+        const MessageListRecord& record = records[i];
+        if (record.valid == 0)
+            continue;
+        if (RecordBeyondEnd(record, size)) {
+            work.close();
+            QFile::remove(workPath);
+            MessageBoxByStringId(PurgeMismatchStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
+            return false;
+        }
+        if (record.length == 0)
+            continue;
+        if (buffer.size() + qint64(record.length) > kCompactionFlushBytes && !flush()) {
+            stopped = true;
+            break;
+        }
+        if (!mailbox.seek(record.offset)) {
+            stopped = true;
+            break;
+        }
+        if (qint64(record.length) > kCompactionFlushBytes) {
+            // A large message goes straight through, never held beside the buffer.
+            const QByteArray bytes = mailbox.read(record.length);
+            stopped = bytes.size() != qsizetype(record.length) || !work.write(bytes.constData(), bytes.size());
+        } else {
+            const qsizetype at = buffer.size();
+            buffer.resize(at + qsizetype(record.length));
+            stopped = mailbox.read(buffer.data() + at, record.length) != qint64(record.length);
+        }
+        if (!stopped && newOffsets != nullptr)
+            (*newOffsets)[size_t(i)] = position;
+        position += record.length;
+    }
+    if (stopped) {
+        work.close();
+        QFile::remove(workPath);
+        MessageBoxByStringId(CompactionFailedStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
+        return false;
+    }
+    if (!flush() || !work.flushToDisk()) {
+        work.close();
+        QFile::remove(workPath);
+        MessageBeep();
+        return false;
+    }
+    work.close();
+    if (stagedPath != nullptr) {
+        *stagedPath = workPath;
+        return true;
+    }
+    if (!ReplaceFolderFilesTogether({{mailboxPath, workPath, mailboxPath + kPartsBackupSuffix}})) {
+        MessageBeep();
+        return false;
+    }
+    return true;
+}
+
+int CRegList::PurgeDeletedMessages(const QString& folder, bool checkFirst)
+{
+    if (folder.isEmpty())
+        return 1;
+    if (CheckCtxValidity != 0 && checkFirst && RepairStatusFile(folder) == 0)
+        return 0;
+    // From the first read to the last rename: a message stored in between would be lost.
+    CCriticSec store(StoreLock);
+    CCriticSec messageFile(MessageFileLock);
+    NoteFolderModified(folder, true);
+
+    const qsizetype estimate = EstimateCountFromLength(folder, true);
+    const qsizetype capacity
+        = (estimate < kPurgeDoublingLimit ? 2 * estimate : estimate + kPurgeExtraRecords) + kPurgeMarginRecords;
+    std::vector<MessageListRecord> records(static_cast<size_t>(capacity));
+    const WaitCursor wait;
+    const int count = ReadFolderItems(folder, records.data(), int(std::min<qsizetype>(capacity, INT_MAX)));
+    if (count <= 0)
+        return 1;
+    if (std::none_of(records.begin(), records.begin() + count, [](const MessageListRecord& r) { return r.valid == 0; }))
+        return 1;
+
+    const QString mailboxPath = GetMailboxPath(folder);
+    const QString indexPath = GetIndexPath(folder);
+    // Copies share attachment files with the message they came from, and a moved or deleted
+    // message leaves a deleted record behind in its folder: only the trash holds the last
+    // reference to an attachment, so only its purge deletes them.
+    QList<QStringList> attachmentPaths;
+    if (DeleteMSFilesAtCompaction != 0 && !CurrentFolderSet.trash.isEmpty()
+        && SamePath(folder, CurrentFolderSet.trash)) {
+        QFile mailbox(mailboxPath);
+        if (mailbox.open(QIODevice::ReadOnly)) {
+            for (int i = 0; i < count; ++i) {
+                const MessageListRecord& record = records[size_t(i)];
+                if (record.valid != 0 || record.attachment == 0 || record.length < 2
+                    || qint64(record.offset) + record.length > mailbox.size() || !mailbox.seek(record.offset))
+                    continue;
+                const QByteArray bytes = mailbox.read(record.length);
+                const QStringList paths = AttachmentPathsOfText(
+                    QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));
+                if (!paths.isEmpty())
+                    attachmentPaths.append(paths);
+            }
+        }
+    }
+
+    std::vector<qint64> newOffsets;
+    QString stagedMailbox;
+    if (!RewriteMailbox(folder, records.data(), count, &newOffsets, &stagedMailbox))
+        return 0;
+    // The offsets the rewrite gave are exact even where the old ".mbx" held text no record names.
+    QString indexText;
+    BuildIndexTextOf(&indexText, records.data(), count, true, &newOffsets);
+    QString statusText;
+    BuildStatusText(&statusText, records.data(), count, false, true);
+    const QString stagedIndex = indexPath + kStagedSuffix;
+    const QString stagedStatus = folder + kStagedSuffix;
+    if (!WriteStagedFile(stagedIndex, WideBytes(indexText)) || !WriteStagedFile(stagedStatus, WideBytes(statusText))) {
+        QFile::remove(stagedMailbox);
+        QFile::remove(stagedIndex);
+        QFile::remove(stagedStatus);
+        MessageBeep();
+        return 0;
+    }
+    if (!ReplaceFolderFilesTogether({{mailboxPath, stagedMailbox, mailboxPath + kBackupSuffix},
+                                     {indexPath, stagedIndex, indexPath + kBackupSuffix},
+                                     {folder, stagedStatus, folder + kBackupSuffix}})) {
+        MessageBeep();
+        return 0;
+    }
+    CMailManeger& manager = TheMailManager();
+    manager.DeleteThreadIndexFile(folder);
+    for (const QStringList& paths : attachmentPaths) {
+        if (!manager.DeleteAttachmentFiles(paths))
+            MessageBeep();
+    }
+    if (IsShowingFolder(folder))
+        Reload(QString(), true);
+    return 1;
+}
