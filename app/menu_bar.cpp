@@ -56,6 +56,15 @@ CTesmoView* ActiveCompositionView()
     return compositions && doc ? compositions->ViewOf(*doc) : nullptr;
 }
 
+// The message list's own commands: marks, reply kinds, rereading, the address book, select all.
+bool IsListCommand(int id)
+{
+    return (id >= CRegList::ID_MARK_FIRST && id <= CRegList::ID_MARK_LAST) || id == CRegList::ID_MARK_CLEAR
+           || (id >= CRegList::ID_REPLY_KIND_FIRST && id <= CRegList::ID_REPLY_KIND_LAST)
+           || id == CRegList::ID_REPLY_KIND_CLEAR || id == CRegList::ID_REREAD || id == CRegList::ID_REGISTER_SENDERS
+           || id == CRegList::ID_SELECT_ALL;
+}
+
 }  // namespace
 
 MenuBar::Target MenuBar::TargetOf(int id)
@@ -114,6 +123,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
         return Target::Application;
     if (IsViewCommand(id))
         return Target::View;
+    if (IsListCommand(id))
+        return Target::MailWindow;
     return Target::None;
 }
 
@@ -278,6 +289,12 @@ bool MenuBar::Dispatch(int id)
                 mail->View()->ToggleHtmlDisplay();
             break;
         default:
+            // The list's own commands; the rest restores the panes.
+            if (IsListCommand(id)) {
+                if (CRegList* list = mail->List())
+                    list->OnListCommand(id);
+                break;
+            }
             mail->RestorePaneSizes();
             break;
         }
@@ -386,6 +403,8 @@ MenuBar::State MenuBar::CommandState(int id) const
         else if (id == ID_TOGGLE_HTML_DISPLAY) {
             state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
             state.checked = DisplayHtmlMail != 0;
+        } else if (IsListCommand(id)) {
+            state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
         } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
             // Only the classic arrangement has a tree column of its own to fold away.
             state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;

@@ -45,6 +45,33 @@ constexpr MenuEntry kMainMenu[] = {
     // ---- (end of the composer's header bar)
     {End, 0, nullptr, nullptr},
 
+    // ---- The message list's marks, reply kinds, rereading and other commands
+    {Popup, 0, u"メッセージ(&E)", nullptr},
+    {Command, 32803, u"すべてを選択", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Popup, 0, u"マーク(&K)", nullptr},
+    {Command, 33211, u"マーク1(&1)", nullptr},
+    {Command, 33212, u"マーク2(&2)", nullptr},
+    {Command, 33213, u"マーク3(&3)", nullptr},
+    {Command, 33214, u"マーク4(&4)", nullptr},
+    {Command, 33215, u"マーク5(&5)", nullptr},
+    {Command, 33216, u"マーク6(&6)", nullptr},
+    {Command, 33217, u"マーク7(&7)", nullptr},
+    {Command, 33218, u"マーク8(&8)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33220, u"マーク解除(&0)", nullptr},
+    {End, 0, nullptr, nullptr},
+    {Popup, 0, u"返信アイコン(&I)", nullptr},
+    {Command, 34360, u"返信済み", nullptr},
+    {Command, 34361, u"転送済み", nullptr},
+    {Command, 34368, u"解除", nullptr},
+    {End, 0, nullptr, nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33170, u"再読込み(&Y)", nullptr},
+    {Command, 33171, u"アドレス帳へ登録(&B)...", nullptr},
+    {End, 0, nullptr, nullptr},
+    // ---- (end of the message list's marks, reply kinds, rereading and other commands)
+
     {Popup, 0, u"送受信(&M)", nullptr},
     {Command, 33111, u"メッセージの受信(&R)", "Ctrl+G"},
     {Command, 33175, u"選択して受信(&G)", nullptr},

@@ -69,6 +69,7 @@ inline constexpr int ImportTooLargeStringId = 59766;
 inline constexpr int SelectFolderStringId = 59768;
 inline constexpr int RemoveFromTabBarStringId = 59804;
 inline constexpr int UserIdLabelStringId = 59859;
+inline constexpr int SelectionCountStringId = 59882;
 inline constexpr int ReadingBackupFileStringId = 59883;
 inline constexpr int UntrustedServerStringId = 59953;
 inline constexpr int FolderFullStringId = 59972;

@@ -339,6 +339,9 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- (end of IMAP4 receive) ----
     // ---- IMAP4 folders of the folder tree ----
     {59881, u"%1 は長過ぎるため、フォルダ作成できません。"},
+    // ---- The message list's selection count ----
+    {59882, u"選択中のメッセージ数 : %1"},
+    // ---- (end of the message list's selection count) ----
     {59883,
      u"Supportフォルダ中に、バックアップファイル %1 "
      u"が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"},
