@@ -177,6 +177,14 @@ QString CMailManeger::RemoveHeaderLine(QStringView messageText, QStringView fiel
     return RemoveFields(messageText.left(headerLength), fieldName) + messageText.mid(headerLength).toString();
 }
 
+QString CMailManeger::RemoveStatusFields(QStringView messageText) const
+{
+    const qsizetype headerLength = HeaderPartLength(messageText);
+    const QString header
+        = RemoveFields(RemoveFields(messageText.left(headerLength), u"X-Korvi-Status: "), u"X-Korvi-Status2: ");
+    return header + messageText.mid(headerLength).toString();
+}
+
 QString CMailManeger::JoinFieldValues(QStringView text, QStringView fieldName) const
 {
     QStringList values;

@@ -294,6 +294,9 @@ public:
     QString CollectFieldText(QStringView text, QStringView fieldName) const;
     QString RemoveFieldFromHeader(QStringView text, QStringView fieldName) const;
     QString RemoveHeaderLine(QStringView messageText, QStringView fieldName) const;
+    // The message without the program's own status fields ("X-Korvi-Status: " and
+    // "X-Korvi-Status2: ") in its header: what an exported copy should not carry.
+    QString RemoveStatusFields(QStringView messageText) const;
     // The unfolded values of at most 20 occurrences joined with CR LF.
     QString JoinFieldValues(QStringView text, QStringView fieldName) const;
     // Every occurrence (at most 200) on one line: the first occurrence unfolded with its name,

@@ -7,6 +7,7 @@
 #include "views/list/reg_list.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 
 struct RegListTestAccess {
@@ -41,6 +42,14 @@ struct RegListTestAccess {
     static void SetFolder(CRegList& list, const QString& folder) { list.folderPath_ = folder; }
     // What a right click sets around its selection while the context menu is on its way.
     static void SetContextMenuPending(CRegList& list, bool pending) { list.contextMenuPending_ = pending ? 1 : 0; }
+
+    // The thread order the thread builder would leave; depths and closed bits are the records'.
+    static void SetThreadOrder(CRegList& list, std::span<const int> order)
+    {
+        list.threadOrder_ = std::make_unique<int[]>(order.size() + 1);
+        std::copy(order.begin(), order.end(), list.threadOrder_.get());
+        list.threadOrderLength_ = int(order.size());
+    }
 
 private:
     static void FillRows(CRegList& list, bool listedOnly)

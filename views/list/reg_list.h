@@ -255,6 +255,36 @@ public:
     const QImage& ListImage(int index) const;
     MessageListModel* ListModel() const { return model_; }
 
+    // ---- Joined texts of the selection (reading for copies and exports) ----
+    // The forms of an exported text.
+    enum ExportForm : int {
+        kExportAsStored = 0,
+        kExportWithoutStatusFields = 1,
+        kExportListing = 2,
+        kExportPerMessage = 3,
+        kExportUnstuffed = 4,
+    };
+    // Room beyond the selection's length in a joined text, and per message in mbox form.
+    static constexpr qsizetype kJoinedTextSpare = 10240;
+    static constexpr qsizetype kMboxEntrySpare = 170;
+    // The selected items in the order their texts are joined: top to bottom, or bottom to top with
+    // olderFirst; with withClosedThreads a closed thread's hidden replies follow their head.
+    // Deleted items are left out.
+    QList<int> SelectedItemsInOrder(bool olderFirst, bool withClosedThreads) const;
+    // The sum of the byte lengths of those items.
+    qint64 SelectionLength(bool withClosedThreads) const;
+    // The stored texts of those items one after the other, each converted by ConvertForExport when
+    // a form other than as stored or the mbox form is asked for. An item whose text does not lie
+    // wholly inside the ".mbx" is skipped; joining stops at the first text that no longer fits.
+    // joinedItems (when given) gets exactly the items whose texts were joined, in order, so that
+    // index and status lines can be made from the same messages.
+    void ReadSelectionJoined(QString* text, bool decodeEuc, int exportForm, bool mboxForm, bool olderFirst,
+                             bool withClosedThreads, QList<int>* joinedItems = nullptr) const;
+    // One stored message in an export form; notFirst puts the line break an mbox separator needs
+    // behind an earlier entry.
+    static void ConvertForExport(QString* text, const QString& messageText, int exportForm, bool mboxForm,
+                                 bool notFirst);
+
     // ---- Marks, reply kinds, saving, rereading, finding and the other list commands
     // Mark and reply-kind commands: 33211 .. 33218 give marks 1 .. 8, 33220 takes the mark off;
     // 34360 .. 34363 give reply kinds 1 .. 4, 34368 takes the kind off.
