@@ -4,6 +4,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "app/export_messages_command.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
 #include "app/tesmo_app.h"
@@ -62,7 +63,7 @@ bool IsListCommand(int id)
     return (id >= CRegList::ID_MARK_FIRST && id <= CRegList::ID_MARK_LAST) || id == CRegList::ID_MARK_CLEAR
            || (id >= CRegList::ID_REPLY_KIND_FIRST && id <= CRegList::ID_REPLY_KIND_LAST)
            || id == CRegList::ID_REPLY_KIND_CLEAR || id == CRegList::ID_REREAD || id == CRegList::ID_REGISTER_SENDERS
-           || id == CRegList::ID_SELECT_ALL;
+           || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT;
 }
 
 }  // namespace
@@ -291,7 +292,9 @@ bool MenuBar::Dispatch(int id)
         default:
             // The list's own commands; the rest restores the panes.
             if (IsListCommand(id)) {
-                if (CRegList* list = mail->List())
+                if (CRegList* list = mail->List(); list && id == CRegList::ID_EXPORT)
+                    RunExportCommand(*list);
+                else if (list)
                     list->OnListCommand(id);
                 break;
             }

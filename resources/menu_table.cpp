@@ -69,6 +69,8 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 33170, u"再読込み(&Y)", nullptr},
     {Command, 33171, u"アドレス帳へ登録(&B)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33165, u"エクスポート(&B)...", nullptr},
     {End, 0, nullptr, nullptr},
     // ---- (end of the message list's marks, reply kinds, rereading and other commands)
 

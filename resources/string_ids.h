@@ -70,6 +70,7 @@ inline constexpr int SelectFolderStringId = 59768;
 inline constexpr int RemoveFromTabBarStringId = 59804;
 inline constexpr int UserIdLabelStringId = 59859;
 inline constexpr int SelectionCountStringId = 59882;
+inline constexpr int ExportTitleStringId = 59700;
 inline constexpr int ReadingBackupFileStringId = 59883;
 inline constexpr int UntrustedServerStringId = 59953;
 inline constexpr int FolderFullStringId = 59972;

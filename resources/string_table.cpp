@@ -182,6 +182,9 @@ constexpr StringTableEntry kStringTable[] = {
      u"ださい。"},
     {59697, u"新着通知"},
     {59699, u"サイズが大き過ぎるため途中までしか保存できていません。"},
+    // ---- The export of the selected messages ----
+    {59700, u"エクスポート"},
+    // ---- (end of the export of the selected messages) ----
     // ---- Sending and storing a composition ----
     {59703, u"アカウント情報（自分の名前, 自分のメールアドレス）が設定されていません。設定後、実行してください。"},
     // ---- Sending and storing a composition ----

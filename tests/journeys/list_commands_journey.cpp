@@ -1,9 +1,11 @@
 // The message list's commands on a received message: a mark from the menu shows in the marked
-// count and stays in the folder's status file, the forwarded icon is set, and rereading the
-// message as received (its dialog answered by keyboard) stores it once more into the inbox.
+// count and stays in the folder's status file, the forwarded icon is set, the message is exported
+// to a mailbox file, and rereading it as received (its dialog answered by keyboard) stores it
+// once more into the inbox.
 #include "journey.h"
 
 #include "mail/folder_paths.h"
+#include "platform/code_page_932.h"
 #include "resources/string_ids.h"
 #include "views/list/reg_list.h"
 
@@ -40,9 +42,12 @@ protected:
     // The rereading dialog's choice is kept in the settings.
     ScopedSetting<int> rereadType{RereadType};
     ScopedSetting<int> rereadCharset{RereadAcs};
+    ScopedSetting<QString> saveFolder{InitialSaveMailDir};
+    ScopedSetting<int> saveType{SaveMailType};
+    ScopedSetting<int> saveSeparator{SaveSepType};
 };
 
-TEST_F(ListCommands, MarkingSettingTheForwardedIconAndRereadingAMessage)
+TEST_F(ListCommands, MarkingSettingTheForwardedIconExportingAndRereadingAMessage)
 {
     StartMailServers();
     WriteMailAccount();
@@ -64,6 +69,22 @@ TEST_F(ListCommands, MarkingSettingTheForwardedIconAndRereadingAMessage)
     ASSERT_TRUE(user.RunCommand(kForwardedCommand));
     EXPECT_EQ(Selected()->replyState & CRegList::kReplyKindBits, 2);
     user.Screenshot(u"list_marked_and_forwarded"_s);
+
+    // Export: the message goes to a Unix mailbox in code page 932.
+    const QString saved = QDir(folder).filePath(u"保存.mbx"_s);
+    user.AnswerNextFileDialog(saved);
+    ASSERT_TRUE(user.RunCommand(CRegList::ID_EXPORT));
+    ASSERT_TRUE(user.ModalAnswered(u"the export's save dialog"_s));
+    QByteArray savedBytes;
+    ASSERT_TRUE(user.WaitFor(
+        [&] {
+            QFile file(saved);
+            savedBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return !savedBytes.isEmpty();
+        },
+        u"the exported file"_s));
+    EXPECT_TRUE(savedBytes.startsWith("From ")) << savedBytes.left(80).toStdString();
+    EXPECT_TRUE(savedBytes.contains(platform::StringToCp932Bytes(u"打ち合わせの日程表を添付します"_s)));
 
     // Rereading: the dialog chooses the body by keyboard; the message is stored once more as
     // received, and the receiving rules see it again.

@@ -313,8 +313,9 @@ public:
     bool IsListCommandEnabled(int id) const;
     void SetMarkOfSelected(int mark);
     void SetReplyKindOfSelected(int kind);
-    // form: 0 as stored (mboxForm: as Unix mbox entries), 1 without the program's status fields,
-    // 2 the text listing, 3 one file per message, 4 dot-stuffing undone, others the header summary.
+    // Writes the selection in the system's code page; form as ExportForm (2: rebuilt with their
+    // attachments; 3: each message's received source where it has one), mboxForm as Unix mbox
+    // entries. True for nothing selected; false when the file could not be written.
     bool SaveSelectionToFile(const QString& path, int form, int mboxForm);
     void OnReread();
     void RereadFromSource();

@@ -175,6 +175,8 @@ bool CRegList::IsListCommandEnabled(int id) const
     switch (id) {
     case ID_REREAD:
         return rowCount_ > 0 && selected == 1;
+    case ID_EXPORT:
+        return selected > 0;
     case ID_REGISTER_SENDERS:
         return selected >= 1 && selected <= kMaxRegisteredSenders;
     case ID_SELECT_ALL:
