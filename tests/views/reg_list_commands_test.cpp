@@ -42,6 +42,7 @@ public:
     std::pair<int, int> dialogGiven{-1, -1};
     QStringList storedTexts;
     QStringList storedFolders;
+    QStringList importedSources;
 
     int ImapFlaggedMarkNumber() override { return flaggedMark; }
     bool ImapOnlineCheck() override { return online; }
@@ -67,6 +68,11 @@ public:
             return false;
         *scope = dialogScope;
         *charset = dialogCharset;
+        return true;
+    }
+    bool ImportSourceFile(const QString& path, const QString&, int) override
+    {
+        importedSources.append(path);
         return true;
     }
     bool StoreAsReceived(const QString& text, const QString& folder) override
@@ -305,6 +311,21 @@ TEST_F(ListCommandsTest, RereadRunsWhatTheDialogChoseAndKeepsTheChoice)
     // Two rows: no rereading at all.
     Select({0, 1});
     EXPECT_FALSE(list->IsListCommandEnabled(CRegList::ID_REREAD));
+}
+
+TEST_F(ListCommandsTest, RereadFromTheSourceWaitsForTransfersAndNeedsALoggedSource)
+{
+    Show({{CommandMail(u"本文\r\n"_s)}});
+    Select({0});
+    // A transfer may be storing into the folder: refused.
+    CommunicatingFlag = 1;
+    list->RereadFromSource();
+    EXPECT_EQ(commandBeeps, 1);
+    CommunicatingFlag = 0;
+    // No receive log names the message's source: nothing to import.
+    list->RereadFromSource();
+    EXPECT_TRUE(commands.importedSources.isEmpty());
+    EXPECT_EQ(RereadingFlag, 0);
 }
 
 TEST_F(ListCommandsTest, RereadAsReceivedBeepsAtATextWithoutHeader)
