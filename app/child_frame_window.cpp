@@ -95,6 +95,17 @@ public:
     }
     void FetchImapBody(const QString& folder, int item) override { outer_.FetchImapBody(folder, item); }
     void MarkCrossPostsRead(const QString& folder, int item) override { outer_.MarkCrossPostsRead(folder, item); }
+    // ---- Marks and the address book
+    int ImapFlaggedMarkNumber() override { return outer_.ImapFlaggedMarkNumber(); }
+    void UpdateImapFlaggedFlags(const QString& folder, const QList<int>& items, bool flagged) override
+    {
+        outer_.UpdateImapFlaggedFlags(folder, items, flagged);
+    }
+    void AddAddressToBook(const QStringList& names, const QStringList& addresses) override
+    {
+        outer_.AddAddressToBook(names, addresses);
+    }
+    // ---- (end of marks and the address book)
 
 private:
     CChildFrame& frame_;

@@ -273,6 +273,23 @@ public:
     }
     void UpdateImapSeenFlags(const QString& folder, const QList<int>& items, bool seen) override
     {
+        UpdateImapFlags(folder, items, ImapFlagSeen, seen);
+    }
+    // ---- The marks' flagged state
+    int ImapFlaggedMarkNumber() override
+    {
+        if (!IsImapAccountIndex(CurrentAccountIndex))
+            return 0;
+        const std::unique_ptr<CComInfo> account(TheAccountManager().NewAccountInfo(CurrentAccountIndex));
+        return account ? account->options.imapFlagMark : 0;
+    }
+    void UpdateImapFlaggedFlags(const QString& folder, const QList<int>& items, bool flagged) override
+    {
+        UpdateImapFlags(folder, items, ImapFlagFlagged, flagged);
+    }
+    // ---- (end of the marks' flagged state)
+    void UpdateImapFlags(const QString& folder, const QList<int>& items, int mask, bool set)
+    {
         CRegList* list = MailWindowList(app_);
         if (!list || !CarriesFlags(folder) || list->GetFolderPath() != folder)
             return;
@@ -291,11 +308,11 @@ public:
         if (!frame)
             return;
         if (ids.size() > 1) {
-            frame->UpdateImapFlagsOnline(false, folder, ids, ImapFlagSeen, seen);
+            frame->UpdateImapFlagsOnline(false, folder, ids, mask, set);
             return;
         }
         // One message (reading goes this way): the frame carries it out once the list is done.
-        const quintptr flagWord = ImapFlagSeen | (seen ? kImapAddFlagsBit : 0);
+        const quintptr flagWord = quintptr(mask) | (set ? kImapAddFlagsBit : 0);
         auto* texts = new QStringList{folder, ids.first()};
         if (!platform::PostFrameMessage(WM_IMAP_ONLINE_OPERATION, flagWord, reinterpret_cast<qintptr>(texts)))
             delete texts;

@@ -4,6 +4,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "app/export_messages_command.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
 #include "app/tesmo_app.h"
@@ -71,7 +72,14 @@ void MoveOrCopyToMenuFolder(CRegList* list, int id)
         list->MoveSelectedToFolder(folder);
     else
         list->CopySelectedToFolder(folder);
-}
+    // The message list's own commands: marks, reply kinds, rereading, the address book, select all.
+    bool IsListCommand(int id)
+    {
+        return (id >= CRegList::ID_MARK_FIRST && id <= CRegList::ID_MARK_LAST) || id == CRegList::ID_MARK_CLEAR
+               || (id >= CRegList::ID_REPLY_KIND_FIRST && id <= CRegList::ID_REPLY_KIND_LAST)
+               || id == CRegList::ID_REPLY_KIND_CLEAR || id == CRegList::ID_REREAD
+               || id == CRegList::ID_REGISTER_SENDERS || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT;
+    }
 
 }  // namespace
 
@@ -147,7 +155,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
         return Target::Application;
     if (IsViewCommand(id))
         return Target::View;
-    if (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand)
+    if ((id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) || IsListCommand(id))
         return Target::MailWindow;
     return Target::None;
 }
@@ -345,6 +353,14 @@ bool MenuBar::Dispatch(int id)
                 MoveOrCopyToMenuFolder(mail->List(), id);
                 break;
             }
+            // The list's own commands; the rest restores the panes.
+            if (IsListCommand(id)) {
+                if (CRegList* list = mail->List(); list && id == CRegList::ID_EXPORT)
+                    RunExportCommand(*list);
+                else if (list)
+                    list->OnListCommand(id);
+                break;
+            }
             mail->RestorePaneSizes();
             break;
         }
@@ -458,6 +474,8 @@ MenuBar::State MenuBar::CommandState(int id) const
         } else if (id == ID_TOGGLE_HTML_DISPLAY) {
             state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
             state.checked = DisplayHtmlMail != 0;
+        } else if (IsListCommand(id)) {
+            state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
         } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
             // Only the classic arrangement has a tree column of its own to fold away.
             state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;

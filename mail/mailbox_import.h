@@ -17,6 +17,8 @@ class CComInfo;
 // byte file cut at a separator.
 inline constexpr int kImportWideText = 0;
 inline constexpr int kImportUnixMailbox = 1;
+// The kind of a byte file cut at a separator, as the rereading of a received source imports it.
+inline constexpr int kImportSeparatedBytes = 2;
 
 // A folder holds at most this many messages after an import.
 inline constexpr int kImportFolderMessageLimit = 52000;

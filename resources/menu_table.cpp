@@ -31,10 +31,37 @@ constexpr MenuEntry kMainMenu[] = {
 
     // ---- Deleting and moving messages
     {Popup, 0, u"編集(&E)", nullptr},
+    {Command, 32803, u"すべてを選択", nullptr},
+    {Separator, 0, nullptr, nullptr},
     {Command, 33131, u"削除(&D)", nullptr},
     {Command, 34251, u"メールの移動", nullptr},
-    {End, 0, nullptr, nullptr},
     // ---- (end of deleting and moving messages)
+    // ---- The message list's marks, reply kinds, rereading and other commands
+    {Separator, 0, nullptr, nullptr},
+    {Popup, 0, u"マーク(&K)", nullptr},
+    {Command, 33211, u"マーク1(&1)", nullptr},
+    {Command, 33212, u"マーク2(&2)", nullptr},
+    {Command, 33213, u"マーク3(&3)", nullptr},
+    {Command, 33214, u"マーク4(&4)", nullptr},
+    {Command, 33215, u"マーク5(&5)", nullptr},
+    {Command, 33216, u"マーク6(&6)", nullptr},
+    {Command, 33217, u"マーク7(&7)", nullptr},
+    {Command, 33218, u"マーク8(&8)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33220, u"マーク解除(&0)", nullptr},
+    {End, 0, nullptr, nullptr},
+    {Popup, 0, u"返信アイコン(&I)", nullptr},
+    {Command, 34360, u"返信済み", nullptr},
+    {Command, 34361, u"転送済み", nullptr},
+    {Command, 34368, u"解除", nullptr},
+    {End, 0, nullptr, nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33170, u"再読込み(&Y)", nullptr},
+    {Command, 33171, u"アドレス帳へ登録(&B)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33165, u"エクスポート(&B)...", nullptr},
+    // ---- (end of the message list's marks, reply kinds, rereading and other commands)
+    {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"表示(&V)", nullptr},
     {Popup, 0, u"最大化(&M)", nullptr},

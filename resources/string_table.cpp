@@ -187,6 +187,9 @@ constexpr StringTableEntry kStringTable[] = {
      u"ださい。"},
     {59697, u"新着通知"},
     {59699, u"サイズが大き過ぎるため途中までしか保存できていません。"},
+    // ---- The export of the selected messages ----
+    {59700, u"エクスポート"},
+    // ---- (end of the export of the selected messages) ----
     // ---- Sending and storing a composition ----
     {59703, u"アカウント情報（自分の名前, 自分のメールアドレス）が設定されていません。設定後、実行してください。"},
     // ---- Sending and storing a composition ----
@@ -353,6 +356,9 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- (end of IMAP4 receive) ----
     // ---- IMAP4 folders of the folder tree ----
     {59881, u"%1 は長過ぎるため、フォルダ作成できません。"},
+    // ---- The message list's selection count ----
+    {59882, u"選択中のメッセージ数 : %1"},
+    // ---- (end of the message list's selection count) ----
     {59883,
      u"Supportフォルダ中に、バックアップファイル %1 "
      u"が存在します。バックアップファイルから再読込みします。成功すると修復できる可能性があります。"},

@@ -54,6 +54,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"MainWindowServices", "MailWindowOfFrame"},
     {"MarkPageServices", "ListMarkPageServices"},
     {"MenuServices", "FrameMenuServices"},
+    {"MessageExportServices", "ListExportServices"},
     {"MessageListServices", "ListWindowServices"},
     {"MessageViewChildren", "EditorViewChildren"},
     {"MessageViewNeighbours", "MailWindowViewNeighbours"},
@@ -92,8 +93,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"ImapFrameViews", "5.117"},        {"JobEffects", "4.232"},
     {"MacroLanguageHooks", "10.106"},   {"MacroListSource", "10.105"},
     {"MailboxImportServices", "5.121"}, {"MenuMetricsSource", "4.215"},
-    {"MessageExportServices", "5.109"}, {"StoredMessageViews", "5.131"},
-    {"ThreadExportSource", "4.217"},
+    {"StoredMessageViews", "5.131"},    {"ThreadExportSource", "4.217"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,

@@ -6,6 +6,7 @@
 // tree when there is one; the folders' own properties; no view; names as stored).
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 // A folder's display properties as the list reads them at each reload.
@@ -88,6 +89,36 @@ public:
     virtual void FetchImapBody(const QString& folder, int item) { (void)folder, (void)item; }
     // News: the copies of the article in the other newsgroups' folders are marked read.
     virtual void MarkCrossPostsRead(const QString& folder, int item) { (void)folder, (void)item; }
+
+    // ---- Marks, reply kinds, saving, rereading, finding
+    // The current account's mark that stands for the server's flagged state (0: none), and that
+    // state set or cleared on the server for the items.
+    virtual int ImapFlaggedMarkNumber() { return 0; }
+    virtual void UpdateImapFlaggedFlags(const QString& folder, const QList<int>& items, bool flagged)
+    {
+        (void)folder, (void)items, (void)flagged;
+    }
+    // The main frame's address-book entry for the collected pairs (same length each).
+    virtual void AddAddressToBook(const QStringList& names, const QStringList& addresses)
+    {
+        (void)names, (void)addresses;
+    }
+    // A message found in the list goes to the reading view, which places its find at the first
+    // (forward) or last match of pattern.
+    virtual void ShowFoundMessage(const QString& text, int headerLines, const QString& folder, int item,
+                                  const QString& ownId, const QString& pattern, bool forward)
+    {
+        (void)pattern, (void)forward;
+        ShowMessageText(text, text.size(), headerLines, folder, item, ownId);
+    }
+    // The rereading dialog: scope (0 source, 1 body) and charset index in and out; false on Cancel.
+    virtual bool RunRereadDialog(int* scope, int* charset);
+    // Stores a message text into the folder as received by its account, so that the receiving
+    // rules act on it again; false when it was not stored.
+    virtual bool StoreAsReceived(const QString& text, const QString& folder);
+    // Imports the received source file into the folder (the frame's import of message files, kind
+    // 1) with the charset index; false when nothing was imported.
+    virtual bool ImportSourceFile(const QString& path, const QString& folder, int charset);
 };
 
 // Reading: the display-property flag that decodes encoded words standing in a shown message, and

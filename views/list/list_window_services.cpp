@@ -190,6 +190,7 @@ void ListWindowServices::WarningBeep()
 
 ListWindowServicesScope::ListWindowServicesScope(CRegList* list)
     : services_(list),
+      previousExportServices_(SetMessageExportServices(&exportServices_)),
       previousFolderViews_(SetFolderViews(&services_)),
       previousListServices_(SetMailListServices(&services_)),
       previousMessageListServices_(SetMessageListServices(&services_)),
@@ -202,4 +203,5 @@ ListWindowServicesScope::~ListWindowServicesScope()
     SetMessageListServices(previousMessageListServices_);
     SetMailListServices(previousListServices_);
     SetFolderViews(previousFolderViews_);
+    SetMessageExportServices(previousExportServices_);
 }

@@ -6,6 +6,7 @@
 // list's neighbours; without a list the store sees no list.
 
 #include "mail/folder_views.h"
+#include "views/list/list_export_services.h"
 #include "mail/job_state.h"
 #include "mail/message_list_services.h"
 #include "mail/store_received.h"
@@ -69,6 +70,9 @@ public:
 
 private:
     ListWindowServices services_;
+    // The rebuild loops' view of the list.
+    ListExportServices exportServices_;
+    MessageExportServices* previousExportServices_;
     FolderViews* previousFolderViews_;
     MailListServices* previousListServices_;
     MessageListServices* previousMessageListServices_;

@@ -338,10 +338,11 @@ public:
                                  bool notFirst);
 
     // ---- Deleting, moving, copying and purging messages ----
-    // A selection up to this many bytes is copied as one joined text; a ".mbx" below the purge
+    // A selection up to this many bytes is copied or saved as one joined text (a longer one
+    // message by message); a ".mbx" below the purge
     // limit is purged in memory, a larger one part by part through a buffer of the compaction
     // size that is written out when it passes the flush size.
-    static constexpr qint64 kJoinedCopyLimit = 31457280;
+    static constexpr qint64 kJoinedTextLimit = 31457280;
     static constexpr qint64 kInMemoryPurgeLimit = 31456256;
     static constexpr qint64 kCompactionBufferBytes = 1049600;
     static constexpr qint64 kCompactionFlushBytes = 1048576;
@@ -386,6 +387,45 @@ public:
                                          MessageListRecord* record);
     // The two id fields of line 8 of group k; false unless the whole group is there.
     static bool ReadIdsFromIndexText(qsizetype k, QStringView indexText, QString* ownId, QString* parentId);
+
+    // ---- Marks, reply kinds, saving, rereading, finding and the other list commands
+    // Mark and reply-kind commands: 33211 .. 33218 give marks 1 .. 8, 33220 takes the mark off;
+    // 34360 .. 34363 give reply kinds 1 .. 4, 34368 takes the kind off.
+    static constexpr int ID_MARK_FIRST = 33211;
+    static constexpr int ID_MARK_LAST = 33218;
+    static constexpr int ID_MARK_CLEAR = 33220;
+    static constexpr int ID_REPLY_KIND_FIRST = 34360;
+    static constexpr int ID_REPLY_KIND_LAST = 34363;
+    static constexpr int ID_REPLY_KIND_CLEAR = 34368;
+    static constexpr int ID_REREAD = 33170;
+    static constexpr int ID_REGISTER_SENDERS = 33171;
+    static constexpr int ID_SELECT_ALL = 32803;
+    static constexpr int ID_EXPORT = 33165;
+    // The most rows whose senders go to the address book at once.
+    static constexpr int kMaxRegisteredSenders = 500;
+    // The low bits of the reply kind byte that hold the kind; the highest kind and mark.
+    static constexpr quint8 kReplyKindBits = 0x0F;
+    static constexpr quint8 kHighestReplyKind = 4;
+    static constexpr quint8 kHighestMark = 8;
+    // Find options: the case of letters counts.
+    static constexpr int kFindMatchCase = 1;
+    // The command handlers; false for an id that is not one of them.
+    bool OnListCommand(int id);
+    bool IsListCommandEnabled(int id) const;
+    void SetMarkOfSelected(int mark);
+    void SetReplyKindOfSelected(int kind);
+    // Writes the selection in the system's code page; form as ExportForm (2: rebuilt with their
+    // attachments; 3: each message's received source where it has one), mboxForm as Unix mbox
+    // entries. True for nothing selected; false when the file could not be written.
+    bool SaveSelectionToFile(const QString& path, int form, int mboxForm);
+    void OnReread();
+    void RereadFromSource();
+    void RereadAsReceived();
+    void RegisterSendersInAddressBook();
+    bool SearchRowForText(int row, const QString& text, bool forward, int options, bool doNotShow);
+    bool FindInMessages(const QString& text, bool forward, int options);
+    void SelectAllItems();
+    void UpdateSelectionCountText();
 
 protected:
     // The whole row at once, from its item.
@@ -569,3 +609,11 @@ extern int RebuildingThreadsFlag;
 extern int UnreadJumpPendingFlag;
 // Set when the list asked the frame to reassemble a split message.
 extern int ReassemblyRequestedFlag;
+
+// ---- Marks, reply kinds, saving, rereading, finding
+// Set while a message is reread from its source, and while one is stored again as received.
+extern int RereadingFlag;
+extern int RestoringFlag;
+// Suppresses the selection-count text while every row is selected; set while it is shown.
+extern int SelectionCountSuppressed;
+extern int SelectionCountShown;

@@ -259,7 +259,7 @@ bool CRegList::CopySelectedToFolder(const QString& target)
     const WaitCursor wait;
     CMailManeger& manager = TheMailManager();
     QString statusText;
-    if (SelectionLength(withClosedThreads) <= kJoinedCopyLimit) {
+    if (SelectionLength(withClosedThreads) <= kJoinedTextLimit) {
         QString texts;
         QList<int> copied;
         ReadSelectionJoined(&texts, false, kExportAsStored, false, olderFirst, withClosedThreads, &copied);

@@ -132,7 +132,7 @@ bool CRegList::RewriteMailbox(const QString& folder, const MessageListRecord* re
     const QString mailboxPath = GetMailboxPath(folder);
     const qint64 size = QFileInfo(mailboxPath).size();
     const int boundary = CompactionBoundaryValue & 0xFF;
-    if (size >= kInMemoryPurgeLimit || boundary >= 11 || (boundary >= 2 && size > kJoinedCopyLimit / boundary))
+    if (size >= kInMemoryPurgeLimit || boundary >= 11 || (boundary >= 2 && size > kJoinedTextLimit / boundary))
         return CompactMailboxByParts(folder, records, count, newOffsets, stagedPath);
 
     QByteArray mailbox;

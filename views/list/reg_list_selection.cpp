@@ -243,6 +243,7 @@ void CRegList::ShowSelection(bool fromUser)
     if (GetSelectedCount() > 0)
         DeleteTempFileList();
     UnreadJumpPendingFlag = 0;
+    UpdateSelectionCountText();
 }
 
 void CRegList::ShowSelectedMessage()

@@ -16,10 +16,10 @@
 namespace {
 
 // The reply-kind digits a status line can carry; any other kind is written as none.
-constexpr quint8 kHighestReplyKind = 4;
-constexpr quint8 kReplyKindBits = 0x0F;
+constexpr quint8 kHighestReplyKind = CRegList::kHighestReplyKind;
+constexpr quint8 kReplyKindBits = CRegList::kReplyKindBits;
 constexpr quint8 kReplyFlagBits = CRegList::kThreadClosedBit | CRegList::kUnreadIgnoredBit;
-constexpr quint8 kHighestMark = 8;
+constexpr quint8 kHighestMark = CRegList::kHighestMark;
 
 bool IsUnreadValid(const MessageListRecord& record)
 {

@@ -11,6 +11,7 @@
 #include "foundation/system_helpers.h"
 #include "mail/mail_manager.h"
 #include "resources/string_ids.h"
+#include "transport/account_table.h"
 #include "transport/imap_folder_state.h"
 #include "transport/imap_response.h"
 
