@@ -72,14 +72,16 @@ void MoveOrCopyToMenuFolder(CRegList* list, int id)
         list->MoveSelectedToFolder(folder);
     else
         list->CopySelectedToFolder(folder);
-    // The message list's own commands: marks, reply kinds, rereading, the address book, select all.
-    bool IsListCommand(int id)
-    {
-        return (id >= CRegList::ID_MARK_FIRST && id <= CRegList::ID_MARK_LAST) || id == CRegList::ID_MARK_CLEAR
-               || (id >= CRegList::ID_REPLY_KIND_FIRST && id <= CRegList::ID_REPLY_KIND_LAST)
-               || id == CRegList::ID_REPLY_KIND_CLEAR || id == CRegList::ID_REREAD
-               || id == CRegList::ID_REGISTER_SENDERS || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT;
-    }
+}
+
+// The message list's own commands: marks, reply kinds, rereading, the address book, select all.
+bool IsListCommand(int id)
+{
+    return (id >= CRegList::ID_MARK_FIRST && id <= CRegList::ID_MARK_LAST) || id == CRegList::ID_MARK_CLEAR
+           || (id >= CRegList::ID_REPLY_KIND_FIRST && id <= CRegList::ID_REPLY_KIND_LAST)
+           || id == CRegList::ID_REPLY_KIND_CLEAR || id == CRegList::ID_REREAD || id == CRegList::ID_REGISTER_SENDERS
+           || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT;
+}
 
 }  // namespace
 

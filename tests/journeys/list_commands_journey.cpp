@@ -3,6 +3,7 @@
 // to a mailbox file, and rereading it as received (its dialog answered by keyboard) stores it
 // once more into the inbox.
 #include "journey.h"
+#include "foundation/mailer_settings.h"
 
 #include "mail/folder_paths.h"
 #include "platform/code_page_932.h"

@@ -339,9 +339,9 @@ public:
 
     // ---- Deleting, moving, copying and purging messages ----
     // A selection up to this many bytes is copied or saved as one joined text (a longer one
-    // message by message); a ".mbx" below the purge
-    // limit is purged in memory, a larger one part by part through a buffer of the compaction
-    // size that is written out when it passes the flush size.
+    // message by message); a ".mbx" below the purge limit is purged in memory, a larger one part
+    // by part through a buffer of the compaction size that is written out when it passes the
+    // flush size.
     static constexpr qint64 kJoinedTextLimit = 31457280;
     static constexpr qint64 kInMemoryPurgeLimit = 31456256;
     static constexpr qint64 kCompactionBufferBytes = 1049600;

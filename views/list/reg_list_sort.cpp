@@ -8,6 +8,7 @@
 #include "foundation/account_paths.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
 #include "foundation/state_tests.h"
 #include "foundation/wait_cursor.h"
 #include "platform/beep.h"
