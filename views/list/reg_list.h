@@ -13,11 +13,13 @@
 // Everything here runs on the interface thread.
 
 #include "mail/message_list_records.h"
+#include "transport/account_history.h"
 #include "views/list/list_neighbours.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QString>
 #include <QTreeView>
 
@@ -254,6 +256,30 @@ public:
     static int IconTableEntry(int entry);
     const QImage& ListImage(int index) const;
     MessageListModel* ListModel() const { return model_; }
+
+    // ---- Reading positions and the single selected message ----
+    // 1 refuses a change of the rows' selection (while the list rewrites a folder), 0 allows it.
+    int OnItemChanging() const;
+    // The user's selection goes through OnItemChanging.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    // The single selected row, else the focused row when none is selected; -1 otherwise.
+    int SingleOrFocusedRow() const;
+    // The position of an item of the shown folder: folder, item, own id, subject, time.
+    AccountFolderRef MakePositionRecord(int item) const;
+    // With the tab bar switched on: the account of the shown folder (the current account without
+    // one) remembers the folder and the selected message; with alsoUpdateTab the tab-bar entry of
+    // the folder takes the position too.
+    void SaveReadingPosition(bool alsoUpdateTab);
+    // Subject, sender and recipient text of the single selected valid item; all empty otherwise.
+    void GetSelectedHeaderTexts(QString* subject, QString* sender, QString* recipients) const;
+    // The text of the only selected message; empty unless exactly one row is selected.
+    void ReadSingleSelectedMessage(QString* text, bool undoDotStuffing);
+    // Of the single selected or focused valid item: the quotation block of its header, its subject
+    // and sender; a beep and false when there is none.
+    bool GetSelectedQuoteHeader(QString* quoteBlock, QString* subject, QString* sender);
+    // Column 3's title for the shown folder (the sending folders keep theirs).
+    void UpdateSenderColumnHeader();
 
 protected:
     // The whole row at once, from its item.

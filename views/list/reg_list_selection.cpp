@@ -148,13 +148,6 @@ platform::WindowTimers& CRegList::Timers()
     return *timers_;
 }
 
-void CRegList::RememberRowPosition(int row)
-{
-    // The navigation history and the tab bar keep reading positions; until they exist there is
-    // nobody to hand the position to.
-    (void)row;
-}
-
 // ---- Selection changes ----
 
 void CRegList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
