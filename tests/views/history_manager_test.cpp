@@ -38,10 +38,12 @@ public:
             Read(id);
     }
 
-    void RecordCurrentPosition() override
+    bool RecordCurrentPosition() override
     {
-        if (listExists && !current.isEmpty())
-            history.Push(PositionOf(current));
+        if (!listExists || current.isEmpty())
+            return false;
+        history.Push(PositionOf(current));
+        return true;
     }
     bool CheckMessageAtIndex(const AccountFolderRef& entry) override { return !gone.contains(entry.itemId); }
     bool ShowMessageInFolder(const AccountFolderRef& entry) override
@@ -150,16 +152,28 @@ TEST(History, EntriesWhoseMessageHasGoneArePassedOver)
     EXPECT_EQ(emptied.current, u"C"_s);
 }
 
-TEST(History, WithoutAListBackDoesNotRecordTheShownMessage)
+// Nothing shown to record (another folder open with no message selected, or no list): back goes
+// to the last message recorded, not past it.
+TEST(History, WithNothingShownBackReturnsToTheLastMessageRead)
 {
     ReadingWindow window;
     window.ReadAll({u"A"_s, u"B"_s, u"C"_s});
-    window.listExists = false;
+    window.Read(QString());  // C is left for a folder where nothing is selected
     window.history.Back();
-    EXPECT_EQ(window.shown, QStringList{u"A"_s});
-    EXPECT_EQ(window.history.Last(), 1);  // B's entry is the newest now, C was never recorded
+    EXPECT_EQ(window.shown, QStringList{u"C"_s});
+    EXPECT_EQ(window.history.Cursor(), 2);
+    EXPECT_EQ(window.history.Last(), 2);
+    EXPECT_EQ(window.history.CanGoForward(), 0);
+    window.history.Back();
     window.history.Forward();
-    EXPECT_EQ(window.shown, (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(window.shown, (QStringList{u"C"_s, u"B"_s, u"C"_s}));
+
+    ReadingWindow noList;
+    noList.ReadAll({u"A"_s, u"B"_s, u"C"_s});
+    noList.listExists = false;
+    noList.history.Back();
+    EXPECT_EQ(noList.shown, QStringList{u"B"_s});  // C itself was never recorded
+    EXPECT_EQ(noList.history.CanGoForward(), 0);
 
     // An empty history: neither command does anything.
     ReadingWindow fresh;

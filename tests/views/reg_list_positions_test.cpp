@@ -266,3 +266,34 @@ TEST_F(PositionsTest, TheUserCannotChangeTheSelectionWhileTheListRewritesAFolder
 }
 
 }  // namespace
+
+namespace {
+
+// A click moves the focus before the selection: the row left is remembered once its selection
+// has gone too, and only once.
+TEST_F(PositionsTest, ClickingAnotherRowRecordsTheRowLeft)
+{
+    list->resize(600, 300);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    const auto click = [this](int row) {
+        const QRect cell = list->visualRect(list->ListModel()->index(row, CRegList::kSubjectColumn));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    CHistoryManeger& history = TheHistoryManager();
+    click(0);
+    const int before = history.Cursor();
+    click(1);
+    ASSERT_EQ(history.Cursor(), std::min(before + 1, kMaxHistoryEntries));
+    EXPECT_EQ(history.Entry(history.Cursor() - 1).itemId, mails[0].id);
+    // Ctrl+click keeps row 1 selected while the focus moves on: nothing until it is deselected.
+    click(1);
+    const int cursor = history.Cursor();
+    const QRect third = list->visualRect(list->ListModel()->index(2, CRegList::kSubjectColumn));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
+    EXPECT_EQ(history.Cursor(), cursor);
+    click(0);
+    EXPECT_EQ(history.Entry(history.Cursor() - 1).itemId, mails[2].id);
+}
+
+}  // namespace

@@ -26,10 +26,13 @@ bool SameMessage(const MessageListRecord& record, const AccountFolderRef& entry)
 
 class MailWindowTargets final : public HistoryTargets {
 public:
-    void RecordCurrentPosition() override
+    bool RecordCurrentPosition() override
     {
-        if (CRegList* list = TheRegList())
-            list->RememberRowPosition(-1);
+        CRegList* list = TheRegList();
+        if (!list || !list->IsValidItem(list->RowToItem(list->SingleOrFocusedRow())))
+            return false;
+        list->RememberRowPosition(-1);
+        return true;
     }
 
     bool CheckMessageAtIndex(const AccountFolderRef& entry) override
@@ -90,10 +93,15 @@ void CHistoryManeger::Back()
     if (cursor_ <= 0)
         return;
     if (cursor_ == last_) {
-        // The message shown now becomes the newest entry, so that forward comes back to it.
-        targets_.RecordCurrentPosition();
-        --cursor_;
-        last_ = cursor_;
+        // The message shown now becomes the newest entry, so that forward comes back to it. With
+        // none shown (another folder open, nothing selected) the newest entry is the last message
+        // read, and back goes to it rather than past it.
+        if (targets_.RecordCurrentPosition()) {
+            --cursor_;
+            last_ = cursor_;
+        } else {
+            last_ = cursor_ - 1;
+        }
     }
     if (cursor_ <= 0)
         return;

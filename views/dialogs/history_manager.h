@@ -19,8 +19,9 @@ inline constexpr int kHistoryBackCommand = 33777;
 class HistoryTargets {
 public:
     virtual ~HistoryTargets() = default;
-    // The message list exists and records the reading position it shows now (a push).
-    virtual void RecordCurrentPosition() = 0;
+    // The message list records the reading position it shows now (a push); false when there is
+    // no list or it shows no message.
+    virtual bool RecordCurrentPosition() = 0;
     // The entry's folder still holds, at its item index, a message with its id, subject and time.
     virtual bool CheckMessageAtIndex(const AccountFolderRef& entry) = 0;
     // Selects the entry's account, folder and message; a beep and false when it cannot.

@@ -424,6 +424,13 @@ private:
     // the selected items go to selectedItems in selection order. The last item changed, -1 none.
     int SetSelectedReadFlags(bool read, bool markDirty, QList<int>* selectedItems);
     platform::WindowTimers* timers_ = nullptr;
+
+    // ---- reading positions (private) ----
+    // The row that lost the focus is remembered once it has neither focus nor selection left (a
+    // click moves the focus first and the selection after). Its item, in the folder shown then.
+    void RememberLeftRowOnceFree();
+    int leftItem_ = -1;
+    QString leftFolder_;
 };
 
 // The list of the mail window, or null.

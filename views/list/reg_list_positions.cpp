@@ -105,6 +105,19 @@ void CRegList::RememberRowPosition(int row)
     TheAtabManager().UpdateEntryPosition(position);
 }
 
+void CRegList::RememberLeftRowOnceFree()
+{
+    if (leftItem_ < 0)
+        return;
+    const int row = SamePath(leftFolder_, folderPath_) ? ItemToRow(leftItem_) : -1;
+    const bool focused = row >= 0 && currentIndex().isValid() && currentIndex().row() == row;
+    if (row >= 0 && !focused && selectionModel() && selectionModel()->isRowSelected(row, QModelIndex()))
+        return;  // still selected: its state is not gone yet
+    leftItem_ = -1;
+    if (row >= 0 && !focused)
+        RememberRowPosition(row);
+}
+
 void CRegList::SaveReadingPosition(bool alsoUpdateTab)
 {
     if (DisplayTabBar == 0)

@@ -153,16 +153,18 @@ platform::WindowTimers& CRegList::Timers()
 void CRegList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
-    // The row left behind keeps no selection: its reading position is worth remembering.
-    if (previous.isValid() && previous.row() != current.row() && previous.row() < rowCount_ && selectionModel()
-        && !selectionModel()->isRowSelected(previous.row(), QModelIndex()))
-        RememberRowPosition(previous.row());
+    if (previous.isValid() && previous.row() != current.row() && previous.row() < rowCount_) {
+        leftItem_ = RowToItem(previous.row());
+        leftFolder_ = folderPath_;
+    }
+    RememberLeftRowOnceFree();
     UpdatePositionDisplay();
 }
 
 void CRegList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QTreeView::selectionChanged(selected, deselected);
+    RememberLeftRowOnceFree();
     OnItemChanged();
 }
 

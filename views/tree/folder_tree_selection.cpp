@@ -375,6 +375,10 @@ int CFolderTree::HandleSelectedItem(HTREEITEM item, bool select)
         RememberStandardItems();
         if (accountItem && m_hSentItem)
             ExpandItem(m_hSentItem);
+        // The account itself was chosen, not one of its folders: where the user was reading in
+        // it comes back.
+        if (accountItem)
+            RestoreAccountReadingPosition(account);
         neighbours.MakeFrameTitle();
         neighbours.UpdateTabBarSelection();
     }
