@@ -17,6 +17,8 @@
 #include "foundation/mailer_settings.h"
 #include "resources/menu_table.h"
 #include "shell/main_frame.h"
+#include "platform/beep.h"
+#include "views/dialogs/history_manager.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
@@ -56,6 +58,22 @@ CTesmoView* ActiveCompositionView()
     return compositions && doc ? compositions->ViewOf(*doc) : nullptr;
 }
 
+// Back and forward through the messages read: refused while the list works on an IMAP4 server; an
+// edited message is written back before another one is shown.
+void MoveInHistory(CChildFrame& mail, bool forward)
+{
+    if (ListImapOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
+    if (CTesmoView* view = mail.View(); view && view->IsMailEditMode())
+        view->SaveEditedMessageToFolder();
+    if (forward)
+        TheHistoryManager().Forward();
+    else
+        TheHistoryManager().Back();
+}
+
 }  // namespace
 
 MenuBar::Target MenuBar::TargetOf(int id)
@@ -83,6 +101,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CChildFrame::ID_RESTORE_PANES:
     case ID_CYCLE_HEADER_VIEW:
     case ID_TOGGLE_HTML_DISPLAY:
+    case kHistoryForwardCommand:
+    case kHistoryBackCommand:
         return Target::MailWindow;
     case ID_APP_ABOUT:
         return Target::MenuBar;
@@ -277,6 +297,10 @@ bool MenuBar::Dispatch(int id)
             if (AdminLocks.displayHtmlMail == 0 && mail->View())
                 mail->View()->ToggleHtmlDisplay();
             break;
+        case kHistoryForwardCommand:
+        case kHistoryBackCommand:
+            MoveInHistory(*mail, id == kHistoryForwardCommand);
+            break;
         default:
             mail->RestorePaneSizes();
             break;
@@ -386,6 +410,10 @@ MenuBar::State MenuBar::CommandState(int id) const
         else if (id == ID_TOGGLE_HTML_DISPLAY) {
             state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
             state.checked = DisplayHtmlMail != 0;
+        } else if (id == kHistoryForwardCommand) {
+            state.enabled = TheHistoryManager().CanGoForward() != 0;
+        } else if (id == kHistoryBackCommand) {
+            state.enabled = TheHistoryManager().CanGoBack() != 0;
         } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
             // Only the classic arrangement has a tree column of its own to fold away.
             state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;
