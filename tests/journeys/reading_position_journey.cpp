@@ -109,7 +109,9 @@ TEST_F(ReadingPosition, TheMessageReadComesBackAfterAnAccountSwitchAndARestart)
     SelectRow(read.subject);
     ExpectShown(read.body);
 
-    // To the other account's inbox.
+    // To the other account's inbox. Opening the account's item lists its folders anew: it is
+    // opened first, so that the folder clicked is the one listed.
+    ASSERT_TRUE(user.ExpandFolder(kOtherAccount));
     OpenFolder(kOtherAccount + u"/受信"_s);
     ASSERT_TRUE(user.WaitFor([&] { return ShownFolderName() == u"受信"_s; }, u"the other account's inbox"_s, 10000))
         << ShownFolderName().toStdString();
