@@ -101,8 +101,8 @@ public:
     }
 
     // Not built yet, so they keep their neutral answers: the administrator's template words are
-    // not copied into account options, the list keeps no remembered strings, there are no plug-ins, no certificate-name
-    // setting, no account pop-up menu and no new-mail sound.
+    // not copied into account options, the list keeps no remembered strings, there are no
+    // plug-ins, no certificate-name setting, no account pop-up menu and no new-mail sound.
 
 private:
     CTesmoApp& app_;
