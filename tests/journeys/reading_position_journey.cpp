@@ -152,6 +152,9 @@ TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
     ASSERT_TRUE(user.PressKey(Qt::Key_Left, Qt::AltModifier));
     ExpectBackAt(kMails[1]);
     user.Screenshot(u"history_back"_s);
+    // Both ways are open again from the middle of the history.
+    ASSERT_TRUE(user.RunCommand(kHistoryForwardCommand));
+    ExpectBackAt(kMails[2]);
 }
 
 }  // namespace
