@@ -97,6 +97,10 @@ void RegisterFrameSteps(RegisteredSteps& steps)
 {
     steps.Add(ProgramStep::BuildAddressIndex, [] { TheAdrManeger().BuildAddressIndex(); });
     steps.Add(ProgramStep::EmptyTrashAtExit, [] { EmptyTrashAtExit(); });
+    steps.Add(ProgramStep::SaveReadingPosition, [] {
+        if (CRegList* list = TheRegList())
+            list->SaveReadingPosition(true);
+    });
     steps.Add(ProgramStep::FlushListCache, [] {
         if (CRegList* list = TheRegList())
             list->FlushBeforeFolderChange(QString());

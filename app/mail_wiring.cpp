@@ -93,11 +93,16 @@ public:
     bool ControlHeld() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
     bool ShiftHeld() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
     void Beep() override { QApplication::beep(); }
+    // The account being left remembers where the user was reading in it.
+    void SaveListReadingPosition() override
+    {
+        if (CRegList* list = MailWindowList(app_))
+            list->SaveReadingPosition(true);
+    }
 
     // Not built yet, so they keep their neutral answers: the administrator's template words are
-    // not copied into account options, the list keeps no navigation history or remembered
-    // strings, there are no plug-ins, no certificate-name setting, no account pop-up menu and no
-    // new-mail sound.
+    // not copied into account options, the list keeps no remembered strings, there are no
+    // plug-ins, no certificate-name setting, no account pop-up menu and no new-mail sound.
 
 private:
     CTesmoApp& app_;

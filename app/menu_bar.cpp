@@ -19,6 +19,8 @@
 #include "mail/move_manager.h"
 #include "resources/menu_table.h"
 #include "shell/main_frame.h"
+#include "platform/beep.h"
+#include "views/dialogs/history_manager.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
@@ -83,6 +85,22 @@ bool IsListCommand(int id)
            || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT;
 }
 
+// Back and forward through the messages read: refused while the list works on an IMAP4 server; an
+// edited message is written back before another one is shown.
+void MoveInHistory(CChildFrame& mail, bool forward)
+{
+    if (ListImapOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
+    if (CTesmoView* view = mail.View(); view && view->IsMailEditMode())
+        view->SaveEditedMessageToFolder();
+    if (forward)
+        TheHistoryManager().Forward();
+    else
+        TheHistoryManager().Back();
+}
+
 }  // namespace
 
 MenuBar::Target MenuBar::TargetOf(int id)
@@ -110,6 +128,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CChildFrame::ID_RESTORE_PANES:
     case ID_CYCLE_HEADER_VIEW:
     case ID_TOGGLE_HTML_DISPLAY:
+    case kHistoryForwardCommand:
+    case kHistoryBackCommand:
     // ---- Deleting and moving messages
     case ID_DELETE_MESSAGES:
     case ID_MOVE_MENU:
@@ -350,6 +370,10 @@ bool MenuBar::Dispatch(int id)
             }
             break;
         // ---- (end of deleting and moving messages)
+        case kHistoryForwardCommand:
+        case kHistoryBackCommand:
+            MoveInHistory(*mail, id == kHistoryForwardCommand);
+            break;
         default:
             if (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) {
                 MoveOrCopyToMenuFolder(mail->List(), id);
@@ -478,6 +502,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.checked = DisplayHtmlMail != 0;
         } else if (IsListCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
+        } else if (id == kHistoryForwardCommand) {
+            state.enabled = TheHistoryManager().CanGoForward() != 0;
+        } else if (id == kHistoryBackCommand) {
+            state.enabled = TheHistoryManager().CanGoBack() != 0;
         } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
             // Only the classic arrangement has a tree column of its own to fold away.
             state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;

@@ -11,6 +11,7 @@
 #include "mail/move_manager.h"
 #include "rules/search/find_replace_maneger_a.h"
 #include "shell/main_frame.h"
+#include "shell/atab_manager.h"
 #include "transport/account_history.h"
 #include "transport/account_table.h"
 #include "transport/division_manager.h"
@@ -91,6 +92,7 @@ void InstallDataFileSectionOwners()
     // accounts, marks and lists would never reach the program.
     InstallAccountDataFileSections();
     InstallAccountHistoryDataFileSection();
+    InstallAtabDataFileSection();
     InstallMarkDataFileSection();
     InstallMoveMenuDataFileSection();
     InstallKeywordSetsDataFileSection();

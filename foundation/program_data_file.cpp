@@ -232,8 +232,8 @@ qsizetype MeasureForeign(ForeignSection section, QByteArrayView data)
             return in.Ok();
         });
     case ForeignSection::TabBar:
-        // string, int32, string, 12 bytes
-        return MeasureCountedEntries(data, 20, false, [](DataFileReader& in) {
+        // string, int32, string, 12 bytes; the count is unsigned, so a negative one is past 20
+        return MeasureCountedEntries(data, 20, true, [](DataFileReader& in) {
             in.SkipString();
             in.ReadInt32();
             in.SkipString();

@@ -85,6 +85,9 @@ constexpr MenuEntry kMainMenu[] = {
     {End, 0, nullptr, nullptr},
     // ---- (end of the message list's sort orders)
     {Separator, 0, nullptr, nullptr},
+    {Command, 33777, u"前に戻る(&P)", "Alt+Left"},
+    {Command, 33776, u"次に進む(&N)", "Alt+Right"},
+    {Separator, 0, nullptr, nullptr},
     {Command, 32806, u"ルーラー(&R)", nullptr},
     {Command, 32807, u"行番号(&N)", nullptr},
     // ---- The composer's header bar

@@ -14,11 +14,13 @@
 
 #include "mail/message_list_records.h"
 #include "views/list/list_sort_rules.h"
+#include "transport/account_history.h"
 #include "views/list/list_neighbours.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QString>
 #include <QTreeView>
 
@@ -426,6 +428,29 @@ public:
     bool FindInMessages(const QString& text, bool forward, int options);
     void SelectAllItems();
     void UpdateSelectionCountText();
+    // ---- Reading positions and the single selected message ----
+    // 1 refuses a change of the rows' selection (while the list rewrites a folder), 0 allows it.
+    int OnItemChanging() const;
+    // The user's selection goes through OnItemChanging.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    // The single selected row, else the focused row when none is selected; -1 otherwise.
+    int SingleOrFocusedRow() const;
+    // The position of an item of the shown folder: folder, item, own id, subject, time.
+    AccountFolderRef MakePositionRecord(int item) const;
+    // With the tab bar switched on: the account of the shown folder (the current account without
+    // one) remembers the folder and the selected message; with alsoUpdateTab the tab-bar entry of
+    // the folder takes the position too.
+    void SaveReadingPosition(bool alsoUpdateTab);
+    // Subject, sender and recipient text of the single selected valid item; all empty otherwise.
+    void GetSelectedHeaderTexts(QString* subject, QString* sender, QString* recipients) const;
+    // The text of the only selected message; empty unless exactly one row is selected.
+    void ReadSingleSelectedMessage(QString* text, bool undoDotStuffing);
+    // Of the single selected or focused valid item: the quotation block of its header, its subject
+    // and sender; a beep and false when there is none.
+    bool GetSelectedQuoteHeader(QString* quoteBlock, QString* subject, QString* sender);
+    // Column 3's title for the shown folder (the sending folders keep theirs).
+    void UpdateSenderColumnHeader();
 
 protected:
     // The whole row at once, from its item.
@@ -583,6 +608,12 @@ private:
     // their status lines: what a copy appends after their texts.
     void BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QList<int>& items) const;
     void BuildStatusTextOfItems(QString* text, const QList<int>& items) const;
+    // ---- reading positions (private) ----
+    // The row that lost the focus is remembered once it has neither focus nor selection left (a
+    // click moves the focus first and the selection after). Its item, in the folder shown then.
+    void RememberLeftRowOnceFree();
+    int leftItem_ = -1;
+    QString leftFolder_;
 };
 
 // The list of the mail window, or null.

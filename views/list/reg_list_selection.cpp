@@ -148,28 +148,23 @@ platform::WindowTimers& CRegList::Timers()
     return *timers_;
 }
 
-void CRegList::RememberRowPosition(int row)
-{
-    // The navigation history and the tab bar keep reading positions; until they exist there is
-    // nobody to hand the position to.
-    (void)row;
-}
-
 // ---- Selection changes ----
 
 void CRegList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
-    // The row left behind keeps no selection: its reading position is worth remembering.
-    if (previous.isValid() && previous.row() != current.row() && previous.row() < rowCount_ && selectionModel()
-        && !selectionModel()->isRowSelected(previous.row(), QModelIndex()))
-        RememberRowPosition(previous.row());
+    if (previous.isValid() && previous.row() != current.row() && previous.row() < rowCount_) {
+        leftItem_ = RowToItem(previous.row());
+        leftFolder_ = folderPath_;
+    }
+    RememberLeftRowOnceFree();
     UpdatePositionDisplay();
 }
 
 void CRegList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QTreeView::selectionChanged(selected, deselected);
+    RememberLeftRowOnceFree();
     OnItemChanged();
 }
 

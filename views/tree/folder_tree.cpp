@@ -7,6 +7,7 @@
 #include "resources/tree_images_widgets.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
+#include "views/list/reading_positions.h"
 #include "views/tree/tree_neighbours.h"
 #include "views/tree/tree_receive_services.h"
 
@@ -163,6 +164,7 @@ void CFolderTree::OnInitialUpdate()
     Rebuild();
     if (m_hInboxItem)
         SelectItem(m_hInboxItem);
+    RestoreAccountReadingPosition(CurrentAccountIndex);
     m_bFillFromListCache = 0;
     m_strListCache.clear();
     TheTreeNeighbours().UpdateTabBarSelection();

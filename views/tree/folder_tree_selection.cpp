@@ -18,6 +18,7 @@
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/worker_threads.h"
+#include "views/list/reading_positions.h"
 #include "views/list/reg_list.h"
 #include "views/tree/tree_neighbours.h"
 
@@ -157,8 +158,10 @@ QString CFolderTree::FolderItemPath(HTREEITEM item) const
 void CFolderTree::ReloadList(const QString& path)
 {
     ++m_nListReloads;
-    if (CRegList* list = TheRegList())
+    if (CRegList* list = TheRegList()) {
         list->Reload(path, true);
+        list->UpdateSenderColumnHeader();
+    }
 }
 
 bool CFolderTree::SelectItemAndShow(HTREEITEM item, const QString& path)
@@ -280,6 +283,7 @@ QString CFolderTree::SwitchAccountAndRebuild(int account)
     SaveOpenState();
     TheAccountManager().ChangeDefaultAccount(account);
     Rebuild();
+    RestoreAccountReadingPosition(account);
     if (m_hInboxItem) {
         const QString path = FolderItemPath(m_hInboxItem);
         SelectItem(m_hInboxItem);
@@ -371,6 +375,10 @@ int CFolderTree::HandleSelectedItem(HTREEITEM item, bool select)
         RememberStandardItems();
         if (accountItem && m_hSentItem)
             ExpandItem(m_hSentItem);
+        // The account itself was chosen, not one of its folders: where the user was reading in
+        // it comes back.
+        if (accountItem)
+            RestoreAccountReadingPosition(account);
         neighbours.MakeFrameTitle();
         neighbours.UpdateTabBarSelection();
     }

@@ -1,0 +1,93 @@
+#include "shell/atab_manager.h"
+
+#include "foundation/program_data_file.h"
+#include "transport/account_table.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr QStringView kFolderFileEnding = u".ctx";
+
+class AtabDataFileSection : public DataFileSection {
+public:
+    qsizetype Write(DataFileWriter& out) override { return TheAtabManager().WriteSection(out); }
+    qsizetype Read(QByteArrayView data) override { return TheAtabManager().ReadSection(data); }
+    qsizetype Measure(QByteArrayView data) const override { return CAtabManeger::MeasureSection(data, data.size()); }
+};
+
+}  // namespace
+
+bool CAtabManeger::IsFolderEntryPath(const QString& path)
+{
+    return path.size() >= kFolderFileEnding.size() && path.endsWith(kFolderFileEnding, Qt::CaseInsensitive);
+}
+
+qsizetype CAtabManeger::WriteSection(DataFileWriter& out) const
+{
+    const qsizetype before = out.Size();
+    const int entries = std::clamp(count, 0, kMaxTabEntries);
+    out.WriteInt32(entries);
+    for (int i = 0; i < entries; ++i) {
+        const AccountFolderRef& entry = position[size_t(i)];
+        out.WriteString(path[size_t(i)]);
+        out.WriteInt32(entry.itemIndex);
+        out.WriteString(entry.itemId.size() > kTabEntryMaxItemIdLength ? QString() : entry.itemId);
+        for (qint32 number : entry.viewPosition)
+            out.WriteInt32(number);
+    }
+    return out.Size() - before;
+}
+
+qsizetype CAtabManeger::ReadSection(QByteArrayView bytes)
+{
+    DataFileReader in(bytes);
+    const qint32 stored = in.ReadInt32();
+    count = std::clamp<qint32>(stored, 0, kMaxTabEntries);
+    for (int i = 0; i < count && in.Ok(); ++i) {
+        AccountFolderRef& entry = position[size_t(i)];
+        path[size_t(i)] = in.ReadString();
+        entry.itemIndex = in.ReadInt32();
+        entry.itemId = in.ReadString();
+        for (qint32& number : entry.viewPosition)
+            number = in.ReadInt32();
+    }
+    return in.Position();
+}
+
+qsizetype CAtabManeger::MeasureSection(QByteArrayView bytes, qsizetype remaining)
+{
+    return MeasureForeignSection(ForeignSection::TabBar,
+                                 bytes.first(std::clamp<qsizetype>(remaining, 0, bytes.size())));
+}
+
+void CAtabManeger::UpdateEntryPosition(const AccountFolderRef& ref)
+{
+    for (int i = 0; i < std::clamp(count, 0, kMaxTabEntries); ++i) {
+        if (!IsFolderEntryPath(path[size_t(i)])
+            || MakeDataFolderPath(path[size_t(i)]).compare(ref.folder, Qt::CaseInsensitive) != 0)
+            continue;
+        AccountFolderRef& entry = position[size_t(i)];
+        entry.itemIndex = ref.itemIndex;
+        entry.itemId = ref.itemId;
+        entry.viewPosition = ref.viewPosition;
+        // The path names the folder; the rest of the reference means nothing to a tab.
+        entry.folder.clear();
+        entry.secondText.clear();
+        entry.number1 = 0;
+        entry.number2 = 0;
+        return;
+    }
+}
+
+CAtabManeger& TheAtabManager()
+{
+    static CAtabManeger manager;
+    return manager;
+}
+
+void InstallAtabDataFileSection()
+{
+    static AtabDataFileSection section;
+    InstallDataFileSection(ForeignSection::TabBar, &section);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The tab-bar list: the accounts and folders the user registered as tabs of the main frame's tab
+// bar, each with the reading position last seen in it. The list is kept in its section of the
+// program data file; the message list updates an entry's position when it saves the reading
+// position of that entry's folder.
+
+#include "transport/account_history.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <array>
+
+class DataFileWriter;
+
+// The most entries the list holds.
+inline constexpr int kMaxTabEntries = 20;
+// The longest item id the section stores; a longer one is written empty.
+inline constexpr qsizetype kTabEntryMaxItemIdLength = 100;
+
+class CAtabManeger {
+public:
+    CAtabManeger() = default;
+    virtual ~CAtabManeger() = default;
+
+    // The section: uint32 count, then per entry the path, the item index, the item id and the
+    // position's numbers 3 to 5 (the view position). Returns the bytes written.
+    qsizetype WriteSection(DataFileWriter& out) const;
+    // Reads a section that MeasureSection accepted; the position fields not stored keep their
+    // values. Returns the bytes consumed.
+    qsizetype ReadSection(QByteArrayView bytes);
+    // The section's length at the start of bytes (remaining bytes of them), 0 when invalid: a count
+    // over kMaxTabEntries, or an entry not wholly inside.
+    static qsizetype MeasureSection(QByteArrayView bytes, qsizetype remaining);
+
+    // The first folder entry of the reference's folder takes its item index, item id and view
+    // position; its folder, second text and numbers 1 and 2 are emptied. Nothing without one.
+    void UpdateEntryPosition(const AccountFolderRef& ref);
+
+    // A path naming a folder (its ".ctx" file), not an account.
+    static bool IsFolderEntryPath(const QString& path);
+
+    int count = 0;
+    // Relative to the data folder: a folder's ".ctx" file, or an account folder ("Account1/").
+    std::array<QString, kMaxTabEntries> path;
+    std::array<AccountFolderRef, kMaxTabEntries> position;
+};
+
+CAtabManeger& TheAtabManager();
+
+// Makes the tab-bar list the owner of its section of the program data file; the start-up calls
+// it before the file is loaded.
+void InstallAtabDataFileSection();

@@ -1,0 +1,160 @@
+// Where the user was reading comes back: the user reads a message in a folder of the first
+// account, goes to the second account and back, and finds the folder and the message again; the
+// same after quitting and starting the program again.
+#include "journey.h"
+
+#include "support/stored_bytes.h"
+#include "views/dialogs/history_manager.h"
+#include "views/list/reg_list.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kWorkFolder = u"仕事"_s;
+const QString kOtherAccount = u"個人"_s;
+
+struct StoredMail {
+    QString id;
+    QString subject;
+    QString body;
+};
+
+const StoredMail kMails[] = {
+    {u"<first@example.jp>"_s, u"週報の提出について"_s, u"週報は金曜までに。"_s},
+    {u"<second@example.jp>"_s, u"来週の出張予定"_s, u"大阪へは火曜に向かいます。"_s},
+    {u"<third@example.jp>"_s, u"Lunch on Friday"_s, u"Shall we meet at noon?"_s},
+};
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+class ReadingPosition : public Journey {
+protected:
+    bool NeedsServers() const override { return false; }
+
+    void SetUp() override
+    {
+        Journey::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString error;
+        ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error))
+            << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(AddSecondAccountAndWorkFolder());
+        // Remembering positions goes with the tab bar shown (its default).
+        WriteProfile(u"Settings"_s, u"DisplayTabBar"_s, u"1"_s);
+    }
+
+    // A second account, and the first account's folder 仕事 with three messages in its files as
+    // the store writes them (UTF-16LE, CRLF; the index of eight lines a message).
+    void AddSecondAccountAndWorkFolder()
+    {
+        const peers::AccountTableGuard guard;
+        const AccountTableSlot second = *TheAccountManager().Slot(1);
+        DataFolderInput.programFilePath = programPath;
+        DataFolderInput.multiUserDataFolder = folder + u'/';
+        InstallAccountDataFileSections();
+        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
+        CAccountManeger& accounts = TheAccountManager();
+        accounts.ResetAccountSlot(1);
+        accounts.Slot(1)->accountName = kOtherAccount;
+        ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, false));
+        ASSERT_TRUE(QDir().mkpath(accounts.GetAccountFolderPath(1)));
+
+        const QString work = accounts.GetAccountFolderPath(0) + kWorkFolder;
+        ASSERT_TRUE(QDir().mkpath(work));
+        QString mailbox, index, status;
+        for (const StoredMail& mail : kMails) {
+            const QString text = u"From: 山田 <yamada@example.jp>\r\nTo: demo@example.jp\r\nSubject: "_s + mail.subject
+                                 + u"\r\nMessage-Id: "_s + mail.id + u"\r\n\r\n"_s + mail.body + u"\r\n"_s;
+            index += QString::number(mailbox.size() * 2) + u"\r\n"_s + QString::number(text.size() * 2)
+                     + u"\r\n山田 <yamada@example.jp>\r\ndemo@example.jp\r\n"_s + mail.subject
+                     + u"\r\n1704673260\r\n00\r\n"_s + mail.id + u"\x01\x01\r\n"_s;
+            status += u"10000\r\n"_s;
+            mailbox += text;
+        }
+        ASSERT_TRUE(WriteFile(work + u".ctx"_s, Utf16(status)));
+        ASSERT_TRUE(WriteFile(work + u'/' + kWorkFolder + u".hdx"_s, Utf16(index)));
+        ASSERT_TRUE(WriteFile(work + u'/' + kWorkFolder + u".mbx"_s, Utf16(mailbox)));
+        *TheAccountManager().Slot(1) = second;
+    }
+
+    QString ShownFolderName() const
+    {
+        const CRegList* list = user.MailWindow() ? user.MailWindow()->List() : nullptr;
+        return list ? QFileInfo(list->GetFolderPath()).completeBaseName() : QString();
+    }
+
+    // The folder and the message are shown again, and the reading view shows the message.
+    void ExpectBackAt(const StoredMail& mail)
+    {
+        ASSERT_TRUE(
+            user.WaitFor([&] { return ShownFolderName() == kWorkFolder && user.SelectedSubject() == mail.subject; },
+                         u"the list to show "_s + kWorkFolder + u" with "_s + mail.subject + u" selected"_s, 10000))
+            << ShownFolderName().toStdString() << ": " << user.SelectedSubject().toStdString();
+        ExpectShown(mail.body);
+    }
+};
+
+TEST_F(ReadingPosition, TheMessageReadComesBackAfterAnAccountSwitchAndARestart)
+{
+    const StoredMail& read = kMails[1];
+    StartProgram();
+    OpenFolder(kWorkFolder);
+    ExpectListed({kMails[0].subject, kMails[1].subject, kMails[2].subject});
+    SelectRow(read.subject);
+    ExpectShown(read.body);
+
+    // To the other account's inbox. Opening the account's item lists its folders anew: it is
+    // opened first, so that the folder clicked is the one listed.
+    ASSERT_TRUE(user.ExpandFolder(kOtherAccount));
+    OpenFolder(kOtherAccount + u"/受信"_s);
+    ASSERT_TRUE(user.WaitFor([&] { return ShownFolderName() == u"受信"_s; }, u"the other account's inbox"_s, 10000))
+        << ShownFolderName().toStdString();
+    EXPECT_TRUE(user.ListSubjects().isEmpty()) << user.ListRows().join(u'\n').toStdString();
+
+    // And back: the folder and the message read there.
+    OpenFolder(peers::DemoAccount().accountName);
+    ExpectBackAt(read);
+    user.Screenshot(u"reading_position_after_account_switch"_s);
+
+    // Quit and start again.
+    CloseProgram();
+    StartProgram();
+    ExpectBackAt(read);
+    user.Screenshot(u"reading_position_after_restart"_s);
+}
+
+// 前に戻る and 次に進む go back and forth through the messages read, across folders.
+TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
+{
+    StartProgram();
+    OpenFolder(kWorkFolder);
+    ExpectListed({kMails[0].subject, kMails[1].subject, kMails[2].subject});
+    for (const StoredMail& mail : kMails) {
+        SelectRow(mail.subject);
+        ExpectShown(mail.body);
+    }
+    OpenFolder(u"受信"_s);
+    ASSERT_TRUE(user.WaitFor([&] { return ShownFolderName() == u"受信"_s; }, u"the inbox"_s, 10000));
+
+    ASSERT_TRUE(user.RunCommand(kHistoryBackCommand));
+    ExpectBackAt(kMails[2]);
+    ASSERT_TRUE(user.RunCommand(kHistoryBackCommand));
+    ExpectBackAt(kMails[1]);
+    ASSERT_TRUE(user.RunCommand(kHistoryForwardCommand));
+    ExpectBackAt(kMails[2]);
+    // Alt+Left is the key of 前に戻る.
+    ASSERT_TRUE(user.PressKey(Qt::Key_Left, Qt::AltModifier));
+    ExpectBackAt(kMails[1]);
+    user.Screenshot(u"history_back"_s);
+    // Both ways are open again from the middle of the history.
+    ASSERT_TRUE(user.RunCommand(kHistoryForwardCommand));
+    ExpectBackAt(kMails[2]);
+}
+
+}  // namespace
