@@ -34,13 +34,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <span>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -360,6 +361,48 @@ CReplyBtn::CReplyBtn(CHeaderBar& bar, QWidget* parent)
 
 // ---- The bar
 
+namespace {
+
+// The bar's Alt keys while the focus is in its view. The main window's menu bar has mnemonics on
+// some of the same letters (ツール, 設定, 編集): as plain shortcuts both would match and neither
+// would run, so the bar claims its keys before the shortcuts are looked at.
+class HeaderBarAltKeys : public QObject {
+public:
+    HeaderBarAltKeys(QObject* bar, QWidget* owner, std::span<const std::pair<int, int>> keys,
+                     std::function<void(int)> run)
+        : QObject(bar), owner_(owner), keys_(keys.begin(), keys.end()), run_(std::move(run))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        (void)watched;
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+            return false;
+        const auto found = std::find_if(keys_.begin(), keys_.end(),
+                                        [&](const std::pair<int, int>& entry) { return entry.first == key->key(); });
+        QWidget* focus = QApplication::focusWidget();
+        if (found == keys_.end() || !owner_ || !focus || (focus != owner_ && !owner_->isAncestorOf(focus)))
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            run_(found->second);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> owner_;
+    std::vector<std::pair<int, int>> keys_;
+    std::function<void(int)> run_;
+};
+
+}  // namespace
+
 CHeaderBar::CHeaderBar(CTesmoDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {
     setObjectName(u"182"_s);
@@ -368,12 +411,7 @@ CHeaderBar::CHeaderBar(CTesmoDoc& doc, QWidget* parent) : QWidget(parent), doc_(
     signatureTitle_ = DefaultAccountOptions.signatureTitle;
 }
 
-CHeaderBar::~CHeaderBar()
-{
-    // The keys live on the view, which outlives the bar.
-    for (const QPointer<QShortcut>& shortcut : shortcuts_)
-        delete shortcut.data();
-}
+CHeaderBar::~CHeaderBar() = default;
 
 bool CHeaderBar::IsNews() const
 {
@@ -540,12 +578,7 @@ void CHeaderBar::CreateFlatButtons()
                                         {Qt::Key_A, HeaderAttachCommand}};
     // On the view, so that the keys work from the text too.
     QWidget* keyOwner = parentWidget() ? parentWidget() : this;
-    for (const auto& [key, command] : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(int(Qt::AltModifier) | key), keyOwner);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, command = command] { OnCommandButton(command); });
-        shortcuts_.append(shortcut);
-    }
+    new HeaderBarAltKeys(this, keyOwner, keys, [this](int command) { OnCommandButton(command); });
     const std::pair<int, const char16_t*> tips[] = {{FlatToButtonId, u"キー : Atl+T"},
                                                     {FlatSubjectButtonId, u"キー : Atl+S"},
                                                     {FlatExtraButtonId, u"キー : Atl+E"},

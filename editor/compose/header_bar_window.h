@@ -19,7 +19,6 @@ class CTesmoDoc;
 class CTesmoView;
 class QComboBox;
 class QLabel;
-class QShortcut;
 
 // ---- Address and subject fields
 
@@ -234,7 +233,6 @@ private:
     QString signatureTitle_;
     QHash<int, QWidget*> controls_;
     QHash<int, CEdTBCtrl*> flatButtons_;
-    QList<QPointer<QShortcut>> shortcuts_;
     QHash<int, QRect> templatePixels_;
     int layout_ = 0;
     bool flat_ = true;
