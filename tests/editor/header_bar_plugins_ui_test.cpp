@@ -78,6 +78,9 @@ protected:
     }
     void Open(int account)
     {
+        // A second open lets the old view go before the old document, as the program does.
+        view_.reset();
+        doc_.reset();
         doc_ = CTesmoDoc::Create(DocumentTemplate::Composition);
         ASSERT_TRUE(doc_);
         doc_->SetEditAccountIndex(account);
