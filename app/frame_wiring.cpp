@@ -264,6 +264,13 @@ QString FrameMenuServices::MenuKeyText(int command)
     return {};
 }
 
+// The account's name in place of its folder's ("デモ/送信", not "Account1/送信"), as the tree
+// and every other folder name the user reads show it.
+QString FrameMenuServices::MakeFolderDisplayPath(const QString& relative, bool cutExtension)
+{
+    return TheAccountManager().MakeFolderDisplayPath(relative, cutExtension);
+}
+
 QString FrameMenuServices::SelectedFolderPath()
 {
     CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr;

@@ -107,11 +107,13 @@ private:
     CTesmoApp& app_;
 };
 
-// What the menus of the mail subsystem ask: the menu table's key texts and the tree's selection.
+// What the menus of the mail subsystem ask: the menu table's key texts, the account table's
+// display form of a folder path and the tree's selection.
 class FrameMenuServices final : public MenuServices {
 public:
     explicit FrameMenuServices(CTesmoApp& app) : app_(app) {}
     QString MenuKeyText(int command) override;
+    QString MakeFolderDisplayPath(const QString& relative, bool cutExtension) override;
     QString SelectedFolderPath() override;
 
 private:

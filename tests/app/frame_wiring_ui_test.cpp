@@ -447,6 +447,15 @@ TEST_F(FrameWiringTest, TheLowerSubsystemsQuestionsAreAnsweredByTheRunningProgra
     // The menus' key texts come from the menu table.
     EXPECT_EQ(TheMenuServices().MenuKeyText(33111), u"メッセージの受信(&R)\tCtrl+G"_s);
     EXPECT_EQ(TheMenuServices().MenuKeyText(1), QString());
+    // The move menu's folders read with the account's name, as the tree shows them.
+    const QString sent = TheAccountManager().GetStandardFolderPath(0, 1);
+    const QString relative = TheMenuServices().StripDataFolderPrefix(sent);
+    EXPECT_EQ(TheMenuServices().MakeDataFolderPath(relative), sent);
+    EXPECT_EQ(TheMenuServices().MakeFolderDisplayPath(relative, true),
+              TheAccountManager().MakeFolderDisplayPathFromFull(sent));
+    EXPECT_TRUE(TheMenuServices()
+                    .MakeFolderDisplayPath(relative, true)
+                    .startsWith(TheAccountManager().GetAccountName(0) + u'/'));
     // The folder tree's selection.
     CFolderTree* tree = app->mailWindow->Tree();
     ASSERT_NE(tree, nullptr);
