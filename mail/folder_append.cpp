@@ -223,6 +223,44 @@ AppendOutcome AppendToKeptFile(platform::ParkedFile& kept, const QString& path,
     return outcome;
 }
 
+// What became of the index and status halves of an append whose texts are already in the ".mbx".
+struct IndexStatusOutcome {
+    int error = 0;
+    QString errorPath;
+    // The number of the first appended status record; -1 after a failure.
+    int number = -1;
+    // False when a cut-back failed: the next append checks the folder and cuts off what is left.
+    bool cutOk = true;
+};
+
+// Appends the index text, then the status records (appendStatus). A failure cuts back every file
+// already appended to, the ".mbx" back to mailboxLength, so that no half of a message stays.
+template <typename AppendStatus>
+IndexStatusOutcome AppendIndexAndStatus(platform::ParkedFile& indexFile,
+                                        const CMailManeger::FolderFileState& indexState, const QString& folder,
+                                        const QString& indexPath, const QString& mailboxPath, qint64 mailboxLength,
+                                        QStringView index, qint64* indexLength, qint64* statusLength,
+                                        const AppendStatus& appendStatus)
+{
+    IndexStatusOutcome outcome;
+    constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+    if (index.isEmpty()
+        || AppendToKeptFile(indexFile, indexPath, indexState, IndexFileLock, index, kNoLimit, indexLength)
+               != AppendOutcome::Appended) {
+        outcome.error = kIndexWriteError;
+        outcome.errorPath = indexPath;
+        outcome.cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength);
+    } else if (!appendStatus(statusLength)) {
+        outcome.error = kStatusWriteError;
+        outcome.errorPath = folder;
+        outcome.cutOk = CutFileLocked(indexPath, IndexFileLock, *indexLength);
+        outcome.cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength) && outcome.cutOk;
+    } else {
+        outcome.number = int(*statusLength / kStatusRecordBytes);
+    }
+    return outcome;
+}
+
 // The first status record of the file, read through its open; empty when it cannot be read.
 QString ReadStatusHead(platform::File& file)
 {
@@ -280,21 +318,14 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
                 = headerText.isEmpty() ? messageText.left(HeaderPartLength(messageText)).toString() : headerText;
             record = BuildIndexRecord(job, header, mailboxLength, messageText.size(), threadState);
             NotifyAppendObserver(folder, states.status.length, record);
-            bool cutOk = true;
-            constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
-            if (AppendToKeptFile(files.index, indexPath, states.index, IndexFileLock, record, kNoLimit, &indexLength)
-                != AppendOutcome::Appended) {
-                error = kIndexWriteError;
-                errorPath = indexPath;
-                cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength);
-            } else if (!AppendStatusRecord(files, states.status, statusRecord, &statusLength)) {
-                error = kStatusWriteError;
-                errorPath = folder;
-                cutOk = CutFileLocked(indexPath, IndexFileLock, indexLength);
-                cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength) && cutOk;
-            } else {
-                number = int(statusLength / kStatusRecordBytes);
-            }
+            IndexStatusOutcome outcome = AppendIndexAndStatus(
+                files.index, states.index, folder, indexPath, mailboxPath, mailboxLength, record, &indexLength,
+                &statusLength,
+                [&](qint64* length) { return AppendStatusRecord(files, states.status, statusRecord, length); });
+            error = outcome.error;
+            errorPath = outcome.errorPath;
+            number = outcome.number;
+            const bool cutOk = outcome.cutOk;
             std::lock_guard lock(folderStateMutex_);
             if (number >= 0) {
                 checkedFolderLengths_[folder] = {statusLength + kStatusRecordBytes, indexLength + record.size() * 2,
@@ -353,22 +384,14 @@ int CMailManeger::AppendMessagesToFolder(const QString& folder, QStringView text
         } else {
             // The offsets are known only now: where the texts went.
             index = indexTextAt(mailboxLength);
-            bool cutOk = true;
-            constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
-            if (index.isEmpty()
-                || AppendToKeptFile(files.index, indexPath, states.index, IndexFileLock, index, kNoLimit, &indexLength)
-                       != AppendOutcome::Appended) {
-                error = kIndexWriteError;
-                errorPath = indexPath;
-                cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength);
-            } else if (!AppendStatusRecord(files, states.status, statusText, &statusLength)) {
-                error = kStatusWriteError;
-                errorPath = folder;
-                cutOk = CutFileLocked(indexPath, IndexFileLock, indexLength);
-                cutOk = CutFileLocked(mailboxPath, MailboxFileLock, mailboxLength) && cutOk;
-            } else {
-                number = int(statusLength / kStatusRecordBytes);
-            }
+            IndexStatusOutcome outcome = AppendIndexAndStatus(
+                files.index, states.index, folder, indexPath, mailboxPath, mailboxLength, index, &indexLength,
+                &statusLength,
+                [&](qint64* length) { return AppendStatusRecord(files, states.status, statusText, length); });
+            error = outcome.error;
+            errorPath = outcome.errorPath;
+            number = outcome.number;
+            const bool cutOk = outcome.cutOk;
             std::lock_guard lock(folderStateMutex_);
             if (number >= 0) {
                 checkedFolderLengths_[folder] = {statusLength + statusText.size() * 2, indexLength + index.size() * 2,
