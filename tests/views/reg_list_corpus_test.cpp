@@ -12,6 +12,7 @@
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
 #include "support/fake_store_rules.h"
+#include "support/list_corpus.h"
 #include "support/scoped_setting.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_files.h"
@@ -67,64 +68,6 @@ std::vector<ExpectedRow> ReadExpectations(const QString& path)
     return rows;
 }
 
-// The messages of a mailbox in the "From " line format, cut as Python's mailbox reader cuts them:
-// a message runs from the line after its "From " line to the next "From " line, less the one
-// empty line that separates the two. Lines quoted as ">From " stay as they are.
-std::vector<QByteArray> SplitMailbox(const QByteArray& mailbox)
-{
-    std::vector<QByteArray> messages;
-    qsizetype start = -1;
-    qsizetype position = 0;
-    bool lastWasEmpty = false;
-    const auto finish = [&](qsizetype end) {
-        if (start >= 0)
-            messages.push_back(mailbox.sliced(start, (lastWasEmpty ? end - 1 : end) - start));
-    };
-    while (position < mailbox.size()) {
-        qsizetype lineEnd = mailbox.indexOf('\n', position);
-        lineEnd = lineEnd < 0 ? mailbox.size() : lineEnd + 1;
-        const QByteArrayView line = QByteArrayView(mailbox).sliced(position, lineEnd - position);
-        if (line.startsWith("From ")) {
-            finish(position);
-            start = lineEnd;
-            lastWasEmpty = false;
-        } else {
-            lastWasEmpty = line == "\n";
-        }
-        position = lineEnd;
-    }
-    finish(mailbox.size());
-    return messages;
-}
-
-// A message as a POP3 server hands it over: CR LF line ends, dot-stuffed, ended by a line ".".
-QByteArray Pop3Transfer(const QByteArray& message)
-{
-    QByteArray lines = message;
-    if (lines.endsWith('\n'))
-        lines.chop(1);
-    QByteArray transfer;
-    transfer.reserve(lines.size() + lines.size() / 16 + 8);
-    for (const QByteArray& line : lines.split('\n')) {
-        if (line.startsWith('.'))
-            transfer.append('.');
-        transfer.append(line);
-        transfer.append("\r\n");
-    }
-    transfer.append(".\r\n");
-    return transfer;
-}
-
-// The window's side while the messages are stored: nothing is shown yet.
-class SilentStoreViews : public StoreViewUpdates {
-public:
-    void AppendStoredMessage(const QString&, const QString&, const QString&, int, const QString&, const QString&,
-                             int) override
-    {}
-    void NoteFolderModified(const QString&, bool) override {}
-    void WarningBeep() override {}
-};
-
 class RegListCorpusTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,13 +88,13 @@ protected:
     void StoreAll(const std::vector<QByteArray>& messages)
     {
         FakeStoreRules rules;
-        SilentStoreViews views;
+        list_corpus::QuietStoreViews views;
         StoreRulesStep* const previousRules = SetStoreRulesStep(&rules);
         StoreViewUpdates* const previousViews = SetStoreViewUpdates(&views);
         for (size_t n = 0; n < messages.size(); ++n) {
             int ruleHit = -1;
-            const bool stored = TheMailManager().StoreReceivedMessage(nullptr, Pop3Transfer(messages[n]), inbox_, 2,
-                                                                      nullptr, &ruleHit, true, false);
+            const bool stored = TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(messages[n]),
+                                                                      inbox_, 2, nullptr, &ruleHit, true, false);
             EXPECT_TRUE(stored) << "message " << n;
         }
         SetStoreRulesStep(previousRules);
@@ -213,7 +156,8 @@ TEST_F(RegListCorpusTest, EveryStoredMessageIsOneRowWithTheCellsPythonReadsFromT
 {
     const std::vector<ExpectedRow> expected
         = ReadExpectations(QStringLiteral(KORVI_TEST_DATA "/list-corpus-expected.tsv"));
-    const std::vector<QByteArray> messages = SplitMailbox(ReadAll(QStringLiteral(KORVI_TEST_DATA "/list-corpus.mbox")));
+    const std::vector<QByteArray> messages
+        = list_corpus::SplitMailbox(ReadAll(QStringLiteral(KORVI_TEST_DATA "/list-corpus.mbox")));
     ASSERT_EQ(expected.size(), 2000u);
     ASSERT_EQ(messages.size(), expected.size());
 
