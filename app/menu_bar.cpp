@@ -122,6 +122,34 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_REPLY:
     case CMainFrame::ID_REPLY_ALL:
         return Target::Frame;
+    // ---- Moving through messages, new mail, focus and joined messages
+    case CMainFrame::ID_NEXT_UNREAD:
+    case CMainFrame::ID_PREVIOUS_UNREAD:
+    case CMainFrame::ID_NEXT_MARK:
+    case CMainFrame::ID_PREVIOUS_MARK:
+    case CMainFrame::ID_NEXT_ANY_MARK:
+    case CMainFrame::ID_PREVIOUS_ANY_MARK:
+    case CMainFrame::ID_NEXT_MARK_X:
+    case CMainFrame::ID_PREVIOUS_MARK_X:
+    case CMainFrame::ID_NEXT_MARK_Y:
+    case CMainFrame::ID_PREVIOUS_MARK_Y:
+    case CMainFrame::ID_NEXT_MESSAGE_ID:
+    case CMainFrame::ID_PREVIOUS_MESSAGE_ID:
+    case CMainFrame::ID_NEXT_REFERRING:
+    case CMainFrame::ID_PREVIOUS_REFERRING:
+    case CMainFrame::ID_FIRST_NEW_MAIL:
+    case CMainFrame::ID_LAST_NEW_MAIL:
+    case CMainFrame::ID_NEXT_NEW_MAIL:
+    case CMainFrame::ID_PREVIOUS_NEW_MAIL:
+    case CMainFrame::ID_READ_NEXT_NEW:
+    case CMainFrame::ID_READ_PREVIOUS_NEW:
+    case CMainFrame::ID_FOCUS_VIEW:
+    case CMainFrame::ID_FOCUS_LIST:
+    case CMainFrame::ID_FOCUS_TREE:
+    case CMainFrame::ID_JOIN_MESSAGES:
+    case CMainFrame::ID_MINIMIZE_MAIN_WINDOW:
+        return Target::Frame;
+    // ---- (end of moving through messages, new mail, focus and joined messages)
     case CChildFrame::ID_MAXIMIZE_VIEW:
     case CChildFrame::ID_MAXIMIZE_LIST:
     case CChildFrame::ID_MAXIMIZE_ACROSS:
@@ -175,6 +203,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     if ((id >= kFirstRecentFile && id <= kLastRecentFile)
         || (id >= FrequentFolderFirstCommand && id <= FrequentFolderLastCommand))
         return Target::Application;
+    if ((id >= CMainFrame::ID_NEXT_MARK_FIRST && id <= CMainFrame::ID_PREVIOUS_MARK_LAST))
+        return Target::Frame;
     if (IsViewCommand(id))
         return Target::View;
     if ((id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) || IsListCommand(id))
@@ -433,6 +463,10 @@ bool MenuBar::Dispatch(int id)
             frame->OnReply(id == CMainFrame::ID_REPLY_ALL);
             break;
         default:
+            // ---- Moving through messages, new mail, focus and joined messages
+            if (frame->DispatchNavigationCommand(id))
+                break;
+            // ---- (end of moving through messages, new mail, focus and joined messages)
             // The patrol and periodic receive.
             return frame->DispatchPeriodicCommand(id);
         }
@@ -548,6 +582,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.enabled = frame->OnUpdateReply();
             break;
         default:
+            // ---- Moving through messages, new mail, focus and joined messages
+            if (frame->NavigationCommandState(id, &state.enabled, &state.checked))
+                break;
+            // ---- (end of moving through messages, new mail, focus and joined messages)
             // The receive and the send refuse by themselves while a job is in the way.
             state.enabled = true;
             break;

@@ -7,6 +7,7 @@
 #include "app/view_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/mail_wiring.h"
+#include "app/navigation_wiring.h"
 #include "addressbook/adr_maneger.h"
 #include "addressbook/install_address_book.h"
 #include "app/tesmo_app.h"
@@ -44,6 +45,7 @@
 #include "transport/nntp_client.h"
 #include "transport/worker_threads.h"
 #include "views/list/reg_list.h"
+#include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
 #include "views/tree/folder_tree_model.h"
 
@@ -78,8 +80,12 @@ public:
 
     void Beep(int) override { platform::RefusalBeep(); }
     void ResetMailManager() override { TheMailManager().ResetMailManager(); }
-    // The message view edits no stored message yet.
-    void StoreMessageBeingEdited() override {}
+    // The mail window's reading view writes a message edited in mail-edit mode back to its folder.
+    void StoreMessageBeingEdited() override
+    {
+        if (CTesmoView* view = MailMessageView(); view && view->IsMailEditMode())
+            view->SaveEditedMessageToFolder();
+    }
     void RefreshMessageListIfSet() override
     {
         CRegList* list = TheRegList();
@@ -460,6 +466,9 @@ struct ProgramServices::Installed {
     // ---- Mail wiring
     std::unique_ptr<MailWiring> mail;
     // ----
+    // ---- Navigation wiring
+    std::unique_ptr<NavigationWiring> navigation;
+    // ----
 
     FrameServices* previousFrame = nullptr;
     CompositionSendNeighbours* previousSend = nullptr;
@@ -508,6 +517,9 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     // ---- Mail wiring
     in.mail = std::make_unique<MailWiring>(app);
     // ----
+    // ---- Navigation wiring
+    in.navigation = std::make_unique<NavigationWiring>(app);
+    // ----
 }
 
 ProgramServices::~ProgramServices()
@@ -515,6 +527,9 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- Navigation wiring
+    in.navigation.reset();
+    // ----
     // ---- Mail wiring
     in.mail.reset();
     // ----

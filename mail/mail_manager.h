@@ -454,6 +454,11 @@ public:
                         qint64 time) const;
     // Some record is unread with a mark: any mark for m = -1, else mark m + 1 (m in 0..7).
     bool FolderHasUnreadMarked(const QString& folder, int m) const;
+    // Some valid record's Message-Id (or, for the referring form, its stored parent id) is the id;
+    // an empty id matches nothing. Esc noticed during the scan (IdSearchEscapeProbe) sets
+    // IdSearchCancelFlag and answers true, so that the caller stops there.
+    bool FolderHasMessageWithId(const QString& folder, const QString& id) const;
+    bool FolderHasMessageReferringToId(const QString& folder, const QString& id) const;
     // The count shown beside the folder in the tree: cached, else "Info"/"UnreadCount" of ".ifx"
     // (-1 when absent), which is then cached.
     int GetFolderUnreadCount(const QString& folder);

@@ -443,6 +443,59 @@ public:
     // The composition's editing font: the tree's selected folder's with EnableCustomFontForEditting,
     // else the defaults when the account's own font is switched on.
     void ApplyFolderFontToComposer(CTesmoDoc* doc);
+    // ---- Moving through messages, new mail, focus and joined messages ----
+    static constexpr int ID_NEXT_UNREAD = 33707;
+    static constexpr int ID_PREVIOUS_UNREAD = 33708;
+    static constexpr int ID_NEXT_MARK = 33748;
+    static constexpr int ID_PREVIOUS_MARK = 33747;
+    static constexpr int ID_NEXT_ANY_MARK = 33765;
+    static constexpr int ID_PREVIOUS_ANY_MARK = 33766;
+    static constexpr int ID_NEXT_MARK_FIRST = 33749;  // mark 1; 33756 mark 8
+    static constexpr int ID_NEXT_MARK_LAST = 33756;
+    static constexpr int ID_PREVIOUS_MARK_FIRST = 33757;
+    static constexpr int ID_PREVIOUS_MARK_LAST = 33764;
+    static constexpr int ID_NEXT_MARK_X = 33767;
+    static constexpr int ID_PREVIOUS_MARK_X = 33768;
+    static constexpr int ID_NEXT_MARK_Y = 33769;
+    static constexpr int ID_PREVIOUS_MARK_Y = 33770;
+    static constexpr int ID_NEXT_MESSAGE_ID = 33792;
+    static constexpr int ID_PREVIOUS_MESSAGE_ID = 33793;
+    static constexpr int ID_NEXT_REFERRING = 33794;
+    static constexpr int ID_PREVIOUS_REFERRING = 33795;
+    static constexpr int ID_FIRST_NEW_MAIL = 34437;
+    static constexpr int ID_LAST_NEW_MAIL = 34438;
+    static constexpr int ID_NEXT_NEW_MAIL = 34441;
+    static constexpr int ID_PREVIOUS_NEW_MAIL = 34442;
+    static constexpr int ID_READ_NEXT_NEW = 34443;
+    static constexpr int ID_READ_PREVIOUS_NEW = 34440;
+    static constexpr int ID_FOCUS_VIEW = 34456;
+    static constexpr int ID_FOCUS_LIST = 34457;
+    static constexpr int ID_FOCUS_TREE = 34458;
+    static constexpr int ID_JOIN_MESSAGES = 34378;
+    static constexpr int ID_MINIMIZE_MAIN_WINDOW = 34445;
+    // The commands of this block.
+    static bool IsNavigationCommand(int id);
+    // Runs one of them; false for any other id.
+    bool DispatchNavigationCommand(int id);
+    // The enabling and check of one of them; false for any other id.
+    bool NavigationCommandState(int id, bool* enabled, bool* checked) const;
+    // The jumps: scope 0 the open folder, 1 the current account, 2 every account; mark -1 any.
+    void JumpToNextUnread(int scope, int wrapFlag);
+    void JumpToPreviousUnread(int scope, int wrapFlag);
+    void JumpToNextMark(int scope, int mark);
+    void JumpToPreviousMark(int scope, int mark);
+    void JumpToMessageId(int scope, const QString& id, int fromStart);
+    void JumpToPreviousMessageId(int scope, const QString& id);
+    void JumpToReferringMessage(int scope, const QString& id, int fromStart);
+    void JumpToPreviousReferringMessage(int scope, const QString& id);
+    // Shows a stored message: its account and folder selected, then the item when it still
+    // carries the id; a beep when any of it fails.
+    void GoToStoredItem(const QString& folder, int item, const QString& id);
+    // The selected messages' view texts joined into a new composition (printForm: with form feeds
+    // between them, at most kMaxPrintedJoinCount); the document, or null.
+    CTesmoDoc* JoinChosenMessages(int printForm);
+    // Brings the main window back from minimised; 1.
+    int RestoreMainWindow();
     // ---- News commands ----
     static constexpr int ID_NEWSGROUP_LIST = 34291;
     static constexpr int ID_RECEIVE_MARKED = 34292;
@@ -645,3 +698,7 @@ extern int MailBarStringCounter;
 
 // The one main frame, or null.
 CMainFrame* TheMainFrame();
+
+// The ids the Id jumps look for, set from the reading view's selected text.
+extern QString JumpMessageId;
+extern QString JumpReferenceId;

@@ -59,6 +59,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"MessageViewChildren", "EditorViewChildren"},
     {"MessageViewNeighbours", "MailWindowViewNeighbours"},
     {"MessageViewParts", "EditorMessageViewParts"},
+    {"NavigationTargets", "(anonymous namespace)::MailWindowNavigationTargets"},
     {"NewMailWindows", "(anonymous namespace)::PopupWindowHost"},
     {"NewsViewServices", "(anonymous namespace)::MailWindowNewsViews"},
     {"NewsgroupWindowServices", "(anonymous namespace)::NewsgroupWindowOfShell"},

@@ -452,6 +452,19 @@ public:
     // Column 3's title for the shown folder (the sending folders keep theirs).
     void UpdateSenderColumnHeader();
 
+    // ---- The jumps' searches within the shown folder (reg_list_jumps.cpp) ----
+    // Each selects the first match after the focused row (before it, backward), or from the first
+    // (last) row with the flag or when no row is focused; true when a row was selected. A mark is
+    // 0..7, or -1 for any. The Id searches stop when Esc is heard (IdSearchCancelFlag).
+    bool SelectNextUnread(bool fromStart);
+    bool SelectPreviousUnread(bool fromEnd);
+    bool SelectNextMarked(int mark, bool fromStart);
+    bool SelectPreviousMarked(int mark, bool fromEnd);
+    bool SelectNextWithOwnId(const QString& id, bool fromStart);
+    bool SelectPreviousWithOwnId(const QString& id, bool fromEnd);
+    bool SelectNextWithParentId(const QString& id, bool fromStart);
+    bool SelectPreviousWithParentId(const QString& id, bool fromEnd);
+
 protected:
     // The whole row at once, from its item.
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -223,6 +223,31 @@ public:
     int RemoteOverlayImage() const { return m_nRemoteOverlayImage; }
     platform::WindowTimers& Timers() const { return *m_timers; }
 
+    // ---- The jumps' folder and account searches (folder_tree_jumps.cpp) ----
+    // The account's folder files (".ctx"; -1: the current account), listed from the disk in
+    // listing order, at most kSlotCount.
+    QStringList ListFolderFilesOfAccount(int account) const;
+    // The next (previous) folder of the current account in tree order after (before) the selected
+    // one, or from the first (last) with the flag, that holds a match; empty when none.
+    QString FindNextUnreadFolder(bool fromFirst) const;
+    QString FindPreviousUnreadFolder(bool fromLast) const;
+    QString FindNextMarkedFolder(int mark, bool fromFirst) const;
+    QString FindPreviousMarkedFolder(int mark, bool fromLast) const;
+    QString FindNextFolderWithMessageId(bool fromFirst, const QString& id) const;
+    QString FindPreviousFolderWithMessageId(bool fromLast, const QString& id) const;
+    QString FindNextFolderReferringToId(bool fromFirst, const QString& id) const;
+    QString FindPreviousFolderReferringToId(bool fromLast, const QString& id) const;
+    // The next used account after the current one up to 49 (previous: down to 0) with a match;
+    // the Id forms start at account 0 with fromFirst. -1 when none.
+    int FindNextAccountWithNewMail() const;
+    int FindPreviousAccountWithNewMail() const;
+    int FindNextAccountWithMark(int mark) const;
+    int FindPreviousAccountWithMark(int mark) const;
+    int FindNextAccountWithMessageId(const QString& id, bool fromFirst) const;
+    int FindPreviousAccountWithMessageId(const QString& id) const;
+    int FindNextAccountReferringToId(const QString& id, bool fromFirst) const;
+    int FindPreviousAccountReferringToId(const QString& id) const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

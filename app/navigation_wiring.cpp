@@ -1,0 +1,163 @@
+#include "app/navigation_wiring.h"
+
+#include "app/child_frame_window.h"
+#include "app/tesmo_app.h"
+#include "shell/main_frame.h"
+#include "shell/navigation_targets.h"
+#include "views/list/reg_list.h"
+#include "views/message/tesmo_view.h"
+#include "views/tree/folder_tree.h"
+
+#include <QMdiArea>
+
+namespace {
+
+// The jumps' searches in the mail window's list and tree, and its panes.
+class MailWindowNavigationTargets final : public NavigationTargets {
+public:
+    explicit MailWindowNavigationTargets(CTesmoApp& app) : app_(app) {}
+
+    bool HasListAndTree() override { return List() && Tree(); }
+
+    bool SelectInList(const JumpRequest& request, bool fromEdge) override
+    {
+        CRegList* list = List();
+        if (!list)
+            return false;
+        const bool forward = request.forward;
+        switch (request.kind) {
+        case JumpKind::Unread:
+            return forward ? list->SelectNextUnread(fromEdge) : list->SelectPreviousUnread(fromEdge);
+        case JumpKind::Mark:
+            return forward ? list->SelectNextMarked(request.mark, fromEdge)
+                           : list->SelectPreviousMarked(request.mark, fromEdge);
+        case JumpKind::MessageId:
+            return forward ? list->SelectNextWithOwnId(request.id, fromEdge)
+                           : list->SelectPreviousWithOwnId(request.id, fromEdge);
+        case JumpKind::Referring:
+            return forward ? list->SelectNextWithParentId(request.id, fromEdge)
+                           : list->SelectPreviousWithParentId(request.id, fromEdge);
+        }
+        return false;
+    }
+
+    QString FindFolder(const JumpRequest& request, bool fromEdge) override
+    {
+        const CFolderTree* tree = Tree();
+        if (!tree)
+            return {};
+        const bool forward = request.forward;
+        switch (request.kind) {
+        case JumpKind::Unread:
+            return forward ? tree->FindNextUnreadFolder(fromEdge) : tree->FindPreviousUnreadFolder(fromEdge);
+        case JumpKind::Mark:
+            return forward ? tree->FindNextMarkedFolder(request.mark, fromEdge)
+                           : tree->FindPreviousMarkedFolder(request.mark, fromEdge);
+        case JumpKind::MessageId:
+            return forward ? tree->FindNextFolderWithMessageId(fromEdge, request.id)
+                           : tree->FindPreviousFolderWithMessageId(fromEdge, request.id);
+        case JumpKind::Referring:
+            return forward ? tree->FindNextFolderReferringToId(fromEdge, request.id)
+                           : tree->FindPreviousFolderReferringToId(fromEdge, request.id);
+        }
+        return {};
+    }
+
+    int FindAccount(const JumpRequest& request, bool fromStart) override
+    {
+        const CFolderTree* tree = Tree();
+        if (!tree)
+            return -1;
+        const bool forward = request.forward;
+        switch (request.kind) {
+        case JumpKind::Unread:
+            return forward ? tree->FindNextAccountWithNewMail() : tree->FindPreviousAccountWithNewMail();
+        case JumpKind::Mark:
+            return forward ? tree->FindNextAccountWithMark(request.mark)
+                           : tree->FindPreviousAccountWithMark(request.mark);
+        case JumpKind::MessageId:
+            return forward ? tree->FindNextAccountWithMessageId(request.id, fromStart)
+                           : tree->FindPreviousAccountWithMessageId(request.id);
+        case JumpKind::Referring:
+            return forward ? tree->FindNextAccountReferringToId(request.id, fromStart)
+                           : tree->FindPreviousAccountReferringToId(request.id);
+        }
+        return -1;
+    }
+
+    bool SelectFolderByPath(const QString& path) override
+    {
+        CFolderTree* tree = Tree();
+        return tree && tree->SelectFolderByPath(path, true) != 0;
+    }
+    bool SelectAccountRoot(int account) override
+    {
+        CFolderTree* tree = Tree();
+        return tree && tree->SelectAccountRoot(account) != 0;
+    }
+    bool SelectAccountOfFolderPath(const QString& path) override
+    {
+        CFolderTree* tree = Tree();
+        return tree && tree->SelectAccountOfFolderPath(path) != 0;
+    }
+    bool SelectItemWithId(int item, const QString& id) override
+    {
+        CRegList* list = List();
+        return list && list->SelectItemWithId(item, 1, id) != 0;
+    }
+
+    bool IsMailWindowActive() override
+    {
+        CChildFrame* mail = app_.mailWindow;
+        if (!mail || !app_.mainFrame)
+            return false;
+        // No active child at all (the frame itself has the focus) counts as the mail window's.
+        const QMdiSubWindow* active
+            = app_.mainFrame->MdiArea() ? app_.mainFrame->MdiArea()->activeSubWindow() : nullptr;
+        return active == nullptr || active == mail;
+    }
+    void ActivatePane(MailPane pane) override
+    {
+        CChildFrame* mail = app_.mailWindow;
+        if (!mail)
+            return;
+        QWidget* target = nullptr;
+        switch (pane) {
+        case MailPane::View:
+            target = mail->View();
+            break;
+        case MailPane::List:
+            target = mail->List();
+            break;
+        case MailPane::Tree:
+            target = mail->Tree();
+            break;
+        }
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    }
+    qsizetype JoinTextLimit() override { return CRegList::kJoinedTextLimit - CRegList::kJoinedTextSpare; }
+
+private:
+    CRegList* List() const { return app_.mailWindow ? app_.mailWindow->List() : nullptr; }
+    CFolderTree* Tree() const { return app_.mailWindow ? app_.mailWindow->Tree() : nullptr; }
+    CTesmoApp& app_;
+};
+
+}  // namespace
+
+struct NavigationWiring::Owners {
+    explicit Owners(CTesmoApp& app) : targets(app) {}
+    MailWindowNavigationTargets targets;
+    NavigationTargets* previousTargets = nullptr;
+};
+
+NavigationWiring::NavigationWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
+{
+    owners_->previousTargets = SetNavigationTargets(&owners_->targets);
+}
+
+NavigationWiring::~NavigationWiring()
+{
+    SetNavigationTargets(owners_->previousTargets);
+}

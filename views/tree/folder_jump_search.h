@@ -1,0 +1,19 @@
+#pragma once
+// The folder lists behind the jumps between folders, without windows: an account's folder files
+// from the disk, put into the order the tree shows them, and the search along that order.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The folder files (".ctx") below the account folder, recursively, at most maxCount.
+QStringList ListFolderFilesUnder(const QString& accountFolder, int maxCount);
+// The tree's order: the inbox and the sent group (with everything below them), then the trash
+// and what is below it, then every other folder; each part sorted without regard to case.
+void SortFolderPathsInTreeOrder(QStringList* paths, const QString& inbox, const QString& sent, const QString& trash);
+// From the folder after (forward) or before the current one, or from the first (last) with
+// fromEdge or without a current folder, the first that has a match. Empty when none, and when
+// the current folder is not listed or is the last (first) one.
+QString FindFolderInOrder(const QStringList& ordered, const QString& current, bool forward, bool fromEdge,
+                          const std::function<bool(const QString&)>& hasMatch);
