@@ -303,11 +303,16 @@ TEST(NavigationRulesTest, JoinedTextsNumberEachMessageAndFollowTheLast)
     for (const auto& [pattern, number, total, text] : expansions)
         EXPECT_EQ(ExpandCombiSeparator(pattern, number, total), text) << pattern.toStdString();
 
-    // Without a separator only the line ends between the messages.
+    // Without a separator only the line ends between the messages; a joined text of one
+    // character so far takes none.
     QString plain;
-    AppendJoinedMessage(&plain, u"a"_s, 1, 2, QString());
-    AppendJoinedMessage(&plain, u"bc"_s, 2, 2, QString());
-    EXPECT_EQ(plain, u"a\r\nbc"_s);
+    AppendJoinedMessage(&plain, u"ab"_s, 1, 3, QString());
+    AppendJoinedMessage(&plain, u"cd"_s, 2, 3, QString());
+    AppendJoinedMessage(&plain, u"ef"_s, 3, 3, QString());
+    EXPECT_EQ(plain, u"ab\r\ncd\r\nef"_s);
+    QString single;
+    AppendJoinedMessage(&single, u"a"_s, 1, 2, QString());
+    EXPECT_EQ(single, u"a"_s);
 }
 
 TEST(NavigationRulesTest, PrintedJoinPutsAFormFeedBetweenMessages)
