@@ -27,6 +27,7 @@
 #include "rules/forward/auto_fwd_maneger.h"
 #include "rules/sorting/store_rules_step.h"
 #include "shell/frame_services.h"
+#include "shell/mail_command_targets.h"
 #include "shell/main_frame.h"
 #include "shell/new_mail_popup_window.h"
 #include "shell/news_frame_steps.h"
@@ -78,8 +79,8 @@ public:
 
     void Beep(int) override { platform::RefusalBeep(); }
     void ResetMailManager() override { TheMailManager().ResetMailManager(); }
-    // The message view edits no stored message yet.
-    void StoreMessageBeingEdited() override {}
+    // A message edited in the reading view is written back to its folder first.
+    void StoreMessageBeingEdited() override { InstalledMailCommandTargets().StoreMessageBeingEdited(); }
     void RefreshMessageListIfSet() override
     {
         CRegList* list = TheRegList();

@@ -452,6 +452,15 @@ public:
     // Column 3's title for the shown folder (the sending folders keep theirs).
     void UpdateSenderColumnHeader();
 
+    // ---- The frame's moves through the messages (reg_list_navigation_keys.cpp)
+    // Qt::Key_Home, _End, _Up, _Down select the first, last, previous or next row (the newest row
+    // when none is focused); Qt::Key_Delete deletes the selection. Refused with a beep while a
+    // list operation runs; nothing on an empty list.
+    void HandleNavigationKey(int key);
+    // Down unless the focused row is the last one; Up.
+    void SelectNextMessage();
+    void SelectPreviousMessage();
+
 protected:
     // The whole row at once, from its item.
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
