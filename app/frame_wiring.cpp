@@ -355,8 +355,14 @@ void MailWindowCommandTargets::FillComposer(CTesmoDoc* doc, const ParsedMessageR
 {
     if (!doc)
         return;
-    // The fields of the message; the document keeps its own attachments and encoding.
+    // The fields of the message. A forward brings the original's attachments; a reply has none,
+    // and the document keeps its own.
     ParsedMessageRecord& fields = doc->HeaderSet();
+    if (header.attachmentCount > 0) {
+        fields.attachmentCount = std::clamp(header.attachmentCount, 0, ParsedMessageRecord::kMaxAttachments);
+        std::copy(header.attachmentPaths, header.attachmentPaths + fields.attachmentCount, fields.attachmentPaths);
+        fields.attachmentEncoding = header.attachmentEncoding;
+    }
     if (!header.sender.isEmpty())
         fields.sender = header.sender;
     const auto copyList = [](const QString* from, int count, QString* to, int& toCount) {
