@@ -23,6 +23,7 @@
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/imap_folder_state.h"
+#include "transport/worker_threads.h"
 #include "views/list/reg_list.h"
 #include "views/message/attachment_panes.h"
 #include "views/message/tesmo_view.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QMdiArea>
 
 namespace {
 
@@ -353,8 +355,14 @@ void MailWindowCommandTargets::FillComposer(CTesmoDoc* doc, const ParsedMessageR
 {
     if (!doc)
         return;
-    // The fields of the message; the document keeps its own attachments and encoding.
+    // The fields of the message. A forward brings the original's attachments; a reply has none,
+    // and the document keeps its own.
     ParsedMessageRecord& fields = doc->HeaderSet();
+    if (header.attachmentCount > 0) {
+        fields.attachmentCount = std::clamp(header.attachmentCount, 0, ParsedMessageRecord::kMaxAttachments);
+        std::copy(header.attachmentPaths, header.attachmentPaths + fields.attachmentCount, fields.attachmentPaths);
+        fields.attachmentEncoding = header.attachmentEncoding;
+    }
     if (!header.sender.isEmpty())
         fields.sender = header.sender;
     const auto copyList = [](const QString* from, int count, QString* to, int& toCount) {
@@ -415,4 +423,142 @@ void MailWindowCommandTargets::StartHtmlEditor(CTesmoDoc* doc)
 void MailWindowCommandTargets::NotifyComposerOpened(CTesmoDoc* doc)
 {
     TheAppCommandNeighbours().SendPluginEvent(kPluginEventNewMessage, doc);
+}
+
+bool MailWindowCommandTargets::SendComposerNow(CTesmoDoc* doc)
+{
+    return doc && doc->SendNow() == 1;
+}
+
+int MailWindowCommandTargets::OpenComposerCount()
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    return compositions ? int(compositions->Documents().size()) : 0;
+}
+
+void MailWindowCommandTargets::CloseComposer(CTesmoDoc* doc)
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    if (doc && compositions && compositions->Owns(*doc))
+        doc->OnCloseDocument();
+}
+
+CTesmoDoc* MailWindowCommandTargets::OpenFileAsComposer(const QString& path)
+{
+    return TheAppCommandNeighbours().OpenComposition(path);
+}
+
+bool MailWindowCommandTargets::IsMailWindowActive()
+{
+    if (!app_.mailWindow || !app_.mainFrame || !app_.mainFrame->MdiArea())
+        return false;
+    return app_.mainFrame->MdiArea()->currentSubWindow() == app_.mailWindow;
+}
+
+MailCommandTargets::Pane MailWindowCommandTargets::FocusedPane()
+{
+    CChildFrame* mail = app_.mailWindow;
+    QWidget* focus = QApplication::focusWidget();
+    if (!mail || !focus)
+        return Pane::None;
+    const auto within = [focus](QWidget* pane) { return pane && (pane == focus || pane->isAncestorOf(focus)); };
+    if (within(mail->List()))
+        return Pane::List;
+    if (within(mail->Tree()))
+        return Pane::Tree;
+    if (within(mail->View()))
+        return Pane::ViewEditor;
+    if (within(mail->Attachments()))
+        return Pane::Attachments;
+    return Pane::None;
+}
+
+void MailWindowCommandTargets::ActivateListPane()
+{
+    if (CRegList* list = List())
+        list->setFocus(Qt::OtherFocusReason);
+}
+
+void MailWindowCommandTargets::StoreMessageBeingEdited()
+{
+    CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
+    if (view && view->IsMailEditMode())
+        view->SaveEditedMessageToFolder();
+}
+
+void MailWindowCommandTargets::MarkSelectedRead()
+{
+    if (CRegList* list = List())
+        list->MarkSelectedRead(false);
+}
+
+void MailWindowCommandTargets::MarkSelectedUnread()
+{
+    if (CRegList* list = List())
+        list->MarkSelectedUnread();
+}
+
+bool MailWindowCommandTargets::CanMarkSelected(bool)
+{
+    CRegList* list = List();
+    return list && list->GetSelectedCount() > 0;
+}
+
+void MailWindowCommandTargets::RedisplayCurrentMessage()
+{
+    if (CRegList* list = List(); list && list->GetSelectedCount() == 1)
+        list->ShowSelectedMessage();
+}
+
+void MailWindowCommandTargets::SetThreadMode(int mode)
+{
+    if (CRegList* list = List())
+        list->SetThreadMode(mode, true);
+}
+
+bool MailWindowCommandTargets::ThreadDisplay()
+{
+    return ThreadViewFlag != 0;
+}
+
+bool MailWindowCommandTargets::NewestFirst()
+{
+    return NewItemOnTopFlag != 0;
+}
+
+void MailWindowCommandTargets::HandleNavigationKey(int key)
+{
+    CRegList* list = List();
+    if (!list)
+        return;
+    // The message being edited is written back before another one is shown.
+    if (key != Qt::Key_Delete)
+        StoreMessageBeingEdited();
+    list->HandleNavigationKey(key);
+}
+
+void MailWindowCommandTargets::ReadNextPageOrMessage(bool forward, bool)
+{
+    CRegList* list = List();
+    if (!list)
+        return;
+    if (ListOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
+    // The reading view has no paging of its own yet: each step is a whole message, marked read
+    // as it is left.
+    if (forward)
+        list->MarkSelectedReadOnPaging();
+    StoreMessageBeingEdited();
+    if (forward)
+        list->SelectNextMessage();
+    else
+        list->SelectPreviousMessage();
+}
+
+void MailWindowCommandTargets::DeleteSelectedFromList()
+{
+    if (CRegList* list = List())
+        list->DeleteSelectedMessages(true, true, false);
 }

@@ -140,6 +140,24 @@ public:
     void StartExternalEditor(CTesmoDoc* doc) override;
     void StartHtmlEditor(CTesmoDoc* doc) override;
     void NotifyComposerOpened(CTesmoDoc* doc) override;
+    bool SendComposerNow(CTesmoDoc* doc) override;
+    int OpenComposerCount() override;
+    void CloseComposer(CTesmoDoc* doc) override;
+    CTesmoDoc* OpenFileAsComposer(const QString& path) override;
+    bool IsMailWindowActive() override;
+    Pane FocusedPane() override;
+    void ActivateListPane() override;
+    void StoreMessageBeingEdited() override;
+    void MarkSelectedRead() override;
+    void MarkSelectedUnread() override;
+    bool CanMarkSelected(bool read) override;
+    void RedisplayCurrentMessage() override;
+    void SetThreadMode(int mode) override;
+    bool ThreadDisplay() override;
+    bool NewestFirst() override;
+    void HandleNavigationKey(int key) override;
+    void ReadNextPageOrMessage(bool forward, bool crossFolder) override;
+    void DeleteSelectedFromList() override;
 
 private:
     CRegList* List() const;

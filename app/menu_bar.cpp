@@ -18,6 +18,7 @@
 #include "foundation/mailer_settings.h"
 #include "mail/move_manager.h"
 #include "resources/menu_table.h"
+#include "shell/frame_services.h"
 #include "shell/main_frame.h"
 #include "platform/beep.h"
 #include "views/dialogs/history_manager.h"
@@ -87,12 +88,16 @@ bool IsListCommand(int id)
 
 // Back and forward through the messages read: refused while the list works on an IMAP4 server; an
 // edited message is written back before another one is shown.
-void MoveInHistory(CChildFrame& mail, bool forward)
+void MoveInHistory(CMainFrame* frame, CChildFrame& mail, bool forward)
 {
     if (ListImapOperationFlag != 0) {
         platform::RefusalBeep();
         return;
     }
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(kRecordCommand, forward ? kHistoryForwardCommand : kHistoryBackCommand);
+    if (frame)
+        frame->ActivateListPaneIfSet();
     if (CTesmoView* view = mail.View(); view && view->IsMailEditMode())
         view->SaveEditedMessageToFolder();
     if (forward)
@@ -119,8 +124,6 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_RECEIVE_MARKED:
     case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
     case CMainFrame::ID_APP_EXIT:
-    case CMainFrame::ID_REPLY:
-    case CMainFrame::ID_REPLY_ALL:
         return Target::Frame;
     // ---- Moving through messages, new mail, focus and joined messages
     case CMainFrame::ID_NEXT_UNREAD:
@@ -200,6 +203,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     default:
         break;
     }
+    // ---- Mail commands: reply, forward, marks, display switches, moving through messages
+    if (CMainFrame::IsMailCommand(id))
+        return Target::Frame;
+    // ---- (end of mail commands)
     if ((id >= kFirstRecentFile && id <= kLastRecentFile)
         || (id >= FrequentFolderFirstCommand && id <= FrequentFolderLastCommand))
         return Target::Application;
@@ -293,7 +300,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
     }
     if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
-        || CRegList::SortCommandKey(id) >= 0)
+        || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
+        || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -363,15 +371,19 @@ bool MenuBar::Dispatch(int id)
             mail->ToggleMaximizeHorizontal();
             break;
         case ID_CYCLE_HEADER_VIEW:
-            // Ctrl or Shift goes through the modes backwards.
-            if (CRegList* list = mail->List()) {
+            // Ctrl or Shift goes through the modes backwards; a message being edited keeps its header.
+            if (CRegList* list = mail->List(); list && !(mail->View() && mail->View()->IsMailEditMode())) {
                 const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
                 list->CycleHeaderViewMode(held.testFlag(Qt::ControlModifier) || held.testFlag(Qt::ShiftModifier));
             }
             break;
         case ID_TOGGLE_HTML_DISPLAY:
-            if (AdminLocks.displayHtmlMail == 0 && mail->View())
+            if (AdminLocks.displayHtmlMail == 0 && mail->View()) {
+                // A message being edited is written back before it is shown in the other form.
+                if (mail->View()->IsMailEditMode())
+                    mail->View()->SaveEditedMessageToFolder();
                 mail->View()->ToggleHtmlDisplay();
+            }
             break;
         // ---- The message list's sort orders
         case CRegList::ID_SORT_BY_MARK:
@@ -402,7 +414,7 @@ bool MenuBar::Dispatch(int id)
         // ---- (end of deleting and moving messages)
         case kHistoryForwardCommand:
         case kHistoryBackCommand:
-            MoveInHistory(*mail, id == kHistoryForwardCommand);
+            MoveInHistory(frame, *mail, id == kHistoryForwardCommand);
             break;
         default:
             if (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) {
@@ -458,15 +470,15 @@ bool MenuBar::Dispatch(int id)
         case CMainFrame::ID_APP_EXIT:
             frame->close();
             break;
-        case CMainFrame::ID_REPLY:
-        case CMainFrame::ID_REPLY_ALL:
-            frame->OnReply(id == CMainFrame::ID_REPLY_ALL);
-            break;
         default:
             // ---- Moving through messages, new mail, focus and joined messages
             if (frame->DispatchNavigationCommand(id))
                 break;
             // ---- (end of moving through messages, new mail, focus and joined messages)
+            // ---- Mail commands
+            if (CMainFrame::IsMailCommand(id))
+                return frame->OnMailCommand(id);
+            // ---- (end of mail commands)
             // The patrol and periodic receive.
             return frame->DispatchPeriodicCommand(id);
         }
@@ -524,7 +536,9 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.checked = mail->IsViewPaneMaximized();
         else if (id == CChildFrame::ID_MAXIMIZE_LIST)
             state.checked = mail->IsListPaneMaximized();
-        else if (id == ID_CYCLE_HEADER_VIEW || id == ID_MOVE_MENU)
+        else if (id == ID_CYCLE_HEADER_VIEW)
+            state.enabled = mail->List() != nullptr && !(mail->View() && mail->View()->IsMailEditMode());
+        else if (id == ID_MOVE_MENU)
             state.enabled = mail->List() != nullptr;
         else if (CRegList::SortCommandKey(id) >= 0) {
             state.enabled = mail->List() != nullptr;
@@ -577,15 +591,17 @@ MenuBar::State MenuBar::CommandState(int id) const
         case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
             state.enabled = frame->OnUpdateReceiveMarkedNewsBodies();
             break;
-        case CMainFrame::ID_REPLY:
-        case CMainFrame::ID_REPLY_ALL:
-            state.enabled = frame->OnUpdateReply();
-            break;
         default:
             // ---- Moving through messages, new mail, focus and joined messages
             if (frame->NavigationCommandState(id, &state.enabled, &state.checked))
                 break;
             // ---- (end of moving through messages, new mail, focus and joined messages)
+            // ---- Mail commands
+            if (CMainFrame::IsMailCommand(id)) {
+                state.enabled = frame->OnUpdateMailCommand(id, &state.checked);
+                break;
+            }
+            // ---- (end of mail commands)
             // The receive and the send refuse by themselves while a job is in the way.
             state.enabled = true;
             break;

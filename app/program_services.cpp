@@ -28,6 +28,7 @@
 #include "rules/forward/auto_fwd_maneger.h"
 #include "rules/sorting/store_rules_step.h"
 #include "shell/frame_services.h"
+#include "shell/mail_command_targets.h"
 #include "shell/main_frame.h"
 #include "shell/new_mail_popup_window.h"
 #include "shell/news_frame_steps.h"
@@ -80,12 +81,8 @@ public:
 
     void Beep(int) override { platform::RefusalBeep(); }
     void ResetMailManager() override { TheMailManager().ResetMailManager(); }
-    // The mail window's reading view writes a message edited in mail-edit mode back to its folder.
-    void StoreMessageBeingEdited() override
-    {
-        if (CTesmoView* view = MailMessageView(); view && view->IsMailEditMode())
-            view->SaveEditedMessageToFolder();
-    }
+    // A message edited in the reading view is written back to its folder first.
+    void StoreMessageBeingEdited() override { InstalledMailCommandTargets().StoreMessageBeingEdited(); }
     void RefreshMessageListIfSet() override
     {
         CRegList* list = TheRegList();

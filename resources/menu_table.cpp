@@ -87,6 +87,12 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 34504, u"添付ファイル付き順(&A)", nullptr},
     {End, 0, nullptr, nullptr},
     // ---- (end of the message list's sort orders)
+    // ---- The reading view's display switches
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33158, u"ヘッダ表示の調整(&A)", nullptr},
+    {Command, 33160, u"EUCコードと解釈して表示", nullptr},
+    {Command, 33715, u"HTMLメールを表示、または解除", nullptr},
+    // ---- (end of the reading view's display switches)
     {Separator, 0, nullptr, nullptr},
     {Command, 33777, u"前に戻る(&P)", "Alt+Left"},
     {Command, 33776, u"次に進む(&N)", "Alt+Right"},
@@ -125,6 +131,25 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 34684, u"宛先部レイアウト(&L)...", nullptr},
     // ---- (end of the composer's header bar)
     {End, 0, nullptr, nullptr},
+
+    // ---- Mail commands: reply, forward, read marks, the list's order, the source
+    {Popup, 0, u"メール(&L)", nullptr},
+    {Command, 33091, u"差出人へ返信(&E)", "Ctrl+R"},
+    {Command, 33092, u"全員へ返信(&A)", nullptr},
+    {Command, 33093, u"転送(&F)", nullptr},
+    {Command, 33796, u"元のメールをそのまま転送", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33116, u"既読にする(&K)", nullptr},
+    {Command, 33117, u"未読にする(&U)", nullptr},
+    {Command, 33775, u"現在選択中のメールを削除", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33191, u"スレッド表示(&T)", nullptr},
+    {Command, 33782, u"新着順(&N)", nullptr},
+    {Command, 33783, u"旧着順(&O)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 35294, u"ソース(&S)", nullptr},
+    {End, 0, nullptr, nullptr},
+    // ---- (end of mail commands)
 
     {Popup, 0, u"送受信(&M)", nullptr},
     {Command, 33111, u"メッセージの受信(&R)", "Ctrl+G"},

@@ -65,6 +65,53 @@ public:
     virtual void StartHtmlEditor(CTesmoDoc* doc) { (void)doc; }
     // The plug-ins hear of a composition the program opened, as of a new message's.
     virtual void NotifyComposerOpened(CTesmoDoc* doc) { (void)doc; }
+    // Sends the composition at once; false when its send did not start.
+    virtual bool SendComposerNow(CTesmoDoc* doc)
+    {
+        (void)doc;
+        return false;
+    }
+    virtual int OpenComposerCount() { return 0; }
+    virtual void CloseComposer(CTesmoDoc* doc) { (void)doc; }
+    // A file (a message's source) opened as a composition document; null when it could not be.
+    virtual CTesmoDoc* OpenFileAsComposer(const QString& path)
+    {
+        (void)path;
+        return nullptr;
+    }
+
+    // ---- The mail window's commands (the list, the reading view, the history)
+    // The frame's active view belongs to the mail window.
+    virtual bool IsMailWindowActive() { return false; }
+    // The pane of the mail window that has the keyboard focus.
+    enum class Pane { None, Tree, List, ViewEditor, Attachments };
+    virtual Pane FocusedPane() { return Pane::None; }
+    // The list becomes the mail window's active view.
+    virtual void ActivateListPane() {}
+    // The reading view writes back a message being edited in mail-edit mode.
+    virtual void StoreMessageBeingEdited() {}
+    // The read marks of the selected messages; whether the list takes them now.
+    virtual void MarkSelectedRead() {}
+    virtual void MarkSelectedUnread() {}
+    virtual bool CanMarkSelected(bool read)
+    {
+        (void)read;
+        return false;
+    }
+    // The list shows its current message again (after the EUC switch).
+    virtual void RedisplayCurrentMessage() {}
+    // 0 flat newest first, 1 flat oldest first, 2 threads newest first.
+    virtual void SetThreadMode(int mode) { (void)mode; }
+    // The list's thread display and newest-first switches in force.
+    virtual bool ThreadDisplay() { return false; }
+    virtual bool NewestFirst() { return true; }
+    // A navigation key (Qt::Key_Down, _Up, _Home, _End) as the list takes it.
+    virtual void HandleNavigationKey(int key) { (void)key; }
+    // Pages the reading view, else moves on to the next (previous) message; crossFolder goes on to
+    // the next unread message in other folders.
+    virtual void ReadNextPageOrMessage(bool forward, bool crossFolder) { (void)forward, (void)crossFolder; }
+    // The list's delete command on its selection, as the list's own menu runs it.
+    virtual void DeleteSelectedFromList() {}
 };
 
 // Null restores the neutral targets; returns the previous ones (null for the neutral ones).

@@ -496,6 +496,47 @@ public:
     CTesmoDoc* JoinChosenMessages(int printForm);
     // Brings the main window back from minimised; 1.
     int RestoreMainWindow();
+    // ---- Forwards from the mail window ----
+    static constexpr int ID_FORWARD = 33093;
+    static constexpr int ID_FORWARD_AS_IT_IS = 33796;
+    // A forward-and-send whose send fails closes its composition once more than this many are
+    // open, so that a long run of failures cannot fill the window with them.
+    static constexpr int kMaxComposersKeptAfterFailedSend = 20;
+    // The frame's PGP-warning bit: a forwarded message was signed or encrypted.
+    static constexpr int kPgpWarningBit = 32;
+    // Commands 33093 and 33796 (kind 2, as it is): only while the mail window is active.
+    void OnForward(int kind);
+    bool OnUpdateForward() const;
+    // Opens a composition forwarding each selected message, at most UnitOpeningCount of them
+    // (UnitSendingCount with sendNow, which sends each at once); kind 0 forwards, 2 as it is.
+    // Returns 0 when nothing was selected, else 1.
+    int ForwardFromMailWindow(int kind, int sendNow);
+    bool IsMailWindowActive() const;
+    int PgpWarningFlags() const { return pgpWarningFlags_; }
+    // ---- Marks, display switches and moving through messages ----
+    static constexpr int ID_MARK_READ = 33116;
+    static constexpr int ID_MARK_UNREAD = 33117;
+    static constexpr int ID_VIEW_AS_EUC = 33160;
+    static constexpr int ID_THREAD_DISPLAY = 33191;
+    static constexpr int ID_NEWEST_FIRST = 33782;
+    static constexpr int ID_OLDEST_FIRST = 33783;
+    static constexpr int ID_MESSAGE_SOURCE = 35294;
+    static constexpr int ID_READ_NEXT_UNREAD = 33705;
+    static constexpr int ID_READ_PREVIOUS_UNREAD = 33706;
+    static constexpr int ID_NEXT_MESSAGE = 33771;
+    static constexpr int ID_PREVIOUS_MESSAGE = 33772;
+    static constexpr int ID_FIRST_MESSAGE = 33773;
+    static constexpr int ID_LAST_MESSAGE = 33774;
+    static constexpr int ID_DELETE_CURRENT = 33775;
+    // Whether the id is one of the commands above (the reply and forward ones included).
+    static bool IsMailCommand(int id);
+    // Runs one of them; false for any other id.
+    bool OnMailCommand(int id);
+    // Its update rule: enabled, and checked for the switches.
+    bool OnUpdateMailCommand(int id, bool* checked) const;
+    // The focus rule of the moving commands: the list becomes the active pane when the settings
+    // ask it for the pane that has the focus.
+    void ActivateListPaneIfSet();
     // ---- News commands ----
     static constexpr int ID_NEWSGROUP_LIST = 34291;
     static constexpr int ID_RECEIVE_MARKED = 34292;
@@ -684,6 +725,8 @@ private:
     int logPixelsY_ = 96;
     int macroPaneIndex_ = -1;
     int trayIconShown_ = 0;
+    // Bit kPgpWarningBit: a message forwarded as it is or sent at once was signed or encrypted.
+    int pgpWarningFlags_ = 0;
 };
 
 // ---- Creation, bars and status panes ----

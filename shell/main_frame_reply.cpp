@@ -12,6 +12,7 @@
 #include "mail/html_text.h"
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
+#include "mail/reply_building.h"
 #include "platform/seam.h"
 #include "shell/frame_services.h"
 #include "shell/mail_command_targets.h"
@@ -36,40 +37,68 @@ void TakeFolderValue(QString& accountValue, const QString& folderValue)
     accountValue = folderValue == DollarEmpty ? QString() : folderValue;
 }
 
-// The current account's reply header, signature and quote mark, which the reply builders read from
-// the account's options: a folder's properties replace them for one command, and they are the
-// account's own again when it ends, however it ends.
-class ReplySettingsOverride {
+// The current account's header name, signature and quote mark of a reply (or a forward), which
+// the builders read from the account's options: a folder's properties replace them for one
+// command, and they are the account's own again when it ends, however it ends.
+class AnswerSettingsOverride {
 public:
-    ReplySettingsOverride()
-        : header_(DefaultAccountOptions.replyHeaderTemplate),
+    explicit AnswerSettingsOverride(bool forward)
+        : forward_(forward),
+          header_(HeaderField()),
           signature_(DefaultAccountOptions.signatureTitle),
-          quoteMark_(DefaultAccountOptions.replyQuoteMark)
+          quoteMark_(QuoteMarkField())
     {}
-    ~ReplySettingsOverride()
+    ~AnswerSettingsOverride()
     {
-        DefaultAccountOptions.replyHeaderTemplate = header_;
+        HeaderField() = header_;
         DefaultAccountOptions.signatureTitle = signature_;
-        DefaultAccountOptions.replyQuoteMark = quoteMark_;
+        QuoteMarkField() = quoteMark_;
     }
-    ReplySettingsOverride(const ReplySettingsOverride&) = delete;
-    ReplySettingsOverride& operator=(const ReplySettingsOverride&) = delete;
+    AnswerSettingsOverride(const AnswerSettingsOverride&) = delete;
+    AnswerSettingsOverride& operator=(const AnswerSettingsOverride&) = delete;
 
     void Apply(const FolderPropertyRecord& properties)
     {
-        TakeFolderValue(DefaultAccountOptions.replyHeaderTemplate, properties.replyHeader);
-        TakeFolderValue(DefaultAccountOptions.signatureTitle, properties.replySignature);
-        TakeFolderValue(DefaultAccountOptions.replyQuoteMark, properties.replyQuoteMark);
+        TakeFolderValue(HeaderField(), forward_ ? properties.forwardHeader : properties.replyHeader);
+        TakeFolderValue(DefaultAccountOptions.signatureTitle,
+                        forward_ ? properties.forwardSignature : properties.replySignature);
+        TakeFolderValue(QuoteMarkField(), forward_ ? properties.forwardQuoteMark : properties.replyQuoteMark);
+    }
+    QString& QuoteMarkField() const
+    {
+        return forward_ ? DefaultAccountOptions.forwardQuoteMark : DefaultAccountOptions.replyQuoteMark;
     }
 
 private:
+    QString& HeaderField() const
+    {
+        return forward_ ? DefaultAccountOptions.forwardHeaderTemplate : DefaultAccountOptions.replyHeaderTemplate;
+    }
+    const bool forward_;
     const QString header_;
     const QString signature_;
     const QString quoteMark_;
 };
 
+// With one message and a quote mark holding "%y", only the text selected in the reading view is
+// quoted, under the mark without its prefix; quotedText is then that selection (a preset text is
+// dropped for it).
+void ApplySelectionQuoteRule(int count, QString& quoteMark, QString& quotedText)
+{
+    if (count != 1 || !quoteMark.contains(u"%y"_s))
+        return;
+    QString mark = Unquote(quoteMark);
+    if (!StripPercentYPrefix(mark))
+        return;
+    quotedText = InstalledMailCommandTargets().ViewSelectedText();
+    quoteMark = mark;
+}
+
 // The kind of answer a composition records for its origin and title.
 constexpr int kReplyComposerKind = 1;
+constexpr int kForwardComposerKind = 2;
+// The PGP state of a message that is neither signed nor encrypted.
+constexpr int kPgpStatePlain = 10;
 
 }  // namespace
 
@@ -131,22 +160,14 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
     }
 
     const QString folder = targets.ListFolderPath();
-    ReplySettingsOverride settings;
+    AnswerSettingsOverride settings(false);
     const std::unique_ptr<FolderPropertyRecord> properties
         = CFolderPropertyManeger().FindEffectiveProperties(kFolderPropertyReply, folder);
     if (properties)
         settings.Apply(*properties);
 
     QString quotedText = presetText ? *presetText : QString();
-    QString& quoteMark = DefaultAccountOptions.replyQuoteMark;
-    if (count == 1 && quoteMark.contains(u"%y"_s)) {
-        QString mark = Unquote(quoteMark);
-        if (StripPercentYPrefix(mark)) {
-            // Only what the user marked in the reading view is quoted.
-            quotedText = targets.ViewSelectedText();
-            quoteMark = mark;
-        }
-    }
+    ApplySelectionQuoteRule(count, settings.QuoteMarkField(), quotedText);
 
     const int account = CurrentAccountIndex;
     const bool htmlAccount = (FrameAccountFlags(account) & kFlagAllowHtml) != 0;
@@ -191,6 +212,107 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
         if (!htmlReply && UseExternalEditor != 0 && AutoExternalEditor != 0)
             targets.StartExternalEditor(doc);
         else if (htmlReply && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
+            targets.StartHtmlEditor(doc);
+        targets.NotifyComposerOpened(doc);
+    }
+    return 1;
+}
+
+bool CMainFrame::IsMailWindowActive() const
+{
+    return InstalledMailCommandTargets().IsMailWindowActive();
+}
+
+void CMainFrame::OnForward(int kind)
+{
+    // A composition in front keeps the command to itself.
+    if (!IsMailWindowActive())
+        return;
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(kRecordCommand, kind == ForwardAsItIs ? ID_FORWARD_AS_IT_IS : ID_FORWARD);
+    ForwardFromMailWindow(kind, 0);
+}
+
+bool CMainFrame::OnUpdateForward() const
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    return targets.ListExists() && targets.IsMailWindowActive() && targets.SelectedMessageCount() > 0;
+}
+
+int CMainFrame::ForwardFromMailWindow(int kind, int sendNow)
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    int count = targets.SelectedMessageCount();
+    if (count <= 0)
+        return 0;
+    const int limit = sendNow ? UnitSendingCount : UnitOpeningCount;
+    if (count > limit) {
+        Beep();
+        count = std::max(limit, 0);
+    }
+
+    const QString folder = targets.ListFolderPath();
+    AnswerSettingsOverride settings(true);
+    const std::unique_ptr<FolderPropertyRecord> properties
+        = CFolderPropertyManeger().FindEffectiveProperties(kFolderPropertyForward, folder);
+    if (properties)
+        settings.Apply(*properties);
+    QString quotedText;
+    ApplySelectionQuoteRule(count, settings.QuoteMarkField(), quotedText);
+
+    const int account = CurrentAccountIndex;
+    const bool htmlAccount = (FrameAccountFlags(account) & kFlagAllowHtml) != 0;
+    const bool asItIs = kind == ForwardAsItIs;
+    CMailManeger& manager = TheMailManager();
+    int row = -1;
+    for (int done = 0; done < count; ++done) {
+        QString text;
+        int item = -1;
+        row = targets.ReadNextSelectedMessage(row, &text, &item);
+        if (row < 0)
+            break;
+        auto parent = std::make_unique<ParsedMessageRecord>();
+        int htmlBody = 0;
+        const bool parsed = htmlAccount
+                                ? manager.ParseMessageHeaderHtml(text, *parent, false, false, nullptr, &htmlBody)
+                                : manager.ParseMessageHeader(text, *parent, false, false);
+        if (!parsed)
+            continue;
+        // A signed or encrypted message sent on as it is no longer carries a valid signature.
+        if ((asItIs || sendNow) && manager.GetPgpState(*parent, text) != kPgpStatePlain)
+            pgpWarningFlags_ |= kPgpWarningBit;
+        CTesmoDoc* doc = targets.OpenComposerDocument();
+        if (!doc)
+            continue;
+        ApplyFolderFontToComposer(doc);
+
+        auto forward = std::make_unique<ParsedMessageRecord>();
+        manager.MakeForwardMessage(*parent, *forward, properties.get(), kind);
+        const bool htmlForward = htmlAccount && htmlBody == 1;
+        forward->body = htmlForward ? parent->body : quotedText;
+        QString body = manager.MakeForwardQuoteHeader(text, parent->sender, QString(), asItIs, *forward, htmlForward);
+        if (kind == ForwardPlain) {
+            const QString signature = GetDefaultAccountSignatureText(true);
+            body = htmlForward ? InsertTextIntoHtmlBody(body, signature, false) : body + signature;
+        }
+        if (htmlForward)
+            forward->flags |= ParsedMessageRecord::kHtmlSendingFlag;
+        forward->body.clear();
+        targets.FillComposer(doc, *forward, body);
+        targets.SetComposerTitle(doc, kForwardComposerKind, forward->subject);
+        targets.SetComposerOrigin(doc, folder, item, kForwardComposerKind);
+        if (sendNow) {
+            if (!targets.SendComposerNow(doc)) {
+                Beep();
+                // The failed composition stays open for the user to mend, unless too many are.
+                if (targets.OpenComposerCount() > kMaxComposersKeptAfterFailedSend)
+                    targets.CloseComposer(doc);
+            }
+            continue;
+        }
+        if (!htmlForward && UseExternalEditor != 0 && AutoExternalEditor != 0)
+            targets.StartExternalEditor(doc);
+        else if (htmlForward && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
             targets.StartHtmlEditor(doc);
         targets.NotifyComposerOpened(doc);
     }

@@ -3,6 +3,7 @@
 // expunge.
 #include "journey.h"
 
+#include "app/menu_bar.h"
 #include "settings/account/account_page.h"
 #include "support/dovecot_server.h"
 
@@ -98,8 +99,25 @@ TEST_F(Imap, ReadingSetsSeenOnTheServer)
     user.Screenshot(u"imap_read"_s);
 }
 
-// Waits for the list's mark-unread command and its deletion (the Delete key, the tool bar's
-// メッセージ削除) with their server operations: neither reaches the list yet.
+// The menu's 未読にする on a message read clears \Seen on the server.
+TEST_F(Imap, MarkingUnreadClearsSeen)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"Welcome aboard"_s});
+
+    SelectRow(u"Welcome aboard"_s);
+    ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
+                             u"\\Seen on the server for the message read"_s, 10000));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_MARK_UNREAD));
+    ASSERT_TRUE(user.WaitFor([this] { return !ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
+                             u"\\Seen cleared on the server for the message marked unread"_s, 10000));
+    user.Screenshot(u"imap_marked_unread"_s);
+}
+
+// Waits for the deletion (削除 of the menu) to reach the server: the message moves to the trash in
+// the list, and the next receive leaves it on the server.
 TEST_F(Imap, DISABLED_MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
 {
     StartOnImapInbox();
@@ -110,12 +128,12 @@ TEST_F(Imap, DISABLED_MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
     SelectRow(u"Welcome aboard"_s);
     ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
                              u"\\Seen on the server for the message read"_s, 10000));
-    ASSERT_TRUE(user.ClickToolButton(u"未読にする"_s));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_MARK_UNREAD));
     ASSERT_TRUE(user.WaitFor([this] { return !ServerFlags("<demo.2@example.org>").contains(u"\\Seen"_s); },
                              u"\\Seen cleared on the server for the message marked unread"_s, 10000));
 
     SelectRow(u"Nightly build finished: all tests passed"_s);
-    ASSERT_TRUE(user.ClickToolButton(u"メッセージ削除"_s));
+    ASSERT_TRUE(user.RunCommand(MenuBar::ID_DELETE_MESSAGES));
     Receive();
     ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.4@example.net>") == u"(no such message)"_s; },
                              u"the deleted message to leave the server"_s, 10000))

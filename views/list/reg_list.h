@@ -464,6 +464,14 @@ public:
     bool SelectPreviousWithOwnId(const QString& id, bool fromEnd);
     bool SelectNextWithParentId(const QString& id, bool fromStart);
     bool SelectPreviousWithParentId(const QString& id, bool fromEnd);
+    // ---- The frame's moves through the messages (reg_list_navigation_keys.cpp)
+    // Qt::Key_Home, _End, _Up, _Down select the first, last, previous or next row (the newest row
+    // when none is focused); Qt::Key_Delete deletes the selection. Refused with a beep while a
+    // list operation runs; nothing on an empty list.
+    void HandleNavigationKey(int key);
+    // Down unless the focused row is the last one; Up.
+    void SelectNextMessage();
+    void SelectPreviousMessage();
 
 protected:
     // The whole row at once, from its item.

@@ -1,0 +1,395 @@
+// The frame's mail commands against a fake mail window: each command's enabling, check and
+// recording, what it asks of the list and the view, the refusals while the list works on an IMAP4
+// server, the focus rule, and the forwards' limits, kinds and failed immediate sends.
+
+#include "frame_fakes.h"
+
+#include "mail/reply_building.h"
+#include "shell/mail_command_targets.h"
+#include "support/scoped_setting.h"
+
+#include <QStringList>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Stand-ins for compositions: the frame only hands them on.
+std::array<char, 64> ComposerSlots;
+CTesmoDoc* FakeComposer(int n)
+{
+    return reinterpret_cast<CTesmoDoc*>(&ComposerSlots[size_t(n)]);
+}
+
+QString Message(int n)
+{
+    return u"From: Taro Yamada <taro@example.jp>\r\nTo: hanako@example.jp\r\nSubject: report %1\r\n"
+           "Date: Mon, 14 Dec 2026 09:12:00 +0900\r\nMessage-ID: <r%1@example.jp>\r\n\r\nbody %1\r\n"_s.arg(n);
+}
+
+class FakeMailWindow : public MailCommandTargets, public CallLog {
+public:
+    bool list = true;
+    bool mailWindowActive = true;
+    int selected = 1;
+    QStringList messages;
+    std::optional<bool> composerPlainFile;
+    bool threads = false;
+    bool newestFirst = true;
+    bool markable = true;
+    Pane focus = Pane::None;
+    QString folder = u"/data/Account1/inbox.ctx"_s;
+    bool sendSucceeds = true;
+    int openComposers = 0;
+    int opened = 0;
+    QStringList subjects;
+
+    bool ListExists() override { return list; }
+    int SelectedMessageCount() override { return list ? selected : 0; }
+    QString ListFolderPath() override { return folder; }
+    int ReadNextSelectedMessage(int row, QString* text, int* item) override
+    {
+        const int next = row + 1;
+        if (next >= selected || next >= messages.size())
+            return -1;
+        *text = messages[next];
+        *item = next;
+        return next;
+    }
+    std::optional<bool> ActiveComposerIsPlainFile() override { return composerPlainFile; }
+    CTesmoDoc* OpenComposerDocument() override
+    {
+        ++openComposers;
+        return FakeComposer(opened++);
+    }
+    void FillComposer(CTesmoDoc*, const ParsedMessageRecord& header, const QString&) override
+    {
+        subjects << header.subject;
+    }
+    void NotifyComposerOpened(CTesmoDoc*) override { Note("opened"); }
+    bool SendComposerNow(CTesmoDoc*) override
+    {
+        Note("send");
+        return sendSucceeds;
+    }
+    int OpenComposerCount() override { return openComposers; }
+    void CloseComposer(CTesmoDoc*) override
+    {
+        --openComposers;
+        Note("close");
+    }
+    CTesmoDoc* OpenFileAsComposer(const QString& path) override
+    {
+        Note(u"open file "_s + path);
+        return FakeComposer(0);
+    }
+    bool IsMailWindowActive() override { return mailWindowActive; }
+    Pane FocusedPane() override { return focus; }
+    void ActivateListPane() override { Note("list pane"); }
+    void MarkSelectedRead() override { Note("read"); }
+    void MarkSelectedUnread() override { Note("unread"); }
+    bool CanMarkSelected(bool) override { return markable && selected > 0; }
+    void RedisplayCurrentMessage() override { Note("redisplay"); }
+    void SetThreadMode(int mode) override { Note(u"thread mode %1"_s.arg(mode)); }
+    bool ThreadDisplay() override { return threads; }
+    bool NewestFirst() override { return newestFirst; }
+    void HandleNavigationKey(int key) override { Note(u"key %1"_s.arg(key, 0, 16)); }
+    void ReadNextPageOrMessage(bool forward, bool crossFolder) override
+    {
+        Note(u"page %1 %2"_s.arg(forward ? "on" : "back").arg(crossFolder ? "across" : "here"));
+    }
+    void DeleteSelectedFromList() override { Note("delete"); }
+};
+
+class MailCommandsTest : public FrameFixture {
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        previousTargets_ = SetMailCommandTargets(&window);
+        for (int n = 0; n < 12; ++n)
+            window.messages << Message(n + 1);
+    }
+    void TearDown() override
+    {
+        SetMailCommandTargets(previousTargets_);
+        FrameFixture::TearDown();
+    }
+    QStringList Records()
+    {
+        QStringList records;
+        for (const QString& call : services.Calls())
+            if (call.startsWith(u"record "_s))
+                records << call;
+        return records;
+    }
+
+    FakeMailWindow window;
+    const ScopedSetting<int> opening_{UnitOpeningCount, 10};
+    const ScopedSetting<int> sending_{UnitSendingCount, 10};
+    const ScopedSetting<int> euc_{ViewByEuc, 0};
+    const ScopedSetting<int> focusTree_{FocusToMaillist, 0};
+    const ScopedSetting<int> focusView_{FocusToMaillist2, 0};
+    const ScopedSetting<int> external_{UseExternalEditor, 0};
+    const ScopedSetting<int> html_{UseHtmlEditor, 0};
+    MailCommandTargets* previousTargets_ = nullptr;
+};
+
+// Every command's state with one message selected and with none, whether it records itself, and
+// what it asks of the mail window.
+TEST_F(MailCommandsTest, EachCommandsEnablingRecordingAndWhatItAsks)
+{
+    struct Case {
+        int id;
+        bool enabledWithOne;
+        bool enabledWithNone;
+        bool recorded;
+        const char* asks;  // the mail window's calls, joined by "; "
+    };
+    const Case cases[] = {
+        {CMainFrame::ID_MARK_READ, true, false, true, "read"},
+        {CMainFrame::ID_MARK_UNREAD, true, false, true, "unread"},
+        {CMainFrame::ID_VIEW_AS_EUC, true, true, false, "redisplay"},
+        {CMainFrame::ID_THREAD_DISPLAY, true, true, false, "thread mode 2"},
+        {CMainFrame::ID_NEWEST_FIRST, true, true, false, "thread mode 0"},
+        {CMainFrame::ID_OLDEST_FIRST, true, true, false, "thread mode 1"},
+        {CMainFrame::ID_READ_NEXT_UNREAD, true, true, true, "page on across"},
+        {CMainFrame::ID_READ_PREVIOUS_UNREAD, true, true, true, "page back across"},
+        {CMainFrame::ID_NEXT_MESSAGE, true, true, true, "key 1000015"},
+        {CMainFrame::ID_PREVIOUS_MESSAGE, true, true, true, "key 1000013"},
+        {CMainFrame::ID_FIRST_MESSAGE, true, true, true, "key 1000010"},
+        {CMainFrame::ID_LAST_MESSAGE, true, true, true, "key 1000011"},
+        {CMainFrame::ID_DELETE_CURRENT, true, false, false, "delete"},
+        {CMainFrame::ID_REPLY, true, false, true, "opened"},
+        {CMainFrame::ID_REPLY_ALL, true, false, true, "opened"},
+        {CMainFrame::ID_FORWARD, true, false, true, "opened"},
+        {CMainFrame::ID_FORWARD_AS_IT_IS, true, false, true, "opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(CMainFrame::IsMailCommand(c.id));
+        window.selected = 0;
+        EXPECT_EQ(frame->OnUpdateMailCommand(c.id, nullptr), c.enabledWithNone);
+        window.selected = 1;
+        EXPECT_EQ(frame->OnUpdateMailCommand(c.id, nullptr), c.enabledWithOne);
+        services.calls.clear();
+        window.calls.clear();
+        ASSERT_TRUE(frame->OnMailCommand(c.id));
+        EXPECT_EQ(Records(), c.recorded ? QStringList{u"record 512 %1"_s.arg(c.id)} : QStringList());
+        EXPECT_EQ(window.Calls().join(u"; "_s), QString::fromUtf8(c.asks));
+    }
+    EXPECT_FALSE(CMainFrame::IsMailCommand(CMainFrame::ID_RECEIVE_MAIL));
+    EXPECT_FALSE(frame->OnMailCommand(CMainFrame::ID_RECEIVE_MAIL));
+}
+
+TEST_F(MailCommandsTest, WithoutAListTheListsCommandsAreDisabled)
+{
+    window.list = false;
+    for (const int id : {CMainFrame::ID_REPLY, CMainFrame::ID_REPLY_ALL, CMainFrame::ID_FORWARD,
+                         CMainFrame::ID_FORWARD_AS_IT_IS, CMainFrame::ID_MARK_READ, CMainFrame::ID_MARK_UNREAD,
+                         CMainFrame::ID_THREAD_DISPLAY, CMainFrame::ID_NEWEST_FIRST, CMainFrame::ID_OLDEST_FIRST,
+                         CMainFrame::ID_MESSAGE_SOURCE, CMainFrame::ID_DELETE_CURRENT})
+        EXPECT_FALSE(frame->OnUpdateMailCommand(id, nullptr)) << id;
+}
+
+// The three orders check exactly one item: threads whatever their order, else the flat order.
+TEST_F(MailCommandsTest, TheOrderSwitchesCheckTheOrderInForce)
+{
+    struct Case {
+        bool threads;
+        bool newestFirst;
+        bool thread, newest, oldest;
+    };
+    const Case cases[] = {
+        {true, true, true, false, false},
+        {true, false, true, false, false},
+        {false, true, false, true, false},
+        {false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        window.threads = c.threads;
+        window.newestFirst = c.newestFirst;
+        bool checked = false;
+        frame->OnUpdateMailCommand(CMainFrame::ID_THREAD_DISPLAY, &checked);
+        EXPECT_EQ(checked, c.thread);
+        frame->OnUpdateMailCommand(CMainFrame::ID_NEWEST_FIRST, &checked);
+        EXPECT_EQ(checked, c.newest);
+        frame->OnUpdateMailCommand(CMainFrame::ID_OLDEST_FIRST, &checked);
+        EXPECT_EQ(checked, c.oldest);
+    }
+}
+
+TEST_F(MailCommandsTest, TheEucSwitchTogglesTheWordAndChecksIt)
+{
+    bool checked = true;
+    frame->OnUpdateMailCommand(CMainFrame::ID_VIEW_AS_EUC, &checked);
+    EXPECT_FALSE(checked);
+    frame->OnMailCommand(CMainFrame::ID_VIEW_AS_EUC);
+    EXPECT_EQ(ViewByEuc, 1);
+    frame->OnUpdateMailCommand(CMainFrame::ID_VIEW_AS_EUC, &checked);
+    EXPECT_TRUE(checked);
+    frame->OnMailCommand(CMainFrame::ID_VIEW_AS_EUC);
+    EXPECT_EQ(ViewByEuc, 0);
+}
+
+// While the list copies or moves on an IMAP4 server the unread reading beeps; the plain moves go on.
+TEST_F(MailCommandsTest, AnImapListOperationRefusesOnlyTheUnreadReading)
+{
+    ListImapOperationFlag = 1;
+    for (const int id : {CMainFrame::ID_READ_NEXT_UNREAD, CMainFrame::ID_READ_PREVIOUS_UNREAD}) {
+        const int beeps = services.beeps;
+        window.calls.clear();
+        services.calls.clear();
+        frame->OnMailCommand(id);
+        EXPECT_EQ(services.beeps, beeps + 1) << id;
+        EXPECT_TRUE(window.Calls().isEmpty()) << id;
+        EXPECT_TRUE(Records().isEmpty()) << id;
+    }
+    for (const int id : {CMainFrame::ID_NEXT_MESSAGE, CMainFrame::ID_PREVIOUS_MESSAGE, CMainFrame::ID_FIRST_MESSAGE,
+                         CMainFrame::ID_LAST_MESSAGE}) {
+        const int beeps = services.beeps;
+        window.calls.clear();
+        frame->OnMailCommand(id);
+        EXPECT_EQ(services.beeps, beeps) << id;
+        EXPECT_EQ(window.Calls().size(), 1) << id;
+    }
+}
+
+TEST_F(MailCommandsTest, DeletingTheCurrentMessageBeepsWhileACompositionIsActive)
+{
+    window.composerPlainFile = false;
+    EXPECT_FALSE(frame->OnUpdateMailCommand(CMainFrame::ID_DELETE_CURRENT, nullptr));
+    frame->OnMailCommand(CMainFrame::ID_DELETE_CURRENT);
+    EXPECT_EQ(services.beeps, 1);
+    EXPECT_TRUE(window.Calls().isEmpty());
+}
+
+TEST_F(MailCommandsTest, TheFocusRuleBringsTheListForwardFromThePanesTheSettingsName)
+{
+    using Pane = MailCommandTargets::Pane;
+    struct Case {
+        int fromTree;
+        int fromView;
+        Pane focus;
+        bool activates;
+    };
+    const Case cases[] = {
+        {0, 0, Pane::Tree, false},      {1, 0, Pane::Tree, true},        {1, 0, Pane::ViewEditor, false},
+        {0, 1, Pane::ViewEditor, true}, {0, 1, Pane::Attachments, true}, {0, 1, Pane::Tree, false},
+        {1, 1, Pane::List, false},      {1, 1, Pane::None, false},
+    };
+    for (const Case& c : cases) {
+        FocusToMaillist = c.fromTree;
+        FocusToMaillist2 = c.fromView;
+        window.focus = c.focus;
+        window.calls.clear();
+        frame->OnMailCommand(CMainFrame::ID_NEXT_MESSAGE);
+        EXPECT_EQ(window.Calls().contains(u"list pane"_s), c.activates) << c.fromTree << c.fromView << int(c.focus);
+    }
+    // A list that shows no folder is left alone.
+    FocusToMaillist = 1;
+    window.focus = Pane::Tree;
+    window.folder.clear();
+    window.calls.clear();
+    frame->ActivateListPaneIfSet();
+    EXPECT_FALSE(window.Calls().contains(u"list pane"_s));
+}
+
+TEST_F(MailCommandsTest, TheSourceNeedsOneMessageOfAMailAccount)
+{
+    window.selected = 2;
+    EXPECT_FALSE(frame->OnUpdateMailCommand(CMainFrame::ID_MESSAGE_SOURCE, nullptr));
+    window.selected = 1;
+    EXPECT_TRUE(frame->OnUpdateMailCommand(CMainFrame::ID_MESSAGE_SOURCE, nullptr));
+    for (const int kind : {0x40000, 0x100000}) {
+        services.flags = kind;
+        EXPECT_FALSE(frame->OnUpdateMailCommand(CMainFrame::ID_MESSAGE_SOURCE, nullptr)) << kind;
+    }
+}
+
+// A forward acts only from the mail window: with a composition in front it does nothing at all.
+TEST_F(MailCommandsTest, AForwardNeedsTheMailWindowActive)
+{
+    window.mailWindowActive = false;
+    EXPECT_FALSE(frame->OnUpdateMailCommand(CMainFrame::ID_FORWARD, nullptr));
+    frame->OnMailCommand(CMainFrame::ID_FORWARD);
+    EXPECT_EQ(window.opened, 0);
+    EXPECT_TRUE(Records().isEmpty());
+}
+
+TEST_F(MailCommandsTest, ForwardKindsGiveTheirSubjects)
+{
+    window.selected = 1;
+    ASSERT_EQ(frame->ForwardFromMailWindow(ForwardPlain, 0), 1);
+    ASSERT_EQ(frame->ForwardFromMailWindow(ForwardAsItIs, 0), 1);
+    EXPECT_EQ(window.subjects, (QStringList{u"Fwd: report 1"_s, u"report 1"_s}));
+    window.selected = 0;
+    EXPECT_EQ(frame->ForwardFromMailWindow(ForwardPlain, 0), 0);
+}
+
+// The limit of one command: UnitOpeningCount for forwards that open, UnitSendingCount for those
+// sent at once; more beeps once and answers the first ones.
+TEST_F(MailCommandsTest, TheLimitsCutTheSelectionWithABeep)
+{
+    struct Case {
+        const char* name;
+        int sendNow;
+        int opening, sending;
+        int composers, beeps;
+    };
+    const Case cases[] = {
+        {"twelve, opening 10", 0, 10, 3, 10, 1},
+        {"twelve, sending 3", 1, 10, 3, 3, 1},
+        {"twelve within both", 0, 12, 12, 12, 0},
+    };
+    window.selected = 12;
+    for (const Case& c : cases) {
+        UnitOpeningCount = c.opening;
+        UnitSendingCount = c.sending;
+        window.opened = 0;
+        const int beeps = services.beeps;
+        frame->ForwardFromMailWindow(ForwardPlain, c.sendNow);
+        EXPECT_EQ(window.opened, c.composers) << c.name;
+        EXPECT_EQ(services.beeps - beeps, c.beeps) << c.name;
+    }
+}
+
+// An immediate send that fails beeps; its composition is closed only when more than twenty are open.
+TEST_F(MailCommandsTest, AFailedImmediateSendClosesItsCompositionOnlyPastTwenty)
+{
+    window.sendSucceeds = false;
+    window.selected = 1;
+    struct Case {
+        int alreadyOpen;
+        bool closed;
+    };
+    for (const Case c : {Case{19, false}, Case{20, true}, Case{0, false}}) {
+        window.openComposers = c.alreadyOpen;
+        window.calls.clear();
+        const int beeps = services.beeps;
+        frame->ForwardFromMailWindow(ForwardPlain, 1);
+        EXPECT_EQ(services.beeps, beeps + 1) << c.alreadyOpen;
+        EXPECT_EQ(window.Calls(), c.closed ? (QStringList{u"send"_s, u"close"_s}) : QStringList{u"send"_s})
+            << c.alreadyOpen;
+    }
+    // A send that starts leaves its composition to the send.
+    window.sendSucceeds = true;
+    window.openComposers = 30;
+    window.calls.clear();
+    frame->ForwardFromMailWindow(ForwardPlain, 1);
+    EXPECT_EQ(window.Calls(), QStringList{u"send"_s});
+}
+
+// A message whose header does not parse (nothing could be read of it) is passed over; the others
+// are still forwarded.
+TEST_F(MailCommandsTest, AnUnparsableMessageIsSkippedAndTheRestForwarded)
+{
+    window.messages[1].clear();
+    window.selected = 3;
+    frame->ForwardFromMailWindow(ForwardPlain, 0);
+    EXPECT_EQ(window.subjects, (QStringList{u"Fwd: report 1"_s, u"Fwd: report 3"_s}));
+}
+
+}  // namespace
