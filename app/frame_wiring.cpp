@@ -416,3 +416,12 @@ void MailWindowCommandTargets::NotifyComposerOpened(CTesmoDoc* doc)
 {
     TheAppCommandNeighbours().SendPluginEvent(kPluginEventNewMessage, doc);
 }
+
+// ---- Spam and refusal lists
+void MailWindowCommandTargets::DeleteSelectedToTrash()
+{
+    // As the delete command does: into the trash, the messages' attachment files with them.
+    if (CRegList* list = List())
+        list->DeleteSelectedMessages(true, true, false);
+}
+// ----

@@ -140,6 +140,9 @@ public:
     void StartExternalEditor(CTesmoDoc* doc) override;
     void StartHtmlEditor(CTesmoDoc* doc) override;
     void NotifyComposerOpened(CTesmoDoc* doc) override;
+    // ---- Spam and refusal lists
+    void DeleteSelectedToTrash() override;
+    // ----
 
 private:
     CRegList* List() const;

@@ -121,6 +121,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_APP_EXIT:
     case CMainFrame::ID_REPLY:
     case CMainFrame::ID_REPLY_ALL:
+    // ---- Spam and refusal lists from the selected message
+    case CMainFrame::ID_ADD_SELECTED_TO_REJECT_LIST:
+    case CMainFrame::ID_ADD_SELECTED_TO_SPAM_LIST:
+        // ---- (end of spam and refusal lists from the selected message)
         return Target::Frame;
     case CChildFrame::ID_MAXIMIZE_VIEW:
     case CChildFrame::ID_MAXIMIZE_LIST:
@@ -432,6 +436,14 @@ bool MenuBar::Dispatch(int id)
         case CMainFrame::ID_REPLY_ALL:
             frame->OnReply(id == CMainFrame::ID_REPLY_ALL);
             break;
+        // ---- Spam and refusal lists from the selected message
+        case CMainFrame::ID_ADD_SELECTED_TO_REJECT_LIST:
+            frame->OnAddSelectedToRejectList();
+            break;
+        case CMainFrame::ID_ADD_SELECTED_TO_SPAM_LIST:
+            frame->OnAddSelectedToSpamList();
+            break;
+        // ---- (end of spam and refusal lists from the selected message)
         default:
             // The patrol and periodic receive.
             return frame->DispatchPeriodicCommand(id);
@@ -547,6 +559,12 @@ MenuBar::State MenuBar::CommandState(int id) const
         case CMainFrame::ID_REPLY_ALL:
             state.enabled = frame->OnUpdateReply();
             break;
+        // ---- Spam and refusal lists from the selected message
+        case CMainFrame::ID_ADD_SELECTED_TO_REJECT_LIST:
+        case CMainFrame::ID_ADD_SELECTED_TO_SPAM_LIST:
+            state.enabled = frame->OnUpdateAddSelectedToLists();
+            break;
+        // ---- (end of spam and refusal lists from the selected message)
         default:
             // The receive and the send refuse by themselves while a job is in the way.
             state.enabled = true;

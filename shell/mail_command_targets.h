@@ -34,6 +34,10 @@ public:
     // The folder selected in the tree (empty when none); nothing at all without a tree.
     virtual std::optional<QString> TreeSelectedFolderPath() { return std::nullopt; }
 
+    // ---- Spam and refusal lists
+    // The selected messages to the trash, as the list's delete command takes them.
+    virtual void DeleteSelectedToTrash() {}
+
     // ---- Compositions
     // Whether a composition's edit view is active, and then whether its document is a plain file.
     virtual std::optional<bool> ActiveComposerIsPlainFile() { return std::nullopt; }
