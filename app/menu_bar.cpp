@@ -124,6 +124,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_RECEIVE_MARKED:
     case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
     case CMainFrame::ID_APP_EXIT:
+    // ---- Spam and refusal lists from the selected message
+    case CMainFrame::ID_ADD_SELECTED_TO_REJECT_LIST:
+    case CMainFrame::ID_ADD_SELECTED_TO_SPAM_LIST:
+        // ---- (end of spam and refusal lists from the selected message)
         return Target::Frame;
     // ---- Moving through messages, new mail, focus and joined messages
     case CMainFrame::ID_NEXT_UNREAD:
@@ -470,6 +474,14 @@ bool MenuBar::Dispatch(int id)
         case CMainFrame::ID_APP_EXIT:
             frame->close();
             break;
+        // ---- Spam and refusal lists from the selected message
+        case CMainFrame::ID_ADD_SELECTED_TO_REJECT_LIST:
+            frame->OnAddSelectedToRejectList();
+            break;
+        case CMainFrame::ID_ADD_SELECTED_TO_SPAM_LIST:
+            frame->OnAddSelectedToSpamList();
+            break;
+        // ---- (end of spam and refusal lists from the selected message)
         default:
             // ---- Moving through messages, new mail, focus and joined messages
             if (frame->DispatchNavigationCommand(id))
@@ -591,6 +603,12 @@ MenuBar::State MenuBar::CommandState(int id) const
         case CMainFrame::ID_RECEIVE_MARKED_NEWS_BODIES:
             state.enabled = frame->OnUpdateReceiveMarkedNewsBodies();
             break;
+        // ---- Spam and refusal lists from the selected message
+        case CMainFrame::ID_ADD_SELECTED_TO_REJECT_LIST:
+        case CMainFrame::ID_ADD_SELECTED_TO_SPAM_LIST:
+            state.enabled = frame->OnUpdateAddSelectedToLists();
+            break;
+        // ---- (end of spam and refusal lists from the selected message)
         default:
             // ---- Moving through messages, new mail, focus and joined messages
             if (frame->NavigationCommandState(id, &state.enabled, &state.checked))

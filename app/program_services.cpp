@@ -23,6 +23,7 @@
 #include "mail/mail_manager.h"
 #include "mail/reply_services.h"
 #include "platform/beep.h"
+#include "app/reject_lists_command.h"
 #include "platform/modal.h"
 #include "rules/forward/afwd_dialog.h"
 #include "rules/forward/auto_fwd_maneger.h"
@@ -410,7 +411,8 @@ struct ProgramServices::Installed {
           stateTests(app),
           mainWindow(app),
           menus(app),
-          mailCommands(app)
+          mailCommands(app),
+          ruleListDialogs(app)
     {}
 
     AccountFrameServices frame;
@@ -459,6 +461,10 @@ struct ProgramServices::Installed {
     MenuServices* previousMenus = nullptr;
     MailWindowCommandTargets mailCommands;
     MailCommandTargets* previousMailCommands = nullptr;
+    // ----
+    // ---- Spam and refusal lists
+    AppRuleListDialogs ruleListDialogs;
+    RuleListDialogs* previousRuleListDialogs = nullptr;
     // ----
     // ---- Mail wiring
     std::unique_ptr<MailWiring> mail;
@@ -511,6 +517,9 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousMenus = SetMenuServices(&in.menus);
     in.previousMailCommands = SetMailCommandTargets(&in.mailCommands);
     // ----
+    // ---- Spam and refusal lists
+    in.previousRuleListDialogs = SetRuleListDialogs(&in.ruleListDialogs);
+    // ----
     // ---- Mail wiring
     in.mail = std::make_unique<MailWiring>(app);
     // ----
@@ -529,6 +538,9 @@ ProgramServices::~ProgramServices()
     // ----
     // ---- Mail wiring
     in.mail.reset();
+    // ----
+    // ---- Spam and refusal lists
+    SetRuleListDialogs(in.previousRuleListDialogs);
     // ----
     // ---- Frame wiring
     SetMailCommandTargets(in.previousMailCommands);

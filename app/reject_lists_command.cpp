@@ -37,15 +37,26 @@ void CopyOut(const SpamListDialogBase& dialog, SpamRuleList& list)
     ToTrashCurrentSelected = dialog.m_toTrashCurrentSelected;
 }
 
+// The texts offered from a message, each no longer than an entry's text may be.
+void OfferNewEntries(const FilterFieldTexts* newEntries, SpamListDialogBase& dialog)
+{
+    if (!newEntries)
+        return;
+    for (size_t i = 0; i < newEntries->size(); ++i)
+        dialog.m_candidates[i] = (*newEntries)[i].left(kMaxEntryTextLength);
+    dialog.m_hasCandidates = true;
+}
+
 }  // namespace
 
-void RunRejectListCommand(CTesmoApp& app)
+int OpenRejectListDialog(CTesmoApp& app, const FilterFieldTexts* newEntries)
 {
     if (RefusedWhileCommunicating())
-        return;
+        return 0;
     CRejectManager& manager = TheRejectManager();
     CRejectmDialog dialog(app.mainFrame.get());
     CopyIn(manager.list, dialog);
+    OfferNewEntries(newEntries, dialog);
     dialog.m_mode = RejectMode;
     dialog.m_sortType = RmSortType;
     dialog.m_addPrevType = RmAddPrevType;
@@ -53,7 +64,7 @@ void RunRejectListCommand(CTesmoApp& app)
     dialog.showLog = [&manager] { manager.ShowLog(); };
     dialog.importLog = [&manager] { manager.ImportLogToTrash(); };
     if (dialog.DoModal() != platform::IDOK)
-        return;
+        return 0;
     CopyOut(dialog, manager.list);
     RejectMode = dialog.m_mode;
     RmSortType = dialog.m_sortType;
@@ -63,15 +74,17 @@ void RunRejectListCommand(CTesmoApp& app)
     RmRcountLen = dialog.m_columnWidths[2];
     manager.SaveList();
     SaveSettings(app.profilePath);
+    return 1;
 }
 
-void RunSpamListCommand(CTesmoApp& app)
+int OpenSpamListDialog(CTesmoApp& app, const FilterFieldTexts* newEntries)
 {
     if (RefusedWhileCommunicating())
-        return;
+        return 0;
     CSpamManager& manager = TheSpamManager();
     CSpamDialog dialog(app.mainFrame.get());
     CopyIn(manager.list, dialog);
+    OfferNewEntries(newEntries, dialog);
     dialog.m_mode = SpmMode;
     dialog.m_sortType = SpmSortType;
     dialog.m_addPrevType = SpmAddPrevType;
@@ -81,7 +94,7 @@ void RunSpamListCommand(CTesmoApp& app)
     dialog.m_allEq = SpamAllEq;
     dialog.m_delFromServ = SpamDelFromServ;
     if (dialog.DoModal() != platform::IDOK)
-        return;
+        return 0;
     CopyOut(dialog, manager.list);
     SpmMode = dialog.m_mode;
     SpmSortType = dialog.m_sortType;
@@ -97,4 +110,25 @@ void RunSpamListCommand(CTesmoApp& app)
     SaveSettings(app.profilePath);
     // The address-book test may have been switched on: the index it reads is built now.
     TheAdrManeger().BuildAddressIndex();
+    return 1;
+}
+
+void RunRejectListCommand(CTesmoApp& app)
+{
+    OpenRejectListDialog(app, nullptr);
+}
+
+void RunSpamListCommand(CTesmoApp& app)
+{
+    OpenSpamListDialog(app, nullptr);
+}
+
+int AppRuleListDialogs::OpenRejectListDialog(const FilterFieldTexts* newEntries)
+{
+    return ::OpenRejectListDialog(app_, newEntries);
+}
+
+int AppRuleListDialogs::OpenSpamListDialog(const FilterFieldTexts* newEntries)
+{
+    return ::OpenSpamListDialog(app_, newEntries);
 }

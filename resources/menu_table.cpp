@@ -177,6 +177,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 35233, u"受信せずに削除(&R)...", nullptr},
     {Command, 35282, u"受信してごみ箱へ(&T)...", nullptr},
+    // ---- Spam and refusal lists from the selected message
+    {Command, 35234, u"選択中のメールを受信せずに削除へ(&E)...", nullptr},
+    {Command, 35283, u"選択中のメールを受信してごみ箱へ(&G)...", nullptr},
+    // ---- (end of spam and refusal lists from the selected message)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"設定(&S)", nullptr},

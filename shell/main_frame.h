@@ -5,6 +5,7 @@
 // events (platform/messages.h) on the interface thread, in the order posted.
 
 #include "shell/frame_bars.h"
+#include "shell/rule_list_dialogs.h"
 #include "transport/transfer_progress.h"
 
 #include <QMainWindow>
@@ -537,6 +538,21 @@ public:
     // The focus rule of the moving commands: the list becomes the active pane when the settings
     // ask it for the pane that has the focus.
     void ActivateListPaneIfSet();
+    // ---- Spam and refusal lists from the selected message ----
+    static constexpr int ID_ADD_SELECTED_TO_REJECT_LIST = 35234;
+    static constexpr int ID_ADD_SELECTED_TO_SPAM_LIST = 35283;
+    // The mail rules' list dialogs (newEntries: the texts offered to add, or null); 1 on OK.
+    int OpenRejectListDialog(const FilterFieldTexts* newEntries);
+    int OpenSpamListDialog(const FilterFieldTexts* newEntries);
+    // The spam-list dialog with the senders' texts offered; nonzero when it was closed with OK.
+    int AddSendersToSpamList(const FilterFieldTexts* fields);
+    // Command 35234: the reject-list dialog offering the selected message's filter fields.
+    void OnAddSelectedToRejectList();
+    // Command 35283: the spam-list dialog offering the selected message's texts; on OK with
+    // ToTrashCurrentSelected on, the selected messages go to the trash unless the list shows it.
+    void OnAddSelectedToSpamList();
+    // Both: a message list, no communication, exactly one message selected.
+    bool OnUpdateAddSelectedToLists() const;
     // ---- News commands ----
     static constexpr int ID_NEWSGROUP_LIST = 34291;
     static constexpr int ID_RECEIVE_MARKED = 34292;

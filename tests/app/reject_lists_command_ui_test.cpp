@@ -9,10 +9,12 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "rules/reject/reject_manager.h"
+#include "rules/reject/spam_add_dialog.h"
 #include "rules/reject/spam_list_dialog.h"
 #include "rules/reject/spam_manager.h"
 #include "shell/main_frame.h"
 #include "support/scoped_setting.h"
+#include "support/screenshot_support.h"
 #include "transport/com_info.h"
 
 #include <QApplication>
@@ -119,4 +121,84 @@ TEST_F(RejectListsCommandTest, OkHandsTheListBackAndSavesIt)
         row.list->Reset(0);
     }
     EXPECT_EQ(dialogs, 4);
+}
+
+namespace {
+
+// A message's texts as the frame offers them: From, To, Subject, X-Mailer, and a fifth text.
+FilterFieldTexts OfferedTexts()
+{
+    return {u"山田 花子 <hanako@spam.example>"_s, u"taro@example.jp"_s, u"本日限り"_s + QString(300, u'！'),
+            u"BulkMailer 9"_s, u"http://cheap.example/"_s};
+}
+
+// Once the add dialog is up over the list: shoots it, takes the offered sender (item From) and
+// closes it with OK; then shoots the list dialog with the new entry and closes it with OK.
+class AnswerAddOverList {
+public:
+    AnswerAddOverList(int addTemplateId, const QString& name)
+    {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this, addTemplateId, name] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible())
+                return;
+            if (modal->objectName() == QString::number(addTemplateId)) {
+                auto* item = modal->findChild<QComboBox*>(QString::fromUtf16(SpamAddDialogBase::ItemName));
+                auto* text = modal->findChild<QComboBox*>(QString::fromUtf16(SpamAddDialogBase::TextName));
+                ASSERT_TRUE(item && text);
+                item->setCurrentIndex(SpamItemSubject);
+                emit item->activated(SpamItemSubject);
+                offeredSubject = text->currentText();
+                item->setCurrentIndex(SpamItemFrom);
+                emit item->activated(SpamItemFrom);
+                Shoot(modal, name + u"_add_from_message"_s);
+                modal->accept();
+                added = true;
+            } else if (added && dynamic_cast<SpamListDialogBase*>(modal)) {
+                Shoot(modal, name + u"_from_message"_s);
+                modal->accept();
+                poll_.stop();
+            }
+        });
+        poll_.start();
+    }
+    bool added = false;
+    QString offeredSubject;
+
+private:
+    QTimer poll_;
+};
+
+}  // namespace
+
+TEST_F(RejectListsCommandTest, OfferedTextsOpenTheAddDialogOverTheListAndTheChosenOneIsSaved)
+{
+    struct Row {
+        const char* name;
+        int (*open)(CTesmoApp&, const FilterFieldTexts*);
+        int addTemplateId;
+        SpamRuleList* list;
+        QString path;
+    };
+    const Row rows[] = {
+        {"rejectm_dialog", &OpenRejectListDialog, CRmaddDialog::TemplateId, &TheRejectManager().list,
+         TheRejectManager().ListPath()},
+        {"spam_dialog", &OpenSpamListDialog, CSpamAddDialog::TemplateId, &TheSpamManager().list,
+         TheSpamManager().ListPath()},
+    };
+    const FilterFieldTexts offered = OfferedTexts();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.list->Reset(0);
+        AnswerAddOverList answer(row.addTemplateId, QString::fromLatin1(row.name));
+        EXPECT_EQ(row.open(app, &offered), 1);
+        EXPECT_TRUE(answer.added);
+        EXPECT_EQ(answer.offeredSubject, offered[2].left(kMaxEntryTextLength)) << "offered texts are cut to 200";
+        ASSERT_EQ(row.list->count, 1);
+        EXPECT_EQ(row.list->entries[0].item, SpamItemFrom);
+        EXPECT_EQ(row.list->entries[0].text, offered[0]);
+        EXPECT_TRUE(QFile::exists(row.path));
+        row.list->Reset(0);
+    }
 }

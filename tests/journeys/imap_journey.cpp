@@ -5,12 +5,17 @@
 
 #include "app/menu_bar.h"
 #include "settings/account/account_page.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "support/dovecot_server.h"
+#include "views/list/reg_list.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,6 +143,99 @@ TEST_F(Imap, DISABLED_MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
     ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.4@example.net>") == u"(no such message)"_s; },
                              u"the deleted message to leave the server"_s, 10000))
         << ServerFlags("<demo.4@example.net>").toStdString();
+}
+
+// The size column sorts an IMAP4 folder by the sizes the server gives: a message with a long header
+// and a short body comes before one with a short header and a long body, whatever part of each
+// the inbox holds.
+TEST_F(Imap, TheInboxSortsByTheServersSizes)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"Welcome aboard"_s});
+    peers::DovecotServer& dovecot = servers.servers.dovecot;
+    QByteArray longHeader = "From: Size Sender <size@example.org>\r\nTo: " + servers.account.address.toUtf8()
+                            + "\r\nSubject: Long header\r\nMessage-ID: <size.header@example.org>\r\n";
+    for (int line = 0; line < 60; ++line)
+        longHeader += "X-Trace-" + QByteArray::number(line) + ": " + QByteArray(60, 'h') + "\r\n";
+    ASSERT_NE(dovecot.AppendMessage(servers.account.user, Inbox, longHeader + "\r\nshort\r\n"), 0u);
+    QByteArray longBody = "From: Size Sender <size@example.org>\r\nTo: " + servers.account.address.toUtf8()
+                          + "\r\nSubject: Long body\r\nMessage-ID: <size.body@example.org>\r\n\r\n";
+    for (int line = 0; line < 400; ++line)
+        longBody += QByteArray(70, 'b') + "\r\n";
+    ASSERT_NE(dovecot.AppendMessage(servers.account.user, Inbox, longBody), 0u);
+    Receive();
+    ExpectListed({u"Long header"_s, u"Long body"_s});
+
+    // The server's sizes, smallest first: the order the column must give.
+    QList<std::pair<qsizetype, QByteArray>> sizes;
+    for (const quint32 uid : dovecot.MessageUids(servers.account.user, Inbox)) {
+        const QByteArray stored = dovecot.StoredMessage(servers.account.user, Inbox, uid);
+        // The size a server gives counts every line end as CR LF.
+        const qsizetype virtualSize = stored.size() + stored.count('\n') - stored.count("\r\n");
+        const qsizetype idAt = stored.indexOf("Message-ID: <");
+        sizes.append({virtualSize, stored.mid(idAt + 12, stored.indexOf('>', idAt) - idAt - 11)});
+    }
+    std::sort(sizes.begin(), sizes.end());
+    const auto position = [&](const QByteArray& id) {
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            if (sizes[i].second == id)
+                return i;
+        return qsizetype(-1);
+    };
+    ASSERT_LT(position("<size.header@example.org>"), position("<size.body@example.org>"));
+
+    ASSERT_TRUE(user.ClickListHeader(StringTableText(SizeColumnStringId)));
+    const QStringList shown = user.ListSubjects();
+    EXPECT_LT(shown.indexOf(u"Long header"_s), shown.indexOf(u"Long body"_s)) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(shown.indexOf(u"Long body"_s), position("<size.body@example.org>")) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(shown.indexOf(u"Welcome aboard"_s), position("<demo.2@example.org>")) << shown.join(u'\n').toStdString();
+    user.Screenshot(u"imap_sorted_by_size"_s);
+}
+
+// Deleting messages of an IMAP4 folder through the list's folder-wide delete, as the frame asks it
+// to (with the server follow-up): the chosen message leaves the server, and only that one.
+// Waits for the frame's online delete to reach the server for the account's inbox: the list hands
+// it the message's UID and the frame runs its session, yet the message keeps its flags there.
+TEST_F(Imap, DISABLED_DeleteFolderMessagesRemovesThemOnTheServer)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"Welcome aboard"_s});
+    ASSERT_NE(ServerFlags("<demo.2@example.org>"), u"(no such message)"_s);
+
+    // The folder's record of the message, found in its texts as stored.
+    const QString inbox = CurrentFolderSet.inbox;
+    CMailManeger& manager = TheMailManager();
+    const int count = manager.CountFolderMessages(inbox, nullptr);
+    const QString index = manager.ReadFolderIndex(inbox);
+    QByteArray flags(count, 0);
+    int chosen = -1;
+    for (int n = 0; n < count; ++n) {
+        if (manager.ReadMessageText(inbox, n, index).contains(u"<demo.2@example.org>"_s))
+            chosen = n;
+    }
+    ASSERT_GE(chosen, 0);
+    flags[chosen] = 1;
+    CRegList* list = user.MailWindow() ? user.MailWindow()->List() : nullptr;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->DeleteFolderMessages(inbox, &flags, false, true), 1);
+    ASSERT_TRUE(user.WaitUntilIdle(u"the server operation to end"_s));
+    ASSERT_TRUE(user.WaitFor(
+        [this] {
+            const QString flags = ServerFlags("<demo.2@example.org>");
+            return flags == u"(no such message)"_s || flags.contains(u"\\Deleted"_s);
+        },
+        u"the deleted message to leave the server"_s, 10000))
+        << ServerFlags("<demo.2@example.org>").toStdString();
+    EXPECT_FALSE(user.ListSubjects().contains(u"Welcome aboard"_s));
+    for (const QByteArray id : {"<demo.1@example.jp>", "<demo.4@example.net>"}) {
+        const QString flags = ServerFlags(id);
+        EXPECT_TRUE(flags != u"(no such message)"_s && !flags.contains(u"\\Deleted"_s))
+            << id.constData() << " went with it: " << flags.toStdString();
+    }
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"ReceiveServices", "(anonymous namespace)::TreeReceiveServices"},
     {"ReplyServices", "(anonymous namespace)::BookReplyServices"},
     {"ReservedBoxServices", "CMailReservedSendServices"},
+    {"RuleListDialogs", "AppRuleListDialogs"},
     {"SelectiveReceiveServices", "(anonymous namespace)::RemoteFolderSelection"},
     {"ServerFilterServices", "SortingServerFilter"},
     {"SmtpFrameServices", "(anonymous namespace)::SmtpFrameOfShell"},
