@@ -90,8 +90,15 @@ int CPsbManeger::EnsureCapacity(std::uint32_t n)
     if (!block)
         return CapacityNoMemory;
     m_base = static_cast<char16_t*>(block);
-    // The units behind the end keep their distance from the block's end.
-    MoveBlockUnits(m_base, std::size_t(m_end) + reserve, std::size_t(m_end) + m_reserve, m_capacity - m_end);
+    if (m_end == m_capacity) {
+        // The new units hold nothing yet, so they may join the run before them: a text loaded
+        // into the grown block then lies in one run, and its first edit moves no more than the
+        // units before the gap.
+        m_end = capacity;
+    } else {
+        // The units behind the end keep their distance from the block's end.
+        MoveBlockUnits(m_base, std::size_t(m_end) + reserve, std::size_t(m_end) + m_reserve, m_capacity - m_end);
+    }
     m_capacity = capacity;
     m_reserve = reserve;
     return CapacityGrown;
