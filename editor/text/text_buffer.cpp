@@ -13,7 +13,7 @@ std::uint32_t GapReserveFor(std::uint32_t capacity, std::uint32_t step)
     return std::max(step, capacity / TextBufferGapShare / step * step);
 }
 
-std::uint64_t Distance(std::uint32_t a, std::uint32_t b)
+std::uint64_t UnitsBetween(std::uint32_t a, std::uint32_t b)
 {
     return a > b ? a - b : b - a;
 }
@@ -290,7 +290,7 @@ void CPsbManeger::ResizeGap(std::uint32_t gapUnits) const
 
 std::uint64_t CPsbManeger::ReshapeCost(std::uint32_t gap, std::uint32_t end) const
 {
-    return (m_gapUnits != 0 ? Distance(gap, m_gap) : 0) + (m_gapUnits != m_reserve ? Distance(end, m_end) : 0);
+    return (m_gapUnits != 0 ? UnitsBetween(gap, m_gap) : 0) + (m_gapUnits != m_reserve ? UnitsBetween(end, m_end) : 0);
 }
 
 void CPsbManeger::MakeOnePiece(std::uint32_t position, std::uint32_t count) const
