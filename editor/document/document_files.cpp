@@ -59,7 +59,7 @@ bool StoreUnits(platform::File& file, const CPsbManeger& text, std::uint32_t len
     };
     if (!binary)
         put16(kByteOrderMark);
-    const char16_t* units = text.PointerAt(0, length);
+    const TextUnits units(text);
     for (std::uint32_t i = 0; i < length; ++i) {
         if (used + 2 > qsizetype(chunk.size()) && !flush())
             return false;

@@ -59,6 +59,15 @@ bool EqualUnits(const char16_t* text, const char16_t* word, std::uint32_t length
     return true;
 }
 
+bool EqualUnitsAt(const TextUnits& text, std::uint32_t position, const char16_t* word, std::uint32_t length)
+{
+    for (std::uint32_t i = 0; i < length; ++i) {
+        if (text[position + i] != word[i])
+            return false;
+    }
+    return true;
+}
+
 // A colour of the settings as a cell's text colour (bit 31 is the background flag).
 std::uint32_t TextColour(std::uint32_t colour)
 {
@@ -232,7 +241,7 @@ std::uint32_t CTesmoEV::BuildCellAttributes(std::uint32_t from, std::uint32_t to
     if (n == 0 || rowCount == 0)
         return 0;
     const std::uint32_t len = doc.TextLength();
-    const char16_t* text = doc.Text().PointerAt(0, len);
+    const TextUnits text(doc.Text());
     const std::uint32_t* starts = doc.RowStarts();
     const auto tab = int(TabWidth());
     const int left = HorizontalScroll();
@@ -333,7 +342,7 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
     if (n == 0)
         return;
     const std::uint32_t len = doc.TextLength();
-    const char16_t* text = doc.Text().PointerAt(0, len);
+    const TextUnits text(doc.Text());
     const std::uint32_t end = from + n;
     const auto reach = std::uint32_t(CheckedQuoteMarkReach(ULCommentLELen));
     const bool prior = PriorToULComment != 0;
@@ -363,7 +372,7 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
 
     const auto applyMark = [&](const char16_t* mark, std::uint32_t markLength, std::uint32_t colour, bool nested) {
         const auto markAt
-            = [&](std::uint32_t q) { return markLength <= len - q && EqualUnits(text + q, mark, markLength, true); };
+            = [&](std::uint32_t q) { return markLength <= len - q && EqualUnitsAt(text, q, mark, markLength); };
         for (std::uint32_t s = lineStart; s < end;) {
             // Only the first occurrence on a line counts, and only within reach of the line's start.
             std::uint32_t q = s;
@@ -428,7 +437,6 @@ std::uint32_t CTesmoEV::ColourRunStart(std::uint32_t offset) const
     const std::uint32_t p = std::min(offset, len);
     if (len == 0)
         return p;
-    const char16_t* text = doc.Text().PointerAt(0, len);
     std::uint32_t result = p;
     // The earliest start among the runs that reach p.
     const auto consider = [&](std::uint32_t start, std::uint32_t length) {
@@ -440,7 +448,7 @@ std::uint32_t CTesmoEV::ColourRunStart(std::uint32_t offset) const
     const std::uint32_t keywordHigh = std::min(len, p + kKeywordReach + 1);
     WordFinder& finder = Finder();
     const auto findWords = [&] {
-        finder.FindAll(text + keywordLow, keywordHigh - keywordLow,
+        finder.FindAll(doc.Text().PointerAt(keywordLow, keywordHigh - keywordLow), keywordHigh - keywordLow,
                        [&](std::uint32_t i, const WordFinder::Word& word) { consider(keywordLow + i, word.length); });
     };
     if (StartUserKeywords(finder, TheEditorDisplay()))
@@ -455,9 +463,10 @@ std::uint32_t CTesmoEV::ColourRunStart(std::uint32_t offset) const
         const std::uint32_t low = p > kLinkReach ? p - kLinkReach : 0;
         const std::uint32_t high = std::min(len, p + kLinkReach + 1);
         const auto considerInWindow = [&](std::uint32_t start, std::uint32_t length) { consider(low + start, length); };
-        ForEachUrl(text + low, high - low, considerInWindow);
+        const char16_t* window = doc.Text().PointerAt(low, high - low);
+        ForEachUrl(window, high - low, considerInWindow);
         if (result == p)
-            ForEachMailAddress(text + low, high - low, considerInWindow);
+            ForEachMailAddress(window, high - low, considerInWindow);
     }
 
     const std::uint32_t count = std::min<std::uint32_t>(doc.markedStringCount, MarkedStringCapacity);
@@ -474,11 +483,12 @@ std::uint32_t CTesmoEV::ColourRunStart(std::uint32_t offset) const
                 break;
             const QString& mark = *quote.mark;
             if (mark.size() == 2) {
-                if (result < len && text[result - 1] == mark[0].unicode() && text[result] == mark[1].unicode())
+                if (result < len && doc.Text().CharAt(result - 1) == mark[0].unicode()
+                    && doc.Text().CharAt(result) == mark[1].unicode())
                     --result;
             } else if (mark.size() == 1 && ULCommentApplyZen) {
                 const QString wide = ConvertToFullWidth(mark);
-                if (!wide.isEmpty() && text[result - 1] == wide[0].unicode())
+                if (!wide.isEmpty() && doc.Text().CharAt(result - 1) == wide[0].unicode())
                     --result;
             }
         }

@@ -67,6 +67,9 @@ std::uint32_t StoredMark(std::int64_t value)
     return std::uint32_t(std::int32_t(value));
 }
 
+// Units a row may read behind its wrap column.
+constexpr std::uint32_t kRowReadReach = 8;
+
 }  // namespace
 
 EditorTextLayout::EditorTextLayout(CTesmoDoc& doc) : m_doc(doc)
@@ -129,7 +132,11 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
     const std::uint32_t len = m_doc.TextLength();
     if (len == 0 || rowStart >= len)
         return -1;
-    const char16_t* text = m_doc.Text().PointerAt(0, len);
+    // A row reads no further than a few units past its wrap column (a CR LF or a surrogate pair
+    // at the edge), so only those units need to lie in one piece, whatever the text's length.
+    const auto reach
+        = std::uint32_t(std::min<std::uint64_t>(len - rowStart, std::uint64_t(m_wrapColumn) + kRowReadReach));
+    const char16_t* text = m_doc.Text().PointerAt(rowStart, reach) - rowStart;
     const UnitClasses& classes = Classes();
     const auto wrap = std::int64_t(m_wrapColumn);
     const auto tab = std::int64_t(m_tabWidth);

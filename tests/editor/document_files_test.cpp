@@ -5,6 +5,8 @@
 
 #include "document_fixture.h"
 
+#include "editor/text/undo_records.h"
+#include "editor/text/undo_replay.h"
 #include "foundation/frame_settings.h"
 #include "foundation/japanese_unicode.h"
 #include "foundation/message_box.h"
@@ -605,3 +607,56 @@ TEST_F(DocumentFilesTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
 }
 
 }  // namespace
+
+// A long text edited in the middle, a letter at a time as typed: what the document reads, saves
+// and takes back must not depend on where the text store keeps the gap of the last edit.
+TEST_F(DocumentFilesTest, ATextEditedInTheMiddleReadsSavesAndUndoesAsOneText)
+{
+    QString original;
+    for (int i = 0; original.size() < 200000; ++i)
+        original += u"%1 行目: 会議の資料は添付のとおりです。\r\n"_s.arg(i);
+    const auto units = [](const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); };
+    std::unique_ptr<CTesmoDoc> doc = CTesmoDoc::Create();
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->BufferEdits().InsertText(0, units(original), std::uint32_t(original.size()), false));
+
+    const auto middle = std::uint32_t(original.size() / 2);
+    const QString typed = u"宛先確認"_s;
+    for (std::uint32_t i = 0; i < std::uint32_t(typed.size()); ++i) {
+        ASSERT_TRUE(doc->BufferEdits().InsertText(middle + i, units(typed) + i, 1, true));
+        ASSERT_EQ(doc->RecordEdit(doc->UndoStore(), UndoKindInserted, middle + i, 1, true), RecordEditStored);
+    }
+    // One letter taken back with Backspace leaves the gap inside the typed word.
+    ASSERT_EQ(doc->RecordEdit(doc->UndoStore(), UndoKindDeleted, middle + 2, 1, true), RecordEditStored);
+    doc->BufferEdits().DeleteText(middle + 2, 1, true);
+    QString edited = original;
+    edited.insert(middle, u"宛先認"_s);
+
+    QString whole;
+    doc->GetWholeText(whole);
+    EXPECT_EQ(whole, edited);
+    EXPECT_EQ(doc->GetTailText(3), u"。\r\n"_s);
+    const QString path = Path(u"edited.txt"_s);
+    ASSERT_TRUE(doc->DoSave(path, true));
+    EXPECT_EQ(ReadAll(path), QByteArray("\xFF\xFE", 2) + Utf16(edited));
+
+    while (UndoEdit(doc->BufferEdits())) {
+    }
+    doc->GetWholeText(whole);
+    EXPECT_EQ(whole, original);
+    while (RedoEdit(doc->BufferEdits())) {
+    }
+    doc->GetWholeText(whole);
+    EXPECT_EQ(whole, edited);
+    ASSERT_TRUE(doc->DoSave(path, true));
+    EXPECT_EQ(ReadAll(path), QByteArray("\xFF\xFE", 2) + Utf16(edited));
+}
+
+TEST_F(DocumentFilesTest, AnEmptyTextSavesAsTheMarkAlone)
+{
+    std::unique_ptr<CTesmoDoc> doc = CTesmoDoc::Create();
+    ASSERT_TRUE(doc);
+    const QString path = Path(u"empty.txt"_s);
+    ASSERT_TRUE(doc->DoSave(path, true));
+    EXPECT_EQ(ReadAll(path), QByteArray("\xFF\xFE", 2));
+}

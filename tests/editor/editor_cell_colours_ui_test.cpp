@@ -484,4 +484,53 @@ TEST_F(CellColoursTest, ColouredRunStartsWhereItsRunBegins)
     }
 }
 
+// The text store keeps a gap where the last edit was. Wherever it lies (inside a keyword, a link,
+// an address, a quote mark, a row), the cells, their colours and the coloured runs' starts are
+// those of the same text with the gap elsewhere.
+TEST_F(CellColoursTest, ColoursDoNotDependOnWhereTheLastEditWas)
+{
+    const ScopedSetting twoUnitMark(UserLineComment2, u"//"_s);
+    display_.settings.keywords = {u"締切"_s};
+    const QString text = kReply + u"\r\n// 締切は来週、http://example.jp/schedule を参照。"_s;
+    Show(text);
+    const auto same = [](const std::vector<CellAttribute>& a, const std::vector<CellAttribute>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CellAttribute& x, const CellAttribute& y) {
+            return x.column == y.column && x.row == y.row && x.colour == y.colour;
+        });
+    };
+    const auto last = std::uint32_t(text.size()) - 1;
+    const std::vector<CellAttribute> expected = Cells(0, last);
+    const std::vector<std::uint32_t> runOffsets
+        = {Offset(u"締切"_s) + 1, Offset(u"example.jp/docs"_s), Offset(u"example.co.jp"_s), Offset(u"// 締"_s) + 1};
+    std::vector<std::uint32_t> expectedStarts;
+    for (const std::uint32_t offset : runOffsets)
+        expectedStarts.push_back(window_->ColourRunStart(offset));
+
+    const struct {
+        const char* where;
+        std::uint32_t offset;
+    } gaps[] = {
+        {"at the start", 0},
+        {"inside a keyword", Offset(u"締切"_s) + 1},
+        {"inside a link", Offset(u"example.jp/docs"_s) + 3},
+        {"inside an address", Offset(u"@example.co.jp"_s)},
+        {"between nested quote marks", Offset(u"> > >"_s) + 2},
+        {"between the units of a two-unit mark", Offset(u"// 締"_s) + 1},
+        {"inside a CR LF", Offset(u"\r\n"_s) + 1},
+        {"at the end", last + 1},
+    };
+    for (const auto& gap : gaps) {
+        SCOPED_TRACE(gap.where);
+        // An insertion and its deletion leave the text as it was and the gap at the offset.
+        ASSERT_TRUE(doc_->BufferEdits().InsertText(gap.offset, u"x", 1, false));
+        doc_->BufferEdits().DeleteText(gap.offset, 1, false);
+        EXPECT_TRUE(same(Cells(0, last), expected));
+        for (std::size_t i = 0; i < runOffsets.size(); ++i) {
+            ASSERT_TRUE(doc_->BufferEdits().InsertText(gap.offset, u"x", 1, false));
+            doc_->BufferEdits().DeleteText(gap.offset, 1, false);
+            EXPECT_EQ(window_->ColourRunStart(runOffsets[i]), expectedStarts[i]) << i;
+        }
+    }
+}
+
 }  // namespace

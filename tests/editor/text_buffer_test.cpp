@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -240,4 +245,218 @@ TEST(TextBuffer, MovesAndCopiesStopAtTheBlockEnd)
     EXPECT_EQ(buffer.PointerAt(end - 2, 3), nullptr);
     EXPECT_NE(buffer.PointerAt(end - 2, 2), nullptr);
     buffer.SetCharAt(end, u'z');  // ignored
+}
+
+namespace {
+
+// The block as one flat array, moved with memmove: what every call must keep answering, wherever
+// the buffer keeps its units.
+class FlatBlock {
+public:
+    explicit FlatBlock(std::uint32_t capacity) : units(capacity, u'\0') {}
+    void Grow(std::uint32_t capacity) { units.resize(capacity, u'\0'); }
+    std::uint32_t Inside(std::uint32_t position, std::uint32_t count) const
+    {
+        const auto size = std::uint32_t(units.size());
+        return position >= size ? 0 : std::min(count, size - position);
+    }
+    void Write(std::uint32_t position, const std::u16string& source)
+    {
+        const std::uint32_t count = Inside(position, std::uint32_t(source.size()));
+        std::copy_n(source.begin(), count, units.begin() + position);
+    }
+    void Move(std::uint32_t to, std::uint32_t from, std::uint32_t count)
+    {
+        count = std::min(Inside(from, count), Inside(to, count));
+        if (count)
+            std::memmove(units.data() + to, units.data() + from, std::size_t(count) * sizeof(char16_t));
+    }
+    std::u16string units;
+};
+
+std::u16string BlockOf(const CPsbManeger& buffer)
+{
+    std::u16string units(buffer.Capacity(), u'?');
+    buffer.ReadChars(units.data(), 0, buffer.Capacity());
+    return units;
+}
+
+// The first position where the buffer and the flat array differ, or -1: a whole block would not
+// read well in a failure.
+std::int64_t FirstDifference(const CPsbManeger& buffer, const std::u16string& flat)
+{
+    const std::u16string units = BlockOf(buffer);
+    const auto differs = std::mismatch(units.begin(), units.end(), flat.begin(), flat.end());
+    return differs.first == units.end() && differs.second == flat.end() ? -1 : differs.first - units.begin();
+}
+
+// Units no two writes share, so that a unit read from the wrong place shows.
+std::u16string FreshUnits(std::uint32_t count, char16_t& next)
+{
+    std::u16string units(count, u'\0');
+    for (char16_t& unit : units) {
+        unit = next;
+        next = next == 0xFFFF ? 1 : char16_t(next + 1);
+    }
+    return units;
+}
+
+}  // namespace
+
+// Random calls as the document makes them (insertions and deletions at a moving caret, long runs
+// at one place, pastes larger than the gap's room, growth) and as no document does (moves that do
+// not end at the text's end, writes and pointers anywhere): after each, every unit of the block,
+// read through every accessor, is the flat array's.
+TEST(TextBuffer, EveryCallLeavesTheBlockAsTheFlatArrayWould)
+{
+    std::mt19937 random(6502);
+    const auto below = [&](std::uint32_t n) { return n == 0 ? 0 : std::uint32_t(random() % n); };
+    char16_t next = 1;
+    BufferedText text;
+    FlatBlock flat(text.buffer.Capacity());
+    flat.Write(0, BlockOf(text.buffer));  // the first block's units are whatever it held
+    std::uint32_t caret = 0;
+
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        const std::uint32_t capacity = text.buffer.Capacity();
+        const std::uint32_t length = text.length;
+        const std::uint32_t kind = below(100);
+        if (kind < 35) {
+            // A key at the caret, sometimes a paste, now and then larger than the gap's room.
+            const std::uint32_t count = kind < 30 ? 1 + below(3) : kind < 34 ? below(5000) : 40000 + below(3000);
+            const std::u16string units = FreshUnits(count, next);
+            const std::uint32_t position = std::min(caret, length);
+            ASSERT_TRUE(EnsureTextRoom(text.buffer, std::uint64_t(length) + count, nullptr));
+            if (text.buffer.Capacity() != capacity) {
+                flat.Grow(text.buffer.Capacity());
+                // The grown part holds no value yet: give both the same.
+                const std::u16string grown = FreshUnits(text.buffer.Capacity() - capacity, next);
+                text.buffer.WriteChars(capacity, grown.data(), std::uint32_t(grown.size()));
+                flat.Write(capacity, grown);
+            }
+            ASSERT_TRUE(text.Insert(position, QString::fromStdU16String(units)));
+            if (position < length)
+                flat.Move(position + count, position, length - position);
+            flat.Write(position, units);
+            caret = position + count;
+        } else if (kind < 65) {
+            // Backspace or Delete at the caret, sometimes a whole selection.
+            const std::uint32_t count = kind < 60 ? 1 + below(2) : below(length / 2 + 1);
+            const std::uint32_t position = kind % 2 ? std::min(caret, length) : (caret > count ? caret - count : 0);
+            const std::uint32_t cut = std::min(count, length - std::min(position, length));
+            DeleteFromBuffer(text.buffer, text.length, position, count);
+            if (position < length && position + cut < length)
+                flat.Move(position, position + cut, length - position - cut);
+            caret = std::min(position, text.length);
+        } else if (kind < 72) {
+            caret = below(length + 1);
+        } else if (kind < 78) {
+            // A move that ends anywhere, up or down, reaching past the block now and then.
+            const std::uint32_t from = below(capacity);
+            const std::uint32_t to = below(capacity);
+            const std::uint32_t count = below(capacity);
+            if (to >= from)
+                text.buffer.OpenRange(to, from, count);
+            else
+                text.buffer.CloseRange(to, from, count);
+            flat.Move(to, from, count);
+        } else if (kind < 84) {
+            const std::uint32_t position = below(capacity + 10);
+            const std::u16string units = FreshUnits(below(200), next);
+            text.buffer.WriteChars(position, units.data(), std::uint32_t(units.size()));
+            flat.Write(position, units);
+            text.buffer.SetCharAt(position / 2, u'#');
+            flat.Write(position / 2, u"#");
+        } else if (kind < 94) {
+            // A pointer to a range anywhere, across the gap or the text's end as well.
+            const std::uint32_t position = below(capacity);
+            const std::uint32_t count = below(std::min<std::uint32_t>(capacity - position, 3000) + 1);
+            const char16_t* units = std::as_const(text.buffer).PointerAt(position, count);
+            ASSERT_NE(units, nullptr);
+            ASSERT_EQ(std::u16string(units, count), flat.units.substr(position, count));
+            char16_t* writable = text.buffer.PointerAt(position, count);
+            if (count) {
+                writable[count - 1] = u'%';
+                flat.Write(position + count - 1, u"%");
+            }
+        } else {
+            const std::uint32_t position = below(capacity);
+            const TextUnits units(text.buffer);
+            ASSERT_EQ(units[position], flat.units[position]);
+            ASSERT_EQ(units[capacity], 0);
+            ASSERT_EQ(text.buffer.CharAt(position), flat.units[position]);
+        }
+        ASSERT_EQ(text.buffer.Capacity(), flat.units.size());
+        if (step % 8 == 0 || kind >= 72) {
+            ASSERT_EQ(FirstDifference(text.buffer, flat.units), -1) << "after a call of kind " << kind;
+            const TextUnits units(text.buffer);
+            for (std::uint32_t i = 0; i < capacity; i += 97)
+                ASSERT_EQ(units[i], flat.units[i]) << i;
+        }
+    }
+    EXPECT_GT(text.buffer.Capacity(), 65536u) << "the run never grew the block";
+}
+
+// The places where a gap goes wrong most easily, each on a text whose gap was first put
+// elsewhere: the first and last unit, both sides of the gap, a run longer than its room.
+TEST(TextBuffer, EditsAtTheEndsAndAtTheGapsEdgesKeepTheText)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t gapAt;  // an edit here first puts the gap there
+        bool insert;
+        std::uint32_t position;  // of the edit under test
+        std::uint32_t count;     // units inserted or deleted
+    };
+    const Row rows[] = {
+        {"insert at the start", 500, true, 0, 3},
+        {"insert at the end", 500, true, 1000, 3},
+        {"insert just before the gap", 500, true, 499, 2},
+        {"insert right at the gap", 500, true, 501, 2},
+        {"insert just behind the gap", 500, true, 502, 2},
+        {"delete the first unit", 500, false, 0, 1},
+        {"delete the last unit", 500, false, 1000, 1},
+        {"delete up to the gap", 500, false, 490, 11},
+        {"delete from the gap on", 500, false, 501, 40},
+        {"delete across the gap", 500, false, 480, 60},
+        {"delete everything", 500, false, 0, 1001},
+        {"insert a run longer than the gap's room", 500, true, 300, 50000},
+        {"delete a run longer than the gap's room", 20, false, 100, 45000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString original;
+        for (int i = 0; i < 50000; ++i)
+            original += QChar(u'A' + i % 26);
+        original.truncate(row.name == std::string("delete a run longer than the gap's room") ? 50000 : 1000);
+        BufferedText text(original);
+        ASSERT_TRUE(text.Insert(row.gapAt, QStringLiteral("*")));
+        QString expected = original;
+        expected.insert(row.gapAt, u'*');
+        if (row.insert) {
+            const QString inserted(qsizetype(row.count), QChar(u'あ'));
+            ASSERT_TRUE(text.Insert(row.position, inserted));
+            expected.insert(row.position, inserted);
+        } else {
+            DeleteFromBuffer(text.buffer, text.length, row.position, row.count);
+            expected.remove(row.position, row.count);
+        }
+        EXPECT_EQ(text.Text(), expected);
+        // Reading the whole text through one pointer gives the same units.
+        EXPECT_EQ(QString::fromUtf16(text.buffer.PointerAt(0, text.length), text.length), expected);
+    }
+}
+
+TEST(TextBuffer, AnEmptyTextReadsAsEmptyAndTakesItsFirstUnits)
+{
+    BufferedText text;
+    EXPECT_EQ(text.Text(), QString());
+    EXPECT_NE(text.buffer.PointerAt(0, 0), nullptr);
+    DeleteFromBuffer(text.buffer, text.length, 0, 5);
+    EXPECT_EQ(text.length, 0u);
+    ASSERT_TRUE(text.Insert(0, QStringLiteral("x")));
+    DeleteFromBuffer(text.buffer, text.length, 0, 1);
+    ASSERT_TRUE(text.Insert(0, QStringLiteral("yz")));
+    EXPECT_EQ(text.Text(), QStringLiteral("yz"));
 }
