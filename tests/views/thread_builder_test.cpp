@@ -508,6 +508,8 @@ TEST_F(ThreadFileTest, SearchWritesTheChildLinesAndTheNextBuildReadsThem)
     // UTF-16LE without a byte-order mark, a line per item, children in the order found (the
     // deleted one too: the reader drops it).
     EXPECT_EQ(FileBytes(), Utf16(u"1 4 2 5\r\n3\r\n\r\n\r\n\r\n\r\n"_s));
+    // Written beside and renamed over: nothing else is left in the folder's directory.
+    EXPECT_EQ(QDir(dir_.filePath(u"受信"_s)).entryList(QDir::Files), QStringList{u"受信.thx"_s});
 
     const Outcome loaded = Build(records, folder_);
     EXPECT_TRUE(loaded.loaded);
@@ -673,6 +675,40 @@ TEST_F(ThreadFileTest, AFileCutAtAnyByteGivesTheRightThreads)
         const Outcome outcome = Build(records, folder_);
         EXPECT_EQ(outcome.order, expected.order);
         EXPECT_EQ(outcome.depths, expected.depths);
+    }
+}
+
+// ---- progress ----
+
+class RecordedProgress : public ThreadBuildProgress {
+public:
+    void Begin(int range) override { calls.push_back("begin " + std::to_string(range)); }
+    void Step(int position, int percent) override
+    {
+        calls.push_back(std::to_string(position) + " " + std::to_string(percent));
+    }
+    void End() override { calls.push_back("end"); }
+    std::vector<std::string> calls;
+};
+
+TEST(ThreadBuildProgressTest, AboveFiveThousandItemsTheSearchReportsEveryHundredEntries)
+{
+    struct Case {
+        int count;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> sixThousand = {"begin 60"};
+    for (int j = 100; j < 6000; j += 100)
+        sixThousand.push_back(std::to_string(j / 100) + " " + std::to_string(j * 100 / 6000));
+    sixThousand.push_back("end");
+    for (const Case& c : {Case{5000, {}}, Case{6000, sixThousand}}) {
+        std::vector<MessageListRecord> records = GrowingFolder(c.count);
+        ThreadBuildOptions options;
+        options.useThreadFile = false;
+        RecordedProgress progress;
+        std::vector<int> order(records.size() + 1);
+        ThreadBuilder(records, options, &progress).MakeThreadOrderIndexed(order);
+        EXPECT_EQ(progress.calls, c.expected) << c.count << " items";
     }
 }
 

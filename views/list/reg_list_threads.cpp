@@ -4,6 +4,9 @@
 
 #include "foundation/mailer_settings.h"
 #include "mail/list_cache.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "shell/main_frame.h"
 #include "views/list/thread_builder.h"
 
 #include <QPainter>
@@ -11,6 +14,33 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+
+namespace {
+
+// A long search shows how far it got in the main frame's status bar, and clears it at the end.
+class StatusBarThreadProgress : public ThreadBuildProgress {
+public:
+    void Begin(int range) override
+    {
+        (void)range;
+        Show(StringTableText(ThreadInfoBuildingStringId).arg(0));
+    }
+    void Step(int position, int percent) override
+    {
+        (void)position;
+        Show(StringTableText(ThreadInfoBuildingStringId).arg(percent));
+    }
+    void End() override { Show(QString()); }
+
+private:
+    static void Show(const QString& text)
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->SetStatusMessageNow(text, -1);
+    }
+};
+
+}  // namespace
 
 bool CRegList::IsThreadDisplayActive() const
 {
@@ -38,15 +68,17 @@ bool CRegList::ItemHasMark(int item, int number) const
 
 int CRegList::MakeThreadOrder(std::span<int> order)
 {
+    StatusBarThreadProgress progress;
     ThreadBuilder builder(std::span<MessageListRecord>(items_.get(), size_t(itemCount_)),
-                          ThreadBuildOptionsFromSettings(folderPath_));
+                          ThreadBuildOptionsFromSettings(folderPath_), &progress);
     return builder.MakeThreadOrder(order);
 }
 
 int CRegList::MakeThreadOrderIndexed(std::span<int> order)
 {
+    StatusBarThreadProgress progress;
     ThreadBuilder builder(std::span<MessageListRecord>(items_.get(), size_t(itemCount_)),
-                          ThreadBuildOptionsFromSettings(folderPath_));
+                          ThreadBuildOptionsFromSettings(folderPath_), &progress);
     return builder.MakeThreadOrderIndexed(order);
 }
 
