@@ -77,6 +77,10 @@ inline constexpr int FolderFullStringId = 59972;
 inline constexpr int RefusedAccountSettingsStringId = 59974;
 inline constexpr int RefusedDataFileKeptStringId = 59980;
 
+// ---- Building threads ----
+// The status text while a large folder's threads are searched (%1 the percentage done).
+inline constexpr int ThreadInfoBuildingStringId = 59846;
+
 // ---- Receive-tour list, account order and periodic-receive dialogs ----
 inline constexpr int ReceiveTourListStringId = 59764;
 inline constexpr int PeriodicReceiveListStringId = 59765;

@@ -288,6 +288,8 @@ constexpr StringTableEntry kStringTable[] = {
      u"を指定した場合、配送経路中に指定のサーバー名が含まれているメールは、すべてロードされなくなりますので、ご注意くだ"
      u"さい(Received: は、上級者向けの設定です)。"},
     // ---- (end of reject list) ----
+    // ---- Building threads ----
+    {59846, u"スレッド情報を新規作成中( %1 %完了) ..."},
     // ---- IMAP4 client ----
     // ---- Purging a folder ----
     {59847,

@@ -4,6 +4,7 @@
 
 #include "frame_fakes.h"
 
+#include "mail/parsed_message_record.h"
 #include "mail/reply_building.h"
 #include "shell/mail_command_targets.h"
 #include "support/scoped_setting.h"

@@ -195,3 +195,41 @@ TEST_F(RegListCorpusTest, EveryStoredMessageIsOneRowWithTheCellsPythonReadsFromT
     ExpectCells(list, expected, sizes);
     list.OnDestroy();
 }
+
+TEST_F(RegListCorpusTest, ThreadDisplayPlacesTheMessagesAsThePythonReferenceThreadsThem)
+{
+    // The reference (tools/thread_reference.py) read the folder this test stores and wrote each
+    // placed message's id and depth, top to bottom (list-corpus-threads.tsv).
+    std::vector<std::pair<QString, int>> expected;
+    const QString text = QString::fromUtf8(ReadAll(QStringLiteral(KORVI_TEST_DATA "/list-corpus-threads.tsv")));
+    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+        const QList<QStringView> cells = line.split(u'\t');
+        ASSERT_EQ(cells.size(), 2);
+        expected.emplace_back(cells[0].toString(), cells[1].toInt());
+    }
+    ASSERT_EQ(expected.size(), 2000u);
+    StoreAll(list_corpus::SplitMailbox(ReadAll(QStringLiteral(KORVI_TEST_DATA "/list-corpus.mbox"))));
+
+    const ScopedSetting<int> viewing(ThreadViewing, 1);
+    CRegList list;
+    list.OnCreate();
+    list.Reload(inbox_, true);
+    ASSERT_EQ(ThreadViewFlag, 1);
+    ASSERT_EQ(list.GetRowCount(), int(expected.size()));
+    int differences = 0;
+    int deepest = 0;
+    for (int row = 0; row < list.GetRowCount() && differences < 20; ++row) {
+        const int item = list.RowToItem(row);
+        const QString id = list.Items()[item].messageId;
+        const int depth = list.GetItemDepth(item);
+        deepest = std::max(deepest, depth);
+        if (id == expected[size_t(row)].first && depth == expected[size_t(row)].second)
+            continue;
+        ++differences;
+        ADD_FAILURE() << "row " << row << ": " << id.toStdString() << " at " << depth << ", want "
+                      << expected[size_t(row)].first.toStdString() << " at " << expected[size_t(row)].second;
+    }
+    // The corpus's deepest thread has 40 replies, each answering the one before.
+    EXPECT_EQ(deepest, 40);
+    list.OnDestroy();
+}
