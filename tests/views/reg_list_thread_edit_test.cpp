@@ -119,7 +119,7 @@ protected:
         std::vector<int> order;
         for (int item = 0; item < list->ItemCount(); ++item) {
             list->MutableItem(item)->threadDepth = quint8(depths[item]);
-            list->MutableItem(item)->row = quint16(item);
+            list->MutableItem(item)->row = quint32(item);
             order.push_back(item);
         }
         RegListTestAccess::SetThreadOrder(*list, order);
@@ -268,6 +268,8 @@ TEST_F(ThreadEditTest, AnOlderMessageDroppedOnAnotherAsksAndOnYesAnswersItJustAf
     EXPECT_EQ(EditIndexField(folder, 2, 5), QString::number(EditJapanTime(10, 5, 10)));
     EXPECT_EQ(EditIndexField(folder, 2, 7), u"<stray@example.jp>\x01<head@example.jp>\x01"_s);
     EXPECT_EQ(CRegList::ThreadEditFlag, 0);
+    // The threads are built again from the rewritten header: the stray message under the head.
+    EXPECT_EQ(list->Items()[2].threadDepth, 1);
 }
 
 TEST_F(ThreadEditTest, ARefusedAttachLeavesTheFolderAsItWas)
@@ -329,6 +331,7 @@ TEST_F(ThreadEditTest, CuttingAReplyRemovesBothParentFieldsAndAHeadCannotBeCut)
     EXPECT_FALSE(stored.contains(u"\r\nIn-Reply-To:"_s)) << stored.toStdString();
     EXPECT_FALSE(stored.contains(u"\r\nReferences:"_s)) << stored.toStdString();
     EXPECT_EQ(EditIndexField(folder, 1, 7), u"<reply@example.jp>\x01\x01"_s);
+    EXPECT_EQ(list->Items()[1].threadDepth, 0);
     EXPECT_EQ(StoredText(2), messages[2].stored);
 }
 

@@ -112,13 +112,12 @@ bool CRegList::BeginThreadDrag(int row, const QPoint& grabbedAt)
     }
     draggingFlag_ = 1;
     draggedRow_ = row;
-    // The image is the dragged row as it shows, a little faded.
+    // The image is the dragged row as it shows.
     const QModelIndex first = model_->index(row, 0);
     const QRect rowRect(0, visualRect(first).top(), viewport()->width(), visualRect(first).height());
     auto* image = new QLabel(viewport());
     image->setPixmap(viewport()->grab(rowRect));
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
-    image->setWindowOpacity(0.6);
     image->resize(rowRect.size());
     dragImage_ = image;
     dragHotSpot_ = grabbedAt - rowRect.topLeft();
