@@ -61,6 +61,12 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 33165, u"エクスポート(&B)...", nullptr},
     // ---- (end of the message list's marks, reply kinds, rereading and other commands)
+    // ---- Thread editing
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34376, u"スレッドを切断(&X)", nullptr},
+    {Command, 34676, u"ON : スレッド編集", nullptr},
+    {Command, 34677, u"OFF : スレッド編集", nullptr},
+    // ---- (end of thread editing)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"表示(&V)", nullptr},

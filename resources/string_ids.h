@@ -305,4 +305,6 @@ inline constexpr int ThreadDragToFolderStringId = 59753;
 inline constexpr int ParentWithoutIdStringId = 59831;
 // IMAP4 folders refuse thread editing.
 inline constexpr int ImapThreadEditStringId = 59870;
+// A command the administration profile forbids.
+inline constexpr int AdminForbiddenStringId = 207;
 // ----

@@ -19,7 +19,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+
+namespace {
+
+// How much of the dragged row's picture covers what lies under it.
+constexpr double kDragImageOpacity = 0.45;
+
+}  // namespace
 
 // Watches the viewport's mouse and the list's keys for the thread drag; the list's own handling
 // goes on unless a drag takes the event.
@@ -112,11 +120,21 @@ bool CRegList::BeginThreadDrag(int row, const QPoint& grabbedAt)
     }
     draggingFlag_ = 1;
     draggedRow_ = row;
-    // The image is the dragged row as it shows.
+    // The image is the dragged row as it shows, half see-through so that the row under it (the
+    // drop target with its highlight) stays readable.
     const QModelIndex first = model_->index(row, 0);
     const QRect rowRect(0, visualRect(first).top(), viewport()->width(), visualRect(first).height());
+    const QPixmap rowPicture = viewport()->grab(rowRect);
+    QPixmap faded(rowPicture.size());
+    faded.setDevicePixelRatio(rowPicture.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    {
+        QPainter painter(&faded);
+        painter.setOpacity(kDragImageOpacity);
+        painter.drawPixmap(0, 0, rowPicture);
+    }
     auto* image = new QLabel(viewport());
-    image->setPixmap(viewport()->grab(rowRect));
+    image->setPixmap(faded);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     image->resize(rowRect.size());
     dragImage_ = image;
