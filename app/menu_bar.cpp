@@ -16,6 +16,9 @@
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "resources/string_ids.h"
+#include "shell/frame_services.h"
 #include "mail/move_manager.h"
 #include "resources/menu_table.h"
 #include "shell/frame_services.h"
@@ -85,6 +88,20 @@ bool IsListCommand(int id)
            || id == CRegList::ID_REPLY_KIND_CLEAR || id == CRegList::ID_REREAD || id == CRegList::ID_REGISTER_SENDERS
            || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT;
 }
+
+// ---- Thread editing
+// The thread-edit mode set on or off, unless the administrator forbids thread editing.
+void SetThreadEditMode(bool on)
+{
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(kRecordCommand, on ? MenuBar::ID_THREAD_EDIT_ON : MenuBar::ID_THREAD_EDIT_OFF);
+    if (AdminLocks.threadEdit != 0) {
+        MessageBoxByStringId(AdminForbiddenStringId, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    EnableThreadChange = on ? 1 : 0;
+}
+// ---- (end of thread editing)
 
 // Back and forward through the messages read: refused while the list works on an IMAP4 server; an
 // edited message is written back before another one is shown.
@@ -182,6 +199,12 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CRegList::ID_SORT_BY_ATTACHMENT:
         return Target::MailWindow;
     // ---- (end of the message list's sort orders)
+    // ---- Thread editing
+    case CRegList::ID_CUT_FROM_THREAD:
+    case MenuBar::ID_THREAD_EDIT_ON:
+    case MenuBar::ID_THREAD_EDIT_OFF:
+        return Target::MailWindow;
+    // ---- (end of thread editing)
     case ID_APP_ABOUT:
         return Target::MenuBar;
     case kFileNewCommand:
@@ -403,6 +426,16 @@ bool MenuBar::Dispatch(int id)
                 list->RunSortCommand(CRegList::SortCommandKey(id));
             break;
         // ---- (end of the message list's sort orders)
+        // ---- Thread editing
+        case CRegList::ID_CUT_FROM_THREAD:
+            if (CRegList* list = mail->List())
+                list->OnCutFromThread();
+            break;
+        case MenuBar::ID_THREAD_EDIT_ON:
+        case MenuBar::ID_THREAD_EDIT_OFF:
+            SetThreadEditMode(id == MenuBar::ID_THREAD_EDIT_ON);
+            break;
+        // ---- (end of thread editing)
         // ---- Deleting and moving messages
         case ID_DELETE_MESSAGES:
             if (CRegList* list = mail->List())
@@ -560,6 +593,12 @@ MenuBar::State MenuBar::CommandState(int id) const
         } else if (id == ID_TOGGLE_HTML_DISPLAY) {
             state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
             state.checked = DisplayHtmlMail != 0;
+        } else if (id == CRegList::ID_CUT_FROM_THREAD) {
+            // ---- Thread editing
+            state.enabled = mail->List() && mail->List()->UpdateCutFromThread();
+        } else if (id == MenuBar::ID_THREAD_EDIT_ON || id == MenuBar::ID_THREAD_EDIT_OFF) {
+            state.enabled = ThreadViewing != 0 && AdminLocks.threadEdit == 0;
+            state.checked = (EnableThreadChange != 0) == (id == MenuBar::ID_THREAD_EDIT_ON);
         } else if (IsListCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
         } else if (id == kHistoryForwardCommand) {

@@ -64,6 +64,12 @@ constexpr MenuEntry kMainMenu[] = {
     // ---- Joined messages
     {Command, 34378, u"結合してビューを開く(&M)", nullptr},
     // ---- (end of joined messages)
+    // ---- Thread editing
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34376, u"スレッドを切断(&X)", nullptr},
+    {Command, 34676, u"ON : スレッド編集", nullptr},
+    {Command, 34677, u"OFF : スレッド編集", nullptr},
+    // ---- (end of thread editing)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"表示(&V)", nullptr},

@@ -294,3 +294,21 @@ inline constexpr int CompactionFailedStringId = 59847;
 // A message whose body is not loaded yet cannot move to a local folder.
 inline constexpr int BodyNotLoadedMoveStringId = 59895;
 // ----
+// ---- Thread editing and the rewrite of a stored message
+// A stored message's ".hdx" or ".mbx" (%1) could not be rewritten.
+inline constexpr int MailEditUpdateErrorStringId = 59628;
+// A message cannot become the reply of one of its own replies.
+inline constexpr int ParentIntoOwnSubtreeStringId = 59677;
+// An older message gets a date just after its new parent's (Yes/No).
+inline constexpr int ChangeOldDateStringId = 59678;
+// A closed thread on either side of an edit.
+inline constexpr int ClosedThreadEditStringId = 59744;
+// A thread drag with thread editing on does not move or copy messages into folders.
+inline constexpr int ThreadDragToFolderStringId = 59753;
+// The new parent has no "Message-Id: ".
+inline constexpr int ParentWithoutIdStringId = 59831;
+// IMAP4 folders refuse thread editing.
+inline constexpr int ImapThreadEditStringId = 59870;
+// A command the administration profile forbids.
+inline constexpr int AdminForbiddenStringId = 207;
+// ----

@@ -4,6 +4,8 @@
 #include "journey.h"
 
 #include "app/menu_bar.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "settings/account/account_page.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
@@ -67,13 +69,18 @@ protected:
 
     // The program on an account made IMAP4 in the sheet, received, showing its inbox; skips where
     // Dovecot cannot serve IMAP4.
-    void StartOnImapInbox()
+    void StartOnImapInbox(bool threadEditing = false)
     {
         StartMailServers();
         QString why;
         if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
             GTEST_SKIP() << why.toStdString();
         WriteMailAccount();
+        // ---- Thread editing: threads shown and 「スレッド編集」 on from the start.
+        if (threadEditing) {
+            WriteProfile(u"Mailer"_s, u"ThreadViewing"_s, u"1"_s);
+            WriteProfile(u"Mailer"_s, u"EnableThreadChange"_s, u"1"_s);
+        }
         StartProgram();
         MakeImapInSheet(servers.servers.dovecot.ImapPort());
         ASSERT_FALSE(HasFailure());
@@ -102,6 +109,28 @@ TEST_F(Imap, ReadingSetsSeenOnTheServer)
                              u"\\Seen on the server for the message read"_s, 10000))
         << ServerFlags("<demo.2@example.org>").toStdString();
     user.Screenshot(u"imap_read"_s);
+}
+
+// Thread editing rewrites stored messages, which an IMAP4 folder keeps on the server: a message
+// dropped on another and 「スレッドを切断」 both meet the same refusal, and nothing is rewritten.
+TEST_F(Imap, ThreadEditingIsRefusedInAnImapFolder)
+{
+    StartOnImapInbox(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"来週の打ち合わせについて"_s, u"Re: 来週の打ち合わせについて"_s, u"Welcome aboard"_s});
+    const QString refusal = StringTableText(ImapThreadEditStringId);
+
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.DragListRow(u"Welcome aboard"_s, u"来週の打ち合わせについて"_s));
+    ASSERT_TRUE(user.ModalAnswered(u"the refusal of a drop in an IMAP4 folder"_s));
+    EXPECT_EQ(user.AnsweredModalTexts().last(), refusal);
+
+    SelectRow(u"Re: 来週の打ち合わせについて"_s);
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CRegList::ID_CUT_FROM_THREAD));
+    ASSERT_TRUE(user.ModalAnswered(u"the refusal of スレッドを切断 in an IMAP4 folder"_s));
+    EXPECT_EQ(user.AnsweredModalTexts().last(), refusal);
 }
 
 // The menu's 未読にする on a message read clears \Seen on the server.

@@ -403,6 +403,53 @@ bool UserDriver::ClickListHeader(const QString& title, Qt::MouseButton button, Q
     return true;
 }
 
+bool UserDriver::DragListRow(const QString& from, const QString& to, bool keepHeld)
+{
+    CChildFrame* mail = MailWindow();
+    CRegList* list = mail ? mail->List() : nullptr;
+    const QStringList subjects = ListSubjects();
+    const auto rowOf = [&](const QString& subject) {
+        qsizetype row = subjects.indexOf(subject);
+        for (qsizetype n = 0; n < subjects.size() && row < 0; ++n) {
+            if (subjects.at(n).contains(subject))
+                row = n;
+        }
+        return int(row);
+    };
+    const int fromRow = rowOf(from);
+    const int toRow = rowOf(to);
+    if (!list || fromRow < 0 || toRow < 0) {
+        ADD_FAILURE() << "the list shows no rows \"" << from.toStdString() << "\" and \"" << to.toStdString()
+                      << "\"; it shows:\n"
+                      << ListRows().join(u'\n').toStdString();
+        return false;
+    }
+    ActivateMainWindow(Frame());
+    QWidget* viewport = list->viewport();
+    const auto pointOf = [&](int row) {
+        const QModelIndex index = list->model()->index(row, CRegList::kSubjectColumn);
+        list->scrollTo(index);
+        QApplication::processEvents();
+        return list->visualRect(index).center();
+    };
+    const QPoint start = pointOf(fromRow);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    QApplication::processEvents();
+    const auto moveTo = [&](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QApplication::processEvents();
+    };
+    moveTo(start + QPoint(QApplication::startDragDistance() + 10, 0));
+    const QPoint end = pointOf(toRow);
+    moveTo(end);
+    if (!keepHeld)
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
+    QApplication::processEvents();
+    return true;
+}
+
 bool UserDriver::SelectRow(const QString& subject)
 {
     CChildFrame* mail = MailWindow();

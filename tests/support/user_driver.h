@@ -87,6 +87,10 @@ public:
     QStringList ShownSubjects() const;
     // Clicks the row on screen whose subject cell is subject; fails when none shows it.
     bool ClickShownRow(const QString& subject);
+    // Presses the left button on the row of the list whose subject cell is from (or contains it),
+    // drags to the row of to and, unless keepHeld, releases it there; fails when either row is
+    // not shown. A drop that asks a question returns once it is answered (AnswerNextModal).
+    bool DragListRow(const QString& from, const QString& to, bool keepHeld = false);
     // The subjects of the rows the list shows as unread, top to bottom.
     QStringList UnreadSubjects() const;
     // The subject of the list's current row, empty when none is current.

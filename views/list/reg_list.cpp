@@ -90,6 +90,7 @@ CRegList::CRegList(QWidget* parent) : QTreeView(parent)
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     WatchSortHeader();
+    WatchThreadDrag();
 }
 
 CRegList::~CRegList()

@@ -497,6 +497,51 @@ public:
     // One character of a pattern in the cell of one level.
     void DrawThreadGlyph(QPainter* painter, QChar glyph, const QRect& cell) const;
 
+    // ---- Thread editing: rewriting a stored message, attaching to and cutting from threads, the thread drag
+    // "スレッドを切断(&X)": the selected reply taken out of its thread.
+    static constexpr int ID_CUT_FROM_THREAD = 34376;
+    // The automatic scroll of a thread drag near the list's edges: its timer and interval, and the
+    // edge zones in pixels.
+    static constexpr int kDragScrollTimerId = 16;
+    static constexpr int kDragScrollIntervalMs = 100;
+    static constexpr int kDragScrollBottomZone = 20;
+    static constexpr int kDragScrollTopZone = 40;
+    static constexpr int kDragScrollSideZone = 20;
+    // The stored text of the item replaced by the new one, the ".mbx" and ".hdx" rewritten together:
+    // either both take the new text or both stay as they were. False with a beep or a message.
+    bool ReplaceItemMessage(int item, const QString& newText);
+    // The single selected (or focused) message replaced. Without a header the message's own header
+    // stays: followed by a blank line and the edited text, or with bodyOnly by the edited text
+    // from the end of its own header part on. With a header, the new text is that header followed
+    // by the edited text.
+    bool SaveEditToItem(const QString& editedText, const QString& header, bool bodyOnly);
+    // The item's index fields from the new text, its length the text's, the offsets of the items
+    // stored behind it moved by the difference.
+    void UpdateItemFromText(int item, const QString& newText);
+    void OnCutFromThread();
+    bool UpdateCutFromThread() const;
+    void CutFromThreadGuarded();
+    void CutSelectedFromThread();
+    bool RemoveParentLinks();
+    void DropOnRow(int row);
+    void AttachSelectedToRow(int row);
+    bool LinkSelectedToItem(int item);
+    // Row b lies in the subtree of row a.
+    bool IsRowInSubtree(int a, int b) const;
+    // A thread drag from the row, grabbed at the point (viewport coordinates); false (a beep when
+    // refused) when none started.
+    bool BeginThreadDrag(int row, const QPoint& grabbedAt);
+    // The drag follows the cursor (viewport coordinates): the drop target, the edge-zone timer.
+    void MoveThreadDrag(const QPoint& at);
+    // The left button released at the point: the drag ends and the dragged message is dropped.
+    void ReleaseThreadDrag(const QPoint& at);
+    bool DragAutoScroll();
+    void EndThreadDrag();
+    bool IsThreadDragging() const { return draggingFlag_ != 0; }
+    int DropTargetRow() const { return dropTargetRow_; }
+    // The thread-edit state: 1 while an edit runs.
+    static int ThreadEditFlag;
+
 protected:
     // The whole row at once, from its item.
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -659,6 +704,22 @@ private:
     void RememberLeftRowOnceFree();
     int leftItem_ = -1;
     QString leftFolder_;
+
+    // ---- Thread editing (private)
+    // The common conditions of an edit: threads shown, thread editing on, nothing busy, one row
+    // selected.
+    bool ThreadEditAllowed() const;
+    // The shown folder belongs to an IMAP4 account.
+    bool IsImapFolderShown() const;
+    // After a stored header changed: the thread file goes and the threads are built again.
+    void RebuildAfterThreadEdit();
+    // The mouse and keys of a thread drag, watched on the viewport and the list from the start.
+    void WatchThreadDrag();
+    friend class ThreadDragWatcher;
+    QWidget* dragImage_ = nullptr;
+    QPoint dragHotSpot_;
+    // The cursor of the drag, viewport coordinates.
+    QPoint dragCursor_;
 };
 
 // The list of the mail window, or null.

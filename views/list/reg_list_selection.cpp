@@ -530,6 +530,11 @@ void CRegList::OnTimer(int id)
     case kDelayedSelectionTimerId:
         QCoreApplication::postEvent(this, new platform::FrameMessageEvent(WM_SHOW_SELECTION, 0, 0));
         break;
+    case kDragScrollTimerId:
+        // Scrolls on while the drag stays in an edge zone.
+        if (draggingFlag_ != 0 && DragAutoScroll())
+            Timers().SetTimer(kDragScrollTimerId, kDragScrollIntervalMs);
+        break;
     default:
         break;
     }
