@@ -8,6 +8,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/scope_guards.h"
+#include "foundation/state_tests.h"
 #include "foundation/system_helpers.h"
 #include "foundation/wait_cursor.h"
 #include "mail/mail_manager.h"
