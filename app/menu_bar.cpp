@@ -101,6 +101,14 @@ void MoveInHistory(CChildFrame& mail, bool forward)
         TheHistoryManager().Back();
 }
 
+// ---- Threads: the commands whose items carry a check mark.
+bool IsCheckedThreadCommand(int id)
+{
+    return id == CRegList::ID_IGNORE_THREAD_UNREAD || id == CRegList::ID_IGNORE_THREAD
+           || id == CRegList::ID_WATCH_THREAD || id == CRegList::ID_THREAD_CHANGE_ON
+           || id == CRegList::ID_THREAD_CHANGE_OFF;
+}
+
 }  // namespace
 
 MenuBar::Target MenuBar::TargetOf(int id)
@@ -147,6 +155,21 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CRegList::ID_SORT_BY_ATTACHMENT:
         return Target::MailWindow;
     // ---- (end of the message list's sort orders)
+    // ---- Threads
+    case CRegList::ID_OPEN_ALL_THREADS:
+    case CRegList::ID_CLOSE_ALL_THREADS:
+    case CRegList::ID_SELECT_THREAD:
+    case CRegList::ID_IGNORE_THREAD_UNREAD:
+    case CRegList::ID_OPEN_THREAD:
+    case CRegList::ID_CLOSE_THREAD:
+    case CRegList::ID_THREAD_HEAD:
+    case CRegList::ID_THREAD_LAST:
+    case CRegList::ID_IGNORE_THREAD:
+    case CRegList::ID_WATCH_THREAD:
+    case CRegList::ID_THREAD_CHANGE_ON:
+    case CRegList::ID_THREAD_CHANGE_OFF:
+        return Target::MailWindow;
+    // ---- (end of threads)
     case ID_APP_ABOUT:
         return Target::MenuBar;
     case kFileNewCommand:
@@ -263,7 +286,7 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
     }
     if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
-        || CRegList::SortCommandKey(id) >= 0)
+        || CRegList::SortCommandKey(id) >= 0 || IsCheckedThreadCommand(id))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -357,6 +380,23 @@ bool MenuBar::Dispatch(int id)
                 list->RunSortCommand(CRegList::SortCommandKey(id));
             break;
         // ---- (end of the message list's sort orders)
+        // ---- Threads
+        case CRegList::ID_OPEN_ALL_THREADS:
+        case CRegList::ID_CLOSE_ALL_THREADS:
+        case CRegList::ID_SELECT_THREAD:
+        case CRegList::ID_IGNORE_THREAD_UNREAD:
+        case CRegList::ID_OPEN_THREAD:
+        case CRegList::ID_CLOSE_THREAD:
+        case CRegList::ID_THREAD_HEAD:
+        case CRegList::ID_THREAD_LAST:
+        case CRegList::ID_IGNORE_THREAD:
+        case CRegList::ID_WATCH_THREAD:
+        case CRegList::ID_THREAD_CHANGE_ON:
+        case CRegList::ID_THREAD_CHANGE_OFF:
+            if (CRegList* list = mail->List())
+                list->OnThreadCommand(id);
+            break;
+        // ---- (end of threads)
         // ---- Deleting and moving messages
         case ID_DELETE_MESSAGES:
             if (CRegList* list = mail->List())
@@ -502,6 +542,11 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.checked = DisplayHtmlMail != 0;
         } else if (IsListCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
+        } else if (id >= CRegList::ID_OPEN_ALL_THREADS && id <= CRegList::ID_WATCH_THREAD) {
+            // ---- Threads
+            state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
+        } else if (id == CRegList::ID_THREAD_CHANGE_ON || id == CRegList::ID_THREAD_CHANGE_OFF) {
+            state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
         } else if (id == kHistoryForwardCommand) {
             state.enabled = TheHistoryManager().CanGoForward() != 0;
         } else if (id == kHistoryBackCommand) {

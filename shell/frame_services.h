@@ -17,6 +17,8 @@ class CWebProgress;
 
 // The macro recorder's kind of a recorded frame command.
 inline constexpr int kRecordCommand = 512;
+// The same for a command of the message list.
+inline constexpr int kRecordListCommand = 513;
 
 class FrameServices {
 public:
