@@ -4,6 +4,7 @@
 // the ".hdx" without losing a record a store appended meanwhile.
 #include "reg_list_reload_fixture.h"
 
+#include "foundation/admin_profile.h"
 #include "views/list/message_list_model.h"
 #include "views/reg_list_test_access.h"
 
@@ -334,3 +335,28 @@ TEST_F(ThreadRowsTest, ThePropertyRewriteKeepsARecordAStoreAppendedMeanwhile)
 }
 
 }  // namespace
+
+TEST_F(ThreadRowsTest, TheThreadEditingSwitchIsRefusedWhileTheAdministratorFixesIt)
+{
+    const ScopedSetting<int> viewing(ThreadViewing, 1);
+    const ScopedSetting<int> editing(EnableThreadChange, 0);
+    // Every fixed flag as the administration profile starts them: thread editing fixed.
+    const ScopedSetting<AdminLockFlags> locks(AdminLocks, AdminLockFlags{});
+    bool checked = true;
+    EXPECT_FALSE(list->IsThreadCommandEnabled(CRegList::ID_THREAD_CHANGE_ON, &checked));
+    EXPECT_TRUE(list->OnThreadCommand(CRegList::ID_THREAD_CHANGE_ON));
+    EXPECT_EQ(EnableThreadChange, 0);
+    ASSERT_EQ(modal.count(), 1);
+    EXPECT_EQ(modal.texts().at(0), u"本コマンドは、管理者により使用が禁止されています。"_s);
+
+    AdminLocks.threadEdit = 0;
+    EXPECT_TRUE(list->IsThreadCommandEnabled(CRegList::ID_THREAD_CHANGE_ON, &checked));
+    EXPECT_FALSE(checked);
+    list->OnThreadCommand(CRegList::ID_THREAD_CHANGE_ON);
+    EXPECT_EQ(EnableThreadChange, 1);
+    EXPECT_TRUE(list->IsThreadCommandEnabled(CRegList::ID_THREAD_CHANGE_ON, &checked));
+    EXPECT_TRUE(checked);
+    list->OnThreadCommand(CRegList::ID_THREAD_CHANGE_OFF);
+    EXPECT_EQ(EnableThreadChange, 0);
+    EXPECT_EQ(modal.count(), 1);
+}

@@ -2,15 +2,20 @@
 // (ignore, watch) written to the folder's index.
 #include "views/list/reg_list.h"
 
+#include "foundation/admin_profile.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
 #include "mail/folder_files.h"
 #include "mail/folder_paths.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
 #include "platform/file.h"
+#include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "transport/account_table.h"
+#include "transport/news_lists.h"
 #include "views/dialogs/history_manager.h"
 #include "views/list/message_list_model.h"
 
@@ -76,6 +81,10 @@ void CRegList::SetThreadPropertyOfSelected(int value)
     }
     if (!written)
         platform::RefusalBeep();
+    // A news group with a watched thread has the bodies of its new replies fetched; the news
+    // manager passes over any folder that is not a group of a news account.
+    if (value == kThreadPropertyWatched)
+        TheNewsManager().MarkGroupBodiesPending(CurrentAccountIndex, folderPath_);
 }
 
 bool CRegList::OnThreadCommand(int id)
@@ -83,6 +92,13 @@ bool CRegList::OnThreadCommand(int id)
     if (id < ID_OPEN_ALL_THREADS || id > ID_WATCH_THREAD) {
         if (id != ID_THREAD_CHANGE_ON && id != ID_THREAD_CHANGE_OFF)
             return false;
+        // The switch is a frame command: refused unrecorded while the administrator fixes it.
+        if (AdminLocks.threadEdit != 0) {
+            MessageBoxByStringId(ForbiddenByAdministratorStringId, MB_OK | MB_ICONWARNING);
+            return true;
+        }
+        if (FrameServices* services = InstalledFrameServices())
+            services->RecordOperation(kRecordCommand, id);
         EnableThreadChange = id == ID_THREAD_CHANGE_ON ? 1 : 0;
         return true;
     }
@@ -181,7 +197,7 @@ bool CRegList::IsThreadCommandEnabled(int id, bool* checked) const
     case ID_THREAD_CHANGE_ON:
     case ID_THREAD_CHANGE_OFF:
         *checked = (EnableThreadChange != 0) == (id == ID_THREAD_CHANGE_ON);
-        return ThreadViewing != 0;
+        return ThreadViewing != 0 && AdminLocks.threadEdit == 0;
     default:
         return false;
     }
