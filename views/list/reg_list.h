@@ -34,6 +34,7 @@ class ListIndexFill;
 class ListWindowServicesScope;
 class MessageListModel;
 class MessageListDelegate;
+class QFile;
 class QKeyEvent;
 class QPoint;
 class QPainter;
@@ -526,6 +527,24 @@ public:
     void DeleteClosedReplies(int row, bool toTrash, bool ask, bool deleteAttachmentFiles);
     // The second field of each hidden reply's recipient text, appended; the number appended.
     int ClosedRepliesAddresses(int row, QStringList* addresses) const;
+    // How a joined text takes each message (ReadSelectionJoined's conversions).
+    struct JoinedTextForm {
+        bool decodeEuc = false;
+        int exportForm = kExportAsStored;
+        bool mboxForm = false;
+    };
+    // The hidden replies' texts appended to a joined text of at most limit characters, read from
+    // the folder's open ".mbx"; each item joined goes to joinedItems when given. False once a text
+    // no longer fits, so that the joining stops there.
+    bool AppendClosedRepliesText(int row, QString* buffer, qint64 limit, QFile& mailbox, const JoinedTextForm& form,
+                                 QList<int>* joinedItems) const;
+    // The item's stored text; empty when the list has no items or the item is not valid.
+    void ReadItemMessageText(QString* text, int item, bool undoDotStuffing) const;
+    // The item's message, in the form the reading view shows it, holds the text (options as
+    // FindInMessages takes them).
+    bool ItemMatchesSearch(int item, const QString& text, bool forward, int options) const;
+    // A hidden reply of the closed head's row matches.
+    bool ClosedRepliesMatch(int row, const QString& text, bool forward, int options) const;
     // The thread commands: false for an id that is not one of them; the menu state of one.
     bool OnThreadCommand(int id);
     bool IsThreadCommandEnabled(int id, bool* checked) const;
@@ -712,6 +731,10 @@ private:
     // The shown folder's ".hdx" rewritten from the items, keeping the records a store appended
     // that the list has not taken in yet.
     bool RewriteIndexKeepingAppended();
+    // One item's text appended to a joined text (see AppendClosedRepliesText); true when it was
+    // appended or passed over, false when it no longer fits.
+    bool AppendJoinedItemText(int item, QString* buffer, qint64 limit, QFile& mailbox, qint64 mailboxSize,
+                              const JoinedTextForm& form, QList<int>* joinedItems) const;
 };
 
 // The list of the mail window, or null.

@@ -8,6 +8,7 @@
 #include "transport/account_table.h"
 #include "views/list/message_list_model.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -146,4 +147,22 @@ int CRegList::ClosedRepliesAddresses(int row, QStringList* addresses) const
     for (const int reply : replies)
         addresses->append(items_[reply].recipients.section(kRecipientFieldSeparator, 1, 1));
     return int(replies.size());
+}
+
+bool CRegList::AppendClosedRepliesText(int row, QString* buffer, qint64 limit, QFile& mailbox,
+                                       const JoinedTextForm& form, QList<int>* joinedItems) const
+{
+    const qint64 mailboxSize = mailbox.size();
+    for (const int reply : ClosedReplyItems(row)) {
+        if (!AppendJoinedItemText(reply, buffer, limit, mailbox, mailboxSize, form, joinedItems))
+            return false;
+    }
+    return true;
+}
+
+bool CRegList::ClosedRepliesMatch(int row, const QString& text, bool forward, int options) const
+{
+    const QList<int> replies = ClosedReplyItems(row);
+    return std::any_of(replies.begin(), replies.end(),
+                       [&](int reply) { return ItemMatchesSearch(reply, text, forward, options); });
 }
