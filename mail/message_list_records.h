@@ -24,7 +24,7 @@ struct MessageListRecord {
     QString messageId;       // first U+0001 field of index line 8
     QString parentId;        // second U+0001 field of index line 8
     quint8 threadDepth = 0;  // set by the thread view
-    quint16 row = 0;         // the item's row in the thread view
+    quint32 row = 0;         // the item's place in the thread order (held in memory only)
     quint8 mark = 0;         // status character 3 as a number (0 none, 1..8)
 
     friend bool operator==(const MessageListRecord&, const MessageListRecord&) = default;

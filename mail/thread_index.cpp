@@ -13,15 +13,19 @@ bool ThreadIndexExists(const QString& folder)
     return !folder.isEmpty() && FileExists(GetThreadInfoPath(folder));
 }
 
-QStringList ReadThreadIndex(const QString& folder, int* count, int minimum)
+QStringList ReadThreadIndex(const QString& folder, int* count, int minimum, bool* lastLineEnded)
 {
     *count = 0;
+    if (lastLineEnded)
+        *lastLineEnded = false;
     if (folder.isEmpty())
         return {};
     const WideBuffer file = ReadWholeFileToWideBuffer(GetThreadInfoPath(folder), MaxReceiveMailLen, false, false);
     if (!file)
         return {};
     const QStringView text(file.data(), file.length());
+    if (lastLineEnded)
+        *lastLineEnded = text.endsWith(u'\n') || text.endsWith(u'\r');
     const qsizetype lines = CountTextLines(text);
     if (lines == 0)
         return {};

@@ -8,4 +8,5 @@
 bool ThreadIndexExists(const QString& folder);
 // The lines of the ".thx" file (at most MaxReceiveMailLen characters), the list filled up with
 // empty entries to minimum; count gets the number of lines. Empty (count 0) when it has none.
-QStringList ReadThreadIndex(const QString& folder, int* count, int minimum);
+// lastLineEnded (when given) tells whether the file ends with a line end, as a whole file does.
+QStringList ReadThreadIndex(const QString& folder, int* count, int minimum, bool* lastLineEnded = nullptr);

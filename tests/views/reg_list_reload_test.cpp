@@ -67,8 +67,9 @@ TEST_F(ReloadTest, TheFolderBaseOrderChoosesThreadsAndNewestFirst)
         list->Reload(inbox, true);
         EXPECT_EQ(ThreadViewFlag, c.threads) << c.name;
         EXPECT_EQ(NewItemOnTopFlag, c.newestFirst) << c.name;
-        // Without a thread order table the rows are in item order, newest first when asked.
-        EXPECT_EQ(RowSubject(0), c.newestFirst ? u"件名3"_s : u"件名0"_s) << c.name;
+        // Threads put the oldest head first; otherwise the rows are in item order, newest first
+        // when asked.
+        EXPECT_EQ(RowSubject(0), c.newestFirst && c.threads == 0 ? u"件名3"_s : u"件名0"_s) << c.name;
         EXPECT_EQ(list->SortMarkerKey(), c.threads ? 9 : 0) << c.name;
     }
 }

@@ -51,6 +51,9 @@ struct RegListTestAccess {
         list.threadOrderLength_ = int(order.size());
     }
 
+    // The control's rows cut to count (the items stay).
+    static void SetRowCount(CRegList& list, int count) { list.ResetRows(count); }
+
 private:
     static void FillRows(CRegList& list, bool listedOnly)
     {

@@ -38,7 +38,7 @@ protected:
         for (int k = 0; k < kItems; ++k) {
             MessageListRecord* record = list->MutableItem(k);
             record->threadDepth = quint8(kDepths[k]);
-            record->row = quint16(k);
+            record->row = quint32(k);
             record->parentId = kDepths[k] > 0 ? u"<m%1@example.jp>"_s.arg(k - 1) : QString();
             order.push_back(k);
         }

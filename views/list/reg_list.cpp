@@ -287,22 +287,6 @@ void CRegList::ResetRows(int rowCount)
 
 // ---- Later parts: the least body until threads and selection land ----
 
-bool CRegList::BuildThreadOrder(bool tryListCache)
-{
-    (void)tryListCache;
-    CompleteIndexFill();
-    threadOrder_.reset();
-    threadOrderLength_ = 0;
-    return false;
-}
-
-void CRegList::DrawThreadLines(QPainter* painter, const QString& pattern, const QRect& cell) const
-{
-    (void)painter;
-    (void)pattern;
-    (void)cell;
-}
-
 void CRegList::SetRowItem(int row, int item)
 {
     if (row >= 0 && row < rowCount_) {

@@ -59,8 +59,9 @@ public:
         kSizeColumn = 5,
         kColumnCount = 6,
     };
-    // Order positions: none.
-    static constexpr quint16 kNoOrderPosition = 0xFFFF;
+    // Order positions: none (an item appended after the last build, or a deleted one). Positions
+    // run up to kMaxItems, so "none" lies beyond every position.
+    static constexpr quint32 kNoOrderPosition = 0xFFFFFFFF;
     // Reply-kind bits beside the kind digit.
     static constexpr quint8 kThreadClosedBit = 0x40;
     static constexpr quint8 kUnreadIgnoredBit = 0x80;
@@ -191,8 +192,10 @@ public:
 
     // ---- Later parts: sorting, threads, selection (the least body until they land) ----
     void SortList(int key);
-    // Builds the thread order table; false when none resulted.
-    bool BuildThreadOrder(bool tryListCache);
+    // Builds the thread order table (nothing while the control has no rows, unless evenWhenEmpty;
+    // with tryListCache the shown folder's cached order is taken when there is one); false when no
+    // order resulted.
+    bool BuildThreadOrder(bool evenWhenEmpty, bool tryListCache);
     void SetSortMarkers(int key);
     int SortMarkerKey() const { return sortMarkerKey_; }
     void DrawThreadLines(QPainter* painter, const QString& pattern, const QRect& cell) const;
@@ -520,7 +523,6 @@ public:
     bool IsClosedThreadUnreadIgnored(int row) const;
     // mark 0 .. 7 (the stored mark less one) or -1 for any mark.
     bool ClosedThreadHasMark(int row, int mark) const;
-    bool ItemHasMark(int item, int mark) const;
     bool ClosedThreadHasOwnId(int row, const QString& id) const;
     bool ClosedThreadHasParentId(int row, const QString& id) const;
     void SetClosedRepliesProperty(int row, int value);
@@ -551,6 +553,28 @@ public:
     // Thread display keys on the focused row: Left closes an open thread, Right opens a closed
     // one; false when the key is not taken.
     bool OnThreadKey(int key);
+
+    // ---- Threads: building the order, the items' depths and marks, the tree lines ----
+    // The mail window is shown, thread display is on and a folder is shown.
+    bool IsThreadDisplayActive() const;
+    // With thread display on: the item's depth (deleted items too), -1 outside the items; with it
+    // off 0.
+    int GetItemDepth(int item) const;
+    // The item carries mark number (0 .. 7; -1: any mark).
+    bool ItemHasMark(int item, int number) const;
+    // Fills order (capacity item count + 1) with the shown folder's thread order and sets the
+    // items' depths; the number placed. The plain builder with NewRegList 0, else the indexed one.
+    int MakeThreadOrder(std::span<int> order);
+    int MakeThreadOrderIndexed(std::span<int> order);
+    // The thread order of the last build: items in display order.
+    std::span<const int> ThreadOrder() const
+    {
+        return {threadOrder_.get(), size_t(threadOrder_ ? threadOrderLength_ : 0)};
+    }
+    // The tree-line pattern in front of a reply shown in row (-1: no row); empty for a head.
+    QString MakeThreadLinePattern(QString* pattern, int item, int row) const;
+    // One character of a pattern in the cell of one level.
+    void DrawThreadGlyph(QPainter* painter, QChar glyph, const QRect& cell) const;
 
 protected:
     // The whole row at once, from its item.

@@ -199,6 +199,8 @@ void CRegList::GetCellTexts(int item, QString* subject, QString* sender, QString
     treeLines->clear();
     if (ThreadViewFlag != 0 && CurrentSortKey == 0 && record.threadDepth > 0 && EnThreadLine == 0)
         *subject = QString(record.threadDepth * 3 - 3, u' ') + u"└"_s + *subject;
+    else if (ThreadViewFlag != 0 && CurrentSortKey == 0 && record.threadDepth > 0)
+        MakeThreadLinePattern(treeLines, item, row);
     *sender = ShowsRecipientColumn() ? record.recipients.section(kFieldSeparator, 0, 0) : record.from;
     if (CustomFormDateOnList != 0)
         *date = FormatDateTimeAmPm(CustomFormDateStr, record.time, false);
@@ -339,7 +341,8 @@ void CRegList::DrawItem(QPainter* painter, const QStyleOptionViewItem& option, i
         const QRect linesCell(subjectCell.left(), subjectCell.top(), linesWidth, subjectCell.height());
         painter->fillRect(linesCell, painter->background());
         painter->save();
-        painter->setPen(FromColourRef(ThreadLineColor));
+        if (EnThlColor != 0)
+            painter->setPen(FromColourRef(ThreadLineColor));
         DrawThreadLines(painter, treeLines, linesCell);
         painter->restore();
         subjectCell.setLeft(linesCell.right() + 1);

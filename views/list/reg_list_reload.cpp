@@ -166,7 +166,7 @@ void CRegList::LoadFolderList(const QString& folder, bool readFromFiles)
     // Rows are filled at the end; newest first is the order the items are walked in.
     const bool newestFirst = NewItemOnTopFlag != 0;
     NewItemOnTopFlag = 0;
-    const bool threaded = ThreadViewFlag != 0 && BuildThreadOrder(true);
+    const bool threaded = ThreadViewFlag != 0 && BuildThreadOrder(true, true);
     int openCloseFlag = 0;
     if (threaded) {
         // A folder's open-all or close-all applies when the user comes to the folder, not when
@@ -388,7 +388,7 @@ bool CRegList::ReplaceItemWithRecords(const MessageListRecord* records, int n, i
             added.replyState = old.replyState;
             added.threadDepth = old.threadDepth;
             added.row = old.row;
-            if (old.row != kNoOrderPosition && threadOrder_ && old.row < threadOrderLength_)
+            if (old.row != kNoOrderPosition && threadOrder_ && old.row < quint32(std::max(threadOrderLength_, 0)))
                 threadOrder_[old.row] = newItem;
             old.row = kNoOrderPosition;
             if (row >= 0)

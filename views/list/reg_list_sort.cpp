@@ -143,7 +143,7 @@ void CRegList::SortList(int key)
     CCriticSec store(StoreLock);
     // An order over every record needs every record whole.
     CompleteIndexFill();
-    if (key == kSortFileOrder && ThreadViewFlag != 0 && BuildThreadOrder(false))
+    if (key == kSortFileOrder && ThreadViewFlag != 0 && BuildThreadOrder(false, false))
         key = kSortThreadOrder;
     const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
     CtrlAtSortFlag = (held & Qt::ControlModifier) != 0 ? 1 : 0;

@@ -78,13 +78,6 @@ bool CRegList::IsClosedThreadUnreadIgnored(int row) const
     return (items_[RowToItem(row)].replyState & kUnreadIgnoredBit) != 0;
 }
 
-bool CRegList::ItemHasMark(int item, int mark) const
-{
-    if (!IsValidItem(item) || items_[item].mark == 0 || mark >= int(kHighestMark))
-        return false;
-    return mark < 0 || items_[item].mark == mark + 1;
-}
-
 bool CRegList::ClosedThreadHasMark(int row, int mark) const
 {
     const QList<int> replies = ClosedReplyItems(row);

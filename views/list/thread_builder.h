@@ -1,0 +1,153 @@
+#pragma once
+// Building the thread order of a message list from its records: every valid item placed once,
+// each head followed by its whole subtree, replies in time order one level below the message they
+// answer. A reply names its parent by the parent's own id (index line 8); ids compare exactly.
+//
+// Two builders give the same tree: the plain one scans the time-sorted entries once per child;
+// the indexed one first lists every message's children, found through a (parent id, time) index
+// or read from the folder's thread file (".thx", one line of child item numbers per item), and
+// then walks those lists. The thread file is written after every search, so that the next build
+// of the folder reads it instead of searching.
+//
+// No widgets here: the list calls these with its records and settings, tests call them on plain
+// records and files.
+
+#include "mail/message_list_records.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <span>
+#include <vector>
+
+// Replies deeper than this are not attached below their parent: they start threads of their own.
+inline constexpr int kMaxThreadDepth = 78;
+// Above this many items the search shows its progress, moving every kThreadProgressStep entries.
+inline constexpr int kThreadProgressItems = 5000;
+inline constexpr int kThreadProgressStep = 100;
+// The thread file: item numbers of at most this many digits, one blank apart; the text is built in
+// kThreadFileCharsPerItem characters a message plus kThreadFileSpareChars, and a line that would
+// come within kThreadFileEndMargin characters of that end empties the whole file.
+inline constexpr int kThreadFileIndexDigits = 5;
+inline constexpr int kThreadFileCharsPerItem = 30;
+inline constexpr int kThreadFileSpareChars = 10240;
+inline constexpr int kThreadFileEndMargin = 10;
+
+// One message of the time-sorted entry array: its time and its item; the item becomes -1 once the
+// message is placed (or when it is deleted).
+struct ThreadEntry {
+    qint64 time = 0;
+    int item = -1;
+};
+
+// The settings a build reads ([Mailer] NewRegList, EnThxThreading, EnOldDateThreading,
+// ThFullCheckingCount, ThCheckingMessageCount, ThreadAddedCount), taken as given.
+struct ThreadBuildOptions {
+    bool indexed = true;
+    bool useThreadFile = true;
+    bool oldDateThreading = false;
+    int fullCheckingCount = 12000;
+    int checkingMessageCount = 5000;
+    int threadAddedCount = 1000;
+    // The folder whose ".thx" is read and written; empty: no thread file.
+    QString folder;
+};
+
+// Told about a long search (more than kThreadProgressItems items): Begin with the bar's range,
+// Step at every kThreadProgressStep entries with the bar's position and the whole percentage,
+// End when the search is over.
+class ThreadBuildProgress {
+public:
+    virtual ~ThreadBuildProgress() = default;
+    virtual void Begin(int range) = 0;
+    virtual void Step(int position, int percent) = 0;
+    virtual void End() = 0;
+};
+
+// The settings of the moment as build options for a folder.
+ThreadBuildOptions ThreadBuildOptionsFromSettings(const QString& folder);
+
+// One build over a folder's records. The records keep their other fields; the build sets the
+// depth of every item (0 for heads and deleted items).
+class ThreadBuilder {
+public:
+    ThreadBuilder(std::span<MessageListRecord> items, ThreadBuildOptions options,
+                  ThreadBuildProgress* progress = nullptr);
+
+    // The order table (capacity item count + 1 is always enough): the plain or the indexed
+    // builder as the options say; the number of items placed.
+    int MakeThreadOrder(std::span<int> order);
+    int MakeThreadOrderPlain(std::span<int> order);
+    int MakeThreadOrderIndexed(std::span<int> order);
+
+    // What the last indexed build did with the thread file.
+    bool ThreadFileLoaded() const { return threadFileLoaded_; }
+    bool ThreadFileSaved() const { return threadFileSaved_; }
+
+    // ---- the parts of the indexed builder, public for the tests ----
+    // Fills the child lists from the thread file when it can, else by search (and then writes
+    // the file).
+    void BuildChildLists();
+    // The entries that answer entry j's message (own id ownId), found from the search start on;
+    // each found entry is marked found, so that it answers no later parent. Empty: none.
+    std::vector<int> FindChildEntries(int j, int start, const QString& ownId);
+    // Where entry j's search starts: right after it, or at the first entry of the run of equal
+    // times just before it (EnOldDateThreading: at 0).
+    int SearchStart(int j) const;
+    // The child lists of the entries, by entry number (empty: none).
+    const std::vector<std::vector<int>>& ChildLists() const { return childLists_; }
+    const std::vector<ThreadEntry>& Entries() const { return entries_; }
+    void FreeChildLists();
+
+    // ---- the thread file ----
+    // True when the child lists were taken from the file (extended and rewritten when it lacked
+    // at most threadAddedCount lines at its end).
+    bool LoadThreadFile();
+    // The children of the line's item (own id ownId) as entry numbers in time order; wellFormed
+    // false when the line is no line this builder writes or names a child of another parent.
+    std::vector<int> ParseThreadFileLine(QStringView line, const QString& ownId, bool* wellFormed) const;
+    // Lines for the items from firstNew on, which the file does not describe yet.
+    void ExtendThreadFileLines(int firstNew, QStringList& lines) const;
+    // The file's text from the child lists; empty when it would not fit or needs longer numbers.
+    QString BuildThreadFileText() const;
+    bool SaveThreadFile();
+
+private:
+    int Count() const { return int(items_.size()); }
+    bool IsValid(int item) const;
+    // Step 1 of both builders: deleted entries become -1 with depth 0.
+    void PrepareEntries();
+    void BuildEntryNumbers();
+    void BuildParentIndex();
+    // The range of parent-index positions whose items answer ownId.
+    std::pair<int, int> ParentIdRange(const QString& ownId) const;
+
+    int TakeNextChildSimple(int start, const QString& parentId);
+    void LinkChildrenSimple(int start, std::span<int> order, int* length, const QString& parentId);
+    int TakeNextChild(int parentEntry, int* childEntry);
+    void LinkChildren(int start, std::span<int> order, int* length, int parentEntry);
+
+    std::span<MessageListRecord> items_;
+    ThreadBuildOptions options_;
+    ThreadBuildProgress* progress_ = nullptr;
+    std::vector<ThreadEntry> entries_;
+    // Each entry's item and time as sorted, kept while the entries change during a build.
+    std::vector<int> entryItem_;
+    std::vector<qint64> entryTime_;
+    // Per entry: found as somebody's child.
+    std::vector<char> found_;
+    std::vector<std::vector<int>> childLists_;
+    // Per child list: how many of its first entries are placed already.
+    std::vector<int> childCursor_;
+    // Items sorted by (parent id, time, item) and each item's position there; item -> entry.
+    std::vector<int> parentIndex_;
+    std::vector<int> parentPosition_;
+    std::vector<int> entryOf_;
+    int level_ = 0;
+    bool threadFileLoaded_ = false;
+    bool threadFileSaved_ = false;
+};
+
+// The entries of the records: one per item, sorted by time (equal times by item number).
+std::vector<ThreadEntry> MakeThreadEntries(std::span<const MessageListRecord> items);
