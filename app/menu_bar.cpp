@@ -89,18 +89,6 @@ bool IsListCommand(int id)
            || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT;
 }
 
-// ---- Thread editing
-// The thread-edit mode set on or off, unless the administrator forbids thread editing.
-void SetThreadEditMode(bool on)
-{
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordCommand, on ? MenuBar::ID_THREAD_EDIT_ON : MenuBar::ID_THREAD_EDIT_OFF);
-    if (AdminLocks.threadEdit != 0) {
-        MessageBoxByStringId(AdminForbiddenStringId, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    EnableThreadChange = on ? 1 : 0;
-}
 // ---- (end of thread editing)
 
 // Back and forward through the messages read: refused while the list works on an IMAP4 server; an
@@ -121,6 +109,14 @@ void MoveInHistory(CMainFrame* frame, CChildFrame& mail, bool forward)
         TheHistoryManager().Forward();
     else
         TheHistoryManager().Back();
+}
+
+// ---- Threads: the commands whose items carry a check mark.
+bool IsCheckedThreadCommand(int id)
+{
+    return id == CRegList::ID_IGNORE_THREAD_UNREAD || id == CRegList::ID_IGNORE_THREAD
+           || id == CRegList::ID_WATCH_THREAD || id == CRegList::ID_THREAD_CHANGE_ON
+           || id == CRegList::ID_THREAD_CHANGE_OFF;
 }
 
 }  // namespace
@@ -201,10 +197,23 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- (end of the message list's sort orders)
     // ---- Thread editing
     case CRegList::ID_CUT_FROM_THREAD:
-    case MenuBar::ID_THREAD_EDIT_ON:
-    case MenuBar::ID_THREAD_EDIT_OFF:
         return Target::MailWindow;
     // ---- (end of thread editing)
+    // ---- Threads
+    case CRegList::ID_OPEN_ALL_THREADS:
+    case CRegList::ID_CLOSE_ALL_THREADS:
+    case CRegList::ID_SELECT_THREAD:
+    case CRegList::ID_IGNORE_THREAD_UNREAD:
+    case CRegList::ID_OPEN_THREAD:
+    case CRegList::ID_CLOSE_THREAD:
+    case CRegList::ID_THREAD_HEAD:
+    case CRegList::ID_THREAD_LAST:
+    case CRegList::ID_IGNORE_THREAD:
+    case CRegList::ID_WATCH_THREAD:
+    case CRegList::ID_THREAD_CHANGE_ON:
+    case CRegList::ID_THREAD_CHANGE_OFF:
+        return Target::MailWindow;
+    // ---- (end of threads)
     case ID_APP_ABOUT:
         return Target::MenuBar;
     case kFileNewCommand:
@@ -327,8 +336,7 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
     }
     if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
-        || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
-        || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY)
+        || CRegList::SortCommandKey(id) >= 0 || IsCheckedThreadCommand(id))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -431,11 +439,24 @@ bool MenuBar::Dispatch(int id)
             if (CRegList* list = mail->List())
                 list->OnCutFromThread();
             break;
-        case MenuBar::ID_THREAD_EDIT_ON:
-        case MenuBar::ID_THREAD_EDIT_OFF:
-            SetThreadEditMode(id == MenuBar::ID_THREAD_EDIT_ON);
-            break;
         // ---- (end of thread editing)
+        // ---- Threads
+        case CRegList::ID_OPEN_ALL_THREADS:
+        case CRegList::ID_CLOSE_ALL_THREADS:
+        case CRegList::ID_SELECT_THREAD:
+        case CRegList::ID_IGNORE_THREAD_UNREAD:
+        case CRegList::ID_OPEN_THREAD:
+        case CRegList::ID_CLOSE_THREAD:
+        case CRegList::ID_THREAD_HEAD:
+        case CRegList::ID_THREAD_LAST:
+        case CRegList::ID_IGNORE_THREAD:
+        case CRegList::ID_WATCH_THREAD:
+        case CRegList::ID_THREAD_CHANGE_ON:
+        case CRegList::ID_THREAD_CHANGE_OFF:
+            if (CRegList* list = mail->List())
+                list->OnThreadCommand(id);
+            break;
+        // ---- (end of threads)
         // ---- Deleting and moving messages
         case ID_DELETE_MESSAGES:
             if (CRegList* list = mail->List())
@@ -596,11 +617,13 @@ MenuBar::State MenuBar::CommandState(int id) const
         } else if (id == CRegList::ID_CUT_FROM_THREAD) {
             // ---- Thread editing
             state.enabled = mail->List() && mail->List()->UpdateCutFromThread();
-        } else if (id == MenuBar::ID_THREAD_EDIT_ON || id == MenuBar::ID_THREAD_EDIT_OFF) {
-            state.enabled = ThreadViewing != 0 && AdminLocks.threadEdit == 0;
-            state.checked = (EnableThreadChange != 0) == (id == MenuBar::ID_THREAD_EDIT_ON);
         } else if (IsListCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
+        } else if (id >= CRegList::ID_OPEN_ALL_THREADS && id <= CRegList::ID_WATCH_THREAD) {
+            // ---- Threads
+            state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
+        } else if (id == CRegList::ID_THREAD_CHANGE_ON || id == CRegList::ID_THREAD_CHANGE_OFF) {
+            state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
         } else if (id == kHistoryForwardCommand) {
             state.enabled = TheHistoryManager().CanGoForward() != 0;
         } else if (id == kHistoryBackCommand) {

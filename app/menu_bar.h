@@ -27,9 +27,6 @@ public:
     // The message list's delete command and the move menu shown at the list.
     static constexpr int ID_DELETE_MESSAGES = 33131;
     static constexpr int ID_MOVE_MENU = 34251;
-    // ---- Thread editing: the thread-edit mode set on and off.
-    static constexpr int ID_THREAD_EDIT_ON = 34676;
-    static constexpr int ID_THREAD_EDIT_OFF = 34677;
 
     // Who carries a command out.
     // Composition: the active composition's own file commands (Save, Save As, Close).

@@ -64,12 +64,24 @@ constexpr MenuEntry kMainMenu[] = {
     // ---- Joined messages
     {Command, 34378, u"結合してビューを開く(&M)", nullptr},
     // ---- (end of joined messages)
-    // ---- Thread editing
+    // ---- Threads
     {Separator, 0, nullptr, nullptr},
+    {Popup, 0, u"スレッド(&H)", nullptr},
+    {Command, 34492, u"このスレッドを選択(&S)", nullptr},
+    {Command, 34493, u"このスレッドの未読を無視(&K)", nullptr},
+    {Command, 34494, u"このスレッドを開く(&O)", nullptr},
+    {Command, 34495, u"このスレッドを閉じる(&C)", nullptr},
+    {Command, 34496, u"このスレッドの先頭へ(&T)", nullptr},
+    {Command, 34497, u"このスレッドの最終へ(&E)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34498, u"このスレッドを無視", nullptr},
+    {Command, 34499, u"このスレッドに注目", nullptr},
     {Command, 34376, u"スレッドを切断(&X)", nullptr},
+    {Separator, 0, nullptr, nullptr},
     {Command, 34676, u"ON : スレッド編集", nullptr},
     {Command, 34677, u"OFF : スレッド編集", nullptr},
-    // ---- (end of thread editing)
+    {End, 0, nullptr, nullptr},
+    // ---- (end of threads)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"表示(&V)", nullptr},
@@ -99,6 +111,12 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33160, u"EUCコードと解釈して表示", nullptr},
     {Command, 33715, u"HTMLメールを表示、または解除", nullptr},
     // ---- (end of the reading view's display switches)
+    // ---- Threads
+    {Popup, 0, u"スレッド(&H)", nullptr},
+    {Command, 34490, u"すべてのスレッドを開く(&O)", nullptr},
+    {Command, 34491, u"すべてのスレッドを閉じる(&C)", nullptr},
+    {End, 0, nullptr, nullptr},
+    // ---- (end of threads)
     {Separator, 0, nullptr, nullptr},
     {Command, 33777, u"前に戻る(&P)", "Alt+Left"},
     {Command, 33776, u"次に進む(&N)", "Alt+Right"},

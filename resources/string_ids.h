@@ -2,6 +2,8 @@
 // Ids of the string-table texts that the program shows by name; one name for each id.
 
 inline constexpr int ContactAdministratorStringId = 204;
+// A command the administrator has forbidden.
+inline constexpr int ForbiddenByAdministratorStringId = 207;
 inline constexpr int TooManySelectedStringId = 35274;
 inline constexpr int TooManyEntriesStringId = 57695;
 // Shown as a fixed box that needs no string resource, so that it works with no memory left.
@@ -309,6 +311,4 @@ inline constexpr int ThreadDragToFolderStringId = 59753;
 inline constexpr int ParentWithoutIdStringId = 59831;
 // IMAP4 folders refuse thread editing.
 inline constexpr int ImapThreadEditStringId = 59870;
-// A command the administration profile forbids.
-inline constexpr int AdminForbiddenStringId = 207;
 // ----

@@ -8,6 +8,7 @@
 #include "platform/beep.h"
 #include "resources/string_ids.h"
 #include "views/list/message_list_model.h"
+#include "views/reg_list_test_access.h"
 
 #include <QItemSelectionModel>
 
@@ -400,3 +401,45 @@ TEST_F(ListCommandsTest, DotsAreSearchedInTheStoredFormAndOtherTextsInTheShownFo
 }
 
 }  // namespace
+
+TEST_F(ListCommandsTest, FindOpensAClosedThreadThatHidesAMatch)
+{
+    // Item 0 heads replies 1 and 2; item 3 stands alone. Only reply 2 holds the text.
+    Show({{CommandMail(u"打ち合わせの件\r\n"_s)},
+          {CommandMail(u"出席します\r\n"_s)},
+          {CommandMail(u"日程表を添付します\r\n"_s)},
+          {CommandMail(u"別の話\r\n"_s)}});
+    const ScopedSetting<int> threads(ThreadViewFlag, 1);
+    const int depths[] = {0, 1, 2, 0};
+    for (int item = 0; item < 4; ++item) {
+        list->MutableItem(item)->threadDepth = quint8(depths[item]);
+        list->MutableItem(item)->row = decltype(MessageListRecord::row)(item);
+    }
+    const std::vector<int> order{0, 1, 2, 3};
+    RegListTestAccess::SetThreadOrder(*list, order);
+    struct Case {
+        const char* name;
+        QString text;
+        bool forward;
+        int foundItem;  // -1: not found, the thread stays closed
+    };
+    const Case cases[] = {
+        {"forward into the hidden reply", u"日程表"_s, true, 2},
+        {"backward from below reaches the last hidden reply first", u"日程表"_s, false, 2},
+        {"a text only the head holds leaves the thread closed", u"打ち合わせ"_s, true, 0},
+        {"a text no message holds", u"見つからない"_s, true, -1},
+    };
+    for (const Case& c : cases) {
+        list->CloseThread(0);
+        ASSERT_EQ(list->GetRowCount(), 2) << c.name;
+        Select({1});
+        const bool found = list->FindInMessages(c.text, c.forward, 0);
+        EXPECT_EQ(found, c.foundItem >= 0) << c.name;
+        const bool opened = c.foundItem > 0;
+        EXPECT_EQ(list->GetRowCount(), opened ? 4 : 2) << c.name;
+        if (found) {
+            EXPECT_EQ(list->RowToItem(list->GetNextSelectedRow(-1)), c.foundItem) << c.name;
+        }
+        list->OpenThread(0);
+    }
+}

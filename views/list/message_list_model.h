@@ -32,6 +32,9 @@ public:
     void EndInsertRow() { endInsertRows(); }
     void BeginRemoveRow(int row) { beginRemoveRows({}, row, row); }
     void EndRemoveRow() { endRemoveRows(); }
+    // A block of rows at once: a thread opened or closed is one change, however long.
+    void BeginInsertRows(int first, int last) { beginInsertRows({}, first, last); }
+    void BeginRemoveRows(int first, int last) { beginRemoveRows({}, first, last); }
     // The row's cells must be painted again.
     void RowChanged(int row);
 

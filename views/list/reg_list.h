@@ -34,6 +34,7 @@ class ListIndexFill;
 class ListWindowServicesScope;
 class MessageListModel;
 class MessageListDelegate;
+class QFile;
 class QKeyEvent;
 class QPoint;
 class QPainter;
@@ -475,6 +476,104 @@ public:
     // Down unless the focused row is the last one; Up.
     void SelectNextMessage();
     void SelectPreviousMessage();
+    // ---- Opening and closing threads: thread queries, row operations, hidden replies, commands ----
+    // The thread commands of the list and the thread-editing switch.
+    static constexpr int ID_OPEN_ALL_THREADS = 34490;
+    static constexpr int ID_CLOSE_ALL_THREADS = 34491;
+    static constexpr int ID_SELECT_THREAD = 34492;
+    static constexpr int ID_IGNORE_THREAD_UNREAD = 34493;
+    static constexpr int ID_OPEN_THREAD = 34494;
+    static constexpr int ID_CLOSE_THREAD = 34495;
+    static constexpr int ID_THREAD_HEAD = 34496;
+    static constexpr int ID_THREAD_LAST = 34497;
+    static constexpr int ID_IGNORE_THREAD = 34498;
+    static constexpr int ID_WATCH_THREAD = 34499;
+    static constexpr int ID_THREAD_CHANGE_ON = 34676;
+    static constexpr int ID_THREAD_CHANGE_OFF = 34677;
+    // A row's place in its thread (GetRowThreadState).
+    enum RowThreadState : int { kNotThreadRow = 0, kOpenHeadRow = 1, kClosedHeadRow = 2, kReplyRow = 3 };
+    // Thread properties in the two low bits of the item's thread state.
+    static constexpr quint8 kThreadPropertyBits = 0x03;
+    // The strip at the left of column 0 that shows the thread property, and the column width
+    // below which switching the strip on widens the column.
+    static constexpr int kPropertyStripPixels = 16;
+    static constexpr int kPropertyColumnMinimum = 24;
+    // The icon-table entries of a thread head: closed, closed with unread ignored, each with an
+    // unread message in the thread, and open.
+    static constexpr int kClosedHeadEntry = 27;
+    static constexpr int kClosedIgnoredHeadEntry = 28;
+    static constexpr int kClosedUnreadHeadEntry = 29;
+    static constexpr int kClosedIgnoredUnreadHeadEntry = 30;
+    static constexpr int kOpenHeadEntry = 31;
+    // ScrollRowToLine takes at most this many lines above the row.
+    static constexpr int kMaxLinesAboveRow = 10;
+    int GetRowThreadState(int row) const;
+    bool HeadHasReplies(int item) const;
+    bool ThreadHasUnread(int item) const;
+    int GetThreadHeadRow(int row) const;
+    int GetThreadHeadItem(int item) const;
+    int GetThreadLastRow(int row) const;
+    int GetFocusedThreadProperty() const;
+    // Points in the viewport's coordinates.
+    int HitTestIconPart(int x, int y) const;
+    int HitTestPropertyStrip(int x, int y) const;
+    bool SelectionHasClosedThread() const;
+    int SelectedCountWithHidden() const;
+    void LiftReplies(int row);
+    void CloseThread(int row);
+    void OpenThread(int row);
+    void ToggleThread(int row);
+    void SelectThread(int row, bool clearOthers);
+    void OpenAllThreads();
+    void CloseAllThreads();
+    void ToggleIgnoreUnread(int row);
+    void SetThreadPropertyOfSelected(int value);
+    bool SelectFocusedThread();
+    bool SelectNextThread();
+    void DeleteSelectedOpeningThreads(bool toTrash, bool deleteAttachmentFiles, bool force);
+    void SetPropertyColumnWidth();
+    void ScrollRowToLine(int row, int lines);
+    // The walks over the replies hidden under a closed head: nothing, 0 or false for any other row.
+    qint64 ClosedThreadLength(int row) const;
+    // With onlyWhenClosed false an open head's replies count too.
+    int CountClosedReplies(int row, bool onlyWhenClosed = true) const;
+    void MarkClosedRepliesUnread(int row);
+    void MarkClosedRepliesRead(int row);
+    bool ClosedThreadHasUnread(int row) const;
+    bool IsClosedThreadUnreadIgnored(int row) const;
+    // mark 0 .. 7 (the stored mark less one) or -1 for any mark.
+    bool ClosedThreadHasMark(int row, int mark) const;
+    bool ClosedThreadHasOwnId(int row, const QString& id) const;
+    bool ClosedThreadHasParentId(int row, const QString& id) const;
+    void SetClosedRepliesProperty(int row, int value);
+    void DeleteClosedReplies(int row, bool toTrash, bool ask, bool deleteAttachmentFiles);
+    // The second field of each hidden reply's recipient text, appended; the number appended.
+    int ClosedRepliesAddresses(int row, QStringList* addresses) const;
+    // How a joined text takes each message (ReadSelectionJoined's conversions).
+    struct JoinedTextForm {
+        bool decodeEuc = false;
+        int exportForm = kExportAsStored;
+        bool mboxForm = false;
+    };
+    // The hidden replies' texts appended to a joined text of at most limit characters, read from
+    // the folder's open ".mbx"; each item joined goes to joinedItems when given. False once a text
+    // no longer fits, so that the joining stops there.
+    bool AppendClosedRepliesText(int row, QString* buffer, qint64 limit, QFile& mailbox, const JoinedTextForm& form,
+                                 QList<int>* joinedItems) const;
+    // The item's stored text; empty when the list has no items or the item is not valid.
+    void ReadItemMessageText(QString* text, int item, bool undoDotStuffing) const;
+    // The item's message, in the form the reading view shows it, holds the text (options as
+    // FindInMessages takes them).
+    bool ItemMatchesSearch(int item, const QString& text, bool forward, int options) const;
+    // A hidden reply of the closed head's row matches.
+    bool ClosedRepliesMatch(int row, const QString& text, bool forward, int options) const;
+    // The thread commands: false for an id that is not one of them; the menu state of one.
+    bool OnThreadCommand(int id);
+    bool IsThreadCommandEnabled(int id, bool* checked) const;
+    // Thread display keys on the focused row: Left closes an open thread, Right opens a closed
+    // one; false when the key is not taken.
+    bool OnThreadKey(int key);
+
     // ---- Threads: building the order, the items' depths and marks, the tree lines ----
     // The mail window is shown, thread display is on and a folder is shown.
     bool IsThreadDisplayActive() const;
@@ -720,6 +819,26 @@ private:
     QPoint dragHotSpot_;
     // The cursor of the drag, viewport coordinates.
     QPoint dragCursor_;
+    // ---- Opening and closing threads (private) ----
+    // Thread display is on and the mail window, which alone holds a list, is shown.
+    bool IsThreadDisplayUsable() const;
+    // The order position of an item; -1 outside the order table.
+    int OrderPositionOf(int item) const;
+    // The valid replies of the head item in thread order: the order table after the head's
+    // position up to the next valid head; a deleted head ends the thread, deleted replies are
+    // passed over.
+    QList<int> ThreadReplyItems(int head) const;
+    // Those of a closed head's row; none for any other row.
+    QList<int> ClosedReplyItems(int row) const;
+    // The row table replaced by rows in one model reset, the selection and focus kept on their items.
+    void ReplaceRows(const std::vector<int>& rows);
+    // The shown folder's ".hdx" rewritten from the items, keeping the records a store appended
+    // that the list has not taken in yet.
+    bool RewriteIndexKeepingAppended();
+    // One item's text appended to a joined text (see AppendClosedRepliesText); true when it was
+    // appended or passed over, false when it no longer fits.
+    bool AppendJoinedItemText(int item, QString* buffer, qint64 limit, QFile& mailbox, qint64 mailboxSize,
+                              const JoinedTextForm& form, QList<int>* joinedItems) const;
 };
 
 // The list of the mail window, or null.

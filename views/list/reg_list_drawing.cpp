@@ -167,13 +167,6 @@ int CRegList::GetThreadPropertyIcon(int item) const
     return -1;
 }
 
-int CRegList::GetThreadHeadIcon(int item) const
-{
-    // Which items head replies is known once threads are built; until then no row heads any.
-    (void)item;
-    return -1;
-}
-
 bool CRegList::ShowsRecipientColumn() const
 {
     if (recipientDecided_ && recipientDecidedFolder_ == folderPath_)
@@ -220,6 +213,9 @@ void CRegList::GetCellTexts(int item, QString* subject, QString* sender, QString
         if (!serverSize.isEmpty() && serverSize != u"0"_s)
             bytes = serverSize.toLongLong();
     }
+    // A closed head's row stands for its whole thread.
+    if (row >= 0 && ThreadViewFlag != 0 && (record.replyState & kThreadClosedBit) != 0)
+        bytes += ClosedThreadLength(row);
     *size = QString::number((bytes + 1023) / 1024);
 }
 

@@ -12,6 +12,8 @@
 
 #include <QItemSelectionModel>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,7 +42,30 @@ QString FormAsShown(QString text, int* headerLines)
     return summary + text.mid(headerLength);
 }
 
+// The message, in the form the reading view shows it (left in shown), holds the text; an empty
+// text matches any message.
+bool ShownFormMatches(const QString& message, const QString& text, bool forward, int options, QString* shown,
+                      int* headerLines)
+{
+    *shown = FormAsShown(message, headerLines);
+    return text.isEmpty()
+           || TheFindReplaceManegerA().MatchWithOptions(*shown, text, forward,
+                                                        (options & CRegList::kFindMatchCase) != 0)
+                  != nullptr;
+}
+
 }  // namespace
+
+bool CRegList::ItemMatchesSearch(int item, const QString& text, bool forward, int options) const
+{
+    if (!IsValidItem(item))
+        return false;
+    QString message;
+    ReadItemMessageText(&message, item, !SearchesStuffedDots(text));
+    QString shown;
+    int headerLines = 0;
+    return ShownFormMatches(message, text, forward, options, &shown, &headerLines);
+}
 
 bool CRegList::SearchRowForText(int row, const QString& text, bool forward, int options, bool doNotShow)
 {
@@ -49,12 +74,9 @@ bool CRegList::SearchRowForText(int row, const QString& text, bool forward, int 
         return false;
     QString message;
     ReadRowMessage(&message, row, !SearchesStuffedDots(text));
+    QString shown;
     int headerLines = 0;
-    const QString shown = FormAsShown(message, &headerLines);
-    const bool found
-        = text.isEmpty()
-          || TheFindReplaceManegerA().MatchWithOptions(shown, text, forward, (options & kFindMatchCase) != 0)
-                 != nullptr;
+    const bool found = ShownFormMatches(message, text, forward, options, &shown, &headerLines);
     if (found && !doNotShow)
         Neighbours().ShowFoundMessage(shown, headerLines, folderPath_, item, Item(item).messageId, text, forward);
     return found;
@@ -79,6 +101,13 @@ bool CRegList::FindInMessages(const QString& text, bool forward, int options)
             if (FindRound == 0)
                 return false;
             row = forward ? 0 : rowCount_ - 1;
+        }
+        // A closed thread that hides a match is opened; a backward search then goes on from its
+        // last reply.
+        if (GetRowThreadState(row) == kClosedHeadRow && ClosedRepliesMatch(row, text, forward, options)) {
+            OpenThread(row);
+            if (!forward)
+                row = std::max(row, GetThreadLastRow(row));
         }
         if (!SearchRowForText(row, text, forward, options, true))
             continue;

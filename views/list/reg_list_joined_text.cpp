@@ -13,7 +13,6 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
@@ -44,51 +43,37 @@ QString ReadJoinedRecordText(QFile& mailbox, qint64 mailboxSize, const MessageLi
     return text;
 }
 
-}  // namespace
-
-QList<int> CRegList::SelectedItemsInOrder(bool olderFirst, bool withClosedThreads) const
+// The selected rows top to bottom, or bottom to top with olderFirst.
+std::vector<int> SelectedRowsInOrder(const QItemSelectionModel* selection, int rowCount, bool olderFirst)
 {
-    QList<int> items;
-    const QItemSelectionModel* selection = selectionModel();
-    if (itemCount_ == 0 || selection == nullptr)
-        return items;
     std::vector<int> rows;
+    if (selection == nullptr)
+        return rows;
     for (const QItemSelectionRange& range : selection->selection())
-        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rowCount_; ++row)
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rowCount; ++row)
             rows.push_back(row);
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (olderFirst)
         std::reverse(rows.begin(), rows.end());
+    return rows;
+}
 
-    // A closed thread's replies have no rows: they follow their head in the thread order.
-    const bool threads = withClosedThreads && ThreadViewFlag != 0 && threadOrderLength_ > 0;
-    std::unordered_map<int, int> orderPosition;
-    if (threads)
-        for (int i = 0; i < threadOrderLength_; ++i)
-            orderPosition.emplace(threadOrder_[i], i);
+}  // namespace
 
-    items.reserve(qsizetype(rows.size()));
-    for (const int row : rows) {
+QList<int> CRegList::SelectedItemsInOrder(bool olderFirst, bool withClosedThreads) const
+{
+    QList<int> items;
+    if (itemCount_ == 0)
+        return items;
+    for (const int row : SelectedRowsInOrder(selectionModel(), rowCount_, olderFirst)) {
         const int item = RowToItem(row);
         if (!IsValidItem(item))
             continue;
         items.append(item);
-        const MessageListRecord& head = Item(item);
-        if (!threads || head.threadDepth != 0 || (head.replyState & kThreadClosedBit) == 0)
-            continue;
-        const auto found = orderPosition.find(item);
-        if (found == orderPosition.end())
-            continue;
-        for (int i = found->second + 1; i < threadOrderLength_; ++i) {
-            const int reply = threadOrder_[i];
-            if (reply < 0 || reply >= itemCount_)
-                continue;
-            if (Item(reply).threadDepth == 0)
-                break;
-            if (IsValidItem(reply))
-                items.append(reply);
-        }
+        // A closed thread's replies have no rows: they follow their head in the thread order.
+        if (withClosedThreads)
+            items.append(ClosedReplyItems(row));
     }
     return items;
 }
@@ -120,25 +105,37 @@ void CRegList::ReadSelectionJoined(QString* text, bool decodeEuc, int exportForm
     if (!mailbox.open(QIODevice::ReadOnly))
         return;
     const qint64 mailboxSize = mailbox.size();
-    const bool convert = exportForm != kExportAsStored || mboxForm;
     text->reserve(qsizetype(std::min<qint64>(capacity, selectionLength / 2 + kJoinedTextSpare)));
-    for (const int item : items) {
-        QString message = ReadJoinedRecordText(mailbox, mailboxSize, Item(item));
-        if (message.isEmpty())
-            continue;
-        if (decodeEuc)
-            ConvertEucLikeText(message);
-        if (convert) {
-            QString converted;
-            ConvertForExport(&converted, message, exportForm, mboxForm, !text->isEmpty());
-            message = std::move(converted);
-        }
-        if (text->size() + message.size() > capacity)
-            break;
-        *text += message;
-        if (joinedItems != nullptr)
-            joinedItems->append(item);
+    const JoinedTextForm form{decodeEuc, exportForm, mboxForm};
+    for (const int row : SelectedRowsInOrder(selectionModel(), rowCount_, olderFirst)) {
+        if (!AppendJoinedItemText(RowToItem(row), text, capacity, mailbox, mailboxSize, form, joinedItems))
+            return;
+        if (withClosedThreads && !AppendClosedRepliesText(row, text, capacity, mailbox, form, joinedItems))
+            return;
     }
+}
+
+bool CRegList::AppendJoinedItemText(int item, QString* buffer, qint64 limit, QFile& mailbox, qint64 mailboxSize,
+                                    const JoinedTextForm& form, QList<int>* joinedItems) const
+{
+    if (!IsValidItem(item))
+        return true;
+    QString message = ReadJoinedRecordText(mailbox, mailboxSize, Item(item));
+    if (message.isEmpty())
+        return true;
+    if (form.decodeEuc)
+        ConvertEucLikeText(message);
+    if (form.exportForm != kExportAsStored || form.mboxForm) {
+        QString converted;
+        ConvertForExport(&converted, message, form.exportForm, form.mboxForm, !buffer->isEmpty());
+        message = std::move(converted);
+    }
+    if (buffer->size() + message.size() > limit)
+        return false;
+    *buffer += message;
+    if (joinedItems != nullptr)
+        joinedItems->append(item);
+    return true;
 }
 
 void CRegList::ConvertForExport(QString* text, const QString& messageText, int exportForm, bool mboxForm, bool notFirst)

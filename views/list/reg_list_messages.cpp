@@ -26,6 +26,16 @@ QString ReadRecordText(const QString& folder, const MessageListRecord& record)
 
 }  // namespace
 
+void CRegList::ReadItemMessageText(QString* text, int item, bool undoDotStuffing) const
+{
+    text->clear();
+    if (itemCount_ == 0 || !IsValidItem(item))
+        return;
+    *text = ReadRecordText(folderPath_, Item(item));
+    if (undoDotStuffing)
+        *text = UndoDotStuffing(*text, true);
+}
+
 int CRegList::ReadNextSelectedMessage(int startRow, QString* text, bool undoDotStuffing, int* item, bool cleanLoneCr)
 {
     if (text != nullptr)

@@ -183,6 +183,8 @@ void CRegList::keyPressEvent(QKeyEvent* event)
         DeleteSelectedMessages(true, true, false);
         return;
     }
+    if (event->modifiers() == Qt::NoModifier && OnThreadKey(event->key()))
+        return;
     if (IsNavigationKey(event->key()))
         keyboardSelection_ = 1;
     QTreeView::keyPressEvent(event);
@@ -449,6 +451,16 @@ int CRegList::SetSelectedReadFlags(bool read, bool markDirty, QList<int>* select
         if (!IsValidItem(item))
             continue;
         selectedItems->append(item);
+        // A closed head's row stands for the replies it hides.
+        if (EnGroupOperationForFth != 0) {
+            const int unreadBefore = unreadCount_;
+            if (read)
+                MarkClosedRepliesRead(row);
+            else
+                MarkClosedRepliesUnread(row);
+            if (markDirty && unreadCount_ != unreadBefore)
+                statusDirty_ = 1;
+        }
         MessageListRecord& record = Item(item);
         if ((record.read != 0) == read)
             continue;

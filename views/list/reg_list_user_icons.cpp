@@ -17,8 +17,6 @@ namespace {
 
 // The transparent colour of a user's icon file.
 constexpr QRgb kIconTransparentColour = qRgb(255, 0, 255);
-// The strip at the left of column 0 that holds the thread-property icon.
-constexpr int kPropertyStripPixels = 16;
 constexpr int kMaxMeasuredCharacters = 250;
 
 // The user file that replaces a built-in message icon; empty for a picture no file replaces.
@@ -147,7 +145,7 @@ void CRegList::AutoSizeColumn(int column)
         return;
     int width = 0;
     if (column == kThreadColumn) {
-        width = EnThreadProperty != 0 ? kListImagePixels + kPropertyStripPixels : kListImagePixels;
+        width = EnThreadProperty != 0 ? kListImagePixels + CRegList::kPropertyStripPixels : kListImagePixels;
     } else if (column == kIconColumn) {
         width = 3 * characterWidth_;
     } else {
