@@ -136,6 +136,18 @@ public:
 
 FrameServices* SetFrameServices(FrameServices* services);
 FrameServices* InstalledFrameServices();
+// Records a frame command for the macro recorder, while frame services are installed.
+inline void RecordFrameCommand(int id)
+{
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(kRecordCommand, id);
+}
+// The same for a command of the message list.
+inline void RecordListCommand(int id)
+{
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(kRecordListCommand, id);
+}
 // The account's flags and the current account as the installed services report them; without
 // services, no flags and the account table's current account.
 int FrameAccountFlags(int accountIndex);

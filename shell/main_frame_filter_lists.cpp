@@ -26,12 +26,6 @@ RuleListDialogs& TheRuleListDialogs()
 // The longest text a spam-list entry is offered from the reading view or the body.
 constexpr qsizetype kSpamBodyTextLimit = 100;
 
-void RecordListCommand(int id)
-{
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordCommand, id);
-}
-
 // The selected message's text; empty when none could be read.
 QString SelectedMessageText(MailCommandTargets& targets)
 {
@@ -87,7 +81,7 @@ bool CMainFrame::OnUpdateAddSelectedToLists() const
 
 void CMainFrame::OnAddSelectedToRejectList()
 {
-    RecordListCommand(ID_ADD_SELECTED_TO_REJECT_LIST);
+    RecordFrameCommand(ID_ADD_SELECTED_TO_REJECT_LIST);
     if (!OnUpdateAddSelectedToLists())
         return;
     const QString text = SelectedMessageText(InstalledMailCommandTargets());
@@ -101,7 +95,7 @@ void CMainFrame::OnAddSelectedToRejectList()
 
 void CMainFrame::OnAddSelectedToSpamList()
 {
-    RecordListCommand(ID_ADD_SELECTED_TO_SPAM_LIST);
+    RecordFrameCommand(ID_ADD_SELECTED_TO_SPAM_LIST);
     if (!OnUpdateAddSelectedToLists())
         return;
     MailCommandTargets& targets = InstalledMailCommandTargets();

@@ -22,12 +22,6 @@ constexpr int kFlatNewestFirstMode = 0;
 constexpr int kFlatOldestFirstMode = 1;
 constexpr int kThreadsNewestFirstMode = 2;
 
-void RecordMailCommand(int id)
-{
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordCommand, id);
-}
-
 // The navigation key each moving command stands for.
 int NavigationKeyOf(int id)
 {
@@ -90,7 +84,7 @@ bool CMainFrame::OnMailCommand(int id)
         return true;
     case ID_MARK_READ:
     case ID_MARK_UNREAD:
-        RecordMailCommand(id);
+        RecordFrameCommand(id);
         if (id == ID_MARK_READ)
             targets.MarkSelectedRead();
         else
@@ -128,7 +122,7 @@ bool CMainFrame::OnMailCommand(int id)
             Beep();
             return true;
         }
-        RecordMailCommand(id);
+        RecordFrameCommand(id);
         ActivateListPaneIfSet();
         targets.ReadNextPageOrMessage(id == ID_READ_NEXT_UNREAD, true);
         return true;
@@ -136,7 +130,7 @@ bool CMainFrame::OnMailCommand(int id)
     case ID_PREVIOUS_MESSAGE:
     case ID_FIRST_MESSAGE:
     case ID_LAST_MESSAGE:
-        RecordMailCommand(id);
+        RecordFrameCommand(id);
         ActivateListPaneIfSet();
         targets.HandleNavigationKey(NavigationKeyOf(id));
         return true;

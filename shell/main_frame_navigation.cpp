@@ -113,12 +113,6 @@ private:
     bool firstProbe_ = true;
 };
 
-void RecordNavigationCommand(int id)
-{
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordCommand, id);
-}
-
 // A message being edited in the reading view is written back before the selection moves.
 void StoreEditedMessage()
 {
@@ -398,7 +392,7 @@ bool CMainFrame::DispatchNavigationCommand(int id)
             Beep();
             break;
         }
-        RecordNavigationCommand(id);
+        RecordFrameCommand(id);
         if (id == ID_NEXT_UNREAD)
             JumpToNextUnread(UnreadJumpType, 0);
         else
@@ -408,7 +402,7 @@ bool CMainFrame::DispatchNavigationCommand(int id)
     case ID_PREVIOUS_MESSAGE_ID:
     case ID_NEXT_REFERRING:
     case ID_PREVIOUS_REFERRING:
-        RecordNavigationCommand(id);
+        RecordFrameCommand(id);
         TakeJumpIdsFromView();
         if (id == ID_NEXT_MESSAGE_ID)
             JumpToMessageId(MessageIdJumpType, JumpMessageId, 0);
@@ -423,7 +417,7 @@ bool CMainFrame::DispatchNavigationCommand(int id)
     case ID_LAST_NEW_MAIL:
     case ID_NEXT_NEW_MAIL:
     case ID_PREVIOUS_NEW_MAIL: {
-        RecordNavigationCommand(id);
+        RecordFrameCommand(id);
         QString folder;
         QString messageId;
         int item = -1;
@@ -449,7 +443,7 @@ bool CMainFrame::DispatchNavigationCommand(int id)
     }
     case ID_READ_NEXT_NEW:
     case ID_READ_PREVIOUS_NEW:
-        RecordNavigationCommand(id);
+        RecordFrameCommand(id);
         if (targets.HasListAndTree())
             targets.SelectInList(MakeRequest(JumpKind::Unread, id == ID_READ_NEXT_NEW, -1, {}), false);
         break;
@@ -458,17 +452,17 @@ bool CMainFrame::DispatchNavigationCommand(int id)
     case ID_FOCUS_TREE:
         if (!targets.IsMailWindowActive())
             break;
-        RecordNavigationCommand(id);
+        RecordFrameCommand(id);
         targets.ActivatePane(id == ID_FOCUS_VIEW   ? MailPane::View
                              : id == ID_FOCUS_LIST ? MailPane::List
                                                    : MailPane::Tree);
         break;
     case ID_JOIN_MESSAGES:
-        RecordNavigationCommand(id);
+        RecordFrameCommand(id);
         JoinChosenMessages(0);
         break;
     case ID_MINIMIZE_MAIN_WINDOW:
-        RecordNavigationCommand(id);
+        RecordFrameCommand(id);
         showMinimized();
         break;
     default: {
@@ -481,7 +475,7 @@ bool CMainFrame::DispatchNavigationCommand(int id)
         }
         const bool xy = id >= ID_NEXT_MARK_X && id <= ID_PREVIOUS_MARK_Y;
         if (!plain && !xy)
-            RecordNavigationCommand(id);
+            RecordFrameCommand(id);
         const int mark = MarkOfCommand(id);
         if (IsForwardMarkCommand(id))
             JumpToNextMark(MarkJumpType, mark);

@@ -23,16 +23,6 @@
 
 #include <mutex>
 
-namespace {
-
-void RecordListCommand(int id)
-{
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordListCommand, id);
-}
-
-}  // namespace
-
 bool CRegList::RewriteIndexKeepingAppended()
 {
     if (folderPath_.isEmpty())

@@ -46,13 +46,6 @@ int EditRowThreadState(const CRegList& list, const int* order, int orderLength, 
     return (record.replyState & CRegList::kThreadClosedBit) != 0 ? 2 : 1;
 }
 
-// The list command is recorded for the macro recorder.
-void RecordListCommand(int id)
-{
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordListCommand, id);
-}
-
 }  // namespace
 
 bool CRegList::ThreadEditAllowed() const
