@@ -81,11 +81,10 @@ protected:
             states += line.mid(4, 1);
         return states;
     }
-    // The picture, with the list scrolled back to its left edge where the head icons stand (the
-    // list keeps the subject column of its current row in view, which can hide them).
+    // The picture; the head icons stand at the list's left edge, which selecting rows keeps in sight.
     void ShootList(const QString& name)
     {
-        List()->horizontalScrollBar()->setValue(0);
+        EXPECT_EQ(List()->horizontalScrollBar()->value(), 0) << name.toStdString();
         user.Screenshot(name);
     }
     void WaitForInbox()

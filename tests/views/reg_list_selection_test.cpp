@@ -18,6 +18,7 @@
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -596,3 +597,20 @@ TEST_F(SelectionTest, TheHeaderModeCommandFollowsTheSwitchingSettings)
 }
 
 }  // namespace
+
+// A narrow list keeps its icon columns in sight when a row far down is brought into view.
+TEST_F(SelectionTest, BringingARowIntoViewNeverScrollsSideways)
+{
+    std::vector<Mail> mails;
+    for (int i = 0; i < 60; ++i)
+        mails.push_back({PlainMail(u"件名"_s + QString::number(i))});
+    ShowMails(mails);
+    list->resize(180, 120);
+    list->show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->horizontalScrollBar()->maximum(), 0);
+
+    EXPECT_EQ(list->SelectMessageByIndex(59, 0), 1);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+    EXPECT_NE(list->verticalScrollBar()->value(), 0);
+}

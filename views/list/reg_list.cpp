@@ -11,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -318,6 +319,14 @@ int CRegList::SelectMessageByIndex(int item, int selectionFlags)
         return 1;
     }
     return 0;
+}
+
+void CRegList::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* sideways = horizontalScrollBar();
+    const int kept = sideways->value();
+    QTreeView::scrollTo(index, hint);
+    sideways->setValue(kept);
 }
 
 void CRegList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

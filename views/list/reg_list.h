@@ -440,6 +440,9 @@ public:
                                                          const QEvent* event = nullptr) const override;
     // The single selected row, else the focused row when none is selected; -1 otherwise.
     int SingleOrFocusedRow() const;
+    // Bringing a row into view scrolls only up or down: the view's own scrolling also moved
+    // sideways to the subject cell, taking the icon and thread columns out of sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // The position of an item of the shown folder: folder, item, own id, subject, time.
     AccountFolderRef MakePositionRecord(int item) const;
     // With the tab bar switched on: the account of the shown folder (the current account without
