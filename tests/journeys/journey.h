@@ -94,10 +94,7 @@ protected:
     void EditAccount(const std::function<void(CAccountManeger&, AccountOptions&)>& change)
     {
         const peers::AccountTableGuard guard;
-        DataFolderInput.programFilePath = programPath;
-        DataFolderInput.multiUserDataFolder = folder + u'/';
-        InstallAccountDataFileSections();
-        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
+        ASSERT_NO_FATAL_FAILURE(LoadDataFolderHere());
         CAccountManeger& accounts = TheAccountManager();
         const QString settings = accounts.GetAccountFolderPath(0) + AccountFileName;
         AccountOptions options;
@@ -107,6 +104,28 @@ protected:
         change(accounts, options);
         ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, false));
         ASSERT_NE(WriteAccountSettingsFile(settings, {options, rules, dialup}), 0);
+    }
+
+    // The data folder with the demo account (no servers); fill is given the account's inbox
+    // ("受信.ctx") while the data folder is loaded in this process, to store messages there as a
+    // receive would before the program starts.
+    void WriteDemoAccountWithInbox(const std::function<void(const QString& inbox)>& fill)
+    {
+        QString error;
+        ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error))
+            << error.toStdString();
+        const peers::AccountTableGuard guard;
+        ASSERT_NO_FATAL_FAILURE(LoadDataFolderHere());
+        fill(TheAccountManager().GetAccountFolderPath(0) + u"受信.ctx"_s);
+    }
+
+    // Loads the data folder into this process's tables (an AccountTableGuard puts them back).
+    void LoadDataFolderHere()
+    {
+        DataFolderInput.programFilePath = programPath;
+        DataFolderInput.multiUserDataFolder = folder + u'/';
+        InstallAccountDataFileSections();
+        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
     }
 
     // A [Mailer] (or other) setting of the program's profile beside the data.

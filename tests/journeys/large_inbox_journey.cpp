@@ -22,16 +22,10 @@ protected:
         Journey::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString error;
-        ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error))
-            << error.toStdString();
-        const peers::AccountTableGuard guard;
-        DataFolderInput.programFilePath = programPath;
-        DataFolderInput.multiUserDataFolder = folder + u'/';
-        InstallAccountDataFileSections();
-        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
-        inbox = TheAccountManager().GetAccountFolderPath(0) + u"受信.ctx"_s;
-        ASSERT_TRUE(large_folder::Write(inbox, kMessages));
+        ASSERT_NO_FATAL_FAILURE(WriteDemoAccountWithInbox([&](const QString& path) {
+            inbox = path;
+            ASSERT_TRUE(large_folder::Write(inbox, kMessages));
+        }));
     }
 
     QString inbox;

@@ -55,10 +55,7 @@ protected:
     {
         const peers::AccountTableGuard guard;
         const AccountTableSlot second = *TheAccountManager().Slot(1);
-        DataFolderInput.programFilePath = programPath;
-        DataFolderInput.multiUserDataFolder = folder + u'/';
-        InstallAccountDataFileSections();
-        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
+        ASSERT_NO_FATAL_FAILURE(LoadDataFolderHere());
         CAccountManeger& accounts = TheAccountManager();
         accounts.ResetAccountSlot(1);
         accounts.Slot(1)->accountName = kOtherAccount;

@@ -78,36 +78,29 @@ protected:
         Journey::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString error;
-        ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error))
-            << error.toStdString();
-        const peers::AccountTableGuard guard;
-        DataFolderInput.programFilePath = programPath;
-        DataFolderInput.multiUserDataFolder = folder + u'/';
-        InstallAccountDataFileSections();
-        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
-        const QString inbox = TheAccountManager().GetAccountFolderPath(0) + u"受信.ctx"_s;
-        ASSERT_EQ(list_corpus::Store(kData + u"list-corpus.mbox"_s, inbox), kMessages);
-        orders = list_corpus::ReadOrders(kData + u"list-corpus-sorted.tsv"_s);
+        ASSERT_NO_FATAL_FAILURE(WriteDemoAccountWithInbox([&](const QString& inbox) {
+            ASSERT_EQ(list_corpus::Store(kData + u"list-corpus.mbox"_s, inbox), kMessages);
+            orders = list_corpus::ReadOrders(kData + u"list-corpus-sorted.tsv"_s);
 
-        // A folder of subjects that differ only in case, stored in this order (hours of one day).
-        const QString cases = TheAccountManager().GetAccountFolderPath(0) + u"大小.ctx"_s;
-        ASSERT_TRUE(QDir().mkpath(cases.chopped(4)));
-        const struct {
-            const char* subject;
-            int hour;
-        } letters[] = {{"abc", 12}, {"Abd", 11}, {"ABC", 9}, {"abb", 10}};
-        int n = 0;
-        for (const auto& letter : letters) {
-            const QByteArray message
-                = "From: taro@example.jp\nTo: hanako@example.jp\nSubject: " + QByteArray(letter.subject)
-                  + "\nDate: Mon, 01 Jan 2024 " + QByteArray::number(letter.hour) + ":00:00 +0900\nMessage-ID: <case"
-                  + QByteArray::number(++n) + "@example.jp>\n\nbody\n";
-            int ruleHit = -1;
-            ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(message), cases, 2,
-                                                              nullptr, &ruleHit, true, false));
-        }
-        ASSERT_EQ(orders.value(u"file-order"_s).size(), kMessages);
+            // A folder of subjects that differ only in case, stored in this order (hours of one day).
+            const QString cases = TheAccountManager().GetAccountFolderPath(0) + u"大小.ctx"_s;
+            ASSERT_TRUE(QDir().mkpath(cases.chopped(4)));
+            const struct {
+                const char* subject;
+                int hour;
+            } letters[] = {{"abc", 12}, {"Abd", 11}, {"ABC", 9}, {"abb", 10}};
+            int n = 0;
+            for (const auto& letter : letters) {
+                const QByteArray message
+                    = "From: taro@example.jp\nTo: hanako@example.jp\nSubject: " + QByteArray(letter.subject)
+                      + "\nDate: Mon, 01 Jan 2024 " + QByteArray::number(letter.hour)
+                      + ":00:00 +0900\nMessage-ID: <case" + QByteArray::number(++n) + "@example.jp>\n\nbody\n";
+                int ruleHit = -1;
+                ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(message), cases, 2,
+                                                                  nullptr, &ruleHit, true, false));
+            }
+            ASSERT_EQ(orders.value(u"file-order"_s).size(), kMessages);
+        }));
     }
 
     // The Message-IDs of the list's rows, top to bottom.

@@ -38,38 +38,32 @@ protected:
         Journey::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString error;
-        ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error))
-            << error.toStdString();
-        const peers::AccountTableGuard guard;
-        DataFolderInput.programFilePath = programPath;
-        DataFolderInput.multiUserDataFolder = folder + u'/';
-        InstallAccountDataFileSections();
-        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
-        inbox = TheAccountManager().GetAccountFolderPath(0) + u"受信.ctx"_s;
-        const struct {
-            const char* subject;
-            const char* time;
-            const char* id;
-            const char* parent;
-        } mails[] = {{"会議の件", "10:05:00", "head", nullptr},
-                     {"Re: 会議の件", "10:20:00", "reply", "head"},
-                     {"別件の連絡", "10:00:00", "stray", nullptr}};
-        for (const auto& mail : mails) {
-            // The subject as a mailer sends it: an encoded word.
-            QByteArray message = "From: taro@example.jp\nTo: hanako@example.jp\nSubject: =?UTF-8?B?"
-                                 + QByteArray(mail.subject).toBase64() + "?=\nDate: Tue, 14 Nov 2023 "
-                                 + QByteArray(mail.time) + " +0900\nMessage-ID: <" + mail.id + "@example.jp>\n";
-            if (mail.parent != nullptr)
-                message += "In-Reply-To: <" + QByteArray(mail.parent) + "@example.jp>\nReferences: <"
-                           + QByteArray(mail.parent) + "@example.jp>\n";
-            message += "\nbody\n";
-            int ruleHit = -1;
-            ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(message), inbox, 2,
-                                                              nullptr, &ruleHit, true, false));
-        }
-        WriteProfile(u"Mailer"_s, u"ThreadViewing"_s, u"1"_s);
-        WriteProfile(u"Mailer"_s, u"EnableThreadChange"_s, u"1"_s);
+        ASSERT_NO_FATAL_FAILURE(WriteDemoAccountWithInbox([&](const QString& path) {
+            inbox = path;
+            const struct {
+                const char* subject;
+                const char* time;
+                const char* id;
+                const char* parent;
+            } mails[] = {{"会議の件", "10:05:00", "head", nullptr},
+                         {"Re: 会議の件", "10:20:00", "reply", "head"},
+                         {"別件の連絡", "10:00:00", "stray", nullptr}};
+            for (const auto& mail : mails) {
+                // The subject as a mailer sends it: an encoded word.
+                QByteArray message = "From: taro@example.jp\nTo: hanako@example.jp\nSubject: =?UTF-8?B?"
+                                     + QByteArray(mail.subject).toBase64() + "?=\nDate: Tue, 14 Nov 2023 "
+                                     + QByteArray(mail.time) + " +0900\nMessage-ID: <" + mail.id + "@example.jp>\n";
+                if (mail.parent != nullptr)
+                    message += "In-Reply-To: <" + QByteArray(mail.parent) + "@example.jp>\nReferences: <"
+                               + QByteArray(mail.parent) + "@example.jp>\n";
+                message += "\nbody\n";
+                int ruleHit = -1;
+                ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(message), inbox, 2,
+                                                                  nullptr, &ruleHit, true, false));
+            }
+            WriteProfile(u"Mailer"_s, u"ThreadViewing"_s, u"1"_s);
+            WriteProfile(u"Mailer"_s, u"EnableThreadChange"_s, u"1"_s);
+        }));
     }
 
     // In-Reply-To, References and Date of the stored message, as Python reads them.

@@ -23,18 +23,12 @@ protected:
         Journey::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString error;
-        ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error))
-            << error.toStdString();
-        const peers::AccountTableGuard guard;
-        DataFolderInput.programFilePath = programPath;
-        DataFolderInput.multiUserDataFolder = folder + u'/';
-        InstallAccountDataFileSections();
-        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
-        inbox = TheAccountManager().GetAccountFolderPath(0) + u"受信.ctx"_s;
-        ASSERT_EQ(list_corpus::Store(kData + u"list-corpus.mbox"_s, inbox), kMessages);
-        // The inbox shows threads from the start.
-        WriteProfile(u"Mailer"_s, u"ThreadViewing"_s, u"1"_s);
+        ASSERT_NO_FATAL_FAILURE(WriteDemoAccountWithInbox([&](const QString& path) {
+            inbox = path;
+            ASSERT_EQ(list_corpus::Store(kData + u"list-corpus.mbox"_s, inbox), kMessages);
+            // The inbox shows threads from the start.
+            WriteProfile(u"Mailer"_s, u"ThreadViewing"_s, u"1"_s);
+        }));
     }
 
     static CRegList* List() { return TheRegList(); }

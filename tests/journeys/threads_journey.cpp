@@ -26,24 +26,18 @@ protected:
         Journey::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QString error;
-        ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error))
-            << error.toStdString();
-        const peers::AccountTableGuard guard;
-        DataFolderInput.programFilePath = programPath;
-        DataFolderInput.multiUserDataFolder = folder + u'/';
-        InstallAccountDataFileSections();
-        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
-        inbox = TheAccountManager().GetAccountFolderPath(0) + u"受信.ctx"_s;
-        ASSERT_EQ(list_corpus::Store(kData + u"list-corpus.mbox"_s, inbox), kMessages);
-        QFile expected(kData + u"list-corpus-threads.tsv"_s);
-        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
-        for (const QByteArray& line : expected.readAll().split('\n')) {
-            const QList<QByteArray> cells = line.split('\t');
-            if (cells.size() == 2)
-                threads.emplace_back(QString::fromUtf8(cells[0]), cells[1].toInt());
-        }
-        ASSERT_EQ(threads.size(), size_t(kMessages));
+        ASSERT_NO_FATAL_FAILURE(WriteDemoAccountWithInbox([&](const QString& path) {
+            inbox = path;
+            ASSERT_EQ(list_corpus::Store(kData + u"list-corpus.mbox"_s, inbox), kMessages);
+            QFile expected(kData + u"list-corpus-threads.tsv"_s);
+            ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : expected.readAll().split('\n')) {
+                const QList<QByteArray> cells = line.split('\t');
+                if (cells.size() == 2)
+                    threads.emplace_back(QString::fromUtf8(cells[0]), cells[1].toInt());
+            }
+            ASSERT_EQ(threads.size(), size_t(kMessages));
+        }));
     }
 
     // Every row's message and depth, top to bottom, against the reference's.
