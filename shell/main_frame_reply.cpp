@@ -100,6 +100,30 @@ constexpr int kForwardComposerKind = 2;
 // The PGP state of a message that is neither signed nor encrypted.
 constexpr int kPgpStatePlain = 10;
 
+// The next selected message after *row, its header parsed (as HTML where the account allows it);
+// *row becomes -1 when no more are selected. False when the header cannot be parsed.
+bool ReadNextSelectedParsed(MailCommandTargets& targets, bool htmlAccount, int* row, QString* text, int* item,
+                            ParsedMessageRecord* parent, int* htmlBody)
+{
+    *row = targets.ReadNextSelectedMessage(*row, text, item);
+    if (*row < 0)
+        return false;
+    CMailManeger& manager = TheMailManager();
+    return htmlAccount ? manager.ParseMessageHeaderHtml(*text, *parent, false, false, nullptr, htmlBody)
+                       : manager.ParseMessageHeader(*text, *parent, false, false);
+}
+
+// A filled composition goes to the external or the HTML editor when the settings start one there,
+// and its opening is told.
+void StartComposerEditing(MailCommandTargets& targets, CTesmoDoc* doc, bool html)
+{
+    if (!html && UseExternalEditor != 0 && AutoExternalEditor != 0)
+        targets.StartExternalEditor(doc);
+    else if (html && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
+        targets.StartHtmlEditor(doc);
+    targets.NotifyComposerOpened(doc);
+}
+
 }  // namespace
 
 MailCommandTargets* SetMailCommandTargets(MailCommandTargets* targets)
@@ -176,15 +200,12 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
     for (int done = 0; done < count; ++done) {
         QString text;
         int item = -1;
-        row = targets.ReadNextSelectedMessage(row, &text, &item);
-        if (row < 0)
-            break;
         // The records are large: on the heap, one pair per message.
         auto parent = std::make_unique<ParsedMessageRecord>();
         int htmlBody = 0;
-        const bool parsed = htmlAccount
-                                ? manager.ParseMessageHeaderHtml(text, *parent, false, false, nullptr, &htmlBody)
-                                : manager.ParseMessageHeader(text, *parent, false, false);
+        const bool parsed = ReadNextSelectedParsed(targets, htmlAccount, &row, &text, &item, parent.get(), &htmlBody);
+        if (row < 0)
+            break;
         if (!parsed)
             continue;
         CTesmoDoc* doc = targets.OpenComposerDocument();
@@ -209,11 +230,7 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
         targets.FillComposer(doc, *reply, body);
         targets.SetComposerTitle(doc, kReplyComposerKind, reply->subject);
         targets.SetComposerOrigin(doc, folder, item, kReplyComposerKind);
-        if (!htmlReply && UseExternalEditor != 0 && AutoExternalEditor != 0)
-            targets.StartExternalEditor(doc);
-        else if (htmlReply && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
-            targets.StartHtmlEditor(doc);
-        targets.NotifyComposerOpened(doc);
+        StartComposerEditing(targets, doc, htmlReply);
     }
     return 1;
 }
@@ -228,8 +245,7 @@ void CMainFrame::OnForward(int kind)
     // A composition in front keeps the command to itself.
     if (!IsMailWindowActive())
         return;
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordCommand, kind == ForwardAsItIs ? ID_FORWARD_AS_IT_IS : ID_FORWARD);
+    RecordFrameCommand(kind == ForwardAsItIs ? ID_FORWARD_AS_IT_IS : ID_FORWARD);
     ForwardFromMailWindow(kind, 0);
 }
 
@@ -268,14 +284,12 @@ int CMainFrame::ForwardFromMailWindow(int kind, int sendNow)
     for (int done = 0; done < count; ++done) {
         QString text;
         int item = -1;
-        row = targets.ReadNextSelectedMessage(row, &text, &item);
-        if (row < 0)
-            break;
+        // The records are large: on the heap, one pair per message.
         auto parent = std::make_unique<ParsedMessageRecord>();
         int htmlBody = 0;
-        const bool parsed = htmlAccount
-                                ? manager.ParseMessageHeaderHtml(text, *parent, false, false, nullptr, &htmlBody)
-                                : manager.ParseMessageHeader(text, *parent, false, false);
+        const bool parsed = ReadNextSelectedParsed(targets, htmlAccount, &row, &text, &item, parent.get(), &htmlBody);
+        if (row < 0)
+            break;
         if (!parsed)
             continue;
         // A signed or encrypted message sent on as it is no longer carries a valid signature.
@@ -310,11 +324,7 @@ int CMainFrame::ForwardFromMailWindow(int kind, int sendNow)
             }
             continue;
         }
-        if (!htmlForward && UseExternalEditor != 0 && AutoExternalEditor != 0)
-            targets.StartExternalEditor(doc);
-        else if (htmlForward && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
-            targets.StartHtmlEditor(doc);
-        targets.NotifyComposerOpened(doc);
+        StartComposerEditing(targets, doc, htmlForward);
     }
     return 1;
 }
