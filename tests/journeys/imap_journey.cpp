@@ -150,9 +150,9 @@ TEST_F(Imap, MarkingUnreadClearsSeen)
     user.Screenshot(u"imap_marked_unread"_s);
 }
 
-// Waits for the deletion (削除 of the menu) to reach the server: the message moves to the trash in
-// the list, and the next receive leaves it on the server.
-TEST_F(Imap, DISABLED_MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
+// 削除 of the menu in the inbox reaches the server: the message is copied to the server's trash
+// and leaves the server's INBOX, and the next receive does not bring it back.
+TEST_F(Imap, MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
 {
     StartOnImapInbox();
     if (IsSkipped() || HasFatalFailure())
