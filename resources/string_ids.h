@@ -266,6 +266,9 @@ inline constexpr int FolderPathTooLongStringId = 59881;
 // ---- IMAP4 frame operations
 // The reread of a folder moves the messages it shows to the trash first (Yes/No).
 inline constexpr int RereadMovesToTrashStringId = 59872;
+// ---- Deleting in a remote folder of the message list
+// Online mode is off: the deletion stays local (Yes/No).
+inline constexpr int ImapOfflineDeleteStringId = 59874;
 // ---- IMAP4 receive
 inline constexpr int ImapReceiveDoneStringId = 59852;
 inline constexpr int ImapFilteringCountStringId = 59855;

@@ -358,6 +358,9 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- IMAP4 receive ----
     {59873, u"%1 : %2 exists"},
     // ---- (end of IMAP4 receive) ----
+    // ---- Deleting in a remote folder of the message list ----
+    {59874, u"IMAP4オンラインモードでない場合、サーバー側に反映されませんが、削除してよろしいですか？"},
+    // ---- (end of deleting in a remote folder of the message list) ----
     {59875, u"ローカル「ごみ箱」と同じ名前は指定できません。"},
     {59876,
      u"サーバー側の新規のごみ箱は、本メッセージの後で自動作成されますが、もし作成されない場合、ファイルメニューの新規フ"

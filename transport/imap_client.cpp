@@ -317,12 +317,14 @@ bool CImapManeger::ImapLogout()
 bool CImapManeger::ImapSelect(QByteArrayView mailbox, QByteArray& reply, bool* readOnly)
 {
     permanentFlags_ = 0;
+    selectedUidValidity_.clear();
     QByteArray status;
     if (!ImapSendCommand(ImapCmdSelect, reply, mailbox, &status))
         return false;
     if (readOnly)
         *readOnly = status.toUpper().contains("[READ-ONLY]");
     permanentFlags_ = ImapParsePermanentFlags(reply);
+    selectedUidValidity_ = ImapParseUidValidity(reply);
     selected_ = true;
     return true;
 }

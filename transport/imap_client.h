@@ -328,6 +328,8 @@ public:
     bool LoggedOn() const { return loggedOn_; }
     bool Selected() const { return selected_; }
     int PermanentFlags() const { return permanentFlags_; }
+    // The UIDVALIDITY the last SELECT gave (empty when the server gave none).
+    const QByteArray& SelectedUidValidity() const { return selectedUidValidity_; }
     const QByteArray& CapabilityText() const { return capability_; }
     const QByteArray& LastTag() const { return lastTag_; }
     const QString& MailDirectory() const { return mailDirectory_; }
@@ -398,6 +400,7 @@ private:
     QByteArray capability_;
     bool loggedOn_ = false;
     bool selected_ = false;
+    QByteArray selectedUidValidity_;
     int permanentFlags_ = 0;
     QString mailDirectory_;
     CComInfo* job_ = nullptr;

@@ -124,8 +124,13 @@ bool IsImapAccountTrashFolder(const QString& folder)
     const int index = ImapAccountOfFolder(folder);
     if (index < 0)
         return false;
-    const QString trash = TheAccountManager().MakeAccountMailboxPath(index, ImapTrashName(index));
+    const QString trash = ImapAccountTrashFolderPath(index);
     return !trash.isEmpty() && folder.compare(trash, Qt::CaseInsensitive) == 0;
+}
+
+QString ImapAccountTrashFolderPath(int accountIndex)
+{
+    return TheAccountManager().MakeAccountMailboxPath(accountIndex, ImapTrashName(accountIndex));
 }
 
 bool IsInboxFolder(const QString& folder)

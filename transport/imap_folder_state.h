@@ -30,6 +30,8 @@ bool IsSelectableRemoteImapFolder(const QString& folder);
 bool IsRemoteFolderOfImapAccount(const QString& folder);
 bool IsLocalFolder(const QString& folder);
 bool IsImapAccountTrashFolder(const QString& folder);
+// The local folder that mirrors the account's server trash mailbox.
+QString ImapAccountTrashFolderPath(int accountIndex);
 bool IsInboxFolder(const QString& folder);
 bool IsLocalSendingFolder(const QString& folder);
 // A folder path of fewer characters is never too long; from it on, too long when the path of its

@@ -26,12 +26,21 @@ namespace {
 constexpr int kAddedFlagsMask = 0xFFFF;
 constexpr int kRemovedFlagsShift = 16;
 
-// The UID texts in ascending numeric order. A text that is not a number never reaches a command
-// line, where it could stand for more than one UID.
-QList<QByteArray> SortedUids(const QStringList& uids)
+// The UIDs of server ids in ascending numeric order. A server id is the UID itself, or the key
+// the inbox's messages carry: the UID, "_" and the mailbox's UIDVALIDITY. A key of another
+// UIDVALIDITY than the selected mailbox's names a message the server no longer has under that
+// UID: it is left out, so that the message that now holds the number is never touched in its
+// place. A text that is not of either form never reaches a command line, where it could stand for
+// more than one UID.
+QList<QByteArray> SortedUids(const QStringList& uids, const QByteArray& selectedUidValidity)
 {
     QStringList numbers;
-    for (const QString& uid : uids) {
+    for (const QString& serverId : uids) {
+        const qsizetype underscore = serverId.indexOf(u'_');
+        const QString uid = serverId.first(underscore < 0 ? serverId.size() : underscore);
+        if (underscore >= 0 && !selectedUidValidity.isEmpty()
+            && QStringView(serverId).sliced(underscore + 1) != QLatin1StringView(selectedUidValidity))
+            continue;
         if (IsImapUidText(uid))
             numbers.append(uid);
     }
@@ -107,10 +116,11 @@ bool CopyInRuns(CImapManeger& client, CComInfo* job, const Server& server, const
         return session.Finish(false);
     const QString target = DisplayName(targetFolder);
     const int statusId = move ? ImapMovingStringId : ImapCopyingStringId;
-    const bool done = ForEachUidRun(SortedUids(uids), [&](const QByteArray& run, const QString& position) {
-        session.ShowStatus(FormatStringById(statusId, target, position));
-        return client.ImapCopyUids(job, sourceFolder, run, targetFolder, move);
-    });
+    const bool done = ForEachUidRun(SortedUids(uids, client.SelectedUidValidity()),
+                                    [&](const QByteArray& run, const QString& position) {
+                                        session.ShowStatus(FormatStringById(statusId, target, position));
+                                        return client.ImapCopyUids(job, sourceFolder, run, targetFolder, move);
+                                    });
     return session.Finish(done && (!move || client.ImapClose()));
 }
 
@@ -211,10 +221,11 @@ bool CImapManeger::ImapDeleteRemoteMessages(CComInfo* job, const QString& host, 
         return false;
     if (!ImapSelectFolder(folder))
         return session.Finish(false);
-    const bool marked = ForEachUidRun(SortedUids(uids), [&](const QByteArray& run, const QString& position) {
-        session.ShowStatus(FormatStringById(ImapDeletingStringId, position));
-        return ImapStoreDeletedByUid(run);
-    });
+    const bool marked
+        = ForEachUidRun(SortedUids(uids, SelectedUidValidity()), [&](const QByteArray& run, const QString& position) {
+              session.ShowStatus(FormatStringById(ImapDeletingStringId, position));
+              return ImapStoreDeletedByUid(run);
+          });
     // CLOSE expunges what was marked.
     return session.Finish(marked && ImapClose());
 }
@@ -228,10 +239,11 @@ bool CImapManeger::ImapUpdateRemoteFlags(CComInfo* job, const QString& host, int
         return false;
     if (!ImapSelectFolder(folder))
         return session.Finish(false);
-    return session.Finish(ForEachUidRun(SortedUids(uids), [&](const QByteArray& run, const QString& position) {
-        session.ShowStatus(position);
-        return ImapStoreFlagsByUid(run, mask, add);
-    }));
+    return session.Finish(
+        ForEachUidRun(SortedUids(uids, SelectedUidValidity()), [&](const QByteArray& run, const QString& position) {
+            session.ShowStatus(position);
+            return ImapStoreFlagsByUid(run, mask, add);
+        }));
 }
 
 bool CImapManeger::ImapMoveRemoteMessages(CComInfo* job, const QString& host, int port, const QString& user,

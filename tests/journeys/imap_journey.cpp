@@ -150,9 +150,9 @@ TEST_F(Imap, MarkingUnreadClearsSeen)
     user.Screenshot(u"imap_marked_unread"_s);
 }
 
-// Waits for the deletion (削除 of the menu) to reach the server: the message moves to the trash in
-// the list, and the next receive leaves it on the server.
-TEST_F(Imap, DISABLED_MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
+// 削除 of the menu in the inbox reaches the server: the message is copied to the server's trash
+// and leaves the server's INBOX, and the next receive does not bring it back.
+TEST_F(Imap, MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
 {
     StartOnImapInbox();
     if (IsSkipped() || HasFatalFailure())
@@ -224,10 +224,9 @@ TEST_F(Imap, TheInboxSortsByTheServersSizes)
 }
 
 // Deleting messages of an IMAP4 folder through the list's folder-wide delete, as the frame asks it
-// to (with the server follow-up): the chosen message leaves the server, and only that one.
-// Waits for the frame's online delete to reach the server for the account's inbox: the list hands
-// it the message's UID and the frame runs its session, yet the message keeps its flags there.
-TEST_F(Imap, DISABLED_DeleteFolderMessagesRemovesThemOnTheServer)
+// to (with the server follow-up): the chosen message leaves the server, and only that one. The
+// inbox's records name their messages by the UID with the mailbox's UIDVALIDITY.
+TEST_F(Imap, DeleteFolderMessagesRemovesThemOnTheServer)
 {
     StartOnImapInbox();
     if (IsSkipped() || HasFatalFailure())

@@ -557,6 +557,34 @@ TEST_F(ImapFolderOperations, DeletingStopsAtTheFirstFailedRun)
     EXPECT_EQ(shown_.Reports()[0].message, u"エラーが発生しました"_s);
 }
 
+// The inbox's messages carry the UID with "_" and the mailbox's UIDVALIDITY as their server id:
+// those of the selected mailbox's UIDVALIDITY go out as plain UIDs beside ids that are UIDs
+// alone; a key of an older UIDVALIDITY names no message the server still has under that UID.
+TEST_F(ImapFolderOperations, DeletingTakesTheUidOfKeysOfTheSelectedUidValidity)
+{
+    Script script;
+    script.LogOn();
+    Delimiter(script, "A0002", "\"/\"")
+        .C("A0003 SELECT \"Work\"\r\n")
+        .S("* 9 EXISTS\r\n* FLAGS (\\Seen \\Deleted)\r\n* OK [UIDVALIDITY 1797566441] UIDs valid\r\n"
+           "A0003 OK [READ-WRITE]\r\n")
+        .C("A0004 UID STORE 2:4 +FLAGS (\\Deleted)\r\n")
+        .S("A0004 OK\r\n")
+        .C("A0005 CLOSE\r\n")
+        .S("A0005 OK\r\n")
+        .C("A0006 LOGOUT\r\n")
+        .S("A0006 OK\r\n");
+    FakeImapServer server(script);
+    {
+        CImapManeger client;
+        EXPECT_TRUE(client.ImapDeleteRemoteMessages(
+            &job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s, Folder(u"Work.ctx"_s),
+            {u"4_1797566441"_s, u"2_1797566441"_s, u"7_1797566440"_s, u"3"_s, u"5_"_s, u"_1797566441"_s}));
+    }
+    ExpectPlayed(server);
+    EXPECT_TRUE(shown_.Statuses().contains(u"削除中 ... 1-3/3"_s)) << shown_.Statuses().join(u'|').toStdString();
+}
+
 // Only flags the mailbox keeps are sent; a change of none of them sends nothing and succeeds.
 TEST_F(ImapFolderOperations, FlagChangesKeepToThePermanentFlags)
 {

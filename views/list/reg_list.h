@@ -357,6 +357,16 @@ public:
     // To the trash (unless it is shown), with the row's attachment files in the trash, or always
     // with force.
     void DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, bool force);
+    // IMAP4: the selection deleted on the server (first copied to the server's trash with
+    // toTrash). True when the local deletion goes on as for any folder; false when this handled
+    // it, with *result 1 when the server deleted the messages, 0 when nothing may be deleted.
+    bool DeleteSelectedOnServer(int* result, bool toTrash);
+    // IMAP4: the selection copied on the server into the remote folder target. True when the
+    // copy is not one of the server's (the local copy goes on); otherwise *result is the server
+    // copy's success.
+    bool CopySelectedToServerFolder(const QString& target, int* result);
+    // The server ids of the selection in the order and scope the server operations use.
+    QStringList CollectServerIds() const;
     bool CopySelectedToFolder(const QString& target);
     bool MoveSelectedToFolder(const QString& target);
     // flags: a nonzero byte per message to delete (null: every message). 1 on success.
@@ -713,6 +723,8 @@ private:
     ListNeighbours* neighbours_ = nullptr;
     int statusDirty_ = 0;
     int selectionSuppressed_ = 0;
+    // Set while a move deletes what it copied: that deletion stays local.
+    bool moveDeleting_ = false;
     int contextMenuPending_ = 0;
     int draggedRow_ = 0;
     int dropTargetRow_ = -1;

@@ -14,6 +14,7 @@
 #include "foundation/state_tests.h"
 #include "foundation/system_helpers.h"
 #include "foundation/wait_cursor.h"
+#include "mail/account_flags.h"
 #include "mail/folder_files.h"
 #include "mail/folder_paths.h"
 #include "mail/mail_manager.h"
@@ -22,6 +23,7 @@
 #include "resources/string_ids.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
+#include "transport/imap_folder_state.h"
 #include "transport/worker_threads.h"
 #include "views/list/message_list_model.h"
 #include "views/tree/folder_tree.h"
@@ -169,6 +171,14 @@ void CRegList::DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, 
     bool copyToTrash = toTrash && !showsTrash && !trash.isEmpty();
     if (IsRemoteImapFolder(folderPath_) && !Neighbours().ImapOnlineCheck())
         return;
+    // A move deletes only after its copy, which for a message whose body is still on the server
+    // holds the header alone: the server keeps the message.
+    if (int serverResult = 0; !moveDeleting_ && !DeleteSelectedOnServer(&serverResult, toTrash)) {
+        if (serverResult == 0)
+            return;
+        // The server's trash holds the copy now.
+        copyToTrash = false;
+    }
 
     CCriticSec store(StoreLock);
     if (GetSelectedCount() != selected) {
@@ -235,6 +245,83 @@ void CRegList::DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, 
     }
     UpdatePositionDisplay();
     UpdateUnreadCountDisplay(true);
+}
+
+// ---- The selection on the server ----
+
+QStringList CRegList::CollectServerIds() const
+{
+    // Newest first without threads: the selection is walked backwards, so that the server sees
+    // the oldest message first.
+    const bool olderFirst = OlderOrderForCopy != 0 && ThreadViewFlag == 0 && NewItemOnTopFlag != 0;
+    const bool withClosedThreads = ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
+    QStringList ids;
+    for (const int item : SelectedItemsInOrder(olderFirst, withClosedThreads)) {
+        if (!IsValidItem(item))
+            continue;
+        if (const QString id = ServerIdOf(Item(item)); !id.isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+bool CRegList::CopySelectedToServerFolder(const QString& target, int* result)
+{
+    *result = 0;
+    if (target.isEmpty() || folderPath_.isEmpty())
+        return true;
+    const CAccountManeger& accounts = TheAccountManager();
+    const int targetAccount = accounts.GetAccountIndexOfFolder(target);
+    const int sourceAccount = accounts.GetAccountIndexOfFolder(folderPath_);
+    if (targetAccount < 0 || sourceAccount < 0 || !accounts.HasAccountFlag(targetAccount, kFlagImap4))
+        return true;
+    if (!IsRemoteImapFolder(target))
+        return true;
+    if (ReadImapFolderNoSelectFlag(target)) {
+        MessageBeep();
+        return false;
+    }
+    // A source that is no server mailbox has its messages rebuilt and uploaded instead, which
+    // this list does not do: its local copy goes on.
+    if (!accounts.HasAccountFlag(sourceAccount, kFlagImap4) || !IsRemoteImapFolder(folderPath_))
+        return true;
+    if (sourceAccount != targetAccount || EnImap4Online == 0) {
+        MessageBeep();
+        return false;
+    }
+    CSetTheFlag operation(ListImapOperationFlag, 1);
+    const QStringList ids = CollectServerIds();
+    if (ids.isEmpty()) {
+        MessageBeep();
+        return false;
+    }
+    CMainFrame* frame = TheMainFrame();
+    *result = frame ? frame->MoveOrCopyImapMessagesOnline(folderPath_, ids, target, false) : 0;
+    return false;
+}
+
+bool CRegList::DeleteSelectedOnServer(int* result, bool toTrash)
+{
+    *result = 0;
+    if (folderPath_.isEmpty() || !IsImapFolderShown() || !IsRemoteImapFolder(folderPath_))
+        return true;
+    if (EnImap4Online == 0)
+        return MessageBoxByStringId(ImapOfflineDeleteStringId, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    CSetTheFlag operation(ListImapOperationFlag, 1);
+    const QStringList ids = CollectServerIds();
+    if (ids.isEmpty()) {
+        MessageBeep();
+        return false;
+    }
+    const QString serverTrash = ImapAccountTrashFolderPath(TheAccountManager().GetAccountIndexOfFolder(folderPath_));
+    if (toTrash && folderPath_.compare(serverTrash, Qt::CaseInsensitive) != 0) {
+        int copied = 0;
+        if (CopySelectedToServerFolder(serverTrash, &copied) || copied == 0)
+            return false;
+    }
+    CMainFrame* frame = TheMainFrame();
+    *result = frame ? frame->ApplyImapFolderChangeOnline(folderPath_, ids) : 0;
+    return false;
 }
 
 // ---- Copying and moving ----
@@ -331,7 +418,9 @@ bool CRegList::MoveSelectedToFolder(const QString& target)
     if (!CopySelectedToFolder(target))
         return false;
     if (GetSelectedCount() == selected) {
+        moveDeleting_ = true;
         DeleteSelectedMessages(false, false, false);
+        moveDeleting_ = false;
         if (!CurrentFolderSet.drafts.isEmpty() && SamePath(folderPath_, CurrentFolderSet.drafts))
             PurgeDeletedMessages(folderPath_, false);
     }
