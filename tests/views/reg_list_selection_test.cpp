@@ -443,6 +443,29 @@ TEST_F(SelectionTest, SpacePagesTheShownMessageThenMovesToTheNextAndReadsBackToT
     EXPECT_EQ(list->GetNextSelectedRow(-1), 2);
 }
 
+TEST_F(SelectionTest, PagingTheReadingViewNeverMovesTheSelection)
+{
+    ShowMails({{PlainMail(u"一"_s)}, {PlainMail(u"二"_s)}});
+    Select(0);
+    reading.pagesLeft = 0;
+    reading.atTop = true;
+    // Back from the top: nothing is read, and the list stays where it is.
+    list->PageReadingView(false);
+    EXPECT_FALSE(ItemRead(0));
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 0);
+    // On past the message's end: read, and still no move to the next message.
+    list->PageReadingView(true);
+    EXPECT_TRUE(ItemRead(0));
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 0);
+    EXPECT_EQ(reading.pageRequests, (std::vector<bool>{false, true}));
+
+    const BeepCounter counter;
+    const ScopedSetting<std::atomic<int>> busy(ListOperationFlag, 1);
+    list->PageReadingView(true);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(reading.pageRequests.size(), 2u);
+}
+
 TEST_F(SelectionTest, SpaceInTheListRunsTheReadingCommandsUnlessAListOperationRuns)
 {
     ShowMails({{PlainMail(u"一"_s)}, {PlainMail(u"二"_s)}});

@@ -86,3 +86,15 @@ void CRegList::SpacePaging(bool shift, bool control)
     else
         SelectNextMessage();
 }
+
+void CRegList::PageReadingView(bool forward)
+{
+    if (ListOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
+    ListNeighbours& neighbours = Neighbours();
+    if (forward || !neighbours.ReadingViewShowsTop())
+        MarkSelectedReadOnPaging();
+    neighbours.PageReadingView(forward);
+}
