@@ -13,6 +13,7 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/data_folder.h"
+#include "foundation/mailer_settings.h"
 #include "foundation/startup_password.h"
 #include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
@@ -537,7 +538,7 @@ void MailWindowCommandTargets::HandleNavigationKey(int key)
     list->HandleNavigationKey(key);
 }
 
-void MailWindowCommandTargets::ReadNextPageOrMessage(bool forward, bool)
+void MailWindowCommandTargets::ReadNextPageOrMessage(bool forward, bool crossFolder)
 {
     CRegList* list = List();
     if (!list)
@@ -546,15 +547,28 @@ void MailWindowCommandTargets::ReadNextPageOrMessage(bool forward, bool)
         platform::RefusalBeep();
         return;
     }
-    // The reading view has no paging of its own yet: each step is a whole message, marked read
-    // as it is left.
-    if (forward)
+    CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
+    // Reading back from the first page leaves the message as it was; every other step reads it.
+    // ForwardAtReadPrev makes the backward command page on as the forward one does.
+    const bool pagesOn = forward || ForwardAtReadPrev != 0;
+    if (pagesOn || !(view && view->ShowsMessageTop()))
         list->MarkSelectedReadOnPaging();
+    if (view && view->PageForReading(pagesOn))
+        return;
     StoreMessageBeingEdited();
-    if (forward)
+    CMainFrame* frame = app_.mainFrame.get();
+    if (crossFolder && frame) {
+        // Reading on at a folder's end wraps within the folder first, then goes on to the next
+        // folder with unread mail, as far as ScrollUnreadJumpType reaches.
+        if (forward)
+            frame->JumpToNextUnread(ScrollUnreadJumpType, 1);
+        else
+            frame->JumpToPreviousUnread(ScrollUnreadJumpType, 1);
+    } else if (forward) {
         list->SelectNextMessage();
-    else
+    } else {
         list->SelectPreviousMessage();
+    }
 }
 
 void MailWindowCommandTargets::DeleteSelectedFromList()

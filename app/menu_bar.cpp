@@ -163,6 +163,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_PREVIOUS_NEW_MAIL:
     case CMainFrame::ID_READ_NEXT_NEW:
     case CMainFrame::ID_READ_PREVIOUS_NEW:
+    case CMainFrame::ID_PAGE_NEXT:
+    case CMainFrame::ID_PAGE_PREVIOUS:
     case CMainFrame::ID_FOCUS_VIEW:
     case CMainFrame::ID_FOCUS_LIST:
     case CMainFrame::ID_FOCUS_TREE:

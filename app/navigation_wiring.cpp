@@ -116,6 +116,11 @@ public:
             = app_.mainFrame->MdiArea() ? app_.mainFrame->MdiArea()->activeSubWindow() : nullptr;
         return active == nullptr || active == mail;
     }
+    void PageReadingView(bool forward) override
+    {
+        if (CRegList* list = app_.mailWindow ? app_.mailWindow->List() : nullptr)
+            list->PageReadingView(forward);
+    }
     void ActivatePane(MailPane pane) override
     {
         CChildFrame* mail = app_.mailWindow;

@@ -469,6 +469,8 @@ public:
     static constexpr int ID_PREVIOUS_NEW_MAIL = 34442;
     static constexpr int ID_READ_NEXT_NEW = 34443;
     static constexpr int ID_READ_PREVIOUS_NEW = 34440;
+    static constexpr int ID_PAGE_NEXT = 34454;
+    static constexpr int ID_PAGE_PREVIOUS = 34455;
     static constexpr int ID_FOCUS_VIEW = 34456;
     static constexpr int ID_FOCUS_LIST = 34457;
     static constexpr int ID_FOCUS_TREE = 34458;

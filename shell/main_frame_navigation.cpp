@@ -354,7 +354,8 @@ bool CMainFrame::IsNavigationCommand(int id)
 {
     return id == ID_NEXT_UNREAD || id == ID_PREVIOUS_UNREAD || IsMarkCommand(id)
            || (id >= ID_NEXT_MESSAGE_ID && id <= ID_PREVIOUS_REFERRING) || IsNewMailCommand(id)
-           || (id >= ID_FOCUS_VIEW && id <= ID_FOCUS_TREE) || id == ID_JOIN_MESSAGES || id == ID_MINIMIZE_MAIN_WINDOW;
+           || (id >= ID_FOCUS_VIEW && id <= ID_FOCUS_TREE) || id == ID_JOIN_MESSAGES || id == ID_MINIMIZE_MAIN_WINDOW
+           || id == ID_PAGE_NEXT || id == ID_PAGE_PREVIOUS;
 }
 
 bool CMainFrame::NavigationCommandState(int id, bool* enabled, bool* checked) const
@@ -456,6 +457,11 @@ bool CMainFrame::DispatchNavigationCommand(int id)
         targets.ActivatePane(id == ID_FOCUS_VIEW   ? MailPane::View
                              : id == ID_FOCUS_LIST ? MailPane::List
                                                    : MailPane::Tree);
+        break;
+    case ID_PAGE_NEXT:
+    case ID_PAGE_PREVIOUS:
+        // Paging is never recorded: a played macro would page whatever message is shown then.
+        targets.PageReadingView(id == ID_PAGE_NEXT);
         break;
     case ID_JOIN_MESSAGES:
         RecordFrameCommand(id);

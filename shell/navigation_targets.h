@@ -69,6 +69,8 @@ public:
     // ---- The panes
     virtual bool IsMailWindowActive() { return false; }
     virtual void ActivatePane(MailPane pane) { (void)pane; }
+    // The list pages the reading view a page on (forward) or back; the selection stays.
+    virtual void PageReadingView(bool forward) { (void)forward; }
     // The most characters a joined text may have.
     virtual qsizetype JoinTextLimit() { return 0; }
 };

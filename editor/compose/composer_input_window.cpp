@@ -1,9 +1,31 @@
 #include "editor/compose/composer_input_window.h"
 
 #include "editor/compose/header_bar_window.h"
+#include "editor/document/tesmo_doc.h"
+#include "foundation/mailer_settings.h"
+#include "platform/beep.h"
+#include "shell/mail_space_key.h"
+#include "transport/worker_threads.h"
 
 void ComposerInputNeighbours::FocusSubjectField(CTesmoEV&)
 {
     if (CHeaderBar* bar = HeaderBarOf(doc_))
         bar->FocusSubjectField();
+}
+
+void ComposerInputNeighbours::ReadingPageScroll(CTesmoEV& window, bool shift, bool control)
+{
+    // The mail window's message reads on through the frame's command, which pages this view and
+    // then goes on through the list; a file opened for reading pages by itself.
+    const bool mailWindowMessage = window.Host() && window.Host()->IsMainMessageView();
+    if (mailWindowMessage) {
+        if (ListOperationFlag != 0) {
+            platform::RefusalBeep();
+            return;
+        }
+        if (!doc_.IsPlainFileDocument() && PostMailWindowSpaceCommand(shift, control))
+            return;
+    }
+    if (!control)
+        window.ScrollForReading(shift ? ScrollLineUp : ScrollLineDown, OverLappedLineCount, true);
 }

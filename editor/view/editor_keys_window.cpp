@@ -473,9 +473,9 @@ void CTesmoEV::OnKeyDown(int key, int repeat, bool autoRepeat)
     case KeySpace:
         if (!doc.IsTesmoDocument()) {
             if (!m_host || !m_host->IsMessageEditMode())
-                InputNeighbours().ReadingPageScroll(*this);
+                InputNeighbours().ReadingPageScroll(*this, shift, control);
         } else if (doc.IsPlainFileDocument() && doc.IsEditLocked(false)) {
-            InputNeighbours().ReadingPageScroll(*this);
+            InputNeighbours().ReadingPageScroll(*this, shift, control);
         }
         break;
     default:
@@ -678,7 +678,7 @@ void CTesmoEV::OnInputMethodResult(const QString& text)
     const bool reading = (!doc.IsTesmoDocument() && !(m_host && m_host->IsMessageEditMode()))
                          || (doc.IsPlainFileDocument() && doc.IsEditLocked(false));
     if (blank && reading)
-        InputNeighbours().ReadingPageScroll(*this);
+        InputNeighbours().ReadingPageScroll(*this, false, false);
 }
 
 // ---- Focus

@@ -242,6 +242,46 @@ void CTesmoEV::ScrollVertically(int code, int position)
         ApplyVerticalScroll(d);
 }
 
+bool CTesmoEV::ScrollForReading(int direction, int count, bool page)
+{
+    const int rows = int(Document().RowCount());
+    bool possible = true;
+    switch (direction) {
+    case ScrollLineDown:
+        possible = m_topRow + m_visibleRows - 1 < rows;
+        break;
+    case ScrollLineUp:
+        possible = m_topRow != 0;
+        break;
+    case ScrollTop:
+    case ScrollBottom: {
+        const int before = m_topRow;
+        ScrollVertically(direction, 0);
+        return m_topRow != before || OldTypeScroll != 0;
+    }
+    default:
+        return true;
+    }
+    // At the edge nothing moves, so that the reader goes on to the next message.
+    if (!possible)
+        return false;
+    int steps = 0;
+    if (page)
+        steps = count < m_visibleRows - 1 ? m_visibleRows - count : 1;
+    else
+        steps = m_visibleRows >= 3 && count >= m_visibleRows ? m_visibleRows - 1 : count;
+    steps = std::max(steps, 1);
+    const int before = m_topRow;
+    if (FastViewScroll != 0) {
+        const int target = direction == ScrollLineDown ? m_topRow + steps : m_topRow - steps;
+        ScrollVertically(ScrollThumbPosition, target);
+    } else {
+        for (int step = 0; step < steps; ++step)
+            ScrollVertically(direction, 0);
+    }
+    return m_topRow != before;
+}
+
 void CTesmoEV::ApplyVerticalScroll(int d)
 {
     m_topRow += d;

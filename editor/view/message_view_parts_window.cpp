@@ -407,6 +407,16 @@ QFont EditorForView::ViewFont() const
     return m_view ? m_view->ViewFont() : EditorViewHost::ViewFont();
 }
 
+bool EditorForView::PageForReading(bool forward, int overlap)
+{
+    return m_window && m_window->ScrollForReading(forward ? ScrollLineDown : ScrollLineUp, overlap, true);
+}
+
+bool EditorForView::ShowsTop() const
+{
+    return !m_window || m_window->TopRow() == 0;
+}
+
 bool EditorForView::IsMainMessageView() const
 {
     return m_view && m_view.data() == MailMessageView();

@@ -98,6 +98,8 @@ public:
     std::uint32_t GetWindowWrapColumn() const override;
     std::uint32_t RowCount() const override;
     std::uint32_t LogicalLineCount() const override;
+    bool PageForReading(bool forward, int overlap) override;
+    bool ShowsTop() const override;
     bool RunCommand(int id) override;
     bool UpdateCommand(int id, bool& enabled, bool& checked) override;
 

@@ -182,8 +182,9 @@ public:
     virtual std::uint32_t PreviousWordStart(const CTesmoEV& window, std::uint32_t offset) const;
     // A document shown for reading sees each key first; true when it took it.
     virtual bool ReadingKey(CTesmoEV& /*window*/, int /*key*/, bool /*shift*/, bool /*control*/) { return false; }
-    // The reading page scroll (Space or a typed blank in a document shown for reading).
-    virtual void ReadingPageScroll(CTesmoEV& /*window*/) {}
+    // The reading page scroll (Space or a typed blank in a document shown for reading; Shift
+    // reads backward).
+    virtual void ReadingPageScroll(CTesmoEV& /*window*/, bool /*shift*/, bool /*control*/) {}
     // The link at a text offset, and a click on the cell that opens it.
     virtual EditorLink LinkAt(const CTesmoEV& /*window*/, std::uint32_t /*offset*/) const { return {}; }
     virtual void LinkClick(CTesmoEV& /*window*/, const TextCell& /*cell*/) {}
@@ -358,6 +359,10 @@ public:
     // direction 1 down, 0 up; count 0 takes ScrollLineCount on repeat, else 1.
     void ScrollLines(int direction, bool repeat, int count);
     void ScrollVertically(int code, int position);
+    // Reading by pages: direction ScrollLineUp or ScrollLineDown (a page when page is set, with
+    // count rows of the old page kept), ScrollTop or ScrollBottom. True when the view could move;
+    // at the top (up) or the end (down) nothing moves and the caller goes on to another message.
+    bool ScrollForReading(int direction, int count, bool page);
     // 1 when a key-hold or middle-button scroll ran (it is stopped).
     int StopAutoScroll();
     bool IsModifierDown(int key) const;

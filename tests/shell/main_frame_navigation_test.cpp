@@ -45,6 +45,7 @@ public:
     }
     bool IsMailWindowActive() override { return mailWindowActive; }
     void ActivatePane(MailPane pane) override { log << u"pane %1"_s.arg(int(pane)); }
+    void PageReadingView(bool forward) override { log << (forward ? u"page on"_s : u"page back"_s); }
 
     static QString KindName(JumpKind kind)
     {
@@ -224,6 +225,17 @@ TEST_F(MainFrameNavigationTest, FocusCommandsActOnlyInTheMailWindowAndRecordWhen
     EXPECT_EQ(Run(34456), (QStringList{u"record 512 34456"_s, u"pane 0"_s}));
     targets.mailWindowActive = false;
     EXPECT_EQ(Run(34457), QStringList());
+}
+
+TEST_F(MainFrameNavigationTest, PageCommandsPageTheReadingViewWithoutBeingRecorded)
+{
+    EXPECT_EQ(Run(34454), QStringList{u"page on"_s});
+    EXPECT_EQ(Run(34455), QStringList{u"page back"_s});
+    bool enabled = false;
+    bool checked = true;
+    ASSERT_TRUE(frame->NavigationCommandState(34454, &enabled, &checked));
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(checked);
 }
 
 }  // namespace

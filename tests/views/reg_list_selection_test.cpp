@@ -5,6 +5,7 @@
 
 #include "reg_list_reload_fixture.h"
 #include "reg_list_test_access.h"
+#include "support/beep_counter.h"
 #include "support/fake_clock.h"
 
 #include "foundation/paths.h"
@@ -14,11 +15,13 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/window_timers.h"
+#include "transport/worker_threads.h"
 #include "views/list/message_list_model.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -73,6 +76,26 @@ public:
     {
         seenUpdates.emplace_back(items, seen);
     }
+    // A reading view with pagesLeft more pages below the one shown.
+    int pagesLeft = 0;
+    bool atTop = true;
+    std::vector<bool> pageRequests;
+    bool PageReadingView(bool forward) override
+    {
+        pageRequests.push_back(forward);
+        if (forward && pagesLeft > 0) {
+            --pagesLeft;
+            atTop = false;
+            return true;
+        }
+        if (!forward && !atTop) {
+            ++pagesLeft;
+            atTop = true;
+            return true;
+        }
+        return false;
+    }
+    bool ReadingViewShowsTop() const override { return atTop; }
 };
 
 // Commands posted to the main frame.
@@ -373,6 +396,114 @@ TEST_F(SelectionTest, MarkingTheSelectionWritesTheStatusAndPagingOnlyTheCount)
     const size_t updates = reading.seenUpdates.size();
     list->MarkSelectedRead(true);
     EXPECT_EQ(reading.seenUpdates.size(), updates);
+}
+
+TEST_F(SelectionTest, SpacePagesTheShownMessageThenMovesToTheNextAndReadsBackToThePrevious)
+{
+    ShowMails({{PlainMail(u"一"_s)}, {PlainMail(u"二"_s)}, {PlainMail(u"三"_s)}});
+    Select(0);
+    reading.pagesLeft = 2;
+    reading.atTop = true;
+
+    // Two pages of the first message, each step reading it; the list stays on it.
+    list->SpacePaging(false, false);
+    EXPECT_TRUE(ItemRead(0));
+    list->SpacePaging(false, false);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 0);
+    EXPECT_EQ(reading.pagesLeft, 0);
+    // Its end: on to the next message, not yet read (the next step reads it).
+    list->SpacePaging(false, false);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 1);
+    EXPECT_FALSE(ItemRead(1));
+
+    // Backward from the top of a message: it stays unread, the previous one is shown.
+    reading.atTop = true;
+    reading.pagesLeft = 0;
+    list->SpacePaging(true, false);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 0);
+    EXPECT_FALSE(ItemRead(1));
+
+    // Backward from further down: a page back, and the message counts as read.
+    Select(1);
+    reading.atTop = false;
+    list->SpacePaging(true, false);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 1);
+    EXPECT_TRUE(ItemRead(1));
+
+    // Ctrl+Space reads and neither pages nor moves.
+    Select(2);
+    const size_t requests = reading.pageRequests.size();
+    list->SpacePaging(false, true);
+    EXPECT_TRUE(ItemRead(2));
+    EXPECT_EQ(reading.pageRequests.size(), requests);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 2);
+
+    // The last page of the last message: nothing more than reading it.
+    reading.atTop = true;
+    list->SpacePaging(false, false);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 2);
+}
+
+TEST_F(SelectionTest, PagingTheReadingViewNeverMovesTheSelection)
+{
+    ShowMails({{PlainMail(u"一"_s)}, {PlainMail(u"二"_s)}});
+    Select(0);
+    reading.pagesLeft = 0;
+    reading.atTop = true;
+    // Back from the top: nothing is read, and the list stays where it is.
+    list->PageReadingView(false);
+    EXPECT_FALSE(ItemRead(0));
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 0);
+    // On past the message's end: read, and still no move to the next message.
+    list->PageReadingView(true);
+    EXPECT_TRUE(ItemRead(0));
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 0);
+    EXPECT_EQ(reading.pageRequests, (std::vector<bool>{false, true}));
+
+    const BeepCounter counter;
+    const ScopedSetting<std::atomic<int>> busy(ListOperationFlag, 1);
+    list->PageReadingView(true);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(reading.pageRequests.size(), 2u);
+}
+
+TEST_F(SelectionTest, SpaceInTheListRunsTheReadingCommandsUnlessAListOperationRuns)
+{
+    ShowMails({{PlainMail(u"一"_s)}, {PlainMail(u"二"_s)}});
+    Select(0);
+    reading.pagesLeft = 5;
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        QList<quintptr> posted;
+        bool paged;
+    } cases[] = {
+        {"Space reads on", Qt::NoModifier, {CMainFrame::ID_READ_NEXT_UNREAD}, false},
+        {"Shift+Space reads back", Qt::ShiftModifier, {CMainFrame::ID_READ_PREVIOUS_UNREAD}, false},
+        {"Ctrl+Space has no command: the list only reads", Qt::ControlModifier, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frameRecorder.commands.clear();
+        reading.pageRequests.clear();
+        QTest::keyClick(list.get(), Qt::Key_Space, c.modifiers);
+        QCoreApplication::sendPostedEvents(&frameRecorder);
+        EXPECT_EQ(frameRecorder.commands, c.posted);
+        EXPECT_EQ(reading.pageRequests.empty(), !c.paged);
+        // The control's own Space never toggles the selection.
+        EXPECT_EQ(list->GetSelectedCount(), 1);
+        EXPECT_EQ(list->GetNextSelectedRow(-1), 0);
+    }
+
+    const BeepCounter counter;
+    frameRecorder.commands.clear();
+    {
+        const ScopedSetting<std::atomic<int>> busy(ListOperationFlag, 1);
+        QTest::keyClick(list.get(), Qt::Key_Space);
+    }
+    QCoreApplication::sendPostedEvents(&frameRecorder);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(frameRecorder.commands.isEmpty());
 }
 
 TEST_F(SelectionTest, TheHeaderModeDecidesTheTextAndHeaderLinesTheViewGets)

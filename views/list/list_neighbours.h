@@ -27,6 +27,15 @@ public:
 
     // The reading view: cleared and told the folder now shown.
     virtual void ClearReadingView() {}
+    // Reading by pages in the reading view (Space): a page on (forward) or back; false when there
+    // is no view or its message could not move. ReadingViewShowsTop: the view shows the first
+    // line of its message (also when there is no view).
+    virtual bool PageReadingView(bool forward)
+    {
+        (void)forward;
+        return false;
+    }
+    virtual bool ReadingViewShowsTop() const { return true; }
     virtual void SetReadingViewFolder(const QString& folder) { (void)folder; }
     // The attachment pane: hidden by the mail window when pane hiding is on, and cleared.
     virtual void HideAttachmentPane() {}

@@ -489,6 +489,16 @@ public:
     // Down unless the focused row is the last one; Up.
     void SelectNextMessage();
     void SelectPreviousMessage();
+    // Space in the list (Shift: backward; Ctrl held is passed on): refused with a beep while a
+    // list operation runs; the key table's command when it has one, else SpacePaging.
+    void OnSpaceKey(bool shift, bool control);
+    // Reads the selected message read and pages the reading view; where it cannot page, the
+    // next (previous with Shift) message of the list. Ctrl pages nothing.
+    void SpacePaging(bool shift, bool control);
+    // The reading view a page on (forward) or back, the selection read as for paging (not when
+    // reading back from the top); the selection never moves. Refused with a beep while a list
+    // operation runs.
+    void PageReadingView(bool forward);
     // ---- Opening and closing threads: thread queries, row operations, hidden replies, commands ----
     // The thread commands of the list and the thread-editing switch.
     static constexpr int ID_OPEN_ALL_THREADS = 34490;

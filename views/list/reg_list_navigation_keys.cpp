@@ -4,6 +4,7 @@
 #include "views/list/reg_list.h"
 
 #include "platform/beep.h"
+#include "shell/mail_space_key.h"
 #include "transport/worker_threads.h"
 #include "views/list/message_list_model.h"
 
@@ -57,4 +58,43 @@ void CRegList::SelectNextMessage()
 void CRegList::SelectPreviousMessage()
 {
     HandleNavigationKey(Qt::Key_Up);
+}
+
+void CRegList::OnSpaceKey(bool shift, bool control)
+{
+    if (ListOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
+    if (!PostMailWindowSpaceCommand(shift, control))
+        SpacePaging(shift, control);
+}
+
+void CRegList::SpacePaging(bool shift, bool control)
+{
+    ListNeighbours& neighbours = Neighbours();
+    // Reading back from a message's first page leaves it as it was.
+    if (!(shift && neighbours.ReadingViewShowsTop()))
+        MarkSelectedReadOnPaging();
+    // Sideways paging has no counterpart in the reading view: Ctrl+Space only reads.
+    if (control)
+        return;
+    if (neighbours.PageReadingView(!shift))
+        return;
+    if (shift)
+        SelectPreviousMessage();
+    else
+        SelectNextMessage();
+}
+
+void CRegList::PageReadingView(bool forward)
+{
+    if (ListOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
+    ListNeighbours& neighbours = Neighbours();
+    if (forward || !neighbours.ReadingViewShowsTop())
+        MarkSelectedReadOnPaging();
+    neighbours.PageReadingView(forward);
 }

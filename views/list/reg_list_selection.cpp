@@ -185,6 +185,13 @@ void CRegList::keyPressEvent(QKeyEvent* event)
     }
     if (event->modifiers() == Qt::NoModifier && OnThreadKey(event->key()))
         return;
+    // Space reads on (the full-width blank of an input method too); it never toggles the
+    // selection as the control's own Space would.
+    const bool blank = event->key() == Qt::Key_Space || event->text() == QStringView(u"\u3000");
+    if (blank && !(event->modifiers() & Qt::AltModifier)) {
+        OnSpaceKey((event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0);
+        return;
+    }
     if (IsNavigationKey(event->key()))
         keyboardSelection_ = 1;
     QTreeView::keyPressEvent(event);

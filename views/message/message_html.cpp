@@ -426,6 +426,27 @@ int CTesmoView::BrowserPageDown()
     return 1;
 }
 
+bool CTesmoView::PageForReading(bool forward)
+{
+    if (IsBrowserShown()) {
+        // The browser's page keys always take; only a moved scroll bar shows that it paged.
+        const int before = m_browser->verticalScrollBar()->value();
+        if (forward)
+            BrowserPageDown();
+        else
+            BrowserPageUp();
+        return m_browser->verticalScrollBar()->value() != before;
+    }
+    return m_editor && m_editor->PageForReading(forward, OverLappedLineCount);
+}
+
+bool CTesmoView::ShowsMessageTop() const
+{
+    if (IsBrowserShown())
+        return m_browser->verticalScrollBar()->value() == 0;
+    return !m_editor || m_editor->ShowsTop();
+}
+
 int CTesmoView::BrowserPageUp()
 {
     if (!IsBrowserShown())

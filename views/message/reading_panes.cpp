@@ -15,6 +15,16 @@ void ReadingPaneNeighbours::ClearReadingView()
     view_.ClearMessage();
 }
 
+bool ReadingPaneNeighbours::PageReadingView(bool forward)
+{
+    return view_.PageForReading(forward);
+}
+
+bool ReadingPaneNeighbours::ReadingViewShowsTop() const
+{
+    return view_.ShowsMessageTop();
+}
+
 void ReadingPaneNeighbours::SetReadingViewFolder(const QString& folder)
 {
     view_.ApplyFolderDisplaySettings(folder);

@@ -17,6 +17,8 @@ public:
     ReadingPaneNeighbours(CTesmoView& view, CAttachmentView* attachments);
 
     void ClearReadingView() override;
+    bool PageReadingView(bool forward) override;
+    bool ReadingViewShowsTop() const override;
     void SetReadingViewFolder(const QString& folder) override;
     void HideAttachmentPane() override;
 

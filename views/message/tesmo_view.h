@@ -173,6 +173,12 @@ public:
     void TurnHtmlDisplayOff();
     int BrowserPageDown();
     int BrowserPageUp();
+    // Reading by pages: the browser when it is shown, else the editor, a page on (forward) or
+    // back with OverLappedLineCount rows kept; false when the message could not move (its end
+    // or its top is already on screen).
+    bool PageForReading(bool forward);
+    // The message's first line is on screen.
+    bool ShowsMessageTop() const;
     void HideEditorChildren();
     void ShowEditorChildren();
     int BrowserPageKind() const { return m_browserPageKind; }

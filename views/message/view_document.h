@@ -121,6 +121,11 @@ public:
     virtual std::uint32_t GetWindowWrapColumn() const = 0;
     virtual std::uint32_t RowCount() const = 0;
     virtual std::uint32_t LogicalLineCount() const = 0;
+    // Reading by pages: a page down (forward) or up keeping overlap rows of the old page; false
+    // when the text could not move (at its end, or at its top).
+    virtual bool PageForReading(bool /*forward*/, int /*overlap*/) { return false; }
+    // The text's first row is the top row on screen.
+    virtual bool ShowsTop() const { return true; }
     // A command the editor binds: false when it has none of that id.
     virtual bool RunCommand(int id) = 0;
     // The editor's update handler for the id: enabled, checked; false when it has none.
