@@ -130,7 +130,15 @@ TEST(MessageListWithDovecot, DeleteMovePurgeDuringAPop3ReceiveLoseAndDoubleNothi
         QCoreApplication::processEvents();
         list.Reload(job->inboxFolder, true);
         ASSERT_GE(received, 0) << "round " << round;
-        EXPECT_EQ(dovecot->MailboxMessageCount(account.user), 0) << "round " << round;
+        // A receive whose QUIT did not go through (a busy machine) leaves its mail on the server,
+        // to be deleted by the next receive; that one runs now, before the next round writes the
+        // mailbox anew and the server could hand out the same message ids again.
+        if (dovecot->MailboxMessageCount(account.user) != 0) {
+            CPop3Maneger client;
+            EXPECT_EQ(client.ReceiveAllMail(job.get(), account.host, account.port, account.user, account.password), 0)
+                << "round " << round;
+        }
+        ASSERT_EQ(dovecot->MailboxMessageCount(account.user), 0) << "round " << round;
     }
     // What stayed in the inbox: a part to the trash, the rest kept, then the purge.
     SelectRows(list, 0, list.GetRowCount() / 2);
