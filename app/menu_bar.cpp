@@ -112,6 +112,13 @@ void MoveInHistory(CMainFrame* frame, CChildFrame& mail, bool forward)
 }
 
 // ---- Threads: the commands whose items carry a check mark.
+// The list's thread commands and the thread-editing switch.
+bool IsThreadCommand(int id)
+{
+    return (id >= CRegList::ID_OPEN_ALL_THREADS && id <= CRegList::ID_WATCH_THREAD)
+           || id == CRegList::ID_THREAD_CHANGE_ON || id == CRegList::ID_THREAD_CHANGE_OFF;
+}
+
 bool IsCheckedThreadCommand(int id)
 {
     return id == CRegList::ID_IGNORE_THREAD_UNREAD || id == CRegList::ID_IGNORE_THREAD
@@ -201,21 +208,6 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CRegList::ID_CUT_FROM_THREAD:
         return Target::MailWindow;
     // ---- (end of thread editing)
-    // ---- Threads
-    case CRegList::ID_OPEN_ALL_THREADS:
-    case CRegList::ID_CLOSE_ALL_THREADS:
-    case CRegList::ID_SELECT_THREAD:
-    case CRegList::ID_IGNORE_THREAD_UNREAD:
-    case CRegList::ID_OPEN_THREAD:
-    case CRegList::ID_CLOSE_THREAD:
-    case CRegList::ID_THREAD_HEAD:
-    case CRegList::ID_THREAD_LAST:
-    case CRegList::ID_IGNORE_THREAD:
-    case CRegList::ID_WATCH_THREAD:
-    case CRegList::ID_THREAD_CHANGE_ON:
-    case CRegList::ID_THREAD_CHANGE_OFF:
-        return Target::MailWindow;
-    // ---- (end of threads)
     case ID_APP_ABOUT:
         return Target::MenuBar;
     case kFileNewCommand:
@@ -252,7 +244,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
         return Target::Frame;
     if (IsViewCommand(id))
         return Target::View;
-    if ((id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) || IsListCommand(id))
+    if ((id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) || IsListCommand(id) || IsThreadCommand(id))
         return Target::MailWindow;
     return Target::None;
 }
@@ -338,7 +330,9 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
     }
     if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
-        || CRegList::SortCommandKey(id) >= 0 || IsCheckedThreadCommand(id))
+        || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
+        || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
+        || IsCheckedThreadCommand(id))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -442,23 +436,6 @@ bool MenuBar::Dispatch(int id)
                 list->OnCutFromThread();
             break;
         // ---- (end of thread editing)
-        // ---- Threads
-        case CRegList::ID_OPEN_ALL_THREADS:
-        case CRegList::ID_CLOSE_ALL_THREADS:
-        case CRegList::ID_SELECT_THREAD:
-        case CRegList::ID_IGNORE_THREAD_UNREAD:
-        case CRegList::ID_OPEN_THREAD:
-        case CRegList::ID_CLOSE_THREAD:
-        case CRegList::ID_THREAD_HEAD:
-        case CRegList::ID_THREAD_LAST:
-        case CRegList::ID_IGNORE_THREAD:
-        case CRegList::ID_WATCH_THREAD:
-        case CRegList::ID_THREAD_CHANGE_ON:
-        case CRegList::ID_THREAD_CHANGE_OFF:
-            if (CRegList* list = mail->List())
-                list->OnThreadCommand(id);
-            break;
-        // ---- (end of threads)
         // ---- Deleting and moving messages
         case ID_DELETE_MESSAGES:
             if (CRegList* list = mail->List())
@@ -479,6 +456,11 @@ bool MenuBar::Dispatch(int id)
         default:
             if (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) {
                 MoveOrCopyToMenuFolder(mail->List(), id);
+                break;
+            }
+            if (IsThreadCommand(id)) {
+                if (CRegList* list = mail->List())
+                    list->OnThreadCommand(id);
                 break;
             }
             // The list's own commands; the rest restores the panes.
@@ -621,10 +603,7 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.enabled = mail->List() && mail->List()->UpdateCutFromThread();
         } else if (IsListCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
-        } else if (id >= CRegList::ID_OPEN_ALL_THREADS && id <= CRegList::ID_WATCH_THREAD) {
-            // ---- Threads
-            state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
-        } else if (id == CRegList::ID_THREAD_CHANGE_ON || id == CRegList::ID_THREAD_CHANGE_OFF) {
+        } else if (IsThreadCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
         } else if (id == kHistoryForwardCommand) {
             state.enabled = TheHistoryManager().CanGoForward() != 0;

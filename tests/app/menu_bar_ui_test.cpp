@@ -96,6 +96,16 @@ TEST_F(MenuBarTest, EveryItemOfTheTableIsOnTheBarAndReachesAHandler)
     }
 }
 
+// The switches show their state as a check mark: each item must be checkable for it to show.
+TEST_F(MenuBarTest, TheSwitchItemsAreCheckable)
+{
+    for (const int id : {33160, 33191, 33782, 33783, 33715, 34493, 34498, 34499, 34676, 34677}) {
+        QAction* action = bar->Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_TRUE(action->isCheckable()) << id;
+    }
+}
+
 TEST_F(MenuBarTest, ChosenItemsReachTheApplicationTheMailWindowAndTheFrame)
 {
     // The application's own commands, the recent files among them.
