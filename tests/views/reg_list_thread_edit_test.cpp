@@ -8,6 +8,7 @@
 
 #include "foundation/state_tests.h"
 #include "platform/file.h"
+#include "platform/modal.h"
 #include "platform/window_timers.h"
 #include "resources/string_table.h"
 #include "support/beep_counter.h"
@@ -20,6 +21,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
+
+using platform::IDNO;
+using platform::IDYES;
 
 namespace {
 
