@@ -31,7 +31,27 @@ constexpr MenuEntry kMainMenu[] = {
 
     // ---- Deleting and moving messages
     {Popup, 0, u"編集(&E)", nullptr},
-    {Command, 32803, u"すべてを選択", nullptr},
+    {Command, 32803, u"すべてを選択(&A)", "Ctrl+A"},
+    // ---- The composition's editing
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34408, u"引用符付きコピー(&R)", "Alt+C"},
+    {Command, 34407, u"引用符付き貼り付け(&H)", nullptr},
+    {Command, 34394, u"件名にする(&J)", nullptr},
+    {Command, 34669, u"件名をクリア(&L)", nullptr},
+    {Command, 34670, u"件名をコピー(&Y)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34453, u"文字列選択開始/終了(&S)", nullptr},
+    {Command, 34452, u"文字列選択終了(&N)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33221, u"アンカーの設定(&1)", nullptr},
+    {Command, 33222, u"アンカー間を選択(&2)", nullptr},
+    {Command, 33223, u"保存確認せずに閉じる(&W)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34400, u"外部エディタ(&X)", nullptr},
+    {Command, 34430, u"HTMLエディタ(&T)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33731, u"常用アイテムプロパティ(&P)...", nullptr},
+    // ---- (end of the composition's editing)
     {Separator, 0, nullptr, nullptr},
     {Command, 33131, u"削除(&D)", nullptr},
     {Command, 34251, u"メールの移動", nullptr},
@@ -219,9 +239,44 @@ constexpr MenuEntry kMainMenu[] = {
     {End, 0, nullptr, nullptr},
 };
 
+constexpr MenuEntry kAddressPopupMenu[] = {
+    {Command, 33172, u"この宛先へメッセージ作成(&T)", nullptr},
+    {Command, 34293, u"この宛先へ返信(&P)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33171, u"アドレス帳へ登録(&B)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33790, u"このIdのメッセージへ(&M)", nullptr},
+    {Command, 33791, u"このIdを参照するメッセージへ(&R)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33740, u"コピー(&C)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Popup, 0, u"ニュース(&N)", nullptr},
+    {Command, 34512, u"この人の発言に注目(&W)...", nullptr},
+    {Command, 34513, u"この人の発言を無視(&G)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34514, u"このIdのメッセージを受信(&R)", nullptr},
+    {End, 0, nullptr, nullptr},
+};
+
+constexpr MenuEntry kUrlPopupMenu[] = {
+    {Command, 33742, u"ブラウザで開く(&O)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33743, u"コピー(&C)", nullptr},
+};
+
 }  // namespace
 
 std::span<const MenuEntry> MainMenuTable()
 {
     return kMainMenu;
+}
+
+std::span<const MenuEntry> AddressPopupMenuTable()
+{
+    return kAddressPopupMenu;
+}
+
+std::span<const MenuEntry> UrlPopupMenuTable()
+{
+    return kUrlPopupMenu;
 }

@@ -26,3 +26,6 @@ inline constexpr int kFirstRecentFile = 57616;
 inline constexpr int kLastRecentFile = 57631;
 
 std::span<const MenuEntry> MainMenuTable();
+// The editor's right-click menus: addresses and message ids (173), URLs (220).
+std::span<const MenuEntry> AddressPopupMenuTable();
+std::span<const MenuEntry> UrlPopupMenuTable();

@@ -4,6 +4,7 @@
 #include "editor/document/tesmo_doc.h"
 #include "foundation/mailer_settings.h"
 #include "platform/beep.h"
+#include "shell/frame_services.h"
 #include "shell/mail_space_key.h"
 #include "transport/worker_threads.h"
 
@@ -28,4 +29,21 @@ void ComposerInputNeighbours::ReadingPageScroll(CTesmoEV& window, bool shift, bo
     }
     if (!control)
         window.ScrollForReading(shift ? ScrollLineUp : ScrollLineDown, OverLappedLineCount, true);
+}
+
+void ComposerInputNeighbours::ContextMenuAtCaret(CTesmoEV& window)
+{
+    window.ShowContextMenuAtCaret();
+}
+
+void ComposerInputNeighbours::FocusTreePane(CTesmoEV&)
+{
+    if (CHeaderBar* bar = HeaderBarOf(doc_))
+        bar->FocusTreePane();
+}
+
+void ComposerInputNeighbours::RecordOperation(int operation, int flags)
+{
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(operation, flags);
 }

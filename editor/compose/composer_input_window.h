@@ -1,7 +1,8 @@
 #pragma once
 // What the editing window of a composer or a reading view asks of the panes around it: Shift+Tab
 // in the text goes back to the header bar's subject field; Space in a message shown for reading
-// reads on. The other moves keep the window's neutral answers.
+// reads on; the menu key opens the right-click menu; the keys and commands are recorded for
+// macros. The other moves keep the window's neutral answers.
 
 #include "editor/view/tesmo_ev_window.h"
 
@@ -12,6 +13,11 @@ public:
     explicit ComposerInputNeighbours(CTesmoDoc& doc) : doc_(doc) {}
     void FocusSubjectField(CTesmoEV& window) override;
     void ReadingPageScroll(CTesmoEV& window, bool shift, bool control) override;
+    // The menu key: the window's right-click menu at the caret.
+    void ContextMenuAtCaret(CTesmoEV& window) override;
+    void FocusTreePane(CTesmoEV& window) override;
+    // Keys and commands go to the macro recorder.
+    void RecordOperation(int operation, int flags) override;
 
 private:
     CTesmoDoc& doc_;

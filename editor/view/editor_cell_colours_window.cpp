@@ -33,12 +33,6 @@ namespace {
 constexpr std::uint32_t kKeywordReach = 30;
 constexpr std::uint32_t kLinkReach = 250;
 
-constexpr std::array<std::u16string_view, 8> kUrlSchemes
-    = {u"http:", u"https:", u"ftp:", u"gopher:", u"nntp:", u"news:", u"telnet:", u"file:"};
-
-// Depths of the first quote mark beyond 4 start over at 1.
-constexpr int kQuoteDepthCounted = 8;
-constexpr int kQuoteDepthCycle = 4;
 
 char16_t FoldAscii(char16_t unit)
 {
@@ -174,7 +168,7 @@ bool StartKeywordSet(WordFinder& finder, const KeywordSet& set)
 template <typename Found>
 void ForEachUrl(const char16_t* text, std::uint32_t n, Found&& found)
 {
-    for (const std::u16string_view scheme : kUrlSchemes) {
+    for (const std::u16string_view scheme : EditorUrlSchemes) {
         const auto schemeLength = std::uint32_t(scheme.size());
         for (std::uint32_t i = 0; i + schemeLength <= n;) {
             if (!EqualUnits(text + i, scheme.data(), schemeLength, false)) {
@@ -388,20 +382,8 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
             const std::uint32_t spanEnd = lineEnd(q, s);
             if (found) {
                 std::uint32_t quoteColour = colour;
-                if (nested && ColorMultiReferences) {
-                    int depth = 0;
-                    for (std::uint32_t p = q; depth < kQuoteDepthCounted && p < len && markAt(p);) {
-                        ++depth;
-                        p += markLength;
-                        while (p < len && (text[p] == UnitBlank || text[p] == UnitFullWidthBlank))
-                            ++p;
-                    }
-                    if (depth > kQuoteDepthCycle)
-                        depth -= kQuoteDepthCycle;
-                    const std::array<int, 3> deeper = {MultiRefColor1, MultiRefColor2, MultiRefColor3};
-                    if (depth >= 2)
-                        quoteColour = TextColour(std::uint32_t(deeper[std::size_t(depth - 2)]));
-                }
+                if (nested && ColorMultiReferences)
+                    quoteColour = QuoteDepthColour(QuoteDepth(q, len, QStringView(mark, qsizetype(markLength))), colour);
                 for (std::uint32_t p = std::max(q, from); p < spanEnd; ++p) {
                     CellAttribute& cell = records[p - from];
                     if (prior ? cell.colour == 0 : (cell.colour & CellBackgroundBit) == 0)

@@ -204,16 +204,6 @@ int CTesmoEV::DrawnRight() const
     return (MaxColumn() - m_hScroll + 2 + EofMarkLength()) * m_charWidth + m_originX;
 }
 
-std::uint32_t CTesmoEV::HeaderLimitRow() const
-{
-    const CTesmoDoc& doc = Document();
-    if (m_headerLineCount <= 0 || doc.TextLength() == 0)
-        return 0;
-    if (doc.IsTesmoDocument() && !doc.IsPlainFileDocument())
-        return 0;
-    return doc.ParagraphToRow(std::uint32_t(m_headerLineCount));
-}
-
 std::int64_t CTesmoEV::LineMarkOfRow(std::uint32_t row) const
 {
     const CTesmoDoc& doc = Document();
@@ -367,7 +357,7 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
     const std::uint32_t n = drawnCount > skip ? drawnCount - skip : 0;
     const std::span<CellAttribute> records = built.subspan(skip);
     const GlyphSource& glyphs = GlyphsOf(m_font);
-    const std::uint32_t headerLimit = HeaderLimitRow();
+    const std::uint32_t headerLimit = GetBodyStartRow();
     const int right = DrawnRight();
     const int width = viewport()->width();
     const int tab = int(TabWidth());
@@ -450,7 +440,7 @@ void CTesmoEV::RedrawRow(QPainter* painter, int row, bool currentRow)
     }
     const std::uint32_t count = Document().RowCount();
     if (std::uint32_t(row) < count) {
-        PaintRowBackground(*painter, row, HeaderLimitRow(), currentRow);
+        PaintRowBackground(*painter, row, GetBodyStartRow(), currentRow);
         DrawRange(RowStartOffset(std::uint32_t(row)), LastUnitOfRow(std::uint32_t(row)), false, painter, currentRow);
     } else if (std::uint32_t(row) == count) {
         PaintEmptyRow(*painter, currentRow);
@@ -720,7 +710,7 @@ void CTesmoEV::OnPaint(QPainter& painter, const QRect& updateRect)
         };
         const int first = std::max(rowAt(updateRect.top()), FirstPaintedRow());
         const int last = std::min(rowAt(updateRect.bottom()), LastPaintedRow());
-        const std::uint32_t headerLimit = HeaderLimitRow();
+        const std::uint32_t headerLimit = GetBodyStartRow();
         const int lastTextRow = std::min(last, count - 1);
         for (int row = first; row <= lastTextRow; ++row)
             PaintRowBackground(painter, row, headerLimit, true);

@@ -373,11 +373,24 @@ bool EditorForView::RunCommand(int id)
             RedoEdit(m_window->WindowEdits());
         return true;
     default:
-        return false;
+        return m_window->RunCompositionCommand(id);
     }
 }
 
-bool EditorForView::UpdateCommand(int id, bool& enabled, bool& /*checked*/)
+int EditorForView::PlayMacroOperation(int kind, int command, const QByteArray& data)
+{
+    if (!m_window)
+        return 0;
+    // A recorded command goes to the view, which hands the editor's own on to it.
+    if (kind == OperationCommand) {
+        if (m_view)
+            return m_view->OnCommand(command) ? 1 : 0;
+        return RunCommand(command) ? 1 : 0;
+    }
+    return m_window->PlayOperation(kind, command, data);
+}
+
+bool EditorForView::UpdateCommand(int id, bool& enabled, bool& checked)
 {
     if (!m_window)
         return false;
@@ -398,7 +411,7 @@ bool EditorForView::UpdateCommand(int id, bool& enabled, bool& /*checked*/)
         enabled = CanRedo(m_window->WindowEdits());
         return true;
     default:
-        return false;
+        return m_window->UpdateCompositionCommand(id, enabled, checked);
     }
 }
 

@@ -94,7 +94,7 @@ public:
     std::uint32_t CaretOffset() const override;
     void TakeSelectionAsFindText() override {}
     void FindNext(bool /*forward*/) override {}
-    int PlayMacroOperation(int /*kind*/, int /*command*/, const QByteArray& /*data*/) override { return 0; }
+    int PlayMacroOperation(int kind, int command, const QByteArray& data) override;
     std::uint32_t GetWindowWrapColumn() const override;
     std::uint32_t RowCount() const override;
     std::uint32_t LogicalLineCount() const override;

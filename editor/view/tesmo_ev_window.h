@@ -20,9 +20,11 @@
 #include <QFont>
 #include <QRegion>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 class QPainter;
 class QKeyEvent;
@@ -142,6 +144,12 @@ inline constexpr int OperationDown = 22;
 inline constexpr int OperationUp = 23;
 inline constexpr int OperationInsert = 24;
 inline constexpr int OperationEscape = 25;
+// Recorded operations beyond the keys: a command, typed text, a deletion, find and replace, find next.
+inline constexpr int OperationCommand = 256;
+inline constexpr int OperationTypedText = 272;
+inline constexpr int OperationDeletion = 288;
+inline constexpr int OperationFindReplace = 304;
+inline constexpr int OperationFindNext = 305;
 inline constexpr int OperationFlagExtended = 1;
 inline constexpr int OperationFlagControl = 2;
 
@@ -162,6 +170,41 @@ inline constexpr int CommandFileSave = 57603;
 inline constexpr int CommandFileSaveAs = 57604;
 inline constexpr int CommandFilePrint = 57607;
 inline constexpr int CommandFilePrintPreview = 57609;
+
+// The window's own commands: select all, the context menus, the message commands.
+inline constexpr int SelectAllCommand = 32803;
+inline constexpr int GeneralContextMenuCommand = 32920;
+inline constexpr int ReplyToClickedCommand = 34293;
+inline constexpr int ComposeToSelectionCommand = 34294;
+inline constexpr int ReplyToSelectionCommand = 34295;
+inline constexpr int ContextMenuCommand = 34377;
+inline constexpr int SubjectFromSelectionCommand = 34394;
+inline constexpr int ExternalEditorCommand = 34400;
+inline constexpr int QuotedPasteCommand = 34407;
+inline constexpr int QuotedCopyCommand = 34408;
+inline constexpr int HtmlEditorCommand = 34430;
+inline constexpr int EndSelectionModeCommand = 34452;
+inline constexpr int ToggleSelectionModeCommand = 34453;
+inline constexpr int WatchAddressCommand = 34512;
+inline constexpr int IgnoreAddressCommand = 34513;
+inline constexpr int FetchMessageIdCommand = 34514;
+inline constexpr int ClearSubjectCommand = 34669;
+inline constexpr int CopySubjectCommand = 34670;
+// The items of the address and message-id menu and of the URL menu.
+inline constexpr int MenuAddToBookCommand = 33171;
+inline constexpr int MenuWriteToAddressCommand = 33172;
+inline constexpr int MenuCopyLinkCommand = 33740;
+inline constexpr int MenuOpenUrlCommand = 33742;
+inline constexpr int MenuCopyUrlCommand = 33743;
+inline constexpr int MenuJumpToMessageIdCommand = 33790;
+inline constexpr int MenuJumpToReferringCommand = 33791;
+
+// The Message-ID the last right-click menu was opened on, which the main frame's id commands read.
+QString& ClickedMessageId();
+
+// The schemes a URL in the text begins with, in the order the finders try them.
+inline constexpr std::array<std::u16string_view, 8> EditorUrlSchemes
+    = {u"http:", u"https:", u"ftp:", u"gopher:", u"nntp:", u"news:", u"telnet:", u"file:"};
 
 // What a link under the pointer is.
 enum class EditorLinkKind { None, MessageId, Url, MailAddress };
@@ -430,8 +473,6 @@ private:
                              std::span<int> advances, int& columns) const;
     // The x behind the widest row and the end-of-text mark: rows are coloured up to it.
     int DrawnRight() const;
-    // The first row that is no header row; 0 when the window shows no header.
-    std::uint32_t HeaderLimitRow() const;
     // The line mark value of the paragraph of row (the offset of the CR before it, -2 for the
     // first paragraph).
     std::int64_t LineMarkOfRow(std::uint32_t row) const;
@@ -530,6 +571,81 @@ private:
     QPoint m_lastPointer;
     Qt::KeyboardModifiers m_eventModifiers;
     bool m_modifiersReadable = false;
+
+    // ---- Selection utilities (editor_selection_window.cpp)
+public:
+    // The display row at which a shown message's body starts (the rows above it are its header);
+    // 0 for a composition, an empty text or a window without a header.
+    std::uint32_t GetBodyStartRow() const;
+    // 32803: everything from offset 0 to the last character; nothing in an empty document.
+    void OnSelectAll();
+    // The two offsets in text order selected anew; the caret goes behind the later one.
+    void SelectRange(std::uint32_t from, std::uint32_t to);
+    // From the first row's start to the last row's last character (an existing selection keeps its
+    // anchor); nothing when first is the virtual row behind the text.
+    void SelectRows(std::uint32_t first, std::uint32_t last, bool redraw);
+    void MoveCaretToOffset(std::uint32_t offset);
+    // The selected range stays; atStart false: the caret behind its last character, true: the caret
+    // on its first character and the anchor behind the last.
+    void CaretToSelectionEnd(bool atStart);
+    void RepaintRows(int first, int last);
+    // The character selection's units (a closing CR with its LF) and a NUL into out; the units
+    // copied, 0 without a character selection or when it needs more than capacity - 1 units.
+    std::uint32_t GetSelectedText(std::span<char16_t> out) const;
+    // The nearest CR at or before offset; -2 when there is none.
+    std::int64_t CrAtOrBefore(std::uint32_t offset) const;
+    // The window's first row and the caret cell, for the workspace.
+    void GetCaretState(int& topRow, TextCell& caret) const;
+    // How page printing shows the unit at offset.
+    enum class PrintedUnit { Nothing, Rule, Blank, Glyph };
+    PrintedUnit PrintedFormOfUnit(std::uint32_t offset) const;
+    // A rule of the width of the widest row, in the painter's text colour, through the middle of
+    // the row whose top-left cell is at (x, y).
+    void PrintRule(int x, int y, QPainter& painter, int advance, int rowAdvance) const;
+    // Plays a recorded operation back: keys (kind below 256, with the recorded modifiers),
+    // commands (256), typed text (272), deletions (288), find and replace (304, 305). 0 when the
+    // record is not one of the window's.
+    int PlayOperation(int kind, int code, const QByteArray& data);
+
+    // ---- Composition commands (editor_composition_commands_window.cpp)
+    // Commands 34293-34295, 34377, 34394, 34400, 34407, 34408, 34430, 34452, 34453, 34512-34514,
+    // 34669, 34670; false for any other id.
+    bool RunCompositionCommand(int id);
+    bool UpdateCompositionCommand(int id, bool& enabled, bool& checked) const;
+    // A CTesmoDoc that is no plain file: a message being written.
+    bool IsMessageDocument() const;
+    void EndKeyboardSelection();
+    // The selection up to its first CR and the header field it stands in (a TAB: undecided; empty:
+    // the body).
+    QString GetSelectionWithHeaderField(QString& text, QString& fieldName) const;
+    // The macro a text holds between its markers, else the selection or the whole text.
+    QString GetMacroText() const;
+    bool IsUrlLine(std::uint32_t position, bool fromPosition) const;
+    bool IsQuotedLine(std::uint32_t position, bool fromPosition) const;
+    // How often the mark repeats at position (1..8; blanks between the copies are skipped).
+    int QuoteDepth(std::uint32_t position, std::uint32_t length, QStringView mark) const;
+    // Level 1 (and 5) the base colour, 2..4 (and 6..8) the deeper quote colours.
+    static std::uint32_t QuoteDepthColour(int level, std::uint32_t base);
+    void PasteClipboardWithPrefix(const QString& text);
+    void PasteClipboardWithSuffix(const QString& text);
+    // Puts mark before every line of the clipboard's text.
+    void QuoteClipboardText(const QString& mark);
+    // 34407 and 34408.
+    void PasteWithQuoteMark();
+    void CopyWithQuoteMark();
+    // The link finders: a link whose extent holds the cell's offset.
+    bool FindUrlAt(int column, int row, QString& url, std::uint32_t& start, std::uint32_t& length) const;
+    bool FindAddressAt(int column, int row, QString& address, std::uint32_t& start, std::uint32_t& length) const;
+    bool FindMessageIdAt(int column, int row, QString& id, std::uint32_t& start, std::uint32_t& length) const;
+    // 34377: the menu for what lies at the caret (addresses and ids, URLs, or the general one).
+    void ShowContextMenuAtCaret();
+    // What the last right-click menu was opened for.
+    const QString& ClickedText() const { return m_clickedText; }
+
+private:
+    // The selection's text when it is a character selection of at most limit characters.
+    QString FittingSelectionText(std::uint32_t limit) const;
+    QString m_clickedText;
 
     // ---- Drop target (tesmo_ole_drop_target_window.cpp)
 public:
