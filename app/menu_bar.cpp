@@ -26,6 +26,7 @@
 #include "platform/beep.h"
 #include "views/dialogs/history_manager.h"
 #include "views/list/reg_list.h"
+#include "editor/view/tesmo_ev_window.h"
 #include "views/message/tesmo_view.h"
 
 #include <QAbstractEventDispatcher>
@@ -229,7 +230,25 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- The composition's sending and its header bar's layout menu
     case SendNowCommandId:
     case HeaderLayoutFromFrameCommand:
+    // ---- The composition's editing
+    case QuotedPasteCommand:
+    case SubjectFromSelectionCommand:
+    case ClearSubjectCommand:
+    case CopySubjectCommand:
+    case SetAnchorCommand:
+    case SelectBetweenAnchorsCommand:
+    case kCloseWithoutSavingCommand:
+    case ExternalEditorCommand:
+    case HtmlEditorCommand:
+    case UsualItemPropertiesCommand:
+        // ---- (end of the composition's editing)
         return Target::Composition;
+    // ---- The editing window's selection and quoted copy, in a composer or the message view
+    case QuotedCopyCommand:
+    case ToggleSelectionModeCommand:
+    case EndSelectionModeCommand:
+        return Target::View;
+        // ---- (end of the editing window's selection and quoted copy)
     default:
         break;
     }
@@ -332,7 +351,7 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
-        || IsCheckedThreadCommand(id))
+        || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;

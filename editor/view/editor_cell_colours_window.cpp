@@ -33,7 +33,6 @@ namespace {
 constexpr std::uint32_t kKeywordReach = 30;
 constexpr std::uint32_t kLinkReach = 250;
 
-
 char16_t FoldAscii(char16_t unit)
 {
     return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
@@ -383,7 +382,8 @@ void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<Ce
             if (found) {
                 std::uint32_t quoteColour = colour;
                 if (nested && ColorMultiReferences)
-                    quoteColour = QuoteDepthColour(QuoteDepth(q, len, QStringView(mark, qsizetype(markLength))), colour);
+                    quoteColour
+                        = QuoteDepthColour(QuoteDepth(q, len, QStringView(mark, qsizetype(markLength))), colour);
                 for (std::uint32_t p = std::max(q, from); p < spanEnd; ++p) {
                     CellAttribute& cell = records[p - from];
                     if (prior ? cell.colour == 0 : (cell.colour & CellBackgroundBit) == 0)

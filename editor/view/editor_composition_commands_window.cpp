@@ -329,8 +329,15 @@ void CTesmoEV::CopyWithQuoteMark()
                                                      messagePane ? &shown : nullptr);
     }
     mark = ExpandDollarVariables(mark, Document().Title(), m_caret.row + 1, m_caret.column + 1);
-    Copy();
-    QuoteClipboardText(mark);
+    if (m_selKind != SelectionCharacters)
+        return;
+    // The quoted text goes to the clipboard in one step: a big selection is not copied twice.
+    std::uint32_t end = m_selEnd;
+    StepForward(end);
+    const QString text = TextOf(Document(), m_selStart, end - m_selStart);
+    const QString quoted = mark.isEmpty() ? QString() : PrefixEveryLine(text, text.size(), mark);
+    const QString& copied = quoted.isEmpty() ? text : quoted;
+    CopyToClipboard(reinterpret_cast<const char16_t*>(copied.utf16()), std::uint32_t(copied.size()));
 }
 
 // ---- Services
@@ -612,8 +619,8 @@ void CTesmoEV::ShowContextMenuAtCaret()
         point = QPoint(0, 0);
     const QPoint screen = viewport()->mapToGlobal(point);
     const std::uint32_t caret = std::min(CaretOffset(), Document().TextLength());
-    const bool selectionHoldsCaret = m_selActive && m_selKind == SelectionCharacters && m_selStart <= caret
-                                     && caret <= m_selEnd + 1;
+    const bool selectionHoldsCaret
+        = m_selActive && m_selKind == SelectionCharacters && m_selStart <= caret && caret <= m_selEnd + 1;
     const QString selection = selectionHoldsCaret ? FittingSelectionText(kCommandSelectionLimit) : QString();
 
     QString& clickedId = ClickedMessageId();

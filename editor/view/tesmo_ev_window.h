@@ -190,6 +190,10 @@ inline constexpr int IgnoreAddressCommand = 34513;
 inline constexpr int FetchMessageIdCommand = 34514;
 inline constexpr int ClearSubjectCommand = 34669;
 inline constexpr int CopySubjectCommand = 34670;
+// The anchors and the usual-items pane's properties, which the composer's view carries out.
+inline constexpr int SetAnchorCommand = 33221;
+inline constexpr int SelectBetweenAnchorsCommand = 33222;
+inline constexpr int UsualItemPropertiesCommand = 33731;
 // The items of the address and message-id menu and of the URL menu.
 inline constexpr int MenuAddToBookCommand = 33171;
 inline constexpr int MenuWriteToAddressCommand = 33172;

@@ -128,9 +128,8 @@ TEST_F(CompositionCommands, SelectionModeTogglesWithItsCheckAndRecordsItself)
     EXPECT_TRUE(enabled);
     window.RunCompositionCommand(EndSelectionModeCommand);
     EXPECT_FALSE(window.SelectionMode());
-    EXPECT_EQ(input_.operations,
-              (std::vector<std::pair<int, int>>{{OperationCommand, ToggleSelectionModeCommand},
-                                                {OperationCommand, EndSelectionModeCommand}}));
+    EXPECT_EQ(input_.operations, (std::vector<std::pair<int, int>>{{OperationCommand, ToggleSelectionModeCommand},
+                                                                   {OperationCommand, EndSelectionModeCommand}}));
 }
 
 TEST_F(CompositionCommands, TheSubjectTakesTheSelectionsFirstLineWithoutControlCharacters)
@@ -244,7 +243,8 @@ TEST_F(CompositionCommands, UrlAndQuotedLinesAndQuoteDepth)
     const ScopedSetting<QString> mark4(UserLineComment4, QString());
     const ScopedSetting<int> reach(ULCommentLELen, 10);
     const ScopedSetting<int> zen(ULCommentApplyZen, 1);
-    CTesmoEV& window = Open(u"see https://example.jp/\r\n> > >> deep\r\nplain: text\r\n          > far\r\n＞ wide\r\n"_s);
+    CTesmoEV& window
+        = Open(u"see https://example.jp/\r\n> > >> deep\r\nplain: text\r\n          > far\r\n＞ wide\r\n"_s);
     EXPECT_TRUE(window.IsUrlLine(10, false));
     EXPECT_FALSE(window.IsUrlLine(18, true)) << "from the position, the scheme lies behind";
     EXPECT_FALSE(window.IsUrlLine(40, false));

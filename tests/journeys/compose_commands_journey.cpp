@@ -59,8 +59,8 @@ TEST_F(ComposeCommands, APhraseBecomesTheSubjectAndAQuotedLineIsPastedBack)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(user.PressKey(Qt::Key_Right, Qt::ShiftModifier));
     ASSERT_TRUE(user.RunCommand(SubjectFromSelectionCommand));
-    ASSERT_TRUE(user.WaitFor([&] { return subject->text() == u"Re: 議事録"_s; }, u"the phrase to join the subject"_s,
-                             5000))
+    ASSERT_TRUE(
+        user.WaitFor([&] { return subject->text() == u"Re: 議事録"_s; }, u"the phrase to join the subject"_s, 5000))
         << subject->text().toStdString();
 
     // The second line with the quote mark, pasted back below the text.
