@@ -46,7 +46,8 @@ class CompositionCommands : public EditorInputTest {
 protected:
     void TearDown() override
     {
-        SetReplyServices(previous_);
+        if (account_)
+            SetReplyServices(previous_);
         EditorInputTest::TearDown();
     }
     void UseQuoteMark(const QString& mark)
