@@ -7,11 +7,14 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QProgressBar>
 
 namespace {
 
 // The room a pane's frame and margins take beside its text.
 constexpr int kPaneMargin = 8;
+// The progress bar ends here, and pane 0's text starts here while the bar is shown.
+constexpr int kProgressRight = 100;
 
 QLabel* NewPane(QWidget* parent, int id)
 {
@@ -119,4 +122,52 @@ void CTesmoStatusBar::FitPaneWidths()
         if (ids_[size_t(i)] != 0)
             panes_[size_t(i)]->setFixedWidth(PaneWidth(i));
     }
+}
+
+void CTesmoStatusBar::CreateProgress()
+{
+    const int pane = CommandToIndex(0);
+    if (progress_ != nullptr || pane < 0)
+        return;
+    QLabel* label = panes_[size_t(pane)];
+    // A pane not on the screen has not been laid out: its rectangle means nothing yet.
+    const QRect rect = label->geometry();
+    if (!label->isVisible() || rect.isEmpty())
+        return;
+    const int left = rect.left() + 2;
+    if (left + 2 >= kProgressRight || rect.top() + 2 >= rect.bottom())
+        return;
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QString::number(kStatusProgressId));
+    progress_->setTextVisible(false);
+    progress_->setRange(0, 100);
+    progress_->setGeometry(left, rect.top(), kProgressRight - left, rect.height());
+    label->setIndent(kProgressRight - rect.left());
+    progress_->show();
+    progress_->repaint();
+}
+
+void CTesmoStatusBar::SetProgressRange(int low, int high)
+{
+    if (progress_ != nullptr)
+        progress_->setRange(low, high);
+}
+
+void CTesmoStatusBar::SetProgressPos(int position)
+{
+    if (progress_ == nullptr)
+        return;
+    progress_->setValue(position);
+    // Long work keeps the event loop busy: the bar is painted at once, as the pane's text is.
+    progress_->repaint();
+}
+
+void CTesmoStatusBar::DestroyProgress()
+{
+    if (progress_ == nullptr)
+        return;
+    delete progress_;
+    progress_ = nullptr;
+    if (const int pane = CommandToIndex(0); pane >= 0)
+        panes_[size_t(pane)]->setIndent(-1);
 }

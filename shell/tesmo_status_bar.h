@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 
 class CTesmoStatusBar : public QStatusBar {
 public:
@@ -28,6 +29,15 @@ public:
     // The pane's width as its id's text sets it (pane 0: 0, it stretches).
     int PaneWidth(int index) const;
 
+    // A progress bar (control kStatusProgressId) at the left of pane 0, up to x = 100, the pane's
+    // text moved right of it while it is there. Not made when pane 0 is not laid out yet or starts
+    // too far right to leave it room; the other calls then do nothing.
+    void CreateProgress();
+    void SetProgressRange(int low, int high);
+    void SetProgressPos(int position);
+    void DestroyProgress();
+    QProgressBar* Progress() const { return progress_; }
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -36,4 +46,7 @@ private:
 
     std::vector<int> ids_;
     std::vector<QLabel*> panes_;
+    QProgressBar* progress_ = nullptr;
 };
+
+inline constexpr int kStatusProgressId = 522;

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <thread>
@@ -490,6 +491,39 @@ TEST_F(FrameCreateTest, CountdownPane)
     EXPECT_EQ(frame->CountdownPaneText(), u"00:13"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->CountdownPaneText(), u"00:12"_s);
+}
+
+// A long operation's progress bar sits at the left of pane 0, up to x = 100, the pane's text moved
+// right of it, and goes with its end; before the bar is laid out nothing is made.
+TEST_F(FrameCreateTest, ProgressBarInPaneZero)
+{
+    Create();
+    CTesmoStatusBar* status = frame->StatusBar();
+    CTesmoStatusBar unshown(nullptr);
+    const std::array<int, 1> paneZero{0};
+    ASSERT_TRUE(unshown.SetIndicators(paneZero));
+    unshown.CreateProgress();
+    unshown.SetProgressPos(3);
+    EXPECT_EQ(unshown.Progress(), nullptr);
+
+    frame->resize(800, 600);
+    frame->show();
+    QCoreApplication::processEvents();
+    status->CreateProgress();
+    QProgressBar* bar = status->Progress();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), QString::number(kStatusProgressId));
+    EXPECT_EQ(bar->geometry().right() + 1, 100);
+    EXPECT_TRUE(bar->isVisible());
+    status->SetProgressRange(0, 60);
+    status->SetProgressPos(12);
+    EXPECT_EQ(bar->maximum(), 60);
+    EXPECT_EQ(bar->value(), 12);
+    status->CreateProgress();
+    EXPECT_EQ(status->Progress(), bar);
+    status->DestroyProgress();
+    EXPECT_EQ(status->Progress(), nullptr);
+    EXPECT_EQ(status->findChild<QProgressBar*>(), nullptr);
 }
 
 // A 0 in the button list is a gap of 8 pixels along the bar, wherever the bar docks.

@@ -7,6 +7,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/main_frame.h"
+#include "shell/tesmo_status_bar.h"
 #include "views/list/thread_builder.h"
 
 #include <QPainter>
@@ -17,22 +18,37 @@
 
 namespace {
 
-// A long search shows how far it got in the main frame's status bar, and clears it at the end.
+// A long search shows how far it got in the main frame's status bar, a progress bar and the
+// percentage, and clears both at the end.
 class StatusBarThreadProgress : public ThreadBuildProgress {
 public:
     void Begin(int range) override
     {
-        (void)range;
+        if (CTesmoStatusBar* bar = Bar()) {
+            bar->CreateProgress();
+            bar->SetProgressRange(0, range);
+        }
         Show(StringTableText(ThreadInfoBuildingStringId).arg(0));
     }
     void Step(int position, int percent) override
     {
-        (void)position;
+        if (CTesmoStatusBar* bar = Bar())
+            bar->SetProgressPos(position);
         Show(StringTableText(ThreadInfoBuildingStringId).arg(percent));
     }
-    void End() override { Show(QString()); }
+    void End() override
+    {
+        if (CTesmoStatusBar* bar = Bar())
+            bar->DestroyProgress();
+        Show(QString());
+    }
 
 private:
+    static CTesmoStatusBar* Bar()
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame != nullptr ? frame->StatusBar() : nullptr;
+    }
     static void Show(const QString& text)
     {
         if (CMainFrame* frame = TheMainFrame())

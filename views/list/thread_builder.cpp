@@ -8,7 +8,127 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
+
+namespace {
+
+// A hash of an id's UTF-16 text, sixteen bytes to a multiplication: the build hashes every own
+// and parent id of the folder once, and ids are short and much alike (a number and a domain).
+quint64 Fold(quint64 a, quint64 b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return quint64(product) ^ quint64(product >> 64);
+}
+
+quint64 Load(const char* bytes, size_t size)
+{
+    quint64 value = 0;
+    std::memcpy(&value, bytes, size);
+    return value;
+}
+
+quint64 IdHash(QStringView id)
+{
+    constexpr quint64 kOdd1 = 0xA0761D6478BD642FULL;
+    constexpr quint64 kOdd2 = 0xE7037ED1A0B428DBULL;
+    const char* bytes = reinterpret_cast<const char*>(id.utf16());
+    const size_t size = size_t(id.size()) * sizeof(char16_t);
+    size_t left = size;
+    // The process's own seed: ids chosen to collide in one program collide in no other.
+    static const quint64 seed = quint64(QHashSeed::globalSeed());
+    quint64 hash = kOdd2 ^ size ^ seed;
+    for (; left > 16; bytes += 16, left -= 16)
+        hash = Fold(Load(bytes, 8) ^ kOdd1, Load(bytes + 8, 8) ^ hash);
+    // The last one to sixteen bytes, read as two words that may overlap.
+    quint64 a = 0;
+    quint64 b = 0;
+    if (left >= 8) {
+        a = Load(bytes, 8);
+        b = Load(bytes + left - 8, 8);
+    } else if (left >= 4) {
+        a = Load(bytes, 4);
+        b = Load(bytes + left - 4, 4);
+    } else if (left > 0) {
+        a = Load(bytes, 2);
+    }
+    return Fold(Fold(a ^ kOdd1, b ^ hash) ^ kOdd2, size ^ kOdd1);
+}
+
+// Numbers distinct ids 0, 1, 2 ... in the order first added; the ids are views into the records,
+// which outlive the table. Open addressing over a power-of-two table at most half full. The
+// callers hash a run of ids first and then look them up, telling the table ahead of time which
+// slots they will need: the ids and the slots lie all over memory, and the walk would otherwise
+// wait on every one of them.
+class IdNumbers {
+public:
+    explicit IdNumbers(int capacity)
+        : slots_(std::bit_ceil(size_t(std::max(capacity, 1)) * 2), Slot{}), mask_(slots_.size() - 1)
+    {
+        ids_.reserve(size_t(capacity));
+    }
+
+    void Prefetch(quint64 hash) const { __builtin_prefetch(&slots_[size_t(hash) & mask_]); }
+
+    // The id's number, a new one when it is not there yet.
+    int Add(QStringView id, quint64 hash)
+    {
+        for (size_t s = size_t(hash) & mask_;; s = (s + 1) & mask_) {
+            Slot& slot = slots_[s];
+            if (slot.number < 0) {
+                slot = Slot{quint32(hash >> 32), int(ids_.size())};
+                ids_.push_back(id);
+                return slot.number;
+            }
+            if (slot.tag == quint32(hash >> 32) && ids_[size_t(slot.number)] == id)
+                return slot.number;
+        }
+    }
+
+    // The id's number; -1 when it was never added.
+    int Find(QStringView id, quint64 hash) const
+    {
+        for (size_t s = size_t(hash) & mask_;; s = (s + 1) & mask_) {
+            const Slot& slot = slots_[s];
+            if (slot.number < 0)
+                return -1;
+            if (slot.tag == quint32(hash >> 32) && ids_[size_t(slot.number)] == id)
+                return slot.number;
+        }
+    }
+
+    int Size() const { return int(ids_.size()); }
+
+private:
+    struct Slot {
+        quint32 tag = 0;
+        int number = -1;
+    };
+    std::vector<Slot> slots_;
+    size_t mask_;
+    std::vector<QStringView> ids_;
+};
+
+// How far ahead the id loops ask for memory they are about to read.
+constexpr int kPrefetchDistance = 8;
+
+// The hashes of one id field of every record (0 for an empty id).
+template <typename IdOf>
+std::vector<quint64> HashIds(std::span<const MessageListRecord> items, IdOf idOf)
+{
+    std::vector<quint64> hashes(items.size(), 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + kPrefetchDistance < items.size())
+            __builtin_prefetch(idOf(items[i + kPrefetchDistance]).constData());
+        const QString& id = idOf(items[i]);
+        if (!id.isEmpty())
+            hashes[i] = IdHash(id);
+    }
+    return hashes;
+}
+
+}  // namespace
 
 ThreadBuildOptions ThreadBuildOptionsFromSettings(const QString& folder)
 {
@@ -23,22 +143,36 @@ ThreadBuildOptions ThreadBuildOptionsFromSettings(const QString& folder)
     return options;
 }
 
-std::vector<ThreadEntry> MakeThreadEntries(std::span<const MessageListRecord> items)
+std::vector<ThreadEntry> MakeThreadEntries(std::span<const qint64> times)
 {
-    std::vector<ThreadEntry> entries(items.size());
-    for (size_t k = 0; k < items.size(); ++k)
-        entries[k] = ThreadEntry{items[k].time, int(k)};
-    // Equal times keep item order, so that a build is repeatable.
-    std::sort(entries.begin(), entries.end(), [](const ThreadEntry& a, const ThreadEntry& b) {
-        return a.time != b.time ? a.time < b.time : a.item < b.item;
-    });
+    std::vector<ThreadEntry> entries(times.size());
+    for (size_t k = 0; k < times.size(); ++k)
+        entries[k] = ThreadEntry{times[k], int(k)};
+    // Equal times keep item order, so that a build is repeatable. A folder is mostly stored in
+    // time order already.
+    if (!std::is_sorted(entries.begin(), entries.end(),
+                        [](const ThreadEntry& a, const ThreadEntry& b) { return a.time < b.time; }))
+        std::sort(entries.begin(), entries.end(), [](const ThreadEntry& a, const ThreadEntry& b) {
+            return a.time != b.time ? a.time < b.time : a.item < b.item;
+        });
     return entries;
 }
 
 ThreadBuilder::ThreadBuilder(std::span<MessageListRecord> items, ThreadBuildOptions options,
                              ThreadBuildProgress* progress)
-    : items_(items), options_(std::move(options)), progress_(progress), entries_(MakeThreadEntries(items))
+    : items_(items), options_(std::move(options)), progress_(progress)
 {
+    // What the build asks of every record, read once into arrays of its own: a record spans
+    // cache lines of texts the build never looks at.
+    itemTime_.resize(items.size());
+    itemValid_.resize(items.size());
+    hasOwnId_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        itemTime_[i] = items[i].time;
+        itemValid_[i] = items[i].valid != 0;
+        hasOwnId_[i] = !items[i].messageId.isEmpty();
+    }
+    entries_ = MakeThreadEntries(itemTime_);
     entryItem_.resize(entries_.size());
     entryTime_.resize(entries_.size());
     for (size_t e = 0; e < entries_.size(); ++e) {
@@ -50,7 +184,7 @@ ThreadBuilder::ThreadBuilder(std::span<MessageListRecord> items, ThreadBuildOpti
 
 bool ThreadBuilder::IsValid(int item) const
 {
-    return item >= 0 && item < Count() && items_[size_t(item)].valid != 0;
+    return item >= 0 && item < Count() && itemValid_[size_t(item)] != 0;
 }
 
 void ThreadBuilder::PrepareEntries()
@@ -133,8 +267,11 @@ int ThreadBuilder::MakeThreadOrderIndexed(std::span<int> order)
 {
     PrepareEntries();
     BuildChildLists();
-    childCursor_.assign(childLists_.size(), 0);
+    childCursor_.assign(childBegin_.begin(), childBegin_.end());
     const int count = int(entries_.size());
+    // Depths are gathered here and written into the records in item order at the end: the walk
+    // visits the records in thread order, which is all over the folder.
+    placedDepth_.assign(size_t(count), kNotPlaced);
     int length = 0;
     for (int k = 0; k < count && length < int(order.size()); ++k) {
         const int item = entries_[size_t(k)].item;
@@ -142,26 +279,29 @@ int ThreadBuilder::MakeThreadOrderIndexed(std::span<int> order)
             continue;
         entries_[size_t(k)].item = -1;
         order[size_t(length++)] = item;
-        MessageListRecord& head = items_[size_t(item)];
-        head.threadDepth = 0;
-        if (!head.messageId.isEmpty() && k != count - 1) {
+        placedDepth_[size_t(item)] = 0;
+        if (hasOwnId_[size_t(item)] && k != count - 1) {
             level_ = 0;
             LinkChildren(k + 1, order, &length, k);
         }
     }
+    for (int i = 0; i < count; ++i) {
+        if (placedDepth_[size_t(i)] != kNotPlaced)
+            items_[size_t(i)].threadDepth = placedDepth_[size_t(i)];
+    }
+    placedDepth_ = {};
     FreeChildLists();
     return length;
 }
 
 int ThreadBuilder::TakeNextChild(int parentEntry, int* childEntry)
 {
-    if (parentEntry < 0 || parentEntry >= int(childLists_.size()))
+    if (parentEntry < 0 || parentEntry + 1 >= int(childBegin_.size()))
         return -1;
-    const std::vector<int>& list = childLists_[size_t(parentEntry)];
     // Placed entries stay placed for the rest of the build: the cursor never looks at them again.
     int& cursor = childCursor_[size_t(parentEntry)];
-    for (; cursor < int(list.size()); ++cursor) {
-        const int e = list[size_t(cursor)];
+    for (const int end = childBegin_[size_t(parentEntry) + 1]; cursor < end; ++cursor) {
+        const int e = children_[size_t(cursor)];
         const int item = entries_[size_t(e)].item;
         if (item < 0)
             continue;
@@ -184,9 +324,8 @@ void ThreadBuilder::LinkChildren(int start, std::span<int> order, int* length, i
         if (child < 0)
             return;
         order[size_t((*length)++)] = child;
-        MessageListRecord& record = items_[size_t(child)];
-        record.threadDepth = quint8(level_ & 0xFF);
-        if (!record.messageId.isEmpty()) {
+        placedDepth_[size_t(child)] = quint8(level_ & 0xFF);
+        if (hasOwnId_[size_t(child)]) {
             LinkChildren(start, order, length, childEntry);
             --level_;
         }
@@ -195,9 +334,9 @@ void ThreadBuilder::LinkChildren(int start, std::span<int> order, int* length, i
 
 void ThreadBuilder::FreeChildLists()
 {
-    childLists_.clear();
-    childLists_.shrink_to_fit();
-    childCursor_.clear();
+    children_ = {};
+    childBegin_ = {};
+    childCursor_ = {};
 }
 
 void ThreadBuilder::BuildEntryNumbers()
@@ -212,32 +351,49 @@ void ThreadBuilder::BuildEntryNumbers()
 
 void ThreadBuilder::BuildParentIndex()
 {
-    parentIndex_.resize(size_t(Count()));
-    for (int i = 0; i < Count(); ++i)
-        parentIndex_[size_t(i)] = i;
-    std::sort(parentIndex_.begin(), parentIndex_.end(), [this](int a, int b) {
-        const MessageListRecord& ra = items_[size_t(a)];
-        const MessageListRecord& rb = items_[size_t(b)];
-        const int byParent = QString::compare(ra.parentId, rb.parentId, Qt::CaseSensitive);
-        if (byParent != 0)
-            return byParent < 0;
-        return ra.time != rb.time ? ra.time < rb.time : a < b;
-    });
-    parentPosition_.resize(size_t(Count()));
-    for (int p = 0; p < Count(); ++p)
-        parentPosition_[size_t(parentIndex_[size_t(p)])] = p;
-}
-
-std::pair<int, int> ThreadBuilder::ParentIdRange(const QString& ownId) const
-{
-    const auto parentOf = [this](int item) -> const QString& { return items_[size_t(item)].parentId; };
-    const auto low = std::lower_bound(
-        parentIndex_.begin(), parentIndex_.end(), ownId,
-        [&](int item, const QString& id) { return QString::compare(parentOf(item), id, Qt::CaseSensitive) < 0; });
-    const auto high = std::upper_bound(low, parentIndex_.end(), ownId, [&](const QString& id, int item) {
-        return QString::compare(id, parentOf(item), Qt::CaseSensitive) < 0;
-    });
-    return {int(low - parentIndex_.begin()), int(high - parentIndex_.begin())};
+    const int count = Count();
+    // Own ids are numbered through one table of views into the records: no id is copied, and
+    // after this every id comparison of the search is an integer comparison.
+    IdNumbers keys(count);
+    std::vector<quint64> hashes
+        = HashIds(items_, [](const MessageListRecord& r) -> const QString& { return r.messageId; });
+    ownKey_.assign(size_t(count), -1);
+    for (int i = 0; i < count; ++i) {
+        if (i + kPrefetchDistance < count)
+            keys.Prefetch(hashes[size_t(i + kPrefetchDistance)]);
+        if (hasOwnId_[size_t(i)])
+            ownKey_[size_t(i)] = keys.Add(items_[size_t(i)].messageId, hashes[size_t(i)]);
+    }
+    const int keyCount = keys.Size();
+    hashes = HashIds(items_, [](const MessageListRecord& r) -> const QString& { return r.parentId; });
+    parentKey_.assign(size_t(count), -1);
+    answersBegin_.assign(size_t(keyCount) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        if (i + kPrefetchDistance < count)
+            keys.Prefetch(hashes[size_t(i + kPrefetchDistance)]);
+        const QString& parent = items_[size_t(i)].parentId;
+        if (parent.isEmpty())
+            continue;
+        const int key = keys.Find(parent, hashes[size_t(i)]);
+        if (key < 0)
+            continue;
+        parentKey_[size_t(i)] = key;
+        ++answersBegin_[size_t(key) + 1];
+    }
+    for (int k = 0; k < keyCount; ++k)
+        answersBegin_[size_t(k) + 1] += answersBegin_[size_t(k)];
+    // A counting sort by parent key over the items in entry order, which is (time, item) order,
+    // leaves each key's answers in that order.
+    parentIndex_.assign(size_t(answersBegin_[size_t(keyCount)]), -1);
+    parentPosition_.assign(size_t(count), -1);
+    std::vector<int> next(answersBegin_.begin(), answersBegin_.end() - 1);
+    for (const int item : entryItem_) {
+        if (item < 0 || item >= count || parentKey_[size_t(item)] < 0)
+            continue;
+        const int position = next[size_t(parentKey_[size_t(item)])]++;
+        parentIndex_[size_t(position)] = item;
+        parentPosition_[size_t(item)] = position;
+    }
 }
 
 int ThreadBuilder::SearchStart(int j) const
@@ -245,13 +401,13 @@ int ThreadBuilder::SearchStart(int j) const
     if (options_.oldDateThreading)
         return 0;
     const int item = entries_[size_t(j)].item;
-    const qint64 time = item >= 0 ? items_[size_t(item)].time : entryTime_[size_t(j)];
+    const qint64 time = item >= 0 ? itemTime_[size_t(item)] : entryTime_[size_t(j)];
     int start = j + 1;
     for (int r = j - 1; r >= 0; --r) {
         const int other = entries_[size_t(r)].item;
         if (!IsValid(other))
             continue;
-        if (items_[size_t(other)].time != time)
+        if (itemTime_[size_t(other)] != time)
             break;
         start = r;
     }
@@ -270,27 +426,35 @@ void ThreadBuilder::BuildChildLists()
     const int count = Count();
     if (count == 0)
         return;
-    childLists_.resize(size_t(count));
+    childBegin_.assign(size_t(count) + 1, 0);
     if (count == 1)
         return;
     BuildParentIndex();
     BuildEntryNumbers();
+    children_.reserve(parentIndex_.size());
     ThreadBuildProgress* progress = count > kThreadProgressItems ? progress_ : nullptr;
     if (progress)
         progress->Begin(count / kThreadProgressStep);
-    for (int j = 0; j < count; ++j) {
+    int j = 0;
+    for (; j < count; ++j) {
+        childBegin_[size_t(j)] = int(children_.size());
         if (progress && j > 0 && j % kThreadProgressStep == 0)
             progress->Step(j / kThreadProgressStep, int(qint64(j) * 100 / count));
         const int item = entries_[size_t(j)].item;
-        if (item < 0 || items_[size_t(item)].messageId.isEmpty())
+        if (item < 0 || ownKey_[size_t(item)] < 0)
             continue;
         const int start = SearchStart(j);
         if (j == count - 1 && start >= count - 1)
             break;
-        childLists_[size_t(j)] = FindChildEntries(j, start, items_[size_t(item)].messageId);
+        FindChildEntries(j, start, ownKey_[size_t(item)]);
     }
-    parentIndex_.clear();
-    parentPosition_.clear();
+    for (; j <= count; ++j)
+        childBegin_[size_t(j)] = int(children_.size());
+    ownKey_ = {};
+    parentKey_ = {};
+    answersBegin_ = {};
+    parentIndex_ = {};
+    parentPosition_ = {};
     if (options_.useThreadFile && !options_.folder.isEmpty())
         threadFileSaved_ = SaveThreadFile();
     entryOf_.clear();
@@ -298,10 +462,11 @@ void ThreadBuilder::BuildChildLists()
         progress->End();
 }
 
-std::vector<int> ThreadBuilder::FindChildEntries(int j, int start, const QString& ownId)
+int ThreadBuilder::FindChildEntries(int j, int start, int ownKey)
 {
-    std::vector<int> children;
     const int count = Count();
+    if (ownKey < 0 || ownKey + 1 >= int(answersBegin_.size()))
+        return 0;
     const int saved = entries_[size_t(j)].item;
     // Nothing is its own child.
     entries_[size_t(j)].item = -1;
@@ -309,17 +474,18 @@ std::vector<int> ThreadBuilder::FindChildEntries(int j, int start, const QString
     if (count > options_.fullCheckingCount && count - start > options_.checkingMessageCount)
         end = start + options_.checkingMessageCount;
 
-    // The first answer in entry order within [start, end): the answers to ownId lie together in
+    // The first answer in entry order within [start, end): the answers to the id lie together in
     // the parent index, in time order, so only those within the window's times are looked at
     // instead of every entry of the window.
-    const auto [low, high] = ParentIdRange(ownId);
+    const int low = answersBegin_[size_t(ownKey)];
+    const int high = answersBegin_[size_t(ownKey) + 1];
     int first = -1;
-    if (!ownId.isEmpty() && start < end && low < high) {
+    if (start < end && low < high) {
         const qint64 lowTime = entryTime_[size_t(start)];
         const qint64 highTime = entryTime_[size_t(end - 1)];
         const auto from = std::lower_bound(parentIndex_.begin() + low, parentIndex_.begin() + high, lowTime,
-                                           [this](int item, qint64 time) { return items_[size_t(item)].time < time; });
-        for (auto it = from; it != parentIndex_.begin() + high && items_[size_t(*it)].time <= highTime; ++it) {
+                                           [this](int item, qint64 time) { return itemTime_[size_t(item)] < time; });
+        for (auto it = from; it != parentIndex_.begin() + high && itemTime_[size_t(*it)] <= highTime; ++it) {
             const int e = entryOf_[size_t(*it)];
             if (e < start || e >= end || found_[size_t(e)] != 0 || entries_[size_t(e)].item < 0)
                 continue;
@@ -329,21 +495,22 @@ std::vector<int> ThreadBuilder::FindChildEntries(int j, int start, const QString
     }
     if (first < 0) {
         entries_[size_t(j)].item = saved;
-        return children;
+        return 0;
     }
+    const size_t before = children_.size();
     found_[size_t(first)] = 1;
-    children.push_back(first);
+    children_.push_back(first);
 
     // The rest from the index: from the first position of the run of equal times that ends at
     // the first answer (an equal time may sort either way in the two arrays) to the last answer.
     const int p = parentPosition_[size_t(entries_[size_t(first)].item)];
-    const qint64 time = items_[size_t(parentIndex_[size_t(p)])].time;
+    const qint64 time = itemTime_[size_t(parentIndex_[size_t(p)])];
     int q = p;
     for (int r = p - 1; r >= low; --r) {
         const int other = parentIndex_[size_t(r)];
         if (!IsValid(other))
             continue;
-        if (items_[size_t(other)].time != time)
+        if (itemTime_[size_t(other)] != time)
             break;
         q = r;
     }
@@ -354,10 +521,18 @@ std::vector<int> ThreadBuilder::FindChildEntries(int j, int start, const QString
         if (e < 0)
             continue;
         found_[size_t(e)] = 1;
-        children.push_back(e);
+        children_.push_back(e);
     }
     entries_[size_t(j)].item = saved;
-    return children;
+    return int(children_.size() - before);
+}
+
+std::span<const int> ThreadBuilder::ChildList(int entry) const
+{
+    if (entry < 0 || entry + 1 >= int(childBegin_.size()))
+        return {};
+    return std::span<const int>(children_).subspan(size_t(childBegin_[size_t(entry)]),
+                                                   size_t(childBegin_[size_t(entry) + 1] - childBegin_[size_t(entry)]));
 }
 
 // ---- the thread file ----
@@ -385,19 +560,22 @@ bool ThreadBuilder::LoadThreadFile()
         ExtendThreadFileLines(lineCount, lines);
         extended = true;
     }
-    childLists_.resize(size_t(count));
+    childBegin_.assign(size_t(count) + 1, 0);
     for (int e = 0; e < count; ++e) {
+        childBegin_[size_t(e)] = int(children_.size());
         const int item = entries_[size_t(e)].item;
         if (item < 0 || items_[size_t(item)].messageId.isEmpty())
             continue;
         bool wellFormed = true;
-        childLists_[size_t(e)] = ParseThreadFileLine(lines[item], items_[size_t(item)].messageId, &wellFormed);
+        const std::vector<int> list = ParseThreadFileLine(lines[item], items_[size_t(item)].messageId, &wellFormed);
+        children_.insert(children_.end(), list.begin(), list.end());
         if (!wellFormed) {
             FreeChildLists();
             entryOf_.clear();
             return false;
         }
     }
+    childBegin_[size_t(count)] = int(children_.size());
     if (extended)
         threadFileSaved_ = SaveThreadFile();
     entryOf_.clear();
@@ -448,8 +626,8 @@ std::vector<int> ThreadBuilder::ParseThreadFileLine(QStringView line, const QStr
         items.push_back(value);
     }
     std::sort(items.begin(), items.end(), [this](int a, int b) {
-        const qint64 ta = items_[size_t(a)].time;
-        const qint64 tb = items_[size_t(b)].time;
+        const qint64 ta = itemTime_[size_t(a)];
+        const qint64 tb = itemTime_[size_t(b)];
         return ta != tb ? ta < tb : a < b;
     });
     for (int item : items) {
@@ -520,8 +698,8 @@ QString ThreadBuilder::BuildThreadFileText() const
     for (int i = 0; i < count; ++i) {
         line.clear();
         const int e = i < int(entryOf_.size()) ? entryOf_[size_t(i)] : -1;
-        if (IsValid(i) && e >= 0 && e < int(childLists_.size())) {
-            for (int childEntry : childLists_[size_t(e)]) {
+        if (IsValid(i) && e >= 0) {
+            for (int childEntry : ChildList(e)) {
                 const int child = entryItem_[size_t(childEntry)];
                 if (QString::number(child).size() > kThreadFileIndexDigits)
                     return {};

@@ -89,14 +89,15 @@ public:
     // Fills the child lists from the thread file when it can, else by search (and then writes
     // the file).
     void BuildChildLists();
-    // The entries that answer entry j's message (own id ownId), found from the search start on;
-    // each found entry is marked found, so that it answers no later parent. Empty: none.
-    std::vector<int> FindChildEntries(int j, int start, const QString& ownId);
+    // Appends to the child lists the entries that answer entry j's message (ownKey: its own id's
+    // number), found from the search start on; each found entry is marked found, so that it
+    // answers no later parent. The number appended.
+    int FindChildEntries(int j, int start, int ownKey);
     // Where entry j's search starts: right after it, or at the first entry of the run of equal
     // times just before it (EnOldDateThreading: at 0).
     int SearchStart(int j) const;
-    // The child lists of the entries, by entry number (empty: none).
-    const std::vector<std::vector<int>>& ChildLists() const { return childLists_; }
+    // The child list of an entry (empty: none).
+    std::span<const int> ChildList(int entry) const;
     const std::vector<ThreadEntry>& Entries() const { return entries_; }
     void FreeChildLists();
 
@@ -119,9 +120,8 @@ private:
     // Step 1 of both builders: deleted entries become -1 with depth 0.
     void PrepareEntries();
     void BuildEntryNumbers();
+    // Numbers the own ids and lists, per number, the items that answer it in (time, item) order.
     void BuildParentIndex();
-    // The range of parent-index positions whose items answer ownId.
-    std::pair<int, int> ParentIdRange(const QString& ownId) const;
 
     int TakeNextChildSimple(int start, const QString& parentId);
     void LinkChildrenSimple(int start, std::span<int> order, int* length, const QString& parentId);
@@ -131,23 +131,40 @@ private:
     std::span<MessageListRecord> items_;
     ThreadBuildOptions options_;
     ThreadBuildProgress* progress_ = nullptr;
+    // Per item: its time, whether it is valid and whether it has an own id.
+    std::vector<qint64> itemTime_;
+    std::vector<char> itemValid_;
+    std::vector<char> hasOwnId_;
     std::vector<ThreadEntry> entries_;
     // Each entry's item and time as sorted, kept while the entries change during a build.
     std::vector<int> entryItem_;
     std::vector<qint64> entryTime_;
     // Per entry: found as somebody's child.
     std::vector<char> found_;
-    std::vector<std::vector<int>> childLists_;
-    // Per child list: how many of its first entries are placed already.
+    // The child lists one after another: entry e's list is children_[childBegin_[e] ..
+    // childBegin_[e + 1]); no lists at all while childBegin_ is empty.
+    std::vector<int> children_;
+    std::vector<int> childBegin_;
+    // Per entry: where the next child to place is looked for in its list.
     std::vector<int> childCursor_;
-    // Items sorted by (parent id, time, item) and each item's position there; item -> entry.
+    // Every distinct own id has a number (its key); an item's own key, and its parent key when its
+    // parent id is some item's own id (else -1). Ids are compared once, when numbered.
+    std::vector<int> ownKey_;
+    std::vector<int> parentKey_;
+    // The items that answer key k, in (time, item) order, are parentIndex_[answersBegin_[k] ..
+    // answersBegin_[k + 1]); parentPosition_ is each item's place there (-1: answers no key).
+    std::vector<int> answersBegin_;
     std::vector<int> parentIndex_;
     std::vector<int> parentPosition_;
     std::vector<int> entryOf_;
+    // Per item during the indexed walk: the depth it was placed at.
+    static constexpr quint8 kNotPlaced = 0xFF;
+    std::vector<quint8> placedDepth_;
     int level_ = 0;
     bool threadFileLoaded_ = false;
     bool threadFileSaved_ = false;
 };
 
-// The entries of the records: one per item, sorted by time (equal times by item number).
-std::vector<ThreadEntry> MakeThreadEntries(std::span<const MessageListRecord> items);
+// The entries of the items of these times: one per item, sorted by time (equal times by item
+// number).
+std::vector<ThreadEntry> MakeThreadEntries(std::span<const qint64> times);
