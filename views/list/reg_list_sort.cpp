@@ -12,6 +12,7 @@
 #include "foundation/state_tests.h"
 #include "foundation/wait_cursor.h"
 #include "platform/beep.h"
+#include "shell/frame_services.h"
 #include "views/list/message_list_model.h"
 #include "views/list/pry_manager.h"
 
@@ -340,6 +341,10 @@ void CRegList::RunSortCommand(int key)
     if ((key == kSortByWatchedKey || key == kSortByIgnoredKey) && EnThreadProperty == 0) {
         platform::RefusalBeep();
         return;
+    }
+    for (const SortCommand& command : kSortCommands) {
+        if (command.key == key)
+            RecordListCommand(command.id);
     }
     CurrentSortKey = key;
     {
