@@ -7,7 +7,9 @@
 
 #include "extensions/macro_flags.h"
 #include "foundation/address_text.h"
+#include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
 #include "foundation/message_box.h"
 #include "mail/account_flags.h"
 #include "mail/folder_files.h"
@@ -18,7 +20,6 @@
 #include "shell/frame_services.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
-#include "transport/com_info.h"
 #include "transport/nntp_client.h"
 #include "views/list/message_list_model.h"
 
@@ -27,8 +28,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPoint>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -138,11 +137,12 @@ void CRegList::SetItemReplyKind(int kind, const QString& folder, int item, const
 
 void CRegList::ApplyCharsetFont(const QString& text)
 {
-    const std::unique_ptr<CComInfo> account(TheAccountManager().NewAccountInfo(CurrentAccountIndex));
-    if (!account || account->options.switchFontByCharset == 0)
+    // The current account's options stay loaded while it is current.
+    const AccountOptions& options = DefaultAccountOptions;
+    if (options.switchFontByCharset == 0)
         return;
     const int kind = TheMailManager().ClassifyMessageCharset(text.left(HeaderPartLength(text)));
-    const auto& fonts = account->options.charsetFonts;
+    const auto& fonts = options.charsetFonts;
     if (kind >= 0 && kind < int(fonts.size()) && fonts[size_t(kind)].enabled != 0)
         Neighbours().ApplyReadingViewFont(&fonts[size_t(kind)].font, folderPath_);
     else
@@ -184,8 +184,13 @@ void CRegList::MarkArticleReadInGroup(const QString& name, const QString& ownId)
         if (record.valid != 0 && record.read == 0 && record.messageId == ownId)
             found.append(n);
     }
-    if (found.isEmpty() || !manager.MarkMessagesRead(folder, found))
+    if (found.isEmpty())
         return;
+    {
+        // Character 1 is the read state; the store's MarkMessagesRead would take the copies out.
+        CCriticSec messageFile(MessageFileLock);
+        manager.MarkMessagesSeenInFile(folder, found);
+    }
     manager.SetFolderUnreadCount(folder, manager.CountNewMessages(folder), true);
     UpdateTreeUnreadMark(folder);
 }
