@@ -36,6 +36,7 @@ class MessageListModel;
 class MessageListDelegate;
 class QFile;
 class QKeyEvent;
+class QMenu;
 class QPoint;
 class QPainter;
 class QResizeEvent;
@@ -312,6 +313,8 @@ public:
     // The sort menu, its items checked by the key in force; the header's right click over
     // column 0 or 1 opens it.
     void ShowSortMenu(const QPoint& globalPosition);
+    // That menu, not yet shown.
+    std::unique_ptr<QMenu> MakeSortMenu();
 
     // ---- Joined texts of the selection (reading for copies and exports) ----
     // The forms of an exported text.

@@ -360,16 +360,22 @@ bool CRegList::UpdateSortCommand(int id)
     return key >= 0 && key == CurrentSortKey;
 }
 
-void CRegList::ShowSortMenu(const QPoint& globalPosition)
+std::unique_ptr<QMenu> CRegList::MakeSortMenu()
 {
-    QMenu menu(this);
+    auto menu = std::make_unique<QMenu>(this);
     for (const SortCommand& command : kSortCommands) {
-        QAction* action = menu.addAction(QString::fromUtf16(command.text));
+        QAction* action = menu->addAction(QString::fromUtf16(command.text));
         action->setCheckable(true);
         action->setChecked(UpdateSortCommand(command.id));
         action->setData(command.id);
     }
-    const QAction* chosen = menu.exec(globalPosition);
+    return menu;
+}
+
+void CRegList::ShowSortMenu(const QPoint& globalPosition)
+{
+    const std::unique_ptr<QMenu> menu = MakeSortMenu();
+    const QAction* chosen = menu->exec(globalPosition);
     if (chosen != nullptr)
         RunSortCommand(SortCommandKey(chosen->data().toInt()));
 }
