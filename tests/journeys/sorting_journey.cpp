@@ -248,9 +248,14 @@ TEST_F(SortingTheList, UnreadFirstIsKeptForTheFolderAndTheThreadOrdersNeedTheirS
     // Two selected rows show their count in the status bar; one row takes it away.
     SelectRow(u"abc"_s);
     ASSERT_TRUE(user.PressKey(Qt::Key_Down, Qt::ShiftModifier));
-    EXPECT_EQ(user.Frame()->StatusText(), u"選択中のメッセージ数 : 2"_s);
+    EXPECT_TRUE(user.WaitFor([&] { return user.Frame()->StatusText() == u"選択中のメッセージ数 : 2"_s; },
+                             u"the count of two selected rows"_s, 5000))
+        << TheRegList()->GetSelectedCount() << " selected, focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     ASSERT_TRUE(user.PressKey(Qt::Key_Down));
-    EXPECT_EQ(user.Frame()->StatusText(), QString());
+    EXPECT_TRUE(user.WaitFor([&] { return user.Frame()->StatusText().isEmpty(); },
+                             u"one selected row to take the count away"_s, 5000))
+        << user.Frame()->StatusText().toStdString();
 }
 
 }  // namespace
