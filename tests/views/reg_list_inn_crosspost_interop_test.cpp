@@ -4,6 +4,7 @@
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "mail/account_flags.h"
+#include "mail/job_state.h"
 #include "mail/mail_manager.h"
 #include "support/inn_environment.h"
 #include "support/news_test_account.h"
@@ -26,6 +27,38 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using peers::inn;
+
+// What the program's transport tells the store while the list reads: slot 0 is a news account.
+// Installed only for the reading, after the receive.
+class NewsSlotZero final : public MailTransportServices {
+public:
+    NewsSlotZero() { previous_ = SetMailTransportServices(this); }
+    ~NewsSlotZero() override { SetMailTransportServices(previous_); }
+    int AccountFlags(int accountIndex) override { return accountIndex == 0 ? int(kFlagNews) : 0; }
+
+    QString MakeFromAddress() override { return {}; }
+    bool IsAccountSlotInUse(int accountIndex) override { return accountIndex == 0; }
+    void AddReceivedMessageRecord(const QString&, const QString&, const QString&, int, const QString&) override {}
+    void ResetReceivedMessageRecords(bool) override {}
+    int AccountIndexOfFolder(const QString&) override { return 0; }
+    bool IsImapAccount(int) override { return false; }
+    bool IsRemoteImapFolder(const QString&) override { return false; }
+    bool IsSelectableImapFolder(const QString&) override { return false; }
+    int UploadMessageToImapFolder(CComInfo*, const QString&, const QString&) override { return 0; }
+    bool IsNewsOrBoardJob(const CComInfo*) override { return true; }
+    bool IsImapJob(const CComInfo*) override { return false; }
+    int ImapServerFlags(const CComInfo*) override { return 0; }
+    void SetImapFlagChanges(CComInfo*, int) override {}
+    int JobMarkNumber(const CComInfo*) override { return 0; }
+    QString JobReceiveFolder(const CComInfo*) override { return {}; }
+    bool ServerMoveOn(const CComInfo*) override { return false; }
+    void SetServerMoveFolder(CComInfo*, const QString&) override {}
+    bool SpamSwitchOn(const CComInfo*) override { return false; }
+    QString SpamMarkText(const CComInfo*) override { return {}; }
+
+private:
+    MailTransportServices* previous_ = nullptr;
+};
 
 class InnCrossPost : public ::testing::Test {
 public:
@@ -91,6 +124,7 @@ public:
     // The first group's list: its only article shown and read as reading it marks it.
     void ReadInFirstGroup()
     {
+        const NewsSlotZero transport;
         CRegList list;
         list.OnCreate();
         list.Reload(peers::NewsGroupFolder(first_), true);
@@ -98,6 +132,7 @@ public:
         list.selectionModel()->setCurrentIndex(list.ListModel()->index(0, CRegList::kSubjectColumn),
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         list.ShowSelection(true);
+        ASSERT_EQ(list.NewsgroupCount(), 2);
         list.MarkSelectedRead(true);
         list.OnDestroy();
     }
@@ -120,6 +155,8 @@ public:
     const ScopedSetting<int> viewing_{ThreadViewing, 0}, threadView_{ThreadViewFlag, 0}, sortKey_{CurrentSortKey, 0};
     const ScopedSetting<int> crossPost_{EnCrossPostRead, 1};
     const ScopedSetting<int> header_{RegulateViewHeader, 1};
+    // Reading marks the article read when its wait is over, as MarkSelectedRead does it.
+    const ScopedSetting<int> readWait_{ReadWaitingSec, 600}, activeAccount_{ActiveAccountIndex, 0};
 };
 
 TEST_F(InnCrossPost, AnArticleReadInOneGroupIsReadInTheOther)
