@@ -505,6 +505,7 @@ TEST(FolderViewsNotices, ReplyMarkIsHandedToTheListWhichKnowsWhereItGoes)
     ScopedTimeZone timeZone("UTC");
     TestFolder dir;
     FakeFolderViews views;
+    views.writeReplyMarks = false;
     CMailManeger manager;
     StoreFixedSet(manager, dir.folder());
     views.listFolder = dir.folder();
@@ -558,6 +559,7 @@ TEST(FolderViewsNotices, ReplyMarkFromAWorkerThreadIsSetOnTheInterfaceThread)
     const ScopedSetting workerThreads(WorkerThreadSwitch, 1);
     CMailManeger manager;
     StoreFixedSet(manager, dir.folder());
+    views.writeReplyMarks = false;
 
     views.listFolder = dir.folder();
     std::thread([&] { manager.SetMessageReplyMark(2, dir.folder(), 0, u"<a1@example.jp>"_s); }).join();
