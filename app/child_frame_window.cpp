@@ -77,7 +77,6 @@ public:
     }
     QString MakeDisplaySubject(const QString& subject) override { return outer_.MakeDisplaySubject(subject); }
     QString MakeNameAndAddress(const QString& address) override { return outer_.MakeNameAndAddress(address); }
-    void ChooseViewFontFor(const QString& folder) override { outer_.ChooseViewFontFor(folder); }
     void ClearNewMailIcon() override { outer_.ClearNewMailIcon(); }
     void ClearNewMailMark(int accountIndex) override { outer_.ClearNewMailMark(accountIndex); }
     void ShowTestNewMailPopup(const QString& subject, const QString& sender, const QString& time) override
@@ -94,7 +93,6 @@ public:
         outer_.UpdateImapSeenFlags(folder, items, seen);
     }
     void FetchImapBody(const QString& folder, int item) override { outer_.FetchImapBody(folder, item); }
-    void MarkCrossPostsRead(const QString& folder, int item) override { outer_.MarkCrossPostsRead(folder, item); }
     // ---- Marks and the address book
     int ImapFlaggedMarkNumber() override { return outer_.ImapFlaggedMarkNumber(); }
     void UpdateImapFlaggedFlags(const QString& folder, const QList<int>& items, bool flagged) override

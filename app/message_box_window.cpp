@@ -84,7 +84,8 @@ QMessageBox* MakeScreenMessageBox(const QString& text, const QString& caption, u
         break;
     }
     const bool second = (flags & platform::MB_DEFBUTTON2) != 0 && buttons.size() > 1;
-    box->setDefaultButton(buttons[second ? 1 : 0]);
+    const bool third = (flags & platform::MB_DEFBUTTON3) != 0 && buttons.size() > 2;
+    box->setDefaultButton(buttons[third ? 2 : second ? 1 : 0]);
     return box;
 }
 

@@ -1,4 +1,5 @@
-// Sorting the message list at 100,000 messages by subject, sender and date: from the sort to the
+// Sorting the message list at 100,000 messages by subject, sender and date, and by mark and unread
+// state (newest first among equals): from the sort to the
 // painted first page (the whole widget rendered into an image, which is what a paint of the
 // window does). In the same run, the anchor: Python's sorted() over the same keys (the subject and
 // the sender folded, the time as tie-break, the same rules as the list's), timed by Python itself
@@ -42,6 +43,8 @@ rows = [line.rstrip('\n').split('\t') for line in open(sys.argv[1], encoding='ut
 subjects = [r[0] for r in rows]
 senders = [r[1] for r in rows]
 times = [int(r[2]) for r in rows]
+marks = [int(r[3]) for r in rows]
+reads = [int(r[4]) for r in rows]
 n = len(rows)
 def strip(text):
     return text[1:] if text[:1] in ('"', '<', '(') else text
@@ -50,6 +53,10 @@ if sys.argv[2] == 'subject':
     order = sorted(range(n), key=lambda i: (subjects[i].lower(), times[i], i))
 elif sys.argv[2] == 'sender':
     order = sorted(range(n), key=lambda i: (strip(senders[i]).lower(), times[i], i))
+elif sys.argv[2] == 'mark':
+    order = sorted(range(n), key=lambda i: (marks[i] if marks[i] else 100, -times[i], i))
+elif sys.argv[2] == 'unread':
+    order = sorted(range(n), key=lambda i: (reads[i], -times[i], i))
 else:
     order = sorted(range(n), key=lambda i: (times[i], i))
 print((time.perf_counter() - start) * 1000.0)
@@ -65,7 +72,7 @@ struct Bench {
 
 Bench* bench = nullptr;
 
-// The keys file: subject, sender and time of every item, as the list holds them.
+// The keys file: subject, sender, time, mark and read state of every item, as the list holds them.
 bool WriteKeys(const CRegList& list, const QString& path)
 {
     QFile file(path);
@@ -74,7 +81,8 @@ bool WriteKeys(const CRegList& list, const QString& path)
     QByteArray text;
     for (int item = 0; item < list.ItemCount(); ++item) {
         const MessageListRecord& record = list.Items()[item];
-        text += record.subject.toUtf8() + '\t' + record.from.toUtf8() + '\t' + QByteArray::number(record.time) + '\n';
+        text += record.subject.toUtf8() + '\t' + record.from.toUtf8() + '\t' + QByteArray::number(record.time) + '\t'
+                + QByteArray::number(record.mark) + '\t' + QByteArray::number(record.read != 0 ? 1 : 0) + '\n';
     }
     return file.write(text) == text.size();
 }
@@ -142,9 +150,19 @@ void BM_SortByDate(benchmark::State& state)
 {
     SortToPaintedPage(state, 5, "date");
 }
+void BM_SortByMark(benchmark::State& state)
+{
+    SortToPaintedPage(state, kSortByMarkKey, "mark");
+}
+void BM_SortByUnread(benchmark::State& state)
+{
+    SortToPaintedPage(state, kSortByUnreadKey, "unread");
+}
 BENCHMARK(BM_SortBySubject)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SortBySender)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SortByMark)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SortByUnread)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
@@ -177,6 +195,9 @@ int main(int argc, char** argv)
     state.list->Reload(state.folder, true);
     state.list->CompleteIndexFill();
     QCoreApplication::processEvents();
+    // The folder's messages carry no marks: marks 1 .. 8 and none, spread over them.
+    for (int item = 0; item < state.list->ItemCount(); ++item)
+        state.list->MutableItem(item)->mark = quint8((item * 7) % 9);
     if (!WriteKeys(*state.list, state.keysFile)) {
         std::fprintf(stderr, "list_sort_bench: the keys file could not be written\n");
         return 1;

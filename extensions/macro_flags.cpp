@@ -5,3 +5,9 @@ MacroRecordingFlags& TheMacroRecordingFlags()
     static MacroRecordingFlags flags;
     return flags;
 }
+
+MacroPlayerArguments& TheMacroPlayerArguments()
+{
+    static MacroPlayerArguments arguments;
+    return arguments;
+}

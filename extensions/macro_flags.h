@@ -9,3 +9,12 @@ struct MacroRecordingFlags {
 };
 
 MacroRecordingFlags& TheMacroRecordingFlags();
+
+// The macro player's arguments of the command it plays: the 16-bit and the 32-bit value of the
+// recorded operation, read by the command's handler.
+struct MacroPlayerArguments {
+    unsigned short word = 0;
+    unsigned int value = 0;
+};
+
+MacroPlayerArguments& TheMacroPlayerArguments();

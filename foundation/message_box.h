@@ -12,6 +12,7 @@ using platform::IDNO;
 using platform::IDOK;
 using platform::IDYES;
 using platform::MB_DEFBUTTON2;
+using platform::MB_DEFBUTTON3;
 using platform::MB_ICONERROR;
 using platform::MB_ICONHAND;
 using platform::MB_ICONINFORMATION;

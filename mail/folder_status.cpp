@@ -398,22 +398,12 @@ void CMailManeger::SetMessageReplyMark(int kind, const QString& folder, int n, c
                                    std::make_unique<ReplyMarkNotice>(ReplyMarkNotice{kind, folder, n, messageId}));
         return;
     }
+    // The list decides where the mark goes: into its own records for the folder it shows (a
+    // status write from them would otherwise put the old kind back), else into the folder's file.
     FolderViews* views = GetFolderViews();
     if (!views || !views->ListExists())
         return;
-    if (views->ListFolderPath().compare(folder, Qt::CaseInsensitive) != 0) {
-        views->UpdateReplyMark(kind, folder, n, messageId);
-        return;
-    }
-    CCriticSec guard(MessageFileLock);
-    if (!MessageHasId(folder, n, messageId))
-        return;
-    QString status = ReadFolderStatus(folder);
-    if (GetReplyKindChar(status, n) == kind)
-        return;
-    views->RefreshListItem(n);
-    SetReplyKindChar(status, n, kind);
-    WriteFolderStatus(folder, status);
+    views->UpdateReplyMark(kind, folder, n, messageId);
 }
 
 void ApplyPostedReplyMark(qintptr lParam)

@@ -27,7 +27,8 @@ public:
 
     // The list shows the folder: item n is about to change and must be drawn again.
     virtual void RefreshListItem(int n) = 0;
-    // The list updates the reply mark of message n of a folder through its own copy.
+    // The reply mark of message n of a folder: the list sets it on its own records when it shows
+    // the folder, else in the folder's status file, only while n still carries the id.
     virtual void UpdateReplyMark(int kind, const QString& folder, int n, const QString& messageId) = 0;
 
     // The status-file path of the folder selected in the tree; empty when nothing or the root is

@@ -18,6 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QStringView kSendReservedTime = u"\r\nX-Korvi-SendReserved: 2 ";
+constexpr QStringView kPlainReservationLine = u"X-Korvi-SendReserved: 1\r\n";
 constexpr qsizetype kScheduledTimeDigits = kSendReservedTimeDigits;
 
 // Whether a line of the header bytes (the first, or one behind a line feed) begins with the
@@ -277,6 +278,24 @@ qint64 ParseSendReservedTime(QStringView messageText)
     bool ok = false;
     const qint64 time = digits.toLongLong(&ok);
     return ok ? time : -1;
+}
+
+SendReservedHeader ReadSendReservedHeader(QStringView messageText)
+{
+    SendReservedHeader result;
+    const QStringView header = messageText.left(HeaderPartLength(messageText));
+    // The plain line stands on a line of its own (the first, or one behind a CR LF): a received
+    // field renamed by the store never matches.
+    for (qsizetype at = 0; at >= 0 && at < header.size();) {
+        if (header.sliced(at).startsWith(kPlainReservationLine, Qt::CaseInsensitive)) {
+            result.plain = true;
+            break;
+        }
+        const qsizetype lineEnd = header.indexOf(u"\r\n", at);
+        at = lineEnd < 0 ? -1 : lineEnd + 2;
+    }
+    result.stamp = ParseSendReservedTime(messageText);
+    return result;
 }
 
 bool ParseParentValue(QStringView value, ParentReference* reference)

@@ -28,6 +28,14 @@ qint64 ParseSendReservedTime(QStringView messageText);
 qsizetype FindSendReservedTime(QStringView messageText);
 // The number of digits of that time.
 inline constexpr qsizetype kSendReservedTimeDigits = 20;
+// The reservation lines of a stored message, read from its header only: the plain line
+// "X-Korvi-SendReserved: 1" on a line of its own (case ignored), and the periodic line's time
+// (-1 as ParseSendReservedTime gives it). The one reader for every check of a reservation.
+struct SendReservedHeader {
+    bool plain = false;
+    qint64 stamp = -1;
+};
+SendReservedHeader ReadSendReservedHeader(QStringView messageText);
 
 // The items of an "X-Korvi-Parent: " value: kind 1 (replied) or 2 (forwarded), the parent's
 // folder, its number and the composer's text. False (and nothing set) for another kind or

@@ -60,6 +60,8 @@ void SetModalStopPredicate(std::function<bool()> stopRequested)
 int DefaultAnswer(unsigned flags)
 {
     const bool second = (flags & MB_DEFBUTTON2) != 0;
+    if ((flags & MB_DEFBUTTON3) != 0 && (flags & 0xF) == MB_YESNOCANCEL)
+        return IDCANCEL;
     switch (flags & 0xF) {
     case MB_OKCANCEL:
         return second ? IDCANCEL : IDOK;

@@ -21,6 +21,7 @@ enum : unsigned {
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
     MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
     MB_SYSTEMMODAL = 0x1000,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
@@ -56,7 +57,8 @@ int RunModal(const ModalRequest& request);
 int RunModalDialog(const QString& className, std::function<int()> run);
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
 
-// The default answer of a box: the first button, or the second with MB_DEFBUTTON2.
+// The default answer of a box: the first button, the second with MB_DEFBUTTON2, the third with
+// MB_DEFBUTTON3 (where the box has three).
 int DefaultAnswer(unsigned flags);
 
 }  // namespace platform

@@ -294,6 +294,8 @@ inline constexpr int FieldTooLongStringId = 61716;
 inline constexpr int PurgeMismatchStringId = 59618;
 // Deleting in the trash deletes the attachment files too (Yes/No/Cancel).
 inline constexpr int DeleteWithAttachmentsStringId = 59811;
+// The Delete key in the trash: delete for good, with the attachment files (Yes) or without (No).
+inline constexpr int DeleteFromTrashStringId = 59948;
 // The part-by-part purge could not read or write a message (%1 the folder).
 inline constexpr int CompactionFailedStringId = 59847;
 // A message whose body is not loaded yet cannot move to a local folder.

@@ -36,10 +36,13 @@ bool CMailReservedSendServices::ReadListRecords(const QString& box)
 qint64 CMailReservedSendServices::EvaluateMessage(int n, int accountIndex, qint64 now, qint64* next,
                                                   RsvEntryRecord* record, qint64* stamp)
 {
-    QString header, body;
-    if (n < 0 || size_t(n) >= items_.size() || !ReadReservedMessage(folder_, indexText_, n, &header, &body))
-        return -1;
-    return EvaluateReservation(header, body, items_[size_t(n)].time, accountIndex, now, next, record, stamp);
+    int reserved = 0;
+    qint64 due = 0;
+    const qint64 result
+        = ReadReservationInfo(folder_, n, items_, accountIndex, now, &reserved, next, record, nullptr, &due);
+    if (reserved != 0 && stamp)
+        *stamp = due;
+    return result;
 }
 
 void CMailReservedSendServices::ApplySendingInfoToLoaded(const RsvEntryRecord& entry)

@@ -9,6 +9,8 @@
 #include "foundation/program_data_file.h"
 #include "mail/header_rewriting.h"
 #include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
+#include "mail/own_header_fields.h"
 #include "mail/parsed_message_record.h"
 #include "platform/clock.h"
 #include "transport/account_table.h"
@@ -26,7 +28,6 @@ qint64 LastPeriodicSendTime = 0;
 namespace {
 
 constexpr QStringView kWeekdays = u"月火水木金土日";  // Monday .. Sunday
-constexpr QStringView kPlainReservationLine = u"X-Korvi-SendReserved: 1\r\n";
 constexpr qsizetype kDueEntryBytes = 12;
 
 // The decimal number at the start of the text (0 without digits).
@@ -49,19 +50,6 @@ bool ValidAccount(int accountIndex)
 qint64 Now()
 {
     return platform::CurrentLocalDateTime().toSecsSinceEpoch();
-}
-
-// The plain reservation line stands on a line of its own in the header (the first line, or one
-// behind a CR LF); a received field renamed by the store never matches.
-bool HasPlainReservationLine(QStringView header)
-{
-    for (qsizetype at = 0; at >= 0 && at < header.size();) {
-        if (header.sliced(at).startsWith(kPlainReservationLine, Qt::CaseInsensitive))
-            return true;
-        const qsizetype lineEnd = header.indexOf(u"\r\n", at);
-        at = lineEnd < 0 ? -1 : lineEnd + 2;
-    }
-    return false;
 }
 
 }  // namespace
@@ -304,13 +292,13 @@ qsizetype ValidateRsvDueSection(QByteArrayView data)
 qint64 EvaluateReservation(QStringView header, QStringView body, qint64 listTime, int accountIndex, qint64 now,
                            qint64* next, RsvEntryRecord* record, qint64* stamp)
 {
-    if (HasPlainReservationLine(header))
+    const SendReservedHeader lines = ReadSendReservedHeader(header);
+    if (lines.plain)
         return listTime;
-    const qint64 value = GetReservedSendStamp(header);
-    if (value < 0)
+    if (lines.stamp < 0)
         return -1;
     if (stamp)
-        *stamp = value;
+        *stamp = lines.stamp;
     return TheRsvManager().NextDueTime(body, accountIndex, now, next, record);
 }
 
@@ -326,6 +314,39 @@ bool ReadReservedMessage(const QString& box, const QString& indexText, int n, QS
         return false;
     *body = record->body;
     return true;
+}
+
+qint64 ReadReservationInfo(const QString& folder, int item, std::span<const MessageListRecord> items, int accountIndex,
+                           qint64 now, int* reserved, qint64* next, RsvEntryRecord* info, QString* text, qint64* due)
+{
+    int reservedHere = 0;
+    qint64 nextHere = 0;
+    qint64 dueHere = 0;
+    QString textHere;
+    int& reservedOut = reserved ? *reserved : reservedHere;
+    qint64& nextOut = next ? *next : nextHere;
+    qint64& dueOut = due ? *due : dueHere;
+    QString& textOut = text ? *text : textHere;
+    reservedOut = 0;
+    nextOut = 0;
+    dueOut = 0;
+    textOut.clear();
+    if (item < 0 || size_t(item) >= items.size())
+        return -1;
+    CMailManeger& manager = TheMailManager();
+    textOut = manager.ReadListItemText(folder, item, items.data(), int(items.size()));
+    const SendReservedHeader lines = ReadSendReservedHeader(textOut);
+    if (lines.plain)
+        return items[size_t(item)].time;
+    if (lines.stamp < 0)
+        return -1;
+    dueOut = lines.stamp;
+    reservedOut = 1;
+    // The block is read from the body as the send will see it: a body in a transfer encoding or
+    // a Japanese charset keeps its file paths readable only once decoded.
+    auto record = std::make_unique<ParsedMessageRecord>();
+    const QString body = manager.ParseMessageHeader(textOut, *record, true, true) ? record->body : QString();
+    return TheRsvManager().NextDueTime(body, accountIndex, now, &nextOut, info);
 }
 
 CRsvManager& TheRsvManager()

@@ -11,8 +11,10 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <span>
 
 class DataFileWriter;
+struct MessageListRecord;
 
 // Posted to the frame with the account FindDueAccount found (wParam): start its reserved send.
 constexpr unsigned WM_START_SCHEDULED_SEND = platform::WM_USER + 95;
@@ -82,6 +84,13 @@ qint64 EvaluateReservation(QStringView header, QStringView body, qint64 listTime
                            qint64* next, RsvEntryRecord* record, qint64* stamp);
 // Reads message n of a folder for EvaluateReservation: its header part and its decoded body.
 bool ReadReservedMessage(const QString& box, const QString& indexText, int n, QString* header, QString* body);
+// The sending time of the folder's stored message item (by its list record): with the plain line
+// its own time; with a well-formed periodic line (reserved set, due that line's time) what
+// NextDueTime makes of the sending-information block at the top of its decoded body (next and
+// info filled); -1 otherwise. text gets the whole stored text in every case; the other outs start
+// at 0. Any out may be null. Only reads files: the reserved-send worker calls it too.
+qint64 ReadReservationInfo(const QString& folder, int item, std::span<const MessageListRecord> items, int accountIndex,
+                           qint64 now, int* reserved, qint64* next, RsvEntryRecord* info, QString* text, qint64* due);
 
 // The program's one scheduled-send manager.
 CRsvManager& TheRsvManager();

@@ -328,7 +328,7 @@ void ApplySendingInfo(ParsedMessageRecord& record, const RsvEntryRecord& entry)
 
 qint64 GetReservedSendStamp(QStringView text)
 {
-    return ParseSendReservedTime(text);
+    return ReadSendReservedHeader(text).stamp;
 }
 
 bool SetReservedSendStamp(QString& text, qint64 value)

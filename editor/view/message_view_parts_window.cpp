@@ -106,6 +106,11 @@ void DocumentForView::ApplyFolderDisplaySettings(const QString& folder, bool use
     m_doc.ApplyFolderDisplaySettings(folder, useDefaults);
 }
 
+void DocumentForView::ApplyDisplaySettings(const LogFontRecord& font)
+{
+    m_doc.ApplyDisplaySettings(font);
+}
+
 void DocumentForView::PublishJapaneseFontFlag()
 {
     m_doc.PublishJapaneseFontFlag();

@@ -48,6 +48,7 @@ public:
     void SetWindowWrapColumn(std::uint32_t column) override;
     void ReloadEditorSettings(std::uint32_t wrapColumn, bool keepFont) override;
     void ApplyFolderDisplaySettings(const QString& folder, bool useDefaults) override;
+    void ApplyDisplaySettings(const LogFontRecord& font) override;
     void PublishJapaneseFontFlag() override;
     bool UsesSmoothScroll() const override;
     int AccountIndex() const override;

@@ -8,6 +8,7 @@
 #include "app/composition_template.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/template/template_store.h"
+#include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
 #include <QMdiArea>
@@ -51,6 +52,16 @@ QString CompositionText(QMdiSubWindow* window)
     return text + body;
 }
 
+// The reply kind the list holds for the row of the subject (its icon is drawn from it); -1 when no
+// row shows it.
+int ReplyKindOfRow(const UserDriver& user, const QString& subject)
+{
+    const CRegList* list = TheRegList();
+    const qsizetype row = user.ListSubjects().indexOf(subject);
+    const int item = list && row >= 0 ? list->RowToItem(int(row)) : -1;
+    return item >= 0 ? list->Items()[item].replyState & CRegList::kReplyKindBits : -1;
+}
+
 using Reply = Journey;
 
 TEST_F(Reply, AReplySentThroughPostfixLandsInSentAndComesBackOnce)
@@ -92,6 +103,9 @@ TEST_F(Reply, AReplySentThroughPostfixLandsInSentAndComesBackOnce)
     ASSERT_TRUE(user.ClickToolButton(u"直ぐ送信"_s));
     ASSERT_TRUE(user.WaitUntilIdle(u"the send to end"_s));
     ASSERT_TRUE(servers.servers.postfix->WaitForDeliveries(delivered + 1)) << "Postfix delivered nothing";
+    // The answered message on show carries its replied mark at once.
+    EXPECT_TRUE(user.WaitFor([&] { return ReplyKindOfRow(user, u"会議の件"_s) == 1; },
+                             u"the answered row to show its replied mark"_s, 10000));
 
     OpenFolder(u"送信"_s);
     ExpectListed({u"Re: 会議の件"_s});
@@ -109,6 +123,13 @@ TEST_F(Reply, AReplySentThroughPostfixLandsInSentAndComesBackOnce)
     for (int n = 0; n < store.CountFolderMessages(inbox, nullptr); ++n)
         namesOriginal |= store.ReadMessageText(inbox, n, index).contains(u"In-Reply-To: <meeting.1@example.jp>"_s);
     EXPECT_TRUE(namesOriginal);
+
+    // The mark was written with the list's own records: it is there after a restart.
+    CloseProgram();
+    StartProgram();
+    OpenFolder(u"受信"_s);
+    ExpectListed({u"会議の件"_s});
+    EXPECT_EQ(ReplyKindOfRow(user, u"会議の件"_s), 1);
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 #include "journey.h"
 
 #include "rules/sorting/dist_maneger.h"
+#include "foundation/mailer_settings.h"
+#include "platform/beep.h"
 #include "support/list_corpus.h"
+#include "views/list/pry_manager.h"
+
+#include <QAction>
+#include <QMenu>
 #include "views/list/reg_list.h"
 
 namespace {
@@ -184,6 +190,72 @@ TEST_F(SortingTheList, ColumnClicksGiveThePythonOrdersAndTheFolderKeepsItsOrder)
     // And the same orders from the menu bar: 表示 > ソート > マーク順.
     ASSERT_TRUE(user.RunCommand(CRegList::ID_SORT_BY_MARK));
     EXPECT_EQ(CurrentSortKey, int(kSortByMarkKey));
+}
+
+int sortBeeps = 0;
+void CountSortBeep()
+{
+    ++sortBeeps;
+}
+
+// The frame's menu item of the command, its check mark brought up to date as opening its menu does.
+bool FrameMenuChecked(QWidget* frame, int id)
+{
+    auto* action = frame->findChild<QAction*>(u"command-"_s + QString::number(id));
+    if (action == nullptr)
+        return false;
+    if (auto* menu = qobject_cast<QMenu*>(action->parent()))
+        emit menu->aboutToShow();
+    return action->isChecked();
+}
+
+TEST_F(SortingTheList, UnreadFirstIsKeptForTheFolderAndTheThreadOrdersNeedTheirSwitch)
+{
+    StartProgram();
+    OpenFolder(u"大小"_s);
+    // Read Abd (11 o'clock): the others stay unread.
+    SelectRow(u"Abd"_s);
+    ASSERT_TRUE(user.WaitFor([&] { return !user.UnreadSubjects().contains(u"Abd"_s); }, u"Abd to be read"_s, 10000));
+
+    user.ChooseInNextMenu(u"未読順"_s);
+    ASSERT_TRUE(user.ClickListHeader(QString(), Qt::RightButton));
+    ASSERT_TRUE(user.MenuChosen(u"未読順 in the header's menu"_s));
+    // Unread first, each part newest first.
+    const QStringList unreadFirst{u"abc"_s, u"abb"_s, u"ABC"_s, u"Abd"_s};
+    EXPECT_EQ(user.ListSubjects(), unreadFirst);
+
+    // Away and back: the folder shows unread first again, and the menu says so.
+    OpenFolder(u"受信"_s);
+    OpenFolder(u"大小"_s);
+    EXPECT_EQ(user.ListSubjects(), unreadFirst);
+    EXPECT_EQ(CurrentSortKey, int(kSortByUnreadKey));
+    EXPECT_TRUE(FrameMenuChecked(user.Frame(), CRegList::ID_SORT_BY_UNREAD));
+    EXPECT_FALSE(FrameMenuChecked(user.Frame(), CRegList::ID_SORT_BY_MARK));
+    FolderDisplayProps record;
+    CPryManeger::LoadRecord(TheAccountManager().GetAccountFolderPath(0) + u"大小.ctx"_s, &record);
+    EXPECT_EQ(record.SortKey, quint32(kSortByUnreadKey));
+
+    // The watched-thread order with thread properties off: a beep, and nothing changes.
+    const ScopedSetting<int> properties(EnThreadProperty, 0);
+    sortBeeps = 0;
+    const platform::RefusalBeepFunction previous = platform::SetRefusalBeep(CountSortBeep);
+    ASSERT_TRUE(user.RunCommand(CRegList::ID_SORT_BY_WATCHED_THREAD));
+    platform::SetRefusalBeep(previous);
+    EXPECT_EQ(sortBeeps, 1);
+    EXPECT_EQ(CurrentSortKey, int(kSortByUnreadKey));
+    EXPECT_EQ(user.ListSubjects(), unreadFirst);
+
+    // Two selected rows show their count in the status bar; one row takes it away.
+    SelectRow(u"abc"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Down, Qt::ShiftModifier));
+    EXPECT_TRUE(user.WaitFor([&] { return user.Frame()->StatusText() == u"選択中のメッセージ数 : 2"_s; },
+                             u"the count of two selected rows"_s, 5000))
+        << TheRegList()->GetSelectedCount() << " selected, focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    ASSERT_TRUE(user.PressKey(Qt::Key_Down));
+    EXPECT_TRUE(user.WaitFor([&] { return user.Frame()->StatusText().isEmpty(); },
+                             u"one selected row to take the count away"_s, 5000))
+        << user.Frame()->StatusText().toStdString();
 }
 
 }  // namespace

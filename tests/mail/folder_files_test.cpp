@@ -500,29 +500,31 @@ TEST(FolderViewsNotices, NewMailRaisesTheFlagAndTheCount)
     EnableRestingMark = resting;
 }
 
-TEST(FolderViewsNotices, ReplyMarkGoesToTheFileOnlyForTheFolderOnShow)
+TEST(FolderViewsNotices, ReplyMarkIsHandedToTheListWhichKnowsWhereItGoes)
 {
     ScopedTimeZone timeZone("UTC");
     TestFolder dir;
     FakeFolderViews views;
+    views.writeReplyMarks = false;
     CMailManeger manager;
     StoreFixedSet(manager, dir.folder());
     views.listFolder = dir.folder();
 
-    manager.SetMessageReplyMark(2, dir.folder(), 0, u"<other@x>"_s);  // the number names another message
-    EXPECT_EQ(manager.ReadFolderStatus(dir.folder()), kExpectedStatus);
+    // The folder on show and any other: the list takes the mark (its records or the file).
     manager.SetMessageReplyMark(2, dir.folder(), 0, u"<a1@example.jp>"_s);
-    EXPECT_EQ(manager.ReadFolderStatus(dir.folder()).left(7), u"10002\r\n"_s);
-    EXPECT_EQ(views.refreshed, QList<int>{0});
-    manager.SetMessageReplyMark(2, dir.folder(), 0, u"<a1@example.jp>"_s);  // unchanged: no refresh
-    EXPECT_EQ(views.refreshed, QList<int>{0});
-    manager.SetMessageReplyMark(3, dir.folder(), 0, u"<a1@example.jp>"_s);  // not a reply kind
-    EXPECT_EQ(manager.ReadFolderStatus(dir.folder()).left(7), u"10002\r\n"_s);
-
     views.listFolder = u"/elsewhere.ctx"_s;
     manager.SetMessageReplyMark(1, dir.folder(), 1, u"<b2@example.org>"_s);
-    EXPECT_EQ(views.replyMarks, QStringList{u"1 "_s + dir.folder() + u" 1 <b2@example.org>"_s});
+    EXPECT_EQ(views.replyMarks, (QStringList{u"2 "_s + dir.folder() + u" 0 <a1@example.jp>"_s,
+                                             u"1 "_s + dir.folder() + u" 1 <b2@example.org>"_s}));
+    // The manager itself writes nothing, and hands on no kind other than a reply or a forward.
+    manager.SetMessageReplyMark(3, dir.folder(), 0, u"<a1@example.jp>"_s);
+    EXPECT_EQ(views.replyMarks.size(), 2);
+    EXPECT_EQ(manager.ReadFolderStatus(dir.folder()), kExpectedStatus);
+    views.listExists = false;
+    manager.SetMessageReplyMark(1, dir.folder(), 1, u"<b2@example.org>"_s);
+    EXPECT_EQ(views.replyMarks.size(), 2);
 
+    views.listExists = true;
     EXPECT_TRUE(manager.MessageMatches(dir.folder(), 2, u"<c3@example.jp>"_s, u"third"_s, 1797348600));
     EXPECT_FALSE(manager.MessageMatches(dir.folder(), 2, u"<c3@example.jp>"_s, u"third"_s, 1797348601));
     EXPECT_FALSE(manager.MessageHasId(dir.folder(), 3, u"<c3@example.jp>"_s));
@@ -557,20 +559,19 @@ TEST(FolderViewsNotices, ReplyMarkFromAWorkerThreadIsSetOnTheInterfaceThread)
     const ScopedSetting workerThreads(WorkerThreadSwitch, 1);
     CMailManeger manager;
     StoreFixedSet(manager, dir.folder());
+    views.writeReplyMarks = false;
 
     views.listFolder = dir.folder();
     std::thread([&] { manager.SetMessageReplyMark(2, dir.folder(), 0, u"<a1@example.jp>"_s); }).join();
-    EXPECT_EQ(manager.ReadFolderStatus(dir.folder()), kExpectedStatus);  // nothing yet
+    EXPECT_TRUE(views.replyMarks.isEmpty());  // nothing yet
     QCoreApplication::sendPostedEvents(&frame);
     EXPECT_EQ(frame.posted, 1);
-    EXPECT_EQ(manager.ReadFolderStatus(dir.folder()).left(7), u"10002\r\n"_s);
-    EXPECT_EQ(views.refreshed, QList<int>{0});
+    EXPECT_EQ(views.replyMarks, QStringList{u"2 "_s + dir.folder() + u" 0 <a1@example.jp>"_s});
 
-    // A folder not on show: the list takes the mark.
     views.listFolder = u"/elsewhere.ctx"_s;
     std::thread([&] { manager.SetMessageReplyMark(1, dir.folder(), 1, u"<b2@example.org>"_s); }).join();
     QCoreApplication::sendPostedEvents(&frame);
-    EXPECT_EQ(views.replyMarks, QStringList{u"1 "_s + dir.folder() + u" 1 <b2@example.org>"_s});
+    EXPECT_EQ(views.replyMarks.last(), u"1 "_s + dir.folder() + u" 1 <b2@example.org>"_s);
 
     // Nothing is posted for a call that sets no mark.
     std::thread([&] { manager.SetMessageReplyMark(3, dir.folder(), 0, u"<a1@example.jp>"_s); }).join();

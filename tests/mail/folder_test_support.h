@@ -76,6 +76,15 @@ public:
     void UpdateReplyMark(int kind, const QString& folder, int n, const QString& messageId) override
     {
         replyMarks.append(QString::number(kind) + u' ' + folder + u' ' + QString::number(n) + u' ' + messageId);
+        if (!writeReplyMarks)
+            return;
+        // As the list does with a folder it holds no records of: the status file takes the mark.
+        CMailManeger manager;
+        if (!manager.MessageHasId(folder, n, messageId))
+            return;
+        QString status = manager.ReadFolderStatus(folder);
+        manager.SetReplyKindChar(status, n, kind);
+        manager.WriteFolderStatus(folder, status);
     }
 
     bool treeExists = true;
@@ -87,6 +96,8 @@ public:
     QStringList unreadMarks;
     QList<int> refreshed;
     QStringList replyMarks;
+    // The marks handed over are written into the status files, as the list writes them.
+    bool writeReplyMarks = true;
 
 private:
     FolderViews* previous_ = nullptr;

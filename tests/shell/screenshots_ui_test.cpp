@@ -545,6 +545,19 @@ void ShootMarkMenu(int kind, const QString& name)
     menu.hide();
 }
 
+// The list header's sort menu over the icon column, unread first in force.
+void ShootListSortMenu(const QString& name)
+{
+    const ScopedSetting<int> key(CurrentSortKey, kSortByUnreadKey);
+    CRegList list;
+    ASSERT_EQ(list.OnCreate(), 0);
+    const std::unique_ptr<QMenu> menu = list.MakeSortMenu();
+    menu->popup(QPoint(20, 20));
+    menu->setActiveAction(menu->actions()[4]);
+    Shoot(menu.get(), name);
+    menu->hide();
+}
+
 void ShootMoveMenu(const QString& name)
 {
     MoveMenuFixture fixture;
@@ -1240,6 +1253,12 @@ const ScreenshotEntry kScreenshots[] = {
      [](const QString& name) { ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false, kSortSubjectUp); }},
     {"message_list_by_mark",
      [](const QString& name) { ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false, kSortByMarkKey); }},
+    {"message_list_sort_menu", ShootListSortMenu},
+    {"message_list_by_unread_picture",
+     [](const QString& name) {
+         const ScopedSetting<int> pictures(UseTriangleImage, 1);
+         ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false, kSortByUnreadKey);
+     }},
     {"folder_tree", ShootFolderTree},
     {"selective_receive_bar", ShootSelectiveReceiveBar},
     {"remote_folder_warning", ShootRemoteFolderWarning},

@@ -26,6 +26,7 @@ public:
     void SetWindowWrapColumn(std::uint32_t) override {}
     void ReloadEditorSettings(std::uint32_t, bool) override {}
     void ApplyFolderDisplaySettings(const QString&, bool) override {}
+    void ApplyDisplaySettings(const LogFontRecord&) override { ++fontsApplied; }
     void PublishJapaneseFontFlag() override {}
     bool UsesSmoothScroll() const override { return false; }
     int AccountIndex() const override { return 0; }
@@ -35,4 +36,6 @@ public:
     std::uint32_t LineEndKind() const override { return 0; }
     QStringList AttachmentPaths() const override { return {}; }
     void SetAttachmentPaths(const QStringList&) override {}
+
+    int fontsApplied = 0;
 };

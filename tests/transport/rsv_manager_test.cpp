@@ -3,15 +3,20 @@
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
+#include "mail/folder_paths.h"
+#include "mail/message_list_records.h"
 #include "mail/parsed_message_record.h"
 #include "support/fake_clock.h"
 #include "support/scoped_setting.h"
 #include "support/scoped_time_zone.h"
+#include "support/stored_bytes.h"
 #include "transport/account_table.h"
 #include "transport/rsv_manager.h"
 #include "transport/worker_threads.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -407,6 +412,89 @@ TEST_F(RsvManagerTest, ReservationLinesOfTheHeaderOnly)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EvaluateReservation(c.header, body, 1234, 0, now, &next, &record, &stamp), c.result) << c.name;
+}
+
+// The stored messages of a folder, one after the other in its ".mbx", with their list records.
+struct StoredBox {
+    QTemporaryDir dir;
+    QString folder = dir.path() + u"/予約.ctx"_s;
+    std::vector<MessageListRecord> items;
+
+    explicit StoredBox(const QStringList& texts)
+    {
+        QByteArray mailbox;
+        for (const QString& text : texts) {
+            MessageListRecord record;
+            record.valid = 1;
+            record.offset = quint32(mailbox.size());
+            record.length = quint32(text.size() * 2);
+            record.time = 1234;
+            items.push_back(record);
+            mailbox += Utf16(text);
+        }
+        QDir().mkpath(QFileInfo(GetMailboxPath(folder)).absolutePath());
+        QFile file(GetMailboxPath(folder));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(mailbox) == mailbox.size());
+    }
+};
+
+TEST_F(RsvManagerTest, ReservationInfoOfAStoredMessage)
+{
+    const qint64 now = Local(2026, 12, 15, 9, 0, 10);
+    const QString due = u"X-Korvi-SendReserved: 2 00000000001734567890\r\n"_s;
+    const QString body = Block(u"毎日 9:00"_s);
+    struct Case {
+        const char* name;
+        QString text;
+        qint64 result;
+        int reserved;
+        qint64 dueTime;
+    } cases[] = {
+        {"plain: its own time", u"From: a\r\nX-Korvi-SendReserved: 1\r\n\r\n本文\r\n"_s, 1234, 0, 0},
+        {"plain in another case", u"From: a\r\nx-korvi-sendreserved: 1\r\n\r\n本文\r\n"_s, 1234, 0, 0},
+        {"periodic: the block's due time", u"From: a\r\n"_s + due + u"\r\n"_s + body, Local(2026, 12, 15, 9, 0), 1,
+         1734567890},
+        {"periodic in another case", u"From: a\r\nX-KORVI-SENDRESERVED: 2 00000000001734567890\r\n\r\n"_s + body,
+         Local(2026, 12, 15, 9, 0), 1, 1734567890},
+        {"periodic of 19 digits", u"From: a\r\nX-Korvi-SendReserved: 2 0000000001734567890\r\n\r\n"_s + body, -1, 0, 0},
+        {"periodic of 21 digits", u"From: a\r\nX-Korvi-SendReserved: 2 000000000001734567890\r\n\r\n"_s + body, -1, 0,
+         0},
+        {"both lines: the plain one wins", u"From: a\r\nX-Korvi-SendReserved: 1\r\n"_s + due + u"\r\n"_s + body, 1234,
+         0, 0},
+        {"periodic without a block", u"From: a\r\n"_s + due + u"\r\n本文だけ\r\n"_s, -1, 1, 1734567890},
+        {"lines in the body only", u"From: a\r\n\r\nX-Korvi-SendReserved: 1\r\n"_s + due, -1, 0, 0},
+        {"none", u"From: a\r\n\r\n本文\r\n"_s, -1, 0, 0},
+    };
+    QStringList texts;
+    for (const Case& c : cases)
+        texts.append(c.text);
+    StoredBox box(texts);
+    for (int n = 0; n < int(std::size(cases)); ++n) {
+        const Case& c = cases[n];
+        int reserved = -1;
+        qint64 next = -1, dueTime = -1;
+        RsvEntryRecord record;
+        QString text;
+        EXPECT_EQ(ReadReservationInfo(box.folder, n, box.items, 0, now, &reserved, &next, &record, &text, &dueTime),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(reserved, c.reserved) << c.name;
+        EXPECT_EQ(dueTime, c.dueTime) << c.name;
+        // The whole stored text, whatever the message yields.
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+    // An item outside the records, or one whose text lies outside the file, yields nothing.
+    QString text = u"old"_s;
+    int reserved = -1;
+    EXPECT_EQ(ReadReservationInfo(box.folder, int(box.items.size()), box.items, 0, now, &reserved, nullptr, nullptr,
+                                  &text, nullptr),
+              -1);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(reserved, 0);
+    std::vector<MessageListRecord> beyond{box.items.front()};
+    beyond.front().offset = 1 << 30;
+    EXPECT_EQ(ReadReservationInfo(box.folder, 0, beyond, 0, now, nullptr, nullptr, nullptr, &text, nullptr), -1);
+    EXPECT_TRUE(text.isEmpty());
 }
 
 }  // namespace

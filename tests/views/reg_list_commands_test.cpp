@@ -9,6 +9,14 @@
 #include "resources/string_ids.h"
 #include "views/list/message_list_model.h"
 #include "views/reg_list_test_access.h"
+#include "extensions/macro_flags.h"
+#include "foundation/message_box.h"
+#include "shell/frame_services.h"
+#include "mail/account_flags.h"
+#include "mail/mail_manager.h"
+#include "support/current_account_guard.h"
+#include "transport/account_file.h"
+#include "views/list/list_window_services.h"
 
 #include <QItemSelectionModel>
 
@@ -44,6 +52,12 @@ public:
     QStringList storedTexts;
     QStringList storedFolders;
     QStringList importedSources;
+    QList<int> fontHeights;  // -1: the view's own font
+
+    void ApplyReadingViewFont(const LogFontRecord* font, const QString&) override
+    {
+        fontHeights.append(font ? font->height : -1);
+    }
 
     int ImapFlaggedMarkNumber() override { return flaggedMark; }
     bool ImapOnlineCheck() override { return online; }
@@ -89,6 +103,7 @@ struct StoredMail {
     int mark = 0;
     quint8 replyState = 0;
     QString from = u"sender@example.jp"_s;
+    bool unread = false;
 };
 
 class ListCommandsTest : public ListFixture {
@@ -121,7 +136,7 @@ protected:
                      + u"\r\n1700000000\r\n00\r\n<m"_s + QString::number(i) + u"@example.jp>\x01\x01\r\n"_s;
             // The reply character: the kind's digit with the two thread bits above it.
             const QChar reply(char16_t((u'0' + (mail.replyState & 0x0F)) | (mail.replyState & 0xC0)));
-            status += u"110"_s + QString::number(mail.mark) + reply + u"\r\n"_s;
+            status += (mail.unread ? u"100"_s : u"110"_s) + QString::number(mail.mark) + reply + u"\r\n"_s;
             mailbox += mail.text;
         }
         ASSERT_TRUE(WriteBytes(GetMailboxPath(folder), Utf16(mailbox)));
@@ -443,3 +458,328 @@ TEST_F(ListCommandsTest, FindOpensAClosedThreadThatHidesAMatch)
         list->OpenThread(0);
     }
 }
+
+namespace {
+
+TEST_F(ListCommandsTest, FirstUnreadInRowOrderIsSelectedAlone)
+{
+    Show({{CommandMail(u"一\r\n"_s)},
+          {CommandMail(u"二\r\n"_s), 0, 0, u"a@example.jp"_s, true},
+          {CommandMail(u"三\r\n"_s), 0, 0, u"a@example.jp"_s, true}});
+    // Oldest first: row order is item order, so row 1 is the first unread row.
+    Select({0, 2});
+    list->SelectFirstUnread();
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 1);
+
+    Show({{CommandMail(u"一\r\n"_s)}, {CommandMail(u"二\r\n"_s)}});
+    Select({1});
+    list->SelectFirstUnread();
+    EXPECT_EQ(list->GetSelectedCount(), 0);
+}
+
+TEST_F(ListCommandsTest, DeleteKeyAsksOnlyInTheTrashAndCancelKeepsEverything)
+{
+    const ScopedSetting<AccountFolderSet> folders(CurrentFolderSet);
+    CurrentFolderSet.trash = Folder(u"ごみ箱"_s);
+    struct Case {
+        const char* name;
+        QString folderName;
+        int answer;  // 0: no question expected
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"trash, Cancel", u"ごみ箱"_s, IDCANCEL, false},
+        {"trash, Yes", u"ごみ箱"_s, IDYES, true},
+        {"trash, No", u"ごみ箱"_s, IDNO, true},
+        {"inbox: no question", u"受信"_s, 0, true},
+    };
+    for (const Case& c : cases) {
+        Show({{CommandMail(u"一\r\n"_s)}, {CommandMail(u"二\r\n"_s)}}, c.folderName);
+        Select({0});
+        const int asked = modal.count();
+        if (c.answer != 0)
+            modal.queueAnswer(c.answer);
+        list->OnDeleteKey();
+        ASSERT_EQ(modal.count() - asked, c.answer != 0 ? 1 : 0) << c.name;
+        if (c.answer != 0) {
+            EXPECT_TRUE(modal.texts().last().startsWith(u"選択中のメッセージを完全に"_s)) << c.name;
+            EXPECT_EQ(modal.flags().last(), unsigned(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3)) << c.name;
+        }
+        EXPECT_EQ(list->IsValidItem(0), !c.deleted) << c.name;
+        EXPECT_TRUE(list->IsValidItem(1)) << c.name;
+    }
+    // With nothing selected the key does nothing.
+    Show({{CommandMail(u"一\r\n"_s)}}, u"ごみ箱"_s);
+    list->selectionModel()->clearSelection();
+    const int asked = modal.count();
+    list->OnDeleteKey();
+    EXPECT_EQ(modal.count(), asked);
+    EXPECT_TRUE(list->IsValidItem(0));
+}
+
+TEST_F(ListCommandsTest, PlayedListCommandsRunWithTheirArguments)
+{
+    Show({{CommandMail(u"一\r\n"_s)}, {CommandMail(u"二\r\n"_s)}});
+    Select({1});
+    const ScopedSetting<MacroPlayerArguments> arguments(TheMacroPlayerArguments());
+    EXPECT_EQ(list->PlayListCommand(kRecordListCommand, CRegList::ID_MARK_FIRST + 2, 7, 70000), 1);
+    EXPECT_EQ(StatusColumn(3), u"03"_s);
+    EXPECT_EQ(TheMacroPlayerArguments().word, 7);
+    EXPECT_EQ(TheMacroPlayerArguments().value, 70000u);
+    // Another kind only leaves its arguments.
+    EXPECT_EQ(list->PlayListCommand(kRecordCommand, CRegList::ID_MARK_CLEAR, 1, 2), 1);
+    EXPECT_EQ(StatusColumn(3), u"03"_s);
+    EXPECT_EQ(TheMacroPlayerArguments().value, 2u);
+    // A sort command of the list's menu.
+    EXPECT_EQ(list->PlayListCommand(kRecordListCommand, CRegList::ID_SORT_BY_MARK, 0, 0), 1);
+    EXPECT_EQ(CurrentSortKey, kSortByMarkKey);
+}
+
+TEST_F(ListCommandsTest, ASentReplyMarksTheShownRowAndAStatusWriteKeepsIt)
+{
+    const ListWindowServicesScope services(list.get());
+    const ScopedSetting<int> modify(ModifyListIcon, 1);
+    struct Case {
+        const char* name;
+        int kind;
+        int item;
+        QString id;
+        bool modifyIcon;
+        quint8 after;
+    };
+    const Case cases[] = {
+        {"replied", 1, 0, u"<m0@example.jp>"_s, true, 0x41},
+        {"forwarded over replied", 2, 1, u"<m1@example.jp>"_s, true, 0x02},
+        {"the number now names another message", 1, 0, u"<m1@example.jp>"_s, true, 0x40},
+        {"not a reply kind", 3, 0, u"<m0@example.jp>"_s, true, 0x40},
+        {"icons are not updated", 1, 0, u"<m0@example.jp>"_s, false, 0x40},
+    };
+    for (const Case& c : cases) {
+        Show({{CommandMail(u"一\r\n"_s), 0, 0x40}, {CommandMail(u"二\r\n"_s), 0, 0x01}});
+        ModifyListIcon = c.modifyIcon ? 1 : 0;
+        TheMailManager().SetMessageReplyMark(c.kind, folder, c.item, c.id);
+        EXPECT_EQ(list->Items()[c.item].replyState, c.after) << c.name;
+        // A later write of the list's status keeps the new kind: the list holds it.
+        list->SetStatusDirty(true);
+        list->SaveStatusFile(folder);
+        list->Reload(folder, true);
+        EXPECT_EQ(list->Items()[c.item].replyState, c.after) << c.name;
+    }
+
+    // A folder not on show: its status file takes the mark; the shown list is left alone.
+    Show({{CommandMail(u"一\r\n"_s)}}, u"送信"_s);
+    const QString sent = folder;
+    Show({{CommandMail(u"二\r\n"_s)}});
+    ModifyListIcon = 1;
+    TheMailManager().SetMessageReplyMark(2, sent, 0, u"<m0@example.jp>"_s);
+    EXPECT_EQ(list->Items()[0].replyState, 0);
+    EXPECT_EQ(TheMailManager().GetReplyKindChar(TheMailManager().ReadFolderStatus(sent), 0), 2);
+}
+
+TEST_F(ListCommandsTest, ReadingFontFollowsTheMessageCharset)
+{
+    const CurrentAccountGuard account;
+    DefaultAccountOptions.charsetFonts[0].enabled = 1;
+    DefaultAccountOptions.charsetFonts[0].font.height = 21;
+    DefaultAccountOptions.charsetFonts[2].font.height = 23;
+    const QString iso2022 = u"Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n"_s;
+    const QString latin1 = u"Content-Type: text/plain; charset=iso-8859-1\r\n\r\n"_s;
+
+    list->ApplyCharsetFont(iso2022);
+    EXPECT_TRUE(commands.fontHeights.isEmpty());  // the switch is off
+    DefaultAccountOptions.switchFontByCharset = 1;
+    list->ApplyCharsetFont(iso2022);
+    list->ApplyCharsetFont(latin1);  // its class has no font of its own
+    list->ApplyCharsetFont(u"Content-Type: text/plain; charset=utf-8\r\n\r\n"_s);
+    EXPECT_EQ(commands.fontHeights, (QList<int>{21, -1, -1}));
+}
+
+// The group folders of the current news account: "<account>/ニュース/<group>.ctx".
+class CrossPostTest : public ListCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ListCommandsTest::SetUp();
+        TheAccountManager().SetAccountFlag(CurrentAccountGuard::kIndex, true, kFlagNews);
+    }
+    // The group folder with the ids, every one unread, new mail flagged as the store leaves it.
+    void WriteGroup(const QString& path, const QStringList& ids)
+    {
+        QString status;
+        QString index;
+        for (int i = 0; i < ids.size(); ++i) {
+            status += (i == 0 ? u"10100\r\n"_s : u"10000\r\n"_s);
+            index += QString::number(i * 100)
+                     + u"\r\n100\r\nposter@example.jp\r\nfj.test\r\n件名\r\n1700000000\r\n00\r\n"_s + ids[i]
+                     + u"\x01\x01\r\n"_s;
+        }
+        WriteFolder(path, status, index);
+    }
+    // Status character 1 (read) of every record.
+    static QString ReadColumn(const QString& path)
+    {
+        QString column;
+        for (const QString& line : ReadUtf16Le(path).split(u"\r\n"_s, Qt::SkipEmptyParts))
+            column += line.mid(1, 1);
+        return column;
+    }
+
+    const CurrentAccountGuard account_;
+    const ScopedSetting<QString> newsFolder_{NewsGroupFolderName, u"ニュース"_s};
+    const ScopedSetting<int> crossPost_{EnCrossPostRead, 1};
+};
+
+TEST_F(CrossPostTest, OnlyPlainGroupNamesInsideTheAccountAreMarked)
+{
+    const QString id = u"<x1@example.jp>"_s;
+    const QString other = Folder(u"ニュース/fj.other"_s);
+    const QString inbox = Folder(u"受信"_s);
+    const QString outside = DataFolders.accountFolder + u"outside.ctx"_s;
+    WriteGroup(other, {u"<y@example.jp>"_s, id});
+    WriteGroup(inbox, {id});
+    WriteGroup(outside, {id});
+    Show({{CommandMail(u"本文\r\n"_s)}}, u"ニュース/fj.shown"_s);
+
+    const QString outsideName = QString(outside).chopped(4);
+    struct Case {
+        const char* name;
+        QString group;
+    };
+    const Case hostile[] = {
+        {"up to the inbox", u"../受信"_s},     {"an absolute path", outsideName},
+        {"an empty name", QString()},          {"a dot", u"."_s},
+        {"a blank inside", u"fj other"_s},     {"a backslash", u"..\\受信"_s},
+        {"a double dot part", u"fj..other"_s},
+    };
+    for (const Case& c : hostile) {
+        list->MarkArticleReadInGroup(c.group, id);
+        EXPECT_EQ(ReadColumn(inbox), u"0"_s) << c.name;
+        EXPECT_EQ(ReadColumn(outside), u"0"_s) << c.name;
+        EXPECT_EQ(ReadColumn(other), u"00"_s) << c.name;
+    }
+
+    // 150 names of which one is a real group: that group alone is marked, the shown one never.
+    std::vector<QString> names;
+    for (int i = 0; i < 149; ++i)
+        names.push_back(i % 3 == 0 ? u"../受信"_s : i % 3 == 1 ? QString() : u"fj.none%1"_s.arg(i));
+    names.push_back(u"fj.other"_s);
+    list->MarkCrossPostsRead(names, id);
+    EXPECT_EQ(ReadColumn(other), u"01"_s);
+    EXPECT_EQ(ReadColumn(inbox), u"0"_s);
+    EXPECT_EQ(ReadColumn(outside), u"0"_s);
+    EXPECT_TRUE(neighbours.treeMarks.contains(other) || commands.treeMarks.contains(other));
+}
+
+TEST_F(CrossPostTest, CopiesAreMarkedOnlyWhenEveryConditionHolds)
+{
+    const QString id = u"<x1@example.jp>"_s;
+    const QString other = Folder(u"ニュース/fj.other"_s);
+    Show({{CommandMail(u"本文\r\n"_s)}}, u"ニュース/fj.shown"_s);
+    const std::vector<QString> two{u"fj.shown"_s, u"fj.other"_s};
+    const std::vector<QString> one{u"fj.other"_s};
+    struct Case {
+        const char* name;
+        int crossPost;
+        bool news;
+        std::vector<QString> names;
+        QString id;
+        QString after;
+    };
+    const Case cases[] = {
+        {"all hold", 1, true, two, id, u"1"_s},
+        {"switched off", 0, true, two, id, u"0"_s},
+        {"not a news account", 1, false, two, id, u"0"_s},
+        {"posted to one group", 1, true, one, id, u"0"_s},
+        {"no id", 1, true, two, QString(), u"0"_s},
+    };
+    for (const Case& c : cases) {
+        WriteGroup(other, {id});
+        EnCrossPostRead = c.crossPost;
+        TheAccountManager().SetAccountFlag(CurrentAccountGuard::kIndex, c.news, kFlagNews);
+        list->MarkCrossPostsRead(c.names, c.id);
+        EXPECT_EQ(ReadColumn(other), c.after) << c.name;
+    }
+    // A folder without its new-mail flag holds no unread copy to mark.
+    EnCrossPostRead = 1;
+    TheAccountManager().SetAccountFlag(CurrentAccountGuard::kIndex, true, kFlagNews);
+    WriteFolder(other, u"10000\r\n"_s,
+                u"0\r\n100\r\np@example.jp\r\nfj\r\ns\r\n1700000000\r\n00\r\n"_s + id + u"\x01\x01\r\n"_s);
+    list->MarkCrossPostsRead(two, id);
+    EXPECT_EQ(ReadColumn(other), u"0"_s);
+}
+
+TEST_F(ListCommandsTest, QueriesOnRowsItemsAndTheSelection)
+{
+    Show({{CommandMail(u"一\r\n"_s), 4, 0, u"山田 太郎 <taro@example.jp>"_s},
+          {CommandMail(u"二\r\n"_s), 0, 0, u"b@example.jp"_s, true},
+          {CommandMail(u"三\r\n"_s), 2, 0, u"c@example.jp"_s},
+          {CommandMail(u"四\r\n"_s), 0, 0, u"d@example.jp"_s}});
+    list->InvalidateItem(2);
+    commands.flaggedMark = 4;
+    EXPECT_EQ(list->GetShownMessageCount(), 4);
+    EXPECT_EQ(list->GetItemReadState(0), CRegList::kItemReadBit | CRegList::kItemFlaggedBit);
+    EXPECT_EQ(list->GetItemReadState(1), 0);
+    EXPECT_TRUE(list->IsItemRead(0));
+    EXPECT_FALSE(list->IsItemRead(1));
+    commands.flaggedMark = 0;
+    EXPECT_EQ(list->GetItemReadState(0), CRegList::kItemReadBit);
+
+    EXPECT_EQ(list->GetRowItem(3), 3);
+    EXPECT_EQ(list->GetRowItem(4), -1);
+    EXPECT_EQ(list->GetRowItem(-1), -1);
+    EXPECT_EQ(list->GetNextValidItem(-1), 0);
+    EXPECT_EQ(list->GetNextValidItem(1), 3);
+    EXPECT_EQ(list->GetNextValidItem(3), -1);
+
+    Select({0, 2, 3});
+    struct Row {
+        int from;
+        int previous;
+    };
+    for (const Row r : {Row{-1, 3}, Row{9, 3}, Row{3, 2}, Row{2, 0}, Row{1, 0}, Row{0, -1}})
+        EXPECT_EQ(list->GetPreviousSelectedRow(r.from), r.previous) << r.from;
+    int item = -2;
+    EXPECT_EQ(list->GetNextSelectedRowAndItem(0, &item), 3);  // row 2's item was deleted
+    EXPECT_EQ(item, 3);
+    EXPECT_EQ(list->GetNextSelectedRowAndItem(3, &item), -1);
+    EXPECT_EQ(item, -1);
+
+    QString summary;
+    const ScopedSetting<int> onlyName(DisplayOnlyNameOnList, 1);
+    EXPECT_EQ(list->GetRowSummary(-1, &summary), 0);
+    EXPECT_TRUE(summary.startsWith(u"件名0 - 山田 太郎 "_s)) << summary.toStdString();
+    EXPECT_EQ(list->GetRowSummary(3, &summary), -1);
+    EXPECT_TRUE(summary.isEmpty());
+
+    list->SelectItemRow(1, true);
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 1);
+    list->SelectItemRow(2, false);  // deleted: no row, the selection stays
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 1);
+    list->SelectItemRow(2, true);
+    EXPECT_EQ(list->GetSelectedCount(), 0);
+}
+
+TEST_F(ListCommandsTest, PluginColumnTitlesAndTheProgramsOwnBack)
+{
+    ZKA_SetListColumnName(u"投稿者"_s, u"宛先"_s);  // no mail window list: nothing to take them
+    list->SetPluginColumnNames(u"投稿者"_s, u"宛先"_s);
+    EXPECT_EQ(list->PluginSenderTitle(), u"投稿者"_s);
+    EXPECT_EQ(list->PluginRecipientTitle(), u"宛先"_s);
+    list->ClearPluginColumnNames();
+    EXPECT_TRUE(list->PluginSenderTitle().isEmpty());
+
+    for (const int english : {0, 1}) {
+        EngHeaderName = english;
+        list->SetPluginColumnNames(u"投稿者"_s, u"宛先"_s);
+        list->ResetColumnTitles();
+        EXPECT_TRUE(list->PluginRecipientTitle().isEmpty());
+        const QStringList expected = english != 0 ? QStringList{u"Subject"_s, u"Sender"_s, u"Date"_s, u"KB"_s}
+                                                  : QStringList{u"件名"_s, u"差出人"_s, u"日付"_s, u"KB"_s};
+        for (int column = CRegList::kSubjectColumn; column <= CRegList::kSizeColumn; ++column)
+            EXPECT_EQ(list->GetColumnText(column), expected[column - CRegList::kSubjectColumn]) << english;
+    }
+}
+
+}  // namespace

@@ -17,6 +17,8 @@ struct ListFolderProperties {
     int flags = 0;          // 8 open all threads, 16 close all threads
 };
 
+struct LogFontRecord;
+
 class ListNeighbours {
 public:
     virtual ~ListNeighbours() = default;
@@ -67,9 +69,9 @@ public:
     virtual void ShowImapMessageAsHtml(const QString& header, const QString& body) { (void)header, (void)body; }
     virtual bool IsViewInHtmlState() const { return false; }
     virtual void LeaveHtmlDisplay() {}
-    // With the per-kind font switch on, the view takes the font for the kind of the message shown
-    // from the folder.
-    virtual void ChooseViewFontFor(const QString& folder) { (void)folder; }
+    // The reading view takes the font chosen for the message shown; null: its own font for the
+    // folder.
+    virtual void ApplyReadingViewFont(const LogFontRecord* font, const QString& folder) { (void)font, (void)folder; }
     // The attachment pane shown or hidden as it stands, and filled with the attachment files.
     virtual void SetAttachmentPaneVisible(bool visible) { (void)visible; }
     virtual void FillAttachmentPane(const QStringList& attachmentPaths) { (void)attachmentPaths; }
@@ -96,8 +98,6 @@ public:
         (void)folder, (void)items, (void)seen;
     }
     virtual void FetchImapBody(const QString& folder, int item) { (void)folder, (void)item; }
-    // News: the copies of the article in the other newsgroups' folders are marked read.
-    virtual void MarkCrossPostsRead(const QString& folder, int item) { (void)folder, (void)item; }
 
     // ---- Marks, reply kinds, saving, rereading, finding
     // The current account's mark that stands for the server's flagged state (0: none), and that

@@ -98,6 +98,10 @@ void ListWindowServices::RefreshListItem(int n)
 
 void ListWindowServices::UpdateReplyMark(int kind, const QString& folder, int n, const QString& messageId)
 {
+    if (CRegList* list = list_; ShowsFolder(list, folder)) {
+        list->SetItemReplyKind(kind, folder, n, messageId);
+        return;
+    }
     // A folder not on show: its status file is the only copy.
     CMailManeger& manager = TheMailManager();
     CCriticSec messageFile(MessageFileLock);

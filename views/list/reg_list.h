@@ -36,6 +36,7 @@ class MessageListModel;
 class MessageListDelegate;
 class QFile;
 class QKeyEvent;
+class QMenu;
 class QPoint;
 class QPainter;
 class QResizeEvent;
@@ -312,6 +313,8 @@ public:
     // The sort menu, its items checked by the key in force; the header's right click over
     // column 0 or 1 opens it.
     void ShowSortMenu(const QPoint& globalPosition);
+    // That menu, not yet shown.
+    std::unique_ptr<QMenu> MakeSortMenu();
 
     // ---- Joined texts of the selection (reading for copies and exports) ----
     // The forms of an exported text.
@@ -442,6 +445,58 @@ public:
     bool FindInMessages(const QString& text, bool forward, int options);
     void SelectAllItems();
     void UpdateSelectionCountText();
+    // ---- The other list commands and the queries of other parts (reg_list_other_commands.cpp)
+    // The first unread row in row order selected alone and scrolled into view (nothing else when
+    // there is none).
+    void SelectFirstUnread();
+    // Delete: in the trash, after asking, for good with or without the attachment files;
+    // elsewhere the selection goes as a delete command sends it, keeping the attachment files.
+    void OnDeleteKey();
+    // The macro player's list command: the values go to the player's arguments and a list
+    // command (kind kRecordListCommand) is carried out; 1.
+    int PlayListCommand(int kind, int id, quint16 word, quint32 value);
+    // A key released in the list: a navigation key held no longer.
+    void OnKeyUp(QKeyEvent* event);
+    // A reply (1) or forward (2) of the message sent, or the mark taken off (0): the row of the
+    // shown folder's item n takes it when the item still carries the own id, and the status is
+    // written from the items so that a later write cannot put the old kind back.
+    void SetItemReplyKind(int kind, const QString& folder, int item, const QString& ownId);
+    // The reading view's font for the message's charset class, as the current account's
+    // per-charset fonts say; the view's own font otherwise.
+    void ApplyCharsetFont(const QString& text);
+    // News: a read article's copies in the other groups it was posted to are marked read there.
+    void MarkCrossPostsRead(std::span<const QString> names, const QString& ownId);
+    // The unread copies with the own id in the group's folder of the current account marked read.
+    // Only a valid group name, and only a folder inside the account's news folders, is touched.
+    void MarkArticleReadInGroup(const QString& name, const QString& ownId);
+    // A plug-in's titles of the sender and recipient columns for its account's folders.
+    void SetPluginColumnNames(const QString& senderTitle, const QString& recipientTitle);
+    void ClearPluginColumnNames();
+    // The titles back to the program's own (English ones with EngHeaderName).
+    void ResetColumnTitles();
+    QString PluginSenderTitle() const { return pluginSenderTitle_; }
+    QString PluginRecipientTitle() const { return pluginRecipientTitle_; }
+    int GetShownMessageCount() const { return rowCount_; }
+    bool IsItemRead(int item) const;
+    // Bit kItemReadBit when read; kItemFlaggedBit when its mark is the account's flagged mark.
+    static constexpr int kItemReadBit = 1;
+    static constexpr int kItemFlaggedBit = 4;
+    int GetItemReadState(int item) const;
+    // The item of a row; -1 for a row outside the rows.
+    int GetRowItem(int row) const;
+    // The next valid item after the item (after -1: from 0); -1 at the end.
+    int GetNextValidItem(int item) const;
+    // The nearest selected row above the row (from the last row for -1 or a row past the end);
+    // -1 when none.
+    int GetPreviousSelectedRow(int row) const;
+    // The next selected row after the row whose item is valid, with that item; -1 when none.
+    int GetNextSelectedRowAndItem(int row, int* item) const;
+    // The item's row selected alone; without a row the selection is cleared when asked.
+    void SelectItemRow(int item, bool clearWhenMissing);
+    // The next selected row after the row with "subject - sender date" of it; -1 when none.
+    int GetRowSummary(int row, QString* text) const;
+    // Where the frame's mark menu opens, in the list's coordinates.
+    QPoint GetMarkMenuPosition() const;
     // ---- Reading positions and the single selected message ----
     // 1 refuses a change of the rows' selection (while the list rewrites a folder), 0 allows it.
     int OnItemChanging() const;
@@ -868,6 +923,8 @@ private:
 
 // The list of the mail window, or null.
 CRegList* TheRegList();
+// A plug-in's call: its titles of the sender and recipient columns, on the mail window's list.
+void ZKA_SetListColumnName(const QString& senderTitle, const QString& recipientTitle);
 
 // Set only while CRegList::Reload runs.
 extern int ListLoadingFlag;

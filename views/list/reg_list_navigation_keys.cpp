@@ -17,7 +17,7 @@ void CRegList::HandleNavigationKey(int key)
     if (rowCount_ <= 0)
         return;
     if (key == Qt::Key_Delete) {
-        DeleteSelectedMessages(true, true, false);
+        OnDeleteKey();
         return;
     }
     const int last = rowCount_ - 1;

@@ -180,7 +180,7 @@ void CRegList::OnItemChanged()
 void CRegList::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        DeleteSelectedMessages(true, true, false);
+        OnDeleteKey();
         return;
     }
     if (event->modifiers() == Qt::NoModifier && OnThreadKey(event->key()))
@@ -200,8 +200,8 @@ void CRegList::keyPressEvent(QKeyEvent* event)
 void CRegList::keyReleaseEvent(QKeyEvent* event)
 {
     // Auto-repeat sends a release before each repeated press; only the real release ends the hold.
-    if (IsNavigationKey(event->key()) && !event->isAutoRepeat())
-        keyboardSelection_ = 0;
+    if (IsNavigationKey(event->key()))
+        OnKeyUp(event);
     QTreeView::keyReleaseEvent(event);
 }
 
@@ -327,7 +327,7 @@ void CRegList::OnSelectionChange(bool fromUser)
     newsgroupCount_ = int(std::min<qsizetype>(newsgroups.size(), kMaxShownNewsgroups));
     for (int i = 0; i < newsgroupCount_; ++i)
         newsgroups_[size_t(i)] = newsgroups[i];
-    neighbours.ChooseViewFontFor(folderPath_);
+    ApplyCharsetFont(text);
 
     // A part of a split message other than the only one: the frame is asked to reassemble it.
     // Not while the context menu opens, whose selection is no request to read.
@@ -504,8 +504,9 @@ void CRegList::MarkSelectedRead(bool pagingMode)
         SaveStatusFile(folderPath_);
     }
     UpdateUnreadCountDisplay(false);
-    if (pagingMode && EnCrossPostRead != 0 && lastMarked >= 0)
-        neighbours.MarkCrossPostsRead(folderPath_, lastMarked);
+    if (pagingMode && lastMarked >= 0)
+        MarkCrossPostsRead(std::span<const QString>(newsgroups_.data(), size_t(newsgroupCount_)),
+                           Item(lastMarked).messageId);
     neighbours.UpdateImapSeenFlags(folderPath_, selectedItems, true);
 }
 

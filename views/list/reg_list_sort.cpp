@@ -12,6 +12,7 @@
 #include "foundation/state_tests.h"
 #include "foundation/wait_cursor.h"
 #include "platform/beep.h"
+#include "shell/frame_services.h"
 #include "views/list/message_list_model.h"
 #include "views/list/pry_manager.h"
 
@@ -341,6 +342,10 @@ void CRegList::RunSortCommand(int key)
         platform::RefusalBeep();
         return;
     }
+    for (const SortCommand& command : kSortCommands) {
+        if (command.key == key)
+            RecordListCommand(command.id);
+    }
     CurrentSortKey = key;
     {
         WaitCursor waitCursor;
@@ -355,16 +360,22 @@ bool CRegList::UpdateSortCommand(int id)
     return key >= 0 && key == CurrentSortKey;
 }
 
-void CRegList::ShowSortMenu(const QPoint& globalPosition)
+std::unique_ptr<QMenu> CRegList::MakeSortMenu()
 {
-    QMenu menu(this);
+    auto menu = std::make_unique<QMenu>(this);
     for (const SortCommand& command : kSortCommands) {
-        QAction* action = menu.addAction(QString::fromUtf16(command.text));
+        QAction* action = menu->addAction(QString::fromUtf16(command.text));
         action->setCheckable(true);
         action->setChecked(UpdateSortCommand(command.id));
         action->setData(command.id);
     }
-    const QAction* chosen = menu.exec(globalPosition);
+    return menu;
+}
+
+void CRegList::ShowSortMenu(const QPoint& globalPosition)
+{
+    const std::unique_ptr<QMenu> menu = MakeSortMenu();
+    const QAction* chosen = menu->exec(globalPosition);
     if (chosen != nullptr)
         RunSortCommand(SortCommandKey(chosen->data().toInt()));
 }

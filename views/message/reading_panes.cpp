@@ -30,6 +30,14 @@ void ReadingPaneNeighbours::SetReadingViewFolder(const QString& folder)
     view_.ApplyFolderDisplaySettings(folder);
 }
 
+void ReadingPaneNeighbours::ApplyReadingViewFont(const LogFontRecord* font, const QString& folder)
+{
+    if (font)
+        view_.Document().ApplyDisplaySettings(*font);
+    else
+        view_.ApplyFolderDisplaySettings(folder);
+}
+
 void ReadingPaneNeighbours::HideAttachmentPane()
 {
     if (!attachments_)

@@ -20,6 +20,7 @@ public:
     bool PageReadingView(bool forward) override;
     bool ReadingViewShowsTop() const override;
     void SetReadingViewFolder(const QString& folder) override;
+    void ApplyReadingViewFont(const LogFontRecord* font, const QString& folder) override;
     void HideAttachmentPane() override;
 
     bool MailWindowExists() const override;

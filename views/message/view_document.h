@@ -17,6 +17,8 @@ class QWidget;
 class CTesmoView;
 
 // The document a message view shows: the mail window's document, a composition or a plain file.
+struct LogFontRecord;
+
 class ViewDocument {
 public:
     virtual ~ViewDocument() = default;
@@ -47,6 +49,8 @@ public:
     virtual void SetWindowWrapColumn(std::uint32_t column) = 0;
     virtual void ReloadEditorSettings(std::uint32_t wrapColumn, bool keepFont) = 0;
     virtual void ApplyFolderDisplaySettings(const QString& folder, bool useDefaults) = 0;
+    // The font of the message shown, chosen for it by its charset.
+    virtual void ApplyDisplaySettings(const LogFontRecord& font) = 0;
     virtual void PublishJapaneseFontFlag() = 0;
     virtual bool UsesSmoothScroll() const = 0;
     virtual int AccountIndex() const = 0;
