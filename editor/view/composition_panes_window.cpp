@@ -70,7 +70,7 @@ bool CompositionPanes::MakePanes()
 {
     if (!outer_ || tree_)
         return false;
-    tree_ = new CTesmoTree(outer_);
+    tree_ = new CTesmoTree(doc_, outer_);
     // The panes take any height the window leaves them, as the view and attachment rows do.
     tree_->setMinimumHeight(1);
     std::unique_ptr<CTesmoView> view = CreateMessageView(doc_, inner_);
