@@ -36,6 +36,13 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33131, u"削除(&D)", nullptr},
     {Command, 34251, u"メールの移動", nullptr},
     // ---- (end of deleting and moving messages)
+    // ---- Anchors, closing without saving and the usual-items pane of a composer
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33221, u"アンカーの設定", nullptr},
+    {Command, 33222, u"アンカー間を選択", nullptr},
+    {Command, 33223, u"保存確認せずに閉じる", nullptr},
+    {Command, 33731, u"常用アイテムプロパティ(&P)...", nullptr},
+    // ---- (end of anchors, closing without saving and the usual-items pane)
     // ---- The message list's marks, reply kinds, rereading and other commands
     {Separator, 0, nullptr, nullptr},
     {Popup, 0, u"マーク(&K)", nullptr},

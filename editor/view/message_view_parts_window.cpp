@@ -6,6 +6,7 @@
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/text/undo_replay.h"
+#include "editor/view/tesmo_tree_window.h"
 #include "foundation/frame_settings.h"
 #include "foundation/text_conversions.h"
 #include "resources/string_ids.h"
@@ -232,11 +233,19 @@ void DocumentForView::SetAddressList(int list, const QStringList& addresses)
 
 bool DocumentForView::RunDocumentCommand(int id)
 {
+    if (id == UsualItemPropertiesCommand) {
+        CTesmoTree::RunPropertyDialog(QApplication::activeWindow());
+        return true;
+    }
     return m_doc.OnCommand(id);
 }
 
 bool DocumentForView::UpdateDocumentCommand(int id, bool& enabled) const
 {
+    if (id == UsualItemPropertiesCommand) {
+        enabled = m_doc.FindTesmoTree() != nullptr;
+        return true;
+    }
     return m_doc.UpdateCommand(id, enabled);
 }
 

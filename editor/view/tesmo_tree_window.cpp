@@ -128,19 +128,20 @@ QColor ColourOf(int bgr)
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-// Characters that end a display name in an address field unless it is quoted.
-bool NeedsQuotes(const QString& name)
+// The display name as an address field reads it back whole. The field separates its entries at
+// blanks and commas outside double quotes and has no escape for a quote inside them, so a name
+// holding a blank, a comma, a quote or an angle bracket goes in quotes, without quotes of its own,
+// and the address follows it without a blank.
+QString FieldDisplayName(const QString& name)
 {
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
-        return false;
-    return name.contains(u',') || name.contains(u'"') || name.contains(u'<');
-}
-
-QString Quoted(const QString& name)
-{
-    QString escaped = name;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"\""_s, u"\\\""_s);
-    return u'"' + escaped + u'"';
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"') && !name.mid(1, name.size() - 2).contains(u'"'))
+        return name;
+    QString bare = name;
+    bare.remove(u'"');
+    const bool special = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() < 33 || c == u',' || c == u'"' || c == u'<' || c == u'>';
+    });
+    return special ? u'"' + bare + u'"' : bare;
 }
 
 // The pane's registration with the document: it is the document's tree view, and the document's
@@ -164,7 +165,7 @@ QString UsualAddressText(const AddressBookRecord& book, int index, bool cutName)
     const QString name = TakeTextBeforeTab(display);
     if (name.isEmpty() || cutName)
         return address;
-    return (NeedsQuotes(name) ? Quoted(name) : name) + u" <"_s + address + u'>';
+    return FieldDisplayName(name) + u'<' + address + u'>';
 }
 
 std::array<QString, 3>& UsualExpandedGroups()

@@ -58,9 +58,9 @@ constexpr int UsualItemIndex(int data)
     return UsualItemKind(data) < 0 ? -1 : data % UsualItemStep - 1;
 }
 
-// The text an address entry puts into a field: a group's name; the display name (quoted when it
-// holds a character that would end it in an address field) with the address in angle brackets;
-// or the address alone (no name, or cutName).
+// The text an address entry puts into a field, as one entry of the field's list: a group's name;
+// the display name (in quotes when the field would otherwise split it) directly followed by the
+// address in angle brackets; or the address alone (no name, or cutName).
 QString UsualAddressText(const AddressBookRecord& book, int index, bool cutName);
 
 // Per address root, the names of its expanded groups joined by blanks: the next pane filled

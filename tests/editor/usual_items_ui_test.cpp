@@ -8,8 +8,10 @@
 #include "addressbook/adr_maneger.h"
 #include "editor/template/template_store.h"
 #include "editor/view/usual_item_property_dialog.h"
+#include "foundation/address_text.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/string_lists.h"
 #include "platform/modal.h"
 
 #include "document_fixture.h"
@@ -225,13 +227,15 @@ TEST_F(UsualItemsTest, ActivatingAnAddressSendsItToTheFieldTheModifiersChoose)
         QString text;
     };
     const Case cases[] = {
-        {u"山田 太郎"_s, Qt::NoModifier, UpdateHintAppendTo, u"山田 太郎 <taro@example.jp>"_s},
-        {u"山田 太郎"_s, Qt::ControlModifier, UpdateHintAppendCc, u"山田 太郎 <taro@example.jp>"_s},
-        {u"山田 太郎"_s, Qt::ControlModifier | Qt::ShiftModifier, UpdateHintAppendBcc, u"山田 太郎 <taro@example.jp>"_s},
-        // A comma, a quote or an angle bracket in the name would split or end it: quoted.
-        {u"鈴木, 一郎"_s, Qt::NoModifier, UpdateHintAppendTo, u"\"鈴木, 一郎\" <ichiro@example.jp>"_s},
-        {u"\"Boss\" <Chief>"_s, Qt::NoModifier, UpdateHintAppendTo,
-         u"\"\\\"Boss\\\" <Chief>\" <boss@example.com>"_s},
+        // The field splits its entries at blanks and commas outside quotes: a name holding one
+        // goes in quotes, and the address follows without a blank.
+        {u"山田 太郎"_s, Qt::NoModifier, UpdateHintAppendTo, u"\"山田 太郎\"<taro@example.jp>"_s},
+        {u"山田 太郎"_s, Qt::ControlModifier, UpdateHintAppendCc, u"\"山田 太郎\"<taro@example.jp>"_s},
+        {u"山田 太郎"_s, Qt::ControlModifier | Qt::ShiftModifier, UpdateHintAppendBcc,
+         u"\"山田 太郎\"<taro@example.jp>"_s},
+        {u"鈴木, 一郎"_s, Qt::NoModifier, UpdateHintAppendTo, u"\"鈴木, 一郎\"<ichiro@example.jp>"_s},
+        {u"\"Boss\" <Chief>"_s, Qt::NoModifier, UpdateHintAppendTo, u"\"Boss <Chief>\"<boss@example.com>"_s},
+        {u"alice"_s, Qt::NoModifier, UpdateHintAppendTo, u"alice<alice@example.com>"_s},
         {u"noname@example.jp"_s, Qt::NoModifier, UpdateHintAppendTo, u"noname@example.jp"_s},
         {u"営業部"_s, Qt::ControlModifier, UpdateHintAppendCc, u"営業部"_s},
     };
@@ -242,6 +246,13 @@ TEST_F(UsualItemsTest, ActivatingAnAddressSendsItToTheFieldTheModifiersChoose)
         ASSERT_EQ(view_.hints.size(), 1u);
         EXPECT_EQ(view_.hints[0].first, c.hint);
         EXPECT_EQ(view_.hints[0].second, c.text);
+        // The field reads it back as one entry.
+        QStringList entries;
+        EXPECT_EQ(SplitQuotedList(c.text, entries, 10, false, true), 1) << entries.join(u'|').toStdString();
+        if (c.label != u"営業部"_s) {
+            EXPECT_TRUE(ExtractMailAddress(entries.value(0)).endsWith(u"@example.jp"_s)
+                        || ExtractMailAddress(entries.value(0)).endsWith(u"@example.com"_s));
+        }
     }
     // Without the name part; a root sends nothing.
     CutAddressNamePart2 = 1;
@@ -261,7 +272,7 @@ TEST_F(UsualItemsTest, KeysAndClicksActivateAsConfigured)
     tree_->setCurrentIndex(tree_->FindItem(DataOf(u"Bob"_s)));
     QTest::keyClick(tree_.get(), Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(view_.hints.size(), 1u);
-    EXPECT_EQ(view_.hints[0], std::make_pair(UpdateHintAppendCc, u"Bob <bob@example.com>"_s));
+    EXPECT_EQ(view_.hints[0], std::make_pair(UpdateHintAppendCc, u"Bob<bob@example.com>"_s));
     // With double-click activation a single click selects only; a double click on a group
     // inserts its name and leaves it closed.
     const QModelIndex group = tree_->FindItem(DataOf(u"取引先"_s));
