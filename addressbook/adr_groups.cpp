@@ -154,7 +154,8 @@ int CAdrManeger::GetChildGroups(const AddressBookRecord& book, const QString& pa
     return int(indexes.size());
 }
 
-int CAdrManeger::FindEntriesByAddressLine(const AddressBookRecord& book, const QString& group, std::vector<int>& indexes)
+int CAdrManeger::FindEntriesByAddressLine(const AddressBookRecord& book, const QString& group,
+                                          std::vector<int>& indexes)
 {
     GetGroupMembers(book, group, indexes);
     if (group.isEmpty())

@@ -97,8 +97,8 @@ public:
     // display lines (for an empty group, the entries of no group), and the groups inside the group
     // (the top-level groups for an empty one), at most limit of them.
     static int FindEntriesByAddressLine(const AddressBookRecord& book, const QString& group, std::vector<int>& indexes);
-    static int FindEntriesByNameAndAddress(const AddressBookRecord& book, const QString& group, std::vector<int>& indexes,
-                                           int limit);
+    static int FindEntriesByNameAndAddress(const AddressBookRecord& book, const QString& group,
+                                           std::vector<int>& indexes, int limit);
     static bool GroupExists(const QString& name, const AddressBookRecord& book);
     static int FindGroupIndex(const QString& name, const AddressBookRecord& book);
     static bool GetParentGroup(const AddressBookRecord& book, int index, QString* parentName, int* parentIndex);

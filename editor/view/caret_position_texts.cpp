@@ -17,7 +17,8 @@ PositionPaneTexts FormatPositionPanes(std::uint32_t line, std::uint32_t column)
         texts.columnLow = QStringLiteral(" ");
     } else {
         texts.columnLow = digits.right(kColumnPaneDigits);
-        texts.columnHigh = digits.chopped(kColumnPaneDigits).right(kColumnPaneDigits).rightJustified(kColumnPaneDigits, u'0');
+        texts.columnHigh
+            = digits.chopped(kColumnPaneDigits).right(kColumnPaneDigits).rightJustified(kColumnPaneDigits, u'0');
     }
     return texts;
 }

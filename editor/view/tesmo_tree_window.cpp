@@ -134,7 +134,8 @@ QColor ColourOf(int bgr)
 // and the address follows it without a blank.
 QString FieldDisplayName(const QString& name)
 {
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"') && !name.mid(1, name.size() - 2).contains(u'"'))
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')
+        && !name.mid(1, name.size() - 2).contains(u'"'))
         return name;
     QString bare = name;
     bare.remove(u'"');
@@ -468,8 +469,8 @@ QMenu* CTesmoTree::UsualItemMenu()
 
 void CTesmoTree::ShowMenuAt(QPoint globalPoint)
 {
-    TheComposerPluginHost().DispatchPluginEvent(m_doc.GetEditAccountIndex(), PluginEventMenuShown,
-                                                PluginMenuUsualItems, 0);
+    TheComposerPluginHost().DispatchPluginEvent(m_doc.GetEditAccountIndex(), PluginEventMenuShown, PluginMenuUsualItems,
+                                                0);
     UsualItemMenu()->popup(globalPoint);
 }
 

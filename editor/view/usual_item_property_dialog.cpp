@@ -107,7 +107,8 @@ void CUsualItemPropertyDialog::accept()
         return;
     m_list1 = list1;
     m_list2 = list2;
-    bool* values[] = {&m_byDoubleClick, &m_bodyAtCaret, &m_cutName, &m_groupsOnlyAtRoot, &m_noRootLines, &m_customIcons};
+    bool* values[]
+        = {&m_byDoubleClick, &m_bodyAtCaret, &m_cutName, &m_groupsOnlyAtRoot, &m_noRootLines, &m_customIcons};
     for (std::size_t i = 0; i < std::size(values); ++i)
         *values[i] = m_checks[i]->isChecked();
     m_rootLabel = m_label->text();

@@ -204,15 +204,11 @@ TEST_F(EditorAnchorsStatusTest, CharacterCodesInTheDocumentsCode)
     const Case cases[] = {
         {FileCodeShiftJis, 0, u"82A0"_s},  // full width: two bytes
         {FileCodeShiftJis, 1, u"B1  "_s},  // half-width kana: one byte and two blanks
-        {FileCodeShiftJis, 2, u"41  "_s},
-        {FileCodeShiftJis, 3, u"0D0A"_s},
+        {FileCodeShiftJis, 2, u"41  "_s}, {FileCodeShiftJis, 3, u"0D0A"_s},
         {FileCodeShiftJis, 5, QString()},  // not in the code
-        {FileCodeEuc, 0, u"A4A2"_s},
-        {FileCodeJis, 0, u"2422"_s},
-        {FileCodeUnicode, 0, u"3042"_s},
-        {FileCodeUnicode, 3, u"0D0A"_s},
-        {FileCodeUnicode, 5, u"20AC"_s},
-        {FileCodeUnicode, 6, QString()},  // the text end
+        {FileCodeEuc, 0, u"A4A2"_s},      {FileCodeJis, 0, u"2422"_s},
+        {FileCodeUnicode, 0, u"3042"_s},  {FileCodeUnicode, 3, u"0D0A"_s},
+        {FileCodeUnicode, 5, u"20AC"_s},  {FileCodeUnicode, 6, QString()},  // the text end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);

@@ -91,17 +91,16 @@ protected:
     // The usual book: two nested groups, members in each and at the top, names that need quotes.
     static void WriteUsualBook()
     {
-        WriteBook(QString::fromUtf16(kDefaultBookName),
-                  {
-                      {u"山田 太郎\t\t営業部"_s, u"taro@example.jp"_s, {}},
-                      {u"取引先"_s, u"\t"_s, {}},
-                      {u"営業部 取引先"_s, u"\t"_s, u"$#2$#"_s},
-                      {u"鈴木, 一郎"_s, u"ichiro@example.jp"_s, {}},
-                      {u"\"Boss\" <Chief>"_s, u"boss@example.com"_s, {}},
-                      {u"alice\t\t取引先"_s, u"alice@example.com"_s, u"$#3$#"_s},
-                      {QString(), u"noname@example.jp"_s, {}},
-                      {u"Bob"_s, u"bob@example.com"_s, {}},
-                  });
+        WriteBook(QString::fromUtf16(kDefaultBookName), {
+                                                            {u"山田 太郎\t\t営業部"_s, u"taro@example.jp"_s, {}},
+                                                            {u"取引先"_s, u"\t"_s, {}},
+                                                            {u"営業部 取引先"_s, u"\t"_s, u"$#2$#"_s},
+                                                            {u"鈴木, 一郎"_s, u"ichiro@example.jp"_s, {}},
+                                                            {u"\"Boss\" <Chief>"_s, u"boss@example.com"_s, {}},
+                                                            {u"alice\t\t取引先"_s, u"alice@example.com"_s, u"$#3$#"_s},
+                                                            {QString(), u"noname@example.jp"_s, {}},
+                                                            {u"Bob"_s, u"bob@example.com"_s, {}},
+                                                        });
     }
 
     CTesmoTree& Open(std::uint32_t plainFileSource = 0)
@@ -129,7 +128,7 @@ protected:
     int DataOf(const QString& label) const
     {
         const QModelIndexList found = tree_->Model()->match(tree_->Model()->index(0, 0), Qt::DisplayRole, label, 1,
-                                                             Qt::MatchExactly | Qt::MatchRecursive);
+                                                            Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? UsualItemNone : tree_->ItemData(found.first());
     }
 
@@ -174,8 +173,8 @@ TEST_F(UsualItemsTest, GroupsNestAsInTheBookAndComeBeforeEntries)
     Open();
     EXPECT_EQ(Children(UsualItemNone), (QStringList{u"常用アドレス"_s, u"定型件名"_s, u"定型本文"_s}));
     // Groups first; entries of no group by name, case left aside; the nameless one by its address.
-    EXPECT_EQ(Children(4096), (QStringList{u"取引先"_s, u"\"Boss\" <Chief>"_s, u"Bob"_s, u"noname@example.jp"_s,
-                                           u"鈴木, 一郎"_s}));
+    EXPECT_EQ(Children(4096),
+              (QStringList{u"取引先"_s, u"\"Boss\" <Chief>"_s, u"Bob"_s, u"noname@example.jp"_s, u"鈴木, 一郎"_s}));
     EXPECT_EQ(Children(UsualItemData(UsualKindAddresses, 1)), (QStringList{u"営業部"_s, u"alice"_s}));
     EXPECT_EQ(Children(UsualItemData(UsualKindAddresses, 2)), QStringList{u"山田 太郎"_s});
     EXPECT_EQ(Children(8192), (QStringList{u"お見積り"_s, u"定例会議"_s}));
