@@ -11,7 +11,9 @@
 #include "app/version_dialog.h"
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_ev_window.h"
 #include "editor/view/tesmo_mcw_window.h"
+#include "editor/view/tesmo_tree_window.h"
 #include "extensions/menu_tool_manager.h"
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
@@ -229,6 +231,11 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- The composition's sending and its header bar's layout menu
     case SendNowCommandId:
     case HeaderLayoutFromFrameCommand:
+    // ---- The active composition's anchors, close without saving and usual-items options
+    case CommandSetAnchor:
+    case CommandSelectBetweenAnchors:
+    case kCloseWithoutSavingCommand:
+    case UsualItemPropertiesCommand:
         return Target::Composition;
     default:
         break;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -140,6 +141,11 @@ TEST_F(UsualItems, AddressesAndAFixedBodyFromThePaneGoOutAsPutIn)
                              u"the fixed body to be in the text"_s, 5000));
     const QString text = user.OtherWindowTexts().join(u'\n');
     EXPECT_LT(text.indexOf(u"いつもお世話に"_s), text.indexOf(u"営業部 山本"_s)) << text.toStdString();
+    // The status bar follows the caret: the line pane shows five digits, the column pane three.
+    const QStringList panes = user.StatusPanes();
+    EXPECT_TRUE(panes.filter(QRegularExpression(u"^\\d{5}$"_s)).size() == 1
+                && panes.filter(QRegularExpression(u"^\\d{3}$"_s)).size() >= 1)
+        << panes.join(u'|').toStdString();
     user.Screenshot(u"usual_items_composer"_s);
 
     const int deliveries = servers.servers.postfix->DeliveryCount();
