@@ -34,6 +34,18 @@ public:
         if (panes_.view_ && panes_.view_->HeaderBar())
             panes_.view_->HeaderBar()->UpdateButtonLabels();
     }
+    // The pane's preview is the view's own command for the text (the external editor), as the menu
+    // offers it.
+    void PreviewText() override
+    {
+        if (panes_.view_)
+            panes_.view_->OnCommand(AttachmentPreviewTextCommand);
+    }
+    bool CanPreviewText() override
+    {
+        CommandUpdate update;
+        return panes_.view_ && panes_.view_->UpdateCommand(AttachmentPreviewTextCommand, update) && update.enabled;
+    }
 
 private:
     CompositionPanes& panes_;
