@@ -154,6 +154,24 @@ int CAdrManeger::GetChildGroups(const AddressBookRecord& book, const QString& pa
     return int(indexes.size());
 }
 
+int CAdrManeger::FindEntriesByAddressLine(const AddressBookRecord& book, const QString& group,
+                                          std::vector<int>& indexes)
+{
+    GetGroupMembers(book, group, indexes);
+    if (group.isEmpty())
+        std::erase_if(indexes, [&book](int i) { return !AllMemberTokens(book.display[size_t(i)]).isEmpty(); });
+    return int(indexes.size());
+}
+
+int CAdrManeger::FindEntriesByNameAndAddress(const AddressBookRecord& book, const QString& group,
+                                             std::vector<int>& indexes, int limit)
+{
+    GetChildGroups(book, group, indexes);
+    if (limit >= 0 && indexes.size() > size_t(limit))
+        indexes.resize(size_t(limit));
+    return int(indexes.size());
+}
+
 bool CAdrManeger::GroupExists(const QString& name, const AddressBookRecord& book)
 {
     return FindGroupIndex(name, book) >= 0;

@@ -93,6 +93,12 @@ public:
     static int GetGroupMembers(const AddressBookRecord& book, const QString& group, std::vector<int>& indexes);
     // Group entries whose parent is the name; the top-level groups when it is empty.
     static int GetChildGroups(const AddressBookRecord& book, const QString& parent, std::vector<int>& indexes);
+    // For a pane that shows the book as a tree: the address entries placed in the group by their
+    // display lines (for an empty group, the entries of no group), and the groups inside the group
+    // (the top-level groups for an empty one), at most limit of them.
+    static int FindEntriesByAddressLine(const AddressBookRecord& book, const QString& group, std::vector<int>& indexes);
+    static int FindEntriesByNameAndAddress(const AddressBookRecord& book, const QString& group,
+                                           std::vector<int>& indexes, int limit);
     static bool GroupExists(const QString& name, const AddressBookRecord& book);
     static int FindGroupIndex(const QString& name, const AddressBookRecord& book);
     static bool GetParentGroup(const AddressBookRecord& book, int index, QString* parentName, int* parentIndex);

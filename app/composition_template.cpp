@@ -11,6 +11,7 @@
 #include "editor/document/tesmo_file_dialog.h"
 #include "app/child_frame_window.h"
 #include "editor/view/composition_frame_neighbours.h"
+#include "editor/view/message_view_parts_window.h"
 #include "editor/view/tesmo_mcw_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
@@ -105,6 +106,13 @@ public:
     {
         for (CTesmoDoc* doc : owner_.Documents())
             doc->UpdateAllViews(hint);
+    }
+    void RefreshCharCount(QWidget* view) override
+    {
+        const auto* tesmoView = qobject_cast<const CTesmoView*>(view);
+        const auto* editor = tesmoView ? dynamic_cast<const EditorForView*>(tesmoView->Editor()) : nullptr;
+        if (editor && editor->Window())
+            editor->Window()->ShowCharacterCount();
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "editor/document/document_views.h"
 #include "editor/text/buffer_edits.h"
+#include "editor/text/text_anchors.h"
 #include "editor/text/text_buffer.h"
 #include "editor/text/text_edit_primitives.h"
 #include "editor/text/undo_records.h"
@@ -388,6 +389,8 @@ public:
     QString privateTempFolder;
     bool deletePrivateTempFolder = false;
     bool loadRepairFlag = false;
+    // The anchor commands' two marks in the text; unset when the document is made.
+    TextAnchors anchors;
 
     // ---- Message view
     // The plain-file mark is what the message view calls the read-only word: the write protection

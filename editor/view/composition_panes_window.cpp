@@ -34,6 +34,18 @@ public:
         if (panes_.view_ && panes_.view_->HeaderBar())
             panes_.view_->HeaderBar()->UpdateButtonLabels();
     }
+    // The pane's preview is the view's own command for the text (the external editor), as the menu
+    // offers it.
+    void PreviewText() override
+    {
+        if (panes_.view_)
+            panes_.view_->OnCommand(AttachmentPreviewTextCommand);
+    }
+    bool CanPreviewText() override
+    {
+        CommandUpdate update;
+        return panes_.view_ && panes_.view_->UpdateCommand(AttachmentPreviewTextCommand, update) && update.enabled;
+    }
 
 private:
     CompositionPanes& panes_;
@@ -70,7 +82,7 @@ bool CompositionPanes::MakePanes()
 {
     if (!outer_ || tree_)
         return false;
-    tree_ = new CTesmoTree(outer_);
+    tree_ = new CTesmoTree(doc_, outer_);
     // The panes take any height the window leaves them, as the view and attachment rows do.
     tree_->setMinimumHeight(1);
     std::unique_ptr<CTesmoView> view = CreateMessageView(doc_, inner_);

@@ -192,7 +192,7 @@ void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint
         m_selMoving += count;
         m_selPainted += count;
     }
-    // The two anchors of the anchor commands follow the text here once they exist.
+    AdjustAnchors(p, std::int64_t(count));
     if (redraw)
         RedrawRange(std::min(runBefore, ColourRunStart(earliest)), edit.changedUpTo);
     if (moveCaret) {
@@ -236,7 +236,8 @@ void CTesmoEV::DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw
             CancelSelection(false);
         }
     }
-    // The two anchors of the anchor commands follow the text here once they exist.
+    if (edit.applied)
+        AdjustAnchors(p, -std::int64_t(count));
     if (redraw && edit.applied) {
         const std::uint32_t rowsAfter = doc.RowCount();
         if (rowsAfter < rowsBefore) {
@@ -595,28 +596,30 @@ void CTesmoEV::ReplaceAllText(const char16_t* units, std::uint32_t count, bool s
     if (!skipLock && IsEditRefused())
         return;
     CTesmoDoc& doc = Document();
+    count = std::uint32_t(std::find(units, units + count, kNul) - units);
+    // The new text and its room come first: when either cannot be had, the old text, its undo
+    // records and the caret stay as they are instead of leaving an empty window.
+    std::u16string text;
+    try {
+        text = FullEnterModeSx != 0 ? WithFullLineEnds(units, count) : std::u16string(units, count);
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+        return;
+    }
+    if (!text.empty() && !EnsureTextRoom(doc.Text(), Length(text), &doc))
+        return;
     ClearUndoStores(doc.UndoStore(), doc.RedoStore());
     m_bodyStart = 0;
     m_headerLineCount = 0;
     CancelSelection(false);
     DeleteText(0, doc.TextLength(), true, true, false);
-    if (moveCaret || count != 0) {
+    if (moveCaret || !text.empty()) {
         SetCaret(0, 0, false, false);
         m_goal = m_caret;
     }
-    count = std::uint32_t(std::find(units, units + count, kNul) - units);
-    if (count == 0)
+    if (text.empty())
         return;
-    try {
-        const std::u16string text
-            = FullEnterModeSx != 0 ? WithFullLineEnds(units, count) : std::u16string(units, count);
-        if (EnsureTextCapacity(Length(text)) == 0)
-            return;
-        InsertText(0, text.data(), Length(text), true, false);
-    } catch (const std::bad_alloc&) {
-        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
-        return;
-    }
+    InsertText(0, text.data(), Length(text), true, false);
     m_bodyStart = bodyStart;
     m_headerLineCount = int(bodyStart);
     // The rows the old text held below the new one are painted again.

@@ -638,7 +638,7 @@ bool CTesmoEV::WindowProc(QEvent* event)
     if (event->type() != QEvent::InputMethod)
         return QAbstractScrollArea::event(event);
     // Only a committed result types anything; the text being composed is the input method's own.
-    const QString result = static_cast<QInputMethodEvent*>(event)->commitString();
+    const QString result = GetImeResultString(*static_cast<QInputMethodEvent*>(event));
     if (!result.isEmpty()) {
         ResetAutoSaveCountdown();
         // With CharBaseFromIme on the result arrives as typed characters.

@@ -3,16 +3,25 @@
 
 #include "editor/view/message_view_parts_window.h"
 
+#include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
-#include "views/message/update_hints.h"
 #include "editor/text/undo_replay.h"
+#include "editor/view/tesmo_tree_window.h"
+#include "foundation/frame_settings.h"
+#include "foundation/text_conversions.h"
+#include "resources/string_ids.h"
+#include "shell/main_frame.h"
+#include "shell/tesmo_status_bar.h"
 #include "views/message/tesmo_view.h"
+#include "views/message/update_hints.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QThread>
 
 #include <algorithm>
 #include <climits>
@@ -229,11 +238,19 @@ void DocumentForView::SetAddressList(int list, const QStringList& addresses)
 
 bool DocumentForView::RunDocumentCommand(int id)
 {
+    if (id == UsualItemPropertiesCommand) {
+        CTesmoTree::RunPropertyDialog(QApplication::activeWindow());
+        return true;
+    }
     return m_doc.OnCommand(id);
 }
 
 bool DocumentForView::UpdateDocumentCommand(int id, bool& enabled) const
 {
+    if (id == UsualItemPropertiesCommand) {
+        enabled = m_doc.FindTesmoTree() != nullptr;
+        return true;
+    }
     return m_doc.UpdateCommand(id, enabled);
 }
 
@@ -377,6 +394,15 @@ bool EditorForView::RunCommand(int id)
         if (!m_doc.IsEditLocked(true))
             RedoEdit(m_window->WindowEdits());
         return true;
+    case SetAnchorCommand:
+        m_window->OnSetAnchor();
+        return true;
+    case SelectBetweenAnchorsCommand:
+        m_window->OnSelectBetweenAnchors();
+        return true;
+    case kCloseWithoutSavingCommand:
+        m_window->OnCloseWithoutSaving();
+        return true;
     default:
         return m_window->RunCompositionCommand(id);
     }
@@ -414,6 +440,19 @@ bool EditorForView::UpdateCommand(int id, bool& enabled, bool& checked)
         return true;
     case EditRedoCommand:
         enabled = CanRedo(m_window->WindowEdits());
+        return true;
+    case SetAnchorCommand:
+    case kCloseWithoutSavingCommand:
+        enabled = true;
+        return true;
+    case SelectBetweenAnchorsCommand:
+        enabled = m_window->OnUpdateSelectBetweenAnchors();
+        return true;
+    case OverwritePaneId:
+        enabled = m_window->OnUpdateOverwritePane();
+        return true;
+    case ReadOnlyPaneId:
+        enabled = m_window->OnUpdateReadOnlyPane();
         return true;
     default:
         return m_window->UpdateCompositionCommand(id, enabled, checked);
@@ -455,6 +494,48 @@ void EditorForView::CaretMoved(const TextCell& caret)
         m_barTopRow = m_window->TopRow();
     }
     m_view->MoveRulerMarks(caret.column, caret.row);
+    const PositionPaneTexts texts = m_window->CaretPositionTexts();
+    SetBoundPaneText(LinePaneId, texts.line);
+    SetBoundPaneText(ColumnPaneId, texts.columnHigh);
+    SetBoundPaneText(ThirdPositionPaneId, texts.columnLow);
+    if (DisplayCharCode != 0) {
+        int beyond = 0;
+        const std::uint32_t offset = m_window->CaretOffset(&beyond);
+        SetBoundPaneText(CaretCodePaneId, beyond != 0 ? QString() : m_window->GetCharCodeText(offset));
+    }
+}
+
+void EditorForView::ShowCharacterCount()
+{
+    if (!m_window)
+        return;
+    constexpr qsizetype kShortCount = 9;
+    constexpr qsizetype kCentredWidth = 13;
+    QString text = FormatNumberWithCommas(qint64(m_doc.TextLength()));
+    if (text.size() <= kShortCount)
+        text += u' ';
+    text.prepend(QString((kCentredWidth - std::min(kCentredWidth, text.size())) / 2, u' '));
+    SetBoundPaneText(MacroPaneId, text);
+}
+
+void EditorForView::SetBoundPaneText(int paneId, const QString& text) const
+{
+    if (QThread::currentThread() != qApp->thread()) {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->PostPaneText(paneId, text);
+        return;
+    }
+    for (QWidget* w = m_view ? m_view->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<CEditFrame*>(w)) {
+            if (CTesmoStatusBar* bar = frame->StatusBar()) {
+                if (const int index = bar->CommandToIndex(paneId); index >= 0)
+                    bar->SetPaneText(index, text);
+            }
+            return;
+        }
+    }
+    if (CMainFrame* frame = TheMainFrame())
+        frame->SetPaneTextNow(paneId, text);
 }
 
 void EditorForView::VerticallyScrolled(int rows)

@@ -115,6 +115,10 @@ private:
     void VerticallyScrolled(int rows) override;
     void SmoothScrollStep(int pixels, int remainder) override;
     void HorizontallyScrolled() override;
+    void ShowCharacterCount() override;
+    // A pane of the status bar the view is bound to: its composer frame's, else the main frame's
+    // (posted to it from another thread).
+    void SetBoundPaneText(int paneId, const QString& text) const;
 
     CTesmoDoc& m_doc;
     QPointer<CTesmoView> m_view;

@@ -88,7 +88,9 @@ CTesmoEV::CTesmoEV(CTesmoDoc& doc, EditorViewHost* host, QWidget* parent)
     horizontalScrollBar()->setSingleStep(1);
     // Only a composition takes typed text through the input method; a document shown for
     // reading keeps it detached.
-    setAttribute(Qt::WA_InputMethodEnabled, doc.IsTesmoDocument());
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    if (doc.IsTesmoDocument())
+        OpenImeIfClosed();
     TakeViewFont();
     if (doc.TextLength() == 0)
         doc.SetRowCount(0);

@@ -12,6 +12,7 @@
 // (cell attributes and colouring), editor_painting_window.cpp (painting).
 
 #include "editor/text/text_edit_primitives.h"
+#include "editor/view/caret_position_texts.h"
 #include "editor/view/editor_display.h"
 #include "editor/view/text_layout.h"
 #include "platform/window_timers.h"
@@ -348,6 +349,48 @@ public:
     void ReplaceAllText(const char16_t* units, std::uint32_t count, bool skipLock, bool record, bool moveCaret,
                         std::uint32_t bodyStart);
     std::uint32_t BodyStart() const { return m_bodyStart; }
+
+    // ---- Status panes and the plug-ins' text access (editor_status_window.cpp)
+    // The texts of the line and column panes for the caret: with paragraph line numbers the
+    // paragraph and the column from the paragraph's start.
+    PositionPaneTexts CaretPositionTexts() const;
+    // The code of the character at offset as the code pane shows it: four hexadecimal digits,
+    // or two and two blanks for a one-byte character of a Japanese code; empty at the text end
+    // or for a character the document's code cannot hold.
+    QString GetCharCodeText(std::uint32_t offset) const;
+    // The indicators " 上書" and " 書禁" are lit.
+    bool OnUpdateOverwritePane() const;
+    bool OnUpdateReadOnlyPane() const;
+    // The character at the caret and a NUL into out (at least 3 units; a CR comes with its LF);
+    // the units written, 0 when the caret stands past the end of its row.
+    int GetCharAt(char16_t* out) const;
+    // The start of a character selection, for a plug-in; false without text or such a selection.
+    bool GetSelectionStartForPlugin(std::uint32_t& start) const;
+    // A plug-in's text replaces the character selection (and stays selected) or the whole text,
+    // as two undo records.
+    void ReplaceForPlugin(const char16_t* units, std::uint32_t count);
+
+    // ---- Anchors, close without saving and the input method (editor_anchors_window.cpp)
+    // The document's two anchors: CountAnchors gives how many are set; SetAnchor stores an offset
+    // (cut to the text) in the next slot and returns the slot.
+    int CountAnchors() const;
+    int SetAnchor(std::uint32_t offset);
+    // At the caret (beyond its row's end it counts as the next character); from a character
+    // selection: its start and one character behind its end.
+    int SetAnchorAtCaret();
+    void SetAnchorsFromSelection();
+    // 1 when the text between the anchors was selected.
+    int SelectBetweenAnchors();
+    // The anchors follow an insertion (delta > 0) or deletion (delta < 0) at offset.
+    void AdjustAnchors(std::uint32_t offset, std::int64_t delta);
+    void OnSetAnchor();
+    void OnSelectBetweenAnchors();
+    bool OnUpdateSelectBetweenAnchors() const;
+    void OnCloseWithoutSaving();
+    // The input method's committed result; empty for none.
+    static QString GetImeResultString(const QInputMethodEvent& event);
+    // Lets the input method type into the window when it was kept out.
+    void OpenImeIfClosed();
 
     // ---- Cell attributes and colours (editor_cell_colours_window.cpp)
     // Fills records for from..to (inclusive; the LF of a final CR too); returns the number filled.

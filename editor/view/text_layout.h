@@ -24,7 +24,8 @@ inline constexpr char16_t UnitFullWidthBlank = 0x3000;
 // The places of the editor options in the document's option block.
 inline constexpr int OptionWordWrap = 0;
 inline constexpr int OptionLineBreakRules = 1;
-inline constexpr int OptionQuoteColouring = 2;  // quoted lines are coloured only while it is 0
+inline constexpr int OptionParagraphLineNumbers = 3;  // line numbers count paragraphs, not rows
+inline constexpr int OptionQuoteColouring = 2;        // quoted lines are coloured only while it is 0
 inline constexpr int OptionShowLineEndMarks = 4;
 inline constexpr int OptionShowTabMarks = 5;
 inline constexpr int OptionFreeCursor = 6;
