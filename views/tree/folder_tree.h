@@ -240,8 +240,32 @@ public:
     QString FindPreviousFolderReferringToId(bool fromLast, const QString& id) const;
     // The next used account after the current one up to 49 (previous: down to 0) with a match;
     // the Id forms start at account 0 with fromFirst. -1 when none.
+    // In the all-accounts mode the accounts are taken in the order of their top-level items.
     int FindNextAccountWithNewMail() const;
     int FindPreviousAccountWithNewMail() const;
+    // The account's folder files (-1: only the selected folder, none for an account item); the count.
+    int CollectFolderPathsOfAccount(int account, QStringList* paths) const;
+    // The active account's folders in the order the tree shows them.
+    void SortFolderPathsInTreeOrder(QStringList* paths) const;
+    // The news-group (board) folders of a sorted list take the order of the account's subscribed
+    // groups (boards), with SortWithNewsg (SortWithBbs) on.
+    void SortNewsGroupPaths(QStringList* paths) const;
+    void SortBoardPaths(QStringList* paths) const;
+    // 1 when a folder of the used account holds new mail not exempt from unread jumps.
+    int AccountHasNewMailFolder(int account) const;
+    // The accounts of the top-level items in tree order, up to the first that names none (at most
+    // kMaxAccounts); the count.
+    int GetAccountIndexesOfRoots(int* accounts) const;
+    // The account of the top-level item after (before) the account's; -1 at the end or for an
+    // account without an item.
+    int GetNextAccountInTree(int account) const;
+    int GetPreviousAccountInTree(int account) const;
+    int GetFirstAccountInTree() const;
+    int GetLastAccountInTree() const;
+    // The next (previous) account in tree order with new mail, round to the first (last) with
+    // JumpRound; -1 when none.
+    int FindNextAccountWithNewMailInTreeOrder() const;
+    int FindPreviousAccountWithNewMailInTreeOrder() const;
     int FindNextAccountWithMark(int mark) const;
     int FindPreviousAccountWithMark(int mark) const;
     int FindNextAccountWithMessageId(const QString& id, bool fromFirst) const;
