@@ -90,7 +90,8 @@ QStringList DroppedFilePaths(const QStringList& urlsOrLines)
             continue;
         if (line.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
             const QUrl url(line);
-            if (url.isLocalFile())
+            // A file on another host names no file here.
+            if (url.isLocalFile() && (url.host().isEmpty() || url.host() == u"localhost"_s))
                 paths << url.toLocalFile();
         } else if (line.startsWith(u'/')) {
             paths << line;
