@@ -81,6 +81,14 @@ QStringList DroppedPaths(const QMimeData& data)
     return DroppedFilePaths(entries);
 }
 
+// The effect of the data before the target is known.
+int EffectOfData(const QMimeData& data, bool controlHeld)
+{
+    if (IsExternalDrop(data) && ExternalDrop == 0)
+        return kDropEffectNone;
+    return DropEffectOf(controlHeld, CarriesFiles(data));
+}
+
 void ScrollOneLine(QScrollBar* bar, bool forward)
 {
     bar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
@@ -393,9 +401,7 @@ int CFolderTree::OnDragEnter(const QMimeData& data, bool controlHeld, QPoint poi
 {
     (void)point;
     m_hDragHoverItem = nullptr;
-    if (IsExternalDrop(data) && ExternalDrop == 0)
-        return kDropEffectNone;
-    return DropEffectOf(controlHeld, CarriesFiles(data));
+    return EffectOfData(data, controlHeld);
 }
 
 int CFolderTree::OnDragOver(const QMimeData& data, bool controlHeld, QPoint point)
@@ -424,7 +430,7 @@ int CFolderTree::OnDragOver(const QMimeData& data, bool controlHeld, QPoint poin
             && GetFolderPathInAccount(path).compare(GetFolderPathInAccount(reserve), Qt::CaseInsensitive) == 0)
             return kDropEffectNone;
     }
-    return OnDragEnter(data, controlHeld, point);
+    return EffectOfData(data, controlHeld);
 }
 
 void CFolderTree::OnDragLeave()
