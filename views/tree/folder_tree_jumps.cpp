@@ -264,9 +264,13 @@ int CFolderTree::GetPreviousAccountInTree(int account) const
     if (!TheAccountManager().IsAccountUsed(account))
         return -1;
     HTREEITEM item = GetAccountRootItem(account);
-    if (item == nullptr || item->Row() == 0)
-        return -1;
-    return AccountOfTopItem(m_model->TopLevelItem(item->Row() - 1));
+    HTREEITEM previous = nullptr;
+    for (int i = 0; item && i < m_model->TopLevelCount(); ++i) {
+        if (m_model->TopLevelItem(i) == item)
+            return previous ? AccountOfTopItem(previous) : -1;
+        previous = m_model->TopLevelItem(i);
+    }
+    return -1;
 }
 
 int CFolderTree::GetFirstAccountInTree() const
