@@ -134,6 +134,12 @@ TEST_F(TreeDrag, ControlCopiesAndBothFoldersReadEqual)
     EXPECT_EQ(FileBytes(newPath), FileBytes(oldPath));
     EXPECT_NE(Item(0, u"仕事/予定"_s), nullptr);
     EXPECT_NE(Item(0, u"アーカイブ/予定"_s), nullptr);
+
+    // A folder without messages has an empty status file; it copies all the same.
+    ASSERT_EQ(QFileInfo(FolderPath(0, u"空"_s)).size(), 0);
+    tree->CopyFolderByDrop(Item(0, u"アーカイブ"_s), Item(0, u"空"_s));
+    EXPECT_TRUE(QFileInfo(FolderPath(0, u"アーカイブ/空"_s)).isFile());
+    EXPECT_EQ(beeps.beeps, 0);
     ExpectSlotInvariants(*tree);
 }
 
@@ -196,8 +202,8 @@ TEST_F(TreeDrag, EscapeAndTheRightButtonCancelTheDrag)
     EXPECT_FALSE(tree->Timers().IsTimerRunning(kFolderDragExpandTimer));
 
     tree->OnBeginDrag(dragged);
-    QMouseEvent right(QEvent::MouseButtonPress, QPointF(PointOf(dragged)), QPointF(), Qt::RightButton,
-                      Qt::RightButton, Qt::NoModifier);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(PointOf(dragged)), QPointF(), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &right);
     EXPECT_FALSE(tree->IsDraggingFolder());
     EXPECT_TRUE(QFileInfo::exists(FolderPath(0, u"仕事/予定"_s)));

@@ -62,13 +62,18 @@ bool CopyFolderIntoDirectory(const QString& targetDirectory, const QString& fold
         return false;
     CCriticSec store(StoreLock);
     const QString source = DirectoryOf(folderPath);
+    const QString target = DirectoryOf(newPath);
     // A folder that never had sub-folders or messages may have no directory yet.
-    if (QFileInfo(source).isDir()
-        && (!CreateFolderPath(DirectoryOf(newPath)) || !CopyFolderTree(DirectoryOf(newPath), source, false))) {
-        MessageBeep();
-        return false;
-    }
-    if (!CopyFileThroughMemory(newPath, folderPath)) {
+    const bool hasDirectory = QFileInfo(source).isDir();
+    bool copied = !hasDirectory || (CreateFolderPath(target) && CopyFolderTree(target, source, false));
+    // A folder without messages has an empty status file: copied as it is.
+    if (copied)
+        copied = QFileInfo(folderPath).size() == 0 ? WriteBufferToFile(newPath, QByteArrayView(), false)
+                                                   : CopyFileThroughMemory(newPath, folderPath);
+    if (!copied) {
+        // Half a copy is no folder: what was made goes again, the original is untouched.
+        if (hasDirectory)
+            RemoveFolderTree(target, false);
         MessageBeep();
         return false;
     }
