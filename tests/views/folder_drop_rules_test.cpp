@@ -63,10 +63,17 @@ TEST(FolderDropRules, ImportTypeProposedFromTheFirstFile)
         int proposed;
     };
     const Row rows[] = {
-        {"/tmp/a.eml", 1, 0}, {"/tmp/a.eml", 2, 0}, {"/tmp/a.rcv", 7, 0},
+        {"/tmp/a.eml", 1, 0},
+        {"/tmp/a.eml", 2, 0},
+        {"/tmp/a.rcv", 7, 0},
         // Exact: another case is another extension.
-        {"/tmp/a.EML", 1, 1}, {"/tmp/a.txt", 5, 2}, {"/tmp/a.txt", 0, 2}, {"/tmp/a.txt", 1, 1},
-        {"/tmp/a.mbx", 7, 7}, {"/tmp/no-extension", 0, 2}, {"/tmp/box.mbox", 2, 2},
+        {"/tmp/a.EML", 1, 1},
+        {"/tmp/a.txt", 5, 2},
+        {"/tmp/a.txt", 0, 2},
+        {"/tmp/a.txt", 1, 1},
+        {"/tmp/a.mbx", 7, 7},
+        {"/tmp/no-extension", 0, 2},
+        {"/tmp/box.mbox", 2, 2},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ProposeDropImportType(QString::fromUtf8(row.file), row.lastType), row.proposed)
@@ -148,9 +155,9 @@ TEST(FolderDropRules, AtMost2000FilesAreTaken)
 TEST(FolderDropRules, PathsOfADropsText)
 {
     const QString spaced = u"/tmp/a b/メール $1;x.eml"_s;
-    const QStringList paths = DroppedFilePaths({QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded),
-                                                u"  /tmp/plain.mbox \r"_s, u"http://example.jp/x.eml"_s,
-                                                u"relative.eml"_s, QString(), u"file://otherhost/x.eml"_s});
+    const QStringList paths
+        = DroppedFilePaths({QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded), u"  /tmp/plain.mbox \r"_s,
+                            u"http://example.jp/x.eml"_s, u"relative.eml"_s, QString(), u"file://otherhost/x.eml"_s});
     EXPECT_EQ(paths, (QStringList{spaced, u"/tmp/plain.mbox"_s}));
 }
 
