@@ -317,11 +317,11 @@ bool UserDriver::ExpandFolder(const QString& name)
     return true;
 }
 
-bool UserDriver::OpenFolder(const QString& name)
+QModelIndex UserDriver::ShowFolderItem(const QString& name)
 {
     const QModelIndex index = FindFolderItem(name);
     if (!index.isValid())
-        return false;
+        return {};
     CFolderTree* tree = MailWindow()->Tree();
     // The user opens the items above it first.
     for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
@@ -329,6 +329,15 @@ bool UserDriver::OpenFolder(const QString& name)
     ActivateMainWindow(Frame());
     tree->scrollTo(index);
     QApplication::processEvents();
+    return index;
+}
+
+bool UserDriver::OpenFolder(const QString& name)
+{
+    const QModelIndex index = ShowFolderItem(name);
+    if (!index.isValid())
+        return false;
+    CFolderTree* tree = MailWindow()->Tree();
     const QRect cell = tree->visualRect(index);
     if (!cell.isValid()) {
         ADD_FAILURE() << "the folder \"" << name.toStdString() << "\" is not shown in the tree";
@@ -342,15 +351,10 @@ bool UserDriver::OpenFolder(const QString& name)
 bool UserDriver::DropOnFolder(const QString& name, const QMimeData& data, Qt::DropAction action,
                               Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex index = FindFolderItem(name);
+    const QModelIndex index = ShowFolderItem(name);
     if (!index.isValid())
         return false;
     CFolderTree* tree = MailWindow()->Tree();
-    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-        tree->expand(above);
-    ActivateMainWindow(Frame());
-    tree->scrollTo(index);
-    QApplication::processEvents();
     const QPoint at = tree->visualRect(index).center();
     QWidget* viewport = tree->viewport();
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;

@@ -165,6 +165,8 @@ private:
     // The tree's item that name names (as OpenFolder reads it); invalid, with a failure naming
     // what the tree shows, when there is none.
     QModelIndex FindFolderItem(const QString& name) const;
+    // The same item after opening the items above it and scrolling it into view.
+    QModelIndex ShowFolderItem(const QString& name);
 
     std::deque<std::unique_ptr<ArmedModal>> armedModals_;
     QTimer modalPoll_;

@@ -89,6 +89,17 @@ int EffectOfData(const QMimeData& data, bool controlHeld)
     return DropEffectOf(controlHeld, CarriesFiles(data));
 }
 
+// Tells the drag source what a drop here would do.
+void AnswerDrag(QDragMoveEvent* event, int effect)
+{
+    if (effect == kDropEffectNone) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(effect == kDropEffectCopy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
+}
+
 void ScrollOneLine(QScrollBar* bar, bool forward)
 {
     bar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
@@ -504,26 +515,14 @@ void CFolderTree::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    const int effect = OnDragEnter(*data, event->modifiers() & Qt::ControlModifier, event->position().toPoint());
-    if (effect == kDropEffectNone) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(effect == kDropEffectCopy ? Qt::CopyAction : Qt::MoveAction);
-    event->accept();
+    AnswerDrag(event, OnDragEnter(*data, event->modifiers() & Qt::ControlModifier, event->position().toPoint()));
 }
 
 void CFolderTree::dragMoveEvent(QDragMoveEvent* event)
 {
     const QPoint point = event->position().toPoint();
     OnDragScroll(point);
-    const int effect = OnDragOver(*event->mimeData(), event->modifiers() & Qt::ControlModifier, point);
-    if (effect == kDropEffectNone) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(effect == kDropEffectCopy ? Qt::CopyAction : Qt::MoveAction);
-    event->accept();
+    AnswerDrag(event, OnDragOver(*event->mimeData(), event->modifiers() & Qt::ControlModifier, point));
 }
 
 void CFolderTree::dragLeaveEvent(QDragLeaveEvent* event)
