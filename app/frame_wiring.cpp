@@ -474,10 +474,18 @@ MailCommandTargets::Pane MailWindowCommandTargets::FocusedPane()
     return Pane::None;
 }
 
+void SetActiveMailPaneView(CChildFrame* mail, QWidget* view)
+{
+    if (mail == nullptr || view == nullptr || !mail->isAncestorOf(view))
+        return;
+    view->setFocus(Qt::OtherFocusReason);
+    if (view == mail->View())
+        view->update();
+}
+
 void MailWindowCommandTargets::ActivateListPane()
 {
-    if (CRegList* list = List())
-        list->setFocus(Qt::OtherFocusReason);
+    SetActiveMailPaneView(app_.mailWindow, List());
 }
 
 void MailWindowCommandTargets::StoreMessageBeingEdited()

@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class CChildFrame;
 class CRegList;
+class QWidget;
 class CTesmoApp;
 
 // The resident mode's tray: the frame hides to the tray on close and comes back from it. Where the
@@ -48,6 +50,10 @@ private:
 // The steps the frame's wiring registers: the address books' index, the trash at the exit and the
 // message list's cache.
 void RegisterFrameSteps(RegisteredSteps& steps);
+
+// Makes view (the list, the folder tree or the reading view) the mail window's active pane when
+// it belongs to mail; the reading view's editor is drawn again.
+void SetActiveMailPaneView(CChildFrame* mail, QWidget* view);
 
 class MailWindowMessageTargets final : public FrameMessageTargets {
 public:

@@ -256,15 +256,34 @@ private:
 };
 
 // Copies one file over the target. The new content replaces the target in one rename, so a
-// failed copy leaves the old target as it was. A link in the target's place is not written
-// through: the copy would land outside the folder.
-bool copyFileReplacing(const QString& source, const QString& target)
+// failed copy leaves the old target as it was; with durable it is on the disk before the rename.
+// A link in the target's place is not written through: the copy would land outside the folder.
+bool copyFileReplacing(const QString& source, const QString& target, bool durable)
 {
     if (QFileInfo(target).isSymLink())
         return false;
     platform::File in;
     if (!in.open(source, platform::File::Mode::Read))
         return false;
+    if (!durable && !QFileInfo::exists(target)) {
+        // A copy into a free name, with the source kept: nothing is lost if the machine stops
+        // before the copy reaches the disk, so it is written as a plain copy is, without waiting
+        // for the disk file by file. A failed copy leaves no half file.
+        platform::File out;
+        if (!out.open(target, platform::File::Mode::CreateReadWrite))
+            return false;
+        QByteArray chunk(kCopyChunkBytes, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(chunk.data(), chunk.size());
+            if (n == 0)
+                return true;
+            if (n < 0 || !out.write(chunk.constData(), n)) {
+                out.close();
+                QFile::remove(target);
+                return false;
+            }
+        }
+    }
     platform::FileReplacement out;
     if (!out.begin(target))
         return false;
@@ -554,7 +573,8 @@ bool CopyFolderFiles(const QString& target, const QString& source, bool ask, int
             current = 0;
             continue;
         }
-        if (!copyFileReplacing(file, targetFile)) {
+        // A move deletes the source next: its copy must be on the disk first.
+        if (!copyFileReplacing(file, targetFile, move)) {
             allDone = false;
             continue;
         }

@@ -67,7 +67,8 @@ void SetOverwriteQuestion(OverwriteQuestion question);
 // path is malformed, the list overflows, or a file could not be copied or moved.
 bool CopyFolderFiles(const QString& target, const QString& source, bool ask, int& choice, bool move);
 // Copies (or moves) every file of the source tree into the target tree. False when the list
-// overflows, the user cancels, or a file could not be copied or moved.
+// overflows, the user cancels, or a file could not be copied or moved. A move has each copy on
+// the disk before it deletes the source; a copy to a free name is written as a plain copy is.
 bool CopyFolderTree(const QString& target, const QString& source, bool move);
 
 // With DeleteOverCountedLog on, keeps the AllowedLogCount newest log mailboxes of the receive and

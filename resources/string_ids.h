@@ -6,6 +6,8 @@ inline constexpr int ContactAdministratorStringId = 204;
 inline constexpr int ForbiddenByAdministratorStringId = 207;
 inline constexpr int TooManySelectedStringId = 35274;
 inline constexpr int TooManyEntriesStringId = 57695;
+// A folder moved to another account whose sorting rules name it: the rules are not rewritten.
+inline constexpr int FolderRulesNotMovedStringId = 59635;
 // Shown as a fixed box that needs no string resource, so that it works with no memory left.
 inline constexpr int OutOfMemoryStringId = 59399;
 inline constexpr int DataFileReadErrorStringId = 59419;

@@ -778,8 +778,9 @@ void ShootMessageList(const QString& name, const QString& folderFile, const std:
 }
 
 // The folder tree of three accounts in the all-accounts mode: the first open with its own folders,
-// Japanese names, unread mail in the inbox, in a folder and below a closed one.
-void ShootFolderTree(const QString& name)
+// Japanese names, unread mail in the inbox, in a folder and below a closed one. With dragging,
+// the folder 家族 is being dragged with Ctrl held over プロジェクト, which shows as the drop target.
+void ShootFolderTree(const QString& name, bool dragging = false)
 {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
@@ -811,7 +812,20 @@ void ShootFolderTree(const QString& name)
     tree.SelectInboxItem();
     tree.resize(260, 380);
     tree.show();
-    Shoot(&tree, name);
+    if (dragging) {
+        const ScopedSetting<int> drag(EnableFolderDragDrop, 1);
+        Pump();
+        const auto pointOf = [&tree](const QString& relative) {
+            HTREEITEM item = tree.GetItemOfPath(GetAccountFolderPath(0) + relative + u".ctx"_s);
+            return tree.visualRect(tree.TreeModel()->IndexOf(item)).center();
+        };
+        tree.OnBeginDrag(tree.GetItemOfPath(GetAccountFolderPath(0) + u"家族.ctx"_s));
+        tree.OnMouseMove(pointOf(u"プロジェクト"_s), true);
+        Shoot(&tree, name);
+        tree.CancelFolderDrag();
+    } else {
+        Shoot(&tree, name);
+    }
     tree.OnDestroy();
 }
 
@@ -1259,7 +1273,8 @@ const ScreenshotEntry kScreenshots[] = {
          const ScopedSetting<int> pictures(UseTriangleImage, 1);
          ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false, kSortByUnreadKey);
      }},
-    {"folder_tree", ShootFolderTree},
+    {"folder_tree", [](const QString& name) { ShootFolderTree(name); }},
+    {"folder_tree_drag", [](const QString& name) { ShootFolderTree(name, true); }},
     {"selective_receive_bar", ShootSelectiveReceiveBar},
     {"remote_folder_warning", ShootRemoteFolderWarning},
     {"editor", ShootEditor},

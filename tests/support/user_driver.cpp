@@ -21,6 +21,8 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -315,11 +317,11 @@ bool UserDriver::ExpandFolder(const QString& name)
     return true;
 }
 
-bool UserDriver::OpenFolder(const QString& name)
+QModelIndex UserDriver::ShowFolderItem(const QString& name)
 {
     const QModelIndex index = FindFolderItem(name);
     if (!index.isValid())
-        return false;
+        return {};
     CFolderTree* tree = MailWindow()->Tree();
     // The user opens the items above it first.
     for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
@@ -327,12 +329,84 @@ bool UserDriver::OpenFolder(const QString& name)
     ActivateMainWindow(Frame());
     tree->scrollTo(index);
     QApplication::processEvents();
+    return index;
+}
+
+bool UserDriver::OpenFolder(const QString& name)
+{
+    const QModelIndex index = ShowFolderItem(name);
+    if (!index.isValid())
+        return false;
+    CFolderTree* tree = MailWindow()->Tree();
     const QRect cell = tree->visualRect(index);
     if (!cell.isValid()) {
         ADD_FAILURE() << "the folder \"" << name.toStdString() << "\" is not shown in the tree";
         return false;
     }
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QApplication::processEvents();
+    return true;
+}
+
+bool UserDriver::DropOnFolder(const QString& name, const QMimeData& data, Qt::DropAction action,
+                              Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex index = ShowFolderItem(name);
+    if (!index.isValid())
+        return false;
+    CFolderTree* tree = MailWindow()->Tree();
+    const QPoint at = tree->visualRect(index).center();
+    QWidget* viewport = tree->viewport();
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, modifiers);
+    drop.setDropAction(action);
+    QApplication::sendEvent(viewport, &drop);
+    QApplication::processEvents();
+    return drop.isAccepted();
+}
+
+bool UserDriver::DragFolder(const QString& from, const QString& to, Qt::KeyboardModifiers modifiers)
+{
+    CFolderTree* tree = MailWindow()->Tree();
+    for (const QString& name : {from, to}) {
+        const QModelIndex index = FindFolderItem(name);
+        if (!index.isValid())
+            return false;
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            tree->expand(above);
+    }
+    ActivateMainWindow(Frame());
+    QApplication::processEvents();
+    // Opening a folder may fill its level again: the items are looked up once all are open.
+    const QModelIndex source = FindFolderItem(from);
+    const QModelIndex target = FindFolderItem(to);
+    if (!source.isValid() || !target.isValid())
+        return false;
+    QWidget* viewport = tree->viewport();
+    const QPoint start = tree->visualRect(source).center();
+    const QPoint end = tree->visualRect(target).center();
+    if (!viewport->rect().contains(start) || !viewport->rect().contains(end)) {
+        ADD_FAILURE() << "the folders \"" << from.toStdString() << "\" and \"" << to.toStdString()
+                      << "\" are not both shown in the tree";
+        return false;
+    }
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    const auto moveTo = [&](const QPoint& point, Qt::KeyboardModifiers keys) {
+        QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::LeftButton, keys);
+        QApplication::sendEvent(viewport, &move);
+        QApplication::processEvents();
+    };
+    moveTo(start + QPoint(0, QApplication::startDragDistance() + 2), Qt::NoModifier);
+    moveTo(end, modifiers);
+    QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, end);
     QApplication::processEvents();
     return true;
 }

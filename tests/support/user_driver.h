@@ -28,6 +28,7 @@
 class CChildFrame;
 class CMainFrame;
 class QAction;
+class QMimeData;
 class QWidget;
 
 class UserDriver {
@@ -66,6 +67,14 @@ public:
     // Opens the folder's item (its "+"), which lists the folders below it. Fails when the tree
     // shows no such folder.
     bool ExpandFolder(const QString& name);
+    // Drops data on the folder as a drag from another window delivers it (entering the tree,
+    // moving over the folder, releasing there) with the action and keys held. Fails when the
+    // tree shows no such folder; true when the tree took the drop.
+    bool DropOnFolder(const QString& name, const QMimeData& data, Qt::DropAction action,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Presses the left button on the folder from, drags it onto the folder to and releases it
+    // there, with the keys held (Ctrl: a copy). Fails when either is not shown.
+    bool DragFolder(const QString& from, const QString& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The labels of the tree's items, depth first, indented by two blanks per level.
     QStringList FolderLabels() const;
     // Clicks the first row of the list whose subject cell is subject (or, when none is, contains
@@ -156,6 +165,8 @@ private:
     // The tree's item that name names (as OpenFolder reads it); invalid, with a failure naming
     // what the tree shows, when there is none.
     QModelIndex FindFolderItem(const QString& name) const;
+    // The same item after opening the items above it and scrolling it into view.
+    QModelIndex ShowFolderItem(const QString& name);
 
     std::deque<std::unique_ptr<ArmedModal>> armedModals_;
     QTimer modalPoll_;

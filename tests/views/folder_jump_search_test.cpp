@@ -79,3 +79,48 @@ TEST(FolderJumpSearchTest, SearchStartsBesideTheSelectedFolderAndNeverWraps)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FolderJumpSearchTest, NewsGroupFoldersTakeTheOrderOfTheirList)
+{
+    const QString a = u"/d/Account/Account2/"_s;
+    const QString n = a + u"ニュース"_s;
+    const QStringList sorted{a + u"受信.ctx"_s,        n + u".ctx"_s,       n + u"/fj.comp.ctx"_s,
+                             n + u"/fj.news.ctx"_s,    n + u"/japan.ctx"_s, n + u"/unlisted.b.ctx"_s,
+                             n + u"/Unlisted.a.ctx"_s, a + u"ごみ箱.ctx"_s};
+    const QStringList names{u"JAPAN"_s, u"fj.news"_s, u"fj.comp"_s};
+    struct Row {
+        const char* name;
+        QStringList paths;
+        QString parent;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"listed first in their order, then the others by path",
+         sorted,
+         n + u".ctx"_s,
+         {a + u"受信.ctx"_s, n + u".ctx"_s, n + u"/japan.ctx"_s, n + u"/fj.news.ctx"_s, n + u"/fj.comp.ctx"_s,
+          n + u"/Unlisted.a.ctx"_s, n + u"/unlisted.b.ctx"_s, a + u"ごみ箱.ctx"_s}},
+        {"no parent in the list", sorted, a + u"どこにもない.ctx"_s, sorted},
+        {"the parent among the last two",
+         {a + u"x.ctx"_s, n + u".ctx"_s, n + u"/japan.ctx"_s},
+         n + u".ctx"_s,
+         {a + u"x.ctx"_s, n + u".ctx"_s, n + u"/japan.ctx"_s}},
+        {"one folder after the parent",
+         {n + u".ctx"_s, n + u"/fj.comp.ctx"_s, a + u"z.ctx"_s, a + u"zz.ctx"_s},
+         n + u".ctx"_s,
+         {n + u".ctx"_s, n + u"/fj.comp.ctx"_s, a + u"z.ctx"_s, a + u"zz.ctx"_s}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList paths = row.paths;
+        OrderFolderRunByList(&paths, row.parent, names);
+        EXPECT_EQ(paths, row.expected);
+    }
+    QStringList unchanged = sorted;
+    OrderFolderRunByList(&unchanged, n + u".ctx"_s, {});
+    EXPECT_EQ(unchanged, sorted) << "an empty list changes nothing";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "views/tree/folder_jump_search.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -34,12 +35,15 @@ QStringList ListFolderFilesUnder(const QString& accountFolder, int maxCount)
     return paths;
 }
 
-void SortFolderPathsInTreeOrder(QStringList* paths, const QString& inbox, const QString& sent, const QString& trash)
+void SortFolderPathsInTreeOrder(QStringList* paths, const QString& inbox, const QString& sent, const QString& trash,
+                                const std::function<void(QStringList*)>& reorder)
 {
     if (paths->size() < 2)
         return;
     std::sort(paths->begin(), paths->end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    if (reorder)
+        reorder(paths);
     QStringList first;
     QStringList trashGroup;
     QStringList rest;
@@ -74,4 +78,40 @@ QString FindFolderInOrder(const QStringList& ordered, const QString& current, bo
             return ordered[i];
     }
     return {};
+}
+
+void OrderFolderRunByList(QStringList* paths, const QString& parent, const QStringList& names)
+{
+    const qsizetype count = paths->size();
+    if (count < 3 || names.isEmpty() || !parent.endsWith(u".ctx"_s, Qt::CaseInsensitive))
+        return;
+    const auto found = std::find_if(paths->begin(), paths->end(), [&](const QString& path) {
+        return path.compare(parent, Qt::CaseInsensitive) == 0;
+    });
+    const qsizetype at = found - paths->begin();
+    if (found == paths->end() || at >= count - 2)
+        return;
+    const QString prefix = parent.chopped(4) + u'/';
+    qsizetype end = at + 1;
+    while (end < count && (*paths)[end].startsWith(prefix, Qt::CaseInsensitive))
+        ++end;
+    if (end - (at + 1) < 2)
+        return;
+    // A title that is not listed comes after every listed one.
+    constexpr qsizetype kUnlisted = 10000;
+    const auto position = [&names](const QString& path) {
+        const QString title = QFileInfo(path).completeBaseName();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (names[i].compare(title, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return kUnlisted;
+    };
+    std::stable_sort(paths->begin() + at + 1, paths->begin() + end, [&](const QString& a, const QString& b) {
+        const qsizetype pa = position(a);
+        const qsizetype pb = position(b);
+        if (pa == kUnlisted && pb == kUnlisted)
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        return pa < pb;
+    });
 }

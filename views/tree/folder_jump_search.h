@@ -11,7 +11,15 @@
 QStringList ListFolderFilesUnder(const QString& accountFolder, int maxCount);
 // The tree's order: the inbox and the sent group (with everything below them), then the trash
 // and what is below it, then every other folder; each part sorted without regard to case.
-void SortFolderPathsInTreeOrder(QStringList* paths, const QString& inbox, const QString& sent, const QString& trash);
+// reorder, when given, runs on the sorted list before it is split into the three parts (the
+// news-group and board folders take the order of their lists there).
+void SortFolderPathsInTreeOrder(QStringList* paths, const QString& inbox, const QString& sent, const QString& trash,
+                                const std::function<void(QStringList*)>& reorder = {});
+// The folders directly or deeper below parent (a ".ctx" path) that follow it in the sorted list
+// take the order of names (their file titles, compared without case); a title not in names comes
+// after every listed one, and two such compare by their whole paths without case. Nothing when
+// parent is missing, among the last two entries, or has fewer than two folders after it.
+void OrderFolderRunByList(QStringList* paths, const QString& parent, const QStringList& names);
 // From the folder after (forward) or before the current one, or from the first (last) with
 // fromEdge or without a current folder, the first that has a match. Empty when none, and when
 // the current folder is not listed or is the last (first) one.

@@ -51,7 +51,9 @@ public:
         const HTREEITEM item = tree_->TreeModel()->ItemOf(index);
         if (item == nullptr)
             return;
-        const bool selected = option.state & QStyle::State_Selected;
+        // While something is dragged over the tree, the item under it is shown as the selected one.
+        const HTREEITEM dropTarget = tree_->DropHilightItem();
+        const bool selected = dropTarget ? item == dropTarget : bool(option.state & QStyle::State_Selected);
         const QRect imageRect(option.rect.left() + 1, option.rect.top() + (option.rect.height() - 16) / 2, 16, 16);
         const std::vector<QImage>& images = tree_->ImageList();
         const int image = selected ? item->selectedImage : item->image;
@@ -168,7 +170,8 @@ void CFolderTree::OnInitialUpdate()
     m_bFillFromListCache = 0;
     m_strListCache.clear();
     TheTreeNeighbours().UpdateTabBarSelection();
-    setAcceptDrops(EnDropImport != 0);
+    // Messages may always be dropped; whether files are taken is EnDropImport's.
+    setAcceptDrops(true);
     TheTreeNeighbours().DispatchPluginEvent(CurrentAccountIndex, kPluginEventTreeReady);
 }
 

@@ -30,6 +30,7 @@ class WindowTimers;
 }
 class FolderTreeSelectionModel;
 class QItemSelectionModel;
+class QMimeData;
 
 // What the folder-tree settings page shows and hands back.
 struct FolderTreeSettingsBlock {
@@ -239,8 +240,32 @@ public:
     QString FindPreviousFolderReferringToId(bool fromLast, const QString& id) const;
     // The next used account after the current one up to 49 (previous: down to 0) with a match;
     // the Id forms start at account 0 with fromFirst. -1 when none.
+    // In the all-accounts mode the accounts are taken in the order of their top-level items.
     int FindNextAccountWithNewMail() const;
     int FindPreviousAccountWithNewMail() const;
+    // The account's folder files (-1: only the selected folder, none for an account item); the count.
+    int CollectFolderPathsOfAccount(int account, QStringList* paths) const;
+    // The active account's folders in the order the tree shows them.
+    void SortFolderPathsInTreeOrder(QStringList* paths) const;
+    // The news-group (board) folders of a sorted list take the order of the account's subscribed
+    // groups (boards), with SortWithNewsg (SortWithBbs) on.
+    void SortNewsGroupPaths(QStringList* paths) const;
+    void SortBoardPaths(QStringList* paths) const;
+    // 1 when a folder of the used account holds new mail not exempt from unread jumps.
+    int AccountHasNewMailFolder(int account) const;
+    // The accounts of the top-level items in tree order, up to the first that names none (at most
+    // kMaxAccounts); the count.
+    int GetAccountIndexesOfRoots(int* accounts) const;
+    // The account of the top-level item after (before) the account's; -1 at the end or for an
+    // account without an item.
+    int GetNextAccountInTree(int account) const;
+    int GetPreviousAccountInTree(int account) const;
+    int GetFirstAccountInTree() const;
+    int GetLastAccountInTree() const;
+    // The next (previous) account in tree order with new mail, round to the first (last) with
+    // JumpRound; -1 when none.
+    int FindNextAccountWithNewMailInTreeOrder() const;
+    int FindPreviousAccountWithNewMailInTreeOrder() const;
     int FindNextAccountWithMark(int mark) const;
     int FindPreviousAccountWithMark(int mark) const;
     int FindNextAccountWithMessageId(const QString& id, bool fromFirst) const;
@@ -248,7 +273,43 @@ public:
     int FindNextAccountReferringToId(const QString& id, bool fromFirst) const;
     int FindPreviousAccountReferringToId(const QString& id) const;
 
+    // ---- Drag and drop (folder_tree_drag.cpp) ----
+    // A folder drag inside the tree: begun on a folder item when EnableFolderDragDrop is on (0
+    // always), followed by the mouse, ended by the button's release (a copy with Ctrl) or cancelled.
+    int OnBeginDrag(HTREEITEM item);
+    void OnMouseMove(QPoint point, bool controlHeld);
+    void OnLButtonUp(QPoint point, bool controlHeld);
+    void CancelFolderDrag();
+    // Ctrl pressed or released during a folder drag: the cursor follows.
+    void OnFolderDragControlKey(bool controlHeld);
+    // A drag from another window or from the message list: the effect it would have here.
+    int OnDragEnter(const QMimeData& data, bool controlHeld, QPoint point);
+    int OnDragOver(const QMimeData& data, bool controlHeld, QPoint point);
+    void OnDragLeave();
+    void OnDragScroll(QPoint point);
+    // The drop itself; true when something was done or handed on.
+    bool OnDrop(const QMimeData& data, int effect, QPoint point);
+    // The drop of a dragged folder on target (copy or move below it).
+    void CopyFolderByDrop(HTREEITEM target, HTREEITEM dragged);
+    void MoveFolderByDrop(HTREEITEM target, HTREEITEM dragged);
+    // Files dropped from another program: kept, and imported into m_strDropFolder once the drop
+    // has ended (WM_IMPORT_DROPPED_FILES).
+    void OnDropFiles(const QStringList& paths);
+    void OnImportDroppedFiles();
+    bool IsDraggingFolder() const { return m_bDraggingFolder != 0; }
+    // The item shown as the drop target (null: none).
+    HTREEITEM DropHilightItem() const { return m_hDropHilightItem; }
+    const QStringList& DroppedFiles() const { return m_pDroppedFiles; }
+    const QString& DropFolder() const { return m_strDropFolder; }
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void customEvent(QEvent* event) override;
@@ -353,6 +414,27 @@ private:
     int m_bCustomIconsAtStart = 0;
     // OnCreate ran and OnDestroy did not yet.
     bool m_bCreated = false;
+
+    // ---- drag and drop ----
+    int m_bDraggingFolder = 0;
+    HTREEITEM m_hDraggedItem = nullptr;
+    HTREEITEM m_hDropItem = nullptr;
+    HTREEITEM m_hDragHoverItem = nullptr;
+    qint64 m_dwDragHoverTick = 0;
+    HTREEITEM m_hDropHilightItem = nullptr;
+    QString m_strDropFolder;
+    int m_nDroppedFileCount = 0;
+    QStringList m_pDroppedFiles;
+    // A left press on a folder item waits here until the mouse moves far enough to start a drag,
+    // or is handed to the view as a click on release.
+    bool m_bPressPending = false;
+    QPoint m_pressPoint;
+    QPoint m_lastDragPoint;
+    void OnFolderDragTimer(int id);
+    void SetDropHilight(HTREEITEM item);
+    HTREEITEM ItemAtPoint(QPoint point) const;
+    // The folder a drop of messages on item goes to: a folder item's path, an account item's inbox.
+    QString MessageDropTargetPath(HTREEITEM item) const;
 
     FolderTreeModel* m_model = nullptr;
     FolderTreeSelectionModel* m_selection = nullptr;

@@ -5,12 +5,21 @@
 #include "views/tree/folder_tree.h"
 
 #include "foundation/mailer_settings.h"
+#include "foundation/wait_cursor.h"
+#include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "transport/account_table.h"
+#include "transport/news_lists.h"
+#include "transport/nntp_client.h"
 #include "views/list/pry_manager.h"
 #include "views/tree/folder_jump_search.h"
+#include "views/tree/folder_tree_model.h"
+#include "views/tree/tree_neighbours.h"
 
+#include <array>
 #include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,11 +47,9 @@ JumpFolderTest FolderReferringTest(const QString& id)
 
 QString FindJumpFolderInAccount(const CFolderTree& tree, bool forward, bool fromEdge, const JumpFolderTest& test)
 {
+    WaitCursor wait;
     QStringList paths = tree.ListFolderFilesOfAccount(-1);
-    const CAccountManeger& accounts = TheAccountManager();
-    const int account = CurrentAccountIndex;
-    SortFolderPathsInTreeOrder(&paths, accounts.GetInboxFolderPath(account), accounts.GetStandardFolderPath(account, 1),
-                               accounts.GetTrashFolderPath(account));
+    tree.SortFolderPathsInTreeOrder(&paths);
     return FindFolderInOrder(paths, tree.GetSelectedFolderPath(), forward, fromEdge, test);
 }
 
@@ -60,8 +67,47 @@ bool AccountHasJumpFolder(const CFolderTree& tree, int account, const JumpFolder
 // Accounts do not wrap: forward up to the last index, backward down to 0.
 int FindJumpAccount(const CFolderTree& tree, int first, bool forward, const JumpFolderTest& test)
 {
+    WaitCursor wait;
     for (int account = first; account >= 0 && account < CFolderTree::kMaxAccounts; account += forward ? 1 : -1) {
         if (AccountHasJumpFolder(tree, account, test))
+            return account;
+    }
+    return -1;
+}
+
+// The account search along the top-level items from the current account, round to the first
+// (last) item with JumpRound; the current account is found only when the round reaches it first.
+int FindAccountInTreeOrder(const CFolderTree& tree, bool forward, const std::function<bool(int)>& passes)
+{
+    const int current = CurrentAccountIndex;
+    if (!TheAccountManager().IsAccountUsed(current))
+        return -1;
+    WaitCursor wait;
+    const auto step = [&](int account) {
+        return forward ? tree.GetNextAccountInTree(account) : tree.GetPreviousAccountInTree(account);
+    };
+    int account = current;
+    for (int i = 0; i < CFolderTree::kMaxAccounts; ++i) {
+        account = step(account);
+        if (account < 0)
+            break;
+        if (passes(account))
+            return account;
+    }
+    if (JumpRound == 0)
+        return -1;
+    account = forward ? tree.GetFirstAccountInTree() : tree.GetLastAccountInTree();
+    if (account < 0)
+        return -1;
+    if (passes(account))
+        return account;
+    for (int i = 0; i < CFolderTree::kMaxAccounts; ++i) {
+        if (account == current)
+            return -1;
+        account = step(account);
+        if (account < 0)
+            return -1;
+        if (passes(account))
             return account;
     }
     return -1;
@@ -117,6 +163,8 @@ QString CFolderTree::FindPreviousFolderReferringToId(bool fromLast, const QStrin
 
 int CFolderTree::FindNextAccountWithNewMail() const
 {
+    if (bSeamlessAccount)
+        return FindNextAccountWithNewMailInTreeOrder();
     if (!TheAccountManager().IsAccountUsed(CurrentAccountIndex))
         return -1;
     return FindJumpAccount(*this, CurrentAccountIndex + 1, true, IsUnreadJumpFolder);
@@ -124,9 +172,128 @@ int CFolderTree::FindNextAccountWithNewMail() const
 
 int CFolderTree::FindPreviousAccountWithNewMail() const
 {
+    if (bSeamlessAccount)
+        return FindPreviousAccountWithNewMailInTreeOrder();
     if (!TheAccountManager().IsAccountUsed(CurrentAccountIndex))
         return -1;
     return FindJumpAccount(*this, CurrentAccountIndex - 1, false, IsUnreadJumpFolder);
+}
+
+int CFolderTree::CollectFolderPathsOfAccount(int account, QStringList* paths) const
+{
+    paths->clear();
+    if (account != -1) {
+        *paths = ListFolderFilesOfAccount(account);
+        return int(paths->size());
+    }
+    const QString selected = GetSelectedFolderPath();
+    if (!selected.isEmpty())
+        *paths << selected;
+    return int(paths->size());
+}
+
+void CFolderTree::SortFolderPathsInTreeOrder(QStringList* paths) const
+{
+    const CAccountManeger& accounts = TheAccountManager();
+    const int account = CurrentAccountIndex;
+    ::SortFolderPathsInTreeOrder(paths, accounts.GetInboxFolderPath(account),
+                                 accounts.GetStandardFolderPath(account, 1), accounts.GetTrashFolderPath(account),
+                                 [this](QStringList* sorted) {
+                                     SortNewsGroupPaths(sorted);
+                                     SortBoardPaths(sorted);
+                                 });
+}
+
+void CFolderTree::SortNewsGroupPaths(QStringList* paths) const
+{
+    if (SortWithNewsg == 0 || paths->size() < 3)
+        return;
+    const int account = TheAccountManager().GetAccountIndexOfFolder(paths->first());
+    if (account < 0 || !TheAccountManager().HasAccountFlag(account, kFlagNews))
+        return;
+    std::vector<NewsgroupRecord> records(kMaxNewsgroupRecords);
+    const int count = TheNewsManager().ReadNewsgroupList(account, records.data());
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << records[size_t(i)].name;
+    const QString parent = NewsViews().MakeNewsGroupFolderPath(account, QString());
+    if (!parent.isEmpty())
+        OrderFolderRunByList(paths, parent + u".ctx"_s, names);
+}
+
+void CFolderTree::SortBoardPaths(QStringList* paths) const
+{
+    // Boards directly below the account (no board folder name) have no run of their own to order.
+    if (SortWithBbs == 0 || paths->size() < 3 || BbsFolderName.isEmpty())
+        return;
+    const int account = TheAccountManager().GetAccountIndexOfFolder(paths->first());
+    if (account < 0 || !TheAccountManager().HasAccountFlag(account, kFlagWebBoard))
+        return;
+    const QString parent = TheAccountManager().GetAccountFolderPath(account) + BbsFolderName + u".ctx"_s;
+    OrderFolderRunByList(paths, parent, TheTreeNeighbours().LoadBoardList(account));
+}
+
+int CFolderTree::AccountHasNewMailFolder(int account) const
+{
+    return AccountHasJumpFolder(*this, account, IsUnreadJumpFolder) ? 1 : 0;
+}
+
+int CFolderTree::GetAccountIndexesOfRoots(int* accounts) const
+{
+    int count = 0;
+    for (HTREEITEM item = m_model->RootItem(); item && count < kMaxAccounts; item = m_model->NextSibling(item)) {
+        const int account = AccountOfTopItem(item);
+        if (account < 0)
+            break;
+        accounts[count++] = account;
+    }
+    return count;
+}
+
+int CFolderTree::GetNextAccountInTree(int account) const
+{
+    if (!TheAccountManager().IsAccountUsed(account))
+        return -1;
+    HTREEITEM item = GetAccountRootItem(account);
+    HTREEITEM next = item ? m_model->NextSibling(item) : nullptr;
+    return next ? AccountOfTopItem(next) : -1;
+}
+
+int CFolderTree::GetPreviousAccountInTree(int account) const
+{
+    if (!TheAccountManager().IsAccountUsed(account))
+        return -1;
+    HTREEITEM item = GetAccountRootItem(account);
+    HTREEITEM previous = nullptr;
+    for (int i = 0; item && i < m_model->TopLevelCount(); ++i) {
+        if (m_model->TopLevelItem(i) == item)
+            return previous ? AccountOfTopItem(previous) : -1;
+        previous = m_model->TopLevelItem(i);
+    }
+    return -1;
+}
+
+int CFolderTree::GetFirstAccountInTree() const
+{
+    std::array<int, kMaxAccounts> accounts{};
+    return GetAccountIndexesOfRoots(accounts.data()) > 0 ? accounts[0] : -1;
+}
+
+int CFolderTree::GetLastAccountInTree() const
+{
+    std::array<int, kMaxAccounts> accounts{};
+    const int count = GetAccountIndexesOfRoots(accounts.data());
+    return count > 0 ? accounts[size_t(count - 1)] : -1;
+}
+
+int CFolderTree::FindNextAccountWithNewMailInTreeOrder() const
+{
+    return FindAccountInTreeOrder(*this, true, [this](int account) { return AccountHasNewMailFolder(account) != 0; });
+}
+
+int CFolderTree::FindPreviousAccountWithNewMailInTreeOrder() const
+{
+    return FindAccountInTreeOrder(*this, false, [this](int account) { return AccountHasNewMailFolder(account) != 0; });
 }
 
 int CFolderTree::FindNextAccountWithMark(int mark) const

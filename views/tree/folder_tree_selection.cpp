@@ -15,6 +15,7 @@
 #include "foundation/wait_cursor.h"
 #include "platform/messages.h"
 #include "platform/window_timers.h"
+#include "views/tree/folder_drop_rules.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/worker_threads.h"
@@ -212,6 +213,10 @@ void CFolderTree::OnDelayedSelChanged()
 
 void CFolderTree::OnTimer(int id)
 {
+    if (id == kFolderDragExpandTimer || id == kFolderDragScrollTimer) {
+        OnFolderDragTimer(id);
+        return;
+    }
     if (id != kSelectionDelayTimer)
         return;
     m_timers->KillTimer(kSelectionDelayTimer);
@@ -225,11 +230,24 @@ void CFolderTree::customEvent(QEvent* event)
         OnDelayedSelChanged();
         return;
     }
+    if (event->type() == platform::FrameMessageEvent::eventType()
+        && static_cast<platform::FrameMessageEvent*>(event)->message() == WM_IMPORT_DROPPED_FILES) {
+        OnImportDroppedFiles();
+        return;
+    }
     QTreeView::customEvent(event);
 }
 
 void CFolderTree::keyPressEvent(QKeyEvent* event)
 {
+    if (m_bDraggingFolder) {
+        // Keys during a folder drag only steer the drag.
+        if (event->key() == Qt::Key_Escape)
+            CancelFolderDrag();
+        else if (event->key() == Qt::Key_Control)
+            OnFolderDragControlKey(true);
+        return;
+    }
     m_bKeyboardSelection = (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) ? 1 : 0;
     QTreeView::keyPressEvent(event);
 }
@@ -237,6 +255,8 @@ void CFolderTree::keyPressEvent(QKeyEvent* event)
 void CFolderTree::keyReleaseEvent(QKeyEvent* event)
 {
     m_bKeyboardSelection = 0;
+    if (m_bDraggingFolder && event->key() == Qt::Key_Control)
+        OnFolderDragControlKey(false);
     QTreeView::keyReleaseEvent(event);
 }
 

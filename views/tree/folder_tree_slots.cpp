@@ -44,6 +44,10 @@ void CFolderTree::ForgetRemovedItem(HTREEITEM item)
         if (*field == item)
             *field = nullptr;
     }
+    for (HTREEITEM* field : {&m_hDraggedItem, &m_hDropItem, &m_hDragHoverItem, &m_hDropHilightItem}) {
+        if (*field == item)
+            *field = nullptr;
+    }
 }
 
 void CFolderTree::DeleteItemAndSlot(HTREEITEM item)
