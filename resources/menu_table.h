@@ -26,3 +26,6 @@ inline constexpr int kFirstRecentFile = 57616;
 inline constexpr int kLastRecentFile = 57631;
 
 std::span<const MenuEntry> MainMenuTable();
+
+// Menu 174: the folder tree's context menu (its first pop-up's items, in order).
+std::span<const MenuEntry> TreeContextMenuTable();

@@ -12,6 +12,7 @@
 #include "views/tree/tree_receive_services.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
@@ -70,6 +71,26 @@ public:
         painter->drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, item->label);
     }
 
+    // The label editor starts with the item's label and sits over it; its text goes to the tree's
+    // end of the edit, never into the model.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && tree_->TreeModel()->ItemOf(index)) {
+            line->setText(tree_->TreeModel()->ItemOf(index)->label);
+            line->selectAll();
+        }
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        (void)editor, (void)model, (void)index;
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        (void)index;
+        editor->setGeometry(option.rect.adjusted(18, 0, 0, 0));
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const HTREEITEM item = tree_->TreeModel()->ItemOf(index);
@@ -100,6 +121,8 @@ CFolderTree::CFolderTree(QWidget* parent) : QTreeView(parent)
     setStyle(style);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(true);
+    // Only the tree's own commands (F2, 33717, a new folder) start the label editor.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     InstallSelectionModel();
     m_timers = std::make_unique<platform::WindowTimers>([this](int id) { OnTimer(id); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {

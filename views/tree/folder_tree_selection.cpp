@@ -230,6 +230,9 @@ void CFolderTree::customEvent(QEvent* event)
 
 void CFolderTree::keyPressEvent(QKeyEvent* event)
 {
+    m_bKeyboardSelection = 0;
+    if (HandleCommandKey(event))
+        return;
     m_bKeyboardSelection = (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) ? 1 : 0;
     QTreeView::keyPressEvent(event);
 }
