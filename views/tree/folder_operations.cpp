@@ -173,7 +173,10 @@ int CFolderTree::CopyFolderInto(const QString& targetDirectory, const QString& f
     const QString source = SubDirectoryOf(folderPath);
     const QString target = SubDirectoryOf(newPath);
     const bool copied = QFileInfo::exists(source) ? CopyFolderTree(target, source, false) : QDir().mkpath(target);
-    if (!copied || !CopyFileThroughMemory(newPath, folderPath)) {
+    // A folder without messages has an empty status file, which the copy through memory refuses.
+    const bool statusCopied = QFileInfo(folderPath).size() == 0 ? WriteBufferToFile(newPath, QByteArrayView(), false)
+                                                                : CopyFileThroughMemory(newPath, folderPath);
+    if (!copied || !statusCopied) {
         MessageBeep();
         return 0;
     }
