@@ -210,6 +210,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CFolderTree::ID_FOLDER_PROPERTIES:
     case CFolderTree::ID_ADD_TO_MOVE_MENU:
     case CFolderTree::ID_CONTEXT_MENU_KEY:
+    case CFolderTree::ID_READ_NEXT:
+    case CFolderTree::ID_READ_PREVIOUS:
         // ---- (end of folder commands of the folder tree)
         return Target::MailWindow;
     // ---- The message list's sort orders

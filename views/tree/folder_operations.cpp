@@ -33,6 +33,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -311,12 +312,15 @@ int CFolderTree::RenameAccountByIndex(int account, const QString& name)
     return item ? RenameAccountItem(item, name) : 0;
 }
 
+int CFolderTree::CountUsedSlots() const
+{
+    return int(std::count(m_bSlotUsed.begin(), m_bSlotUsed.end(), quint8(1)));
+}
+
 bool CFolderTree::OnUpdateNewFolder() const
 {
-    int used = 0;
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        used += IsSlotUsed(slot) ? 1 : 0;
-    return used + m_model->TopLevelCount() < kSlotCount && SelectedItem() != nullptr;
+    // The tree's items are its folders' slots and its top-level items.
+    return CountUsedSlots() + m_model->TopLevelCount() < kSlotCount && !AreAllSlotsUsed() && SelectedItem() != nullptr;
 }
 
 void CFolderTree::CreateNewFolder()

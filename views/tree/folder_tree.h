@@ -285,6 +285,10 @@ public:
     int RenameAccountByIndex(int account, const QString& name);
     void DeleteSelectedFolder();
     void DeleteSelectedFolderAnyAccount();
+    void ShowFolderProperties();
+    // All kSlotCount folder slots are in use; how many are.
+    bool AreAllSlotsUsed() const { return CountUsedSlots() >= kSlotCount; }
+    int CountUsedSlots() const;
     // The label edit of the item (TVM_EDITLABEL); false when none started.
     bool EditLabel(HTREEITEM item);
     // TVN_ENDLABELEDIT: hasText is the commit (the text typed), without it the edit was cancelled
@@ -301,6 +305,7 @@ public:
     // The context menu while it is open (tests), else null.
     QMenu* OpenContextMenu() const { return m_openContextMenu; }
     bool IsNewFolderLabel() const { return m_bNewFolderLabel != 0; }
+    bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     // Tab and Shift+Tab reach the tree's keys instead of moving the focus along the window.

@@ -156,8 +156,11 @@ bool CFolderTree::UpdateTreeCommand(int id, bool* enabled) const
         *enabled = true;
         return true;
     case ID_FOLDER_PROPERTIES:
-        // The property sheet comes with the folder display Parts.
-        *enabled = false;
+        *enabled = folderItem;
+        return true;
+    case ID_READ_NEXT:
+    case ID_READ_PREVIOUS:
+        *enabled = true;
         return true;
     default:
         *enabled = false;
@@ -186,6 +189,15 @@ bool CFolderTree::OnTreeCommand(int id)
         return true;
     case ID_CONTEXT_MENU_KEY:
         OnContextMenuKey();
+        return true;
+    case ID_FOLDER_PROPERTIES:
+        ShowFolderProperties();
+        return true;
+    case ID_READ_NEXT:
+    case ID_READ_PREVIOUS:
+        if (CMainFrame* frame = TheMainFrame())
+            frame->ActivateListPaneIfSet();
+        InstalledNavigationTargets().PageReadingView(id == ID_READ_NEXT);
         return true;
     default:
         return false;
