@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -59,7 +60,10 @@ CRemoveFolderDialog::CRemoveFolderDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(kTemplateId));
     setWindowTitle(ApplicationTitle());
-    QLabel* icon = MakeWarningIcon(kIconId, this);
+    // The question sign, as the box that asks the same for a local folder shows it.
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QString::number(kIconId));
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     questionLabel_ = new QLabel(this);
     questionLabel_->setObjectName(QString::number(kQuestionId));
     questionLabel_->setWordWrap(true);

@@ -73,6 +73,16 @@ public:
 
     // The label editor starts with the item's label and sits over it; its text goes to the tree's
     // end of the edit, never into the model.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A thin editor over the label, as narrow panes need it: no frame eats the name's room.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setFrame(false);
+            line->setStyleSheet(u"QLineEdit { border: 1px solid palette(shadow); padding: 0px; }"_s);
+        }
+        return editor;
+    }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && tree_->TreeModel()->ItemOf(index)) {
@@ -88,7 +98,13 @@ public:
                               const QModelIndex& index) const override
     {
         (void)index;
-        editor->setGeometry(option.rect.adjusted(18, 0, 0, 0));
+        // As wide as a name needs, within the pane: the item's own rectangle is only as wide as
+        // its present label.
+        QRect rect = option.rect.adjusted(18, 0, 0, 0);
+        const int wanted = qMax(rect.width(), option.fontMetrics.horizontalAdvance(u"NewBox00"_s) * 2);
+        const int room = tree_->viewport()->width() - rect.left() - 2;
+        rect.setWidth(qMax(rect.width(), qMin(wanted, room)));
+        editor->setGeometry(rect);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
