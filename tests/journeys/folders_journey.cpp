@@ -5,6 +5,8 @@
 #include "journey.h"
 
 #include "rules/sorting/dist_maneger.h"
+#include "views/list/reg_list.h"
+#include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
 
 namespace {
@@ -83,6 +85,20 @@ TEST_F(Folders, MakeNameRenameAndDeleteAFolderByKeyboard)
     EXPECT_FALSE(QFileInfo::exists(inboxDirectory + u"議事録"_s));
     EXPECT_FALSE(user.FolderLabels().join(u'\n').contains(u"議事録"_s));
     EXPECT_TRUE(QFileInfo::exists(inbox));
+
+    // Tab goes on to the message list, Esc from the tree to the reading view.
+    Tree()->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
+    EXPECT_TRUE(user.WaitFor([this] { return user.MailWindow()->List()->hasFocus(); }, u"Tab to reach the list"_s));
+    Tree()->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_Escape));
+    EXPECT_TRUE(user.WaitFor(
+        [this] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused
+                   && (focused == user.MailWindow()->View() || user.MailWindow()->View()->isAncestorOf(focused));
+        },
+        u"Esc to reach the reading view"_s));
 }
 
 }  // namespace

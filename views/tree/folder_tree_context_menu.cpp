@@ -76,7 +76,8 @@ void SetMenuStates(QMenu* menu, const CFolderTree& tree)
 
 void ActivatePane(MailPane pane)
 {
-    InstalledNavigationTargets().ActivatePane(pane);
+    if (CMainFrame* frame = TheMainFrame())
+        frame->SetActiveMailPaneView(pane);
 }
 
 }  // namespace
