@@ -5,6 +5,8 @@
 #include "folder_tree_fixture.h"
 
 #include "resources/string_ids.h"
+#include "rules/sorting/dist_maneger.h"
+#include "views/list/reg_list.h"
 #include "resources/string_table.h"
 
 #include <QSet>
@@ -186,6 +188,42 @@ TEST_F(FolderOperations, DeleteAsksThenRemovesTheFolderWithItsSubfolders)
     tree->DeleteSelectedFolder();
     EXPECT_EQ(beeps.beeps, before + 1);
     EXPECT_TRUE(Exists(u"受信.ctx"_s));
+}
+
+TEST_F(FolderOperations, TheListLetsGoOfADeletedFolderSoNothingWritesItBack)
+{
+    CRegList list;
+    ASSERT_EQ(list.OnCreate(), 0);
+    HTREEITEM report = Item(0, u"仕事"_s);
+    tree->ExpandItem(report);
+    tree->SelectItem(Item(0, u"仕事/報告"_s));
+    ASSERT_EQ(list.GetFolderPath(), FolderPath(0, u"仕事/報告"_s));
+    tree->SelectItem(report);
+    modals.queueAnswer(IDYES);
+    tree->DeleteSelectedFolder();
+    EXPECT_FALSE(CFolderTree::IsPathInsideFolder(list.GetFolderPath(), FolderPath(0, u"仕事"_s)));
+    list.FlushBeforeFolderChange(QString());
+    EXPECT_FALSE(Exists(u"仕事.ctx"_s));
+    EXPECT_FALSE(Exists(u"仕事"_s));
+}
+
+TEST_F(FolderOperations, AnsweringNoKeepsTheSortingRulesOnTheOldFolder)
+{
+    CDistManeger& rules = GlobalDistManeger();
+    const ScopedSetting<int> count(rules.count);
+    const ScopedSetting<DistRule> first(rules.rules[0]);
+    rules.rules[0] = DistRule();
+    rules.rules[0].TargetFolder = FolderPath(0, u"仕事/報告"_s);
+    rules.count = 1;
+    modals.queueAnswer(IDNO);
+    ASSERT_EQ(tree->RenameFolderItem(Item(0, u"仕事"_s), u"業務"_s), 1);
+    ASSERT_EQ(modals.count(), 1);
+    EXPECT_EQ(modals.texts().first(), StringTableText(RenameRuleTargetsQuestionStringId));
+    EXPECT_EQ(rules.rules[0].TargetFolder, FolderPath(0, u"仕事/報告"_s));
+
+    modals.queueAnswer(IDYES);
+    ASSERT_EQ(tree->RenameFolderItem(Item(0, u"業務"_s), u"仕事"_s), 1);
+    EXPECT_EQ(modals.count(), 1) << "no rule names 業務";
 }
 
 }  // namespace
