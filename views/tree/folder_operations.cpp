@@ -365,6 +365,8 @@ void CFolderTree::DeleteSelectedFolderAnyAccount()
 
 void CFolderTree::DeleteFolderBody(bool anyAccount)
 {
+    if (CRegList* list = TheRegList())
+        list->ClearListCache(true);
     HTREEITEM item = SelectedItem();
     if (!item)
         return;
