@@ -226,5 +226,27 @@ TEST_F(FolderOperations, AnsweringNoKeepsTheSortingRulesOnTheOldFolder)
     EXPECT_EQ(modals.count(), 1) << "no rule names 業務";
 }
 
+TEST_F(FolderOperations, AnAccountItemsLabelEditRenamesTheAccountInBothModes)
+{
+    HTREEITEM personal = Child(nullptr, u"個人"_s);
+    ASSERT_NE(personal, nullptr);
+    EXPECT_EQ(tree->OnEndLabelEdit(personal, u"家族"_s, true), 0);
+    EXPECT_EQ(personal->label, u"家族"_s);
+    EXPECT_EQ(AccountName(1), u"家族"_s);
+    // A name another account has is refused with a beep.
+    const int before = beeps.beeps;
+    EXPECT_EQ(tree->OnEndLabelEdit(personal, u"仕事"_s, true), 0);
+    EXPECT_EQ(beeps.beeps, before + 1);
+    EXPECT_EQ(AccountName(1), u"家族"_s);
+
+    bSeamlessAccount = 0;
+    Open();
+    HTREEITEM root = tree->TreeModel()->RootItem();
+    ASSERT_EQ(root->label, u"仕事"_s);
+    EXPECT_EQ(tree->OnEndLabelEdit(root, u"本業"_s, true), 0);
+    EXPECT_EQ(root->label, u"本業"_s);
+    EXPECT_EQ(AccountName(0), u"本業"_s);
+}
+
 }  // namespace
 }  // namespace folder_tree_test
