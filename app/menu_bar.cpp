@@ -128,13 +128,14 @@ bool IsCheckedThreadCommand(int id)
 }
 
 // ---- Folder commands of the folder tree
-// The tree takes its own commands always, and Delete while it has the focus (else the list's).
+// The tree takes its own commands always; Delete and the context-menu command only while it has
+// the focus (else they are the list's).
 bool IsTreeCommandFor(const CFolderTree& tree, int id)
 {
     bool enabled = false;
     if (!tree.UpdateTreeCommand(id, &enabled))
         return false;
-    return id != CFolderTree::ID_DELETE_FOLDER || tree.hasFocus();
+    return (id != CFolderTree::ID_DELETE_FOLDER && id != CFolderTree::ID_CONTEXT_MENU_KEY) || tree.hasFocus();
 }
 // ---- (end of folder commands of the folder tree)
 
@@ -475,6 +476,10 @@ bool MenuBar::Dispatch(int id)
             }
             break;
         // ---- (end of deleting and moving messages)
+        // ---- Folder commands of the folder tree: the context-menu command away from the tree
+        case CFolderTree::ID_CONTEXT_MENU_KEY:
+            break;
+        // ---- (end of folder commands of the folder tree)
         case kHistoryForwardCommand:
         case kHistoryBackCommand:
             MoveInHistory(frame, *mail, id == kHistoryForwardCommand);
