@@ -26,6 +26,7 @@
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
 #include "platform/beep.h"
+#include "views/tree/folder_tree.h"
 #include "views/dialogs/history_manager.h"
 #include "views/list/reg_list.h"
 #include "editor/view/tesmo_ev_window.h"
@@ -129,6 +130,18 @@ bool IsCheckedThreadCommand(int id)
            || id == CRegList::ID_THREAD_CHANGE_OFF;
 }
 
+// ---- Folder commands of the folder tree
+// The tree takes its own commands always; Delete and the context-menu command only while it has
+// the focus (else they are the list's).
+bool IsTreeCommandFor(const CFolderTree& tree, int id)
+{
+    bool enabled = false;
+    if (!tree.UpdateTreeCommand(id, &enabled))
+        return false;
+    return (id != CFolderTree::ID_DELETE_FOLDER && id != CFolderTree::ID_CONTEXT_MENU_KEY) || tree.hasFocus();
+}
+// ---- (end of folder commands of the folder tree)
+
 }  // namespace
 
 MenuBar::Target MenuBar::TargetOf(int id)
@@ -194,6 +207,16 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ID_DELETE_MESSAGES:
     case ID_MOVE_MENU:
         // ---- (end of deleting and moving messages)
+    // ---- Folder commands of the folder tree
+    case CFolderTree::ID_NEW_FOLDER:
+    case CFolderTree::ID_EDIT_LABEL:
+    case CFolderTree::ID_RENAME_FOLDER:
+    case CFolderTree::ID_FOLDER_PROPERTIES:
+    case CFolderTree::ID_ADD_TO_MOVE_MENU:
+    case CFolderTree::ID_CONTEXT_MENU_KEY:
+    case CFolderTree::ID_READ_NEXT:
+    case CFolderTree::ID_READ_PREVIOUS:
+        // ---- (end of folder commands of the folder tree)
         return Target::MailWindow;
     // ---- The message list's sort orders
     case CRegList::ID_SORT_BY_MARK:
@@ -412,6 +435,10 @@ bool MenuBar::Dispatch(int id)
     case Target::MailWindow:
         if (!mail)
             return false;
+        // ---- Folder commands of the folder tree: the tree's own while it is the active pane
+        if (CFolderTree* tree = mail->Tree(); tree && IsTreeCommandFor(*tree, id))
+            return tree->OnTreeCommand(id);
+        // ---- (end of folder commands of the folder tree)
         switch (id) {
         case CChildFrame::ID_MAXIMIZE_VIEW:
             mail->ToggleMaximizeViewPane(RestFolderAtMax != 0);
@@ -470,6 +497,10 @@ bool MenuBar::Dispatch(int id)
             }
             break;
         // ---- (end of deleting and moving messages)
+        // ---- Folder commands of the folder tree: the context-menu command away from the tree
+        case CFolderTree::ID_CONTEXT_MENU_KEY:
+            break;
+        // ---- (end of folder commands of the folder tree)
         case kHistoryForwardCommand:
         case kHistoryBackCommand:
             MoveInHistory(frame, *mail, id == kHistoryForwardCommand);
@@ -602,6 +633,12 @@ MenuBar::State MenuBar::CommandState(int id) const
     case Target::MailWindow:
         if (!mail)
             break;
+        // ---- Folder commands of the folder tree
+        if (CFolderTree* tree = mail->Tree(); tree && IsTreeCommandFor(*tree, id)) {
+            tree->UpdateTreeCommand(id, &state.enabled);
+            break;
+        }
+        // ---- (end of folder commands of the folder tree)
         state.enabled = true;
         if (id == CChildFrame::ID_MAXIMIZE_VIEW)
             state.checked = mail->IsViewPaneMaximized();

@@ -8,7 +8,7 @@
 //   (os.walk, the tree's order, the first status record read), timed inside Python.
 #include "foundation/data_folder.h"
 #include "mail/mail_manager.h"
-#include "views/tree/folder_drop.h"
+#include "views/tree/folder_tree.h"
 #include "views/tree/folder_jump_search.h"
 
 #include <QCoreApplication>
@@ -122,7 +122,7 @@ void BM_CopyOneGigabyteFolder(benchmark::State& state)
         DropCaches();
         QElapsedTimer clock;
         clock.start();
-        const bool copied = CopyFolderIntoDirectory(data->account + u"保管/"_s, data->account + u"大きい.ctx"_s);
+        const bool copied = CFolderTree::CopyFolderInto(data->account + u"保管/"_s, data->account + u"大きい.ctx"_s);
         korvi = clock.nsecsElapsed() / 1e6;
         if (!copied)
             state.SkipWithError("the copy failed");
@@ -144,7 +144,7 @@ void BM_MoveOneGigabyteFolder(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const bool moved = MoveFolderIntoDirectory(data->account + u"保管/"_s, data->account + u"大きい.ctx"_s);
+        const bool moved = CFolderTree::MoveFolderInto(data->account + u"保管/"_s, data->account + u"大きい.ctx"_s);
         korvi = clock.nsecsElapsed() / 1e6;
         if (!moved)
             state.SkipWithError("the move failed");

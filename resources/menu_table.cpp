@@ -56,6 +56,13 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33131, u"削除(&D)", nullptr},
     {Command, 34251, u"メールの移動", nullptr},
     // ---- (end of deleting and moving messages)
+    // ---- Folder commands of the folder tree
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33128, u"新規フォルダ(&N)", nullptr},
+    {Command, 33717, u"名前の変更(&R)", nullptr},
+    {Command, 33716, u"フォルダプロパティ(&P)...", nullptr},
+    {Command, 33850, u"移動メニューへ追加(&S)...", nullptr},
+    // ---- (end of folder commands of the folder tree)
     // ---- The message list's marks, reply kinds, rereading and other commands
     {Separator, 0, nullptr, nullptr},
     {Popup, 0, u"マーク(&K)", nullptr},

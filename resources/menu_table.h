@@ -29,3 +29,6 @@ std::span<const MenuEntry> MainMenuTable();
 // The editor's right-click menus: addresses and message ids (173), URLs (220).
 std::span<const MenuEntry> AddressPopupMenuTable();
 std::span<const MenuEntry> UrlPopupMenuTable();
+
+// Menu 174: the folder tree's context menu (its first pop-up's items, in order).
+std::span<const MenuEntry> TreeContextMenuTable();

@@ -5,7 +5,10 @@ inline constexpr int ContactAdministratorStringId = 204;
 // A command the administrator has forbidden.
 inline constexpr int ForbiddenByAdministratorStringId = 207;
 inline constexpr int TooManySelectedStringId = 35274;
+// The start of a new folder's name ("NewBox"), and the question before a folder is deleted.
+inline constexpr int NewFolderNameStringId = 57694;
 inline constexpr int TooManyEntriesStringId = 57695;
+inline constexpr int DeleteFolderQuestionStringId = 57696;
 // A folder moved to another account whose sorting rules name it: the rules are not rewritten.
 inline constexpr int FolderRulesNotMovedStringId = 59635;
 // Shown as a fixed box that needs no string resource, so that it works with no memory left.
@@ -29,6 +32,8 @@ inline constexpr int PreparingReceiveStringId = 59601;
 inline constexpr int ContinueWithNextAccountStringId = 59610;
 inline constexpr int ReceiveTourStringId = 59612;
 inline constexpr int PeriodicReceiveStringId = 59613;
+// Whether the sorting rules follow a renamed folder.
+inline constexpr int RenameRuleTargetsQuestionStringId = 59622;
 inline constexpr int ApopUnsupportedStringId = 59623;
 inline constexpr int ApopFailedStringId = 59624;
 inline constexpr int TooManyKeptMessagesStringId = 59625;

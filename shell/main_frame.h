@@ -79,6 +79,9 @@ extern int PeriodicTourPosition;
 // 3 as 5) at 11 points. The main window's box and a composition frame's box share it.
 QFont FindBoxFont(int resolution);
 
+// The mail window's panes (shell/navigation_targets.h).
+enum class MailPane;
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -540,6 +543,8 @@ public:
     // The focus rule of the moving commands: the list becomes the active pane when the settings
     // ask it for the pane that has the focus.
     void ActivateListPaneIfSet();
+    // The mail window's pane becomes its active view (the folder tree's Tab and Ctrl+arrow keys).
+    void SetActiveMailPaneView(MailPane pane);
     // ---- Spam and refusal lists from the selected message ----
     static constexpr int ID_ADD_SELECTED_TO_REJECT_LIST = 35234;
     static constexpr int ID_ADD_SELECTED_TO_SPAM_LIST = 35283;

@@ -492,3 +492,8 @@ bool CMainFrame::DispatchNavigationCommand(int id)
     }
     return true;
 }
+
+void CMainFrame::SetActiveMailPaneView(MailPane pane)
+{
+    InstalledNavigationTargets().ActivatePane(pane);
+}

@@ -295,7 +295,6 @@ struct UnbuiltButton {
     const char* part;
 };
 constexpr UnbuiltButton kUnbuiltButtons[] = {
-    {33128, "5.121"},   // 新規フォルダ
     {33094, "8.120"},   // アドレス帳
     {33734, "4.131"},   // クエリー
     {33107, "4.120"},   // 振り分け

@@ -10,8 +10,11 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/dovecot_server.h"
+#include "views/dialogs/folder_dialogs.h"
 #include "views/list/reg_list.h"
+#include "views/tree/folder_tree.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -264,6 +267,61 @@ TEST_F(Imap, DeleteFolderMessagesRemovesThemOnTheServer)
         EXPECT_TRUE(flags != u"(no such message)"_s && !flags.contains(u"\\Deleted"_s))
             << id.constData() << " went with it: " << flags.toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of an IMAP4 account made, renamed and deleted in the tree reaches the server: 新規フォルダ
+// with 「フォルダを作成」 makes the mailbox, F2 renames it, Delete with 「サーバー側のフォルダも削除」
+// deletes it (the server's own listing, doveadm mailbox list, says so each time).
+TEST_F(Imap, FolderCommandsReachTheServersMailboxes)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    CFolderTree* tree = user.MailWindow() ? user.MailWindow()->Tree() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    const peers::DovecotServer& dovecot = servers.servers.dovecot;
+    const QString mailUser = servers.account.user;
+    auto listed = [&](const QString& name) {
+        const QStringList names = dovecot.MailboxNames(mailUser);
+        return std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.endsWith(name); });
+    };
+    const QString rootLabel = tree->TreeModel()->RootItem()->label;
+    OpenFolder(rootLabel);
+    tree->setFocus();
+
+    ASSERT_TRUE(user.RunCommand(CFolderTree::ID_NEW_FOLDER));
+    ASSERT_TRUE(user.WaitFor([tree] { return tree->IsEditingLabel(); }, u"the label editor to open"_s));
+    ASSERT_TRUE(user.TypeText(u"Projects"_s));
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Return));
+    ASSERT_TRUE(user.ModalAnswered(u"what the server makes for the new folder"_s));
+    ASSERT_TRUE(user.WaitFor([&] { return listed(u"Projects"_s); }, u"the mailbox on the server"_s, 10000))
+        << dovecot.MailboxNames(mailUser).join(u", "_s).toStdString();
+
+    tree->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_F2));
+    ASSERT_TRUE(user.WaitFor([tree] { return tree->IsEditingLabel(); }, u"F2 to open the label editor"_s));
+    ASSERT_TRUE(user.TypeText(u"Archive2024"_s));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Return));
+    ASSERT_TRUE(user.WaitFor([&] { return listed(u"Archive2024"_s) && !listed(u"Projects"_s); },
+                             u"the mailbox renamed on the server"_s, 10000))
+        << dovecot.MailboxNames(mailUser).join(u", "_s).toStdString();
+
+    tree->setFocus();
+    user.AnswerNextModal(u"はい"_s, [](QWidget* dialog) {
+        auto* check = dialog->findChild<QCheckBox*>(QString::number(CRemoveFolderDialog::kRemoveOnServerId));
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->isChecked());
+    });
+    ASSERT_TRUE(user.PressKey(Qt::Key_Delete));
+    ASSERT_TRUE(user.ModalAnswered(u"the question before the server's folder is deleted"_s));
+    ASSERT_TRUE(user.WaitFor([&] { return !listed(u"Archive2024"_s); }, u"the mailbox gone from the server"_s, 10000))
+        << dovecot.MailboxNames(mailUser).join(u", "_s).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(CurrentFolderSet.account + u"Archive2024.ctx"_s));
 }
 
 }  // namespace

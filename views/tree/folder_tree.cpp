@@ -12,6 +12,7 @@
 #include "views/tree/tree_receive_services.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
@@ -72,6 +73,42 @@ public:
         painter->drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, item->label);
     }
 
+    // The label editor starts with the item's label and sits over it; its text goes to the tree's
+    // end of the edit, never into the model.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A thin editor over the label, as narrow panes need it: no frame eats the name's room.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setFrame(false);
+            line->setStyleSheet(u"QLineEdit { border: 1px solid palette(shadow); padding: 0px; }"_s);
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && tree_->TreeModel()->ItemOf(index)) {
+            line->setText(tree_->TreeModel()->ItemOf(index)->label);
+            line->selectAll();
+        }
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        (void)editor, (void)model, (void)index;
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        (void)index;
+        // As wide as a name needs, within the pane: the item's own rectangle is only as wide as
+        // its present label.
+        QRect rect = option.rect.adjusted(18, 0, 0, 0);
+        const int wanted = qMax(rect.width(), option.fontMetrics.horizontalAdvance(u"NewBox00"_s) * 2);
+        const int room = tree_->viewport()->width() - rect.left() - 2;
+        rect.setWidth(qMax(rect.width(), qMin(wanted, room)));
+        editor->setGeometry(rect);
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const HTREEITEM item = tree_->TreeModel()->ItemOf(index);
@@ -102,6 +139,8 @@ CFolderTree::CFolderTree(QWidget* parent) : QTreeView(parent)
     setStyle(style);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(true);
+    // Only the tree's own commands (F2, 33717, a new folder) start the label editor.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     InstallSelectionModel();
     m_timers = std::make_unique<platform::WindowTimers>([this](int id) { OnTimer(id); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {

@@ -29,6 +29,7 @@ namespace platform {
 class WindowTimers;
 }
 class FolderTreeSelectionModel;
+class QMenu;
 class QItemSelectionModel;
 class QMimeData;
 
@@ -302,6 +303,64 @@ public:
     const QStringList& DroppedFiles() const { return m_pDroppedFiles; }
     const QString& DropFolder() const { return m_strDropFolder; }
 
+    // ---- Folder commands and folder operations (folder_operations.cpp, folder_label_edit.cpp,
+    // folder_tree_context_menu.cpp) ----
+    static constexpr int ID_NEW_FOLDER = 33128;
+    static constexpr int ID_EDIT_LABEL = 33130;
+    static constexpr int ID_DELETE_FOLDER = 33131;
+    static constexpr int ID_FOLDER_PROPERTIES = 33716;
+    static constexpr int ID_RENAME_FOLDER = 33717;
+    static constexpr int ID_ADD_TO_MOVE_MENU = 33850;
+    static constexpr int ID_READ_NEXT = 33703;
+    static constexpr int ID_READ_PREVIOUS = 33704;
+    static constexpr int ID_CONTEXT_MENU_KEY = 34377;
+    // Menu 174: the tree's context menu.
+    static constexpr int kContextMenuId = 174;
+    // A typed label longer than this is no name (the edit path without a text).
+    static constexpr int kMaxLabelChars = 199;
+
+    void CreateNewFolder();
+    bool OnUpdateNewFolder() const;
+    // The command's state while the tree is the active pane; false for a command it does not take.
+    bool UpdateTreeCommand(int id, bool* enabled) const;
+    // Runs a command of the tree; false when it is not one.
+    bool OnTreeCommand(int id);
+    static QString MakeNewFolderName();
+    static int CreateNewFolderFile(const QString& directory, QString* path, QString* name, bool makeDirectory);
+    static int IsFolderNameFree(const QString& path);
+    int IsStandardFolderPath(const QString& path) const;
+    static int IsStandardFolderPathAnyAccount(const QString& path);
+    static int CopyFolderInto(const QString& targetDirectory, const QString& folderPath);
+    static int MoveFolderInto(const QString& targetDirectory, const QString& folderPath);
+    int RenameFolderItem(HTREEITEM item, const QString& text);
+    int RenameFolderAnyAccount(HTREEITEM item, const QString& text);
+    void RenameAccountOfRootItem(const QString& name);
+    int RenameAccountItem(HTREEITEM item, const QString& name);
+    int RenameAccountByIndex(int account, const QString& name);
+    void DeleteSelectedFolder();
+    void DeleteSelectedFolderAnyAccount();
+    void ShowFolderProperties();
+    // All kSlotCount folder slots are in use; how many are.
+    bool AreAllSlotsUsed() const { return CountUsedSlots() >= kSlotCount; }
+    int CountUsedSlots() const;
+    // The label edit of the item (TVM_EDITLABEL); false when none started.
+    bool EditLabel(HTREEITEM item);
+    // TVN_ENDLABELEDIT: hasText is the commit (the text typed), without it the edit was cancelled
+    // and text is what the editor held. Always 0: the tree never takes the text itself.
+    int OnEndLabelEdit(HTREEITEM item, const QString& text, bool hasText);
+    int OnEndLabelEditAllAccounts(HTREEITEM item, const QString& text, bool hasText);
+    void CreateServerFolderForNewFolder(const QString& path);
+    void RenameServerFolder(const QString& oldPath, const QString& newPath);
+    void DeleteServerFolder(int account, const QString& path);
+    void OnContextMenuKey();
+    void OnAddToMoveMenu();
+    // The context menu at a point of the tree (its own coordinates).
+    void ShowContextMenuAt(const QPoint& point);
+    // The context menu while it is open (tests), else null.
+    QMenu* OpenContextMenu() const { return m_openContextMenu; }
+    bool IsNewFolderLabel() const { return m_bNewFolderLabel != 0; }
+    bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -310,12 +369,18 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Tab and Shift+Tab reach the tree's keys instead of moving the focus along the window.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void customEvent(QEvent* event) override;
     // The right click: the item under it is selected and the tree's menu shown; the command
     // chosen goes to the main frame.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The label editor's two ends: a commit carries the text, a cancel (Esc) does not.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     friend class FolderTreeSelectionModel;
@@ -342,6 +407,13 @@ private:
     // an account switch) is shown by that handling, not handled again.
     int m_nHandlingSelection = 0;
     // ---- end of selection (treeselect) ----
+
+    // The bodies of both modes' renames, deletions and label-edit ends.
+    int RenameFolderBody(HTREEITEM item, const QString& text, bool anyAccount);
+    void DeleteFolderBody(bool anyAccount);
+    int EndLabelEditBody(HTREEITEM item, const QString& text, bool hasText, bool anyAccount);
+    // Tab, Shift+Tab, Esc, F2, Delete, Ctrl+arrows and the context-menu key; true when taken.
+    bool HandleCommandKey(QKeyEvent* event);
 
     void BecomeTheFolderTree();
     // Puts the selection model in place that funnels every selection change through SelectItem;
@@ -414,6 +486,12 @@ private:
     int m_bCustomIconsAtStart = 0;
     // OnCreate ran and OnDestroy did not yet.
     bool m_bCreated = false;
+    // A new folder's first label edit runs.
+    int m_bNewFolderLabel = 0;
+    // The label editor's commit: its text, and that it came.
+    QString m_strCommittedLabel;
+    bool m_bLabelCommitted = false;
+    QMenu* m_openContextMenu = nullptr;
 
     // ---- drag and drop ----
     int m_bDraggingFolder = 0;
@@ -440,6 +518,9 @@ private:
     FolderTreeSelectionModel* m_selection = nullptr;
     std::unique_ptr<platform::WindowTimers> m_timers;
 };
+
+// The directory of a folder's sub-folders: its path without ".ctx", then '/'.
+QString SubDirectoryOf(const QString& path);
 
 // The tree of the mail window, or null.
 CFolderTree* TheFolderTree();

@@ -1,36 +1,253 @@
-// The folder tree's context menu. It offers the commands of the tree's menu whose handlers are
-// built; the others are left out rather than shown doing nothing.
+// The folder tree's context menu (menu 174), its keys and the commands it answers itself. The
+// menu's items go to the main frame, which hands the tree's own commands back to the tree while
+// it is the active pane.
 
 #include "views/tree/folder_tree.h"
 
+#include "foundation/mailer_settings.h"
+#include "foundation/system_helpers.h"
 #include "foundation/window_helpers_widgets.h"
+#include "mail/move_menu_dialog.h"
 #include "platform/messages.h"
+#include "resources/menu_table.h"
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
+#include "shell/navigation_targets.h"
+#include "transport/account_table.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Fills the menu from the table; the items of commands no window takes yet stay greyed.
+void FillMenu(QMenu* menu)
+{
+    std::vector<QMenu*> open{menu};
+    for (const MenuEntry& entry : TreeContextMenuTable()) {
+        QMenu* current = open.back();
+        switch (entry.kind) {
+        case MenuEntryKind::Popup:
+            open.push_back(current->addMenu(QString::fromUtf16(entry.text)));
+            break;
+        case MenuEntryKind::End:
+            if (open.size() > 1)
+                open.pop_back();
+            break;
+        case MenuEntryKind::Separator:
+            current->addSeparator();
+            break;
+        case MenuEntryKind::Command: {
+            QAction* action = current->addAction(QString::fromUtf16(entry.text));
+            action->setData(entry.id);
+            action->setObjectName(u"command-"_s + QString::number(entry.id));
+            break;
+        }
+        case MenuEntryKind::RecentFiles:
+            break;
+        }
+    }
+}
+
+void SetMenuStates(QMenu* menu, const CFolderTree& tree)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            // The board commands come with the boards.
+            action->setEnabled(false);
+            continue;
+        }
+        const int id = action->data().toInt();
+        if (id == 0)
+            continue;
+        bool enabled = false;
+        if (id == CMainFrame::ID_IMAP_REREAD) {
+            const CMainFrame* frame = TheMainFrame();
+            enabled = frame != nullptr && frame->OnUpdateImapReread();
+        } else {
+            tree.UpdateTreeCommand(id, &enabled);
+        }
+        action->setEnabled(enabled);
+    }
+}
+
+void ActivatePane(MailPane pane)
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->SetActiveMailPaneView(pane);
+}
+
+}  // namespace
+
+void CFolderTree::ShowContextMenuAt(const QPoint& point)
+{
+    QMenu menu(this);
+    menu.setObjectName(QString::number(kContextMenuId));
+    FillMenu(&menu);
+    SetMenuStates(&menu, *this);
+    m_openContextMenu = &menu;
+    QAction* chosen = menu.exec(viewport()->mapToGlobal(point));
+    m_openContextMenu = nullptr;
+    ImapRereadSkipFlag = 0;
+    if (chosen && chosen->data().toInt() != 0)
+        platform::PostFrameMessage(WM_COMMAND, quintptr(chosen->data().toInt()), 0);
+}
+
 void CFolderTree::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (HTREEITEM item = m_model ? m_model->ItemOf(indexAt(event->pos())) : nullptr) {
-        // Choosing the item with the right button is no reading of it: the reread that a
-        // selection asks for is skipped once.
-        ImapRereadSkipFlag = 1;
-        SelectItem(item);
-    }
-    QMenu menu(this);
-    QAction* reread = menu.addAction(u"IMAP4サーバーから再読込み(&E)"_s);
-    reread->setData(CMainFrame::ID_IMAP_REREAD);
-    // Greyed where the command would do nothing (a POP3 account, offline, a folder not on the
-    // server), so that no item of the menu is a dead one.
-    const CMainFrame* frame = TheMainFrame();
-    reread->setEnabled(frame != nullptr && frame->OnUpdateImapReread());
-    QAction* chosen = menu.exec(event->globalPos());
-    ImapRereadSkipFlag = 0;
-    if (chosen)
-        platform::PostFrameMessage(WM_COMMAND, quintptr(chosen->data().toInt()), 0);
     event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        OnContextMenuKey();
+        return;
+    }
+    HTREEITEM item = m_model ? m_model->ItemOf(indexAt(event->pos())) : nullptr;
+    // Alt and Ctrl with the right button open the sorting settings of the folder, which come with
+    // the sorting Parts; the plain click selects the item under it.
+    if (item && (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        return;
+    // Choosing the item with the right button is no reading of it: the reread that a selection
+    // asks for is skipped once.
+    ImapRereadSkipFlag = 1;
+    if (item)
+        SelectItem(item);
+    ShowContextMenuAt(event->pos());
+}
+
+void CFolderTree::OnContextMenuKey()
+{
+    QPoint point(0, 0);
+    if (HTREEITEM item = SelectedItem()) {
+        const QRect rect = visualRect(m_model->IndexOf(item));
+        const QPoint below(rect.left() + 20 + 8, rect.bottom());
+        if (rect.isValid() && viewport()->rect().contains(below))
+            point = below;
+    }
+    ShowContextMenuAt(point);
+}
+
+void CFolderTree::OnAddToMoveMenu()
+{
+    CMoveMenuDialog::EditMoveMenu(this);
+}
+
+bool CFolderTree::UpdateTreeCommand(int id, bool* enabled) const
+{
+    HTREEITEM item = SelectedItem();
+    const bool folderItem = item && item->Parent() && item->data < kFirstAccountItemData;
+    switch (id) {
+    case ID_NEW_FOLDER:
+        *enabled = OnUpdateNewFolder();
+        return true;
+    case ID_EDIT_LABEL:
+        *enabled = item && item != m_model->RootItem();
+        return true;
+    case ID_RENAME_FOLDER:
+        *enabled = item != nullptr;
+        return true;
+    case ID_DELETE_FOLDER:
+        *enabled = item && (item != m_model->RootItem() || TheAccountManager().CountUsedAccounts() > 1);
+        return true;
+    case ID_ADD_TO_MOVE_MENU:
+        *enabled = folderItem;
+        return true;
+    case ID_CONTEXT_MENU_KEY:
+        *enabled = true;
+        return true;
+    case ID_FOLDER_PROPERTIES:
+        *enabled = folderItem;
+        return true;
+    case ID_READ_NEXT:
+    case ID_READ_PREVIOUS:
+        *enabled = true;
+        return true;
+    default:
+        *enabled = false;
+        return false;
+    }
+}
+
+bool CFolderTree::OnTreeCommand(int id)
+{
+    switch (id) {
+    case ID_NEW_FOLDER:
+        CreateNewFolder();
+        return true;
+    case ID_EDIT_LABEL:
+        if (SelectedItem() != m_model->RootItem())
+            EditLabel(SelectedItem());
+        return true;
+    case ID_RENAME_FOLDER:
+        EditLabel(SelectedItem());
+        return true;
+    case ID_DELETE_FOLDER:
+        DeleteSelectedFolder();
+        return true;
+    case ID_ADD_TO_MOVE_MENU:
+        OnAddToMoveMenu();
+        return true;
+    case ID_CONTEXT_MENU_KEY:
+        OnContextMenuKey();
+        return true;
+    case ID_FOLDER_PROPERTIES:
+        ShowFolderProperties();
+        return true;
+    case ID_READ_NEXT:
+    case ID_READ_PREVIOUS:
+        if (CMainFrame* frame = TheMainFrame())
+            frame->ActivateListPaneIfSet();
+        InstalledNavigationTargets().PageReadingView(id == ID_READ_NEXT);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CFolderTree::HandleCommandKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers();
+    const bool shift = held & Qt::ShiftModifier;
+    const bool ctrl = held & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        DeleteSelectedFolder();
+        return false;
+    case Qt::Key_F2:
+        EditLabel(SelectedItem());
+        return true;
+    case Qt::Key_Menu:
+        OnContextMenuKey();
+        return true;
+    case Qt::Key_Tab:
+        ActivatePane(MailPane::List);
+        return true;
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+        ActivatePane(MailPane::View);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!ctrl || MoveByRShift == 0 || shift)
+            return false;
+        ActivatePane(event->key() == Qt::Key_Right || event->key() == Qt::Key_Down ? MailPane::List : MailPane::View);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CFolderTree::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(key->modifiers() & Qt::ControlModifier)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QTreeView::event(event);
 }

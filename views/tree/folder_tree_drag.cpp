@@ -21,7 +21,7 @@
 #include "transport/imap_folder_state.h"
 #include "views/list/message_drag_data.h"
 #include "views/list/reg_list.h"
-#include "views/tree/folder_drop.h"
+#include "views/tree/folder_color_table.h"
 #include "views/tree/folder_drop_rules.h"
 #include "views/tree/tree_neighbours.h"
 
@@ -311,16 +311,14 @@ void CFolderTree::CopyFolderByDrop(HTREEITEM target, HTREEITEM dragged)
     }
     if (target == nullptr || dragged == nullptr || dragged->Parent() == nullptr)
         return;
-    const bool allSlotsUsed
-        = std::all_of(m_bSlotUsed.begin(), m_bSlotUsed.end(), [](quint8 used) { return used != 0; });
-    if (target == dragged || allSlotsUsed) {
+    if (target == dragged || AreAllSlotsUsed()) {
         MessageBeep();
         return;
     }
     const bool accountTarget = target->Parent() == nullptr;
     const QString directory = GetItemFolderPath(target, true);
     const QString source = FolderItemPath(dragged);
-    if (!CopyFolderIntoDirectory(directory, source))
+    if (!CopyFolderInto(directory, source))
         return;
     const bool otherAccount = !bSeamlessAccount && accountTarget && target != m_model->RootItem();
     if (otherAccount)
@@ -352,7 +350,7 @@ void CFolderTree::MoveFolderByDrop(HTREEITEM target, HTREEITEM dragged)
         return;
     }
     const QString source = FolderItemPath(dragged);
-    if (IsStandardFolderForDrop(source)) {
+    if (IsStandardFolderPath(source)) {
         MessageBeep();
         return;
     }
@@ -372,7 +370,7 @@ void CFolderTree::MoveFolderByDrop(HTREEITEM target, HTREEITEM dragged)
         if (away == nullptr || away == dragged || !SelectItem(away))
             return;
     }
-    if (!MoveFolderIntoDirectory(directory, source))
+    if (!MoveFolderInto(directory, source))
         return;
     if (dragged == m_hRemoteItem)
         m_hRemoteItem = nullptr;
@@ -402,6 +400,8 @@ void CFolderTree::MoveFolderByDrop(HTREEITEM target, HTREEITEM dragged)
         RefillAndExpand(target, false, true);
         UpdateUnreadMark(newPath);
     }
+    // The folder keeps its colour at the new place; the display order is left as it is.
+    RenameFolderColors(source, newPath);
     if (!otherAccount && rules.IsFolderUsedByRules(source))
         rules.RenameRuleTargets(source, newPath);
 }

@@ -20,12 +20,6 @@ namespace {
 
 const QString kFolderExtension = u".ctx"_s;
 
-// The directory of a folder's sub-folders: its path without ".ctx", then '/'.
-QString SubDirectoryOf(const QString& path)
-{
-    return (path.endsWith(kFolderExtension) ? path.chopped(kFolderExtension.size()) : path) + u'/';
-}
-
 // A folder's path as its account sees it: inside the account in the all-accounts mode, where the
 // standard paths of another account must match the active account's; whole otherwise.
 QString ComparablePath(const QString& path)
@@ -416,6 +410,11 @@ QString CFolderTree::GetFolderLabel(const QString& path, const QString& fileTitl
             return options.folderNames[size_t(i)].isEmpty() ? fileTitle : options.folderNames[size_t(i)];
     }
     return fileTitle;
+}
+
+QString SubDirectoryOf(const QString& path)
+{
+    return (path.endsWith(kFolderExtension) ? path.chopped(kFolderExtension.size()) : path) + u'/';
 }
 
 QString CFolderTree::GetItemFolderPath(HTREEITEM item, bool asDirectory) const

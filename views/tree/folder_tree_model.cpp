@@ -241,3 +241,8 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
         return {};
     }
 }
+
+Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? QAbstractItemModel::flags(index) | Qt::ItemIsEditable : Qt::NoItemFlags;
+}

@@ -79,6 +79,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
+    // Every item may be edited by the tree's label editor, which never writes through the model.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     std::vector<std::unique_ptr<FolderTreeItem>>& ChildrenOf(HTREEITEM parent);

@@ -248,6 +248,9 @@ void CFolderTree::keyPressEvent(QKeyEvent* event)
             OnFolderDragControlKey(true);
         return;
     }
+    m_bKeyboardSelection = 0;
+    if (HandleCommandKey(event))
+        return;
     m_bKeyboardSelection = (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) ? 1 : 0;
     QTreeView::keyPressEvent(event);
 }
