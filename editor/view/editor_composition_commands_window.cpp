@@ -250,8 +250,7 @@ bool CTesmoEV::RunCompositionCommand(int id)
     case MenuCopyLinkCommand:
     case MenuCopyUrlCommand:
         if (!m_clickedText.isEmpty())
-            CopyToClipboard(reinterpret_cast<const char16_t*>(m_clickedText.utf16()),
-                            std::uint32_t(m_clickedText.size()));
+            CopyToClipboard(m_clickedText);
         return true;
     case ReplyToClickedCommand:
     case ComposeToSelectionCommand:
@@ -308,7 +307,7 @@ void CTesmoEV::QuoteClipboardText(const QString& mark)
         return;
     const QString quoted = PrefixEveryLine(text, text.size(), mark);
     if (!quoted.isEmpty())
-        CopyToClipboard(reinterpret_cast<const char16_t*>(quoted.utf16()), std::uint32_t(quoted.size()));
+        CopyToClipboard(quoted);
 }
 
 void CTesmoEV::CopyWithQuoteMark()
@@ -337,7 +336,7 @@ void CTesmoEV::CopyWithQuoteMark()
     const QString text = TextOf(Document(), m_selStart, end - m_selStart);
     const QString quoted = mark.isEmpty() ? QString() : PrefixEveryLine(text, text.size(), mark);
     const QString& copied = quoted.isEmpty() ? text : quoted;
-    CopyToClipboard(reinterpret_cast<const char16_t*>(copied.utf16()), std::uint32_t(copied.size()));
+    CopyToClipboard(copied);
 }
 
 // ---- Services

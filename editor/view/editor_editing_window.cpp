@@ -448,9 +448,17 @@ void CTesmoEV::DeleteKey(int count, bool noScroll)
 
 void CTesmoEV::CopyToClipboard(const char16_t* units, std::uint32_t count)
 {
+    try {
+        CopyToClipboard(QString(reinterpret_cast<const QChar*>(units), qsizetype(count)));
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+    }
+}
+
+void CTesmoEV::CopyToClipboard(const QString& text)
+{
     // The clipboard history takes the text here once it exists.
     try {
-        const QString text(reinterpret_cast<const QChar*>(units), qsizetype(count));
         QGuiApplication::clipboard()->setText(text);
     } catch (const std::bad_alloc&) {
         MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
@@ -469,7 +477,7 @@ void CTesmoEV::Copy()
     const std::uint32_t units = SelectedUnits(*this);
     try {
         const QString text = TextRange(doc, m_selStart, units);
-        CopyToClipboard(reinterpret_cast<const char16_t*>(text.utf16()), units);
+        CopyToClipboard(text);
     } catch (const std::bad_alloc&) {
         MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
     }

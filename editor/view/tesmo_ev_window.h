@@ -339,6 +339,8 @@ public:
     void Cut();
     void Paste(bool keepSelected = false);
     void CopyToClipboard(const char16_t* units, std::uint32_t count);
+    // The same for a text already held in a string: a big text is shared, not copied again.
+    void CopyToClipboard(const QString& text);
     // Blanks from the row's last character up to the caret column (free cursor): tabs where a
     // whole tab stop fits, spaces elsewhere (spaces only with soft tabs).
     QString PadToCaret(std::uint32_t rowLastChar, int gap) const;
