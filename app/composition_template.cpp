@@ -106,6 +106,11 @@ public:
         for (CTesmoDoc* doc : owner_.Documents())
             doc->UpdateAllViews(hint);
     }
+    void ApplyToAllComposerDocuments() override
+    {
+        for (CTesmoDoc* doc : owner_.Documents())
+            doc->DropEditorWorkFiles();
+    }
 
 private:
     CompositionTemplate& owner_;

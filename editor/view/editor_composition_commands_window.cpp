@@ -6,6 +6,7 @@
 #include "editor/view/tesmo_ev_window.h"
 
 #include "editor/document/tesmo_doc.h"
+#include "extensions/html_path_dialog.h"
 #include "foundation/char_classes.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
@@ -13,7 +14,9 @@
 #include "mail/dollar_variables.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
+#include "platform/modal.h"
 #include "resources/menu_table.h"
+#include "shell/frame_bars.h"
 #include "shell/frame_services.h"
 #include "views/message/update_hints.h"
 
@@ -171,7 +174,8 @@ bool CTesmoEV::UpdateCompositionCommand(int id, bool& enabled, bool& checked) co
         enabled = IsMessageDocument() && UseExternalEditor != 0 && !ExternalEditorPath.isEmpty();
         return true;
     case HtmlEditorCommand:
-        enabled = IsMessageDocument() && UseHtmlEditor != 0 && !HtmlEditorPath.isEmpty();
+        // Without a program the command asks for one.
+        enabled = IsMessageDocument() && UseHtmlEditor != 0;
         return true;
     case EndSelectionModeCommand:
         enabled = SelectionMode();
@@ -242,9 +246,12 @@ bool CTesmoEV::RunCompositionCommand(int id)
         }
         return true;
     case HtmlEditorCommand:
-        if (IsMessageDocument() && UseHtmlEditor != 0 && !HtmlEditorPath.isEmpty()) {
+        if (IsMessageDocument() && UseHtmlEditor != 0) {
             record();
-            Document().EditWithHtmlEditor(false);
+            if (HtmlEditorPath.isEmpty() && !AskHtmlEditorSettings())
+                return true;
+            if (UseHtmlEditor != 0 && !HtmlEditorPath.isEmpty())
+                Document().EditWithHtmlEditor(false);
         }
         return true;
     case MenuCopyLinkCommand:
@@ -265,6 +272,19 @@ bool CTesmoEV::RunCompositionCommand(int id)
 }
 
 // ---- Quoted copy and paste
+
+bool CTesmoEV::AskHtmlEditorSettings()
+{
+    CHtmlPathDialog dialog(this);
+    dialog.LoadFromSettings();
+    if (platform::RunModalDialog(u"CHtmlPathDialog"_s, [&dialog] { return dialog.exec(); }) != QDialog::Accepted)
+        return false;
+    const bool switchedOff = UseHtmlEditor != 0 && !dialog.useEditor;
+    dialog.StoreToSettings();
+    if (switchedOff)
+        InstalledCompositionServices().ApplyToAllComposerDocuments();
+    return true;
+}
 
 void CTesmoEV::PasteClipboardWithPrefix(const QString& text)
 {

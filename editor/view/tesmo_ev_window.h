@@ -645,6 +645,9 @@ public:
     bool FindMessageIdAt(int column, int row, QString& id, std::uint32_t& start, std::uint32_t& length) const;
     // 34377: the menu for what lies at the caret (addresses and ids, URLs, or the general one).
     void ShowContextMenuAtCaret();
+    // 34430 without a program: the HTML editor's settings dialog; false when cancelled. After OK
+    // the values are stored, and an editor switched off lets go of its work files.
+    bool AskHtmlEditorSettings();
     // What the last right-click menu was opened for.
     const QString& ClickedText() const { return m_clickedText; }
 

@@ -1,8 +1,10 @@
 // The editing window's right-click menus as the user opens them from the keyboard: the menu key in
-// a composer with the caret on an address (the address menu) and on a URL (the URL menu).
+// a composer with the caret on an address (the address menu) and on a URL (the URL menu); and the
+// HTML editor's settings, which the HTML editor command opens while it has no program.
 #include "editor_input_fixture.h"
 
 #include "editor/compose/composer_input_window.h"
+#include "support/modal_dialog_driver.h"
 #include "support/screenshot_support.h"
 
 #include <QMenu>
@@ -49,6 +51,22 @@ TEST_F(CompositionMenuScreenshots, TheMenuKeyOpensTheAddressAndUrlMenus)
     window_->setFocus();
     EXPECT_EQ(ShootMenuAt(std::uint32_t(kLetter.indexOf(u"yamada")), u"editor_menu_173_address"_s), u"menu-173"_s);
     EXPECT_EQ(ShootMenuAt(std::uint32_t(kLetter.indexOf(u"docs/")), u"editor_menu_220_url"_s), u"menu-220"_s);
+}
+
+TEST_F(CompositionMenuScreenshots, TheHtmlEditorSettingsDialog)
+{
+    const ScopedSetting<int> use{UseHtmlEditor, 1};
+    const ScopedSetting<QString> path{HtmlEditorPath, QString()};
+    const ScopedSetting<QString> parameters{HtmlEditorParam, u"--new-window"_s};
+    const ScopedSetting<int> autoStart{AutoHtmlEditor, 1};
+    const ScopedSetting<int> notAutoNew{NotAutoNew, 0};
+    Open(kLetter);
+    ModalDialogDriver driver([](QDialog* dialog) {
+        Shoot(dialog, u"html_path_dialog_321"_s);
+        dialog->reject();
+    });
+    window_->RunCompositionCommand(HtmlEditorCommand);
+    EXPECT_EQ(driver.inspected, 1);
 }
 
 }  // namespace

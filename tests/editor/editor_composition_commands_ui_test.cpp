@@ -4,11 +4,17 @@
 // the link finders, selection utilities and the replay of recorded operations.
 #include "editor_input_fixture.h"
 
+#include "extensions/html_path_dialog.h"
 #include "mail/reply_services.h"
+#include "shell/frame_bars.h"
+#include "support/beep_counter.h"
+#include "support/modal_dialog_driver.h"
 #include "views/message/update_hints.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -40,6 +46,21 @@ public:
     }
     std::vector<QString> appended;
     std::vector<int> others;
+};
+
+// The open compositions as the program's template holds them: here the one under test.
+class ComposerDocuments : public CompositionServices {
+public:
+    explicit ComposerDocuments(CTesmoDoc& doc) : doc_(doc) {}
+    void ApplyToAllComposerDocuments() override
+    {
+        ++applied;
+        doc_.DropEditorWorkFiles();
+    }
+    int applied = 0;
+
+private:
+    CTesmoDoc& doc_;
 };
 
 class CompositionCommands : public EditorInputTest {
@@ -99,7 +120,8 @@ TEST_F(CompositionCommands, EnablingFollowsTheDocumentKindAndTheSelection)
         {"subject copy of a shown message", false, false, CopySubjectCommand, false},
         {"external editor in a composition", true, false, ExternalEditorCommand, true},
         {"external editor of a shown message", false, false, ExternalEditorCommand, false},
-        {"HTML editor without its path", true, false, HtmlEditorCommand, false},
+        {"HTML editor without its path asks for it", true, false, HtmlEditorCommand, true},
+        {"HTML editor of a shown message", false, false, HtmlEditorCommand, false},
         {"selection mode always", false, false, ToggleSelectionModeCommand, true},
         {"selection end only while the mode is on", true, false, EndSelectionModeCommand, false},
         {"select all always", true, false, SelectAllCommand, true},
@@ -115,6 +137,50 @@ TEST_F(CompositionCommands, EnablingFollowsTheDocumentKindAndTheSelection)
         ASSERT_TRUE(window.UpdateCompositionCommand(c.id, enabled, checked)) << c.name;
         EXPECT_EQ(enabled, c.enabled) << c.name;
     }
+}
+
+TEST_F(CompositionCommands, TheHtmlEditorWithoutItsProgramAsksForItFirst)
+{
+    const ScopedSetting<int> autoStart{AutoHtmlEditor, 1};
+    const ScopedSetting<int> notAutoNew{NotAutoNew, 0};
+    const ScopedSetting<QString> parameters{HtmlEditorParam, QString()};
+    CTesmoEV& window = Open(u"本文\r\n"_s);
+    {
+        // Cancel: nothing stored, nothing started.
+        ModalDialogDriver driver([](QDialog* dialog) { dialog->reject(); });
+        window.RunCompositionCommand(HtmlEditorCommand);
+        EXPECT_EQ(driver.inspected, 1);
+        EXPECT_EQ(UseHtmlEditor, 1);
+        EXPECT_TRUE(doc_->htmlEditorFile.isEmpty());
+    }
+    {
+        // The editor in use with no path: OK beeps and the dialog stays; switched off it closes.
+        const BeepCounter counter;
+        ModalDialogDriver driver([](QDialog* dialog) {
+            dialog->accept();
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->findChild<QCheckBox*>(QString::number(CHtmlPathDialog::kUseEditorCheckId))->setChecked(false);
+            dialog->findChild<QLineEdit*>(QString::number(CHtmlPathDialog::kParametersEditId))->setText(u"--new"_s);
+            dialog->findChild<QCheckBox*>(QString::number(CHtmlPathDialog::kNoAutoStartForNewCheckId))
+                ->setChecked(true);
+            dialog->accept();
+        });
+        ComposerDocuments composers(*doc_);
+        CompositionServices* previous = SetCompositionServices(&composers);
+        doc_->htmlEditorFile = u"/tmp/$kor001.html"_s;
+        doc_->externalEditorFile = u"/tmp/$kor001.txt"_s;
+        window.RunCompositionCommand(HtmlEditorCommand);
+        SetCompositionServices(previous);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(UseHtmlEditor, 0);
+        EXPECT_EQ(HtmlEditorParam, u"--new"_s);
+        EXPECT_EQ(NotAutoNew, 1);
+        EXPECT_EQ(composers.applied, 1);
+        EXPECT_TRUE(doc_->htmlEditorFile.isEmpty()) << "an editor switched off lets go of its file";
+        EXPECT_FALSE(doc_->externalEditorFile.isEmpty()) << "the text editor is still in use";
+    }
+    EXPECT_EQ(input_.operations, (std::vector<std::pair<int, int>>{{OperationCommand, HtmlEditorCommand},
+                                                                   {OperationCommand, HtmlEditorCommand}}));
 }
 
 TEST_F(CompositionCommands, SelectionModeTogglesWithItsCheckAndRecordsItself)
