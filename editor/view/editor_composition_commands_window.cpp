@@ -9,6 +9,7 @@
 #include "extensions/html_path_dialog.h"
 #include "foundation/char_classes.h"
 #include "foundation/frame_settings.h"
+#include "foundation/line_ends.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/text_conversions.h"
 #include "mail/dollar_variables.h"
@@ -240,10 +241,7 @@ bool CTesmoEV::RunCompositionCommand(int id)
             Document().UpdateAllViews(id == ClearSubjectCommand ? UpdateHintClearSubject : UpdateHintCopySubject);
         return true;
     case ExternalEditorCommand:
-        if (IsMessageDocument() && UseExternalEditor != 0 && !ExternalEditorPath.isEmpty()) {
-            record();
-            Document().EditWithExternalEditor(false);
-        }
+        OnPreviewText();
         return true;
     case HtmlEditorCommand:
         if (IsMessageDocument() && UseHtmlEditor != 0) {
@@ -272,6 +270,45 @@ bool CTesmoEV::RunCompositionCommand(int id)
 }
 
 // ---- Quoted copy and paste
+
+void CTesmoEV::OnPreviewText()
+{
+    if (!IsMessageDocument() || UseExternalEditor == 0 || ExternalEditorPath.isEmpty())
+        return;
+    InputNeighbours().RecordOperation(OperationCommand, ExternalEditorCommand);
+    Document().EditWithExternalEditor(false);
+}
+
+QString CTesmoEV::ShownHeaderBlock() const
+{
+    const CTesmoDoc& doc = Document();
+    if (doc.TextLength() == 0 || m_headerLineCount <= 0)
+        return {};
+    QString text;
+    doc.GetWholeText(text);
+    const qsizetype blankLine = text.indexOf(u"\r\n\r\n"_s);
+    if (blankLine >= 0)
+        return text.left(blankLine + 4);
+    return text + (text.endsWith(u'\n') ? u"\r\n"_s : u"\r\n\r\n"_s);
+}
+
+void CTesmoEV::ShowConvertedText(const char16_t* buffer, std::uint32_t length)
+{
+    if (!m_host)
+        return;
+    m_host->TurnMailEditOff();
+    const QString converted = CleanLoneCrBuffer(QStringView(buffer, qsizetype(length)));
+    const QString header = ShownHeaderBlock();
+    const int headerLines = header.isEmpty() ? 0 : int(CountTextLines(header)) - 1;
+    m_host->ShowConvertedMessage(header + converted, headerLines);
+}
+
+QString CTesmoEV::ReplaceHeaderOfText(const QString& text) const
+{
+    if (m_host && m_host->IsMessageEditMode() && EnableHeaderEdit != 0)
+        return text;
+    return ShownHeaderBlock() + TheMailManager().GetBodyText(text);
+}
 
 bool CTesmoEV::AskHtmlEditorSettings()
 {

@@ -114,6 +114,8 @@ private:
     void VerticallyScrolled(int rows) override;
     void SmoothScrollStep(int pixels, int remainder) override;
     void HorizontallyScrolled() override;
+    void TurnMailEditOff() override;
+    void ShowConvertedMessage(const QString& text, int headerLines) override;
 
     CTesmoDoc& m_doc;
     QPointer<CTesmoView> m_view;

@@ -54,6 +54,10 @@ public:
     virtual void HorizontallyScrolled() {}
     // The character count of the status bar is shown again.
     virtual void ShowCharacterCount() {}
+    // The main window's message goes back to read-only display (an edited text is stored first).
+    virtual void TurnMailEditOff() {}
+    // The view shows text, headerLines rows of it header, as a converted form of its message.
+    virtual void ShowConvertedMessage(const QString& /*text*/, int /*headerLines*/) {}
     // A composition's text changed: the frame tells the plug-ins (event EditorPluginEventTextChanged).
     virtual void PostPluginEvent(int /*accountIndex*/, int /*event*/) {}
 };
@@ -626,6 +630,14 @@ public:
     QString GetSelectionWithHeaderField(QString& text, QString& fieldName) const;
     // The macro a text holds between its markers, else the selection or the whole text.
     QString GetMacroText() const;
+    // A converted form of the shown message (NULs made blanks, lone CRs dropped) shown in
+    // read-only display below the header block the document shows now.
+    void ShowConvertedText(const char16_t* buffer, std::uint32_t length);
+    // A message text read again, with the header block the document shows now in front of its
+    // body; unchanged while the header is edited in place.
+    QString ReplaceHeaderOfText(const QString& text) const;
+    // 34400: the document's text goes to the external editor.
+    void OnPreviewText();
     bool IsUrlLine(std::uint32_t position, bool fromPosition) const;
     bool IsQuotedLine(std::uint32_t position, bool fromPosition) const;
     // How often the mark repeats at position (1..8; blanks between the copies are skipped).
@@ -648,6 +660,8 @@ public:
     // 34430 without a program: the HTML editor's settings dialog; false when cancelled. After OK
     // the values are stored, and an editor switched off lets go of its work files.
     bool AskHtmlEditorSettings();
+    // The header block the document shows (through its empty line), empty when it shows none.
+    QString ShownHeaderBlock() const;
     // What the last right-click menu was opened for.
     const QString& ClickedText() const { return m_clickedText; }
 

@@ -381,6 +381,51 @@ TEST_F(CompositionCommands, ThePrintedFormOfUnits)
         EXPECT_EQ(window.PrintedFormOfUnit(offset), unit) << "offset " << offset;
 }
 
+// The mail window's message view as the editing window's host: what it was asked to show.
+class ShownMessageHost : public EditorViewHost {
+public:
+    bool IsMainMessageView() const override { return true; }
+    bool IsMessageEditMode() const override { return editMode; }
+    void TurnMailEditOff() override { ++editModeOff; }
+    void ShowConvertedMessage(const QString& text, int headerLines) override
+    {
+        shown = text;
+        shownHeaderLines = headerLines;
+    }
+    bool editMode = false;
+    int editModeOff = 0;
+    QString shown;
+    int shownHeaderLines = -1;
+};
+
+TEST_F(CompositionCommands, ConvertedTextAndARereadMessageKeepTheShownHeader)
+{
+    ShownMessageHost host;
+    CTesmoEV& window = Open(QString(), &host);
+    const QString message = u"From: a@example.jp\r\nSubject: 件名\r\n\r\n=?ISO-2022-JP?B?...?=\r\n"_s;
+    window.ReplaceAllText(reinterpret_cast<const char16_t*>(message.utf16()), std::uint32_t(message.size()), true,
+                          false, true, 2);
+    const QString converted = u"復号した本文\r\n\0途中\r改行\r\n"_s;
+    window.ShowConvertedText(reinterpret_cast<const char16_t*>(converted.utf16()), std::uint32_t(converted.size()));
+    EXPECT_EQ(host.editModeOff, 1);
+    EXPECT_EQ(host.shown, u"From: a@example.jp\r\nSubject: 件名\r\n\r\n復号した本文\r\n 途中改行\r\n"_s)
+        << "NUL becomes a blank and a lone CR goes";
+    EXPECT_EQ(host.shownHeaderLines, 2) << "the two header lines, not the empty one";
+
+    const QString reread = u"From: b@example.jp\r\nX-Other: 1\r\n\r\n新しい本文\r\n"_s;
+    EXPECT_EQ(window.ReplaceHeaderOfText(reread), u"From: a@example.jp\r\nSubject: 件名\r\n\r\n新しい本文\r\n"_s);
+    const ScopedSetting<int> headerEdit{EnableHeaderEdit, 1};
+    host.editMode = true;
+    EXPECT_EQ(window.ReplaceHeaderOfText(reread), reread) << "a header edited in place stays as read";
+
+    // A shown text without an empty line is all header: the converted text follows a blank line.
+    const QString headerOnly = u"From: a@example.jp\r\n"_s;
+    window.ReplaceAllText(reinterpret_cast<const char16_t*>(headerOnly.utf16()), std::uint32_t(headerOnly.size()), true,
+                          false, true, 1);
+    window.ShowConvertedText(u"x", 1);
+    EXPECT_EQ(host.shown, u"From: a@example.jp\r\n\r\nx"_s);
+}
+
 TEST_F(CompositionCommands, RecordedOperationsPlayBack)
 {
     CTesmoEV& window = Open(u"abc\r\ndef\r\n"_s);
