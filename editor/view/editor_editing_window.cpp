@@ -5,6 +5,7 @@
 
 #include "editor/document/tesmo_doc.h"
 #include "extensions/macro_flags.h"
+#include "foundation/line_ends.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
@@ -128,19 +129,8 @@ InsertionPoint CaretInsertionPoint(const CTesmoEV& window)
 // A lone CR and a lone LF each become CR LF.
 std::u16string WithFullLineEnds(const char16_t* units, std::uint32_t count)
 {
-    std::u16string text;
-    text.reserve(std::size_t(count) * 2 + 10);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const char16_t unit = units[i];
-        if (unit == UnitCr && i + 1 < count && units[i + 1] == UnitLf) {
-            text.append({UnitCr, UnitLf});
-            ++i;
-        } else if (unit == UnitCr || unit == UnitLf) {
-            text.append({UnitCr, UnitLf});
-        } else {
-            text.push_back(unit);
-        }
-    }
+    std::u16string text(std::size_t(count) * 2, u'\0');
+    text.resize(std::size_t(NormalizeLineEnds(QStringView(units, qsizetype(count)), {text.data(), text.size()})));
     return text;
 }
 
