@@ -20,6 +20,7 @@
 #include "shell/frame_bars.h"
 #include "shell/frame_services.h"
 #include "views/message/update_hints.h"
+#include "views/message/view_document.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -301,6 +302,40 @@ void CTesmoEV::ShowConvertedText(const char16_t* buffer, std::uint32_t length)
     const QString header = ShownHeaderBlock();
     const int headerLines = header.isEmpty() ? 0 : int(CountTextLines(header)) - 1;
     m_host->ShowConvertedMessage(header + converted, headerLines);
+}
+
+bool CTesmoEV::InMailWindow() const
+{
+    return !IsMessageDocument() && m_host && m_host->IsMainMessageView();
+}
+
+bool CTesmoEV::GetMailWindowLayout(int& river, int& center, int& size0, int& size1, int& size2) const
+{
+    std::array<int, 5> values{};
+    if (!InMailWindow() || !TheMessageViewNeighbours().GetMailWindowLayout(values))
+        return false;
+    river = values[0];
+    center = values[1];
+    size0 = values[2];
+    size1 = values[3];
+    size2 = values[4];
+    return true;
+}
+
+bool CTesmoEV::SetMailWindowLayout(int river, int center, int size0, int size1, int size2)
+{
+    if (!InMailWindow())
+        return false;
+    TheMessageViewNeighbours().SetMailWindowLayout({river, center, size0, size1, size2});
+    return true;
+}
+
+bool CTesmoEV::RestoreMailWindowPanes()
+{
+    if (!InMailWindow())
+        return false;
+    TheMessageViewNeighbours().RestoreMailWindowPanes();
+    return true;
 }
 
 QString CTesmoEV::ReplaceHeaderOfText(const QString& text) const

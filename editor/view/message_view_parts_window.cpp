@@ -440,6 +440,11 @@ bool EditorForView::IsMessageEditMode() const
     return m_view && m_view->IsMailEditMode();
 }
 
+bool EditorForView::RestoreMailWindowPanes()
+{
+    return m_window && m_window->RestoreMailWindowPanes();
+}
+
 void EditorForView::TurnMailEditOff()
 {
     if (!m_view || !m_view->IsMailEditMode())

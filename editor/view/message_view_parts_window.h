@@ -102,6 +102,7 @@ public:
     bool ShowsTop() const override;
     bool RunCommand(int id) override;
     bool UpdateCommand(int id, bool& enabled, bool& checked) override;
+    bool RestoreMailWindowPanes() override;
 
 private:
     // ---- EditorViewHost

@@ -638,6 +638,12 @@ public:
     QString ReplaceHeaderOfText(const QString& text) const;
     // 34400: the document's text goes to the external editor.
     void OnPreviewText();
+    // The mail window's five pane-layout values, read or set, for the window in the mail
+    // window's message view; false (nothing done) anywhere else.
+    bool GetMailWindowLayout(int& river, int& center, int& size0, int& size1, int& size2) const;
+    bool SetMailWindowLayout(int river, int center, int size0, int size1, int size2);
+    // 元に戻す: the mail window around the window shows its collapsed panes again.
+    bool RestoreMailWindowPanes();
     bool IsUrlLine(std::uint32_t position, bool fromPosition) const;
     bool IsQuotedLine(std::uint32_t position, bool fromPosition) const;
     // How often the mark repeats at position (1..8; blanks between the copies are skipped).
@@ -662,6 +668,8 @@ public:
     bool AskHtmlEditorSettings();
     // The header block the document shows (through its empty line), empty when it shows none.
     QString ShownHeaderBlock() const;
+    // The window shows a message in the mail window (not a message being written).
+    bool InMailWindow() const;
     // What the last right-click menu was opened for.
     const QString& ClickedText() const { return m_clickedText; }
 

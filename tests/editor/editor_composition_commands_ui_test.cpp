@@ -7,6 +7,7 @@
 #include "extensions/html_path_dialog.h"
 #include "mail/reply_services.h"
 #include "shell/frame_bars.h"
+#include "views/message/view_document.h"
 #include "support/beep_counter.h"
 #include "support/modal_dialog_driver.h"
 #include "views/message/update_hints.h"
@@ -424,6 +425,45 @@ TEST_F(CompositionCommands, ConvertedTextAndARereadMessageKeepTheShownHeader)
                           false, true, 1);
     window.ShowConvertedText(u"x", 1);
     EXPECT_EQ(host.shown, u"From: a@example.jp\r\n\r\nx"_s);
+}
+
+// The mail window's panes as the program's frame keeps them.
+class MailWindowPanes : public MessageViewNeighbours {
+public:
+    bool GetMailWindowLayout(std::array<int, 5>& values) const override
+    {
+        values = layout;
+        return true;
+    }
+    void SetMailWindowLayout(const std::array<int, 5>& values) override { layout = values; }
+    void RestoreMailWindowPanes() override { ++restored; }
+    std::array<int, 5> layout{0, 1, 180, 240, 300};
+    int restored = 0;
+};
+
+TEST_F(CompositionCommands, TheMailWindowsLayoutIsReachedOnlyFromItsMessageView)
+{
+    MailWindowPanes panes;
+    MessageViewNeighbours* previous = SetMessageViewNeighbours(&panes);
+    ShownMessageHost host;
+    // A composer's window has no mail window around it.
+    CTesmoEV& composer = Open(u"本文\r\n"_s, &host);
+    int values[5] = {-1, -1, -1, -1, -1};
+    EXPECT_FALSE(composer.GetMailWindowLayout(values[0], values[1], values[2], values[3], values[4]));
+    EXPECT_FALSE(composer.RestoreMailWindowPanes());
+    EXPECT_EQ(values[2], -1);
+
+    doc_ = CTesmoDoc::Create(DocumentTemplate::MailWindow);
+    SetText(*doc_, u"From: a@example.jp\r\n\r\n本文\r\n"_s);
+    window_ = std::make_unique<CTesmoEV>(*doc_, &host);
+    ASSERT_TRUE(window_->GetMailWindowLayout(values[0], values[1], values[2], values[3], values[4]));
+    EXPECT_EQ(values[2], 180);
+    EXPECT_TRUE(window_->SetMailWindowLayout(1, 0, 200, 260, 320));
+    EXPECT_EQ(panes.layout, (std::array<int, 5>{1, 0, 200, 260, 320}));
+    EXPECT_TRUE(window_->RestoreMailWindowPanes());
+    EXPECT_EQ(panes.restored, 1);
+    window_.reset();
+    SetMessageViewNeighbours(previous);
 }
 
 TEST_F(CompositionCommands, RecordedOperationsPlayBack)
