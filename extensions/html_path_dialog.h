@@ -3,13 +3,9 @@
 // it is used, its program and parameters, whether it starts by itself and whether not for a new
 // message. The caller puts the values in, runs it and takes them back after OK.
 
-#include <QDialog>
-#include <QString>
+#include "extensions/external_program_dialog.h"
 
-class QCheckBox;
-class QLineEdit;
-
-class CHtmlPathDialog : public QDialog {
+class CHtmlPathDialog : public ExternalProgramDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 321;
@@ -19,7 +15,6 @@ public:
     static constexpr int kParametersEditId = 1131;
     static constexpr int kAutoStartCheckId = 1132;
     static constexpr int kNoAutoStartForNewCheckId = 1133;
-    static constexpr int kMaxTextLength = 200;
 
     explicit CHtmlPathDialog(QWidget* parent = nullptr);
 
@@ -39,15 +34,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The program chosen in the system's file dialog; empty when cancelled. Tests answer it.
-    virtual QString ChooseProgramFile();
 
 private:
-    void OnBrowse();
-
-    QCheckBox* m_useCheck = nullptr;
-    QLineEdit* m_pathEdit = nullptr;
-    QLineEdit* m_parametersEdit = nullptr;
-    QCheckBox* m_autoStartCheck = nullptr;
     QCheckBox* m_noAutoNewCheck = nullptr;
 };
