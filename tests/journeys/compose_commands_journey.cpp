@@ -21,23 +21,7 @@
 
 namespace {
 
-class ComposeCommands : public Journey {
-protected:
-    // ファイル > 新規作成, and the composer that comes up.
-    void OpenNewMessage(QMdiSubWindow*& composition)
-    {
-        ASSERT_TRUE(user.RunCommand(kFileNewCommand));
-        ASSERT_TRUE(user.WaitFor(
-            [&] {
-                for (QMdiSubWindow* child : user.Frame()->MdiArea()->subWindowList()) {
-                    if (!qobject_cast<CChildFrame*>(child))
-                        composition = child;
-                }
-                return composition != nullptr;
-            },
-            u"the new message to open"_s, 10000));
-    }
-};
+using ComposeCommands = Journey;
 
 TEST_F(ComposeCommands, APhraseBecomesTheSubjectAndAQuotedLineIsPastedBack)
 {
@@ -45,8 +29,9 @@ TEST_F(ComposeCommands, APhraseBecomesTheSubjectAndAQuotedLineIsPastedBack)
     WriteMailAccount();
     StartProgram();
 
-    QMdiSubWindow* composition = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenNewMessage(composition));
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
+    ASSERT_NE(composition, nullptr);
     auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
     auto* subject = composition->findChild<QLineEdit*>(QString::number(kHeaderSubjectField));
     ASSERT_TRUE(to && subject);
@@ -122,8 +107,9 @@ TEST_F(ComposeCommands, TheExternalEditorGetsTheTextAndTheSubjectButtonShowsTheM
     WriteProfile(u"Mailer"_s, u"AutoExternalEditor"_s, u"0"_s);
     StartProgram();
 
-    QMdiSubWindow* composition = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenNewMessage(composition));
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
+    ASSERT_NE(composition, nullptr);
     auto* subjectButton = composition->findChild<CEdTBCtrl*>(QString::number(FlatSubjectButtonId));
     ASSERT_NE(subjectButton, nullptr);
     EXPECT_FALSE(subjectButton->IsMarked());
