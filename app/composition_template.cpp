@@ -114,6 +114,11 @@ public:
         if (editor && editor->Window())
             editor->Window()->ShowCharacterCount();
     }
+    void ApplyToAllComposerDocuments() override
+    {
+        for (CTesmoDoc* doc : owner_.Documents())
+            doc->DropEditorWorkFiles();
+    }
 
 private:
     CompositionTemplate& owner_;

@@ -523,7 +523,9 @@ bool MenuBar::Dispatch(int id)
                     list->OnListCommand(id);
                 break;
             }
-            mail->RestorePaneSizes();
+            // 元に戻す goes through the message view's editor when there is one.
+            if (!(mail->View() && mail->View()->Editor() && mail->View()->Editor()->RestoreMailWindowPanes()))
+                mail->RestorePaneSizes();
             break;
         }
         return true;

@@ -2,6 +2,8 @@
 
 #include "app/view_wiring.h"
 
+#include "app/child_frame_window.h"
+
 #include "editor/compose/header_bar_window.h"
 #include "editor/document/prop_dialog.h"
 #include "editor/template/template_store.h"
@@ -115,6 +117,45 @@ void MailWindowViewNeighbours::OnViewActivated(bool composition)
 {
     if (CMainFrame* frame = TheMainFrame())
         frame->OnViewActivated(composition ? 1 : 0);
+}
+
+namespace {
+
+// The mail window is the frame around the one message list.
+CChildFrame* MailWindowFrame()
+{
+    for (QWidget* widget = TheRegList(); widget; widget = widget->parentWidget())
+        if (auto* frame = qobject_cast<CChildFrame*>(widget))
+            return frame;
+    return nullptr;
+}
+
+}  // namespace
+
+bool MailWindowViewNeighbours::GetMailWindowLayout(std::array<int, 5>& values) const
+{
+    const CChildFrame* frame = MailWindowFrame();
+    if (!frame)
+        return false;
+    frame->GetLayout(&values[0], &values[1], &values[2], &values[3], &values[4]);
+    return true;
+}
+
+void MailWindowViewNeighbours::SetMailWindowLayout(const std::array<int, 5>& values)
+{
+    if (CChildFrame* frame = MailWindowFrame())
+        frame->SetLayout(values[0], values[1], values[2], values[3], values[4]);
+}
+
+void MailWindowViewNeighbours::RestoreMailWindowPanes()
+{
+    CChildFrame* frame = MailWindowFrame();
+    if (!frame)
+        return;
+    frame->RestorePaneSizes();
+    // The list is wide while the tree column or the view pane is still collapsed.
+    if (CRegList* list = frame->List())
+        list->ApplyColumnWidths(frame->IsTreeColumnCollapsed() || frame->IsListPaneMaximized());
 }
 
 bool MailWindowViewNeighbours::ListExists() const

@@ -46,6 +46,9 @@ public:
     void UpdatePositionDisplay() override;
     void UpdateUnreadCountDisplay() override;
     void ApplyRulerSettingToOtherViews(CTesmoView* changed, bool columnRuler) override;
+    bool GetMailWindowLayout(std::array<int, 5>& values) const override;
+    void SetMailWindowLayout(const std::array<int, 5>& values) override;
+    void RestoreMailWindowPanes() override;
 };
 
 // The children and dialogs of the views that exist: the composer's header bar, the column ruler,

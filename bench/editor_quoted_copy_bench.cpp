@@ -1,6 +1,7 @@
 // Quoted copy of a 5 MB text: the editing window selects everything and copies it with the quote
 // mark before every line (the clipboard included), against GNU sed 's/^/> /' on the same text
-// written to a file, in the same run.
+// written to a file, in the same run. Compare the Time column: sed runs in a child process, so the
+// CPU column of BM_SedQuote counts only this process reading its output.
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 

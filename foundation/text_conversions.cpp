@@ -12,6 +12,12 @@
 
 namespace {
 
+// A line ends at LF, or at a CR that no LF follows (CR LF ends after its LF).
+bool EndsLineAt(const char16_t* units, qsizetype i, qsizetype size)
+{
+    return units[i] == u'\n' || (units[i] == u'\r' && (i + 1 == size || units[i + 1] != u'\n'));
+}
+
 constexpr qsizetype kDetectWindow = 4096;
 constexpr qint64 kMaxConvertibleFile = 0xA00000;
 constexpr qsizetype kMaxPrefixedText = 0x500000;
@@ -515,26 +521,37 @@ QString PrefixEveryLine(const QString& text, qsizetype n, const QString& prefix)
 {
     if (prefix.isEmpty())
         return text;
-    const QStringView source = QStringView(text).left(std::clamp<qsizetype>(n, 0, text.size()));
-    if (source.size() > kMaxPrefixedText)
+    const qsizetype size = std::clamp<qsizetype>(n, 0, text.size());
+    if (size > kMaxPrefixedText)
         return QString();
+    const char16_t* source = reinterpret_cast<const char16_t*>(text.utf16());
+    // Quoting a long message is one count and one copy: no per-character appends, which cost
+    // several times the copy itself on a text of megabytes.
     qsizetype lineEnds = 0;
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        if (source[i] == u'\n' || (source[i] == u'\r' && !(i + 1 < source.size() && source[i + 1] == u'\n')))
-            ++lineEnds;
-    }
-    if (source.size() + (lineEnds + 10) * prefix.size() + 1024 >= kMaxPrefixedText + 1)
+    for (qsizetype i = 0; i < size; ++i)
+        lineEnds += EndsLineAt(source, i, size) ? 1 : 0;
+    if (size + (lineEnds + 10) * prefix.size() + 1024 >= kMaxPrefixedText + 1)
         return QString();
-    QString result;
-    result.reserve(source.size() + (lineEnds + 1) * prefix.size());
-    result.append(prefix);
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        result.append(source[i]);
-        const bool lineEnd
-            = source[i] == u'\n' || (source[i] == u'\r' && !(i + 1 < source.size() && source[i + 1] == u'\n'));
-        if (lineEnd && i + 1 < source.size())
-            result.append(prefix);
+    // The last line end gets no prefix when nothing follows it.
+    const qsizetype prefixes = 1 + lineEnds - (size > 0 && EndsLineAt(source, size - 1, size) ? 1 : 0);
+    QString result(size + prefixes * prefix.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const char16_t* mark = reinterpret_cast<const char16_t*>(prefix.utf16());
+    const std::size_t markBytes = std::size_t(prefix.size()) * sizeof(char16_t);
+    std::memcpy(out, mark, markBytes);
+    out += prefix.size();
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!EndsLineAt(source, i, size) || i + 1 == size)
+            continue;
+        const qsizetype lineUnits = i + 1 - lineStart;
+        std::memcpy(out, source + lineStart, std::size_t(lineUnits) * sizeof(char16_t));
+        out += lineUnits;
+        std::memcpy(out, mark, markBytes);
+        out += prefix.size();
+        lineStart = i + 1;
     }
+    std::memcpy(out, source + lineStart, std::size_t(size - lineStart) * sizeof(char16_t));
     return result;
 }
 

@@ -96,6 +96,8 @@ public:
         (void)except;
         (void)messageViewToo;
     }
+    // Every open composition lets go of the work file of an external editor now switched off.
+    virtual void ApplyToAllComposerDocuments() {}
     // The composition's editor counts its characters again.
     virtual void RefreshCharCount(QWidget* view) { (void)view; }
     // After print preview the composition gets its edit mode back.

@@ -4,13 +4,9 @@
 // with its copies of UseExternalEditor, ExternalEditorPath, ExternalEditorParam and
 // AutoExternalEditor and keeps them after OK.
 
-#include <QDialog>
-#include <QString>
+#include "extensions/external_program_dialog.h"
 
-class QCheckBox;
-class QLineEdit;
-
-class CEditorDialog : public QDialog {
+class CEditorDialog : public ExternalProgramDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 376;
@@ -19,7 +15,6 @@ public:
     static constexpr int kPathEditId = 968;
     static constexpr int kBrowseButtonId = 969;
     static constexpr int kParametersEditId = 970;
-    static constexpr int kMaxTextLength = 200;
 
     explicit CEditorDialog(QWidget* parent = nullptr);
 
@@ -41,14 +36,4 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The program chosen in the system's file dialog; empty when cancelled. Tests answer it.
-    virtual QString ChooseProgramFile();
-
-private:
-    void OnBrowse();
-
-    QCheckBox* m_useCheck = nullptr;
-    QLineEdit* m_pathEdit = nullptr;
-    QLineEdit* m_parametersEdit = nullptr;
-    QCheckBox* m_autoStartCheck = nullptr;
 };

@@ -808,6 +808,8 @@ void CHeaderBar::UpdateButtonLabels()
         flatButtons_.value(FlatReplyButtonId)->SetMarked(labels.replyMarked);
         flatButtons_.value(FlatAttachButtonId)->SetMarked(labels.attachMarked);
     }
+    // The Subject button tells that the text is out in an external editor.
+    SetSubjectButtonMark(doc_.externalEditorFile.isEmpty() && doc_.htmlEditorFile.isEmpty() ? 0 : 1);
 }
 
 void CHeaderBar::SetSubjectButtonMark(int mark)

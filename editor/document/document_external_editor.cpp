@@ -105,6 +105,7 @@ bool ReloadFromEditorFile(CTesmoDoc& doc, QString& workFile)
     QFile file(workFile);
     if (!file.exists()) {
         workFile.clear();
+        TheCompositionSendNeighbours().RefreshHeaderBar(doc);
         return false;
     }
     if (file.size() > MaxReceiveMailLen || !file.open(QIODevice::ReadOnly))
@@ -145,4 +146,19 @@ bool CTesmoDoc::ReloadFromExternalEditor()
 bool CTesmoDoc::ReloadFromHtmlEditor()
 {
     return ReloadFromEditorFile(*this, htmlEditorFile);
+}
+
+void CTesmoDoc::DropEditorWorkFiles()
+{
+    if (!IsTesmoDocument())
+        return;
+    // Only an editor switched off lets go of its file: one still in use keeps the text it edits.
+    const bool dropText = UseExternalEditor == 0 && !externalEditorFile.isEmpty();
+    const bool dropHtml = UseHtmlEditor == 0 && !htmlEditorFile.isEmpty();
+    if (dropText)
+        externalEditorFile.clear();
+    if (dropHtml)
+        htmlEditorFile.clear();
+    if (dropText || dropHtml)
+        TheCompositionSendNeighbours().RefreshHeaderBar(*this);
 }

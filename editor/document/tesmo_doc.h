@@ -332,6 +332,9 @@ public:
     // The same through the HTML editor, with an ".html" work file.
     bool EditWithHtmlEditor(bool fromPost);
     bool ReloadFromHtmlEditor();
+    // Forgets the work file of an editor whose setting is now off (the Subject button's mark
+    // goes with it).
+    void DropEditorWorkFiles();
     // News and web-board accounts: the checks, then the same thread with their bodies.
     int SendArticleNow(int accountIndex);
 

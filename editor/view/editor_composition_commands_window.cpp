@@ -6,16 +6,21 @@
 #include "editor/view/tesmo_ev_window.h"
 
 #include "editor/document/tesmo_doc.h"
+#include "extensions/html_path_dialog.h"
 #include "foundation/char_classes.h"
 #include "foundation/frame_settings.h"
+#include "foundation/line_ends.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/text_conversions.h"
 #include "mail/dollar_variables.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
+#include "platform/modal.h"
 #include "resources/menu_table.h"
+#include "shell/frame_bars.h"
 #include "shell/frame_services.h"
 #include "views/message/update_hints.h"
+#include "views/message/view_document.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -171,7 +176,8 @@ bool CTesmoEV::UpdateCompositionCommand(int id, bool& enabled, bool& checked) co
         enabled = IsMessageDocument() && UseExternalEditor != 0 && !ExternalEditorPath.isEmpty();
         return true;
     case HtmlEditorCommand:
-        enabled = IsMessageDocument() && UseHtmlEditor != 0 && !HtmlEditorPath.isEmpty();
+        // Without a program the command asks for one.
+        enabled = IsMessageDocument() && UseHtmlEditor != 0;
         return true;
     case EndSelectionModeCommand:
         enabled = SelectionMode();
@@ -236,22 +242,21 @@ bool CTesmoEV::RunCompositionCommand(int id)
             Document().UpdateAllViews(id == ClearSubjectCommand ? UpdateHintClearSubject : UpdateHintCopySubject);
         return true;
     case ExternalEditorCommand:
-        if (IsMessageDocument() && UseExternalEditor != 0 && !ExternalEditorPath.isEmpty()) {
-            record();
-            Document().EditWithExternalEditor(false);
-        }
+        OnPreviewText();
         return true;
     case HtmlEditorCommand:
-        if (IsMessageDocument() && UseHtmlEditor != 0 && !HtmlEditorPath.isEmpty()) {
+        if (IsMessageDocument() && UseHtmlEditor != 0) {
             record();
-            Document().EditWithHtmlEditor(false);
+            if (HtmlEditorPath.isEmpty() && !AskHtmlEditorSettings())
+                return true;
+            if (UseHtmlEditor != 0 && !HtmlEditorPath.isEmpty())
+                Document().EditWithHtmlEditor(false);
         }
         return true;
     case MenuCopyLinkCommand:
     case MenuCopyUrlCommand:
         if (!m_clickedText.isEmpty())
-            CopyToClipboard(reinterpret_cast<const char16_t*>(m_clickedText.utf16()),
-                            std::uint32_t(m_clickedText.size()));
+            CopyToClipboard(m_clickedText);
         return true;
     case ReplyToClickedCommand:
     case ComposeToSelectionCommand:
@@ -266,6 +271,92 @@ bool CTesmoEV::RunCompositionCommand(int id)
 }
 
 // ---- Quoted copy and paste
+
+void CTesmoEV::OnPreviewText()
+{
+    if (!IsMessageDocument() || UseExternalEditor == 0 || ExternalEditorPath.isEmpty())
+        return;
+    InputNeighbours().RecordOperation(OperationCommand, ExternalEditorCommand);
+    Document().EditWithExternalEditor(false);
+}
+
+QString CTesmoEV::ShownHeaderBlock() const
+{
+    const CTesmoDoc& doc = Document();
+    if (doc.TextLength() == 0 || m_headerLineCount <= 0)
+        return {};
+    QString text;
+    doc.GetWholeText(text);
+    const qsizetype blankLine = text.indexOf(u"\r\n\r\n"_s);
+    if (blankLine >= 0)
+        return text.left(blankLine + 4);
+    return text + (text.endsWith(u'\n') ? u"\r\n"_s : u"\r\n\r\n"_s);
+}
+
+void CTesmoEV::ShowConvertedText(const char16_t* buffer, std::uint32_t length)
+{
+    if (!m_host)
+        return;
+    m_host->TurnMailEditOff();
+    const QString converted = CleanLoneCrBuffer(QStringView(buffer, qsizetype(length)));
+    const QString header = ShownHeaderBlock();
+    const int headerLines = header.isEmpty() ? 0 : int(CountTextLines(header)) - 1;
+    m_host->ShowConvertedMessage(header + converted, headerLines);
+}
+
+bool CTesmoEV::InMailWindow() const
+{
+    return !IsMessageDocument() && m_host && m_host->IsMainMessageView();
+}
+
+bool CTesmoEV::GetMailWindowLayout(int& river, int& center, int& size0, int& size1, int& size2) const
+{
+    std::array<int, 5> values{};
+    if (!InMailWindow() || !TheMessageViewNeighbours().GetMailWindowLayout(values))
+        return false;
+    river = values[0];
+    center = values[1];
+    size0 = values[2];
+    size1 = values[3];
+    size2 = values[4];
+    return true;
+}
+
+bool CTesmoEV::SetMailWindowLayout(int river, int center, int size0, int size1, int size2)
+{
+    if (!InMailWindow())
+        return false;
+    TheMessageViewNeighbours().SetMailWindowLayout({river, center, size0, size1, size2});
+    return true;
+}
+
+bool CTesmoEV::RestoreMailWindowPanes()
+{
+    if (!InMailWindow())
+        return false;
+    TheMessageViewNeighbours().RestoreMailWindowPanes();
+    return true;
+}
+
+QString CTesmoEV::ReplaceHeaderOfText(const QString& text) const
+{
+    if (m_host && m_host->IsMessageEditMode() && EnableHeaderEdit != 0)
+        return text;
+    return ShownHeaderBlock() + TheMailManager().GetBodyText(text);
+}
+
+bool CTesmoEV::AskHtmlEditorSettings()
+{
+    CHtmlPathDialog dialog(this);
+    dialog.LoadFromSettings();
+    if (platform::RunModalDialog(u"CHtmlPathDialog"_s, [&dialog] { return dialog.exec(); }) != QDialog::Accepted)
+        return false;
+    const bool switchedOff = UseHtmlEditor != 0 && !dialog.useEditor;
+    dialog.StoreToSettings();
+    if (switchedOff)
+        InstalledCompositionServices().ApplyToAllComposerDocuments();
+    return true;
+}
 
 void CTesmoEV::PasteClipboardWithPrefix(const QString& text)
 {
@@ -308,7 +399,7 @@ void CTesmoEV::QuoteClipboardText(const QString& mark)
         return;
     const QString quoted = PrefixEveryLine(text, text.size(), mark);
     if (!quoted.isEmpty())
-        CopyToClipboard(reinterpret_cast<const char16_t*>(quoted.utf16()), std::uint32_t(quoted.size()));
+        CopyToClipboard(quoted);
 }
 
 void CTesmoEV::CopyWithQuoteMark()
@@ -337,7 +428,7 @@ void CTesmoEV::CopyWithQuoteMark()
     const QString text = TextOf(Document(), m_selStart, end - m_selStart);
     const QString quoted = mark.isEmpty() ? QString() : PrefixEveryLine(text, text.size(), mark);
     const QString& copied = quoted.isEmpty() ? text : quoted;
-    CopyToClipboard(reinterpret_cast<const char16_t*>(copied.utf16()), std::uint32_t(copied.size()));
+    CopyToClipboard(copied);
 }
 
 // ---- Services

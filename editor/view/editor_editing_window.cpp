@@ -5,6 +5,7 @@
 
 #include "editor/document/tesmo_doc.h"
 #include "extensions/macro_flags.h"
+#include "foundation/line_ends.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
@@ -128,19 +129,8 @@ InsertionPoint CaretInsertionPoint(const CTesmoEV& window)
 // A lone CR and a lone LF each become CR LF.
 std::u16string WithFullLineEnds(const char16_t* units, std::uint32_t count)
 {
-    std::u16string text;
-    text.reserve(std::size_t(count) * 2 + 10);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const char16_t unit = units[i];
-        if (unit == UnitCr && i + 1 < count && units[i + 1] == UnitLf) {
-            text.append({UnitCr, UnitLf});
-            ++i;
-        } else if (unit == UnitCr || unit == UnitLf) {
-            text.append({UnitCr, UnitLf});
-        } else {
-            text.push_back(unit);
-        }
-    }
+    std::u16string text(std::size_t(count) * 2, u'\0');
+    text.resize(std::size_t(NormalizeLineEnds(QStringView(units, qsizetype(count)), {text.data(), text.size()})));
     return text;
 }
 
@@ -449,9 +439,17 @@ void CTesmoEV::DeleteKey(int count, bool noScroll)
 
 void CTesmoEV::CopyToClipboard(const char16_t* units, std::uint32_t count)
 {
+    try {
+        CopyToClipboard(QString(reinterpret_cast<const QChar*>(units), qsizetype(count)));
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+    }
+}
+
+void CTesmoEV::CopyToClipboard(const QString& text)
+{
     // The clipboard history takes the text here once it exists.
     try {
-        const QString text(reinterpret_cast<const QChar*>(units), qsizetype(count));
         QGuiApplication::clipboard()->setText(text);
     } catch (const std::bad_alloc&) {
         MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
@@ -470,7 +468,7 @@ void CTesmoEV::Copy()
     const std::uint32_t units = SelectedUnits(*this);
     try {
         const QString text = TextRange(doc, m_selStart, units);
-        CopyToClipboard(reinterpret_cast<const char16_t*>(text.utf16()), units);
+        CopyToClipboard(text);
     } catch (const std::bad_alloc&) {
         MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
     }

@@ -484,6 +484,27 @@ bool EditorForView::IsMessageEditMode() const
     return m_view && m_view->IsMailEditMode();
 }
 
+bool EditorForView::RestoreMailWindowPanes()
+{
+    return m_window && m_window->RestoreMailWindowPanes();
+}
+
+void EditorForView::TurnMailEditOff()
+{
+    if (!m_view || !m_view->IsMailEditMode())
+        return;
+    m_view->SaveEditedMessageToFolder();
+    m_doc.SetPlainFileMark(true);
+}
+
+void EditorForView::ShowConvertedMessage(const QString& text, int headerLines)
+{
+    if (!m_view)
+        return;
+    m_view->ShowMessageText(text, headerLines);
+    m_view->SetConvertedText(true);
+}
+
 void EditorForView::CaretMoved(const TextCell& caret)
 {
     // The window calls while it is being made, before the view holds it.

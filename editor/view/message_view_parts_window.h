@@ -103,6 +103,7 @@ public:
     bool ShowsTop() const override;
     bool RunCommand(int id) override;
     bool UpdateCommand(int id, bool& enabled, bool& checked) override;
+    bool RestoreMailWindowPanes() override;
 
 private:
     // ---- EditorViewHost
@@ -119,6 +120,8 @@ private:
     // A pane of the status bar the view is bound to: its composer frame's, else the main frame's
     // (posted to it from another thread).
     void SetBoundPaneText(int paneId, const QString& text) const;
+    void TurnMailEditOff() override;
+    void ShowConvertedMessage(const QString& text, int headerLines) override;
 
     CTesmoDoc& m_doc;
     QPointer<CTesmoView> m_view;

@@ -55,6 +55,10 @@ public:
     virtual void HorizontallyScrolled() {}
     // The character count of the status bar is shown again.
     virtual void ShowCharacterCount() {}
+    // The main window's message goes back to read-only display (an edited text is stored first).
+    virtual void TurnMailEditOff() {}
+    // The view shows text, headerLines rows of it header, as a converted form of its message.
+    virtual void ShowConvertedMessage(const QString& /*text*/, int /*headerLines*/) {}
     // A composition's text changed: the frame tells the plug-ins (event EditorPluginEventTextChanged).
     virtual void PostPluginEvent(int /*accountIndex*/, int /*event*/) {}
 };
@@ -340,6 +344,8 @@ public:
     void Cut();
     void Paste(bool keepSelected = false);
     void CopyToClipboard(const char16_t* units, std::uint32_t count);
+    // The same for a text already held in a string: a big text is shared, not copied again.
+    void CopyToClipboard(const QString& text);
     // Blanks from the row's last character up to the caret column (free cursor): tabs where a
     // whole tab stop fits, spaces elsewhere (spaces only with soft tabs).
     QString PadToCaret(std::uint32_t rowLastChar, int gap) const;
@@ -667,6 +673,20 @@ public:
     QString GetSelectionWithHeaderField(QString& text, QString& fieldName) const;
     // The macro a text holds between its markers, else the selection or the whole text.
     QString GetMacroText() const;
+    // A converted form of the shown message (NULs made blanks, lone CRs dropped) shown in
+    // read-only display below the header block the document shows now.
+    void ShowConvertedText(const char16_t* buffer, std::uint32_t length);
+    // A message text read again, with the header block the document shows now in front of its
+    // body; unchanged while the header is edited in place.
+    QString ReplaceHeaderOfText(const QString& text) const;
+    // 34400: the document's text goes to the external editor.
+    void OnPreviewText();
+    // The mail window's five pane-layout values, read or set, for the window in the mail
+    // window's message view; false (nothing done) anywhere else.
+    bool GetMailWindowLayout(int& river, int& center, int& size0, int& size1, int& size2) const;
+    bool SetMailWindowLayout(int river, int center, int size0, int size1, int size2);
+    // 元に戻す: the mail window around the window shows its collapsed panes again.
+    bool RestoreMailWindowPanes();
     bool IsUrlLine(std::uint32_t position, bool fromPosition) const;
     bool IsQuotedLine(std::uint32_t position, bool fromPosition) const;
     // How often the mark repeats at position (1..8; blanks between the copies are skipped).
@@ -686,6 +706,13 @@ public:
     bool FindMessageIdAt(int column, int row, QString& id, std::uint32_t& start, std::uint32_t& length) const;
     // 34377: the menu for what lies at the caret (addresses and ids, URLs, or the general one).
     void ShowContextMenuAtCaret();
+    // 34430 without a program: the HTML editor's settings dialog; false when cancelled. After OK
+    // the values are stored, and an editor switched off lets go of its work files.
+    bool AskHtmlEditorSettings();
+    // The header block the document shows (through its empty line), empty when it shows none.
+    QString ShownHeaderBlock() const;
+    // The window shows a message in the mail window (not a message being written).
+    bool InMailWindow() const;
     // What the last right-click menu was opened for.
     const QString& ClickedText() const { return m_clickedText; }
 

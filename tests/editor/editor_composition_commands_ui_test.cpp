@@ -4,11 +4,18 @@
 // the link finders, selection utilities and the replay of recorded operations.
 #include "editor_input_fixture.h"
 
+#include "extensions/html_path_dialog.h"
 #include "mail/reply_services.h"
+#include "shell/frame_bars.h"
+#include "views/message/view_document.h"
+#include "support/beep_counter.h"
+#include "support/modal_dialog_driver.h"
 #include "views/message/update_hints.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -40,6 +47,21 @@ public:
     }
     std::vector<QString> appended;
     std::vector<int> others;
+};
+
+// The open compositions as the program's template holds them: here the one under test.
+class ComposerDocuments : public CompositionServices {
+public:
+    explicit ComposerDocuments(CTesmoDoc& doc) : doc_(doc) {}
+    void ApplyToAllComposerDocuments() override
+    {
+        ++applied;
+        doc_.DropEditorWorkFiles();
+    }
+    int applied = 0;
+
+private:
+    CTesmoDoc& doc_;
 };
 
 class CompositionCommands : public EditorInputTest {
@@ -99,7 +121,8 @@ TEST_F(CompositionCommands, EnablingFollowsTheDocumentKindAndTheSelection)
         {"subject copy of a shown message", false, false, CopySubjectCommand, false},
         {"external editor in a composition", true, false, ExternalEditorCommand, true},
         {"external editor of a shown message", false, false, ExternalEditorCommand, false},
-        {"HTML editor without its path", true, false, HtmlEditorCommand, false},
+        {"HTML editor without its path asks for it", true, false, HtmlEditorCommand, true},
+        {"HTML editor of a shown message", false, false, HtmlEditorCommand, false},
         {"selection mode always", false, false, ToggleSelectionModeCommand, true},
         {"selection end only while the mode is on", true, false, EndSelectionModeCommand, false},
         {"select all always", true, false, SelectAllCommand, true},
@@ -115,6 +138,50 @@ TEST_F(CompositionCommands, EnablingFollowsTheDocumentKindAndTheSelection)
         ASSERT_TRUE(window.UpdateCompositionCommand(c.id, enabled, checked)) << c.name;
         EXPECT_EQ(enabled, c.enabled) << c.name;
     }
+}
+
+TEST_F(CompositionCommands, TheHtmlEditorWithoutItsProgramAsksForItFirst)
+{
+    const ScopedSetting<int> autoStart{AutoHtmlEditor, 1};
+    const ScopedSetting<int> notAutoNew{NotAutoNew, 0};
+    const ScopedSetting<QString> parameters{HtmlEditorParam, QString()};
+    CTesmoEV& window = Open(u"本文\r\n"_s);
+    {
+        // Cancel: nothing stored, nothing started.
+        ModalDialogDriver driver([](QDialog* dialog) { dialog->reject(); });
+        window.RunCompositionCommand(HtmlEditorCommand);
+        EXPECT_EQ(driver.inspected, 1);
+        EXPECT_EQ(UseHtmlEditor, 1);
+        EXPECT_TRUE(doc_->htmlEditorFile.isEmpty());
+    }
+    {
+        // The editor in use with no path: OK beeps and the dialog stays; switched off it closes.
+        const BeepCounter counter;
+        ModalDialogDriver driver([](QDialog* dialog) {
+            dialog->accept();
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->findChild<QCheckBox*>(QString::number(CHtmlPathDialog::kUseEditorCheckId))->setChecked(false);
+            dialog->findChild<QLineEdit*>(QString::number(CHtmlPathDialog::kParametersEditId))->setText(u"--new"_s);
+            dialog->findChild<QCheckBox*>(QString::number(CHtmlPathDialog::kNoAutoStartForNewCheckId))
+                ->setChecked(true);
+            dialog->accept();
+        });
+        ComposerDocuments composers(*doc_);
+        CompositionServices* previous = SetCompositionServices(&composers);
+        doc_->htmlEditorFile = u"/tmp/$kor001.html"_s;
+        doc_->externalEditorFile = u"/tmp/$kor001.txt"_s;
+        window.RunCompositionCommand(HtmlEditorCommand);
+        SetCompositionServices(previous);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(UseHtmlEditor, 0);
+        EXPECT_EQ(HtmlEditorParam, u"--new"_s);
+        EXPECT_EQ(NotAutoNew, 1);
+        EXPECT_EQ(composers.applied, 1);
+        EXPECT_TRUE(doc_->htmlEditorFile.isEmpty()) << "an editor switched off lets go of its file";
+        EXPECT_FALSE(doc_->externalEditorFile.isEmpty()) << "the text editor is still in use";
+    }
+    EXPECT_EQ(input_.operations, (std::vector<std::pair<int, int>>{{OperationCommand, HtmlEditorCommand},
+                                                                   {OperationCommand, HtmlEditorCommand}}));
 }
 
 TEST_F(CompositionCommands, SelectionModeTogglesWithItsCheckAndRecordsItself)
@@ -313,6 +380,90 @@ TEST_F(CompositionCommands, ThePrintedFormOfUnits)
                                                     {5, Unit::Rule},  {8, Unit::Glyph}, {9, Unit::Nothing}};
     for (const auto& [offset, unit] : cases)
         EXPECT_EQ(window.PrintedFormOfUnit(offset), unit) << "offset " << offset;
+}
+
+// The mail window's message view as the editing window's host: what it was asked to show.
+class ShownMessageHost : public EditorViewHost {
+public:
+    bool IsMainMessageView() const override { return true; }
+    bool IsMessageEditMode() const override { return editMode; }
+    void TurnMailEditOff() override { ++editModeOff; }
+    void ShowConvertedMessage(const QString& text, int headerLines) override
+    {
+        shown = text;
+        shownHeaderLines = headerLines;
+    }
+    bool editMode = false;
+    int editModeOff = 0;
+    QString shown;
+    int shownHeaderLines = -1;
+};
+
+TEST_F(CompositionCommands, ConvertedTextAndARereadMessageKeepTheShownHeader)
+{
+    ShownMessageHost host;
+    CTesmoEV& window = Open(QString(), &host);
+    const QString message = u"From: a@example.jp\r\nSubject: 件名\r\n\r\n=?ISO-2022-JP?B?...?=\r\n"_s;
+    window.ReplaceAllText(reinterpret_cast<const char16_t*>(message.utf16()), std::uint32_t(message.size()), true,
+                          false, true, 2);
+    const QString converted = u"復号した本文\r\n\0途中\r改行\r\n"_s;
+    window.ShowConvertedText(reinterpret_cast<const char16_t*>(converted.utf16()), std::uint32_t(converted.size()));
+    EXPECT_EQ(host.editModeOff, 1);
+    EXPECT_EQ(host.shown, u"From: a@example.jp\r\nSubject: 件名\r\n\r\n復号した本文\r\n 途中改行\r\n"_s)
+        << "NUL becomes a blank and a lone CR goes";
+    EXPECT_EQ(host.shownHeaderLines, 2) << "the two header lines, not the empty one";
+
+    const QString reread = u"From: b@example.jp\r\nX-Other: 1\r\n\r\n新しい本文\r\n"_s;
+    EXPECT_EQ(window.ReplaceHeaderOfText(reread), u"From: a@example.jp\r\nSubject: 件名\r\n\r\n新しい本文\r\n"_s);
+    const ScopedSetting<int> headerEdit{EnableHeaderEdit, 1};
+    host.editMode = true;
+    EXPECT_EQ(window.ReplaceHeaderOfText(reread), reread) << "a header edited in place stays as read";
+
+    // A shown text without an empty line is all header: the converted text follows a blank line.
+    const QString headerOnly = u"From: a@example.jp\r\n"_s;
+    window.ReplaceAllText(reinterpret_cast<const char16_t*>(headerOnly.utf16()), std::uint32_t(headerOnly.size()), true,
+                          false, true, 1);
+    window.ShowConvertedText(u"x", 1);
+    EXPECT_EQ(host.shown, u"From: a@example.jp\r\n\r\nx"_s);
+}
+
+// The mail window's panes as the program's frame keeps them.
+class MailWindowPanes : public MessageViewNeighbours {
+public:
+    bool GetMailWindowLayout(std::array<int, 5>& values) const override
+    {
+        values = layout;
+        return true;
+    }
+    void SetMailWindowLayout(const std::array<int, 5>& values) override { layout = values; }
+    void RestoreMailWindowPanes() override { ++restored; }
+    std::array<int, 5> layout{0, 1, 180, 240, 300};
+    int restored = 0;
+};
+
+TEST_F(CompositionCommands, TheMailWindowsLayoutIsReachedOnlyFromItsMessageView)
+{
+    MailWindowPanes panes;
+    MessageViewNeighbours* previous = SetMessageViewNeighbours(&panes);
+    ShownMessageHost host;
+    // A composer's window has no mail window around it.
+    CTesmoEV& composer = Open(u"本文\r\n"_s, &host);
+    int values[5] = {-1, -1, -1, -1, -1};
+    EXPECT_FALSE(composer.GetMailWindowLayout(values[0], values[1], values[2], values[3], values[4]));
+    EXPECT_FALSE(composer.RestoreMailWindowPanes());
+    EXPECT_EQ(values[2], -1);
+
+    doc_ = CTesmoDoc::Create(DocumentTemplate::MailWindow);
+    SetText(*doc_, u"From: a@example.jp\r\n\r\n本文\r\n"_s);
+    window_ = std::make_unique<CTesmoEV>(*doc_, &host);
+    ASSERT_TRUE(window_->GetMailWindowLayout(values[0], values[1], values[2], values[3], values[4]));
+    EXPECT_EQ(values[2], 180);
+    EXPECT_TRUE(window_->SetMailWindowLayout(1, 0, 200, 260, 320));
+    EXPECT_EQ(panes.layout, (std::array<int, 5>{1, 0, 200, 260, 320}));
+    EXPECT_TRUE(window_->RestoreMailWindowPanes());
+    EXPECT_EQ(panes.restored, 1);
+    window_.reset();
+    SetMessageViewNeighbours(previous);
 }
 
 TEST_F(CompositionCommands, RecordedOperationsPlayBack)

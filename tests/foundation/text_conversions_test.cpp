@@ -315,6 +315,10 @@ TEST(TextHelpers, LinesAndControlCharacters)
     EXPECT_EQ(PrefixEveryLine("a\r\n", 3, "> "), "> a\r\n");
     EXPECT_EQ(PrefixEveryLine("a\r\nb", 3, "> "), "> a\r\n") << "only the first n characters";
     EXPECT_EQ(PrefixEveryLine("a\r\nb", 4, ""), "a\r\nb");
+    EXPECT_EQ(PrefixEveryLine("", 0, "> "), "> ") << "an empty text is one empty line";
+    EXPECT_EQ(PrefixEveryLine("\r\n\r\nx", 5, ">"), ">\r\n>\r\n>x") << "blank lines are quoted too";
+    EXPECT_EQ(PrefixEveryLine("a\r", 2, ">"), ">a\r") << "a lone CR at the end ends the last line";
+    EXPECT_EQ(PrefixEveryLine("a\r\nb", 2, ">"), ">a\r") << "a CR cut off its LF still ends the line";
     EXPECT_EQ(PrefixEveryLine(QString(0x500001, 'a'), 0x500001, ">"), "");
     EXPECT_EQ(PrefixEveryLine(QString(0x4FF000, 'a'), 0x4FF000, QString(1000, '>')), "")
         << "the result would be too long";

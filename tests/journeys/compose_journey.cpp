@@ -89,16 +89,8 @@ TEST_F(Compose, ANewMessageWrittenInTheHeaderBarGoesOutAndComesBackWhole)
     }
 
     ASSERT_TRUE(user.RunCommand(kFileNewCommand));
-    QMdiSubWindow* composition = nullptr;
-    ASSERT_TRUE(user.WaitFor(
-        [&] {
-            for (QMdiSubWindow* child : user.Frame()->MdiArea()->subWindowList()) {
-                if (!qobject_cast<CChildFrame*>(child))
-                    composition = child;
-            }
-            return composition != nullptr;
-        },
-        u"the new message to open"_s, 10000));
+    QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
+    ASSERT_NE(composition, nullptr);
     auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
     auto* subject = composition->findChild<QLineEdit*>(QString::number(kHeaderSubjectField));
     ASSERT_TRUE(to && to->isVisible()) << "the composition has no To field";

@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -183,6 +185,22 @@ protected:
             },
             u"the list to show "_s + subjects.join(u", "_s), 10000))
             << user.ListRows().join(u'\n').toStdString();
+    }
+    // Waits until a window other than the mail window is open in the frame (a composition) and
+    // hands it back; null (a failure) when none came up.
+    QMdiSubWindow* WaitForComposition(const QString& what)
+    {
+        QMdiSubWindow* composition = nullptr;
+        const bool opened = user.WaitFor(
+            [&] {
+                for (QMdiSubWindow* child : user.Frame()->MdiArea()->subWindowList()) {
+                    if (!qobject_cast<CChildFrame*>(child))
+                        composition = child;
+                }
+                return composition != nullptr;
+            },
+            what, 10000);
+        return opened ? composition : nullptr;
     }
     // Waits until the reading view shows the text.
     void ExpectShown(const QString& text)

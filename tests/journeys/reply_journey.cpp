@@ -82,16 +82,8 @@ TEST_F(Reply, AReplySentThroughPostfixLandsInSentAndComesBackOnce)
     SelectRow(u"会議の件"_s);
 
     ASSERT_TRUE(user.ClickToolButton(u"返信"_s));
-    QMdiSubWindow* composition = nullptr;
-    ASSERT_TRUE(user.WaitFor(
-        [&] {
-            for (QMdiSubWindow* child : user.Frame()->MdiArea()->subWindowList()) {
-                if (!qobject_cast<CChildFrame*>(child))
-                    composition = child;
-            }
-            return composition != nullptr;
-        },
-        u"the reply's composition to open"_s, 10000));
+    QMdiSubWindow* composition = WaitForComposition(u"the reply's composition to open"_s);
+    ASSERT_NE(composition, nullptr);
     const QString text = CompositionText(composition);
     EXPECT_TRUE(text.contains(servers.account.address)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Re: 会議の件"_s)) << text.toStdString();

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -134,6 +135,9 @@ public:
     virtual bool RunCommand(int id) = 0;
     // The editor's update handler for the id: enabled, checked; false when it has none.
     virtual bool UpdateCommand(int id, bool& enabled, bool& checked) = 0;
+    // 元に戻す: the mail window around the editor shows its collapsed panes again; false when the
+    // editor is not in it.
+    virtual bool RestoreMailWindowPanes() { return false; }
 };
 
 // The header bar of a composition view (To, Subject, Cc, Bcc, ... rows and the attachments).
@@ -269,6 +273,16 @@ public:
     virtual void RecordMacroCommand(int kind, int id) { (void)kind, (void)id; }
     // A menu that is being shown handed to the plug-ins.
     virtual void PluginMenuEvent(int kind) { (void)kind; }
+    // The mail window's five pane-layout values (layout kind, view in the middle, three sizes);
+    // false without a mail window.
+    virtual bool GetMailWindowLayout(std::array<int, 5>& values) const
+    {
+        (void)values;
+        return false;
+    }
+    virtual void SetMailWindowLayout(const std::array<int, 5>& values) { (void)values; }
+    // The mail window shows its collapsed panes again and the list fits its columns to them.
+    virtual void RestoreMailWindowPanes() {}
 
     // ---- Message list
     virtual bool ListExists() const { return false; }
