@@ -5,6 +5,8 @@
 #include "reg_list_reload_fixture.h"
 
 #include "foundation/admin_profile.h"
+#include "shell/frame_fakes.h"
+#include "shell/operation_manager.h"
 #include "views/list/message_list_model.h"
 #include "views/reg_list_test_access.h"
 
@@ -259,6 +261,24 @@ TEST_F(ThreadRowsTest, TheSelectionsIndexAndStatusLinesCarryTheHiddenRepliesAfte
     EXPECT_EQ(status.count(u"\r\n"_s), 6);
     list->BuildStatusTextOfSelection(&status, false, false);
     EXPECT_EQ(status.count(u"\r\n"_s), 2) << "without the thread flag the heads alone";
+}
+
+TEST_F(ThreadRowsTest, ThreadCommandsRecordThemselvesThroughTheFramesOneRecorder)
+{
+    FakeFrameServices services;
+    FrameServices* const previous = SetFrameServices(&services);
+    const ScopedSetting<int> threadChange(EnableThreadChange, 0);
+    AdminLockFlags unlocked;
+    unlocked.threadEdit = 0;
+    const ScopedSetting<AdminLockFlags> locks(AdminLocks, unlocked);
+    SelectRows({0});
+    list->OnThreadCommand(CRegList::ID_SELECT_THREAD);
+    list->OnThreadCommand(CRegList::ID_THREAD_CHANGE_ON);
+    SetFrameServices(previous);
+    EXPECT_EQ(services.Calls(), (QStringList{u"record 513 34492"_s, u"record 512 34676"_s}));
+    EXPECT_EQ(EnableThreadChange, 1);
+    // With no services installed a record goes nowhere.
+    COperationManeger::RecordOperation(kRecordListCommand, CRegList::ID_SELECT_THREAD);
 }
 
 TEST_F(ThreadRowsTest, ThreadCommandsAreDisabledAndDoNothingWithoutThreadDisplay)
