@@ -10,6 +10,7 @@
 #include "support/list_corpus.h"
 #include "views/list/reg_list.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -188,6 +189,30 @@ TEST_F(ThreadEditing, AMessageEditedInTheReadingViewIsWrittenBackIntoTheFolder)
     SelectRow(u"会議の件"_s);
     SelectRow(u"別件の連絡"_s);
     ExpectShown(u"追記しました"_s);
+}
+
+TEST_F(ThreadEditing, AClosedThreadSavedToAFileTakesItsHiddenReply)
+{
+    StartProgram();
+    OpenFolder(u"受信"_s);
+    ASSERT_EQ(DepthOf(u"Re: 会議の件"_s), 1) << user.ListRows().join(u'\n').toStdString();
+    ASSERT_TRUE(user.RunCommand(CRegList::ID_CLOSE_ALL_THREADS));
+    ASSERT_EQ(user.ListSubjects().size(), 2) << user.ListRows().join(u'\n').toStdString();
+
+    // The closed head alone is selected and saved: the file holds the head and then its reply.
+    SelectRow(u"会議の件"_s);
+    const QString saved = home.path() + u"/thread.txt"_s;
+    user.AnswerNextFileDialog(saved);
+    ASSERT_TRUE(user.RunCommand(CRegList::ID_EXPORT));
+    ASSERT_TRUE(user.ModalAnswered(u"the file dialog of the save"_s));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "nothing saved at " << saved.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype head = text.indexOf(u"Message-ID: <head@example.jp>"_s);
+    const qsizetype reply = text.indexOf(u"Message-ID: <reply@example.jp>"_s);
+    EXPECT_GE(head, 0) << text.toStdString();
+    EXPECT_GT(reply, head) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"<stray@example.jp>"_s)) << "only the selected thread";
 }
 
 }  // namespace
