@@ -15,11 +15,13 @@
 
 namespace {
 
-// Prints In-Reply-To, References and Date of the message with the Message-ID, one per line, as the
-// email package reads it from the text the folder's index points at.
-constexpr char kHeaderReader[] = R"(
+// Reads the messages the folder's index points at with the email package. With a Message-ID:
+// prints In-Reply-To, References and Date of that message, one per line. Without: prints the body
+// lines of every message, "|" between them, one message to a line, in the index's order (a
+// rewritten message's neighbours must still read as they were).
+constexpr char kMessageReader[] = R"(
 import email, os, sys
-ctx, wanted = sys.argv[1], sys.argv[2]
+ctx, wanted = sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else None)
 base = ctx[:-len(".ctx")]
 name = os.path.basename(base)
 lines = open(os.path.join(base, name + ".hdx"), "rb").read().decode("utf-16-le").split("\r\n")
@@ -27,28 +29,15 @@ mailbox = open(os.path.join(base, name + ".mbx"), "rb").read()
 for n in range(len(lines) // 8):
     offset, length = int(lines[n * 8]), int(lines[n * 8 + 1])
     message = email.message_from_string(mailbox[offset:offset + length].decode("utf-16-le"))
-    if (message.get("Message-ID") or "").strip() == wanted:
+    if wanted is None:
+        body = message.get_payload().replace("\r\n", "\n").strip().split("\n")
+        # The stored form ends with the line of one dot.
+        if body and body[-1] == ".":
+            body.pop()
+        print("|".join(line for line in body if line))
+    elif (message.get("Message-ID") or "").strip() == wanted:
         for field in ("In-Reply-To", "References", "Date"):
             print((message.get(field) or "").strip())
-)";
-
-// Prints the body lines of every message the folder's index points at, "|" between them, one
-// message to a line, in the index's order: a rewritten message's neighbours must still read as they were.
-constexpr char kBodyReader[] = R"(
-import email, os, sys
-ctx = sys.argv[1]
-base = ctx[:-len(".ctx")]
-name = os.path.basename(base)
-lines = open(os.path.join(base, name + ".hdx"), "rb").read().decode("utf-16-le").split("\r\n")
-mailbox = open(os.path.join(base, name + ".mbx"), "rb").read()
-for n in range(len(lines) // 8):
-    offset, length = int(lines[n * 8]), int(lines[n * 8 + 1])
-    message = email.message_from_string(mailbox[offset:offset + length].decode("utf-16-le"))
-    body = message.get_payload().replace("\r\n", "\n").strip().split("\n")
-    # The stored form ends with the line of one dot.
-    if body and body[-1] == ".":
-        body.pop()
-    print("|".join(line for line in body if line))
 )";
 
 class ThreadEditing : public Journey {
@@ -88,24 +77,26 @@ protected:
         }));
     }
 
-    // In-Reply-To, References and Date of the stored message, as Python reads them.
-    QStringList StoredFields(const QString& id) const
+    // What the reader prints for the folder (and the Message-ID, when given), line by line.
+    QStringList ReadStored(const QString& id = {}) const
     {
+        QStringList arguments{u"-c"_s, QString::fromLatin1(kMessageReader), inbox};
+        if (!id.isEmpty())
+            arguments << id;
         QProcess python;
-        python.start(u"python3"_s, {u"-c"_s, QString::fromLatin1(kHeaderReader), inbox, id});
+        python.start(u"python3"_s, arguments);
         EXPECT_TRUE(python.waitForFinished(60000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
     }
-
+    // In-Reply-To, References and Date of the stored message, as Python reads them.
+    QStringList StoredFields(const QString& id) const { return ReadStored(id); }
     // The bodies of the stored messages in index order, as Python reads them.
     QStringList StoredBodies() const
     {
-        QProcess python;
-        python.start(u"python3"_s, {u"-c"_s, QString::fromLatin1(kBodyReader), inbox});
-        EXPECT_TRUE(python.waitForFinished(60000));
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QStringList bodies = ReadStored();
+        bodies.removeAll(QString());
+        return bodies;
     }
 
     // The thread depth of the row that shows the subject; -1 when none does.
