@@ -11,6 +11,7 @@
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
 #include "mail/account_flags.h"
+#include "mail/header_only_text.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
 #include "mail/outgoing_header_lines.h"
@@ -240,22 +241,6 @@ public:
 QString ServerIdOf(const MessageListRecord& record)
 {
     return record.recipients.section(QChar(0x0001), 1, 1).section(u'_', 0, 0);
-}
-
-// The stored text ends with its header: the body is still on the server. The store keeps such a
-// message as its header, the empty line and one more empty line; a text that names attachment
-// files has had its body taken apart already.
-bool IsHeaderOnlyText(const QString& text)
-{
-    const CMailManeger& manager = TheMailManager();
-    QStringList files;
-    if (manager.GetAttachmentFileList(text, &files) > 0)
-        return false;
-    const qsizetype headerEnd = manager.SplitHeaderBody(text);
-    if (headerEnd <= 0)
-        return false;
-    const QStringView rest = QStringView(text).sliced(headerEnd);
-    return rest.size() <= 2 || rest == u"\r\n\r\n";
 }
 
 // The installed neighbours of the list, handed on by each mail window frame: the IMAP4 online

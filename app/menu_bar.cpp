@@ -21,10 +21,12 @@
 #include "foundation/message_box.h"
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
+#include "mail/account_flags.h"
 #include "mail/move_manager.h"
 #include "resources/menu_table.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "transport/account_table.h"
 #include "platform/beep.h"
 #include "views/tree/folder_tree.h"
 #include "views/dialogs/history_manager.h"
@@ -115,6 +117,27 @@ void MoveInHistory(CMainFrame* frame, CChildFrame& mail, bool forward)
         TheHistoryManager().Back();
 }
 
+// ---- Mail-edit mode of the reading view
+// On: the shown message becomes editable (not in an IMAP4 account, whose messages live on the
+// server); with header editing the list shows it again, header and all. Off: the edited text is
+// written back into the message first.
+void ToggleMailEdit(CTesmoView& view, CRegList* list)
+{
+    if (view.IsMailEditMode()) {
+        view.SaveEditedMessageToFolder();
+        view.Document().SetReadOnlyWord(true);
+    } else {
+        if (TheAccountManager().HasAccountFlag(CurrentAccountIndex, kFlagImap4)) {
+            platform::RefusalBeep();
+            return;
+        }
+        view.Document().SetReadOnlyWord(false);
+        if (EnableHeaderEdit != 0 && list)
+            list->ShowSelectedMessage();
+    }
+    view.update();
+}
+
 // ---- Threads: the commands whose items carry a check mark.
 // The list's thread commands and the thread-editing switch.
 bool IsThreadCommand(int id)
@@ -201,6 +224,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CChildFrame::ID_RESTORE_PANES:
     case ID_CYCLE_HEADER_VIEW:
     case ID_TOGGLE_HTML_DISPLAY:
+    case ID_MAIL_EDIT:
     case kHistoryForwardCommand:
     case kHistoryBackCommand:
     // ---- Deleting and moving messages
@@ -376,7 +400,7 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
-        || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand)
+        || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -455,6 +479,10 @@ bool MenuBar::Dispatch(int id)
                 const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
                 list->CycleHeaderViewMode(held.testFlag(Qt::ControlModifier) || held.testFlag(Qt::ShiftModifier));
             }
+            break;
+        case ID_MAIL_EDIT:
+            if (CTesmoView* view = mail->View())
+                ToggleMailEdit(*view, mail->List());
             break;
         case ID_TOGGLE_HTML_DISPLAY:
             if (AdminLocks.displayHtmlMail == 0 && mail->View()) {
@@ -655,6 +683,9 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.checked = CRegList::UpdateSortCommand(id);
         } else if (id == ID_DELETE_MESSAGES || (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand)) {
             state.enabled = mail->List() != nullptr && mail->List()->GetSelectedCount() > 0;
+        } else if (id == ID_MAIL_EDIT) {
+            state.enabled = mail->View() != nullptr;
+            state.checked = mail->View() != nullptr && mail->View()->IsMailEditMode();
         } else if (id == ID_TOGGLE_HTML_DISPLAY) {
             state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
             state.checked = DisplayHtmlMail != 0;

@@ -24,6 +24,8 @@ public:
     // The mail window's header display mode and HTML display switches.
     static constexpr int ID_CYCLE_HEADER_VIEW = 33158;
     static constexpr int ID_TOGGLE_HTML_DISPLAY = 33715;
+    // Mail-edit mode of the reading view: the shown message can be edited and is written back.
+    static constexpr int ID_MAIL_EDIT = 33710;
     // The message list's delete command and the move menu shown at the list.
     static constexpr int ID_DELETE_MESSAGES = 33131;
     static constexpr int ID_MOVE_MENU = 34251;

@@ -173,6 +173,28 @@ void MailWindowViewNeighbours::DeleteThreadIndexFile(const QString& folder)
     TheMailManager().DeleteThreadIndexFile(folder);
 }
 
+bool MailWindowViewNeighbours::ReplaceStoredMessage(const ShownMessage& message, const QString& text, bool headerEdit,
+                                                    bool hasHeaderRows)
+{
+    // The list rewrites its single selected or focused message: only when that is still the
+    // message the view was showing, never one the selection has moved to since.
+    CRegList* list = TheRegList();
+    if (!list || !list->IsShowingFolder(message.folder))
+        return false;
+    const int item = list->RowToItem(list->SingleOrFocusedRow());
+    if (item != message.item || !list->IsValidItem(item) || list->Items()[item].messageId != message.ownId)
+        return false;
+    if (!headerEdit)
+        return list->SaveEditToItem(text, {}, hasHeaderRows);
+    // The whole message was edited, its header with it.
+    const QString header = TheMailManager().GetHeaderPart(text, false);
+    if (header.isEmpty() || header.size() >= text.size()) {
+        platform::RefusalBeep();
+        return false;
+    }
+    return list->SaveEditToItem(text.mid(header.size()), header, false);
+}
+
 int MailWindowViewNeighbours::SelectedMessageCount() const
 {
     const CRegList* list = TheRegList();

@@ -42,6 +42,8 @@ public:
     bool ListExists() const override;
     bool IsImap4Account() const override;
     void DeleteThreadIndexFile(const QString& folder) override;
+    bool ReplaceStoredMessage(const ShownMessage& message, const QString& text, bool headerEdit,
+                              bool hasHeaderRows) override;
     int SelectedMessageCount() const override;
     void UpdatePositionDisplay() override;
     void UpdateUnreadCountDisplay() override;

@@ -173,7 +173,10 @@ void BM_LoadingTheThreadFile(benchmark::State& state)
             return;
         }
     }
-    const double searchMs = BuildMs(false, nullptr);
+    // The search's best of as many runs, so that both rows are measured alike.
+    double searchMs = 1e300;
+    for (int run = 0; run < int(state.iterations()); ++run)
+        searchMs = std::min(searchMs, BuildMs(false, nullptr));
     state.counters["load_ms"] = bestLoad;
     state.counters["search_ms"] = searchMs;
     std::fprintf(stderr, "thread_build_bench: thread file loaded in %.1f ms, searched in %.1f ms\n", bestLoad,

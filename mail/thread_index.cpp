@@ -13,14 +13,19 @@ bool ThreadIndexExists(const QString& folder)
     return !folder.isEmpty() && FileExists(GetThreadInfoPath(folder));
 }
 
+WideBuffer ReadThreadIndexText(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return ReadWholeFileToWideBuffer(GetThreadInfoPath(folder), MaxReceiveMailLen, false, false);
+}
+
 QStringList ReadThreadIndex(const QString& folder, int* count, int minimum, bool* lastLineEnded)
 {
     *count = 0;
     if (lastLineEnded)
         *lastLineEnded = false;
-    if (folder.isEmpty())
-        return {};
-    const WideBuffer file = ReadWholeFileToWideBuffer(GetThreadInfoPath(folder), MaxReceiveMailLen, false, false);
+    const WideBuffer file = ReadThreadIndexText(folder);
     if (!file)
         return {};
     const QStringView text(file.data(), file.length());

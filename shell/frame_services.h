@@ -3,6 +3,8 @@
 // recorder, the mail store and its views, the protocol sessions and the composers. The program
 // installs the real services at start-up; tests install fakes.
 
+#include "shell/operation_manager.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -139,14 +141,12 @@ FrameServices* InstalledFrameServices();
 // Records a frame command for the macro recorder, while frame services are installed.
 inline void RecordFrameCommand(int id)
 {
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordCommand, id);
+    COperationManeger::RecordOperation(kRecordCommand, id);
 }
 // The same for a command of the message list.
 inline void RecordListCommand(int id)
 {
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordListCommand, id);
+    COperationManeger::RecordOperation(kRecordListCommand, id);
 }
 // The account's flags and the current account as the installed services report them; without
 // services, no flags and the account table's current account.

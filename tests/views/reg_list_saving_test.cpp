@@ -6,6 +6,7 @@
 #include "reg_list_reload_fixture.h"
 
 #include "foundation/mailer_settings.h"
+#include "mail/header_only_text.h"
 #include "platform/code_page_932.h"
 #include "views/list/message_list_model.h"
 
@@ -23,8 +24,9 @@ protected:
         ListFixture::SetUp();
         NewItemOnTop = 0;
     }
-    // The folder's three files with the stored (dot-stuffed) texts.
-    void ShowStored(const QStringList& texts)
+    // The folder's three files with the stored (dot-stuffed) texts; message i answers
+    // parents[i] when given (-1: none).
+    void ShowStored(const QStringList& texts, const std::vector<int>& parents = {})
     {
         folder = Folder(u"受信"_s);
         QFile mailbox(GetMailboxPath(folder));
@@ -37,7 +39,11 @@ protected:
             ASSERT_EQ(mailbox.write(bytes), bytes.size());
             index += QString::number(offset) + u"\r\n"_s + QString::number(bytes.size())
                      + u"\r\nsender@example.jp\r\nreader@example.jp\r\n件名\r\n1700000000\r\n00\r\n<s"_s
-                     + QString::number(i) + u"@example.jp>\x01\x01\r\n"_s;
+                     + QString::number(i) + u"@example.jp>\x01"_s
+                     + (size_t(i) < parents.size() && parents[size_t(i)] >= 0
+                            ? u"<s%1@example.jp>"_s.arg(parents[size_t(i)])
+                            : QString())
+                     + u"\x01\r\n"_s;
             status += u"11000\r\n"_s;
             offset += bytes.size();
         }
@@ -57,6 +63,9 @@ protected:
     QString savedPath = dir_.path() + u"/保存.mbox"_s;
     const ScopedSetting<int> viewByEuc_{ViewByEuc, 0};
     const ScopedSetting<int> excludeLog_{ExcludeKorviLogId, 0};
+    const ScopedSetting<int> threadViewing_{ThreadViewing, 0};
+    const ScopedSetting<int> threadView_{ThreadViewFlag, 0};
+    const ScopedSetting<int> groupOperation_{EnGroupOperationForFth, 1};
 };
 
 QString SavedMail(const QString& subject, const QString& body)
@@ -145,6 +154,56 @@ TEST_F(SavingTest, FortyMillionBytesAreWrittenMessageByMessageWithTheSameBytes)
         expected += platform::StringToCp932Bytes(text);
     EXPECT_EQ(saved.size(), expected.size());
     EXPECT_TRUE(saved == expected);
+}
+
+TEST_F(SavingTest, AClosedThreadSavesItsHiddenRepliesInThreadOrder)
+{
+    // A head, a later message of another thread, and two replies to the head stored after it.
+    const QStringList texts = {SavedMail(u"親"_s, u"最初\r\n"_s), SavedMail(u"別件"_s, u"別\r\n"_s),
+                               SavedMail(u"Re: 親"_s, u"返信一\r\n"_s), SavedMail(u"Re: Re: 親"_s, u"返信二\r\n"_s)};
+    ThreadViewing = 1;
+    ShowStored(texts, {-1, -1, 0, 2});
+    ASSERT_EQ(ThreadViewFlag, 1);
+    list->CloseAllThreads();
+    ASSERT_EQ(list->GetRowCount(), 2);
+    ASSERT_EQ(list->GetRowThreadState(0), CRegList::kClosedHeadRow);
+    list->selectionModel()->clearSelection();
+    list->selectionModel()->select(list->ListModel()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QByteArray thread = platform::StringToCp932Bytes(texts[0] + texts[2] + texts[3]);
+    struct Case {
+        const char* name;
+        int form;
+        int groupOperation;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"joined", CRegList::kExportAsStored, 1, thread},
+        {"message by message", CRegList::kExportPerMessage, 1, thread},
+        {"the head alone when thread operations are off", CRegList::kExportAsStored, 0,
+         platform::StringToCp932Bytes(texts[0])},
+    };
+    for (const Case& c : cases) {
+        EnGroupOperationForFth = c.groupOperation;
+        ASSERT_TRUE(list->SaveSelectionToFile(savedPath, c.form, 0)) << c.name;
+        EXPECT_EQ(Saved(), c.expected) << c.name;
+    }
+}
+
+TEST_F(SavingTest, AClosedThreadLacksABodyWhenAHiddenReplyIsOnlyItsHeader)
+{
+    const QString headerOnly = u"From: a@example.jp\r\nSubject: Re: 件\r\n\r\n\r\n"_s;
+    ASSERT_TRUE(IsHeaderOnlyText(headerOnly));
+    ThreadViewing = 1;
+    ShowStored({SavedMail(u"件"_s, u"本文\r\n"_s), SavedMail(u"Re: 件"_s, u"本文\r\n"_s), headerOnly,
+                SavedMail(u"他"_s, u"本文\r\n"_s), SavedMail(u"Re: 他"_s, u"本文\r\n"_s)},
+               {-1, 0, 1, -1, 3});
+    list->CloseAllThreads();
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_TRUE(list->ClosedRepliesLackBody(0));
+    EXPECT_FALSE(list->ClosedRepliesLackBody(1));
+    list->OpenAllThreads();
+    EXPECT_FALSE(list->ClosedRepliesLackBody(0)) << "an open thread hides nothing";
 }
 
 TEST_F(SavingTest, AFileThatCannotBeWrittenFailsAndNothingSelectedSucceeds)

@@ -5,6 +5,8 @@
 #include "reg_list_reload_fixture.h"
 
 #include "foundation/admin_profile.h"
+#include "shell/frame_fakes.h"
+#include "shell/operation_manager.h"
 #include "views/list/message_list_model.h"
 #include "views/reg_list_test_access.h"
 
@@ -236,6 +238,47 @@ TEST_F(ThreadRowsTest, WalksReachTheHiddenRepliesOfAClosedHeadOnly)
     list->MarkSelectedUnread();
     EXPECT_EQ(list->Items()[2].read, 0);
     EXPECT_EQ(list->Items()[8].read, 0);
+}
+
+TEST_F(ThreadRowsTest, TheSelectionsIndexAndStatusLinesCarryTheHiddenRepliesAfterTheirHead)
+{
+    list->CloseAllThreads();  // rows A, B, C, D
+    SelectRows({0, 3});
+    QString index;
+    list->BuildIndexTextOfSelection(&index, 1000, false, true);
+    const QStringList lines = index.split(u"\r\n"_s);
+    // Eight lines a record: A, its replies A1, A11, A2, then D and its reply D1, each 100
+    // bytes long at offsets counted on from 1000.
+    const int items[] = {0, 1, 2, 3, 7, 8};
+    ASSERT_GE(lines.size(), 6 * 8);
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(lines[k * 8], QString::number(1000 + 100 * k));
+        EXPECT_TRUE(lines[k * 8 + 7].startsWith(u"<m%1@example.jp>"_s.arg(items[k])));
+    }
+    QString status;
+    list->BuildStatusTextOfSelection(&status, false, true);
+    EXPECT_EQ(status.count(u"\r\n"_s), 6);
+    list->BuildStatusTextOfSelection(&status, false, false);
+    EXPECT_EQ(status.count(u"\r\n"_s), 2) << "without the thread flag the heads alone";
+}
+
+TEST_F(ThreadRowsTest, ThreadCommandsRecordThemselvesThroughTheFramesOneRecorder)
+{
+    FakeFrameServices services;
+    FrameServices* const previous = SetFrameServices(&services);
+    const ScopedSetting<int> threadChange(EnableThreadChange, 0);
+    AdminLockFlags unlocked;
+    unlocked.threadEdit = 0;
+    const ScopedSetting<AdminLockFlags> locks(AdminLocks, unlocked);
+    SelectRows({0});
+    list->OnThreadCommand(CRegList::ID_SELECT_THREAD);
+    list->OnThreadCommand(CRegList::ID_THREAD_CHANGE_ON);
+    SetFrameServices(previous);
+    EXPECT_EQ(services.Calls(), (QStringList{u"record 513 34492"_s, u"record 512 34676"_s}));
+    EXPECT_EQ(EnableThreadChange, 1);
+    // With no services installed a record goes nowhere.
+    COperationManeger::RecordOperation(kRecordListCommand, CRegList::ID_SELECT_THREAD);
 }
 
 TEST_F(ThreadRowsTest, ThreadCommandsAreDisabledAndDoNothingWithoutThreadDisplay)

@@ -649,6 +649,17 @@ TEST_F(ThreadFileTest, HostileFilesMakeTheBuilderSearchAndThreadsComeOutRight)
              return replaceLine(good, QString(line).replace(u" "_s, u"  "_s) + u"  1"_s);
          }},
         {"ByteOrderMark", [](const QString& good, int) { return QChar(0xFEFF) + good; }},
+        {"LoneCrEndsALine",
+         [](const QString& good, int) {
+             QString text = good;
+             return text.replace(text.indexOf(u"\r\n"_s), 2, u"\r"_s);
+         }},
+        {"LfLineEnds", [](const QString& good, int) { return QString(good).replace(u"\r\n"_s, u"\n"_s); }},
+        {"TabBetweenNumbers",
+         [&](const QString& good, int) {
+             QString line = good.split(u"\r\n"_s)[firstChildLine(good)];
+             return replaceLine(good, line.section(u' ', 0, 0) + u"\t1"_s);
+         }},
         {"MoreLinesThanItems", [](const QString& good, int) { return good + u"\r\n\r\n"_s; }},
         {"AnotherFoldersFile", [&](const QString&, int) { return otherText; }},
     };
@@ -661,6 +672,32 @@ TEST_F(ThreadFileTest, HostileFilesMakeTheBuilderSearchAndThreadsComeOutRight)
         EXPECT_EQ(outcome.depths, expected.depths);
         EXPECT_EQ(FileBytes(), goodBytes) << "the search wrote the file again";
     }
+}
+
+TEST_F(ThreadFileTest, BlanksAroundALineAndChildrenOutOfTimeOrderStillLoad)
+{
+    // What another writer may leave that still says the same: blanks at both ends of a line,
+    // children listed newest first. The threads are those of the search.
+    const std::vector<MessageListRecord> records = GrowingFolder(60);
+    const Outcome expected = Build(records, {});
+    ASSERT_TRUE(Build(records, folder_).saved);
+    QStringList lines = Text(FileBytes()).split(u"\r\n"_s);
+    int reordered = 0;
+    for (QString& line : lines) {
+        QStringList numbers = line.split(u' ', Qt::SkipEmptyParts);
+        if (numbers.size() > 1) {
+            std::reverse(numbers.begin(), numbers.end());
+            ++reordered;
+        }
+        if (!numbers.isEmpty())
+            line = u"  "_s + numbers.join(u' ') + u" "_s;
+    }
+    ASSERT_GT(reordered, 0) << "the folder has parents of several replies";
+    WriteFileBytes(Utf16(lines.join(u"\r\n"_s)));
+    const Outcome outcome = Build(records, folder_);
+    EXPECT_TRUE(outcome.loaded);
+    EXPECT_EQ(outcome.order, expected.order);
+    EXPECT_EQ(outcome.depths, expected.depths);
 }
 
 TEST_F(ThreadFileTest, AFileCutAtAnyByteGivesTheRightThreads)

@@ -638,6 +638,22 @@ public:
     // no longer fits, so that the joining stops there.
     bool AppendClosedRepliesText(int row, QString* buffer, qint64 limit, QFile& mailbox, const JoinedTextForm& form,
                                  QList<int>* joinedItems) const;
+    // The hidden replies' texts as a saved file holds them (the save's export form and mailbox
+    // form, in the system code page), appended to bytes of at most limit bytes; notFirst says
+    // whether an entry is already there and is set once one is. False once a text no longer fits.
+    bool AppendClosedRepliesBytes(int row, QByteArray* bytes, qint64 limit, int form, bool mboxForm,
+                                  bool* notFirst) const;
+    // The hidden replies' index lines, their offsets counted on from startOffset by their lengths,
+    // appended to text (the lines a copy of the thread appends to another folder's list); the
+    // offset after the last.
+    qint64 ClosedRepliesListText(int row, QString* text, qint64 startOffset) const;
+    // The hidden replies' status lines, appended to text.
+    void ClosedRepliesIndexText(int row, QString* text) const;
+    // A hidden reply's stored text is only its header: its body is still on the server.
+    bool ClosedRepliesLackBody(int row) const;
+    // In a selectable remote IMAP4 folder: a selected message, or a hidden reply of a selected
+    // closed head, is only its header. Such a selection cannot move to a local folder.
+    bool SelectionLacksBodies() const;
     // The item's stored text; empty when the list has no items or the item is not valid.
     void ReadItemMessageText(QString* text, int item, bool undoDotStuffing) const;
     // The item's message, in the form the reading view shows it, holds the text (options as
@@ -875,7 +891,10 @@ private:
     int GetAttachmentPathsOfItem(int item, QStringList* paths) const;
     // Index lines for the items, their offsets counted on from firstOffset by their lengths, and
     // their status lines: what a copy appends after their texts.
-    void BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QList<int>& items) const;
+    // The selected rows top to bottom, or bottom to top with olderFirst.
+    std::vector<int> SelectedRowsInOrder(bool olderFirst) const;
+    // The offset after the last item's.
+    qint64 BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QList<int>& items) const;
     void BuildStatusTextOfItems(QString* text, const QList<int>& items) const;
     // ---- reading positions (private) ----
     // The row that lost the focus is remembered once it has neither focus nor selection left (a

@@ -17,10 +17,12 @@
 #include "mail/account_flags.h"
 #include "mail/folder_files.h"
 #include "mail/folder_paths.h"
+#include "mail/header_only_text.h"
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 #include "mail/store_received.h"
 #include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/imap_folder_state.h"
@@ -54,7 +56,7 @@ bool RemoteListRefusesCopy(const QString& target)
 
 // ---- Building the appended lines ----
 
-void CRegList::BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QList<int>& items) const
+qint64 CRegList::BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QList<int>& items) const
 {
     text->clear();
     qint64 offset = firstOffset;
@@ -65,6 +67,7 @@ void CRegList::BuildIndexTextOfItems(QString* text, qint64 firstOffset, const QL
         *text += BuildIndexText(record, offset, true, false);
         offset += record.length;
     }
+    return offset;
 }
 
 void CRegList::BuildStatusTextOfItems(QString* text, const QList<int>& items) const
@@ -79,12 +82,31 @@ void CRegList::BuildStatusTextOfItems(QString* text, const QList<int>& items) co
 void CRegList::BuildIndexTextOfSelection(QString* text, qint64 firstOffset, bool olderFirst,
                                          bool withClosedThreads) const
 {
-    BuildIndexTextOfItems(text, firstOffset, SelectedItemsInOrder(olderFirst, withClosedThreads));
+    text->clear();
+    qint64 offset = firstOffset;
+    QString lines;
+    for (const int row : SelectedRowsInOrder(olderFirst)) {
+        if (!IsValidItem(RowToItem(row)))
+            continue;
+        offset = BuildIndexTextOfItems(&lines, offset, {RowToItem(row)});
+        *text += lines;
+        if (withClosedThreads)
+            offset = ClosedRepliesListText(row, text, offset);
+    }
 }
 
 void CRegList::BuildStatusTextOfSelection(QString* text, bool olderFirst, bool withClosedThreads) const
 {
-    BuildStatusTextOfItems(text, SelectedItemsInOrder(olderFirst, withClosedThreads));
+    text->clear();
+    QString lines;
+    for (const int row : SelectedRowsInOrder(olderFirst)) {
+        if (!IsValidItem(RowToItem(row)))
+            continue;
+        BuildStatusTextOfItems(&lines, {RowToItem(row)});
+        *text += lines;
+        if (withClosedThreads)
+            ClosedRepliesIndexText(row, text);
+    }
 }
 
 // ---- Attachment files of a row ----
@@ -415,6 +437,14 @@ bool CRegList::MoveSelectedToFolder(const QString& target)
     const int selected = GetSelectedCount();
     if (selected == 0)
         return true;
+    // The body of such a message is still on the server: moved to a local folder, only its
+    // header would arrive, and the deletion here would lose the rest.
+    if (IsLocalFolder(target) && SelectionLacksBodies()) {
+        MessageBeep();
+        if (CMainFrame* frame = TheMainFrame())
+            frame->SetStatusMessageNow(StringTableText(BodyNotLoadedMoveStringId), -1);
+        return false;
+    }
     if (!CopySelectedToFolder(target))
         return false;
     if (GetSelectedCount() == selected) {
@@ -425,6 +455,21 @@ bool CRegList::MoveSelectedToFolder(const QString& target)
             PurgeDeletedMessages(folderPath_, false);
     }
     return true;
+}
+
+bool CRegList::SelectionLacksBodies() const
+{
+    if (!IsRemoteFolderOfImapAccount(folderPath_) || !IsSelectableRemoteImapFolder(folderPath_))
+        return false;
+    QString stored;
+    for (const int row : SelectedRowsInOrder(false)) {
+        ReadItemMessageText(&stored, RowToItem(row), true);
+        if (IsHeaderOnlyText(stored))
+            return true;
+        if (GetRowThreadState(row) == kClosedHeadRow && ClosedRepliesLackBody(row))
+            return true;
+    }
+    return false;
 }
 
 // ---- Deleting messages of a folder by path ----

@@ -44,7 +44,7 @@ QString ReadJoinedRecordText(QFile& mailbox, qint64 mailboxSize, const MessageLi
 }
 
 // The selected rows top to bottom, or bottom to top with olderFirst.
-std::vector<int> SelectedRowsInOrder(const QItemSelectionModel* selection, int rowCount, bool olderFirst)
+std::vector<int> RowsOfSelection(const QItemSelectionModel* selection, int rowCount, bool olderFirst)
 {
     std::vector<int> rows;
     if (selection == nullptr)
@@ -61,12 +61,17 @@ std::vector<int> SelectedRowsInOrder(const QItemSelectionModel* selection, int r
 
 }  // namespace
 
+std::vector<int> CRegList::SelectedRowsInOrder(bool olderFirst) const
+{
+    return RowsOfSelection(selectionModel(), rowCount_, olderFirst);
+}
+
 QList<int> CRegList::SelectedItemsInOrder(bool olderFirst, bool withClosedThreads) const
 {
     QList<int> items;
     if (itemCount_ == 0)
         return items;
-    for (const int row : SelectedRowsInOrder(selectionModel(), rowCount_, olderFirst)) {
+    for (const int row : SelectedRowsInOrder(olderFirst)) {
         const int item = RowToItem(row);
         if (!IsValidItem(item))
             continue;
@@ -107,7 +112,7 @@ void CRegList::ReadSelectionJoined(QString* text, bool decodeEuc, int exportForm
     const qint64 mailboxSize = mailbox.size();
     text->reserve(qsizetype(std::min<qint64>(capacity, selectionLength / 2 + kJoinedTextSpare)));
     const JoinedTextForm form{decodeEuc, exportForm, mboxForm};
-    for (const int row : SelectedRowsInOrder(selectionModel(), rowCount_, olderFirst)) {
+    for (const int row : SelectedRowsInOrder(olderFirst)) {
         if (!AppendJoinedItemText(RowToItem(row), text, capacity, mailbox, mailboxSize, form, joinedItems))
             return;
         if (withClosedThreads && !AppendClosedRepliesText(row, text, capacity, mailbox, form, joinedItems))

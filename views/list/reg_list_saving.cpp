@@ -80,9 +80,11 @@ bool CRegList::SaveSelectionToFile(const QString& path, int form, int mboxForm)
         writer.Write(platform::StringToCp932Bytes(TheMailManager().BuildRebuiltMailbox(mbox)));
         return writer.Finish();
     }
-    if (form != kExportPerMessage && SelectionLength(false) <= kJoinedTextLimit) {
+    // A closed thread's head saves its hidden replies with it, as a copy takes them.
+    const bool withClosedThreads = ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
+    if (form != kExportPerMessage && SelectionLength(withClosedThreads) <= kJoinedTextLimit) {
         QString joined;
-        ReadSelectionJoined(&joined, ViewByEuc != 0, form, mbox, false, false);
+        ReadSelectionJoined(&joined, ViewByEuc != 0, form, mbox, false, withClosedThreads);
         SavedFileWriter writer(path);
         writer.Write(platform::StringToCp932Bytes(joined));
         return writer.Finish();
@@ -101,6 +103,31 @@ bool CRegList::SaveSelectionToFile(const QString& path, int form, int mboxForm)
         if (!writer.Write(SavedMessageBytes(stored, form, mbox, notFirst)))
             break;
         notFirst = true;
+        if (withClosedThreads && GetRowThreadState(row) == kClosedHeadRow) {
+            QByteArray replies;
+            if (!AppendClosedRepliesBytes(row, &replies, kJoinedTextLimit, form, mbox, &notFirst)
+                || !writer.Write(replies))
+                break;
+        }
     }
     return writer.Finish();
+}
+
+bool CRegList::AppendClosedRepliesBytes(int row, QByteArray* bytes, qint64 limit, int form, bool mboxForm,
+                                        bool* notFirst) const
+{
+    QString stored;
+    for (const int reply : ClosedReplyItems(row)) {
+        ReadItemMessageText(&stored, reply, false);
+        if (stored.isEmpty())
+            continue;
+        if (ViewByEuc != 0)
+            ConvertEucLikeText(stored);
+        const QByteArray message = SavedMessageBytes(stored, form, mboxForm, *notFirst);
+        if (bytes->size() + message.size() > limit)
+            return false;
+        bytes->append(message);
+        *notFirst = true;
+    }
+    return true;
 }

@@ -87,8 +87,7 @@ bool CRegList::OnThreadCommand(int id)
             MessageBoxByStringId(ForbiddenByAdministratorStringId, MB_OK | MB_ICONWARNING);
             return true;
         }
-        if (FrameServices* services = InstalledFrameServices())
-            services->RecordOperation(kRecordCommand, id);
+        COperationManeger::RecordOperation(kRecordCommand, id);
         EnableThreadChange = id == ID_THREAD_CHANGE_ON ? 1 : 0;
         return true;
     }

@@ -3,6 +3,7 @@
 #include "views/list/reg_list.h"
 
 #include "foundation/mailer_settings.h"
+#include "mail/header_only_text.h"
 #include "mail/list_cache.h"
 #include "mail/mail_manager.h"
 #include "transport/account_table.h"
@@ -158,4 +159,34 @@ bool CRegList::ClosedRepliesMatch(int row, const QString& text, bool forward, in
     const QList<int> replies = ClosedReplyItems(row);
     return std::any_of(replies.begin(), replies.end(),
                        [&](int reply) { return ItemMatchesSearch(reply, text, forward, options); });
+}
+
+qint64 CRegList::ClosedRepliesListText(int row, QString* text, qint64 startOffset) const
+{
+    const QList<int> replies = ClosedReplyItems(row);
+    QString lines;
+    BuildIndexTextOfItems(&lines, startOffset, replies);
+    *text += lines;
+    qint64 offset = startOffset;
+    for (const int reply : replies)
+        offset += items_[reply].length & ~quint32(1);
+    return offset;
+}
+
+void CRegList::ClosedRepliesIndexText(int row, QString* text) const
+{
+    QString lines;
+    BuildStatusTextOfItems(&lines, ClosedReplyItems(row));
+    *text += lines;
+}
+
+bool CRegList::ClosedRepliesLackBody(int row) const
+{
+    QString stored;
+    for (const int reply : ClosedReplyItems(row)) {
+        ReadItemMessageText(&stored, reply, true);
+        if (IsHeaderOnlyText(stored))
+            return true;
+    }
+    return false;
 }

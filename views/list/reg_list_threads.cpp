@@ -8,6 +8,7 @@
 #include "resources/string_table.h"
 #include "shell/main_frame.h"
 #include "shell/tesmo_status_bar.h"
+#include "transport/transfer_progress.h"
 #include "views/list/thread_builder.h"
 
 #include <QPainter>
@@ -15,15 +16,19 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <utility>
 
 namespace {
 
 // A long search shows how far it got in the main frame's status bar, a progress bar and the
-// percentage, and clears both at the end.
+// percentage, and clears both at the end. While it shows them, the transfer status word is 0, so
+// that the bar takes the pane as its own; the word is put back at the end.
 class StatusBarThreadProgress : public ThreadBuildProgress {
 public:
+    ~StatusBarThreadProgress() override { RestoreTransferStatus(); }
     void Begin(int range) override
     {
+        savedTransferStatus_ = TransferStatusWord.exchange(0);
         if (CTesmoStatusBar* bar = Bar()) {
             bar->CreateProgress();
             bar->SetProgressRange(0, range);
@@ -41,9 +46,15 @@ public:
         if (CTesmoStatusBar* bar = Bar())
             bar->DestroyProgress();
         Show(QString());
+        RestoreTransferStatus();
     }
 
 private:
+    void RestoreTransferStatus()
+    {
+        if (savedTransferStatus_ >= 0)
+            TransferStatusWord = std::exchange(savedTransferStatus_, -1);
+    }
     static CTesmoStatusBar* Bar()
     {
         CMainFrame* frame = TheMainFrame();
@@ -54,6 +65,8 @@ private:
         if (CMainFrame* frame = TheMainFrame())
             frame->SetStatusMessageNow(text, -1);
     }
+    // The word as it was at the start; -1 while nothing is to be put back.
+    int savedTransferStatus_ = -1;
 };
 
 }  // namespace

@@ -349,11 +349,11 @@ void ThreadBuilder::BuildEntryNumbers()
     }
 }
 
-void ThreadBuilder::BuildParentIndex()
+int ThreadBuilder::NumberIds()
 {
     const int count = Count();
     // Own ids are numbered through one table of views into the records: no id is copied, and
-    // after this every id comparison of the search is an integer comparison.
+    // after this every id comparison is an integer comparison.
     IdNumbers keys(count);
     std::vector<quint64> hashes
         = HashIds(items_, [](const MessageListRecord& r) -> const QString& { return r.messageId; });
@@ -364,21 +364,26 @@ void ThreadBuilder::BuildParentIndex()
         if (hasOwnId_[size_t(i)])
             ownKey_[size_t(i)] = keys.Add(items_[size_t(i)].messageId, hashes[size_t(i)]);
     }
-    const int keyCount = keys.Size();
     hashes = HashIds(items_, [](const MessageListRecord& r) -> const QString& { return r.parentId; });
     parentKey_.assign(size_t(count), -1);
-    answersBegin_.assign(size_t(keyCount) + 1, 0);
     for (int i = 0; i < count; ++i) {
         if (i + kPrefetchDistance < count)
             keys.Prefetch(hashes[size_t(i + kPrefetchDistance)]);
         const QString& parent = items_[size_t(i)].parentId;
-        if (parent.isEmpty())
-            continue;
-        const int key = keys.Find(parent, hashes[size_t(i)]);
-        if (key < 0)
-            continue;
-        parentKey_[size_t(i)] = key;
-        ++answersBegin_[size_t(key) + 1];
+        if (!parent.isEmpty())
+            parentKey_[size_t(i)] = keys.Find(parent, hashes[size_t(i)]);
+    }
+    return keys.Size();
+}
+
+void ThreadBuilder::BuildParentIndex()
+{
+    const int count = Count();
+    const int keyCount = NumberIds();
+    answersBegin_.assign(size_t(keyCount) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        if (parentKey_[size_t(i)] >= 0)
+            ++answersBegin_[size_t(parentKey_[size_t(i)]) + 1];
     }
     for (int k = 0; k < keyCount; ++k)
         answersBegin_[size_t(k) + 1] += answersBegin_[size_t(k)];
@@ -537,43 +542,91 @@ std::span<const int> ThreadBuilder::ChildList(int entry) const
 
 // ---- the thread file ----
 
+namespace {
+
+// The lines of a thread file's text as views into it. Every line ends in CR LF, as the writer
+// writes it: a text cut inside a line, a lone CR, or more lines than the folder has items is no
+// file of this folder, and gives false.
+bool SplitThreadFileLines(QStringView text, int maxLines, std::vector<QStringView>& lines)
+{
+    lines.clear();
+    lines.reserve(size_t(maxLines));
+    // Lines are a few characters long: a plain scan beats a search call per line.
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* start = begin;
+    for (const char16_t* p = begin; p != end; ++p) {
+        if (*p != u'\r')
+            continue;
+        if (p + 1 == end || p[1] != u'\n' || int(lines.size()) == maxLines)
+            return false;
+        lines.emplace_back(start, p - start);
+        start = ++p + 1;
+    }
+    return start == end && !lines.empty();
+}
+
+}  // namespace
+
 bool ThreadBuilder::LoadThreadFile()
 {
     FreeChildLists();
     const int count = Count();
     if (count == 0)
         return true;
-    int lineCount = 0;
-    bool lastLineEnded = false;
-    QStringList lines = ReadThreadIndex(options_.folder, &lineCount, count, &lastLineEnded);
-    // A file cut inside a line may still name children of the right parents: only whole lines
-    // are believed. More lines than items belong to another folder or to a purged one.
-    if (lineCount == 0 || !lastLineEnded || lineCount > count)
+    // The file is read whole and its lines are looked at where they lie.
+    const WideBuffer file = ReadThreadIndexText(options_.folder);
+    std::vector<QStringView> lines;
+    if (!file || !SplitThreadFileLines(QStringView(file.data(), file.length()), count, lines))
+        return false;
+    const int lineCount = int(lines.size());
+    if (lineCount < count && count - lineCount > options_.threadAddedCount)
         return false;
     BuildEntryNumbers();
-    bool extended = false;
-    if (lineCount < count) {
-        if (count - lineCount > options_.threadAddedCount) {
-            entryOf_.clear();
-            return false;
+    // The extended lines' texts; the views point into them from here on.
+    QHash<int, QString> extendedTexts;
+    const bool extended = lineCount < count;
+    if (extended) {
+        lines.resize(size_t(count));
+        ExtendThreadFileLines(lineCount, lines, extendedTexts);
+    }
+    // The children each line lists, line after line in item order: listed[lineBegin[i] ..
+    // lineBegin[i + 1]) are item i's, owners the line of each.
+    std::vector<int> lineBegin(size_t(count) + 1, 0);
+    std::vector<int> listed;
+    std::vector<int> owners;
+    listed.reserve(size_t(count));
+    owners.reserve(size_t(count));
+    bool wellFormed = true;
+    for (int i = 0; i < count; ++i) {
+        lineBegin[size_t(i)] = int(listed.size());
+        if (!IsValid(i) || !hasOwnId_[size_t(i)] || entryOf_[size_t(i)] < 0)
+            continue;
+        if (!ParseThreadFileLine(lines[size_t(i)], listed)) {
+            wellFormed = false;
+            break;
         }
-        ExtendThreadFileLines(lineCount, lines);
-        extended = true;
+        owners.resize(listed.size(), i);
+    }
+    lineBegin[size_t(count)] = int(listed.size());
+    if (!wellFormed || !ListedChildrenAnswer(owners, listed)) {
+        entryOf_.clear();
+        return false;
     }
     childBegin_.assign(size_t(count) + 1, 0);
+    children_.reserve(listed.size());
     for (int e = 0; e < count; ++e) {
         childBegin_[size_t(e)] = int(children_.size());
         const int item = entries_[size_t(e)].item;
-        if (item < 0 || items_[size_t(item)].messageId.isEmpty())
+        if (item < 0)
             continue;
-        bool wellFormed = true;
-        const std::vector<int> list = ParseThreadFileLine(lines[item], items_[size_t(item)].messageId, &wellFormed);
-        children_.insert(children_.end(), list.begin(), list.end());
-        if (!wellFormed) {
-            FreeChildLists();
-            entryOf_.clear();
-            return false;
-        }
+        const auto first = children_.end() - children_.begin();
+        for (int k = lineBegin[size_t(item)]; k < lineBegin[size_t(item) + 1]; ++k)
+            children_.push_back(entryOf_[size_t(listed[size_t(k)])]);
+        // Entries are in (time, item) order, so children in entry order are older first, equal
+        // times by item. The writer writes them so; only another order needs the sort.
+        if (!std::is_sorted(children_.begin() + first, children_.end()))
+            std::sort(children_.begin() + first, children_.end());
     }
     childBegin_[size_t(count)] = int(children_.size());
     if (extended)
@@ -582,90 +635,112 @@ bool ThreadBuilder::LoadThreadFile()
     return true;
 }
 
-std::vector<int> ThreadBuilder::ParseThreadFileLine(QStringView line, const QString& ownId, bool* wellFormed) const
+bool ThreadBuilder::ParseThreadFileLine(QStringView line, std::vector<int>& children) const
 {
-    *wellFormed = true;
-    std::vector<int> children;
-    line = line.trimmed();
+    const size_t first = children.size();
+    const auto fail = [&children, first] {
+        children.resize(first);
+        return false;
+    };
+    while (!line.isEmpty() && line.front() == u' ')
+        line = line.sliced(1);
+    while (!line.isEmpty() && line.back() == u' ')
+        line.chop(1);
     if (line.isEmpty())
-        return children;
-    const qsizetype blanks = line.count(u' ');
-    if (blanks > Count()) {
-        *wellFormed = false;
-        return children;
-    }
-    std::vector<int> items;
-    items.reserve(size_t(blanks) + 1);
-    for (QStringView token : line.tokenize(u' ')) {
+        return true;
+    const int count = Count();
+    const char16_t* p = line.utf16();
+    const char16_t* const end = p + line.size();
+    int blanks = 0;
+    for (;;) {
         // Only what the writer writes: 1 to 5 decimal digits, one blank apart, and numbers of
         // items the folder has. Anything else is another program's file or a damaged one.
-        if (token.isEmpty() || token.size() > kThreadFileIndexDigits) {
-            *wellFormed = false;
-            return {};
-        }
         int value = 0;
-        for (QChar c : token) {
-            if (c < u'0' || c > u'9') {
-                *wellFormed = false;
-                return {};
-            }
-            value = value * 10 + (c.unicode() - u'0');
+        int digits = 0;
+        for (; p != end && *p >= u'0' && *p <= u'9'; ++p) {
+            if (++digits > kThreadFileIndexDigits)
+                return fail();
+            value = value * 10 + (*p - u'0');
         }
-        if (value >= Count()) {
-            *wellFormed = false;
-            return {};
-        }
+        if (digits == 0 || value >= count)
+            return fail();
         // A deleted child is written as it was found; it has no place now.
-        if (!IsValid(value))
-            continue;
-        const QString& parent = items_[size_t(value)].parentId;
-        if (parent.isEmpty() || parent != ownId) {
-            *wellFormed = false;
-            return {};
-        }
-        items.push_back(value);
+        if (IsValid(value) && entryOf_[size_t(value)] >= 0)
+            children.push_back(value);
+        if (p == end)
+            return true;
+        if (*p != u' ' || ++blanks > count)
+            return fail();
+        ++p;
     }
-    std::sort(items.begin(), items.end(), [this](int a, int b) {
-        const qint64 ta = itemTime_[size_t(a)];
-        const qint64 tb = itemTime_[size_t(b)];
-        return ta != tb ? ta < tb : a < b;
-    });
-    for (int item : items) {
-        const int e = item < int(entryOf_.size()) ? entryOf_[size_t(item)] : -1;
-        if (e >= 0)
-            children.push_back(e);
-    }
-    return children;
 }
 
-void ThreadBuilder::ExtendThreadFileLines(int firstNew, QStringList& lines) const
+bool ThreadBuilder::ListedChildrenAnswer(std::span<const int> owners, std::span<const int> listed) const
+{
+    // One text comparison per child, exact as the search's. The records and their texts lie
+    // all over memory: the records some children ahead, and then their texts, are asked for
+    // early, so that the comparisons do not wait on memory one after another.
+    const size_t n = listed.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 2 * kPrefetchDistance < n) {
+            __builtin_prefetch(&items_[size_t(listed[k + 2 * kPrefetchDistance])].parentId);
+            __builtin_prefetch(&items_[size_t(owners[k + 2 * kPrefetchDistance])].messageId);
+        }
+        if (k + kPrefetchDistance < n) {
+            __builtin_prefetch(items_[size_t(listed[k + kPrefetchDistance])].parentId.constData());
+            __builtin_prefetch(items_[size_t(owners[k + kPrefetchDistance])].messageId.constData());
+        }
+        // A child of another parent: the file is stale.
+        const QString& parent = items_[size_t(listed[k])].parentId;
+        if (parent.isEmpty() || parent != items_[size_t(owners[k])].messageId)
+            return false;
+    }
+    return true;
+}
+
+void ThreadBuilder::ExtendThreadFileLines(int firstNew, std::vector<QStringView>& lines, QHash<int, QString>& texts)
 {
     const int count = Count();
-    // The entries that answer each id, in entry order: the own line of a new item lists them.
-    QHash<QString, std::vector<int>> answers;
+    // A new reply's parent is found by number: a parent id that is no item's own id then costs
+    // nothing instead of a walk over every older entry.
+    const int keyCount = NumberIds();
+    const auto text = [&lines, &texts](int line) -> QString& {
+        auto it = texts.find(line);
+        if (it == texts.end())
+            it = texts.insert(line, lines[size_t(line)].toString());
+        return *it;
+    };
+    const auto append = [&text](int line, int child) {
+        QString& t = text(line);
+        if (!t.isEmpty())
+            t += u' ';
+        t += QString::number(child);
+    };
+    // The entries that answer the new items' own ids, in entry order: a new item's own line
+    // lists them.
+    std::vector<char> wanted(size_t(keyCount), 0);
+    for (int i = std::max(firstNew, 0); i < count; ++i) {
+        if (ownKey_[size_t(i)] >= 0)
+            wanted[size_t(ownKey_[size_t(i)])] = 1;
+    }
+    QHash<int, std::vector<int>> answers;
     for (int e = 0; e < count; ++e) {
         const int item = entries_[size_t(e)].item;
-        if (item >= 0 && !items_[size_t(item)].parentId.isEmpty())
-            answers[items_[size_t(item)].parentId].push_back(e);
+        if (item >= 0 && parentKey_[size_t(item)] >= 0 && wanted[size_t(parentKey_[size_t(item)])] != 0)
+            answers[parentKey_[size_t(item)]].push_back(e);
     }
-    const auto append = [&lines](int line, int child) {
-        QString& text = lines[line];
-        if (!text.isEmpty())
-            text += u' ';
-        text += QString::number(child);
-    };
     for (int i = std::max(firstNew, 0); i < count; ++i) {
         const int e = entryOf_[size_t(i)];
         if (!IsValid(i) || e < 0 || entries_[size_t(e)].item != i)
             continue;
-        const MessageListRecord& record = items_[size_t(i)];
-        if (!record.parentId.isEmpty()) {
+        // A parent id that is no item's own id matches no entry: nothing to walk.
+        if (const int parentKey = parentKey_[size_t(i)]; parentKey >= 0) {
             bool matched = false;
             for (int r = e - 1; r >= 0; --r) {
                 const int other = entries_[size_t(r)].item;
                 if (other < 0)
                     continue;
-                if (items_[size_t(other)].messageId == record.parentId) {
+                if (ownKey_[size_t(other)] == parentKey) {
                     // A parent that is new as well lists its answers in its own line below.
                     if (other < firstNew)
                         append(other, i);
@@ -675,9 +750,9 @@ void ThreadBuilder::ExtendThreadFileLines(int firstNew, QStringList& lines) cons
                 }
             }
         }
-        if (!record.messageId.isEmpty()) {
-            lines[i].clear();
-            const auto found = answers.constFind(record.messageId);
+        if (ownKey_[size_t(i)] >= 0) {
+            text(i).clear();
+            const auto found = answers.constFind(ownKey_[size_t(i)]);
             if (found != answers.cend()) {
                 for (int r : *found) {
                     if (r > e)
@@ -686,6 +761,10 @@ void ThreadBuilder::ExtendThreadFileLines(int firstNew, QStringList& lines) cons
             }
         }
     }
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        lines[size_t(it.key())] = *it;
+    ownKey_ = {};
+    parentKey_ = {};
 }
 
 QString ThreadBuilder::BuildThreadFileText() const

@@ -14,6 +14,7 @@
 
 #include "mail/message_list_records.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -105,11 +106,15 @@ public:
     // True when the child lists were taken from the file (extended and rewritten when it lacked
     // at most threadAddedCount lines at its end).
     bool LoadThreadFile();
-    // The children of the line's item (own id ownId) as entry numbers in time order; wellFormed
-    // false when the line is no line this builder writes or names a child of another parent.
-    std::vector<int> ParseThreadFileLine(QStringView line, const QString& ownId, bool* wellFormed) const;
-    // Lines for the items from firstNew on, which the file does not describe yet.
-    void ExtendThreadFileLines(int firstNew, QStringList& lines) const;
+    // Appends the line's valid children (item numbers); false, with nothing appended, when the
+    // line is no line this builder writes. Needs the entry numbers.
+    bool ParseThreadFileLine(QStringView line, std::vector<int>& children) const;
+    // Whether every listed child answers the item of its line (owners, one per child): its
+    // parent id is the item's own id. A child of another parent means the file is stale.
+    bool ListedChildrenAnswer(std::span<const int> owners, std::span<const int> listed) const;
+    // Lines for the items from firstNew on, which the file does not describe yet (lines has a
+    // view per item); the changed lines' texts are kept in texts, which the views then show.
+    void ExtendThreadFileLines(int firstNew, std::vector<QStringView>& lines, QHash<int, QString>& texts);
     // The file's text from the child lists; empty when it would not fit or needs longer numbers.
     QString BuildThreadFileText() const;
     bool SaveThreadFile();
@@ -120,6 +125,9 @@ private:
     // Step 1 of both builders: deleted entries become -1 with depth 0.
     void PrepareEntries();
     void BuildEntryNumbers();
+    // Numbers every own id (ownKey_) and every parent id that is some item's own id (parentKey_);
+    // the count of numbers.
+    int NumberIds();
     // Numbers the own ids and lists, per number, the items that answer it in (time, item) order.
     void BuildParentIndex();
 

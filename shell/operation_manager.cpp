@@ -1,0 +1,9 @@
+#include "shell/operation_manager.h"
+
+#include "shell/frame_services.h"
+
+void COperationManeger::RecordOperation(int kind, int commandId)
+{
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(kind, commandId);
+}

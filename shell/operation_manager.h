@@ -1,0 +1,11 @@
+#pragma once
+// The macro engine's recording entry. Every command that records itself for macros comes here;
+// the record goes to the macro recorder of the installed frame services, the one recorder of the
+// program, and nowhere while none is installed.
+
+class COperationManeger {
+public:
+    // Appends the command (kind kRecordCommand for the frame's, kRecordListCommand for the
+    // list's) to the recording while a macro is being recorded.
+    static void RecordOperation(int kind, int commandId);
+};
