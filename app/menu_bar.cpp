@@ -244,6 +244,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
         return Target::Frame;
     if (IsViewCommand(id))
         return Target::View;
+    // ---- The list's selection commands
+    if (CRegList::IsSelectionCommand(id))
+        return Target::MailWindow;
+    // ---- (end of the list's selection commands)
     if ((id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) || IsListCommand(id) || IsThreadCommand(id))
         return Target::MailWindow;
     return Target::None;
@@ -463,6 +467,13 @@ bool MenuBar::Dispatch(int id)
                     list->OnThreadCommand(id);
                 break;
             }
+            // ---- The list's selection commands
+            if (CRegList::IsSelectionCommand(id)) {
+                if (CRegList* list = mail->List())
+                    list->OnSelectionCommand(id);
+                break;
+            }
+            // ---- (end of the list's selection commands)
             // The list's own commands; the rest restores the panes.
             if (IsListCommand(id)) {
                 if (CRegList* list = mail->List(); list && id == CRegList::ID_EXPORT)
@@ -601,6 +612,9 @@ MenuBar::State MenuBar::CommandState(int id) const
         } else if (id == CRegList::ID_CUT_FROM_THREAD) {
             // ---- Thread editing
             state.enabled = mail->List() && mail->List()->UpdateCutFromThread();
+        } else if (CRegList::IsSelectionCommand(id)) {
+            // ---- The list's selection commands
+            state.enabled = mail->List() && mail->List()->GetRowCount() > 0;
         } else if (IsListCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
         } else if (IsThreadCommand(id)) {

@@ -177,26 +177,6 @@ void CRegList::OnItemChanged()
     ShowSelection(true);
 }
 
-void CRegList::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        DeleteSelectedMessages(true, true, false);
-        return;
-    }
-    if (event->modifiers() == Qt::NoModifier && OnThreadKey(event->key()))
-        return;
-    // Space reads on (the full-width blank of an input method too); it never toggles the
-    // selection as the control's own Space would.
-    const bool blank = event->key() == Qt::Key_Space || event->text() == QStringView(u"\u3000");
-    if (blank && !(event->modifiers() & Qt::AltModifier)) {
-        OnSpaceKey((event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0);
-        return;
-    }
-    if (IsNavigationKey(event->key()))
-        keyboardSelection_ = 1;
-    QTreeView::keyPressEvent(event);
-}
-
 void CRegList::keyReleaseEvent(QKeyEvent* event)
 {
     // Auto-repeat sends a release before each repeated press; only the real release ends the hold.
@@ -215,6 +195,11 @@ void CRegList::customEvent(QEvent* event)
     if (event->type() == platform::FrameMessageEvent::eventType()
         && static_cast<platform::FrameMessageEvent*>(event)->message() == WM_INDEX_FILLED) {
         OnIndexFilled(static_cast<platform::FrameMessageEvent*>(event)->wParam());
+        return;
+    }
+    if (event->type() == platform::FrameMessageEvent::eventType()
+        && static_cast<platform::FrameMessageEvent*>(event)->message() == WM_CONTEXT_MENU_AT) {
+        OnContextMenuMessage(static_cast<platform::FrameMessageEvent*>(event)->wParam());
         return;
     }
     QTreeView::customEvent(event);
