@@ -8,6 +8,7 @@
 #include "mail/id_search.h"
 #include "platform/messages.h"
 #include "shell/key_table.h"
+#include "transport/account_table.h"
 #include "support/beep_counter.h"
 #include "transport/worker_threads.h"
 #include "views/list/message_list_model.h"
@@ -47,6 +48,11 @@ public:
     void ScrollReadingViewSideways(bool right) override { sideways.push_back(right); }
     void ActivateReadingViewPane() override { ++viewActivations; }
     void ActivateTreePane() override { ++treeActivations; }
+    // The frame's commands a double-click reaches, in the order asked.
+    QStringList frameActions;
+    void EditMessageAgain() override { frameActions << u"edit again"_s; }
+    void OpenMessageWindows() override { frameActions << u"message window"_s; }
+    void OpenSelectionInViewer() override { frameActions << u"viewer"_s; }
 };
 
 // Takes the commands posted to the main frame.
@@ -298,6 +304,73 @@ TEST_F(ListKeysTest, SelectionHelpersCountAndSelectByState)
     EXPECT_TRUE(list->OnSelectionCommand(CRegList::ID_SELECT_NEWEST));
     EXPECT_EQ(Focused(), kRows - 1);
     EXPECT_FALSE(list->OnSelectionCommand(CRegList::ID_SORT_BY_MARK));
+}
+
+TEST_F(ListKeysTest, ScatteredSelectionsAreCountedAndWalkedAsTheRowsMove)
+{
+    list->SelectUnreadItems();
+    const int unread = list->GetSelectedCount();
+    ASSERT_EQ(list->GetNextSelectedRow(-1), 1);
+    EXPECT_EQ(list->GetNextSelectedRow(2), 4) << "row 3 is read";
+    // Row 1 goes: the rows below move up under the selection without a selection change.
+    list->DeleteRow(1);
+    EXPECT_EQ(list->GetSelectedCount(), unread - 1);
+    EXPECT_EQ(list->GetNextSelectedRow(-1), 1) << "the row that was row 2";
+    EXPECT_EQ(list->GetNextSelectedRow(1), 3);
+}
+
+// The double-click's choice by the folder shown and the settings.
+TEST_F(ListKeysTest, TheDoubleClickEditsOpensOrTogglesAsTheFolderAndTheSettingsSay)
+{
+    CAccountManeger& accounts = TheAccountManager();
+    const ScopedSetting<qint32> inUse(accounts.Slot(0)->inUse, 1);
+    AccountFolderSet set;
+    ASSERT_TRUE(accounts.GetStandardFolderPaths(0, &set));
+    enum Folder { Inbox, Drafts, Sent };
+    struct Case {
+        const char* name;
+        Folder folder;
+        int toggleThread;
+        int openEditView;
+        int viewerByDoubleClick;
+        int readUnread;
+        int editViewForSent;
+        QStringList actions;
+        bool readAfter;  // the row was unread before
+    };
+    const Case cases[] = {
+        {"received mail opens in a message window", Inbox, 0, 1, 0, 0, 0, {u"message window"_s}, false},
+        {"a draft is edited again", Drafts, 0, 1, 0, 0, 0, {u"edit again"_s}, false},
+        {"sent mail is edited again", Sent, 0, 1, 0, 0, 0, {u"edit again"_s}, false},
+        {"sent mail opens when asked", Sent, 0, 1, 0, 0, 1, {u"message window"_s}, false},
+        {"the viewer takes the double-click", Inbox, 0, 1, 1, 0, 0, {u"viewer"_s}, false},
+        {"no opening: the read state toggles", Inbox, 0, 0, 0, 1, 0, {}, true},
+        {"no opening and no toggle: nothing", Inbox, 0, 0, 0, 0, 0, {}, false},
+        {"no opening: a draft is still edited", Drafts, 0, 0, 0, 1, 0, {u"edit again"_s}, false},
+        {"thread toggle: a draft is edited", Drafts, 1, 1, 0, 0, 0, {u"edit again"_s}, false},
+        {"thread toggle without threads: nothing", Inbox, 1, 1, 0, 0, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        const ScopedSetting<int> toggle(ToggleThreadByDblclk, c.toggleThread);
+        const ScopedSetting<int> openEdit(OpenEditViewByDblclk, c.openEditView);
+        const ScopedSetting<int> useViewer(UseViewer, 1);
+        const ScopedSetting<int> viewer(ViewerByDbclk, c.viewerByDoubleClick);
+        const ScopedSetting<int> readUnread(ReadUnreadByDblClk, c.readUnread);
+        const ScopedSetting<int> sentOpen(OpenEditViewForSentbox, c.editViewForSent);
+        RegListTestAccess::SetFolder(*list, c.folder == Inbox ? inbox : c.folder == Drafts ? set.drafts : set.sent);
+        keys.frameActions.clear();
+        Focus(1);  // unread
+        ASSERT_FALSE(list->IsRowRead(1)) << c.name;
+        list->OnActivateItem(true);
+        EXPECT_EQ(keys.frameActions, c.actions) << c.name;
+        EXPECT_EQ(list->IsRowRead(1), c.readAfter) << c.name;
+        list->MarkSelectedUnread();
+    }
+    // Nothing selected: nothing at all.
+    list->selectionModel()->clearSelection();
+    keys.frameActions.clear();
+    list->OnActivateItem(true);
+    EXPECT_TRUE(keys.frameActions.isEmpty());
 }
 
 // Threads, in thread order (item k at order position k):

@@ -27,6 +27,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CListCacheManeger;
@@ -104,6 +105,10 @@ public:
     bool IsRowRead(int row) const;
     // The next selected row after row (-1: the first); -1 when none.
     int GetNextSelectedRow(int row) const;
+    // The selected rows as sorted, merged first and last rows, read once per change of the
+    // selection; null without a selection model.
+    const std::vector<std::pair<int, int>>* SelectedRowSpans() const;
+    void ForgetSelectedRowSpans();
     int GetRowCount() const { return rowCount_; }
     // Sets the capacity (1 .. kMaxItems records); with keep the items and the row table are
     // copied, otherwise both start empty.
@@ -800,6 +805,9 @@ private:
     ListNeighbours* neighbours_ = nullptr;
     int statusDirty_ = 0;
     int selectionSuppressed_ = 0;
+    mutable std::vector<std::pair<int, int>> selectedSpans_;
+    mutable bool selectedSpansValid_ = false;
+    mutable bool wholeRowSpans_ = true;
     // Set while a move deletes what it copied: that deletion stays local.
     bool moveDeleting_ = false;
     int contextMenuPending_ = 0;

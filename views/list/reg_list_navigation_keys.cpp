@@ -173,24 +173,34 @@ int CRegList::GetSingleRow(bool allowFocus) const
 
 namespace {
 
-// Every row whose valid item is read (or unread) selected in one selection change.
+// Every row whose valid item is read (or unread) selected in one selection change. The ranges
+// span every column already: asked to widen them to rows, the model would compare each range with
+// all before it.
 void SelectRowsByRead(CRegList& list, bool read)
 {
+    const QAbstractItemModel* model = list.model();
+    const int lastColumn = model->columnCount() - 1;
     QItemSelection selection;
+    const auto take = [&](int first, int last) {
+        selection.append(QItemSelectionRange(model->index(first, 0), model->index(last, lastColumn)));
+    };
     int first = -1;
     for (int row = 0; row < list.GetRowCount(); ++row) {
         const int item = list.RowToItem(row);
-        const bool take = list.IsValidItem(item) && (list.Items()[item].read != 0) == read;
-        if (take && first < 0)
+        const bool wanted = list.IsValidItem(item) && (list.Items()[item].read != 0) == read;
+        if (wanted && first < 0)
             first = row;
-        if (!take && first >= 0) {
-            selection.select(list.model()->index(first, 0), list.model()->index(row - 1, 0));
+        if (!wanted && first >= 0) {
+            take(first, row - 1);
             first = -1;
         }
     }
     if (first >= 0)
-        selection.select(list.model()->index(first, 0), list.model()->index(list.GetRowCount() - 1, 0));
-    list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        take(first, list.GetRowCount() - 1);
+    // Cleared first: a new selection is compared with the one it replaces range by range, which for
+    // scattered rows costs the square of their number; against none it costs nothing.
+    list.selectionModel()->clearSelection();
+    list.selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 }  // namespace

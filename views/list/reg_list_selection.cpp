@@ -163,6 +163,7 @@ void CRegList::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 void CRegList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    ForgetSelectedRowSpans();
     QTreeView::selectionChanged(selected, deselected);
     RememberLeftRowOnceFree();
     OnItemChanged();
