@@ -10,7 +10,6 @@
 #include "foundation/window_helpers_widgets.h"
 #include "mail/mark_manager.h"
 #include "platform/messages.h"
-#include "support/list_corpus.h"
 #include "views/list/message_list_model.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
@@ -63,18 +62,7 @@ protected:
 
     void Store(const QString& folderPath, const QString& subject, int hour, const QString& body)
     {
-        static int number = 0;
-        const QByteArray message = "From: =?UTF-8?B?" + u"山田"_s.toUtf8().toBase64()
-                                   + "?= <yamada@example.jp>\nTo: demo@example.test\nSubject: =?UTF-8?B?"
-                                   + subject.toUtf8().toBase64() + "?=\nDate: Mon, 01 Jan 2024 "
-                                   + QByteArray::number(hour) + ":00:00 +0900\nMessage-ID: <keys"
-                                   + QByteArray::number(++number)
-                                   + "@example.jp>\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
-                                     "Content-Transfer-Encoding: 8bit\n\n"
-                                   + body.toUtf8();
-        int ruleHit = -1;
-        ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(message), folderPath, 2,
-                                                          nullptr, &ruleHit, true, false));
+        StoreTextMail(folderPath, subject, hour, body, "keys");
     }
 
     CRegList* List() const { return user.MailWindow() ? user.MailWindow()->List() : nullptr; }

@@ -878,6 +878,9 @@ private:
     MessageListDelegate* delegate_ = nullptr;
 
     // ---- selection and reading (private) ----
+    // Keys held down that move the selection a row or a page: what they select is shown once they
+    // are released.
+    static bool IsSelectionMoveKey(int key);
     // With AdjustSplitter: the attachment pane shown or hidden for the selection after a resize.
     void OnSize(int width, int height);
     // Sets the read flag of every valid selected item to read, counting and redrawing each change;

@@ -34,23 +34,6 @@ namespace {
 // The input method's full-width blank: reads on as Space does.
 constexpr char16_t kFullWidthBlank = u'\u3000';
 
-// Keys held down that move the selection a row or a page: the selection is shown once they are
-// released.
-bool IsHeldMoveKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A letter, digit or punctuation: the control's incremental search would jump on it.
 bool IsGraphicText(const QString& text)
 {
@@ -175,7 +158,7 @@ void CRegList::keyPressEvent(QKeyEvent* event)
             return;
         break;
     }
-    if (IsHeldMoveKey(key))
+    if (IsSelectionMoveKey(key))
         keyboardSelection_ = 1;
     QTreeView::keyPressEvent(event);
 }

@@ -47,21 +47,6 @@ int CountLines(QStringView text)
     return int(text.count(u'\n'));
 }
 
-bool IsNavigationKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The header-display mode after m, by the switching settings; custom is EnableHeaderCustomView.
 int NextHeaderViewMode(int m, bool backward, bool custom)
 {
@@ -178,10 +163,25 @@ void CRegList::OnItemChanged()
     ShowSelection(true);
 }
 
+bool CRegList::IsSelectionMoveKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CRegList::keyReleaseEvent(QKeyEvent* event)
 {
     // Auto-repeat sends a release before each repeated press; only the real release ends the hold.
-    if (IsNavigationKey(event->key()) && !event->isAutoRepeat())
+    if (IsSelectionMoveKey(event->key()) && !event->isAutoRepeat())
         keyboardSelection_ = 0;
     QTreeView::keyReleaseEvent(event);
 }
