@@ -469,7 +469,9 @@ bool MenuBar::Dispatch(int id)
             }
             // ---- The list's selection commands
             if (CRegList::IsSelectionCommand(id)) {
-                if (CRegList* list = mail->List())
+                // The context menu is the active pane's: the list's only while it is the active view.
+                CRegList* list = mail->List();
+                if (list && (id != CRegList::ID_CONTEXT_MENU || mail->ActiveView() == CChildFrame::ActivePane::List))
                     list->OnSelectionCommand(id);
                 break;
             }

@@ -170,6 +170,12 @@ TEST_F(ListKeysMouse, KeysAndClicksOfTheListActAsTheReaderMeansThem)
     ASSERT_TRUE(user.WaitUntilIdle(u"the menu's command"_s));
     EXPECT_TRUE(user.WaitFor([&] { return user.UnreadSubjects().contains(kLong); }, u"the row to be unread"_s, 5000));
 
+    // The key table's context-menu command gives it too while the list is the active view.
+    ShootAndChooseInNextMenu(u"list_popup_menu"_s, u"既読にする"_s);
+    ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CRegList::ID_CONTEXT_MENU, 0));
+    ASSERT_TRUE(MenuPicturedAndChosen(u"the list's menu by its command"_s));
+    EXPECT_TRUE(user.WaitFor([&] { return !user.UnreadSubjects().contains(kLong); }, u"the row to be read"_s, 5000));
+
     // A right click on the subject gives the same menu.
     SelectRow(kRoom);
     user.ChooseInNextMenu(u"既読にする"_s);
@@ -196,7 +202,7 @@ TEST_F(ListKeysMouse, KeysAndClicksOfTheListActAsTheReaderMeansThem)
     ASSERT_TRUE(user.WaitFor([&] { return !user.UnreadSubjects().contains(kReview); }, u"the review read"_s, 5000));
     ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CRegList::ID_SELECT_UNREAD_ITEMS, 0));
     ASSERT_TRUE(user.WaitUntilIdle(u"the selection command"_s));
-    EXPECT_EQ(list->GetSelectedCount(), 3);
+    EXPECT_EQ(list->GetSelectedCount(), 2);  // 会議室の予約 and Lunch on Friday
     EXPECT_FALSE(list->selectionModel()->isRowSelected(RowOf(kReview)));
     user.Screenshot(u"list_selection_count"_s);
     ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CRegList::ID_SELECT_NEWEST, 0));
