@@ -58,7 +58,12 @@ CPopupManeger::CPopupManeger()
     ResetListDefaults();
 }
 
-CPopupManeger::~CPopupManeger() = default;
+CPopupManeger::~CPopupManeger()
+{
+    // A menu built without a parent is this manager's own.
+    if (menu_ && menu_->parent() == nullptr)
+        delete menu_;
+}
 
 int CPopupManeger::ResetListDefaults()
 {
@@ -68,7 +73,8 @@ int CPopupManeger::ResetListDefaults()
 
 QMenu* CPopupManeger::BuildListPopupMenu(QWidget* parent)
 {
-    menu_ = std::make_unique<QMenu>(parent);
+    delete menu_;
+    menu_ = new QMenu(parent);
     menu_->setObjectName(u"list-popup"_s);
     for (const unsigned id : listIds) {
         if (id == kSeparator) {
@@ -76,14 +82,14 @@ QMenu* CPopupManeger::BuildListPopupMenu(QWidget* parent)
         } else if (id == kMoveSubmenuCommand) {
             CMoveManeger& moves = TheMoveManager();
             moves.BuildMenu();
-            QMenu* submenu = MakeMoveMenu(moves, menu_.get()).release();
+            QMenu* submenu = MakeMoveMenu(moves, menu_).release();
             submenu->setTitle(DefaultMoveOnMoveMenu != 0 ? u"移動(&M)"_s : u"コピー(&C)"_s);
             menu_->addMenu(submenu)->setObjectName(QString::number(id));
         } else {
             menu_->addAction(MailCommandDisplayText(id))->setObjectName(QString::number(id));
         }
     }
-    return menu_.get();
+    return menu_;
 }
 
 int CPopupManeger::TrackPopup(int x, int y, QWidget* owner, bool listMenu)

@@ -3,12 +3,12 @@
 // of ids starts as the defaults; the settings pages that edit it and the program data file that
 // keeps it come with the customisation sheet.
 
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 
-#include <memory>
 #include <vector>
 
-class QMenu;
 class QWidget;
 
 class CPopupManeger {
@@ -28,17 +28,18 @@ public:
     int ResetListDefaults();
     // The list's menu built anew from the entries: separators, the move submenu labelled by
     // DefaultMoveOnMoveMenu, and each command with its menu text (its id as the action's object
-    // name). The menu stays the manager's until the next build.
+    // name). The menu is the parent's child; it goes at the next build or with the parent.
     QMenu* BuildListPopupMenu(QWidget* parent);
     // Opens the menu last built at the screen point; the command chosen, 0 for none.
     int TrackPopup(int x, int y, QWidget* owner, bool listMenu);
     int TrackingState() const { return tracking_; }
-    QMenu* Menu() const { return menu_.get(); }
+    QMenu* Menu() const { return menu_; }
 
     std::vector<unsigned> listIds;
 
 private:
-    std::unique_ptr<QMenu> menu_;
+    // The menu belongs to the window it was built for and goes with it.
+    QPointer<QMenu> menu_;
     int tracking_ = kIdle;
 };
 

@@ -743,6 +743,7 @@ protected:
     // The input method's full-width blank reads on as Space does.
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The selection dragged out for the folder tree: copy or move, never deleted here.
     void startDrag(Qt::DropActions supportedActions) override;

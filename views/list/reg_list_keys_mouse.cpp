@@ -203,6 +203,21 @@ void CRegList::mousePressEvent(QMouseEvent* event)
         ToggleThread(iconRow);
 }
 
+void CRegList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    // The click is over: the selection it made was shown without fetching an IMAP4 body, which
+    // is fetched now for the one message clicked.
+    if (event->button() == Qt::RightButton)
+        rightButton_ = 0;
+    if (event->button() != Qt::LeftButton || leftButton_ == 0)
+        return;
+    leftButton_ = 0;
+    const int row = GetSingleRow(false);
+    if (row >= 0 && IsValidItem(RowToItem(row)))
+        Neighbours().FetchImapBody(folderPath_, RowToItem(row));
+}
+
 void CRegList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (ListOperationFlag != 0)
