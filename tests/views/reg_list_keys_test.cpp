@@ -306,6 +306,49 @@ TEST_F(ListKeysTest, SelectionHelpersCountAndSelectByState)
     EXPECT_FALSE(list->OnSelectionCommand(CRegList::ID_SORT_BY_MARK));
 }
 
+// Space as the list reads by itself when the key table leaves it to the list: the edges of the
+// list, Ctrl's sideways paging and a list without a reading view.
+TEST_F(ListKeysTest, SpacePagingReadsPagesAndMovesOnAsTheViewAllows)
+{
+    const ScopedSetting<int> wait(ReadWaitingSec, 5);
+    const ScopedSetting<int> readNow(ReadNowForReading, 1);
+    struct Case {
+        const char* name;
+        bool view;
+        bool shift;
+        bool control;
+        bool showsTop;
+        int pagesLeft;
+        int row;
+        bool readAfter;
+        int rowAfter;
+        std::vector<bool> sideways;
+    };
+    const Case cases[] = {
+        {"the last row's last page only reads it", true, false, false, false, 0, kRows - 1, true, kRows - 1, {}},
+        {"back from the top leaves the message unread and moves up", true, true, false, true, 0, 2, false, 1, {}},
+        {"back from the first row's top moves nowhere", true, true, false, true, 0, 0, true, 0, {}},
+        {"Ctrl: sideways to the right", true, false, true, true, 1, 1, true, 1, {true}},
+        {"Ctrl+Shift at the top: sideways left, unread", true, true, true, true, 1, 1, false, 1, {false}},
+        {"no reading view: only read", false, false, false, true, 0, 1, true, 1, {}},
+    };
+    for (const Case& c : cases) {
+        keys.hasView = c.view;
+        keys.showsTop = c.showsTop;
+        keys.pagesLeft = c.pagesLeft;
+        keys.sideways.clear();
+        Focus(c.row);
+        list->MarkSelectedUnread();
+        // Row 0 is read in the fixture's folder; the first row's case reads from its own state.
+        if (c.row == 0)
+            list->MarkSelectedRead(false);
+        list->SpacePaging(c.shift, c.control);
+        EXPECT_EQ(list->IsRowRead(c.row), c.readAfter) << c.name;
+        EXPECT_EQ(Focused(), c.rowAfter) << c.name;
+        EXPECT_EQ(keys.sideways, c.sideways) << c.name;
+    }
+}
+
 TEST_F(ListKeysTest, ScatteredSelectionsAreCountedAndWalkedAsTheRowsMove)
 {
     list->SelectUnreadItems();

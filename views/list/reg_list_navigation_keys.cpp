@@ -325,6 +325,8 @@ void CRegList::SpacePaging(bool shift, bool control)
     // Reading back from a message's first page leaves it as it was.
     if (!(shift && neighbours.ReadingViewShowsTop()))
         MarkSelectedReadOnPaging();
+    if (!neighbours.ReadingViewExists())
+        return;
     if (control) {
         neighbours.ScrollReadingViewSideways(!shift);
         return;
