@@ -531,6 +531,9 @@ bool MenuBar::Dispatch(int id)
         // ---- (end of deleting and moving messages)
         // ---- Folder commands of the folder tree: the context-menu command away from the tree
         case kContextMenuCommand:
+            // The context menu is the active pane's: the list's only while it is the active view.
+            if (CRegList* list = mail->List(); list && mail->ActiveView() == CChildFrame::ActivePane::List)
+                list->OnSelectionCommand(id);
             break;
         // ---- (end of folder commands of the folder tree)
         case kHistoryForwardCommand:
@@ -550,8 +553,7 @@ bool MenuBar::Dispatch(int id)
             // ---- The list's selection commands
             if (CRegList::IsSelectionCommand(id)) {
                 // The context menu is the active pane's: the list's only while it is the active view.
-                CRegList* list = mail->List();
-                if (list && (id != kContextMenuCommand || mail->ActiveView() == CChildFrame::ActivePane::List))
+                if (CRegList* list = mail->List())
                     list->OnSelectionCommand(id);
                 break;
             }

@@ -217,6 +217,9 @@ void CRegList::SelectReadItems()
 
 void CRegList::SelectFirstUnread()
 {
+    if (rowCount_ <= 0 || !selectionModel())
+        return;
+    selectionModel()->clearSelection();
     for (int row = 0; row < rowCount_; ++row) {
         const int item = RowToItem(row);
         if (IsValidItem(item) && Items()[item].read == 0) {
