@@ -62,8 +62,8 @@ const QColor kTrashMagenta(255, 0, 255);
 TEST_F(Counts, TheTreeCountsUnreadMailBelowAndTheTrashKeptMail)
 {
     StartProgram();
-    ASSERT_TRUE(user.WaitFor([this] { return user.FolderCountLabel(u"受信"_s) == u"(3)"_s; },
-                             u"受信 to show (3)"_s, 10000))
+    ASSERT_TRUE(
+        user.WaitFor([this] { return user.FolderCountLabel(u"受信"_s) == u"(3)"_s; }, u"受信 to show (3)"_s, 10000))
         << user.FolderCountLabel(u"受信"_s).toStdString();
     EXPECT_GT(user.FolderCountLabelPixels(u"受信"_s, kUnreadBlue), 0);
     EXPECT_TRUE(user.FolderNameIsBold(u"受信"_s));

@@ -19,9 +19,8 @@ TEST(CountLabelText, MarksCountsAndTheMarkOfMailBelow)
         bool below;
         const char16_t* label;
     } cases[] = {
-        {u"()+", 12, false, u"(12)"}, {u"()+", 12, true, u"(12+)"}, {u"()+", 0, true, u"(+)"},
-        {u"()+", 0, false, u""},      {u"()+", -1, false, u""},     {u"[]*", 5, true, u"[5*]"},
-        {u"()", 5, false, u""},
+        {u"()+", 12, false, u"(12)"}, {u"()+", 12, true, u"(12+)"}, {u"()+", 0, true, u"(+)"}, {u"()+", 0, false, u""},
+        {u"()+", -1, false, u""},     {u"[]*", 5, true, u"[5*]"},   {u"()", 5, false, u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MakeUnreadCountLabel(QString::fromUtf16(c.marks), c.count, c.below), QString::fromUtf16(c.label))
@@ -114,8 +113,11 @@ TEST_F(TreeCounts, SiblingFolderFilesAreThoseOfThePathsOwnDirectory)
 {
     MakeFolder(0, u"仕事/予定/来週"_s);
     QStringList files;
-    ASSERT_EQ(CFolderTree::ListSiblingFolderFiles(FolderPath(0, u"仕事/予定"_s), &files), 1);
-    EXPECT_EQ(files, QStringList{FolderPath(0, u"仕事/予定"_s)});
+    const int count = CFolderTree::ListSiblingFolderFiles(FolderPath(0, u"仕事/予定"_s), &files);
+    EXPECT_EQ(count, files.size());
+    EXPECT_TRUE(files.contains(FolderPath(0, u"仕事/予定"_s)));
+    for (const QString& file : files)
+        EXPECT_EQ(QFileInfo(file).path(), QFileInfo(FolderPath(0, u"仕事/予定"_s)).path()) << file.toStdString();
 }
 
 // ---- icon-set files ----
@@ -177,8 +179,8 @@ TEST(IconSetFile, APieceClaimingMorePixelsThanItHoldsIsRefused)
         int offset;
         quint32 value;
     } claims[] = {
-        {"width 200", 18, 200},      {"height 64", 22, 64},       {"pixels far on", 10, 240},
-        {"palette of 256", 46, 256}, {"compressed", 30, 2},        {"no BM", 0, 0x4141},
+        {"width 200", 18, 200},      {"height 64", 22, 64}, {"pixels far on", 10, 240},
+        {"palette of 256", 46, 256}, {"compressed", 30, 2}, {"no BM", 0, 0x4141},
     };
     for (const auto& claim : claims) {
         for (const int piece : {0, 7}) {

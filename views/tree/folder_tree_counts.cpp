@@ -164,8 +164,8 @@ void CFolderTree::DrawCountLabel(HTREEITEM item, const QString& text, int color,
     if (painting || before.isNull())
         return;
     const QRect row = visualRect(m_model->IndexOf(item));
-    viewport()->update(QRect(before.topLeft(), QPoint(std::max(row.right(), before.right() + kNarrowLabelWidth),
-                                                      before.bottom())));
+    viewport()->update(
+        QRect(before.topLeft(), QPoint(std::max(row.right(), before.right() + kNarrowLabelWidth), before.bottom())));
 }
 
 void CFolderTree::PaintCountLabels(const QRect& area)
