@@ -60,18 +60,16 @@ TEST_F(Sorting, ARuleMovesMatchingMailIntoItsFolderOnReceive)
     user.Screenshot(u"sorting_into_folder"_s);
 }
 
-// Waits for the tree to show unread counts: DispFolderUnreadCount is on by default, but nothing
-// draws a count beside a folder's name yet.
-TEST_F(Sorting, DISABLED_TheTreeShowsTheUnreadCountOfTheSortedFolder)
+TEST_F(Sorting, TheTreeShowsTheUnreadCountOfTheSortedFolder)
 {
     StartMailServers();
     WriteMailAccount();
     ASSERT_NO_FATAL_FAILURE(WriteMeetingRule());
     StartProgram();
     Receive();
-    ASSERT_TRUE(user.WaitFor([this] { return user.FolderLabels().filter(u"会議"_s).value(0).contains(u'2'); },
+    ASSERT_TRUE(user.WaitFor([this] { return user.FolderCountLabel(u"会議"_s) == u"(2)"_s; },
                              u"the tree to show 会議 with its two unread messages"_s, 10000))
-        << user.FolderLabels().join(u'\n').toStdString();
+        << user.FolderCountLabel(u"会議"_s).toStdString();
 }
 
 // The inbox holds the list's corpus, stored before the program starts as a receive stores it.

@@ -278,6 +278,53 @@ QStringList UserDriver::FolderLabels() const
     return labels;
 }
 
+QString UserDriver::FolderCountLabel(const QString& name) const
+{
+    const QModelIndex index = FindFolderItem(name);
+    CFolderTree* tree = MailWindow() ? MailWindow()->Tree() : nullptr;
+    if (!index.isValid() || tree == nullptr)
+        return {};
+    tree->scrollTo(index);
+    (void)tree->viewport()->grab();
+    const HTREEITEM item = tree->TreeModel()->ItemOf(index);
+    return item ? item->countLabel : QString();
+}
+
+int UserDriver::FolderCountLabelPixels(const QString& name, const QColor& colour) const
+{
+    const QModelIndex index = FindFolderItem(name);
+    CFolderTree* tree = MailWindow() ? MailWindow()->Tree() : nullptr;
+    if (!index.isValid() || tree == nullptr)
+        return 0;
+    tree->scrollTo(index);
+    const QImage shown = tree->viewport()->grab().toImage();
+    const HTREEITEM item = tree->TreeModel()->ItemOf(index);
+    const QRect label = CFolderTree::CountLabelRect(tree->ItemNameRect(item), tree->visualRect(index));
+    const qreal scale = shown.devicePixelRatio();
+    int pixels = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+        for (int x = label.left(); x <= label.right(); ++x) {
+            const QColor at = shown.pixelColor(int(x * scale), int(y * scale));
+            if (std::abs(at.red() - colour.red()) + std::abs(at.green() - colour.green())
+                    + std::abs(at.blue() - colour.blue())
+                < 24)
+                ++pixels;
+        }
+    }
+    return pixels;
+}
+
+bool UserDriver::FolderNameIsBold(const QString& name) const
+{
+    const QModelIndex index = FindFolderItem(name);
+    CFolderTree* tree = MailWindow() ? MailWindow()->Tree() : nullptr;
+    if (!index.isValid() || tree == nullptr)
+        return false;
+    (void)tree->viewport()->grab();
+    const HTREEITEM item = tree->TreeModel()->ItemOf(index);
+    return item != nullptr && item->bold;
+}
+
 QModelIndex UserDriver::FindFolderItem(const QString& name) const
 {
     CChildFrame* mail = MailWindow();

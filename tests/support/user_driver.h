@@ -77,6 +77,12 @@ public:
     bool DragFolder(const QString& from, const QString& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The labels of the tree's items, depth first, indented by two blanks per level.
     QStringList FolderLabels() const;
+    // The count label painted after the folder's name, read from a fresh paint of the tree
+    // (empty when none shows), and how many of the label's pixels are painted in the colour.
+    QString FolderCountLabel(const QString& name) const;
+    int FolderCountLabelPixels(const QString& name, const QColor& colour) const;
+    // The folder's name is painted bold.
+    bool FolderNameIsBold(const QString& name) const;
     // Clicks the first row of the list whose subject cell is subject (or, when none is, contains
     // it); fails when no row shows it.
     bool SelectRow(const QString& subject);

@@ -2,6 +2,7 @@
 
 #include "foundation/account_paths.h"
 #include "foundation/global_locks.h"
+#include "foundation/mailer_settings.h"
 #include "foundation/message_pump.h"
 #include "foundation/scope_guards.h"
 #include "foundation/system_helpers.h"
@@ -19,18 +20,6 @@ namespace {
 bool ShowsFolder(const CRegList* list, const QString& folder)
 {
     return list != nullptr && list->IsShowingFolder(folder);
-}
-
-bool IsNamedInsideAccount(const QString& folder, std::initializer_list<QString> names)
-{
-    const QString inside = GetFolderPathInAccount(folder);
-    if (inside.isEmpty())
-        return false;
-    for (const QString& name : names) {
-        if (inside.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -66,19 +55,25 @@ QString ListWindowServices::ParentFolderPath(const QString& folder) const
 
 bool ListWindowServices::IsOutboxOrDraftsPath(const QString& folder) const
 {
-    return IsNamedInsideAccount(folder, {u"送信/待ち.ctx"_s, u"送信/草稿.ctx"_s});
+    return CFolderTree::IsOutboxOrDraftsPath(folder) != 0;
 }
 
 bool ListWindowServices::IsTrashFolderPath(const QString& folder) const
 {
-    return IsNamedInsideAccount(folder, {u"ごみ箱.ctx"_s});
+    return CFolderTree::IsTrashFolderPath(folder) != 0;
 }
 
 void ListWindowServices::UpdateFolderCountLabel(const QString& folder, int count)
 {
-    // The tree's count labels come with the tree.
-    (void)folder;
-    (void)count;
+    // The store counts kept records for the outbox, drafts and trash kinds and unread messages
+    // for every other folder; the tree draws each kind in its own colour.
+    CFolderTree* tree = TheFolderTree();
+    if (tree == nullptr)
+        return;
+    if ((EnableRestingMark != 0 && IsOutboxOrDraftsPath(folder)) || (EnableTrashMark != 0 && IsTrashFolderPath(folder)))
+        tree->UpdateFolderCountLabel(folder, count);
+    else
+        tree->UpdateItemCountLabel(folder, count);
 }
 
 void ListWindowServices::UpdateUnreadMark(const QString& folder)

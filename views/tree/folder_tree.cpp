@@ -3,6 +3,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/system_helpers.h"
+#include "foundation/window_helpers_widgets.h"
 #include "platform/window_timers.h"
 #include "resources/tree_images_widgets.h"
 #include "transport/account_file.h"
@@ -62,8 +63,12 @@ public:
             painter->drawImage(imageRect, images[size_t(image)]);
         if (item->overlay == 1 && tree_->RemoteOverlayImage() < int(images.size()))
             painter->drawImage(imageRect, images[size_t(tree_->RemoteOverlayImage())]);
+        painter->save();
+        QFont font = option.font;
+        font.setBold(item->bold);
+        painter->setFont(font);
         QRect textRect = option.rect.adjusted(20, 0, 0, 0);
-        textRect.setWidth(option.fontMetrics.horizontalAdvance(item->label) + 4);
+        textRect.setWidth(QFontMetrics(font).horizontalAdvance(item->label) + 4);
         if (selected) {
             painter->fillRect(textRect, option.palette.highlight());
             painter->setPen(option.palette.highlightedText().color());
@@ -71,6 +76,24 @@ public:
             painter->setPen(option.palette.text().color());
         }
         painter->drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, item->label);
+        painter->restore();
+        PaintCountLabel(painter, option, item, textRect);
+    }
+
+    // The count label after the name, opaque on the tree's background, in the tree's own font.
+    static void PaintCountLabel(QPainter* painter, const QStyleOptionViewItem& option, HTREEITEM item,
+                                const QRect& name)
+    {
+        const QRect label = CFolderTree::CountLabelRect(name, option.rect);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setClipRect(label);
+        painter->fillRect(label, option.palette.base());
+        if (!item->countLabel.isEmpty()) {
+            painter->setPen(ColorFromColorRef(quint32(item->countColor)));
+            painter->drawText(label, Qt::AlignVCenter | Qt::AlignLeft, item->countLabel);
+        }
+        painter->restore();
     }
 
     // The label editor starts with the item's label and sits over it; its text goes to the tree's
@@ -112,8 +135,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const HTREEITEM item = tree_->TreeModel()->ItemOf(index);
-        const int width = item ? option.fontMetrics.horizontalAdvance(item->label) : 0;
-        return {width + 26, kRowHeight};
+        if (item == nullptr)
+            return {26, kRowHeight};
+        QFont font = option.font;
+        font.setBold(item->bold);
+        const int label = item->countLabel.isEmpty() ? 0 : option.fontMetrics.horizontalAdvance(item->countLabel) + 1;
+        return {QFontMetrics(font).horizontalAdvance(item->label) + label + 26, kRowHeight};
     }
 
 private:
@@ -275,6 +302,13 @@ void CFolderTree::BuildImageList()
         const char* const names[8] = {"none", "cur", "und", "both", "s_none", "s_cur", "s_und", "s_both"};
         bool failed = false;
         for (int n = 1; n <= 10 && !failed; ++n) {
+            // A set kept in one icon-set file takes the place of its eight files.
+            if (EnGCIconFile != 0 && IconSetFileExists(n - 1)) {
+                failed = !(m_bUnreadIconsAtStart ? LoadIconSetFile(n - 1) : LoadIconSetFileTwoImages(n - 1));
+                if (!failed)
+                    ++m_nCustomIconSets;
+                continue;
+            }
             for (int i = 0; i < 8; ++i) {
                 const int name = m_bUnreadIconsAtStart ? i : (i < 4 ? 0 : 4);
                 const QImage image = LoadMaskedBitmap(DataFolders.templateFolder

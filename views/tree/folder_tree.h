@@ -183,6 +183,44 @@ public:
     // The image list in index order.
     const std::vector<QImage>& ImageList() const { return m_imageList; }
 
+    // ---- count labels (folder_tree_counts.cpp) ----
+    // A label's rectangle is at least this wide when the row ends before the name does.
+    static constexpr int kNarrowLabelWidth = 20;
+    // The labels are looked for among this many visible items, and down to this far below the
+    // visible area.
+    static constexpr int kMaxLabelItems = 1000;
+    static constexpr int kLabelSlackBelow = 20;
+    // The unread label of a folder (count -1: the stored count, else counted). With painting the
+    // label is taken inside a paint; without it the item's rectangle is updated.
+    void UpdateItemCountLabel(const QString& path, int count, bool painting = false, HTREEITEM item = nullptr);
+    // The label of the outbox, drafts, reserved-sending box or trash kind: a count of its records.
+    void UpdateFolderCountLabel(const QString& path, int count, bool painting = false);
+    // The labels of the visible items that meet the area (empty: all), and the accounts' bold state.
+    void PaintCountLabels(const QRect& area);
+    void DrawCountLabel(HTREEITEM item, const QString& text, int color, bool painting);
+    bool FolderHasNewMailBelow(const QString& path) const;
+    bool AccountHasUnreadFolder(HTREEITEM accountItem) const;
+    // The rectangle a label takes from the name's and the row's rectangles.
+    static QRect CountLabelRect(const QRect& name, const QRect& row);
+    // The outbox, the drafts folder or the reserved-sending box / the trash, by the path inside
+    // its account (exact: folder names on disk differ by case).
+    static int IsOutboxOrDraftsPath(const QString& path);
+    static int IsTrashFolderPath(const QString& path);
+    // The ".ctx" files in the path's own directory (not below), at most kSlotCount; the count.
+    static int ListSiblingFolderFiles(const QString& path, QStringList* out);
+    // The name's rectangle of an item in viewport coordinates (null when the item is not shown).
+    QRect ItemNameRect(HTREEITEM item) const;
+
+    // ---- icon-set files "gcicon<N>.bmg" ----
+    static constexpr int kIconSetSmallBytes = 1968;
+    static constexpr int kIconSetLargeBytes = 10672;
+    static constexpr int kIconSetMaxRead = 30720;
+    // Appends the eight images of set n + 1 (two, each four times); false when the file is not
+    // usable, with nothing appended.
+    bool LoadIconSetFile(int set);
+    bool LoadIconSetFileTwoImages(int set);
+    static bool IconSetFileExists(int set);
+
     // ---- open state ----
     void SaveOpenState();
     void GetAccountOpenStateText(QString* text, int account) const;
@@ -374,6 +412,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void customEvent(QEvent* event) override;
+    // The count labels are brought up to date for the area being painted, then the tree paints.
+    void paintEvent(QPaintEvent* event) override;
     // The right click: the item under it is selected and the tree's menu shown; the command
     // chosen goes to the main frame.
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -530,3 +570,11 @@ CFolderTree* TheFolderTree();
 extern int TreeRebuildingFlag;
 // 1 from the start of a label edit until it ends (read by the frame's key handling).
 extern int TreeLabelEditingFlag;
+
+// The unread label with the marks (opening, closing, more-below): "(12)", "(12+)", "(+)" or empty.
+QString MakeUnreadCountLabel(QStringView marks, int count, bool moreBelow);
+// The label of a count of kept messages: "(3)", empty for none.
+QString MakeKeptCountLabel(QStringView marks, int count);
+// The eight pictures of an icon-set file's bytes (each piece a bitmap file of its own, read from
+// its own bytes only); empty when the size is not one of the two or a piece does not load.
+std::vector<QImage> SplitIconSetFile(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "views/tree/folder_tree.h"
 
 #include "foundation/account_paths.h"
+#include "foundation/file_lists.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "mail/mail_manager.h"
@@ -45,6 +46,14 @@ bool IsSentFolderOfItsAccount(const QString& path)
 }
 
 }  // namespace
+
+int CFolderTree::ListSiblingFolderFiles(const QString& path, QStringList* out)
+{
+    *out = ListFolderFilesOnDisk(GetFolderOfPath(path));
+    if (out->size() > kSlotCount)
+        out->resize(kSlotCount);
+    return int(out->size());
+}
 
 QStringList CFolderTree::ListFolderFiles(const QString& directory) const
 {

@@ -20,6 +20,11 @@ public:
     qintptr data = 0;       // the slot index of a folder item; 10000 or more for an account item
     // Set by the first expansion: the level below has been filled.
     bool expandedOnce = false;
+    // The count label painted after the name (empty: none), its colour (0x00BBGGRR), and whether
+    // the name is bold. Painting state only: the label is never part of the item's text.
+    QString countLabel;
+    int countColor = 0;
+    bool bold = false;
 
     FolderTreeItem* Parent() const { return parent_; }
     int ChildCount() const { return int(children_.size()); }
