@@ -9,6 +9,7 @@
 #include "transport/imap_folder_state.h"
 #include "transport/imap_response.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 
 using namespace folder_tree_test;

@@ -91,6 +91,8 @@ QString LoadFolderListCache()
     QFile file(FolderListCachePath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    // Longer than any cache the tree writes: what lies past the limit would be missing.
+    const bool tooLong = file.size() > kMaxFolderListCacheBytes;
     const QByteArray bytes = file.read(kMaxFolderListCacheBytes);
     file.close();
     DeleteFolderListCache();
@@ -100,7 +102,7 @@ QString LoadFolderListCache()
         text.remove(0, 1);
     // A file cut by a crash or by the size limit ends inside a line: its last folders would be
     // missing from the tree, so the disk is read instead.
-    if (text.size() < kMinTrustedFolderListCacheChars || !text.endsWith(kLineEnd)
+    if (tooLong || text.size() < kMinTrustedFolderListCacheChars || !text.endsWith(kLineEnd)
         || !text.contains(u"Account"_s, Qt::CaseInsensitive) || !text.contains(kFolderFileExtension, Qt::CaseInsensitive))
         return {};
     return text;
