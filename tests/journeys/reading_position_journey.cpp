@@ -154,4 +154,28 @@ TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
     ExpectBackAt(kMails[2]);
 }
 
+// A message read and then deleted is passed over: back goes from the last message read past the
+// deleted one to the one read before it, and forward comes back.
+TEST_F(ReadingPosition, BackPassesOverADeletedMessage)
+{
+    StartProgram();
+    OpenFolder(kWorkFolder);
+    ExpectListed({kMails[0].subject, kMails[1].subject, kMails[2].subject});
+    for (const StoredMail& mail : kMails) {
+        SelectRow(mail.subject);
+        ExpectShown(mail.body);
+    }
+    SelectRow(kMails[1].subject);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Delete));
+    ASSERT_TRUE(user.WaitFor([this] { return !user.ListSubjects().contains(kMails[1].subject); },
+                             u"the deleted row to leave the folder"_s));
+    SelectRow(kMails[2].subject);
+    ExpectShown(kMails[2].body);
+
+    ASSERT_TRUE(user.PressKey(Qt::Key_Left, Qt::AltModifier));
+    ExpectBackAt(kMails[0]);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Right, Qt::AltModifier));
+    ExpectBackAt(kMails[2]);
+}
+
 }  // namespace
