@@ -86,6 +86,17 @@ protected:
         return list ? QFileInfo(list->GetFolderPath()).completeBaseName() : QString();
     }
 
+    // The work folder opened and its messages read one after another.
+    void ReadEachWorkMail()
+    {
+        OpenFolder(kWorkFolder);
+        ExpectListed({kMails[0].subject, kMails[1].subject, kMails[2].subject});
+        for (const StoredMail& mail : kMails) {
+            SelectRow(mail.subject);
+            ExpectShown(mail.body);
+        }
+    }
+
     // The folder and the message are shown again, and the reading view shows the message.
     void ExpectBackAt(const StoredMail& mail)
     {
@@ -130,12 +141,7 @@ TEST_F(ReadingPosition, TheMessageReadComesBackAfterAnAccountSwitchAndARestart)
 TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
 {
     StartProgram();
-    OpenFolder(kWorkFolder);
-    ExpectListed({kMails[0].subject, kMails[1].subject, kMails[2].subject});
-    for (const StoredMail& mail : kMails) {
-        SelectRow(mail.subject);
-        ExpectShown(mail.body);
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadEachWorkMail());
     OpenFolder(u"受信"_s);
     ASSERT_TRUE(user.WaitFor([&] { return ShownFolderName() == u"受信"_s; }, u"the inbox"_s, 10000));
 
@@ -159,12 +165,7 @@ TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
 TEST_F(ReadingPosition, BackPassesOverADeletedMessage)
 {
     StartProgram();
-    OpenFolder(kWorkFolder);
-    ExpectListed({kMails[0].subject, kMails[1].subject, kMails[2].subject});
-    for (const StoredMail& mail : kMails) {
-        SelectRow(mail.subject);
-        ExpectShown(mail.body);
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadEachWorkMail());
     SelectRow(kMails[1].subject);
     ASSERT_TRUE(user.PressKey(Qt::Key_Delete));
     ASSERT_TRUE(user.WaitFor([this] { return !user.ListSubjects().contains(kMails[1].subject); },

@@ -134,7 +134,8 @@ TEST_F(FolderColors, RenameChangesTheFolderAndItsSubFoldersOnly)
     QStringList paths;
     for (const FolderColorEntry& entry : TheFolderColorTable().folders)
         paths << entry.path;
-    EXPECT_EQ(paths, (QStringList{u"Account1/B.ctx"_s, u"Account1/B/x.ctx"_s, u"Account1/AB.ctx"_s, u"Account1/a.ctx"_s}));
+    EXPECT_EQ(paths,
+              (QStringList{u"Account1/B.ctx"_s, u"Account1/B/x.ctx"_s, u"Account1/AB.ctx"_s, u"Account1/a.ctx"_s}));
     // A folder whose name differs only by case is another folder.
     EXPECT_EQ(TheFolderColorTable().order, (QStringList{u"Account1/a.ctx"_s, u"Account1/B.ctx"_s}));
 }

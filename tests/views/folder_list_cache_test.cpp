@@ -59,12 +59,15 @@ protected:
 
 TEST_F(FolderListCache, WrittenBytesMatchTheLayout)
 {
-    const std::vector<FolderListCacheEntry> entries = {
-        {u"Account1/受信.ctx"_s, 0}, {u"Account1/送信.ctx"_s, 1}, {u"Account1/受信/ML.ctx"_s, 2},
-        {u"Account2/受信.ctx"_s, 3}, {u"Account2/bad.ctx"_s, 4}};
+    const std::vector<FolderListCacheEntry> entries = {{u"Account1/受信.ctx"_s, 0},
+                                                       {u"Account1/送信.ctx"_s, 1},
+                                                       {u"Account1/受信/ML.ctx"_s, 2},
+                                                       {u"Account2/受信.ctx"_s, 3},
+                                                       {u"Account2/bad.ctx"_s, 4}};
     WriteFolderListCache(FolderListCacheText(entries));
     // The fixture comes from tools/write_folder_files.py; the class above 3 is left out.
-    EXPECT_EQ(ReadFileBytes(FolderListCachePath()), ReadFileBytes(QStringLiteral(KORVI_TEST_DATA "/folder-files/korvi.fst")));
+    EXPECT_EQ(ReadFileBytes(FolderListCachePath()),
+              ReadFileBytes(QStringLiteral(KORVI_TEST_DATA "/folder-files/korvi.fst")));
 }
 
 TEST_F(FolderListCache, TooLongTextIsWrittenEmpty)
@@ -124,8 +127,9 @@ TEST_F(FolderListCache, SwitchedOffLeavesTheFileAlone)
 
 TEST_F(FolderListCache, ListingTakesOneLevel)
 {
-    const QString cache = u"Account1/受信.ctx\t0\r\nAccount1/受信/sub.ctx\t2\r\nAccount1/送信.ctx\t1\r\n"
-                          u"Account1/x/Account1/deep.ctx\t0\r\nAccount2/受信.ctx\t0\r\n"_s;
+    const QString cache
+        = u"Account1/受信.ctx\t0\r\nAccount1/受信/sub.ctx\t2\r\nAccount1/送信.ctx\t1\r\n"
+          u"Account1/x/Account1/deep.ctx\t0\r\nAccount2/受信.ctx\t0\r\n"_s;
     const QString accounts = DataFolderPath();
     struct Case {
         QString directory;
@@ -140,8 +144,7 @@ TEST_F(FolderListCache, ListingTakesOneLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.directory.toStdString());
         QStringList listed;
-        EXPECT_EQ(ListFolderFilesInCacheText(cache, c.directory, &listed, kFolderListingCapacity),
-                  c.expected.size());
+        EXPECT_EQ(ListFolderFilesInCacheText(cache, c.directory, &listed, kFolderListingCapacity), c.expected.size());
         EXPECT_EQ(listed, c.expected);
     }
     QStringList listed;

@@ -103,7 +103,8 @@ QString LoadFolderListCache()
     // A file cut by a crash or by the size limit ends inside a line: its last folders would be
     // missing from the tree, so the disk is read instead.
     if (tooLong || text.size() < kMinTrustedFolderListCacheChars || !text.endsWith(kLineEnd)
-        || !text.contains(u"Account"_s, Qt::CaseInsensitive) || !text.contains(kFolderFileExtension, Qt::CaseInsensitive))
+        || !text.contains(u"Account"_s, Qt::CaseInsensitive)
+        || !text.contains(kFolderFileExtension, Qt::CaseInsensitive))
         return {};
     return text;
 }
