@@ -2,7 +2,8 @@
 // account, and the same folders split over two accounts); the change of folder from a selection
 // in the tree to the first painted page of a 100,000-message inbox in the list, from its files
 // and from the list cache; and the tree's part in every stored message, the refresh of the unread
-// marks up from the folder the message went into, below which lie 1,600 folders.
+// marks up from the folder the message went into, below which lie 1,600 folders; the first
+// filling from the folder-list cache against the disk.
 //
 // Each data folder is built once per run in a temporary directory: status files of a few records
 // and the sub-directory of each folder, written here byte by byte; the inbox of the folder change
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -293,6 +295,62 @@ BENCHMARK(BM_FirstFillingOf1600Folders)
     ->Arg(1)
     ->Arg(2)
     ->ArgName("accounts")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The same first filling of one account's 1,600 folders from the folder-list cache (written by
+// the close of the tree before, untimed) and from the disk, with GNU find listing the same
+// folder files as the anchor of the disk's speed on this machine.
+enum class FillingSource { Disk, Cache, Find };
+
+void BM_FirstFillingFromListCache(benchmark::State& state)
+{
+    const auto source = FillingSource(state.range(0));
+    BenchDataFolder& data = FillingFolder(1);
+    if (!data.ok) {
+        Fail(state, "the data folder could not be written");
+        return;
+    }
+    data.Use();
+    const int savingBefore = EnFolderStateSaving;
+    const int listingBefore = ListUpFromFst;
+    EnFolderStateSaving = source == FillingSource::Cache ? 1 : 0;
+    ListUpFromFst = EnFolderStateSaving;
+    if (source == FillingSource::Cache)
+        OpenTree()->OnDestroy();
+    int folderCount = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        if (source == FillingSource::Find) {
+            QProcess find;
+            clock.start();
+            find.start(u"find"_s, {DataFolders.accountFolder, u"-name"_s, u"*.ctx"_s});
+            find.waitForFinished(-1);
+            folderCount = int(find.readAllStandardOutput().count('\n'));
+            state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+            continue;
+        }
+        clock.start();
+        auto tree = OpenTree();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        folderCount = UsedSlots(*tree);
+        // The close writes the cache the next filling reads.
+        tree->OnDestroy();
+        if (source == FillingSource::Cache && !QFile::exists(DataFolders.accountFolder + u"korvi.fst"_s)) {
+            Fail(state, "the close wrote no folder-list cache");
+            break;
+        }
+    }
+    EnFolderStateSaving = savingBefore;
+    ListUpFromFst = listingBefore;
+    QFile::remove(DataFolders.accountFolder + u"korvi.fst"_s);
+    state.counters["folders"] = folderCount;
+}
+BENCHMARK(BM_FirstFillingFromListCache)
+    ->Arg(int(FillingSource::Disk))
+    ->Arg(int(FillingSource::Cache))
+    ->Arg(int(FillingSource::Find))
+    ->ArgName("disk0_cache1_find2")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -86,6 +86,17 @@ protected:
         return list ? QFileInfo(list->GetFolderPath()).completeBaseName() : QString();
     }
 
+    // The work folder opened and its messages read one after another.
+    void ReadEachWorkMail()
+    {
+        OpenFolder(kWorkFolder);
+        ExpectListed({kMails[0].subject, kMails[1].subject, kMails[2].subject});
+        for (const StoredMail& mail : kMails) {
+            SelectRow(mail.subject);
+            ExpectShown(mail.body);
+        }
+    }
+
     // The folder and the message are shown again, and the reading view shows the message.
     void ExpectBackAt(const StoredMail& mail)
     {
@@ -130,12 +141,7 @@ TEST_F(ReadingPosition, TheMessageReadComesBackAfterAnAccountSwitchAndARestart)
 TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
 {
     StartProgram();
-    OpenFolder(kWorkFolder);
-    ExpectListed({kMails[0].subject, kMails[1].subject, kMails[2].subject});
-    for (const StoredMail& mail : kMails) {
-        SelectRow(mail.subject);
-        ExpectShown(mail.body);
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadEachWorkMail());
     OpenFolder(u"受信"_s);
     ASSERT_TRUE(user.WaitFor([&] { return ShownFolderName() == u"受信"_s; }, u"the inbox"_s, 10000));
 
@@ -151,6 +157,25 @@ TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
     user.Screenshot(u"history_back"_s);
     // Both ways are open again from the middle of the history.
     ASSERT_TRUE(user.RunCommand(kHistoryForwardCommand));
+    ExpectBackAt(kMails[2]);
+}
+
+// A message read and then deleted is passed over: back goes from the last message read past the
+// deleted one to the one read before it, and forward comes back.
+TEST_F(ReadingPosition, BackPassesOverADeletedMessage)
+{
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(ReadEachWorkMail());
+    SelectRow(kMails[1].subject);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Delete));
+    ASSERT_TRUE(user.WaitFor([this] { return !user.ListSubjects().contains(kMails[1].subject); },
+                             u"the deleted row to leave the folder"_s));
+    SelectRow(kMails[2].subject);
+    ExpectShown(kMails[2].body);
+
+    ASSERT_TRUE(user.PressKey(Qt::Key_Left, Qt::AltModifier));
+    ExpectBackAt(kMails[0]);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Right, Qt::AltModifier));
     ExpectBackAt(kMails[2]);
 }
 

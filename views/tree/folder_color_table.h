@@ -1,8 +1,8 @@
 #pragma once
 // The folder colours and the folders' display order: one table for the whole program, kept in
 // "korvi.fcr" in the accounts folder. Paths in the table are relative to the accounts folder;
-// callers pass full ".ctx" paths. Only what a rename of a folder needs is here: the table's file
-// read and written whole, the colour entries and the order entries renamed.
+// callers pass full ".ctx" paths. The file is read and written whole; a write goes to a new file
+// renamed over the old one, so a crash leaves the old table or the new one, never a cut one.
 
 #include <QString>
 #include <QStringList>
@@ -39,8 +39,25 @@ QString FolderColorFilePath();
 // 1 when the file was taken (also partly); 0 when it is missing or its account section is bad.
 int LoadFolderColors();
 void SaveFolderColors();
+// All four start at -1 (not set); an account index outside 0..49 leaves them so. With a folder
+// path, the colours of its entry (the exact path).
+void GetFolderColors(int account, quint32* accountText, quint32* accountBackground, const QString& folder,
+                     quint32* folderText, quint32* folderBackground);
+// The table only; the caller saves. Both folder colours -1 remove the folder's entry; a new entry
+// takes the place of one whose folder is gone, or is appended, or (200 in use) makes a beep.
+void SetFolderColors(int account, quint32 accountText, quint32 accountBackground, const QString& folder,
+                     quint32 folderText, quint32 folderBackground);
+// The folder's position in the display order, -1 when it has none.
+int GetFolderOrderIndex(const QString& path);
+// The names (without directory and extension) of the ordered folders beside the folder, in order,
+// skipping those no longer on the disk.
+QStringList GetSiblingOrder(const QString& path);
+void ClearSiblingOrder(const QString& path);
+// Replaces the order of the folder's directory by names; refused with a message when the list
+// would pass kMaxOrderEntries.
+void SetSiblingOrder(const QString& path, const QStringList& names);
 // The folder's colour entry and those of its sub-folders follow a rename; the file is written
 // when one changed. 1 when one changed.
 int RenameFolderColors(const QString& oldPath, const QString& newPath);
-// The first order entry equal (ignoring case) to the old path names the new one; the table only.
+// The order entry of the old path names the new one; the table only.
 void RenameFolderInOrder(const QString& oldPath, const QString& newPath);

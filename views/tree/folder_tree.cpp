@@ -9,6 +9,8 @@
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "views/list/reading_positions.h"
+#include "views/tree/folder_color_table.h"
+#include "views/tree/folder_list_cache.h"
 #include "views/tree/tree_neighbours.h"
 #include "views/tree/tree_receive_services.h"
 
@@ -207,7 +209,7 @@ void CFolderTree::OnDestroy()
         return;
     m_bCreated = false;
     SaveOpenState();
-    TheTreeNeighbours().SaveFolderListCache();
+    SaveFolderListCache();
     if (theTree == this) {
         WithdrawTreeReceiveServices();
         theTree = nullptr;
@@ -216,7 +218,7 @@ void CFolderTree::OnDestroy()
 
 void CFolderTree::OnInitialUpdate()
 {
-    TheTreeNeighbours().LoadFolderColors();
+    LoadFolderColors();
     BuildImageList();
     if (EnableFolderTreeColor) {
         // The settings hold 0x00BBGGRR.
@@ -227,7 +229,7 @@ void CFolderTree::OnInitialUpdate()
         setPalette(palette);
     }
     m_bFillFromListCache = 1;
-    m_strListCache = TheTreeNeighbours().LoadFolderListCache();
+    m_strListCache = LoadFolderListCache();
     setRootIsDecorated(!HideLeftLinkLines);
     Rebuild();
     if (m_hInboxItem)

@@ -126,6 +126,13 @@ public:
     void GetTreeSettings(FolderTreeSettingsBlock* block, int* orderCount, int* order) const;
     void ApplyTreeSettings(const FolderTreeSettingsBlock& block, int oldOrderCount, const int* oldOrder);
     int GetIconClassOfImage(int image) const;
+    // The folder-list cache: its text from the folder slots (empty when too long); written when
+    // the tree closes; while the first filling uses it, a folder's icon class (-1: not in it) and
+    // the ".ctx" files of a directory ending in '/' (count, -1 buffer too small, -2 not usable).
+    void BuildFolderListCache(QString* text) const;
+    void SaveFolderListCache() const;
+    int GetIconClassFromCache(const QString& path) const;
+    int ListFolderFilesFromCache(const QString& prefix, QStringList* out, qsizetype capacity) const;
     int GetAccountImage(int account) const;
     int GetAccountIndexOfItem(HTREEITEM item) const;
     // The item's images from its folder's class again, and its overlay from its IMAP4 state.

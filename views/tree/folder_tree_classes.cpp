@@ -46,7 +46,7 @@ int CFolderTree::GetFolderClass(const QString& path) const
 int CFolderTree::FolderClass(const QString& path, bool unreadBelowKnown) const
 {
     if (EnFolderStateSaving && m_bFillFromListCache && !m_strListCache.isEmpty()) {
-        const int cached = TheTreeNeighbours().GetIconClassFromCache(m_strListCache, path);
+        const int cached = GetIconClassFromCache(path);
         if (cached >= 0)
             return cached;
     }

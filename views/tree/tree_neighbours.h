@@ -1,10 +1,10 @@
 #pragma once
-// What the folder tree asks of the panes and services that come after it: the folder-list cache,
-// the folder colours and display order, the board list, the tab bar, the frame's and the mail
-// window's titles, the frame's transfer state, the reading view's HTML display and the plug-ins.
-// Each owner installs itself when it lands; until then the tree runs with the defaults below (no
-// cache, no order, no lists, no tab bar, nothing to tell). What lies below the views (a folder's
-// IMAP4 state and icon, the news-group lists) the tree reads itself.
+// What the folder tree asks of the panes and services that come after it: the board list, the tab
+// bar, the frame's and the mail window's titles, the frame's transfer state, the reading view's
+// HTML display and the plug-ins. Each owner installs itself when it lands; until then the tree
+// runs with the defaults below (no lists, no tab bar, nothing to tell). What lies below the views
+// (a folder's IMAP4 state and icon, the news-group lists) and the views' own files (the
+// folder-list cache, the folder colours and order) the tree reads itself.
 
 #include <QString>
 #include <QStringList>
@@ -12,31 +12,6 @@
 class TreeNeighbours {
 public:
     virtual ~TreeNeighbours() = default;
-
-    // The folder-list cache: its text (empty: none); the ".ctx" files of a directory from it
-    // (count, or -1 when the cache does not know the directory); a folder's icon class from it
-    // (-1: none); written when the tree closes.
-    virtual QString LoadFolderListCache() { return {}; }
-    virtual int ListFolderFilesFromCache(const QString& cache, const QString& directory, QStringList* out)
-    {
-        (void)cache, (void)directory, (void)out;
-        return -1;
-    }
-    virtual int GetIconClassFromCache(const QString& cache, const QString& path)
-    {
-        (void)cache, (void)path;
-        return -1;
-    }
-    virtual void SaveFolderListCache() {}
-
-    // Folder colours and display order: the position of a folder in its level's order, -1 when
-    // it is not listed.
-    virtual void LoadFolderColors() {}
-    virtual int GetFolderOrderIndex(const QString& path)
-    {
-        (void)path;
-        return -1;
-    }
 
     // The board list of an account, in its order (empty: none).
     virtual QStringList LoadBoardList(int account)
