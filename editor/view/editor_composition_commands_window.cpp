@@ -17,6 +17,7 @@
 #include "platform/beep.h"
 #include "platform/modal.h"
 #include "resources/menu_table.h"
+#include "resources/menu_table_widgets.h"
 #include "shell/frame_bars.h"
 #include "shell/frame_services.h"
 #include "views/message/update_hints.h"
@@ -671,34 +672,13 @@ namespace {
 // Builds one of the link menus from its table; each item carries its command id.
 void FillLinkMenu(QMenu& menu, std::span<const MenuEntry> table, const CTesmoEV& window)
 {
-    std::vector<QMenu*> open{&menu};
-    for (const MenuEntry& entry : table) {
-        QMenu* current = open.back();
-        switch (entry.kind) {
-        case MenuEntryKind::Popup:
-            open.push_back(current->addMenu(QString::fromUtf16(entry.text)));
-            break;
-        case MenuEntryKind::End:
-            if (open.size() > 1)
-                open.pop_back();
-            break;
-        case MenuEntryKind::Separator:
-            current->addSeparator();
-            break;
-        case MenuEntryKind::Command: {
-            QAction* action = current->addAction(MenuIcon(entry.id), QString::fromUtf16(entry.text));
-            action->setData(entry.id);
-            action->setObjectName(u"command-"_s + QString::number(entry.id));
-            bool enabled = true;
-            bool checked = false;
-            if (window.UpdateCompositionCommand(entry.id, enabled, checked))
-                action->setEnabled(enabled);
-            break;
-        }
-        case MenuEntryKind::RecentFiles:
-            break;
-        }
-    }
+    FillMenuFromTable(menu, table, [&window](QAction& action, const MenuEntry& entry) {
+        action.setIcon(MenuIcon(entry.id));
+        bool enabled = true;
+        bool checked = false;
+        if (window.UpdateCompositionCommand(entry.id, enabled, checked))
+            action.setEnabled(enabled);
+    });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "mail/move_menu_dialog.h"
 #include "platform/messages.h"
 #include "resources/menu_table.h"
+#include "resources/menu_table_widgets.h"
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
 #include "shell/navigation_targets.h"
@@ -22,35 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Fills the menu from the table; the items of commands no window takes yet stay greyed.
-void FillMenu(QMenu* menu)
-{
-    std::vector<QMenu*> open{menu};
-    for (const MenuEntry& entry : TreeContextMenuTable()) {
-        QMenu* current = open.back();
-        switch (entry.kind) {
-        case MenuEntryKind::Popup:
-            open.push_back(current->addMenu(QString::fromUtf16(entry.text)));
-            break;
-        case MenuEntryKind::End:
-            if (open.size() > 1)
-                open.pop_back();
-            break;
-        case MenuEntryKind::Separator:
-            current->addSeparator();
-            break;
-        case MenuEntryKind::Command: {
-            QAction* action = current->addAction(QString::fromUtf16(entry.text));
-            action->setData(entry.id);
-            action->setObjectName(u"command-"_s + QString::number(entry.id));
-            break;
-        }
-        case MenuEntryKind::RecentFiles:
-            break;
-        }
-    }
-}
 
 void SetMenuStates(QMenu* menu, const CFolderTree& tree)
 {
@@ -86,7 +58,7 @@ void CFolderTree::ShowContextMenuAt(const QPoint& point)
 {
     QMenu menu(this);
     menu.setObjectName(QString::number(kContextMenuId));
-    FillMenu(&menu);
+    FillMenuFromTable(menu, TreeContextMenuTable());
     SetMenuStates(&menu, *this);
     m_openContextMenu = &menu;
     QAction* chosen = menu.exec(viewport()->mapToGlobal(point));
