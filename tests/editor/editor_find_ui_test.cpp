@@ -11,6 +11,7 @@
 #include "rules/search/find_replace_maneger_a.h"
 
 #include "document_fixture.h"
+#include "support/screenshot_support.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,25 @@ TEST_F(EditorFindTest, TheDialogStaysOnAVisibleScreen)
     // Stored on a display that is gone: pulled onto the screen.
     EXPECT_EQ(CFRDialog::PlacedPosition({3000, 2000}, QRect(100, 50, 1000, 800), size, screens), QPoint(1520, 780));
     EXPECT_EQ(CFRDialog::PlacedPosition({200, 100}, QRect(100, 50, 1000, 800), size, screens), QPoint(200, 100));
+}
+
+TEST_F(EditorFindTest, ScreenshotsOfTheFindAndReplaceDialogs)
+{
+    const ScopedSetting<QStringList> history{TheFindReplaceManegerA().searchHistory, {u"打ち合わせ"_s, u"資料"_s}};
+    const ScopedSetting<QStringList> replaced{TheFindReplaceManegerA().replaceHistory, {u"会議"_s}};
+    Open(u"来週の打ち合わせについて\r\n資料を送ります。"_s);
+    window_->show();
+    window_->setFocus();
+    for (const auto& [command, name] : {std::pair{FindDialogCommand, u"editor_find_dialog_1540"_s},
+                                        std::pair{ReplaceDialogCommand, u"editor_replace_dialog_1541"_s}}) {
+        ASSERT_TRUE(window_->RunMarkCommand(command));
+        CFRDialog* dialog = window_->FindDialog();
+        ASSERT_NE(dialog, nullptr);
+        Pump();
+        // The find text takes the focus, the newest history entry in it.
+        EXPECT_EQ(dialog->FindText(), u"打ち合わせ"_s);
+        Shoot(dialog, name);
+    }
 }
 
 }  // namespace
