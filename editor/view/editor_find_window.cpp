@@ -111,8 +111,8 @@ bool CTesmoEV::WrapsAround() const
     return FindRound != 0;
 }
 
-bool CTesmoEV::SearchIn(const QString& pattern, bool forward, std::uint32_t from, std::uint32_t to,
-                        std::uint32_t& hit, std::uint32_t& length)
+bool CTesmoEV::SearchIn(const QString& pattern, bool forward, std::uint32_t from, std::uint32_t to, std::uint32_t& hit,
+                        std::uint32_t& length)
 {
     if (to <= from)
         return false;
@@ -153,8 +153,8 @@ bool CTesmoEV::SearchFromCaret(const QString& pattern, bool forward, bool intera
     if (keywordEngine) {
         const char16_t* units = doc.Text().PointerAt(rangeStart, rangeEnd - rangeStart);
         if (!units || rangeEnd <= rangeStart
-            || !MatchKeywordExpression(reinterpret_cast<const QChar*>(units), qsizetype(rangeEnd - rangeStart),
-                                       pattern, options.matchCase, options.wholeWord))
+            || !MatchKeywordExpression(reinterpret_cast<const QChar*>(units), qsizetype(rangeEnd - rangeStart), pattern,
+                                       options.matchCase, options.wholeWord))
             return false;
     }
 
@@ -167,9 +167,9 @@ bool CTesmoEV::SearchFromCaret(const QString& pattern, bool forward, bool intera
             const std::uint32_t selLength = m_selEnd + 1 - m_selStart;
             if (literal) {
                 const char16_t* units = doc.Text().PointerAt(m_selStart, selLength);
-                const bool equal = units && selLength == patternLength
-                                   && FindWithOptions(QStringView(units, qsizetype(selLength)), pattern, options, true)
-                                          != nullptr;
+                const bool equal
+                    = units && selLength == patternLength
+                      && FindWithOptions(QStringView(units, qsizetype(selLength)), pattern, options, true) != nullptr;
                 if (equal)
                     start = m_selEnd + 1;
             } else if (regexEngine) {
@@ -200,19 +200,20 @@ bool CTesmoEV::SearchFromCaret(const QString& pattern, bool forward, bool intera
             return true;
         if (!wrap || !interactive || start == rangeStart)
             return false;
-        const std::uint32_t reach = literal ? std::min<std::uint64_t>(std::uint64_t(start) + patternLength - 1, rangeEnd)
-                                            : std::min<std::uint64_t>(std::uint64_t(start) + WrapReachUnits, rangeEnd);
+        const std::uint32_t reach = literal
+                                        ? std::min<std::uint64_t>(std::uint64_t(start) + patternLength - 1, rangeEnd)
+                                        : std::min<std::uint64_t>(std::uint64_t(start) + WrapReachUnits, rangeEnd);
         return SearchIn(pattern, true, rangeStart, reach, hit, length) && hit < start;
     }
     // Backward: the last hit that starts before the start.
-    const std::uint32_t limit = literal ? std::min<std::uint64_t>(std::uint64_t(start) + patternLength - 1, rangeEnd)
-                                        : start;
+    const std::uint32_t limit
+        = literal ? std::min<std::uint64_t>(std::uint64_t(start) + patternLength - 1, rangeEnd) : start;
     if (SearchIn(pattern, false, rangeStart, limit, hit, length) && hit < start)
         return true;
     if (!wrap || (keywordEngine && start == rangeEnd))
         return false;
-    const std::uint32_t from = literal ? start
-                                       : (start > rangeStart + WrapReachUnits ? start - WrapReachUnits : rangeStart);
+    const std::uint32_t from
+        = literal ? start : (start > rangeStart + WrapReachUnits ? start - WrapReachUnits : rangeStart);
     return SearchIn(pattern, false, from, rangeEnd, hit, length);
 }
 
@@ -290,6 +291,12 @@ void CTesmoEV::TakeSelectionAsFindRange()
         DropSearchRange();
         return;
     }
+    TakeQualifyingSelectionAsRange();
+}
+
+void CTesmoEV::TakeQualifyingSelectionAsRange()
+{
+    // A short one-line selection is what the user wants to find, not where.
     if (!m_selActive || m_selKind != SelectionCharacters)
         return;
     bool holdsBreak = false;
@@ -337,8 +344,9 @@ bool CTesmoEV::ReplaceCurrent(const QString& findText, const QString& replaceTex
     const FindOptions options = TheFindReplaceManegerA().CurrentFindOptions(matchCase);
     const bool literal = options.widthsDistinct && !options.regularExpression && !options.multiText;
     const char16_t* units = Document().Text().PointerAt(hit, length);
-    const bool selectionIsHit = literal && units && length == std::uint32_t(state.findText.size())
-                                && FindWithOptions(QStringView(units, qsizetype(length)), state.findText, options, true);
+    const bool selectionIsHit
+        = literal && units && length == std::uint32_t(state.findText.size())
+          && FindWithOptions(QStringView(units, qsizetype(length)), state.findText, options, true);
     if (!selectionIsHit && !SearchFromCaret(state.findText, forward, true, -1, false, hit, length)) {
         state.found = 0;
         platform::RefusalBeep();
@@ -659,13 +667,7 @@ void CTesmoEV::OpenFindDialog(bool replace)
     if (m_findDialog)
         m_findDialog->close();
     DropSearchRange();
-    if (m_selActive && m_selKind == SelectionCharacters) {
-        bool holdsBreak = false;
-        for (std::uint32_t p = m_selStart; p <= m_selEnd && !holdsBreak; ++p)
-            holdsBreak = Document().Text().CharAt(p) == kCr;
-        if (m_selEnd + 1 - m_selStart >= FindTextMaxUnits || holdsBreak)
-            SetSearchRange(m_selStart, m_selEnd + 1);
-    }
+    TakeQualifyingSelectionAsRange();
     auto* dialog = new CFRDialog(replace, m_host && m_host->IsMainMessageView(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &CFRDialog::Notice, this, [this](int notice) { OnFindDialogNotice(notice); });

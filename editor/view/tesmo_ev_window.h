@@ -811,12 +811,14 @@ private:
     // around off for this search.
     bool SearchFromCaret(const QString& pattern, bool forward, bool interactive, std::int64_t startAt, bool noWrap,
                          std::uint32_t& hit, std::uint32_t& length);
-    bool SearchIn(const QString& pattern, bool forward, std::uint32_t from, std::uint32_t to,
-                  std::uint32_t& hit, std::uint32_t& length);
+    bool SearchIn(const QString& pattern, bool forward, std::uint32_t from, std::uint32_t to, std::uint32_t& hit,
+                  std::uint32_t& length);
     void ShowHit(std::uint32_t hit, std::uint32_t length, int scrollMode);
     void ReplaceSelectionWith(std::uint32_t at, std::uint32_t length, const QString& replaceText);
     bool WrapsAround() const;
     void MarkChanged(int option);
+    // A character selection of at least 80 units, or one holding a line break, becomes the range.
+    void TakeQualifyingSelectionAsRange();
     FindRange m_findRange;
     QPointer<CFRDialog> m_findDialog;
     bool m_stopRequested = false;

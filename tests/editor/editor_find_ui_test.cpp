@@ -292,8 +292,8 @@ TEST_F(EditorFindTest, TheDialogsCarryTheirControlsAndFindByKeyboard)
     CFRDialog* dialog = window_->FindDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), u"1540"_s);
-    for (int id : {376, 1041, 1040, 1042, 1045, 1046, 163, 164, 1044, 1043, 1072, 1056, 1057, 1, 444, 445, 2, 1038,
-                   1152})
+    for (int id :
+         {376, 1041, 1040, 1042, 1045, 1046, 163, 164, 1044, 1043, 1072, 1056, 1057, 1, 444, 445, 2, 1038, 1152})
         EXPECT_NE(dialog->findChild<QWidget*>(QString::number(id)), nullptr) << id;
     auto* combo = dialog->findChild<QComboBox*>(u"376"_s);
     combo->setCurrentText(u"東京"_s);
@@ -331,8 +331,9 @@ TEST_F(EditorFindTest, TheDialogStaysOnAVisibleScreen)
 
 TEST_F(EditorFindTest, ScreenshotsOfTheFindAndReplaceDialogs)
 {
-    const ScopedSetting<QStringList> history{TheFindReplaceManegerA().searchHistory, {u"打ち合わせ"_s, u"資料"_s}};
-    const ScopedSetting<QStringList> replaced{TheFindReplaceManegerA().replaceHistory, {u"会議"_s}};
+    const ScopedSetting<QStringList> history{TheFindReplaceManegerA().searchHistory,
+                                             QStringList{u"打ち合わせ"_s, u"資料"_s}};
+    const ScopedSetting<QStringList> replaced{TheFindReplaceManegerA().replaceHistory, QStringList{u"会議"_s}};
     Open(u"来週の打ち合わせについて\r\n資料を送ります。"_s);
     window_->show();
     window_->setFocus();
