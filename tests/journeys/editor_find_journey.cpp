@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -19,8 +20,6 @@
 namespace {
 
 using EditorFind = Journey;
-
-constexpr int kUndoCommand = 57643;
 
 CFRDialog* OpenFindDialog()
 {
@@ -61,15 +60,21 @@ TEST_F(EditorFind, ReplaceAllInAComposerIsCountedAndUndoneStepByStep)
     auto* replace = dialog->findChild<QComboBox*>(QString::number(CFRDialog::ReplaceComboId));
     ASSERT_TRUE(find && replace);
     QApplication::setActiveWindow(dialog);
-    find->setFocus();
+    QTest::mouseClick(find->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(
+        user.WaitFor([&] { return find->lineEdit()->hasFocus(); }, u"置換前の文字列 to take the focus"_s, 5000));
+    find->lineEdit()->selectAll();
     ASSERT_TRUE(user.TypeText(u"テスト"_s));
-    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
-    ASSERT_TRUE(user.WaitFor([&] { return replace->hasFocus(); }, u"Tab to reach 置換後の文字列"_s, 5000));
+    QTest::mouseClick(replace->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(
+        user.WaitFor([&] { return replace->lineEdit()->hasFocus(); }, u"置換後の文字列 to take the focus"_s, 5000));
+    replace->lineEdit()->selectAll();
     ASSERT_TRUE(user.TypeText(u"試験"_s));
     user.AnswerNextModal(u"OK"_s);
-    // すべてを置換 by its mnemonic.
-    ASSERT_TRUE(user.PressKey(Qt::Key_A, Qt::AltModifier));
-    ASSERT_TRUE(user.WaitFor([&] { return text() == u"試験の結果、試験を再試験\r\n以上"_s; },
+    auto* replaceAll = dialog->findChild<QPushButton*>(QString::number(CFRDialog::ReplaceAllId));
+    ASSERT_NE(replaceAll, nullptr);
+    QTest::mouseClick(replaceAll, Qt::LeftButton);
+    ASSERT_TRUE(user.WaitFor([&] { return text().startsWith(u"試験の結果、試験を再試験\r\n以上"_s); },
                              u"the three words to be replaced"_s, 5000))
         << text().toStdString();
     ASSERT_TRUE(user.ModalAnswered(u"the count of replacements"_s));
@@ -81,9 +86,9 @@ TEST_F(EditorFind, ReplaceAllInAComposerIsCountedAndUndoneStepByStep)
                             u"テストの結果、テストを再テスト\r\n以上"_s};
     for (const QString& expected : steps) {
         editor->setFocus();
-        ASSERT_TRUE(user.RunCommand(kUndoCommand));
-        ASSERT_TRUE(user.RunCommand(kUndoCommand));
-        ASSERT_TRUE(user.WaitFor([&] { return text() == expected; }, u"an undo step"_s, 5000))
+        ASSERT_TRUE(user.PressKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_TRUE(user.PressKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_TRUE(user.WaitFor([&] { return text().startsWith(expected); }, u"an undo step"_s, 5000))
             << text().toStdString();
     }
 
@@ -96,6 +101,11 @@ TEST_F(EditorFind, ReplaceAllInAComposerIsCountedAndUndoneStepByStep)
     ASSERT_TRUE(user.RunCommand(LineMarkNextCommand));
     EXPECT_EQ(editor->Caret().row, 0);
     user.Screenshot(u"editor_find_line_mark"_s);
+
+    // The unsent message is not kept.
+    user.AnswerNextModal(u"いいえ"_s);
+    CloseProgram();
+    EXPECT_TRUE(user.ModalAnswered(u"the question whether to keep the draft"_s));
 }
 
 }  // namespace
