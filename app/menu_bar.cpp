@@ -11,6 +11,7 @@
 #include "app/version_dialog.h"
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/view/editor_find.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "editor/view/tesmo_mcw_window.h"
 #include "editor/view/tesmo_tree_window.h"
@@ -296,6 +297,12 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case QuotedCopyCommand:
     case ToggleSelectionModeCommand:
     case EndSelectionModeCommand:
+    case FindDialogCommand:
+    case ReplaceDialogCommand:
+    case LineMarkToggleCommand:
+    case LineMarkNextCommand:
+    case LineMarkPreviousCommand:
+    case LineMarkClearAllCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

@@ -158,6 +158,12 @@ void MailWindowViewNeighbours::RestoreMailWindowPanes()
         list->ApplyColumnWidths(frame->IsTreeColumnCollapsed() || frame->IsListPaneMaximized());
 }
 
+bool MailWindowViewNeighbours::FindTextInFolder(const QString& text, bool forward, bool matchCase)
+{
+    CRegList* list = TheRegList();
+    return list && list->FindTextInFolder(text, forward, matchCase);
+}
+
 bool MailWindowViewNeighbours::ListExists() const
 {
     return TheRegList() != nullptr;

@@ -51,6 +51,7 @@ public:
     bool GetMailWindowLayout(std::array<int, 5>& values) const override;
     void SetMailWindowLayout(const std::array<int, 5>& values) override;
     void RestoreMailWindowPanes() override;
+    bool FindTextInFolder(const QString& text, bool forward, bool matchCase) override;
 };
 
 // The children and dialogs of the views that exist: the composer's header bar, the column ruler,

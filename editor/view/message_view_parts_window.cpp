@@ -6,6 +6,7 @@
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/text/undo_replay.h"
+#include "editor/view/editor_find.h"
 #include "editor/view/tesmo_tree_window.h"
 #include "foundation/frame_settings.h"
 #include "foundation/text_conversions.h"
@@ -372,10 +373,29 @@ std::uint32_t EditorForView::LogicalLineCount() const
     return lines;
 }
 
+void EditorForView::TakeSelectionAsFindText()
+{
+    if (m_window)
+        m_window->TakeSelectionAsFindRange();
+}
+
+void EditorForView::FindNext(bool forward)
+{
+    if (m_window)
+        m_window->FindNext(forward);
+}
+
+bool EditorForView::FindInNextMessage(const QString& text, bool forward, bool matchCase)
+{
+    return TheMessageViewNeighbours().FindTextInFolder(text, forward, matchCase);
+}
+
 bool EditorForView::RunCommand(int id)
 {
     if (!m_window)
         return false;
+    if (m_window->RunMarkCommand(id))
+        return true;
     switch (id) {
     case EditCopyCommand:
         m_window->Copy();
@@ -443,6 +463,16 @@ bool EditorForView::UpdateCommand(int id, bool& enabled, bool& checked)
         return true;
     case SetAnchorCommand:
     case kCloseWithoutSavingCommand:
+    case FindDialogCommand:
+    case ReplaceDialogCommand:
+    case LineMarkToggleCommand:
+    case LineMarkNextCommand:
+    case LineMarkPreviousCommand:
+    case LineMarkClearAllCommand:
+    case MarkedStringToggleCommand:
+    case MarkedStringNextCommand:
+    case MarkedStringPreviousCommand:
+    case MarkedStringClearAllCommand:
         enabled = true;
         return true;
     case SelectBetweenAnchorsCommand:

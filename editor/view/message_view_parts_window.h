@@ -93,8 +93,8 @@ public:
     void RestoreCaret() override;
     QPoint CaretPoint() const override;
     std::uint32_t CaretOffset() const override;
-    void TakeSelectionAsFindText() override {}
-    void FindNext(bool /*forward*/) override {}
+    void TakeSelectionAsFindText() override;
+    void FindNext(bool forward) override;
     int PlayMacroOperation(int kind, int command, const QByteArray& data) override;
     std::uint32_t GetWindowWrapColumn() const override;
     std::uint32_t RowCount() const override;
@@ -122,6 +122,7 @@ private:
     void SetBoundPaneText(int paneId, const QString& text) const;
     void TurnMailEditOff() override;
     void ShowConvertedMessage(const QString& text, int headerLines) override;
+    bool FindInNextMessage(const QString& text, bool forward, bool matchCase) override;
 
     CTesmoDoc& m_doc;
     QPointer<CTesmoView> m_view;

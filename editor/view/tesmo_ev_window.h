@@ -20,6 +20,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QPointer>
 #include <QRegion>
 
 #include <array>
@@ -33,6 +34,7 @@ class QKeyEvent;
 class QInputMethodEvent;
 class QMouseEvent;
 class CTesmoEV;
+class CFRDialog;
 
 // What the window needs of the view that hosts it (its parent: the composer's view or the mail
 // window's message view). Without a host the window is a composition editor with its own font.
@@ -62,6 +64,9 @@ public:
     virtual void ShowConvertedMessage(const QString& /*text*/, int /*headerLines*/) {}
     // A composition's text changed: the frame tells the plug-ins (event EditorPluginEventTextChanged).
     virtual void PostPluginEvent(int /*accountIndex*/, int /*event*/) {}
+    // A find that missed in the mail window's message view goes on into the folder: the list
+    // moves to the next (or previous) message holding the text; true when it did.
+    virtual bool FindInNextMessage(const QString& /*text*/, bool /*forward*/, bool /*matchCase*/) { return false; }
 };
 inline constexpr int EditorPluginEventTextChanged = 1007;
 
@@ -759,4 +764,62 @@ private:
     int FirstPaintedRow() const;
 
     int m_smoothRemainder = 0;
+
+    // ---- Find, replace, line marks and marked strings (editor_find_window.cpp)
+public:
+    // The search range: while active every search of this window stays inside [start, end).
+    struct FindRange {
+        bool active = false;
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+    };
+    const FindRange& SearchRange() const { return m_findRange; }
+    void SetSearchRange(std::uint32_t start, std::uint32_t end);
+    void DropSearchRange() { m_findRange.active = false; }
+    // Searches, selects and shows the hit, or beeps; in the mail window's message view with
+    // FindInFolder on a miss goes on into the next message of the folder.
+    bool FindAndSelect(const QString& text, bool forward, bool matchCase);
+    // Find next or previous with the tool bar's text (the newest search history entry).
+    void FindNext(bool forward);
+    // Every occurrence (at most 100) becomes a marked string; with jump the caret goes to the next.
+    void MarkAllMatches(const QString& text, bool jump);
+    // The selection-to-search-range rule of commands 195 and 33020.
+    void TakeSelectionAsFindRange();
+    // mode 0 the least scrolling, 1 centred, else at the top; force scrolls a visible row too.
+    void ScrollRowIntoView(std::uint32_t row, int mode, bool force);
+    // The replace of the current occurrence and replace-all; replace-all returns the count.
+    bool ReplaceCurrent(const QString& findText, const QString& replaceText, bool forward, bool matchCase);
+    int ReplaceAll(const QString& findText, const QString& replaceText, bool matchCase);
+    // 57636 and 57641: the modeless dialog of that kind opened or activated.
+    void OpenFindDialog(bool replace);
+    CFRDialog* FindDialog() const;
+    // Commands 32768-32775; false for another id.
+    bool RunMarkCommand(int id);
+    void ToggleLineMark();
+    void GoToLineMark(bool next);
+    void ClearLineMarks();
+    void ToggleMarkedString();
+    void GoToMarkedString(bool next);
+    void ClearMarkedStrings();
+    // The dialog's notices, read from its controls.
+    void OnFindDialogNotice(int notice);
+
+private:
+    // The first (forward) or last hit of pattern under the current options from start; false when
+    // none. interactive: a user's search (wrap around and the selection rules apply); startAt:
+    // where replace-all and mark-all go on (-1: from the selection or the caret); noWrap: wrap
+    // around off for this search.
+    bool SearchFromCaret(const QString& pattern, bool forward, bool interactive, std::int64_t startAt, bool noWrap,
+                         std::uint32_t& hit, std::uint32_t& length);
+    bool SearchIn(const QString& pattern, bool forward, std::uint32_t from, std::uint32_t to, std::uint32_t& hit,
+                  std::uint32_t& length);
+    void ShowHit(std::uint32_t hit, std::uint32_t length, int scrollMode);
+    void ReplaceSelectionWith(std::uint32_t at, std::uint32_t length, const QString& replaceText);
+    bool WrapsAround() const;
+    void MarkChanged(int option);
+    // A character selection of at least 80 units, or one holding a line break, becomes the range.
+    void TakeQualifyingSelectionAsRange();
+    FindRange m_findRange;
+    QPointer<CFRDialog> m_findDialog;
+    bool m_stopRequested = false;
 };

@@ -17,6 +17,7 @@
 #include "views/message/tesmo_view.h"
 #include "views/message/update_hints.h"
 
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>

@@ -452,6 +452,9 @@ public:
     void RegisterSendersInAddressBook();
     bool SearchRowForText(int row, const QString& text, bool forward, int options, bool doNotShow);
     bool FindInMessages(const QString& text, bool forward, int options);
+    // The reading view's find goes on into the folder: the next (or previous) message holding
+    // the text is selected and shown; true when the selection moved.
+    bool FindTextInFolder(const QString& text, bool forward, bool matchCase);
     void SelectAllItems();
     void UpdateSelectionCountText();
     // ---- The other list commands and the queries of other parts (reg_list_other_commands.cpp)

@@ -120,3 +120,8 @@ bool CRegList::FindInMessages(const QString& text, bool forward, int options)
     }
     return false;
 }
+
+bool CRegList::FindTextInFolder(const QString& text, bool forward, bool matchCase)
+{
+    return !text.isEmpty() && FindInMessages(text, forward, matchCase ? kFindMatchCase : 0);
+}

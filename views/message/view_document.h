@@ -297,6 +297,13 @@ public:
         return false;
     }
     virtual void SendCommandToList(int id) { (void)id; }
+    // The list moves to the next (or previous) message of the folder that holds the text and
+    // shows it; true when it moved.
+    virtual bool FindTextInFolder(const QString& text, bool forward, bool matchCase)
+    {
+        (void)text, (void)forward, (void)matchCase;
+        return false;
+    }
     // The selected rows of the list; the selected messages printed or previewed together.
     virtual int SelectedMessageCount() const { return 0; }
     virtual void PrintSelectedMessages(bool preview) { (void)preview; }

@@ -1,0 +1,138 @@
+// Replace-all of 10,000 hits spread over a 10 MB document, against GNU sed on the same text in
+// UTF-8 in the same run; and a search that misses over 20 MB, against grep -c -F. The editor's
+// replacements each go through the undo store and the row layout, as the user's would.
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_ev_window.h"
+#include "platform/beep.h"
+#include "platform/modal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Lines of about 70 units; every line whose number is a multiple of step holds the word テスト.
+QString MakeText(qsizetype units, int step)
+{
+    QString text;
+    text.reserve(units + 100);
+    int line = 0;
+    while (text.size() < units) {
+        text += (line % step == 0) ? u"打ち合わせのテスト結果を送ります。 minutes of the meeting, agenda\r\n"_s
+                                   : u"打ち合わせの議事録を送ります。 minutes of the meeting and agenda\r\n"_s;
+        ++line;
+    }
+    return text;
+}
+
+std::unique_ptr<CTesmoDoc> MakeDocument(const QString& text)
+{
+    auto doc = CTesmoDoc::Create();
+    doc->BufferEdits().InsertText(0, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()),
+                                  false);
+    return doc;
+}
+
+// 10 MB of UTF-16 is 5 M units; 10,000 hits among about 75,000 lines.
+const QString& ReplaceText()
+{
+    static const QString text = MakeText(5 * 1024 * 1024, 7);
+    return text;
+}
+
+void BM_KorviReplaceAll(benchmark::State& state)
+{
+    const auto previous = platform::SetModalHook([](const platform::ModalRequest&) { return 1; });
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = MakeDocument(ReplaceText());
+        auto window = std::make_unique<CTesmoEV>(*doc);
+        window->resize(800, 600);
+        window->BindDocumentState(true);
+        state.ResumeTiming();
+        count = window->ReplaceAll(u"テスト"_s, u"試験"_s, false);
+        state.PauseTiming();
+        window.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    platform::SetModalHook(previous);
+    state.counters["hits"] = count;
+}
+BENCHMARK(BM_KorviReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void RunTool(benchmark::State& state, const QString& program, const QStringList& arguments, const QString& text)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"text.txt"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+        state.SkipWithError("cannot write the text");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, QStringList(arguments) << path);
+        if (!process.waitForFinished(-1)) {
+            state.SkipWithError("the tool did not run");
+            return;
+        }
+    }
+}
+
+void BM_SedReplaceAll(benchmark::State& state)
+{
+    RunTool(state, u"sed"_s, {u"s/テスト/試験/g"_s}, ReplaceText());
+}
+BENCHMARK(BM_SedReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const QString& MissText()
+{
+    static const QString text = MakeText(10 * 1024 * 1024, 1 << 30);
+    return text;
+}
+
+void BM_KorviFindMiss(benchmark::State& state)
+{
+    auto doc = MakeDocument(MissText());
+    CTesmoEV window(*doc);
+    window.resize(800, 600);
+    window.BindDocumentState(true);
+    const auto previous = platform::SetRefusalBeep([] {});
+    for (auto _ : state) {
+        window.MoveCaretToOffset(0);
+        benchmark::DoNotOptimize(window.FindAndSelect(u"見つからない言葉"_s, true, false));
+    }
+    platform::SetRefusalBeep(previous);
+}
+BENCHMARK(BM_KorviFindMiss)->Unit(benchmark::kMillisecond);
+
+void BM_GrepMiss(benchmark::State& state)
+{
+    RunTool(state, u"grep"_s, {u"-c"_s, u"-F"_s, u"見つからない言葉"_s}, MissText());
+}
+BENCHMARK(BM_GrepMiss)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,111 @@
+// Find and replace in a composer: the user writes a text, opens 文字列の置換 from the 編集 menu,
+// types the word and its replacement into the dialog and presses すべてを置換; the count comes in
+// a message box, and Undo brings the words back one replacement at a time. A line mark set on the
+// caret's line is found again from another line.
+#include "journey.h"
+
+#include "app/app_command_neighbours.h"
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/editor_find.h"
+#include "editor/view/fr_dialog_window.h"
+#include "editor/view/tesmo_ev_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using EditorFind = Journey;
+
+CFRDialog* OpenFindDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<CFRDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+TEST_F(EditorFind, ReplaceAllInAComposerIsCountedAndUndoneStepByStep)
+{
+    StartMailServers();
+    WriteMailAccount();
+    StartProgram();
+
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
+    ASSERT_NE(composition, nullptr);
+    auto* editor = composition->findChild<CTesmoEV*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(user.WaitFor([&] { return editor->hasFocus(); }, u"the text to take the focus"_s, 5000));
+    ASSERT_TRUE(user.TypeText(u"テストの結果、テストを再テスト"_s));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Return));
+    ASSERT_TRUE(user.TypeText(u"以上"_s));
+    const auto text = [&] {
+        QString all;
+        editor->Document().GetWholeText(all);
+        return all;
+    };
+
+    ASSERT_TRUE(user.RunCommand(ReplaceDialogCommand));
+    ASSERT_TRUE(user.WaitFor([] { return OpenFindDialog() != nullptr; }, u"文字列の置換 to open"_s, 5000));
+    CFRDialog* dialog = OpenFindDialog();
+    EXPECT_EQ(dialog->windowTitle(), u"文字列の置換"_s);
+    auto* find = dialog->findChild<QComboBox*>(QString::number(CFRDialog::FindComboId));
+    auto* replace = dialog->findChild<QComboBox*>(QString::number(CFRDialog::ReplaceComboId));
+    ASSERT_TRUE(find && replace);
+    QApplication::setActiveWindow(dialog);
+    QTest::mouseClick(find->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(
+        user.WaitFor([&] { return find->lineEdit()->hasFocus(); }, u"置換前の文字列 to take the focus"_s, 5000));
+    find->lineEdit()->selectAll();
+    ASSERT_TRUE(user.TypeText(u"テスト"_s));
+    QTest::mouseClick(replace->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(
+        user.WaitFor([&] { return replace->lineEdit()->hasFocus(); }, u"置換後の文字列 to take the focus"_s, 5000));
+    replace->lineEdit()->selectAll();
+    ASSERT_TRUE(user.TypeText(u"試験"_s));
+    user.AnswerNextModal(u"OK"_s);
+    auto* replaceAll = dialog->findChild<QPushButton*>(QString::number(CFRDialog::ReplaceAllId));
+    ASSERT_NE(replaceAll, nullptr);
+    QTest::mouseClick(replaceAll, Qt::LeftButton);
+    ASSERT_TRUE(user.WaitFor([&] { return text().startsWith(u"試験の結果、試験を再試験\r\n以上"_s); },
+                             u"the three words to be replaced"_s, 5000))
+        << text().toStdString();
+    ASSERT_TRUE(user.ModalAnswered(u"the count of replacements"_s));
+    EXPECT_TRUE(user.AnsweredModalTexts().join(u'\n').contains(u"3 回置換しました。"_s));
+    ASSERT_TRUE(user.WaitFor([] { return OpenFindDialog() == nullptr; }, u"the dialog to close"_s, 5000));
+
+    // Each replacement is undone on its own (its deletion and its insertion).
+    const QStringList steps{u"試験の結果、試験を再テスト\r\n以上"_s, u"試験の結果、テストを再テスト\r\n以上"_s,
+                            u"テストの結果、テストを再テスト\r\n以上"_s};
+    for (const QString& expected : steps) {
+        editor->setFocus();
+        ASSERT_TRUE(user.PressKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_TRUE(user.PressKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_TRUE(user.WaitFor([&] { return text().startsWith(expected); }, u"an undo step"_s, 5000))
+            << text().toStdString();
+    }
+
+    // A line mark on the first line, found again from the second.
+    editor->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_Home, Qt::ControlModifier));
+    ASSERT_TRUE(user.RunCommand(LineMarkToggleCommand));
+    EXPECT_EQ(editor->Document().markedLineCount, 1u);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Down));
+    ASSERT_TRUE(user.RunCommand(LineMarkNextCommand));
+    EXPECT_EQ(editor->Caret().row, 0);
+    user.Screenshot(u"editor_find_line_mark"_s);
+
+    // The unsent message is not kept.
+    user.AnswerNextModal(u"いいえ"_s);
+    CloseProgram();
+    EXPECT_TRUE(user.ModalAnswered(u"the question whether to keep the draft"_s));
+}
+
+}  // namespace
