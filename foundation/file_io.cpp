@@ -346,6 +346,45 @@ bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, q
                              oldLength);
 }
 
+bool ReadFileRanges(File& source, std::span<const FileByteRange> ranges, const std::function<bool(QByteArrayView)>& put)
+{
+    // The file is read in large windows, straight through the gaps between ranges that lie close
+    // together: one read serves many short ranges, and a seek is made only past a wide gap.
+    QByteArray window;
+    qint64 windowStart = 0;
+    qint64 filePosition = -1;
+    QByteArray piece;
+    piece.reserve(kFileRangePieceBytes);
+    for (const FileByteRange& range : ranges) {
+        if (range.offset < 0 || range.length < 0)
+            return false;
+        const qint64 end = range.offset + range.length;
+        for (qint64 at = range.offset; at < end;) {
+            if (at < windowStart || at >= windowStart + window.size()) {
+                if (at != filePosition && !source.seek(at))
+                    return false;
+                window.resize(kFileRangePieceBytes);
+                const qint64 got = source.read(window.data(), window.size());
+                if (got <= 0)
+                    return false;
+                window.resize(qsizetype(got));
+                windowStart = at;
+                filePosition = at + got;
+            }
+            const qint64 n
+                = std::min({end - at, windowStart + window.size() - at, kFileRangePieceBytes - piece.size()});
+            piece.append(window.constData() + (at - windowStart), qsizetype(n));
+            at += n;
+            if (piece.size() == kFileRangePieceBytes) {
+                if (!put(piece))
+                    return false;
+                piece.clear();
+            }
+        }
+    }
+    return piece.isEmpty() || put(piece);
+}
+
 bool OverwriteFileUnsynced(const QString& path, QByteArrayView bytes)
 {
     // Written over the old bytes and cut to length afterwards, not truncated first: a file cut to

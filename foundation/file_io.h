@@ -14,6 +14,7 @@
 #include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -134,6 +135,18 @@ AppendOutcome AppendToOpenFile(platform::File& file, QByteArrayView bytes, qint6
 AppendOutcome AppendToOpenFileAt(platform::File& file, qint64 end, QByteArrayView bytes, qint64* oldLength,
                                  qint64 maxLength);
 bool WriteWideBufferToFile(const QString& path, QStringView text, bool append, qint64* oldLength = nullptr);
+// A stretch of a file: its first byte and its length.
+struct FileByteRange {
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+// Reads the ranges of the open file in their order and hands their bytes on to put in pieces of
+// at most kFileRangePieceBytes, ranges that follow each other in the file read as one: copying
+// many short stretches costs about what one read of their total does. false when a range could
+// not be read whole or put refused a piece.
+inline constexpr qint64 kFileRangePieceBytes = qint64(1) << 20;
+bool ReadFileRanges(platform::File& source, std::span<const FileByteRange> ranges,
+                    const std::function<bool(QByteArrayView)>& put);
 // Writes the bytes over the file (created when missing) and cuts it to their length, in place,
 // with no sync of file or folder: for copies that may be lost on a crash (diagnostic copies
 // rewritten for every message), where the atomic, synced replacement of WriteBufferToFile would

@@ -203,24 +203,56 @@ void NotifyAppendObserver(const QString& folder, qint64 statusLength, const QStr
         appendObserver->AboutToAppend(folder, int(statusLength / kStatusRecordBytes), indexRecord);
 }
 
-// Appends the text to the end of the kept-open file under the file's lock, where every append to
-// it happens.
-AppendOutcome AppendToKeptFile(platform::ParkedFile& kept, const QString& path,
-                               const CMailManeger::FolderFileState& state, CriticalSection& lock, QStringView text,
-                               qint64 maxLength, qint64* oldLength)
+// Appends bytes bytes, which write hands on piece by piece, to the end of the kept-open file under
+// the file's lock, where every append to it happens. A failure cuts the file back to its old end.
+AppendOutcome AppendPiecesToKeptFile(platform::ParkedFile& kept, const QString& path,
+                                     const CMailManeger::FolderFileState& state, CriticalSection& lock, qint64 bytes,
+                                     const CMailManeger::TextPieceWriter& write, qint64 maxLength, qint64* oldLength)
 {
     CCriticSec guard(lock);
     platform::File* file = kept.take(path, state.device, state.inode);
     if (file == nullptr)
         return AppendOutcome::Failed;
-    const QByteArrayView bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     // The parked open is the file whose length the append was prepared with, under the same lock;
     // a file opened now is asked for its end.
-    const AppendOutcome outcome = kept.tookParked()
-                                      ? AppendToOpenFileAt(*file, state.length, bytes, oldLength, maxLength)
-                                      : AppendToOpenFile(*file, bytes, oldLength, maxLength);
+    const qint64 end = kept.tookParked() ? state.length : file->seekToEnd();
+    AppendOutcome outcome = AppendOutcome::Appended;
+    if (end < 0) {
+        outcome = AppendOutcome::Failed;
+    } else if (end > maxLength || bytes > maxLength - end) {
+        outcome = AppendOutcome::TooLong;
+    } else {
+        qint64 at = end;
+        const bool written = write([&](QByteArrayView piece) {
+            if (!file->writeAt(at, piece.data(), piece.size()))
+                return false;
+            at += piece.size();
+            // A long append is on its way to the disk while the rest is read, for the caller
+            // that waits for it afterwards.
+            if (piece.size() >= kFileRangePieceBytes)
+                file->startWriteBack();
+            return true;
+        });
+        if (!written || at != end + bytes) {
+            // A half-written record would shift every later one in a fixed-width file.
+            file->setLength(end);
+            outcome = AppendOutcome::Failed;
+        } else if (oldLength) {
+            *oldLength = end;
+        }
+    }
     kept.park();
     return outcome;
+}
+
+AppendOutcome AppendToKeptFile(platform::ParkedFile& kept, const QString& path,
+                               const CMailManeger::FolderFileState& state, CriticalSection& lock, QStringView text,
+                               qint64 maxLength, qint64* oldLength)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return AppendPiecesToKeptFile(
+        kept, path, state, lock, bytes.size(),
+        [&](const std::function<bool(QByteArrayView)>& put) { return put(bytes); }, maxLength, oldLength);
 }
 
 // What became of the index and status halves of an append whose texts are already in the ".mbx".
@@ -354,7 +386,16 @@ int CMailManeger::AppendMessageToFolder(const FolderStoreJob* job, const QString
 int CMailManeger::AppendMessagesToFolder(const QString& folder, QStringView texts,
                                          const std::function<QString(qint64)>& indexTextAt, QStringView statusText)
 {
-    if (folder.isEmpty() || texts.isEmpty() || statusText.isEmpty()
+    const QByteArrayView bytes(reinterpret_cast<const char*>(texts.utf16()), texts.size() * 2);
+    return AppendMessagesToFolder(
+        folder, bytes.size(), [&](const std::function<bool(QByteArrayView)>& put) { return put(bytes); }, indexTextAt,
+        statusText);
+}
+
+int CMailManeger::AppendMessagesToFolder(const QString& folder, qint64 textBytes, const TextPieceWriter& writeTexts,
+                                         const std::function<QString(qint64)>& indexTextAt, QStringView statusText)
+{
+    if (folder.isEmpty() || textBytes <= 0 || textBytes % 2 != 0 || statusText.isEmpty()
         || statusText.size() % FolderStatusRecord::Length != 0)
         return -1;
     QString indexPath, mailboxPath;
@@ -374,8 +415,8 @@ int CMailManeger::AppendMessagesToFolder(const QString& folder, QStringView text
         if (!PrepareFolderForAppend(folder, indexPath, mailboxPath, nullptr, &states)) {
             error = kStatusWriteError;
             errorPath = folder;
-        } else if (mailboxResult = AppendToKeptFile(files.mailbox, mailboxPath, states.mailbox, MailboxFileLock, texts,
-                                                    kMaxMailboxFileBytes, &mailboxLength);
+        } else if (mailboxResult = AppendPiecesToKeptFile(files.mailbox, mailboxPath, states.mailbox, MailboxFileLock,
+                                                          textBytes, writeTexts, kMaxMailboxFileBytes, &mailboxLength);
                    mailboxResult != AppendOutcome::Appended) {
             if (mailboxResult == AppendOutcome::TooLong)
                 lastAppendFullFolder = folder;
@@ -394,8 +435,8 @@ int CMailManeger::AppendMessagesToFolder(const QString& folder, QStringView text
             const bool cutOk = outcome.cutOk;
             std::lock_guard lock(folderStateMutex_);
             if (number >= 0) {
-                checkedFolderLengths_[folder] = {statusLength + statusText.size() * 2, indexLength + index.size() * 2,
-                                                 mailboxLength + texts.size() * 2};
+                checkedFolderLengths_[folder]
+                    = {statusLength + statusText.size() * 2, indexLength + index.size() * 2, mailboxLength + textBytes};
             } else if (!cutOk) {
                 checkedFolderLengths_.erase(folder);
             }

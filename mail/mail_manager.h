@@ -538,6 +538,11 @@ public:
     // files back to where they were. The number of the first message appended, or -1.
     int AppendMessagesToFolder(const QString& folder, QStringView texts,
                                const std::function<QString(qint64)>& indexTextAt, QStringView statusText);
+    // The same for texts too large to be joined first: textBytes bytes of UTF-16 text that
+    // writeTexts hands on to put piece by piece, giving false when it could not have or put one.
+    using TextPieceWriter = std::function<bool(const std::function<bool(QByteArrayView)>& put)>;
+    int AppendMessagesToFolder(const QString& folder, qint64 textBytes, const TextPieceWriter& writeTexts,
+                               const std::function<QString(qint64)>& indexTextAt, QStringView statusText);
     // Puts the folder's three files on the disk (and their directory entries). A receiver calls
     // it before it lets a server delete what was stored or records it as received, not after
     // every message.

@@ -602,6 +602,13 @@ bool File::flushToDisk()
     return true;
 }
 
+void File::startWriteBack()
+{
+    // Only a hint: where the system cannot start the writing early, flushToDisk does it all.
+    if (fd_ >= 0)
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 FileReplacement::~FileReplacement()
 {
     discard();

@@ -87,6 +87,9 @@ public:
     bool setLength(qint64 n);
     // Waits until the data written so far is on the disk.
     bool flushToDisk();
+    // Starts putting the data written so far on the disk without waiting for it, so that a
+    // later flushToDisk of a large file waits for little.
+    void startWriteBack();
 
     // The file's device and inode numbers, 0 when not open.
     quint64 device() const { return fd_ >= 0 ? device_ : 0; }

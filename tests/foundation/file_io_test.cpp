@@ -16,6 +16,7 @@
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -461,4 +462,58 @@ TEST_F(FileIoTest, AFailedRangeReplacementLeavesTheFile)
         EXPECT_EQ(contents("a.mbx"), "0123456789");
         EXPECT_EQ(entries(), QStringList{"a.mbx"});
     }
+}
+
+// The ranges' bytes arrive in order and whole, in pieces of at most the piece size, whether they
+// follow each other, lie a little apart inside one read window, or far apart across windows.
+TEST_F(FileIoTest, FileRangesArriveInOrderAcrossReadWindows)
+{
+    QByteArray original(3 * MiB + 101, '\0');
+    for (qsizetype i = 0; i < original.size(); ++i)
+        original[i] = char('a' + i % 23 + (i / MiB) * 3);
+    writeFile("ranges.mbx", original);
+    const struct {
+        const char* name;
+        std::vector<FileByteRange> ranges;
+    } cases[] = {
+        {"none", {}},
+        {"following each other", {{0, 10}, {10, 5}, {15, MiB}}},
+        {"small gaps", {{3, 7}, {20, 1}, {22, 100}, {500, 2}}},
+        {"across a window's end", {{MiB - 4, 9}, {MiB + 10, 3}}},
+        {"far apart and backwards", {{3 * MiB, 101}, {5, 5}, {2 * MiB - 1, MiB + 1}}},
+        {"larger than a piece", {{1, 2 * MiB + 7}}},
+        {"empty ranges", {{4, 0}, {7, 3}, {9, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        File source;
+        ASSERT_TRUE(source.open(path("ranges.mbx"), File::Mode::Read));
+        QByteArray expected, got;
+        for (const FileByteRange& range : c.ranges)
+            expected += original.mid(range.offset, range.length);
+        bool piecesFit = true;
+        EXPECT_TRUE(ReadFileRanges(source, c.ranges, [&](QByteArrayView piece) {
+            piecesFit = piecesFit && piece.size() > 0 && piece.size() <= kFileRangePieceBytes;
+            got += piece;
+            return true;
+        }));
+        EXPECT_TRUE(piecesFit);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected);
+    }
+}
+
+TEST_F(FileIoTest, FileRangesFailPastTheEndAndWhenPutRefuses)
+{
+    writeFile("short.mbx", "0123456789");
+    const auto read = [&](std::vector<FileByteRange> ranges, bool accept) {
+        File source;
+        EXPECT_TRUE(source.open(path("short.mbx"), File::Mode::Read));
+        return ReadFileRanges(source, ranges, [&](QByteArrayView) { return accept; });
+    };
+    EXPECT_TRUE(read({{0, 10}}, true));
+    EXPECT_FALSE(read({{5, 6}}, true));
+    EXPECT_FALSE(read({{10, 1}}, true));
+    EXPECT_FALSE(read({{-1, 2}}, true));
+    EXPECT_FALSE(read({{0, 4}}, false));
 }

@@ -10,12 +10,16 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/dovecot_server.h"
+#include "mail/folder_paths.h"
+#include "transport/imap_folder_state.h"
 #include "views/dialogs/folder_dialogs.h"
 #include "views/list/reg_list.h"
 #include "views/tree/folder_tree.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -68,6 +72,20 @@ protected:
                 return dovecot.MessageFlags(servers.account.user, Inbox, uid);
         }
         return u"(no such message)"_s;
+    }
+
+    // Waits until the inbox's message is gone from the server or marked deleted there.
+    bool WaitUntilLeftServer(const QByteArray& messageId, const QString& what)
+    {
+        const bool left = user.WaitFor(
+            [&] {
+                const QString flags = ServerFlags(messageId);
+                return flags == u"(no such message)"_s || flags.contains(u"\\Deleted"_s);
+            },
+            what, 10000);
+        if (!left)
+            ADD_FAILURE() << ServerFlags(messageId).toStdString();
+        return left;
     }
 
     // The program on an account made IMAP4 in the sheet, received, showing its inbox; skips where
@@ -254,19 +272,54 @@ TEST_F(Imap, DeleteFolderMessagesRemovesThemOnTheServer)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->DeleteFolderMessages(inbox, &flags, false, true), 1);
     ASSERT_TRUE(user.WaitUntilIdle(u"the server operation to end"_s));
-    ASSERT_TRUE(user.WaitFor(
-        [this] {
-            const QString flags = ServerFlags("<demo.2@example.org>");
-            return flags == u"(no such message)"_s || flags.contains(u"\\Deleted"_s);
-        },
-        u"the deleted message to leave the server"_s, 10000))
-        << ServerFlags("<demo.2@example.org>").toStdString();
+    ASSERT_TRUE(WaitUntilLeftServer("<demo.2@example.org>", u"the deleted message to leave the server"_s));
     EXPECT_FALSE(user.ListSubjects().contains(u"Welcome aboard"_s));
     for (const QByteArray id : {"<demo.1@example.jp>", "<demo.4@example.net>"}) {
         const QString flags = ServerFlags(id);
         EXPECT_TRUE(flags != u"(no such message)"_s && !flags.contains(u"\\Deleted"_s))
             << id.constData() << " went with it: " << flags.toStdString();
     }
+}
+
+// Moving a message from the inbox to another mailbox of the same server through the list: the
+// server copies it (UID COPY) and the inbox's copy leaves the server; the target's files hold the
+// message once, as the server operation fetched it, with no second copy from the list.
+TEST_F(Imap, AMoveBetweenServerMailboxesIsTheServersCopy)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"Welcome aboard"_s});
+    peers::DovecotServer& dovecot = servers.servers.dovecot;
+    QString error;
+    ASSERT_TRUE(dovecot.CreateMailbox(servers.account.user, u"Archive"_s, &error)) << error.toStdString();
+    // The local folder that mirrors the new mailbox, as the folder list makes it.
+    const QString archive = CurrentFolderSet.account + u"Archive.ctx"_s;
+    QDir().mkpath(archive.chopped(4));
+    QFile(archive).open(QIODevice::WriteOnly);
+    WriteImapFolderRemoteFlag(archive, true);
+
+    SelectRow(u"Welcome aboard"_s);
+    CRegList* list = user.MailWindow() ? user.MailWindow()->List() : nullptr;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->MoveSelectedToFolder(archive));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the server operation to end"_s));
+    const auto archived = [&] {
+        QStringList found;
+        for (const quint32 uid : dovecot.MessageUids(servers.account.user, u"Archive"_s))
+            if (dovecot.StoredMessage(servers.account.user, u"Archive"_s, uid).contains("<demo.2@example.org>"))
+                found.append(QString::number(uid));
+        return found;
+    };
+    ASSERT_TRUE(user.WaitFor([&] { return archived().size() == 1; }, u"the server's copy in Archive"_s, 10000))
+        << archived().join(u',').toStdString();
+    ASSERT_TRUE(WaitUntilLeftServer("<demo.2@example.org>", u"the moved message to leave the inbox on the server"_s));
+    EXPECT_FALSE(user.ListSubjects().contains(u"Welcome aboard"_s));
+    // The server operation brings its copy into the target's files; the list adds none of its own.
+    CMailManeger& manager = TheMailManager();
+    ASSERT_EQ(manager.CountFolderMessages(archive, nullptr), 1);
+    EXPECT_TRUE(
+        manager.ReadMessageText(archive, 0, manager.ReadFolderIndex(archive)).contains(u"<demo.2@example.org>"_s));
 }
 
 }  // namespace

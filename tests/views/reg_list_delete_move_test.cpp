@@ -7,7 +7,10 @@
 
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
+#include "mail/account_flags.h"
+#include "platform/file.h"
 #include "transport/account_table.h"
+#include "transport/imap_folder_state.h"
 #include "views/list/message_list_model.h"
 
 #include <QItemSelectionModel>
@@ -370,3 +373,85 @@ TEST_F(DeleteMoveTest, FolderMessagesAreDeletedByFlagsAndTheShownListFollows)
 }
 
 }  // namespace
+
+// ---- Copies that fail and folders that mirror a server mailbox ----
+
+TEST_F(DeleteMoveTest, ACopyWhoseSourceCannotBeReadLeavesBothFoldersWhole)
+{
+    const QString source = Account(u"受信.ctx"_s);
+    const QString target = Account(u"保存.ctx"_s);
+    WriteMessages(source, Plain({"a", "b", "c"}));
+    WriteMessages(target, Plain({"t"}));
+    Show(source);
+    SelectRows({0, 1, 2});
+    const FolderBytes sourceBefore = ReadFolderBytes(source);
+    const FolderBytes targetBefore = ReadFolderBytes(target);
+    const QString sourceMailbox = GetMailboxPath(source);
+    platform::SetFileFaultHook([&](platform::FileOp op, const QString& path) {
+        return op == platform::FileOp::Read && path == sourceMailbox;
+    });
+    const bool moved = list->MoveSelectedToFolder(target);
+    platform::SetFileFaultHook({});
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(ReadFolderBytes(target), targetBefore);
+    EXPECT_EQ(ReadFolderBytes(source), sourceBefore);
+    EXPECT_EQ(list->GetRowCount(), 3);
+}
+
+class DeleteMoveImapTest : public DeleteMoveTest {
+protected:
+    void SetUp() override
+    {
+        DeleteMoveTest::SetUp();
+        TheAccountManager().SetAccountFlag(0, true, kFlagImap4);
+        for (const QString& folder : {CurrentFolderSet.inbox, Account(u"保存.ctx"_s)})
+            WriteImapFolderRemoteFlag(folder, true);
+    }
+    void TearDown() override
+    {
+        TheAccountManager().SetAccountFlag(0, false, kFlagImap4);
+        DeleteMoveTest::TearDown();
+    }
+    ScopedSetting<int> online_{EnImap4Online, 0};
+};
+
+// Offline, a delete in a folder that mirrors a server mailbox asks first: the server keeps the
+// messages.
+TEST_F(DeleteMoveImapTest, OfflineADeleteInAServerFolderAsksAndNoDeletesNothing)
+{
+    const QString inbox = CurrentFolderSet.inbox;
+    ASSERT_EQ(TheAccountManager().GetAccountIndexOfFolder(inbox), 0);
+    ASSERT_TRUE(IsRemoteFolderOfImapAccount(inbox));
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        WriteMessages(inbox, Plain({"a", "b"}));
+        Show(inbox);
+        SelectRows({0});
+        const int boxes = modal.count();
+        modal.queueAnswer(answer);
+        list->DeleteSelectedMessages(false, false, false);
+        ASSERT_EQ(modal.count(), boxes + 1);
+        EXPECT_TRUE(modal.texts().last().startsWith(u"IMAP4オンラインモードでない場合"_s));
+        EXPECT_EQ(Ids(inbox), answer == IDYES ? IdList({"a"}) : IdList({"a", "b"}));
+    }
+}
+
+// A copy between two mailboxes of the server is the server's: offline it is refused, and
+// nothing is stored in the target's own files either way.
+TEST_F(DeleteMoveImapTest, ACopyBetweenServerFoldersIsLeftToTheServer)
+{
+    const QString inbox = CurrentFolderSet.inbox;
+    const QString target = Account(u"保存.ctx"_s);
+    WriteMessages(inbox, Plain({"a", "b"}));
+    WriteMessages(target, Plain({"t"}));
+    const FolderBytes targetBefore = ReadFolderBytes(target);
+    Show(inbox);
+    SelectRows({0});
+    EXPECT_FALSE(list->CopySelectedToFolder(target));
+    EXPECT_FALSE(list->MoveSelectedToFolder(target));
+    EXPECT_EQ(ReadFolderBytes(target), targetBefore);
+    EXPECT_EQ(Ids(inbox), IdList({"a", "b"}));
+    // A local target takes a local copy, offline or not.
+    ASSERT_TRUE(list->CopySelectedToFolder(CurrentFolderSet.sent));
+    EXPECT_EQ(Ids(CurrentFolderSet.sent), IdList({"b"}));
+}

@@ -134,6 +134,9 @@ public:
                                 bool setFolderFlag);
     static QString BuildIndexText(const MessageListRecord& record, qint64 offsetBase, bool explicitOffset,
                                   bool skipDeleted);
+    // The record's index lines, its text at offset, added to the end of text: what a rewrite of
+    // many records calls, without a string of its own for each.
+    static void AppendIndexText(QString* text, const MessageListRecord& record, qint64 offset);
     int WriteStatusFile(const QString& folder);
     int SaveStatusFile(const QString& folder);
     int FlushBeforeFolderChange(const QString& folder);
@@ -883,6 +886,8 @@ private:
     mutable bool wholeRowSpans_ = true;
     // Set while a move deletes what it copied: that deletion stays local.
     bool moveDeleting_ = false;
+    // Set by a copy that the server made itself: the move that follows deletes on the server too.
+    bool copiedOnServer_ = false;
     int contextMenuPending_ = 0;
     int draggedRow_ = 0;
     int dropTargetRow_ = -1;

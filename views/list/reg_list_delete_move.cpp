@@ -7,6 +7,7 @@
 // the index and status lines are made from exactly the messages whose texts were read.
 
 #include "foundation/account_paths.h"
+#include "foundation/file_io.h"
 #include "foundation/global_locks.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
@@ -64,7 +65,7 @@ qint64 CRegList::BuildIndexTextOfItems(QString* text, qint64 firstOffset, const 
         MessageListRecord record = Item(item);
         // The text read is whole characters: an odd length could not have been read whole.
         record.length &= ~quint32(1);
-        *text += BuildIndexText(record, offset, true, false);
+        AppendIndexText(text, record, offset);
         offset += record.length;
     }
     return offset;
@@ -297,7 +298,7 @@ bool CRegList::CopySelectedToServerFolder(const QString& target, int* result)
     const int sourceAccount = accounts.GetAccountIndexOfFolder(folderPath_);
     if (targetAccount < 0 || sourceAccount < 0 || !accounts.HasAccountFlag(targetAccount, kFlagImap4))
         return true;
-    if (!IsRemoteImapFolder(target))
+    if (!IsRemoteFolderOfImapAccount(target))
         return true;
     if (ReadImapFolderNoSelectFlag(target)) {
         MessageBeep();
@@ -305,7 +306,7 @@ bool CRegList::CopySelectedToServerFolder(const QString& target, int* result)
     }
     // A source that is no server mailbox has its messages rebuilt and uploaded instead, which
     // this list does not do: its local copy goes on.
-    if (!accounts.HasAccountFlag(sourceAccount, kFlagImap4) || !IsRemoteImapFolder(folderPath_))
+    if (!accounts.HasAccountFlag(sourceAccount, kFlagImap4) || !IsRemoteFolderOfImapAccount(folderPath_))
         return true;
     if (sourceAccount != targetAccount || EnImap4Online == 0) {
         MessageBeep();
@@ -325,7 +326,9 @@ bool CRegList::CopySelectedToServerFolder(const QString& target, int* result)
 bool CRegList::DeleteSelectedOnServer(int* result, bool toTrash)
 {
     *result = 0;
-    if (folderPath_.isEmpty() || !IsImapFolderShown() || !IsRemoteImapFolder(folderPath_))
+    // A folder that mirrors a server mailbox, whether or not online mode is on: offline, the user
+    // is told that the server keeps the messages.
+    if (folderPath_.isEmpty() || !IsImapFolderShown() || !IsRemoteFolderOfImapAccount(folderPath_))
         return true;
     if (EnImap4Online == 0)
         return MessageBoxByStringId(ImapOfflineDeleteStringId, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
@@ -350,9 +353,16 @@ bool CRegList::DeleteSelectedOnServer(int* result, bool toTrash)
 
 bool CRegList::CopySelectedToFolder(const QString& target)
 {
-    CCriticSec store(StoreLock);
+    copiedOnServer_ = false;
     if (target.isEmpty() || SamePath(target, folderPath_))
         return true;
+    // Between two mailboxes of one server, the server copies: nothing is stored here, the target
+    // gets the copies with its next receive.
+    if (int serverResult = 0; !CopySelectedToServerFolder(target, &serverResult)) {
+        copiedOnServer_ = serverResult != 0;
+        return copiedOnServer_;
+    }
+    CCriticSec store(StoreLock);
     if (itemCount_ == 0)
         return false;
     if (RemoteListRefusesCopy(target)) {
@@ -366,57 +376,43 @@ bool CRegList::CopySelectedToFolder(const QString& target)
     const bool withClosedThreads = ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
 
     const WaitCursor wait;
-    CMailManeger& manager = TheMailManager();
-    QString statusText;
-    if (SelectionLength(withClosedThreads) <= kJoinedTextLimit) {
-        QString texts;
-        QList<int> copied;
-        ReadSelectionJoined(&texts, false, kExportAsStored, false, olderFirst, withClosedThreads, &copied);
-        if (copied.isEmpty())
-            return false;
-        BuildStatusTextOfItems(&statusText, copied);
-        const int first = manager.AppendMessagesToFolder(
-            target, texts,
-            [&](qint64 offset) {
-                QString index;
-                BuildIndexTextOfItems(&index, offset, copied);
-                return index;
-            },
-            statusText);
-        if (first < 0)
-            return false;
-    } else {
-        // Too much for one text: message by message, each appended whole or not at all. A failure
-        // ends the copy; the messages appended before it stay, each with its own records.
-        QList<int> all = SelectedItemsInOrder(olderFirst, withClosedThreads);
-        QFile mailbox(GetMailboxPath(folderPath_));
-        if (!mailbox.open(QIODevice::ReadOnly))
-            return false;
-        for (const int item : all) {
-            const QList<int> one{item};
-            const MessageListRecord& record = Item(item);
-            if (record.length < 2 || qint64(record.offset) + record.length > mailbox.size()
-                || !mailbox.seek(record.offset))
-                continue;
-            QString text(qsizetype(record.length / 2), Qt::Uninitialized);
-            const qint64 want = text.size() * qint64(sizeof(char16_t));
-            if (mailbox.read(reinterpret_cast<char*>(text.data()), want) != want)
-                continue;
-            QString status;
-            BuildStatusTextOfItems(&status, one);
-            if (manager.AppendMessagesToFolder(
-                    target, text,
-                    [&](qint64 offset) {
-                        QString index;
-                        BuildIndexTextOfItems(&index, offset, one);
-                        return index;
-                    },
-                    status)
-                < 0)
-                return false;
-            statusText += status;
-        }
+    // The messages whose text lies wholly inside the ".mbx": their texts are appended, and the
+    // index and status lines are made from exactly these, so that no later offset shifts.
+    platform::File mailbox;
+    if (!mailbox.open(GetMailboxPath(folderPath_), platform::File::Mode::Read))
+        return false;
+    const qint64 mailboxSize = mailbox.length();
+    QList<int> copied;
+    std::vector<FileByteRange> ranges;
+    qint64 textBytes = 0;
+    for (const int item : SelectedItemsInOrder(olderFirst, withClosedThreads)) {
+        const MessageListRecord& record = Item(item);
+        // Whole characters: an odd last byte is no part of the text.
+        const qint64 length = qint64(record.length & ~quint32(1));
+        if (length < 2 || length > kMaxMessageBytes || qint64(record.offset) + length > mailboxSize)
+            continue;
+        copied.append(item);
+        ranges.push_back({qint64(record.offset), length});
+        textBytes += length;
     }
+    if (copied.isEmpty())
+        return false;
+    QString statusText;
+    BuildStatusTextOfItems(&statusText, copied);
+    // One append of all texts, read straight from the ".mbx" in large pieces, then one of the
+    // index lines and one of the status lines: a failure anywhere cuts all three back.
+    CMailManeger& manager = TheMailManager();
+    const int first = manager.AppendMessagesToFolder(
+        target, textBytes,
+        [&](const std::function<bool(QByteArrayView)>& put) { return ReadFileRanges(mailbox, ranges, put); },
+        [&](qint64 offset) {
+            QString index;
+            BuildIndexTextOfItems(&index, offset, copied);
+            return index;
+        },
+        statusText);
+    if (first < 0)
+        return false;
     manager.MarkFolderHasNewMail(target, statusText);
     // The target's ".ifx" and tree item count the unread messages it gained.
     manager.SetFolderUnreadCount(target, manager.CountNewMessages(target), true);
@@ -447,8 +443,16 @@ bool CRegList::MoveSelectedToFolder(const QString& target)
     }
     if (!CopySelectedToFolder(target))
         return false;
+    // The copies are on the disk before the originals are deleted (and, out of the drafts,
+    // purged at once): a crash in between leaves a message twice, never nowhere.
+    if (!copiedOnServer_ && !TheMailManager().FlushFolderFiles(target)) {
+        MessageBeep();
+        return false;
+    }
     if (GetSelectedCount() == selected) {
-        moveDeleting_ = true;
+        // The server's copy is followed by the server's delete; a local copy of a message whose
+        // body is on the server holds its header alone, and the server keeps the message.
+        moveDeleting_ = !copiedOnServer_;
         DeleteSelectedMessages(false, false, false);
         moveDeleting_ = false;
         if (!CurrentFolderSet.drafts.isEmpty() && SamePath(folderPath_, CurrentFolderSet.drafts))

@@ -64,6 +64,27 @@ bool WriteStagedFile(const QString& path, QByteArrayView bytes)
     return WriteBufferToFile(path, bytes, false);
 }
 
+// The same for the staged files of a purge: the writing to the disk only begun here, so that the
+// disk writes one file while the next is made; FlushStagedFiles waits for all of them at the end.
+bool WriteStagedFileBegun(const QString& path, QByteArrayView bytes)
+{
+    platform::File file;
+    if (!file.open(path, platform::File::Mode::CreateReadWrite) || !file.write(bytes.data(), bytes.size()))
+        return false;
+    file.startWriteBack();
+    return true;
+}
+
+bool FlushStagedFiles(std::initializer_list<QString> paths)
+{
+    for (const QString& path : paths) {
+        platform::File file;
+        if (!file.open(path, platform::File::Mode::OpenReadWrite) || !file.flushToDisk())
+            return false;
+    }
+    return true;
+}
+
 QByteArrayView WideBytes(const QString& text)
 {
     return {reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t))};
@@ -89,6 +110,8 @@ void CRegList::BuildIndexTextOf(QString* text, const MessageListRecord* records,
                                 const std::vector<qint64>* newOffsets)
 {
     text->clear();
+    // About what the index file holds: one allocation for the whole text.
+    text->reserve(qsizetype(count) * 80);
     qint64 deletedBefore = 0;
     for (int i = 0; i < count; ++i) {
         const MessageListRecord& record = records[i];
@@ -99,7 +122,8 @@ void CRegList::BuildIndexTextOf(QString* text, const MessageListRecord* records,
         const qint64 offset = newOffsets != nullptr && size_t(i) < newOffsets->size()
                                   ? (*newOffsets)[size_t(i)]
                                   : qint64(record.offset) - deletedBefore;
-        *text += BuildIndexText(record, offset, true, false);
+        if (offset >= 0)
+            AppendIndexText(text, record, offset);
     }
 }
 
@@ -181,67 +205,51 @@ bool CRegList::CompactMailboxByParts(const QString& folder, const MessageListRec
     if (newOffsets != nullptr)
         newOffsets->assign(size_t(std::max(count, 0)), -1);
     const QString mailboxPath = GetMailboxPath(folder);
-    QFile mailbox(mailboxPath);
-    const qint64 size = QFileInfo(mailboxPath).size();
-    if (size <= 0 || count <= 0 || !mailbox.open(QIODevice::ReadOnly))
+    platform::File mailbox;
+    if (count <= 0 || !mailbox.open(mailboxPath, platform::File::Mode::Read))
         return false;
+    const qint64 size = mailbox.length();
+    if (size <= 0)
+        return false;
+    // The kept messages' stretches in file order, and where each lands in the new file.
+    std::vector<FileByteRange> kept;
+    qint64 position = 0;
+    for (int i = 0; i < count; ++i) {
+        const MessageListRecord& record = records[i];
+        if (record.valid == 0)
+            continue;
+        if (RecordBeyondEnd(record, size)) {
+            MessageBoxByStringId(PurgeMismatchStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
+            return false;
+        }
+        if (record.length == 0)
+            continue;
+        kept.push_back({qint64(record.offset), qint64(record.length)});
+        if (newOffsets != nullptr)
+            (*newOffsets)[size_t(i)] = position;
+        position += record.length;
+    }
     QString workPath = DataFolders.workFolder + kCompactionWorkFile;
     if (DataFolders.workFolder.isEmpty())
         workPath = mailboxPath + kStagedSuffix;
     platform::File work;
     if (!work.open(workPath, platform::File::Mode::CreateReadWrite))
         return false;
-    QByteArray buffer;
-    buffer.reserve(kCompactionBufferBytes);
-    qint64 position = 0;
-    bool stopped = false;
-    const auto flush = [&] {
-        if (buffer.isEmpty())
-            return true;
-        const bool written = work.write(buffer.constData(), buffer.size());
-        buffer.clear();
-        return written;
-    };
-    for (int i = 0; i < count && !stopped; ++i) {
-        const MessageListRecord& record = records[i];
-        if (record.valid == 0)
-            continue;
-        if (RecordBeyondEnd(record, size)) {
-            work.close();
-            QFile::remove(workPath);
-            MessageBoxByStringId(PurgeMismatchStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
-            return false;
-        }
-        if (record.length == 0)
-            continue;
-        if (buffer.size() + qint64(record.length) > kCompactionFlushBytes && !flush()) {
-            stopped = true;
-            break;
-        }
-        if (!mailbox.seek(record.offset)) {
-            stopped = true;
-            break;
-        }
-        if (qint64(record.length) > kCompactionFlushBytes) {
-            // A large message goes straight through, never held beside the buffer.
-            const QByteArray bytes = mailbox.read(record.length);
-            stopped = bytes.size() != qsizetype(record.length) || !work.write(bytes.constData(), bytes.size());
-        } else {
-            const qsizetype at = buffer.size();
-            buffer.resize(at + qsizetype(record.length));
-            stopped = mailbox.read(buffer.data() + at, record.length) != qint64(record.length);
-        }
-        if (!stopped && newOffsets != nullptr)
-            (*newOffsets)[size_t(i)] = position;
-        position += record.length;
-    }
-    if (stopped) {
+    // The kept stretches streamed through in large pieces, never the whole file in memory.
+    bool writeFailed = false;
+    const bool copied = ReadFileRanges(mailbox, kept, [&](QByteArrayView piece) {
+        writeFailed = !work.write(piece.data(), piece.size());
+        work.startWriteBack();
+        return !writeFailed;
+    });
+    if (!copied && !writeFailed) {
         work.close();
         QFile::remove(workPath);
         MessageBoxByStringId(CompactionFailedStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
         return false;
     }
-    if (!flush() || !work.flushToDisk()) {
+    // A purge waits for its staged files together, after the last of them is written.
+    if (!copied || (stagedPath == nullptr && !work.flushToDisk())) {
         work.close();
         QFile::remove(workPath);
         MessageBeep();
@@ -316,7 +324,9 @@ int CRegList::PurgeDeletedMessages(const QString& folder, bool checkFirst)
     BuildStatusText(&statusText, records.data(), count, false, true);
     const QString stagedIndex = indexPath + kStagedSuffix;
     const QString stagedStatus = folder + kStagedSuffix;
-    if (!WriteStagedFile(stagedIndex, WideBytes(indexText)) || !WriteStagedFile(stagedStatus, WideBytes(statusText))) {
+    if (!WriteStagedFileBegun(stagedIndex, WideBytes(indexText))
+        || !WriteStagedFileBegun(stagedStatus, WideBytes(statusText))
+        || !FlushStagedFiles({stagedMailbox, stagedIndex, stagedStatus})) {
         QFile::remove(stagedMailbox);
         QFile::remove(stagedIndex);
         QFile::remove(stagedStatus);

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -118,22 +120,34 @@ QString CRegList::BuildIndexText(const MessageListRecord& record, qint64 offsetB
     const qint64 offset = explicitOffset ? offsetBase : qint64(record.offset) - offsetBase;
     if (offset < 0)
         return {};
-    const QChar property = record.threadState == 0 ? QChar(u'0') : QChar(char16_t(u'0' + (record.threadState & 0x0F)));
-    const QString crLf = QStringLiteral("\r\n");
     QString text;
     text.reserve(record.from.size() + record.recipients.size() + record.subject.size() + record.messageId.size()
                  + record.parentId.size() + 64);
-    text += QString::number(offset) + crLf;
-    text += QString::number(record.length) + crLf;
-    text += record.from + crLf;
-    text += record.recipients + crLf;
-    text += record.subject + crLf;
-    text += QString::number(record.time) + crLf;
-    text += (record.attachment != 0 ? QChar(u'1') : QChar(u'0'));
-    text += property;
-    text += crLf;
-    text += record.messageId + QChar(u'\x01') + record.parentId + QChar(u'\x01') + crLf;
+    AppendIndexText(&text, record, offset);
     return text;
+}
+
+void CRegList::AppendIndexText(QString* text, const MessageListRecord& record, qint64 offset)
+{
+    const auto appendNumber = [text](qint64 number) {
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+        text->append(QLatin1StringView(digits, end - digits));
+    };
+    constexpr QStringView crLf = u"\r\n";
+    appendNumber(offset);
+    text->append(crLf);
+    appendNumber(record.length);
+    text->append(crLf);
+    text->append(record.from).append(crLf);
+    text->append(record.recipients).append(crLf);
+    text->append(record.subject).append(crLf);
+    appendNumber(record.time);
+    text->append(crLf);
+    text->append(record.attachment != 0 ? QChar(u'1') : QChar(u'0'));
+    text->append(record.threadState == 0 ? QChar(u'0') : QChar(char16_t(u'0' + (record.threadState & 0x0F))));
+    text->append(crLf);
+    text->append(record.messageId).append(QChar(u'\x01')).append(record.parentId).append(QChar(u'\x01')).append(crLf);
 }
 
 int CRegList::WriteStatusFile(const QString& folder)
