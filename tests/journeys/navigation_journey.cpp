@@ -10,6 +10,7 @@
 #include "app/composition_template.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_mcw_window.h"
+#include "editor/view/tesmo_tree_window.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
