@@ -354,8 +354,8 @@ bool CMainFrame::IsNavigationCommand(int id)
 {
     return id == ID_NEXT_UNREAD || id == ID_PREVIOUS_UNREAD || IsMarkCommand(id)
            || (id >= ID_NEXT_MESSAGE_ID && id <= ID_PREVIOUS_REFERRING) || IsNewMailCommand(id)
-           || (id >= ID_FOCUS_VIEW && id <= ID_FOCUS_COMPOSER_SUBJECT) || id == ID_JOIN_MESSAGES || id == ID_MINIMIZE_MAIN_WINDOW
-           || id == ID_PAGE_NEXT || id == ID_PAGE_PREVIOUS;
+           || (id >= ID_FOCUS_VIEW && id <= ID_FOCUS_COMPOSER_SUBJECT) || id == ID_JOIN_MESSAGES
+           || id == ID_MINIMIZE_MAIN_WINDOW || id == ID_PAGE_NEXT || id == ID_PAGE_PREVIOUS;
 }
 
 bool CMainFrame::NavigationCommandState(int id, bool* enabled, bool* checked) const

@@ -157,8 +157,8 @@ TEST_F(SpamLists, ARejectedSendersNextMailIsDeletedOnTheServerUnreceived)
     const auto serverHolds = [&](QString* error) {
         QList<quint32> uids;
         if (!servers.servers.dovecot.SearchUids(servers.account.user, u"INBOX"_s,
-                                                {u"header"_s, u"message-id"_s, u"<demo.refused@example.org>"_s},
-                                                &uids, error))
+                                                {u"header"_s, u"message-id"_s, u"<demo.refused@example.org>"_s}, &uids,
+                                                error))
             return -1;
         return int(uids.size());
     };

@@ -467,8 +467,8 @@ bool DovecotServer::SetUidValidity(const QString& user, const QString& name, qui
                     nullptr, error);
 }
 
-bool DovecotServer::SearchUids(const QString& user, const QString& name, const QStringList& query,
-                              QList<quint32>* uids, QString* error) const
+bool DovecotServer::SearchUids(const QString& user, const QString& name, const QStringList& query, QList<quint32>* uids,
+                               QString* error) const
 {
     // Each match is a line of the mailbox's GUID and the message's UID.
     QByteArray output;

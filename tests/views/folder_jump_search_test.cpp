@@ -42,8 +42,8 @@ TEST(FolderJumpSearchTest, ListingSkipsHiddenEntriesAndLinkedDirectories)
     const QString root = dir.path();
     QDir().mkpath(root + u"/受信/.hidden"_s);
     QDir().mkpath(root + u"/Looks.ctx"_s);
-    for (const QString& name : {u"受信.ctx"_s, u"Upper.CTX"_s, u".secret.ctx"_s, u"受信/.hidden/a.ctx"_s,
-                                u"受信/note.txt"_s})
+    for (const QString& name :
+         {u"受信.ctx"_s, u"Upper.CTX"_s, u".secret.ctx"_s, u"受信/.hidden/a.ctx"_s, u"受信/note.txt"_s})
         WriteAll(root + u'/' + name, QByteArray("10000\r\n"));
     ASSERT_TRUE(QFile::link(root, root + u"/受信/up"_s));
     ASSERT_TRUE(QFile::link(root + u"/受信.ctx"_s, root + u"/受信/linked.ctx"_s));

@@ -42,8 +42,7 @@ bool IsFolderFileName(const char* name)
 // getdents64, with no further stat unless the entry's type is unknown or a link, and a QString is
 // made only for the folder files kept. Hidden entries are left out, and a directory reached
 // through a link is not entered (a link may lead back up).
-void CollectFolderFiles(int parentFd, const QByteArray& name, const QByteArray& path, int maxCount,
-                        QStringList* paths)
+void CollectFolderFiles(int parentFd, const QByteArray& name, const QByteArray& path, int maxCount, QStringList* paths)
 {
     // The account folder itself may be a link; below it, nothing is entered through one.
     const int fd = ::openat(parentFd, name.constData(),
