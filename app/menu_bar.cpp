@@ -215,6 +215,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CMainFrame::ID_FOCUS_VIEW:
     case CMainFrame::ID_FOCUS_LIST:
     case CMainFrame::ID_FOCUS_TREE:
+    case CMainFrame::ID_FOCUS_COMPOSER_EDITOR:
+    case CMainFrame::ID_FOCUS_COMPOSER_TEMPLATE:
+    case CMainFrame::ID_FOCUS_COMPOSER_TO:
+    case CMainFrame::ID_FOCUS_COMPOSER_SUBJECT:
     case CMainFrame::ID_JOIN_MESSAGES:
     case CMainFrame::ID_MINIMIZE_MAIN_WINDOW:
         return Target::Frame;

@@ -1,9 +1,13 @@
 #include "app/navigation_wiring.h"
 
 #include "app/child_frame_window.h"
+#include "app/composition_template.h"
 #include "app/tesmo_app.h"
 #include "shell/main_frame.h"
 #include "shell/navigation_targets.h"
+#include "editor/compose/header_bar_window.h"
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_mcw_window.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
@@ -141,9 +145,50 @@ public:
         if (target)
             target->setFocus(Qt::OtherFocusReason);
     }
+    bool IsComposerActive() override { return ActiveComposer() != nullptr; }
+    bool FocusComposerPane(ComposerPane pane) override
+    {
+        CTesmoDoc* doc = ActiveComposer();
+        const CTesmoMCW* window = doc ? TheCompositionTemplate()->WindowOf(*doc) : nullptr;
+        if (!window)
+            return false;
+        switch (pane) {
+        case ComposerPane::Editor: {
+            CTesmoView* view = window->View();
+            if (!view)
+                return false;
+            ViewEditor* editor = view->Editor();
+            QWidget* target = editor && editor->Widget() ? editor->Widget() : view;
+            target->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        case ComposerPane::Template:
+            if (!doc->FindTesmoTree() || !window->Tree())
+                return false;
+            window->Tree()->setFocus(Qt::OtherFocusReason);
+            return true;
+        case ComposerPane::To:
+        case ComposerPane::Subject: {
+            CHeaderBar* bar = doc->IsPlainFileDocument() ? nullptr : HeaderBarOf(*doc);
+            if (!bar)
+                return false;
+            if (pane == ComposerPane::To)
+                bar->FocusToField();
+            else
+                bar->FocusSubjectField();
+            return true;
+        }
+        }
+        return false;
+    }
     qsizetype JoinTextLimit() override { return CRegList::kJoinedTextLimit - CRegList::kJoinedTextSpare; }
 
 private:
+    static CTesmoDoc* ActiveComposer()
+    {
+        const CompositionTemplate* compositions = TheCompositionTemplate();
+        return compositions ? compositions->ActiveDocument() : nullptr;
+    }
     CRegList* List() const { return app_.mailWindow ? app_.mailWindow->List() : nullptr; }
     CFolderTree* Tree() const { return app_.mailWindow ? app_.mailWindow->Tree() : nullptr; }
     CTesmoApp& app_;

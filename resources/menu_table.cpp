@@ -181,6 +181,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 34456, u"フォーカス : ビュー画面へ(&V)", nullptr},
     {Command, 34457, u"フォーカス : リスト画面へ(&L)", nullptr},
     {Command, 34458, u"フォーカス : フォルダ画面へ(&F)", nullptr},
+    {Command, 34459, u"フォーカス : メッセージ作成画面へ(&M)", nullptr},
+    {Command, 34460, u"フォーカス : テンプレート画面へ(&T)", nullptr},
+    {Command, 34461, u"フォーカス : 宛先ボックスへ(&A)", nullptr},
+    {Command, 34462, u"フォーカス : 件名ボックスへ(&S)", nullptr},
     {End, 0, nullptr, nullptr},
     {End, 0, nullptr, nullptr},
     // ---- (end of moving through messages, new mail and focus)

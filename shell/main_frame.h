@@ -477,6 +477,10 @@ public:
     static constexpr int ID_FOCUS_VIEW = 34456;
     static constexpr int ID_FOCUS_LIST = 34457;
     static constexpr int ID_FOCUS_TREE = 34458;
+    static constexpr int ID_FOCUS_COMPOSER_EDITOR = 34459;
+    static constexpr int ID_FOCUS_COMPOSER_TEMPLATE = 34460;
+    static constexpr int ID_FOCUS_COMPOSER_TO = 34461;
+    static constexpr int ID_FOCUS_COMPOSER_SUBJECT = 34462;
     static constexpr int ID_JOIN_MESSAGES = 34378;
     static constexpr int ID_MINIMIZE_MAIN_WINDOW = 34445;
     // The commands on the list's selection that its double-click reaches: edit again, open in a

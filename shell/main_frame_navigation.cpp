@@ -354,8 +354,8 @@ bool CMainFrame::IsNavigationCommand(int id)
 {
     return id == ID_NEXT_UNREAD || id == ID_PREVIOUS_UNREAD || IsMarkCommand(id)
            || (id >= ID_NEXT_MESSAGE_ID && id <= ID_PREVIOUS_REFERRING) || IsNewMailCommand(id)
-           || (id >= ID_FOCUS_VIEW && id <= ID_FOCUS_TREE) || id == ID_JOIN_MESSAGES || id == ID_MINIMIZE_MAIN_WINDOW
-           || id == ID_PAGE_NEXT || id == ID_PAGE_PREVIOUS;
+           || (id >= ID_FOCUS_VIEW && id <= ID_FOCUS_COMPOSER_SUBJECT) || id == ID_JOIN_MESSAGES
+           || id == ID_MINIMIZE_MAIN_WINDOW || id == ID_PAGE_NEXT || id == ID_PAGE_PREVIOUS;
 }
 
 bool CMainFrame::NavigationCommandState(int id, bool* enabled, bool* checked) const
@@ -373,6 +373,8 @@ bool CMainFrame::NavigationCommandState(int id, bool* enabled, bool* checked) co
         *enabled = GetReceivedMessageRecordCount() > 0;
     } else if (id >= ID_FOCUS_VIEW && id <= ID_FOCUS_TREE) {
         *enabled = targets.IsMailWindowActive();
+    } else if (id >= ID_FOCUS_COMPOSER_EDITOR && id <= ID_FOCUS_COMPOSER_SUBJECT) {
+        *enabled = targets.IsComposerActive();
     } else if (id == ID_JOIN_MESSAGES) {
         *enabled = InstalledMailCommandTargets().SelectedMessageCount() > 0;
     } else {
@@ -458,6 +460,21 @@ bool CMainFrame::DispatchNavigationCommand(int id)
                              : id == ID_FOCUS_LIST ? MailPane::List
                                                    : MailPane::Tree);
         break;
+    case ID_FOCUS_COMPOSER_EDITOR:
+    case ID_FOCUS_COMPOSER_TEMPLATE:
+    case ID_FOCUS_COMPOSER_TO:
+    case ID_FOCUS_COMPOSER_SUBJECT: {
+        // Recorded only when a pane took the focus: a macro replays what the user saw happen.
+        if (!targets.IsComposerActive())
+            break;
+        const ComposerPane pane = id == ID_FOCUS_COMPOSER_EDITOR     ? ComposerPane::Editor
+                                  : id == ID_FOCUS_COMPOSER_TEMPLATE ? ComposerPane::Template
+                                  : id == ID_FOCUS_COMPOSER_TO       ? ComposerPane::To
+                                                                     : ComposerPane::Subject;
+        if (targets.FocusComposerPane(pane))
+            RecordFrameCommand(id);
+        break;
+    }
     case ID_PAGE_NEXT:
     case ID_PAGE_PREVIOUS:
         // Paging is never recorded: a played macro would page whatever message is shown then.

@@ -18,6 +18,9 @@ struct JumpRequest {
 
 // The panes of the mail window, as the focus commands name them.
 enum class MailPane { View, List, Tree };
+// The panes of a composer: its editing view, its fixed-text (template) pane, the header bar's To
+// and Subject boxes.
+enum class ComposerPane { Editor, Template, To, Subject };
 
 class NavigationTargets {
 public:
@@ -69,6 +72,15 @@ public:
     // ---- The panes
     virtual bool IsMailWindowActive() { return false; }
     virtual void ActivatePane(MailPane pane) { (void)pane; }
+    // A composer is the active document (in the frame or in a frame of its own).
+    virtual bool IsComposerActive() { return false; }
+    // The active composer's pane takes the focus; false when the composer has no such pane (no
+    // template pane, or a plain file without a header bar).
+    virtual bool FocusComposerPane(ComposerPane pane)
+    {
+        (void)pane;
+        return false;
+    }
     // The list pages the reading view a page on (forward) or back; the selection stays.
     virtual void PageReadingView(bool forward) { (void)forward; }
     // The most characters a joined text may have.

@@ -14,6 +14,7 @@
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "platform/profile.h"
+#include "rules/sorting/dist_maneger.h"
 #include "shell/main_frame.h"
 #include "support/demo_data_folder.h"
 #include "support/list_corpus.h"
@@ -107,6 +108,30 @@ protected:
         change(accounts, options);
         ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, false));
         ASSERT_NE(WriteAccountSettingsFile(settings, {options, rules, dialup}), 0);
+    }
+
+    // A receive rule of the account: mail whose subject contains pattern goes into the folder of
+    // that name, made here. The rule editor is not there yet: the rule goes in through the rules'
+    // own store.
+    void WriteSubjectRule(const QString& folderName, const QString& pattern)
+    {
+        const peers::AccountTableGuard guard;
+        DataFolderInput.programFilePath = programPath;
+        DataFolderInput.multiUserDataFolder = folder + u'/';
+        InstallAccountDataFileSections();
+        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
+        const QString accountFolder = TheAccountManager().GetAccountFolderPath(0);
+        // A folder is its ".ctx" file (with the folder of its messages beside it).
+        ASSERT_TRUE(QDir().mkpath(accountFolder + folderName));
+        QFile folderFile(accountFolder + folderName + u".ctx"_s);
+        ASSERT_TRUE(folderFile.open(QIODevice::WriteOnly));
+        folderFile.close();
+        DistRule rule;
+        rule.StateWord = 1 | (DistSetReceive << 16);
+        rule.TargetFolder = accountFolder + folderName + u".ctx"_s;
+        rule.Item1 = DistItemSubject;
+        rule.Pattern1 = pattern;
+        ASSERT_TRUE(CDistManeger::WriteRulesOfAccount(0, 1, &rule));
     }
 
     // The data folder with the demo account (no servers); fill is given the account's inbox

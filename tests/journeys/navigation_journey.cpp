@@ -1,11 +1,16 @@
 // A user moves through received mail with the frame's navigation commands: the new-mail ring from
 // the first to the last received message and past it (a beep), the jump to the next unread
 // message, the Message-Id jumps to a reply that now lies in another folder, the keyboard focus
-// from pane to pane, and the selected messages joined into one numbered text.
+// from pane to pane, the selected messages joined into one numbered text, and in a new message the
+// focus between its boxes and its text.
 #include "journey.h"
 
+#include "app/app_command_neighbours.h"
+#include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_mcw_window.h"
+#include "editor/view/tesmo_tree_window.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
@@ -18,6 +23,7 @@
 #include "views/tree/folder_tree.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -163,6 +169,70 @@ TEST_F(Navigation, NewMailRingUnreadAndIdJumpsFocusAndJoinedText)
     EXPECT_TRUE(joined.contains(u"資料を送ります"_s));
     EXPECT_TRUE(joined.contains(u"Welcome aboard"_s));
     user.Screenshot(u"joined_messages"_s);
+
+    // In a new message, the focus from box to box and into the text, by the frame's commands.
+    QMdiSubWindow* joinedWindow = user.Frame()->MdiArea()->currentSubWindow();
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    QMdiSubWindow* composition = nullptr;
+    ASSERT_TRUE(user.WaitFor(
+        [&] {
+            composition = user.Frame()->MdiArea()->currentSubWindow();
+            return composition && composition != joinedWindow && !qobject_cast<CChildFrame*>(composition);
+        },
+        u"the new message to open"_s, 10000));
+    auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
+    auto* subject = composition->findChild<QLineEdit*>(QString::number(kHeaderSubjectField));
+    auto* window = qobject_cast<CTesmoMCW*>(composition);
+    ASSERT_TRUE(to && subject && window && window->View());
+    ViewEditor* editor = window->View()->Editor();
+    ASSERT_TRUE(editor && editor->Widget());
+    const struct {
+        int command;
+        QWidget* pane;
+    } composerPanes[] = {{CMainFrame::ID_FOCUS_COMPOSER_SUBJECT, subject},
+                         {CMainFrame::ID_FOCUS_COMPOSER_EDITOR, editor->Widget()},
+                         {CMainFrame::ID_FOCUS_COMPOSER_TO, to}};
+    for (const auto& step : composerPanes) {
+        ASSERT_TRUE(user.RunCommand(step.command));
+        EXPECT_TRUE(HasFocusWithin(step.pane)) << "command " << step.command;
+    }
+    // The template pane takes the focus when the message has one; otherwise the focus stays.
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_FOCUS_COMPOSER_TEMPLATE));
+    QWidget* templatePane = window->Tree();
+    if (templatePane && templatePane->isVisible())
+        EXPECT_TRUE(HasFocusWithin(templatePane));
+    else
+        EXPECT_TRUE(HasFocusWithin(to));
+}
+
+// Five new messages, two of them split by a rule into 会議: the ring's first entry shows 1/5, the
+// next ones reach every message in the folder it went to, and past the fifth a beep.
+TEST_F(Navigation, NewMailSplitByARuleIsReachedInEachFolder)
+{
+    StartMailServers();
+    WriteMailAccount();
+    ASSERT_NO_FATAL_FAILURE(WriteSubjectRule(u"会議"_s, u"打ち合わせ"_s));
+    StartProgram();
+    Receive();
+    ASSERT_EQ(GetReceivedMessageRecordCount(), 5);
+    const BeepCounter beepCounter;
+    QStringList reached;
+    for (int position = 1; position <= 5; ++position) {
+        ASSERT_TRUE(user.RunCommand(position == 1 ? CMainFrame::ID_FIRST_NEW_MAIL : CMainFrame::ID_NEXT_NEW_MAIL));
+        EXPECT_EQ(PaneZero(), u"新着 %1/5"_s.arg(position)) << user.StatusPanes().join(u'|').toStdString();
+        const QString subject = user.SelectedSubject();
+        const QString folderPath = List()->GetFolderPath();
+        const bool meeting = subject.contains(u"打ち合わせ"_s);
+        EXPECT_TRUE(folderPath.endsWith(meeting ? u"会議.ctx"_s : u"受信.ctx"_s))
+            << subject.toStdString() << " in " << folderPath.toStdString();
+        reached << subject;
+    }
+    reached.removeDuplicates();
+    EXPECT_EQ(reached.size(), 5) << reached.join(u'|').toStdString();
+    EXPECT_EQ(beeps, 0);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEXT_NEW_MAIL));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(PaneZero(), u"新着 5/5"_s);
 }
 
 }  // namespace

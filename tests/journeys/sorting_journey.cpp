@@ -19,27 +19,7 @@ namespace {
 class Sorting : public Journey {
 protected:
     // Subject contains 打ち合わせ: into the folder 会議 of the account.
-    void WriteMeetingRule()
-    {
-        // The rule editor is not there yet: the rule goes in through the rules' own store.
-        const peers::AccountTableGuard guard;
-        DataFolderInput.programFilePath = programPath;
-        DataFolderInput.multiUserDataFolder = folder + u'/';
-        InstallAccountDataFileSections();
-        ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
-        const QString accountFolder = TheAccountManager().GetAccountFolderPath(0);
-        // A folder is its ".ctx" file (with the folder of its messages beside it).
-        ASSERT_TRUE(QDir().mkpath(accountFolder + u"会議"_s));
-        QFile folderFile(accountFolder + u"会議.ctx"_s);
-        ASSERT_TRUE(folderFile.open(QIODevice::WriteOnly));
-        folderFile.close();
-        DistRule rule;
-        rule.StateWord = 1 | (DistSetReceive << 16);
-        rule.TargetFolder = accountFolder + u"会議.ctx"_s;
-        rule.Item1 = DistItemSubject;
-        rule.Pattern1 = u"打ち合わせ"_s;
-        ASSERT_TRUE(CDistManeger::WriteRulesOfAccount(0, 1, &rule));
-    }
+    void WriteMeetingRule() { WriteSubjectRule(u"会議"_s, u"打ち合わせ"_s); }
 };
 
 TEST_F(Sorting, ARuleMovesMatchingMailIntoItsFolderOnReceive)

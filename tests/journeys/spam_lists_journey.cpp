@@ -153,12 +153,19 @@ TEST_F(SpamLists, ARejectedSendersNextMailIsDeletedOnTheServerUnreceived)
     EXPECT_TRUE(user.ListSubjects().contains(u"Welcome aboard"_s));
 
     DeliverNextMailOfSender(servers, "<demo.refused@example.org>");
-    ASSERT_TRUE(
-        servers.servers.dovecot.ReadMailbox(servers.account.user).join().contains("<demo.refused@example.org>"));
+    // The server's own search says whether the mail is there, before and after the receive.
+    const auto serverHolds = [&](QString* error) {
+        QList<quint32> uids;
+        if (!servers.servers.dovecot.SearchUids(servers.account.user, u"INBOX"_s,
+                                                {u"header"_s, u"message-id"_s, u"<demo.refused@example.org>"_s}, &uids,
+                                                error))
+            return -1;
+        return int(uids.size());
+    };
+    QString error;
+    ASSERT_EQ(serverHolds(&error), 1) << error.toStdString();
     Receive();
-    EXPECT_FALSE(
-        servers.servers.dovecot.ReadMailbox(servers.account.user).join().contains("<demo.refused@example.org>"))
-        << "the rejected mail is still on the server";
+    EXPECT_EQ(serverHolds(&error), 0) << "the rejected mail is still on the server " << error.toStdString();
     QDirIterator it(CurrentFolderSet.account, {u"*.ctx"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString folder = it.next();

@@ -46,6 +46,17 @@ public:
     bool IsMailWindowActive() override { return mailWindowActive; }
     void ActivatePane(MailPane pane) override { log << u"pane %1"_s.arg(int(pane)); }
     void PageReadingView(bool forward) override { log << (forward ? u"page on"_s : u"page back"_s); }
+    bool IsComposerActive() override { return composerActive; }
+    bool FocusComposerPane(ComposerPane pane) override
+    {
+        if (!composerPanes.contains(int(pane)))
+            return false;
+        log << u"composer pane %1"_s.arg(int(pane));
+        return true;
+    }
+    bool composerActive = false;
+    // The panes the active composer has (a plain file: the editor only).
+    QList<int> composerPanes{0, 1, 2, 3};
 
     static QString KindName(JumpKind kind)
     {
@@ -225,6 +236,39 @@ TEST_F(MainFrameNavigationTest, FocusCommandsActOnlyInTheMailWindowAndRecordWhen
     EXPECT_EQ(Run(34456), (QStringList{u"record 512 34456"_s, u"pane 0"_s}));
     targets.mailWindowActive = false;
     EXPECT_EQ(Run(34457), QStringList());
+}
+
+TEST_F(MainFrameNavigationTest, ComposerFocusCommandsNeedAComposerAndRecordOnlyWhenAPaneTookTheFocus)
+{
+    bool enabled = true;
+    bool checked = true;
+    for (int id : {34459, 34460, 34461, 34462}) {
+        ASSERT_TRUE(frame->NavigationCommandState(id, &enabled, &checked)) << id;
+        EXPECT_FALSE(enabled) << id;
+        EXPECT_EQ(Run(id), QStringList()) << id;
+    }
+    targets.composerActive = true;
+    const struct {
+        int id;
+        QList<int> panes;
+        QStringList expected;
+    } rows[] = {
+        {34459, {0, 1, 2, 3}, {u"record 512 34459"_s, u"composer pane 0"_s}},
+        {34460, {0, 1, 2, 3}, {u"record 512 34460"_s, u"composer pane 1"_s}},
+        {34461, {0, 1, 2, 3}, {u"record 512 34461"_s, u"composer pane 2"_s}},
+        {34462, {0, 1, 2, 3}, {u"record 512 34462"_s, u"composer pane 3"_s}},
+        // No template pane; a plain text file has no header bar: nothing happens, nothing recorded.
+        {34460, {0, 2, 3}, {}},
+        {34461, {0}, {}},
+        {34462, {0}, {}},
+        {34459, {0}, {u"record 512 34459"_s, u"composer pane 0"_s}},
+    };
+    for (const auto& row : rows) {
+        targets.composerPanes = row.panes;
+        ASSERT_TRUE(frame->NavigationCommandState(row.id, &enabled, &checked));
+        EXPECT_TRUE(enabled) << row.id;
+        EXPECT_EQ(Run(row.id), row.expected) << row.id;
+    }
 }
 
 TEST_F(MainFrameNavigationTest, PageCommandsPageTheReadingViewWithoutBeingRecorded)

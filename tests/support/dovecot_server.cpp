@@ -467,6 +467,23 @@ bool DovecotServer::SetUidValidity(const QString& user, const QString& name, qui
                     nullptr, error);
 }
 
+bool DovecotServer::SearchUids(const QString& user, const QString& name, const QStringList& query, QList<quint32>* uids,
+                               QString* error) const
+{
+    // Each match is a line of the mailbox's GUID and the message's UID.
+    QByteArray output;
+    uids->clear();
+    if (!RunAdmin(QStringList{u"search"_s, u"-u"_s, user, u"mailbox"_s, name} + query, &output, error))
+        return false;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 2)
+            uids->append(fields[1].toUInt());
+    }
+    std::sort(uids->begin(), uids->end());
+    return true;
+}
+
 bool DovecotServer::Expunge(const QString& user, const QString& name, const QStringList& query, QString* error)
 {
     return RunAdmin(QStringList{u"expunge"_s, u"-u"_s, user, u"mailbox"_s, name} + query, nullptr, error);

@@ -87,6 +87,10 @@ public:
     QStringList MailboxNames(const QString& user) const;
     // Gives the mailbox a new UIDVALIDITY, as a server whose index was rebuilt does.
     bool SetUidValidity(const QString& user, const QString& name, quint32 validity, QString* error = nullptr);
+    // The UIDs of the mailbox's messages that the search query (doveadm's words, "header
+    // message-id <x@y>") finds, ascending; false with Dovecot's complaint when the search failed.
+    bool SearchUids(const QString& user, const QString& name, const QStringList& query, QList<quint32>* uids,
+                    QString* error = nullptr) const;
     // Expunges the messages of the mailbox that the search query (doveadm's words) finds.
     bool Expunge(const QString& user, const QString& name, const QStringList& query, QString* error = nullptr);
     // The hierarchy delimiter and the personal namespace's prefix of the layout.

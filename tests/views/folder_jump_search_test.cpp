@@ -7,6 +7,7 @@
 #include "support/test_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,26 @@ TEST(FolderJumpSearchTest, ListsEveryFolderFileBelowTheAccountUpToTheLimit)
     EXPECT_EQ(paths, expected);
     EXPECT_EQ(ListFolderFilesUnder(root, 2).size(), 2);
     EXPECT_TRUE(ListFolderFilesUnder(QString(), 1600).isEmpty());
+}
+
+// What the walk over the directory entries must keep from the old directory listing: the name
+// pattern without case, no hidden entries, no directory named like a folder file, and no way back
+// up through a link (which would list the account again, and loop).
+TEST(FolderJumpSearchTest, ListingSkipsHiddenEntriesAndLinkedDirectories)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QDir().mkpath(root + u"/受信/.hidden"_s);
+    QDir().mkpath(root + u"/Looks.ctx"_s);
+    for (const QString& name :
+         {u"受信.ctx"_s, u"Upper.CTX"_s, u".secret.ctx"_s, u"受信/.hidden/a.ctx"_s, u"受信/note.txt"_s})
+        WriteAll(root + u'/' + name, QByteArray("10000\r\n"));
+    ASSERT_TRUE(QFile::link(root, root + u"/受信/up"_s));
+    ASSERT_TRUE(QFile::link(root + u"/受信.ctx"_s, root + u"/受信/linked.ctx"_s));
+    QStringList paths = ListFolderFilesUnder(root + u'/', 1600);
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{root + u"/Upper.CTX"_s, root + u"/受信.ctx"_s, root + u"/受信/linked.ctx"_s}));
+    EXPECT_TRUE(ListFolderFilesUnder(root + u"/missing"_s, 1600).isEmpty());
 }
 
 TEST(FolderJumpSearchTest, TreeOrderPutsInboxAndSentFirstThenTrash)

@@ -1,9 +1,18 @@
 #include "views/tree/folder_jump_search.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +31,65 @@ bool IsInsideFolder(const QString& path, const QString& folder)
     return path.startsWith(directory + u'/');
 }
 
+bool IsFolderFileName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    return length > 4 && ::strcasecmp(name + length - 4, ".ctx") == 0;
+}
+
+// A jump lists every folder of the account on each search, and on a large account the time goes
+// into the system calls: each directory is opened relative to its parent and read with
+// getdents64, with no further stat unless the entry's type is unknown or a link, and a QString is
+// made only for the folder files kept. Hidden entries are left out, and a directory reached
+// through a link is not entered (a link may lead back up).
+void CollectFolderFiles(int parentFd, const QByteArray& name, const QByteArray& path, int maxCount, QStringList* paths)
+{
+    // The account folder itself may be a link; below it, nothing is entered through one.
+    const int fd = ::openat(parentFd, name.constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parentFd == AT_FDCWD ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return;
+    std::vector<QByteArray> subdirectories;
+    alignas(8) char buffer[32768];
+    bool full = false;
+    while (!full) {
+        const ssize_t read = ::getdents64(fd, buffer, sizeof buffer);
+        if (read <= 0)
+            break;
+        for (ssize_t at = 0; at < read;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] == '.')
+                continue;
+            bool isDirectory = entry->d_type == DT_DIR;
+            bool isFile = entry->d_type == DT_REG;
+            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+                struct stat info {};
+                const bool link = entry->d_type == DT_LNK;
+                if (::fstatat(fd, entry->d_name, &info, link ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                isDirectory = !link && S_ISDIR(info.st_mode);
+                isFile = S_ISREG(info.st_mode);
+            }
+            if (isDirectory) {
+                subdirectories.emplace_back(entry->d_name);
+            } else if (isFile && IsFolderFileName(entry->d_name)) {
+                if (paths->size() >= maxCount) {
+                    full = true;
+                    break;
+                }
+                *paths << QFile::decodeName(path + '/' + entry->d_name);
+            }
+        }
+    }
+    for (const QByteArray& subdirectory : subdirectories) {
+        if (paths->size() >= maxCount)
+            break;
+        CollectFolderFiles(fd, subdirectory, path + '/' + subdirectory, maxCount, paths);
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 QStringList ListFolderFilesUnder(const QString& accountFolder, int maxCount)
@@ -29,9 +97,10 @@ QStringList ListFolderFilesUnder(const QString& accountFolder, int maxCount)
     QStringList paths;
     if (accountFolder.isEmpty())
         return paths;
-    QDirIterator it(accountFolder, {u"*.ctx"_s}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext() && paths.size() < maxCount)
-        paths << it.next();
+    QByteArray root = QFile::encodeName(accountFolder);
+    if (root.size() > 1 && root.endsWith('/'))
+        root.chop(1);
+    CollectFolderFiles(AT_FDCWD, root, root, maxCount, &paths);
     return paths;
 }
 
@@ -40,8 +109,15 @@ void SortFolderPathsInTreeOrder(QStringList* paths, const QString& inbox, const 
 {
     if (paths->size() < 2)
         return;
-    std::sort(paths->begin(), paths->end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    // Folded once each: comparing folded texts orders them as a caseless compare does, without
+    // folding both sides again on every comparison.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(paths->size()));
+    for (QString& path : *paths)
+        keyed.emplace_back(path.toCaseFolded(), std::move(path));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < paths->size(); ++i)
+        (*paths)[i] = std::move(keyed[size_t(i)].second);
     if (reorder)
         reorder(paths);
     QStringList first;
