@@ -17,6 +17,9 @@
 #include "views/tree/folder_tree.h"
 #include "web/weber_splitter.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QScrollBar>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -67,6 +70,19 @@ public:
         frame_.m_attachments->ClearItems();
     }
     void SetAttachmentPaneVisible(bool visible) override { frame_.ShowAttachmentPane(visible, false); }
+    bool ReadingViewExists() const override { return frame_.m_view != nullptr; }
+    void ScrollReadingViewSideways(bool right) override
+    {
+        // The editing window goes to its far left or far right column.
+        auto* window = frame_.m_view && frame_.m_view->Editor()
+                           ? qobject_cast<QAbstractScrollArea*>(frame_.m_view->Editor()->Widget())
+                           : nullptr;
+        if (window)
+            window->horizontalScrollBar()->triggerAction(right ? QAbstractSlider::SliderToMaximum
+                                                               : QAbstractSlider::SliderToMinimum);
+    }
+    void ActivateReadingViewPane() override { frame_.ActivatePane(ActivePane::View); }
+    void ActivateTreePane() override { frame_.ActivatePane(ActivePane::Tree); }
 
     // ---- handed on
     bool TreeExists() const override { return outer_.TreeExists(); }
@@ -93,6 +109,9 @@ public:
         outer_.UpdateImapSeenFlags(folder, items, seen);
     }
     void FetchImapBody(const QString& folder, int item) override { outer_.FetchImapBody(folder, item); }
+    void EditMessageAgain() override { outer_.EditMessageAgain(); }
+    void OpenMessageWindows() override { outer_.OpenMessageWindows(); }
+    void OpenSelectionInViewer() override { outer_.OpenSelectionInViewer(); }
     // ---- Marks and the address book
     int ImapFlaggedMarkNumber() override { return outer_.ImapFlaggedMarkNumber(); }
     void UpdateImapFlaggedFlags(const QString& folder, const QList<int>& items, bool flagged) override
@@ -217,6 +236,8 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
 
 CChildFrame::~CChildFrame()
 {
+    // The panes going hand the focus on: no pane hears of it any more.
+    disconnect(qApp, nullptr, this, nullptr);
     // A frame whose panes were never all made stores nothing: its sizes are no one's.
     if (m_created && !m_destroyed) {
         StoreSizes();
@@ -311,9 +332,72 @@ bool CChildFrame::OnCreateClient()
     m_list->SetNeighbours(m_listNeighbours.get());
     m_htmlHooks = std::make_unique<ListHtmlDisplayHooks>(*m_list);
     m_view->SetHtmlHooks(m_htmlHooks.get());
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
     m_tree->setFocus();
     m_created = true;
     return true;
+}
+
+// ---- the active view ----
+
+CChildFrame::ActivePane CChildFrame::PaneOfWidget(const QWidget* widget) const
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == m_tree)
+            return ActivePane::Tree;
+        if (widget == m_list)
+            return ActivePane::List;
+        if (widget == m_view)
+            return ActivePane::View;
+        if (widget == this)
+            break;
+    }
+    return ActivePane::None;
+}
+
+void CChildFrame::NotifyActivation(ActivePane pane, bool activate)
+{
+    switch (pane) {
+    case ActivePane::Tree:
+        m_tree->OnActivateView(activate);
+        break;
+    case ActivePane::List:
+        m_list->OnActivateView(activate);
+        break;
+    case ActivePane::View:
+        m_view->OnActivateView(activate, activate ? m_view : nullptr, activate ? nullptr : m_view);
+        break;
+    case ActivePane::None:
+        break;
+    }
+}
+
+void CChildFrame::FollowFocus(QWidget* focused)
+{
+    // The attachment pane and the windows outside the frame leave the active view as it was.
+    const ActivePane pane = PaneOfWidget(focused);
+    if (!m_created || m_destroyed || pane == ActivePane::None || pane == m_activePane)
+        return;
+    const ActivePane leaving = m_activePane;
+    m_activePane = pane;
+    NotifyActivation(leaving, false);
+    NotifyActivation(pane, true);
+}
+
+void CChildFrame::ActivatePane(ActivePane pane)
+{
+    QWidget* window = pane == ActivePane::Tree   ? static_cast<QWidget*>(m_tree)
+                      : pane == ActivePane::List ? static_cast<QWidget*>(m_list)
+                      : pane == ActivePane::View ? static_cast<QWidget*>(m_view)
+                                                 : nullptr;
+    if (!window)
+        return;
+    // The view's keys go to its editing window.
+    if (pane == ActivePane::View && m_view->Editor())
+        m_view->Editor()->Widget()->setFocus(Qt::OtherFocusReason);
+    else
+        window->setFocus(Qt::OtherFocusReason);
+    FollowFocus(QApplication::focusWidget() ? QApplication::focusWidget() : window);
 }
 
 void CChildFrame::InitialUpdateFrame()

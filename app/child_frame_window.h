@@ -108,6 +108,13 @@ public:
     CTesmoView* View() const { return m_view; }
     CAttachmentView* Attachments() const { return m_attachments; }
 
+    // ---- the active view ----
+    // The pane that is the mail window's active view: the one that last had the focus.
+    enum class ActivePane { None, Tree, List, View };
+    ActivePane ActiveView() const { return m_activePane; }
+    // The pane's window takes the focus, and so becomes the active view.
+    void ActivatePane(ActivePane pane);
+
 protected:
     // The user cannot close the mail window.
     void closeEvent(QCloseEvent* event) override;
@@ -149,6 +156,10 @@ private:
     void Relayout();
     void StoreSizes();
     void EndPanes();
+    // The active view follows the focus: the leaving and the new pane hear of it.
+    void FollowFocus(QWidget* focused);
+    ActivePane PaneOfWidget(const QWidget* widget) const;
+    void NotifyActivation(ActivePane pane, bool activate);
 
     Layout m_layout = Layout::Classic;
     CWeberSplitterWnd* m_first = nullptr;
@@ -157,6 +168,7 @@ private:
     CRegList* m_list = nullptr;
     CTesmoView* m_view = nullptr;
     CAttachmentView* m_attachments = nullptr;
+    ActivePane m_activePane = ActivePane::None;
     std::unique_ptr<CTesmoDoc> m_doc;
     std::unique_ptr<FrameAttachmentNeighbours> m_attachmentNeighbours;
     std::unique_ptr<FrameListNeighbours> m_listNeighbours;

@@ -10,6 +10,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
 #include "mail/header_only_text.h"
 #include "mail/job_state.h"
@@ -248,6 +249,14 @@ QString ServerIdOf(const MessageListRecord& record)
 class ListServerOperations final : public ListNeighbours {
 public:
     explicit ListServerOperations(CTesmoApp& app) : app_(app) {}
+
+    // The double-click's actions are the frame's commands on the selection.
+    void EditMessageAgain() override { platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_REEDIT_MESSAGE, 0); }
+    void OpenMessageWindows() override
+    {
+        platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_OPEN_MESSAGE_WINDOW, 0);
+    }
+    void OpenSelectionInViewer() override { platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_OPEN_IN_VIEWER, 0); }
 
     // While a communication runs, a change in a remote folder waits for it to end, unless it is
     // only online IMAP4 work.

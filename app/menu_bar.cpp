@@ -161,7 +161,7 @@ bool IsTreeCommandFor(const CFolderTree& tree, int id)
     bool enabled = false;
     if (!tree.UpdateTreeCommand(id, &enabled))
         return false;
-    return (id != CFolderTree::ID_DELETE_FOLDER && id != CFolderTree::ID_CONTEXT_MENU_KEY) || tree.hasFocus();
+    return (id != CFolderTree::ID_DELETE_FOLDER && id != kContextMenuCommand) || tree.hasFocus();
 }
 // ---- (end of folder commands of the folder tree)
 
@@ -237,7 +237,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CFolderTree::ID_RENAME_FOLDER:
     case CFolderTree::ID_FOLDER_PROPERTIES:
     case CFolderTree::ID_ADD_TO_MOVE_MENU:
-    case CFolderTree::ID_CONTEXT_MENU_KEY:
+    case kContextMenuCommand:
     case CFolderTree::ID_READ_NEXT:
     case CFolderTree::ID_READ_PREVIOUS:
         // ---- (end of folder commands of the folder tree)
@@ -312,6 +312,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
         return Target::Frame;
     if (IsViewCommand(id))
         return Target::View;
+    // ---- The list's selection commands
+    if (CRegList::IsSelectionCommand(id))
+        return Target::MailWindow;
+    // ---- (end of the list's selection commands)
     if ((id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) || IsListCommand(id) || IsThreadCommand(id))
         return Target::MailWindow;
     return Target::None;
@@ -526,7 +530,10 @@ bool MenuBar::Dispatch(int id)
             break;
         // ---- (end of deleting and moving messages)
         // ---- Folder commands of the folder tree: the context-menu command away from the tree
-        case CFolderTree::ID_CONTEXT_MENU_KEY:
+        case kContextMenuCommand:
+            // The context menu is the active pane's: the list's only while it is the active view.
+            if (CRegList* list = mail->List(); list && mail->ActiveView() == CChildFrame::ActivePane::List)
+                list->OnSelectionCommand(id);
             break;
         // ---- (end of folder commands of the folder tree)
         case kHistoryForwardCommand:
@@ -543,6 +550,14 @@ bool MenuBar::Dispatch(int id)
                     list->OnThreadCommand(id);
                 break;
             }
+            // ---- The list's selection commands
+            if (CRegList::IsSelectionCommand(id)) {
+                // The context menu is the active pane's: the list's only while it is the active view.
+                if (CRegList* list = mail->List())
+                    list->OnSelectionCommand(id);
+                break;
+            }
+            // ---- (end of the list's selection commands)
             // The list's own commands; the rest restores the panes.
             if (IsListCommand(id)) {
                 if (CRegList* list = mail->List(); list && id == CRegList::ID_EXPORT)
@@ -692,6 +707,9 @@ MenuBar::State MenuBar::CommandState(int id) const
         } else if (id == CRegList::ID_CUT_FROM_THREAD) {
             // ---- Thread editing
             state.enabled = mail->List() && mail->List()->UpdateCutFromThread();
+        } else if (CRegList::IsSelectionCommand(id)) {
+            // ---- The list's selection commands
+            state.enabled = mail->List() && mail->List()->GetRowCount() > 0;
         } else if (IsListCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
         } else if (IsThreadCommand(id)) {

@@ -24,6 +24,8 @@ struct MenuEntry {
 // The recent-file commands: one id per listed file.
 inline constexpr int kFirstRecentFile = 57616;
 inline constexpr int kLastRecentFile = 57631;
+// The context-menu key's command: the active pane opens its own right-click menu.
+inline constexpr int kContextMenuCommand = 34377;
 
 std::span<const MenuEntry> MainMenuTable();
 // The editor's right-click menus: addresses and message ids (173), URLs (220).

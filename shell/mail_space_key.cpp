@@ -1,13 +1,9 @@
 #include "shell/mail_space_key.h"
 
-#include "foundation/window_helpers_widgets.h"
-#include "platform/messages.h"
-#include "shell/main_frame.h"
+#include "shell/key_table.h"
 
 bool PostMailWindowSpaceCommand(bool shift, bool control)
 {
-    if (control)
-        return false;
-    const int id = shift ? CMainFrame::ID_READ_PREVIOUS_UNREAD : CMainFrame::ID_READ_NEXT_UNREAD;
-    return platform::PostFrameMessage(WM_COMMAND, quintptr(id), 0);
+    const quint16 pressed = (control ? CAccTblManeger::kCtrlHeld : 0) | (shift ? CAccTblManeger::kShiftHeld : 0);
+    return TheAccTblManeger().ExecuteKey(CAccTblManeger::kSpaceKey, pressed) != 0;
 }

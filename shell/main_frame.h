@@ -479,6 +479,11 @@ public:
     static constexpr int ID_FOCUS_TREE = 34458;
     static constexpr int ID_JOIN_MESSAGES = 34378;
     static constexpr int ID_MINIMIZE_MAIN_WINDOW = 34445;
+    // The commands on the list's selection that its double-click reaches: edit again, open in a
+    // message window, open in the external viewer.
+    static constexpr int ID_REEDIT_MESSAGE = 33126;
+    static constexpr int ID_OPEN_MESSAGE_WINDOW = 34286;
+    static constexpr int ID_OPEN_IN_VIEWER = 34444;
     // The commands of this block.
     static bool IsNavigationCommand(int id);
     // Runs one of them; false for any other id.
@@ -527,6 +532,8 @@ public:
     static constexpr int ID_NEWEST_FIRST = 33782;
     static constexpr int ID_OLDEST_FIRST = 33783;
     static constexpr int ID_MESSAGE_SOURCE = 35294;
+    static constexpr int ID_READ_NEXT = 33703;
+    static constexpr int ID_READ_PREVIOUS = 33704;
     static constexpr int ID_READ_NEXT_UNREAD = 33705;
     static constexpr int ID_READ_PREVIOUS_UNREAD = 33706;
     static constexpr int ID_NEXT_MESSAGE = 33771;

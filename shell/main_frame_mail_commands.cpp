@@ -55,6 +55,8 @@ bool CMainFrame::IsMailCommand(int id)
     case ID_NEWEST_FIRST:
     case ID_OLDEST_FIRST:
     case ID_MESSAGE_SOURCE:
+    case ID_READ_NEXT:
+    case ID_READ_PREVIOUS:
     case ID_READ_NEXT_UNREAD:
     case ID_READ_PREVIOUS_UNREAD:
     case ID_NEXT_MESSAGE:
@@ -115,6 +117,8 @@ bool CMainFrame::OnMailCommand(int id)
             targets.OpenFileAsComposer(path);
         return true;
     }
+    case ID_READ_NEXT:
+    case ID_READ_PREVIOUS:
     case ID_READ_NEXT_UNREAD:
     case ID_READ_PREVIOUS_UNREAD:
         // The list's IMAP4 copy or move would lose the message it is working on.
@@ -124,7 +128,9 @@ bool CMainFrame::OnMailCommand(int id)
         }
         RecordFrameCommand(id);
         ActivateListPaneIfSet();
-        targets.ReadNextPageOrMessage(id == ID_READ_NEXT_UNREAD, true);
+        // Reading on within the folder (33703, 33704), or on into the next unread one elsewhere.
+        targets.ReadNextPageOrMessage(id == ID_READ_NEXT_UNREAD || id == ID_READ_NEXT,
+                                      id == ID_READ_NEXT_UNREAD || id == ID_READ_PREVIOUS_UNREAD);
         return true;
     case ID_NEXT_MESSAGE:
     case ID_PREVIOUS_MESSAGE:

@@ -157,7 +157,7 @@ bool CTesmoEV::UpdateCompositionCommand(int id, bool& enabled, bool& checked) co
         enabled = OnUpdatePaste();
         return true;
     case SelectAllCommand:
-    case ContextMenuCommand:
+    case kContextMenuCommand:
     case ToggleSelectionModeCommand:
         enabled = true;
         checked = id == ToggleSelectionModeCommand && SelectionMode();
@@ -208,7 +208,7 @@ bool CTesmoEV::RunCompositionCommand(int id)
     case SelectAllCommand:
         OnSelectAll();
         return true;
-    case ContextMenuCommand:
+    case kContextMenuCommand:
         ShowContextMenuAtCaret();
         return true;
     case QuotedPasteCommand:

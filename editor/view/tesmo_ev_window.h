@@ -11,6 +11,7 @@
 // editor_editing_window.cpp (insertion, deletion, typing, clipboard), editor_cell_colours_window.cpp
 // (cell attributes and colouring), editor_painting_window.cpp (painting).
 
+#include "resources/menu_table.h"
 #include "editor/text/text_edit_primitives.h"
 #include "editor/view/caret_position_texts.h"
 #include "editor/view/editor_display.h"
@@ -182,7 +183,6 @@ inline constexpr int GeneralContextMenuCommand = 32920;
 inline constexpr int ReplyToClickedCommand = 34293;
 inline constexpr int ComposeToSelectionCommand = 34294;
 inline constexpr int ReplyToSelectionCommand = 34295;
-inline constexpr int ContextMenuCommand = 34377;
 inline constexpr int SubjectFromSelectionCommand = 34394;
 inline constexpr int ExternalEditorCommand = 34400;
 inline constexpr int QuotedPasteCommand = 34407;

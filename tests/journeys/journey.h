@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "shell/main_frame.h"
 #include "support/demo_data_folder.h"
+#include "support/list_corpus.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_setting.h"
 #include "support/scoped_time_zone.h"
@@ -201,6 +202,24 @@ protected:
             },
             what, 10000);
         return opened ? composition : nullptr;
+    }
+    // A plain text message from 山田 to the demo account, stored into the folder as a POP3 receive
+    // stores it (before the program starts); its id "<" idPrefix, a running number, "@example.jp>".
+    static void StoreTextMail(const QString& folderPath, const QString& subject, int hour, const QString& body,
+                              const QByteArray& idPrefix)
+    {
+        static int number = 0;
+        const QByteArray message = "From: =?UTF-8?B?" + u"山田"_s.toUtf8().toBase64()
+                                   + "?= <yamada@example.jp>\nTo: demo@example.test\nSubject: =?UTF-8?B?"
+                                   + subject.toUtf8().toBase64() + "?=\nDate: Mon, 01 Jan 2024 "
+                                   + QByteArray::number(hour) + ":00:00 +0900\nMessage-ID: <" + idPrefix
+                                   + QByteArray::number(++number)
+                                   + "@example.jp>\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
+                                     "Content-Transfer-Encoding: 8bit\n\n"
+                                   + body.toUtf8();
+        int ruleHit = -1;
+        ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(message), folderPath, 2,
+                                                          nullptr, &ruleHit, true, false));
     }
     // Waits until the reading view shows the text.
     void ExpectShown(const QString& text)

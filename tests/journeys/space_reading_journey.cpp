@@ -6,7 +6,6 @@
 #include "journey.h"
 
 #include "editor/view/tesmo_ev_window.h"
-#include "support/list_corpus.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
@@ -65,18 +64,7 @@ protected:
 
     void Store(const QString& folderPath, const QString& subject, int hour, const QString& body)
     {
-        static int number = 0;
-        const QByteArray message = "From: =?UTF-8?B?" + u"山田"_s.toUtf8().toBase64()
-                                   + "?= <yamada@example.jp>\nTo: demo@example.test\nSubject: =?UTF-8?B?"
-                                   + subject.toUtf8().toBase64() + "?=\nDate: Mon, 01 Jan 2024 "
-                                   + QByteArray::number(hour) + ":00:00 +0900\nMessage-ID: <space"
-                                   + QByteArray::number(++number)
-                                   + "@example.jp>\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
-                                     "Content-Transfer-Encoding: 8bit\n\n"
-                                   + body.toUtf8();
-        int ruleHit = -1;
-        ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(message), folderPath, 2,
-                                                          nullptr, &ruleHit, true, false));
+        StoreTextMail(folderPath, subject, hour, body, "space");
     }
 
     CRegList* List() const { return user.MailWindow() ? user.MailWindow()->List() : nullptr; }

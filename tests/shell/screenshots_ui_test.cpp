@@ -86,6 +86,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include "shell/popup_manager.h"
 #include <QPainter>
 #include <QScrollBar>
 #include <QScopeGuard>
@@ -555,6 +556,29 @@ void ShootListSortMenu(const QString& name)
     menu->popup(QPoint(20, 20));
     menu->setActiveAction(menu->actions()[4]);
     Shoot(menu.get(), name);
+    menu->hide();
+}
+
+// The message list's right-click menus: the mark menu over the icon column, the list's own menu
+// elsewhere.
+void ShootListMarkMenu(const QString& name)
+{
+    const ScopedJapaneseMarks marks;
+    CRegList list;
+    const std::unique_ptr<CMarkMenu> menu = list.MakeMarkMenu();
+    menu->popup(QPoint(20, 20));
+    menu->setActiveAction(menu->actions()[2]);
+    Shoot(menu.get(), name);
+    menu->hide();
+}
+
+void ShootListPopupMenu(const QString& name)
+{
+    CPopupManeger popups;
+    QMenu* menu = popups.BuildListPopupMenu(nullptr);
+    menu->popup(QPoint(20, 20));
+    menu->setActiveAction(menu->actions()[0]);
+    Shoot(menu, name);
     menu->hide();
 }
 
@@ -1239,6 +1263,8 @@ const ScreenshotEntry kScreenshots[] = {
     {"mark_page", ShootMarkPage},
     {"mark_menu_set", [](const QString& name) { ShootMarkMenu(CMarkMenu::SetMark, name); }},
     {"mark_menu_go_to", [](const QString& name) { ShootMarkMenu(CMarkMenu::GoToMark, name); }},
+    {"list_mark_menu", ShootListMarkMenu},
+    {"list_popup_menu", ShootListPopupMenu},
     {"move_menu", ShootMoveMenu},
     {"move_menu_dialog", ShootMoveMenuDialog},
     {"duplicate_deletion",

@@ -592,7 +592,8 @@ bool UserDriver::SelectRow(const QString& subject)
                       << ListRows().join(u'\n').toStdString();
         return false;
     }
-    const QModelIndex index = list->model()->index(int(row), 0);
+    // A reader picks a row by its subject: a click on the thread column opens or closes a thread.
+    const QModelIndex index = list->model()->index(int(row), CRegList::kSubjectColumn);
     ActivateMainWindow(Frame());
     list->scrollTo(index);
     QApplication::processEvents();

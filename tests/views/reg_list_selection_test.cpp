@@ -77,6 +77,7 @@ public:
         seenUpdates.emplace_back(items, seen);
     }
     // A reading view with pagesLeft more pages below the one shown.
+    bool ReadingViewExists() const override { return true; }
     int pagesLeft = 0;
     bool atTop = true;
     std::vector<bool> pageRequests;

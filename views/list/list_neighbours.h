@@ -39,6 +39,18 @@ public:
     }
     virtual bool ReadingViewShowsTop() const { return true; }
     virtual void SetReadingViewFolder(const QString& folder) { (void)folder; }
+    // Keys and double-clicks of the list. The mail window has a reading view; it scrolls sideways
+    // by a column step (right or left).
+    virtual bool ReadingViewExists() const { return false; }
+    virtual void ScrollReadingViewSideways(bool right) { (void)right; }
+    // The reading view, the folder tree or the list becomes the mail window's active pane.
+    virtual void ActivateReadingViewPane() {}
+    virtual void ActivateTreePane() {}
+    // The frame's commands on the list's selection: edit again (a draft, a queued message), open
+    // each in a message window, open each in the external viewer.
+    virtual void EditMessageAgain() {}
+    virtual void OpenMessageWindows() {}
+    virtual void OpenSelectionInViewer() {}
     // The attachment pane: hidden by the mail window when pane hiding is on, and cleared.
     virtual void HideAttachmentPane() {}
 

@@ -92,6 +92,11 @@ CRegList::CRegList(QWidget* parent) : QTreeView(parent)
     header()->setSectionsMovable(false);
     WatchSortHeader();
     WatchThreadDrag();
+    // The rows move under the selection without a selection change.
+    connect(model_, &QAbstractItemModel::modelReset, this, &CRegList::ForgetSelectedRowSpans);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &CRegList::ForgetSelectedRowSpans);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &CRegList::ForgetSelectedRowSpans);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &CRegList::ForgetSelectedRowSpans);
 }
 
 CRegList::~CRegList()
@@ -213,28 +218,67 @@ int CRegList::InsertItemRowAt(int item, int row, bool notify, int knownRowCount)
     return row;
 }
 
+const std::vector<std::pair<int, int>>* CRegList::SelectedRowSpans() const
+{
+    const QItemSelectionModel* selection = selectionModel();
+    if (selection == nullptr)
+        return nullptr;
+    if (!selectedSpansValid_) {
+        // A selection of scattered rows holds a range per row: the model's own walks over it ask
+        // every range for every row, which a selection of every other row of a large folder turns
+        // into minutes. The rows are read once per change, sorted and merged.
+        selectedSpans_.clear();
+        wholeRowSpans_ = true;
+        for (const QItemSelectionRange& range : selection->selection()) {
+            if (range.left() != 0 || range.right() != kColumnCount - 1)
+                wholeRowSpans_ = false;
+            selectedSpans_.emplace_back(range.top(), range.bottom());
+        }
+        std::sort(selectedSpans_.begin(), selectedSpans_.end());
+        size_t merged = 0;
+        for (const auto& span : selectedSpans_) {
+            if (merged > 0 && span.first <= selectedSpans_[merged - 1].second + 1)
+                selectedSpans_[merged - 1].second = std::max(selectedSpans_[merged - 1].second, span.second);
+            else
+                selectedSpans_[merged++] = span;
+        }
+        selectedSpans_.resize(merged);
+        selectedSpansValid_ = true;
+    }
+    return &selectedSpans_;
+}
+
+void CRegList::ForgetSelectedRowSpans()
+{
+    selectedSpansValid_ = false;
+}
+
 int CRegList::GetSelectedCount() const
 {
     if (itemCount_ == 0 || selectionModel() == nullptr)
         return 0;
-    return int(selectionModel()->selectedRows().size());
+    const std::vector<std::pair<int, int>>* spans = SelectedRowSpans();
+    // A row counts only when all its cells are selected; ranges of single cells are counted the
+    // model's way.
+    if (!wholeRowSpans_)
+        return int(selectionModel()->selectedRows().size());
+    int count = 0;
+    for (const auto& [top, bottom] : *spans)
+        count += bottom - top + 1;
+    return count;
 }
 
 int CRegList::GetNextSelectedRow(int row) const
 {
-    const QItemSelectionModel* selection = selectionModel();
-    if (selection == nullptr)
+    const std::vector<std::pair<int, int>>* spans = SelectedRowSpans();
+    if (spans == nullptr)
         return -1;
-    int next = -1;
-    for (const QItemSelectionRange& range : selection->selection()) {
-        const int top = range.top();
-        const int bottom = range.bottom();
-        if (bottom <= row)
-            continue;
-        const int candidate = std::max(top, row + 1);
-        if (next < 0 || candidate < next)
-            next = candidate;
-    }
+    // The first span that ends after the row.
+    const auto span = std::upper_bound(spans->begin(), spans->end(), row,
+                                       [](int value, const std::pair<int, int>& s) { return value < s.second; });
+    if (span == spans->end())
+        return -1;
+    const int next = std::max(span->first, row + 1);
     return next < rowCount_ ? next : -1;
 }
 

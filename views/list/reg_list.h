@@ -12,6 +12,7 @@
 // Exactly one list exists while the mail window is open; TheRegList() reaches it (null otherwise).
 // Everything here runs on the interface thread.
 
+#include "resources/menu_table.h"
 #include "mail/message_list_records.h"
 #include "views/list/list_sort_rules.h"
 #include "transport/account_history.h"
@@ -27,16 +28,20 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CListCacheManeger;
+class CMarkMenu;
 class ListIndexFill;
 class ListWindowServicesScope;
 class MessageListModel;
 class MessageListDelegate;
 class QFile;
+class QInputMethodEvent;
 class QKeyEvent;
 class QMenu;
+class QMouseEvent;
 class QPoint;
 class QPainter;
 class QResizeEvent;
@@ -102,6 +107,10 @@ public:
     bool IsRowRead(int row) const;
     // The next selected row after row (-1: the first); -1 when none.
     int GetNextSelectedRow(int row) const;
+    // The selected rows as sorted, merged first and last rows, read once per change of the
+    // selection; null without a selection model.
+    const std::vector<std::pair<int, int>>* SelectedRowSpans() const;
+    void ForgetSelectedRowSpans();
     int GetRowCount() const { return rowCount_; }
     // Sets the capacity (1 .. kMaxItems records); with keep the items and the row table are
     // copied, otherwise both start empty.
@@ -554,6 +563,61 @@ public:
     // reading back from the top); the selection never moves. Refused with a beep while a list
     // operation runs.
     void PageReadingView(bool forward);
+    // ---- Keys, mouse, dragging out and selecting rows (reg_list_keys_mouse.cpp, reg_list_navigation_keys.cpp)
+    // Posted to itself by a right click: wParam the viewport point, x in the low and y in the high
+    // 16 bits.
+    static constexpr unsigned WM_CONTEXT_MENU_AT = 0x0400 + 57;
+    // The frame's selection commands that reach the list, and its context-menu command.
+    static constexpr int ID_SELECT_NEWEST = 33786;
+    static constexpr int ID_SELECT_UNREAD_ITEMS = 34339;
+    static constexpr int ID_SELECT_READ_ITEMS = 34340;
+    static constexpr int ID_SELECT_ALL_ITEMS = 34341;
+    static constexpr int ID_SELECT_ONE_UNREAD = 34381;
+    // The frame's selection and context-menu commands above; false for any other id.
+    static bool IsSelectionCommand(int id);
+    bool OnSelectionCommand(int id);
+    // The row becomes selected, focused and scrolled into view; exclusive deselects the others.
+    void SelectRow(int row, bool exclusive);
+    void SelectFocusedIfNone();
+    // 0 when the list is empty or shows newest first without threads, else the last row.
+    int GetNewestRow() const;
+    void SelectNewestRow();
+    int SelectFocusedOrNewest();
+    // The one selected row; with none selected and allowFocus the focused row; else -1.
+    int GetSingleRow(bool allowFocus) const;
+    void SelectUnreadItems();
+    void SelectReadItems();
+    // mark 0 .. 7, or -1 for any.
+    int CountRowsWithMark(int mark) const;
+    bool RowHasMark(int row, int mark) const;
+    // Scrolls so that MLRestLineCount rows stay below the focus (Up: MLUpRestLineCount above);
+    // true when it scrolled. key is Qt::Key_Up or Qt::Key_Down.
+    bool KeepMargin(int key);
+    // With MoveByRShift, Ctrl and an arrow make the tree or the reading view the active pane; true
+    // when it did.
+    bool SwitchPaneByCtrlArrow(int key, Qt::KeyboardModifiers modifiers);
+    // From the row on: the first unread row, opening closed threads with hidden unread replies
+    // and passing over those whose unread is ignored; -1 when none. The backward twin.
+    int FindNextUnreadRow(int row);
+    int FindPreviousUnreadRow(int row);
+    // Double-click and Enter: re-edit, open, toggle the thread or the read state, as the folder
+    // and the settings choose.
+    void OnActivateItem(bool doubleClick);
+    // The context menu at the selected row, as a right click there would open it.
+    void ShowContextMenuByKey();
+    // The right click's menu at a viewport point: the mark menu over the icon column, the list's
+    // menu right of it.
+    void OnContextMenuAt(const QPoint& point);
+    // The posted right click: the point packed as WM_CONTEXT_MENU_AT carries it.
+    void OnContextMenuMessage(quintptr packedPoint);
+    // The mark menu at a screen point; the command chosen is run.
+    void ShowMarkMenu(const QPoint& globalPosition);
+    // The mark menu: the eight marks, "マーク解除" and the sub-menu "アイコン" of the reply kinds,
+    // each item's command as its object name.
+    std::unique_ptr<CMarkMenu> MakeMarkMenu();
+    // The list becomes (activate) or stops being the mail window's active view.
+    void OnActivateView(bool activate);
+    bool IsContextMenuPending() const { return contextMenuPending_ != 0; }
     // ---- Opening and closing threads: thread queries, row operations, hidden replies, commands ----
     // The thread commands of the list and the thread-editing switch.
     static constexpr int ID_OPEN_ALL_THREADS = 34490;
@@ -745,6 +809,13 @@ protected:
     // Navigation keys set the keyboard-selection flag while they are down.
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The input method's full-width blank reads on as Space does.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The selection dragged out for the folder tree: copy or move, never deleted here.
+    void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -804,6 +875,9 @@ private:
     ListNeighbours* neighbours_ = nullptr;
     int statusDirty_ = 0;
     int selectionSuppressed_ = 0;
+    mutable std::vector<std::pair<int, int>> selectedSpans_;
+    mutable bool selectedSpansValid_ = false;
+    mutable bool wholeRowSpans_ = true;
     // Set while a move deletes what it copied: that deletion stays local.
     bool moveDeleting_ = false;
     int contextMenuPending_ = 0;
@@ -874,6 +948,9 @@ private:
     MessageListDelegate* delegate_ = nullptr;
 
     // ---- selection and reading (private) ----
+    // Keys held down that move the selection a row or a page: what they select is shown once they
+    // are released.
+    static bool IsSelectionMoveKey(int key);
     // With AdjustSplitter: the attachment pane shown or hidden for the selection after a resize.
     void OnSize(int width, int height);
     // Sets the read flag of every valid selected item to read, counting and redrawing each change;

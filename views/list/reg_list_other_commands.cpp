@@ -64,22 +64,6 @@ bool IsInsideFolder(const QString& path, const QString& folder)
 
 // ---- commands ----
 
-void CRegList::SelectFirstUnread()
-{
-    if (rowCount_ <= 0 || !selectionModel())
-        return;
-    selectionModel()->clearSelection();
-    for (int row = 0; row < rowCount_; ++row) {
-        const int item = RowToItem(row);
-        if (!IsValidItem(item) || Item(item).read != 0)
-            continue;
-        const QModelIndex index = model_->index(row, kSubjectColumn);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        ScrollToRow(row);
-        return;
-    }
-}
-
 void CRegList::OnDeleteKey()
 {
     if (GetSelectedCount() == 0)

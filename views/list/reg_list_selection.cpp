@@ -47,21 +47,6 @@ int CountLines(QStringView text)
     return int(text.count(u'\n'));
 }
 
-bool IsNavigationKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The header-display mode after m, by the switching settings; custom is EnableHeaderCustomView.
 int NextHeaderViewMode(int m, bool backward, bool custom)
 {
@@ -163,6 +148,7 @@ void CRegList::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 void CRegList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    ForgetSelectedRowSpans();
     QTreeView::selectionChanged(selected, deselected);
     RememberLeftRowOnceFree();
     OnItemChanged();
@@ -177,30 +163,25 @@ void CRegList::OnItemChanged()
     ShowSelection(true);
 }
 
-void CRegList::keyPressEvent(QKeyEvent* event)
+bool CRegList::IsSelectionMoveKey(int key)
 {
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        OnDeleteKey();
-        return;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
     }
-    if (event->modifiers() == Qt::NoModifier && OnThreadKey(event->key()))
-        return;
-    // Space reads on (the full-width blank of an input method too); it never toggles the
-    // selection as the control's own Space would.
-    const bool blank = event->key() == Qt::Key_Space || event->text() == QStringView(u"\u3000");
-    if (blank && !(event->modifiers() & Qt::AltModifier)) {
-        OnSpaceKey((event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0);
-        return;
-    }
-    if (IsNavigationKey(event->key()))
-        keyboardSelection_ = 1;
-    QTreeView::keyPressEvent(event);
 }
 
 void CRegList::keyReleaseEvent(QKeyEvent* event)
 {
     // Auto-repeat sends a release before each repeated press; only the real release ends the hold.
-    if (IsNavigationKey(event->key()))
+    if (IsSelectionMoveKey(event->key()))
         OnKeyUp(event);
     QTreeView::keyReleaseEvent(event);
 }
@@ -215,6 +196,11 @@ void CRegList::customEvent(QEvent* event)
     if (event->type() == platform::FrameMessageEvent::eventType()
         && static_cast<platform::FrameMessageEvent*>(event)->message() == WM_INDEX_FILLED) {
         OnIndexFilled(static_cast<platform::FrameMessageEvent*>(event)->wParam());
+        return;
+    }
+    if (event->type() == platform::FrameMessageEvent::eventType()
+        && static_cast<platform::FrameMessageEvent*>(event)->message() == WM_CONTEXT_MENU_AT) {
+        OnContextMenuMessage(static_cast<platform::FrameMessageEvent*>(event)->wParam());
         return;
     }
     QTreeView::customEvent(event);

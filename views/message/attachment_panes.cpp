@@ -608,7 +608,7 @@ bool AttachmentPane::IsCommandEnabled(int id) const
     case AttachmentExploreCommand:
         return selected == 1;
     case AttachmentSelectAllCommand:
-    case AttachmentContextMenuCommand:
+    case kContextMenuCommand:
         return true;
     default:
         return false;
@@ -660,7 +660,7 @@ bool AttachmentPane::RunCommand(int id)
     case AttachmentSelectAllCommand:
         selectAll();
         return true;
-    case AttachmentContextMenuCommand:
+    case kContextMenuCommand:
         ShowContextMenu(FocusedRowCentre());
         return true;
     default:
@@ -713,7 +713,7 @@ bool AttachmentPane::event(QEvent* event)
 void AttachmentPane::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Menu) {
-        RunCommand(AttachmentContextMenuCommand);
+        RunCommand(kContextMenuCommand);
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {

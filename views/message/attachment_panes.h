@@ -12,6 +12,7 @@
 // MaxReceiveMailLen, AttachmentSaveFPath (written back), TextFileNormalExt, MoveByRShift,
 // RShiftRoundOrder.
 
+#include "resources/menu_table.h"
 #include "views/message/attachment_neighbours.h"
 
 #include <QAbstractListModel>
@@ -37,7 +38,6 @@ inline constexpr int AttachmentExploreCommand = 33778;
 inline constexpr int AttachmentAddCommand = 33787;
 inline constexpr int AttachmentRemoveCommand = 33789;
 inline constexpr int AttachmentSelectAllCommand = 32803;
-inline constexpr int AttachmentContextMenuCommand = 34377;
 inline constexpr int AttachmentPreviewTextCommand = 34400;
 inline constexpr int AttachmentOpenAsDocumentCommand = 34480;
 inline constexpr int AttachmentUnlinkCommand = 35228;

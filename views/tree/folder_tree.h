@@ -13,6 +13,7 @@
 // first expanded. Exactly one tree exists while the mail window is open; TheFolderTree() reaches
 // it. Everything here runs on the interface thread.
 
+#include "resources/menu_table.h"
 #include "views/tree/folder_tree_model.h"
 
 #include <QHash>
@@ -351,7 +352,6 @@ public:
     static constexpr int ID_ADD_TO_MOVE_MENU = 33850;
     static constexpr int ID_READ_NEXT = 33703;
     static constexpr int ID_READ_PREVIOUS = 33704;
-    static constexpr int ID_CONTEXT_MENU_KEY = 34377;
     // Menu 174: the tree's context menu.
     static constexpr int kContextMenuId = 174;
     // A typed label longer than this is no name (the edit path without a text).

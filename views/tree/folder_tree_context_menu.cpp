@@ -153,7 +153,7 @@ bool CFolderTree::UpdateTreeCommand(int id, bool* enabled) const
     case ID_ADD_TO_MOVE_MENU:
         *enabled = folderItem;
         return true;
-    case ID_CONTEXT_MENU_KEY:
+    case kContextMenuCommand:
         *enabled = true;
         return true;
     case ID_FOLDER_PROPERTIES:
@@ -188,7 +188,7 @@ bool CFolderTree::OnTreeCommand(int id)
     case ID_ADD_TO_MOVE_MENU:
         OnAddToMoveMenu();
         return true;
-    case ID_CONTEXT_MENU_KEY:
+    case kContextMenuCommand:
         OnContextMenuKey();
         return true;
     case ID_FOLDER_PROPERTIES:

@@ -1,0 +1,82 @@
+#include "shell/key_table.h"
+
+#include "foundation/window_helpers_widgets.h"
+#include "platform/messages.h"
+#include "shell/main_frame.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr quint32 Menu = CAccTblManeger::kMenuCommandKey;
+constexpr quint32 Extended = CAccTblManeger::kExtendedCommandKey;
+constexpr quint16 Ctrl = CAccTblManeger::kCtrlHeld;
+constexpr quint16 Shift = CAccTblManeger::kShiftHeld;
+constexpr quint16 Alt = CAccTblManeger::kAltHeld;
+// Virtual-key codes of the keys the defaults use that are not letters.
+constexpr quint32 kF7 = 0x76;
+constexpr quint32 kInsert = 0x2D;
+constexpr quint32 kLeft = 0x25;
+constexpr quint32 kRight = 0x27;
+
+// The table a first start uses, in its order.
+constexpr KeyAssignment kDefaultKeys[] = {
+    {'A', Menu, Ctrl, 32803},
+    {'C', Menu, Ctrl, 57634},
+    {'C', Menu, Ctrl | Shift, 32805},
+    {'C', Menu, Alt, 34408},
+    {'E', Menu, Ctrl, 33734},
+    {'F', Extended, Ctrl, 32790},
+    {'G', Menu, Ctrl, 33111},
+    {'L', Menu, Ctrl, 33082},
+    {'M', Menu, Ctrl, 34685},
+    {'N', Menu, Ctrl, 33089},
+    {'N', Extended, Alt, 32850},
+    {'O', Menu, Ctrl, 57601},
+    {'P', Menu, Ctrl, 57607},
+    {'P', Extended, Alt, 32792},
+    {'R', Menu, Ctrl, 33091},
+    {'Y', Menu, Ctrl, 57644},
+    {'S', Menu, Ctrl, 33182},
+    {'T', Menu, Ctrl, 33183},
+    {'V', Menu, Ctrl, 57637},
+    {CAccTblManeger::kSpaceKey, Extended, 0, CMainFrame::ID_READ_NEXT_UNREAD},
+    {CAccTblManeger::kSpaceKey, Extended, Shift, CMainFrame::ID_READ_PREVIOUS_UNREAD},
+    {kF7, Menu, 0, 32798},
+    {kF7, Menu, Ctrl, 32799},
+    {kInsert, Menu, Ctrl, 57634},
+    {kInsert, Menu, Shift, 57637},
+    {'X', Menu, Ctrl, 57635},
+    {'X', Menu, Ctrl | Shift, 32804},
+    {'Z', Menu, Ctrl, 57643},
+    {kLeft, Menu, Alt, 33777},
+    {kRight, Menu, Alt, 33776},
+};
+
+}  // namespace
+
+CAccTblManeger::CAccTblManeger()
+{
+    count_ = int(std::size(kDefaultKeys));
+    std::copy(std::begin(kDefaultKeys), std::end(kDefaultKeys), entries_);
+}
+
+int CAccTblManeger::ExecuteKey(quint8 key, quint16 pressed)
+{
+    for (const KeyAssignment& entry : Entries()) {
+        if (quint16(entry.key) != key || entry.modifiers != pressed)
+            continue;
+        // No macro runner is built yet: a macro entry runs nothing and the key goes on.
+        if (entry.kind == kMacroKey)
+            return 0;
+        return platform::PostFrameMessage(WM_COMMAND, quintptr(entry.command), 0) ? 1 : 0;
+    }
+    return 0;
+}
+
+CAccTblManeger& TheAccTblManeger()
+{
+    static CAccTblManeger table;
+    return table;
+}
