@@ -1,10 +1,16 @@
 #include "views/tree/folder_color_table.h"
 
 #include "foundation/file_io.h"
+#include "foundation/file_lists.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "platform/beep.h"
 #include "transport/account_table.h"
 
 #include <QFile>
 #include <QtEndian>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +55,34 @@ private:
     const QByteArray& bytes_;
     qsizetype pos_ = 0;
 };
+
+// The directory of a relative path, with its '/'; the directory itself for one ending in '/'.
+QString DirectoryOf(const QString& relative)
+{
+    return relative.left(relative.lastIndexOf(u'/') + 1);
+}
+
+// An order entry lies directly in the directory: it begins with it and goes no further down.
+// Exact, as the folder slots compare: names on the disk differ by case.
+bool LiesDirectlyIn(const QString& entry, const QString& directory)
+{
+    return entry.startsWith(directory) && entry.indexOf(u'/', directory.size()) < 0;
+}
+
+QString FolderNameOf(const QString& entry)
+{
+    const QString name = entry.mid(entry.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+bool IsAccountIndex(int account)
+{
+    return account >= 0 && account < FolderColorTable::kAccountPairs;
+}
+
+constexpr QStringView kTooManyOrderedFoldersText
+    = u"表示順を指定するフォルダ数が多過ぎます。不要なものを削除してから、再度実行してください。";
 
 void PutU32(QByteArray* out, quint32 value)
 {
@@ -186,5 +220,106 @@ void RenameFolderInOrder(const QString& oldPath, const QString& newPath)
             entry = newRelative;
             return;
         }
+    }
+}
+
+void GetFolderColors(int account, quint32* accountText, quint32* accountBackground, const QString& folder,
+                     quint32* folderText, quint32* folderBackground)
+{
+    *accountText = *accountBackground = *folderText = *folderBackground = 0xFFFFFFFFu;
+    if (!IsAccountIndex(account))
+        return;
+    const FolderColorTable& table = TheFolderColorTable();
+    *accountText = table.accountText[size_t(account)];
+    *accountBackground = table.accountBackground[size_t(account)];
+    if (folder.isEmpty())
+        return;
+    const QString relative = StripDataFolderPrefix(folder);
+    for (const FolderColorEntry& entry : table.folders) {
+        if (entry.path == relative) {
+            *folderText = entry.text;
+            *folderBackground = entry.background;
+            return;
+        }
+    }
+}
+
+void SetFolderColors(int account, quint32 accountText, quint32 accountBackground, const QString& folder,
+                     quint32 folderText, quint32 folderBackground)
+{
+    if (!IsAccountIndex(account))
+        return;
+    FolderColorTable& table = TheFolderColorTable();
+    table.accountText[size_t(account)] = accountText;
+    table.accountBackground[size_t(account)] = accountBackground;
+    if (folder.isEmpty())
+        return;
+    const QString relative = StripDataFolderPrefix(folder);
+    const auto found
+        = std::find_if(table.folders.begin(), table.folders.end(), [&](const auto& e) { return e.path == relative; });
+    if (folderText == 0xFFFFFFFFu && folderBackground == 0xFFFFFFFFu) {
+        if (found != table.folders.end())
+            table.folders.erase(found);
+        return;
+    }
+    const FolderColorEntry entry{relative, folderText, folderBackground};
+    if (found != table.folders.end()) {
+        *found = entry;
+        return;
+    }
+    const auto stale = std::find_if(table.folders.begin(), table.folders.end(),
+                                    [](const auto& e) { return !FileExists(MakeDataFolderPath(e.path)); });
+    if (stale != table.folders.end())
+        *stale = entry;
+    else if (table.folders.size() < FolderColorTable::kMaxFolderEntries)
+        table.folders.append(entry);
+    else
+        platform::RefusalBeep();
+}
+
+int GetFolderOrderIndex(const QString& path)
+{
+    const QStringList& order = TheFolderColorTable().order;
+    if (path.isEmpty() || order.isEmpty())
+        return -1;
+    return int(order.indexOf(StripDataFolderPrefix(path)));
+}
+
+QStringList GetSiblingOrder(const QString& path)
+{
+    QStringList names;
+    const QStringList& order = TheFolderColorTable().order;
+    if (path.isEmpty() || order.isEmpty())
+        return names;
+    const QString directory = DirectoryOf(StripDataFolderPrefix(path));
+    for (const QString& entry : order) {
+        if (LiesDirectlyIn(entry, directory) && FileExists(MakeDataFolderPath(entry)))
+            names.append(FolderNameOf(entry));
+    }
+    return names;
+}
+
+void ClearSiblingOrder(const QString& path)
+{
+    const QString directory = DirectoryOf(StripDataFolderPrefix(path));
+    TheFolderColorTable().order.removeIf([&](const QString& entry) { return LiesDirectlyIn(entry, directory); });
+}
+
+void SetSiblingOrder(const QString& path, const QStringList& names)
+{
+    if (path.isEmpty())
+        return;
+    QStringList& order = TheFolderColorTable().order;
+    // The directory's old entries count too: they are removed only once the new ones fit.
+    if (order.size() + names.size() > FolderColorTable::kMaxOrderEntries) {
+        MessageBoxText(kTooManyOrderedFoldersText.toString(), MB_OK);
+        return;
+    }
+    ClearSiblingOrder(path);
+    const QString directory = DirectoryOf(StripDataFolderPrefix(path));
+    for (const QString& name : names) {
+        if (order.size() >= FolderColorTable::kMaxOrderEntries)
+            break;
+        order.append(directory + name + u".ctx"_s);
     }
 }

@@ -10,6 +10,9 @@
 
 #include <array>
 
+// A colour the table leaves unset: the tree draws with its normal colour.
+inline constexpr quint32 kFolderColorNotSet = 0xFFFFFFFFu;
+
 struct FolderColorEntry {
     QString path;
     quint32 text = 0xFFFFFFFFu;
@@ -39,6 +42,23 @@ QString FolderColorFilePath();
 // 1 when the file was taken (also partly); 0 when it is missing or its account section is bad.
 int LoadFolderColors();
 void SaveFolderColors();
+// All four start at -1 (not set); an account index outside 0..49 leaves them so. With a folder
+// path, the colours of its entry (the exact path).
+void GetFolderColors(int account, quint32* accountText, quint32* accountBackground, const QString& folder,
+                     quint32* folderText, quint32* folderBackground);
+// The table only; the caller saves. Both folder colours -1 remove the folder's entry; a new entry
+// takes the place of one whose folder is gone, or is appended, or (200 in use) makes a beep.
+void SetFolderColors(int account, quint32 accountText, quint32 accountBackground, const QString& folder,
+                     quint32 folderText, quint32 folderBackground);
+// The folder's position in the display order, -1 when it has none.
+int GetFolderOrderIndex(const QString& path);
+// The names (without directory and extension) of the ordered folders beside the folder, in order,
+// skipping those no longer on the disk.
+QStringList GetSiblingOrder(const QString& path);
+void ClearSiblingOrder(const QString& path);
+// Replaces the order of the folder's directory by names; refused with a message when the list
+// would pass kMaxOrderEntries.
+void SetSiblingOrder(const QString& path, const QStringList& names);
 // The folder's colour entry and those of its sub-folders follow a rename; the file is written
 // when one changed. 1 when one changed.
 int RenameFolderColors(const QString& oldPath, const QString& newPath);

@@ -9,6 +9,7 @@
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "views/list/reading_positions.h"
+#include "views/tree/folder_color_table.h"
 #include "views/tree/tree_neighbours.h"
 #include "views/tree/tree_receive_services.h"
 
@@ -69,11 +70,15 @@ public:
         painter->setFont(font);
         QRect textRect = option.rect.adjusted(20, 0, 0, 0);
         textRect.setWidth(QFontMetrics(font).horizontalAdvance(item->label) + 4);
+        quint32 text = kFolderColorNotSet, background = kFolderColorNotSet;
+        tree_->GetItemColors(item, &text, &background);
         if (selected) {
             painter->fillRect(textRect, option.palette.highlight());
             painter->setPen(option.palette.highlightedText().color());
         } else {
-            painter->setPen(option.palette.text().color());
+            if (background != kFolderColorNotSet)
+                painter->fillRect(textRect, ColorFromColorRef(background));
+            painter->setPen(text != kFolderColorNotSet ? ColorFromColorRef(text) : option.palette.text().color());
         }
         painter->drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, item->label);
         painter->restore();
@@ -216,7 +221,7 @@ void CFolderTree::OnDestroy()
 
 void CFolderTree::OnInitialUpdate()
 {
-    TheTreeNeighbours().LoadFolderColors();
+    LoadFolderColors();
     BuildImageList();
     if (EnableFolderTreeColor) {
         // The settings hold 0x00BBGGRR.
@@ -529,4 +534,18 @@ void CFolderTree::ExpandItem(HTREEITEM item)
 bool CFolderTree::IsItemExpanded(HTREEITEM item) const
 {
     return item && isExpanded(m_model->IndexOf(item));
+}
+
+void CFolderTree::GetItemColors(HTREEITEM item, quint32* text, quint32* background) const
+{
+    quint32 accountText = kFolderColorNotSet, accountBackground = kFolderColorNotSet;
+    *text = *background = kFolderColorNotSet;
+    if (!item)
+        return;
+    if (!item->Parent() || item->data >= kFirstAccountItemData) {
+        GetFolderColors(AccountOfTopItem(item), text, background, QString(), &accountText, &accountBackground);
+        return;
+    }
+    GetFolderColors(GetAccountIndexOfItem(item), &accountText, &accountBackground, FolderItemPath(item), text,
+                    background);
 }

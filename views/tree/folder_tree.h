@@ -29,6 +29,7 @@
 namespace platform {
 class WindowTimers;
 }
+class CPryPage;
 class FolderTreeSelectionModel;
 class QMenu;
 class QItemSelectionModel;
@@ -208,6 +209,9 @@ public:
     static int IsTrashFolderPath(const QString& path);
     // The ".ctx" files in the path's own directory (not below), at most kSlotCount; the count.
     static int ListSiblingFolderFiles(const QString& path, QStringList* out);
+    // The colours the colour table gives the item (0x00BBGGRR; 0xFFFFFFFF where none is set): its
+    // account's for an account's root, its own entry's for a folder.
+    void GetItemColors(HTREEITEM item, quint32* text, quint32* background) const;
     // The name's rectangle of an item in viewport coordinates (null when the item is not shown).
     QRect ItemNameRect(HTREEITEM item) const;
 
@@ -378,6 +382,11 @@ public:
     void DeleteSelectedFolder();
     void DeleteSelectedFolderAnyAccount();
     void ShowFolderProperties();
+    // The folder display page from the folder's display properties, the colour table and the
+    // settings; and back after OK: the ".pry" file, the settings and the table saved, the list and
+    // the tree shown again as the changes ask.
+    void FillFolderDisplayPage(CPryPage* page, const QString& path) const;
+    void ApplyFolderDisplayPage(const CPryPage& page, const QString& path);
     // All kSlotCount folder slots are in use; how many are.
     bool AreAllSlotsUsed() const { return CountUsedSlots() >= kSlotCount; }
     int CountUsedSlots() const;

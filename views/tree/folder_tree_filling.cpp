@@ -9,6 +9,7 @@
 #include "resources/string_ids.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
+#include "views/tree/folder_color_table.h"
 #include "views/tree/tree_neighbours.h"
 
 #include <QDir>
@@ -386,8 +387,8 @@ int CFolderTree::CompareFolderItems(qintptr data1, qintptr data2) const
     const QString path1 = pathOf(data1);
     const QString path2 = pathOf(data2);
     if (EnFolderOrder) {
-        const int order1 = TheTreeNeighbours().GetFolderOrderIndex(path1);
-        const int order2 = TheTreeNeighbours().GetFolderOrderIndex(path2);
+        const int order1 = GetFolderOrderIndex(path1);
+        const int order2 = GetFolderOrderIndex(path2);
         if (order1 >= 0 && order2 >= 0) {
             if (order1 != order2)
                 return order1 < order2 ? -1 : 1;
