@@ -86,15 +86,6 @@ bool ListShowsFolder(const QString& path)
     return list && CFolderTree::SameFolderPath(list->GetFolderPath(), path);
 }
 
-void SortAllChildItems(CFolderTree& tree, HTREEITEM parent)
-{
-    if (!parent)
-        return;
-    tree.SortChildItems(parent);
-    for (int i = 0; i < parent->ChildCount(); ++i)
-        SortAllChildItems(tree, parent->Child(i));
-}
-
 }  // namespace
 
 void CFolderTree::FillFolderDisplayPage(CPryPage* page, const QString& path) const
@@ -183,8 +174,7 @@ void CFolderTree::ApplyFolderDisplayPage(const CPryPage& page, const QString& pa
     SetSiblingOrder(path, page.names);
     SaveFolderColors();
     if (EnFolderOrder != oldEnFolderOrder) {
-        for (int i = 0; i < m_model->TopLevelCount(); ++i)
-            SortAllChildItems(*this, m_model->TopLevelItem(i));
+        SortAllFolders();
     } else if (HTREEITEM item = GetItemOfPath(path); item && item->Parent()) {
         SortChildItems(item->Parent());
     }

@@ -19,6 +19,8 @@
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 int TreeRebuildingFlag = 0;
@@ -536,16 +538,42 @@ bool CFolderTree::IsItemExpanded(HTREEITEM item) const
     return item && isExpanded(m_model->IndexOf(item));
 }
 
-void CFolderTree::GetItemColors(HTREEITEM item, quint32* text, quint32* background) const
+void CFolderTree::GetFolderItemColors(qintptr value, quint32* text, quint32* background) const
 {
     quint32 accountText = kFolderColorNotSet, accountBackground = kFolderColorNotSet;
     *text = *background = kFolderColorNotSet;
+    if (value < 0 || value >= kSlotCount)
+        return;
+    const QString& path = m_strSlotPath[size_t(value)];
+    if (!path.isEmpty())
+        GetFolderColors(CurrentAccountIndex, &accountText, &accountBackground, path, text, background);
+}
+
+void CFolderTree::GetAccountItemColors(int account, quint32* text, quint32* background)
+{
+    quint32 folderText = kFolderColorNotSet, folderBackground = kFolderColorNotSet;
+    *text = *background = kFolderColorNotSet;
+    GetFolderColors(account, text, background, QString(), &folderText, &folderBackground);
+}
+
+void CFolderTree::GetItemColors(HTREEITEM item, quint32* text, quint32* background) const
+{
+    *text = *background = kFolderColorNotSet;
     if (!item)
         return;
-    if (!item->Parent() || item->data >= kFirstAccountItemData) {
-        GetFolderColors(AccountOfTopItem(item), text, background, QString(), &accountText, &accountBackground);
-        return;
-    }
-    GetFolderColors(GetAccountIndexOfItem(item), &accountText, &accountBackground, FolderItemPath(item), text,
-                    background);
+    if (!item->Parent() || item->data >= kFirstAccountItemData)
+        GetAccountItemColors(AccountOfTopItem(item), text, background);
+    else
+        GetFolderItemColors(item->data, text, background);
+}
+
+void CFolderTree::SortAllFolders()
+{
+    const std::function<void(HTREEITEM)> sortBelow = [&](HTREEITEM parent) {
+        SortChildItems(parent);
+        for (int i = 0; i < parent->ChildCount(); ++i)
+            sortBelow(parent->Child(i));
+    };
+    for (int i = 0; i < m_model->TopLevelCount(); ++i)
+        sortBelow(m_model->TopLevelItem(i));
 }

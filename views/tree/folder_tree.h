@@ -209,9 +209,13 @@ public:
     static int IsTrashFolderPath(const QString& path);
     // The ".ctx" files in the path's own directory (not below), at most kSlotCount; the count.
     static int ListSiblingFolderFiles(const QString& path, QStringList* out);
-    // The colours the colour table gives the item (0x00BBGGRR; 0xFFFFFFFF where none is set): its
-    // account's for an account's root, its own entry's for a folder.
+    // The colours the colour table gives a folder (by its item value, the slot) and an account's
+    // root (0x00BBGGRR; 0xFFFFFFFF where none is set); the item's, whichever it is.
+    void GetFolderItemColors(qintptr value, quint32* text, quint32* background) const;
+    static void GetAccountItemColors(int account, quint32* text, quint32* background);
     void GetItemColors(HTREEITEM item, quint32* text, quint32* background) const;
+    // Sorts the children of every item, depth first.
+    void SortAllFolders();
     // The name's rectangle of an item in viewport coordinates (null when the item is not shown).
     QRect ItemNameRect(HTREEITEM item) const;
 
